@@ -19,7 +19,7 @@
 
 #include "AIRoutine.h"
 
-#include "TumboMind.h"
+#include "Character/Tumbo/TumboMind.h"
 #include "QMP/Vector3.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "AnimNetworkInstance.h"
 #include "CharacterController.h"
-#include "Tumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 
 namespace {
 

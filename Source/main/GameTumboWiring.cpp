@@ -1,7 +1,13 @@
 #include "GameTumboWiring.h"
 
+#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboRadar.h"
 #include "GameWorld.h"
+#include "Minigames/MinigameManager.h"
+#include "PhysicsContact.h"
+#include "Routines/RoutineFactory.h"
 
 namespace {
 
@@ -27,12 +33,102 @@ void AfterPhysics(Character& player, float step)
     static_cast<Tumbo&>(player).StepAfterPhysics(step);
 }
 
+// --- The player's mind.
+
+AIDirector* PlayerDirector()
+{
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    return tumbo ? static_cast<AIDirector*>(tumbo->GetMind()) : nullptr;
+}
+
+void TellMinigame(int32_t message, const int32_t* values, int32_t count)
+{
+    MinigameManager::OnCharacterMessage(message, nullptr, count > 0 ? static_cast<float>(values[0]) : 0.0f);
+}
+
+void AddLimbImpulse(int32_t limb, float impulse)
+{
+    if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+        tumbo->GetRadar().AddLimbImpulse(limb, impulse);
+}
+
+// The callers still on the director's stand-in reach the real director.
+bool CurrentKind(int32_t* out)
+{
+    const AIDirector* director = PlayerDirector();
+    if (!director)
+        return false;
+    *out = director->GetCurrentRoutineKind();
+    return true;
+}
+
+QMP::Vector3 Vec(const float* v)
+{
+    return v ? QMP::Vector3(v[0], v[1], v[2]) : QMP::Vector3();
+}
+
+void Request(AIDirectorStandIn::Operation operation, const float* a, const float* b, DynamicObject* object, bool run,
+             float parameter)
+{
+    AIDirector* director = PlayerDirector();
+    if (!director)
+        return;
+    using Op = AIDirectorStandIn::Operation;
+    switch (operation) {
+    case Op::kMoveTo: director->RequestMoveTo(Vec(a), Vec(b), run, parameter, 0.0f); break;
+    case Op::kScrubFloor: director->RequestScrubFloor(Vec(a), Vec(b)); break;
+    case Op::kSleep: director->RequestSleep(Vec(a)); break;
+    case Op::kPressups: director->RequestPressups(Vec(a), Vec(b)); break;
+    case Op::kMeditate: director->RequestMeditate(Vec(a), Vec(b)); break;
+    case Op::kHighFive: director->RequestHighFive(); break;
+    case Op::kSneeze: director->RequestSneeze(); break;
+    case Op::kOpenFloorTraining: director->RequestOpenFloorTraining(); break;
+    case Op::kYoga: director->RequestYoga(); break;
+    case Op::kDummy: director->RequestDummy(object); break;
+    case Op::kPunchBag: director->RequestPunchBag(object); break;
+    case Op::kSkating: director->RequestSkating(); break;
+    case Op::kTrampoline: director->RequestTrampoline(object); break;
+    case Op::kDeflect: director->RequestDeflect(); break;
+    }
+}
+
+bool Cancel(int32_t kind, bool immediately)
+{
+    AIDirector* director = PlayerDirector();
+    return director && director->CancelRoutine(kind, immediately);
+}
+
+bool EntryPosition(float out[3])
+{
+    const AIDirector* director = PlayerDirector();
+    if (!director)
+        return false;
+    const QMP::Vector3& entry = director->GetPlacement().entryPosition;
+    out[0] = entry.x;
+    out[1] = entry.y;
+    out[2] = entry.z;
+    return true;
+}
+
+const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};
+
 } // namespace
 
 void GameTumboWiring::Install()
 {
     const GameWorld::PlayerHooks hooks{CreateTumbo, DestroyTumbo, BeforePhysics, AfterPhysics};
     GameWorld::SetPlayerHooks(&hooks);
+
+    AIDirector::Hooks director;
+    director.createRoutines = RoutineFactory::CreateAll;
+    // The tickle interactions are not counted yet: none are under way.
+    director.tickleInteractionCount = nullptr;
+    director.minigameMessage = TellMinigame;
+    AIDirector::SetHooks(director);
+    const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
+    Tumbo::SetMindFactory(&mind);
+    PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
+    AIDirectorStandIn::SetForwarding(&kForwarding);
     g_installed = true;
 }
 
