@@ -52,6 +52,21 @@ void AddLimbImpulse(int32_t limb, float impulse)
         tumbo->GetRadar().AddLimbImpulse(limb, impulse);
 }
 
+// The part of the Tumbo's behaviour body an actor is: the limb's type (0-3)
+// with its limb and part, or 4 (no part).
+int32_t ClassifyRigPart(const void* actor, int32_t* outLimb, int32_t* outPart)
+{
+    int32_t limb = -1;
+    int32_t part = -1;
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    const int32_t kind = tumbo ? tumbo->ClassifyBodyActor(actor, limb, part) : kNotRigPart;
+    if (outLimb)
+        *outLimb = limb;
+    if (outPart)
+        *outPart = part;
+    return kind;
+}
+
 // The callers still on the director's stand-in reach the real director.
 bool CurrentKind(int32_t* out)
 {
@@ -128,6 +143,7 @@ void GameTumboWiring::Install()
     const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
+    PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
     AIDirectorStandIn::SetForwarding(&kForwarding);
     g_installed = true;
 }

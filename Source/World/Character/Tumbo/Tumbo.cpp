@@ -349,6 +349,17 @@ void Tumbo::MeasureLimbs(const SR::Body& body, float out[3])
     }
 }
 
+int32_t Tumbo::ClassifyBodyActor(const void* actor, int32_t& outLimb, int32_t& outPart) const
+{
+    outLimb = -1;
+    outPart = -1;
+    const SR::Character* character = GetSomatraCharacter();
+    const SR::Body* body = character ? character->getBody() : nullptr;
+    if (!body || !actor)
+        return 4;
+    return body->getLimbAndPartForActor(static_cast<const pp::Actor*>(actor), outLimb, outPart);
+}
+
 void Tumbo::MeasureLimbsOnce()
 {
     // The body's proportions never change: measured from the first body

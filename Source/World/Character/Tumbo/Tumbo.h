@@ -181,6 +181,9 @@ public:
     // joins, the lengths of the joint's two frame offsets. A limb index
     // outside the body, or a body without rig or definition, measures 0.
     static void MeasureLimbs(const SR::Body& body, float out[3]);
+    // The behaviour body's limb type (0-3) owning the actor, with its limb
+    // and part; 4 with both -1 without a body or for another actor.
+    int32_t ClassifyBodyActor(const void* actor, int32_t& outLimb, int32_t& outPart) const;
     float GetStumbleThreshold() const { return m_stumbleThreshold; }
     bool IsReactPending() const { return m_reactPending; }
 
