@@ -73,8 +73,10 @@ struct RadarScene {
                 continue;
             if (pp::Shape* shape =
                     box->createShape(pp::BoxGeometry{{0.2f, 0.2f, 0.2f}}, *PhysXUtils::GetDefaultMaterial())) {
-                shape->setSimulationFilterData({1, 1, 0, 0x100000});
-                shape->setQueryFilterData({1, 1, 0, 0});
+                // A kind of its own (the ground drops kind 1), touchable by
+                // the rig's kinematic parts, in the dynamic objects' group.
+                shape->setSimulationFilterData({0x20, 0x08, 0, 0x100000});
+                shape->setQueryFilterData({0x20, 0, 0, 0});
             }
             PhysXUtils::GetScene()->addActor(*box);
             boxes.push_back(box);
@@ -143,6 +145,7 @@ void BM_RawCapsuleOverlap(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
     state.counters["hits"] = static_cast<double>(found);
+
 }
 BENCHMARK(BM_RawCapsuleOverlap);
 
