@@ -4,6 +4,7 @@
 #include "AIDirectorStandIn.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboRadar.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
@@ -151,4 +152,14 @@ void GameTumboWiring::Install()
 Tumbo* GameTumboWiring::GetTumbo()
 {
     return g_installed ? static_cast<Tumbo*>(GameWorld::GetPlayerCharacter()) : nullptr;
+}
+
+void GameTumboWiring::NotifyObjectRemoved(DynamicObject* object)
+{
+    Tumbo* tumbo = GetTumbo();
+    if (!tumbo)
+        return;
+    if (AIDirector* director = static_cast<AIDirector*>(tumbo->GetMind()))
+        director->NotifyObjectRemoved(object);
+    tumbo->GetRadar().ForgetObject(object);
 }

@@ -3,6 +3,7 @@
 // The player character in the world: the world makes, steps and destroys
 // the Tumbo through hooks installed here at boot (the world cannot name it).
 
+class DynamicObject;
 class Tumbo;
 
 namespace GameTumboWiring {
@@ -11,4 +12,7 @@ void Install();
 // The world's player as the Tumbo; null without one (or while the world
 // runs the stand-in).
 Tumbo* GetTumbo();
+// The object leaves the world: the player's routines and radar let go of
+// it. Nothing without a Tumbo.
+void NotifyObjectRemoved(DynamicObject* object);
 } // namespace GameTumboWiring

@@ -10,6 +10,7 @@
 #include "CameraManager.h"
 #include "GameRenderWiring.h"
 #include "GameStates.h"
+#include "GameTumboWiring.h"
 #include "IdleHints.h"
 #include "Minigames/MinigameManager.h"
 #include "Projectile/ProjectileComponent.h"
@@ -62,6 +63,7 @@ void OnObjectRemoved(DynamicObject* object)
     // A camera state that shows the object lets go of it.
     CameraManager::NotifyObjectRemoved(object);
     GameRenderWiring::ForgetObject(object);
+    GameTumboWiring::NotifyObjectRemoved(object);
     const auto hint = std::find_if(g_objectHints.begin(), g_objectHints.end(),
                                    [object](const auto& h) { return h->GetObject() == object; });
     if (hint != g_objectHints.end()) {
