@@ -83,7 +83,7 @@ struct RunningGame {
         GameFlags::SetWorldPaused(false);
         game.Driver().Step(60);
         tumbo = GameTumboWiring::GetTumbo();
-        director = tumbo ? static_cast<AIDirector*>(tumbo->GetMind()) : nullptr;
+        director = AIDirector::Of(tumbo);
         return director != nullptr;
     }
 };

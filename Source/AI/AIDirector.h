@@ -116,6 +116,8 @@ public:
     // The program's director of a Tumbo (senses from its network), for the
     // character's mind factory.
     static TumboMindFactory GetTumboMindFactory();
+    // The character's director; null when its mind is none or another.
+    static AIDirector* Of(const Tumbo* character);
     // The director deletes its senses when it goes (they were made for it
     // alone).
     void OwnSenses() { m_ownsSenses = true; }

@@ -50,3 +50,8 @@ TumboMindFactory AIDirector::GetTumboMindFactory()
 {
     return TumboMindFactory{CreateMind, DestroyMind};
 }
+
+AIDirector* AIDirector::Of(const Tumbo* character)
+{
+    return character ? dynamic_cast<AIDirector*>(character->GetMind()) : nullptr;
+}

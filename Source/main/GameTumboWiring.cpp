@@ -38,8 +38,7 @@ void AfterPhysics(Character& player, float step)
 
 AIDirector* PlayerDirector()
 {
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    return tumbo ? static_cast<AIDirector*>(tumbo->GetMind()) : nullptr;
+    return AIDirector::Of(GameTumboWiring::GetTumbo());
 }
 
 void TellMinigame(int32_t message, const int32_t* values, int32_t count)
@@ -159,7 +158,7 @@ void GameTumboWiring::NotifyObjectRemoved(DynamicObject* object)
     Tumbo* tumbo = GetTumbo();
     if (!tumbo)
         return;
-    if (AIDirector* director = static_cast<AIDirector*>(tumbo->GetMind()))
+    if (AIDirector* director = AIDirector::Of(tumbo))
         director->NotifyObjectRemoved(object);
     tumbo->GetRadar().ForgetObject(object);
 }
