@@ -4,6 +4,7 @@
 // out of action and the director to Recovery.
 
 #include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -94,6 +95,13 @@ TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksFor
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kIdle)->GetActivationCount(), 1);
+    // The callers still on the director's stand-in see and ask the real one.
+    EXPECT_EQ(AIDirectorStandIn::GetCurrentRoutineKind(), RoutineKind::kIdle);
+    AIDirectorStandIn::RequestYoga();
+    EXPECT_TRUE(run.director->IsRoutineStacked(RoutineKind::kYoga));
+    run.game.Driver().Step(8);
+    EXPECT_EQ(run.director->GetRoutine(RoutineKind::kYoga)->GetActivationCount(), 1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     RequestLog log;
     run.tumbo->SetNetworkObserver(&log);
     const QMP::Vector3 hip = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();

@@ -3,12 +3,14 @@
 #include "AIDirector.h"
 #include "AIDirectorStandIn.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
 #include "Routines/RoutineFactory.h"
+#include "TumboCustomBehaviourStandIn.h"
 
 namespace {
 
@@ -125,6 +127,12 @@ bool EntryPosition(float out[3])
     return true;
 }
 
+void PlayCustomAnimation(int32_t animation, float delay, int32_t check)
+{
+    if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+        tumbo->GetCustomBehaviour().PlayAnimation(animation, delay, check);
+}
+
 const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};
 
 } // namespace
@@ -145,6 +153,7 @@ void GameTumboWiring::Install()
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
     AIDirectorStandIn::SetForwarding(&kForwarding);
+    TumboCustomBehaviourStandIn::SetForwarding(PlayCustomAnimation);
     g_installed = true;
 }
 
