@@ -52,7 +52,9 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
     ASSERT_NE(tumbo, nullptr);
     CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
     ASSERT_NE(navigator, nullptr);
-    EXPECT_EQ(AIDirector::GetNavigator(), navigator);
+    const AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(director->GetNavigator(), navigator);
     EXPECT_EQ(navigator->GetState(), CharacterNavigator::kIdle);
 
     const QMP::Vector3 start = tumbo->GetRootPosition();

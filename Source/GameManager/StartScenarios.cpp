@@ -1,6 +1,6 @@
 #include "StartScenarios.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "Balloon.h"
 #include "CameraManager.h"
 #include "Consumable.h"
@@ -134,7 +134,7 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         CameraManager::SetEye(eye);
         const float target[3] = {0.8f * p.x + 0.2f * eye[0], 0.0f, p.z + 3.0f};
         const float facing[3] = {0.0f, 0.0f, 1.0f};
-        AIDirector::RequestMoveTo(target, facing, false, 3.0f);
+        AIDirectorStandIn::RequestMoveTo(target, facing, false, 3.0f);
     } else if (is("BalloonDrop")) {
         p.y += 8.0f;
         p.z = 3.0f;
@@ -151,7 +151,7 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         Teleport(p, TurnAboutY(h));
         const float position[3] = {p.x, p.y, p.z};
         const float facing[3] = {std::cos(kPi * h), 0.0f, std::sin(kPi * h)};
-        AIDirector::RequestScrubFloor(position, facing);
+        AIDirectorStandIn::RequestScrubFloor(position, facing);
     } else if (is("Sleeping")) {
         float position[3];
         float orientation[4];
@@ -159,11 +159,11 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         position[1] += 0.05f;
         Tumbo::Teleport(position, orientation);
         const float direction[3] = {0.0f, 0.0f, 1.0f};
-        AIDirector::RequestSleep(direction);
+        AIDirectorStandIn::RequestSleep(direction);
     } else if (is("Entrance")) {
         float entry[3];
         float box[3];
-        AIDirector::GetEntryPosition(entry);
+        AIDirectorStandIn::GetEntryPosition(entry);
         CameraManager::GetFramingBoxLower(box);
         Teleport(Vec3{eye[0] - entry[0], entry[1], box[2] - entry[2]}, kIdentity);
         Tumbo::SetStateMachineState("AnimationStates", "AnimationStates|Entrance");
@@ -201,19 +201,19 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         const Vec3 facing = Rotate(q, Vec3{0.0f, 0.0f, 1.0f});
         const float position[3] = {p.x, p.y, p.z};
         const float direction[3] = {facing.x, facing.y, facing.z};
-        AIDirector::RequestPressups(position, direction);
+        AIDirectorStandIn::RequestPressups(position, direction);
     } else if (is("Meditate")) {
         const float position[3] = {p.x, p.y, p.z};
         const float facing[3] = {f.x, f.y, f.z};
-        AIDirector::RequestMeditate(position, facing);
+        AIDirectorStandIn::RequestMeditate(position, facing);
     } else if (is("HighFive")) {
-        AIDirector::RequestHighFive();
+        AIDirectorStandIn::RequestHighFive();
     } else if (is("Sneezing")) {
-        AIDirector::RequestSneeze();
+        AIDirectorStandIn::RequestSneeze();
     } else if (is("OpenFloorTraining")) {
-        AIDirector::RequestOpenFloorTraining();
+        AIDirectorStandIn::RequestOpenFloorTraining();
     } else if (is("Yoga")) {
-        AIDirector::RequestYoga();
+        AIDirectorStandIn::RequestYoga();
     } else if (is("Frozen")) {
         const float h = 0.5f + 0.25f * TavRandom::GlobalGetFloatSigned();
         Teleport(p, TurnAboutY(h));

@@ -1,6 +1,6 @@
 #include "Routine_Deflect.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "StandInRecord.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ float g_standingOffset = 0.0f;
 
 Routine_Deflect* Routine_Deflect::GetCurrent()
 {
-    return AIDirector::GetCurrentRoutineKind() == kKind ? g_routine.get() : nullptr;
+    return AIDirectorStandIn::GetCurrentRoutineKind() == kKind ? g_routine.get() : nullptr;
 }
 
 Routine_Deflect* Routine_Deflect::Get()

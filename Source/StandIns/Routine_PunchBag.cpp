@@ -1,8 +1,8 @@
 #include "Routine_PunchBag.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 
-DynamicObject* Routine_PunchBag::FindActivePunchBag(const AIDirector::RoutineStandIn* routine)
+DynamicObject* Routine_PunchBag::FindActivePunchBag(const AIDirectorStandIn::RoutineStandIn* routine)
 {
     return routine ? routine->activeBag : nullptr;
 }

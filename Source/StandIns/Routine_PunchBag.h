@@ -5,11 +5,11 @@
 
 class DynamicObject;
 
-namespace AIDirector {
+namespace AIDirectorStandIn {
 struct RoutineStandIn;
 }
 
 namespace Routine_PunchBag {
 // A candidate bag in use or with more than two contacts; null when none.
-DynamicObject* FindActivePunchBag(const AIDirector::RoutineStandIn* routine);
+DynamicObject* FindActivePunchBag(const AIDirectorStandIn::RoutineStandIn* routine);
 } // namespace Routine_PunchBag

@@ -1,6 +1,6 @@
 #include "Routine_Trampoline.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ std::unique_ptr<Routine_Trampoline> g_routine;
 
 Routine_Trampoline* Routine_Trampoline::GetCurrent()
 {
-    return AIDirector::GetCurrentRoutineKind() == kKind ? g_routine.get() : nullptr;
+    return AIDirectorStandIn::GetCurrentRoutineKind() == kKind ? g_routine.get() : nullptr;
 }
 
 Routine_Trampoline& Routine_Trampoline::MakeStandIn(DynamicObject* trampoline)

@@ -1,6 +1,6 @@
 #include "StandInRecord.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "AnimalManager.h"
 #include "Balloon.h"
 #include "Tumbo.h"
@@ -145,7 +145,7 @@ void ResetAnswers()
     CraftingManager::ClearCartUpgrades();
     ShoppingInventory::Clear();
     InstallWorldHooks(false);
-    AIDirector::ResetStandIn();
+    AIDirectorStandIn::ResetStandIn();
     Tumbo::ResetStandIn();
     AnimalManager::ResetStandIn();
     Balloon::ResetStandIn();

@@ -5,7 +5,7 @@
 #include "CameraUtilities.h"
 #include "MarginBounds.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "GameRenderEnvironment.h"
 #include "GameWorld.h"
 #include "GameWorldSpec.h"
@@ -96,15 +96,15 @@ public:
 
     int32_t GetCurrentRoutineKind() const override
     {
-        return GameWorld::GetPlayerCharacter() ? AIDirector::GetCurrentRoutineKind() : 0;
+        return GameWorld::GetPlayerCharacter() ? AIDirectorStandIn::GetCurrentRoutineKind() : 0;
     }
     bool HasRoutine(int32_t kind) const override
     {
-        return GameWorld::GetPlayerCharacter() && AIDirector::GetRoutine(kind) != nullptr;
+        return GameWorld::GetPlayerCharacter() && AIDirectorStandIn::GetRoutine(kind) != nullptr;
     }
     DynamicObject* GetRoutineTarget(int32_t kind) const override
     {
-        const AIDirector::RoutineStandIn* routine = HasRoutine(kind) ? AIDirector::GetRoutine(kind) : nullptr;
+        const AIDirectorStandIn::RoutineStandIn* routine = HasRoutine(kind) ? AIDirectorStandIn::GetRoutine(kind) : nullptr;
         return routine ? routine->target : nullptr;
     }
     DynamicObject* GetInvestigatedObject() const override { return GetRoutineTarget(kRoutineInvestigate); }

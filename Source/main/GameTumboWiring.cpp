@@ -1,9 +1,17 @@
 #include "GameTumboWiring.h"
 
 #include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboCustomBehaviour.h"
+#include "Character/Tumbo/TumboRadar.h"
 #include "CharacterNavigator.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
+#include "Minigames/MinigameManager.h"
+#include "PhysicsContact.h"
+#include "Routines/RoutineFactory.h"
+#include "TumboCustomBehaviourStandIn.h"
 #include "TumboNavCharacter.h"
 
 #include <memory>
@@ -25,8 +33,10 @@ void ReleaseNavigator()
 {
     if (!g_navigation.navigator)
         return;
-    if (AIDirector::GetNavigator() == g_navigation.navigator.get())
-        AIDirector::SetNavigator(nullptr);
+    if (AIDirectorStandIn::GetNavigator() == g_navigation.navigator.get())
+        AIDirectorStandIn::SetNavigator(nullptr);
+    if (AIDirector* director = AIDirector::Of(g_navigation.tumbo))
+        director->SetNavigator(nullptr);
     g_navigation.navigator->Stop();
     g_navigation.navigator->ReleaseControllers();
     g_navigation.navigator.reset();
@@ -56,12 +66,127 @@ void AfterPhysics(Character& player, float step)
     static_cast<Tumbo&>(player).StepAfterPhysics(step);
 }
 
+// --- The player's mind.
+
+AIDirector* PlayerDirector()
+{
+    return AIDirector::Of(GameTumboWiring::GetTumbo());
+}
+
+void TellMinigame(int32_t message, const int32_t* values, int32_t count)
+{
+    MinigameManager::OnCharacterMessage(message, nullptr, count > 0 ? static_cast<float>(values[0]) : 0.0f);
+}
+
+void AddLimbImpulse(int32_t limb, float impulse)
+{
+    if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+        tumbo->GetRadar().AddLimbImpulse(limb, impulse);
+}
+
+// The part of the Tumbo's behaviour body an actor is: the limb's type (0-3)
+// with its limb and part, or 4 (no part).
+int32_t ClassifyRigPart(const void* actor, int32_t* outLimb, int32_t* outPart)
+{
+    int32_t limb = -1;
+    int32_t part = -1;
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    const int32_t kind = tumbo ? tumbo->ClassifyBodyActor(actor, limb, part) : kNotRigPart;
+    if (outLimb)
+        *outLimb = limb;
+    if (outPart)
+        *outPart = part;
+    return kind;
+}
+
+// The callers still on the director's stand-in reach the real director.
+bool CurrentKind(int32_t* out)
+{
+    const AIDirector* director = PlayerDirector();
+    if (!director)
+        return false;
+    *out = director->GetCurrentRoutineKind();
+    return true;
+}
+
+QMP::Vector3 Vec(const float* v)
+{
+    return v ? QMP::Vector3(v[0], v[1], v[2]) : QMP::Vector3();
+}
+
+void Request(AIDirectorStandIn::Operation operation, const float* a, const float* b, DynamicObject* object, bool run,
+             float parameter)
+{
+    AIDirector* director = PlayerDirector();
+    if (!director)
+        return;
+    using Op = AIDirectorStandIn::Operation;
+    switch (operation) {
+    case Op::kMoveTo: director->RequestMoveTo(Vec(a), Vec(b), run, parameter, 0.0f); break;
+    case Op::kScrubFloor: director->RequestScrubFloor(Vec(a), Vec(b)); break;
+    case Op::kSleep: director->RequestSleep(Vec(a)); break;
+    case Op::kPressups: director->RequestPressups(Vec(a), Vec(b)); break;
+    case Op::kMeditate: director->RequestMeditate(Vec(a), Vec(b)); break;
+    case Op::kHighFive: director->RequestHighFive(); break;
+    case Op::kSneeze: director->RequestSneeze(); break;
+    case Op::kOpenFloorTraining: director->RequestOpenFloorTraining(); break;
+    case Op::kYoga: director->RequestYoga(); break;
+    case Op::kDummy: director->RequestDummy(object); break;
+    case Op::kPunchBag: director->RequestPunchBag(object); break;
+    case Op::kSkating: director->RequestSkating(); break;
+    case Op::kTrampoline: director->RequestTrampoline(object); break;
+    case Op::kDeflect: director->RequestDeflect(); break;
+    case Op::kInterestingObject: director->RequestInterestingObject(object); break;
+    case Op::kObjectInteract: director->RequestObjectInteract(object); break;
+    case Op::kRecovery: director->RequestRecovery(a[0], a[1], a[2]); break;
+    }
+}
+
+bool Cancel(int32_t kind, bool immediately)
+{
+    AIDirector* director = PlayerDirector();
+    return director && director->CancelRoutine(kind, immediately);
+}
+
+bool EntryPosition(float out[3])
+{
+    const AIDirector* director = PlayerDirector();
+    if (!director)
+        return false;
+    const QMP::Vector3& entry = director->GetPlacement().entryPosition;
+    out[0] = entry.x;
+    out[1] = entry.y;
+    out[2] = entry.z;
+    return true;
+}
+
+void PlayCustomAnimation(int32_t animation, float delay, int32_t check)
+{
+    if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+        tumbo->GetCustomBehaviour().PlayAnimation(animation, delay, check);
+}
+
+const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};
+
 } // namespace
 
 void GameTumboWiring::Install()
 {
     const GameWorld::PlayerHooks hooks{CreateTumbo, DestroyTumbo, BeforePhysics, AfterPhysics};
     GameWorld::SetPlayerHooks(&hooks);
+
+    AIDirector::Hooks director;
+    director.createRoutines = RoutineFactory::CreateAll;
+    // The tickle interactions are not counted yet: none are under way.
+    director.tickleInteractionCount = nullptr;
+    director.minigameMessage = TellMinigame;
+    AIDirector::SetHooks(director);
+    const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
+    Tumbo::SetMindFactory(&mind);
+    PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
+    PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
+    AIDirectorStandIn::SetForwarding(&kForwarding);
+    TumboCustomBehaviourStandIn::SetForwarding(PlayCustomAnimation);
     g_installed = true;
 }
 
@@ -81,8 +206,11 @@ CharacterNavigator* GameTumboWiring::GetNavigator()
         g_navigation.character = std::make_unique<TumboNavCharacter>(*tumbo);
         g_navigation.navigator = std::make_unique<CharacterNavigator>(g_navigation.character.get());
         g_navigation.navigator->InitialiseControllers(GameWorld::GetNavHeightMap());
-        AIDirector::SetNavigator(g_navigation.navigator.get());
+        AIDirectorStandIn::SetNavigator(g_navigation.navigator.get());
     }
+    // The director may be made after the navigator: hand it over each time.
+    if (AIDirector* director = AIDirector::Of(tumbo); director && director->GetNavigator() != g_navigation.navigator.get())
+        director->SetNavigator(g_navigation.navigator.get());
     return g_navigation.navigator.get();
 }
 
@@ -94,4 +222,12 @@ void GameTumboWiring::UpdateNavigator(float dt)
         navigator->Update(dt);
         navigator->UpdateController();
     }
+void GameTumboWiring::NotifyObjectRemoved(DynamicObject* object)
+{
+    Tumbo* tumbo = GetTumbo();
+    if (!tumbo)
+        return;
+    if (AIDirector* director = AIDirector::Of(tumbo))
+        director->NotifyObjectRemoved(object);
+    tumbo->GetRadar().ForgetObject(object);
 }

@@ -4,6 +4,7 @@
 // the Tumbo through hooks installed here at boot (the world cannot name it).
 
 class CharacterNavigator;
+class DynamicObject;
 class Tumbo;
 
 namespace GameTumboWiring {
@@ -17,4 +18,7 @@ Tumbo* GetTumbo();
 CharacterNavigator* GetNavigator();
 // The navigator's frame: its update, then its controller's hook.
 void UpdateNavigator(float dt);
+// The object leaves the world: the player's routines and radar let go of
+// it. Nothing without a Tumbo.
+void NotifyObjectRemoved(DynamicObject* object);
 } // namespace GameTumboWiring

@@ -10,6 +10,7 @@
 #include "CameraManager.h"
 #include "GameRenderWiring.h"
 #include "GameStates.h"
+#include "GameTumboWiring.h"
 #include "IdleHints.h"
 #include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
@@ -65,6 +66,7 @@ void OnObjectRemoved(DynamicObject* object)
     // A camera state that shows the object lets go of it.
     CameraManager::NotifyObjectRemoved(object);
     GameRenderWiring::ForgetObject(object);
+    GameTumboWiring::NotifyObjectRemoved(object);
     const auto hint = std::find_if(g_objectHints.begin(), g_objectHints.end(),
                                    [object](const auto& h) { return h->GetObject() == object; });
     if (hint != g_objectHints.end()) {

@@ -41,7 +41,7 @@ void NavPath::Reset(bool keepFlags)
     }
 }
 
-void NavPath::CopyFromQuery(const NavPathQueryResult& result, uint32_t flags, uint32_t mode)
+bool NavPath::CopyFromQuery(const NavPathQueryResult& result, uint32_t flags, uint32_t mode)
 {
     start = QMP::Vector3(result.start[0], result.start[1], result.start[2], 0.0f);
     end = QMP::Vector3(result.end[0], result.end[1], result.end[2], 0.0f);
@@ -53,17 +53,26 @@ void NavPath::CopyFromQuery(const NavPathQueryResult& result, uint32_t flags, ui
     pathMode = mode;
     nextPoint = 0;
     int32_t count = result.pointCount < 0 ? 0 : result.pointCount;
-    const int32_t last = count - 1;
-    if (count > kMaxPoints)
+    if (count > NavPathQueryResult::kMaxPoints)
+        count = NavPathQueryResult::kMaxPoints;
+    const bool fits = count <= kMaxPoints;
+    if (!fits)
         count = kMaxPoints;
     pointCount = count;
     for (int32_t i = 0; i < count; ++i) {
-        // A longer result keeps its end as the last point.
-        const int32_t from = (i == count - 1) ? last : i;
-        points[i] = QMP::Vector3(result.points[from][0], result.points[from][1], result.points[from][2], 0.0f);
-        pointFlags[i] = result.pointFlags[from];
-        polygonFlags[i] = result.polygonFlags[from];
+        points[i] = QMP::Vector3(result.points[i][0], result.points[i][1], result.points[i][2], 0.0f);
+        pointFlags[i] = result.pointFlags[i];
+        polygonFlags[i] = result.polygonFlags[i];
     }
+    if (!fits) {
+        // Jumping from the last kept point to the query's end could cross
+        // anything: the path ends where it was cut, and is incomplete so the
+        // mover asks again from there.
+        pointFlags[count - 1] = kPointEnd;
+        end = points[count - 1];
+        complete = 0;
+    }
+    return fits;
 }
 
 void NavPath::BuildDirect(const QMP::Vector3& from, std::span<const QMP::Vector3> through,

@@ -40,8 +40,10 @@ struct NavPath {
 
     void Clear();
     void Reset(bool keepFlags);
-    // A query result longer than 32 points keeps its first 31 and its end.
-    void CopyFromQuery(const NavPathQueryResult& result, uint32_t flags, uint32_t mode);
+    // A query result longer than 32 points keeps its first 32, the last of
+    // them made the end, and the path is incomplete; false then (true when
+    // everything fit).
+    bool CopyFromQuery(const NavPathQueryResult& result, uint32_t flags, uint32_t mode);
     void BuildDirect(const QMP::Vector3& from, std::span<const QMP::Vector3> through, const QMP::Vector3& facingIn,
                      uint32_t flags, uint32_t mode);
     // Steps past point 0 when the character stands on it (within 0.05 m).

@@ -7,7 +7,7 @@
 #include "Minigames/Minigame_Skating.h"
 #include "Minigames/Minigame_Trampoline.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "AudioManager.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
@@ -152,8 +152,8 @@ void StartMinigame(int32_t type, const MinigameItem* item)
 void AbortActiveMinigame()
 {
     for (const int32_t kind : {kPunchBagRoutine, kDummyRoutine, kDeflectRoutine, kTrampolineRoutine})
-        AIDirector::CancelRoutine(kind, true);
-    const int32_t current = AIDirector::GetCurrentRoutineKind();
+        AIDirectorStandIn::CancelRoutine(kind, true);
+    const int32_t current = AIDirectorStandIn::GetCurrentRoutineKind();
     if (current == kPunchBagRoutine || current == kDummyRoutine)
         Routine::InitialiseOnce(current);
     StopActiveMinigame();
@@ -224,7 +224,7 @@ void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
         return;
     g_active->SetCompetency(g_active->ComputeCompetency());
     for (const int32_t kind : {kPunchBagRoutine, kDeflectRoutine, kDummyRoutine})
-        if (AIDirector::RoutineStandIn* routine = AIDirector::GetRoutine(kind))
+        if (AIDirectorStandIn::RoutineStandIn* routine = AIDirectorStandIn::GetRoutine(kind))
             routine->competency = g_active->GetCompetency();
 }
 

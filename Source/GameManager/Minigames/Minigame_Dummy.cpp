@@ -3,7 +3,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
 #include "ObjectUsage.h"
@@ -21,9 +21,9 @@ constexpr int32_t kDummyRoutine = 18;
 
 MinigameData::Dummy g_dummy;
 
-const AIDirector::RoutineStandIn* DummyRoutine()
+const AIDirectorStandIn::RoutineStandIn* DummyRoutine()
 {
-    return AIDirector::GetRoutine(kDummyRoutine);
+    return AIDirectorStandIn::GetRoutine(kDummyRoutine);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ Minigame_Dummy::Minigame_Dummy()
 
 DynamicObject* Minigame_Dummy::GetItem() const
 {
-    const AIDirector::RoutineStandIn* routine = DummyRoutine();
+    const AIDirectorStandIn::RoutineStandIn* routine = DummyRoutine();
     return routine ? routine->target : nullptr;
 }
 
@@ -150,10 +150,10 @@ void Minigame_Dummy::OnUpdate(float dt)
         MinigameManager::StopActiveMinigame();
         return;
     }
-    if (AIDirector::GetCurrentRoutineKind() != kDummyRoutine) {
+    if (AIDirectorStandIn::GetCurrentRoutineKind() != kDummyRoutine) {
         // The Tumbo goes back to the dummy.
-        const AIDirector::RoutineStandIn* routine = DummyRoutine();
-        AIDirector::RequestDummy(routine ? routine->target : nullptr);
+        const AIDirectorStandIn::RoutineStandIn* routine = DummyRoutine();
+        AIDirectorStandIn::RequestDummy(routine ? routine->target : nullptr);
     }
 }
 

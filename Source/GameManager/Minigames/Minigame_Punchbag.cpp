@@ -3,7 +3,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
 #include "VFX/RenderParticle.h"
@@ -52,9 +52,9 @@ void ReadInt(const TavDictionaryEntry* root, const char* key, int32_t* out)
 }
 
 // The routine with its bag, when it runs.
-const AIDirector::RoutineStandIn* ActiveRoutine()
+const AIDirectorStandIn::RoutineStandIn* ActiveRoutine()
 {
-    const AIDirector::RoutineStandIn* routine = AIDirector::GetRoutine(kPunchBagRoutine);
+    const AIDirectorStandIn::RoutineStandIn* routine = AIDirectorStandIn::GetRoutine(kPunchBagRoutine);
     return routine && routine->active && routine->target ? routine : nullptr;
 }
 
@@ -88,7 +88,7 @@ const Minigame_Punchbag::Settings& Minigame_Punchbag::GetSettings()
 
 DynamicObject* Minigame_Punchbag::GetItem() const
 {
-    const AIDirector::RoutineStandIn* routine = AIDirector::GetRoutine(kPunchBagRoutine);
+    const AIDirectorStandIn::RoutineStandIn* routine = AIDirectorStandIn::GetRoutine(kPunchBagRoutine);
     return routine && routine->active ? routine->target : nullptr;
 }
 
@@ -128,7 +128,7 @@ void Minigame_Punchbag::OnBegin()
 
 void Minigame_Punchbag::OnUpdate(float dt)
 {
-    const AIDirector::RoutineStandIn* routine = ActiveRoutine();
+    const AIDirectorStandIn::RoutineStandIn* routine = ActiveRoutine();
     if (!routine) {
         m_noRoutineTime += dt;
         if (m_noRoutineTime > kNoRoutineGrace)
@@ -171,10 +171,10 @@ void Minigame_Punchbag::OnUpdate(float dt)
     }
 
     // The Tumbo wandered off to idle while a bag is in play: back to it.
-    if (AIDirector::GetCurrentRoutineKind() == kIdleRoutine) {
-        if (const AIDirector::RoutineStandIn* punchBag = AIDirector::GetRoutine(kPunchBagRoutine)) {
+    if (AIDirectorStandIn::GetCurrentRoutineKind() == kIdleRoutine) {
+        if (const AIDirectorStandIn::RoutineStandIn* punchBag = AIDirectorStandIn::GetRoutine(kPunchBagRoutine)) {
             if (DynamicObject* active = Routine_PunchBag::FindActivePunchBag(punchBag))
-                AIDirector::RequestPunchBag(active);
+                AIDirectorStandIn::RequestPunchBag(active);
         }
     }
 }
@@ -272,7 +272,7 @@ void Minigame_Punchbag::SetOrb(XpOrb* orb, float hoverHeight)
 void Minigame_Punchbag::FillPrompt(IdleHints::HintRecord* prompt)
 {
     prompt->kind = IdleHints::kNone;
-    const AIDirector::RoutineStandIn* routine = ActiveRoutine();
+    const AIDirectorStandIn::RoutineStandIn* routine = ActiveRoutine();
     if (!m_hintPending || !routine || !routine->target->GetPhysics())
         return;
     float position[4];

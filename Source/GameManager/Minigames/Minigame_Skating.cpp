@@ -2,7 +2,7 @@
 
 #include "Minigames/MinigameManager.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "CharacterNavigator.h"
 #include "SubScreenXP.h"
 
@@ -35,9 +35,9 @@ void Minigame_Skating::OnUpdate(float)
         return;
     }
     // The Tumbo goes on skating while the session runs.
-    if (AIDirector::GetCurrentRoutineKind() != kSkatingRoutine) {
-        AIDirector::RequestSkating();
-        if (CharacterNavigator* navigator = AIDirector::GetNavigator())
+    if (AIDirectorStandIn::GetCurrentRoutineKind() != kSkatingRoutine) {
+        AIDirectorStandIn::RequestSkating();
+        if (CharacterNavigator* navigator = AIDirectorStandIn::GetNavigator())
             navigator->Stop();
     }
 }

@@ -30,7 +30,7 @@
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
 #include "Tumbo.h"
-#include "TumboCustomBehaviour.h"
+#include "TumboCustomBehaviourStandIn.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "VariationTracker.h"
@@ -436,7 +436,7 @@ void StartUltimateSuit(FlowEvent*, void*)
         return;
     if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
         uniform->RequestOutfit(Customisation::GetOutfitIndex(suit), true, false, 2);
-    TumboCustomBehaviour::PlayAnimation(1, 0, 0);
+    TumboCustomBehaviourStandIn::PlayAnimation(1, 0, 0);
 }
 
 void StartPostInitialisationCheck(FlowEvent*, void*)

@@ -7,7 +7,7 @@
 #include "Minigames/Minigame_Skating.h"
 #include "Minigames/TrainingData.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "ShoppingInventory.h"
 #include "DynamicObject/DynamicObject.h"
 #include "FlowManager.h"
@@ -195,7 +195,7 @@ protected:
 TEST_F(MinigameTest, MovesPerTrainingFallWithPracticeAndBetterItems)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 30u);
     TrainingProgressionData::SetSessionCount("bag_a", 4);
     EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 19u);
@@ -230,8 +230,8 @@ TEST_F(MinigameTest, ExperienceIsSpreadOverTheTrainingsMoves)
         SCOPED_TRACE(c.xpcap);
         const std::string name = "bag_" + std::to_string(c.xpcap);
         DynamicObject* bag = MakeBag(name.c_str(), c.xpcap);
-        AIDirector::ResetStandIn();
-        AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+        AIDirectorStandIn::ResetStandIn();
+        AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
         MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
         ASSERT_EQ(Record(name.c_str())->usageMax, 30.0f);
         const int32_t start = Progression::GetXp();
@@ -251,7 +251,7 @@ TEST_F(MinigameTest, ExperienceIsSpreadOverTheTrainingsMoves)
 TEST_F(MinigameTest, ASessionOnAnUsedUpItemNeverCompletesIt)
 {
     DynamicObject* bag = MakeBag("bag_a", 10);
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     Record("bag_a")->usageValue = 0.0f;
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_TRUE(Punchbag()->IsTargetReached());
@@ -267,7 +267,7 @@ TEST_F(MinigameTest, CompletingATrainingCountsOneSessionAndThrowsTheCoins)
     DynamicObject* bag = MakeBag("bag_a", 30);
     SetAxis(bag, 0, 2.0f);
     standins::GetAnswers().playerPosition[0] = 0.0f;
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     MinigameManager::Update(0.1f); // the item's position is taken
     Strike(30);
@@ -313,7 +313,7 @@ TEST_F(MinigameTest, CompetencyTakesTheBestOfTheGroupAndTumboJuice)
     LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"bag_a": {"GROUP": "bag", "MIN_COMPETENCY": 0.2},
         "bag_b": {"GROUP": "bag", "MIN_COMPETENCY": 0.7}}}})");
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     EXPECT_FLOAT_EQ(Punchbag()->ComputeCompetency(), 0.2f);
     MakeBag("bag_b", 0);
     const_cast<ShoppingItem*>(ShoppingInventory::GetItem("bag_b"))->prices[0]->unlockLevel = 4;
@@ -321,15 +321,15 @@ TEST_F(MinigameTest, CompetencyTakesTheBestOfTheGroupAndTumboJuice)
 
     // The potion makes the Tumbo a master of anything, and the running
     // routines are told.
-    AIDirector::RoutineStandIn& dummy = AIDirector::AddStandInRoutine(kDummyKind, nullptr);
-    AIDirector::RoutineStandIn& deflect = AIDirector::AddStandInRoutine(kDeflectKind, nullptr);
+    AIDirectorStandIn::RoutineStandIn& dummy = AIDirectorStandIn::AddStandInRoutine(kDummyKind, nullptr);
+    AIDirectorStandIn::RoutineStandIn& deflect = AIDirectorStandIn::AddStandInRoutine(kDeflectKind, nullptr);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_FLOAT_EQ(Punchbag()->GetCompetency(), 0.7f);
     Tumbo::SetConsumableEffectTime("TumboJuice", 10.0f);
     GameEventString potion("potion_tumbojuice");
     GameEvents::Broadcast1(83, &potion);
     EXPECT_EQ(Punchbag()->GetCompetency(), 1.0f);
-    EXPECT_EQ(AIDirector::GetRoutine(kPunchBagKind)->competency, 1.0f);
+    EXPECT_EQ(AIDirectorStandIn::GetRoutine(kPunchBagKind)->competency, 1.0f);
     EXPECT_EQ(dummy.competency, 1.0f);
     EXPECT_EQ(deflect.competency, 1.0f);
 }
@@ -338,7 +338,7 @@ TEST_F(MinigameTest, MoveIntervalsShrinkWithMasteryAndCountOneFewerAtTheEnd)
 {
     LoadTraining(R"({"TRAINING_DATA": {"MINIGAMES": {"CONSECUTIVE_MOVE_INTERVAL_SIZE_PUNCHBAG": 5}}})");
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     EXPECT_EQ(Minigame::GetCompletedMoveIntervals(10), 0); // nothing runs
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     Record("bag_a")->usageValue = 20.0f;
@@ -365,8 +365,8 @@ TEST_F(MinigameTest, StartingAnotherMinigameEndsTheRunningOne)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
-    AIDirector::AddStandInRoutine(kDummyKind, dummy);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kDummyKind, dummy);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 1u);
     g_minigameEvents.clear();
@@ -393,7 +393,7 @@ TEST_F(MinigameTest, StartingAnotherMinigameEndsTheRunningOne)
 TEST_F(MinigameTest, AnAngryTumboTrainsNothing)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     Tumbo::SetConsumableEffectTime("Angry", 5.0f);
     MinigameManager::StartMinigame(kMinigameKumbara, nullptr);
@@ -417,7 +417,7 @@ TEST_F(MinigameTest, TheLevelUpCheckWaitsForTheFirstFrameAfterTheSession)
 TEST_F(MinigameTest, TheProgressBarMovesOnlyWhenTheRoundedPercentChanges)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     Record("bag_a")->usageValue = Record("bag_a")->usageMax = 300.0f;
     TrainingProgressionData::SetSessionCount("bag_a", 0);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
@@ -471,7 +471,7 @@ TEST_F(MinigameTest, SkatingIsNeverPreemptedAndEndsWithItsRink)
 {
     DynamicObject* rink = m_objects->Add("ST_IceRink", "winter_icerink", "IceRink");
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
-    AIDirector::AddStandInRoutine(kDummyKind, dummy);
+    AIDirectorStandIn::AddStandInRoutine(kDummyKind, dummy);
     const MinigameItem handle(Minigame_Skating::kRinkHandle, rink);
     MinigameManager::StartMinigame(kMinigameSkating, &handle);
     EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 0u);
@@ -504,8 +504,8 @@ TEST_F(MinigameTest, TheDummysRingSitsBesideItAndTurnsWhiteWithADummyInside)
     MinigameData::LoadDummyData();
     EXPECT_EQ(MinigameData::GetDummy().numConsecutiveStrikesForXpOrb, 4);
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
-    AIDirector::AddStandInRoutine(kDummyKind, dummy);
-    AIDirector::SetCurrentRoutineKind(kDummyKind);
+    AIDirectorStandIn::AddStandInRoutine(kDummyKind, dummy);
+    AIDirectorStandIn::SetCurrentRoutineKind(kDummyKind);
     MinigameManager::StartMinigame(kMinigameDummy, nullptr);
     const MinigameZone& zone = Minigame::GetSharedZone();
     EXPECT_FLOAT_EQ(zone.GetCentre()[0], -1.5f);
@@ -531,7 +531,7 @@ TEST_F(MinigameTest, DummyStrikesCountOnlyWhileItRunsAndTheLastOneEndsIt)
     Record("dummy_a")->usageValue = Record("dummy_a")->usageMax = 2.0f;
     TrainingProgressionData::GetOrCreateEntry("dummy_a");
     LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"dummy_a": {"MAX_NUM_SUCCESSFUL_MOVES": 2}}}})");
-    AIDirector::AddStandInRoutine(kDummyKind, dummy);
+    AIDirectorStandIn::AddStandInRoutine(kDummyKind, dummy);
     const float at[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 
     Dummy()->OnStrike(dummy, at, at, true);
@@ -561,7 +561,7 @@ TEST_F(MinigameTest, TheDummyPromptDragsTheNearestDummyIntoTheRing)
     SetAxis(far, 0, 10.0f);
     SetAxis(near, 0, -6.0f);
     SetAxis(near, 1, 0.5f);
-    AIDirector::AddStandInRoutine(kDummyKind, far);
+    AIDirectorStandIn::AddStandInRoutine(kDummyKind, far);
     MinigameManager::StartMinigame(kMinigameDummy, nullptr);
     ASSERT_TRUE(Dummy()->IsHintPending());
     const float ring[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -588,7 +588,7 @@ TEST_F(MinigameTest, TheDummyPromptDragsTheNearestDummyIntoTheRing)
 TEST_F(MinigameTest, ThePunchBagWaitsFourSecondsForItsRoutine)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirector::RoutineStandIn& routine = AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::RoutineStandIn& routine = AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     routine.active = false;
     for (int32_t frame = 0; frame < 3; ++frame)
@@ -609,7 +609,7 @@ TEST_F(MinigameTest, ThePunchBagWaitsFourSecondsForItsRoutine)
 TEST_F(MinigameTest, ThePunchBagRingScalesWithTheLevelAndFollowsTheBagsDepth)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     struct Case {
         int32_t level;
         float radius;
@@ -633,7 +633,7 @@ TEST_F(MinigameTest, ThePunchBagRingScalesWithTheLevelAndFollowsTheBagsDepth)
 TEST_F(MinigameTest, TheLiftPromptShowsOnlyForALowBag)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     IdleHints::HintRecord prompt;
     Punchbag()->FillPrompt(&prompt);
@@ -665,7 +665,7 @@ TEST_F(MinigameTest, AnOrbHoversFadesAndIsLaunchedByTheNextStrikeAfterItsHit)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
     SetAxis(bag, 2, 1.0f);
-    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     Strike(2);
     EXPECT_EQ(Punchbag()->GetStrikeCount(), 2);

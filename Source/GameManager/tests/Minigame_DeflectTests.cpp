@@ -55,7 +55,7 @@ protected:
         standins::GetAnswers().objectSpecs["ball_red"] = {"ST_Ball_Red", "Ball", nullptr};
         OwnItem("DeflectionBalls", "ball_red", 3.0f);
         deflectRoutine = &Routine_Deflect::MakeStandIn();
-        AIDirector::SetCurrentRoutineKind(kDeflectKind);
+        AIDirectorStandIn::SetCurrentRoutineKind(kDeflectKind);
         // The balls fly on the engine's physics, which the tests step.
         m_objects.reset();
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str(), PhysicsBuildContext::FromEngine());
@@ -310,7 +310,7 @@ TEST_F(DeflectTest, TheRingNeverRelocatesAndTrailsTheTumboSideways)
 
 TEST_F(DeflectTest, WithoutTheDeflectRoutineThereIsNoRingAndTheDirectorIsAsked)
 {
-    AIDirector::SetCurrentRoutineKind(6);
+    AIDirectorStandIn::SetCurrentRoutineKind(6);
     Start();
     for (int i = 0; i < 3; ++i)
         MinigameManager::Update(0.1f);

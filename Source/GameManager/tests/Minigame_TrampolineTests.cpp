@@ -28,7 +28,7 @@ protected:
         const float hip[3] = {0.0f, 1.0f, 0.0f};
         Tumbo::SetJointTrackerPosition(0, hip);
         routine = &Routine_Trampoline::MakeStandIn(trampoline);
-        AIDirector::SetCurrentRoutineKind(kTrampolineKind);
+        AIDirectorStandIn::SetCurrentRoutineKind(kTrampolineKind);
     }
 
     DynamicObject* MakeTrampoline(const char* specName, const char* shopName, float moves)
@@ -250,7 +250,7 @@ TEST_F(TrampolineTest, OnlyATrampolineIsTakenAsTheItem)
 TEST_F(TrampolineTest, WithoutItsRoutineTheTumboIsSentBackUntilTheTrainingIsUsedUp)
 {
     Start(trampoline);
-    AIDirector::SetCurrentRoutineKind(6);
+    AIDirectorStandIn::SetCurrentRoutineKind(6);
     MinigameManager::Update(0.1f);
     EXPECT_EQ(standins::Count("AIDirector::RequestTrampoline(ST_Trampoline_A)"), 1u);
     Entry("tramp_a")->usage.usageValue = 0.0f;

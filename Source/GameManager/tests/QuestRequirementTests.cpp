@@ -17,7 +17,7 @@
 #include "QuestTestSupport.h"
 #include "TestObjects.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "AnimalManager.h"
 #include "Balloon.h"
 #include "Camera/Camera.h"
@@ -202,7 +202,7 @@ TEST_F(QuestRequirementTest, ARoutineNameMatchesAnItemOfTheNamedShopCategory)
 TEST_F(QuestRequirementTest, ARoutineAlreadyRunningWhenEnabledCountsAsStarted)
 {
     standins::GetAnswers().hasPlayerCharacter = true;
-    AIDirector::SetCurrentRoutineKind(4);
+    AIDirectorStandIn::SetCurrentRoutineKind(4);
     auto started = Make("routines", R"({"routine_type": 4})");
     started->SetEnabled(true);
     EXPECT_TRUE(started->IsComplete());
@@ -503,7 +503,7 @@ TEST_F(QuestRequirementTest, AWalkCountsOnlyWhileTheTumboWalks)
 {
     PlaceTumboAt(0, 0, 0);
     standins::GetAnswers().hasPlayerCharacter = true;
-    AIDirector::SetCurrentRoutineKind(QuestComponentLocomotionWalk::kRecoveryRoutine);
+    AIDirectorStandIn::SetCurrentRoutineKind(QuestComponentLocomotionWalk::kRecoveryRoutine);
     auto c = Make("locomotion", R"({"locomotion_type": "walk", "required_metres": 2})");
     auto* locomotion = static_cast<QuestComponentLocomotion*>(c.get());
     for (int i = 1; i <= 6; ++i) {
@@ -513,7 +513,7 @@ TEST_F(QuestRequirementTest, AWalkCountsOnlyWhileTheTumboWalks)
     EXPECT_FALSE(locomotion->IsMeasuring());
     EXPECT_EQ(locomotion->GetDistance(), 0.0f);
 
-    AIDirector::SetCurrentRoutineKind(QuestComponentLocomotionWalk::kIdleRoutine);
+    AIDirectorStandIn::SetCurrentRoutineKind(QuestComponentLocomotionWalk::kIdleRoutine);
     Tumbo::SetNavigatorMoving(true);
     Tumbo::SetStandingSupport(true);
     c->UpdateRequirement(0.1f); // starts measuring here

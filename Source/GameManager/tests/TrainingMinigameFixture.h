@@ -9,7 +9,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/TrainingData.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "BallSpecification.h"
 #include "Projectile/DeflectData.h"
 #include "DynamicObject/DynamicObject.h"
@@ -120,7 +120,7 @@ protected:
 
     static void ResetStandIns()
     {
-        AIDirector::ResetStandIn();
+        AIDirectorStandIn::ResetStandIn();
         Tumbo::ResetStandIn();
         Routine_Trampoline::ResetStandIn();
         Routine_Deflect::ResetStandIn();

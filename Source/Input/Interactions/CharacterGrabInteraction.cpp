@@ -6,7 +6,7 @@
 #include "InteractionStandIns.h"
 #include "PlayerTumbo.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "Environment/Hotspots/Hotspot.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
@@ -107,7 +107,7 @@ CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& tou
         AttachToLimb(0.0f, 0.0f, 0.0f, 0.0f);
     }
     if (IsKnownLimb(limb) && VariationTracker::IsTouchReactionDue())
-        if (AIDirector::RoutineStandIn* recovery = AIDirector::GetRoutine(0))
+        if (AIDirectorStandIn::RoutineStandIn* recovery = AIDirectorStandIn::GetRoutine(0))
             recovery->getUpVariation = limb == kHead ? 2 : 1;
     constraints.SetBounds(Vector4(-10000.0f, kMinimumHeight, -10000.0f, 0.0f),
                           Vector4(10000.0f, kMaximumHeight, 10000.0f, 0.0f));
@@ -217,7 +217,7 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
     joint->setDriveVelocity(pp::Vec3(), pp::Vec3());
     dragActor = dynamic;
     dragJoint = joint;
-    AIDirector::RequestRecovery(0, limb, -1);
+    AIDirectorStandIn::RequestRecovery(0, limb, -1);
 }
 
 pp::RigidActor* CharacterGrabInteraction::GetDraggedActor()

@@ -12,7 +12,7 @@
 #include "TouchHitRecord.h"
 #include "TouchManager.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
 #include "DynamicObject/CustomGrabPoint.h"
@@ -70,7 +70,7 @@ bool RayHitsSphere(const InteractionRay& ray, const QMP::Vector3& centre, float 
 // A finger on either hand while the HighFive routine runs.
 bool OnHighFiveHand(const Tumbo* tumbo, const InteractionRay& ray)
 {
-    if (!tumbo || AIDirector::GetCurrentRoutineKind() != kRoutineHighFive)
+    if (!tumbo || AIDirectorStandIn::GetCurrentRoutineKind() != kRoutineHighFive)
         return false;
     return RayHitsSphere(ray, tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition(),
                          kHighFiveRadius) ||
@@ -140,7 +140,7 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
     case DynamicObject::Type::kDummy:
         if (!tap)
             return TAV_NEW(id) DummyDragInteraction(*touch, object, record);
-        AIDirector::RequestDummy(object);
+        AIDirectorStandIn::RequestDummy(object);
         return ObjectProdInteraction::Construct(*touch, record, ray, object);
     default:
         return tap ? static_cast<Interaction*>(ObjectProdInteraction::Construct(*touch, record, ray, object))
@@ -265,7 +265,7 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
     if (characterHit) {
         InteractionRay ray;
         RayThrough(P, &ray);
-        const int32_t kind = AIDirector::GetCurrentRoutineKind();
+        const int32_t kind = AIDirectorStandIn::GetCurrentRoutineKind();
         if (OnHighFiveHand(tumbo, ray)) {
             if (paused)
                 return HoldFallback(touch);
@@ -274,7 +274,7 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
         if (kind == kRoutineSparring || kind == kRoutineCustomize)
             return true;
         if (kind == kRoutineBucketOnHead) {
-            AIDirector::CurrentRoutineHandlesGesture(touch);
+            AIDirectorStandIn::CurrentRoutineHandlesGesture(touch);
             return true;
         }
         if (paused || !permissions.characterGrab)
@@ -316,7 +316,7 @@ bool Interaction::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
     const Vector4 P = touch->currentPixelPosition;
     InteractionGame::ShowRipple(P.x, P.y);
     Tumbo* tumbo = GetPlayerTumbo();
-    if (tumbo && AIDirector::CurrentRoutineHandlesGesture(touch))
+    if (tumbo && AIDirectorStandIn::CurrentRoutineHandlesGesture(touch))
         return true;
     bool characterHit = false;
     DynamicObject* object = FindTouchTarget(P, &characterHit, &record);

@@ -6,7 +6,7 @@
 #include "InteractionGame.h"
 #include "PlayerTumbo.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "Character/CharacterEntity.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -112,9 +112,9 @@ ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, Dy
     PostObjectEvent(kEventGrabbed, object, true);
     const GrabbableObject* grabbable = object ? object->GetGrabbableObject() : nullptr;
     if (grabbable && grabbable->GetData().isGrabbable) {
-        const AIDirector::RoutineStandIn* routine = AIDirector::GetRoutine(AIDirector::GetCurrentRoutineKind());
+        const AIDirectorStandIn::RoutineStandIn* routine = AIDirectorStandIn::GetRoutine(AIDirectorStandIn::GetCurrentRoutineKind());
         if (!routine || routine->target != object)
-            AIDirector::RequestInterestingObject(object);
+            AIDirectorStandIn::RequestInterestingObject(object);
     }
     ReactIfStandingOn(heldActorRecord->actor);
     if (object)

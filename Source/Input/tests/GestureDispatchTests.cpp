@@ -60,11 +60,11 @@ TEST_F(GestureDispatchTest, RoutinesThatOwnTheTumboSwallowItsHolds)
     };
     for (const Case& c : {Case{17, 0}, Case{25, 0}, Case{26, 1}}) {
         TumboUnderFinger(2.0f);
-        AIDirector::SetCurrentRoutineKind(c.routine);
+        AIDirectorStandIn::SetCurrentRoutineKind(c.routine);
         standins::Clear();
         Heard().clear();
         EXPECT_TRUE(Interaction::CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
-        EXPECT_EQ(standins::Count("AIDirector::CurrentRoutineHandlesGesture"), c.offered) << c.routine;
+        EXPECT_EQ(standins::Count("AIDirectorStandIn::CurrentRoutineHandlesGesture"), c.offered) << c.routine;
         EXPECT_TRUE(InteractionList::GetActiveList().IsEmpty()) << c.routine;
         EXPECT_FALSE(Contains("camera")) << c.routine;
     }

@@ -11,7 +11,7 @@
 #include "Interactions/InteractionList.h"
 #include "Interactions/TouchHitRecord.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "Balloon.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -148,7 +148,7 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         standins::SetRecording(true);
-        AIDirector::ResetStandIn();
+        AIDirectorStandIn::ResetStandIn();
         Balloon::ResetStandIn();
         VariationTracker::SetStandInTouchReactionDue(false);
         GameFlags::Reset();
@@ -173,7 +173,7 @@ protected:
         objects.reset();
         DynamicObject::DestroyAll();
         PhysXUtils::Shutdown();
-        AIDirector::ResetStandIn();
+        AIDirectorStandIn::ResetStandIn();
         Balloon::ResetStandIn();
         GameFlags::Reset();
         standins::Reset();

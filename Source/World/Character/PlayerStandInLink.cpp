@@ -2,7 +2,7 @@
 
 #include "PhysicsContact.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "Character.h"
 #include "StandInRecord.h"
 #include "Tumbo.h"
@@ -47,7 +47,7 @@ bool PlayerStandInLink::FindBodyPart(const platform::physics::Shape*, const plat
 
 int32_t PlayerStandInLink::GetRunningRoutineKind() const
 {
-    return AIDirector::GetCurrentRoutineKind();
+    return AIDirectorStandIn::GetCurrentRoutineKind();
 }
 
 void PlayerStandInLink::CustomizeSelect(const char* item, const char* category)
@@ -79,7 +79,7 @@ void PlayerStandInLink::RequestMoveTo(const QMP::Vector3& position, const QMP::V
 {
     const float target[3] = {position.x, position.y, position.z};
     const float towards[3] = {facing.x, facing.y, facing.z};
-    AIDirector::RequestMoveTo(target, towards, false, b);
+    AIDirectorStandIn::RequestMoveTo(target, towards, false, b);
 }
 
 void PlayerStandInLink::RaiseLandingFlag()

@@ -242,23 +242,73 @@ TEST_F(Controllers, TheStrafeStepsAndIsDoneOnlyBackInIdle)
     EXPECT_EQ(character.requests.size(), 2u);
 }
 
-TEST(NavPath, AQueryLongerThanThePathKeepsItsEnd)
+TEST(NavPath, ALongQueryKeepsThirtyTwoPointsEndsAtTheLastAndIsIncomplete)
 {
     NavPathQueryResult result;
     result.pointCount = 40;
     for (int i = 0; i < 40; ++i) {
-        result.points[i][2] = static_cast<float>(i);
+        result.points[i][0] = static_cast<float>(i);
         result.pointFlags[i] = 0;
+        result.polygonFlags[i] = static_cast<uint16_t>(i);
     }
     result.pointFlags[39] = NavPath::kPointEnd;
-    result.status = 0x40000000u | 0x40u; // success, partial
+    result.end[0] = 39.0f;
+    result.status = 0x40000000u; // success, complete
     NavPath path;
-    path.CopyFromQuery(result, 0x3, 0);
+    EXPECT_FALSE(path.CopyFromQuery(result, 0x3, 2));
     EXPECT_EQ(path.pointCount, NavPath::kMaxPoints);
-    EXPECT_EQ(path.points[31].z, 39.0f);
-    EXPECT_EQ(path.pointFlags[31], NavPath::kPointEnd);
     EXPECT_EQ(path.complete, 0);
+    EXPECT_FLOAT_EQ(path.end.x, 31.0f);
+    EXPECT_FLOAT_EQ(path.points[31].x, 31.0f);
+    EXPECT_EQ(path.pointFlags[31], NavPath::kPointEnd);
+    EXPECT_EQ(path.polygonFlags[31], 31);
+    EXPECT_FLOAT_EQ(path.points[5].w, 0.0f);
     EXPECT_EQ(path.moveFlags, 0x3u);
+
+    result.pointCount = 3;
+    result.status = 0x40000000u | 0x40u; // success, partial
+    EXPECT_TRUE(path.CopyFromQuery(result, 0x3, 2));
+    EXPECT_EQ(path.pointCount, 3);
+    EXPECT_EQ(path.complete, 0);
+    result.status = 0x40000000u;
+    EXPECT_TRUE(path.CopyFromQuery(result, 0x3, 2));
+    EXPECT_EQ(path.complete, 1);
+    EXPECT_FLOAT_EQ(path.end.x, 39.0f);
+}
+
+TEST(NavPath, BuildDirectWithOnePointGivesTwoPointsAndTheirHorizontalLength)
+{
+    NavPath path;
+    const Vector3 point(3.0f, 7.0f, 4.0f);
+    path.BuildDirect(Vector3(0, 0, 0), std::span<const Vector3>(&point, 1), Vector3(0, 0, 1), NavPath::kHideMove, 2u);
+    EXPECT_EQ(path.pointCount, 2);
+    EXPECT_FLOAT_EQ(path.length, 5.0f);
+    EXPECT_FLOAT_EQ(path.squaredLength, 25.0f);
+    EXPECT_EQ(path.pointFlags[0], NavPath::kPointStart);
+    EXPECT_EQ(path.pointFlags[1], NavPath::kPointEnd);
+    EXPECT_EQ(path.polygonFlags[1], 0xFFFF);
+    EXPECT_EQ(path.complete, 1);
+    EXPECT_TRUE(path.IsHideMove());
+    EXPECT_FLOAT_EQ(path.end.z, 4.0f);
+
+    path.BuildDirect(Vector3(1, 2, 3), std::span<const Vector3>(), Vector3(0, 0, 1), 0u, 0u);
+    EXPECT_EQ(path.pointCount, 0);
+    EXPECT_FLOAT_EQ(path.length, 0.0f);
+    EXPECT_FLOAT_EQ(path.end.y, 2.0f);
+    EXPECT_FALSE(path.IsHideMove());
+}
+
+TEST(NavPath, AdvancePastStartOnlyBelowFiveCentimetres)
+{
+    NavPath path;
+    const Vector3 points[2] = {Vector3(1, 0, 0), Vector3(2, 0, 0)};
+    path.BuildDirect(Vector3(0, 0, 0), std::span<const Vector3>(points, 2), Vector3(), 0u, 0u);
+    path.AdvancePastStart(Vector3(0.05f, 0, 0));
+    EXPECT_EQ(path.nextPoint, 0);
+    path.AdvancePastStart(Vector3(0.049f, 9.0f, 0));
+    EXPECT_EQ(path.nextPoint, 1);
+    path.UpdateSquaredLength(Vector3(1, 0, 0));
+    EXPECT_FLOAT_EQ(path.squaredLength, 1.0f);
 }
 
 } // namespace navigation_tests

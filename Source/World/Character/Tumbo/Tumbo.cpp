@@ -1,6 +1,8 @@
 #include "Tumbo.h"
 
+#include "TumboHosts.h"
 #include "TumboNetworkObserver.h"
+#include "Emotion/EmotionManager_Tumbo.h"
 
 #include "AnimNetworkCache.h"
 #include "AnimationStateFlag.h"
@@ -23,7 +25,7 @@
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "GameEvents.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "GameWorld.h"
@@ -109,9 +111,16 @@ uint32_t ShapesOf(const pp::RigidActor& actor, std::span<pp::Shape*> out, uint32
     return actor.getShapes(out.first(count < out.size() ? count : out.size()), 0);
 }
 
+TumboMindFactory g_mindFactory;
+
 } // namespace
 
 // --- Creation and destruction.
+
+void Tumbo::SetMindFactory(const TumboMindFactory* factory)
+{
+    g_mindFactory = factory ? *factory : TumboMindFactory();
+}
 
 Tumbo::Tumbo(AnimNetworkDef* definition, uint32_t animSet)
     : Character(definition, animSet, kFlagPhysicsController | 4u)
@@ -193,11 +202,26 @@ void Tumbo::Initialise()
     if (SomatraPool::GetCount() > 0 && !GetSomatraCharacter())
         m_borrowedBody = SomatraPool::Acquire(*this) != nullptr;
     MeasureLimbsOnce();
+
+    m_hosts = std::make_unique<TumboHosts>(*this);
+    m_radar = std::make_unique<TumboRadar>(*m_hosts);
+    m_radar->Initialise();
+    m_emotions = std::make_unique<EmotionManager_Tumbo>(*m_hosts);
+    m_emotions->Initialise();
+    m_customBehaviour = std::make_unique<TumboCustomBehaviour>(*m_hosts);
+    m_mindFactory = g_mindFactory;
+    if (m_mindFactory.create)
+        m_mind = m_mindFactory.create(*this);
     Teleport(QMP::Vector3(0.0f, 0.0f, 0.0f), QMP::Quat::identity());
 }
 
 Tumbo::~Tumbo()
 {
+    if (m_mind && m_mindFactory.destroy)
+        m_mindFactory.destroy(m_mind);
+    m_mind = nullptr;
+    if (m_emotions)
+        m_emotions->Shutdown();
     m_drive.Shutdown();
     if (GetSomatraCharacter())
         SomatraPool::Release(*this);
@@ -215,6 +239,10 @@ Tumbo::~Tumbo()
 void Tumbo::Reset(const QMP::Vector3& position, const QMP::Quat& orientation)
 {
     Character::Reset(position, orientation);
+    if (m_mind)
+        m_mind->Reset();
+    if (m_emotions)
+        m_emotions->Reset();
     m_drive.Suppress(DriveStateMachine::AllRequestsMask());
 }
 
@@ -262,6 +290,10 @@ void Tumbo::Update(float dt)
     if (dt > 0.0f) {
         PostUpdate(dt);
         ProcessQueuedImpulses(dt);
+        if (m_mind)
+            m_mind->Update(dt);
+        m_emotions->Update(dt);
+        m_radar->Update(dt);
     }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));
     m_drive.UpdateCurrentState();
@@ -299,6 +331,7 @@ void Tumbo::PostUpdate(float dt)
         SendRequestId(m_ids.freezeBlend, "FreezeBlend", true);
     UpdateStumble();
     UpdateReactTriggers();
+    m_customBehaviour->Update(dt);
 }
 
 void Tumbo::MeasureLimbs(const SR::Body& body, float out[3])
@@ -334,6 +367,17 @@ void Tumbo::MeasureLimbs(const SR::Body& body, float out[3])
         }
         out[which] = length;
     }
+}
+
+int32_t Tumbo::ClassifyBodyActor(const void* actor, int32_t& outLimb, int32_t& outPart) const
+{
+    outLimb = -1;
+    outPart = -1;
+    const SR::Character* character = GetSomatraCharacter();
+    const SR::Body* body = character ? character->getBody() : nullptr;
+    if (!body || !actor)
+        return 4;
+    return body->getLimbAndPartForActor(static_cast<const pp::Actor*>(actor), outLimb, outPart);
 }
 
 void Tumbo::MeasureLimbsOnce()
@@ -741,9 +785,9 @@ void Tumbo::OnDriveEnteredSomatra(void*)
 {
     // A deflection, or a punch bag in play, hears that the behaviours now
     // drive the body.
-    const int32_t kind = AIDirector::GetCurrentRoutineKind();
+    const int32_t kind = AIDirectorStandIn::GetCurrentRoutineKind();
     const bool punching = kind == kRoutinePunchBag &&
-                          Routine_PunchBag::FindActivePunchBag(AIDirector::GetRoutine(kRoutinePunchBag)) != nullptr;
+                          Routine_PunchBag::FindActivePunchBag(AIDirectorStandIn::GetRoutine(kRoutinePunchBag)) != nullptr;
     if (kind == kRoutineDeflect || punching)
         GameEvents::Broadcast(kEventBehavioursTookBody, nullptr, 0);
 }

@@ -20,12 +20,18 @@
 #include "JointTracker.h"
 #include "PhysicsRigCollisionChecker.h"
 #include "RootMotion.h"
+#include "TumboMind.h"
 
 #include <cstdint>
+#include <memory>
 
 class AnimSampledEventList;
+class EmotionManager_Tumbo;
 class HotspotManager;
+class TumboCustomBehaviour;
+class TumboHosts;
 class TumboNetworkObserver;
+class TumboRadar;
 
 namespace SR {
 class Body;
@@ -175,6 +181,9 @@ public:
     // joins, the lengths of the joint's two frame offsets. A limb index
     // outside the body, or a body without rig or definition, measures 0.
     static void MeasureLimbs(const SR::Body& body, float out[3]);
+    // The behaviour body's limb type (0-3) owning the actor, with its limb
+    // and part; 4 with both -1 without a body or for another actor.
+    int32_t ClassifyBodyActor(const void* actor, int32_t& outLimb, int32_t& outPart) const;
     float GetStumbleThreshold() const { return m_stumbleThreshold; }
     bool IsReactPending() const { return m_reactPending; }
 
@@ -234,6 +243,17 @@ public:
     bool HasFlag(uint32_t set, uint32_t flag) const;
     // The test observer (null: none; the program installs none).
     void SetNetworkObserver(TumboNetworkObserver* observer) { m_observer = observer; }
+    TumboNetworkObserver* GetNetworkObserver() const { return m_observer; }
+
+    // --- Mind and senses.
+    // How characters made from now on get their mind (the AI director); the
+    // program installs it. Null: no mind.
+    static void SetMindFactory(const TumboMindFactory* factory);
+    // Null without a mind factory.
+    TumboMind* GetMind() const { return m_mind; }
+    TumboRadar& GetRadar() { return *m_radar; }
+    EmotionManager_Tumbo& GetEmotions() { return *m_emotions; }
+    TumboCustomBehaviour& GetCustomBehaviour() { return *m_customBehaviour; }
 
     ~Tumbo() override;
 
@@ -282,6 +302,12 @@ private:
     bool m_landingFlag = false;
     bool m_borrowedBody = false;
     TumboNetworkObserver* m_observer = nullptr;
+    TumboMind* m_mind = nullptr;
+    TumboMindFactory m_mindFactory;
+    std::unique_ptr<TumboHosts> m_hosts;
+    std::unique_ptr<TumboRadar> m_radar;
+    std::unique_ptr<EmotionManager_Tumbo> m_emotions;
+    std::unique_ptr<TumboCustomBehaviour> m_customBehaviour;
     // The ankles' rig parts, and the ankle bits as last written to which
     // body (-1: not yet): they are written again only when either changes.
     int32_t m_ankleParts[2] = {-1, -1};

@@ -2,7 +2,7 @@
 #include "Tumbo.h"
 #include "TumboNetworkObserver.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "AnimationStateFlag.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "GameEvents.h"
@@ -524,16 +524,16 @@ TEST_F(TumboWorld, EnteringDriveSomatraTellsADeflectionOrAPunchBagInPlay)
     // The placement at creation forbade every wish for its frame.
     drive.Update(nullptr);
     for (const Case& c : cases) {
-        AIDirector::ResetStandIn();
-        AIDirector::AddStandInRoutine(13, nullptr).activeBag = c.bagInPlay ? bag : nullptr;
-        AIDirector::SetCurrentRoutineKind(c.currentKind);
+        AIDirectorStandIn::ResetStandIn();
+        AIDirectorStandIn::AddStandInRoutine(13, nullptr).activeBag = c.bagInPlay ? bag : nullptr;
+        AIDirectorStandIn::SetCurrentRoutineKind(c.currentKind);
         g_behavioursTookBody = 0;
         // No drive flags: the network shows DriveNone, so the wish is entered.
         drive.Request(c.request);
         drive.Update(nullptr);
         EXPECT_EQ(g_behavioursTookBody, c.events) << c.name;
     }
-    AIDirector::ResetStandIn();
+    AIDirectorStandIn::ResetStandIn();
     standins::GetAnswers().hasPlayerCharacter = false;
     GameEvents::SetListeners({});
 }

@@ -1,8 +1,12 @@
 #pragma once
 
-// Stand-in for AIDirector until the system is built: each call records itself
-// (StandInRecord.h) and answers a settable value. The change that builds the
-// system deletes this file.
+// The AI director as the callers whose routines are not built yet see it:
+// each call records itself (StandInRecord.h) and answers a settable value.
+// While the program's real director runs the player character it installs
+// a forwarding table: the requests then also reach it and the current kind
+// is its own. The change that builds the routines these callers read
+// (their targets, competency, bags) rewires them to the director and
+// deletes this file.
 
 #include <cstdint>
 
@@ -11,7 +15,43 @@ class DynamicObject;
 
 // The player character's AI director: requests of what the character does
 // next. Positions and directions are world-space (x, y, z).
-namespace AIDirector {
+namespace AIDirectorStandIn {
+// What the real director is asked, once installed.
+enum class Operation : int32_t {
+    kMoveTo,
+    kScrubFloor,
+    kSleep,
+    kPressups,
+    kMeditate,
+    kHighFive,
+    kSneeze,
+    kOpenFloorTraining,
+    kYoga,
+    kDummy,
+    kPunchBag,
+    kSkating,
+    kTrampoline,
+    kDeflect,
+    kInterestingObject,
+    kObjectInteract,
+    // `a`: set-up, limb and extra.
+    kRecovery,
+};
+struct Forwarding {
+    // The real director's running kind (-1: none) into `out`; false when
+    // no real director runs (the settable value stands).
+    bool (*currentKind)(int32_t* out) = nullptr;
+    // `a` and `b`: positions or directions (x, y, z) where the operation has
+    // them; `run` and `parameter` for kMoveTo.
+    void (*request)(Operation operation, const float* a, const float* b, DynamicObject* object, bool run,
+                    float parameter) = nullptr;
+    // The real director's entry position; false without one.
+    bool (*entryPosition)(float out[3]) = nullptr;
+    // The real director's cancel (false without one).
+    bool (*cancel)(int32_t kind, bool immediately) = nullptr;
+};
+// Kept by reference (static storage); null removes it.
+void SetForwarding(const Forwarding* forwarding);
 // Walks (run false) or runs to the target, then faces the direction.
 void RequestMoveTo(const float target[3], const float facing[3], bool run, float moveParameter);
 void RequestScrubFloor(const float position[3], const float facing[3]);
@@ -41,7 +81,8 @@ struct RoutineStandIn {
 };
 // Null without the routine (or without a player character).
 RoutineStandIn* GetRoutine(int32_t kind);
-// The kind of the routine on top of the stack; 0 when none.
+// The kind of the running routine: the real director's when forwarding
+// (-1 when none runs); otherwise the settable value (0 when none).
 int32_t GetCurrentRoutineKind();
 // Removes the routine; true when it was running.
 bool CancelRoutine(int32_t kind, bool immediately);
@@ -67,4 +108,4 @@ void SetNavigator(CharacterNavigator* navigator);
 RoutineStandIn& AddStandInRoutine(int32_t kind, DynamicObject* target);
 void SetCurrentRoutineKind(int32_t kind);
 void ResetStandIn();
-} // namespace AIDirector
+} // namespace AIDirectorStandIn

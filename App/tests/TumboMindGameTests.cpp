@@ -1,0 +1,141 @@
+// The Tumbo's mind and senses in the running game, headless: the director
+// runs Idle from the first frame; a crate dropped beside the standing Tumbo
+// makes its radar ask for the stiffened drive mode; a hard knock takes it
+// out of action and the director to Recovery.
+
+#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboNetworkObserver.h"
+#include "Character/Tumbo/TumboRadar.h"
+#include "Core/GameFlags.h"
+#include "FlowManager.h"
+#include "GameStates.h"
+#include "GameTumboWiring.h"
+#include "GameWorld.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "PhysicsContact.h"
+#include "PhysXUtils.h"
+
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace pp = platform::physics;
+
+class RequestLog final : public TumboNetworkObserver {
+public:
+    void OnRequest(uint32_t, const char* name, bool set) override
+    {
+        if (set)
+            requests.emplace_back(name);
+    }
+    void OnControlParameter(uint16_t, const char*, float) override {}
+    bool Saw(const char* name) const { return std::find(requests.begin(), requests.end(), name) != requests.end(); }
+    std::vector<std::string> requests;
+};
+
+// A 0.4 m crate in the dynamic objects' collision group.
+pp::RigidActor* MakeCrate(const QMP::Vector3& at)
+{
+    pp::RigidActor* crate =
+        PhysXUtils::CreateRigidActor(PhysXUtils::kGeometryBox, 1, pp::Transform{pp::Vec3{at.x, at.y, at.z}}, 50.0f);
+    if (!crate)
+        return nullptr;
+    if (pp::Shape* shape = crate->createShape(pp::BoxGeometry{{0.2f, 0.2f, 0.2f}}, *PhysXUtils::GetDefaultMaterial())) {
+        shape->setSimulationFilterData({1, 0x08, 0, 0x100000});
+        shape->setQueryFilterData({1, 0, 0, 0});
+    }
+    PhysXUtils::GetScene()->addActor(*crate);
+    return crate;
+}
+
+// Takes the crate out of the world: away from everything first, so that no
+// contact of the steps still listed names it when it goes.
+void RemoveCrate(tavtest::HeadlessGame& game, pp::RigidActor* crate)
+{
+    crate->setGlobalPose(pp::Transform{pp::Vec3{0.0f, -500.0f, 0.0f}});
+    game.Driver().Step(8);
+    PhysXUtils::GetScene()->removeActor(*crate);
+    crate->release();
+    game.Driver().Step(4);
+}
+
+struct RunningGame {
+    tavtest::HeadlessGame game;
+    Tumbo* tumbo = nullptr;
+    AIDirector* director = nullptr;
+
+    bool Start()
+    {
+        game.Launch();
+        if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+            return false;
+        FlowManager::Clear();
+        GameFlags::SetWorldPaused(false);
+        game.Driver().Step(60);
+        tumbo = GameTumboWiring::GetTumbo();
+        director = AIDirector::Of(tumbo);
+        return director != nullptr;
+    }
+};
+
+TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksForDriveSK)
+{
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    EXPECT_EQ(run.director->GetRoutine(RoutineKind::kIdle)->GetActivationCount(), 1);
+    // The callers still on the director's stand-in see and ask the real one.
+    EXPECT_EQ(AIDirectorStandIn::GetCurrentRoutineKind(), RoutineKind::kIdle);
+    AIDirectorStandIn::RequestYoga();
+    EXPECT_TRUE(run.director->IsRoutineStacked(RoutineKind::kYoga));
+    run.game.Driver().Step(8);
+    EXPECT_EQ(run.director->GetRoutine(RoutineKind::kYoga)->GetActivationCount(), 1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    RequestLog log;
+    run.tumbo->SetNetworkObserver(&log);
+    const QMP::Vector3 hip = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    pp::RigidActor* crate = MakeCrate(QMP::Vector3(hip.x + 0.7f, hip.y + 0.8f, hip.z));
+    ASSERT_NE(crate, nullptr);
+    run.game.Driver().Step(60);
+    EXPECT_TRUE(log.Saw("DriveSK"));
+    run.tumbo->SetNetworkObserver(nullptr);
+    RemoveCrate(run.game, crate);
+    run.game.App().Terminate();
+}
+
+// A hard knock, as the contact dispatch hands it on (the world's contacts
+// call the installed hook for every rig part an object strikes), takes the
+// body to the behaviours; out of action, the director runs Recovery.
+TEST(TumboMindGameTest, AHardKnockTakesTheBodyToTheBehavioursAndTheDirectorToRecovery)
+{
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    RequestLog log;
+    run.tumbo->SetNetworkObserver(&log);
+    ASSERT_NE(PhysicsContacts::GetHooks().addLimbImpulse, nullptr);
+    bool recovering = false;
+    for (int i = 0; i < 240 && !recovering; ++i) {
+        if (i < 10)
+            PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+        run.game.Driver().Step(1);
+        recovering = run.director->GetCurrentRoutineKind() == RoutineKind::kRecovery;
+    }
+    EXPECT_TRUE(log.Saw("DriveSomatra"));
+    EXPECT_TRUE(recovering);
+    EXPECT_EQ(run.director->GetRoutine(RoutineKind::kRecovery)->GetActivationCount(), 1);
+    run.tumbo->SetNetworkObserver(nullptr);
+    run.game.App().Terminate();
+}
+
+} // namespace
