@@ -209,7 +209,8 @@ CharacterNavigator* GameTumboWiring::GetNavigator()
         AIDirectorStandIn::SetNavigator(g_navigation.navigator.get());
     }
     // The director may be made after the navigator: hand it over each time.
-    if (AIDirector* director = AIDirector::Of(tumbo); director && director->GetNavigator() != g_navigation.navigator.get())
+    AIDirector* director = AIDirector::Of(tumbo);
+    if (director && director->GetNavigator() != g_navigation.navigator.get())
         director->SetNavigator(g_navigation.navigator.get());
     return g_navigation.navigator.get();
 }
@@ -222,6 +223,8 @@ void GameTumboWiring::UpdateNavigator(float dt)
         navigator->Update(dt);
         navigator->UpdateController();
     }
+}
+
 void GameTumboWiring::NotifyObjectRemoved(DynamicObject* object)
 {
     Tumbo* tumbo = GetTumbo();

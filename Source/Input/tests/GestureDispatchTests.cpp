@@ -64,7 +64,7 @@ TEST_F(GestureDispatchTest, RoutinesThatOwnTheTumboSwallowItsHolds)
         standins::Clear();
         Heard().clear();
         EXPECT_TRUE(Interaction::CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
-        EXPECT_EQ(standins::Count("AIDirectorStandIn::CurrentRoutineHandlesGesture"), c.offered) << c.routine;
+        EXPECT_EQ(standins::Count("AIDirector::CurrentRoutineHandlesGesture"), c.offered) << c.routine;
         EXPECT_TRUE(InteractionList::GetActiveList().IsEmpty()) << c.routine;
         EXPECT_FALSE(Contains("camera")) << c.routine;
     }

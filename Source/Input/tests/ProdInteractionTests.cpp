@@ -55,7 +55,7 @@ TEST_F(ProdTest, APunchBagProdAsksForThePunchBagRoutineFromThreeBalloons)
         Balloon::SetStandInAttachedBalloons(bag, "", balloons);
         standins::Clear();
         PunchBagProdInteraction prod(touch, RecordOn(bag, 0), InteractionRay(), bag);
-        EXPECT_EQ(standins::CallsStartingWith("AIDirectorStandIn::RequestPunchBag").size(), balloons >= 3 ? 1u : 0u)
+        EXPECT_EQ(standins::CallsStartingWith("AIDirector::RequestPunchBag").size(), balloons >= 3 ? 1u : 0u)
             << balloons;
     }
 }
