@@ -72,12 +72,18 @@ void ParticleEffect::RenderAll()
     // never punches a hole into what the frame shows (or a photo keeps).
     TavGraphicsDevice::SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE,
                                         GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD);
+    // Tested against the scene, but blended quads write no depth: a clear
+    // corner of one leaf must not cut a square out of the leaf behind it.
     TavGraphicsDevice::SetDepthTest(1);
-    TavGraphicsDevice::SetDepthWrite(1);
+    TavGraphicsDevice::SetDepthWrite(0);
     TavGraphicsDevice::SetCullMode(2);
     for (ParticleEffect* effect = s_head; effect; effect = effect->m_next)
         effect->Render();
     TavGraphicsDevice::SetRenderStates(saved);
+    // The 3D primitives' draw leaves GL bindings behind that the device's
+    // caches do not know of (the overlay's text drawn after it came out
+    // blank): start the caches afresh rather than trust them.
+    TavGraphicsDevice::InvalidateStateCache();
 }
 
 void ParticleEffect::DestroyAll()
