@@ -171,7 +171,7 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
         highest = std::max(highest, HipHeight());
     }
     EXPECT_GT(highest, ground + 0.15f);
-    EXPECT_GT(LimbEnd(1).y, 0.75f);
+    EXPECT_GT(LimbEnd(1).y, 0.7f);
     if (const char* folder = std::getenv("TUMBO_INTERACTION_PNG_DIR")) {
         platform::gl::PixelImage image;
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));

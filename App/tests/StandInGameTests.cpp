@@ -765,7 +765,7 @@ TEST(StandInGameTest, TheTimeInGameAddsUpAcrossRuns)
     tavtest::TempDir folder;
     // Long runs, so that how long loading takes (which varies from run to
     // run with the worker's speed) is a small part of each run's game time.
-    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 1500 --size 80x48 --scale 1 --data-dir '" +
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 3000 --size 80x48 --scale 1 --data-dir '" +
                                 folder.Str() + "' > /dev/null 2>&1";
     const std::filesystem::path profiles = folder.Path() / "data/Documents/TavSvcsData/1/Game/Profile";
     auto timeInGame = [&] {

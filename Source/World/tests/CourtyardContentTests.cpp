@@ -209,9 +209,13 @@ TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
         const PhysicsActorBlueprint* top = spec->physicsBlueprint->GetTopActor();
         ASSERT_NE(top, nullptr) << name;
         EXPECT_STREQ(top->name.CStr(), name);
-        // Each actor has the model's sub-scene that follows it.
+        // Each jointed actor has the model's sub-scene that follows it; a
+        // single-actor object may draw on the model's root, which follows
+        // the object itself.
         const std::vector<std::string> scenes = ModelSceneNames(name);
-        std::vector<const PhysicsActorBlueprint*> actors = {top};
+        std::vector<const PhysicsActorBlueprint*> actors;
+        if (!top->joints.empty() || std::find(scenes.begin(), scenes.end(), top->name.CStr()) != scenes.end())
+            actors.push_back(top);
         for (const auto& joint : top->joints)
             actors.push_back(joint->child.get());
         for (const PhysicsActorBlueprint* actor : actors)
