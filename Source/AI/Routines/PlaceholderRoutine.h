@@ -1,6 +1,6 @@
 #pragma once
 
-// PlaceholderRoutine: a routine class whose own behaviour is not built yet.
+// PlaceholderRoutine: what a routine kind does until it has a class of its own.
 // It keeps the kind, the display name and what the director handed it (the
 // last request and how many there were), and runs the shortest faithful
 // course: Idle runs until it is asked to stop, Recovery until the body is
