@@ -393,6 +393,15 @@ void TavGraphicsDevice::ReleaseVertexDeclaration(TavVertexDeclaration* declarati
         return;
     DeviceState& d = Device();
     EnterCriticalSection();
+    // The device's shutdown destroys every declaration still held: an owner
+    // torn down after it (a start-up stopped half way) holds a stale one.
+    bool known = false;
+    for (const TavVertexDeclaration* live = d.declarations; live && !known; live = live->next)
+        known = live == declaration;
+    if (!known) {
+        LeaveCriticalSection();
+        return;
+    }
     if (--declaration->referenceCount <= 0) {
         if (declaration->previous)
             declaration->previous->next = declaration->next;

@@ -118,6 +118,25 @@ TEST_F(RecordedDeviceTest, EqualDeclarationsAreShared)
     TavGraphicsDevice::ReleaseVertexDeclaration(again);
 }
 
+// An owner torn down after the device (a start-up stopped half way) lets go
+// of a declaration the device's shutdown already destroyed: nothing happens,
+// and a declaration made by the next device is not touched.
+TEST_F(RecordedDeviceTest, ADeclarationReleasedAfterTheDeviceShutDownIsIgnored)
+{
+    Start();
+    const TavVertexElement elements[] = {{0, 0, 3, 0, 0}};
+    TavVertexDeclaration* stale = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 1, elements);
+    Stop();
+    TavGraphicsDevice::ReleaseVertexDeclaration(stale);
+    Start();
+    TavVertexDeclaration* fresh = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 1, elements);
+    TavVertexDeclaration* shared = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 1, elements);
+    EXPECT_EQ(fresh, shared);
+    EXPECT_EQ(fresh->referenceCount, 2);
+    TavGraphicsDevice::ReleaseVertexDeclaration(shared);
+    TavGraphicsDevice::ReleaseVertexDeclaration(fresh);
+}
+
 TEST(TavVertexDeclarationTest, ElementSizesAndTypes)
 {
     const int32_t sizes[] = {0, 4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 4, 8, 4, 8, 4, 4, 4, 8};
