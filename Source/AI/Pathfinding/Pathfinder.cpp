@@ -3,7 +3,7 @@
 #include "AI/NavPathQueryResult.h"
 #include "InputGeom.h"
 #include "NavConfigFile.h"
-#include "internal/PathfinderHelpers.h"
+#include "NavTileCacheHelpers.h"
 
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
@@ -92,6 +92,8 @@ float HorizontalDistanceSquared(const float* a, const float* b)
 } // namespace pathfinder_internal
 
 using namespace pathfinder_internal;
+using navbuild::LinearAllocator;
+using navbuild::MeshProcess;
 
 Pathfinder::Pathfinder() : m_geometry(std::make_unique<InputGeom>())
 {

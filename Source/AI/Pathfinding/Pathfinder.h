@@ -41,10 +41,10 @@ class RigidActor;
 class Scene;
 } // namespace platform::physics
 
-namespace pathfinder_internal {
+namespace navbuild {
 class LinearAllocator;
 class MeshProcess;
-} // namespace pathfinder_internal
+} // namespace navbuild
 
 class Pathfinder final : public AIMath::NearestWalkablePoint, public NavObstacleSink {
 public:
@@ -175,9 +175,9 @@ private:
     dtTileCache* m_secondaryTileCache = nullptr;
     dtNavMesh* m_secondaryNavMesh = nullptr;
     dtNavMeshQuery* m_secondaryQuery = nullptr;
-    std::unique_ptr<pathfinder_internal::LinearAllocator> m_allocator;
+    std::unique_ptr<navbuild::LinearAllocator> m_allocator;
     std::unique_ptr<NavCopyCompressor> m_compressor;
-    std::unique_ptr<pathfinder_internal::MeshProcess> m_meshProcess;
+    std::unique_ptr<navbuild::MeshProcess> m_meshProcess;
     std::vector<NavObstacleMesh*> m_obstacleMeshes;
     std::vector<NavObstacleBox> m_areaBoxes;
 };

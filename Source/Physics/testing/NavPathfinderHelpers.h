@@ -8,6 +8,7 @@
 
 #include "InputGeom.h"
 #include "NavMeshGenerator.h"
+#include "NavTileCacheHelpers.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -25,34 +26,10 @@ class Scene;
 
 namespace navtest {
 
-// Hands out memory from one fixed buffer: none when it is full; freeing
-// does nothing; a reset starts again and keeps the high-water mark.
-class LinearAllocator final : public dtTileCacheAlloc {
-public:
-    explicit LinearAllocator(size_t capacity);
-    void reset() override;
-    void* alloc(const size_t size) override;
-    void free(void*) override {}
-    size_t highWaterMark() const { return m_high; }
-
-private:
-    std::unique_ptr<unsigned char[]> m_buffer;
-    size_t m_capacity = 0;
-    size_t m_top = 0;
-    size_t m_high = 0;
-};
-
-// Area 1 (steps) gets flags 2; areas 0, 10, 11 and 63 get flags 1, and 10,
-// 11 and 63 become area 0. The geometry's off-mesh connections go into
-// every tile's build.
-class MeshProcess final : public NavMeshProcess {
-public:
-    void SetInputGeometry(const InputGeom* geometry) override { m_geometry = geometry; }
-    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override;
-
-private:
-    const InputGeom* m_geometry = nullptr;
-};
+// The builder's own scratch buffer and mesh process, as the path finder
+// uses them.
+using navbuild::LinearAllocator;
+using navbuild::MeshProcess;
 
 // A build context whose log keeps every message.
 class RecordingContext final : public rcContext {
