@@ -1,9 +1,12 @@
 #include "TavStoreManager.h"
 
+#include "Keychain.h"
 #include "TavIAP.h"
 #include "TavJSON.h"
 #include "UserDefaults.h"
 
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -78,7 +81,35 @@ bool TavStoreManager::IsConsumable(const std::string& productId) const
     for (const std::string& consumable : m_consumables)
         if (consumable == productId)
             return true;
-    return false;
+    return m_consumableItems.count(productId) != 0;
+}
+
+void TavStoreManager::SetConsumableItems(const std::map<std::string, ConsumableItem>& items)
+{
+    m_consumableItems = items;
+    if (m_requestInProgress) {
+        platform::store::DefaultStore().CancelProductsRequest(this);
+        m_requestInProgress = false;
+    }
+}
+
+std::vector<std::string> TavStoreManager::ConsumableIds() const
+{
+    std::vector<std::string> ids = m_consumables;
+    for (const auto& [id, item] : m_consumableItems) {
+        bool listed = false;
+        for (const std::string& known : m_consumables)
+            listed = listed || known == id;
+        if (!listed)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+int64_t TavStoreManager::GetFeatureQuantity(const std::string& productId) const
+{
+    const auto it = m_consumableItems.find(productId);
+    return it != m_consumableItems.end() ? it->second.count : 1;
 }
 
 void TavStoreManager::RefreshData()
@@ -90,7 +121,7 @@ void TavStoreManager::RequestProductData()
 {
     if (m_requestInProgress)
         return;
-    std::vector<std::string> identifiers = m_consumables;
+    std::vector<std::string> identifiers = ConsumableIds();
     identifiers.insert(identifiers.end(), m_products.begin(), m_products.end());
     m_requestInProgress = true;
     platform::store::DefaultStore().RequestProducts(identifiers, this);
@@ -152,6 +183,144 @@ void TavStoreManager::AddRecordedTransaction(int32_t kind, const std::string& pr
 int32_t TavStoreManager::GetRecordedTransactionCount(int32_t kind) const
 {
     return kind >= 0 && kind < 3 ? static_cast<int32_t>(m_recorded[kind].size()) : 0;
+}
+
+namespace {
+
+void LogKeychainError(const char* operation, const std::string& error)
+{
+    // The error names the keychain, never a value.
+    std::fprintf(stderr, "MKStoreManager : keychain %s: %s\n", operation, error.c_str());
+}
+
+} // namespace
+
+bool TavStoreManager::IsFeaturePurchased(const std::string& productId)
+{
+    return NumberForKey(productId) != 0;
+}
+
+void TavStoreManager::SetObject(const std::string& key, const std::string& value)
+{
+    std::string error;
+    if (!platform::store::KeychainStore(kKeychainService, key, value, &error))
+        LogKeychainError("store", error);
+}
+
+void TavStoreManager::SetObject(const std::string& key, int64_t number)
+{
+    SetObject(key, std::to_string(number));
+}
+
+std::optional<std::string> TavStoreManager::ObjectForKey(const std::string& key)
+{
+    std::optional<std::string> value;
+    std::string error;
+    if (!platform::store::KeychainRead(kKeychainService, key, value, &error)) {
+        LogKeychainError("read", error);
+        return std::nullopt;
+    }
+    return value;
+}
+
+int64_t TavStoreManager::NumberForKey(const std::string& key)
+{
+    const std::optional<std::string> text = ObjectForKey(key);
+    if (!text)
+        return 0;
+    size_t i = 0;
+    while (i < text->size() && ((*text)[i] == ' ' || (*text)[i] == '\t' || (*text)[i] == '\n'))
+        ++i;
+    bool negative = false;
+    if (i < text->size() && ((*text)[i] == '-' || (*text)[i] == '+'))
+        negative = (*text)[i++] == '-';
+    // Gathered as a negative number, which reaches one further.
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    int64_t value = 0;
+    for (; i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9'; ++i) {
+        const int64_t digit = (*text)[i] - '0';
+        if (value < (kMin + digit) / 10) {
+            value = kMin;
+            break;
+        }
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    return value == kMin ? std::numeric_limits<int64_t>::max() : -value;
+}
+
+std::string TavStoreManager::DataForKey(const std::string& key)
+{
+    return ObjectForKey(key).value_or(std::string());
+}
+
+void TavStoreManager::RememberPurchaseOfProduct(const std::string& productId)
+{
+    TavIAP::Log("MKStoreManager : rememberPurchaseOfProduct");
+    if (!IsConsumable(productId)) {
+        SetObject(productId, int64_t{1});
+        return;
+    }
+    const auto it = m_consumableItems.find(productId);
+    const std::string& name = it != m_consumableItems.end() ? it->second.name : productId;
+    const int64_t count = it != m_consumableItems.end() ? it->second.count : 1;
+    const int64_t balance = GetConsumableBalance(name);
+    int64_t sum = 0;
+    if (__builtin_add_overflow(balance, count, &sum)) {
+        std::fprintf(stderr, "MKStoreManager : a balance cannot hold another purchase; it stays as it is\n");
+        return;
+    }
+    SetObject(name, sum);
+}
+
+int64_t TavStoreManager::GetConsumableBalance(const std::string& name) const
+{
+    return NumberForKey(name);
+}
+
+bool TavStoreManager::CanConsumeProduct(const std::string& name) const
+{
+    return GetConsumableBalance(name) > 0;
+}
+
+bool TavStoreManager::CanConsumeProduct(const std::string& name, int64_t quantity) const
+{
+    return GetConsumableBalance(name) >= quantity;
+}
+
+bool TavStoreManager::ConsumeProduct(const std::string& name, int64_t quantity)
+{
+    const int64_t balance = GetConsumableBalance(name);
+    if (quantity < 0 || balance < quantity)
+        return false;
+    SetObject(name, balance - quantity);
+    return true;
+}
+
+bool TavStoreManager::RefundConsumableProduct(const std::string& name, int64_t quantity)
+{
+    int64_t sum = 0;
+    if (quantity <= 0 || __builtin_add_overflow(GetConsumableBalance(name), quantity, &sum))
+        return false;
+    SetObject(name, sum);
+    return true;
+}
+
+bool TavStoreManager::RemoveAllKeychainData()
+{
+    std::vector<std::string> ids = ConsumableIds();
+    ids.insert(ids.end(), m_products.begin(), m_products.end());
+    if (ids.empty())
+        return false;
+    bool lastSucceeded = true;
+    for (const std::string& id : ids) {
+        std::string error;
+        lastSucceeded = platform::store::KeychainDelete(kKeychainService, id, &error);
+        if (!lastSucceeded)
+            LogKeychainError("delete", error);
+    }
+    return lastSucceeded;
 }
 
 std::string TavStoreManager::GetRecordedTransactionForIndex(int32_t kind, int32_t index) const
@@ -293,6 +462,7 @@ bool TavStoreManager::ProvideContent(const TavStoreOutcome& outcome, bool mayUse
             m_currentProductId.clear();
         return true;
     }
+    RememberPurchaseOfProduct(outcome.productId);
     if (mayUseHandler && IsRunning(outcome.productId) && m_onCompleted) {
         m_currentProductId.clear();
         TavIAP::Log("MKStoreManager : onTransactionCompleted inside if (self.onTransactionCompleted)");

@@ -12,6 +12,7 @@
 #include "StoreSandbox.h"
 #include "TavAppCallback.h"
 #include "TavIAP.h"
+#include "TavStoreManager.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ TEST(PurchaseGameTest, TheBuyCommandCreditsTheGemPackOnce)
     for (int i = 0; i < 60 && CurrencyManager::GetGems() == gems; ++i)
         game.Driver().Step(1);
     EXPECT_EQ(CurrencyManager::GetGems(), gems + 50);
+    // The store manager remembers the pack in its keychain, once.
+    EXPECT_EQ(TavStoreManager::SharedManager().GetConsumableBalance("com.tav.tumbo.gems50"), 1);
     game.Driver().Step(60);
     EXPECT_EQ(CurrencyManager::GetGems(), gems + 50);
     // Granted, saved, and handed back: nothing is left with the store or in

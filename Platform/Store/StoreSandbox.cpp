@@ -1,5 +1,7 @@
 #include "StoreSandbox.h"
 
+#include "Keychain.h"
+
 #include "Alerts.h"
 #include "MainQueue.h"
 
@@ -584,7 +586,7 @@ bool ParseSandboxSettings(const std::string& text, SandboxSettings& out, std::st
             *error = "\"store\" is not an object";
         return false;
     }
-    for (const char* key : {"file", "locale", "queueFile", "answer"}) {
+    for (const char* key : {"file", "locale", "queueFile", "keychainFile", "answer"}) {
         const auto member = store->find(key);
         if (member != store->end() && !member->is_string()) {
             if (error)
@@ -596,6 +598,8 @@ bool ParseSandboxSettings(const std::string& text, SandboxSettings& out, std::st
         settings.storeFile = member->get<std::string>();
     if (const auto member = store->find("queueFile"); member != store->end())
         settings.queueFile = member->get<std::string>();
+    if (const auto member = store->find("keychainFile"); member != store->end())
+        settings.keychainFile = member->get<std::string>();
     if (const auto member = store->find("locale"); member != store->end()) {
         PriceLocale locale;
         if (!FindPriceLocale(member->get<std::string>(), locale)) {
@@ -734,6 +738,168 @@ std::string WriteQueueFile(const SandboxQueue& queue)
     for (const auto& [id, product] : queue.history)
         history.push_back({{"id", id}, {"product", product}});
     return json{{"next", queue.nextNumber}, {"pending", pending}, {"history", history}}.dump();
+}
+
+// ---- The keychain.
+
+namespace {
+
+constexpr int64_t kKeychainVersion = 1;
+
+// The keychain of a run without a keychain file.
+std::vector<KeychainItem> g_memoryKeychain;
+
+// The items of the keychain; false with the reason when its file is there
+// but unusable (it is then left as it is).
+bool LoadKeychain(std::vector<KeychainItem>& out, std::string* error)
+{
+    const std::string& path = g_settings.keychainFile;
+    if (path.empty()) {
+        out = g_memoryKeychain;
+        return true;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        out.clear();
+        return true;
+    }
+    std::string text;
+    std::string reason;
+    if (!ReadSmallFile(path, text, true, &reason) || !ParseKeychainFile(text, out, &reason)) {
+        std::fprintf(stderr, "store sandbox: keychain %s is unusable (%s); it reads as empty and is kept as it is\n",
+                     path.c_str(), reason.c_str());
+        if (error)
+            *error = "the keychain cannot be read: " + reason;
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool SaveKeychain(const std::vector<KeychainItem>& items, std::string* error)
+{
+    const std::string& path = g_settings.keychainFile;
+    if (path.empty()) {
+        g_memoryKeychain = items;
+        return true;
+    }
+    const std::string text = WriteKeychainFile(items);
+    if (text.empty() || text.size() > kMaxSandboxFileBytes) {
+        if (error)
+            *error = "the keychain would not be readable (a text that is not UTF-8, or too large)";
+        return false;
+    }
+    if (!WritePrivateFile(path, text)) {
+        if (error)
+            *error = "cannot write the keychain " + path;
+        return false;
+    }
+    return true;
+}
+
+std::vector<KeychainItem>::iterator FindItem(std::vector<KeychainItem>& items, const std::string& service,
+                                             const std::string& account)
+{
+    for (auto it = items.begin(); it != items.end(); ++it)
+        if (it->service == service && it->account == account)
+            return it;
+    return items.end();
+}
+
+} // namespace
+
+bool KeychainStore(const std::string& service, const std::string& account, const std::string& password,
+                   std::string* error)
+{
+    std::vector<KeychainItem> items;
+    if (!LoadKeychain(items, error))
+        return false;
+    if (const auto it = FindItem(items, service, account); it != items.end())
+        it->password = password;
+    else
+        items.push_back({service, account, password});
+    return SaveKeychain(items, error);
+}
+
+bool KeychainRead(const std::string& service, const std::string& account, std::optional<std::string>& out,
+                  std::string* error)
+{
+    out.reset();
+    std::vector<KeychainItem> items;
+    if (!LoadKeychain(items, error))
+        return false;
+    if (const auto it = FindItem(items, service, account); it != items.end())
+        out = it->password;
+    return true;
+}
+
+bool KeychainDelete(const std::string& service, const std::string& account, std::string* error)
+{
+    std::vector<KeychainItem> items;
+    if (!LoadKeychain(items, error))
+        return false;
+    const auto it = FindItem(items, service, account);
+    if (it == items.end())
+        return true;
+    items.erase(it);
+    return SaveKeychain(items, error);
+}
+
+bool ParseKeychainFile(const std::string& text, std::vector<KeychainItem>& out, std::string* error)
+{
+    const auto fail = [error](const char* reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (text.size() > kMaxSandboxFileBytes)
+        return fail("the keychain file is too large");
+    const json root = json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+        return fail("the keychain file is not a JSON object");
+    const auto version = root.find("keychain");
+    if (version == root.end() || !version->is_number_integer() || version->get<int64_t>() != kKeychainVersion)
+        return fail("the keychain file has no known \"keychain\" version");
+    const auto list = root.find("items");
+    if (list == root.end() || !list->is_array())
+        return fail("the keychain file has no \"items\" array");
+    std::vector<KeychainItem> items;
+    for (const json& entry : *list) {
+        if (!entry.is_object() || entry.size() != 3)
+            return fail("a keychain item is not an object of service, account and password");
+        KeychainItem item;
+        const char* names[3] = {"service", "account", "password"};
+        std::string* fields[3] = {&item.service, &item.account, &item.password};
+        for (int i = 0; i < 3; ++i) {
+            const auto member = entry.find(names[i]);
+            if (member == entry.end() || !member->is_string())
+                return fail("a keychain item is not an object of service, account and password");
+            *fields[i] = member->get<std::string>();
+        }
+        if (FindItem(items, item.service, item.account) != items.end())
+            return fail("a keychain item repeats");
+        items.push_back(std::move(item));
+    }
+    out = std::move(items);
+    return true;
+}
+
+std::string WriteKeychainFile(const std::vector<KeychainItem>& items)
+{
+    json list = json::array();
+    for (const KeychainItem& item : items)
+        list.push_back({{"service", item.service}, {"account", item.account}, {"password", item.password}});
+    try {
+        return json{{"keychain", kKeychainVersion}, {"items", list}}.dump();
+    } catch (const json::exception&) {
+        // Text that is not UTF-8 cannot be written as JSON.
+        return {};
+    }
+}
+
+void ResetKeychainForTesting()
+{
+    g_memoryKeychain.clear();
 }
 
 } // namespace platform::store

@@ -5,7 +5,8 @@
 //
 // Settings come from the online settings file (its "store" object):
 //   {"store":{"file":"/path/store.json","locale":"de_DE","answer":"ask",
-//    "canMakePayments":true,"queueFile":"/path/store-queue.json"}}
+//    "canMakePayments":true,"queueFile":"/path/store-queue.json",
+//    "keychainFile":"/path/store-keychain.json"}}
 // "answer" is "ask" (a yes/no box: "Buy <title> for <price>?"), "accept",
 // "refuse" (the buyer cancels) or "fail" (the payment fails).
 //
@@ -41,6 +42,8 @@ struct SandboxSettings {
     std::string storeFile;
     std::string locale = "en_US";
     std::string queueFile;
+    // The keychain's private file (Keychain.h); "" keeps it in memory.
+    std::string keychainFile;
     SandboxAnswer answer = SandboxAnswer::Ask;
     bool canMakePayments = true;
 };

@@ -62,6 +62,7 @@ void LoadSandboxSettings()
     platform::store::SandboxSettings store;
     store.storeFile = Resolve("Media/Stores/sandboxstore.json");
     store.queueFile = Resolve("DOCUMENTS:StoreSandboxQueue.json");
+    store.keychainFile = Resolve("DOCUMENTS:StoreSandboxKeychain.json");
     platform::gamecenter::SandboxSettings gameCenter;
     gameCenter.achievementsFile = Resolve("DOCUMENTS:GameCenterSandbox.json");
     const std::string text = ReadSettingsText();

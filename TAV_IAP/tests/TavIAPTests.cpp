@@ -1,4 +1,6 @@
 #include "FakeStore.h"
+#include "Keychain.h"
+#include "StoreSandbox.h"
 #include "TavDictionary.h"
 #include "TavFile.h"
 #include "TavIAP.h"
@@ -12,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 
 namespace {
@@ -48,6 +51,8 @@ protected:
         std::ofstream(dir.Str() + "/productlist.json")
             << R"({"Products":["com.test.hat"],"Consumables":["com.test.gems"]})";
         platform::store::SetStore(&store);
+        platform::store::SetSandboxSettings({});
+        platform::store::ResetKeychainForTesting();
         TavIAP::SetStateFilePathForTesting(nullptr);
         Start();
     }
@@ -56,6 +61,8 @@ protected:
         TavIAP::Deinitialise();
         TavIAP::SetStateFilePathForTesting(nullptr);
         platform::store::SetStore(nullptr);
+        platform::store::SetSandboxSettings({});
+        platform::store::ResetKeychainForTesting();
         platform::shell::UserDefaults::Standard().SetFolder({});
     }
     void Start()
@@ -423,6 +430,140 @@ TEST_F(IAPTest, AnUntakenRecordIsStillThereAfterARestart)
     const std::vector<TavIAPEvent> events = Drain();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, TavIAPEvent::EVENT_PURCHASE_COMPLETED);
+}
+
+// ---- Keychain records.
+
+TEST_F(IAPTest, APurchaseIsRememberedOnceInTheKeychain)
+{
+    TavStoreManager& manager = TavStoreManager::SharedManager();
+    EXPECT_FALSE(TavStoreManager::IsFeaturePurchased(kHat));
+    ASSERT_EQ(TavIAP::PurchaseItem(TavStringT(kHat)), 0);
+    store.Deliver({FakeStore::Purchased("t1", kHat)});
+    EXPECT_TRUE(TavStoreManager::IsFeaturePurchased(kHat));
+    EXPECT_EQ(TavStoreManager::ObjectForKey(kHat), "1");
+    // A listed consumable without an entry adds 1 to a balance of its own.
+    store.Deliver({FakeStore::Purchased("t2", kGems), FakeStore::Purchased("t2", kGems)});
+    EXPECT_EQ(manager.GetConsumableBalance(kGems), 1) << "a transaction delivered again counts once";
+    EXPECT_FALSE(TavStoreManager::IsFeaturePurchased("com.test.unknown"));
+    EXPECT_EQ(TavStoreManager::ObjectForKey("com.test.unknown"), std::nullopt);
+    EXPECT_EQ(TavStoreManager::DataForKey("com.test.unknown"), "");
+}
+
+TEST_F(IAPTest, ConsumablesAddTheirCountToTheirNamedBalance)
+{
+    TavStoreManager& manager = TavStoreManager::SharedManager();
+    manager.SetConsumableItems({{kGems, {"Gems", 50}}, {"com.test.bigGems", {"Gems", 500}}});
+    EXPECT_EQ(manager.GetFeatureQuantity(kGems), 50);
+    EXPECT_EQ(manager.GetFeatureQuantity(kHat), 1);
+    store.Deliver({FakeStore::Purchased("t1", kGems), FakeStore::Purchased("t2", "com.test.bigGems"),
+                   FakeStore::Purchased("t3", kGems)});
+    EXPECT_EQ(manager.GetConsumableBalance("Gems"), 600);
+    EXPECT_EQ(TavStoreManager::DataForKey("Gems"), "600");
+    EXPECT_FALSE(TavStoreManager::IsFeaturePurchased(kGems)) << "a consumable is never marked as purchased";
+
+    struct Step {
+        const char* what;
+        bool refund;
+        int64_t quantity;
+        bool result;
+        int64_t balance;
+    };
+    const Step steps[] = {
+        {"more than the balance", false, 601, false, 600},
+        {"a negative quantity", false, -5, false, 600},
+        {"part of it", false, 100, true, 500},
+        {"exactly the balance", false, 500, true, 0},
+        {"from nothing", false, 1, false, 0},
+        {"a refund of 0", true, 0, false, 0},
+        {"a negative refund", true, -3, false, 0},
+        {"a refund", true, 7, true, 7},
+        {"a refund past the largest balance", true, std::numeric_limits<int64_t>::max(), false, 7},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.refund ? manager.RefundConsumableProduct("Gems", step.quantity)
+                              : manager.ConsumeProduct("Gems", step.quantity),
+                  step.result);
+        EXPECT_EQ(manager.GetConsumableBalance("Gems"), step.balance);
+        EXPECT_EQ(manager.CanConsumeProduct("Gems"), step.balance > 0);
+        EXPECT_TRUE(manager.CanConsumeProduct("Gems", step.balance));
+        EXPECT_FALSE(manager.CanConsumeProduct("Gems", step.balance + 1));
+    }
+}
+
+TEST_F(IAPTest, KeychainTextsReadAsNumbersLikeDecimalText)
+{
+    const struct {
+        std::string text;
+        int64_t number;
+    } cases[] = {
+        {"42", 42},
+        {"  -17", -17},
+        {"+8", 8},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"99999999999999999999", std::numeric_limits<int64_t>::max()},
+        {"-99999999999999999999", std::numeric_limits<int64_t>::min()},
+        {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TavStoreManager::SetObject("key", c.text);
+        EXPECT_EQ(TavStoreManager::NumberForKey("key"), c.number);
+        EXPECT_EQ(TavStoreManager::IsFeaturePurchased("key"), c.number != 0);
+    }
+    TavStoreManager::SetObject("key", int64_t{-3});
+    EXPECT_EQ(TavStoreManager::ObjectForKey("key"), "-3");
+}
+
+TEST_F(IAPTest, RemovingAllKeychainDataDeletesTheProductsItems)
+{
+    TavStoreManager& manager = TavStoreManager::SharedManager();
+    TavStoreManager::SetObject(kHat, "1");
+    TavStoreManager::SetObject(kGems, "4");
+    TavStoreManager::SetObject("Gems", "9");
+    EXPECT_TRUE(manager.RemoveAllKeychainData());
+    EXPECT_EQ(TavStoreManager::ObjectForKey(kHat), std::nullopt);
+    EXPECT_EQ(TavStoreManager::ObjectForKey(kGems), std::nullopt);
+    EXPECT_EQ(TavStoreManager::ObjectForKey("Gems"), "9") << "only product identifiers are deleted";
+    EXPECT_TRUE(manager.RemoveAllKeychainData()) << "deleting what is gone is no error";
+
+    manager.SetKitItems({}, {});
+    EXPECT_FALSE(manager.RemoveAllKeychainData()) << "an empty product table";
+}
+
+TEST_F(IAPTest, AnUnusableKeychainIsLoggedWithoutValuesAndThePurchaseStillCompletes)
+{
+    const std::string path = dir.Str() + "/keychain.json";
+    platform::store::SandboxSettings settings;
+    settings.keychainFile = path;
+    platform::store::SetSandboxSettings(settings);
+    TavStoreManager::SetObject(kHat, "secret-value");
+    const std::string good = ReadFile(path);
+    ASSERT_NE(good.find("secret-value"), std::string::npos);
+    const std::string truncated = good.substr(0, good.size() - 3);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << truncated;
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TavStoreManager::ObjectForKey(kHat), std::nullopt);
+    EXPECT_EQ(TavStoreManager::NumberForKey(kHat), 0);
+    EXPECT_FALSE(TavStoreManager::IsFeaturePurchased(kHat));
+    ASSERT_EQ(TavIAP::PurchaseItem(TavStringT(kHat)), 0);
+    store.Deliver({FakeStore::Purchased("t1", kHat)});
+    EXPECT_FALSE(TavStoreManager::SharedManager().RemoveAllKeychainData());
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("keychain"), std::string::npos);
+    EXPECT_EQ(logged.find("secret-value"), std::string::npos);
+    for (const std::string& line : listener.lines)
+        EXPECT_EQ(line.find("secret-value"), std::string::npos);
+
+    const std::vector<TavIAPEvent> events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, TavIAPEvent::EVENT_PURCHASE_COMPLETED);
+    EXPECT_EQ(store.finished, (std::vector<std::string>{"t1"}));
+    EXPECT_EQ(ReadFile(path), truncated) << "the unusable keychain is kept as it was";
 }
 
 TEST(IAPFiles, ProductListsKeepPlainIdentifiersOnceAndConsumablesApart)
