@@ -1,6 +1,6 @@
 #pragma once
 
-// The AI director as the callers whose routines are not built yet see it:
+// The AI director as its callers see it while their routines have no classes of their own:
 // each call records itself (StandInRecord.h) and answers a settable value.
 // While the program's real director runs the player character it installs
 // a forwarding table: the requests then also reach it and the current kind

@@ -220,7 +220,7 @@ TEST_F(ObjectEffectTest, SetClonesTemplatesThenTheDefaultsNotExcludedOrOverridde
                           {"Name": "Scroll", "UVScrolling": {"ActivateOnInit": true, "UVScrollSpeed": [2, 0]}}])"));
     ASSERT_EQ(record.templates.size(), 2u);
     RenderObjectEffectSet set(&owner, &record);
-    // Two from the object specification, six defaults (Pulse-XP overridden, Pulse-Damaged excluded).
+    // Two of the object's own "Effects", six defaults (Pulse-XP overridden, Pulse-Damaged excluded).
     EXPECT_EQ(set.GetAll().size(), 8u);
     EXPECT_EQ(set.Find("Pulse-Damaged"), nullptr);
     EXPECT_EQ(static_cast<const PulseEffect*>(set.Find("Pulse-XP"))->speed, 0.5f);
