@@ -2,12 +2,11 @@
 
 #include "Alerts.h"
 #include "MainQueue.h"
+#include "PrivateFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -32,21 +31,6 @@ bool IsPlain(const std::string& text, size_t limit)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
               c == '-' || c == ':'))
             return false;
-    return true;
-}
-
-bool WritePrivateFile(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
     return true;
 }
 
@@ -263,7 +247,7 @@ private:
             added.percentComplete = percent;
             m_achievements.push_back(added);
         }
-        if (m_fileWritable && !WritePrivateFile(g_settings.achievementsFile, WriteAchievementsFile(m_achievements)))
+        if (m_fileWritable && !shell::ReplacePrivateFile(g_settings.achievementsFile, WriteAchievementsFile(m_achievements)))
             std::fprintf(stderr, "game center sandbox: cannot write %s\n", g_settings.achievementsFile.c_str());
     }
 

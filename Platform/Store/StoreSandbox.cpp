@@ -4,12 +4,11 @@
 
 #include "Alerts.h"
 #include "MainQueue.h"
+#include "PrivateFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -53,32 +52,6 @@ bool ReadSmallFile(const std::string& path, std::string& out, bool privateOnly, 
     std::ostringstream text;
     text << file.rdbuf();
     out = text.str();
-    return true;
-}
-
-// Temporary file beside the target, synced, renamed over it.
-bool WritePrivateFile(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
     return true;
 }
 
@@ -376,7 +349,7 @@ private:
         // A payment not yet decided is not kept: the buyer never paid.
         std::erase_if(kept.pending,
                       [](const Transaction& t) { return t.state == TransactionState::Purchasing; });
-        if (!WritePrivateFile(g_settings.queueFile, WriteQueueFile(kept)))
+        if (!shell::ReplacePrivateFile(g_settings.queueFile, WriteQueueFile(kept)))
             std::fprintf(stderr, "store sandbox: cannot write %s\n", g_settings.queueFile.c_str());
     }
 
@@ -789,7 +762,7 @@ bool SaveKeychain(const std::vector<KeychainItem>& items, std::string* error)
             *error = "the keychain would not be readable (a text that is not UTF-8, or too large)";
         return false;
     }
-    if (!WritePrivateFile(path, text)) {
+    if (!shell::ReplacePrivateFile(path, text)) {
         if (error)
             *error = "cannot write the keychain " + path;
         return false;

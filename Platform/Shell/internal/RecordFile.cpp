@@ -1,9 +1,7 @@
 #include "internal/RecordFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "PrivateFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -94,55 +92,11 @@ bool ReadRecords(const std::filesystem::path& folder, const std::string& fileNam
     return true;
 }
 
-namespace {
-
-bool WriteAll(int fd, const std::string& content)
-{
-    const char* data = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-} // namespace
-
 bool ReplaceFile(const std::filesystem::path& folder, const std::string& fileName, const std::string& content)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::filesystem::path target = folder / fileName;
-    const std::filesystem::path temporary = folder / (fileName + ".tmp");
-
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    // The rename itself lasts once the folder is on the disk.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return ReplacePrivateFile(folder / fileName, content);
 }
 
 } // namespace platform::shell::internal

@@ -1,4 +1,5 @@
 #include "internal/RecordFile.h"
+#include "PrivateFile.h"
 
 #include "TempDir.h"
 
@@ -65,4 +66,20 @@ TEST(RecordFileTest, AFailedReplaceKeepsThePreviousFile)
     std::filesystem::create_directory(folder.Path() / "records.txt.tmp");
     EXPECT_FALSE(ReplaceFile(folder.Path(), "records.txt", "lost\n"));
     EXPECT_EQ(ReadAll(folder.Path() / "records.txt"), "kept\n");
+}
+
+// The sandboxes' receipts and scores go through the same writer: only the
+// user may read what it leaves, and a missing folder is an error, not a file
+// written somewhere else.
+TEST(RecordFileTest, PrivateFilesAreTheUsersOnlyAndNeedTheirFolder)
+{
+    tavtest::TempDir folder;
+    const std::filesystem::path path = folder.Path() / "queue.json";
+    ASSERT_TRUE(platform::shell::ReplacePrivateFile(path, std::string(70000, 'x')));
+    EXPECT_EQ(ReadAll(path).size(), 70000u);
+    const auto permissions = std::filesystem::status(path).permissions();
+    EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    EXPECT_FALSE(platform::shell::ReplacePrivateFile(folder.Path() / "absent" / "queue.json", "lost"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "absent"));
 }
