@@ -464,6 +464,14 @@ public:
             insert(s.key, s.value);
     }
     size_t size() const { return m_count; }
+    // Room for `pairs` pairs without growing (a scene sizes its tables once,
+    // so a step that meets a few more pairs than any before allocates
+    // nothing).
+    void reserve(size_t pairs)
+    {
+        while (2 * pairs > m_slots.size())
+            grow();
+    }
 
 private:
     struct Slot

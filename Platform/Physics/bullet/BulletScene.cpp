@@ -275,6 +275,22 @@ BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
     info.m_restitutionVelocityThreshold = 0.2f * physics.tolerances().speed;
     // Islands go to the solver one by one, each with its own count.
     info.m_minimumSolverBatchSize = 0;
+
+    // The per-step records keep their room from step to step; sized here
+    // for a busy scene, so that a step meeting more contacts than any before
+    // does not allocate in the frame.
+    constexpr size_t kPairs = 512;
+    constexpr size_t kPoints = 4 * kPairs;
+    m_decisions.reserve(kPairs);
+    m_touching.reserve(kPairs);
+    m_touchingBefore.reserve(kPairs);
+    m_pending.reserve(kPairs);
+    m_pendingPoints.reserve(kPoints);
+    m_reportDone.reserve(kPairs);
+    m_reportGroup.reserve(kPairs);
+    m_modifiedManifolds.reserve(kPairs);
+    m_modifyContacts.reserve(kPoints);
+    m_modifyPairs.reserve(kPairs);
 }
 
 BulletScene::~BulletScene()

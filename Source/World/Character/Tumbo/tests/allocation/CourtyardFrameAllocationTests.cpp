@@ -2,8 +2,8 @@
 // Tumbo, its network, behaviour character and rig, and the level's placed
 // objects) allocates nothing in the Tumbo's steps before and after each
 // physics step, nor in the world's step after the physics (waypoints,
-// objects, projectiles, hotspots, sound triggers). The physics scene's own
-// step is left out: it lies between the Tumbo's two steps.
+// objects, projectiles, hotspots, sound triggers); over a longer run the
+// whole step, the physics scene's included, allocates nothing either.
 
 #include "Character/Tumbo/Tumbo.h"
 #include "CountingNew.h"
@@ -133,6 +133,17 @@ TEST_F(CourtyardFrame, AWarmFrameAllocatesNothingInTheTumboOrTheWorldAfterThePhy
     EXPECT_EQ(g_counts.worldAfterPhysics, 0u)
         << "the world's step after the physics: waypoints, objects, projectiles, hotspots, sound triggers";
     EXPECT_GT(GameWorld::GetStepCount(), 119u);
+}
+
+// The whole frame, the physics scene's step included, over several seconds
+// of the Tumbo standing among the level's objects: contacts come and go, and
+// the scene's per-step records keep the room they were given.
+TEST_F(CourtyardFrame, SeveralWarmSecondsAllocateNothingAtAll)
+{
+    Frames(60);
+    const uint64_t before = TavTest::newCalls();
+    Frames(240);
+    EXPECT_EQ(TavTest::newCalls() - before, 0u) << "the world's whole step, physics included";
 }
 
 // Knocks during play (a stumble, a hit) queue impulses: once one has been
