@@ -23,12 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -112,11 +110,7 @@ TEST(CameraGameTest, FramesTheCharacterPansUnderAFingerCoastsHoldsAndFramesAgain
     tavtest::HeadlessGame game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
-    for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
-        driver.Step(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
     ASSERT_NE(CameraManager::GetActiveCamera(), nullptr);
     EXPECT_EQ(CameraManager::GetActiveCamera(), &MainCamera());
     // The courtyard's data: the environment's "CAM_DEFAULTVIEW" (0, 1.8, 8),

@@ -91,6 +91,21 @@ public:
 
     ~HeadlessGame()
     {
+        // A test that stopped while the "Initialise Game" or "Deinitialise
+        // Game" worker still runs lets it finish first (for at most two
+        // minutes): dropping the application under a running worker would
+        // leave it building a world out of freed globals, in the next test's
+        // time.
+        if (m_driver) {
+            const auto working = [] {
+                const int32_t state = GameStates::GetCurrentState();
+                return state == GameStates::kInitialiseGame || state == GameStates::kDeinitialiseGame;
+            };
+            for (int i = 0; i < 120000 && working(); ++i) {
+                m_driver->Step(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         m_app.reset();
         m_delegate.reset();
         m_driver.reset();

@@ -21,9 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace navigation_game_tests {
 
@@ -32,11 +30,7 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
     tavtest::HeadlessGame game;
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
-    for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
-        driver.Step(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
     FlowManager::Clear();
     GameFlags::SetWorldPaused(false);
     driver.Step(2);

@@ -92,7 +92,7 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
     tavtest::HeadlessGame game(settings);
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(StepUntil(driver, GameStates::kMainGame, 2000));
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
     driver.Step(2);
     // A patch of the courtyard's lit wall above the crates, away from the
     // figure, the objects' shadows and the overlay's text, averaged so that a

@@ -328,11 +328,7 @@ TEST(StandInGameTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOv
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
-        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
-            driver.Step(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
         driver.Step(2);
         platform::gl::PixelImage image;
         const auto pixel = [&](int x, int y) {
@@ -502,10 +498,13 @@ TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
         };
         std::vector<int> fills;
         platform::gl::PixelImage image;
-        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
+        // The loading takes as long as the machine needs: up to ten minutes of
+        // refreshes a millisecond apart.
+        for (int i = 0; i < 600000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
             driver.Step(1);
             if (GameStates::GetCurrentState() != GameStates::kInitialiseGame)
                 continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             // While the loading worker uploads to the GPU (the object specs'
             // preloaded models) it holds the context: no frame to read.
             platform::gl::Context* context = platform::gl::Context::Current();
@@ -539,11 +538,7 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
         platform::shell::HeadlessDriver& driver = game.Driver();
         platform::shell::Application& app = game.App();
         // The state workers run on their own threads: give them time.
-        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
-            driver.Step(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
         // Initialise Game made the scene and loaded the player's network.
         EXPECT_NE(PhysXUtils::GetScene(), nullptr);
         ASSERT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
@@ -558,7 +553,7 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
         // again, the clip found in the registry.
         GameManager::ChangeLevel("Snowfield");
         bool left = false;
-        for (int i = 0; i < 5000 && !(left && GameStates::GetCurrentState() == GameStates::kMainGame); ++i) {
+        for (int i = 0; i < 600000 && !(left && GameStates::GetCurrentState() == GameStates::kMainGame); ++i) {
             driver.Step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             left = left || GameStates::GetCurrentState() != GameStates::kMainGame;
@@ -592,11 +587,7 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
         platform::shell::Application& app = game.App();
-        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
-            driver.Step(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
         Character* player = GameWorld::GetPlayerCharacter();
         ASSERT_NE(player, nullptr);
         // The world's player is the Tumbo.

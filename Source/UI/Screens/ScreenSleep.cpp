@@ -113,13 +113,15 @@ void ScreenSleep::Open(FlowEvent*, void*)
     ScreenSleep* p = s_instance;
     if (!p || p->IsShown() || p->m_open)
         return;
-    p->m_open = true;
-    UICanvas::LoadScreen(kScreenId);
+    // Open from the request until the screen goes again: the canvas may
+    // show it a few frames later, and the flow must not take the time in
+    // between for a closed popup.
+    p->m_open = UICanvas::LoadScreen(kScreenId);
 }
 
 bool ScreenSleep::IsClosed(FlowEvent*, void*)
 {
-    return !s_instance || !s_instance->IsShown();
+    return !s_instance || (!s_instance->m_open && !s_instance->IsShown());
 }
 
 Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)
@@ -197,4 +199,5 @@ void ScreenSleep::OnMovieLoaded(TavFlashManagerEvent& event)
 void ScreenSleep::OnHide()
 {
     m_movieObject = Value();
+    m_open = false;
 }

@@ -122,4 +122,19 @@ TEST_F(SleepTest, TheDataAnswersOnlyWhileOpenAndTheEventEndsWhenClosed)
     EXPECT_TRUE(ScreenSleep::IsClosed(nullptr, nullptr));
 }
 
+// The canvas shows a loaded screen only on a later frame: the popup's flow
+// event stays open from the request on, and ends when the screen goes.
+TEST_F(SleepTest, TheEventStaysOpenWhileTheScreenIsStillComing)
+{
+    Streak(10, 15, 14, 15);
+    Start();
+    ScreenSleep::Open(nullptr, nullptr);
+    EXPECT_FALSE(ScreenSleep::IsClosed(nullptr, nullptr));
+    Advance();
+    EXPECT_FALSE(ScreenSleep::IsClosed(nullptr, nullptr));
+    UICanvas::UnloadScreen("scr_sleep");
+    Advance();
+    EXPECT_TRUE(ScreenSleep::IsClosed(nullptr, nullptr));
+}
+
 } // namespace
