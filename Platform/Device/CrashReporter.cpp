@@ -71,7 +71,7 @@ void WriteNumber(int fd, long long value)
     WriteText(fd, text);
 }
 
-void Handler(int signal)
+void Handler(int signal, siginfo_t* info, void* context)
 {
     const int fd = ::open(g_writingPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
@@ -91,7 +91,22 @@ void Handler(int signal)
         ::close(fd);
         ::rename(g_writingPath, g_pendingPath);
     }
-    // Die of the same signal, as without a reporter.
+    // Then what would have happened without a reporter: the handler that
+    // was there before (a sanitiser's report, say) with the fault's own
+    // details, or death by the same signal.
+    for (int i = 0; i < 5; ++i) {
+        if (kSignals[i] != signal)
+            continue;
+        const struct sigaction& previous = g_previous[i];
+        ::sigaction(signal, &previous, nullptr);
+        if (previous.sa_flags & SA_SIGINFO) {
+            if (previous.sa_sigaction)
+                previous.sa_sigaction(signal, info, context);
+        } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler) {
+            previous.sa_handler(signal);
+        }
+        break;
+    }
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
@@ -142,9 +157,9 @@ bool CrashReporter::Enable()
     }
     for (int i = 0; i < 5; ++i) {
         struct sigaction action {};
-        action.sa_handler = &Handler;
+        action.sa_sigaction = &Handler;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+        action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_SIGINFO;
         ::sigaction(kSignals[i], &action, &g_previous[i]);
     }
     g_enabled = true;

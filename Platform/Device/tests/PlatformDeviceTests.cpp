@@ -202,10 +202,33 @@ TEST(ReachabilityTest, ScheduledMonitorsHearChangesOnly)
     pd::SetReachabilityProbe(nullptr);
 }
 
+// Installs the default action for a signal and gives the one it replaced
+// back when it goes (the sanitisers of the test build keep their own
+// handlers, which the reporter hands a crash on to).
+class DefaultAction {
+public:
+    explicit DefaultAction(int signal)
+        : m_signal(signal)
+    {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, &m_saved);
+    }
+    ~DefaultAction() { ::sigaction(m_signal, &m_saved, nullptr); }
+    DefaultAction(const DefaultAction&) = delete;
+    DefaultAction& operator=(const DefaultAction&) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_saved {};
+};
+
 TEST(CrashReporterTest, ACrashingChildLeavesAReport)
 {
     tavtest::TempDir temp;
     pd::CrashReporter::SetReportFolder(temp.Path());
+    const DefaultAction segv(SIGSEGV);
     ASSERT_TRUE(pd::CrashReporter::Enable());
     EXPECT_FALSE(pd::CrashReporter::HasPendingReport());
     const pid_t child = ::fork();
@@ -254,6 +277,7 @@ TEST(CrashReporterTest, AStackOverflowLeavesAReport)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        const DefaultAction segv(SIGSEGV);
         if (!pd::CrashReporter::Enable())
             ::_exit(3);
         rlimit limit{};
@@ -273,6 +297,39 @@ TEST(CrashReporterTest, AStackOverflowLeavesAReport)
     ASSERT_TRUE(pd::CrashReporter::ParseReport(data, &report));
     EXPECT_EQ(report.signal, SIGSEGV);
     EXPECT_EQ(report.pid, child);
+    EXPECT_TRUE(pd::CrashReporter::PurgePendingReport());
+    pd::CrashReporter::SetReportFolder({});
+}
+
+// A handler that was there before the reporter still runs after the report,
+// with the fault's details: a sanitiser's handler would print its report.
+void ExitSeven(int signal, siginfo_t* info, void*)
+{
+    ::_exit(signal == SIGSEGV && info && info->si_signo == SIGSEGV ? 7 : 8);
+}
+
+TEST(CrashReporterTest, AHandlerInstalledBeforeTheReporterRunsAfterTheReport)
+{
+    tavtest::TempDir temp;
+    pd::CrashReporter::SetReportFolder(temp.Path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct sigaction action {};
+        action.sa_sigaction = &ExitSeven;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO;
+        ::sigaction(SIGSEGV, &action, nullptr);
+        if (!pd::CrashReporter::Enable())
+            ::_exit(3);
+        ::raise(SIGSEGV);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    ASSERT_TRUE(pd::CrashReporter::HasPendingReport());
     EXPECT_TRUE(pd::CrashReporter::PurgePendingReport());
     pd::CrashReporter::SetReportFolder({});
 }
