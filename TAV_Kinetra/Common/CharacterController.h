@@ -38,6 +38,9 @@ public:
     virtual void SetCollideWithGroup1(bool collide) { (void)collide; }
     virtual void SetPhysicsRig(KR::PhysicsRig* rig) { (void)rig; }
     virtual KR::PhysicsRig* GetPhysicsRig() const { return nullptr; }
+    // Whether a moving body under the character lifted it more than it
+    // asked to rise on the last step (only a physical capsule can be).
+    virtual bool WasLifted() const { return false; }
 
     // Position and previous position, then OnTeleport.
     void SetPosition(const QMP::Vector3& position);
@@ -169,7 +172,7 @@ public:
 
     bool IsControllerActive() const { return m_active != 0; }
     bool IsTouchingDown() const { return m_touchingDown != 0; }
-    bool WasLifted() const { return m_lifted != 0; }
+    bool WasLifted() const override { return m_lifted != 0; }
     // Seconds on the ground (positive) or in the air (negative); 0 on the
     // step that changed.
     float GetGroundContactTime() const { return m_groundContactTime; }

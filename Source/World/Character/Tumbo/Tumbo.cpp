@@ -469,8 +469,7 @@ bool Tumbo::AreAnklesSupported() const
 void Tumbo::UpdateReactTriggers()
 {
     // Object placement's own trigger (standing on the object being placed)
-    // and the controller's pushed-by-a-body trigger join here when those
-    // exist.
+    // joins here when placement exists.
     const AnimNetworkInstance* instance = GetNetworkInstance();
     if (instance && !m_reactPending) {
         const KR::Network* network = instance->GetNetwork();
@@ -483,9 +482,11 @@ void Tumbo::UpdateReactTriggers()
             const uint32_t bits = network->getCharacterStateValue();
             std::memcpy(&in.characterState, &bits, sizeof(in.characterState));
         }
-        if (CharacterController* controller = GetController())
+        if (CharacterController* controller = GetController()) {
             in.controllerState1 = controller->GetControllerInterface() &&
                                   controller->GetControllerInterface()->getRequestedState() == 1;
+            in.liftedByBody = controller->WasLifted();
+        }
         in.onNonGroundBody = m_standingBody && m_standingBody != GameWorld::GetGroundActor();
         m_reactPending = WantsReact(in, [this] { return AreAnklesSupported(); });
     }

@@ -203,11 +203,14 @@ public:
         bool onGround = true;
         // Standing on a body that is not the level's ground.
         bool onNonGroundBody = false;
+        // The character controller was lifted by a moving body this step.
+        bool liftedByBody = false;
     };
     // Whether the disturbed body should react: in the air too long while
     // following the animation; standing idle on a body with a foot over
-    // nothing; a backflip that left the ground. `anklesSupported` casts the
-    // ankle rays (true when both hit) and is called only when needed.
+    // nothing; a backflip that left the ground; lifted by a moving body.
+    // `anklesSupported` casts the ankle rays (true when both hit) and is
+    // called only when needed.
     template <typename AnklesSupported>
     static bool WantsReact(const ReactInputs& in, AnklesSupported&& anklesSupported)
     {
@@ -216,7 +219,9 @@ public:
             return true;
         if (animated && in.onNonGroundBody && in.idleIdle && !anklesSupported())
             return true;
-        return in.backflip && !in.onGround;
+        if (in.backflip && !in.onGround)
+            return true;
+        return in.liftedByBody;
     }
     // Both downward rays (0.35 m) from the ankle trackers hit something
     // other than this character.
