@@ -1,4 +1,5 @@
 #include "Tumbo.h"
+#include "TumboStandInSources.h"
 
 #include "Character.h"
 #include "StandInRecord.h"
@@ -181,10 +182,18 @@ void Tumbo::SetDriveState(int32_t state)
 
 namespace {
 std::map<std::string, float> g_effectTimes;
+float (*g_effectTimeSource)(const char*) = nullptr;
 } // namespace
+
+void TumboStandInSources::SetConsumableEffectTime(float (*source)(const char* effect))
+{
+    g_effectTimeSource = source;
+}
 
 float Tumbo::GetConsumableEffectTime(const char* effect)
 {
+    if (g_effectTimeSource)
+        return g_effectTimeSource(effect);
     if (!standins::GetAnswers().hasPlayerCharacter || !effect)
         return 0.0f;
     const auto found = g_effectTimes.find(effect);

@@ -1,5 +1,6 @@
 #include "GameBoot.h"
 #include "GameRenderWiring.h"
+#include "GameConsumablesWiring.h"
 #include "GameTumboWiring.h"
 
 #include "FrameTiming.h"
@@ -227,6 +228,7 @@ int32_t InitCallback()
     GameListeners::Install();
     GameRenderWiring::Install();
     GameTumboWiring::Install();
+    GameConsumablesWiring::Install();
     InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {

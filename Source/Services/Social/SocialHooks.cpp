@@ -126,10 +126,18 @@ bool SocialSharingSettings::Parse(const char* text, size_t length, SocialSharing
         const size_t idLength = std::strlen(read.facebookAppId);
         if (idLength == 0 || idLength > 20 || std::strspn(read.facebookAppId, "0123456789") != idLength)
             return false;
-        if (const TavDictionaryEntry* consent = TavDictionaryEntry::GetEntry(sharing, "shareEmail", 1)) {
-            if (consent->type != kTavDictionaryBool)
+        // The player's consents, each off unless the file says true.
+        const struct {
+            const char* name;
+            bool* value;
+        } consents[] = {{"shareEmail", &read.shareEmail}, {"postStories", &read.postStories}};
+        for (const auto& consent : consents) {
+            const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntry(sharing, consent.name, 1);
+            if (!entry)
+                continue;
+            if (entry->type != kTavDictionaryBool)
                 return false;
-            read.shareEmail = consent->boolValue != 0;
+            *consent.value = entry->boolValue != 0;
         }
     }
     out = read;

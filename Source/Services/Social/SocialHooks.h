@@ -104,6 +104,9 @@ struct SocialSharingSettings {
     char tweetLink[128] = "http://tumbo.invalid";
     char facebookAppId[32] = "100000000000001";
     bool shareEmail = false;
+    // Photo stories posted from play by themselves (a potion's, a high
+    // five's): only when the player turns this on.
+    bool postStories = false;
 
     static void Set(const SocialSharingSettings& settings);
     static const SocialSharingSettings& Get();

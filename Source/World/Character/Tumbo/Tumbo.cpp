@@ -174,6 +174,7 @@ void Tumbo::Initialise()
     m_ids.onGroundTime = Node("ControlParameters|OnGroundTime");
     m_ids.freezeBlend = Message("FreezeBlend");
     m_ids.react = Message("React");
+    InitialiseConsumables();
 
     for (int32_t i = 0; i < kNumTrackers; ++i)
         m_trackers[i].Bind(instance, kTrackerBones[i]);
@@ -319,6 +320,8 @@ void Tumbo::PostUpdate(float dt)
             GetNetworkInstance()->SetControlParameterVector3(node, direction);
         }
     }
+
+    UpdateStateAndConsumables(dt);
 
     // Only this character writes it: a value already there is not written
     // again.

@@ -22,6 +22,8 @@
 #include "RootMotion.h"
 #include "TumboMind.h"
 
+#include "TavString.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +32,7 @@ class EmotionManager_Tumbo;
 class HotspotManager;
 class TumboCustomBehaviour;
 class TumboHosts;
+struct TumboConsumableHooks;
 class TumboNetworkObserver;
 class TumboRadar;
 
@@ -231,9 +234,45 @@ public:
     // track) heavier than the threshold.
     static bool IsStumble(const AnimSampledEventList& events, float threshold);
 
-    // --- Consumable effects (none run yet: all zero).
-    float GetConsumableEffectTime(int32_t effect) const { return m_effectTimers[effect]; }
+    // --- Consumable effects. Each runs from its apply operation (duration
+    // in seconds, the shop item's id) until its time left counts down to 0
+    // in the frame's step or EndConsumableEffect names its item; applying a
+    // running effect again restarts it. Types as the crafting items' effects
+    // number them.
+    enum ConsumableType : int32_t {
+        kConsumableXpBoost = 1,
+        kConsumableBumblo,
+        kConsumableUnconscious,
+        kConsumableFreeze,
+        kConsumableDizzy,
+        kConsumableAntigravity,
+        kConsumableAngry,
+        kConsumableTumboJuice,
+    };
+    // What the effects ask of the game above (null, the default: nothing).
+    static void SetConsumableHooks(const TumboConsumableHooks* hooks);
+    void ApplyConsumableXPBoostPercent(float duration, float percentage, const char* itemId);
+    void ApplyConsumableBumblo(float duration, const char* itemId);
+    void ApplyConsumableUnconscious(float duration, const char* itemId);
+    void ApplyConsumableFreeze(float duration, const char* itemId);
+    void ApplyConsumableDizzy(float duration, const char* itemId);
+    void ApplyConsumableAntigravity(float duration, const char* itemId);
+    void ApplyConsumableAngry(float duration, const char* itemId);
+    void ApplyConsumableTumboJuice(float duration, const char* itemId);
+    // Ends the effect whose item is `itemId` (value 1: the effect ran its
+    // course or the player ended it and may be rewarded; natural: its end
+    // request is sent, unless keepPose holds for the spin and the float):
+    // game event 83 (id, 0), then the item's experience reward, also when no
+    // effect has that item.
+    void EndConsumableEffect(const char* itemId, int32_t value, bool natural, bool keepPose);
+    // Seconds left of the effect of that type; 0 when it does not run or
+    // for another type.
+    float GetConsumableTimeLeft(int32_t type) const;
     float GetBoostPercentage() const { return m_boostPercentage; }
+    // Counts every running effect down, keeps its request alive (one
+    // re-send a frame at most), drives the body for the float and the spin,
+    // refreshes the boost displays once a second and ends what ran out.
+    void UpdateStateAndConsumables(float dt);
 
     // --- The network, through the observer.
     // Sends the named request (set or cleared); 1 when a node took it, 0
@@ -274,6 +313,25 @@ private:
     static void OnDriveAnkles(void* context, bool on);
     static void OnDriveEnteredSomatra(void* context);
     void DriveAllParts();
+    void InitialiseConsumables();
+    // The common start of an effect (index = type - 1): the boost display,
+    // the running one ended when the display refuses, the start request,
+    // the time and the item.
+    void StartEffect(int32_t index, float duration, const char* itemId, bool request);
+    // Ends the effect at that index; `rewarded` is false for the end that a
+    // new application of the same effect causes.
+    void EndEffectAt(int32_t index, int32_t value, bool natural, bool keepPose, bool rewarded);
+    // The reward part of an end: the item's experience and the high-five
+    // rule (`index` -1 when no effect matched).
+    void RewardEnd(int32_t index, const char* itemId);
+    // Time left down by dt; at 0 the natural end and the display hidden,
+    // else the display refreshed when due.
+    void CountDownEffect(int32_t index, float dt, bool refresh);
+    // Accelerations on every rigid part of the behaviour body: the float's
+    // lift and the spin.
+    void DriveAntigravity();
+    void DriveDizzy();
+    void MakeStandees();
     void AimThrow(const QMP::Vector3& wholeBody);
     void Unlink(Impulse* record);
     uint16_t Node(const char* name) const;
@@ -297,8 +355,18 @@ private:
     float m_limbLengths[3] = {};
     float m_effectTimers[kNumConsumableEffects] = {};
     float m_effectDurations[kNumConsumableEffects] = {};
+    TavStringT m_effectItems[kNumConsumableEffects];
+    // Each effect's start and natural-end requests (not found: none).
+    uint32_t m_effectStart[kNumConsumableEffects] = {};
+    uint32_t m_effectEnd[kNumConsumableEffects] = {};
+    uint16_t m_dizzyness = 0xFFFF;
+    uint16_t m_drunkTarget = 0xFFFF;
+    uint16_t m_standingStillTime = 0xFFFF;
     float m_boostPercentage = 0.0f;
-    int32_t m_lastBoostSecond = -1;
+    int64_t m_lastBoostSecond = -1;
+    // Standees were made for this fit of anger (made once a fit).
+    bool m_standeesMade = false;
+    bool m_standeesMissingLogged = false;
     bool m_reactPending = false;
     float m_stumbleThreshold = 0.0f;
     platform::physics::Shape* m_groundShape = nullptr;

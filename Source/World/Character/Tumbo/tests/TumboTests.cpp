@@ -1,6 +1,7 @@
 #include "AnimationRequest.h"
 #include "Tumbo.h"
 #include "TumboNetworkObserver.h"
+#include "Consumables/TumboConsumableHooks.h"
 
 #include "AIDirectorStandIn.h"
 #include "AnimationStateFlag.h"
@@ -121,7 +122,7 @@ TEST_F(TumboWorld, IsMadeWithItsTrackersBoundAndABehaviourBody)
     EXPECT_GE(tumbo->GetStumbleThreshold(), 0.0f);
     EXPECT_LE(tumbo->GetStumbleThreshold(), 1.0f);
     for (int32_t e = 0; e < Tumbo::kNumConsumableEffects; ++e)
-        EXPECT_EQ(tumbo->GetConsumableEffectTime(e), 0.0f);
+        EXPECT_EQ(tumbo->GetConsumableTimeLeft(e + 1), 0.0f);
     EXPECT_EQ(tumbo->GetBoostPercentage(), 0.0f);
     EXPECT_EQ(Tumbo::Create(nullptr, 0), nullptr);
 }
@@ -694,3 +695,246 @@ TEST_F(TumboWorld, ABodyFlagTableDecidesWhetherTheBehaviourBodyIsHeld)
 }
 
 } // namespace
+
+// --- Consumable effects.
+
+namespace consumables {
+
+// What the effects asked of the game above.
+struct Asked {
+    std::vector<std::string> calls;
+    std::vector<std::string> ended;  // event 83: "<item>:<value>"
+    bool showAnswer = true;
+    bool mayPost = false;
+    int64_t second = 100;
+    int32_t experience = 0;
+};
+Asked g_asked;
+
+void Note(const std::string& call)
+{
+    g_asked.calls.push_back(call);
+}
+
+const TumboConsumableHooks kHooks = [] {
+    TumboConsumableHooks h;
+    h.currentTime = [] { return g_asked.second; };
+    h.showBoost = [](const char* id, int32_t) {
+        Note(std::string("show ") + id);
+        return g_asked.showAnswer;
+    };
+    h.updateBoost = [](const char* id, int32_t percent) { Note(std::string("update ") + id + " " + std::to_string(percent)); };
+    h.hideBoost = [](const char* id, int32_t) { Note(std::string("hide ") + id); };
+    h.itemExperience = [](const char* id) { return std::strcmp(id, "potion_xp") == 0 ? 40 : 0; };
+    h.addExperience = [](int32_t amount) { g_asked.experience += amount; };
+    h.experienceTotal = [] { return 1234; };
+    h.queueHighFiveInRange = [](int32_t slot, int32_t total) {
+        Note("high five " + std::to_string(slot) + " " + std::to_string(total));
+    };
+    h.mayPostStory = [] { return g_asked.mayPost; };
+    h.isOffScreen = [] { return true; };
+    h.publishPhotoStory = [](int32_t story) { Note("story " + std::to_string(story)); };
+    return h;
+}();
+
+void OnEnded(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if (id != 83 || count != 2)
+        return;
+    g_asked.ended.push_back(std::string(static_cast<GameEventString*>(values[0])->value.CStr()) + ":" +
+                            std::to_string(static_cast<GameEventInt*>(values[1])->value));
+}
+const GameEvents::Listener kEndedListener[] = {{&OnEnded}};
+
+class TumboConsumables : public TumboWorld {
+protected:
+    void SetUp() override
+    {
+        TumboWorld::SetUp();
+        g_asked = Asked();
+        Tumbo::SetConsumableHooks(&kHooks);
+        GameEvents::SetListeners(kEndedListener);
+        tumbo->SetNetworkObserver(&observer);
+    }
+    void TearDown() override
+    {
+        GameEvents::SetListeners({});
+        Tumbo::SetConsumableHooks(nullptr);
+        TumboWorld::TearDown();
+    }
+    size_t Count(const char* request) const
+    {
+        return static_cast<size_t>(std::count(observer.requests.begin(), observer.requests.end(), request));
+    }
+    RecordingObserver observer;
+};
+
+// Each effect starts with its request, counts down, and at its natural end
+// sends its end request, posts event 83 with its item and hides its display.
+TEST_F(TumboConsumables, EachEffectRunsItsCourseFromItsStartRequestToItsEndRequest)
+{
+    struct Case {
+        int32_t type;
+        void (Tumbo::*apply)(float, const char*);
+        const char* start;
+        const char* end;
+    };
+    const Case cases[] = {
+        {Tumbo::kConsumableBumblo, &Tumbo::ApplyConsumableBumblo, "Drunk", "Sober"},
+        {Tumbo::kConsumableUnconscious, &Tumbo::ApplyConsumableUnconscious, "Dead", "Undead"},
+        {Tumbo::kConsumableFreeze, &Tumbo::ApplyConsumableFreeze, "Freeze", "Thaw"},
+        {Tumbo::kConsumableDizzy, &Tumbo::ApplyConsumableDizzy, "Spin", "Unspin"},
+        {Tumbo::kConsumableAntigravity, &Tumbo::ApplyConsumableAntigravity, "Antigravity", "BackToEarth"},
+        {Tumbo::kConsumableTumboJuice, &Tumbo::ApplyConsumableTumboJuice, nullptr, nullptr},
+        {Tumbo::kConsumableAngry, &Tumbo::ApplyConsumableAngry, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        observer.requests.clear();
+        g_asked = Asked();
+        (tumbo->*c.apply)(0.1f, "potion");
+        if (c.start)
+            EXPECT_EQ(Count(c.start), 1u);
+        EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.1f);
+        for (int32_t other = 0; other <= 9; ++other)
+            if (other != c.type)
+                EXPECT_EQ(tumbo->GetConsumableTimeLeft(other), 0.0f) << other;
+        tumbo->UpdateStateAndConsumables(0.05f);
+        EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.05f);
+        EXPECT_TRUE(g_asked.ended.empty());
+        tumbo->UpdateStateAndConsumables(0.06f);
+        EXPECT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.0f);
+        if (c.end)
+            EXPECT_EQ(Count(c.end), 1u);
+        EXPECT_EQ(g_asked.ended, (std::vector<std::string>{"potion:0"}));
+        EXPECT_EQ(g_asked.calls.back(), "hide potion");
+        // Ended is ended: nothing more happens.
+        tumbo->UpdateStateAndConsumables(0.05f);
+        EXPECT_EQ(g_asked.ended.size(), 1u);
+    }
+}
+
+// A new dose while the display cannot take it as a new boost ends the
+// running one without its end request and without a reward, then starts
+// again with the new duration.
+TEST_F(TumboConsumables, ADoseReplacingARunningOneEndsItQuietlyAndRestarts)
+{
+    tumbo->ApplyConsumableFreeze(5.0f, "potion_xp");
+    tumbo->UpdateStateAndConsumables(1.0f);
+    g_asked.showAnswer = false;
+    tumbo->ApplyConsumableFreeze(10.0f, "potion_xp");
+    EXPECT_EQ(Count("Thaw"), 0u);
+    EXPECT_EQ(Count("Freeze"), 2u);
+    EXPECT_EQ(g_asked.ended, (std::vector<std::string>{"potion_xp:0"}));
+    EXPECT_EQ(g_asked.experience, 0);
+    EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableFreeze), 10.0f);
+    // Its own end, later, is rewarded once.
+    tumbo->UpdateStateAndConsumables(10.0f);
+    EXPECT_EQ(Count("Thaw"), 1u);
+    EXPECT_EQ(g_asked.experience, 40);
+}
+
+// At most one keep-alive re-send a frame: the float and the spin both want
+// theirs while the body is in action; the float comes first.
+TEST_F(TumboConsumables, OnlyTheFirstEffectNeedingAKeepAliveResendsItsRequestInAFrame)
+{
+    tumbo->ApplyConsumableDizzy(5.0f, "spin");
+    tumbo->ApplyConsumableAntigravity(5.0f, "float");
+    ASSERT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION));
+    observer.requests.clear();
+    tumbo->UpdateStateAndConsumables(kTumboStep);
+    EXPECT_EQ(Count("Antigravity"), 1u);
+    EXPECT_EQ(Count("Spin"), 0u);
+    // Without the float the spin keeps itself alive.
+    tumbo->EndConsumableEffect("float", 0, false, false);
+    observer.requests.clear();
+    tumbo->UpdateStateAndConsumables(kTumboStep);
+    EXPECT_EQ(Count("Spin"), 1u);
+}
+
+// The display shows the whole percentage left, once a second; the frame that
+// reaches 0 hides it instead.
+TEST_F(TumboConsumables, TheBoostDisplayShowsTheTruncatedPercentageOnceASecond)
+{
+    tumbo->ApplyConsumableXPBoostPercent(100.0f, 50.0f, "boost");
+    EXPECT_EQ(tumbo->GetBoostPercentage(), 50.0f);
+    g_asked.calls.clear();
+    tumbo->UpdateStateAndConsumables(0.5f);  // 99.5 s left: 99 %
+    tumbo->UpdateStateAndConsumables(0.5f);  // the same second: no refresh
+    g_asked.second = 101;
+    tumbo->UpdateStateAndConsumables(98.9f);  // 0.1 s left: 0 %
+    EXPECT_EQ(g_asked.calls, (std::vector<std::string>{"update boost 99", "update boost 0"}));
+    g_asked.second = 102;
+    tumbo->UpdateStateAndConsumables(0.2f);
+    EXPECT_EQ(g_asked.calls.back(), "hide boost");
+    EXPECT_EQ(g_asked.ended, (std::vector<std::string>{"boost:1"}));
+    EXPECT_EQ(tumbo->GetBoostPercentage(), 0.0f);
+}
+
+// Ending by item: the boost too; an item no effect has is still rewarded;
+// the juice asks for a high five and nothing else; stories only while the
+// player allows them.
+TEST_F(TumboConsumables, EndingByItemRewardsAndTellsAsThePlayerAllows)
+{
+    tumbo->ApplyConsumableXPBoostPercent(60.0f, 25.0f, "boost");
+    tumbo->EndConsumableEffect("boost", 0, false, false);
+    EXPECT_EQ(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableXpBoost), 0.0f);
+    EXPECT_EQ(tumbo->GetBoostPercentage(), 0.0f);
+
+    g_asked.calls.clear();
+    tumbo->EndConsumableEffect("potion_xp", 1, true, false);
+    EXPECT_EQ(g_asked.experience, 40);
+    EXPECT_EQ(g_asked.calls, (std::vector<std::string>{"high five 2 1234"}));
+
+    tumbo->ApplyConsumableTumboJuice(30.0f, "juice");
+    g_asked.calls.clear();
+    tumbo->EndConsumableEffect("juice", 1, true, false);
+    EXPECT_EQ(g_asked.calls, (std::vector<std::string>{"high five 2 1234"}));
+
+    tumbo->ApplyConsumableUnconscious(30.0f, "sleepy");
+    tumbo->EndConsumableEffect("sleepy", 1, true, false);
+    EXPECT_EQ(std::count(g_asked.calls.begin(), g_asked.calls.end(), "story 19"), 0);
+    g_asked.mayPost = true;
+    tumbo->ApplyConsumableUnconscious(30.0f, "sleepy");
+    tumbo->EndConsumableEffect("sleepy", 1, true, false);
+    EXPECT_EQ(std::count(g_asked.calls.begin(), g_asked.calls.end(), "story 19"), 1);
+
+    // The spin and the float keep their pose when asked: no end request.
+    tumbo->ApplyConsumableDizzy(30.0f, "spin");
+    tumbo->EndConsumableEffect("spin", 0, true, true);
+    EXPECT_EQ(Count("Unspin"), 0u);
+    EXPECT_EQ(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableDizzy), 0.0f);
+}
+
+// A stagger potion without a name keeps the running stagger's item.
+TEST_F(TumboConsumables, AStaggerWithoutAnItemKeepsTheItemItHad)
+{
+    tumbo->ApplyConsumableBumblo(10.0f, "bumblo");
+    tumbo->ApplyConsumableBumblo(20.0f, "");
+    EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableBumblo), 20.0f);
+    tumbo->EndConsumableEffect("bumblo", 1, true, false);
+    EXPECT_EQ(Count("Sober"), 1u);
+    EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|Dizzyness"), 0.0f);
+}
+
+} // namespace consumables
+
+namespace consumables {
+
+// The float lifts the body's parts towards 1.5 m over the ground.
+TEST_F(TumboConsumables, TheFloatLiftsTheBody)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    const KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
+    const float before = rig->calculateCOMPosition().y;
+    tumbo->ApplyConsumableAntigravity(20.0f, "float");
+    float highest = before;
+    for (int i = 0; i < 120; ++i) {
+        Step();
+        highest = std::max(highest, rig->calculateCOMPosition().y);
+    }
+    EXPECT_GT(highest, before + 0.3f);
+}
+
+} // namespace consumables

@@ -1,0 +1,135 @@
+#include "GameConsumablesWiring.h"
+
+#include "AIDirector.h"
+#include "AIRoutine.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/Consumables/TumboConsumableHooks.h"
+#include "DynamicObject/DynamicObject.h"
+#include "GameTumboWiring.h"
+#include "Minigames/MinigameManager.h"
+#include "Progression.h"
+#include "ShoppingInventory.h"
+#include "ShoppingItem.h"
+#include "SocialHooks.h"
+#include "SocialNetworkingManager.h"
+#include "SubScreenXP.h"
+#include "Timer/GameTime.h"
+#include "TavString.h"
+#include "TumboStandInSources.h"
+#include "VariationTracker.h"
+#include "Facebook.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kHitDynamicObject = 14;
+constexpr int32_t kExperienceReason = 2;
+
+AIDirector* Director()
+{
+    return AIDirector::Of(GameTumboWiring::GetTumbo());
+}
+
+// The display's calls take the item as an engine string: one kept, so that
+// the once-a-second refresh allocates nothing once it has held a name.
+const TavStringT& Item(const char* id)
+{
+    static TavStringT item;
+    item.AssignCString(id ? id : "");
+    return item;
+}
+
+void RequestHitAllObjects()
+{
+    AIDirector* director = Director();
+    if (!director)
+        return;
+    const TavArray<DynamicObject*>& objects = DynamicObject::GetAllObjects();
+    director->RequestHitDynamicObject(objects.GetData(), static_cast<int32_t>(objects.GetCount()));
+}
+
+void CancelHitObjects()
+{
+    if (AIDirector* director = Director())
+        director->CancelRoutine(kHitDynamicObject, true);
+}
+
+bool IsRoutineStacked(int32_t kind)
+{
+    const AIDirector* director = Director();
+    return director && director->IsRoutineStacked(kind);
+}
+
+void StopRoutineIfActive(int32_t kind)
+{
+    const AIDirector* director = Director();
+    AIRoutine* routine = director ? director->GetRoutine(kind) : nullptr;
+    if (routine && director->IsRoutineStacked(kind) && routine->IsActive())
+        routine->RequestStop();
+}
+
+int32_t ItemExperience(const char* id)
+{
+    const ShoppingItem* item = id && *id ? ShoppingInventory::GetItem(id) : nullptr;
+    return item ? static_cast<int32_t>(item->xpcap) : 0;
+}
+
+void AddExperience(int32_t amount)
+{
+    Progression::AddXp(amount, 0, kExperienceReason);
+}
+
+// Stories from play only while the player has allowed them in the sharing
+// settings, whatever the remote configuration switches on.
+bool MayPostStory()
+{
+    return SocialSharingSettings::Get().postStories && Facebook::IsImplicitOpenGraphEnabled();
+}
+
+void PublishPhotoStory(int32_t story)
+{
+    SocialNetworkingManager::PublishPhotoStory(story, nullptr, false, nullptr);
+}
+
+const TumboConsumableHooks kHooks = [] {
+    TumboConsumableHooks h;
+    h.currentTime = GameTime::GetCurrentTime;
+    h.showBoost = [](const char* id, int32_t applying) { return SubScreenXP::ShowBoost(Item(id), applying); };
+    h.updateBoost = [](const char* id, int32_t percent) { SubScreenXP::UpdateBoost(Item(id), percent); };
+    h.hideBoost = [](const char* id, int32_t announce) { SubScreenXP::HideBoost(Item(id), announce); };
+    h.requestHitAllObjects = RequestHitAllObjects;
+    h.cancelHitObjects = CancelHitObjects;
+    h.isRoutineStacked = IsRoutineStacked;
+    h.stopRoutineIfActive = StopRoutineIfActive;
+    h.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
+    h.itemExperience = ItemExperience;
+    h.addExperience = AddExperience;
+    h.experienceTotal = Progression::GetXp;
+    h.queueHighFiveInRange = VariationTracker::QueueHighFiveInRange;
+    h.mayPostStory = MayPostStory;
+    h.publishPhotoStory = PublishPhotoStory;
+    return h;
+}();
+
+// The effects by the crafting items' names for them.
+float EffectTime(const char* effect)
+{
+    static constexpr const char* kNames[] = {"XPBoostPercent", "Bumblo",      "Unconscious", "Freeze",
+                                             "Dizzy",          "Antigravity", "Angry",       "TumboJuice"};
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    if (!tumbo || !effect)
+        return 0.0f;
+    for (int32_t i = 0; i < Tumbo::kNumConsumableEffects; ++i)
+        if (std::strcmp(effect, kNames[i]) == 0)
+            return tumbo->GetConsumableTimeLeft(i + 1);
+    return 0.0f;
+}
+
+} // namespace
+
+void GameConsumablesWiring::Install()
+{
+    Tumbo::SetConsumableHooks(&kHooks);
+    TumboStandInSources::SetConsumableEffectTime(EffectTime);
+}
