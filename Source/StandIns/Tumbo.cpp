@@ -38,6 +38,14 @@ namespace {
 float g_position[3] = {};
 Character* g_player = nullptr;
 
+const TumboStandInSources::Sources kNoSources{};
+const TumboStandInSources::Sources* g_sources = &kNoSources;
+
+const TumboStandInSources::Sources& Sources()
+{
+    return *g_sources;
+}
+
 // The world player's running network; null without a player or a network.
 AnimNetworkInstance* PlayerNetwork()
 {
@@ -140,8 +148,15 @@ void Tumbo::SetStandInControlParameter(const char* name, float value)
     g_controlParameters[name] = value;
 }
 
+void TumboStandInSources::Set(const Sources* sources)
+{
+    g_sources = sources ? sources : &kNoSources;
+}
+
 bool Tumbo::HasStandingSupport()
 {
+    if (Sources().standingSupport)
+        return Sources().standingSupport();
     return standins::GetAnswers().hasPlayerCharacter && g_standing;
 }
 
@@ -152,6 +167,8 @@ void Tumbo::SetStandingSupport(bool standing)
 
 bool Tumbo::IsNavigatorMoving()
 {
+    if (Sources().navigatorMoving)
+        return Sources().navigatorMoving();
     return standins::GetAnswers().hasPlayerCharacter && g_navigatorMoving;
 }
 
@@ -172,6 +189,8 @@ void Tumbo::SetActiveNodeFlags(uint32_t flags)
 
 int32_t Tumbo::GetDriveState()
 {
+    if (Sources().driveState)
+        return Sources().driveState();
     return g_driveState;
 }
 
@@ -182,18 +201,12 @@ void Tumbo::SetDriveState(int32_t state)
 
 namespace {
 std::map<std::string, float> g_effectTimes;
-float (*g_effectTimeSource)(const char*) = nullptr;
 } // namespace
-
-void TumboStandInSources::SetConsumableEffectTime(float (*source)(const char* effect))
-{
-    g_effectTimeSource = source;
-}
 
 float Tumbo::GetConsumableEffectTime(const char* effect)
 {
-    if (g_effectTimeSource)
-        return g_effectTimeSource(effect);
+    if (Sources().consumableEffectTime)
+        return Sources().consumableEffectTime(effect);
     if (!standins::GetAnswers().hasPlayerCharacter || !effect)
         return 0.0f;
     const auto found = g_effectTimes.find(effect);
@@ -212,6 +225,8 @@ bool g_physicalBody = false;
 
 bool Tumbo::GetJointTrackerPosition(int32_t tracker, float outPosition[3])
 {
+    if (Sources().jointTrackerPosition)
+        return tracker >= 0 && tracker <= 1 && Sources().jointTrackerPosition(tracker, outPosition);
     if (!standins::GetAnswers().hasPlayerCharacter || tracker < 0 || tracker > 1)
         return false;
     for (int i = 0; i < 3; ++i)
@@ -229,6 +244,8 @@ void Tumbo::SetJointTrackerPosition(int32_t tracker, const float position[3])
 
 bool Tumbo::IsPhysicalBodyActive()
 {
+    if (Sources().physicalBodyActive)
+        return Sources().physicalBodyActive();
     return standins::GetAnswers().hasPlayerCharacter && g_physicalBody;
 }
 

@@ -1,6 +1,7 @@
 #include "GameBoot.h"
 #include "GameRenderWiring.h"
 #include "GameConsumablesWiring.h"
+#include "GameTumboAnswers.h"
 #include "GameTumboWiring.h"
 
 #include "FrameTiming.h"
@@ -229,6 +230,7 @@ int32_t InitCallback()
     GameRenderWiring::Install();
     GameTumboWiring::Install();
     GameConsumablesWiring::Install();
+    GameTumboAnswers::Install();
     InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {

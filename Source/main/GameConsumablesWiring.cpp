@@ -15,11 +15,8 @@
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "TavString.h"
-#include "TumboStandInSources.h"
 #include "VariationTracker.h"
 #include "Facebook.h"
-
-#include <cstring>
 
 namespace {
 
@@ -112,24 +109,9 @@ const TumboConsumableHooks kHooks = [] {
     return h;
 }();
 
-// The effects by the crafting items' names for them.
-float EffectTime(const char* effect)
-{
-    static constexpr const char* kNames[] = {"XPBoostPercent", "Bumblo",      "Unconscious", "Freeze",
-                                             "Dizzy",          "Antigravity", "Angry",       "TumboJuice"};
-    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    if (!tumbo || !effect)
-        return 0.0f;
-    for (int32_t i = 0; i < Tumbo::kNumConsumableEffects; ++i)
-        if (std::strcmp(effect, kNames[i]) == 0)
-            return tumbo->GetConsumableTimeLeft(i + 1);
-    return 0.0f;
-}
-
 } // namespace
 
 void GameConsumablesWiring::Install()
 {
     Tumbo::SetConsumableHooks(&kHooks);
-    TumboStandInSources::SetConsumableEffectTime(EffectTime);
 }

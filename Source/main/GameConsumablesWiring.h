@@ -2,8 +2,7 @@
 
 // The player character's consumable effects in the program: what they ask
 // of the boost display, the AI director, minigames, rewards and sharing,
-// installed at boot; and the answers about running effects that the
-// systems still on the Tumbo's stand-in read.
+// installed at boot.
 
 namespace GameConsumablesWiring {
 void Install();
