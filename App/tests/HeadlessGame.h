@@ -106,6 +106,10 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
+        // A test that stopped early (a failed assertion) still shuts the
+        // game down, so that nothing of it outlives the test.
+        if (m_app)
+            m_app->Terminate();
         m_app.reset();
         m_delegate.reset();
         m_driver.reset();

@@ -50,6 +50,8 @@ TEST(TumboAnswersGameTest, TheStandInAnswersAreTheLiveTumbos)
     EXPECT_LE(answers.consumableEffectTime("Freeze"), 5.0f);
     EXPECT_EQ(answers.consumableEffectTime("TumboJuice"), 0.0f);
     EXPECT_EQ(answers.consumableEffectTime("NoSuchEffect"), 0.0f);
+    game.App().Terminate();
+    EXPECT_FALSE(answers.live());
 }
 
 } // namespace tumbo_answers_game_tests

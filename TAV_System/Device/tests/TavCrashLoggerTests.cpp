@@ -92,9 +92,17 @@ protected:
         TavCrashLogger::Reset();
     }
 
-    // A child process that crashes with the reporter enabled.
+    // A child process that crashes with the reporter enabled. The reporter
+    // hands a crash on to the handler it found (the test build's sanitiser
+    // would report it and exit): the default action is put there first, so
+    // the child dies of the signal as on a device.
     void CrashAChild()
     {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        struct sigaction saved {};
+        ::sigaction(SIGSEGV, &dfl, &saved);
         ASSERT_TRUE(pd::CrashReporter::Enable());
         const pid_t child = ::fork();
         if (child == 0) {
@@ -102,6 +110,7 @@ protected:
             ::_exit(3);
         }
         pd::CrashReporter::Disable();
+        ::sigaction(SIGSEGV, &saved, nullptr);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
