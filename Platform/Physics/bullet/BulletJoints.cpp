@@ -306,9 +306,9 @@ public:
                 const float h = sides.dt;
                 const float gain = r.damping + h * r.stiffness;
                 target = (r.damping * r.driveTarget - r.stiffness * r.driveError) / gain;
-                const float scale = r.acceleration ? meff : 1.0f;
+                const float scale = r.acceleration ? drivenMass(r, sides, moved, meff) : 1.0f;
                 compliance = scale > 0.0f ? 1.0f / (h * gain * scale) : 0.0f;
-                const float bound = r.forceLimit * h * (r.acceleration ? meff : 1.0f);
+                const float bound = r.forceLimit * h * scale;
                 r.low = r.unilateral ? -SIMD_INFINITY : -bound;
                 r.high = r.unilateral ? 0.0f : bound;
             }
@@ -321,6 +321,41 @@ public:
     }
 
 private:
+    // The mass an acceleration drive row moves. A link carries, through its
+    // articulation's joints, as much of the rest as their external compliance
+    // stiffens them against outside pulls: at compliance 1 the joints are
+    // free and the row's own response holds (about the link alone, for a
+    // pull across its limb); towards 0 they lock, and the drive moves the
+    // whole articulation as one body, as it must to swing a ragdoll held
+    // limp by one hand. Kept to a link joined to a rigid body, a kinematic
+    // one or the world, on a floating articulation.
+    float drivenMass(const JointRow& r, const JointSides& sides, const bool moved[2], float meff) const
+    {
+        const BulletActor* links[2] = {sides.linkA, sides.linkB};
+        if (!(meff > 0.0f) || (links[0] != nullptr) == (links[1] != nullptr))
+            return meff;
+        const int l = links[0] ? 0 : 1;
+        const BulletArticulation& articulation = *links[l]->ownerArticulation;
+        const float c = articulation.outsideCompliance();
+        const btVector3 p = sides.frameB.getOrigin();
+        const btVector3 zero(0, 0, 0);
+        float rigid = 0.0f;
+        if (c >= 1.0f ||
+            !articulation.rigidInverseResponse(p, r.angular ? zero : r.axis, r.angular ? r.axis : zero, rigid))
+            return meff;
+        // The other side's own response, when the solver moves it.
+        float other = 0.0f;
+        if (const btRigidBody* b = m_rigid[1 - l]; b && moved[1 - l])
+        {
+            const btVector3 arm = r.angular ? r.axis : (p - b->getCenterOfMassPosition()).cross(r.axis);
+            other = (r.angular ? 0.0f : b->getInvMass()) + arm.dot(b->getInvInertiaTensorWorld() * arm);
+        }
+        const float free = std::max(1.0f / meff - other, 0.0f);
+        const float link = c * free + (1.0f - c) * std::min(rigid, free);
+        const float total = link + other;
+        return total > 0.0f ? 1.0f / total : meff;
+    }
+
     static int islandOf(btMultiBody* body, int link, btRigidBody* rigid)
     {
         if (rigid)
