@@ -229,6 +229,29 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "54,2", "53,0"}));
 }
 
+TEST_F(InteractionGameTest, ATumboHeldUpStillHangsFromTheHandAndIsDroppedWhenLetGo)
+{
+    ASSERT_TRUE(HoldPart(1, 2));
+    Move(2, 0.0f, -10.0f, 10);
+    Frames(game.Driver(), 5);
+    // The finger stays: the hand stays where it is, and the body hangs from
+    // it, off the ground, neither falling away nor swinging off.
+    const QMP::Vector3 hand = LimbEnd(1);
+    EXPECT_GT(hand.y, 1.2f);
+    for (int i = 0; i < 45; ++i) {
+        Frames(game.Driver(), 1);
+        const QMP::Vector3 now = LimbEnd(1);
+        const QMP::Vector3 body = BodyCentre();
+        ASSERT_NEAR(now.y, hand.y, 0.1f) << i;
+        ASSERT_LT(Horizontal(now, hand), 0.1f) << i;
+        ASSERT_GT(body.y, hand.y - 0.8f) << i;
+        ASSERT_LT(Horizontal(body, now), 0.6f) << i;
+    }
+    game.Driver().TouchEnded(2);
+    Frames(game.Driver(), 2);
+    EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "54,2", "53,0"}));
+}
+
 TEST_F(InteractionGameTest, TheBallIsProddedAwayDraggedThrownAndDropped)
 {
     DynamicObject* ball = Ball();

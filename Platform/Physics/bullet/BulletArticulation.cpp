@@ -518,13 +518,12 @@ float BulletArticulation::outsideCompliance() const
     return any ? std::clamp(most, 0.0f, 1.0f) : 1.0f;
 }
 
-bool BulletArticulation::rigidInverseResponse(const btVector3& point, const btVector3& linear,
-                                              const btVector3& angular, float& out) const
+bool BulletArticulation::asRigidBody(float& outMass, btVector3& outCentre, btMatrix3x3& outInverseInertia) const
 {
     if (!m_body || m_rootHeld)
         return false;
-    // Mass, centre and inertia about the centre of every solver link (the
-    // solver's own link frames: origin at the link's centre of mass).
+    // The solver's own link frames: origin at each link's centre of mass,
+    // inertia diagonal in them.
     const int count = m_body->getNumLinks() + 1;
     float mass = 0.0f;
     btVector3 centre(0, 0, 0);
@@ -553,8 +552,9 @@ bool BulletArticulation::rigidInverseResponse(const btVector3& point, const btVe
     }
     if (!(std::fabs(inertia.determinant()) > 1e-12f))
         return false;
-    const btVector3 torque = (point - centre).cross(linear) + angular;
-    out = linear.length2() / mass + torque.dot(inertia.inverse() * torque);
+    outMass = mass;
+    outCentre = centre;
+    outInverseInertia = inertia.inverse();
     return true;
 }
 

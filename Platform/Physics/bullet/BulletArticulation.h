@@ -232,12 +232,10 @@ public:
     // What an outside pull sees of the joints: the largest external
     // compliance of any joint, within 0 to 1 (1, free, without joints).
     float outsideCompliance() const;
-    // The inverse response of the whole articulation taken as one rigid
-    // body to a unit impulse `linear` at `point` plus an angular impulse
-    // `angular` (world); false, with nothing written, while the root is held
-    // or the solver body is not built.
-    bool rigidInverseResponse(const btVector3& point, const btVector3& linear, const btVector3& angular,
-                              float& out) const;
+    // The whole articulation taken as one rigid body: its mass, centre of
+    // mass and inverse inertia about it (world); false, with nothing
+    // written, while the root is held or the solver body is not built.
+    bool asRigidBody(float& mass, btVector3& centre, btMatrix3x3& inverseInertia) const;
 
     std::vector<std::unique_ptr<BulletLink>> links;
     std::vector<std::unique_ptr<BulletArticulationJoint>> joints;  // joints[i] joins link i to its parent

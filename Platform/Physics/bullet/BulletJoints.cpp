@@ -293,8 +293,6 @@ public:
                                                         .dot(r.axis);
                     velocity += k == 1 ? along : -along;
                 }
-            // The solver keeps 1/(J·M⁻¹·Jᵀ), the row's effective mass.
-            const float meff = c.m_jacDiagABInv;
             float target = r.positionRow ? -info.m_erp * r.error / sides.dt : r.targetVelocity;
             float compliance = 0.0f;
             if (r.drive)
@@ -306,7 +304,7 @@ public:
                 const float h = sides.dt;
                 const float gain = r.damping + h * r.stiffness;
                 target = (r.damping * r.driveTarget - r.stiffness * r.driveError) / gain;
-                const float scale = r.acceleration ? drivenMass(r, sides, moved, meff) : 1.0f;
+                const float scale = r.acceleration ? carryStiffened(c, data) : 1.0f;
                 compliance = scale > 0.0f ? 1.0f / (h * gain * scale) : 0.0f;
                 const float bound = r.forceLimit * h * scale;
                 r.low = r.unilateral ? -SIMD_INFINITY : -bound;
@@ -321,39 +319,57 @@ public:
     }
 
 private:
-    // The mass an acceleration drive row moves. A link carries, through its
-    // articulation's joints, as much of the rest as their external compliance
-    // stiffens them against outside pulls: at compliance 1 the joints are
-    // free and the row's own response holds (about the link alone, for a
-    // pull across its limb); towards 0 they lock, and the drive moves the
-    // whole articulation as one body, as it must to swing a ragdoll held
-    // limp by one hand. Kept to a link joined to a rigid body, a kinematic
+    // An acceleration drive on a link moves what the link carries, and
+    // answers that mass. The articulation's joints, stiffened against outside
+    // pulls by their external compliance c, carry the rest along: the row's
+    // impulse moves the articulation by c times its own response (free
+    // joints: about the link alone, for a pull across its limb) plus 1 − c
+    // times the response of the whole articulation as one rigid body. So a
+    // ragdoll held limp by one hand hangs from it and follows it as one body,
+    // instead of its weight reaching the hand only through the iterated rows
+    // of its joint limits. Kept to a link joined to a rigid body, a kinematic
     // one or the world, on a floating articulation.
-    float drivenMass(const JointRow& r, const JointSides& sides, const bool moved[2], float meff) const
+    float carryStiffened(btMultiBodySolverConstraint& c, btMultiBodyJacobianData& data) const
     {
-        const BulletActor* links[2] = {sides.linkA, sides.linkB};
-        if (!(meff > 0.0f) || (links[0] != nullptr) == (links[1] != nullptr))
+        // The solver keeps 1/(J·M⁻¹·Jᵀ), the row's effective mass.
+        const float meff = c.m_jacDiagABInv;
+        if (!(meff > 0.0f) || (m_bodyA != nullptr) == (m_bodyB != nullptr))
             return meff;
-        const int l = links[0] ? 0 : 1;
-        const BulletArticulation& articulation = *links[l]->ownerArticulation;
-        const float c = articulation.outsideCompliance();
-        const btVector3 p = sides.frameB.getOrigin();
-        const btVector3 zero(0, 0, 0);
-        float rigid = 0.0f;
-        if (c >= 1.0f ||
-            !articulation.rigidInverseResponse(p, r.angular ? zero : r.axis, r.angular ? r.axis : zero, rigid))
+        const BulletActor* link = m_joint.sides[m_bodyA ? 0 : 1];
+        if (!link || !link->isLink())
             return meff;
-        // The other side's own response, when the solver moves it.
-        float other = 0.0f;
-        if (const btRigidBody* b = m_rigid[1 - l]; b && moved[1 - l])
+        const BulletArticulation& articulation = *link->ownerArticulation;
+        const float compliance = articulation.outsideCompliance();
+        float mass = 0.0f;
+        btVector3 centre;
+        btMatrix3x3 inverseInertia;
+        if (compliance >= 1.0f || !articulation.asRigidBody(mass, centre, inverseInertia))
+            return meff;
+        btMultiBody* body = m_bodyA ? m_bodyA : m_bodyB;
+        const int at = m_bodyA ? c.m_jacAindex : c.m_jacBindex;
+        const int dofs = body->getNumDofs() + 6;
+        btScalar* delta = &data.m_deltaVelocitiesUnitImpulse[at];
+        const btScalar* jacobian = &data.m_jacobians[at];
+        // The row's generalised impulse on the base: torque about the base
+        // origin, then force (world), the first six of the Jacobian.
+        const btVector3 torque(jacobian[0], jacobian[1], jacobian[2]);
+        const btVector3 force(jacobian[3], jacobian[4], jacobian[5]);
+        const btVector3 base = body->getBasePos();
+        const btVector3 spin = inverseInertia * (torque + (base - centre).cross(force));
+        const btVector3 drift = force / mass + spin.cross(base - centre);
+        float before = 0.0f, after = 0.0f;
+        for (int i = 0; i < dofs; ++i)
         {
-            const btVector3 arm = r.angular ? r.axis : (p - b->getCenterOfMassPosition()).cross(r.axis);
-            other = (r.angular ? 0.0f : b->getInvMass()) + arm.dot(b->getInvInertiaTensorWorld() * arm);
+            before += jacobian[i] * delta[i];
+            const float rigid = i < 3 ? spin[i] : i < 6 ? drift[i - 3] : 0.0f;
+            delta[i] = compliance * delta[i] + (1.0f - compliance) * rigid;
+            after += jacobian[i] * delta[i];
         }
-        const float free = std::max(1.0f / meff - other, 0.0f);
-        const float link = c * free + (1.0f - c) * std::min(rigid, free);
-        const float total = link + other;
-        return total > 0.0f ? 1.0f / total : meff;
+        const float response = 1.0f / meff - before + after;
+        if (!(response > 0.0f))
+            return meff;
+        c.m_jacDiagABInv = 1.0f / response;
+        return c.m_jacDiagABInv;
     }
 
     static int islandOf(btMultiBody* body, int link, btRigidBody* rigid)

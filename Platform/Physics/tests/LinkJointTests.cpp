@@ -169,9 +169,8 @@ float riseWhenDragged(TestWorld& w, const Articulation& a, ArticulationLink& hel
 // held up by a bent arm locked at its joint limits: with free joints
 // (external compliance 1) the drive pulls with the arm's end alone and the
 // body lags far behind; with the joints stiffened against outside pulls
-// (0.001) it carries the whole 11 kg, whose centre then keeps within a few
-// steps of a lone body of that mass under the same drive (the limits still
-// give a little).
+// (0.001) it carries the whole 11 kg as one body, whose centre then rises as
+// a lone body of that mass does under the same drive.
 TEST(LinkJointTest, AnAccelerationDriveOnALinkCarriesWhatItsStiffenedJointsHold)
 {
     SceneDesc desc;
@@ -191,7 +190,7 @@ TEST(LinkJointTest, AnAccelerationDriveOnALinkCarriesWhatItsStiffenedJointsHold)
         ArticulationLink* end = bentArm(w, compliance, a);
         const float rise = riseWhenDragged(w, *a, *end, {0.106f, 0, 0});
         if (compliance < 1.0f)
-            EXPECT_GT(rise, 0.5f * lone);
+            EXPECT_NEAR(rise, lone, 0.1f * lone);
         else
             EXPECT_LT(rise, 0.3f * lone);
     }
