@@ -184,8 +184,8 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
         Move(2, 0.0f, -10.0f, 1);
         highest = std::max(highest, HipHeight());
     }
-    EXPECT_GT(highest, ground + 0.15f);
-    EXPECT_GT(LimbEnd(1).y, 0.7f);
+    EXPECT_GT(highest, ground + 0.5f);
+    EXPECT_GT(LimbEnd(1).y, 1.2f);
     if (const char* folder = std::getenv("TUMBO_INTERACTION_PNG_DIR")) {
         platform::gl::PixelImage image;
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
