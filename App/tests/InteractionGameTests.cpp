@@ -63,6 +63,20 @@ QMP::Vector3 LimbEnd(int32_t limb)
     return part ? part->getPosition() : QMP::Vector3();
 }
 
+// The centre of mass of the Tumbo's behaviour body.
+QMP::Vector3 BodyCentre()
+{
+    const SR::Character* behaviour = Player()->GetSomatraCharacter();
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    return rig ? rig->calculateCOMPosition() : QMP::Vector3();
+}
+
+float Horizontal(const QMP::Vector3& a, const QMP::Vector3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
 // The pixel where the main camera shows a world point.
 bool Pixel(const QMP::Vector3& p, platform::shell::Point* out)
 {
@@ -170,35 +184,70 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
         Move(2, 0.0f, -10.0f, 1);
         highest = std::max(highest, HipHeight());
     }
-    EXPECT_GT(highest, ground + 0.15f);
-    EXPECT_GT(LimbEnd(1).y, 0.7f);
+    EXPECT_GT(highest, ground + 0.5f);
+    EXPECT_GT(LimbEnd(1).y, 1.2f);
     if (const char* folder = std::getenv("TUMBO_INTERACTION_PNG_DIR")) {
         platform::gl::PixelImage image;
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         std::string error;
         WritePng(std::string(folder) + "/held.png", image, error);
     }
-    // A quick flick up, let go while the finger still flies.
+    // A quick flick up, let go while the finger still flies: the body
+    // follows the hand up and flies on, thrown, and comes down well away
+    // from where it was let go.
     Move(2, 0.0f, -30.0f, 4);
+    const QMP::Vector3 released = BodyCentre();
     game.Driver().TouchEnded(2);
     Frames(game.Driver(), 2);
-    // Grabbed, then dropped or thrown by the body's speed as it is let go
-    // (the platform's drive lifts this body at about 1 m/s, so it is a drop
-    // here; the 4 m/s throw rule is the grab's unit tests' business), then the
-    // grab goes with its finger.
-    const std::vector<std::string> flicked = TouchEvents();
-    ASSERT_EQ(flicked.size(), 3u);
-    EXPECT_EQ(flicked[0], "52,3");
-    EXPECT_TRUE(flicked[1] == "55,3" || flicked[1] == "54,2") << flicked[1];
-    EXPECT_EQ(flicked[2], "53,0");
+    const QMP::Vector3 leaving = BodyCentre();
+    const float leavingSpeed =
+        std::sqrt((leaving.x - released.x) * (leaving.x - released.x) +
+                  (leaving.y - released.y) * (leaving.y - released.y) +
+                  (leaving.z - released.z) * (leaving.z - released.z)) / (2.0f / 30.0f);
+    // Grabbed, thrown by the body's speed as it is let go, then the grab goes
+    // with its finger.
+    EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "55,3", "53,0"}));
+    float top = leaving.y;
+    for (int i = 0; i < 90; ++i) {
+        Frames(game.Driver(), 1);
+        top = std::max(top, BodyCentre().y);
+    }
+    const QMP::Vector3 landed = BodyCentre();
+    EXPECT_GT(leavingSpeed, 2.5f);
+    EXPECT_GT(top, released.y + 0.3f);
+    EXPECT_LT(landed.y, 0.5f);
+    EXPECT_GT(Horizontal(landed, released), 1.0f);
 
     // Once it is down again: held, lifted slowly, let go when still.
-    Frames(game.Driver(), 120);
+    Frames(game.Driver(), 30);
     standins::Clear();
     ASSERT_TRUE(HoldPart(0, 3));
     Move(3, 0.0f, -1.5f, 20);
     Frames(game.Driver(), 30);
     game.Driver().TouchEnded(3);
+    Frames(game.Driver(), 2);
+    EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "54,2", "53,0"}));
+}
+
+TEST_F(InteractionGameTest, ATumboHeldUpStillHangsFromTheHandAndIsDroppedWhenLetGo)
+{
+    ASSERT_TRUE(HoldPart(1, 2));
+    Move(2, 0.0f, -10.0f, 10);
+    Frames(game.Driver(), 5);
+    // The finger stays: the hand stays where it is, and the body hangs from
+    // it, off the ground, neither falling away nor swinging off.
+    const QMP::Vector3 hand = LimbEnd(1);
+    EXPECT_GT(hand.y, 1.2f);
+    for (int i = 0; i < 45; ++i) {
+        Frames(game.Driver(), 1);
+        const QMP::Vector3 now = LimbEnd(1);
+        const QMP::Vector3 body = BodyCentre();
+        ASSERT_NEAR(now.y, hand.y, 0.1f) << i;
+        ASSERT_LT(Horizontal(now, hand), 0.1f) << i;
+        ASSERT_GT(body.y, hand.y - 0.8f) << i;
+        ASSERT_LT(Horizontal(body, now), 0.6f) << i;
+    }
+    game.Driver().TouchEnded(2);
     Frames(game.Driver(), 2);
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "54,2", "53,0"}));
 }

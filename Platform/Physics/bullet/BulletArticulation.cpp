@@ -505,6 +505,59 @@ float BulletArticulation::fastestPoint() const
     return fastest;
 }
 
+float BulletArticulation::outsideCompliance() const
+{
+    float most = 0.0f;
+    bool any = false;
+    for (const auto& j : joints)
+        if (j)
+        {
+            most = std::max(most, j->externalCompliance_);
+            any = true;
+        }
+    return any ? std::clamp(most, 0.0f, 1.0f) : 1.0f;
+}
+
+bool BulletArticulation::asRigidBody(float& outMass, btVector3& outCentre, btMatrix3x3& outInverseInertia) const
+{
+    if (!m_body || m_rootHeld)
+        return false;
+    // The solver's own link frames: origin at each link's centre of mass,
+    // inertia diagonal in them.
+    const int count = m_body->getNumLinks() + 1;
+    float mass = 0.0f;
+    btVector3 centre(0, 0, 0);
+    for (int i = 0; i < count; ++i)
+    {
+        const float m = i == 0 ? m_body->getBaseMass() : m_body->getLinkMass(i - 1);
+        mass += m;
+        centre += linkWorld(i).getOrigin() * m;
+    }
+    if (!(mass > 0.0f))
+        return false;
+    centre /= mass;
+    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < count; ++i)
+    {
+        const float m = i == 0 ? m_body->getBaseMass() : m_body->getLinkMass(i - 1);
+        const btVector3 local = i == 0 ? m_body->getBaseInertia() : m_body->getLinkInertia(i - 1);
+        const btTransform world = linkWorld(i);
+        const btMatrix3x3& r = world.getBasis();
+        inertia += r.scaled(local) * r.transpose();
+        const btVector3 d = world.getOrigin() - centre;
+        const float dd = d.length2();
+        inertia += btMatrix3x3(m * (dd - d.x() * d.x()), -m * d.x() * d.y(), -m * d.x() * d.z(),
+                               -m * d.y() * d.x(), m * (dd - d.y() * d.y()), -m * d.y() * d.z(),
+                               -m * d.z() * d.x(), -m * d.z() * d.y(), m * (dd - d.z() * d.z()));
+    }
+    if (!(std::fabs(inertia.determinant()) > 1e-12f))
+        return false;
+    outMass = mass;
+    outCentre = centre;
+    outInverseInertia = inertia.inverse();
+    return true;
+}
+
 void BulletArticulation::setLinkVelocity(BulletLink& link, const Vec3* linear, const Vec3* angular)
 {
     if (!m_body)

@@ -229,6 +229,13 @@ public:
     void wake();
     // The fastest any point of a link moves, m/s.
     float fastestPoint() const;
+    // What an outside pull sees of the joints: the largest external
+    // compliance of any joint, within 0 to 1 (1, free, without joints).
+    float outsideCompliance() const;
+    // The whole articulation taken as one rigid body: its mass, centre of
+    // mass and inverse inertia about it (world); false, with nothing
+    // written, while the root is held or the solver body is not built.
+    bool asRigidBody(float& mass, btVector3& centre, btMatrix3x3& inverseInertia) const;
 
     std::vector<std::unique_ptr<BulletLink>> links;
     std::vector<std::unique_ptr<BulletArticulationJoint>> joints;  // joints[i] joins link i to its parent

@@ -293,8 +293,6 @@ public:
                                                         .dot(r.axis);
                     velocity += k == 1 ? along : -along;
                 }
-            // The solver keeps 1/(J·M⁻¹·Jᵀ), the row's effective mass.
-            const float meff = c.m_jacDiagABInv;
             float target = r.positionRow ? -info.m_erp * r.error / sides.dt : r.targetVelocity;
             float compliance = 0.0f;
             if (r.drive)
@@ -306,9 +304,9 @@ public:
                 const float h = sides.dt;
                 const float gain = r.damping + h * r.stiffness;
                 target = (r.damping * r.driveTarget - r.stiffness * r.driveError) / gain;
-                const float scale = r.acceleration ? meff : 1.0f;
+                const float scale = r.acceleration ? carryStiffened(c, data) : 1.0f;
                 compliance = scale > 0.0f ? 1.0f / (h * gain * scale) : 0.0f;
-                const float bound = r.forceLimit * h * (r.acceleration ? meff : 1.0f);
+                const float bound = r.forceLimit * h * scale;
                 r.low = r.unilateral ? -SIMD_INFINITY : -bound;
                 r.high = r.unilateral ? 0.0f : bound;
             }
@@ -321,6 +319,59 @@ public:
     }
 
 private:
+    // An acceleration drive on a link moves what the link carries, and
+    // answers that mass. The articulation's joints, stiffened against outside
+    // pulls by their external compliance c, carry the rest along: the row's
+    // impulse moves the articulation by c times its own response (free
+    // joints: about the link alone, for a pull across its limb) plus 1 − c
+    // times the response of the whole articulation as one rigid body. So a
+    // ragdoll held limp by one hand hangs from it and follows it as one body,
+    // instead of its weight reaching the hand only through the iterated rows
+    // of its joint limits. Kept to a link joined to a rigid body, a kinematic
+    // one or the world, on a floating articulation.
+    float carryStiffened(btMultiBodySolverConstraint& c, btMultiBodyJacobianData& data) const
+    {
+        // The solver keeps 1/(J·M⁻¹·Jᵀ), the row's effective mass.
+        const float meff = c.m_jacDiagABInv;
+        if (!(meff > 0.0f) || (m_bodyA != nullptr) == (m_bodyB != nullptr))
+            return meff;
+        const BulletActor* link = m_joint.sides[m_bodyA ? 0 : 1];
+        if (!link || !link->isLink())
+            return meff;
+        const BulletArticulation& articulation = *link->ownerArticulation;
+        const float compliance = articulation.outsideCompliance();
+        float mass = 0.0f;
+        btVector3 centre;
+        btMatrix3x3 inverseInertia;
+        if (compliance >= 1.0f || !articulation.asRigidBody(mass, centre, inverseInertia))
+            return meff;
+        btMultiBody* body = m_bodyA ? m_bodyA : m_bodyB;
+        const int at = m_bodyA ? c.m_jacAindex : c.m_jacBindex;
+        const int dofs = body->getNumDofs() + 6;
+        btScalar* delta = &data.m_deltaVelocitiesUnitImpulse[at];
+        const btScalar* jacobian = &data.m_jacobians[at];
+        // The row's generalised impulse on the base: torque about the base
+        // origin, then force (world), the first six of the Jacobian.
+        const btVector3 torque(jacobian[0], jacobian[1], jacobian[2]);
+        const btVector3 force(jacobian[3], jacobian[4], jacobian[5]);
+        const btVector3 base = body->getBasePos();
+        const btVector3 spin = inverseInertia * (torque + (base - centre).cross(force));
+        const btVector3 drift = force / mass + spin.cross(base - centre);
+        float before = 0.0f, after = 0.0f;
+        for (int i = 0; i < dofs; ++i)
+        {
+            before += jacobian[i] * delta[i];
+            const float rigid = i < 3 ? spin[i] : i < 6 ? drift[i - 3] : 0.0f;
+            delta[i] = compliance * delta[i] + (1.0f - compliance) * rigid;
+            after += jacobian[i] * delta[i];
+        }
+        const float response = 1.0f / meff - before + after;
+        if (!(response > 0.0f))
+            return meff;
+        c.m_jacDiagABInv = 1.0f / response;
+        return c.m_jacDiagABInv;
+    }
+
     static int islandOf(btMultiBody* body, int link, btRigidBody* rigid)
     {
         if (rigid)

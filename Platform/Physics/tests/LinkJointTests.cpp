@@ -80,6 +80,122 @@ TEST(LinkJointTest, AccelerationDriveIsBlindToMass)
     }
 }
 
+// A limp body held up by a bent arm: a 10 kg box and two 0.5 kg links
+// zigzagging up from its top (out 15 cm, back 15 cm), joined by free ball
+// joints of the given external compliance, so the arm's end is straight
+// above the box. Answers the arm's end link; its end is at (0.106, 0, 0).
+ArticulationLink* bentArm(TestWorld& w, float externalCompliance, Articulation*& out)
+{
+    Articulation* a = w.physics->createArticulation();
+    ArticulationLink* root = a->createLink(nullptr, Transform{Vec3{0, 0, 0}});
+    root->createShape(BoxGeometry{{0.15f, 0.15f, 0.15f}}, *w.material);
+    const float rootDensity[] = {10.0f / 0.027f};
+    root->updateMassAndInertia(rootDensity);
+    const Quat out45 = Quat::fromAxisAngle({0, 0, 1}, kPi / 4);
+    const Quat back45 = Quat::fromAxisAngle({0, 0, 1}, 3 * kPi / 4);
+    const struct
+    {
+        Vec3 centre;
+        Quat turn;
+    } segments[2] = {{{0.075f, 0.225f, 0}, out45}, {{0.075f, 0.375f, 0}, back45}};
+    ArticulationLink* parent = root;
+    Quat parentTurn;
+    Vec3 parentEnd{0, 0.15f, 0};
+    for (const auto& segment : segments)
+    {
+        ArticulationLink* link = a->createLink(parent, Transform{segment.centre, segment.turn});
+        link->createShape(BoxGeometry{{0.106f, 0.03f, 0.03f}}, *w.material);
+        const float density[] = {0.5f / (8 * 0.106f * 0.03f * 0.03f)};
+        link->updateMassAndInertia(density);
+        ArticulationJoint* joint = link->inboundJoint();
+        joint->setParentPose(Transform{parentEnd, (parentTurn.conjugate() * segment.turn).normalized()});
+        joint->setChildPose(Transform{Vec3{-0.106f, 0, 0}});
+        joint->setExternalCompliance(externalCompliance);
+        joint->setSwingLimit(0.02f, 0.02f);
+        joint->setSwingLimitEnabled(true);
+        joint->setTwistLimit(-0.02f, 0.02f);
+        joint->setTwistLimitEnabled(true);
+        parent = link;
+        parentTurn = segment.turn;
+        parentEnd = Vec3{0.106f, 0, 0};
+    }
+    EXPECT_TRUE(w.scene->addArticulation(*a));
+    out = a;
+    return parent;
+}
+
+Vec3 centreOfMass(const Articulation& a)
+{
+    ArticulationLink* links[8];
+    const uint32_t n = a.getLinks(links);
+    Vec3 sum;
+    float mass = 0.0f;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        sum += (links[i]->globalPose() * links[i]->cMassLocalPose()).p * links[i]->mass();
+        mass += links[i]->mass();
+    }
+    return sum * (1.0f / mass);
+}
+
+// How far the centre of mass of `a` rises in 0.1 s while an acceleration
+// drive (2800 / 80, as a grab's hand) pulls `held` at `local` towards a
+// kinematic target jumped 5 cm up every step (3 m/s), as a finger drags.
+float riseWhenDragged(TestWorld& w, const Articulation& a, ArticulationLink& held, const Vec3& local)
+{
+    const Vec3 grip = held.globalPose().transform(local);
+    RigidDynamic* target = w.physics->createRigidDynamic(Transform{grip});
+    target->createShape(SphereGeometry{0.05f}, *w.material);
+    target->setKinematic(true);
+    w.scene->addActor(*target);
+    D6Joint* j = w.physics->createD6Joint(target, Transform{}, &held, Transform{local});
+    EXPECT_NE(j, nullptr);
+    if (!j)
+        return 0.0f;
+    setAllLinkJoint(*j, D6Motion::Free, D6Motion::Free);
+    const D6JointDrive drive{2800.0f, 80.0f, 3.402823466e38f, true};
+    for (D6Drive d : {D6Drive::X, D6Drive::Y, D6Drive::Z})
+        j->setDrive(d, drive);
+    const float start = centreOfMass(a).y;
+    for (int i = 1; i <= 6; ++i)
+    {
+        target->setGlobalPose(Transform{grip + Vec3{0, 0.05f * static_cast<float>(i), 0}});
+        w.step();
+    }
+    return centreOfMass(a).y - start;
+}
+
+// An acceleration drive on a link pulls with the mass it carries. A body
+// held up by a bent arm locked at its joint limits: with free joints
+// (external compliance 1) the drive pulls with the arm's end alone and the
+// body lags far behind; with the joints stiffened against outside pulls
+// (0.001) it carries the whole 11 kg as one body, whose centre then rises as
+// a lone body of that mass does under the same drive.
+TEST(LinkJointTest, AnAccelerationDriveOnALinkCarriesWhatItsStiffenedJointsHold)
+{
+    SceneDesc desc;
+    desc.gravity = Vec3{};
+    float lone = 0.0f;
+    {
+        TestWorld w(desc);
+        ArticulationLink* body = cubeLink(w, {0, 0, 0}, 11.0f);
+        lone = riseWhenDragged(w, body->articulation(), *body, {});
+    }
+    EXPECT_GT(lone, 0.1f);
+    for (const float compliance : {1.0f, 0.001f})
+    {
+        SCOPED_TRACE(compliance);
+        TestWorld w(desc);
+        Articulation* a = nullptr;
+        ArticulationLink* end = bentArm(w, compliance, a);
+        const float rise = riseWhenDragged(w, *a, *end, {0.106f, 0, 0});
+        if (compliance < 1.0f)
+            EXPECT_NEAR(rise, lone, 0.1f * lone);
+        else
+            EXPECT_LT(rise, 0.3f * lone);
+    }
+}
+
 // A SLERP drive on the root of a two-link articulation, its anchor locked
 // to the world, turns the root to the target and holds it within 2°. The
 // second link hangs from a ball joint at the same point, so its weight

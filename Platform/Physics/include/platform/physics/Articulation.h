@@ -49,8 +49,10 @@ public:
     virtual void setTangentialDamping(float damping) = 0;
     virtual float tangentialDamping() const = 0;
     // Scales of the drive (internal) and of everything else (external);
-    // smaller is stiffer. Internal divides the drive's gains; external is
-    // stored.
+    // smaller is stiffer. Internal divides the drive's gains; external, the
+    // largest of any joint of the articulation, sets how much of it an
+    // acceleration drive of a D6 joint on one of its links carries
+    // (Joints.h); contacts and other joints do not see it.
     virtual void setInternalCompliance(float compliance) = 0;
     virtual float internalCompliance() const = 0;
     virtual void setExternalCompliance(float compliance) = 0;

@@ -66,7 +66,10 @@ enum class D6Drive : uint8_t
 
 // force = stiffness·(target − position) + damping·(targetVelocity −
 // velocity), capped at forceLimit; in acceleration mode the same numbers
-// are accelerations, whatever the masses.
+// are accelerations, whatever the masses. On an articulation link the mass
+// so accelerated is what the link carries: the link alone through free
+// joints (external compliance 1), up to the whole articulation as its
+// joints' external compliance goes towards 0.
 struct D6JointDrive
 {
     float stiffness = 0.0f;
