@@ -12,11 +12,29 @@
 #include "QMP/Vector3.h"
 #include "TavHashId.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 class AnimalAiManager;
 class AnimalWorld;
 class AnimationRequest;
+
+// A point not set yet: four quiet NaN.
+inline QMP::Vector3 AnimalUnsetPoint()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    return QMP::Vector3(nan, nan, nan, nan);
+}
+inline bool AnimalIsPointSet(const QMP::Vector3& point)
+{
+    return !std::isnan(point.x) && !std::isnan(point.y) && !std::isnan(point.z);
+}
+// The character's forward direction: +Z turned by its orientation.
+inline QMP::Vector3 AnimalForward(const QMP::Quat& orientation)
+{
+    return orientation.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+}
 
 // Anything in the world an animal can look at, touch or be pushed by.
 class AnimalWorldEntity {

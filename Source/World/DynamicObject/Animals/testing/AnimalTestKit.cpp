@@ -1,6 +1,7 @@
 #include "AnimalTestKit.h"
 
 #include "AI/AnimalFsm.h"
+#include "TavString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -277,4 +278,83 @@ AnimationRequest MakeRequest(int32_t id, int32_t activeFlag, int32_t doneFlag, b
     if (withSetting)
         request.AddControlParameter(3, 0.0f);
     return request;
+}
+
+TestAiManager::TestAiManager(AnimalBody* animal, AnimalTrace* inTrace) : AnimalAiManager(animal), trace(inTrace) {}
+
+void TestAiManager::GetBehaviourTimerName(TavStringT* outName)
+{
+    if (!behaviourTimerName.empty())
+        outName->AssignCString(behaviourTimerName.c_str());
+}
+
+AnimalFsmState* TestAiManager::CreateAnimationState(AnimalFsm* machine, const char* name)
+{
+    return AnimalFsmState::Create(name, machine);
+}
+
+AnimalFsmState* TestAiManager::CreateTurnToTargetState(AnimalFsm* machine, const char* name)
+{
+    return AnimalFsmState::Create(name, machine);
+}
+
+AnimalFsmState* TestAiManager::CreateGoToTargetAndStopState(AnimalFsm* machine, const char* name,
+                                                            [[maybe_unused]] float number)
+{
+    return AnimalFsmState::Create(name, machine);
+}
+
+AnimalFsmState* TestAiManager::CreateGoToTargetWaypointsState(AnimalFsm* machine, const char* name,
+                                                              [[maybe_unused]] float number)
+{
+    return AnimalFsmState::Create(name, machine);
+}
+
+AnimalFsmState* TestAiManager::CreateRandomActionFsm(AnimalFsm* machine, const char* name)
+{
+    return AnimalFsmState::Create(name, machine);
+}
+
+int TestAiManager::RequestAnimatedBehaviour()
+{
+    return machine ? machine->RequestState(1, 1) : 0;
+}
+
+int TestAiManager::RequestPhysicalBehaviour()
+{
+    return machine ? machine->RequestState(2, 1) : 0;
+}
+
+int TestAiManager::RequestStaticBehaviour()
+{
+    return machine ? machine->RequestState(3, 1) : 0;
+}
+
+int TestAiManager::RequestResourceAction()
+{
+    return machine ? machine->RequestSubState(1, 4, 1) : 0;
+}
+
+int TestAiManager::RequestPhysicalBehaviourUnlessStatic()
+{
+    if (machine && machine->GetCurrentState() && machine->GetCurrentState() == machine->GetState(3))
+        return 0;
+    return RequestPhysicalBehaviour();
+}
+
+bool TestAiManager::Initialise()
+{
+    ++initialiseCalls;
+    Note(trace, "initialise");
+    return true;
+}
+
+void TestAiManager::Deinitialise()
+{
+    Note(trace, "deinitialise");
+}
+
+void TestAiManager::UpdateSpecies([[maybe_unused]] float dt)
+{
+    Note(trace, "species update");
 }

@@ -165,3 +165,38 @@ public:
 
 // A request with an id, flags and optionally one setting.
 AnimationRequest MakeRequest(int32_t id, int32_t activeFlag, int32_t doneFlag, bool withSetting = false);
+
+#include "AI/AnimalAiManager.h"
+
+class TargetVolume;
+
+// The test species' manager: its factories make the shared states, its
+// requests act on top states 1 to 3 and sub-state 4, and it counts what it
+// was asked.
+class TestAiManager : public AnimalAiManager {
+public:
+    explicit TestAiManager(AnimalBody* animal, AnimalTrace* trace = nullptr);
+
+    TargetVolume* GetSharedTargetVolume() override { return sharedVolume; }
+    TargetVolume* GetOwnTargetVolume() override { return ownVolume; }
+    void GetBehaviourTimerName(TavStringT* outName) override;
+    AnimalFsmState* CreateAnimationState(AnimalFsm* machine, const char* name) override;
+    AnimalFsmState* CreateTurnToTargetState(AnimalFsm* machine, const char* name) override;
+    AnimalFsmState* CreateGoToTargetAndStopState(AnimalFsm* machine, const char* name, float number) override;
+    AnimalFsmState* CreateGoToTargetWaypointsState(AnimalFsm* machine, const char* name, float number) override;
+    AnimalFsmState* CreateRandomActionFsm(AnimalFsm* machine, const char* name) override;
+    int RequestAnimatedBehaviour() override;
+    int RequestPhysicalBehaviour() override;
+    int RequestStaticBehaviour() override;
+    int RequestResourceAction() override;
+    int RequestPhysicalBehaviourUnlessStatic() override;
+    bool Initialise() override;
+    void Deinitialise() override;
+    void UpdateSpecies(float dt) override;
+
+    AnimalTrace* trace;
+    TargetVolume* sharedVolume = nullptr;
+    TargetVolume* ownVolume = nullptr;
+    std::string behaviourTimerName;
+    int initialiseCalls = 0;
+};
