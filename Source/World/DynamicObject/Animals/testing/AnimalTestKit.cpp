@@ -1,6 +1,7 @@
 #include "AnimalTestKit.h"
 
 #include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmStateAnimation.h"
 #include "TavString.h"
 
 #include <algorithm>
@@ -290,7 +291,7 @@ void TestAiManager::GetBehaviourTimerName(TavStringT* outName)
 
 AnimalFsmState* TestAiManager::CreateAnimationState(AnimalFsm* machine, const char* name)
 {
-    return AnimalFsmState::Create(name, machine);
+    return AnimalFsmStateAnimation::Create(name, machine);
 }
 
 AnimalFsmState* TestAiManager::CreateTurnToTargetState(AnimalFsm* machine, const char* name)
