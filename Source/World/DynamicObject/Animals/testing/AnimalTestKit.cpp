@@ -1,7 +1,11 @@
 #include "AnimalTestKit.h"
 
 #include "AI/AnimalFsm.h"
+#include "AI/AnimalBehaviourComposites.h"
 #include "AI/AnimalFsmStateAnimation.h"
+#include "AI/AnimalFsmStateGoToTarget.h"
+#include "AI/AnimalFsmStates.h"
+#include "AI/AnimalReactionStates.h"
 #include "TavString.h"
 
 #include <algorithm>
@@ -305,15 +309,110 @@ AnimalFsmState* TestAiManager::CreateGoToTargetAndStopState(AnimalFsm* machine, 
     return AnimalFsmState::Create(name, machine);
 }
 
-AnimalFsmState* TestAiManager::CreateGoToTargetWaypointsState(AnimalFsm* machine, const char* name,
-                                                              [[maybe_unused]] float number)
+namespace {
+
+// A walker whose path is its target point (the species' path finding is not
+// part of the behaviour library).
+class TestWalker : public AnimalFsmStateGoToTargetNoTurning {
+public:
+    using AnimalFsmStateGoToTargetNoTurning::AnimalFsmStateGoToTargetNoTurning;
+    int Update(float dt) override
+    {
+        if (path.IsEmpty() && AnimalIsPointSet(target))
+            AppendPoint(target);
+        return AnimalFsmStateGoToTargetNoTurning::Update(dt);
+    }
+};
+
+class TestAnimatedBehaviour : public AnimalFsmStateAnimatedBehaviour {
+public:
+    TestAnimatedBehaviour(AnimalFsm* machine, AnimalTrace* inTrace)
+        : AnimalFsmStateAnimatedBehaviour(machine), trace(inTrace)
+    {
+    }
+    AnimalFsmState* Recording(AnimalFsm* machine, const char* name, int result)
+    {
+        auto* state = new RecordingState(name, machine, trace);
+        state->updateResult = result;
+        return state;
+    }
+    AnimalFsmState* CreateConfusedState(AnimalFsm* machine, const char* name) override
+    {
+        return Recording(machine, name, 1);
+    }
+    AnimalFsmState* CreateCasualActionsState(AnimalFsm* machine) override
+    {
+        return Recording(machine, "CasualActions", 0);
+    }
+    AnimalFsmState* CreateDropItemState(AnimalFsm* machine) override { return Recording(machine, "DropItem", 1); }
+    AnimalFsmState* CreateDropXpOrbState(AnimalFsm* machine) override { return Recording(machine, "DropXpOrb", 1); }
+    AnimalFsmState* CreateSleepingState(AnimalFsm* machine) override { return Recording(machine, "Sleeping", 0); }
+    AnimalFsmState* CreatePokedState(AnimalFsm* machine) override { return Recording(machine, "Poked", 1); }
+    AnimalFsmState* CreateScuttleState(AnimalFsm* machine, const char* name) override
+    {
+        return Recording(machine, name, 1);
+    }
+    AnimalTrace* trace;
+};
+
+class TestPhysicalBehaviour : public AnimalFsmStatePhysicalBehaviour {
+public:
+    TestPhysicalBehaviour(AnimalFsm* machine, AnimalTrace* inTrace)
+        : AnimalFsmStatePhysicalBehaviour(machine), trace(inTrace)
+    {
+    }
+    AnimalFsmState* CreateCurlState(AnimalFsm* machine, const char* name) override
+    {
+        return new RecordingState(name, machine, trace);
+    }
+    AnimalFsmState* CreateUncurlState(AnimalFsm* machine, const char* name) override
+    {
+        return new RecordingState(name, machine, trace);
+    }
+    AnimalTrace* trace;
+};
+
+} // namespace
+
+AnimalFsmState* TestAiManager::CreateGoToTargetWaypointsState(AnimalFsm* machine, const char* name, float number)
 {
-    return AnimalFsmState::Create(name, machine);
+    auto* walker = new TestWalker(name, machine);
+    walker->Initialise();
+    walker->paceState->request = MakeRequest(kPaceRequest, -1, -1);
+    walker->paceDistance = number;
+    walker->paceDuration = 1.0f;
+    walker->reachRadius = 0.3f;
+    return walker;
 }
 
 AnimalFsmState* TestAiManager::CreateRandomActionFsm(AnimalFsm* machine, const char* name)
 {
-    return AnimalFsmState::Create(name, machine);
+    AnimalFsmStateRandom* random = AnimalFsmStateRandom::Create(name, machine);
+    random->child->SetStateCount(2);
+    for (uint32_t i = 0; i < 2; ++i) {
+        auto* action = new RecordingState(i == 0 ? "Idle" : "Peck", random->child, trace);
+        action->updateResult = 0;
+        random->child->AddState(i, action);
+    }
+    return random;
+}
+
+void BuildTestSpecies(TestAiManager* manager)
+{
+    AnimalBody* animal = manager->GetAnimal();
+    AnimalFsm* top = AnimalFsm::Create("Testbird", animal);
+    manager->machine = top;
+    top->SetStateCount(4);
+    top->AddState(0, AnimalFsmStates::CreateEntrance(top));
+    auto* animated = new TestAnimatedBehaviour(top, manager->trace);
+    animated->Initialise();
+    top->AddState(1, animated);
+    auto* physical = new TestPhysicalBehaviour(top, manager->trace);
+    physical->Initialise();
+    top->AddState(2, physical);
+    top->AddState(3, AnimalFsmStateStaticBehaviour::Create(top));
+    top->AddTransition(top->GetState(0), animated, FsmStateTransition::Create(AnimalFsm::GetMemoryId(), false));
+    top->AddTransition(physical, animated, FsmStateTransition::Create(AnimalFsm::GetMemoryId(), false));
 }
 
 int TestAiManager::RequestAnimatedBehaviour()
@@ -347,6 +446,8 @@ bool TestAiManager::Initialise()
 {
     ++initialiseCalls;
     Note(trace, "initialise");
+    if (buildSpecies && !machine)
+        BuildTestSpecies(this);
     return true;
 }
 

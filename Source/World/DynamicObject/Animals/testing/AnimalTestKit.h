@@ -199,4 +199,16 @@ public:
     TargetVolume* ownVolume = nullptr;
     std::string behaviourTimerName;
     int initialiseCalls = 0;
+    // Initialise builds the test species' machine.
+    bool buildSpecies = false;
 };
+
+// The test species' machine, built by BuildTestSpecies: 0 "Entrance",
+// 1 "AnimatedBehaviour", 2 "PhysicalBehaviour", 3 "StaticBehaviour";
+// entrance and physical behaviour lead to the animated behaviour. Its
+// sub-states are recording states (casual actions and sleeping never finish
+// by themselves), "Curl" and "Uncurl" finish at once. Its walker (made for
+// "GoToHabitat") walks straight to its target point with the pace request
+// kPaceRequest.
+inline constexpr int32_t kPaceRequest = 40;
+void BuildTestSpecies(TestAiManager* manager);
