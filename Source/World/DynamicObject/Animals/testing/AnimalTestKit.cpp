@@ -397,6 +397,13 @@ AnimalFsmState* TestAiManager::CreateRandomActionFsm(AnimalFsm* machine, const c
     return random;
 }
 
+AnimalFsmState* CreateTestPhysicalBehaviour(AnimalFsm* machine, AnimalTrace* trace)
+{
+    auto* physical = new TestPhysicalBehaviour(machine, trace);
+    physical->Initialise();
+    return physical;
+}
+
 void BuildTestSpecies(TestAiManager* manager)
 {
     AnimalBody* animal = manager->GetAnimal();

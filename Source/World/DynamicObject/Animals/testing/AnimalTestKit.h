@@ -212,3 +212,5 @@ public:
 // kPaceRequest.
 inline constexpr int32_t kPaceRequest = 40;
 void BuildTestSpecies(TestAiManager* manager);
+// The test species' physical behaviour alone ("Curl" and "Uncurl" finish at once).
+AnimalFsmState* CreateTestPhysicalBehaviour(AnimalFsm* machine, AnimalTrace* trace);
