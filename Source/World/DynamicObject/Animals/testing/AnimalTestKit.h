@@ -32,6 +32,9 @@ public:
 class TestAnimal : public AnimalBody {
 public:
     explicit TestAnimal(const char* kind = "Testbird");
+    virtual ~TestAnimal() = default;
+    TestAnimal(const TestAnimal&) = delete;
+    TestAnimal& operator=(const TestAnimal&) = delete;
 
     bool HasLabel(TavHashId label) const override;
     QMP::Vector3 GetPosition() const override { return characterPosition; }
