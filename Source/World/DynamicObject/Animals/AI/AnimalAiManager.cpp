@@ -177,21 +177,19 @@ const AnimalWorldEntity* AnimalAiManager::FindNearestObject(const AnimalWorldEnt
     return nearest;
 }
 
-namespace Animal {
-
-void ApplyAnimatedPose(AnimalBody* animal)
+void AnimalBody::ApplyAnimatedPose(AnimalBody* animal)
 {
     animal->SetPhysicsRootPosition(animal->GetCharacterPosition());
     animal->SetPhysicsRootOrientation(animal->GetCharacterOrientation());
 }
 
-bool HasSeveralBalloons(const AnimalBody* animal)
+bool AnimalBody::HasSeveralBalloons(const AnimalBody* animal)
 {
     const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
     return world && world->CountAttachedBalloons(animal) > 1;
 }
 
-void SetCharacterPose(AnimalBody* animal, const QMP::Vector3& position, const QMP::Quat& orientation)
+void AnimalBody::SetCharacterPose(AnimalBody* animal, const QMP::Vector3& position, const QMP::Quat& orientation)
 {
     QMP::Vector3 placed = position;
     placed.w = 1.0f;
@@ -199,4 +197,3 @@ void SetCharacterPose(AnimalBody* animal, const QMP::Vector3& position, const QM
     animal->SetCharacterOrientation(orientation);
 }
 
-} // namespace Animal

@@ -117,13 +117,3 @@ private:
     AnimalBody* m_animal;
     TavArray<BehaviourRecord> m_records;
 };
-
-namespace Animal {
-// The physics body follows the animated pose: root position, then
-// orientation.
-void ApplyAnimatedPose(AnimalBody* animal);
-// More than one balloon of any colour attached.
-bool HasSeveralBalloons(const AnimalBody* animal);
-// The character at a pose (position with w = 1, orientation; controller too).
-void SetCharacterPose(AnimalBody* animal, const QMP::Vector3& position, const QMP::Quat& orientation);
-} // namespace Animal

@@ -92,7 +92,7 @@ int AnimalFsmStateAnimatedBehaviour::Update(float dt)
         animal->StopMoving();
     const int result = child ? child->Update(dt) : 1;
     if (animal)
-        Animal::ApplyAnimatedPose(animal);
+        AnimalBody::ApplyAnimatedPose(animal);
     return result;
 }
 

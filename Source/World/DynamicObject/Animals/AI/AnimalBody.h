@@ -105,6 +105,16 @@ public:
 
     virtual AnimalWorld* GetWorld() const = 0;
 
+    // Utilities of the AI manager's unit, reached as Animal::... once the
+    // animal object derives from this.
+    // The physics body follows the animated pose: root position, then
+    // orientation.
+    static void ApplyAnimatedPose(AnimalBody* animal);
+    // More than one balloon of any colour attached.
+    static bool HasSeveralBalloons(const AnimalBody* animal);
+    // The character at a pose (position with w = 1, orientation; controller too).
+    static void SetCharacterPose(AnimalBody* animal, const QMP::Vector3& position, const QMP::Quat& orientation);
+
     AnimalAiManager* aiManager = nullptr;
 
 protected:

@@ -67,6 +67,11 @@ uint32_t AnimalFsm::AddTransition(AnimalFsmState* from, AnimalFsmState* to, FsmS
     transition->to = to;
     from->transitions.Append(&transition->fromLink);
     to->transitions.Append(&transition->toLink);
+    if (transition->interrupts) {
+        ++from->interruptingTransitions;
+        if (to != from)
+            ++to->interruptingTransitions;
+    }
     m_transitions.PushBack(transition);
     return m_transitions.GetCount();
 }
@@ -174,7 +179,7 @@ int AnimalFsm::Update(float dt)
         if (!state)
             return 1;
         if (state->running) {
-            if (!FirstEligible(state)) {
+            if (!state->interruptingTransitions || !FirstEligible(state)) {
                 state->timer.Update(dt);
                 if (!state->timer.HasElapsed() && state->Update(dt) != 1)
                     return 0;

@@ -50,7 +50,8 @@ public:
     // Puts a state at its index and at the end of the member list.
     void AddState(uint32_t index, AnimalFsmState* state);
     // Joins from and to (from's list gets the from link, to's the to link, in
-    // call order) and takes ownership; the new number of transitions.
+    // call order) and takes ownership; the new number of transitions. Whether
+    // it interrupts is set before it is added.
     uint32_t AddTransition(AnimalFsmState* from, AnimalFsmState* to, FsmStateTransition* transition);
 
     // One step; 1 when no state is current afterwards, else 0. A step takes

@@ -60,6 +60,9 @@ public:
     // Every transition that leaves or enters the state, in the order added
     // (a transition from the state to itself is listed twice).
     TavLinkedList<FsmStateTransition> transitions{this};
+    // How many of them interrupt (as they were when added): a running state
+    // without any is not searched every step.
+    uint16_t interruptingTransitions = 0;
     uint8_t running = 0;
     AnimalFsm* machine = nullptr;
     // Time in state; a duration makes the state finish when it has elapsed.

@@ -375,7 +375,7 @@ int AnimalFsmStateBearingGoToTargetAndStop::Update(float dt)
         if (world && world->IsFastForwarding() && AnimalIsPointSet(target)) {
             // Settling a scene: the walk completes without simulating it.
             const QMP::Vector3 position = animal->GetCharacterPosition();
-            Animal::SetCharacterPose(animal, QMP::Vector3(target.x, position.y, target.z, 1.0f),
+            AnimalBody::SetCharacterPose(animal, QMP::Vector3(target.x, position.y, target.z, 1.0f),
                                      animal->GetCharacterOrientation());
         }
     }

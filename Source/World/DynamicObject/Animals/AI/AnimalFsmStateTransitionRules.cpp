@@ -147,7 +147,7 @@ bool AnimalFsmStateTransitionRuleInCameraView::Test(AnimalBody* animal)
 bool AnimalFsmStateTransitionRuleDisturbed::Test(AnimalBody* animal)
 {
     AnimalAiManager* manager = ManagerOf(animal);
-    return (manager && manager->touched) || Animal::HasSeveralBalloons(animal) ||
+    return (manager && manager->touched) || AnimalBody::HasSeveralBalloons(animal) ||
            AnimalFsmStateTransitionRules::IsInContact(animal);
 }
 

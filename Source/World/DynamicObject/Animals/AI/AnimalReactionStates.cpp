@@ -27,7 +27,7 @@ int RunAnimated(AnimalFsmState* state, float dt)
         animal->StopMoving();
     const int result = state->child ? state->child->Update(dt) : 1;
     if (animal)
-        Animal::ApplyAnimatedPose(animal);
+        AnimalBody::ApplyAnimatedPose(animal);
     return result;
 }
 
@@ -107,7 +107,7 @@ int AnimalFsmStateCurled::Update(float dt)
     if (!animal)
         return 0;
     const AnimalAiManager* manager = animal->aiManager;
-    if ((manager && manager->touched) || Animal::HasSeveralBalloons(animal)) {
+    if ((manager && manager->touched) || AnimalBody::HasSeveralBalloons(animal)) {
         wait.Stop();
         return 0;
     }

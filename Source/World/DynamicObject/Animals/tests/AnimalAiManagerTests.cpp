@@ -163,7 +163,7 @@ TEST_F(AnimalAiManagerTest, SeveralBalloonsMeansMoreThanOne)
 {
     for (int32_t count : {0, 1, 2, 3}) {
         world.balloons = count;
-        EXPECT_EQ(Animal::HasSeveralBalloons(&animal), count > 1) << count;
+        EXPECT_EQ(AnimalBody::HasSeveralBalloons(&animal), count > 1) << count;
     }
 }
 

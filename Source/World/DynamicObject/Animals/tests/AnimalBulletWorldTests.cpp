@@ -113,7 +113,7 @@ public:
     {
         GetAnimal()->StopMoving();
         const int result = AnimalFsmState::Update(dt);
-        Animal::ApplyAnimatedPose(GetAnimal());
+        AnimalBody::ApplyAnimatedPose(GetAnimal());
         return result;
     }
 };

@@ -364,3 +364,20 @@ TEST_F(AnimalFsmTest, WaitFramesFinishesOnTheUpdateAfterItsCount)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnimalFsmTest, StateSoundsPlayOnEntryAndTheLoopStopsOnExit)
+{
+    animal.trace = &trace;
+    fsm = Build(1);
+    S(0)->enterSound = TavHashId::FromValue(11);
+    S(0)->loopSound = TavHashId::FromValue(22);
+    S(0)->updateResult = 0;
+    fsm->RequestState(0, 1);
+    fsm->Update(0.1f);
+    fsm->Reset();
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "play 11", "play 22", "update S0", "exit S0>null", "stop 22"}));
+}
+
+} // namespace
