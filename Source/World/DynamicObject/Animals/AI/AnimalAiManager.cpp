@@ -131,6 +131,23 @@ IntervalTimer* AnimalAiManager::FindBehaviourRecord(TavHashId key)
     return nullptr;
 }
 
+IntervalTimer* AnimalAiManager::GetTimer(TavHashId key)
+{
+    if (IntervalTimer* timer = FindBehaviourRecord(key))
+        return timer;
+    return AddBehaviourTimer(key);
+}
+
+int AnimalAiManager::RequestState(AnimalFsm* topMachine, int32_t index, int32_t force)
+{
+    return topMachine ? topMachine->RequestState(index, force) : 0;
+}
+
+int AnimalAiManager::RequestSubState(AnimalFsm* topMachine, int32_t index, int32_t subIndex, int32_t force)
+{
+    return topMachine ? topMachine->RequestSubState(index, subIndex, force) : 0;
+}
+
 int32_t AnimalAiManager::FindBehaviourTimer()
 {
     TavStringT name;

@@ -93,6 +93,13 @@ public:
     IntervalTimer* AddBehaviourTimer(TavHashId key);
     // Binary search; null when the key is absent.
     IntervalTimer* FindBehaviourRecord(TavHashId key);
+    // The record's timer, added (zeroed, in key order) when absent; null only
+    // when out of memory.
+    IntervalTimer* GetTimer(TavHashId key);
+    // AnimalFsm::RequestState and RequestSubState on a given (top) machine;
+    // 0 without one.
+    static int RequestState(AnimalFsm* machine, int32_t index, int32_t force);
+    static int RequestSubState(AnimalFsm* machine, int32_t index, int32_t subIndex, int32_t force);
     // The species' animal-behaviour event timer (kind 3), or -1.
     int32_t FindBehaviourTimer();
 

@@ -52,6 +52,15 @@ TEST_F(AnimalAiManagerTest, RecordsStaySortedAndKeepDuplicateKeys)
     EXPECT_FLOAT_EQ(manager->FindBehaviourRecord(c)->GetDuration(), 3.0f);
     EXPECT_EQ(manager->FindBehaviourRecord(TavHashId::FromValue(25)), nullptr);
     EXPECT_EQ(manager->FindBehaviourRecord(TavHashId::FromValue(5)), nullptr);
+    // GetTimer finds, or adds in key order.
+    EXPECT_FLOAT_EQ(manager->GetTimer(c)->GetDuration(), 3.0f);
+    IntervalTimer* added = manager->GetTimer(TavHashId::FromValue(25));
+    ASSERT_NE(added, nullptr);
+    EXPECT_FALSE(added->HasDuration());
+    EXPECT_EQ(records.GetCount(), 5u);
+    EXPECT_EQ(records[3].key, TavHashId::FromValue(25));
+    EXPECT_EQ(AnimalAiManager::RequestState(nullptr, 0, 1), 0);
+    EXPECT_EQ(AnimalAiManager::RequestSubState(nullptr, 0, 0, 1), 0);
 }
 
 TEST_F(AnimalAiManagerTest, PlacingInitialisesOnceWithOrWithoutAVolume)

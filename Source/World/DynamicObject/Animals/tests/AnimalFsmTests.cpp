@@ -367,6 +367,22 @@ TEST_F(AnimalFsmTest, WaitFramesFinishesOnTheUpdateAfterItsCount)
 
 namespace {
 
+TEST_F(AnimalFsmTest, QueuedStatesRunOneAfterTheOtherBeforeTransitions)
+{
+    fsm = Build(3);
+    Join(0, 2);
+    S(0)->updateResult = 0;
+    fsm->QueueState(S(0));
+    fsm->QueueState(S(1));
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "update S0"}));
+    // Finished, S0 gives way to the next queued state, not to its transition.
+    S(0)->updateResult = 1;
+    trace.clear();
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"update S0", "exit S0>S1", "enter S1", "update S1", "exit S1>null"}));
+}
+
 TEST_F(AnimalFsmTest, StateSoundsPlayOnEntryAndTheLoopStopsOnExit)
 {
     animal.trace = &trace;

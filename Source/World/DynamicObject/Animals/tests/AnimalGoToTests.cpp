@@ -217,4 +217,28 @@ TEST_F(AnimalGoToTest, StopToTurnWaitsForThePaceClipToPlay)
     EXPECT_EQ(fsm->Update(0.1f), 1);
 }
 
+TEST_F(AnimalGoToTest, FastForwardPutsTheAnimalOnTheFinalPoint)
+{
+    auto* walk = AnimalFsmStateBearingGoToTargetAndStop::Create("GoToTarget", fsm, MakeRequest(2, 6, -1, true),
+                                                                MakeRequest(1, -1, 5));
+    walk->paceDistance = 1.0f;
+    walk->paceDuration = 1.0f;
+    walk->reachRadius = 0.3f;
+    fsm->AddState(0, walk);
+    walk->AppendPoint(QMP::Vector3(1.0f, 0.0f, 4.0f));
+    walk->AppendPoint(QMP::Vector3(6.0f, 3.0f, 9.0f));
+    animal.characterPosition = QMP::Vector3(0.0f, 0.5f, 0.0f, 1.0f);
+    animal.characterOrientation = QMP::Quat(0.0f, 0.6f, 0.0f, 0.8f);
+    fsm->RequestState(0, 1);
+    fsm->Update(0.1f);
+    EXPECT_FLOAT_EQ(animal.characterPosition.x, 0.0f);
+    world.fastForward = true;
+    animal.SetFlag(5, true);
+    fsm->Update(0.1f);
+    EXPECT_FLOAT_EQ(animal.characterPosition.x, 6.0f);
+    EXPECT_FLOAT_EQ(animal.characterPosition.y, 0.5f);
+    EXPECT_FLOAT_EQ(animal.characterPosition.z, 9.0f);
+    EXPECT_FLOAT_EQ(animal.characterOrientation.y, 0.6f);
+}
+
 } // namespace
