@@ -190,7 +190,8 @@ TEST_F(AnimalSpeciesTest, SavedShapeMirrorsTheHierarchy)
     manager->SaveIntoChild(dictionary.GetRoot());
     TavStringT text;
     dictionary.ToString(&text, dictionary.GetRoot(), 1);
-    EXPECT_STREQ(text.CStr(), R"({"AnimalAiManager":{"Fsm":{"FsmStates":[{"Fsm":{"FsmStates":[{"Fsm":{"FsmStates":[{},{}]}}]}},)"
+    EXPECT_STREQ(text.CStr(), R"({"AnimalAiManager":{"Fsm":{"FsmStates":[)"
+                              R"({"Fsm":{"FsmStates":[{"Fsm":{"FsmStates":[{},{}]}}]}},)"
                               R"({"Fsm":{"FsmStates":[{},{},{},{},{},{},{}]}},{"Fsm":{"FsmStates":[{},{},{},{}]}},)"
                               R"({"Fsm":{"FsmStates":[{"Fsm":{"FsmStates":[{},{}]}}]}}]}}})");
     EXPECT_TRUE(manager->LoadFromChild(dictionary.GetRoot()));

@@ -145,8 +145,9 @@ protected:
         top->AddState(0, AnimalFsmStates::CreateWaitFramesState("Idle", top, -1));
         top->AddState(1, walkBehaviour);
         top->AddState(2, CreateTestPhysicalBehaviour(top, nullptr));
-        top->AddTransition(walkBehaviour, top->GetState(0), FsmStateTransition::Create(AnimalFsm::GetMemoryId(), false));
-        top->AddTransition(top->GetState(2), top->GetState(0), FsmStateTransition::Create(AnimalFsm::GetMemoryId(), false));
+        for (uint32_t from : {1u, 2u})
+            top->AddTransition(top->GetState(from), top->GetState(0),
+                               FsmStateTransition::Create(AnimalFsm::GetMemoryId(), false));
 
         walkBehaviour->child = AnimalFsm::Create("AnimatedBehaviour", &animal);
         walkBehaviour->child->SetStateCount(1);
