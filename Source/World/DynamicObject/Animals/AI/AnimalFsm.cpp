@@ -164,7 +164,7 @@ int AnimalFsm::Update(float dt)
     while (m_pending.GetCount() >= 2 && m_currentState) {
         AnimalFsmState* state = m_currentState;
         state->timer.Update(dt);
-        if (!state->timer.HasElapsed() && state->Update(dt) != 1)
+        if (!state->timer.HasElapsed() && (state->Update(dt) != 1 || WasRequestedAway(state)))
             return 0;
         state->running = 0;
         PopFront();
@@ -181,7 +181,7 @@ int AnimalFsm::Update(float dt)
         if (state->running) {
             if (!state->interruptingTransitions || !FirstEligible(state)) {
                 state->timer.Update(dt);
-                if (!state->timer.HasElapsed() && state->Update(dt) != 1)
+                if (!state->timer.HasElapsed() && (state->Update(dt) != 1 || WasRequestedAway(state)))
                     return 0;
             }
             state->running = 0;
@@ -210,6 +210,11 @@ int AnimalFsm::Update(float dt)
         m_currentState = nullptr;
         return 1;
     }
+}
+
+bool AnimalFsm::WasRequestedAway(const AnimalFsmState* state) const
+{
+    return m_currentState != state || m_pending.IsEmpty() || m_pending[0] != state;
 }
 
 bool AnimalFsm::IsEligible(FsmStateTransition* transition, AnimalFsmState* state) const

@@ -98,6 +98,10 @@ public:
 private:
     AnimalFsm(const char* name, AnimalBody* animal);
 
+    // Whether a request made during the state's own Update replaced it (a
+    // forced one ended it, another took the queue's front): the next step
+    // serves the request instead of the state's transitions.
+    bool WasRequestedAway(const AnimalFsmState* state) const;
     bool IsEligible(FsmStateTransition* transition, AnimalFsmState* state) const;
     FsmStateTransition* FirstEligible(AnimalFsmState* state) const;
     FsmStateTransition* PickRandomTransition(AnimalFsmState* state);

@@ -383,6 +383,42 @@ TEST_F(AnimalFsmTest, QueuedStatesRunOneAfterTheOtherBeforeTransitions)
     EXPECT_EQ(trace, (AnimalTrace{"update S0", "exit S0>S1", "enter S1", "update S1", "exit S1>null"}));
 }
 
+// A state that requests another state of its own machine while it runs.
+class RequestingState : public RecordingState {
+public:
+    using RecordingState::RecordingState;
+    int32_t force = 1;
+    int Update(float dt) override
+    {
+        RecordingState::Update(dt);
+        machine->RequestState(1, force);
+        return 1;
+    }
+};
+
+TEST_F(AnimalFsmTest, RequestFromInsideAStateIsServedOnTheNextStep)
+{
+    fsm = AnimalFsm::Create("Top", &animal);
+    fsm->SetStateCount(3);
+    fsm->AddState(0, new RequestingState("S0", fsm, &trace));
+    fsm->AddState(1, new RecordingState("S1", fsm, &trace));
+    fsm->AddState(2, new RecordingState("S2", fsm, &trace));
+    Join(0, 2);
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "update S0", "exit S0>null"}));
+    trace.clear();
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S1", "update S1", "exit S1>null"}));
+    // Without force the state is left towards the requested one.
+    static_cast<RequestingState*>(fsm->GetState(0))->force = 0;
+    trace.clear();
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "update S0", "exit S0>S1", "enter S1", "update S1", "exit S1>null"}));
+}
+
 TEST_F(AnimalFsmTest, StateSoundsPlayOnEntryAndTheLoopStopsOnExit)
 {
     animal.trace = &trace;
