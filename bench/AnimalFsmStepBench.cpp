@@ -1,4 +1,4 @@
-// 100 animals, each with a three-level machine (top: two composites; each
+// 100 animals (and 10, whose machines stay in the nearest cache), each with a three-level machine (top: two composites; each
 // composite's child: a composite and a plain state; that composite's child:
 // two wait-frames states in a loop), stepped once per world step, with the
 // top state switched by a forced request every 60 steps. The baseline is a
@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kAnimals = 100;
 constexpr int kRequestEvery = 60;
 constexpr float kStep = 1.0f / 60.0f;
 
@@ -134,7 +133,7 @@ void BM_AnimalFsmStep(benchmark::State& state)
 {
     std::deque<TestAnimal> animals;
     std::vector<AnimalFsm*> machines;
-    for (int i = 0; i < kAnimals; ++i) {
+    for (int64_t i = 0; i < state.range(0); ++i) {
         animals.emplace_back();
         machines.push_back(BuildTree(&animals.back()));
         machines.back()->RequestState(0, 1);
@@ -161,11 +160,11 @@ void BM_AnimalFsmStep(benchmark::State& state)
     for (AnimalFsm* machine : machines)
         machine->Destroy();
 }
-BENCHMARK(BM_AnimalFsmStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimalFsmStep)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 void BM_SwitchLoopBaseline(benchmark::State& state)
 {
-    std::vector<SwitchAnimal> animals(kAnimals);
+    std::vector<SwitchAnimal> animals(static_cast<size_t>(state.range(0)));
     for (SwitchAnimal& animal : animals)
         animal.Request(0);
     int64_t step = 0;
@@ -189,6 +188,6 @@ void BM_SwitchLoopBaseline(benchmark::State& state)
     }
     state.counters["allocs_per_step"] = steps ? double(TavTest::newCalls() - before) / double(steps) : 0.0;
 }
-BENCHMARK(BM_SwitchLoopBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwitchLoopBaseline)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 } // namespace
