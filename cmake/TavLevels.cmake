@@ -75,6 +75,7 @@ set(TAV_LEVEL_TABLE
   "GameAINavigation         341    Source/AI/Navigation"
   "GameAI                   342    Source/AI"
   "GameRoutines             346    Source/AI/Routines"
+  "GameAnimals              347    Source/World/DynamicObject/Animals"
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameServices             370    Source/Services"
   "GameSocial               375    Source/Services/Social"

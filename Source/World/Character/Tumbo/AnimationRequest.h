@@ -45,6 +45,12 @@ public:
         m_finishedFlag = finished;
     }
     const TavArray<ControlParameterSetting>& GetSettings() const { return m_settings; }
+    // Changes the value of setting `index`; nothing past the last one.
+    void SetControlParameterValue(uint32_t index, float value)
+    {
+        if (index < m_settings.GetCount())
+            m_settings[index].value = value;
+    }
 
 private:
     void CopySettings(const AnimationRequest& other);

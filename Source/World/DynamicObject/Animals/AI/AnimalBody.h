@@ -1,0 +1,188 @@
+#pragma once
+
+// What the animals' behaviour reaches of the world: its own animal (the
+// animated character pose, the character controller, the physics body, the
+// animation network, labels and audio), the other things in the world it
+// looks at, and the game services its rules ask. The animal object and the
+// game implement these; the behaviour library never names them, so it sits
+// below the animal, the game clock, the camera manager and the minigames.
+// Positions are metres, y up; w is ignored unless a function says otherwise.
+
+#include "QMP/Quat.h"
+#include "QMP/Vector3.h"
+#include "TavHashId.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+class AnimalAiManager;
+class AnimalWorld;
+class AnimationRequest;
+
+// A point not set yet: four quiet NaN.
+inline QMP::Vector3 AnimalUnsetPoint()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    return QMP::Vector3(nan, nan, nan, nan);
+}
+inline bool AnimalIsPointSet(const QMP::Vector3& point)
+{
+    return !std::isnan(point.x) && !std::isnan(point.y) && !std::isnan(point.z);
+}
+// The character's forward direction: +Z turned by its orientation.
+inline QMP::Vector3 AnimalForward(const QMP::Quat& orientation)
+{
+    return orientation.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+}
+
+// Anything in the world an animal can look at, touch or be pushed by.
+class AnimalWorldEntity {
+public:
+    virtual bool HasLabel(TavHashId label) const = 0;
+    // The entity's position (its object's transform).
+    virtual QMP::Vector3 GetPosition() const = 0;
+    // Centre and full size of the world bounds of its physics; false for an
+    // entity without physics (outputs untouched).
+    virtual bool GetWorldBounds(QMP::Vector3& outCentre, QMP::Vector3& outSize) const = 0;
+    // A destroyed object waits for its removal; searches skip it.
+    virtual bool IsDestroyed() const { return false; }
+
+protected:
+    ~AnimalWorldEntity() = default;
+};
+
+// How the first actor of an animal's physics moves, as the physics reports it.
+struct AnimalActorMotion {
+    bool dynamic = true;
+    bool asleep = false;
+    QMP::Vector3 linearVelocity;
+    QMP::Vector3 angularVelocity;
+};
+
+// An animal as its behaviour sees it. The AI manager registers itself in
+// `aiManager` and clears it when it goes.
+class AnimalBody : public AnimalWorldEntity {
+public:
+    // The species label's id ("Chicken", "Squirrel"): the animal's kind.
+    virtual TavHashId GetKind() const = 0;
+    virtual void AddLabel(TavHashId label) = 0;
+    // Removes the first occurrence only.
+    virtual void RemoveLabel(TavHashId label) = 0;
+
+    // The animated character pose.
+    virtual QMP::Vector3 GetCharacterPosition() const = 0;
+    virtual QMP::Quat GetCharacterOrientation() const = 0;
+    // The character's position (w = 1) and its controller's position.
+    virtual void SetCharacterPosition(const QMP::Vector3& position) = 0;
+    // The character's orientation and its controller's current and previous
+    // orientation.
+    virtual void SetCharacterOrientation(const QMP::Quat& orientation) = 0;
+
+    // The physics root.
+    virtual QMP::Vector3 GetPhysicsRootPosition() const = 0;
+    virtual QMP::Quat GetPhysicsRootOrientation() const = 0;
+    virtual void SetPhysicsRootPosition(const QMP::Vector3& position) = 0;
+    virtual void SetPhysicsRootOrientation(const QMP::Quat& orientation) = 0;
+    // False when the physics has no first actor.
+    virtual bool GetFirstActorMotion(AnimalActorMotion& outMotion) const = 0;
+    // Linear velocity of every body set to zero.
+    virtual void StopMoving() = 0;
+    virtual void ApplyForceToAllBodies(const QMP::Vector3& force) = 0;
+
+    // The animation network: sends a request (id, then its settings), and
+    // reads node flag `index` (bit index mod 8 of byte index / 8 of the
+    // current flag set; false for a negative index or one past the set).
+    virtual void SendAnimationRequest(const AnimationRequest& request) = 0;
+    virtual bool IsNodeFlagSet(int32_t index) const = 0;
+
+    virtual void PlayAudioEvent(TavHashId event) = 0;
+    virtual void StopAudioEvent(TavHashId event) = 0;
+
+    // The rotation that makes the animal face a point (the turn-to-target
+    // state's facing).
+    virtual QMP::Quat GetTargetRotation(const QMP::Vector3& target) const = 0;
+
+    virtual AnimalWorld* GetWorld() const = 0;
+
+    // Utilities of the AI manager's unit, reached as Animal::... once the
+    // animal object derives from this.
+    // The physics body follows the animated pose: root position, then
+    // orientation.
+    static void ApplyAnimatedPose(AnimalBody* animal);
+    // More than one balloon of any colour attached.
+    static bool HasSeveralBalloons(const AnimalBody* animal);
+    // The character at a pose (position with w = 1, orientation; controller too).
+    static void SetCharacterPose(AnimalBody* animal, const QMP::Vector3& position, const QMP::Quat& orientation);
+
+    AnimalAiManager* aiManager = nullptr;
+
+protected:
+    ~AnimalBody() = default;
+};
+
+// The world and the game services around the animals.
+class AnimalWorld {
+public:
+    // A spawned animal by its kind, or null.
+    virtual AnimalBody* FindAnimalByKey(TavHashId key) const = 0;
+
+    // The world's physics contact records, in order: for contact `index`
+    // the entity on the other side from `entity`, or null when the contact
+    // does not involve it.
+    virtual uint32_t GetContactCount() const = 0;
+    virtual const AnimalWorldEntity* GetContactOther(uint32_t index, const AnimalWorldEntity* entity) const = 0;
+    // Whether a contact record pairs the entity with the level's static actor.
+    virtual bool TouchesLevel(const AnimalWorldEntity* entity) const = 0;
+
+    // The global entity list (objects and the player character), in order.
+    virtual uint32_t GetEntityCount() const = 0;
+    virtual const AnimalWorldEntity* GetEntity(uint32_t index) const = 0;
+    // The player character: its entity (null without one), its hip and head
+    // (Cowl joint) positions (false without a character).
+    virtual const AnimalWorldEntity* GetCharacterEntity() const = 0;
+    virtual bool GetCharacterHipPosition(QMP::Vector3& outPosition) const = 0;
+    virtual bool GetCharacterHeadPosition(QMP::Vector3& outPosition) const = 0;
+    // The current routine kind of the first player character's director;
+    // false without a character (-1 is "no routine").
+    virtual bool GetPlayerRoutineKind(int32_t& outKind) const = 0;
+
+    // Balloons of any colour tied to the animal.
+    virtual int32_t CountAttachedBalloons(const AnimalBody* animal) const = 0;
+
+    // The game clock's event timers: the id of the timer of a kind and name,
+    // or -1; the seconds left of a timer.
+    virtual int32_t FindEventTimer(int32_t kind, const char* name) const = 0;
+    virtual float GetTimeRemaining(int32_t timer) const = 0;
+
+    // The active minigame's type, 0 when none.
+    virtual int32_t GetActiveMinigameType() const = 0;
+
+    // The main camera machine's current state as an index into its table;
+    // false without a camera manager, machine or current state.
+    virtual bool GetMainCameraStateIndex(int32_t& outIndex) const = 0;
+    // The animal's world bounds against the main camera's view with its
+    // field of view scaled (0 inside, 1 outside, 2 crossing); false without a
+    // camera manager.
+    virtual bool ClassifyInCameraView(const AnimalBody* animal, float fieldOfViewFactor, int32_t& outClass) const = 0;
+
+    // While the game settles a scene by running many steps in one frame.
+    virtual bool IsFastForwarding() const = 0;
+
+protected:
+    ~AnimalWorld() = default;
+};
+
+// The animal's held-item manager as its behaviour uses it. Owned by the AI
+// manager.
+class AnimalHeldItems {
+public:
+    virtual ~AnimalHeldItems() = default;
+    virtual void Update() = 0;
+    virtual void DestroyHeldItems() = 0;
+    // Lets the item in a slot go; it removes itself after `countdown` seconds.
+    virtual void DropItem(int32_t slot, float countdown) = 0;
+
+    // While set, the manager follows the clip's item events.
+    uint8_t enabled = 0;
+};

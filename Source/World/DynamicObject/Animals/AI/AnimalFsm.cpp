@@ -1,0 +1,351 @@
+#include "AnimalFsm.h"
+
+#include "AI/FsmStateTransition.h"
+#include "AnimalFsmState.h"
+#include "TavDebug.h"
+#include "TavDictionary.h"
+#include "TavMemory.h"
+#include "TavRandom.h"
+
+#include <cmath>
+
+TavMemoryId* AnimalFsm::GetMemoryId()
+{
+    static TavMemoryId* id = new TavMemoryId("Animal FSM");
+    return id;
+}
+
+AnimalFsm* AnimalFsm::Create(const char* name, AnimalBody* animal)
+{
+    return TAV_NEW(GetMemoryId()) AnimalFsm(name, animal);
+}
+
+AnimalFsm::AnimalFsm(const char* name, AnimalBody* animal)
+    : m_name(name), m_nameHash(name), m_states(GetMemoryId()), m_transitions(GetMemoryId()), m_pending(GetMemoryId()),
+      m_animal(animal), m_candidates(GetMemoryId())
+{
+}
+
+AnimalFsm::~AnimalFsm()
+{
+    m_members.Clear();
+}
+
+uint32_t AnimalFsm::ChooseIndex(float r, uint32_t n)
+{
+    if (n <= 1)
+        return 0;
+    const float scaled = r * static_cast<float>(n - 1) + 0.5f;
+    if (!(scaled >= 0.0f))
+        return 0;
+    if (scaled >= static_cast<float>(n - 1))
+        return n - 1;
+    return static_cast<uint32_t>(scaled);
+}
+
+// ---- building ----------------------------------------------------------------------
+
+void AnimalFsm::SetStateCount(uint32_t count)
+{
+    m_states.Reserve(count);
+    while (m_states.GetCount() < count)
+        m_states.PushBack(nullptr);
+}
+
+void AnimalFsm::AddState(uint32_t index, AnimalFsmState* state)
+{
+    SetStateCount(index + 1);
+    m_states[index] = state;
+    state->machine = this;
+    if (!state->memberLink.list)
+        m_members.Append(&state->memberLink);
+}
+
+uint32_t AnimalFsm::AddTransition(AnimalFsmState* from, AnimalFsmState* to, FsmStateTransition* transition)
+{
+    transition->from = from;
+    transition->to = to;
+    from->transitions.Append(&transition->fromLink);
+    to->transitions.Append(&transition->toLink);
+    if (transition->interrupts) {
+        ++from->interruptingTransitions;
+        if (to != from)
+            ++to->interruptingTransitions;
+    }
+    m_transitions.PushBack(transition);
+    return m_transitions.GetCount();
+}
+
+void AnimalFsm::QueueState(AnimalFsmState* state)
+{
+    m_pending.PushBack(state);
+}
+
+// ---- running -----------------------------------------------------------------------
+
+void AnimalFsm::Begin(AnimalFsmState* state, AnimalFsmState* previous)
+{
+    state->timer.Start();
+    state->Enter(previous);
+    state->running = 1;
+    m_currentState = state;
+}
+
+void AnimalFsm::Leave(AnimalFsmState* state, AnimalFsmState* next)
+{
+    state->Exit(next);
+    state->timer.Stop();
+}
+
+void AnimalFsm::PopFront()
+{
+    if (!m_pending.IsEmpty())
+        m_pending.RemoveAt(0);
+}
+
+void AnimalFsm::EndCurrentState()
+{
+    if (AnimalFsmState* state = m_currentState) {
+        state->running = 0;
+        state->Exit(nullptr);
+        state->timer.Stop();
+        m_currentState = nullptr;
+    }
+}
+
+void AnimalFsm::Reset()
+{
+    EndCurrentState();
+    m_pending.Clear();
+}
+
+int AnimalFsm::RequestState(int32_t index, int32_t force)
+{
+    if (index < 0 || static_cast<uint32_t>(index) >= m_states.GetCount())
+        return 0;
+    AnimalFsmState* state = m_states[static_cast<uint32_t>(index)];
+    if (!state)
+        return 0;
+    if (state == m_currentState)
+        return 1;
+    if (force == 1)
+        EndCurrentState();
+    else if (m_currentState)
+        m_currentState->running = 0;
+    m_pending.Clear();
+    m_pending.PushBack(state);
+    return 1;
+}
+
+int AnimalFsm::RequestSubState(int32_t index, int32_t subIndex, int32_t force)
+{
+    AnimalFsmState* state = index >= 0 ? GetState(static_cast<uint32_t>(index)) : nullptr;
+    if (!state || state != m_currentState || !state->child)
+        return 0;
+    return state->child->RequestState(subIndex, force);
+}
+
+int AnimalFsm::Update(float dt)
+{
+    // A request (or the state a composite's entry queued) is entered; a
+    // current state that still runs keeps running and the request waits.
+    if (!m_pending.IsEmpty()) {
+        if (!m_currentState) {
+            Begin(m_pending[0], nullptr);
+        } else if (!m_currentState->running) {
+            AnimalFsmState* previous = m_currentState;
+            AnimalFsmState* front = m_pending[0];
+            Leave(previous, front);
+            Begin(front, previous);
+        }
+    }
+
+    // Queued states run one after the other; transitions wait until one is left.
+    while (m_pending.GetCount() >= 2 && m_currentState) {
+        AnimalFsmState* state = m_currentState;
+        state->timer.Update(dt);
+        if (!state->timer.HasElapsed() && (state->Update(dt) != 1 || WasRequestedAway(state)))
+            return 0;
+        state->running = 0;
+        PopFront();
+        AnimalFsmState* front = m_pending[0];
+        Leave(state, front);
+        Begin(front, state);
+    }
+
+    uint32_t changes = 0;
+    for (;;) {
+        AnimalFsmState* state = m_currentState;
+        if (!state)
+            return 1;
+        if (state->running) {
+            if (!state->interruptingTransitions || !FirstEligible(state)) {
+                state->timer.Update(dt);
+                if (!state->timer.HasElapsed() && (state->Update(dt) != 1 || WasRequestedAway(state)))
+                    return 0;
+            }
+            state->running = 0;
+            PopFront();
+        }
+        FsmStateTransition* transition = state->randomChoice ? PickRandomTransition(state) : FirstEligible(state);
+        if (transition) {
+            // States that finish at once and lead round in a circle would
+            // hold the frame for ever: the step stops here and the finished
+            // state takes its transition on the next step.
+            if (changes == GetChangeLimit()) {
+                if (!m_limitLogged) {
+                    m_limitLogged = 1;
+                    TavDebug::Printf("AnimalFsm %s: %u state changes in one step; going on next step\n",
+                                     m_name ? m_name : "", changes);
+                }
+                return 0;
+            }
+            ++changes;
+            ChangeState(transition, state);
+            continue;
+        }
+        if (HasWayOut(state))
+            return 0;
+        Leave(state, nullptr);
+        m_currentState = nullptr;
+        return 1;
+    }
+}
+
+bool AnimalFsm::WasRequestedAway(const AnimalFsmState* state) const
+{
+    return m_currentState != state || m_pending.IsEmpty() || m_pending[0] != state;
+}
+
+bool AnimalFsm::IsEligible(FsmStateTransition* transition, AnimalFsmState* state) const
+{
+    if (!transition->enabled)
+        return false;
+    if (state->running && !transition->interrupts)
+        return false;
+    if (transition->oneWay && transition->from != state)
+        return false;
+    if (!transition->HasUsesLeft())
+        return false;
+    return transition->AllRulesPass();
+}
+
+FsmStateTransition* AnimalFsm::FirstEligible(AnimalFsmState* state) const
+{
+    for (auto* node = state->transitions.GetHead(); node; node = node->next) {
+        if (IsEligible(node->item, state))
+            return node->item;
+    }
+    return nullptr;
+}
+
+FsmStateTransition* AnimalFsm::PickRandomTransition(AnimalFsmState* state)
+{
+    m_candidates.Clear();
+    if (m_candidates.GetCapacity() < state->transitions.GetCount())
+        m_candidates.Reserve(state->transitions.GetCount());
+    for (auto* node = state->transitions.GetHead(); node; node = node->next) {
+        if (IsEligible(node->item, state))
+            m_candidates.PushBack(node->item);
+    }
+    if (m_candidates.IsEmpty())
+        return nullptr;
+    FsmStateTransition* chosen = m_candidates[ChooseIndex(TavRandom::GlobalGetFloat(), m_candidates.GetCount())];
+    m_candidates.Clear();
+    return chosen;
+}
+
+bool AnimalFsm::HasWayOut(AnimalFsmState* state) const
+{
+    for (auto* node = state->transitions.GetHead(); node; node = node->next) {
+        const FsmStateTransition* transition = node->item;
+        if (!transition->oneWay || transition->from == state)
+            return true;
+    }
+    return false;
+}
+
+void AnimalFsm::ChangeState(FsmStateTransition* transition, AnimalFsmState* state)
+{
+    auto* target = static_cast<AnimalFsmState*>(transition->GetOtherEnd(state));
+    m_pending.PushBack(target);
+    state->Exit(target);
+    state->timer.Stop();
+    ++transition->useCount;
+    transition->OnTaken();
+    target->timer.Start();
+    target->Enter(state);
+    target->running = 1;
+    m_currentState = target;
+}
+
+// ---- teardown ----------------------------------------------------------------------
+
+void AnimalFsm::Destroy()
+{
+    Reset();
+    for (FsmStateTransition* transition : m_transitions) {
+        if (transition->fromLink.list)
+            transition->fromLink.list->Remove(&transition->fromLink);
+        if (transition->toLink.list)
+            transition->toLink.list->Remove(&transition->toLink);
+        transition->OnRemoved();
+        transition->DeleteRules();
+        delete transition;
+    }
+    m_transitions.Release();
+    for (AnimalFsmState* state : m_states) {
+        if (!state)
+            continue;
+        if (state->memberLink.list)
+            state->memberLink.list->Remove(&state->memberLink);
+        state->Deinitialise();
+        delete state;
+    }
+    m_states.Release();
+    m_pending.Release();
+    m_candidates.Release();
+    delete this;
+}
+
+// ---- saving ------------------------------------------------------------------------
+
+void AnimalFsm::SaveToChild(TavDictionaryEntry* entry)
+{
+    if (!entry || !entry->dictionary)
+        return;
+    if (TavDictionaryEntry* object = entry->dictionary->AddObject(entry, "Fsm"))
+        SaveState(object);
+}
+
+void AnimalFsm::SaveState(TavDictionaryEntry* entry)
+{
+    if (!entry || !entry->dictionary)
+        return;
+    TavDictionaryEntry* array = entry->dictionary->AddArray(entry, "FsmStates");
+    if (!array)
+        return;
+    for (AnimalFsmState* state : m_states) {
+        TavDictionaryEntry* object = entry->dictionary->AddObject(array, nullptr);
+        if (object && state)
+            state->SaveState(object);
+    }
+}
+
+bool AnimalFsm::LoadState(const TavDictionaryEntry* entry)
+{
+    const TavDictionaryEntry* array = TavDictionaryEntry::GetEntry(entry, "FsmStates", 1);
+    if (!array || m_states.IsEmpty())
+        return true;
+    bool ok = true;
+    for (uint32_t i = 0; i < m_states.GetCount(); ++i) {
+        const TavDictionaryEntry* element = TavDictionaryEntry::GetEntryByIndex(array, i);
+        if (!element) {
+            ok = false;
+            continue;
+        }
+        if (m_states[i] && !m_states[i]->LoadState(element))
+            ok = false;
+    }
+    return ok;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// The animals' hierarchical state machine. A machine holds a table of states
+// (the index is how requests and rules name a state) and the transitions
+// between them; it runs the requested state, and when a state finishes it
+// takes the first passing transition (or a random one), waits while the
+// state still has a way out, and finishes when it has none. A state may own
+// a child machine that runs while the state is current. Everything is
+// allocated under the memory id "Animal FSM"; main thread only.
+
+#include "TavArray.h"
+#include "TavHashId.h"
+#include "TavLinkedList.h"
+
+#include <cstdint>
+
+class AnimalBody;
+class AnimalFsmState;
+class FsmStateTransition;
+class TavMemoryId;
+struct TavDictionaryEntry;
+
+class AnimalFsm {
+public:
+    // "Animal FSM", created on first use and kept for the program's life.
+    static TavMemoryId* GetMemoryId();
+    // An idle machine with an empty table. `name` is not copied.
+    static AnimalFsm* Create(const char* name, AnimalBody* animal);
+    // The index a draw r in [0, 1] picks among n >= 1 choices:
+    // floor(r (n - 1) + 0.5), so the first and last get half the share of
+    // any between them.
+    static uint32_t ChooseIndex(float r, uint32_t n);
+
+    virtual ~AnimalFsm();
+    AnimalFsm(const AnimalFsm&) = delete;
+    AnimalFsm& operator=(const AnimalFsm&) = delete;
+
+    // An array "FsmStates" under the entry with one object per table entry,
+    // filled by each state's SaveState: only the hierarchy's shape.
+    virtual void SaveState(TavDictionaryEntry* entry);
+    // True without "FsmStates" or with an empty table; otherwise true only
+    // when every state had its element and loaded it. States whose element
+    // exists are loaded even after a failure.
+    virtual bool LoadState(const TavDictionaryEntry* entry);
+    // Adds an object "Fsm" to the entry and saves into it.
+    void SaveToChild(TavDictionaryEntry* entry);
+
+    // Grows the table to `count` entries (new ones empty).
+    void SetStateCount(uint32_t count);
+    // Puts a state at its index and at the end of the member list.
+    void AddState(uint32_t index, AnimalFsmState* state);
+    // Joins from and to (from's list gets the from link, to's the to link, in
+    // call order) and takes ownership; the new number of transitions. Whether
+    // it interrupts is set before it is added.
+    uint32_t AddTransition(AnimalFsmState* from, AnimalFsmState* to, FsmStateTransition* transition);
+
+    // One step; 1 when no state is current afterwards, else 0. A step takes
+    // at most GetChangeLimit transitions: a cycle of states that finish at
+    // once goes on from where it stopped on the next step.
+    int Update(float dt);
+    // 0 for an empty or missing entry; 1 without change when it is current;
+    // otherwise the current state is ended (force 1: exited now; else marked
+    // finished, to be exited on the next Update), the queue holds only the
+    // requested state, and 1.
+    int RequestState(int32_t index, int32_t force);
+    // RequestState on the child machine of state `index` when that state is
+    // current; 0 otherwise.
+    int RequestSubState(int32_t index, int32_t subIndex, int32_t force);
+    // Ends the current state (Exit(null), timer stopped) and empties the queue.
+    void Reset();
+    // Reset, then deletes every transition with its rules (in order of
+    // addition) and every state after its Deinitialise (in index order), then
+    // the machine.
+    void Destroy();
+
+    // Transitions one Update may take: one more than the table has states,
+    // so any path that visits each state once fits.
+    uint32_t GetChangeLimit() const { return m_states.GetCount() + 1; }
+    // Whether an Update has stopped at the limit since the machine was made.
+    bool HasHitChangeLimit() const { return m_limitLogged != 0; }
+
+    const char* GetName() const { return m_name; }
+    TavHashId GetNameHash() const { return m_nameHash; }
+    AnimalBody* GetAnimal() const { return m_animal; }
+    AnimalFsmState* GetCurrentState() const { return m_currentState; }
+    uint32_t GetStateCount() const { return m_states.GetCount(); }
+    AnimalFsmState* GetState(uint32_t index) const { return index < m_states.GetCount() ? m_states[index] : nullptr; }
+    uint32_t GetTransitionCount() const { return m_transitions.GetCount(); }
+    FsmStateTransition* GetTransition(uint32_t index) const { return m_transitions[index]; }
+    const TavArray<AnimalFsmState*>& GetPendingQueue() const { return m_pending; }
+    // Appends to the pending queue (a composite's entry queues its child's
+    // state 0 this way).
+    void QueueState(AnimalFsmState* state);
+    // Ends the current state as a forced request does: not running,
+    // Exit(null), timer stopped, none current.
+    void EndCurrentState();
+
+private:
+    AnimalFsm(const char* name, AnimalBody* animal);
+
+    // Whether a request made during the state's own Update replaced it (a
+    // forced one ended it, another took the queue's front): the next step
+    // serves the request instead of the state's transitions.
+    bool WasRequestedAway(const AnimalFsmState* state) const;
+    bool IsEligible(FsmStateTransition* transition, AnimalFsmState* state) const;
+    FsmStateTransition* FirstEligible(AnimalFsmState* state) const;
+    FsmStateTransition* PickRandomTransition(AnimalFsmState* state);
+    bool HasWayOut(AnimalFsmState* state) const;
+    void Begin(AnimalFsmState* state, AnimalFsmState* previous);
+    void Leave(AnimalFsmState* state, AnimalFsmState* next);
+    void ChangeState(FsmStateTransition* transition, AnimalFsmState* state);
+    void PopFront();
+
+    const char* m_name;
+    TavHashId m_nameHash;
+    TavArray<AnimalFsmState*> m_states;
+    TavArray<FsmStateTransition*> m_transitions;
+    TavLinkedList<AnimalFsmState> m_members{this};
+    // Front first: while a state runs it is the front entry.
+    TavArray<AnimalFsmState*> m_pending;
+    AnimalFsmState* m_currentState = nullptr;
+    AnimalBody* m_animal;
+    // The random choice's candidates, kept so that a step allocates nothing
+    // once it has grown.
+    TavArray<FsmStateTransition*> m_candidates;
+    uint8_t m_limitLogged = 0;
+};

@@ -1,0 +1,92 @@
+#include "AnimalFsmState.h"
+
+#include "AnimalBody.h"
+#include "AnimalFsm.h"
+#include "AnimationRequest.h"
+#include "TavDictionary.h"
+#include "TavMemory.h"
+
+AnimalFsmState* AnimalFsmState::Create(const char* name, AnimalFsm* machine)
+{
+    return TAV_NEW(AnimalFsm::GetMemoryId()) AnimalFsmState(name, machine);
+}
+
+void AnimalFsmState::SetAnimationRequest(AnimalFsmState* state, const AnimationRequest& request)
+{
+    if (AnimationRequest* own = state ? state->GetAnimationRequest() : nullptr)
+        *own = request;
+}
+
+AnimalFsmState::AnimalFsmState(const char* name, AnimalFsm* inMachine)
+    : machine(inMachine), m_name(name), m_nameHash(name)
+{
+}
+
+AnimalFsmState::~AnimalFsmState()
+{
+    if (child) {
+        child->Destroy();
+        child = nullptr;
+    }
+    transitions.Clear();
+    if (memberLink.list)
+        memberLink.list->Remove(&memberLink);
+}
+
+AnimalBody* AnimalFsmState::GetAnimal() const
+{
+    return machine ? machine->GetAnimal() : nullptr;
+}
+
+void AnimalFsmState::Deinitialise()
+{
+    if (child) {
+        child->Destroy();
+        child = nullptr;
+    }
+}
+
+void AnimalFsmState::SaveState(TavDictionaryEntry* entry)
+{
+    if (child)
+        child->SaveToChild(entry);
+}
+
+bool AnimalFsmState::LoadState(const TavDictionaryEntry* entry)
+{
+    if (!child)
+        return true;
+    const TavDictionaryEntry* fsm = TavDictionaryEntry::GetEntry(entry, "Fsm", 1);
+    if (!fsm)
+        return false;
+    return child->LoadState(fsm);
+}
+
+void AnimalFsmState::Enter([[maybe_unused]] FsmState* previous)
+{
+    if (child) {
+        if (AnimalFsmState* first = child->GetState(0))
+            child->QueueState(first);
+    }
+    AnimalBody* animal = GetAnimal();
+    if (!animal)
+        return;
+    if (!enterSound.IsNull())
+        animal->PlayAudioEvent(enterSound);
+    if (!loopSound.IsNull())
+        animal->PlayAudioEvent(loopSound);
+}
+
+int AnimalFsmState::Update(float dt)
+{
+    return child ? child->Update(dt) : 1;
+}
+
+void AnimalFsmState::Exit([[maybe_unused]] FsmState* next)
+{
+    AnimalBody* animal = GetAnimal();
+    if (animal && !loopSound.IsNull())
+        animal->StopAudioEvent(loopSound);
+    if (child)
+        child->Reset();
+}

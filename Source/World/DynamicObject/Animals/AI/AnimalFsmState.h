@@ -1,0 +1,80 @@
+#pragma once
+
+// The base of every animal state. A state is not current, running (current,
+// from its Enter until it finishes), or finished (still current while its
+// machine waits for a transition). It finishes when its Update returns 1,
+// when its timer's duration has elapsed, or when an interrupting transition
+// passes. A composite state owns a child machine: entering queues the
+// child's state 0, updating runs the child, exiting ends whatever runs in it.
+
+#include "AI/FsmState.h"
+#include "AI/FsmStateTransition.h"
+#include "Audio/IntervalTimer.h"
+#include "TavHashId.h"
+#include "TavLinkedList.h"
+
+#include <cstdint>
+
+class AnimalBody;
+class AnimalFsm;
+class AnimationRequest;
+
+class AnimalFsmState : public FsmState {
+public:
+    // A plain state (its Update finishes at once), allocated under the
+    // machine memory id. `name` is not copied.
+    static AnimalFsmState* Create(const char* name, AnimalFsm* machine);
+    // Copies a request into an animation state (one of AnimalFsmStateAnimation's
+    // family); nothing for any other state.
+    static void SetAnimationRequest(AnimalFsmState* state, const AnimationRequest& request);
+
+    AnimalFsmState(const char* name, AnimalFsm* machine);
+    // Destroys the child machine, unlinks every transition link from the
+    // state's list and the state from its machine's member list.
+    ~AnimalFsmState() override;
+    AnimalFsmState(const AnimalFsmState&) = delete;
+    AnimalFsmState& operator=(const AnimalFsmState&) = delete;
+
+    bool Initialise() override { return true; }
+    // Destroys the child machine.
+    void Deinitialise() override;
+    // With a child machine: the child's shape under "Fsm".
+    void SaveState(TavDictionaryEntry* entry) override;
+    // With a child machine: false when "Fsm" is missing, else the child's
+    // result; without: true.
+    bool LoadState(const TavDictionaryEntry* entry) override;
+    // Queues the child's state 0, then plays the enter and looping sounds.
+    void Enter(FsmState* previous) override;
+    // The child's Update; 1 without a child.
+    int Update(float dt) override;
+    // Stops the looping sound and ends the child's state and queue.
+    void Exit(FsmState* next) override;
+    // Only states of the animation family answer; the others are not.
+    virtual AnimationRequest* GetAnimationRequest() { return nullptr; }
+
+    AnimalBody* GetAnimal() const;
+    const char* GetName() const { return m_name; }
+    TavHashId GetNameHash() const { return m_nameHash; }
+
+    TavLinkedListNode<AnimalFsmState> memberLink{this};
+    // Every transition that leaves or enters the state, in the order added
+    // (a transition from the state to itself is listed twice).
+    TavLinkedList<FsmStateTransition> transitions{this};
+    // How many of them interrupt (as they were when added): a running state
+    // without any is not searched every step.
+    uint16_t interruptingTransitions = 0;
+    uint8_t running = 0;
+    AnimalFsm* machine = nullptr;
+    // Time in state; a duration makes the state finish when it has elapsed.
+    IntervalTimer timer;
+    // 1: a random passing transition instead of the first.
+    uint8_t randomChoice = 0;
+    // Owned; a composite builds it in its Initialise.
+    AnimalFsm* child = nullptr;
+    TavHashId enterSound;
+    TavHashId loopSound;
+
+private:
+    const char* m_name;
+    TavHashId m_nameHash;
+};

@@ -1,0 +1,435 @@
+#include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmStates.h"
+#include "AnimalTestKit.h"
+#include "TavDictionary.h"
+#include "TavMemory.h"
+#include "TavString.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AnimalFsmTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (fsm)
+            fsm->Destroy();
+    }
+
+    // A machine of `count` recording states S0, S1, ...
+    AnimalFsm* Build(uint32_t count, AnimalFsm** out = nullptr, const char* prefix = "S")
+    {
+        AnimalFsm* machine = AnimalFsm::Create("Top", &animal);
+        machine->SetStateCount(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            names.push_back(std::string(prefix) + std::to_string(i));
+            machine->AddState(i, new RecordingState(Intern(names.back()), machine, &trace));
+        }
+        if (out)
+            *out = machine;
+        return machine;
+    }
+    const char* Intern(const std::string& name)
+    {
+        interned.push_back(std::make_unique<std::string>(name));
+        return interned.back()->c_str();
+    }
+    RecordingState* S(uint32_t i, AnimalFsm* machine = nullptr)
+    {
+        return static_cast<RecordingState*>((machine ? machine : fsm)->GetState(i));
+    }
+    FsmStateTransition* Join(uint32_t from, uint32_t to, bool interrupts = false, AnimalFsm* machine = nullptr)
+    {
+        AnimalFsm* m = machine ? machine : fsm;
+        FsmStateTransition* t = FsmStateTransition::Create(AnimalFsm::GetMemoryId(), interrupts);
+        m->AddTransition(m->GetState(from), m->GetState(to), t);
+        return t;
+    }
+
+    TestAnimal animal;
+    AnimalTrace trace;
+    AnimalFsm* fsm = nullptr;
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<std::string>> interned;
+};
+
+TEST_F(AnimalFsmTest, IdleMachineFinishesAndCallsNothing)
+{
+    fsm = Build(2);
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(AnimalFsmTest, RequestedPlainStateRunsAndEndsInOneCall)
+{
+    fsm = Build(2);
+    EXPECT_EQ(fsm->RequestState(0, 1), 1);
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "update S0", "exit S0>null"}));
+    EXPECT_EQ(fsm->GetCurrentState(), nullptr);
+    // Empty and missing entries are refused.
+    AnimalFsm* sparse = AnimalFsm::Create("Sparse", &animal);
+    sparse->SetStateCount(2);
+    sparse->AddState(1, AnimalFsmStates::CreatePlainState("P", sparse));
+    EXPECT_EQ(sparse->RequestState(0, 1), 0);
+    EXPECT_EQ(sparse->RequestState(2, 1), 0);
+    EXPECT_EQ(sparse->RequestState(-1, 1), 0);
+    EXPECT_EQ(sparse->RequestState(1, 1), 1);
+    sparse->Destroy();
+}
+
+TEST_F(AnimalFsmTest, ZeroDurationFinishesWithoutUpdate)
+{
+    fsm = Build(2);
+    S(0)->timer.SetDuration(0.0f);
+    S(0)->updateResult = 0;
+    Join(0, 1);
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "exit S0>S1", "enter S1", "update S1", "exit S1>null"}));
+}
+
+TEST_F(AnimalFsmTest, NewStateTimerAdvancesInTheCallThatEnteredIt)
+{
+    fsm = Build(1);
+    S(0)->updateResult = 0;
+    fsm->RequestState(0, 1);
+    fsm->Update(0.25f);
+    EXPECT_FLOAT_EQ(S(0)->timer.GetElapsed(), 0.25f);
+    // A duration that the first step reaches ends the state at once.
+    fsm->Reset();
+    S(0)->timer.SetDuration(0.25f);
+    trace.clear();
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.25f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "exit S0>null"}));
+}
+
+TEST_F(AnimalFsmTest, FinishedStateWithoutUsableWayOutWaitsWithoutUpdating)
+{
+    enum Block { kDisabled, kUsedUp, kRuleFails };
+    for (Block block : {kDisabled, kUsedUp, kRuleFails}) {
+        fsm = Build(2);
+        FsmStateTransition* t = Join(0, 1);
+        if (block == kDisabled)
+            t->enabled = 0;
+        if (block == kUsedUp)
+            t->maxUses = 0;
+        if (block == kRuleFails)
+            t->AddRule(new TestRule(false));
+        trace.clear();
+        fsm->RequestState(0, 1);
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(fsm->Update(0.1f), 0) << block;
+        EXPECT_EQ(S(0)->updates, 1) << block;
+        EXPECT_EQ(fsm->GetCurrentState(), S(0)) << block;
+        EXPECT_EQ(S(0)->running, 0) << block;
+        fsm->Destroy();
+        fsm = nullptr;
+    }
+}
+
+TEST_F(AnimalFsmTest, StateWithOnlyIncomingTransitionsEndsTheMachine)
+{
+    fsm = Build(2);
+    Join(1, 0);
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "update S0", "exit S0>null"}));
+    // A two-way transition ending here is a way out.
+    fsm->Destroy();
+    fsm = Build(2);
+    Join(1, 0)->oneWay = 0;
+    S(1)->updateResult = 0;
+    trace.clear();
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_EQ(fsm->GetCurrentState(), S(1));
+}
+
+TEST_F(AnimalFsmTest, RequestingTheCurrentStateChangesNothing)
+{
+    fsm = Build(2);
+    S(0)->updateResult = 0;
+    fsm->RequestState(0, 1);
+    fsm->Update(0.1f);
+    trace.clear();
+    EXPECT_EQ(fsm->RequestState(0, 1), 1);
+    EXPECT_EQ(fsm->RequestState(0, 0), 1);
+    fsm->Update(0.1f);
+    EXPECT_EQ(trace, (AnimalTrace{"update S0"}));
+    EXPECT_EQ(S(0)->running, 1);
+}
+
+TEST_F(AnimalFsmTest, RequestsWithAndWithoutForce)
+{
+    fsm = Build(3);
+    S(0)->updateResult = 0;
+    S(1)->updateResult = 0;
+    fsm->RequestState(0, 1);
+    fsm->Update(0.1f);
+    trace.clear();
+    // Without force the running state is exited on the next step, with the
+    // requested state as its next state.
+    fsm->RequestState(1, 0);
+    EXPECT_TRUE(trace.empty());
+    fsm->Update(0.1f);
+    EXPECT_EQ(trace, (AnimalTrace{"exit S0>S1", "enter S1", "update S1"}));
+    trace.clear();
+    // With force it is exited at once, towards no state.
+    fsm->RequestState(2, 1);
+    EXPECT_EQ(trace, (AnimalTrace{"exit S1>null"}));
+    EXPECT_EQ(fsm->GetCurrentState(), nullptr);
+}
+
+TEST_F(AnimalFsmTest, CycleOfInstantStatesStopsAtTheChangeLimitAndGoesOn)
+{
+    fsm = Build(2);
+    Join(0, 1);
+    Join(1, 0);
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_TRUE(fsm->HasHitChangeLimit());
+    const size_t firstCall = trace.size();
+    // One enter and one update for the request, then one exit, enter and
+    // update per change.
+    EXPECT_EQ(firstCall, 2 + 3 * fsm->GetChangeLimit());
+    EXPECT_GT(fsm->GetChangeLimit(), fsm->GetStateCount());
+    trace.clear();
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_EQ(trace.size(), 3 * fsm->GetChangeLimit());
+    EXPECT_EQ(trace.front().rfind("exit", 0), 0u);
+}
+
+TEST_F(AnimalFsmTest, RandomChoiceIndexRoundsToTheNearestEntry)
+{
+    struct Case {
+        float r;
+        uint32_t n, expected;
+    } cases[] = {{0.0f, 3, 0},   {0.2499f, 3, 0}, {0.25f, 3, 1}, {0.5f, 3, 1}, {0.7499f, 3, 1},
+                 {0.75f, 3, 2},  {1.0f, 3, 2},    {0.49f, 2, 0}, {0.5f, 2, 1}, {1.0f, 1, 0},
+                 {0.0f, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AnimalFsm::ChooseIndex(c.r, c.n), c.expected) << c.r << " of " << c.n;
+}
+
+TEST_F(AnimalFsmTest, RandomChoiceOnlyPicksEligibleTransitions)
+{
+    fsm = Build(4);
+    S(0)->randomChoice = 1;
+    for (uint32_t i = 1; i <= 3; ++i)
+        S(i)->updateResult = 0;
+    Join(0, 1)->enabled = 0;
+    Join(0, 2);
+    Join(0, 3)->AddRule(new TestRule(false));
+    for (int trial = 0; trial < 20; ++trial) {
+        fsm->Reset();
+        fsm->RequestState(0, 1);
+        fsm->Update(0.1f);
+        EXPECT_EQ(fsm->GetCurrentState(), S(2));
+    }
+}
+
+TEST_F(AnimalFsmTest, UseLimitsCountOverTheMachinesLife)
+{
+    fsm = Build(4);
+    FsmStateTransition* never = Join(0, 1);
+    never->maxUses = 0;
+    FsmStateTransition* once = Join(0, 2);
+    once->maxUses = 1;
+    Join(0, 3);
+    S(2)->updateResult = 0;
+    S(3)->updateResult = 0;
+    AnimalFsmState* reached[2] = {};
+    for (AnimalFsmState*& state : reached) {
+        fsm->RequestState(0, 1);
+        fsm->Update(0.1f);
+        state = fsm->GetCurrentState();
+    }
+    EXPECT_EQ(reached[0], S(2));
+    EXPECT_EQ(reached[1], S(3));
+    EXPECT_EQ(never->useCount, 0);
+    EXPECT_EQ(once->useCount, 1);
+}
+
+TEST_F(AnimalFsmTest, InterruptingTransitionEndsARunningStateThenAnyEligibleIsTaken)
+{
+    fsm = Build(3);
+    S(0)->updateResult = 0;
+    S(1)->updateResult = 0;
+    S(2)->updateResult = 0;
+    Join(0, 2);
+    auto* rule = new TestRule(false);
+    Join(0, 1, true)->AddRule(rule);
+    fsm->RequestState(0, 1);
+    fsm->Update(0.1f);
+    EXPECT_EQ(fsm->GetCurrentState(), S(0));
+    rule->value = true;
+    trace.clear();
+    fsm->Update(0.1f);
+    // The first eligible transition in list order wins, not the interrupting one.
+    EXPECT_EQ(trace, (AnimalTrace{"exit S0>S2", "enter S2", "update S2"}));
+}
+
+TEST_F(AnimalFsmTest, CompositeRunsItsChildAndEndsItOnExit)
+{
+    fsm = Build(2);
+    AnimalFsm* child = Build(2, nullptr, "C");
+    S(1)->child = child;
+    S(1, child)->updateResult = 0;
+    Join(0, 1, false, child);
+    Join(0, 1);
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "update S0", "exit S0>S1", "enter S1", "update S1", "enter C0",
+                                  "update C0", "exit C0>C1", "enter C1", "update C1"}));
+    // A sub-state request reaches the child only while its composite is current.
+    EXPECT_EQ(fsm->RequestSubState(0, 0, 1), 0);
+    EXPECT_EQ(fsm->RequestSubState(1, 0, 1), 1);
+    EXPECT_EQ(child->GetCurrentState(), nullptr);
+    trace.clear();
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(trace, (AnimalTrace{"exit S1>null"}));
+    EXPECT_TRUE(child->GetPendingQueue().IsEmpty());
+    // Re-entering starts the child from state 0 again.
+    trace.clear();
+    fsm->Reset();
+    fsm->RequestState(1, 1);
+    fsm->Update(0.1f);
+    EXPECT_EQ(trace[1], "update S1");
+    EXPECT_EQ(trace[2], "enter C0");
+}
+
+TEST_F(AnimalFsmTest, SaveWritesOnlyTheShapeAndLoadReportsMissingElements)
+{
+    fsm = AnimalFsm::Create("Top", &animal);
+    fsm->SetStateCount(2);
+    fsm->AddState(0, AnimalFsmStates::CreatePlainState("Plain", fsm));
+    AnimalFsmState* composite = AnimalFsmState::Create("Composite", fsm);
+    fsm->AddState(1, composite);
+    composite->child = AnimalFsm::Create("Composite", &animal);
+    composite->child->SetStateCount(2);
+    composite->child->AddState(0, AnimalFsmStates::CreatePlainState("A", composite->child));
+    composite->child->AddState(1, AnimalFsmStates::CreatePlainState("B", composite->child));
+
+    TavDictionary dictionary;
+    fsm->SaveToChild(dictionary.GetRoot());
+    TavStringT text;
+    dictionary.ToString(&text, dictionary.GetRoot(), 1);
+    EXPECT_STREQ(text.CStr(), R"({"Fsm":{"FsmStates":[{},{"Fsm":{"FsmStates":[{},{}]}}]}})");
+    const TavDictionaryEntry* saved = TavDictionaryEntry::GetEntry(dictionary.GetRoot(), "Fsm", 1);
+    EXPECT_TRUE(fsm->LoadState(saved));
+
+    // A bigger table: the extra state has no element, the others still load.
+    AnimalFsm* bigger = Build(3);
+    bigger->GetState(1)->child = Build(2, nullptr, "C");
+    trace.clear();
+    EXPECT_FALSE(bigger->LoadState(saved));
+    EXPECT_EQ(trace, (AnimalTrace{"load S0", "load S1", "load C0", "load C1"}));
+    bigger->Destroy();
+
+    // A composite whose element lacks "Fsm" fails.
+    TavDictionary flat;
+    TavDictionaryEntry* states = flat.AddArray(flat.GetRoot(), "FsmStates");
+    flat.AddObject(states, nullptr);
+    flat.AddObject(states, nullptr);
+    EXPECT_FALSE(fsm->LoadState(flat.GetRoot()));
+    TavDictionary empty;
+    EXPECT_TRUE(fsm->LoadState(empty.GetRoot()));
+}
+
+TEST_F(AnimalFsmTest, WaitFramesFinishesOnTheUpdateAfterItsCount)
+{
+    struct Case {
+        int32_t frames;
+        int finishedOnUpdate; // 0: never within ten
+    } cases[] = {{0, 1}, {1, 2}, {3, 4}, {-1, 0}};
+    for (const Case& c : cases) {
+        AnimalFsm* m = AnimalFsm::Create("W", &animal);
+        m->SetStateCount(1);
+        m->AddState(0, AnimalFsmStates::CreateWaitFramesState("Wait", m, c.frames));
+        for (int entry = 0; entry < 2; ++entry) {
+            m->RequestState(0, 1);
+            int finished = 0;
+            for (int update = 1; update <= 10 && !finished; ++update) {
+                if (m->Update(0.1f) == 1)
+                    finished = update;
+            }
+            EXPECT_EQ(finished, c.finishedOnUpdate) << c.frames << " entry " << entry;
+            m->Reset();
+        }
+        m->Destroy();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnimalFsmTest, QueuedStatesRunOneAfterTheOtherBeforeTransitions)
+{
+    fsm = Build(3);
+    Join(0, 2);
+    S(0)->updateResult = 0;
+    fsm->QueueState(S(0));
+    fsm->QueueState(S(1));
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "update S0"}));
+    // Finished, S0 gives way to the next queued state, not to its transition.
+    S(0)->updateResult = 1;
+    trace.clear();
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"update S0", "exit S0>S1", "enter S1", "update S1", "exit S1>null"}));
+}
+
+// A state that requests another state of its own machine while it runs.
+class RequestingState : public RecordingState {
+public:
+    using RecordingState::RecordingState;
+    int32_t force = 1;
+    int Update(float dt) override
+    {
+        RecordingState::Update(dt);
+        machine->RequestState(1, force);
+        return 1;
+    }
+};
+
+TEST_F(AnimalFsmTest, RequestFromInsideAStateIsServedOnTheNextStep)
+{
+    fsm = AnimalFsm::Create("Top", &animal);
+    fsm->SetStateCount(3);
+    fsm->AddState(0, new RequestingState("S0", fsm, &trace));
+    fsm->AddState(1, new RecordingState("S1", fsm, &trace));
+    fsm->AddState(2, new RecordingState("S2", fsm, &trace));
+    Join(0, 2);
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "update S0", "exit S0>null"}));
+    trace.clear();
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S1", "update S1", "exit S1>null"}));
+    // Without force the state is left towards the requested one.
+    static_cast<RequestingState*>(fsm->GetState(0))->force = 0;
+    trace.clear();
+    fsm->RequestState(0, 1);
+    EXPECT_EQ(fsm->Update(0.1f), 0);
+    EXPECT_EQ(fsm->Update(0.1f), 1);
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "update S0", "exit S0>S1", "enter S1", "update S1", "exit S1>null"}));
+}
+
+TEST_F(AnimalFsmTest, StateSoundsPlayOnEntryAndTheLoopStopsOnExit)
+{
+    animal.trace = &trace;
+    fsm = Build(1);
+    S(0)->enterSound = TavHashId::FromValue(11);
+    S(0)->loopSound = TavHashId::FromValue(22);
+    S(0)->updateResult = 0;
+    fsm->RequestState(0, 1);
+    fsm->Update(0.1f);
+    fsm->Reset();
+    EXPECT_EQ(trace, (AnimalTrace{"enter S0", "play 11", "play 22", "update S0", "exit S0>null", "stop 22"}));
+}
+
+} // namespace
