@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace tavtest {
 
@@ -61,6 +63,23 @@ public:
         return canvas && canvas->GetInstance() ? canvas->GetInstance()->GetKitMovie() : nullptr;
     }
     bool Has(const char* path) { return Canvas() && Canvas()->GetVariable(path, nullptr); }
+    // Runs frames until the path exists; true when it does. The screens'
+    // movies load on the file system's thread, which a busy machine may hold
+    // up for any number of frames: the wait is by time (up to a minute), and
+    // a screen that came late gets two more frames to draw.
+    bool StepUntilHas(const char* path)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        bool waited = false;
+        while (!Has(path) && std::chrono::steady_clock::now() < deadline) {
+            Driver().Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waited = true;
+        }
+        if (waited && Has(path))
+            Driver().Step(2);
+        return Has(path);
+    }
     platform::flashui::Value Get(const std::string& path)
     {
         platform::flashui::Value v;

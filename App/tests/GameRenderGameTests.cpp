@@ -151,10 +151,15 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
             ASSERT_TRUE(x >= 0 && x < image.width && y >= 0 && y < image.height) << x << "," << y;
             EXPECT_TRUE(IsCrateColour(image.PixelAt(x, y))) << x << "," << y << " " << std::hex << image.PixelAt(x, y);
         }
-        // (A falling leaf may cross the top row.)
+        // (Falling leaves may cross a row: the clearest of the top four
+        // counts.)
         int sky = 0;
-        for (int x = 0; x < image.width; ++x)
-            sky += IsCourtyardSky(image.PixelAt(x, 0)) ? 1 : 0;
+        for (int y = 0; y < 4; ++y) {
+            int row = 0;
+            for (int x = 0; x < image.width; ++x)
+                row += IsCourtyardSky(image.PixelAt(x, y)) ? 1 : 0;
+            sky = std::max(sky, row);
+        }
         EXPECT_GT(sky, image.width * 3 / 4);
         // The paving between the player and the crates, in front of them.
         const float paving[3] = {1.8f, 0.0f, 0.8f};

@@ -50,12 +50,12 @@ public:
 TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCredits)
 {
     HudGame game;
-    ASSERT_TRUE(game.Has("_root.main_menu"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
     EXPECT_FALSE(game.Has("_root.settings"));
     const uint32_t view = game.Pixel(500, 600);
     game.Tap(966, 102);  // the menu button
     game.Driver().Step(4);
-    ASSERT_TRUE(game.Has("_root.settings"));
+    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
     // The settings panel (dark blue-grey) covers the middle of the view.
     const uint32_t panel = game.Pixel(500, 600);
     EXPECT_NE(panel, view);
@@ -70,7 +70,7 @@ TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCred
 
     game.Tap(612, 255);  // "credits"
     game.Driver().Step(4);
-    ASSERT_TRUE(game.Has("_root.scr_credits"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_credits"));
     EXPECT_TRUE(UICanvas::IsFullScreenUIActive());
     EXPECT_EQ(game.Text("_root.scr_credits.roll.l0.t.text"), "Tumbo's Dojo");
     game.Tap(974, 50);  // the credits' close button
@@ -90,7 +90,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
 {
     HudGame game;
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
-    ASSERT_TRUE(game.Has("_root.currency"));
+    ASSERT_TRUE(game.StepUntilHas("_root.currency"));
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(CurrencyManager::GetCoins()));
     EXPECT_EQ(game.Text("_root.currency.bar.gems.text"), std::to_string(CurrencyManager::GetGems()));
     // The coin and gem icons of the bar (x 12, y 76 on the stage).
@@ -132,7 +132,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     ScreenLegal::SetWebPageOpener([](const char* address) { g_pages.emplace_back(address); });
     ASSERT_TRUE(UICanvas::LoadScreen("scr_legal"));
     game.Driver().Step(8);
-    ASSERT_TRUE(game.Has("_root.scr_legal"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_legal"));
     EXPECT_EQ(game.Pixel(320, 265), 0x3A7BD5u);  // the privacy button, beside its label
     game.Tap(512, 295);
     game.Tap(512, 405);
@@ -151,7 +151,7 @@ TEST(HudGameTest, ADamagedProfileShowsItsNoticeWhoseButtonClearsIt)
 {
     HudGame game("{ this is not a profile");
     game.Driver().Step(8);
-    ASSERT_TRUE(game.Has("_root.scr_popup"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup"));
     EXPECT_EQ(game.Text("_root.scr_popup.title.text"), "Your progress could not be read");
     EXPECT_EQ(game.Text("_root.scr_popup.btn1.label.text"), "OK");
     EXPECT_EQ(game.Pixel(512, 495), 0x3A7BD5u);  // its one button, in the middle

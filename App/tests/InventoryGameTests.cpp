@@ -41,13 +41,6 @@ constexpr float kCellY = 236.0f + 90.0f;
 
 class InventoryGame : public tavtest::CanvasGame {
 public:
-    // Runs frames until the path exists (at most `frames`).
-    bool StepUntilHas(const char* path, int frames = 600)
-    {
-        for (int i = 0; i < frames && !Has(path); ++i)
-            Driver().Step(1);
-        return Has(path);
-    }
     void StepUntilInputOpen(int frames = 300)
     {
         for (int i = 0; i < frames && UICanvas::GetInputDisableTime() > 0; ++i)

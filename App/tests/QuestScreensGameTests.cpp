@@ -43,7 +43,7 @@ public:
 TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOpensTheTerm)
 {
     QuestGame game;
-    ASSERT_TRUE(game.Has("_root.xp_menu"));
+    ASSERT_TRUE(game.StepUntilHas("_root.xp_menu"));
     TutorialManager::SetXPBarHidden(false, true);
     game.Driver().Step(4);
     const double before = game.Get("_root.xp_menu.bar.fill._xscale").GetNumber();
@@ -57,7 +57,7 @@ TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOp
     EXPECT_EQ(game.Text("_root.xp_menu.bar.amount.text").rfind(std::to_string(Progression::GetXp()) + " / ", 0), 0u)
         << game.Text("_root.xp_menu.bar.amount.text");
 
-    ASSERT_TRUE(game.Has("_root.quests"));
+    ASSERT_TRUE(game.StepUntilHas("_root.quests"));
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
     // The first-run tutorial keeps the quests hidden until it lets them show.
     TutorialManager::SetQuestButtonHidden(false);
@@ -79,7 +79,7 @@ TEST(QuestScreensGameTest, ACutsceneHoldsTheWorldUntilItsDelayedOkIsTapped)
     QuestGame game;
     FlowManager::PushEvent(FlowEvents::CreateCutsceneEvent(TavStringT("storyintro")));
     game.Driver().Step(8);
-    ASSERT_TRUE(game.Has("_root.scr_cutscene"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_cutscene"));
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     EXPECT_TRUE(GameFlags::IsTouchBlocked());
     EXPECT_EQ(game.Pixel(165, 300), 0x3A2C1Cu);  // its frame, over the backdrop
@@ -104,7 +104,7 @@ TEST(QuestScreensGameTest, ThePauseAndThePictureShowAndTheirOkClosesThem)
     QuestManager::SetRemainingPauseTime(125.7f);
     FlowManager::PushEvent(FlowEvents::CreateQuestPauseEvent());
     game.Driver().Step(8);
-    ASSERT_TRUE(game.Has("_root.scr_questPause"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_questPause"));
     EXPECT_EQ(game.Text("_root.scr_questPause.time.text").substr(0, 3), "2:0");
     EXPECT_EQ(game.Pixel(236, 300), 0xB09060u);  // its frame
     game.Tap(642, 510);  // OK
@@ -115,7 +115,7 @@ TEST(QuestScreensGameTest, ThePauseAndThePictureShowAndTheirOkClosesThem)
 
     FlowManager::PushEvent(FlowEvents::CreatePictureEvent(TavStringT("picturecave")));
     game.Driver().Step(8);
-    ASSERT_TRUE(game.Has("_root.scr_story"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_story"));
     EXPECT_EQ(game.Text("_root.scr_story.banner.label.text"), "Coming soon");
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     EXPECT_EQ(game.Pixel(216, 300), 0x6A4A28u);  // its frame

@@ -59,15 +59,12 @@ TEST(ShopGameTest, ThePlusOpensTheCoinShopWhoseCoinPackConvertsGemsAfterYes)
     const int32_t gems = CurrencyManager::GetGems();
     // The bar and the shop's movie load on the file-system thread, which a
     // busy machine slows against the fixed-step frames.
-    for (int i = 0; i < 600 && !game.Has("_root.currency"); ++i)
-        game.Driver().Step(1);
+    ASSERT_TRUE(game.StepUntilHas("_root.currency"));
     game.StepUntilInputOpen();
     const uint32_t view = game.Pixel(512, 400);
     game.Tap(370, 102);  // the currency bar's "+"
-    for (int i = 0; i < 600 && !game.Has("_root.scr_coinshop"); ++i)
-        game.Driver().Step(1);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_coinshop"));
     game.Driver().Step(4);
-    ASSERT_TRUE(game.Has("_root.scr_coinshop"));
     EXPECT_NE(game.Pixel(512, 400), view);
     const uint32_t panel = game.Pixel(200, 80);  // the shop's dark blue panel
     EXPECT_LT(panel >> 16, 0x30u) << std::hex << panel;
@@ -80,7 +77,7 @@ TEST(ShopGameTest, ThePlusOpensTheCoinShopWhoseCoinPackConvertsGemsAfterYes)
     EXPECT_FALSE(game.Has("_root.scr_coinshop.panel.list.pack3"));
     game.Tap(512, 279);  // the coin pack's row
     game.Driver().Step(30);
-    ASSERT_TRUE(game.Has("_root.scr_popup"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup"));
     EXPECT_EQ(game.Text("_root.scr_popup.btn1.label.text"), "Yes");
     EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Spend 20 gems on 2000 coins?");
     EXPECT_EQ(CurrencyManager::GetGems(), gems);
@@ -111,7 +108,7 @@ TEST(ShopGameTest, TheCameraOpensTheSharePopupWhoseCloseLetsTheWorldGoOn)
         seen.push_back({x, y, game.Pixel(x, y)});
     game.Tap(966, 710);  // the camera button
     game.Driver().Step(30);
-    ASSERT_TRUE(game.Has("_root.scr_popupphoto"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popupphoto"));
     ASSERT_TRUE(ScreenPopupPhoto::GetInstance()->IsShown());
     EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.title.text"), "Share your photo");
     EXPECT_TRUE(GameFlags::IsWorldPaused());
@@ -164,7 +161,9 @@ TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
         const uint32_t view = game.Pixel(512, 300);
         ASSERT_EQ(FlowManager::PushEvent(c.make()), 1);
         game.Driver().Step(30);
-        ASSERT_TRUE(game.Has(c.clip));
+        ASSERT_TRUE(game.StepUntilHas(c.clip))
+            << "the flow's current event: "
+            << (FlowManager::GetCurrentEventName() ? FlowManager::GetCurrentEventName() : "(none)");
         EXPECT_STREQ(FlowManager::GetCurrentEventName(), c.name);
         EXPECT_NE(game.Pixel(512, 300), view);
         game.StepUntilInputOpen();
@@ -178,7 +177,7 @@ TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
     // button takes it down.
     ASSERT_TRUE(UICanvas::LoadScreen("scr_map"));
     game.Driver().Step(8);
-    ASSERT_TRUE(game.Has("_root.scr_map.places.p2"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_map.places.p2"));
     EXPECT_EQ(game.Pixel(60, 500), 0x3A6E4Au);
     game.Tap(950 + 27, 20 + 27);
     game.Driver().Step(4);
