@@ -41,9 +41,10 @@ Character* g_player = nullptr;
 const TumboStandInSources::Sources kNoSources{};
 const TumboStandInSources::Sources* g_sources = &kNoSources;
 
+// The live Tumbo's answers; without one, none (the tests' answers stand).
 const TumboStandInSources::Sources& Sources()
 {
-    return *g_sources;
+    return g_sources->live && g_sources->live() ? *g_sources : kNoSources;
 }
 
 // The world player's running network; null without a player or a network.

@@ -3,12 +3,14 @@
 // Where the Tumbo stand-in's answers come from once the real character
 // gives them: the program points the stand-in at the Tumbo (its own header
 // cannot sit beside the real character's, whose class has the same name).
-// A null source keeps the answer tests set.
+// While `live` answers false (no Tumbo, or a test that sets the answers
+// itself), and for a null source, the stand-in keeps the answer tests set.
 
 #include <cstdint>
 
 namespace TumboStandInSources {
 struct Sources {
+    bool (*live)() = nullptr;
     // The seconds left of a consumable effect by the crafting items' name
     // for it ("Freeze", "TumboJuice").
     float (*consumableEffectTime)(const char* effect) = nullptr;

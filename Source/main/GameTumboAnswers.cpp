@@ -11,6 +11,11 @@
 
 namespace {
 
+bool Live()
+{
+    return GameTumboWiring::GetTumbo() != nullptr;
+}
+
 int32_t DriveState()
 {
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
@@ -65,8 +70,13 @@ float ConsumableEffectTime(const char* effect)
     return 0.0f;
 }
 
-const TumboStandInSources::Sources kSources{ConsumableEffectTime, DriveState,      JointTrackerPosition,
-                                             PhysicalBodyActive,   StandingSupport, NavigatorMoving};
+const TumboStandInSources::Sources kSources{Live,
+                                             ConsumableEffectTime,
+                                             DriveState,
+                                             JointTrackerPosition,
+                                             PhysicalBodyActive,
+                                             StandingSupport,
+                                             NavigatorMoving};
 
 } // namespace
 
