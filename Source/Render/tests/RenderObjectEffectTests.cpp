@@ -76,8 +76,21 @@ public:
         std::memcpy(size, entitySize, sizeof entitySize);
         return true;
     }
-    bool GetActorWorldMatrix(const char*, float[16]) const override { return false; }
-    bool GetGrabPoint(float[3], float[3]) const override { return false; }
+    bool GetActorWorldMatrix(const char* name, float out[16]) const override
+    {
+        if (actorName.empty() || actorName != name)
+            return false;
+        std::memcpy(out, actorMatrix, sizeof actorMatrix);
+        return true;
+    }
+    bool GetGrabPoint(float outGrab[3], float outActor[3]) const override
+    {
+        if (!hasGrabPoint)
+            return false;
+        std::memcpy(outGrab, grabPoint, sizeof grabPoint);
+        std::memcpy(outActor, grabActor, sizeof grabActor);
+        return true;
+    }
     bool GetEntityPosition(float out[3]) const override
     {
         out[0] = out[1] = out[2] = 0.0f;
@@ -101,6 +114,11 @@ public:
     bool worldObject = true;
     std::string shapeName;
     float shapePosition[3] = {};
+    std::string actorName;
+    float actorMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool hasGrabPoint = false;
+    float grabPoint[3] = {};
+    float grabActor[3] = {};
     float entityCentre[3] = {0.0f, 1.0f, 0.0f};
     float entitySize[3] = {2.0f, 1.0f, 4.0f};
     GameRenderBounds bounds = {{-1, 0, -1, 1}, {1, 2, 1, 1}, {0, 1, 0, 1}, {1, 1, 1, 0}};
@@ -612,6 +630,60 @@ TEST_F(ObjectEffectTest, ATearStopsSpawningThenIsReleasedAboutOnePointThreeFiveS
     tear->ComputeEmitPoint(set, p, n);
     EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{0, 0, 0}));
     EXPECT_EQ(std::vector<float>(n, n + 3), (std::vector<float>{0, 1, 0}));
+}
+
+TEST_F(ObjectEffectTest, ATearEmitsFromTheGrabPointOrItsOffsetAndNeverDownward)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    auto* tear = static_cast<ParticleTearEffect*>(set.Find("Tear-XP"));
+    ASSERT_NE(tear, nullptr);
+    float p[3], n[3];
+    // Grab point 0.5 m beside and above its actor: 0.8 of the way out,
+    // pointing away from the actor.
+    owner.hasGrabPoint = true;
+    const float grab[3] = {1.3f, 1.4f, 0.0f}, actor[3] = {1.0f, 1.0f, 0.0f};
+    std::memcpy(owner.grabPoint, grab, sizeof grab);
+    std::memcpy(owner.grabActor, actor, sizeof actor);
+    tear->ComputeEmitPoint(set, p, n);
+    const float expectedP[3] = {1.24f, 1.32f, 0.0f}, expectedN[3] = {0.6f, 0.8f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(p[i], expectedP[i], 1e-5f) << i;
+        EXPECT_NEAR(n[i], expectedN[i], 1e-5f) << i;
+    }
+    // A grab point below its actor: the emitter's direction is mirrored up.
+    owner.grabPoint[1] = 0.6f;
+    set.SetEffectActive("Tear-XP", 1);
+    set.Update(0.1f);
+    ASSERT_NE(tear->GetTearEmitter(), nullptr);
+    const float* direction = tear->GetTearEmitter()->direction;
+    EXPECT_NEAR(direction[0], 0.6f, 1e-5f);
+    EXPECT_NEAR(direction[1], 0.8f, 1e-5f);
+    set.SetEffectActive("Tear-XP", 0);
+
+    // With an offset on a named shape: from the shape's position, the offset
+    // turned by its actor (a quarter turn about y takes x to -z).
+    const char* text = R"([{"Name": "Rip", "ParticleTear": {"EffectPath": "Media/Effects/Test/One.json",
+                              "TearOffset": [0.5, 0, 0], "TearOffsetShape": "Handle"}}])";
+    TavJSON document;
+    ASSERT_EQ(document.Parse(text, std::strlen(text)), 1);
+    RenderObjectEffectsRecord record;
+    record.Load(document.GetRoot());
+    RenderObjectEffectSet withOffset(&owner, &record);
+    auto* rip = static_cast<ParticleTearEffect*>(withOffset.Find("Rip"));
+    ASSERT_NE(rip, nullptr);
+    rip->ComputeEmitPoint(withOffset, p, n);
+    EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{0, 0, 0})) << "no such shape: the origin";
+    owner.actorName = owner.shapeName = "Handle";
+    const float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 9, 9, 9, 1};
+    std::memcpy(owner.actorMatrix, turn, sizeof turn);
+    const float shape[3] = {2.0f, 1.0f, 0.0f};
+    std::memcpy(owner.shapePosition, shape, sizeof shape);
+    rip->ComputeEmitPoint(withOffset, p, n);
+    const float offsetP[3] = {2.0f, 1.0f, -0.5f}, offsetN[3] = {0.0f, 0.0f, -1.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(p[i], offsetP[i], 1e-5f) << i;
+        EXPECT_NEAR(n[i], offsetN[i], 1e-5f) << i;
+    }
 }
 
 TEST(ParticleObjectEffectFrame, AnUpwardDirectionTakesTheDepthAxisForReference)
