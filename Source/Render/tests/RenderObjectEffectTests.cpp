@@ -9,6 +9,7 @@
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
 #include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
 #include "Renderable/GameRenderable.h"
+#include "VFX/GameRenderSpecialEffects.h"
 #include "VFX/Render2DEffect.h"
 #include "VFX/RenderParticle.h"
 
@@ -684,6 +685,24 @@ TEST_F(ObjectEffectTest, ATearEmitsFromTheGrabPointOrItsOffsetAndNeverDownward)
         EXPECT_NEAR(p[i], offsetP[i], 1e-5f) << i;
         EXPECT_NEAR(n[i], offsetN[i], 1e-5f) << i;
     }
+}
+
+// The render update advances the engine's particles once a frame: an
+// emitter of 10 a second has 5 particles out after half a second.
+TEST_F(ObjectEffectTest, TheSpecialEffectsUpdateAdvancesTheEnginesParticlesOnce)
+{
+    TavParticleEffect* definition = TavParticleEffect::Create("Media/Effects/Test/One.json");
+    ASSERT_NE(definition, nullptr);
+    const float colour[4] = {1, 1, 1, 1}, position[4] = {0, 0, 0, 1};
+    TavParticleEffectInstance* instance = GameRenderParticle::EmitTemplate(definition, colour, position, 1, 1, false);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetEmitter(0)->liveCount, 0);
+    for (int i = 0; i < 5; ++i)
+        GameRenderSpecialEffects::Update(0.1f);
+    EXPECT_EQ(instance->GetEmitter(0)->liveCount, 5);
+    GameRenderParticle::Release(instance);
+    TavParticleEffectInstance::DestroyAll();
+    TavParticleEffect::Destroy(definition);
 }
 
 TEST(ParticleObjectEffectFrame, AnUpwardDirectionTakesTheDepthAxisForReference)
