@@ -18,6 +18,8 @@
 #include "RenderFixtures.h"
 #include "TempDir.h"
 
+#include "GameRender.h"
+#include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
 #include "TavDictionary.h"
 #include "TavFile.h"
@@ -703,6 +705,31 @@ TEST_F(ObjectEffectTest, TheSpecialEffectsUpdateAdvancesTheEnginesParticlesOnce)
     GameRenderParticle::Release(instance);
     TavParticleEffectInstance::DestroyAll();
     TavParticleEffect::Destroy(definition);
+}
+
+// The engine's particles are drawn in the 3D camera's view of the same
+// camera: the same matrix, for cameras looking along either z or turned.
+TEST(GameRenderParticleView, IsTheThreeDCamerasViewOfTheSameCamera)
+{
+    const float h = std::sqrt(0.5f);
+    const float orientations[][4] = {{0, 0, 0, 1}, {0, 1, 0, 0}, {0, h, 0, h}, {0.2f, 0.3f, -0.1f, 0.927f}};
+    const float position[4] = {1.0f, 2.0f, 8.0f, 1.0f};
+    for (const auto& q : orientations) {
+        float n = 0.0f;
+        for (const float v : q)
+            n += v * v;
+        const float unit[4] = {q[0] / std::sqrt(n), q[1] / std::sqrt(n), q[2] / std::sqrt(n), q[3] / std::sqrt(n)};
+        TavMatrix frame, projection;
+        GameRender::ComputeCameraMatrix(unit, position, frame);
+        GameRender::ComputeProjection(1.0f, 320.0f, 240.0f, 0.1f, 100.0f, projection);
+        Tav3dCamera camera;
+        camera.SetFromMatrices(frame, projection);
+        float view[16];
+        GameRenderParticle::ViewFromCamera(frame, view);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(view[r * 4 + c], camera.sets[0].view.rows[r][c], 1e-5f) << q[1] << " " << r << c;
+    }
 }
 
 TEST(ParticleObjectEffectFrame, AnUpwardDirectionTakesTheDepthAxisForReference)
