@@ -12,12 +12,16 @@
 #include "Particle/ParticleEffectFalling.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Renderable/RenderObject/VFX/MaterialObjectEffects.h"
+#include "VFX/RenderParticle.h"
 
 #include "Core/GameFlags.h"
 #include "DynamicObject/DynamicObject.h"
 #include "FlowManager.h"
 
 #include "Tav3dInstance.h"
+#include "TavParticleEffect.h"
+#include "TavParticleEffectInstance.h"
+#include "TavParticleEmitter.h"
 #include "TavDictionary.h"
 #include "TavJSON.h"
 #include "JsonHelpers.h"
@@ -150,6 +154,64 @@ TEST(EffectsGameTest, LeavesAreDrawnWhereTheyFallAndTheLogKeepsItsTint)
         c = 0.5f;
     logs[0]->LoadState(document.GetRoot());
     EXPECT_EQ(std::vector<float>(tint->diffuse, tint->diffuse + 4), std::vector<float>(chosen, chosen + 4));
+    GameFlags::SetWorldPaused(false);
+    game.App().Terminate();
+}
+
+// The engine's particles are drawn with the world's camera: a dust cloud
+// puffed in front of the view shows at its projected point.
+TEST(EffectsGameTest, AnEngineParticleEffectIsDrawnWhereTheWorldsCameraSeesIt)
+{
+    tavtest::HeadlessGame game({.pixelWidth = 320, .pixelHeight = 240});
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
+    FlowManager::Clear();
+    GameFlags::SetWorldPaused(false);
+    GameRenderCamera camera;
+    ASSERT_TRUE(GameRenderWiring::DefaultView(320, 240, camera));
+    // Two metres ahead at eye height, to the right of the middle (the
+    // mirrored patch on the left stays as it was).
+    const float point[4] = {camera.position[0] + 0.4f, camera.position[1], camera.position[2] - 2.0f, 1.0f};
+    int px = 0, py = 0;
+    ASSERT_TRUE(Project(camera, point, &px, &py));
+    TavParticleEffect* dust = TavParticleEffect::Create("Media\\Effects\\Particles\\DustCloud.json");
+    ASSERT_NE(dust, nullptr);
+    const float colour[4] = {1, 1, 1, 1};
+    TavParticleEffectInstance* puff = GameRenderParticle::EmitTemplate(dust, colour, point, 1.0f, 1.0f, false);
+    ASSERT_NE(puff, nullptr);
+    driver.Step(4);
+    GameFlags::SetWorldPaused(true);
+    ASSERT_GT(puff->GetEmitter(0)->liveCount, 0);
+    driver.Step(2);
+    platform::gl::PixelImage with;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(with));
+    GameRenderParticle::Release(puff);
+    driver.Step(2);
+    platform::gl::PixelImage without;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(without));
+    int changedNear = 0, changedFar = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            changedNear += with.PixelAt(px + dx, py + dy) != without.PixelAt(px + dx, py + dy) ? 1 : 0;
+            // The same patch mirrored across the view: no dust there.
+            const int fx = with.width - 1 - px + dx, fy = with.height - 1 - py + dy;
+            changedFar += with.PixelAt(fx, fy) != without.PixelAt(fx, fy) ? 1 : 0;
+        }
+    int total = 0;
+    long sx = 0, sy = 0;
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width; ++x)
+            if (with.PixelAt(x, y) != without.PixelAt(x, y)) {
+                ++total;
+                sx += x;
+                sy += y;
+            }
+    EXPECT_GT(changedNear, 20) << px << "," << py << " total " << total << " at " << (total ? sx / total : 0) << ","
+                               << (total ? sy / total : 0);
+    EXPECT_EQ(changedFar, 0);
+    TavParticleEffectInstance::DestroyAll();
+    TavParticleEffect::Destroy(dust);
     GameFlags::SetWorldPaused(false);
     game.App().Terminate();
 }

@@ -19,7 +19,7 @@
 #include "ObjectPlacementManager.h"
 #include "ProfileSyncMessages.h"
 #include "ProfileSync.h"
-#include "RenderSonar.h"
+#include "VFX/RenderSonar.h"
 #include "Currency/SleepRewards.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"

@@ -14,6 +14,7 @@
 #include "VFX/GameRenderMinigameTarget.h"
 #include "VFX/GameRenderSpecialEffects.h"
 #include "VFX/Render2DEffect.h"
+#include "VFX/RenderParticle.h"
 #include "VFX/RenderTrail.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "RenderCatalogues.h"
@@ -91,6 +92,10 @@ struct RenderState {
     int32_t lastPhotoNumber = -1;
     int32_t captureFrames = 0;
     Tav3dCamera camera;
+    // The world pass's camera frame and field of view, for the engine's
+    // particles drawn at its end.
+    TavMatrix cameraFrame;
+    float fieldOfView = 0.0f;
 };
 
 RenderState g_state;
@@ -186,6 +191,8 @@ bool ApplyCamera(TavRenderTarget* target)
     GameRender::ComputeProjection(view.fieldOfView, view.viewportWidth, view.viewportHeight, view.nearClip,
                                   view.farClip, projection);
     g_state.camera.SetFromMatrixPair(frame, projection, frame, projection);
+    g_state.cameraFrame = frame;
+    g_state.fieldOfView = view.fieldOfView;
     if (Tav3dShaderBackend* backend = Tav3d::GetShaderBackend())
         if (TavShaderParameter* parameter = backend->FindParameter(nullptr, "g_matTransposeView"))
             backend->SetParameter(parameter, &g_state.camera.sets[0].view.rows[0][0], 16, 0);
@@ -427,6 +434,12 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         RenderTrail::RenderAll();
         Render2DEffect::RenderAll(g_state.capturing);
         ParticleEffect::RenderAll();
+        // The engine's particles with the world's camera, in the projection
+        // the bound target draws with.
+        const Tav3dCamera::MatrixSet& set = g_state.camera.sets[colourTarget ? 1 : 0];
+        GameRenderParticle::Render(g_state.cameraFrame,
+                                   TavGraphicsDevice::GetFlipFlag() ? set.flippedProjection : set.projection,
+                                   g_state.fieldOfView);
         Tav3dInstance::SetCamera(nullptr);
     }
     RenderBlock::End(began);

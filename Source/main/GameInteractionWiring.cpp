@@ -7,7 +7,7 @@
 #include "Minigames/MinigameZone.h"
 #include "ObjectPlacementManager.h"
 #include "ProfileManager.h"
-#include "RenderSonar.h"
+#include "VFX/RenderSonar.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
 #include "Tutorial/TutorialManager.h"
@@ -51,7 +51,7 @@ void GameInteractionWiring::Install()
         *outDepth = zone->GetCentre()[2];
         return true;
     };
-    hooks.showRipple = [](float, float) { RenderSonar::Show(); };
+    hooks.showRipple = RenderSonar::CreateSonar;
     hooks.itemCount = [](const char* name) {
         UserProfile* profile = ProfileManager::GetProfile();
         InventoryManager* inventory = profile ? profile->inventory : nullptr;

@@ -2,15 +2,15 @@
 
 // The game's use of the engine's particle effects (TavParticleEffect): started
 // by the boot with a budget of 2048 sprites a frame and no shared parameter
-// block, advanced by the frame's render step and drawn after the world once
-// a frame, shut down with the game.
+// block, shut down with the game. In the main game the render update
+// advances them and the world pass draws them with the world's camera
+// (GameRenderParticle); the scenes, which have no world pass, draw them here.
 //
 // The particles draw through the graphics device. Without a started device
 // (the boot's own tests run without one) nothing starts and the frame calls
 // do nothing.
 //
-// Until the game has its camera system the particles are drawn with a fixed
-// courtyard camera (SetCamera replaces it).
+// Here they are drawn with a fixed courtyard camera (SetCamera replaces it).
 //
 // Main thread only.
 

@@ -61,7 +61,7 @@
 #include "SubScreenQuests.h"
 #include "RateTheApp.h"
 #include "Shadow/RenderShadow.h"
-#include "RenderSonar.h"
+#include "VFX/RenderSonar.h"
 #include "Resource/ResourceData.h"
 #include "Resource/ResourceGenerator.h"
 #include "Routine_Fighting.h"

@@ -72,8 +72,9 @@ void SceneUpdate(void (*scene)(float))
     scene(dt);
     GameAudio::UpdateAmbience(dt);
     AudioManager::Update();
+    // The render update advances the engine's particles; the scenes have no
+    // world pass, so they are drawn with the fixed camera.
     GameRender::Update(dt);
-    GameParticles::Update(dt);
     UiCalls::UpdateCanvas(measured);
     GameRender::Render();
     GameParticles::Render();
@@ -127,11 +128,11 @@ void MainGameState::Update()
     GameAudio::UpdateAmbience(dt);
     AudioManager::Update();
     GameRenderWiring::UpdateObjectRenderers(renderStep);
+    // The engine's particles advance in the render update and are drawn
+    // with the world's camera at the end of the world pass.
     GameRender::Update(renderStep);
-    GameParticles::Update(renderStep);
     UiCalls::UpdateCanvas(dt);
     GameRender::Render();
-    GameParticles::Render();
     EndFrame(start);
 }
 

@@ -106,6 +106,156 @@ Image Blossom()
     return image;
 }
 
+
+namespace {
+
+uint8_t Byte(float v)
+{
+    return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0f), 0L, 255L));
+}
+
+void Put(Image& image, int32_t x, int32_t y, float r, float g, float b, float a)
+{
+    uint8_t* pixel = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+    pixel[0] = Byte(r);
+    pixel[1] = Byte(g);
+    pixel[2] = Byte(b);
+    pixel[3] = Byte(a);
+}
+
+// Across a strip: 0 at the middle row, 1 at either edge.
+float Across(int32_t y, int32_t height)
+{
+    const float half = static_cast<float>(height) / 2.0f;
+    return std::fabs(static_cast<float>(y) + 0.5f - half) / half;
+}
+
+Image Trail(const float colour[3])
+{
+    Image image = Blank(64, 16);
+    for (int32_t y = 0; y < image.height; ++y) {
+        const float d = Across(y, image.height);
+        const float alpha = std::pow(1.0f - d, 1.5f);
+        // Whitened towards the middle, the colour at the edges.
+        const float white = std::pow(1.0f - d, 4.0f);
+        for (int32_t x = 0; x < image.width; ++x)
+            Put(image, x, y, colour[0] + (1.0f - colour[0]) * white, colour[1] + (1.0f - colour[1]) * white,
+                colour[2] + (1.0f - colour[2]) * white, alpha);
+    }
+    return image;
+}
+
+Image Flare(const float colour[3])
+{
+    Image image = Blank(32, 32);
+    for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 32; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f - 16.0f) / 16.0f;
+            const float dy = (static_cast<float>(y) + 0.5f - 16.0f) / 16.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float glow = r >= 1.0f ? 0.0f : std::pow(1.0f - r, 2.0f);
+            // Rays along both axes, thin and fading outwards.
+            const float ray = r >= 1.0f ? 0.0f
+                                        : (1.0f - r) * std::max(std::exp(-dx * dx * 400.0f), std::exp(-dy * dy * 400.0f));
+            const float alpha = std::min(1.0f, glow + 0.6f * ray);
+            const float white = r >= 0.3f ? 0.0f : 1.0f - (r / 0.3f) * (r / 0.3f);
+            Put(image, x, y, colour[0] + (1.0f - colour[0]) * white, colour[1] + (1.0f - colour[1]) * white,
+                colour[2] + (1.0f - colour[2]) * white, alpha);
+        }
+    }
+    return image;
+}
+
+constexpr float kGold[3] = {1.0f, 0.78f, 0.25f};
+constexpr float kBlue[3] = {0.3f, 0.62f, 1.0f};
+
+} // namespace
+
+Image TrailGold()
+{
+    return Trail(kGold);
+}
+
+Image TrailBlue()
+{
+    return Trail(kBlue);
+}
+
+Image FlareGold()
+{
+    return Flare(kGold);
+}
+
+Image FlareBlue()
+{
+    return Flare(kBlue);
+}
+
+Image BalloonString()
+{
+    Image image = Blank(32, 8);
+    for (int32_t y = 0; y < image.height; ++y) {
+        const float d = Across(y, image.height);
+        const float alpha = d >= 1.0f ? 0.0f : std::sqrt(1.0f - d * d);
+        for (int32_t x = 0; x < image.width; ++x) {
+            // The twist: a light diagonal band once a repeat.
+            const float phase = static_cast<float>((x + 4 * y) % 32) / 32.0f;
+            const float shade = 0.85f + 0.15f * std::cos(phase * 6.2831853f);
+            Put(image, x, y, shade, shade, shade * 0.97f, alpha);
+        }
+    }
+    return image;
+}
+
+Image Chain()
+{
+    Image image = Blank(64, 16);
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const int32_t link = x / 32;
+            // In link units: u along the chain (-1..1 over the link's 32
+            // texels), v across it (-1..1 over the height).
+            const float u = (static_cast<float>(x % 32) + 0.5f - 16.0f) / 16.0f;
+            const float v = (static_cast<float>(y) + 0.5f - 8.0f) / 8.0f;
+            float metal = 0.0f;
+            if (link == 0) {
+                // Face on: an oval ring, its wire a quarter of its half height.
+                const float r = std::sqrt(u * u / (0.95f * 0.95f) + v * v / (0.8f * 0.8f));
+                metal = std::fabs(r - 0.75f) < 0.2f ? 1.0f : 0.0f;
+            } else {
+                // Edge on: a bar through the middle, overlapping both rings.
+                metal = std::fabs(v) < 0.25f && std::fabs(u) < 1.0f ? 1.0f : 0.0f;
+            }
+            // Lit from above: lighter at the top of the wire.
+            const float shade = 0.55f + 0.25f * (1.0f - (v + 1.0f) / 2.0f);
+            Put(image, x, y, shade, shade, shade * 1.04f, metal);
+        }
+    }
+    return image;
+}
+
+Image GroundGlow()
+{
+    Image image = Blank(64, 64);
+    AddPuff(image, 0, 0, 64, 32.0f, 2.0f, 1.0f);
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        image.rgba[i + 2] = 220;
+    return image;
+}
+
+const std::vector<Named>& Effects()
+{
+    static const std::vector<Named> effects = {
+        {"Media/Effects/StrikeTrails/Gold/Trail.tga", TrailGold},
+        {"Media/Effects/StrikeTrails/Gold/Flare.tga", FlareGold},
+        {"Media/Effects/StrikeTrails/Blue/Trail.tga", TrailBlue},
+        {"Media/Effects/StrikeTrails/Blue/Flare.tga", FlareBlue},
+        {"Media/Objects/Balloon/BalloonString.pvr", BalloonString},
+        {"Media/Objects/Training/PunchBag/Chain.pvr", Chain},
+        {"Media/Effects/Collectables/GroundGlow.tga", GroundGlow}};
+    return effects;
+}
+
 const std::vector<Named>& Weather()
 {
     static const std::vector<Named> weather = {{"TD_Particle_Leaf.tga", Leaf},
@@ -134,6 +284,31 @@ std::vector<uint8_t> EncodeTga(const Image& image)
     return file;
 }
 
+std::vector<uint8_t> EncodePvr(const Image& image)
+{
+    std::vector<uint8_t> file;
+    file.reserve(52 + image.rgba.size());
+    auto put32 = [&file](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFFu));
+    };
+    put32(0x03525650u); // version 3
+    put32(0);           // flags
+    put32(0x61626772u); // channel order "rgba"...
+    put32(0x08080808u); // ...eight bits each
+    put32(0);           // colour space: linear
+    put32(0);           // channel type: unsigned bytes, normalised
+    put32(static_cast<uint32_t>(image.height));
+    put32(static_cast<uint32_t>(image.width));
+    put32(1); // depth
+    put32(1); // surfaces
+    put32(1); // faces
+    put32(1); // levels
+    put32(0); // metadata bytes
+    file.insert(file.end(), image.rgba.begin(), image.rgba.end());
+    return file;
+}
+
 int Run(const std::string& folder, std::string& outReason)
 {
     return Run(folder, All(), outReason);
@@ -144,8 +319,10 @@ int Run(const std::string& folder, const std::vector<Named>& textures, std::stri
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     for (const Named& named : textures) {
-        const std::vector<uint8_t> bytes = EncodeTga(named.make());
         const std::filesystem::path path = std::filesystem::path(folder) / named.fileName;
+        const std::vector<uint8_t> bytes =
+            path.extension() == ".pvr" ? EncodePvr(named.make()) : EncodeTga(named.make());
+        std::filesystem::create_directories(path.parent_path(), error);
         // Written beside and renamed, so a failed write leaves no half file.
         const std::filesystem::path temporary = path.string() + ".part";
         {

@@ -22,17 +22,6 @@ void IntervalTimer::Restart()
     Start();
 }
 
-void IntervalTimer::Update(float dt)
-{
-    if (m_running)
-        m_elapsed += dt;
-}
-
-bool IntervalTimer::HasElapsed() const
-{
-    return m_hasDuration && !(m_elapsed < m_duration);
-}
-
 void IntervalTimer::SetDuration(float seconds)
 {
     m_hasDuration = 1;

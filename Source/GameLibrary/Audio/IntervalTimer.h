@@ -17,11 +17,16 @@ public:
     void Stop();
     // Elapsed 0, then Start (a random duration is drawn again).
     void Restart();
-    // Adds dt to the elapsed time while running.
-    void Update(float dt);
+    // Adds dt to the elapsed time while running. (Inline, with HasElapsed:
+    // loops over thousands of timers a frame pay no call.)
+    void Update(float dt)
+    {
+        if (m_running)
+            m_elapsed += dt;
+    }
     // True when it has a duration and the elapsed time is not below it,
     // running or not.
-    bool HasElapsed() const;
+    bool HasElapsed() const { return m_hasDuration && !(m_elapsed < m_duration); }
     // A fixed duration; the random range (if any) stays and wins at the next
     // Start.
     void SetDuration(float seconds);

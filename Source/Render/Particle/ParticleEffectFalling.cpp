@@ -81,20 +81,20 @@ float Clamp01(float value)
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-// The row-vector rotation matrix of a quaternion (x, y, z, w).
-void QuaternionToMatrix(const float q[4], TavMatrix& out)
+// sin and cos of a half turn angle: a short series for the small angles a
+// frame's spin makes (exact to float precision below 0.25 rad), the library
+// beyond.
+void HalfAngleSinCos(float angle, float& outSin, float& outCos)
 {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    out = TavMatrix();
-    out.rows[0][0] = 1.0f - 2.0f * (y * y + z * z);
-    out.rows[0][1] = 2.0f * (x * y + z * w);
-    out.rows[0][2] = 2.0f * (x * z - y * w);
-    out.rows[1][0] = 2.0f * (x * y - z * w);
-    out.rows[1][1] = 1.0f - 2.0f * (x * x + z * z);
-    out.rows[1][2] = 2.0f * (y * z + x * w);
-    out.rows[2][0] = 2.0f * (x * z + y * w);
-    out.rows[2][1] = 2.0f * (y * z - x * w);
-    out.rows[2][2] = 1.0f - 2.0f * (x * x + y * y);
+    const float h = 0.5f * angle;
+    if (std::fabs(h) > 0.25f) {
+        outSin = std::sin(h);
+        outCos = std::cos(h);
+        return;
+    }
+    const float h2 = h * h;
+    outSin = h * (1.0f - h2 / 6.0f * (1.0f - h2 / 20.0f * (1.0f - h2 / 42.0f)));
+    outCos = 1.0f - h2 / 2.0f * (1.0f - h2 / 12.0f * (1.0f - h2 / 30.0f * (1.0f - h2 / 56.0f)));
 }
 
 void SetVertex(Tav3dPrimitiveVertex& v, const float p[3], float u, float t, const float colour[4])
@@ -204,6 +204,12 @@ int32_t ParticleEffectFalling::CreateForLevel(const LevelSpec* level)
 void ParticleEffectFalling::Initialise()
 {
     m_vertices.assign(static_cast<size_t>(m_count) * 4, Tav3dPrimitiveVertex());
+    // Each quad's texture corners never change: (0, 0), (0, 1), (1, 1), (1, 0).
+    static constexpr float kCorners[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+    static constexpr float kOrigin[3] = {0.0f, 0.0f, 0.0f};
+    static constexpr float kHidden[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    for (size_t i = 0; i < m_vertices.size(); ++i)
+        SetVertex(m_vertices[i], kOrigin, kCorners[i % 4][0], kCorners[i % 4][1], kHidden);
     // A texture that does not load leaves the effect running without one.
     m_textures.push_back(
         TavTexture::CreateFromFile(&MemoryId(), m_texturePath.c_str(), 0, kTextureFormat, nullptr, 0, 0));
@@ -230,11 +236,23 @@ float ParticleEffectFalling::TiltDegrees(const float q[4])
     return std::atan2(-(2.0f * x * y + 2.0f * w * z), w * w - x * x + y * y - z * z) * 180.0f / kPi;
 }
 
-float ParticleEffectFalling::DragFactor(const float rotation[4]) const
+float ParticleEffectFalling::TiltPlace(const float rotation[4]) const
 {
     const float range = m_preset.tiltHigh - m_preset.tiltLow;
-    const float t = range != 0.0f ? Clamp01((TiltDegrees(rotation) - m_preset.tiltLow) / range) : 0.0f;
+    return range != 0.0f ? Clamp01((TiltDegrees(rotation) - m_preset.tiltLow) / range) : 0.0f;
+}
+
+float ParticleEffectFalling::DragFactor(const float rotation[4]) const
+{
+    const float t = TiltPlace(rotation);
     return Clamp01(1.0f - (m_preset.dragLow + t * (m_preset.dragHigh - m_preset.dragLow)));
+}
+
+void ParticleEffectFalling::SetRotation(FallingParticle& particle, const float rotation[4]) const
+{
+    std::copy(rotation, rotation + 4, particle.rotation);
+    particle.tiltPlace = TiltPlace(rotation);
+    particle.drag = DragFactor(rotation);
 }
 
 void ParticleEffectFalling::RandomiseRotation(FallingParticle& particle)
@@ -245,7 +263,9 @@ void ParticleEffectFalling::RandomiseRotation(FallingParticle& particle)
     m.rows[0][1] = -std::sin(angle);
     m.rows[1][0] = std::sin(angle);
     m.rows[1][1] = std::cos(angle);
-    TavQuaternion::FromMatrix(particle.rotation, m);
+    float rotation[4];
+    TavQuaternion::FromMatrix(rotation, m);
+    SetRotation(particle, rotation);
 }
 
 void ParticleEffectFalling::Respawn(FallingParticle& particle)
@@ -264,120 +284,116 @@ void ParticleEffectFalling::Respawn(FallingParticle& particle)
     particle.timer.Restart();
 }
 
-void ParticleEffectFalling::UpdateRotation(FallingParticle& particle, float dt)
-{
-    const float range = m_preset.tiltHigh - m_preset.tiltLow;
-    const float t =
-        range != 0.0f ? Clamp01((TiltDegrees(particle.rotation) - m_preset.tiltLow) / range) : 0.0f;
-    const float spin = m_maxSpinSpeed * t * dt;
-    if (spin == 0.0f)
-        return;
-    TavMatrix m, turn, product;
-    QuaternionToMatrix(particle.rotation, m);
-    const float c = std::cos(spin), s = std::sin(spin);
-    turn.rows[0][0] = c;
-    turn.rows[0][2] = -s;
-    turn.rows[2][0] = s;
-    turn.rows[2][2] = c;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            product.rows[i][j] = m.rows[i][0] * turn.rows[0][j] + m.rows[i][1] * turn.rows[1][j] +
-                                 m.rows[i][2] * turn.rows[2][j];
-    TavQuaternion::FromMatrix(particle.rotation, product);
-}
-
 void ParticleEffectFalling::Update(float dt)
 {
     const FallingPreset& p = m_preset;
+    // Read once: the particles' floats could alias these for the compiler,
+    // which would load them again for every particle.
+    const float groundHeight = p.groundHeight;
+    const float groundFadeHeight = p.groundFadeHeight;
+    const float groundSpan = groundFadeHeight - groundHeight;
+    const float perGroundSpan = groundSpan != 0.0f ? 1.0f / groundSpan : 0.0f;
+    const float fadeIn = p.fadeIn, fadeOut = p.fadeOut;
+    const float perFadeIn = 1.0f / fadeIn, perFadeOut = 1.0f / fadeOut;
+    const float gravity = g_gravityY;
+    const float wind[3] = {p.wind[0], p.wind[1], p.wind[2]};
+    const float maxSpeed = m_maxSpeed;
+    const float spinSpeed = m_maxSpinSpeed;
+    const bool spawns = spawning;
     for (FallingParticle& particle : m_particles) {
         particle.timer.Update(dt);
         if (!particle.active) {
-            if (particle.timer.HasElapsed() && spawning)
+            if (particle.timer.HasElapsed() && spawns)
                 Respawn(particle);
             else
                 continue;
         }
-        // Fade: near the ground by height, else in and out over the life.
+        // Fade: near the ground by height, else in and out over the life
+        // (both worked out, one kept: the choice is not predictable).
         const float y = particle.position[1];
-        if (y < p.groundFadeHeight) {
-            const float span = p.groundFadeHeight - p.groundHeight;
-            particle.colour[3] = span != 0.0f ? Clamp01((y - p.groundHeight) / span) : 0.0f;
-        } else {
-            const float e = particle.timer.GetElapsed();
-            const float duration = particle.timer.GetDuration();
-            if (e > duration - p.fadeOut)
-                particle.colour[3] = Clamp01((duration - e) / p.fadeOut);
-            else if (e < p.fadeIn)
-                particle.colour[3] = Clamp01(e / p.fadeIn);
-            else
-                particle.colour[3] = 1.0f;
-        }
+        const float e = particle.timer.GetElapsed();
+        const float duration = particle.timer.GetDuration();
+        const float nearGround = groundSpan != 0.0f ? Clamp01((y - groundHeight) * perGroundSpan) : 0.0f;
+        const float outAlpha = Clamp01((duration - e) * perFadeOut);
+        const float inAlpha = Clamp01(e * perFadeIn);
+        const float lifeAlpha = e > duration - fadeOut ? outAlpha : (e < fadeIn ? inAlpha : 1.0f);
+        particle.colour[3] = y < groundFadeHeight ? nearGround : lifeAlpha;
         if (particle.timer.HasElapsed()) {
             particle.active = 0;
             particle.timer.SetDuration(p.respawnMin + Random01() * (p.respawnMax - p.respawnMin));
             particle.timer.Restart();
             continue;
         }
-        if (particle.position[1] <= p.groundHeight) {
+        if (y <= groundHeight) {
             // Landed: it lies there, invisible, until its life ends.
-            particle.position[1] = p.groundHeight;
+            particle.position[1] = groundHeight;
             particle.rotation[0] = particle.rotation[1] = particle.rotation[2] = 0.0f;
             particle.rotation[3] = 1.0f;
             particle.velocity[0] = particle.velocity[1] = particle.velocity[2] = particle.velocity[3] = 0.0f;
             continue;
         }
-        const float k = DragFactor(particle.rotation);
-        particle.velocity[1] += g_gravityY * k * dt;
+        const float k = particle.drag;
+        float v[3] = {particle.velocity[0], particle.velocity[1] + gravity * k * dt, particle.velocity[2]};
         for (int i = 0; i < 3; ++i)
-            particle.velocity[i] += p.wind[i] * k * dt;
-        const float limit = m_maxSpeed * k;
-        const float speed = std::sqrt(particle.velocity[0] * particle.velocity[0] +
-                                      particle.velocity[1] * particle.velocity[1] +
-                                      particle.velocity[2] * particle.velocity[2]);
-        if (speed > limit && speed > 0.0f)
-            for (int i = 0; i < 3; ++i)
-                particle.velocity[i] = particle.velocity[i] / speed * limit;
-        for (int i = 0; i < 3; ++i)
+            v[i] += wind[i] * k * dt;
+        const float limit = maxSpeed * k;
+        const float speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        const float slow = speed > limit && speed > 0.0f ? limit / speed : 1.0f;
+        for (int i = 0; i < 3; ++i) {
+            particle.velocity[i] = v[i] * slow;
             particle.position[i] += particle.velocity[i] * dt;
-        UpdateRotation(particle, dt);
+        }
+        // The spin: a turn about the vertical by the tilt's share of the
+        // spin speed, applied before the rotation the particle has
+        // (q' = turn * q); it leaves the tilt, and so the drag, unchanged.
+        const float spin = spinSpeed * particle.tiltPlace * dt;
+        if (spin != 0.0f) {
+            float s, c;
+            HalfAngleSinCos(spin, s, c);
+            float* q = particle.rotation;
+            const float x = q[0], qy = q[1], z = q[2], w = q[3];
+            q[0] = c * x + s * z;
+            q[1] = c * qy + s * w;
+            q[2] = c * z - s * x;
+            q[3] = c * w - s * qy;
+        }
     }
 }
 
 void ParticleEffectFalling::FillVertices()
 {
-    static constexpr float kOrigin[3] = {0.0f, 0.0f, 0.0f};
     static constexpr float kHidden[4] = {1.0f, 1.0f, 1.0f, 0.0f};
     Tav3dPrimitiveVertex* v = m_vertices.data();
     for (const FallingParticle& particle : m_particles) {
-        if (!particle.active) {
-            // Inactive particles are sent as transparent degenerate quads so
-            // the vertex count never changes.
-            SetVertex(v[0], kOrigin, 0.0f, 0.0f, kHidden);
-            SetVertex(v[1], kOrigin, 0.0f, 1.0f, kHidden);
-            SetVertex(v[2], kOrigin, 1.0f, 1.0f, kHidden);
-            SetVertex(v[3], kOrigin, 1.0f, 0.0f, kHidden);
-            v += 4;
-            continue;
+        // Inactive particles are sent as transparent quads degenerate at the
+        // origin, so the vertex count never changes (chosen without a
+        // branch: which particles are live is not predictable).
+        const bool live = particle.active != 0;
+        const float* q = particle.rotation;
+        // The quad's side (x) and depth (z) axes, half its size long: rows 0
+        // and 2 of the rotation's matrix.
+        const float h = live ? particle.scale * 0.5f : 0.0f;
+        const float x[3] = {h * (1.0f - 2.0f * (q[1] * q[1] + q[2] * q[2])), h * 2.0f * (q[0] * q[1] + q[2] * q[3]),
+                            h * 2.0f * (q[0] * q[2] - q[1] * q[3])};
+        const float z[3] = {h * 2.0f * (q[0] * q[2] + q[1] * q[3]), h * 2.0f * (q[1] * q[2] - q[0] * q[3]),
+                            h * (1.0f - 2.0f * (q[0] * q[0] + q[1] * q[1]))};
+        const float p[3] = {live ? particle.position[0] : 0.0f, live ? particle.position[1] : 0.0f,
+                            live ? particle.position[2] : 0.0f};
+        const float* colour = live ? particle.colour : kHidden;
+        // Corners (-x +z), (-x -z), (+x -z), (+x +z); the texture
+        // coordinates were set once with the buffer.
+        static constexpr float kSides[4][2] = {{-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
+        for (int corner = 0; corner < 4; ++corner) {
+            Tav3dPrimitiveVertex& out = v[corner];
+            const float a = kSides[corner][0], b = kSides[corner][1];
+            out.x = p[0] + a * x[0] + b * z[0];
+            out.y = p[1] + a * x[1] + b * z[1];
+            out.z = p[2] + a * x[2] + b * z[2];
+            out.red = colour[0];
+            out.green = colour[1];
+            out.blue = colour[2];
+            out.alpha = colour[3];
         }
-        TavMatrix m;
-        QuaternionToMatrix(particle.rotation, m);
-        const float h = particle.scale * 0.5f;
-        const float* x = m.rows[0];
-        const float* z = m.rows[2];
-        const float* p = particle.position;
-        float corner[3];
-        for (int i = 0; i < 3; ++i)
-            corner[i] = p[i] - h * x[i] + h * z[i];
-        SetVertex(v[0], corner, 0.0f, 0.0f, particle.colour);
-        for (int i = 0; i < 3; ++i)
-            corner[i] = p[i] - h * x[i] - h * z[i];
-        SetVertex(v[1], corner, 0.0f, 1.0f, particle.colour);
-        for (int i = 0; i < 3; ++i)
-            corner[i] = p[i] + h * x[i] - h * z[i];
-        SetVertex(v[2], corner, 1.0f, 1.0f, particle.colour);
-        for (int i = 0; i < 3; ++i)
-            corner[i] = p[i] + h * x[i] + h * z[i];
-        SetVertex(v[3], corner, 1.0f, 0.0f, particle.colour);
         v += 4;
     }
 }

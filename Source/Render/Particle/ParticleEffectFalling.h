@@ -29,6 +29,11 @@ struct FallingParticle {
     // The alpha is rewritten every update as the fade.
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float scale = 1.0f;
+    // The tilt's place in the preset's range (0 to 1) and the fall factor it
+    // gives, kept with the rotation: spinning about the vertical leaves the
+    // tilt as it is, so they change only when the rotation is set anew.
+    float tiltPlace = 0.0f;
+    float drag = 1.0f;
     // Lifetime while active, respawn delay while inactive.
     IntervalTimer timer;
 };
@@ -90,6 +95,8 @@ public:
     // The fall factor k = clamp(1 - (a + t (b - a)), 0, 1) with t the tilt's
     // place in the preset's range.
     float DragFactor(const float rotation[4]) const;
+    // Gives the particle the rotation with its tilt's place and fall factor.
+    void SetRotation(FallingParticle& particle, const float rotation[4]) const;
 
     // Fills the four vertices per particle (also done by Render).
     void FillVertices();
@@ -106,7 +113,7 @@ private:
     static ParticleEffectFalling* Make(const ParticleEffectFallingDesc& desc, const FallingPreset& preset);
     void Respawn(FallingParticle& particle);
     void RandomiseRotation(FallingParticle& particle);
-    void UpdateRotation(FallingParticle& particle, float dt);
+    float TiltPlace(const float rotation[4]) const;
 
     FallingPreset m_preset;
     std::string m_texturePath;

@@ -69,9 +69,7 @@ void GameRenderSpecialEffects::Deinitialise()
 
 void GameRenderSpecialEffects::Update(float dt)
 {
-    // The engine's particle instances are advanced (and drawn) once a frame
-    // by the frame's own particle pass, not here: a second advance would run
-    // them at twice the speed.
+    GameRenderParticle::Update(dt);
     GameRenderMinigameTarget::Update(dt);
     Render2DEffect::UpdateAll(dt);
     RenderTrail::UpdateAll(dt);

@@ -24,8 +24,8 @@ using WidthCallback = float (*)(float t);
 
 void Initialise(bool lowEndDevice);
 void Deinitialise();
-// Rings, camera-facing quads and trails (the engine's particles are the
-// frame's particle pass's: GameRenderParticle::Update and Render).
+// The engine's particles, rings, camera-facing quads and trails (the
+// particles are drawn at the end of the world pass, GameRender::RenderWorld).
 void Update(float dt);
 
 // Fills 2 x count vertices along the points (count >= 2; fewer fill

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -103,11 +104,12 @@ void GameRenderParticle::Update(float dt)
     TavParticleEffect::UpdateAll(dt);
 }
 
-void GameRenderParticle::Render(const TavMatrix& camera, const TavMatrix& projection, float fieldOfView)
+void GameRenderParticle::ViewFromCamera(const TavMatrix& camera, float outView[16])
 {
-    // The view: the inverse of the camera's frame, its rotation rebuilt
-    // orthonormal from the viewing axis (row 2) and up (row 1).
-    float z[3] = {camera.rows[2][0], camera.rows[2][1], camera.rows[2][2]};
+    // The inverse of the camera's frame, its rotation rebuilt orthonormal
+    // from the viewing axis (row 2) and up (row 1). The camera looks along
+    // its row 2 and the view along its -z, as the 3D camera's view has it.
+    float z[3] = {-camera.rows[2][0], -camera.rows[2][1], -camera.rows[2][2]};
     float y[3] = {camera.rows[1][0], camera.rows[1][1], camera.rows[1][2]};
     Normalise(z);
     float x[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
@@ -119,5 +121,12 @@ void GameRenderParticle::Render(const TavMatrix& camera, const TavMatrix& projec
     const float view[16] = {x[0], y[0], z[0], 0.0f, x[1], y[1], z[1], 0.0f, x[2], y[2], z[2], 0.0f,
                             -(p[0] * x[0] + p[1] * x[1] + p[2] * x[2]), -(p[0] * y[0] + p[1] * y[1] + p[2] * y[2]),
                             -(p[0] * z[0] + p[1] * z[1] + p[2] * z[2]), 1.0f};
+    std::memcpy(outView, view, sizeof view);
+}
+
+void GameRenderParticle::Render(const TavMatrix& camera, const TavMatrix& projection, float fieldOfView)
+{
+    float view[16];
+    ViewFromCamera(camera, view);
     TavParticleEffect::RenderAll(view, &projection.rows[0][0], fieldOfView);
 }

@@ -56,5 +56,8 @@ void SetEmitObserver(EmitObserver observer);
 void Update(float dt);
 // Draws every instance with the view made from the camera's world matrix.
 void Render(const TavMatrix& cameraWorld, const TavMatrix& projection, float fieldOfView);
+// The view Render draws with (column-major, GL order): the 3D camera's view
+// of the same camera world matrix.
+void ViewFromCamera(const TavMatrix& cameraWorld, float outView[16]);
 
 } // namespace GameRenderParticle

@@ -6,6 +6,9 @@
 #include "Renderable/RenderObject/VFX/ObjectAnimation/ObjectAnimationEffect.h"
 #include "VFX/RenderParticle.h"
 
+#include "HeadlessScreen.h"
+#include "TavTexture.h"
+
 #include "TavParticleEffect.h"
 #include "TempDir.h"
 
@@ -94,6 +97,41 @@ TEST(EffectContent, TheEffectModelsHoldTheirAnimationsAndRootScenes)
         for (const char* root : model.roots)
             EXPECT_NE(database->FindScene(root), nullptr) << model.path << " " << root;
         Tav3dDatabase::Destroy(database);
+    }
+    TavFile::ShutdownFileSystem();
+}
+
+// The strip, glow, trail and flare textures are drawn into the bundle and
+// load through the engine's texture reader at their drawn sizes, so the
+// string, chain, ground glow and trails draw textured.
+TEST(EffectContent, TheStripGlowAndTrailTexturesLoadFromTheBundle)
+{
+    HeadlessScreen screen;
+    if (!screen.Start(16, 16))
+        GTEST_SKIP() << "no headless GL context";
+    tavtest::TempDir dir;
+    TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+    TavFile::SetDocumentsDirectory(dir.Str().c_str());
+    TavFile::SetCacheDirectory(dir.Str().c_str());
+    ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+    struct Loaded {
+        const char* path;
+        int32_t width, height;
+    };
+    const Loaded loaded[] = {{"Media\\Objects\\Balloon\\BalloonString.pvr", 32, 8},
+                             {"Media\\Objects\\Training\\PunchBag\\Chain.pvr", 64, 16},
+                             {"Media\\Effects\\Collectables\\GroundGlow.tga", 64, 64},
+                             {"Media\\Effects\\StrikeTrails\\Gold\\Trail.tga", 64, 16},
+                             {"Media\\Effects\\StrikeTrails\\Gold\\Flare.tga", 32, 32},
+                             {"Media\\Effects\\StrikeTrails\\Blue\\Trail.tga", 64, 16},
+                             {"Media\\Effects\\StrikeTrails\\Blue\\Flare.tga", 32, 32}};
+    for (const Loaded& l : loaded) {
+        // As the special effects and the trails load them.
+        TavTexture* texture = TavTexture::CreateFromFile(nullptr, l.path, 0, 0x50, nullptr, 0, 0);
+        ASSERT_NE(texture, nullptr) << l.path;
+        EXPECT_EQ(texture->width, l.width) << l.path;
+        EXPECT_EQ(texture->height, l.height) << l.path;
+        TavTexture::Destroy(texture);
     }
     TavFile::ShutdownFileSystem();
 }

@@ -85,7 +85,9 @@ TEST_F(ParticleEffectFallingTest, SnowDragAndSpinFollowTheTilt)
         particle.position[1] = 3.0f;
         particle.timer.SetDuration(100.0f);
         particle.timer.Restart();
-        TiltRotation(tilt, particle.rotation);
+        float start[4];
+        TiltRotation(tilt, start);
+        snow->SetRotation(particle, start);
         float before[4];
         std::copy(particle.rotation, particle.rotation + 4, before);
         snow->Update(0.1f);
@@ -94,6 +96,27 @@ TEST_F(ParticleEffectFallingTest, SnowDragAndSpinFollowTheTilt)
             dot += before[i] * particle.rotation[i];
         const float turned = 2.0f * std::acos(std::min(1.0f, std::fabs(dot)));
         EXPECT_NEAR(turned, tilt == 90.0f ? 0.15f : 0.0f, 2e-3f) << tilt;
+        // About the world's vertical, after the tilt: the quad's side axis
+        // (row 0 of the rotation's row-vector matrix) is the old one turned
+        // about y, and the tilt stays.
+        auto side = [](const float q[4], float out[3]) {
+            out[0] = 1.0f - 2.0f * (q[1] * q[1] + q[2] * q[2]);
+            out[1] = 2.0f * (q[0] * q[1] + q[2] * q[3]);
+            out[2] = 2.0f * (q[0] * q[2] - q[1] * q[3]);
+        };
+        float oldSide[3], newSide[3];
+        side(before, oldSide);
+        side(particle.rotation, newSide);
+        const float spin = tilt == 90.0f ? 0.15f : 0.0f;
+        const float c = std::cos(spin), sn = std::sin(spin);
+        EXPECT_NEAR(newSide[0], oldSide[0] * c + oldSide[2] * sn, 1e-5f) << tilt;
+        EXPECT_NEAR(newSide[1], oldSide[1], 1e-5f) << tilt;
+        EXPECT_NEAR(newSide[2], -oldSide[0] * sn + oldSide[2] * c, 1e-5f) << tilt;
+        EXPECT_NEAR(ParticleEffectFalling::TiltDegrees(particle.rotation), tilt, 1e-3f);
+        float length = 0.0f;
+        for (const float v : particle.rotation)
+            length += v * v;
+        EXPECT_NEAR(length, 1.0f, 1e-5f);
     }
 }
 

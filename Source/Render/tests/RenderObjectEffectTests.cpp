@@ -9,6 +9,7 @@
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
 #include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
 #include "Renderable/GameRenderable.h"
+#include "VFX/GameRenderSpecialEffects.h"
 #include "VFX/Render2DEffect.h"
 #include "VFX/RenderParticle.h"
 
@@ -17,6 +18,8 @@
 #include "RenderFixtures.h"
 #include "TempDir.h"
 
+#include "GameRender.h"
+#include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
 #include "TavDictionary.h"
 #include "TavFile.h"
@@ -76,8 +79,21 @@ public:
         std::memcpy(size, entitySize, sizeof entitySize);
         return true;
     }
-    bool GetActorWorldMatrix(const char*, float[16]) const override { return false; }
-    bool GetGrabPoint(float[3], float[3]) const override { return false; }
+    bool GetActorWorldMatrix(const char* name, float out[16]) const override
+    {
+        if (actorName.empty() || actorName != name)
+            return false;
+        std::memcpy(out, actorMatrix, sizeof actorMatrix);
+        return true;
+    }
+    bool GetGrabPoint(float outGrab[3], float outActor[3]) const override
+    {
+        if (!hasGrabPoint)
+            return false;
+        std::memcpy(outGrab, grabPoint, sizeof grabPoint);
+        std::memcpy(outActor, grabActor, sizeof grabActor);
+        return true;
+    }
     bool GetEntityPosition(float out[3]) const override
     {
         out[0] = out[1] = out[2] = 0.0f;
@@ -101,6 +117,11 @@ public:
     bool worldObject = true;
     std::string shapeName;
     float shapePosition[3] = {};
+    std::string actorName;
+    float actorMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool hasGrabPoint = false;
+    float grabPoint[3] = {};
+    float grabActor[3] = {};
     float entityCentre[3] = {0.0f, 1.0f, 0.0f};
     float entitySize[3] = {2.0f, 1.0f, 4.0f};
     GameRenderBounds bounds = {{-1, 0, -1, 1}, {1, 2, 1, 1}, {0, 1, 0, 1}, {1, 1, 1, 0}};
@@ -612,6 +633,103 @@ TEST_F(ObjectEffectTest, ATearStopsSpawningThenIsReleasedAboutOnePointThreeFiveS
     tear->ComputeEmitPoint(set, p, n);
     EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{0, 0, 0}));
     EXPECT_EQ(std::vector<float>(n, n + 3), (std::vector<float>{0, 1, 0}));
+}
+
+TEST_F(ObjectEffectTest, ATearEmitsFromTheGrabPointOrItsOffsetAndNeverDownward)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    auto* tear = static_cast<ParticleTearEffect*>(set.Find("Tear-XP"));
+    ASSERT_NE(tear, nullptr);
+    float p[3], n[3];
+    // Grab point 0.5 m beside and above its actor: 0.8 of the way out,
+    // pointing away from the actor.
+    owner.hasGrabPoint = true;
+    const float grab[3] = {1.3f, 1.4f, 0.0f}, actor[3] = {1.0f, 1.0f, 0.0f};
+    std::memcpy(owner.grabPoint, grab, sizeof grab);
+    std::memcpy(owner.grabActor, actor, sizeof actor);
+    tear->ComputeEmitPoint(set, p, n);
+    const float expectedP[3] = {1.24f, 1.32f, 0.0f}, expectedN[3] = {0.6f, 0.8f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(p[i], expectedP[i], 1e-5f) << i;
+        EXPECT_NEAR(n[i], expectedN[i], 1e-5f) << i;
+    }
+    // A grab point below its actor: the emitter's direction is mirrored up.
+    owner.grabPoint[1] = 0.6f;
+    set.SetEffectActive("Tear-XP", 1);
+    set.Update(0.1f);
+    ASSERT_NE(tear->GetTearEmitter(), nullptr);
+    const float* direction = tear->GetTearEmitter()->direction;
+    EXPECT_NEAR(direction[0], 0.6f, 1e-5f);
+    EXPECT_NEAR(direction[1], 0.8f, 1e-5f);
+    set.SetEffectActive("Tear-XP", 0);
+
+    // With an offset on a named shape: from the shape's position, the offset
+    // turned by its actor (a quarter turn about y takes x to -z).
+    const char* text = R"([{"Name": "Rip", "ParticleTear": {"EffectPath": "Media/Effects/Test/One.json",
+                              "TearOffset": [0.5, 0, 0], "TearOffsetShape": "Handle"}}])";
+    TavJSON document;
+    ASSERT_EQ(document.Parse(text, std::strlen(text)), 1);
+    RenderObjectEffectsRecord record;
+    record.Load(document.GetRoot());
+    RenderObjectEffectSet withOffset(&owner, &record);
+    auto* rip = static_cast<ParticleTearEffect*>(withOffset.Find("Rip"));
+    ASSERT_NE(rip, nullptr);
+    rip->ComputeEmitPoint(withOffset, p, n);
+    EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{0, 0, 0})) << "no such shape: the origin";
+    owner.actorName = owner.shapeName = "Handle";
+    const float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 9, 9, 9, 1};
+    std::memcpy(owner.actorMatrix, turn, sizeof turn);
+    const float shape[3] = {2.0f, 1.0f, 0.0f};
+    std::memcpy(owner.shapePosition, shape, sizeof shape);
+    rip->ComputeEmitPoint(withOffset, p, n);
+    const float offsetP[3] = {2.0f, 1.0f, -0.5f}, offsetN[3] = {0.0f, 0.0f, -1.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(p[i], offsetP[i], 1e-5f) << i;
+        EXPECT_NEAR(n[i], offsetN[i], 1e-5f) << i;
+    }
+}
+
+// The render update advances the engine's particles once a frame: an
+// emitter of 10 a second has 5 particles out after half a second.
+TEST_F(ObjectEffectTest, TheSpecialEffectsUpdateAdvancesTheEnginesParticlesOnce)
+{
+    TavParticleEffect* definition = TavParticleEffect::Create("Media/Effects/Test/One.json");
+    ASSERT_NE(definition, nullptr);
+    const float colour[4] = {1, 1, 1, 1}, position[4] = {0, 0, 0, 1};
+    TavParticleEffectInstance* instance = GameRenderParticle::EmitTemplate(definition, colour, position, 1, 1, false);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetEmitter(0)->liveCount, 0);
+    for (int i = 0; i < 5; ++i)
+        GameRenderSpecialEffects::Update(0.1f);
+    EXPECT_EQ(instance->GetEmitter(0)->liveCount, 5);
+    GameRenderParticle::Release(instance);
+    TavParticleEffectInstance::DestroyAll();
+    TavParticleEffect::Destroy(definition);
+}
+
+// The engine's particles are drawn in the 3D camera's view of the same
+// camera: the same matrix, for cameras looking along either z or turned.
+TEST(GameRenderParticleView, IsTheThreeDCamerasViewOfTheSameCamera)
+{
+    const float h = std::sqrt(0.5f);
+    const float orientations[][4] = {{0, 0, 0, 1}, {0, 1, 0, 0}, {0, h, 0, h}, {0.2f, 0.3f, -0.1f, 0.927f}};
+    const float position[4] = {1.0f, 2.0f, 8.0f, 1.0f};
+    for (const auto& q : orientations) {
+        float n = 0.0f;
+        for (const float v : q)
+            n += v * v;
+        const float unit[4] = {q[0] / std::sqrt(n), q[1] / std::sqrt(n), q[2] / std::sqrt(n), q[3] / std::sqrt(n)};
+        TavMatrix frame, projection;
+        GameRender::ComputeCameraMatrix(unit, position, frame);
+        GameRender::ComputeProjection(1.0f, 320.0f, 240.0f, 0.1f, 100.0f, projection);
+        Tav3dCamera camera;
+        camera.SetFromMatrices(frame, projection);
+        float view[16];
+        GameRenderParticle::ViewFromCamera(frame, view);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(view[r * 4 + c], camera.sets[0].view.rows[r][c], 1e-5f) << q[1] << " " << r << c;
+    }
 }
 
 TEST(ParticleObjectEffectFrame, AnUpwardDirectionTakesTheDepthAxisForReference)

@@ -146,6 +146,23 @@ void CustomGrabPointManager::RemoveForObject(const DynamicObject* object)
     }
 }
 
+bool CustomGrabPointManager::GetObjectGrabPoint(const DynamicObject* object, float outGrab[3], float outActor[3])
+{
+    if (!object)
+        return false;
+    for (const CustomGrabPoint* point = g_points.head; point; point = point->next) {
+        if (point->object != object || !point->shape || !point->shape->actor || !point->shape->actor->actor)
+            continue;
+        Centre(*point, outGrab);
+        const platform::physics::Vec3 p = point->shape->actor->actor->globalPose().p;
+        outActor[0] = p.x;
+        outActor[1] = p.y;
+        outActor[2] = p.z;
+        return true;
+    }
+    return false;
+}
+
 int32_t CustomGrabPointManager::GetCount()
 {
     return g_points.count;

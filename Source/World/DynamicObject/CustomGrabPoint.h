@@ -63,6 +63,10 @@ namespace CustomGrabPointManager {
 // `outResult` (may be null) gets the actor, the shape and the grab position.
 DynamicObject* FindNearest(const float origin[4], const float direction[4], float limit,
                            CustomGrabPointResult* outResult);
+// The object's first grab point on one of its actors: the sphere's centre in
+// the world and its actor's world position. False (outputs untouched) when
+// the object has none.
+bool GetObjectGrabPoint(const DynamicObject* object, float outGrab[3], float outActor[3]);
 // Unlinks and deletes every grab point of the object.
 void RemoveForObject(const DynamicObject* object);
 int32_t GetCount();

@@ -132,6 +132,27 @@ TEST_F(GrabPoints, NotGrabbingTheCentreGrabsWhereTheRayEnters)
     EXPECT_EQ(result.position[3], 1.0f);
 }
 
+TEST_F(GrabPoints, AnObjectsGrabPointIsItsSphereCentreBesideItsActor)
+{
+    DynamicObject* bare = Add(0.0f, 5.0f, 0.0f);
+    DynamicObject* held = Add(0.3f, 2.0f, 3.0f);
+    float grab[3] = {-1, -1, -1}, actor[3] = {-1, -1, -1};
+    EXPECT_FALSE(CustomGrabPointManager::GetObjectGrabPoint(bare, grab, actor));
+    EXPECT_FALSE(CustomGrabPointManager::GetObjectGrabPoint(nullptr, grab, actor));
+    EXPECT_EQ(grab[0], -1.0f) << "untouched";
+    ASSERT_TRUE(CustomGrabPointManager::GetObjectGrabPoint(held, grab, actor));
+    const float expectedGrab[3] = {2.0f, 0.1f, 3.0f}, expectedActor[3] = {2.0f, 0.0f, 3.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(grab[i], expectedGrab[i], 1e-5f) << i;
+        EXPECT_NEAR(actor[i], expectedActor[i], 1e-5f) << i;
+    }
+    // It follows the object.
+    worldtest::TestObjects::SetPosition(held, -1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(CustomGrabPointManager::GetObjectGrabPoint(held, grab, actor));
+    EXPECT_NEAR(grab[0], -1.0f, 1e-5f);
+    EXPECT_NEAR(actor[0], -1.0f, 1e-5f);
+}
+
 TEST(CustomGrabPointData, DefaultsAndKeys)
 {
     const char* text = R"({"a": {}, "b": {"offset": [1, 2], "radius": 0.5, "attachedPart": "Handle",

@@ -3,7 +3,10 @@
 // movie's script and unloads it.
 
 #include "GameEngine.h"
+#include "GameInteractionWiring.h"
 #include "GameStateFunctions.h"
+#include "Interactions/InteractionGame.h"
+#include "VFX/RenderSonar.h"
 
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
@@ -50,6 +53,45 @@ TEST(GameEngineUi, TheSmokeTransitionRunsOnTheRealManager)
     EXPECT_EQ(TavScaleform::GetList().GetCount(), 0u);
 
     GameEngine::ProgramCalls().uiShutdown();
+    TavScaleform::SetLoader(nullptr);
+}
+
+// A tap's ripple reaches the sonar movie: the tap handler's point goes to
+// its "CreateSonar" as the numbers x, y and 0.
+const char* kSonar = R"({"uiMovie":1,"stage":{"width":100,"height":100,"frameRate":30},
+  "root":{"type":"clip","members":{"codeobj":{}}},
+  "script":"_root.calls = 0\n_root.CreateSonar = function(x, y, kind) _root.calls = _root.calls + 1; _root.x = x; _root.y = y; _root.kind = kind end"})";
+
+TEST(GameEngineUi, ATapRippleInvokesTheSonarWithItsPoint)
+{
+    platform::flashui::testing::MemoryFileOpener files;
+    files.files["Media/UI/Canvas/common/sonar.swf"] = kSonar;
+    platform::flashui::LoaderStates states;
+    states.fileOpener = &files;
+    states.scriptLimits.wallClockSeconds = 30;
+    platform::flashui::Loader loader(states);
+    TavScaleform::SetLoader(&loader);
+    GameInteractionWiring::Install();
+    RenderSonar::Initialise();
+    RenderSonar::Show();
+    ASSERT_NE(RenderSonar::GetMovie(), nullptr);
+
+    InteractionGame::ShowRipple(100.0f, 200.0f);
+    platform::flashui::Movie* movie = RenderSonar::GetMovie()->GetKitMovie();
+    struct Heard {
+        const char* path;
+        double value;
+    };
+    for (const Heard& heard :
+         {Heard{"_root.calls", 1.0}, Heard{"_root.x", 100.0}, Heard{"_root.y", 200.0}, Heard{"_root.kind", 0.0}}) {
+        platform::flashui::Value value;
+        ASSERT_TRUE(movie->GetVariable(heard.path, &value)) << heard.path;
+        EXPECT_EQ(value.GetNumber(), heard.value) << heard.path;
+    }
+
+    GameInteractionWiring::Uninstall();
+    RenderSonar::Hide();
+    RenderSonar::Deinitialise();
     TavScaleform::SetLoader(nullptr);
 }
 

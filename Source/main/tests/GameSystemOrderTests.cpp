@@ -214,7 +214,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "AudioTriggers::Initialise",
         "UICanvas::CreateScreens",
         "AnimalManager::Initialise",
-        "RenderSonar::Initialise",
+        // (The sonar movie loads here; being real it records nothing.)
         "LoadingScreen::SetProgress(80)",
         "GameWorld::Populate",
         // (The navigation is built here, once the world's objects are in
@@ -245,7 +245,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     // Not restarting; the online services keep running.
     const std::vector<std::string> deinitialise = {
         "SnowMachine::DestroyEffects",
-        "RenderSonar::Deinitialise",
+        // (The sonar movie is freed here; being real it records nothing.)
         "AnimalManager::Deinitialise",
         "UICanvas::DestroyScreens",
         "ProfileSync::Shutdown",

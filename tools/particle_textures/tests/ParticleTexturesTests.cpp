@@ -3,6 +3,7 @@
 // effect names is one the tool makes.
 
 #include "ParticleTextures.h"
+#include "TavPVR.h"
 #include "TavParticleEffect.h"
 #include "TavRGBAImage.h"
 #include "TavTGA.h"
@@ -144,6 +145,108 @@ TEST(ParticleTextures, WeatherTexturesAreWrittenUnderTheirEffectNames)
     EXPECT_GT(side[0], side[2]);
     EXPECT_EQ(AlphaAt(leaf, 0, 31), 0);
     EXPECT_EQ(AlphaAt(leaf, 31, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+int32_t ChannelAt(const Image& image, int32_t x, int32_t y, int32_t channel)
+{
+    return image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + channel];
+}
+
+TEST(ParticleTextures, EffectTexturesAreWrittenUnderTheirMediaPathsAndDecodeToTheDrawnImages)
+{
+    tavtest::TempDir dir;
+    std::string reason;
+    ASSERT_EQ(particletextures::Run(dir.Path().string(), particletextures::Effects(), reason), 0) << reason;
+    for (const char* name :
+         {"Media/Effects/StrikeTrails/Gold/Trail.tga", "Media/Effects/StrikeTrails/Gold/Flare.tga",
+          "Media/Effects/StrikeTrails/Blue/Trail.tga", "Media/Effects/StrikeTrails/Blue/Flare.tga",
+          "Media/Objects/Balloon/BalloonString.pvr", "Media/Objects/Training/PunchBag/Chain.pvr",
+          "Media/Effects/Collectables/GroundGlow.tga"})
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() / name)) << name;
+    for (const particletextures::Named& named : particletextures::Effects()) {
+        SCOPED_TRACE(named.fileName);
+        const std::vector<uint8_t> bytes = ReadFile(dir.Path() / named.fileName);
+        const Image drawn = named.make();
+        // Sides the GL can repeat along a strip.
+        EXPECT_EQ(drawn.width & (drawn.width - 1), 0);
+        EXPECT_EQ(drawn.height & (drawn.height - 1), 0);
+        if (std::filesystem::path(named.fileName).extension() == ".pvr") {
+            TavPVRFile file;
+            const char* why = nullptr;
+            ASSERT_TRUE(TavPVR::ReadFile(bytes.data(), bytes.size(), file, &why)) << why;
+            EXPECT_EQ(file.pixels, TavPVRPixels::kRGBA8888);
+            EXPECT_EQ(static_cast<int32_t>(file.header.width), drawn.width);
+            EXPECT_EQ(static_cast<int32_t>(file.header.height), drawn.height);
+            EXPECT_EQ(file.header.mipLevelCount, 1u);
+            ASSERT_GE(file.dataSize, drawn.rgba.size());
+            EXPECT_EQ(std::vector<uint8_t>(file.data, file.data + drawn.rgba.size()), drawn.rgba);
+        } else {
+            TavRGBAImage decoded;
+            int32_t bytesPerPixel = 0;
+            const char* why = nullptr;
+            ASSERT_TRUE(TavTGA::LoadTGAImage(bytes.data(), bytes.size(), decoded, &bytesPerPixel, &why)) << why;
+            ASSERT_EQ(decoded.Width(), drawn.width);
+            ASSERT_EQ(decoded.Height(), drawn.height);
+            EXPECT_EQ(std::vector<uint8_t>(decoded.Pixels(), decoded.Pixels() + decoded.Bytes()), drawn.rgba);
+        }
+    }
+}
+
+TEST(ParticleTextures, TrailsAndFlaresGlowInTheirColourWithAWhiteCore)
+{
+    struct Case {
+        const char* name;
+        Image trail, flare;
+        bool gold;
+    };
+    const Case cases[] = {{"gold", particletextures::TrailGold(), particletextures::FlareGold(), true},
+                          {"blue", particletextures::TrailBlue(), particletextures::FlareBlue(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The trail: opaque along its middle, clear at both edges, the same
+        // all along u so it repeats without a seam.
+        EXPECT_GT(AlphaAt(c.trail, 10, 8), 200);
+        EXPECT_LT(AlphaAt(c.trail, 10, 0), 20);
+        EXPECT_LT(AlphaAt(c.trail, 10, 15), 20);
+        EXPECT_EQ(AlphaAt(c.trail, 0, 5), AlphaAt(c.trail, 63, 5));
+        // Coloured off the core: gold is red over blue, blue the other way.
+        const int32_t red = ChannelAt(c.trail, 10, 3, 0), blue = ChannelAt(c.trail, 10, 3, 2);
+        EXPECT_EQ(red > blue, c.gold) << red << " " << blue;
+        // The flare: a white, opaque centre, clear corners, rays reaching
+        // further along the axes than along the diagonals.
+        EXPECT_GT(AlphaAt(c.flare, 16, 16), 230);
+        EXPECT_GT(ChannelAt(c.flare, 16, 16, 0), 240);
+        EXPECT_GT(ChannelAt(c.flare, 16, 16, 2), 240);
+        EXPECT_EQ(AlphaAt(c.flare, 0, 0), 0);
+        EXPECT_GT(AlphaAt(c.flare, 16, 2), AlphaAt(c.flare, 6, 6));
+    }
+}
+
+TEST(ParticleTextures, StringAndChainAreStripsAndTheGroundGlowIsRound)
+{
+    // The string: opaque along the middle rows, fading towards both edges.
+    const Image string = particletextures::BalloonString();
+    EXPECT_GT(AlphaAt(string, 5, 3), 240);
+    EXPECT_LT(AlphaAt(string, 5, 0), AlphaAt(string, 5, 3));
+    EXPECT_GT(ChannelAt(string, 5, 3, 0), 150);
+    // The chain: metal on the face-on ring's wire and on the edge-on bar,
+    // clear in the ring's hole and beside the bar.
+    const Image chain = particletextures::Chain();
+    EXPECT_EQ(AlphaAt(chain, 16, 8), 0);  // the ring's hole
+    EXPECT_EQ(AlphaAt(chain, 16, 2), 255); // its wire, at the top
+    EXPECT_EQ(AlphaAt(chain, 48, 8), 255); // the bar
+    EXPECT_EQ(AlphaAt(chain, 48, 2), 0);   // beside the bar
+    // The glow: opaque at the centre, clear at the edge, the same a quarter
+    // turn round.
+    const Image glow = particletextures::GroundGlow();
+    ASSERT_EQ(glow.width, 64);
+    EXPECT_GT(AlphaAt(glow, 32, 32), 230);
+    EXPECT_EQ(AlphaAt(glow, 0, 32), 0);
+    EXPECT_EQ(AlphaAt(glow, 32 + 10, 32), AlphaAt(glow, 31, 32 + 10));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Renderable/RenderObject/GameRenderObject.h"
 
+#include "DynamicObject/CustomGrabPoint.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -294,9 +295,9 @@ bool GameRenderObject::GetActorWorldMatrix(const char* actorName, float out[16])
     return true;
 }
 
-bool GameRenderObject::GetGrabPoint(float[3], float[3]) const
+bool GameRenderObject::GetGrabPoint(float outGrab[3], float outActor[3]) const
 {
-    return false;
+    return CustomGrabPointManager::GetObjectGrabPoint(m_worldObject, outGrab, outActor);
 }
 
 bool GameRenderObject::GetEntityPosition(float out[3]) const

@@ -522,6 +522,12 @@ void ParticleTearEffect::ComputeEmitPoint(RenderObjectEffectSet& set, float p[3]
         // A shape the object lacks leaves the tear at the world origin.
         if (!owner->GetActorWorldMatrix(tearOffsetShape.c_str(), matrix))
             return;
+        // From the shape's own position when it is known (a shape may sit
+        // off its actor's origin), turned by its actor.
+        float shapePosition[3];
+        if (owner->GetShapeWorldPosition(tearOffsetShape.c_str(), shapePosition))
+            for (int j = 0; j < 3; ++j)
+                matrix[12 + j] = shapePosition[j];
         float v[3];
         for (int j = 0; j < 3; ++j)
             v[j] = tearOffset[0] * matrix[j] + tearOffset[1] * matrix[4 + j] + tearOffset[2] * matrix[8 + j];
