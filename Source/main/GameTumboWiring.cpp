@@ -13,6 +13,11 @@
 #include "Routines/RoutineFactory.h"
 #include "TumboCustomBehaviourStandIn.h"
 #include "TumboNavCharacter.h"
+#include "VariationTracker.h"
+#include "Balloon.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "Tutorial/TutorialManager.h"
 
 #include <memory>
 
@@ -166,6 +171,24 @@ void PlayCustomAnimation(int32_t animation, float delay, int32_t check)
         tumbo->GetCustomBehaviour().PlayAnimation(animation, delay, check);
 }
 
+// What the variation tracker reads of the game.
+void InstallTrackerHooks()
+{
+    VariationTracker::Hooks tracker;
+    tracker.hasFlag = [](uint32_t set, uint32_t flag) {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && tumbo->HasFlag(set, flag);
+    };
+    tracker.attachedBalloons = [] { return Balloon::CountAttachedBalloons(nullptr, ""); };
+    tracker.tutorialRunning = [] { return TutorialManager::IsRunning(); };
+    tracker.currentRoutineKind = [] {
+        const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
+        return director ? director->GetCurrentRoutineKind() : -1;
+    };
+    tracker.queueHighFive = [] { FlowManager::QueueEvent(FlowEvents::CreateHi5Event()); };
+    VariationTracker::SetHooks(tracker);
+}
+
 const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};
 
 } // namespace
@@ -181,6 +204,7 @@ void GameTumboWiring::Install()
     director.tickleInteractionCount = nullptr;
     director.minigameMessage = TellMinigame;
     AIDirector::SetHooks(director);
+    InstallTrackerHooks();
     const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
