@@ -10,7 +10,17 @@
 #include "GameWorld.h"
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
+#include "Routines/RoutineCharacter.h"
 #include "Routines/RoutineFactory.h"
+#include "Camera/Camera.h"
+#include "CameraManager.h"
+#include "GameWorldSpec.h"
+#include "Interactions/InteractionList.h"
+#include "ObjectPlacementManager.h"
+#include "Progression.h"
+#include "Quests/ResourceSources.h"
+#include "UnlockManager.h"
+#include "TavString.h"
 #include "TumboCustomBehaviourStandIn.h"
 #include "TumboNavCharacter.h"
 #include "VariationTracker.h"
@@ -189,6 +199,43 @@ void InstallTrackerHooks()
     VariationTracker::SetHooks(tracker);
 }
 
+// What the Idle and Recovery routines ask of the game.
+void InstallRoutineGame()
+{
+    RoutineGame game;
+    game.minigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
+    game.minigameType = [] {
+        return MinigameManager::GetActiveMinigame() ? MinigameManager::GetActiveMinigameType() : -1;
+    };
+    game.tutorialCurrent = [] { return TutorialManager::GetCurrentTutorial() != nullptr; };
+    game.placementActive = [] { return ObjectPlacementManager::HasSelected(); };
+    game.cameraPosition = [](QMP::Vector3* out) {
+        const Camera* camera = CameraManager::GetActiveCamera();
+        if (!camera)
+            return false;
+        *out = QMP::Vector3(camera->position.x, camera->position.y, camera->position.z, 1.0f);
+        return true;
+    };
+    game.characterHeld = [] {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && InteractionList::IsObjectInteracted(tumbo);
+    };
+    game.levelEntry = [](QMP::Vector3* out) {
+        const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
+        if (!level)
+            return false;
+        *out = QMP::Vector3(level->entryPosition[0], level->entryPosition[1], level->entryPosition[2], 1.0f);
+        return true;
+    };
+    game.playerLevel = [] { return Progression::GetLevel(); };
+    game.unlockLevel = [](const char* name) { return UnlockManager::GetUnlockLevel(TavStringT(name)); };
+    game.awardXp = [](int32_t amount, int32_t reason, const QMP::Vector3& at, int32_t flags) {
+        const float position[3] = {at.x, at.y, at.z};
+        ResourceSources::AwardXp(amount, reason, position, static_cast<uint32_t>(flags), 1);
+    };
+    RoutineGame::Install(game);
+}
+
 const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};
 
 } // namespace
@@ -205,6 +252,7 @@ void GameTumboWiring::Install()
     director.minigameMessage = TellMinigame;
     AIDirector::SetHooks(director);
     InstallTrackerHooks();
+    InstallRoutineGame();
     const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;

@@ -1,6 +1,7 @@
 #include "PlaceholderRoutine.h"
 
 #include "RoutineFactory.h"
+#include "Routine_Idle.h"
 
 namespace {
 
@@ -135,6 +136,10 @@ void RoutineFactory::CreateAll(AIDirector& director)
         {RoutineKind::kBeingTickled, "Tickled"},
         {RoutineKind::kRecovery, "Recovery"},
     };
-    for (const Entry& entry : kRoutines)
-        new PlaceholderRoutine(director, entry.kind, entry.name);
+    for (const Entry& entry : kRoutines) {
+        if (entry.kind == RoutineKind::kIdle)
+            new Routine_Idle(director, 10.0f);
+        else
+            new PlaceholderRoutine(director, entry.kind, entry.name);
+    }
 }
