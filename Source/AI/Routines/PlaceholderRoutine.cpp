@@ -2,6 +2,7 @@
 
 #include "RoutineFactory.h"
 #include "Routine_Idle.h"
+#include "Routine_Recovery.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ void RoutineFactory::CreateAll(AIDirector& director)
     for (const Entry& entry : kRoutines) {
         if (entry.kind == RoutineKind::kIdle)
             new Routine_Idle(director, 10.0f);
+        else if (entry.kind == RoutineKind::kRecovery)
+            new Routine_Recovery(director);
         else
             new PlaceholderRoutine(director, entry.kind, entry.name);
     }

@@ -89,6 +89,10 @@ public:
     {
         return m_tumbo.GetJointTracker(tracker).GetVelocity();
     }
+    QMP::Quat GetJointOrientation(int32_t tracker) const override
+    {
+        return m_tumbo.GetJointTracker(tracker).GetOrientation();
+    }
     bool HasFlag(uint32_t set, uint32_t flag) const override { return m_tumbo.HasFlag(set, flag); }
     void SendRequest(const char* name, bool set) override { m_tumbo.SendRequest(name, set); }
     void SetControlParameter(const char* name, float value) override { m_tumbo.SetControlParameterByName(name, value); }
@@ -148,6 +152,19 @@ public:
             *outDistance = hit.distance;
         return true;
     }
+    bool CastDownOnBody(const QMP::Vector3& from, float length) const override
+    {
+        const pp::Scene* scene = PhysXUtils::GetScene();
+        if (!scene)
+            return false;
+        const SR::Character* body = m_tumbo.GetSomatraCharacter();
+        NotThisCharacter callback(body ? body->getBody() : nullptr, nullptr, 0);
+        pp::QueryFilter filter;
+        filter.flags = pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+        pp::QueryHit hit;
+        return scene->raycastSingle(pp::Vec3(from.x, from.y, from.z), pp::Vec3(0.0f, -1.0f, 0.0f), length,
+                                    pp::HitFlag::Distance, hit, filter, &callback);
+    }
     float GetGravityY() const override { return PhysXUtils::GetGravityY(); }
     float GetSceneKineticEnergy() const override { return m_tumbo.GetRadar().GetSceneKineticEnergy(); }
     QMP::Vector3 GetCentreOfMassVelocity() const override { return m_tumbo.GetJointTracker(Tumbo::kTrackerHip).GetVelocity(); }
@@ -180,6 +197,7 @@ public:
     QMP::Vector3 GetForward() const override { return QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f); }
     QMP::Vector3 GetJointPosition(int32_t) const override { return QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f); }
     QMP::Vector3 GetJointVelocity(int32_t) const override { return QMP::Vector3(); }
+    QMP::Quat GetJointOrientation(int32_t) const override { return QMP::Quat::identity(); }
     bool HasFlag(uint32_t set, uint32_t flag) const override
     {
         return set == AnimNetworkInstance::kAllFlags && m_director.GetSenses().HasUnionFlag(flag);
@@ -193,6 +211,7 @@ public:
     bool StandsOnShape() const override { return false; }
     bool StandsOnClimbable() const override { return false; }
     bool CastDown(const QMP::Vector3&, float, float*, uint32_t) const override { return false; }
+    bool CastDownOnBody(const QMP::Vector3&, float) const override { return false; }
     float GetGravityY() const override { return -9.81f; }
     float GetSceneKineticEnergy() const override { return 0.0f; }
     QMP::Vector3 GetCentreOfMassVelocity() const override { return QMP::Vector3(); }

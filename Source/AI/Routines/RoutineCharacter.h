@@ -11,6 +11,7 @@
 // stands still at the origin, answers union flags through the director's
 // senses and ignores what it is told.
 
+#include "QMP/Quat.h"
 #include "QMP/Vector3.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ public:
     // A joint tracker's (Tumbo::TrackerIndex) position and velocity.
     virtual QMP::Vector3 GetJointPosition(int32_t tracker) const = 0;
     virtual QMP::Vector3 GetJointVelocity(int32_t tracker) const = 0;
+    virtual QMP::Quat GetJointOrientation(int32_t tracker) const = 0;
     // The flag (AnimationStateFlag) in a flag set (AnimNetworkInstance::FlagSet).
     virtual bool HasFlag(uint32_t set, uint32_t flag) const = 0;
     virtual void SendRequest(const char* name, bool set) = 0;
@@ -48,6 +50,8 @@ public:
     // the character's capsule nor its body; the distance of the hit.
     // `groupBit` non-zero: only shapes whose simulation filter has that bit.
     virtual bool CastDown(const QMP::Vector3& from, float length, float* outDistance, uint32_t groupBit = 0) const = 0;
+    // The same for moving bodies only (something lying under the character).
+    virtual bool CastDownOnBody(const QMP::Vector3& from, float length) const = 0;
     // The scene's vertical gravity (negative), m/s².
     virtual float GetGravityY() const = 0;
     // The scene's kinetic energy near the character (the radar's).

@@ -22,6 +22,7 @@ public:
         return found == joints.end() ? position : found->second;
     }
     QMP::Vector3 GetJointVelocity(int32_t) const override { return hipVelocity; }
+    QMP::Quat GetJointOrientation(int32_t) const override { return orientation; }
     bool HasFlag(uint32_t set, uint32_t flag) const override
     {
         return flags.count({set, flag}) != 0 || (set == 3 && (flags.count({0, flag}) || flags.count({1, flag}) ||
@@ -48,14 +49,17 @@ public:
     bool StandsOnClimbable() const override { return onClimbable; }
     bool CastDown(const QMP::Vector3& from, float length, float* outDistance, uint32_t groupBit) const override
     {
+        // An awning (the group's shape) lies right under the character.
         if (groupBit)
-            return groupGround && from.y <= length;
-        if (!hasGround || from.y - groundY > length)
+            return groupGround;
+        const float ground = from.x >= stepX ? stepY : groundY;
+        if (!hasGround || from.y - ground > length)
             return false;
         if (outDistance)
-            *outDistance = from.y - groundY;
+            *outDistance = from.y - ground;
         return true;
     }
+    bool CastDownOnBody(const QMP::Vector3&, float) const override { return bodyBelow; }
     float GetGravityY() const override { return -9.81f; }
     float GetSceneKineticEnergy() const override { return kineticEnergy; }
     QMP::Vector3 GetCentreOfMassVelocity() const override { return comVelocity; }
@@ -86,6 +90,7 @@ public:
     QMP::Vector3 position{0.0f, 0.0f, 0.0f, 1.0f};
     QMP::Vector3 forward{0.0f, 0.0f, 1.0f, 0.0f};
     QMP::Vector3 hipVelocity;
+    QMP::Quat orientation = QMP::Quat::identity();
     QMP::Vector3 comVelocity;
     std::map<int32_t, QMP::Vector3> joints;
     std::set<std::pair<uint32_t, uint32_t>> flags;
@@ -99,6 +104,10 @@ public:
     bool onClimbable = false;
     bool hasGround = true;
     float groundY = 0.0f;
+    // Beyond x = stepX the ground lies at stepY.
+    float stepX = 1e9f;
+    float stepY = 0.0f;
     bool groupGround = false;
+    bool bodyBelow = false;
     float kineticEnergy = 0.0f;
 };
