@@ -5,6 +5,7 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboRadar.h"
+#include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
@@ -199,6 +200,15 @@ void InstallTrackerHooks()
     VariationTracker::SetHooks(tracker);
 }
 
+bool CameraPosition(QMP::Vector3* out)
+{
+    const Camera* camera = CameraManager::GetActiveCamera();
+    if (!camera)
+        return false;
+    *out = QMP::Vector3(camera->position.x, camera->position.y, camera->position.z, 1.0f);
+    return true;
+}
+
 // What the Idle and Recovery routines ask of the game.
 void InstallRoutineGame()
 {
@@ -209,13 +219,7 @@ void InstallRoutineGame()
     };
     game.tutorialCurrent = [] { return TutorialManager::GetCurrentTutorial() != nullptr; };
     game.placementActive = [] { return ObjectPlacementManager::HasSelected(); };
-    game.cameraPosition = [](QMP::Vector3* out) {
-        const Camera* camera = CameraManager::GetActiveCamera();
-        if (!camera)
-            return false;
-        *out = QMP::Vector3(camera->position.x, camera->position.y, camera->position.z, 1.0f);
-        return true;
-    };
+    game.cameraPosition = CameraPosition;
     game.characterHeld = [] {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         return tumbo && InteractionList::IsObjectInteracted(tumbo);
@@ -234,6 +238,11 @@ void InstallRoutineGame()
         ResourceSources::AwardXp(amount, reason, position, static_cast<uint32_t>(flags), 1);
     };
     RoutineGame::Install(game);
+    // The Tumbo looks at the camera; no deflect training reports its skill
+    // yet.
+    TumboInterestHost::Hooks interests;
+    interests.cameraPosition = CameraPosition;
+    TumboInterestHost::SetHooks(interests);
 }
 
 const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};

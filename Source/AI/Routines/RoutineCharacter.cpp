@@ -12,6 +12,7 @@
 #include "Entity/Entity.h"
 #include "PhysXUtils.h"
 
+#include "KR/AttribAddress.h"
 #include "KR/Network.h"
 #include "KR/NetworkDef.h"
 #include "SR/Body.h"

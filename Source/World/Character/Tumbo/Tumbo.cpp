@@ -3,6 +3,8 @@
 #include "TumboHosts.h"
 #include "TumboNetworkObserver.h"
 #include "Emotion/EmotionManager_Tumbo.h"
+#include "Emotion/InterestDirector.h"
+#include "Emotion/TumboInterestHost.h"
 
 #include "AnimNetworkCache.h"
 #include "AnimationStateFlag.h"
@@ -208,6 +210,9 @@ void Tumbo::Initialise()
     m_radar->Initialise();
     m_emotions = std::make_unique<EmotionManager_Tumbo>(*m_hosts);
     m_emotions->Initialise();
+    m_interestHost = std::make_unique<TumboInterestHost>(*this);
+    m_interests = std::make_unique<InterestDirector_Tumbo>(*m_interestHost);
+    m_interests->Initialise();
     m_customBehaviour = std::make_unique<TumboCustomBehaviour>(*m_hosts);
     m_mindFactory = g_mindFactory;
     if (m_mindFactory.create)
@@ -222,6 +227,8 @@ Tumbo::~Tumbo()
     m_mind = nullptr;
     if (m_emotions)
         m_emotions->Shutdown();
+    if (m_interests)
+        m_interests->Shutdown();
     m_drive.Shutdown();
     if (GetSomatraCharacter())
         SomatraPool::Release(*this);
@@ -292,6 +299,7 @@ void Tumbo::Update(float dt)
         ProcessQueuedImpulses(dt);
         if (m_mind)
             m_mind->Update(dt);
+        m_interests->Update(dt);
         m_emotions->Update(dt);
         m_radar->Update(dt);
     }

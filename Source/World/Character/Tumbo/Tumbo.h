@@ -27,6 +27,8 @@
 
 class AnimSampledEventList;
 class EmotionManager_Tumbo;
+class InterestDirector_Tumbo;
+class TumboInterestHost;
 class HotspotManager;
 class TumboCustomBehaviour;
 class TumboHosts;
@@ -253,6 +255,8 @@ public:
     TumboMind* GetMind() const { return m_mind; }
     TumboRadar& GetRadar() { return *m_radar; }
     EmotionManager_Tumbo& GetEmotions() { return *m_emotions; }
+    // What the character looks at (the head, the eyes, blinking).
+    InterestDirector_Tumbo& GetInterests() { return *m_interests; }
     TumboCustomBehaviour& GetCustomBehaviour() { return *m_customBehaviour; }
 
     ~Tumbo() override;
@@ -307,6 +311,8 @@ private:
     std::unique_ptr<TumboHosts> m_hosts;
     std::unique_ptr<TumboRadar> m_radar;
     std::unique_ptr<EmotionManager_Tumbo> m_emotions;
+    std::unique_ptr<TumboInterestHost> m_interestHost;
+    std::unique_ptr<InterestDirector_Tumbo> m_interests;
     std::unique_ptr<TumboCustomBehaviour> m_customBehaviour;
     // The ankles' rig parts, and the ankle bits as last written to which
     // body (-1: not yet): they are written again only when either changes.
