@@ -4,6 +4,7 @@
 #include "TumboNetworkObserver.h"
 #include "Emotion/EmotionManager_Tumbo.h"
 #include "Emotion/InterestDirector.h"
+#include "Emotion/ThoughtManager.h"
 #include "Emotion/TumboInterestHost.h"
 
 #include "AnimNetworkCache.h"
@@ -213,6 +214,13 @@ void Tumbo::Initialise()
     m_interestHost = std::make_unique<TumboInterestHost>(*this);
     m_interests = std::make_unique<InterestDirector_Tumbo>(*m_interestHost);
     m_interests->Initialise();
+    m_thoughts = std::make_unique<ThoughtManager>();
+    m_thoughts->Initialise(
+        [](const void* character) {
+            const TumboMind* mind = static_cast<const Tumbo*>(character)->GetMind();
+            return mind ? mind->GetCurrentRoutineKind() : -1;
+        },
+        this);
     m_customBehaviour = std::make_unique<TumboCustomBehaviour>(*m_hosts);
     m_mindFactory = g_mindFactory;
     if (m_mindFactory.create)
@@ -229,6 +237,8 @@ Tumbo::~Tumbo()
         m_emotions->Shutdown();
     if (m_interests)
         m_interests->Shutdown();
+    if (m_thoughts)
+        m_thoughts->Shutdown();
     m_drive.Shutdown();
     if (GetSomatraCharacter())
         SomatraPool::Release(*this);
@@ -301,6 +311,7 @@ void Tumbo::Update(float dt)
             m_mind->Update(dt);
         m_interests->Update(dt);
         m_emotions->Update(dt);
+        m_thoughts->Update(dt);
         m_radar->Update(dt);
     }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));

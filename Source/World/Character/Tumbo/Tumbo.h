@@ -28,6 +28,7 @@
 class AnimSampledEventList;
 class EmotionManager_Tumbo;
 class InterestDirector_Tumbo;
+class ThoughtManager;
 class TumboInterestHost;
 class HotspotManager;
 class TumboCustomBehaviour;
@@ -257,6 +258,7 @@ public:
     EmotionManager_Tumbo& GetEmotions() { return *m_emotions; }
     // What the character looks at (the head, the eyes, blinking).
     InterestDirector_Tumbo& GetInterests() { return *m_interests; }
+    ThoughtManager& GetThoughts() { return *m_thoughts; }
     TumboCustomBehaviour& GetCustomBehaviour() { return *m_customBehaviour; }
 
     ~Tumbo() override;
@@ -313,6 +315,7 @@ private:
     std::unique_ptr<EmotionManager_Tumbo> m_emotions;
     std::unique_ptr<TumboInterestHost> m_interestHost;
     std::unique_ptr<InterestDirector_Tumbo> m_interests;
+    std::unique_ptr<ThoughtManager> m_thoughts;
     std::unique_ptr<TumboCustomBehaviour> m_customBehaviour;
     // The ankles' rig parts, and the ankle bits as last written to which
     // body (-1: not yet): they are written again only when either changes.
