@@ -366,7 +366,7 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     m_host.SetControlParameter("ControlParameters|EyeUD", eyeUD);
     m_host.SetControlParameter("ControlParameters|EyeLR", eyeLR);
 
-    QMP::Vector3 old = m_host.GetControlParameterVector("ControlParameters|Target");
+    QMP::Vector3 old = m_headTarget;
     if (!Finite(old))
         old = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     QMP::Vector3 head;
@@ -398,7 +398,8 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     }
     if (head.magnitudeSquared() >= 100000.0f)
         return;
-    m_host.SetControlParameterVector("ControlParameters|Target", QMP::Vector3(head.x, head.y, head.z, 0.0f));
+    m_headTarget = QMP::Vector3(head.x, head.y, head.z, 0.0f);
+    m_host.SetControlParameterVector("ControlParameters|Target", m_headTarget);
 
     if (m_host.HasFlag(kUnion, FIGHTING) || m_host.HasFlag(kUnion, DEFLECT_SKILLED))
         weight = std::min(0.5f, weight);

@@ -178,6 +178,8 @@ public:
     float GetTimeSinceBlink() const { return m_timeSinceBlink; }
     float GetBlinkInterval() const { return m_blinkInterval; }
     bool IsBlinkRequested() const { return m_blinkRequested; }
+    // The head target last written to the network.
+    const QMP::Vector3& GetHeadTarget() const { return m_headTarget; }
 
 protected:
     virtual void InitialiseInternal() = 0;
@@ -206,6 +208,10 @@ private:
     float m_blinkInterval = 0.0f;
     QMP::Vector3 m_lastTarget{0.0f, 0.0f, 0.0f, 0.0f};
     bool m_blinkRequested = false;
+    // Only this director writes the network's head target, and the network
+    // hands a three-float parameter back to no reader: the value written is
+    // kept here and eased from.
+    QMP::Vector3 m_headTarget{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // The character's own director: None, Hazard, Ground and Camera from the

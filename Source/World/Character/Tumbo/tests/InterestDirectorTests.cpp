@@ -157,6 +157,7 @@ TEST(InterestDirector, TheCameraWinsOverNoneThenItsAttentionFadesAndOutOfViewCom
     EXPECT_NEAR(fade, 3.17f, 0.05f);
     // The head looks at the camera.
     EXPECT_NEAR(host.vectors["ControlParameters|Target"].z, 5.0f, 0.5f);
+    EXPECT_NEAR(director.GetHeadTarget().z, 5.0f, 0.5f);
 
     // Out of view (behind the character): None takes over.
     host.camera = QMP::Vector3(0.0f, 1.5f, -5.0f, 1.0f);
