@@ -5,6 +5,7 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboRadar.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
@@ -36,11 +37,28 @@ namespace {
 
 bool g_installed = false;
 
+// Where the Tumbo walks is one of the things it looks at.
+class TumboNavInterests final : public NavInterests {
+public:
+    explicit TumboNavInterests(Tumbo& tumbo) : m_tumbo(tumbo) {}
+    uint32_t RegisterDestination(const QMP::Vector3& position) override
+    {
+        InterestDescriptor descriptor;
+        descriptor.extra = position;
+        return m_tumbo.GetInterests().RegisterInterest(kInterestDestination, descriptor).value;
+    }
+    void Unregister(uint32_t handle) override { m_tumbo.GetInterests().UnregisterInterest(InterestHandle{handle}); }
+
+private:
+    Tumbo& m_tumbo;
+};
+
 // The Tumbo's navigator, for the Tumbo's life: made on first use, let go
 // with the Tumbo. The AI director reaches it through its own accessor.
 struct Navigation {
     Tumbo* tumbo = nullptr;
     std::unique_ptr<TumboNavCharacter> character;
+    std::unique_ptr<TumboNavInterests> interests;
     std::unique_ptr<CharacterNavigator> navigator;
 };
 Navigation g_navigation;
@@ -56,6 +74,7 @@ void ReleaseNavigator()
     g_navigation.navigator->Stop();
     g_navigation.navigator->ReleaseControllers();
     g_navigation.navigator.reset();
+    g_navigation.interests.reset();
     g_navigation.character.reset();
     g_navigation.tumbo = nullptr;
 }
@@ -287,6 +306,8 @@ CharacterNavigator* GameTumboWiring::GetNavigator()
         g_navigation.character = std::make_unique<TumboNavCharacter>(*tumbo);
         g_navigation.navigator = std::make_unique<CharacterNavigator>(g_navigation.character.get());
         g_navigation.navigator->InitialiseControllers(GameWorld::GetNavHeightMap());
+        g_navigation.interests = std::make_unique<TumboNavInterests>(*tumbo);
+        g_navigation.navigator->SetInterests(g_navigation.interests.get());
         AIDirectorStandIn::SetNavigator(g_navigation.navigator.get());
     }
     // The director may be made after the navigator: hand it over each time.
