@@ -14,6 +14,8 @@
 #include "SubScreenQuests.h"
 #include "StandInFlowScreens.h"
 
+#include "VariationTracker.h"
+
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
 #include "TavMemory.h"
@@ -125,7 +127,8 @@ TavDictionaryEntry* Root(TavDictionary* dictionary)
 
 FlowEvent* CreateHi5Event()
 {
-    return Make("hi5", 0, kUnique, kStart | kFinish | kResume | kIsFinished, 1.0f, 1.0f);
+    return MakeWith("hi5", 0, kUnique, VariationTracker::OnHighFiveStart, VariationTracker::OnHighFiveFinish, nullptr,
+                    VariationTracker::OnHighFiveStart, VariationTracker::IsHighFiveFinished, 1.0f, 1.0f);
 }
 
 FlowEvent* CreateXpEvent(const float position[4], const float bounds[4], int32_t amount)

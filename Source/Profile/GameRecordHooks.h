@@ -19,6 +19,11 @@ struct GameRecordHooks {
     void (*removeGemCrumb)(const char* category, const char* item) = nullptr;
     void (*saveSleepRewards)(TavDictionaryEntry* root) = nullptr;
     void (*loadSleepRewards)(const TavDictionaryEntry* root) = nullptr;
+    // The variation tracker's timers, kept in a file of their own; the load
+    // answers whether that file was read. Left null: nothing is written and
+    // nothing was read.
+    void (*saveVariationTimers)() = nullptr;
+    bool (*loadVariationTimers)() = nullptr;
     // The world's level table: the current level's name, its index (-1 while
     // none is current), selecting a level by name (false, and nothing
     // changes, when the table has none of that name) and setting the index.

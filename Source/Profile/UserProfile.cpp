@@ -20,7 +20,6 @@
 #include "TavSvcsGameMetadata.h"
 #include "TavSvcsDLC.h"
 #include "TavSvcsGameShop.h"
-#include "VariationTracker.h"
 
 #include "TavDevice.h"
 #include "TavDictionary.h"
@@ -156,7 +155,8 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     UnlockablesRecord::Write(root);
     customisation->Save(root);
     tutorial->Save(root);
-    VariationTracker::Save();
+    if (GameRecordHooks::Get().saveVariationTimers)
+        GameRecordHooks::Get().saveVariationTimers();
     trainingProgression.Write(root);
     gameCenter.Save(root);
     droppables.Save(root);
@@ -239,7 +239,8 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     }
     cartUpgrades->Load(root, defaults);
     entities->Load(root, defaults, serverCopy);
-    const bool variationsRead = VariationTracker::Load();
+    const bool variationsRead =
+        GameRecordHooks::Get().loadVariationTimers && GameRecordHooks::Get().loadVariationTimers();
     questProgress->Load(root, defaults);
     UnlockablesRecord::Read(root);
     tutorial->Load(root);

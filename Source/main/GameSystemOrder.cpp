@@ -183,6 +183,8 @@ void InstallProfileRecordHooks()
     hooks.removeGemCrumb = Breadcrumbs::RemoveGemCrumb;
     hooks.saveSleepRewards = SleepRewards::Save;
     hooks.loadSleepRewards = SleepRewards::Load;
+    hooks.saveVariationTimers = [] { VariationTracker::Save(); };
+    hooks.loadVariationTimers = VariationTracker::Load;
     hooks.currentLevelName = GameWorldSpec::GetCurrentLevelName;
     hooks.currentLevelIndex = GameWorldSpec::GetCurrentLevelIndex;
     hooks.selectLevel = [](const char* name) { return GameWorldSpec::SelectLevel(name) != 0; };

@@ -5,14 +5,31 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboRadar.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
+#include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
+#include "Routines/RoutineCharacter.h"
 #include "Routines/RoutineFactory.h"
+#include "Camera/Camera.h"
+#include "CameraManager.h"
+#include "GameWorldSpec.h"
+#include "Interactions/InteractionList.h"
+#include "ObjectPlacementManager.h"
+#include "Progression.h"
+#include "Quests/ResourceSources.h"
+#include "UnlockManager.h"
+#include "TavString.h"
 #include "TumboCustomBehaviourStandIn.h"
 #include "TumboNavCharacter.h"
+#include "VariationTracker.h"
+#include "Balloon.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "Tutorial/TutorialManager.h"
 
 #include <memory>
 
@@ -20,11 +37,28 @@ namespace {
 
 bool g_installed = false;
 
+// Where the Tumbo walks is one of the things it looks at.
+class TumboNavInterests final : public NavInterests {
+public:
+    explicit TumboNavInterests(Tumbo& tumbo) : m_tumbo(tumbo) {}
+    uint32_t RegisterDestination(const QMP::Vector3& position) override
+    {
+        InterestDescriptor descriptor;
+        descriptor.extra = position;
+        return m_tumbo.GetInterests().RegisterInterest(kInterestDestination, descriptor).value;
+    }
+    void Unregister(uint32_t handle) override { m_tumbo.GetInterests().UnregisterInterest(InterestHandle{handle}); }
+
+private:
+    Tumbo& m_tumbo;
+};
+
 // The Tumbo's navigator, for the Tumbo's life: made on first use, let go
 // with the Tumbo. The AI director reaches it through its own accessor.
 struct Navigation {
     Tumbo* tumbo = nullptr;
     std::unique_ptr<TumboNavCharacter> character;
+    std::unique_ptr<TumboNavInterests> interests;
     std::unique_ptr<CharacterNavigator> navigator;
 };
 Navigation g_navigation;
@@ -40,6 +74,7 @@ void ReleaseNavigator()
     g_navigation.navigator->Stop();
     g_navigation.navigator->ReleaseControllers();
     g_navigation.navigator.reset();
+    g_navigation.interests.reset();
     g_navigation.character.reset();
     g_navigation.tumbo = nullptr;
 }
@@ -166,6 +201,69 @@ void PlayCustomAnimation(int32_t animation, float delay, int32_t check)
         tumbo->GetCustomBehaviour().PlayAnimation(animation, delay, check);
 }
 
+// What the variation tracker reads of the game.
+void InstallTrackerHooks()
+{
+    VariationTracker::Hooks tracker;
+    tracker.hasFlag = [](uint32_t set, uint32_t flag) {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && tumbo->HasFlag(set, flag);
+    };
+    tracker.attachedBalloons = [] { return Balloon::CountAttachedBalloons(nullptr, ""); };
+    tracker.tutorialRunning = [] { return TutorialManager::IsRunning(); };
+    tracker.currentRoutineKind = [] {
+        const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
+        return director ? director->GetCurrentRoutineKind() : -1;
+    };
+    tracker.queueHighFive = [] { FlowManager::QueueEvent(FlowEvents::CreateHi5Event()); };
+    VariationTracker::SetHooks(tracker);
+}
+
+bool CameraPosition(QMP::Vector3* out)
+{
+    const Camera* camera = CameraManager::GetActiveCamera();
+    if (!camera)
+        return false;
+    *out = QMP::Vector3(camera->position.x, camera->position.y, camera->position.z, 1.0f);
+    return true;
+}
+
+// What the Idle and Recovery routines ask of the game.
+void InstallRoutineGame()
+{
+    RoutineGame game;
+    game.minigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
+    game.minigameType = [] {
+        return MinigameManager::GetActiveMinigame() ? MinigameManager::GetActiveMinigameType() : -1;
+    };
+    game.tutorialCurrent = [] { return TutorialManager::GetCurrentTutorial() != nullptr; };
+    game.placementActive = [] { return ObjectPlacementManager::HasSelected(); };
+    game.cameraPosition = CameraPosition;
+    game.characterHeld = [] {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && InteractionList::IsObjectInteracted(tumbo);
+    };
+    game.levelEntry = [](QMP::Vector3* out) {
+        const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
+        if (!level)
+            return false;
+        *out = QMP::Vector3(level->entryPosition[0], level->entryPosition[1], level->entryPosition[2], 1.0f);
+        return true;
+    };
+    game.playerLevel = [] { return Progression::GetLevel(); };
+    game.unlockLevel = [](const char* name) { return UnlockManager::GetUnlockLevel(TavStringT(name)); };
+    game.awardXp = [](int32_t amount, int32_t reason, const QMP::Vector3& at, int32_t flags) {
+        const float position[3] = {at.x, at.y, at.z};
+        ResourceSources::AwardXp(amount, reason, position, static_cast<uint32_t>(flags), 1);
+    };
+    RoutineGame::Install(game);
+    // The Tumbo looks at the camera; no deflect training reports its skill
+    // yet.
+    TumboInterestHost::Hooks interests;
+    interests.cameraPosition = CameraPosition;
+    TumboInterestHost::SetHooks(interests);
+}
+
 const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};
 
 } // namespace
@@ -181,6 +279,8 @@ void GameTumboWiring::Install()
     director.tickleInteractionCount = nullptr;
     director.minigameMessage = TellMinigame;
     AIDirector::SetHooks(director);
+    InstallTrackerHooks();
+    InstallRoutineGame();
     const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
@@ -206,6 +306,8 @@ CharacterNavigator* GameTumboWiring::GetNavigator()
         g_navigation.character = std::make_unique<TumboNavCharacter>(*tumbo);
         g_navigation.navigator = std::make_unique<CharacterNavigator>(g_navigation.character.get());
         g_navigation.navigator->InitialiseControllers(GameWorld::GetNavHeightMap());
+        g_navigation.interests = std::make_unique<TumboNavInterests>(*tumbo);
+        g_navigation.navigator->SetInterests(g_navigation.interests.get());
         AIDirectorStandIn::SetNavigator(g_navigation.navigator.get());
     }
     // The director may be made after the navigator: hand it over each time.

@@ -1,6 +1,8 @@
 #include "PlaceholderRoutine.h"
 
 #include "RoutineFactory.h"
+#include "Routine_Idle.h"
+#include "Routine_Recovery.h"
 
 namespace {
 
@@ -135,6 +137,12 @@ void RoutineFactory::CreateAll(AIDirector& director)
         {RoutineKind::kBeingTickled, "Tickled"},
         {RoutineKind::kRecovery, "Recovery"},
     };
-    for (const Entry& entry : kRoutines)
-        new PlaceholderRoutine(director, entry.kind, entry.name);
+    for (const Entry& entry : kRoutines) {
+        if (entry.kind == RoutineKind::kIdle)
+            new Routine_Idle(director, 10.0f);
+        else if (entry.kind == RoutineKind::kRecovery)
+            new Routine_Recovery(director);
+        else
+            new PlaceholderRoutine(director, entry.kind, entry.name);
+    }
 }

@@ -19,7 +19,7 @@
 #include "Quests/ResourceSources.h"
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
-#include "ThoughtManager.h"
+#include "Character/Tumbo/Emotion/ThoughtManager.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
 #include "Tumbo.h"

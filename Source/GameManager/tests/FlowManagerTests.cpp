@@ -329,7 +329,9 @@ const TavStringT& Text()
 }
 
 const KindCase kKinds[] = {
-    {"hi5", [] { return FlowEvents::CreateHi5Event(); }, 0, 2, 1.0f, 1.0f, "sfrd"},
+    // The variation tracker's own callbacks: without a tracker no high five
+    // is pending, so the event is finished once started.
+    {"hi5", [] { return FlowEvents::CreateHi5Event(); }, 0, 2, 1.0f, 1.0f, "sfr", ""},
     {"xpOrbs",
      [] {
          const float p[4] = {1, 2, 3, 9};

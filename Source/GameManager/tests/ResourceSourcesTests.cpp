@@ -1,3 +1,4 @@
+#include "VariationTracker.h"
 #include "Quests/QuestReward.h"
 #include "Quests/ResourceSources.h"
 
@@ -71,9 +72,17 @@ protected:
         // Levels 0-4 need 100 each; level 5 is the last.
         Progression::SetLevelTable({100, 100, 100, 100, 100, 1000});
         CurrencyManager::LevelRewards() = {{"soft_cash", 10, 1}, {"gems", 2, 1}, {"soft_cash", 30, 1}};
+        // The variation tracker decides whether a level offers a high five;
+        // the offers it queues go to the log.
+        VariationTracker::Initialise(nullptr);
+        VariationTracker::Hooks tracker;
+        tracker.queueHighFive = [] { standins::Record("FlowManager::QueueEvent(hi5)"); };
+        VariationTracker::SetHooks(tracker);
     }
     void TearDown() override
     {
+        VariationTracker::SetHooks({});
+        VariationTracker::Deinitialise();
         FlowManager::Deinitialise();
         MentorSceneManager::Exit(); // clears the ceremony mode
         GameStates::Reset();
@@ -161,7 +170,8 @@ TEST_F(ResourceSourcesTest, ABeltLevelQueuesTheCeremonyAndTheSuitInOrder)
                                                  "postlevelupchecklevelup"}));
     EXPECT_FLOAT_EQ(FlowManager::GetQueuedEvent(2)->GetRemainingDelay(), 0.05f);
     EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("suit_ultimate"), true), 1);
-    EXPECT_EQ(standins::Count("VariationTracker::QueueHighFiveInRange(4,2)"), 1u);
+    // Level 2 lies in the belt slot's range (0 to 50): a high five is offered.
+    EXPECT_EQ(standins::Count("FlowManager::QueueEvent(hi5)"), 1u);
 
     // Without a belt or a suit at the level: the pop-up and the check only.
     FlowManager::Deinitialise();
@@ -169,7 +179,8 @@ TEST_F(ResourceSourcesTest, ABeltLevelQueuesTheCeremonyAndTheSuitInOrder)
     Progression::SetXp(100);
     ResourceSources::LevelUp(kReasonDebug);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"levelup", "postlevelupchecklevelup"}));
-    EXPECT_EQ(standins::Count("VariationTracker::QueueHighFiveInRange(3,3)"), 1u);
+    // Level 3 lies outside the plain level-up slot's range (51 to 999): none.
+    EXPECT_EQ(standins::Count("FlowManager::QueueEvent(hi5)"), 1u);
 }
 
 TEST_F(ResourceSourcesTest, TheLastLevelAndTheEndOfTheRewardTable)
@@ -303,8 +314,9 @@ TEST_F(ResourceSourcesTest, ASessionEndShowsAndSoundsOnlyWhenItReachesAnUnlock)
     };
     const Case cases[] = {
         {3,
-         {"ScreenLevelUp::ShowSessionEnd(dummy,3,0)", "VariationTracker::QueueHighFiveInRange(5,4)",
-          "AudioCategories::FadeCategory(music,1,0.5)", "ObjectAudio::PlayEvent(NewMovePopup)"},
+         // Level 4 lies outside the session-end slot's range (11 to 50): no
+         // high five is queued.
+         {"ScreenLevelUp::ShowSessionEnd(dummy,3,0)", "AudioCategories::FadeCategory(music,1,0.5)", "ObjectAudio::PlayEvent(NewMovePopup)"},
          {"ObjectAudio::StopEvent(NewMovePopup)", "AudioCategories::FadeCategory(music,0,0.5)"},
          {"mastered"}},
         {2, {}, {}, {}},

@@ -150,7 +150,8 @@ protected:
         standins::SetRecording(true);
         AIDirectorStandIn::ResetStandIn();
         Balloon::ResetStandIn();
-        VariationTracker::SetStandInTouchReactionDue(false);
+        // Without a tracker no touch reaction is due.
+        VariationTracker::Deinitialise();
         GameFlags::Reset();
         PhysXUtils::Initialise();
         PhysXUtils::CreateScene();

@@ -38,6 +38,11 @@ GameRecordHooks RecordingRecordHooks()
     };
     hooks.saveSleepRewards = [](TavDictionaryEntry*) { standins::Record("SleepRewards::Save"); };
     hooks.loadSleepRewards = [](const TavDictionaryEntry*) { standins::Record("SleepRewards::Load"); };
+    hooks.saveVariationTimers = [] { standins::Record("VariationTracker::Save"); };
+    hooks.loadVariationTimers = [] {
+        standins::Record("VariationTracker::Load");
+        return false;
+    };
     // A level table of the answers' level names.
     hooks.currentLevelName = [] { return standins::GetAnswers().currentLevelName.c_str(); };
     hooks.currentLevelIndex = [] { return standins::GetAnswers().currentLevelIndex; };

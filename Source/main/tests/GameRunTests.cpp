@@ -2,6 +2,7 @@
 // frame floor on an injected clock (no real sleeping) and every system not
 // built yet recording its calls.
 
+#include "VariationTracker.h"
 #include "FrameTiming.h"
 #include "GameBoot.h"
 #include "Fonts/GameFonts.h"
@@ -171,11 +172,12 @@ TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
     const int32_t level = Progression::GetLevel();
 
     standins::Clear();
+    ASSERT_NE(VariationTracker::GetInstance(), nullptr);
+    const float reactionClock = VariationTracker::GetInstance()->timeSinceLastReaction;
     for (int i = 0; i < 300; ++i)
         GameBoot::FrameCallback();
-    // The quest manager runs first in each frame (being real it records
-    // nothing); the step after it stands for the frame.
-    EXPECT_EQ(standins::Count("VariationTracker::Update(0.0333333)"), 300u);
+    // The variation tracker is stepped once per frame: 300 frames of 1/30 s.
+    EXPECT_NEAR(VariationTracker::GetInstance()->timeSinceLastReaction - reactionClock, 10.0f, 1e-3f);
     EXPECT_EQ(standins::Count("GameWorld::Update(0.0166667)"), 600u);
     EXPECT_EQ(standins::Count("Floor::Sleep(20000,held=1)"), 300u); // the fake clock stands still
     // The post-initialisation level-up check ran (and found no level).
@@ -195,7 +197,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     const std::vector<std::string> running = {
         "TavScreen::BeginRender",
         // (The quest manager runs here; being real it records nothing.)
-        "VariationTracker::Update(0.0333333)",
+        // (The variation tracker runs here; being real it records nothing.)
         // (The tutorial manager, then the Kumbara manager, run here; being
         // real they record nothing.)
         // (the real minigame manager updates here)

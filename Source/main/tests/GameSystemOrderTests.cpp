@@ -140,7 +140,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // nothing: its catalogues exist afterwards.)
         "EntityWaypointManager::Initialise",
         "TavKinetra::CreatePhysicsScene",
-        "VariationTracker::Initialise",
+        // (The variation tracker starts here; being real it records nothing.)
         "LoadingScreen::SetProgress(20)",
         "OnlineServices::Start",
         "OnlineServices::WaitForPortal(10)",
@@ -269,7 +269,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "HeldItemManager::UnloadHeldItemIds",
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
-        "VariationTracker::Deinitialise",
+        // (The variation tracker is released here.)
         // Slots 1 and 3 are freed; slot 2 was never loaded.
         "TavFont::Destroy",
         "TavFont::Destroy",

@@ -76,7 +76,7 @@ TEST(RoutineFactory, MakesTheThirtyTwoRoutinesIdleFirstRecoveryLast)
     EXPECT_EQ(kinds.count(1), 0u);
     EXPECT_EQ(kinds.count(2), 0u);
     EXPECT_TRUE(f.R(RoutineKind::kTrampoline).IsFlagged());
-    EXPECT_FALSE(f.R(RoutineKind::kIdle).IsFlagged());
+    EXPECT_FALSE(static_cast<Routine*>(f.director.GetRoutine(RoutineKind::kIdle))->IsFlagged());
 }
 
 TEST(Routine, EachActivationCountsAndPostsEvent106)
@@ -138,8 +138,9 @@ TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndA
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
-    EXPECT_EQ(f.R(RoutineKind::kRecovery).GetPrepareCount(), 1);
+    // Back in action and standing idle: Recovery ends.
     f.senses.flags.clear();
+    f.senses.flags.insert(12);
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
     // A one-frame routine: pushed, run once, then Idle again, each start an

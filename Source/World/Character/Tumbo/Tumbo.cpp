@@ -3,6 +3,9 @@
 #include "TumboHosts.h"
 #include "TumboNetworkObserver.h"
 #include "Emotion/EmotionManager_Tumbo.h"
+#include "Emotion/InterestDirector.h"
+#include "Emotion/ThoughtManager.h"
+#include "Emotion/TumboInterestHost.h"
 
 #include "AnimNetworkCache.h"
 #include "AnimationStateFlag.h"
@@ -209,6 +212,16 @@ void Tumbo::Initialise()
     m_radar->Initialise();
     m_emotions = std::make_unique<EmotionManager_Tumbo>(*m_hosts);
     m_emotions->Initialise();
+    m_interestHost = std::make_unique<TumboInterestHost>(*this);
+    m_interests = std::make_unique<InterestDirector_Tumbo>(*m_interestHost);
+    m_interests->Initialise();
+    m_thoughts = std::make_unique<ThoughtManager>();
+    m_thoughts->Initialise(
+        [](const void* character) {
+            const TumboMind* mind = static_cast<const Tumbo*>(character)->GetMind();
+            return mind ? mind->GetCurrentRoutineKind() : -1;
+        },
+        this);
     m_customBehaviour = std::make_unique<TumboCustomBehaviour>(*m_hosts);
     m_mindFactory = g_mindFactory;
     if (m_mindFactory.create)
@@ -223,6 +236,10 @@ Tumbo::~Tumbo()
     m_mind = nullptr;
     if (m_emotions)
         m_emotions->Shutdown();
+    if (m_interests)
+        m_interests->Shutdown();
+    if (m_thoughts)
+        m_thoughts->Shutdown();
     m_drive.Shutdown();
     if (GetSomatraCharacter())
         SomatraPool::Release(*this);
@@ -293,7 +310,9 @@ void Tumbo::Update(float dt)
         ProcessQueuedImpulses(dt);
         if (m_mind)
             m_mind->Update(dt);
+        m_interests->Update(dt);
         m_emotions->Update(dt);
+        m_thoughts->Update(dt);
         m_radar->Update(dt);
     }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));

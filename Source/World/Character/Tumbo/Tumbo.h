@@ -29,6 +29,9 @@
 
 class AnimSampledEventList;
 class EmotionManager_Tumbo;
+class InterestDirector_Tumbo;
+class ThoughtManager;
+class TumboInterestHost;
 class HotspotManager;
 class TumboCustomBehaviour;
 class TumboHosts;
@@ -297,6 +300,9 @@ public:
     TumboMind* GetMind() const { return m_mind; }
     TumboRadar& GetRadar() { return *m_radar; }
     EmotionManager_Tumbo& GetEmotions() { return *m_emotions; }
+    // What the character looks at (the head, the eyes, blinking).
+    InterestDirector_Tumbo& GetInterests() { return *m_interests; }
+    ThoughtManager& GetThoughts() { return *m_thoughts; }
     TumboCustomBehaviour& GetCustomBehaviour() { return *m_customBehaviour; }
 
     ~Tumbo() override;
@@ -380,6 +386,9 @@ private:
     std::unique_ptr<TumboHosts> m_hosts;
     std::unique_ptr<TumboRadar> m_radar;
     std::unique_ptr<EmotionManager_Tumbo> m_emotions;
+    std::unique_ptr<TumboInterestHost> m_interestHost;
+    std::unique_ptr<InterestDirector_Tumbo> m_interests;
+    std::unique_ptr<ThoughtManager> m_thoughts;
     std::unique_ptr<TumboCustomBehaviour> m_customBehaviour;
     // The ankles' rig parts, and the ankle bits as last written to which
     // body (-1: not yet): they are written again only when either changes.

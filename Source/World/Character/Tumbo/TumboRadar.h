@@ -94,6 +94,8 @@ public:
     float GetLimbImpulse(int32_t limb) const { return m_limbImpulse[limb]; }
     Entity* GetIgnoredObject() const { return m_ignoredObject; }
     float GetKineticThreshold() const { return m_kineticThreshold; }
+    // The scene's kinetic energy as the radar's host measures it.
+    float GetSceneKineticEnergy() const { return m_host.GetSceneKineticEnergy(); }
     float GetImpulseThreshold() const { return m_impulseThreshold; }
 
 private:

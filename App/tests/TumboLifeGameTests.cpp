@@ -1,0 +1,137 @@
+// The living Tumbo in the running game, headless: after boot it idles with
+// its head and eyes on the camera and blinks; knocked over it falls, the
+// director runs Recovery (event 106 with kind 0) and the network is asked
+// to get up.
+
+#include "AIDirector.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
+#include "Character/Tumbo/Emotion/TumboInterestHost.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboNetworkObserver.h"
+#include "Core/GameFlags.h"
+#include "FlowManager.h"
+#include "GameEvents.h"
+#include "GameListeners.h"
+#include "GameTumboWiring.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "PhysicsContact.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LifeRequestLog final : public TumboNetworkObserver {
+public:
+    void OnRequest(uint32_t, const char* name, bool set) override
+    {
+        if (set)
+            requests.emplace_back(name);
+    }
+    void OnControlParameter(uint16_t, const char*, float) override {}
+    bool Saw(const char* name) const { return std::find(requests.begin(), requests.end(), name) != requests.end(); }
+    std::vector<std::string> requests;
+};
+
+// The routine kinds of the events 106 the game posts.
+std::vector<int32_t> g_lifeActivated;
+
+void HearActivations(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if (id == 106 && count == 1)
+        g_lifeActivated.push_back(static_cast<const GameEventInt*>(values[0])->value);
+}
+
+// The game's own listeners, then this test's.
+std::vector<GameEvents::Listener> g_lifeListeners;
+
+void ListenAlongside()
+{
+    const auto table = GameListeners::Table();
+    g_lifeListeners.assign(table.begin(), table.end());
+    g_lifeListeners.push_back({HearActivations, nullptr, false});
+    GameEvents::SetListeners(g_lifeListeners);
+}
+
+struct LivingGame {
+    tavtest::HeadlessGame game;
+    Tumbo* tumbo = nullptr;
+    AIDirector* director = nullptr;
+
+    bool Start()
+    {
+        game.Launch();
+        if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+            return false;
+        FlowManager::Clear();
+        GameFlags::SetWorldPaused(false);
+        game.Driver().Step(60);
+        tumbo = GameTumboWiring::GetTumbo();
+        director = AIDirector::Of(tumbo);
+        return director != nullptr;
+    }
+    ~LivingGame()
+    {
+        GameListeners::Install();
+        game.App().Terminate();
+    }
+};
+
+TEST(TumboLifeGameTest, AfterBootTheTumboIdlesLooksAtTheCameraAndBlinks)
+{
+    LivingGame run;
+    ASSERT_TRUE(run.Start());
+    run.game.Driver().Step(300);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    InterestDirector& interests = run.tumbo->GetInterests();
+    ASSERT_NE(interests.GetCurrentInterest(), nullptr);
+    EXPECT_EQ(interests.GetCurrentInterest()->GetType(), kInterestCamera);
+    // The head's target lies on the line from the spine to the camera, and
+    // the look has its full weight.
+    TumboInterestHost host(*run.tumbo);
+    const QMP::Vector3 camera = host.GetCameraPosition();
+    const QMP::Vector3 pivot = run.tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+    const QMP::Vector3 toCamera = camera - pivot;
+    const QMP::Vector3 toTarget = interests.GetHeadTarget() - pivot;
+    ASSERT_GT(toCamera.magnitude(), 1.0f);
+    ASSERT_GT(toTarget.magnitude(), 0.5f);
+    EXPECT_GT(toCamera.dot(toTarget) / (toCamera.magnitude() * toTarget.magnitude()), 0.95f);
+    EXPECT_GT(host.GetControlParameter("ControlParameters|LookWeight"), 0.9f);
+    // It blinked within the last five seconds (every 2 to 5 s).
+    EXPECT_LT(interests.GetTimeSinceBlink(), 5.1f);
+}
+
+// A hard knock (the contact dispatch's limb impulses) topples the Tumbo:
+// the director starts Recovery, which asks the network to get up once the
+// body lies still on flat ground.
+TEST(TumboLifeGameTest, KnockedOverTheTumboRecoversAndIsAskedToGetUp)
+{
+    LivingGame run;
+    ASSERT_TRUE(run.Start());
+    g_lifeActivated.clear();
+    ListenAlongside();
+    LifeRequestLog log;
+    run.tumbo->SetNetworkObserver(&log);
+    ASSERT_NE(PhysicsContacts::GetHooks().addLimbImpulse, nullptr);
+    bool recovering = false;
+    for (int i = 0; i < 240 && !recovering; ++i) {
+        if (i < 10)
+            PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+        run.game.Driver().Step(1);
+        recovering = run.director->GetCurrentRoutineKind() == RoutineKind::kRecovery;
+    }
+    ASSERT_TRUE(recovering);
+    EXPECT_NE(std::find(g_lifeActivated.begin(), g_lifeActivated.end(), RoutineKind::kRecovery),
+              g_lifeActivated.end());
+    for (int i = 0; i < 1200 && !log.Saw("GetUp"); ++i)
+        run.game.Driver().Step(1);
+    EXPECT_TRUE(log.Saw("GetUp"));
+    EXPECT_TRUE(log.Saw("ForceToIdle"));
+    run.tumbo->SetNetworkObserver(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,375 @@
+#include "Routine_Recovery.h"
+
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "GameEvents.h"
+#include "VariationTracker.h"
+
+#include "TavRandom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kMain = AnimNetworkInstance::kMainFlags;
+constexpr uint32_t kUnion = AnimNetworkInstance::kAllFlags;
+constexpr uint32_t kSource = AnimNetworkInstance::kSourceFlags;
+
+// Consumable effects that hold the body (their timer slots: type - 1).
+constexpr int32_t kHoldingEffects[] = {3 /* Freeze */, 2 /* Unconscious */, 4 /* Dizzy */, 5 /* Antigravity */};
+
+constexpr float kLongRay = 10.0f;
+// Shapes of awnings and the like: the body is nudged off them.
+constexpr uint32_t kNudgeGroupBit = 0x80000;
+
+void PostKind(int32_t id, int32_t kind)
+{
+    GameEventInt value(kind);
+    GameEvents::Broadcast1(id, &value);
+}
+
+void PostPhase(int32_t kind, GameEventString& phase)
+{
+    GameEventInt value(kind);
+    GameEvents::Broadcast2(Routine_Recovery::kEventRecoveryPhase, &value, &phase);
+}
+
+QMP::Vector3 Horizontal(const QMP::Vector3& v)
+{
+    return QMP::Vector3(v.x, 0.0f, v.z, 0.0f);
+}
+
+} // namespace
+
+Routine_Recovery::Routine_Recovery(AIDirector& director)
+    : Routine(director), m_body(RoutineCharacter::For(director))
+{
+    const RoutineGame& game = RoutineGame::Get();
+    m_perfectLandingsLevel = game.unlockLevel ? game.unlockLevel("PerfectLandings") : -1;
+}
+
+RoutineCharacter& Routine_Recovery::Body() const
+{
+    RoutineCharacter* override = RoutineCharacter::GetOverride();
+    return override ? *override : *m_body;
+}
+
+float Routine_Recovery::LandingChance(int32_t playerLevel, int32_t unlockLevel)
+{
+    // An unlock at level 1 is open from the start (the ratio would be 0/0).
+    const float span = static_cast<float>(unlockLevel - 1);
+    const float l = span != 0.0f ? static_cast<float>(playerLevel - 1) / span : (playerLevel >= 1 ? 1.0f : -1.0f);
+    if (l < 0.0f)
+        return 0.0f;
+    if (l > 1.0f)
+        return 0.5f;
+    return 0.5f * l;
+}
+
+float Routine_Recovery::TimeToGround(float height, float v, float g)
+{
+    const float h = height - 0.2f;
+    if (!(h > 0.0f) || g >= 0.0f)
+        return 0.0f;
+    const float root = -2.0f * h / g + (v * v) / (g * g);
+    return std::sqrt(std::max(0.0f, root)) - v / g;
+}
+
+void Routine_Recovery::Prepare(const RoutineRequest& request)
+{
+    Setup(static_cast<int32_t>(request.values[0]), static_cast<int32_t>(request.values[1]),
+          static_cast<int32_t>(request.values[2]));
+}
+
+void Routine_Recovery::Setup(int32_t a, int32_t b, int32_t c)
+{
+    m_setup[0] = a;
+    m_setup[1] = b;
+    m_setup[2] = c;
+    Body().SetControlParameter("ControlParameters|GetUpVariation", static_cast<float>(m_getUpVariation));
+}
+
+void Routine_Recovery::OnActivate()
+{
+    m_getUpTimer = 0.0f;
+    m_armFixSign = 0.0f;
+    m_perfectLanding = false;
+    m_wasFreefalling = false;
+    m_landingRewarded = false;
+    RoutineCharacter& body = Body();
+    body.SendRequest("ForceToIdle", true);
+    body.SetControlParameter("ControlParameters|HoldEverything", 0.5f);
+    PostKind(kEventRoutineActivated, GetKind());
+}
+
+void Routine_Recovery::OnDeactivate()
+{
+    m_getUpVariation = 0;
+    RoutineCharacter& body = Body();
+    body.SetControlParameter("ControlParameters|HoldEverything", 0.0f);
+    body.SetControlParameter("ControlParameters|GetUpVariation", 0.0f);
+    PostKind(kEventRecoveryEnded, GetKind());
+}
+
+Routine_Recovery::ReturnState Routine_Recovery::GetReturnState() const
+{
+    const RoutineCharacter& body = Body();
+    if (body.GetControlParameter("ControlParameters|GetUpVariation") == 3.0f)
+        return ReturnState::kFighting;
+    if (body.GetControlParameter("ControlParameters|GetUpSuperVariation") == 1.0f)
+        return ReturnState::kSkating;
+    return ReturnState::kIdle;
+}
+
+bool Routine_Recovery::IsReturnStateShown() const
+{
+    const RoutineCharacter& body = Body();
+    if (body.HasFlag(kUnion, IDLE_IDLE))
+        return true;
+    switch (GetReturnState()) {
+    case ReturnState::kFighting:
+        return body.HasFlag(kUnion, FIGHTING_IDLE);
+    case ReturnState::kSkating:
+        return body.HasFlag(kUnion, SKATING_IDLE);
+    default:
+        return false;
+    }
+}
+
+void Routine_Recovery::SetReturnState()
+{
+    RoutineCharacter& body = Body();
+    const char* target = "AnimationStates|Idle";
+    const ReturnState state = GetReturnState();
+    if (state == ReturnState::kFighting) {
+        body.SetStateMachineTarget("AnimationStates|Fighting|Fighting",
+                                   "AnimationStates|Fighting|Fighting|Idle|PassThroughTaunt");
+        target = "AnimationStates|Fighting|MirrorIfNeeded";
+    }
+    else if (state == ReturnState::kSkating) {
+        body.SetStateMachineTarget("AnimationStates|Skating", "AnimationStates|Skating|SkatingIdle|SingleFrame1");
+    }
+    body.SetStateMachineTarget("AnimationStates", target);
+}
+
+void Routine_Recovery::PredictLanding()
+{
+    RoutineCharacter& body = Body();
+    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
+    float c = 0.0f;
+    float t = 0.0f;
+    const bool hit = body.CastDown(hip, kLongRay, &c);
+    if (hit)
+        t = TimeToGround(c, body.GetJointVelocity(Tumbo::kTrackerHip).y, body.GetGravityY());
+    else
+        c = 0.0f;
+    body.SetControlParameter("ControlParameters|FreefallDistanceToGround", c);
+    body.SetControlParameter("ControlParameters|FreefallTimeToGround", t);
+
+    bool flat = false;
+    if (t > 0.0f) {
+        flat = true;
+        const float offsets[4][2] = {{0.3f, 0.3f}, {0.3f, -0.3f}, {-0.3f, -0.3f}, {-0.3f, 0.3f}};
+        for (const auto& offset : offsets) {
+            float d = 0.0f;
+            const QMP::Vector3 from(hip.x + offset[0], hip.y, hip.z + offset[1], 1.0f);
+            if (!body.CastDown(from, kLongRay, &d) || std::fabs(d - c) > 0.1f) {
+                flat = false;
+                break;
+            }
+        }
+    }
+    const bool freefall = body.HasFlag(kMain, FREEFALL);
+    if (freefall && !m_wasFreefalling) {
+        const RoutineGame& game = RoutineGame::Get();
+        const int32_t level = game.playerLevel ? game.playerLevel() : 1;
+        m_perfectLanding = LandingChance(level, m_perfectLandingsLevel) > TavRandom::GlobalGetFloat();
+    }
+    if (freefall)
+        body.SendRequest("LandIt", flat && m_perfectLanding);
+    m_wasFreefalling = freefall;
+}
+
+bool Routine_Recovery::OutOfActionStep()
+{
+    RoutineCharacter& body = Body();
+    if (!body.HasFlag(kUnion, OUT_OF_ACTION) || body.HasFlag(kSource, OUT_OF_ACTION))
+        return false;
+    if (!body.HasFlag(kUnion, FOLLOW_ANIMATION) && !IsReturnStateShown())
+        SetReturnState();
+    const float fallen = body.GetControlParameter("ControlParameters|FallenTime");
+    const float standingStill = body.GetControlParameter("ControlParameters|StandingStillTime");
+    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
+    // Something moving under the hips (an object the body lies on) blocks
+    // the get-up; the ground itself does not.
+    bool hipBlocked = body.CastDownOnBody(hip, fallen > 0.0f ? 1.5f : 1.0f);
+    bool canGetUp = false;
+    if (fallen > 0.0f) {
+        // Lying: every part that touches the ground lies on one level.
+        float c = 0.0f;
+        if (body.CastDown(hip, kLongRay, &c)) {
+            const float ground = hip.y - c;
+            bool agree = true;
+            for (const int32_t tracker : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
+                                          Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl}) {
+                const QMP::Vector3 from = body.GetJointPosition(tracker);
+                float d = 0.0f;
+                if (!body.CastDown(from, kLongRay, &d) || std::fabs((from.y - d) - ground) > 0.05f) {
+                    agree = false;
+                    break;
+                }
+            }
+            canGetUp = agree && !hipBlocked;
+        }
+    }
+    else {
+        // On its feet or crouched: off awnings, and steady on both feet.
+        const auto nudge = [&body]() { body.ApplyImpulse(QMP::Vector3(0.0f, 0.0f, -1.0f, 0.0f), 0.1f); };
+        if (body.CastDown(hip, 1.0f, nullptr, kNudgeGroupBit)) {
+            QMP::Vector3 entry = GetDirector()->GetPlacement().entryPosition;
+            const RoutineGame& game = RoutineGame::Get();
+            if (game.levelEntry)
+                game.levelEntry(&entry);
+            QMP::Vector3 toward = Horizontal(entry - hip);
+            const float length = toward.magnitude();
+            if (length > 1e-6f)
+                body.ApplyImpulse(toward * (1.0f / length), 0.05f);
+            hipBlocked = true;
+        }
+        const QMP::Vector3 left = body.GetJointPosition(Tumbo::kTrackerLeftAnkle);
+        const QMP::Vector3 right = body.GetJointPosition(Tumbo::kTrackerRightAnkle);
+        if (std::fabs(left.y - right.y) > 0.05f) {
+            if (standingStill > 0.6f)
+                nudge();
+            canGetUp = false;
+        }
+        else if (!hipBlocked) {
+            canGetUp = body.CastDown(left, 0.35f, nullptr) && body.CastDown(right, 0.35f, nullptr);
+            if (!canGetUp && standingStill > 0.6f)
+                nudge();
+        }
+    }
+    if (canGetUp && !hipBlocked) {
+        body.SendRequest("GetUp", true);
+        const RoutineGame& game = RoutineGame::Get();
+        const int32_t type = game.minigameType ? game.minigameType() : -1;
+        if (type == 1 || type == 2)
+            body.SendRequest("FastGetUp", true);
+        m_getUpTimer = 0.0f;
+        body.SetControlParameter("ControlParameters|GetUpLArmFix", 0.0f);
+        body.SetControlParameter("ControlParameters|GetUpRArmFix", 0.0f);
+    }
+    return true;
+}
+
+void Routine_Recovery::SetGetUpPose()
+{
+    RoutineCharacter& body = Body();
+    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
+    const QMP::Vector3 spine = body.GetJointPosition(Tumbo::kTrackerSpineHi);
+    const QMP::Vector3 z = body.GetJointOrientation(Tumbo::kTrackerHip).rotateVector(QMP::Vector3(0, 0, 1));
+    const QMP::Vector3 x = body.GetJointOrientation(Tumbo::kTrackerSpineHi).rotateVector(QMP::Vector3(1, 0, 0));
+    const QMP::Vector3 front = 0.5f * (z + x);
+    QMP::Vector3 direction = Horizontal(spine - hip);
+    const float length = direction.magnitude();
+    direction = length > 1e-6f ? direction * (1.0f / length) : QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+    if (front.y > -0.15f) {
+        body.SetControlParameter("ControlParameters|GetUpType", 1.0f);
+        direction = -direction;
+    }
+    else {
+        body.SetControlParameter("ControlParameters|GetUpType", 0.0f);
+    }
+    // The arms start from the animation's own pose.
+    body.SetControlParameter("ControlParameters|GetUpLArmFix", 0.0f);
+    body.SetControlParameter("ControlParameters|GetUpRArmFix", 0.0f);
+    if (VariationTracker::IsTouchReactionDue())
+        VariationTracker::ResetReactionTime();
+    const QMP::Vector3 current = body.GetControlParameterVector("ControlParameters|GetUpDirection");
+    if (current.dot(direction) < 0.8f) {
+        body.SetControlParameterVector("ControlParameters|GetUpDirection", direction);
+        const float cosine = std::clamp(direction.z, -1.0f, 1.0f);
+        float angle = std::acos(cosine) * 180.0f / 3.14159265f;
+        if (direction.x > 0.0f)
+            angle = -angle;
+        body.SetControlParameter("ControlParameters|GetUpAngle", angle);
+    }
+}
+
+void Routine_Recovery::Finish()
+{
+    RoutineCharacter& body = Body();
+    if (body.HasFlag(kMain, LOCOMOTION)) {
+        body.SendRequest("Stop", true);
+        return;
+    }
+    if (body.HasFlag(kUnion, LAND)) {
+        if (!m_landingRewarded) {
+            m_landingRewarded = true;
+            const RoutineGame& game = RoutineGame::Get();
+            if (game.awardXp) {
+                const QMP::Vector3 left = body.GetJointPosition(Tumbo::kTrackerLeftAnkle);
+                const QMP::Vector3 right = body.GetJointPosition(Tumbo::kTrackerRightAnkle);
+                game.awardXp(kLandingXp, kLandingXpReason, 0.5f * (left + right), kLandingXpFlags);
+            }
+        }
+        return;
+    }
+    for (const uint32_t flag : {OUT_OF_ACTION, GETUP_SK, GETUP_HK, FREEFALL, LAND})
+        if (body.HasFlag(kUnion, flag))
+            return;
+    if (!IsReturnStateShown())
+        return;
+    SetDone();
+    body.SendRequest("DefaultBalance", true);
+}
+
+void Routine_Recovery::Update(float dt)
+{
+    static GameEventString s_freefall("Freefall");
+    static GameEventString s_getup("Getup");
+    SetStarted(true);
+    RoutineCharacter& body = Body();
+    PredictLanding();
+    for (const int32_t effect : kHoldingEffects)
+        if (body.GetEffectTime(effect) > 0.0f)
+            return;
+    // No ice rink is usable yet: the get-up is the plain one.
+    body.SetControlParameter("ControlParameters|GetUpSuperVariation", 0.0f);
+    if (OutOfActionStep())
+        return;
+    const bool fighting = GetReturnState() == ReturnState::kFighting;
+    if (body.HasFlag(kMain, FREEFALL)) {
+        const QMP::Vector3 v = body.GetCentreOfMassVelocity();
+        if (v.x * v.x + v.z * v.z >= 5.0f)
+            body.SendRequest("React", true);
+        PostPhase(GetKind(), s_freefall);
+    }
+    else if (body.HasFlag(kMain, GETUP_HK)) {
+        if (body.GetSceneKineticEnergy() > (fighting ? 100.0f : 40.0f))
+            body.SendRequest("React", true);
+        body.SetControlParameter("ControlParameters|GetUpLArmFix", 0.0f);
+        body.SetControlParameter("ControlParameters|GetUpRArmFix", 0.0f);
+        PostPhase(GetKind(), s_getup);
+    }
+    else if (body.HasFlag(kMain, GETUP_SK)) {
+        const float energy = body.GetSceneKineticEnergy();
+        if (energy > 0.0f && energy < (fighting ? 350.0f : 175.0f) && m_getUpTimer > 0.15f) {
+            body.SendRequest("GetUp", true);
+            body.SendRequest("BalloonReleaseRight", true);
+            body.SendRequest("BalloonReleaseLeft", true);
+        }
+        else if (m_getUpTimer > kGetUpPatience) {
+            body.SendRequest("React", true);
+        }
+        else {
+            SetGetUpPose();
+        }
+        m_getUpTimer += dt;
+    }
+    else {
+        Finish();
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// Routine_Recovery: looks after the character from the moment physics takes
+// its body (it trips, is thrown, falls, is knocked down) until it stands
+// again in the state it returns to. It predicts landings and grants perfect
+// ones, asks the network to get up when the ground and the scene are quiet,
+// feeds the get-up pose, rewards a landing once per activation, and ends
+// once the network is back in its idle, skating or fighting state.
+//
+// The phases follow the network's flags: out of action (lying, waiting for
+// quiet flat ground), the soft-keyframe get-up, the hard-keyframe get-up,
+// back in the return state ("DefaultBalance", done). A fall may come at any
+// point; each new fall rolls the perfect landing afresh.
+
+#include "Routine.h"
+#include "RoutineCharacter.h"
+
+#include <memory>
+
+class Routine_Recovery final : public Routine {
+public:
+    static constexpr int32_t kEventRecoveryEnded = 107;
+    static constexpr int32_t kEventRecoveryPhase = 109;
+    // The soft-keyframe phase gives up waiting for a calm scene after this.
+    static constexpr float kGetUpPatience = 0.75f;
+    // The experience reward of a landing: amount, reason, fly-up flags.
+    static constexpr int32_t kLandingXp = 1;
+    static constexpr int32_t kLandingXpReason = 10;
+    static constexpr int32_t kLandingXpFlags = 3;
+
+    explicit Routine_Recovery(AIDirector& director);
+
+    int32_t GetKind() const override { return RoutineKind::kRecovery; }
+    const char* GetName() const { return "Recovery"; }
+    bool IsFlagged() const override { return true; }
+    void Prepare(const RoutineRequest& request) override;
+
+    void Setup(int32_t a, int32_t b, int32_t c);
+    // The touch interactions pick the get-up of a reaction (0: the plain one).
+    void SetGetUpVariation(int32_t variation) { m_getUpVariation = variation; }
+    int32_t GetGetUpVariation() const { return m_getUpVariation; }
+
+    // The chance of a perfect landing at a player level for an unlock level
+    // (-1: no unlock): 0 below level 1's share, half once the unlock is reached.
+    static float LandingChance(int32_t playerLevel, int32_t unlockLevel);
+    // Seconds to fall `height` metres to the ground from vertical speed v
+    // under gravity g (negative); 0 for 0.2 m or less.
+    static float TimeToGround(float height, float v, float g);
+
+    bool IsPerfectLanding() const { return m_perfectLanding; }
+    bool WasLandingRewarded() const { return m_landingRewarded; }
+    float GetGetUpTimer() const { return m_getUpTimer; }
+    int32_t GetPerfectLandingsLevel() const { return m_perfectLandingsLevel; }
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void Update(float dt) override;
+
+private:
+    enum class ReturnState { kIdle, kFighting, kSkating };
+
+    RoutineCharacter& Body() const;
+    void PredictLanding();
+    void SetReturnState();
+    ReturnState GetReturnState() const;
+    bool IsReturnStateShown() const;
+    bool OutOfActionStep();
+    void SetGetUpPose();
+    void Finish();
+
+    std::unique_ptr<RoutineCharacter> m_body;
+    int32_t m_getUpVariation = 0;
+    int32_t m_setup[3] = {-1, -1, -1};
+    float m_getUpTimer = 0.0f;
+    float m_armFixSign = 0.0f;
+    bool m_perfectLanding = false;
+    bool m_wasFreefalling = false;
+    bool m_landingRewarded = false;
+    int32_t m_perfectLandingsLevel = -1;
+};

@@ -1,0 +1,270 @@
+#include "FakeRoutineCharacter.h"
+#include "RoutineFactory.h"
+#include "Routine_Recovery.h"
+
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "GameEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kRecoveryMain = AnimNetworkInstance::kMainFlags;
+constexpr uint32_t kRecoveryUnion = AnimNetworkInstance::kAllFlags;
+
+class RecoverySenses final : public AIDirectorSenses {
+public:
+    explicit RecoverySenses(const FakeRoutineCharacter& body) : m_body(body) {}
+    bool HasUnionFlag(uint32_t flag) const override { return m_body.HasFlag(kRecoveryUnion, flag); }
+    bool HasSampledEvent(int32_t) const override { return false; }
+    void SetAlternateCollisionFilter(bool) override {}
+
+private:
+    const FakeRoutineCharacter& m_body;
+};
+
+struct RecoveryAnswers {
+    int32_t minigameType = -1;
+    int32_t playerLevel = 1;
+    int32_t unlockLevel = 5;
+    QMP::Vector3 entry{2.0f, 0.0f, 8.0f, 1.0f};
+    int32_t awards = 0;
+    std::vector<std::pair<int32_t, int32_t>> events; // id, kind
+};
+RecoveryAnswers g_recovery;
+
+void OnRecoveryTestEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if ((id == 106 || id == 107 || id == 109) && count >= 1)
+        g_recovery.events.push_back({id, static_cast<const GameEventInt*>(values[0])->value});
+}
+const GameEvents::Listener kRecoveryTestListeners[] = {{OnRecoveryTestEvent, nullptr, false}};
+
+class RecoveryRoutineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_recovery = RecoveryAnswers();
+        GameEvents::SetListeners(kRecoveryTestListeners);
+        RoutineGame game;
+        game.minigameType = [] { return g_recovery.minigameType; };
+        game.playerLevel = [] { return g_recovery.playerLevel; };
+        game.unlockLevel = [](const char*) { return g_recovery.unlockLevel; };
+        game.levelEntry = [](QMP::Vector3* out) {
+            *out = g_recovery.entry;
+            return true;
+        };
+        game.awardXp = [](int32_t amount, int32_t reason, const QMP::Vector3&, int32_t flags) {
+            if (amount == 1 && reason == 10 && flags == 3)
+                ++g_recovery.awards;
+        };
+        RoutineGame::Install(game);
+        RoutineCharacter::SetOverride(&body);
+        AIDirector::Hooks hooks;
+        hooks.createRoutines = RoutineFactory::CreateAll;
+        AIDirector::SetHooks(hooks);
+        director.Initialise();
+        // Lying flat on the ground, everything at 15 cm.
+        body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.15f, 0.0f, 1.0f);
+        for (int32_t tracker : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
+                                Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl})
+            body.joints[tracker] = QMP::Vector3(0.1f * static_cast<float>(tracker), 0.15f, 0.3f, 1.0f);
+        body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.15f, 0.5f, 1.0f);
+    }
+    void TearDown() override
+    {
+        director.Shutdown();
+        AIDirector::SetHooks(AIDirector::Hooks());
+        RoutineCharacter::SetOverride(nullptr);
+        RoutineGame::Install({});
+        GameEvents::SetListeners({});
+    }
+    Routine_Recovery& Recovery()
+    {
+        return *static_cast<Routine_Recovery*>(director.GetRoutine(RoutineKind::kRecovery));
+    }
+    void Run(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            director.Update(0.1f);
+    }
+    // Knocked down: the director starts Recovery.
+    void KnockDown()
+    {
+        body.Show(kRecoveryUnion, OUT_OF_ACTION);
+        body.parameters["ControlParameters|FallenTime"] = 1.0f;
+        Run(2);
+        ASSERT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+    }
+
+    FakeRoutineCharacter body;
+    RecoverySenses senses{body};
+    AIDirector director{nullptr, senses, nullptr, 1.5f};
+};
+
+TEST(RecoveryMaths, TimeToGroundAndLandingChance)
+{
+    EXPECT_EQ(Routine_Recovery::TimeToGround(0.19f, 0.0f, -9.81f), 0.0f);
+    EXPECT_EQ(Routine_Recovery::TimeToGround(0.2f, -3.0f, -9.81f), 0.0f);
+    EXPECT_NEAR(Routine_Recovery::TimeToGround(1.2f, 0.0f, -9.81f), std::sqrt(2.0f / 9.81f), 1e-5f);
+    // Rising at 2 m/s: up and back down, longer than from rest.
+    EXPECT_NEAR(Routine_Recovery::TimeToGround(1.2f, 2.0f, -9.81f), 0.699292f, 1e-4f);
+    const struct {
+        int32_t level;
+        int32_t unlock;
+        float chance;
+    } cases[] = {{1, 5, 0.0f}, {5, 5, 0.5f}, {3, 5, 0.25f}, {9, 5, 0.5f}, {3, -1, 0.0f}, {1, -1, 0.0f}, {1, 1, 0.5f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Routine_Recovery::LandingChance(c.level, c.unlock), c.chance) << c.level << "," << c.unlock;
+}
+
+TEST_F(RecoveryRoutineTest, AFallOnFlatQuietGroundAsksToGetUpThenEndsBackInIdle)
+{
+    Run(1);
+    KnockDown();
+    EXPECT_EQ(std::count(g_recovery.events.begin(), g_recovery.events.end(), std::make_pair(106, 0)), 2);
+    EXPECT_EQ(body.Count("ForceToIdle"), 1);
+    EXPECT_EQ(body.parameters["ControlParameters|HoldEverything"], 0.5f);
+    EXPECT_GE(body.Count("GetUp"), 1);
+    EXPECT_EQ(body.Count("FastGetUp"), 0);
+    // The network is sent back to its idle state.
+    EXPECT_NE(std::find(body.targets.begin(), body.targets.end(), "AnimationStates>AnimationStates|Idle"),
+              body.targets.end());
+
+    // The get-up plays, then the body stands idle again.
+    body.Hide(OUT_OF_ACTION);
+    body.Show(kRecoveryMain, GETUP_HK);
+    Run(2);
+    EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+    body.Hide(GETUP_HK);
+    body.Show(kRecoveryUnion, IDLE_IDLE);
+    Run(2);
+    EXPECT_EQ(body.Count("DefaultBalance"), 1);
+    EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+    EXPECT_EQ(std::count(g_recovery.events.begin(), g_recovery.events.end(), std::make_pair(107, 0)), 1);
+    EXPECT_EQ(body.parameters["ControlParameters|HoldEverything"], 0.0f);
+}
+
+TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheBody)
+{
+    // The head lies on a step.
+    body.stepX = body.joints[Tumbo::kTrackerCowl].x - 0.01f;
+    body.stepY = 0.2f;
+    body.joints[Tumbo::kTrackerCowl].y = 0.35f;
+    KnockDown();
+    Run(3);
+    EXPECT_EQ(body.Count("GetUp"), 0);
+    body.stepX = 1e9f;
+    body.joints[Tumbo::kTrackerCowl].y = 0.15f;
+    body.bodyBelow = true;
+    Run(3);
+    EXPECT_EQ(body.Count("GetUp"), 0);
+    body.bodyBelow = false;
+    body.effects[3] = 2.0f; // frozen
+    Run(3);
+    EXPECT_EQ(body.Count("GetUp"), 0);
+    body.effects[3] = 0.0f;
+    Run(1);
+    EXPECT_EQ(body.Count("GetUp"), 1);
+}
+
+TEST_F(RecoveryRoutineTest, InAPunchBagOrDummyMinigameTheGetUpIsTheFastOne)
+{
+    for (int32_t type : {1, 2, 3}) {
+        SCOPED_TRACE(type);
+        body.requests.clear();
+        g_recovery.minigameType = type;
+        director.Reset();
+        body.Hide(OUT_OF_ACTION);
+        KnockDown();
+        EXPECT_GE(body.Count("GetUp"), 1);
+        EXPECT_EQ(body.Count("FastGetUp") >= 1, type != 3);
+    }
+}
+
+TEST_F(RecoveryRoutineTest, ACalmSoftKeyframePhaseEndsInReactAfterThreeQuartersOfASecond)
+{
+    KnockDown();
+    body.Hide(OUT_OF_ACTION);
+    body.Show(kRecoveryMain, GETUP_SK);
+    body.kineticEnergy = 0.0f;
+    int frames = 0;
+    while (body.Count("React") == 0 && frames < 20) {
+        Run(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 9); // the timer passes 0.75 s on its ninth frame
+    // Meanwhile the pose was fed: lying face up, the get-up turns around.
+    EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 1.0f);
+    EXPECT_FLOAT_EQ(body.vectors["ControlParameters|GetUpDirection"].z, -1.0f);
+    EXPECT_NEAR(body.parameters["ControlParameters|GetUpAngle"], 180.0f, 1e-3f);
+
+    // Moving but calm enough: the get-up is asked instead.
+    director.Reset();
+    body.requests.clear();
+    body.Show(kRecoveryUnion, OUT_OF_ACTION);
+    Run(2);
+    body.Hide(OUT_OF_ACTION);
+    body.kineticEnergy = 50.0f;
+    Run(3);
+    EXPECT_GE(body.Count("BalloonReleaseLeft"), 1);
+    EXPECT_EQ(body.Count("React"), 0);
+}
+
+TEST_F(RecoveryRoutineTest, ALandingIsRewardedOncePerActivation)
+{
+    KnockDown();
+    body.Hide(OUT_OF_ACTION);
+    for (int i = 0; i < 3; ++i) {
+        body.Show(kRecoveryUnion, LAND);
+        Run(2);
+        body.Hide(LAND);
+        body.Show(kRecoveryMain, FREEFALL);
+        Run(2);
+        body.Hide(FREEFALL);
+    }
+    EXPECT_EQ(g_recovery.awards, 1);
+    EXPECT_TRUE(Recovery().WasLandingRewarded());
+}
+
+TEST_F(RecoveryRoutineTest, APlayerBelowThePerfectLandingsLevelNeverLandsPerfectly)
+{
+    g_recovery.playerLevel = 1;
+    KnockDown();
+    body.Hide(OUT_OF_ACTION);
+    body.joints[Tumbo::kTrackerHip].y = 3.0f;
+    for (int i = 0; i < 20; ++i) {
+        body.Show(kRecoveryMain, FREEFALL);
+        Run(1);
+        body.Hide(FREEFALL);
+        Run(1);
+    }
+    EXPECT_EQ(body.Count("LandIt"), 0);
+    EXPECT_EQ(body.Count("LandIt(clear)"), 20);
+    EXPECT_NEAR(body.parameters["ControlParameters|FreefallDistanceToGround"], 3.0f, 1e-5f);
+    EXPECT_NEAR(body.parameters["ControlParameters|FreefallTimeToGround"], std::sqrt(2.0f * 2.8f / 9.81f), 1e-4f);
+}
+
+TEST_F(RecoveryRoutineTest, OnAnAwningTheBodyIsNudgedTowardTheLevelsEntry)
+{
+    body.parameters["ControlParameters|FallenTime"] = 0.0f;
+    body.Show(kRecoveryUnion, OUT_OF_ACTION);
+    body.joints[Tumbo::kTrackerHip] = QMP::Vector3(2.0f, 3.5f, 4.0f, 1.0f);
+    body.groupGround = true;
+    Run(2);
+    ASSERT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+    ASSERT_FALSE(body.impulses.empty());
+    const auto& [direction, magnitude] = body.impulses.front();
+    EXPECT_FLOAT_EQ(magnitude, 0.05f);
+    EXPECT_NEAR(direction.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(direction.z, 1.0f, 1e-6f); // toward (2, 0, 8), not the fixed courtyard point
+    EXPECT_EQ(body.Count("GetUp"), 0);
+}
+
+} // namespace

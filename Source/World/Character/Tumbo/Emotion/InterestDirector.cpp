@@ -1,0 +1,432 @@
+#include "InterestDirector.h"
+
+#include "InterestTypes.h"
+
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+
+#include "TavDebug.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t kHip = 0;
+constexpr int32_t kSpineHi = 1;
+constexpr int32_t kCowl = 10;
+constexpr uint32_t kUnion = AnimNetworkInstance::kAllFlags;
+constexpr int32_t kEventNoHead = 42;
+constexpr int32_t kEventNoEyes = 43;
+
+const char* const kTypeNames[kNumInterestTypes] = {"None",        "Camera",     "AI Object", "Dynamic Object",
+                                                   "Projectile",  "Grab Point", "Hazard",    "Destination",
+                                                   "Ground",      "Bored"};
+
+QMP::Vector3 Unit(const QMP::Vector3& v)
+{
+    const float m = v.magnitude();
+    return m > 0.0f ? QMP::Vector3(v.x / m, v.y / m, v.z / m, 0.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+bool Finite(const QMP::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float MoveToward(float value, float target, float step)
+{
+    if (value < target)
+        return std::min(target, value + step);
+    return std::max(target, value - step);
+}
+
+// A direction in the body's frame as yaw and pitch.
+void YawPitch(const QMP::Vector3& direction, float* yaw, float* pitch)
+{
+    float y = std::atan2(direction.x, direction.z);
+    if (y >= 3.14159265f)
+        y -= 6.28318531f;
+    *yaw = y;
+    *pitch = std::asin(std::clamp(direction.y, -1.0f, 1.0f));
+}
+
+QMP::Quat Orientation(float sinYaw, float cosYaw, float sinPitch, float cosPitch)
+{
+    const QMP::Quat yaw(0.0f, sinYaw, 0.0f, cosYaw);
+    const QMP::Quat pitch(sinPitch, 0.0f, 0.0f, cosPitch);
+    return yaw * pitch;
+}
+
+} // namespace
+
+const char* GetInterestTypeName(int32_t type)
+{
+    return type >= 0 && type < kNumInterestTypes ? kTypeNames[type] : "";
+}
+
+// --- Interest.
+
+Interest::Interest(InterestDirector& director, const InterestDescriptor& descriptor)
+    : m_director(director), m_subject(descriptor.subject), m_forced(descriptor.forced),
+      m_minPriority(descriptor.minPriority), m_maxPriority(descriptor.maxPriority)
+{
+}
+
+float Interest::GetClampedPriority()
+{
+    const float p = GetPriority();
+    if (!(p >= m_minPriority))
+        return m_minPriority;
+    return std::min(m_maxPriority, p);
+}
+
+InterestHost& Interest::Host() const
+{
+    return m_director.GetHost();
+}
+
+bool Interest::InView(const QMP::Vector3& point, float minCos) const
+{
+    return m_director.IsInViewCone(point, minCos);
+}
+
+// --- The director.
+
+InterestDirector::InterestDirector(InterestHost& host) : m_host(host) {}
+
+InterestDirector::~InterestDirector()
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        delete m_slots[m_order[i]];
+}
+
+Interest* InterestDirector::Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor)
+{
+    switch (type) {
+    case kInterestNone:
+        return new Interest_None(director, descriptor);
+    case kInterestCamera:
+        return new Interest_Camera(director, descriptor);
+    case kInterestAIObject:
+        return new Interest_AIObject(director, descriptor);
+    case kInterestDynamicObject:
+        return new Interest_DynamicObject(director, descriptor);
+    case kInterestProjectile:
+        return new Interest_Projectile(director, descriptor);
+    case kInterestGrabPoint:
+        return new Interest_GrabPoint(director, descriptor);
+    case kInterestHazard:
+        return new Interest_Hazard(director, descriptor);
+    case kInterestDestination:
+        return new Interest_Destination(director, descriptor);
+    case kInterestGround:
+        return new Interest_Ground(director, descriptor);
+    case kInterestBored:
+        return new Interest_Bored(director, descriptor);
+    default:
+        std::fprintf(stderr, "RegisterInterest: no interest of type %d (%s)\n", type, GetInterestTypeName(type));
+        std::abort();
+    }
+}
+
+InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDescriptor& descriptor)
+{
+    if (type < 0 || type >= kNumInterestTypes)
+        Make(*this, type, descriptor);
+    // A subject holds one AI Object or Dynamic Object interest: the new one
+    // replaces it, and the old owner's handle goes stale.
+    if ((type == kInterestAIObject || type == kInterestDynamicObject) && descriptor.subject) {
+        for (int32_t i = 0; i < m_count; ++i) {
+            Interest* interest = m_slots[m_order[i]];
+            const int32_t kind = interest->GetType();
+            if ((kind == kInterestAIObject || kind == kInterestDynamicObject) &&
+                interest->GetSubject() == descriptor.subject) {
+                Remove(i);
+                break;
+            }
+        }
+    }
+    int32_t slot = -1;
+    for (int32_t i = 0; i < kCapacity; ++i)
+        if (!m_slots[i]) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) {
+        if (!m_fullLogged)
+            TavDebug::Printf("InterestDirector: %d interests already; a \"%s\" interest is not registered",
+                             kCapacity, GetInterestTypeName(type));
+        m_fullLogged = true;
+        return InterestHandle();
+    }
+    m_slots[slot] = Make(*this, type, descriptor);
+    m_order[m_count++] = slot;
+    // Generations start at 1, so no handle is 0.
+    if (++m_generations[slot] == 0)
+        m_generations[slot] = 1;
+    return InterestHandle{(static_cast<uint32_t>(m_generations[slot]) << 16) | static_cast<uint32_t>(slot)};
+}
+
+Interest* InterestDirector::Get(InterestHandle handle) const
+{
+    if (!handle)
+        return nullptr;
+    const uint32_t slot = handle.value & 0xFFFFu;
+    const uint16_t generation = static_cast<uint16_t>(handle.value >> 16);
+    if (slot >= static_cast<uint32_t>(kCapacity) || m_generations[slot] != generation)
+        return nullptr;
+    return m_slots[slot];
+}
+
+void InterestDirector::UnregisterInterest(InterestHandle handle)
+{
+    Interest* interest = Get(handle);
+    if (!interest)
+        return;
+    for (int32_t i = 0; i < m_count; ++i)
+        if (m_slots[m_order[i]] == interest) {
+            Remove(i);
+            return;
+        }
+}
+
+void InterestDirector::ResetAttention(InterestHandle handle)
+{
+    if (Interest* interest = Get(handle))
+        interest->ResetAttention();
+}
+
+void InterestDirector::Remove(int32_t at)
+{
+    const int32_t slot = m_order[at];
+    Interest* interest = m_slots[slot];
+    if (interest == m_current)
+        m_current = nullptr;
+    std::copy(m_order + at + 1, m_order + m_count, m_order + at);
+    --m_count;
+    m_slots[slot] = nullptr;
+    // The slot's handles go stale.
+    if (++m_generations[slot] == 0)
+        m_generations[slot] = 1;
+    interest->m_active = false;
+    interest->OnDeactivate();
+    delete interest;
+}
+
+void InterestDirector::Shutdown()
+{
+    while (m_count > 0)
+        Remove(m_count - 1);
+    m_current = nullptr;
+    ShutdownInternal();
+}
+
+void InterestDirector::Update(float dt)
+{
+    SelectInterest(dt);
+    UpdateInternal(dt);
+    UpdateBlink(dt);
+}
+
+void InterestDirector::SelectInterest(float dt)
+{
+    Interest* best = m_current;
+    float bestScore = m_current ? m_current->GetClampedPriority() : 0.0f;
+    for (int32_t i = 0; i < m_count; ++i) {
+        Interest* interest = m_slots[m_order[i]];
+        if (!interest->m_active) {
+            interest->m_active = true;
+            interest->m_time = 0.0f;
+            interest->OnActivate();
+        }
+        const float score = interest->GetClampedPriority();
+        if (score > bestScore) {
+            best = interest;
+            bestScore = score;
+        }
+    }
+    if (best != m_current) {
+        if (m_current) {
+            m_current->OnStopBeingCurrent();
+            m_current->m_time = 0.0f;
+        }
+        if (best) {
+            best->OnBecomeCurrent();
+            best->m_time = 0.0f;
+        }
+    }
+    m_current = best;
+    // An update may unregister nothing (interests only go through the
+    // director's own calls), so the order is stable here.
+    for (int32_t i = 0; i < m_count; ++i) {
+        Interest* interest = m_slots[m_order[i]];
+        if (interest == best)
+            interest->UpdateCurrent(dt);
+        else
+            interest->UpdateNotCurrent(dt);
+        interest->m_time += dt;
+    }
+}
+
+void InterestDirector::UpdateBlink(float dt)
+{
+    if (m_timeSinceBlink > m_blinkInterval || m_blinkRequested) {
+        if (m_blinkPhase < 0.0f && m_timeSinceBlink > 0.25f && !m_host.HasFlag(kUnion, SLEEPING) &&
+            !m_host.HasFlag(kUnion, STROKING)) {
+            m_blinkPhase = 0.0f;
+            m_timeSinceBlink = 0.0f;
+            m_blinkInterval = 2.0f + 3.0f * std::clamp(m_host.Random(), 0.0f, 1.0f);
+        }
+    }
+    if (m_blinkPhase >= 0.0f) {
+        m_blinkPhase += 20.0f * dt;
+        if (m_blinkPhase > 3.14159265f) {
+            m_blinkPhase = -1.0f;
+            m_host.SetControlParameter("ControlParameters|Blink", 0.0f);
+        }
+        else {
+            m_host.SetControlParameter("ControlParameters|Blink",
+                                       static_cast<float>((std::cos(static_cast<double>(m_blinkPhase)) + 1.0) / 2.0));
+        }
+    }
+    else {
+        m_timeSinceBlink += dt;
+    }
+    m_blinkRequested = false;
+}
+
+bool InterestDirector::IsInViewCone(const QMP::Vector3& position, float minCos) const
+{
+    const QMP::Vector3 hip = m_host.GetJointPosition(kHip);
+    const QMP::Quat body = m_host.GetJointOrientation(kHip);
+    const QMP::Vector3 direction = Unit(position - hip);
+    const QMP::Vector3 forward = body.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+    const QMP::Vector3 up = body.rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
+    return direction.dot(forward) > minCos && std::fabs(direction.dot(up)) < 0.85f;
+}
+
+void InterestDirector::ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const
+{
+    *outEyeUD = 0.0f;
+    *outEyeLR = 0.0f;
+    QMP::Vector3 position;
+    QMP::Quat rotation;
+    // A rotation's frame is invertible unless the quaternion is degenerate.
+    if (!m_host.GetHeadFrame(&position, &rotation) || !(rotation.magnitudeSquared() >= 0.0005f))
+        return;
+    QMP::Quat unit = rotation;
+    unit.normalise();
+    const QMP::Vector3 n = Unit(unit.conjugate().rotateVector(target - position));
+    if (!(n.z > 0.001f))
+        return;
+    const float lr = -std::atan(n.x / n.z);
+    const float ud = -std::atan(n.y / n.z);
+    *outEyeLR = std::clamp(lr / 0.7853982f, -1.0f, 1.0f);
+    *outEyeUD = std::clamp(ud > 0.0f ? ud / 0.5215044f : ud / 1.0461504f, -1.0f, 1.0f);
+}
+
+void InterestDirector::LookStraightAhead(float weight, float eyeWeight)
+{
+    const QMP::Vector3 head = m_host.GetJointPosition(kCowl);
+    const QMP::Vector3 ahead = head + 3.0f * m_host.GetRootForward();
+    ApplyLookAt(weight, eyeWeight, QMP::Vector3(ahead.x, ahead.y, ahead.z, 1.0f));
+}
+
+void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vector3& inTarget)
+{
+    QMP::Vector3 target = inTarget;
+    const float distance = target.magnitude();
+    if (!(distance < 1000.1f))
+        return;
+    if (distance > 1000.0f)
+        target = target * (1000.0f / distance);
+    const bool noHead = m_host.HasSampledEvent(kEventNoHead);
+    const bool noEyes = m_host.HasSampledEvent(kEventNoEyes);
+
+    const float dx = target.x - m_lastTarget.x;
+    const float dy = target.y - m_lastTarget.y;
+    const float dz = target.z - m_lastTarget.z;
+    const float dw = target.w - m_lastTarget.w;
+    if (dx * dx + dy * dy + dz * dz + dw * dw > 4.0f && !noEyes)
+        m_blinkRequested = true;
+    m_lastTarget = target;
+
+    float eyeUD = 0.0f;
+    float eyeLR = 0.0f;
+    ComputeLookAtAngles(m_lastTarget, &eyeUD, &eyeLR);
+    if (m_host.HasFlag(kUnion, FIGHTING))
+        eyeUD = std::max(0.0f, eyeUD);
+    const float oldUD = m_host.GetControlParameter("ControlParameters|EyeUD");
+    const float oldLR = m_host.GetControlParameter("ControlParameters|EyeLR");
+    if ((std::fabs(oldUD - eyeUD) > 0.2f || std::fabs(oldLR - eyeLR) > 0.2f) && !noEyes)
+        m_blinkRequested = true;
+    m_host.SetControlParameter("ControlParameters|EyeUD", eyeUD);
+    m_host.SetControlParameter("ControlParameters|EyeLR", eyeLR);
+
+    QMP::Vector3 old = m_headTarget;
+    if (!Finite(old))
+        old = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    QMP::Vector3 head;
+    if (m_lookWeight == 0.0f && weight > 0.0f) {
+        head = target;
+    }
+    else {
+        const QMP::Vector3 pivot = m_host.GetJointPosition(kSpineHi);
+        const QMP::Quat body = m_host.GetJointOrientation(kHip);
+        const QMP::Quat inverse = body.conjugate();
+        const QMP::Vector3 oldLocal = inverse.rotateVector(old - pivot);
+        const QMP::Vector3 wantedLocal = inverse.rotateVector(target - pivot);
+        const float oldDistance = oldLocal.magnitude();
+        const float wantedDistance = wantedLocal.magnitude();
+        float oldYaw = 0.0f, oldPitch = 0.0f, yaw = 0.0f, pitch = 0.0f;
+        YawPitch(Unit(oldLocal), &oldYaw, &oldPitch);
+        YawPitch(Unit(wantedLocal), &yaw, &pitch);
+        const float sinYaw = std::clamp(std::sin(yaw / 2.0f), -0.8f, 0.8f);
+        const float sinPitch = std::clamp(std::sin(-pitch / 2.0f), -0.4f, 0.3f);
+        const QMP::Quat wanted = Orientation(sinYaw, std::sqrt(1.0f - sinYaw * sinYaw), sinPitch,
+                                             std::sqrt(1.0f - sinPitch * sinPitch));
+        const QMP::Quat from = Orientation(std::sin(oldYaw / 2.0f), std::cos(oldYaw / 2.0f),
+                                           std::sin(-oldPitch / 2.0f), std::cos(-oldPitch / 2.0f));
+        QMP::Quat q;
+        q.slerpNoFlip(from, wanted, 0.06f);
+        const float eased = oldDistance + 0.06f * (wantedDistance - oldDistance);
+        const QMP::Vector3 direction = body.rotateVector(q.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f)));
+        head = pivot + direction * eased;
+    }
+    if (head.magnitudeSquared() >= 100000.0f)
+        return;
+    m_headTarget = QMP::Vector3(head.x, head.y, head.z, 0.0f);
+    m_host.SetControlParameterVector("ControlParameters|Target", m_headTarget);
+
+    if (m_host.HasFlag(kUnion, FIGHTING) || m_host.HasFlag(kUnion, DEFLECT_SKILLED))
+        weight = std::min(0.5f, weight);
+    if (noHead)
+        weight = 0.0f;
+    if (noEyes)
+        eyeWeight = 0.0f;
+    if ((std::fabs(m_lookWeight - weight) > 0.5f && !noHead) || (std::fabs(m_eyeOverride - eyeWeight) > 0.5f && !noEyes))
+        m_blinkRequested = true;
+    if (weight > 0.5f) {
+        m_host.SetControlParameter("ControlParameters|LookFreedom", 1.0f);
+    }
+    else {
+        m_host.SetControlParameter("ControlParameters|LookFreedom", 0.0f);
+        weight = std::min(1.0f, std::max(0.0f, 2.0f * weight));
+    }
+    m_lookWeight = std::clamp(MoveToward(m_lookWeight, weight, 0.035f), 0.0f, 1.0f);
+    m_eyeOverride = MoveToward(m_eyeOverride, eyeWeight, 0.08f);
+    m_host.SetControlParameter("ControlParameters|EyeOverride", m_eyeOverride);
+    m_host.SetControlParameter("ControlParameters|LookWeight", m_lookWeight);
+}
+
+void InterestDirector_Tumbo::InitialiseInternal()
+{
+    const InterestDescriptor plain;
+    RegisterInterest(kInterestNone, plain);
+    RegisterInterest(kInterestHazard, plain);
+    RegisterInterest(kInterestGround, plain);
+    RegisterInterest(kInterestCamera, plain);
+}

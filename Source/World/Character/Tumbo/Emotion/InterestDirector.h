@@ -1,0 +1,225 @@
+#pragma once
+
+// The character looks at things: the camera, a ball flying at it, the object
+// being dragged, where it walks, a hazard, the ground below a high place.
+// Each is an interest registered with the character's InterestDirector.
+// Every frame the director asks each interest for a priority, makes the
+// highest one current (a tie keeps the current one; among others the first
+// registered wins), lets it aim the head and eyes through ApplyLookAt, and
+// blinks on a random rhythm and whenever the gaze jumps.
+//
+// Interests are held by handles with a generation: the director owns the
+// interests, and a handle whose interest was unregistered or replaced (a
+// subject keeps at most one AI Object or Dynamic Object interest) is stale:
+// using or unregistering it does nothing. The director holds at most
+// kCapacity interests at once; a frame allocates nothing.
+
+#include "QMP/Quat.h"
+#include "QMP/Vector3.h"
+
+#include <cstdint>
+
+enum InterestType : int32_t {
+    kInterestNone = 0,
+    kInterestCamera,
+    kInterestAIObject,
+    kInterestDynamicObject,
+    kInterestProjectile,
+    kInterestGrabPoint,
+    kInterestHazard,
+    kInterestDestination,
+    kInterestGround,
+    kInterestBored,
+    kNumInterestTypes
+};
+// "None", "Camera", "AI Object", ... ; "" outside the table.
+const char* GetInterestTypeName(int32_t type);
+
+struct InterestDescriptor {
+    bool forced = false;
+    float minPriority = 0.0f;
+    float maxPriority = 1000.0f;
+    // The thing looked at (types 2-5): a dynamic object, a projectile
+    // component, a rigid actor. Not owned.
+    const void* subject = nullptr;
+    // Destination: the point. Camera: x != 0 forces it.
+    QMP::Vector3 extra;
+};
+
+// Names an interest; 0 is no interest.
+struct InterestHandle {
+    uint32_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    friend bool operator==(InterestHandle a, InterestHandle b) { return a.value == b.value; }
+};
+
+// What an interest's subject shows this frame.
+struct InterestSubject {
+    bool destroyed = false;
+    bool hasEntity = false;
+    // The centre of its physics bounds, its position point, its centre of
+    // mass or its pose's position (by type), w = 1.
+    QMP::Vector3 lookPoint{0.0f, 0.0f, 0.0f, 1.0f};
+    bool rigidDynamic = false;
+    float linearSpeedSquared = 0.0f;
+    float angularSpeedSquared = 0.0f;
+    bool held = false;
+    bool beingPlaced = false;
+    // A projectile's estimated seconds to its target.
+    float timeToTarget = 0.0f;
+};
+
+// The character as its interests see it.
+class InterestHost {
+public:
+    virtual ~InterestHost() = default;
+    // The flag in a flag set (AnimNetworkInstance::FlagSet).
+    virtual bool HasFlag(uint32_t set, uint32_t flag) const = 0;
+    virtual bool HasSampledEvent(int32_t value) const = 0;
+    virtual float GetControlParameter(const char* name) const = 0;
+    virtual void SetControlParameter(const char* name, float value) = 0;
+    virtual QMP::Vector3 GetControlParameterVector(const char* name) const = 0;
+    virtual void SetControlParameterVector(const char* name, const QMP::Vector3& value) = 0;
+    // A joint tracker's (Tumbo::TrackerIndex) position and orientation.
+    virtual QMP::Vector3 GetJointPosition(int32_t tracker) const = 0;
+    virtual QMP::Quat GetJointOrientation(int32_t tracker) const = 0;
+    // The root transform's forward axis.
+    virtual QMP::Vector3 GetRootForward() const = 0;
+    // The head bone's world frame; false without a rig.
+    virtual bool GetHeadFrame(QMP::Vector3* outPosition, QMP::Quat* outRotation) const = 0;
+    virtual QMP::Vector3 GetCameraPosition() const = 0;
+    virtual int32_t GetCurrentRoutineKind() const = 0;
+    // The running deflect training's skill (0 without one).
+    virtual float GetDeflectSkill() const = 0;
+    virtual InterestSubject GetSubject(int32_t type, const void* subject) const = 0;
+    // A random float in [0, 1].
+    virtual float Random() = 0;
+};
+
+class InterestDirector;
+
+class Interest {
+public:
+    Interest(InterestDirector& director, const InterestDescriptor& descriptor);
+    virtual ~Interest() = default;
+    Interest(const Interest&) = delete;
+    Interest& operator=(const Interest&) = delete;
+
+    virtual int32_t GetType() const = 0;
+    virtual void SetFlags(bool forced) { m_forced = forced; }
+    virtual float GetPriority() = 0;
+    virtual void OnActivate() {}
+    virtual void OnDeactivate() {}
+    virtual void OnBecomeCurrent() = 0;
+    virtual void UpdateCurrent(float dt) = 0;
+    virtual void UpdateNotCurrent(float dt) = 0;
+    virtual void OnStopBeingCurrent() = 0;
+    virtual void ResetAttention() {}
+
+    // The priority within [minPriority, maxPriority].
+    float GetClampedPriority();
+    bool IsForced() const { return m_forced; }
+    bool IsActive() const { return m_active; }
+    float GetTime() const { return m_time; }
+    const void* GetSubject() const { return m_subject; }
+
+protected:
+    InterestDirector& Director() const { return m_director; }
+    InterestHost& Host() const;
+    bool InView(const QMP::Vector3& point, float minCos = -0.75f) const;
+
+private:
+    friend class InterestDirector;
+    InterestDirector& m_director;
+    const void* m_subject;
+    bool m_forced;
+    float m_minPriority;
+    float m_maxPriority;
+    bool m_active = false;
+    float m_time = 0.0f;
+};
+
+class InterestDirector {
+public:
+    static constexpr int32_t kCapacity = 64;
+
+    explicit InterestDirector(InterestHost& host);
+    virtual ~InterestDirector();
+    InterestDirector(const InterestDirector&) = delete;
+    InterestDirector& operator=(const InterestDirector&) = delete;
+
+    void Initialise() { InitialiseInternal(); }
+    void Update(float dt);
+    void Shutdown();
+
+    // A new interest of the type; types 2 and 3 first replace the one their
+    // subject holds. A type outside the table stops the program; a full
+    // director answers no interest (and says so once).
+    InterestHandle RegisterInterest(int32_t type, const InterestDescriptor& descriptor);
+    // Removes the interest; a stale or empty handle removes nothing.
+    void UnregisterInterest(InterestHandle handle);
+    // The interest of a live handle; null for a stale one.
+    Interest* Get(InterestHandle handle) const;
+    // Renews the attention of a live handle's interest.
+    void ResetAttention(InterestHandle handle);
+    Interest* GetCurrentInterest() const { return m_current; }
+    int32_t GetCount() const { return m_count; }
+
+    // The look-at controller: eases the head and eyes toward the target.
+    void ApplyLookAt(float weight, float eyeWeight, const QMP::Vector3& target);
+    void LookStraightAhead(float weight, float eyeWeight);
+    bool IsInViewCone(const QMP::Vector3& position, float minCos) const;
+    void ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const;
+
+    InterestHost& GetHost() const { return m_host; }
+    float GetLookWeight() const { return m_lookWeight; }
+    float GetEyeOverride() const { return m_eyeOverride; }
+    float GetBlinkPhase() const { return m_blinkPhase; }
+    float GetTimeSinceBlink() const { return m_timeSinceBlink; }
+    float GetBlinkInterval() const { return m_blinkInterval; }
+    bool IsBlinkRequested() const { return m_blinkRequested; }
+    // The head target last written to the network.
+    const QMP::Vector3& GetHeadTarget() const { return m_headTarget; }
+
+protected:
+    virtual void InitialiseInternal() = 0;
+    virtual void UpdateInternal(float) {}
+    virtual void ShutdownInternal() {}
+
+private:
+    void SelectInterest(float dt);
+    void UpdateBlink(float dt);
+    void Remove(int32_t slot);
+    static Interest* Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor);
+
+    InterestHost& m_host;
+    // Slots hold the interests; `m_order` lists the used slots in
+    // registration order.
+    Interest* m_slots[kCapacity] = {};
+    uint16_t m_generations[kCapacity] = {};
+    int32_t m_order[kCapacity] = {};
+    int32_t m_count = 0;
+    bool m_fullLogged = false;
+    Interest* m_current = nullptr;
+    float m_lookWeight = 0.0f;
+    float m_eyeOverride = 0.0f;
+    float m_blinkPhase = 0.0f;
+    float m_timeSinceBlink = 0.0f;
+    float m_blinkInterval = 0.0f;
+    QMP::Vector3 m_lastTarget{0.0f, 0.0f, 0.0f, 0.0f};
+    bool m_blinkRequested = false;
+    // Only this director writes the network's head target, and the network
+    // hands a three-float parameter back to no reader: the value written is
+    // kept here and eased from.
+    QMP::Vector3 m_headTarget{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// The character's own director: None, Hazard, Ground and Camera from the
+// start.
+class InterestDirector_Tumbo final : public InterestDirector {
+public:
+    explicit InterestDirector_Tumbo(InterestHost& host) : InterestDirector(host) {}
+
+protected:
+    void InitialiseInternal() override;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// TumboInterestHost: the Tumbo as its interest director sees it (network
+// flags, events and parameters, its joint trackers, the things it looks at
+// in the world). The camera and the deflect training sit above the
+// character: the program installs them as hooks (without them the camera
+// stands at the origin and no training runs).
+
+#include "InterestDirector.h"
+
+class Tumbo;
+
+class TumboInterestHost final : public InterestHost {
+public:
+    struct Hooks {
+        bool (*cameraPosition)(QMP::Vector3* out) = nullptr;
+        float (*deflectSkill)() = nullptr;
+    };
+    static void SetHooks(const Hooks& hooks);
+
+    explicit TumboInterestHost(Tumbo& tumbo) : m_tumbo(tumbo) {}
+
+    bool HasFlag(uint32_t set, uint32_t flag) const override;
+    bool HasSampledEvent(int32_t value) const override;
+    float GetControlParameter(const char* name) const override;
+    void SetControlParameter(const char* name, float value) override;
+    QMP::Vector3 GetControlParameterVector(const char* name) const override;
+    void SetControlParameterVector(const char* name, const QMP::Vector3& value) override;
+    QMP::Vector3 GetJointPosition(int32_t tracker) const override;
+    QMP::Quat GetJointOrientation(int32_t tracker) const override;
+    QMP::Vector3 GetRootForward() const override;
+    bool GetHeadFrame(QMP::Vector3* outPosition, QMP::Quat* outRotation) const override;
+    QMP::Vector3 GetCameraPosition() const override;
+    int32_t GetCurrentRoutineKind() const override;
+    float GetDeflectSkill() const override;
+    InterestSubject GetSubject(int32_t type, const void* subject) const override;
+    float Random() override;
+
+private:
+    uint16_t Node(const char* name) const;
+
+    Tumbo& m_tumbo;
+};

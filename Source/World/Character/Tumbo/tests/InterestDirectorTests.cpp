@@ -1,0 +1,310 @@
+#include "Emotion/InterestDirector.h"
+#include "Emotion/InterestTypes.h"
+
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+// A character standing at the origin facing +z, its head 1.5 m up.
+class FakeInterestHost final : public InterestHost {
+public:
+    bool HasFlag(uint32_t set, uint32_t flag) const override
+    {
+        return flags.count(flag) != 0 && (set == AnimNetworkInstance::kAllFlags || set == AnimNetworkInstance::kMainFlags);
+    }
+    bool HasSampledEvent(int32_t value) const override { return events.count(value) != 0; }
+    float GetControlParameter(const char* name) const override
+    {
+        const auto found = parameters.find(name);
+        return found == parameters.end() ? 0.0f : found->second;
+    }
+    void SetControlParameter(const char* name, float value) override
+    {
+        parameters[name] = value;
+        ++writes;
+    }
+    QMP::Vector3 GetControlParameterVector(const char* name) const override
+    {
+        const auto found = vectors.find(name);
+        return found == vectors.end() ? QMP::Vector3() : found->second;
+    }
+    void SetControlParameterVector(const char* name, const QMP::Vector3& value) override
+    {
+        vectors[name] = value;
+        ++writes;
+    }
+    QMP::Vector3 GetJointPosition(int32_t tracker) const override
+    {
+        if (tracker == 10)
+            return QMP::Vector3(hip.x, hip.y + 1.5f, hip.z, 1.0f);
+        if (tracker == 1)
+            return QMP::Vector3(hip.x, hip.y + 0.5f, hip.z, 1.0f);
+        return hip;
+    }
+    QMP::Quat GetJointOrientation(int32_t) const override { return QMP::Quat::identity(); }
+    QMP::Vector3 GetRootForward() const override { return QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f); }
+    bool GetHeadFrame(QMP::Vector3* outPosition, QMP::Quat* outRotation) const override
+    {
+        *outPosition = GetJointPosition(10);
+        *outRotation = QMP::Quat::identity();
+        return true;
+    }
+    QMP::Vector3 GetCameraPosition() const override { return camera; }
+    int32_t GetCurrentRoutineKind() const override { return -1; }
+    float GetDeflectSkill() const override { return 0.0f; }
+    InterestSubject GetSubject(int32_t, const void*) const override { return subject; }
+    float Random() override { return 0.5f; }
+
+    QMP::Vector3 hip{0.0f, 0.0f, 0.0f, 1.0f};
+    QMP::Vector3 camera{0.0f, 1.5f, 5.0f, 1.0f};
+    std::set<uint32_t> flags;
+    std::set<int32_t> events;
+    std::map<std::string, float> parameters;
+    std::map<std::string, QMP::Vector3> vectors;
+    InterestSubject subject;
+    int32_t writes = 0;
+};
+
+// A director with nothing registered at the start.
+class BareDirector final : public InterestDirector {
+public:
+    using InterestDirector::InterestDirector;
+
+protected:
+    void InitialiseInternal() override {}
+};
+
+InterestDescriptor Forced()
+{
+    InterestDescriptor d;
+    d.forced = true;
+    return d;
+}
+
+TEST(InterestDirector, ReplacingASubjectsInterestMakesTheOldHandleStale)
+{
+    FakeInterestHost host;
+    BareDirector director(host);
+    int subject = 0;
+    InterestDescriptor d;
+    d.subject = &subject;
+    const InterestHandle first = director.RegisterInterest(kInterestDynamicObject, d);
+    ASSERT_NE(director.Get(first), nullptr);
+    const InterestHandle second = director.RegisterInterest(kInterestAIObject, d);
+    EXPECT_EQ(director.Get(first), nullptr);
+    EXPECT_EQ(director.GetCount(), 1);
+    // The old owner lets go of its handle: nothing happens to the new one.
+    director.UnregisterInterest(first);
+    EXPECT_EQ(director.GetCount(), 1);
+    ASSERT_NE(director.Get(second), nullptr);
+    EXPECT_EQ(director.Get(second)->GetType(), kInterestAIObject);
+    director.ResetAttention(first);
+    director.UnregisterInterest(second);
+    EXPECT_EQ(director.GetCount(), 0);
+    director.UnregisterInterest(second);
+    director.UnregisterInterest(InterestHandle());
+    // A slot used again does not bring an old handle back.
+    const InterestHandle third = director.RegisterInterest(kInterestNone, InterestDescriptor());
+    EXPECT_EQ(director.Get(second), nullptr);
+    EXPECT_NE(director.Get(third), nullptr);
+}
+
+TEST(InterestDirector, ATieKeepsTheCurrentInterestAndWithNoneTheFirstRegisteredWins)
+{
+    FakeInterestHost host;
+    BareDirector director(host);
+    const InterestHandle first = director.RegisterInterest(kInterestDestination, Forced());
+    const InterestHandle second = director.RegisterInterest(kInterestDestination, Forced());
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetCurrentInterest(), director.Get(first));
+    director.UnregisterInterest(first);
+    EXPECT_EQ(director.GetCurrentInterest(), nullptr);
+    const InterestHandle third = director.RegisterInterest(kInterestDestination, Forced());
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetCurrentInterest(), director.Get(second));
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetCurrentInterest(), director.Get(second));
+    EXPECT_NE(director.Get(third), nullptr);
+}
+
+TEST(InterestDirector, TheCameraWinsOverNoneThenItsAttentionFadesAndOutOfViewComesBack)
+{
+    FakeInterestHost host;
+    InterestDirector_Tumbo director(host);
+    director.Initialise();
+    ASSERT_EQ(director.GetCount(), 4);
+    float t = 0.0f;
+    while (!director.GetCurrentInterest() || director.GetCurrentInterest()->GetType() != kInterestCamera) {
+        director.Update(0.01f);
+        t += 0.01f;
+        ASSERT_LT(t, 1.0f);
+    }
+    auto* camera = static_cast<Interest_Camera*>(director.GetCurrentInterest());
+    EXPECT_NEAR(camera->attention, 100.0f, 0.5f); // 100, less this frame's fade
+    float fade = 0.0f;
+    while (camera->attention > 5.0f) {
+        director.Update(0.01f);
+        fade += 0.01f;
+    }
+    EXPECT_NEAR(fade, 3.17f, 0.05f);
+    // The head looks at the camera.
+    EXPECT_NEAR(host.vectors["ControlParameters|Target"].z, 5.0f, 0.5f);
+    EXPECT_NEAR(director.GetHeadTarget().z, 5.0f, 0.5f);
+
+    // Out of view (behind the character): None takes over.
+    host.camera = QMP::Vector3(0.0f, 1.5f, -5.0f, 1.0f);
+    director.Update(0.01f);
+    EXPECT_EQ(director.GetCurrentInterest()->GetType(), kInterestNone);
+    EXPECT_NEAR(camera->attention, 5.0f, 0.1f);
+    for (int i = 0; i < 1900; ++i)
+        director.Update(0.01f);
+    EXPECT_NEAR(camera->attention, 100.0f, 0.1f);
+    director.Shutdown();
+    EXPECT_EQ(director.GetCount(), 0);
+}
+
+TEST(InterestTypes, PrioritiesOfProjectileDestinationGroundAndHazard)
+{
+    EXPECT_NEAR(Interest_Projectile::Curve(0.44f), 622.6f, 0.1f);
+    EXPECT_NEAR(Interest_Projectile::Curve(0.45f), 622.5f, 0.1f);
+    EXPECT_NEAR(Interest_Projectile::Curve(1.0f), 344.4f, 0.1f);
+    EXPECT_LT(Interest_Projectile::Curve(0.008f), 0.0f);
+    EXPECT_GT(Interest_Projectile::Curve(0.01f), 0.0f);
+    EXPECT_GT(Interest_Projectile::Curve(1.38f), 0.0f);
+    EXPECT_LT(Interest_Projectile::Curve(1.40f), 0.0f);
+
+    FakeInterestHost host;
+    BareDirector director(host);
+    const struct {
+        float distance;
+        float value;
+        float clamped;
+    } destinations[] = {{2.0f, -4.0f, 0.0f}, {6.0f, 100.0f, 100.0f}};
+    for (const auto& c : destinations) {
+        InterestDescriptor d;
+        d.extra = QMP::Vector3(0.0f, 0.0f, c.distance, 1.0f);
+        auto* destination = static_cast<Interest_Destination*>(director.Get(director.RegisterInterest(kInterestDestination, d)));
+        destination->Evaluate();
+        EXPECT_FLOAT_EQ(destination->GetPriority(), c.value);
+        EXPECT_FLOAT_EQ(destination->GetClampedPriority(), c.clamped);
+    }
+
+    auto* ground = static_cast<Interest_Ground*>(director.Get(director.RegisterInterest(kInterestGround, {})));
+    ground->attention = 50.0f;
+    host.hip.y = 0.9f;
+    EXPECT_EQ(ground->GetClampedPriority(), 0.0f);
+    host.hip.y = 1.1f;
+    EXPECT_EQ(ground->GetClampedPriority(), 50.0f);
+    host.hip.y = 0.0f;
+
+    auto* hazard = director.Get(director.RegisterInterest(kInterestHazard, {}));
+    host.vectors["ControlParameters|HazardPosition"] = QMP::Vector3(0.5f, 0.5f, 3.0f, 0.0f);
+    host.parameters["ControlParameters|Hazard_free_time"] = 0.74f;
+    EXPECT_EQ(hazard->GetClampedPriority(), 0.0f); // no split body yet
+    host.flags.insert(SPLIT_BODY);
+    EXPECT_EQ(hazard->GetClampedPriority(), 1000.0f);
+    host.parameters["ControlParameters|Hazard_free_time"] = 0.75f;
+    EXPECT_EQ(hazard->GetPriority(), -kInterestMax);
+}
+
+TEST(LookAt, TheFirstCallAimsTheHeadAtOnceALowWeightEasesAndFarTargetsAreIgnored)
+{
+    FakeInterestHost host;
+    BareDirector director(host);
+    const QMP::Vector3 target(1.0f, 1.5f, 4.0f, 1.0f);
+    director.ApplyLookAt(1.0f, 1.0f, target);
+    EXPECT_FLOAT_EQ(host.vectors["ControlParameters|Target"].x, 1.0f);
+    EXPECT_FLOAT_EQ(host.vectors["ControlParameters|Target"].z, 4.0f);
+    EXPECT_EQ(host.parameters["ControlParameters|LookFreedom"], 1.0f);
+    EXPECT_FLOAT_EQ(director.GetLookWeight(), 0.035f);
+    // Looking right of the head turns the eyes (negative left-right).
+    EXPECT_LT(host.parameters["ControlParameters|EyeLR"], 0.0f);
+
+    BareDirector low(host);
+    host.vectors.clear();
+    for (int i = 1; i <= 30; ++i) {
+        low.ApplyLookAt(0.4f, 1.0f, target);
+        ASSERT_EQ(host.parameters["ControlParameters|LookFreedom"], 0.0f);
+        EXPECT_NEAR(low.GetLookWeight(), std::min(0.8f, 0.035f * static_cast<float>(i)), 1e-5f) << i;
+    }
+
+    const int32_t before = host.writes;
+    low.ApplyLookAt(1.0f, 1.0f, QMP::Vector3(2000.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(host.writes, before);
+
+    // A head target 400 m out: the eyes and the blink follow, nothing else.
+    BareDirector far(host);
+    host.parameters.erase("ControlParameters|LookFreedom");
+    host.vectors.clear();
+    far.ApplyLookAt(1.0f, 1.0f, QMP::Vector3(0.0f, 0.0f, 400.0f, 1.0f));
+    EXPECT_TRUE(far.IsBlinkRequested());
+    EXPECT_EQ(host.vectors.count("ControlParameters|Target"), 0u);
+    EXPECT_EQ(host.parameters.count("ControlParameters|LookFreedom"), 0u);
+    EXPECT_EQ(far.GetLookWeight(), 0.0f);
+}
+
+TEST(Blink, AJumpOfTheGazeBlinksOnlyAQuarterSecondAfterTheLastAndNeverAsleep)
+{
+    FakeInterestHost host;
+    BareDirector director(host);
+    // The first blink runs at once and lasts pi/20 s.
+    int frames = 0;
+    director.Update(0.01f);
+    while (director.GetBlinkPhase() >= 0.0f) {
+        director.Update(0.01f);
+        ++frames;
+        ASSERT_LT(frames, 100);
+    }
+    EXPECT_NEAR(0.01f * static_cast<float>(frames + 1), 3.14159f / 20.0f, 0.011f);
+    EXPECT_EQ(host.parameters["ControlParameters|Blink"], 0.0f);
+
+    // No interval was drawn yet: the next regular blink comes 0.25 s later
+    // and draws one (2 to 5 s).
+    for (int i = 0; i < 40; ++i)
+        director.Update(0.01f);
+    EXPECT_FLOAT_EQ(director.GetBlinkInterval(), 3.5f);
+    while (director.GetBlinkPhase() >= 0.0f)
+        director.Update(0.01f);
+
+    // A jump at once does not blink again; after 0.25 s it does.
+    director.ApplyLookAt(1.0f, 1.0f, QMP::Vector3(0.0f, 1.5f, 5.0f, 1.0f));
+    EXPECT_TRUE(director.IsBlinkRequested());
+    director.Update(0.01f);
+    EXPECT_LT(director.GetBlinkPhase(), 0.0f);
+    for (int i = 0; i < 30; ++i)
+        director.Update(0.01f);
+    director.ApplyLookAt(1.0f, 1.0f, QMP::Vector3(3.0f, 1.5f, 5.0f, 1.0f));
+    director.Update(0.01f);
+    EXPECT_GE(director.GetBlinkPhase(), 0.0f);
+    EXPECT_GT(host.parameters["ControlParameters|Blink"], 0.9f);
+
+    // Asleep the timer runs out without a blink; it follows on waking.
+    for (int i = 0; i < 20; ++i)
+        director.Update(0.01f);
+    host.flags.insert(SLEEPING);
+    for (int i = 0; i < 600; ++i) {
+        director.Update(0.01f);
+        ASSERT_LT(director.GetBlinkPhase(), 0.0f);
+    }
+    host.flags.erase(SLEEPING);
+    director.Update(0.01f);
+    EXPECT_GE(director.GetBlinkPhase(), 0.0f);
+}
+
+TEST(InterestDirectorDeathTest, AnUnknownTypeStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FakeInterestHost host;
+    BareDirector director(host);
+    EXPECT_DEATH(director.RegisterInterest(12, InterestDescriptor()), "RegisterInterest");
+}
+
+} // namespace
