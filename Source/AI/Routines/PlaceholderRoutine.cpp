@@ -136,5 +136,6 @@ void RoutineFactory::CreateAll(AIDirector& director)
         {RoutineKind::kRecovery, "Recovery"},
     };
     for (const Entry& entry : kRoutines)
-        new PlaceholderRoutine(director, entry.kind, entry.name);
+        if (!RoutineFactory::CreateOwn(director, entry.kind))
+            new PlaceholderRoutine(director, entry.kind, entry.name);
 }
