@@ -65,7 +65,7 @@
 #include "Resource/ResourceData.h"
 #include "Resource/ResourceGenerator.h"
 #include "Routine_Fighting.h"
-#include "Routine_ScrubFloor.h"
+#include "Routines/Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
 #include "Currency/SleepRewards.h"
 #include "SocialData.h"

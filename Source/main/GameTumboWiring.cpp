@@ -7,6 +7,7 @@
 #include "Character/Tumbo/TumboRadar.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "GameRoutineServices.h"
 #include "GameWorld.h"
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
@@ -181,6 +182,7 @@ void GameTumboWiring::Install()
     director.tickleInteractionCount = nullptr;
     director.minigameMessage = TellMinigame;
     AIDirector::SetHooks(director);
+    GameRoutineServices::Install();
     const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;

@@ -2,6 +2,8 @@
 
 #include "RoutineFactory.h"
 
+#include "Routine_Exercise.h"
+#include "Routine_ScrubFloor.h"
 #include "Routine_Sneeze.h"
 
 Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
@@ -11,6 +13,14 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Sneeze(director);
     case RoutineKind::kYoga:
         return new Routine_Yoga(director);
+    case RoutineKind::kMeditate:
+        return new Routine_Meditate(director);
+    case RoutineKind::kOpenFloorTraining:
+        return new Routine_OpenFloorTraining(director);
+    case RoutineKind::kPressups:
+        return new Routine_Pressups(director);
+    case RoutineKind::kScrubFloor:
+        return new Routine_ScrubFloor(director);
     default:
         return nullptr;
     }

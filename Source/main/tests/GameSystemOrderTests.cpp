@@ -200,7 +200,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Dummy::LoadGlobalData",
         "Routine_Sleep::LoadData",
         "Routine_Fighting::LoadFightingData",
-        "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
         "HeldItemManager::LoadHeldItemIds",
         // (The notifications start here; being real they record nothing.)
