@@ -3,6 +3,7 @@
 #include "RoutineFactory.h"
 
 #include "Routine_Exercise.h"
+#include "Routine_HighFive.h"
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sneeze.h"
 
@@ -21,6 +22,10 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Pressups(director);
     case RoutineKind::kScrubFloor:
         return new Routine_ScrubFloor(director);
+    case RoutineKind::kHighFive:
+        return new Routine_HighFive(director);
+    case RoutineKind::kTapScreen:
+        return new Routine_TapScreen(director);
     default:
         return nullptr;
     }
