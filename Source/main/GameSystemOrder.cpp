@@ -66,7 +66,7 @@
 #include "Resource/ResourceGenerator.h"
 #include "Routine_Fighting.h"
 #include "Routines/Routine_ScrubFloor.h"
-#include "Routine_Sleep.h"
+#include "Routines/Routine_Sleep.h"
 #include "Currency/SleepRewards.h"
 #include "SocialData.h"
 #include "SnowMachine.h"

@@ -5,6 +5,7 @@
 #include "Routine_Exercise.h"
 #include "Routine_HighFive.h"
 #include "Routine_ScrubFloor.h"
+#include "Routine_Sleep.h"
 #include "Routine_Sneeze.h"
 
 Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
@@ -26,6 +27,8 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_HighFive(director);
     case RoutineKind::kTapScreen:
         return new Routine_TapScreen(director);
+    case RoutineKind::kSleep:
+        return new Routine_Sleep(director);
     default:
         return nullptr;
     }

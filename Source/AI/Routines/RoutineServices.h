@@ -108,6 +108,8 @@ public:
     // --- Sharing: the player's own setting (off unless they turned it on).
     virtual bool IsStorySharingAllowed() const { return false; }
     virtual void PublishStory(int32_t) {}
+    // The social handler of the sleep's markup events (on while asleep).
+    virtual void EnableSleepStories(bool) {}
 
     // --- Random draws (the process-wide generator).
     virtual float RandomFloat();
