@@ -2,8 +2,10 @@
 
 #include "RoutineFactory.h"
 
+#include "Routine_BeingTickled.h"
 #include "Routine_Exercise.h"
 #include "Routine_HighFive.h"
+#include "Routine_Investigate.h"
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
 #include "Routine_Sneeze.h"
@@ -29,6 +31,14 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_TapScreen(director);
     case RoutineKind::kSleep:
         return new Routine_Sleep(director);
+    case RoutineKind::kInvestigate:
+        return new Routine_Investigate(director);
+    case RoutineKind::kBeingTickled:
+        return new Routine_BeingTickled(director);
+    case RoutineKind::kBackflip:
+        return new Routine_Backflip(director);
+    case RoutineKind::kCustomBehaviour:
+        return new Routine_CustomBehaviour(director);
     default:
         return nullptr;
     }
