@@ -2,6 +2,7 @@
 
 #include "AIHelpers.h"
 #include "GameEvents.h"
+#include "TavDebug.h"
 
 #include <cstring>
 
@@ -45,4 +46,16 @@ bool RoutineSteps::IsLevel(const char* name)
 {
     const char* level = RoutineServices::Get().GetLevelName();
     return level && std::strcmp(level, name) == 0;
+}
+
+bool RoutineSteps::StartWait::Expired(float dt, int32_t routineKind)
+{
+    const bool wasWaiting = m_time < kStartPatience;
+    m_time += dt;
+    if (m_time < kStartPatience)
+        return false;
+    if (wasWaiting)
+        TavDebug::Printf("%s: the animation network did not take the routine's animation up; it ends",
+                         AIHelpers::GetRoutineKindName(routineKind));
+    return true;
 }

@@ -65,6 +65,21 @@ inline void Send(const char* request)
     RoutineServices::Get().SendRequest(request);
 }
 
+// How long a routine asks the network for its animation before it gives
+// up: a network that never takes the request up would otherwise keep the
+// character in the routine for good (nothing could take over from it).
+inline constexpr float kStartPatience = 5.0f;
+
+class StartWait {
+public:
+    void Reset() { m_time = 0.0f; }
+    // Counts the frame; true (with one message) once the patience is spent.
+    bool Expired(float dt, int32_t routineKind);
+
+private:
+    float m_time = 0.0f;
+};
+
 // The character stands within 0.1 m of the spot, facing within 10 degrees
 // of the facing.
 bool IsAt(const QMP::Vector3& spot, const QMP::Vector3& facing);

@@ -103,6 +103,7 @@ void Routine_Backflip::OnActivate()
         return;
     }
     m_state = 0;
+    m_startWait.Reset();
     RoutineServices::Get().StopNavigator();
     m_lookInterest = RegisterLookInterest(kInterestNone);
 }
@@ -127,7 +128,9 @@ void Routine_Backflip::Update(float dt)
         }
         break;
     case 1:
-        if (InUnion(Flag::kBackflip)) {
+        if (m_startWait.Expired(dt, GetKind())) {
+            m_state = 4;
+        } else if (InUnion(Flag::kBackflip)) {
             m_state = 2;
         } else {
             Send("Backflip");
@@ -157,9 +160,13 @@ void Routine_Backflip::OnStopRequested()
 
 // --- Custom behaviour.
 
-void Routine_CustomBehaviour::Update(float)
+void Routine_CustomBehaviour::Update(float dt)
 {
     if (m_state == 0) {
+        if (m_startWait.Expired(dt, GetKind())) {
+            SetDone();
+            return;
+        }
         if (InMain(Flag::kCustomBehaviour))
             m_state = 1;
         else

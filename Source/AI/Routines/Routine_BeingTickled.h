@@ -7,6 +7,7 @@
 // director on an object's scripted behaviour until the character is idle.
 
 #include "Routine.h"
+#include "RoutineSteps.h"
 
 class Routine_BeingTickled final : public Routine {
 public:
@@ -55,6 +56,7 @@ private:
     QMP::Vector3 m_target{0.0f, 0.0f, 0.0f, 1.0f};
     QMP::Vector3 m_facing{0.0f, 0.0f, 1.0f, 0.0f};
     uint32_t m_lookInterest = 0;
+    RoutineSteps::StartWait m_startWait;
 };
 
 class Routine_CustomBehaviour final : public Routine {
@@ -65,11 +67,16 @@ public:
     int32_t GetState() const override { return m_state; }
 
 protected:
-    void OnActivate() override { m_state = 0; }
+    void OnActivate() override
+    {
+        m_state = 0;
+        m_startWait.Reset();
+    }
     void OnDeactivate() override {}
     void Update(float dt) override;
 
 private:
     // 0 starting, 1 running.
     int32_t m_state = 0;
+    RoutineSteps::StartWait m_startWait;
 };

@@ -55,12 +55,16 @@ void Routine_Exercise::Update(float dt)
     switch (m_state) {
     case kWalk:
         if (Walk(m_destination, m_facing, WalkFlags(), dt)) {
+            m_startWait.Reset();
             OnArrived();
             m_state = kStart;
         }
         break;
     case kStart:
-        UpdateStart();
+        if (m_startWait.Expired(dt, GetKind()))
+            m_state = kDone;
+        else
+            UpdateStart();
         break;
     case kLoop:
         UpdateLoop(dt);

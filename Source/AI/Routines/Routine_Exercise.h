@@ -8,6 +8,7 @@
 // energy lasts (20 s), scrubbing the floor as long as its data file says.
 
 #include "Routine.h"
+#include "RoutineSteps.h"
 
 class Routine_Exercise : public Routine {
 public:
@@ -45,6 +46,7 @@ protected:
     QMP::Vector3 m_facing{0.0f, 0.0f, 1.0f, 1.0f};
     float m_timeLeft = 0.0f;
     uint32_t m_interest = 0;
+    RoutineSteps::StartWait m_startWait;
 };
 
 class Routine_Meditate final : public Routine_Exercise {

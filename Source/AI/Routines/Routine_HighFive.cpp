@@ -57,6 +57,7 @@ void Routine_HighFive::OnActivate()
     m_pulseShown = false;
     m_succeeded = false;
     m_poseMode = static_cast<int32_t>(services.RandomNext() % 3u);
+    m_startWait.Reset();
 }
 
 void Routine_HighFive::Update(float dt)
@@ -80,7 +81,9 @@ void Routine_HighFive::Update(float dt)
         }
         break;
     case 1:
-        if (InUnion(Flag::kHighFive))
+        if (m_startWait.Expired(dt, GetKind()))
+            m_state = 5;
+        else if (InUnion(Flag::kHighFive))
             m_state = 2;
         else
             Send("StartHighFive");
@@ -213,6 +216,7 @@ void Routine_TapScreen::OnActivate()
     m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
     m_state = 0;
     RoutineServices::Get().StopNavigator();
+    m_startWait.Reset();
 }
 
 void Routine_TapScreen::Update(float dt)
@@ -246,7 +250,9 @@ void Routine_TapScreen::Update(float dt)
         }
         break;
     case 1:
-        if (InUnion(Flag::kTappingScreen))
+        if (m_startWait.Expired(dt, GetKind()))
+            m_state = 3;
+        else if (InUnion(Flag::kTappingScreen))
             m_state = 2;
         else
             Send("TapScreen");

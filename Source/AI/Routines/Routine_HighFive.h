@@ -7,6 +7,7 @@
 // walks right up to the camera and taps on the inside of the screen.
 
 #include "Routine.h"
+#include "RoutineSteps.h"
 
 class Routine_HighFive final : public Routine {
 public:
@@ -53,6 +54,7 @@ private:
     int32_t m_highFivesDone = 0;
     bool m_succeeded = false;
     bool m_pulseShown = false;
+    RoutineSteps::StartWait m_startWait;
 };
 
 class Routine_TapScreen final : public Routine {
@@ -75,4 +77,5 @@ private:
     int32_t m_state = 0;
     QMP::Vector3 m_spot;
     QMP::Vector3 m_spotFacing{0.0f, 0.0f, 1.0f, 0.0f};
+    RoutineSteps::StartWait m_startWait;
 };

@@ -88,6 +88,7 @@ void Routine_Investigate::OnActivate()
     }
     m_state = 0;
     m_faceTime = 0.0f;
+    m_startWait.Reset();
     m_interest = RegisterLookInterest(kInterestDynamicObject, m_target);
     if (m_animal && !services.AcceptInvestigation(AnimalOf(m_type))) {
         m_target = m_animal = nullptr;
@@ -156,7 +157,9 @@ void Routine_Investigate::Update(float dt)
         }
         break;
     case 2:
-        if (InUnion(Flag::kInvestigating)) {
+        if (m_startWait.Expired(dt, GetKind())) {
+            m_state = 5;
+        } else if (InUnion(Flag::kInvestigating)) {
             m_state = 3;
         } else {
             Send("DoRoutine");

@@ -6,6 +6,7 @@
 // and plays it; at a ball gun it may set the gun firing meanwhile.
 
 #include "Routine.h"
+#include "RoutineSteps.h"
 
 #include <vector>
 
@@ -49,4 +50,5 @@ private:
     float m_faceTime = 0.0f;
     uint32_t m_interest = 0;
     std::vector<DynamicObject*> m_investigables;
+    RoutineSteps::StartWait m_startWait;
 };

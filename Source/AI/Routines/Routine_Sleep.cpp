@@ -126,6 +126,7 @@ void Routine_Sleep::OnActivate()
     const size_t count = g_sleepVariations.size();
     m_variationIndex = count > 0 ? static_cast<int32_t>(draw % count) : 0;
     m_interest = 0;
+    m_startWait.Reset();
     services.ReleaseAllBalloons();
     // The social handler posts only with the player's own consent.
     services.EnableSleepStories(services.IsStorySharingAllowed());
@@ -154,13 +155,17 @@ void Routine_Sleep::Update(float dt)
             m_state = 1;
         break;
     case 1:
-        if (services.HasFlag(RoutineServices::kSource, Flag::kTiredIdle))
+        if (m_startWait.Expired(dt, GetKind()))
+            m_state = 6;
+        else if (services.HasFlag(RoutineServices::kSource, Flag::kTiredIdle))
             m_state = 3;
         else if (InMain(Flag::kIdle))
             Send("TiredVariant");
         break;
     case 3:
-        if (InMain(Flag::kIdle)) {
+        if (m_startWait.Expired(dt, GetKind())) {
+            m_state = 6;
+        } else if (InMain(Flag::kIdle)) {
             Send("DoRoutine");
             services.SetParameter("ControlParameters|RoutineType", 3.0f);
         } else if (InMain(Flag::kSleepingIdle)) {

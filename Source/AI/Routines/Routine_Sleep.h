@@ -10,6 +10,7 @@
 // LoadData reads them once at the game's start, ClearData lets them go.
 
 #include "Routine.h"
+#include "RoutineSteps.h"
 
 #include <vector>
 
@@ -64,4 +65,5 @@ private:
     float m_animationTimer = 0.0f;
     int32_t m_variationIndex = 0;
     uint32_t m_interest = 0;
+    RoutineSteps::StartWait m_startWait;
 };

@@ -11,6 +11,7 @@ void Routine_Sneeze::OnActivate()
     m_spot.w = 1.0f;
     m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
     m_interest = RegisterLookInterest(kInterestNone);
+    m_startWait.Reset();
 }
 
 void Routine_Sneeze::OnDeactivate()
@@ -27,7 +28,9 @@ void Routine_Sneeze::Update(float dt)
             m_state = 1;
         break;
     case 1:
-        if (InMain(Flag::kIdleIdle))
+        if (m_startWait.Expired(dt, GetKind()))
+            m_state = 4;
+        else if (InMain(Flag::kIdleIdle))
             Send("Sneeze");
         else if (InMain(Flag::kSneeze))
             m_state = 2;
@@ -78,13 +81,16 @@ void Routine_Yoga::OnActivate()
 {
     m_state = 0;
     m_duration = 15.0f + 15.0f * RoutineServices::Get().RandomFloat();
+    m_startWait.Reset();
 }
 
 void Routine_Yoga::Update(float dt)
 {
     switch (m_state) {
     case 0:
-        if (InMain(Flag::kIdle)) {
+        if (m_startWait.Expired(dt, GetKind())) {
+            m_state = 3;
+        } else if (InMain(Flag::kIdle)) {
             Send("DoRoutine");
             RoutineServices::Get().SetParameter("ControlParameters|RoutineType", 9.0f);
         } else if (InUnion(Flag::kYoga)) {

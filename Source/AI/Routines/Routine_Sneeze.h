@@ -5,6 +5,7 @@
 // while the sneeze builds up spoils it. Yoga: 15 to 30 seconds of yoga.
 
 #include "Routine.h"
+#include "RoutineSteps.h"
 
 class Routine_Sneeze final : public Routine {
 public:
@@ -28,6 +29,7 @@ private:
     int32_t m_state = 0;
     QMP::Vector3 m_spot;
     QMP::Vector3 m_spotFacing{0.0f, 0.0f, 1.0f, 0.0f};
+    RoutineSteps::StartWait m_startWait;
 };
 
 class Routine_Yoga final : public Routine {
@@ -49,4 +51,5 @@ private:
     // 0 starting, 1 doing yoga, 2 ending, 3 done.
     int32_t m_state = 0;
     float m_duration = 0.0f;
+    RoutineSteps::StartWait m_startWait;
 };

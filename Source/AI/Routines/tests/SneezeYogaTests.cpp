@@ -192,3 +192,54 @@ TEST_F(YogaTest, AStopDuringYogaStopsItOnTheNextUpdatesAndLeavingTheAnimationEnd
 }
 
 } // namespace
+
+namespace {
+
+// A network that never takes a routine's animation up (no flag ever shows)
+// does not keep the character in the routine: each gives up after its
+// patience and the director returns to Idle.
+class StartPatienceTest : public routine_test::RoutineWorld {};
+
+TEST_F(StartPatienceTest, EveryRoutineGivesUpOnANetworkThatNeverAnswers)
+{
+    using Request = void (*)(AIDirector&);
+    struct Case {
+        int32_t kind;
+        Request request;
+    };
+    static const QMP::Vector3 kForward(0.0f, 0.0f, 1.0f);
+    const Case cases[] = {
+        {RoutineKind::kSneeze, [](AIDirector& d) { d.RequestSneeze(); }},
+        {RoutineKind::kYoga, [](AIDirector& d) { d.RequestYoga(); }},
+        {RoutineKind::kMeditate, [](AIDirector& d) { d.RequestMeditate(QMP::Vector3(), kForward); }},
+        {RoutineKind::kPressups, [](AIDirector& d) { d.RequestPressups(QMP::Vector3(), kForward); }},
+        {RoutineKind::kOpenFloorTraining, [](AIDirector& d) { d.RequestOpenFloorTraining(); }},
+        {RoutineKind::kScrubFloor, [](AIDirector& d) { d.RequestScrubFloor(QMP::Vector3(), kForward); }},
+        {RoutineKind::kHighFive, [](AIDirector& d) { d.RequestHighFive(); }},
+        {RoutineKind::kTapScreen, [](AIDirector& d) { d.RequestTapScreen(); }},
+        {RoutineKind::kSleep, [](AIDirector& d) { d.RequestSleep(kForward); }},
+        {RoutineKind::kBackflip, [](AIDirector& d) { d.RequestBackflip(QMP::Vector3(), kForward); }},
+        {RoutineKind::kCustomBehaviour, [](AIDirector& d) { d.RequestCustomBehaviour(); }},
+    };
+    director.Update(0.1f);
+    for (const Case& c : cases) {
+        world.navState = -1;
+        world.position = QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
+        world.forward = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+        c.request(director);
+        bool ran = false;
+        int32_t frames = 0;
+        for (; frames < 200; ++frames) {
+            director.Update(0.1f);
+            ran = ran || director.GetCurrentRoutineKind() == c.kind;
+            if (ran && director.GetCurrentRoutineKind() == RoutineKind::kIdle)
+                break;
+        }
+        EXPECT_TRUE(ran) << c.kind;
+        EXPECT_LT(frames, 60) << c.kind;
+        EXPECT_GT(frames, 45) << c.kind;
+        EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kIdle) << c.kind;
+    }
+}
+
+} // namespace
