@@ -109,6 +109,7 @@ TEST(RoutinesGameTest, RequestedRoutinesSendTheirNetworkRequests)
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
 
+
     // Press-ups where it stands: "StartPressup" until the press-up shows.
     const auto [at, facing] = run.Pose();
     ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
@@ -127,6 +128,20 @@ TEST(RoutinesGameTest, RequestedRoutinesSendTheirNetworkRequests)
     run.log.Clear();
     ASSERT_NE(run.director->RequestSneeze(), nullptr);
     EXPECT_TRUE(run.StepUntilSeen("Sneeze", 600));
+    EXPECT_TRUE(run.BackToIdle(600));
+    run.Stop();
+}
+
+// The Tumbo stands facing the camera's side as it enters; the turns on the
+// spot that the routines' walks ask for are the navigator's, so the high
+// five comes first in a game of its own.
+TEST(RoutinesGameTest, TheHighFiveIsGivenWhereTheTumboStandsWithoutASpotBeforeTheCamera)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_NE(run.director->RequestHighFive(), nullptr);
+    EXPECT_TRUE(run.StepUntilSeen("StartHighFive", 600));
+    EXPECT_TRUE(run.BackToIdle(600));
     run.Stop();
 }
 

@@ -10,7 +10,15 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "Routines/RoutineServices.h"
+#include "Currency/SleepRewards.h"
+#include "Minigames/MinigameManager.h"
+#include "Quests/Component/QuestComponentRoutines.h"
+#include "Quests/InvestigatoryAchievement.h"
+#include "Quests/Quest.h"
+#include "Quests/QuestManager.h"
 #include "Timer/GameTime.h"
+
+#include <cstring>
 
 namespace {
 
@@ -98,6 +106,30 @@ public:
         out = Progression::GetLevel();
         return true;
     }
+
+    // Only the current quest's first enabled requirement counts.
+    bool QuestAsksForRoutine(int32_t kind) const override
+    {
+        const Quest* quest = QuestManager::GetCurrentQuest();
+        if (!quest)
+            return false;
+        for (const QuestComponent* component : quest->GetRequirements()) {
+            if (!component || !component->IsEnabled())
+                continue;
+            if (std::strcmp(component->GetRequirementType(), "routines") != 0)
+                return false;
+            const auto* data = static_cast<const QuestComponentRoutinesData*>(component->GetData());
+            return data && data->routineType == kind;
+        }
+        return false;
+    }
+    void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
+    void AwardAchievement(const QMP::Vector3& at, bool isNew, int32_t flags) override
+    {
+        const float position[3] = {at.x, at.y, at.z};
+        InvestigatoryAchievement::Award(position, isNew, static_cast<uint32_t>(flags));
+    }
+    void ProcessSleepRewards() override { SleepRewards::ProcessWakeUp(); }
 
     bool HasSleepTimer() const override { return GameTime::HasEventTimer(kTimerSleep, kSleepTimerName); }
     float GetSleepTimerRemaining() const override

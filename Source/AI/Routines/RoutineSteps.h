@@ -46,7 +46,8 @@ inline constexpr int32_t kEventFailed = 108;
 
 // Navigator move flags.
 inline constexpr uint32_t kMoveFixedWalk = 0x2;
-inline constexpr uint32_t kMoveToCamera = 0x42;
+// A walk that ends exactly at the spot.
+inline constexpr uint32_t kMoveWalkToSpot = 0x42;
 
 // The interest that keeps the character looking at nothing in particular.
 inline constexpr int32_t kInterestNone = 0;

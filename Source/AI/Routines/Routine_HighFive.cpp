@@ -71,7 +71,7 @@ void Routine_HighFive::Update(float dt)
                 m_spot = services.GetPosition();
             m_spot.w = 1.0f;
             m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
-            services.GoTo(m_spot, m_spotFacing, kMoveToCamera);
+            services.GoTo(m_spot, m_spotFacing, kMoveWalkToSpot);
         } else {
             services.UpdateNavigator(dt);
             if (services.GetNavigatorState() == 2 && IsAt(m_spot, m_spotFacing)) {
@@ -240,7 +240,7 @@ void Routine_TapScreen::Update(float dt)
             if (m_spot.z > wall)
                 m_spot.z = wall - 0.25f;
             m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
-            services.GoTo(m_spot, m_spotFacing, kMoveToCamera);
+            services.GoTo(m_spot, m_spotFacing, kMoveWalkToSpot);
         } else {
             services.UpdateNavigator(dt);
             if (services.GetNavigatorState() == 2 && IsAt(m_spot, m_spotFacing)) {

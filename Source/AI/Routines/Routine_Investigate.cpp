@@ -151,7 +151,7 @@ void Routine_Investigate::Update(float dt)
             }
             m_destination = QMP::Vector3(at.x - b * d.x, at.y, at.z - b * d.z, 1.0f);
             m_facing = d;
-            services.GoTo(m_destination, m_facing, kMoveToCamera);
+            services.GoTo(m_destination, m_facing, kMoveWalkToSpot);
         } else {
             m_state = 5;
         }

@@ -151,7 +151,7 @@ void Routine_Sleep::Update(float dt)
     RoutineServices& services = RoutineServices::Get();
     switch (m_state) {
     case 2:
-        if (Walk(m_bedPosition, m_bedFacing, kMoveToCamera, dt))
+        if (Walk(m_bedPosition, m_bedFacing, kMoveWalkToSpot, dt))
             m_state = 1;
         break;
     case 1:

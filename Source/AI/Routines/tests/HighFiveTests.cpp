@@ -53,7 +53,7 @@ TEST_F(HighFiveTest, WalksBeforeTheCameraThenPulsesAsksForAttentionAndGivesUp)
     Routine_HighFive& five = Raised();
     ASSERT_EQ(world.goTos.size(), 1u);
     EXPECT_FLOAT_EQ(world.goTos[0].first.z, 3.0f);
-    EXPECT_EQ(world.goToFlags[0], kMoveToCamera);
+    EXPECT_EQ(world.goToFlags[0], kMoveWalkToSpot);
     EXPECT_FLOAT_EQ(world.cameraDepths[0], director.GetPlacement().distance[TumboPositioning::kHighFiveZ]);
     EXPECT_EQ(world.Count("StartHighFive"), 1);
     ASSERT_EQ(five.GetState(), 2);

@@ -78,7 +78,7 @@ TEST_F(SleepTest, WalksToTheBedLiesDownAndFallingAsleepStartsTheTimerAndTheRewar
     Routine_Sleep& sleep = Asleep();
     ASSERT_EQ(world.goTos.size(), 1u);
     EXPECT_FLOAT_EQ(world.goTos[0].first.x, -3.0f);
-    EXPECT_EQ(world.goToFlags[0], kMoveToCamera);
+    EXPECT_EQ(world.goToFlags[0], kMoveWalkToSpot);
     EXPECT_TRUE(world.Called("release balloons"));
     EXPECT_TRUE(world.Called("sleep rewards"));
     EXPECT_TRUE(world.Called("start sleep timer " + std::to_string(Routine_Sleep::GetSleepTime())));
