@@ -5,6 +5,8 @@
 #include "AnimNetworkInstance.h"
 #include "Balloon.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Camera/Camera.h"
+#include "CameraUtilities.h"
 #include "CharacterNavigator.h"
 #include "GameWorldSpec.h"
 #include "ProfileManager.h"
@@ -98,6 +100,14 @@ public:
     }
     float GetFourthWallDepth() const override { return GameWorldSpec::GetFourthWallDepth(); }
     int32_t CountAttachedBalloons() const override { return Balloon::CountAttachedBalloons(nullptr, ""); }
+
+    QMP::Vector3 GetCameraPosition() const override
+    {
+        const Camera* camera = CameraUtilities::GetMainCamera();
+        if (!camera)
+            return RoutineServices::GetCameraPosition();
+        return QMP::Vector3(camera->position.x, camera->position.y, camera->position.z, 1.0f);
+    }
 
     bool GetPlayerLevel(int32_t& out) const override
     {
