@@ -117,21 +117,10 @@ public:
         return true;
     }
 
-    // Only the current quest's first enabled requirement counts.
     bool QuestAsksForRoutine(int32_t kind) const override
     {
         const Quest* quest = QuestManager::GetCurrentQuest();
-        if (!quest)
-            return false;
-        for (const QuestComponent* component : quest->GetRequirements()) {
-            if (!component || !component->IsEnabled())
-                continue;
-            if (std::strcmp(component->GetRequirementType(), "routines") != 0)
-                return false;
-            const auto* data = static_cast<const QuestComponentRoutinesData*>(component->GetData());
-            return data && data->routineType == kind;
-        }
-        return false;
+        return quest && GameRoutineServices::FirstEnabledRequirementAsksFor(quest->GetRequirements(), kind);
     }
     void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
     void AwardAchievement(const QMP::Vector3& at, bool isNew, int32_t flags) override
@@ -162,6 +151,20 @@ public:
 ProgramRoutineServices g_services;
 
 } // namespace
+
+bool GameRoutineServices::FirstEnabledRequirementAsksFor(const std::vector<QuestComponent*>& requirements,
+                                                         int32_t kind)
+{
+    for (const QuestComponent* component : requirements) {
+        if (!component || !component->IsEnabled())
+            continue;
+        if (std::strcmp(component->GetRequirementType(), "routines") != 0)
+            return false;
+        const auto* data = static_cast<const QuestComponentRoutinesData*>(component->GetData());
+        return data && data->routineType == kind;
+    }
+    return false;
+}
 
 void GameRoutineServices::Install()
 {

@@ -7,7 +7,16 @@
 // not have yet answers harmlessly (no interests, no camera spot, no head
 // ray, no held items, no pulse, no animals or ball guns, no sharing).
 
+#include <cstdint>
+#include <vector>
+
+class QuestComponent;
+
 namespace GameRoutineServices {
 void Install();
 void Uninstall();
+// The high five's quest hook: the first enabled requirement (in the
+// quest's order) is a "routines" requirement for that routine kind; later
+// ones are not looked at.
+bool FirstEnabledRequirementAsksFor(const std::vector<QuestComponent*>& requirements, int32_t kind);
 } // namespace GameRoutineServices
