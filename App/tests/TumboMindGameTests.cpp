@@ -101,6 +101,9 @@ TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksFor
     EXPECT_TRUE(run.director->IsRoutineStacked(RoutineKind::kYoga));
     run.game.Driver().Step(8);
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kYoga)->GetActivationCount(), 1);
+    // Yoga that has not begun ends on a stop request.
+    run.director->RequestStopCurrentRoutine();
+    run.game.Driver().Step(8);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     RequestLog log;
     run.tumbo->SetNetworkObserver(&log);

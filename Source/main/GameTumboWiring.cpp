@@ -9,6 +9,7 @@
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "GameRoutineServices.h"
 #include "GameWorld.h"
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
@@ -281,6 +282,7 @@ void GameTumboWiring::Install()
     AIDirector::SetHooks(director);
     InstallTrackerHooks();
     InstallRoutineGame();
+    GameRoutineServices::Install();
     const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;

@@ -1,8 +1,6 @@
 #include "PlaceholderRoutine.h"
 
 #include "RoutineFactory.h"
-#include "Routine_Idle.h"
-#include "Routine_Recovery.h"
 
 namespace {
 
@@ -137,12 +135,7 @@ void RoutineFactory::CreateAll(AIDirector& director)
         {RoutineKind::kBeingTickled, "Tickled"},
         {RoutineKind::kRecovery, "Recovery"},
     };
-    for (const Entry& entry : kRoutines) {
-        if (entry.kind == RoutineKind::kIdle)
-            new Routine_Idle(director, 10.0f);
-        else if (entry.kind == RoutineKind::kRecovery)
-            new Routine_Recovery(director);
-        else
+    for (const Entry& entry : kRoutines)
+        if (!RoutineFactory::CreateOwn(director, entry.kind))
             new PlaceholderRoutine(director, entry.kind, entry.name);
-    }
 }

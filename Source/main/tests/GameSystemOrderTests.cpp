@@ -151,8 +151,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(21)",
         // The push prompt's boot flag reads the "Base" section.
         "GameMetadata::GetSection(0)",
-        "Routine_Sleep::RegisterMetadataListener",
-        // The sleep rewards read the "Sleep" section.
+        // The sleep routine's tuning, then the sleep rewards read the "Sleep" section.
+        "GameMetadata::GetSection(12)",
         "GameMetadata::GetSection(12)",
         // Progression reads the "Level" section; the unlock catalogue
         // "Unlockables", then "Moves".
@@ -198,9 +198,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Trampoline::LoadTrampolineData",
         "PunchBag::LoadGlobalData",
         "Dummy::LoadGlobalData",
-        "Routine_Sleep::LoadData",
         "Routine_Fighting::LoadFightingData",
-        "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
         "HeldItemManager::LoadHeldItemIds",
         // (The notifications start here; being real they record nothing.)
@@ -265,7 +263,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Trampoline::UnloadTrampolineData",
         "PunchBag::UnloadGlobalData",
         "Dummy::UnloadGlobalData",
-        "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",

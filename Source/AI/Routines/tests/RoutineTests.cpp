@@ -82,18 +82,18 @@ TEST(RoutineFactory, MakesTheThirtyTwoRoutinesIdleFirstRecoveryLast)
 TEST(Routine, EachActivationCountsAndPostsEvent106)
 {
     RoutineFixture f;
-    PlaceholderRoutine& sneeze = f.R(RoutineKind::kSneeze);
-    sneeze.Activate();
-    sneeze.Deactivate();
-    sneeze.Activate();
-    EXPECT_EQ(sneeze.GetActivationCount(), 2);
-    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({11, 11}));
+    PlaceholderRoutine& bored = f.R(RoutineKind::kBored);
+    bored.Activate();
+    bored.Deactivate();
+    bored.Activate();
+    EXPECT_EQ(bored.GetActivationCount(), 2);
+    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({23, 23}));
 }
 
 TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 {
     RoutineFixture f;
-    PlaceholderRoutine& yoga = f.R(RoutineKind::kYoga);
+    PlaceholderRoutine& yoga = f.R(RoutineKind::kSkating);
     yoga.Activate();
     yoga.RequestStop();
     yoga.RequestStop();
@@ -108,7 +108,7 @@ TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
 {
     RoutineFixture f;
-    PlaceholderRoutine& yoga = f.R(RoutineKind::kYoga);
+    PlaceholderRoutine& yoga = f.R(RoutineKind::kSkating);
     yoga.Activate();
     yoga.CallUpdate(0.1f);
     ASSERT_TRUE(yoga.HasStarted());
@@ -123,7 +123,7 @@ TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
     yoga.Deactivate();
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].message, static_cast<int32_t>(TavHashId("GAME_EVENT_ROUTINE_DEACTIVATED").GetId()));
-    EXPECT_EQ(g_messages[0].value, RoutineKind::kYoga);
+    EXPECT_EQ(g_messages[0].value, RoutineKind::kSkating);
 }
 
 TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndAtOnce)
@@ -146,20 +146,21 @@ TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndA
     // A one-frame routine: pushed, run once, then Idle again, each start an
     // event 106.
     g_activatedKinds.clear();
-    f.director.RequestHighFive();
+    f.director.RequestSkating();
     f.director.Update(0.1f);
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
-    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({19, 6}));
+    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({32, 6}));
 }
 
-TEST(PlaceholderRoutine, WalkingRoutinesKeepTheirTargetForTheDirector)
+TEST(RoutineFactory, WalkingRoutinesKeepTheirTargetForTheDirector)
 {
     RoutineFixture f;
     f.director.RequestPressups(QMP::Vector3(4, 0, 2), QMP::Vector3(1, 0, 0));
     EXPECT_TRUE(f.director.IsRoutineTargetAt(QMP::Vector3(4, 3, 2)));
-    EXPECT_FLOAT_EQ(f.R(RoutineKind::kPressups).GetTargetPosition()->w, 1.0f);
-    EXPECT_EQ(f.R(RoutineKind::kSneeze).GetTargetPosition(), nullptr);
+    ASSERT_NE(f.director.GetRoutine(RoutineKind::kPressups)->GetTargetPosition(), nullptr);
+    EXPECT_FLOAT_EQ(f.director.GetRoutine(RoutineKind::kPressups)->GetTargetPosition()->w, 1.0f);
+    EXPECT_EQ(f.director.GetRoutine(RoutineKind::kSneeze)->GetTargetPosition(), nullptr);
 }
 
 } // namespace

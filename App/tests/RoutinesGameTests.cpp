@@ -1,0 +1,168 @@
+// The Tumbo's own doings in the running game, headless: a routine asked for
+// through the director drives the Tumbo's network with its requests and
+// parameters, and the temple's routines end at once in the courtyard.
+
+#include "AIDirector.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboNetworkObserver.h"
+#include "Core/GameFlags.h"
+#include "FlowManager.h"
+#include "GameStates.h"
+#include "GameTumboWiring.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class RoutineNetworkLog final : public TumboNetworkObserver {
+public:
+    void OnRequest(uint32_t, const char* name, bool set) override
+    {
+        if (set)
+            requests.emplace_back(name);
+    }
+    void OnControlParameter(uint16_t, const char* name, float value) override { parameters.emplace_back(name, value); }
+    bool Saw(const char* name) const { return std::find(requests.begin(), requests.end(), name) != requests.end(); }
+    bool Wrote(const char* name, float value) const
+    {
+        return std::find(parameters.begin(), parameters.end(), std::make_pair(std::string(name), value)) !=
+               parameters.end();
+    }
+    void Clear()
+    {
+        requests.clear();
+        parameters.clear();
+    }
+    std::vector<std::string> requests;
+    std::vector<std::pair<std::string, float>> parameters;
+};
+
+struct RoutineGame {
+    tavtest::HeadlessGame game;
+    Tumbo* tumbo = nullptr;
+    AIDirector* director = nullptr;
+    RoutineNetworkLog log;
+
+    bool Start()
+    {
+        game.Launch();
+        if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+            return false;
+        FlowManager::Clear();
+        GameFlags::SetWorldPaused(false);
+        game.Driver().Step(60);
+        tumbo = GameTumboWiring::GetTumbo();
+        director = AIDirector::Of(tumbo);
+        if (!director)
+            return false;
+        tumbo->SetNetworkObserver(&log);
+        return true;
+    }
+    // Lets go of the Tumbo's network and ends the game.
+    void Stop()
+    {
+        if (tumbo)
+            tumbo->SetNetworkObserver(nullptr);
+        tumbo = nullptr;
+        game.App().Terminate();
+    }
+    // Steps until the request has been seen (at most `frames`).
+    bool StepUntilSeen(const char* request, int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i) {
+            if (log.Saw(request))
+                return true;
+            game.Driver().Step(1);
+        }
+        return log.Saw(request);
+    }
+    // Ends the running routine and waits for Idle again.
+    bool BackToIdle(int32_t frames)
+    {
+        director->RequestStopCurrentRoutine();
+        for (int32_t i = 0; i < frames; ++i) {
+            if (director->GetCurrentRoutineKind() == RoutineKind::kIdle)
+                return true;
+            game.Driver().Step(1);
+        }
+        return director->GetCurrentRoutineKind() == RoutineKind::kIdle;
+    }
+    // Where the Tumbo stands and the way it faces.
+    std::pair<QMP::Vector3, QMP::Vector3> Pose() const
+    {
+        const QMP::Vector3 at = tumbo->GetRootPosition();
+        const QMP::Vector3 facing = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+        return {at, facing};
+    }
+};
+
+TEST(RoutinesGameTest, RequestedRoutinesSendTheirNetworkRequests)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+
+
+    // Press-ups where it stands: "StartPressup" until the press-up shows.
+    const auto [at, facing] = run.Pose();
+    ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
+    EXPECT_TRUE(run.StepUntilSeen("StartPressup", 240));
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kPressups);
+    EXPECT_TRUE(run.BackToIdle(600));
+
+    // Open-floor training: "DoRoutine" with routine type 2.
+    run.log.Clear();
+    ASSERT_NE(run.director->RequestOpenFloorTraining(), nullptr);
+    EXPECT_TRUE(run.StepUntilSeen("DoRoutine", 240));
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 2.0f));
+    EXPECT_TRUE(run.BackToIdle(600));
+
+    // The sneeze turns on the spot, then asks for "Sneeze".
+    run.log.Clear();
+    ASSERT_NE(run.director->RequestSneeze(), nullptr);
+    EXPECT_TRUE(run.StepUntilSeen("Sneeze", 600));
+    EXPECT_TRUE(run.BackToIdle(600));
+    run.Stop();
+}
+
+// The Tumbo stands facing the camera's side as it enters; the turns on the
+// spot that the routines' walks ask for are the navigator's, so the high
+// five comes first in a game of its own.
+TEST(RoutinesGameTest, TheHighFiveIsGivenWhereTheTumboStandsWithoutASpotBeforeTheCamera)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_NE(run.director->RequestHighFive(), nullptr);
+    EXPECT_TRUE(run.StepUntilSeen("StartHighFive", 600));
+    EXPECT_TRUE(run.BackToIdle(600));
+    run.Stop();
+}
+
+TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    run.director->RequestMeditate(at, facing);
+    run.game.Driver().Step(4);
+    run.director->RequestBackflip(at, facing);
+    run.game.Driver().Step(4);
+    EXPECT_EQ(run.director->GetRoutine(RoutineKind::kMeditate)->GetActivationCount(), 1);
+    EXPECT_EQ(run.director->GetRoutine(RoutineKind::kBackflip)->GetActivationCount(), 1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    EXPECT_FALSE(run.log.Saw("DoRoutine"));
+    EXPECT_FALSE(run.log.Saw("Backflip"));
+    // Nothing walked: the Tumbo is where it was.
+    const QMP::Vector3 now = run.tumbo->GetRootPosition();
+    EXPECT_LT(std::abs(now.x - at.x) + std::abs(now.z - at.z), 0.2f);
+    run.Stop();
+}
+
+} // namespace

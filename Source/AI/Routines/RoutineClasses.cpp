@@ -1,0 +1,51 @@
+// The routine kinds that have a class of their own.
+
+#include "RoutineFactory.h"
+
+#include "Routine_BeingTickled.h"
+#include "Routine_Exercise.h"
+#include "Routine_HighFive.h"
+#include "Routine_Idle.h"
+#include "Routine_Investigate.h"
+#include "Routine_Recovery.h"
+#include "Routine_ScrubFloor.h"
+#include "Routine_Sleep.h"
+#include "Routine_Sneeze.h"
+
+Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
+{
+    switch (kind) {
+    case RoutineKind::kIdle:
+        return new Routine_Idle(director, 10.0f);
+    case RoutineKind::kRecovery:
+        return new Routine_Recovery(director);
+    case RoutineKind::kSneeze:
+        return new Routine_Sneeze(director);
+    case RoutineKind::kYoga:
+        return new Routine_Yoga(director);
+    case RoutineKind::kMeditate:
+        return new Routine_Meditate(director);
+    case RoutineKind::kOpenFloorTraining:
+        return new Routine_OpenFloorTraining(director);
+    case RoutineKind::kPressups:
+        return new Routine_Pressups(director);
+    case RoutineKind::kScrubFloor:
+        return new Routine_ScrubFloor(director);
+    case RoutineKind::kHighFive:
+        return new Routine_HighFive(director);
+    case RoutineKind::kTapScreen:
+        return new Routine_TapScreen(director);
+    case RoutineKind::kSleep:
+        return new Routine_Sleep(director);
+    case RoutineKind::kInvestigate:
+        return new Routine_Investigate(director);
+    case RoutineKind::kBeingTickled:
+        return new Routine_BeingTickled(director);
+    case RoutineKind::kBackflip:
+        return new Routine_Backflip(director);
+    case RoutineKind::kCustomBehaviour:
+        return new Routine_CustomBehaviour(director);
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// Steps the routine classes share: walking to a spot through the
+// navigator, the arrival test, the main network's flag tests and posting a
+// game event with one integer.
+
+#include "RoutineServices.h"
+
+#include <cstdint>
+
+namespace RoutineSteps {
+
+// Animation-state flags of the main network the routines test.
+namespace Flag {
+inline constexpr uint32_t kJogging = 2;
+inline constexpr uint32_t kIdle = 11;
+inline constexpr uint32_t kIdleIdle = 12;
+inline constexpr uint32_t kTiredIdle = 15;
+inline constexpr uint32_t kSleepingIdle = 21;
+inline constexpr uint32_t kPressup = 22;
+inline constexpr uint32_t kTappingScreen = 23;
+inline constexpr uint32_t kSneeze = 24;
+inline constexpr uint32_t kHighFive = 28;
+inline constexpr uint32_t kHighFiveGetAttention = 29;
+inline constexpr uint32_t kHighFivePoseIdleLeft = 30;
+inline constexpr uint32_t kHighFivePoseIdleRight = 31;
+inline constexpr uint32_t kInvestigating = 32;
+inline constexpr uint32_t kEmotionReaction = 33;
+inline constexpr uint32_t kMeditateIdle = 57;
+inline constexpr uint32_t kScrubFloor = 59;
+inline constexpr uint32_t kOpenFloorTrainingOn = 60;
+inline constexpr uint32_t kOpenFloorTrainingIdle = 61;
+inline constexpr uint32_t kYoga = 62;
+inline constexpr uint32_t kTickle = 74;
+inline constexpr uint32_t kTickleFallen = 75;
+inline constexpr uint32_t kTickleGetUp = 76;
+inline constexpr uint32_t kBackflip = 124;
+inline constexpr uint32_t kCustomBehaviour = 132;
+} // namespace Flag
+
+// Game events the routines post.
+inline constexpr int32_t kEventHighFiveGiven = 22;
+inline constexpr int32_t kEventStarted = 106;
+inline constexpr int32_t kEventSucceeded = 107;
+inline constexpr int32_t kEventFailed = 108;
+
+// Navigator move flags.
+inline constexpr uint32_t kMoveFixedWalk = 0x2;
+// A walk that ends exactly at the spot.
+inline constexpr uint32_t kMoveWalkToSpot = 0x42;
+
+// The interest that keeps the character looking at nothing in particular.
+inline constexpr int32_t kInterestNone = 0;
+inline constexpr int32_t kInterestDynamicObject = 3;
+
+inline bool InMain(uint32_t flag)
+{
+    return RoutineServices::Get().HasFlag(RoutineServices::kMain, flag);
+}
+inline bool InUnion(uint32_t flag)
+{
+    return RoutineServices::Get().HasFlag(RoutineServices::kUnion, flag);
+}
+inline void Send(const char* request)
+{
+    RoutineServices::Get().SendRequest(request);
+}
+
+// How long a routine asks the network for its animation before it gives
+// up: a network that never takes the request up would otherwise keep the
+// character in the routine for good (nothing could take over from it).
+inline constexpr float kStartPatience = 5.0f;
+
+class StartWait {
+public:
+    void Reset() { m_time = 0.0f; }
+    // Counts the frame; true (with one message) once the patience is spent.
+    bool Expired(float dt, int32_t routineKind);
+
+private:
+    float m_time = 0.0f;
+};
+
+// The character stands within 0.1 m of the spot, facing within 10 degrees
+// of the facing.
+bool IsAt(const QMP::Vector3& spot, const QMP::Vector3& facing);
+// One frame of a walk: an idle navigator is sent to the spot, a busy one is
+// stepped. True when the move is over and the character is at the spot.
+bool Walk(const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags, float dt);
+// The interest a routine holds while it runs (forced, 0 to 1000).
+uint32_t RegisterLookInterest(int32_t type, DynamicObject* object = nullptr);
+// Unregisters a held interest and clears the handle.
+void ReleaseInterest(uint32_t& handle);
+// Game event `id` with one integer.
+void Post(int32_t id, int32_t value);
+// A level whose name is `name` is the current one.
+bool IsLevel(const char* name);
+
+} // namespace RoutineSteps

@@ -1,0 +1,180 @@
+#include "Routine_BeingTickled.h"
+
+#include "RoutineSteps.h"
+
+#include <algorithm>
+
+using namespace RoutineSteps;
+
+namespace {
+
+constexpr const char* kScrambleAmount = "ControlParameters|ScrambleAmount";
+// The story told when the character has been tickled down long enough.
+constexpr int32_t kTickledStory = 15;
+
+} // namespace
+
+// --- Being tickled.
+
+float Routine_BeingTickled::GetUpTime(int32_t level)
+{
+    return 2.0f + (5.0f - 2.0f) * std::min(1.0f, static_cast<float>(level) / 50.0f);
+}
+
+void Routine_BeingTickled::OnActivate()
+{
+    m_state = 0;
+    m_tickleTime = 0.0f;
+    m_ticklePosted = false;
+    RoutineServices::Get().StopActiveMinigame();
+}
+
+void Routine_BeingTickled::OnDeactivate()
+{
+    RoutineServices& services = RoutineServices::Get();
+    services.SetParameter(kScrambleAmount, 0.0f);
+    services.EnableInteractions();
+    // Cut short: the listeners hear the tickling failed.
+    if (m_state != 4)
+        Post(kEventFailed, GetKind());
+}
+
+void Routine_BeingTickled::Update(float dt)
+{
+    RoutineServices& services = RoutineServices::Get();
+    if (m_state == 4) {
+        SetDone();
+        return;
+    }
+    int32_t level = 0;
+    services.GetPlayerLevel(level);
+    const float getUpTime = GetUpTime(level);
+    // Once per tickling, when the tickle first shows.
+    if (InUnion(Flag::kTickle) && !m_ticklePosted) {
+        m_ticklePosted = true;
+        Post(kEventStarted, GetKind());
+    }
+    if (!InUnion(Flag::kTickleFallen)) {
+        if (!InUnion(Flag::kJogging))
+            return;
+        // It runs off.
+        if (AIDirector* director = GetDirector())
+            director->RequestPanic(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f), 1);
+        Post(kEventSucceeded, GetKind());
+        m_state = 4;
+        if (InUnion(Flag::kTickleGetUp))
+            Send("TickleGetUp");
+        services.AwardAchievement(services.GetPosition(), true, 1);
+        return;
+    }
+    const bool wasDown = m_tickleTime < getUpTime;
+    m_tickleTime += dt;
+    if (wasDown && m_tickleTime >= getUpTime && services.IsStorySharingAllowed())
+        services.PublishStory(kTickledStory);
+    const bool heldDown = services.CountTouchInteractions() >= 2 || services.CountAttachedBalloons() >= 2;
+    if (heldDown || m_tickleTime < getUpTime)
+        return;
+    services.SetParameter(kScrambleAmount, 1.0f);
+    Send("TickleGetUp");
+    services.SetStateMachineState("AnimationStates", "AnimationStates|ScrambleGetUp|ClosestAnim1");
+    services.DetachAllBalloons();
+    m_state = 4;
+}
+
+void Routine_BeingTickled::OnStopRequested()
+{
+    if (m_state == 4)
+        SetDone();
+}
+
+// --- Backflip.
+
+void Routine_Backflip::Prepare(const RoutineRequest& request)
+{
+    m_target = QMP::Vector3(request.position.x, request.position.y, request.position.z, 1.0f);
+    m_facing = request.direction;
+}
+
+void Routine_Backflip::OnActivate()
+{
+    // The flip belongs to the temple.
+    if (!IsLevel("Temple")) {
+        m_state = 4;
+        return;
+    }
+    m_state = 0;
+    m_startWait.Reset();
+    RoutineServices::Get().StopNavigator();
+    m_lookInterest = RegisterLookInterest(kInterestNone);
+}
+
+void Routine_Backflip::OnDeactivate()
+{
+    ReleaseInterest(m_lookInterest);
+}
+
+void Routine_Backflip::Update(float dt)
+{
+    RoutineServices& services = RoutineServices::Get();
+    if (!IsStopRequested() && services.CountAttachedBalloons() > 0) {
+        RequestStop();
+        return;
+    }
+    switch (m_state) {
+    case 0:
+        if (Walk(m_target, m_facing, kMoveFixedWalk, dt)) {
+            services.StopNavigator();
+            m_state = 1;
+        }
+        break;
+    case 1:
+        if (m_startWait.Expired(dt, GetKind())) {
+            m_state = 4;
+        } else if (InUnion(Flag::kBackflip)) {
+            m_state = 2;
+        } else {
+            Send("Backflip");
+            Send("Stop");
+        }
+        break;
+    case 2:
+        if (!InUnion(Flag::kBackflip))
+            m_state = 4;
+        break;
+    default:
+        SetDone();
+        break;
+    }
+    SetStarted(true);
+}
+
+void Routine_Backflip::OnStopRequested()
+{
+    if (m_state == 0) {
+        RoutineServices::Get().StopNavigator();
+        m_state = 4;
+    } else {
+        Send("Stop");
+    }
+}
+
+// --- Custom behaviour.
+
+void Routine_CustomBehaviour::Update(float dt)
+{
+    if (m_state == 0) {
+        if (m_startWait.Expired(dt, GetKind())) {
+            SetDone();
+            return;
+        }
+        if (InMain(Flag::kCustomBehaviour))
+            m_state = 1;
+        else
+            Send("StartCustomBehaviour");
+        return;
+    }
+    if (InMain(Flag::kIdle) && InMain(Flag::kIdleIdle)) {
+        SetDone();
+        SetStarted(true);
+    }
+}

@@ -1,0 +1,177 @@
+#include "GameRoutineServices.h"
+
+#include "GameTumboWiring.h"
+
+#include "AnimNetworkInstance.h"
+#include "Balloon.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Camera/Camera.h"
+#include "CameraUtilities.h"
+#include "CharacterNavigator.h"
+#include "GameWorldSpec.h"
+#include "ProfileManager.h"
+#include "Progression.h"
+#include "Routines/RoutineServices.h"
+#include "Currency/SleepRewards.h"
+#include "Minigames/MinigameManager.h"
+#include "Quests/Component/QuestComponentRoutines.h"
+#include "Quests/InvestigatoryAchievement.h"
+#include "Quests/Quest.h"
+#include "Quests/QuestManager.h"
+#include "Timer/GameTime.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kSleepTimerName = "sleep";
+
+class ProgramRoutineServices final : public RoutineServices {
+public:
+    bool HasFlag(FlagSet set, uint32_t flag) const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && tumbo->HasFlag(set, flag);
+    }
+    bool HasSampledEvent(int32_t first, int32_t second) const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        const AnimNetworkInstance* instance = tumbo ? tumbo->GetNetworkInstance() : nullptr;
+        return instance && instance->GetSampledEvents().Find(first, second, nullptr) != 0;
+    }
+    void SendRequest(const char* name) override
+    {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->SendRequest(name, true);
+    }
+    void SetParameter(const char* name, float value) override
+    {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->SetControlParameterByName(name, value);
+    }
+    float GetParameter(const char* name) const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo ? tumbo->GetControlParameterByName(name) : 0.0f;
+    }
+    QMP::Vector3 GetPosition() const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo ? tumbo->GetRootPosition() : RoutineServices::GetPosition();
+    }
+    QMP::Vector3 GetForward() const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo ? tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f))
+                     : RoutineServices::GetForward();
+    }
+    QMP::Vector3 GetHandPosition(int32_t hand) const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (!tumbo)
+            return RoutineServices::GetHandPosition(hand);
+        return tumbo->GetJointTracker(hand == 0 ? Tumbo::kTrackerLeftHandAttachment : Tumbo::kTrackerRightHandAttachment)
+            .GetPosition();
+    }
+
+    int32_t GetNavigatorState() const override
+    {
+        const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        return navigator ? navigator->GetState() : CharacterNavigator::kIdle;
+    }
+    void GoTo(const QMP::Vector3& destination, const QMP::Vector3& facing, uint32_t flags) override
+    {
+        if (CharacterNavigator* navigator = GameTumboWiring::GetNavigator())
+            navigator->GoTo(destination, facing, flags, 0, 0.8f, 10.0f);
+    }
+    // The frame already steps a running move (GameTumboWiring::UpdateNavigator),
+    // so a routine's step would step it twice.
+    void UpdateNavigator(float) override {}
+    void StopNavigator() override
+    {
+        if (CharacterNavigator* navigator = GameTumboWiring::GetNavigator())
+            navigator->Stop();
+    }
+
+    const char* GetLevelName() const override
+    {
+        const char* name = GameWorldSpec::GetCurrentLevelName();
+        return name ? name : "";
+    }
+    float GetFourthWallDepth() const override { return GameWorldSpec::GetFourthWallDepth(); }
+    int32_t CountAttachedBalloons() const override { return Balloon::CountAttachedBalloons(nullptr, ""); }
+
+    QMP::Vector3 GetCameraPosition() const override
+    {
+        const Camera* camera = CameraUtilities::GetMainCamera();
+        if (!camera)
+            return RoutineServices::GetCameraPosition();
+        return QMP::Vector3(camera->position.x, camera->position.y, camera->position.z, 1.0f);
+    }
+
+    bool GetPlayerLevel(int32_t& out) const override
+    {
+        if (!ProfileManager::GetProfile())
+            return false;
+        out = Progression::GetLevel();
+        return true;
+    }
+
+    bool QuestAsksForRoutine(int32_t kind) const override
+    {
+        const Quest* quest = QuestManager::GetCurrentQuest();
+        return quest && GameRoutineServices::FirstEnabledRequirementAsksFor(quest->GetRequirements(), kind);
+    }
+    void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
+    void AwardAchievement(const QMP::Vector3& at, bool isNew, int32_t flags) override
+    {
+        const float position[3] = {at.x, at.y, at.z};
+        InvestigatoryAchievement::Award(position, isNew, static_cast<uint32_t>(flags));
+    }
+    void ProcessSleepRewards() override { SleepRewards::ProcessWakeUp(); }
+
+    bool HasSleepTimer() const override { return GameTime::HasEventTimer(kTimerSleep, kSleepTimerName); }
+    float GetSleepTimerRemaining() const override
+    {
+        const int32_t id = GameTime::FindEventTimer(kTimerSleep, kSleepTimerName);
+        return id == -1 ? 0.0f : static_cast<float>(GameTime::GetTimeRemaining(id));
+    }
+    void StartSleepTimer(int32_t seconds) override
+    {
+        GameTime::StartEventTimer(kTimerSleep, seconds, kSleepTimerName, 0);
+    }
+    void DestroySleepTimer() override
+    {
+        const int32_t id = GameTime::FindEventTimer(kTimerSleep, kSleepTimerName);
+        if (id != -1)
+            GameTime::DestroyEventTimer(id);
+    }
+};
+
+ProgramRoutineServices g_services;
+
+} // namespace
+
+bool GameRoutineServices::FirstEnabledRequirementAsksFor(const std::vector<QuestComponent*>& requirements,
+                                                         int32_t kind)
+{
+    for (const QuestComponent* component : requirements) {
+        if (!component || !component->IsEnabled())
+            continue;
+        if (std::strcmp(component->GetRequirementType(), "routines") != 0)
+            return false;
+        const auto* data = static_cast<const QuestComponentRoutinesData*>(component->GetData());
+        return data && data->routineType == kind;
+    }
+    return false;
+}
+
+void GameRoutineServices::Install()
+{
+    RoutineServices::Install(&g_services);
+}
+
+void GameRoutineServices::Uninstall()
+{
+    RoutineServices::Install(nullptr);
+}
