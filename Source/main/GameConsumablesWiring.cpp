@@ -8,6 +8,7 @@
 #include "GameTumboWiring.h"
 #include "Minigames/MinigameManager.h"
 #include "Progression.h"
+#include "Routines/Routine_Recovery.h"
 #include "ShoppingInventory.h"
 #include "ShoppingItem.h"
 #include "SocialHooks.h"
@@ -66,6 +67,14 @@ void StopRoutineIfActive(int32_t kind)
         routine->RequestStop();
 }
 
+// The drunken stagger's get-up, which the Recovery routine plays next.
+void SetRecoveryGetUpVariation(float variation)
+{
+    const AIDirector* director = Director();
+    if (auto* recovery = director ? dynamic_cast<Routine_Recovery*>(director->GetRoutine(RoutineKind::kRecovery)) : nullptr)
+        recovery->SetGetUpVariation(static_cast<int32_t>(variation));
+}
+
 int32_t ItemExperience(const char* id)
 {
     const ShoppingItem* item = id && *id ? ShoppingInventory::GetItem(id) : nullptr;
@@ -99,11 +108,12 @@ const TumboConsumableHooks kHooks = [] {
     h.cancelHitObjects = CancelHitObjects;
     h.isRoutineStacked = IsRoutineStacked;
     h.stopRoutineIfActive = StopRoutineIfActive;
+    h.setRecoveryGetUpVariation = SetRecoveryGetUpVariation;
     h.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
     h.itemExperience = ItemExperience;
     h.addExperience = AddExperience;
     h.experienceTotal = Progression::GetXp;
-    h.queueHighFiveInRange = VariationTracker::QueueHighFiveInRange;
+    h.queueHighFiveInRange = [](int32_t slot, int32_t experience) { VariationTracker::QueueHighFiveInRange(slot, experience); };
     h.mayPostStory = MayPostStory;
     h.publishPhotoStory = PublishPhotoStory;
     return h;

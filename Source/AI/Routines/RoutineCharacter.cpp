@@ -171,7 +171,7 @@ public:
     QMP::Vector3 GetCentreOfMassVelocity() const override { return m_tumbo.GetJointTracker(Tumbo::kTrackerHip).GetVelocity(); }
     float GetEffectTime(int32_t effect) const override
     {
-        return effect >= 0 && effect < Tumbo::kNumConsumableEffects ? m_tumbo.GetConsumableEffectTime(effect) : 0.0f;
+        return effect >= 0 && effect < Tumbo::kNumConsumableEffects ? m_tumbo.GetConsumableTimeLeft(effect + 1) : 0.0f;
     }
     void ApplyImpulse(const QMP::Vector3& direction, float magnitude) override
     {
