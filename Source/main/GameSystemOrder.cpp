@@ -418,6 +418,7 @@ void DeinitialiseGame()
 
     SnowMachine::DestroyEffects();
     ResourceGenerator::Deinitialise();
+    CraftingManager::Shutdown();
     TrainingData::Deinitialise();
     ResourceData::Deinitialise();
     RenderSonar::Deinitialise();

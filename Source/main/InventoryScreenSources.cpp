@@ -4,7 +4,6 @@
 #include "Balloon.h"
 #include "Breadcrumbs.h"
 #include "CharacterUniform.h"
-#include "Consumable.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
 #include "Customisation.h"
@@ -368,8 +367,11 @@ Inv::Services Services()
     s.activeMinigameType = MinigameManager::GetActiveMinigameType;
     s.startMinigame = [](int32_t type) { MinigameManager::StartMinigame(type, nullptr); };
     s.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
-    s.consumableEffect = [](const char* id) { return CraftingManager::GetConsumableSpecification(id) ? 0 : -1; };
-    s.applyConsumable = Consumable::Apply;
+    s.consumableEffect = [](const char* id) {
+        const Consumable* consumable = CraftingManager::GetConsumable(id);
+        return consumable ? consumable->GetEffect() : Consumable::kNone;
+    };
+    s.applyConsumable = [](const char* id) { CraftingManager::ApplyConsumable(id); };
     s.setBalloonType = Balloon::SetCurrentType;
     s.twitterAvailable = SocialNetworkingManager::IsTwitterAvailable;
     s.repairMode = [] {

@@ -1,6 +1,11 @@
 #include "WorldObjectHooks.h"
 
 #include "Character/CharacterEntity.h"
+#include "Collectable.h"
+#include "CraftingItem.h"
+#include "CraftingManager.h"
+#include "Currency/CurrencyManager.h"
+#include "Resource/ResourceGenerator.h"
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/HintsComponent.h"
@@ -111,6 +116,31 @@ void WorldObjectHooks::Install()
     view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
     view.hasBody = [](const DynamicObject* object) { return object->GetPhysics() != nullptr; };
     WorldObjectView::Install(view);
+    // The collectables' payouts, and the factory's creators of them.
+    CollectableHooks collectables;
+    collectables.addCoins = CurrencyManager::AddCoins;
+    collectables.addGems = CurrencyManager::AddGems;
+    collectables.showCoinsFlyUp = [](const float position[4], int32_t amount) {
+        ResourceSources::ShowCoinsFlyUp(position, amount);
+    };
+    collectables.showGemsFlyUp = [](const float position[4], int32_t amount) {
+        ResourceSources::ShowGemsFlyUp(position, amount);
+    };
+    collectables.findResource = [](const char* name, int32_t* outPending) {
+        const GeneratedResource* resource = ResourceGenerator::FindResource(1, name);
+        if (resource && outPending)
+            *outPending = resource->amount;
+        return resource != nullptr;
+    };
+    collectables.collectResource = [](const char* name) {
+        if (GeneratedResource* resource = ResourceGenerator::FindResource(1, name))
+            GeneratedResource::Collect(*resource);
+    };
+    Collectable::InstallHooks(collectables);
+    Collectable::RegisterTypes();
+    CraftingManager::SetItemSpawner([](const char* name, const float position[3]) -> DynamicObject* {
+        return CraftingItem::CreateByName(position, name);
+    });
 }
 
 void WorldObjectHooks::Remove()
@@ -124,6 +154,8 @@ void WorldObjectHooks::Remove()
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);
     WorldObjectView::Install({});
+    Collectable::InstallHooks({});
+    CraftingManager::SetItemSpawner(nullptr);
 }
 
 void WorldObjectHooks::SetProfileHooks(GameRecordHooks* hooks)
@@ -133,6 +165,7 @@ void WorldObjectHooks::SetProfileHooks(GameRecordHooks* hooks)
     hooks->createObject = [](const char* spec, const float position[3], const TavDictionaryEntry* settings) {
         DynamicObject::CreateFromSpecification(spec, position, settings);
     };
+    hooks->itemSpecification = CraftingManager::GetConsumableSpecification;
     hooks->saveWorldObjects = [](TavDictionary* dictionary) {
         std::vector<DynamicObject*> saved;
         DopFile::GetSavedObjects(saved);

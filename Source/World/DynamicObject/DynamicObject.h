@@ -147,6 +147,8 @@ public:
     // ORs 1 into filter word 0 of every shape (every update while destroyed).
     virtual void EnablePhysicsFlag(float destroyedTime);
     virtual void PlayDestroyEffects();
+    // A tap reached the object (before the tap's prod is made).
+    virtual void OnTapped() {}
     // The type's own per-step work.
     virtual void Update(float dt) = 0;
 
@@ -204,6 +206,13 @@ public:
     static DynamicObject* CreateFromSpecification(const char* path, const float position[3],
                                                   const TavDictionaryEntry* settings);
     static Type TypeOf(const char* factoryType);
+    // The creator of one type's objects (the types' libraries register
+    // theirs; a type without one is made as a plain object). It runs the
+    // creation template itself.
+    using CreateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec,
+                                              const platform::physics::Transform& transform,
+                                              const TavDictionaryEntry* settings);
+    static void SetTypeCreator(Type type, CreateFunction create);
     using AllocateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec, void* argument);
     // The creation template: allocate, then equip in a fixed order.
     static DynamicObject* CreateAndInitialise(DynamicObjectSpecification* objectSpec,

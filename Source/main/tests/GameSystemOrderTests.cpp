@@ -163,7 +163,9 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(9)",
         "GameMetadata::GetSection(13)",
         "GameMetadata::GetSection(10)",
-        "CraftingManager::Initialise",
+        // The crafting data: "Consumables", then "TradeAgreements".
+        "GameMetadata::GetSection(14)",
+        "GameMetadata::GetSection(11)",
         // The profile takes the Base section's starting currencies.
         "GameMetadata::GetSection(0)",
         "SubScreenCurrency::SetCurrency(100, 50)",
