@@ -9,6 +9,7 @@
 #include "Customisation.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/ObjectCap.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "VFX/RenderParticle.h"
@@ -346,7 +347,7 @@ Inv::Services Services()
             DynamicObject::CreateFromSpecification(spec, platform::physics::Transform());
     };
     s.removeAllPlacedObjects = [] { return DynamicObject::RemoveAllPlacedObjects() ? 1 : 0; };
-    s.checkObjectCap = [] { return 0; };
+    s.checkObjectCap = ObjectCap::CheckCapacity;
     s.selectedObject = [](Inv::SelectedObject* out) {
         if (!ObjectPlacementManager::HasSelected())
             return false;

@@ -10,7 +10,12 @@
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/HintsComponent.h"
 #include "DynamicObject/NavigationComponent.h"
+#include "DynamicObject/ObjectCap.h"
+#include "GameBoot.h"
+#include "Metrics.h"
+#include "SubScreenInventory.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
+#include "GameDebugCommands.h"
 #include "GameRecordHooks.h"
 #include "CameraManager.h"
 #include "GameRenderWiring.h"
@@ -138,6 +143,12 @@ void WorldObjectHooks::Install()
     };
     Collectable::InstallHooks(collectables);
     Collectable::RegisterTypes();
+    GameDebugCommands::Install();
+    ObjectCap::Hooks cap;
+    cap.isLowEndDevice = GameBoot::IsLowEndDevice;
+    cap.showCapPopup = [] { return SubScreenInventory::ShowObjectCapPopup() ? 1 : 0; };
+    cap.logCleanUp = Metrics::LogCleanUpEvent;
+    ObjectCap::SetHooks(cap);
     CraftingManager::SetItemSpawner([](const char* name, const float position[3]) -> DynamicObject* {
         return CraftingItem::CreateByName(position, name);
     });
@@ -156,6 +167,8 @@ void WorldObjectHooks::Remove()
     WorldObjectView::Install({});
     Collectable::InstallHooks({});
     CraftingManager::SetItemSpawner(nullptr);
+    GameDebugCommands::Remove();
+    ObjectCap::SetHooks({});
 }
 
 void WorldObjectHooks::SetProfileHooks(GameRecordHooks* hooks)

@@ -191,6 +191,14 @@ public:
     // shop item (not repairable, not infinite) goes back into the
     // inventory. True when any was destroyed.
     static bool RemoveAllPlacedObjects(std::span<const char* const> keepTypes = {});
+    // The sum of the capping points of every object not being removed
+    // (ObjectCap's points of each object spec's group).
+    static int32_t GetCappedWeightTotal();
+    // Destroys objects with points, oldest first, until `excess` points are
+    // gone; a shop item neither repairable nor infinite goes back into the
+    // inventory. Objects without points and indestructible ones are passed
+    // over. The number removed (a pass that removed any is reported once).
+    static int32_t RemoveObjectsOverCap(int32_t excess);
     static void DetachInventoryUsage();
     static void ReattachInventoryUsage();
     // The next group id, skipping 0; the one the next object takes.

@@ -213,7 +213,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         // (The camera runs here; being real it records nothing.)
         // (The game's audio switches and the audio manager run here; being
         // real they record nothing.)
-        "ObjectCap::EnforceCap",
+        // (The object cap runs here; being real it records nothing.)
         // (The object renderers and the render manager update here; being
         // real they record nothing: the paused frame checks their step.)
         "UICanvas::Update(0.0333333)",
