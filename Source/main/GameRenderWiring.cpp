@@ -15,7 +15,7 @@
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
-#include "XpOrb.h"
+#include "XP/XpOrb.h"
 #include "Minigames/MinigameZone.h"
 #include "SuitRenderCalls.h"
 #include "UICanvas.h"
@@ -291,10 +291,10 @@ void GameRenderWiring::Install()
         Minigame* minigame = MinigameManager::GetActiveMinigame();
         return minigame ? minigame->GetTrainingProgress() : nullptr;
     };
-    particles.spawnXpOrbs = [](RenderObjectEffectOwner& owner, int32_t amount, int32_t) {
+    particles.spawnXpOrbs = [](RenderObjectEffectOwner& owner, int32_t amount, int32_t mode) {
         // Only object renderers own effect sets in the game.
         if (const DynamicObject* object = static_cast<GameRenderObject&>(owner).GetWorldObject())
-            XpOrb::SpawnAtObject(object, amount);
+            XpOrb::SpawnAtObject(object, amount, mode);
     };
     RenderObjectParticleEffect::SetHooks(particles);
     RenderShadow::SetScene(&g_shadowScene);

@@ -3,6 +3,11 @@
 #include "Character/CharacterEntity.h"
 #include "Collectable.h"
 #include "CraftingItem.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "GameWorld.h"
+#include "XP/XpOrb.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
 #include "Resource/ResourceGenerator.h"
@@ -144,6 +149,25 @@ void WorldObjectHooks::Install()
     Collectable::InstallHooks(collectables);
     Collectable::RegisterTypes();
     GameDebugCommands::Install();
+    XpOrbHooks orbs;
+    orbs.playerTargets = [](float outHip[3], float outCowl[3]) {
+        const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
+        if (!tumbo)
+            return false;
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        const QMP::Vector3 cowl = tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition();
+        const float h[3] = {hip.x, hip.y, hip.z};
+        const float c[3] = {cowl.x, cowl.y, cowl.z};
+        for (int i = 0; i < 3; ++i) {
+            outHip[i] = h[i];
+            outCowl[i] = c[i];
+        }
+        return true;
+    };
+    orbs.pushXpFlowEvent = [](const float centre[4], const float size[4], int32_t amount) {
+        FlowManager::PushEvent(FlowEvents::CreateXpEvent(centre, size, amount));
+    };
+    XpOrb::InstallHooks(orbs);
     ObjectCap::Hooks cap;
     cap.isLowEndDevice = GameBoot::IsLowEndDevice;
     cap.showCapPopup = [] { return SubScreenInventory::ShowObjectCapPopup() ? 1 : 0; };
@@ -168,6 +192,7 @@ void WorldObjectHooks::Remove()
     Collectable::InstallHooks({});
     CraftingManager::SetItemSpawner(nullptr);
     GameDebugCommands::Remove();
+    XpOrb::InstallHooks({});
     ObjectCap::SetHooks({});
 }
 

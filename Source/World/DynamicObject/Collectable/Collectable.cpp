@@ -1,6 +1,7 @@
 #include "Collectable.h"
 
 #include "CraftingItem.h"
+#include "XP/XpOrb.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -82,6 +83,7 @@ void Collectable::RegisterTypes()
     SetTypeCreator(Type::kCoins, &Coins::Create);
     SetTypeCreator(Type::kGems, &Gems::Create);
     SetTypeCreator(Type::kCrafting, &CraftingItem::Create);
+    SetTypeCreator(Type::kXpOrb, &XpOrb::CreateFromFactory);
 }
 
 int32_t Collectable::Collect()
