@@ -1,7 +1,8 @@
-// Collectables in the whole program, headless: coins dropped by the debug
-// command fall onto the courtyard and come to rest, and a tap at the pixel
-// where the main camera shows one collects it: the coin goes and its coins
-// reach the player's purse.
+// Collectables and placement in the whole program, headless: coins dropped
+// by the debug command fall onto the courtyard and come to rest, and a tap
+// at the pixel where the main camera shows one collects it (the coin goes
+// and its coins reach the player's purse); a crate taken into placement
+// hangs just above the ground and, confirmed, drops and rests.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -15,6 +16,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "GameDebugCommands.h"
 #include "GameWorld.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "Tutorial/TutorialManager.h"
 
 #include "TavAppCallback.h"
@@ -100,6 +102,43 @@ TEST(CollectableGameTest, DroppedCoinsFallComeToRestAndATapCollectsOne)
     Frames(game.Driver(), 5);
     EXPECT_EQ(CurrencyManager::GetCoins(), purse + 5);
     EXPECT_EQ(LiveCoins().size(), 2u);
+    game.App().Terminate();
+}
+
+TEST(PlacementGameTest, ACrateTakenIntoPlacementAndConfirmedFallsAndRests)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
+    Frames(game.Driver(), 30);
+
+    TavAppCallbackData url{};
+    url.text = kPlaceCrateCommandURL;
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+    DynamicObject* crate = ObjectPlacementManager::GetSelected();
+    ASSERT_NE(crate, nullptr);
+    EXPECT_STREQ(crate->GetSpecificationName(), "Crate");
+    EXPECT_TRUE(ObjectPlacementManager::IsActive());
+
+    // Held on its carrier, it hangs just above the ground.
+    Frames(game.Driver(), 45);
+    float min[3];
+    float max[3];
+    crate->GetWorldBounds(min, max);
+    EXPECT_NEAR(min[1], ObjectPlacementManager::kRestHeight, 0.03f);
+
+    url.text = kConfirmPlacementCommandURL;
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+    EXPECT_FALSE(ObjectPlacementManager::IsActive());
+    EXPECT_FALSE(crate->IsDestroyed());
+    // Let go, it drops onto the ground and stays there.
+    Frames(game.Driver(), 60);
+    crate->GetWorldBounds(min, max);
+    EXPECT_NEAR(min[1], 0.0f, 0.03f);
+    QMP::Vector3 v;
+    crate->GetLinearVelocity(&v);
+    EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.05f);
     game.App().Terminate();
 }
 

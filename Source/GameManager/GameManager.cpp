@@ -17,7 +17,7 @@
 #include "GameWorldSpec.h"
 #include "InteractionState.h"
 #include "MarketingManager.h"
-#include "ObjectPlacementManager.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileSyncMessages.h"
 #include "ProfileSync.h"
 #include "RenderSonar.h"

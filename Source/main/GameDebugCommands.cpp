@@ -3,6 +3,8 @@
 #include "Character.h"
 #include "Collectable.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "GameWorld.h"
 
 #include "TavAppCallback.h"
@@ -14,8 +16,14 @@ namespace {
 
 void OnOpenURL(int32_t, const TavAppCallbackData* data)
 {
-    if (data && data->text && std::strcmp(data->text, kDropCoinsCommandURL) == 0)
+    if (!data || !data->text)
+        return;
+    if (std::strcmp(data->text, kDropCoinsCommandURL) == 0)
         GameDebugCommands::DropCoins();
+    else if (std::strcmp(data->text, kPlaceCrateCommandURL) == 0)
+        GameDebugCommands::PlaceCrate();
+    else if (std::strcmp(data->text, kConfirmPlacementCommandURL) == 0)
+        GameDebugCommands::ConfirmPlacement();
 }
 
 } // namespace
@@ -48,4 +56,16 @@ void GameDebugCommands::DropCoins()
         const float at[3] = {base[0] + 1.2f + 0.35f * static_cast<float>(i), 1.5f, base[2] + 0.3f};
         DynamicObject::CreateFromSpecification(kDroppedCoinsSpec, at, settings.GetRoot());
     }
+}
+
+void GameDebugCommands::PlaceCrate()
+{
+    if (!ObjectPlacementManager::HasSelected())
+        ObjectPlacementManager::PlaceNewObject(DynamicObjectSpecification::GetSpecification(kPlacedCrateSpec));
+}
+
+void GameDebugCommands::ConfirmPlacement()
+{
+    if (ObjectPlacementManager::HasSelected())
+        ObjectPlacementManager::FinishPlacement();
 }

@@ -15,6 +15,7 @@
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "XP/XpOrb.h"
 #include "Minigames/MinigameZone.h"
 #include "SuitRenderCalls.h"
@@ -32,6 +33,7 @@
 #include "AnimNetworkInstance.h"
 
 #include "Tav3dAnimation.h"
+#include "Tav3dInstance.h"
 #include "TavGraphicsDevice.h"
 
 #include <cmath>
@@ -297,6 +299,23 @@ void GameRenderWiring::Install()
             XpOrb::SpawnAtObject(object, amount, mode);
     };
     RenderObjectParticleEffect::SetHooks(particles);
+    // The object being placed pulses on its lit materials, and a replaced
+    // one is switched off before it goes.
+    ObjectPlacementManager::RenderHooks placement;
+    placement.setHighlight = [](DynamicObject* object, const float colour[4]) {
+        GameRenderObject* renderer = FindOrCreateEntry(object)->renderer;
+        if (!renderer)
+            return;
+        for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
+            for (Tav3dInstance* instance : renderer->GetPassList(pass))
+                for (const char* material : {"DS", "DSN", "D"})
+                    instance->SetMaterialParameterVector(material, "HIGHLIGHT", colour);
+    };
+    placement.hide = [](DynamicObject* object) {
+        if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+            renderer->visible = 0;
+    };
+    ObjectPlacementManager::SetRenderHooks(placement);
     RenderShadow::SetScene(&g_shadowScene);
     GameRenderCharacterServices character;
     character.getAsset = GameRender::GetAsset;

@@ -29,6 +29,7 @@
 #include "IdleHints.h"
 #include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "Projectile/ProjectileComponent.h"
 #include "Quests/ResourceSources.h"
 #include "VFX/Render2DEffect.h"
@@ -76,6 +77,7 @@ void RegisterHints(DynamicObject* object)
 void OnObjectRemoved(DynamicObject* object)
 {
     MinigameManager::OnObjectRemoved(object);
+    ObjectPlacementManager::OnObjectRemoved(object);
     // A finger dragging or prodding the object lets go of it.
     InteractionList::EndInteractionsWithObject(object);
     // A camera state that shows the object lets go of it.
@@ -97,6 +99,9 @@ void WorldObjectHooks::Install()
     DynamicObjectHooks hooks;
     hooks.onObjectRemoved = OnObjectRemoved;
     hooks.registerHints = RegisterHints;
+    hooks.isSelectedInPlacement = [](const DynamicObject* object) {
+        return object && object == ObjectPlacementManager::GetSelected();
+    };
     hooks.isMinigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
     hooks.awardXp = [](int32_t amount, const float position[4]) {
         ResourceSources::AwardXp(amount, 2, position, ResourceSources::kAwardFlyUp, 1);

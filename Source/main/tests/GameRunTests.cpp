@@ -207,7 +207,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "Routine::InitialiseOnce(8)",
         // (The quest pause screen's countdown runs here; being real it
         // records nothing.)
-        "ObjectPlacementManager::Update(0.0333333)",
+        // (Object placement runs here; being real it records nothing.)
         "GameWorld::Update(0.0166667)",
         "GameWorld::Update(0.0166667)",
         // (The camera runs here; being real it records nothing.)
