@@ -73,6 +73,7 @@ set(TAV_LEVEL_TABLE
   "GameWorld                330    Source/World"
   "GameCrafting             335    Source/Crafting"
   "GameCharacter            340    Source/World/Character/Tumbo"
+  "GameDecor                344    Source/World/DynamicObject/Decor"
   "GameAINavigation         341    Source/AI/Navigation"
   "GameAI                   342    Source/AI"
   "GameRoutines             346    Source/AI/Routines"

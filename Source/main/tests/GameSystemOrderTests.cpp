@@ -204,7 +204,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Routine_Fighting::LoadFightingData",
         "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
-        "HeldItemManager::LoadHeldItemIds",
+        // (The held-item ids load here; being real they record nothing.)
         // (The notifications start here; being real they record nothing.)
         "IconForFlash::Initialise",
         // (The Kumbara manager starts here; being real it records nothing.)
@@ -268,7 +268,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "PunchBag::UnloadGlobalData",
         "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
-        "HeldItemManager::UnloadHeldItemIds",
+        // (The held-item ids are freed here; being real they record nothing.)
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
         "VariationTracker::Deinitialise",
