@@ -15,7 +15,9 @@
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "Collectable.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
+#include "VFX/GameRenderGroundGlow.h"
 #include "XP/XpOrb.h"
 #include "Minigames/MinigameZone.h"
 #include "SuitRenderCalls.h"
@@ -316,6 +318,33 @@ void GameRenderWiring::Install()
             renderer->visible = 0;
     };
     ObjectPlacementManager::SetRenderHooks(placement);
+    // Every coin, gem and crafting item glows on the ground under it; the
+    // glow flashes out over half a second once it is collected.
+    GameRenderGroundGlow::Source glows;
+    glows.count = [] { return static_cast<int32_t>(Collectable::GetAll().size()); };
+    glows.get = [](int32_t index, GroundGlowQuad& out) {
+        const auto& all = Collectable::GetAll();
+        if (index < 0 || static_cast<size_t>(index) >= all.size())
+            return false;
+        const Collectable* collectable = all[static_cast<size_t>(index)];
+        if (collectable->GetType() == DynamicObject::Type::kXpOrb || !collectable->GetPhysics())
+            return false;
+        float min[3];
+        float max[3];
+        collectable->GetWorldBounds(min, max);
+        const float animation = collectable->IsDestroyed() ? collectable->GetDestroyedTime() / 0.5f : -1.0f;
+        const Collectable::GroundGlow glow =
+            Collectable::ComputeGroundGlow(min[1], collectable->GetGlowPhase(), animation);
+        if (glow.intensity <= 0.0f)
+            return false;
+        out.centre[0] = 0.5f * (min[0] + max[0]);
+        out.centre[1] = 0.5f * (min[2] + max[2]);
+        out.halfSize = glow.halfSize;
+        for (int i = 0; i < 4; ++i)
+            out.colour[i] = glow.colour[i];
+        return true;
+    };
+    GameRenderGroundGlow::SetSource(glows);
     RenderShadow::SetScene(&g_shadowScene);
     GameRenderCharacterServices character;
     character.getAsset = GameRender::GetAsset;
