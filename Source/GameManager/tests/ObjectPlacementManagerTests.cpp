@@ -140,6 +140,36 @@ TEST_F(ObjectPlacementTest, AnOverlappingSelectionIsLiftedJustAboveTheTop)
     EXPECT_FALSE(below->IsDestroyed());
 }
 
+TEST_F(ObjectPlacementTest, AStackableSelectionIsCentredOnANearStackableOnly)
+{
+    struct Case {
+        float belowX;
+        bool centred;
+    };
+    const Case cases[] = {{0.1f, true}, {0.3f, false}};
+    for (const Case& c : cases) {
+        worldtest::TestSpec spec;
+        spec.name = "ST_Stack";
+        spec.extra = R"(, "PLACEMENT_DATA": {"PLACEMENT_STACKABLE": true})";
+        DynamicObject* below = m_objects->Add(spec);
+        worldtest::TestObjects::SetPosition(below, c.belowX, 0.0f, 0.0f);
+        DynamicObject* placed = m_objects->Add(spec);
+        worldtest::TestObjects::SetPosition(placed, 0.0f, 0.3f, 0.0f);
+        ObjectPlacementManager::StartPlacement(placed);
+        ObjectPlacementManager::Update(1.0f / 30.0f);
+        EXPECT_NEAR(Bottom(placed), 0.25f + 0.101f, 1e-4f) << c.belowX;
+        const QMP::Vector3 at = placed->GetPosition();
+        EXPECT_NEAR(at.x, c.centred ? c.belowX : 0.0f, 1e-4f) << c.belowX;
+        ObjectPlacementManager::FinishPlacement();
+        // The last stackable put down is remembered for the next one.
+        EXPECT_EQ(ObjectPlacementManager::GetLastStackable(), placed);
+        below->Destroy(0);
+        placed->Destroy(0);
+        ObjectPlacementManager::OnObjectRemoved(placed);
+        EXPECT_EQ(ObjectPlacementManager::GetLastStackable(), nullptr);
+    }
+}
+
 TEST_F(ObjectPlacementTest, ASettledFixedObjectIsMadeFixedAgainALittleLower)
 {
     DynamicObject* fence = AddFixed(0.35f);
