@@ -1,8 +1,10 @@
 #include "CraftingManager.h"
 
+#include "CartUpgrades.h"
 #include "StandInLog.h"
 
 #include "TavDictionary.h"
+#include "TavDictionaryUtils.h"
 #include "TavFile.h"
 #include "TempDir.h"
 
@@ -10,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -182,6 +186,39 @@ TEST_F(CraftingTest, AMissingItemFileOrSectionLeavesNoEffects)
     Write(CraftingManager::kItemsPath, "{\"CRAFTING_ITEMS\": [");
     CraftingManager::LoadConsumables(nullptr);
     EXPECT_EQ(CraftingManager::GetConsumable("potion_freeze"), nullptr);
+}
+
+// The catalogue the game ships has an upgrade for every crafting resource,
+// at the rating a player without upgrades is given.
+TEST_F(CraftingTest, TheShippedCatalogueHasACartUpgradeForEveryResource)
+{
+    std::ifstream file(std::string(TAV_CONTENT_DIR) + "/Media/Metadata/shop.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    TavDictionary shop;
+    Parse(shop, text.str());
+    const TavDictionaryEntry* category = nullptr;
+    const TavDictionaryEntry* groups = TavDictionaryEntry::GetEntry(shop.GetRoot(), "categories", 1);
+    for (const TavDictionaryEntry* g = groups ? TavDictionaryEntry::GetEntryByIndex(groups, 0) : nullptr; g && !category;
+         g = TavDictionaryEntry::GetNext(g)) {
+        const TavDictionaryEntry* inner = TavDictionaryEntry::GetEntry(g, "categories", 1);
+        for (const TavDictionaryEntry* c = inner ? TavDictionaryEntry::GetEntryByIndex(inner, 0) : nullptr; c;
+             c = TavDictionaryEntry::GetNext(c)) {
+            TavStringT id;
+            if (TavDictionaryUtils::GetString(c, "identifier", &id) && std::strcmp(id.CStr(), "CartUpgrades") == 0)
+                category = c;
+        }
+    }
+    ASSERT_NE(category, nullptr);
+    CraftingManager::LoadCartUpgrades(category);
+    for (int32_t i = 0; i < CartUpgrades::kResourceCount; ++i) {
+        const char* resource = CartUpgrades::GetResourceName(i);
+        const CartUpgrade* upgrade = CraftingManager::GetOwnedCartUpgradeByName(resource);
+        ASSERT_NE(upgrade, nullptr) << resource;
+        EXPECT_GE(upgrade->quantity, 1) << resource;
+        EXPECT_GT(upgrade->coinvalue, 0) << resource;
+    }
+    EXPECT_STREQ(CraftingManager::GetCartUpgradeType("cartupgrade_egg_1"), "egg");
 }
 
 } // namespace
