@@ -409,6 +409,13 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
             if (!HasBoundPiece(*renderer) && object->GetPhysics())
                 renderer->UpdateTransformFromActor();
             renderer->FrameUpdate(dt);
+            // An orb shows its colour on its ball and its halo.
+            if (object->GetType() == DynamicObject::Type::kXpOrb)
+                for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
+                    for (Tav3dInstance* instance : renderer->GetPassList(pass))
+                        for (const char* material : {"ORB", "ORB_GLOW"})
+                            instance->SetMaterialParameterVector(material, "DIFFUSECOL",
+                                                                 static_cast<const XpOrb*>(object)->GetColour());
         }
     }
     // The renderers of objects that went without a word.
