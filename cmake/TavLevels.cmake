@@ -71,7 +71,9 @@ set(TAV_LEVEL_TABLE
   "GamePhysics              320    Source/Physics"
   "GameAIPathfinding        325    Source/AI/Pathfinding"
   "GameWorld                330    Source/World"
+  "GameCrafting             335    Source/Crafting"
   "GameCharacter            340    Source/World/Character/Tumbo"
+  "GameDecor                344    Source/World/DynamicObject/Decor"
   "GameAINavigation         341    Source/AI/Navigation"
   "GameAI                   342    Source/AI"
   "GameRoutines             346    Source/AI/Routines"
@@ -86,6 +88,7 @@ set(TAV_LEVEL_TABLE
   "GameScreens              370    Source/UI/Screens"
   "GameCamera               350    Source/Camera"
   "GameRender               350    Source/Render"
+  "GameCollectables         355    Source/World/DynamicObject/Collectable"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"
   # Content tools (write what the runtime reads; no runtime library uses them).

@@ -9,7 +9,7 @@
 #include "CharacterUniform.h"
 #include "Currency/CurrencyManager.h"
 #include "InventoryManager.h"
-#include "ObjectPlacementManager.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileManager.h"
 #include "SubScreenInventory.h"
 #include "TavKeyboard.h"

@@ -138,6 +138,9 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
         case SDLK_m: app.ReceiveMemoryWarning(); break;
         case SDLK_p: app.OpenURL(kPhotoCommandURL, nullptr); break;
         case SDLK_g: app.OpenURL(kBuyGemsCommandURL, nullptr); break;
+        case SDLK_c: app.OpenURL(kDropCoinsCommandURL, nullptr); break;
+        case SDLK_k: app.OpenURL(kPlaceCrateCommandURL, nullptr); break;
+        case SDLK_l: app.OpenURL(kConfirmPlacementCommandURL, nullptr); break;
         case SDLK_b:
             if (app.State() == ApplicationState::Background)
                 app.BecomeActive();

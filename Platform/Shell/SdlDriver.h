@@ -32,6 +32,11 @@ namespace platform::shell {
 inline constexpr const char* kPhotoCommandURL = "tumbo://photo";
 // The G key opens this address: the program buys its sample gem pack.
 inline constexpr const char* kBuyGemsCommandURL = "tumbo://buy-gems";
+// The C key drops coins beside the Tumbo (a debug command).
+inline constexpr const char* kDropCoinsCommandURL = "tumbo://drop-coins";
+// The K key takes a new crate into placement, the L key confirms it.
+inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
+inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
 
 struct SdlConfig
 {

@@ -13,6 +13,7 @@
 #include "ScreenSleep.h"
 #include "SubScreenQuests.h"
 #include "StandInFlowScreens.h"
+#include "XP/XpOrb.h"
 
 #include "VariationTracker.h"
 
@@ -123,6 +124,27 @@ TavDictionaryEntry* Root(TavDictionary* dictionary)
     return dictionary->GetRoot();
 }
 
+// The orbs of the payload's box and amount appear when the event starts;
+// it finishes once the group has been collected and has wound down.
+void StartXpOrbs(FlowEvent* event, void*)
+{
+    const auto* payload = static_cast<const TavDictionary*>(event->GetUserData());
+    float centre[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float size[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t amount = 0;
+    if (payload) {
+        TavDictionaryEntry::GetVector4(TavDictionaryEntry::GetEntry(payload->GetRoot(), "pos", 1), centre);
+        TavDictionaryEntry::GetVector4(TavDictionaryEntry::GetEntry(payload->GetRoot(), "bounds", 1), size);
+        TavDictionaryUtils::GetInt(payload->GetRoot(), "XP", &amount);
+    }
+    XpOrb::OnXpFlowEventStart(centre, size, amount);
+}
+
+bool XpOrbsFinished(FlowEvent*, void*)
+{
+    return XpOrb::IsXpFlowEventFinished();
+}
+
 } // namespace
 
 FlowEvent* CreateHi5Event()
@@ -139,7 +161,8 @@ FlowEvent* CreateXpEvent(const float position[4], const float bounds[4], int32_t
     payload->AddVector4(Root(payload), "pos", pos);
     payload->AddVector4(Root(payload), "bounds", box);
     payload->AddInt(Root(payload), "XP", amount);
-    return WithDictionary(Make("xpOrbs", 3, kUnique, kStart | kIsFinished), payload);
+    return WithDictionary(MakeWith("xpOrbs", 3, kUnique, StartXpOrbs, nullptr, nullptr, nullptr, XpOrbsFinished),
+                          payload);
 }
 
 FlowEvent* CreateSessionEndEvent(const TavStringT& name, float delay)

@@ -2,6 +2,7 @@
 
 #include "Audio/AudioManager.h"
 #include "Collectable.h"
+#include "XP/XpOrb.h"
 #include "DynamicObject/DynamicObject.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
@@ -16,7 +17,7 @@
 #include "GameWorldSpec.h"
 #include "InteractionState.h"
 #include "MarketingManager.h"
-#include "ObjectPlacementManager.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileSyncMessages.h"
 #include "ProfileSync.h"
 #include "VFX/RenderSonar.h"
@@ -209,8 +210,10 @@ void StepWorld(float physicsStep)
 {
     if (!GameFlags::IsWorldPaused() || g_singleStep) {
         g_singleStep = false;
-        if (physicsStep > 0.0f)
+        if (physicsStep > 0.0f) {
             GameWorld::Update(physicsStep);
+            XpOrb::UpdateOrbGroup(physicsStep);
+        }
     } else {
         g_singleStep = false;
     }

@@ -3,7 +3,6 @@
 #include "AIDirectorStandIn.h"
 #include "Balloon.h"
 #include "CameraManager.h"
-#include "Consumable.h"
 #include "CraftingManager.h"
 #include "GameManager.h"
 #include "GameStates.h"
@@ -110,8 +109,8 @@ void PhysicsPair()
 
 void ApplyConsumableEffect(int32_t effect)
 {
-    if (const char* consumable = CraftingManager::GetConsumableByEffect(effect))
-        Consumable::Apply(consumable);
+    if (const Consumable* consumable = CraftingManager::GetConsumableByEffect(effect))
+        consumable->Apply(consumable->GetName().CStr());
 }
 
 void React()

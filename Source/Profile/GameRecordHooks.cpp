@@ -68,6 +68,11 @@ void GameRecordHooks::CreateObject(const char* specPath, const float position[3]
         g_hooks.createObject(specPath, position, settings);
 }
 
+const char* GameRecordHooks::ItemSpecification(const char* itemName)
+{
+    return g_hooks.itemSpecification ? g_hooks.itemSpecification(itemName) : nullptr;
+}
+
 void GameRecordHooks::SaveWorldObjects(TavDictionary* dictionary)
 {
     if (g_hooks.saveWorldObjects)

@@ -45,6 +45,9 @@ struct GameRecordHooks {
     void (*detachInventoryUsage)() = nullptr;
     void (*reattachInventoryUsage)() = nullptr;
     void (*createObject)(const char* specPath, const float position[3], const TavDictionaryEntry* settings) = nullptr;
+    // The crafting data: the object spec path of the item of that name.
+    // Left null (or answering null): no such item.
+    const char* (*itemSpecification)(const char* itemName) = nullptr;
     // The saved world: the world's saved objects written as "ITEMS" into the
     // dictionary's root, and the objects of a parsed saved world created
     // (the number created). Left null: nothing is written or created.
@@ -66,6 +69,7 @@ struct GameRecordHooks {
     static void DetachInventoryUsage();
     static void ReattachInventoryUsage();
     static void CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings);
+    static const char* ItemSpecification(const char* itemName);
     static void SaveWorldObjects(TavDictionary* dictionary);
     static int32_t LoadWorldObjects(const TavJSON& document);
 };

@@ -6,7 +6,6 @@
 #include "UnlockManager.h"
 #include "UserProfile.h"
 
-#include "CraftingManager.h"
 #include "GameRecordHooks.h"
 #include "GameEvents.h"
 #include "GameMetadata.h"
@@ -333,7 +332,7 @@ void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t val
     settings.AddInt(settings.GetRoot(), "COLLECT_VALUE", value != 0 ? value : coinValue);
     settings.AddFloat(settings.GetRoot(), "AUTO_COLLECT_TIME", 60.0f);
     settings.AddFloat(settings.GetRoot(), "COLLISION_COLLECTION_ACTIVE_TIME", 15.0f);
-    GameRecordHooks::CreateObject(CraftingManager::GetConsumableSpecification(entry.name.CStr()), at,
+    GameRecordHooks::CreateObject(GameRecordHooks::ItemSpecification(entry.name.CStr()), at,
                                   settings.GetRoot());
 }
 

@@ -12,6 +12,7 @@
 #include "Renderable/RenderObject/VFX/ObjectAnimation/ObjectAnimationEffect.h"
 #include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
 #include "VFX/GameRenderMinigameTarget.h"
+#include "VFX/GameRenderGroundGlow.h"
 #include "VFX/GameRenderSpecialEffects.h"
 #include "VFX/Render2DEffect.h"
 #include "VFX/RenderParticle.h"
@@ -431,6 +432,7 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         GameRenderable::RenderAll();
         if (!g_state.capturing)
             GameRenderMinigameTarget::Render();
+        GameRenderGroundGlow::Render();
         RenderTrail::RenderAll();
         Render2DEffect::RenderAll(g_state.capturing);
         ParticleEffect::RenderAll();

@@ -5,7 +5,6 @@
 #include "Balloon.h"
 #include "Tumbo.h"
 
-#include "CraftingManager.h"
 #include "ShoppingInventory.h"
 #include "ShoppingHooks.h"
 
@@ -142,7 +141,6 @@ void ResetAnswers()
     g_baseMetadata.reset();
     GameMetadata::Deinitialise();
     GameMetadata::SetUpdated(false);
-    CraftingManager::ClearCartUpgrades();
     ShoppingInventory::Clear();
     InstallWorldHooks(false);
     AIDirectorStandIn::ResetStandIn();

@@ -5,7 +5,7 @@
 #include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
-#include "ObjectPlacementManager.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileManager.h"
 #include "VFX/RenderSonar.h"
 #include "ScreenGeneratorCollect.h"

@@ -15,7 +15,10 @@
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
-#include "XpOrb.h"
+#include "Collectable.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
+#include "VFX/GameRenderGroundGlow.h"
+#include "XP/XpOrb.h"
 #include "Minigames/MinigameZone.h"
 #include "SuitRenderCalls.h"
 #include "UICanvas.h"
@@ -32,6 +35,7 @@
 #include "AnimNetworkInstance.h"
 
 #include "Tav3dAnimation.h"
+#include "Tav3dInstance.h"
 #include "TavGraphicsDevice.h"
 
 #include <cmath>
@@ -291,12 +295,56 @@ void GameRenderWiring::Install()
         Minigame* minigame = MinigameManager::GetActiveMinigame();
         return minigame ? minigame->GetTrainingProgress() : nullptr;
     };
-    particles.spawnXpOrbs = [](RenderObjectEffectOwner& owner, int32_t amount, int32_t) {
+    particles.spawnXpOrbs = [](RenderObjectEffectOwner& owner, int32_t amount, int32_t mode) {
         // Only object renderers own effect sets in the game.
         if (const DynamicObject* object = static_cast<GameRenderObject&>(owner).GetWorldObject())
-            XpOrb::SpawnAtObject(object, amount);
+            XpOrb::SpawnAtObject(object, amount, mode);
     };
     RenderObjectParticleEffect::SetHooks(particles);
+    // The object being placed pulses on its lit materials, and a replaced
+    // one is switched off before it goes.
+    ObjectPlacementManager::RenderHooks placement;
+    placement.setHighlight = [](DynamicObject* object, const float colour[4]) {
+        GameRenderObject* renderer = FindOrCreateEntry(object)->renderer;
+        if (!renderer)
+            return;
+        for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
+            for (Tav3dInstance* instance : renderer->GetPassList(pass))
+                for (const char* material : {"DS", "DSN", "D"})
+                    instance->SetMaterialParameterVector(material, "HIGHLIGHT", colour);
+    };
+    placement.hide = [](DynamicObject* object) {
+        if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+            renderer->visible = 0;
+    };
+    ObjectPlacementManager::SetRenderHooks(placement);
+    // Every coin, gem and crafting item glows on the ground under it; the
+    // glow flashes out over half a second once it is collected.
+    GameRenderGroundGlow::Source glows;
+    glows.count = [] { return static_cast<int32_t>(Collectable::GetAll().size()); };
+    glows.get = [](int32_t index, GroundGlowQuad& out) {
+        const auto& all = Collectable::GetAll();
+        if (index < 0 || static_cast<size_t>(index) >= all.size())
+            return false;
+        const Collectable* collectable = all[static_cast<size_t>(index)];
+        if (collectable->GetType() == DynamicObject::Type::kXpOrb || !collectable->GetPhysics())
+            return false;
+        float min[3];
+        float max[3];
+        collectable->GetWorldBounds(min, max);
+        const float animation = collectable->IsDestroyed() ? collectable->GetDestroyedTime() / 0.5f : -1.0f;
+        const Collectable::GroundGlow glow =
+            Collectable::ComputeGroundGlow(min[1], collectable->GetGlowPhase(), animation);
+        if (glow.intensity <= 0.0f)
+            return false;
+        out.centre[0] = 0.5f * (min[0] + max[0]);
+        out.centre[1] = 0.5f * (min[2] + max[2]);
+        out.halfSize = glow.halfSize;
+        for (int i = 0; i < 4; ++i)
+            out.colour[i] = glow.colour[i];
+        return true;
+    };
+    GameRenderGroundGlow::SetSource(glows);
     RenderShadow::SetScene(&g_shadowScene);
     GameRenderCharacterServices character;
     character.getAsset = GameRender::GetAsset;
@@ -361,6 +409,13 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
             if (!HasBoundPiece(*renderer) && object->GetPhysics())
                 renderer->UpdateTransformFromActor();
             renderer->FrameUpdate(dt);
+            // An orb shows its colour on its ball and its halo.
+            if (object->GetType() == DynamicObject::Type::kXpOrb)
+                for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
+                    for (Tav3dInstance* instance : renderer->GetPassList(pass))
+                        for (const char* material : {"ORB", "ORB_GLOW"})
+                            instance->SetMaterialParameterVector(material, "DIFFUSECOL",
+                                                                 static_cast<const XpOrb*>(object)->GetColour());
         }
     }
     // The renderers of objects that went without a word.

@@ -33,7 +33,7 @@
 #include "Renderable/GameRenderable.h"
 #include "GameStates.h"
 #include "Timer/GameTime.h"
-#include "HeldItemManager.h"
+#include "HeldItem/HeldItemManager.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "Interactions/InteractionList.h"
 #include "GameInteractionWiring.h"
@@ -420,6 +420,7 @@ void DeinitialiseGame()
 
     SnowMachine::DestroyEffects();
     ResourceGenerator::Deinitialise();
+    CraftingManager::Shutdown();
     TrainingData::Deinitialise();
     ResourceData::Deinitialise();
     RenderSonar::Deinitialise();

@@ -4,12 +4,12 @@
 #include "Balloon.h"
 #include "Breadcrumbs.h"
 #include "CharacterUniform.h"
-#include "Consumable.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
 #include "Customisation.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/ObjectCap.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "VFX/RenderParticle.h"
@@ -20,7 +20,7 @@
 #include "MarketingManager.h"
 #include "Metrics.h"
 #include "Minigames/MinigameManager.h"
-#include "ObjectPlacementManager.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileManager.h"
 #include "ProfileSync.h"
 #include "Progression.h"
@@ -110,25 +110,6 @@ bool ObjectSpec(const char* itemId, Inv::ObjectSpecFacts* out)
     out->infinite = spec->shop.infinite;
     out->canMove = true;
     return true;
-}
-
-// Where a confirmed object goes: beside the Tumbo, or the courtyard's middle.
-platform::physics::Transform PlacementSpot()
-{
-    float position[3] = {0.0f, 0.0f, 0.0f};
-    Tumbo::GetPlayerPosition(position);
-    platform::physics::Transform at;
-    at.p = platform::physics::Vec3(position[0] + 1.2f, position[1] + 0.6f, position[2] + 0.4f);
-    return at;
-}
-
-void FinishPlacement()
-{
-    const std::string spec = ObjectPlacementManager::GetSelectedSpecName();
-    if (DynamicObjectSpecification* objectSpec = DynamicObjectSpecification::FindByName(spec.c_str()))
-        DynamicObject::CreateFromSpecification(objectSpec, PlacementSpot());
-    ObjectPlacementManager::FinishPlacement();
-    ProfileSync::RequestSave();
 }
 
 const UniformColour& ColourOf(const Inv::UniformColour& colour)
@@ -347,7 +328,7 @@ Inv::Services Services()
             DynamicObject::CreateFromSpecification(spec, platform::physics::Transform());
     };
     s.removeAllPlacedObjects = [] { return DynamicObject::RemoveAllPlacedObjects() ? 1 : 0; };
-    s.checkObjectCap = [] { return 0; };
+    s.checkObjectCap = ObjectCap::CheckCapacity;
     s.selectedObject = [](Inv::SelectedObject* out) {
         if (!ObjectPlacementManager::HasSelected())
             return false;
@@ -356,20 +337,24 @@ Inv::Services Services()
         return true;
     };
     s.placeNewObject = [](const char* name) {
-        DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name);
-        ObjectPlacementManager::PlaceNewObject(name, spec ? spec->shop.id.CStr() : "");
+        ObjectPlacementManager::PlaceNewObject(name);
+        ObjectPlacementManager::SetTouched(false);
+        ObjectPlacementManager::SetStartedFromWorld(false);
         Inv::OpenPlaceMode(nullptr);
     };
     s.canPlaceSelected = ObjectPlacementManager::CanPlaceSelected;
     s.canRotateSelected = ObjectPlacementManager::CanRotateSelected;
     s.rotateSelected = ObjectPlacementManager::RotateSelected;
-    s.finishPlacement = FinishPlacement;
+    s.finishPlacement = ObjectPlacementManager::FinishPlacement;
     s.cancelPlacement = ObjectPlacementManager::CancelPlacement;
     s.activeMinigameType = MinigameManager::GetActiveMinigameType;
     s.startMinigame = [](int32_t type) { MinigameManager::StartMinigame(type, nullptr); };
     s.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
-    s.consumableEffect = [](const char* id) { return CraftingManager::GetConsumableSpecification(id) ? 0 : -1; };
-    s.applyConsumable = Consumable::Apply;
+    s.consumableEffect = [](const char* id) {
+        const Consumable* consumable = CraftingManager::GetConsumable(id);
+        return consumable ? consumable->GetEffect() : Consumable::kNone;
+    };
+    s.applyConsumable = [](const char* id) { CraftingManager::ApplyConsumable(id); };
     s.setBalloonType = Balloon::SetCurrentType;
     s.twitterAvailable = SocialNetworkingManager::IsTwitterAvailable;
     s.repairMode = [] {

@@ -23,7 +23,7 @@
 #include "Kumbara/KumbaraManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Minigames/MinigameManager.h"
-#include "ObjectCap.h"
+#include "DynamicObject/ObjectCap.h"
 #include "OnlineServices.h"
 #include "ProfileManager.h"
 #include "Progression.h"

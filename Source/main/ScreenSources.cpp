@@ -135,13 +135,16 @@ SubScreenXP::Hooks ExperienceBarHooks()
     // A consumable's effect is the one the crafting data names it for.
     hooks.effectOf = [](const char* name) -> int32_t {
         for (int32_t effect = 2; effect <= 8; ++effect) {
-            const char* consumable = CraftingManager::GetConsumableByEffect(effect);
-            if (consumable && name && std::strcmp(consumable, name) == 0)
+            const Consumable* consumable = CraftingManager::GetConsumableByEffect(effect);
+            if (consumable && name && std::strcmp(consumable->GetName().CStr(), name) == 0)
                 return effect;
         }
         return SubScreenXP::kEffectNone;
     };
-    hooks.consumableByEffect = CraftingManager::GetConsumableByEffect;
+    hooks.consumableByEffect = [](int32_t effect) -> const char* {
+        const Consumable* consumable = CraftingManager::GetConsumableByEffect(effect);
+        return consumable ? consumable->GetName().CStr() : nullptr;
+    };
     hooks.timeLeft = [](int32_t effect) {
         const char* name = EffectName(effect);
         return name ? Tumbo::GetConsumableEffectTime(name) : 0.0f;

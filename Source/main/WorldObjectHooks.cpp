@@ -1,11 +1,26 @@
 #include "WorldObjectHooks.h"
 
 #include "Character/CharacterEntity.h"
+#include "Collectable.h"
+#include "CraftingItem.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "GameWorld.h"
+#include "XP/XpOrb.h"
+#include "CraftingManager.h"
+#include "Currency/CurrencyManager.h"
+#include "Resource/ResourceGenerator.h"
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/HintsComponent.h"
 #include "DynamicObject/NavigationComponent.h"
+#include "DynamicObject/ObjectCap.h"
+#include "GameBoot.h"
+#include "Metrics.h"
+#include "SubScreenInventory.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
+#include "GameDebugCommands.h"
 #include "GameRecordHooks.h"
 #include "CameraManager.h"
 #include "GameRenderWiring.h"
@@ -14,6 +29,7 @@
 #include "IdleHints.h"
 #include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "Projectile/ProjectileComponent.h"
 #include "Quests/ResourceSources.h"
 #include "VFX/Render2DEffect.h"
@@ -61,6 +77,7 @@ void RegisterHints(DynamicObject* object)
 void OnObjectRemoved(DynamicObject* object)
 {
     MinigameManager::OnObjectRemoved(object);
+    ObjectPlacementManager::OnObjectRemoved(object);
     // A finger dragging or prodding the object lets go of it.
     InteractionList::EndInteractionsWithObject(object);
     // A camera state that shows the object lets go of it.
@@ -82,6 +99,9 @@ void WorldObjectHooks::Install()
     DynamicObjectHooks hooks;
     hooks.onObjectRemoved = OnObjectRemoved;
     hooks.registerHints = RegisterHints;
+    hooks.isSelectedInPlacement = [](const DynamicObject* object) {
+        return object && object == ObjectPlacementManager::GetSelected();
+    };
     hooks.isMinigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
     hooks.awardXp = [](int32_t amount, const float position[4]) {
         ResourceSources::AwardXp(amount, 2, position, ResourceSources::kAwardFlyUp, 1);
@@ -111,6 +131,56 @@ void WorldObjectHooks::Install()
     view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
     view.hasBody = [](const DynamicObject* object) { return object->GetPhysics() != nullptr; };
     WorldObjectView::Install(view);
+    // The collectables' payouts, and the factory's creators of them.
+    CollectableHooks collectables;
+    collectables.addCoins = CurrencyManager::AddCoins;
+    collectables.addGems = CurrencyManager::AddGems;
+    collectables.showCoinsFlyUp = [](const float position[4], int32_t amount) {
+        ResourceSources::ShowCoinsFlyUp(position, amount);
+    };
+    collectables.showGemsFlyUp = [](const float position[4], int32_t amount) {
+        ResourceSources::ShowGemsFlyUp(position, amount);
+    };
+    collectables.findResource = [](const char* name, int32_t* outPending) {
+        const GeneratedResource* resource = ResourceGenerator::FindResource(1, name);
+        if (resource && outPending)
+            *outPending = resource->amount;
+        return resource != nullptr;
+    };
+    collectables.collectResource = [](const char* name) {
+        if (GeneratedResource* resource = ResourceGenerator::FindResource(1, name))
+            GeneratedResource::Collect(*resource);
+    };
+    Collectable::InstallHooks(collectables);
+    Collectable::RegisterTypes();
+    GameDebugCommands::Install();
+    XpOrbHooks orbs;
+    orbs.playerTargets = [](float outHip[3], float outCowl[3]) {
+        const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
+        if (!tumbo)
+            return false;
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        const QMP::Vector3 cowl = tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition();
+        const float h[3] = {hip.x, hip.y, hip.z};
+        const float c[3] = {cowl.x, cowl.y, cowl.z};
+        for (int i = 0; i < 3; ++i) {
+            outHip[i] = h[i];
+            outCowl[i] = c[i];
+        }
+        return true;
+    };
+    orbs.pushXpFlowEvent = [](const float centre[4], const float size[4], int32_t amount) {
+        FlowManager::PushEvent(FlowEvents::CreateXpEvent(centre, size, amount));
+    };
+    XpOrb::InstallHooks(orbs);
+    ObjectCap::Hooks cap;
+    cap.isLowEndDevice = GameBoot::IsLowEndDevice;
+    cap.showCapPopup = [] { return SubScreenInventory::ShowObjectCapPopup() ? 1 : 0; };
+    cap.logCleanUp = Metrics::LogCleanUpEvent;
+    ObjectCap::SetHooks(cap);
+    CraftingManager::SetItemSpawner([](const char* name, const float position[3]) -> DynamicObject* {
+        return CraftingItem::CreateByName(position, name);
+    });
 }
 
 void WorldObjectHooks::Remove()
@@ -124,6 +194,11 @@ void WorldObjectHooks::Remove()
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);
     WorldObjectView::Install({});
+    Collectable::InstallHooks({});
+    CraftingManager::SetItemSpawner(nullptr);
+    GameDebugCommands::Remove();
+    XpOrb::InstallHooks({});
+    ObjectCap::SetHooks({});
 }
 
 void WorldObjectHooks::SetProfileHooks(GameRecordHooks* hooks)
@@ -133,6 +208,7 @@ void WorldObjectHooks::SetProfileHooks(GameRecordHooks* hooks)
     hooks->createObject = [](const char* spec, const float position[3], const TavDictionaryEntry* settings) {
         DynamicObject::CreateFromSpecification(spec, position, settings);
     };
+    hooks->itemSpecification = CraftingManager::GetConsumableSpecification;
     hooks->saveWorldObjects = [](TavDictionary* dictionary) {
         std::vector<DynamicObject*> saved;
         DopFile::GetSavedObjects(saved);

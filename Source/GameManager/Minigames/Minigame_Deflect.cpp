@@ -24,7 +24,7 @@
 #include "TumboAudio.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
-#include "XpOrb.h"
+#include "XP/XpOrb.h"
 
 #include "Audio/ObjectAudio.h"
 

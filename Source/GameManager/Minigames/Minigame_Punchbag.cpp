@@ -12,7 +12,8 @@
 #include "PunchBag.h"
 #include "VFX/Render2DEffect.h"
 #include "Routine_PunchBag.h"
-#include "XpOrb.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "XP/XpOrb.h"
 
 #include "TavColour.h"
 #include "TavDictionary.h"
@@ -185,17 +186,17 @@ void Minigame_Punchbag::UpdateOrb(float dt, const DynamicObject* bag)
     if (!m_orb->HasDynamicRoot())
         return;
     float orb[4];
-    m_orb->GetPosition(orb);
+    m_orb->GetRootPosition(orb);
     float bagPosition[4];
     bag->GetRootPosition(bagPosition);
     if (m_orbHit) {
         const float pull[3] = {50.0f * (bagPosition[0] - orb[0]), 50.0f * (bagPosition[1] - orb[1]),
                                50.0f * (bagPosition[2] - orb[2])};
-        m_orb->AddAcceleration(pull);
+        m_orb->ApplyForceToAllBodies(pull);
         return;
     }
     const float hover[3] = {0.0f, 2.0f * (m_orbHoverHeight - orb[1]), 2.0f * (bagPosition[2] - orb[2])};
-    m_orb->AddAcceleration(hover);
+    m_orb->ApplyForceToAllBodies(hover);
 
     // A fresh orb is red, a fully decayed one cyan, mixed in hue,
     // saturation and lightness; its value falls the same way.
@@ -213,7 +214,7 @@ void Minigame_Punchbag::UpdateOrb(float dt, const DynamicObject* bag)
     float colour[4];
     TavColour::HSLToRGB(colour, mixed);
     XpOrb::SetColour(m_orb, colour);
-    m_orb->SetValue(static_cast<int32_t>(g_settings.initialOrbXp + (g_settings.finalOrbXp - g_settings.initialOrbXp) * t));
+    m_orb->SetAmount(static_cast<int32_t>(g_settings.initialOrbXp + (g_settings.finalOrbXp - g_settings.initialOrbXp) * t));
 }
 
 void Minigame_Punchbag::OnStrike(DynamicObject*, const float position[4], const float*, bool qualityMove)
@@ -240,10 +241,11 @@ void Minigame_Punchbag::OnGameEvent(int32_t id, GameEventValue* const* values, i
     const auto* pointer = dynamic_cast<const GameEventPointer*>(values[0]);
     const auto* contact = pointer ? static_cast<const PhysicsContact*>(pointer->value) : nullptr;
     const DynamicObject* bag = GetItem();
-    if (!contact || !bag || !contact->Joins(m_orb->GetRootActor(), PunchBag::GetBagActor(bag)))
+    const void* orbActor = m_orb->GetPhysics() ? m_orb->GetPhysics()->GetRootActor() : nullptr;
+    if (!contact || !bag || !orbActor || !contact->Joins(orbActor, PunchBag::GetBagActor(bag)))
         return;
     float orb[4];
-    m_orb->GetPosition(orb);
+    m_orb->GetRootPosition(orb);
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     GameRenderParticle::Emit(kOrbHitParticles, kWhite, orb, 1.0f, 1.0f, true);
     m_orbHit = true;
@@ -254,7 +256,7 @@ void Minigame_Punchbag::OnEnd()
     UnregisterFrameTarget();
     if (m_orb) {
         // Let go: it counts as launched.
-        m_orb->launched = true;
+        m_orb->SetHoming(true);
         m_orb = nullptr;
         m_orbHit = false;
     }

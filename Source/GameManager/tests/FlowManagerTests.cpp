@@ -337,7 +337,7 @@ const KindCase kKinds[] = {
          const float p[4] = {1, 2, 3, 9};
          return FlowEvents::CreateXpEvent(p, p, 5);
      },
-     3, 2, 0, 0, "sd"},
+     3, 2, 0, 0, "sd", ""},
     {"sessionEnd", [] { return FlowEvents::CreateSessionEndEvent(Text(), 2.5f); }, 2, 14, 2.5f, 2.5f, "sfird",
      "SubScreenInventory::CountUnlocksForItem(t,0)"},
     {"smoke", [] { return FlowEvents::CreateSmokeEvent(); }, 2, 3, 0, 0, "s",

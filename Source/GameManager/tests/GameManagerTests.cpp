@@ -1,4 +1,5 @@
 #include "GameManager.h"
+#include "Collectable.h"
 #include "ProfileManager.h"
 
 #include "FlowManager.h"
@@ -22,6 +23,18 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A collectable that counts its payouts.
+class CountingCollectable final : public Collectable {
+public:
+    CountingCollectable() : Collectable(nullptr, nullptr) {}
+    int32_t OnCollected() override
+    {
+        ++payouts;
+        return 1;
+    }
+    int32_t payouts = 0;
+};
 
 class GameManagerTest : public ::testing::Test {
 protected:
@@ -185,17 +198,21 @@ TEST_F(GameManagerTest, SessionGapReadsIntegersAndFloatsAndIgnoresOtherValues)
 
 TEST_F(GameManagerTest, BackgroundCollectsAndBroadcastsOnlyInTheMainGame)
 {
+    auto* collectable = new CountingCollectable();
     TavAppCallbackData data;
     GameManager::OnAppEvent(kTavAppEventEnteredBackground, &data);
     EXPECT_TRUE(standins::Calls().empty());
+    EXPECT_EQ(collectable->payouts, 0);
 
     GameStates::SetStateFunctions(0, [] {}, [] {}, [] {});
     GameStates::SetStateFunctions(1, nullptr, [] {}, [] {});
     GameStates::RequestState(1);
     GameStates::SwitchIfRequested();
     GameManager::OnAppEvent(kTavAppEventEnteredBackground, &data);
-    EXPECT_EQ(standins::Count("Collectable::CollectAll"), 1u);
+    EXPECT_EQ(collectable->payouts, 1);
+    EXPECT_TRUE(collectable->IsCollected());
     EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(118,0)"), 1u);
+    DynamicObject::Delete(collectable);
 }
 
 TEST_F(GameManagerTest, WorldStepsOnlyWhenNotPausedOrASingleStepIsPending)

@@ -26,7 +26,8 @@
 #include "TrainingProgressionData.h"
 #include "Tumbo.h"
 #include "UserProfile.h"
-#include "XpOrb.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "XP/XpOrb.h"
 
 #include "TavDictionary.h"
 #include "TavFile.h"
@@ -670,42 +671,51 @@ TEST_F(MinigameTest, AnOrbHoversFadesAndIsLaunchedByTheNextStrikeAfterItsHit)
     Strike(2);
     EXPECT_EQ(Punchbag()->GetStrikeCount(), 2);
 
-    XpOrb orb;
-    orb.position[1] = 1.0f;
+    worldtest::TestSpec orbSpec;
+    orbSpec.name = "ST_Orb";
+    orbSpec.factoryType = "XpOrb";
+    XpOrb* made = XpOrb::Create(m_objects->Register(orbSpec),
+                                platform::physics::Transform(platform::physics::Vec3{0.0f, 1.0f, 0.0f}), 1.0f);
+    XpOrb& orb = *made;
+    const auto lastForce = [&](int axis) {
+        float force[3] = {};
+        EXPECT_TRUE(m_objects->GetLastForce(made, force));
+        return force[axis];
+    };
+    const void* orbActor = orb.GetPhysics()->GetRootActor();
     Punchbag()->SetOrb(&orb, 2.0f);
     MinigameManager::Update(2.5f); // half decayed
-    EXPECT_FLOAT_EQ(orb.acceleration[1], 2.0f);
-    EXPECT_FLOAT_EQ(orb.acceleration[2], 2.0f);
-    EXPECT_EQ(orb.value, 3);
+    EXPECT_FLOAT_EQ(lastForce(1), 2.0f);
+    EXPECT_FLOAT_EQ(lastForce(2), 2.0f);
+    EXPECT_EQ(orb.GetAmount(), 3);
     // Half way from red (hue 0) to cyan (180 degrees): chartreuse, at 90.
-    EXPECT_NEAR(orb.colour[0], 0.5f, 1e-4f);
-    EXPECT_NEAR(orb.colour[1], 1.0f, 1e-4f);
-    EXPECT_NEAR(orb.colour[2], 0.0f, 1e-4f);
+    EXPECT_NEAR(orb.GetColour()[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(orb.GetColour()[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(orb.GetColour()[2], 0.0f, 1e-4f);
     Strike(1); // not hit yet: the count waits
     EXPECT_EQ(Punchbag()->GetStrikeCount(), 2);
-    EXPECT_FALSE(orb.launched);
+    EXPECT_FALSE(orb.IsHoming());
 
     // The bag touches the orb.
-    PhysicsContact other{{static_cast<const platform::physics::RigidActor*>(orb.GetRootActor()), nullptr}};
+    PhysicsContact other{{static_cast<const platform::physics::RigidActor*>(orbActor), nullptr}};
     GameEventPointer otherContact(&other);
     GameEvents::Broadcast1(GameEvents::kPhysicsContact, &otherContact);
     EXPECT_FALSE(Punchbag()->IsOrbHit());
     PhysicsContact touch{{static_cast<const platform::physics::RigidActor*>(PunchBag::GetBagActor(bag)),
-                          static_cast<const platform::physics::RigidActor*>(orb.GetRootActor())}};
+                          static_cast<const platform::physics::RigidActor*>(orbActor)}};
     GameEventPointer touchContact(&touch);
     GameEvents::Broadcast1(GameEvents::kPhysicsContact, &touchContact);
     EXPECT_TRUE(Punchbag()->IsOrbHit());
     EXPECT_EQ(standins::CallsStartingWith("GameRenderParticle::Emit").size(), 1u);
 
     // Hit, it is pulled to the bag and its value holds.
-    orb.acceleration[0] = orb.acceleration[1] = orb.acceleration[2] = 0.0f;
     MinigameManager::Update(2.5f);
-    EXPECT_FLOAT_EQ(orb.acceleration[1], -50.0f);
-    EXPECT_FLOAT_EQ(orb.acceleration[2], 50.0f);
-    EXPECT_EQ(orb.value, 3);
+    EXPECT_FLOAT_EQ(lastForce(1), -50.0f);
+    EXPECT_FLOAT_EQ(lastForce(2), 50.0f);
+    EXPECT_EQ(orb.GetAmount(), 3);
 
     Strike(1);
-    EXPECT_TRUE(orb.launched);
+    EXPECT_TRUE(orb.IsHoming());
     EXPECT_EQ(Punchbag()->GetOrb(), nullptr);
     EXPECT_EQ(Punchbag()->GetStrikeCount(), 1);
 }

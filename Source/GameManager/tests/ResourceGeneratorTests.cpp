@@ -75,6 +75,7 @@ protected:
         GameEvents::SetListeners({});
         ProfileManager::Deinitialise();
         standins::Reset();
+        CraftingManager::ClearCartUpgrades();
         TavFile::ShutdownFileSystem();
     }
 
@@ -106,9 +107,10 @@ protected:
     {
         LoadSection(R"({"RESOURCE_DATA": {"DELIVERY_UI": {"RESOURCES": ["coin"]},
                                           "DELIVERY_WORLD": {"RESOURCES": ["egg"]}}})");
+        CraftingManager::ClearCartUpgrades();
         for (const char* name : {"coin", "egg"}) {
-            CraftingManager::AddCartUpgrade(name, {1, 600, 25});
-            CraftingManager::AddCartUpgrade(name, {2, 300, 40});
+            CraftingManager::AddCartUpgrade({.type = TavStringT(name), .rating = 1, .cadence = 600, .coinvalue = 25});
+            CraftingManager::AddCartUpgrade({.type = TavStringT(name), .rating = 2, .cadence = 300, .coinvalue = 40});
         }
         ResourceGenerator::Initialise();
     }

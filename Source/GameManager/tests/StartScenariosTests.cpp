@@ -5,6 +5,7 @@
 #include "Camera/Camera.h"
 #include "Camera/CameraController.h"
 #include "CameraManager.h"
+#include "CraftingManager.h"
 #include "Controllers/CameraControllerFramer.h"
 #include "GameManager.h"
 #include "GameStates.h"
@@ -53,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        CraftingManager::Shutdown();
         StartScenarios::Reset();
         StartScenarios::SetFrameTiming({});
         GameTime::Deinitialise();
@@ -78,7 +80,7 @@ protected:
         const int32_t result = StartScenarios::PlayStartScenario(showProgress);
         std::string staged;
         for (const std::string& call : standins::Calls())
-            if (call.rfind("AIDirector::", 0) == 0 || call.rfind("Consumable::", 0) == 0)
+            if (call.rfind("AIDirector::", 0) == 0 || call.rfind("Tumbo::ApplyConsumable", 0) == 0)
                 staged = call.substr(0, call.find('('));
         EXPECT_EQ(result, standins::CallsStartingWith("Tumbo::Teleport").empty() ? 0 : 1);
         return staged;
@@ -329,10 +331,20 @@ TEST_F(StartScenariosTest, ConsumableEntrancesApplyTheirEffect)
         const char* applied;
     };
     const Case cases[] = {
-        {"Dizzy", "Consumable::Apply(potion_5)"},      {"Staggering", "Consumable::Apply(potion_2)"},
-        {"Limp", "Consumable::Apply(potion_3)"},       {"Floating", "Consumable::Apply(potion_6)"},
-        {"Frozen", "Consumable::Apply(potion_4)"},
+        {"Dizzy", "Tumbo::ApplyConsumableDizzy(30,potion_dizzy)"},
+        {"Staggering", "Tumbo::ApplyConsumableBumblo(30,potion_bumblo)"},
+        {"Limp", "Tumbo::ApplyConsumableUnconscious(30,potion_limp)"},
+        {"Floating", "Tumbo::ApplyConsumableAntigravity(30,potion_float)"},
+        {"Frozen", "Tumbo::ApplyConsumableFreeze(30,potion_freeze)"},
     };
+    // The crafting data's potions, one per effect.
+    const std::pair<const char*, int32_t> potions[] = {{"potion_bumblo", Consumable::kBumblo},
+                                                       {"potion_limp", Consumable::kUnconscious},
+                                                       {"potion_freeze", Consumable::kFreeze},
+                                                       {"potion_dizzy", Consumable::kDizzy},
+                                                       {"potion_float", Consumable::kAntigravity}};
+    for (const auto& [name, effect] : potions)
+        CraftingManager::AddConsumable(Consumable(name, "", effect, 0, 30));
     for (const Case& c : cases) {
         Load(("{\"Scenarios\": [{\"name\": \"" + std::string(c.name) + "\", \"factor\": 1}]}").c_str());
         Staged();

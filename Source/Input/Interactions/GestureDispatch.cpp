@@ -104,6 +104,8 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
 {
     if (!object || !touch)
         return nullptr;
+    if (record.gestureKind == 0)
+        object->OnTapped();
     const DynamicObjectSpecification* spec = object->GetSpecification();
     if (spec && !spec->placement.canMove)
         return nullptr;

@@ -76,6 +76,8 @@ GameRecordHooks RecordingRecordHooks()
                           static_cast<double>(position[0]), static_cast<double>(position[1]),
                           static_cast<double>(position[2]), text.CStr());
     };
+    // The crafting data names each item's object spec after the item.
+    hooks.itemSpecification = [](const char* itemName) { return itemName; };
     hooks.saveWorldObjects = standins::SavePlacedObjects;
     hooks.loadWorldObjects = standins::LoadPlacedObjects;
     SetSpecQueriesFromAnswers(&hooks);

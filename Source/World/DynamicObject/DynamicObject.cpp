@@ -3,6 +3,7 @@
 #include "DynamicObject/CustomBehaviour.h"
 #include "Projectile/ProjectileComponent.h"
 #include "DynamicObject/CustomGrabPoint.h"
+#include "DynamicObject/ObjectCap.h"
 #include "DynamicObject/Droppable.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/GrabbableObject.h"
@@ -544,6 +545,7 @@ void DynamicObject::InitialiseSystem()
     g_serialCounter = 0;
     g_groupIdCounter = 0;
     g_nextGroupId = 0;
+    ObjectCap::Load();
 }
 
 void DynamicObject::UpdateAll(float dt)

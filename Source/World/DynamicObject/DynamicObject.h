@@ -147,6 +147,8 @@ public:
     // ORs 1 into filter word 0 of every shape (every update while destroyed).
     virtual void EnablePhysicsFlag(float destroyedTime);
     virtual void PlayDestroyEffects();
+    // A tap reached the object (before the tap's prod is made).
+    virtual void OnTapped() {}
     // The type's own per-step work.
     virtual void Update(float dt) = 0;
 
@@ -189,6 +191,14 @@ public:
     // shop item (not repairable, not infinite) goes back into the
     // inventory. True when any was destroyed.
     static bool RemoveAllPlacedObjects(std::span<const char* const> keepTypes = {});
+    // The sum of the capping points of every object not being removed
+    // (ObjectCap's points of each object spec's group).
+    static int32_t GetCappedWeightTotal();
+    // Destroys objects with points, oldest first, until `excess` points are
+    // gone; a shop item neither repairable nor infinite goes back into the
+    // inventory. Objects without points and indestructible ones are passed
+    // over. The number removed (a pass that removed any is reported once).
+    static int32_t RemoveObjectsOverCap(int32_t excess);
     static void DetachInventoryUsage();
     static void ReattachInventoryUsage();
     // The next group id, skipping 0; the one the next object takes.
@@ -204,6 +214,13 @@ public:
     static DynamicObject* CreateFromSpecification(const char* path, const float position[3],
                                                   const TavDictionaryEntry* settings);
     static Type TypeOf(const char* factoryType);
+    // The creator of one type's objects (the types' libraries register
+    // theirs; a type without one is made as a plain object). It runs the
+    // creation template itself.
+    using CreateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec,
+                                              const platform::physics::Transform& transform,
+                                              const TavDictionaryEntry* settings);
+    static void SetTypeCreator(Type type, CreateFunction create);
     using AllocateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec, void* argument);
     // The creation template: allocate, then equip in a fixed order.
     static DynamicObject* CreateAndInitialise(DynamicObjectSpecification* objectSpec,

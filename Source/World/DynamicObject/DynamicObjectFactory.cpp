@@ -68,6 +68,8 @@ constexpr struct {
     {"SnowMachine", DynamicObject::Type::kSnowMachine},
 };
 
+DynamicObject::CreateFunction g_creators[static_cast<size_t>(DynamicObject::Type::kDecor) + 1] = {};
+
 bool g_hasContext = false;
 PhysicsBuildContext g_context;
 
@@ -92,13 +94,20 @@ void DynamicObject::SetBuildContext(const PhysicsBuildContext* context)
     g_context = context ? *context : PhysicsBuildContext{};
 }
 
-DynamicObject* DynamicObject::CreateFromSpecification(DynamicObjectSpecification* objectSpec,
-                                                      const pp::Transform& transform, const TavDictionaryEntry*)
+void DynamicObject::SetTypeCreator(Type type, CreateFunction create)
 {
-    // Coins and gems read the creation settings once they have their own
-    // types; every type runs the template.
-    DynamicObject* object = CreateAndInitialise(objectSpec, transform, AllocatePlain, nullptr);
-    object->m_type = TypeOf(objectSpec ? objectSpec->factoryType.CStr() : nullptr);
+    g_creators[static_cast<size_t>(type)] = create;
+}
+
+DynamicObject* DynamicObject::CreateFromSpecification(DynamicObjectSpecification* objectSpec,
+                                                      const pp::Transform& transform, const TavDictionaryEntry* settings)
+{
+    const Type type = TypeOf(objectSpec ? objectSpec->factoryType.CStr() : nullptr);
+    const CreateFunction create = g_creators[static_cast<size_t>(type)];
+    DynamicObject* object = create ? create(objectSpec, transform, settings) : nullptr;
+    if (!object)
+        object = CreateAndInitialise(objectSpec, transform, AllocatePlain, nullptr);
+    object->m_type = type;
     return object;
 }
 

@@ -209,13 +209,13 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "Routine::InitialiseOnce(8)",
         // (The quest pause screen's countdown runs here; being real it
         // records nothing.)
-        "ObjectPlacementManager::Update(0.0333333)",
+        // (Object placement runs here; being real it records nothing.)
         "GameWorld::Update(0.0166667)",
         "GameWorld::Update(0.0166667)",
         // (The camera runs here; being real it records nothing.)
         // (The game's audio switches and the audio manager run here; being
         // real they record nothing.)
-        "ObjectCap::EnforceCap",
+        // (The object cap runs here; being real it records nothing.)
         // (The object renderers and the render manager update here; being
         // real they record nothing: the paused frame checks their step.)
         "UICanvas::Update(0.0333333)",

@@ -163,7 +163,9 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(9)",
         "GameMetadata::GetSection(13)",
         "GameMetadata::GetSection(10)",
-        "CraftingManager::Initialise",
+        // The crafting data: "Consumables", then "TradeAgreements".
+        "GameMetadata::GetSection(14)",
+        "GameMetadata::GetSection(11)",
         // The profile takes the Base section's starting currencies.
         "GameMetadata::GetSection(0)",
         "SubScreenCurrency::SetCurrency(100, 50)",
@@ -200,7 +202,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Dummy::LoadGlobalData",
         "Routine_Fighting::LoadFightingData",
         "DeflectData::Load",
-        "HeldItemManager::LoadHeldItemIds",
+        // (The held-item ids load here; being real they record nothing.)
         // (The notifications start here; being real they record nothing.)
         "IconForFlash::Initialise",
         // (The Kumbara manager starts here; being real it records nothing.)
@@ -263,7 +265,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Trampoline::UnloadTrampolineData",
         "PunchBag::UnloadGlobalData",
         "Dummy::UnloadGlobalData",
-        "HeldItemManager::UnloadHeldItemIds",
+        // (The held-item ids are freed here; being real they record nothing.)
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
         // (The variation tracker is released here.)

@@ -420,7 +420,8 @@ TavStringT QuestComponentInventory::GetRequiredItemId() const
     if (m_data.requiredHittableObjects == 0)
         c = TavStringT("Cleanup");
     if (!m_data.requiredActiveEffect.IsEmpty() && !IsConsumableActive())
-        c = TavStringT(CraftingManager::GetConsumableForEffect(m_data.requiredActiveEffect.CStr()).c_str());
+        if (const char* name = CraftingManager::GetConsumableForEffect(m_data.requiredActiveEffect.CStr()))
+            c = TavStringT(name);
     if (!m_data.requiredItem.IsEmpty() && (m_placedCount == 0 || m_placedCount < m_data.requiredPlacements))
         c = m_data.requiredItem;
     if (!m_data.entityType.IsEmpty()) {

@@ -1,8 +1,0 @@
-#include "Collectable.h"
-
-#include "StandInRecord.h"
-
-void Collectable::CollectAll()
-{
-    standins::Record("Collectable::CollectAll");
-}

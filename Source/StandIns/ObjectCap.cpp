@@ -1,8 +1,0 @@
-#include "ObjectCap.h"
-
-#include "StandInRecord.h"
-
-void ObjectCap::EnforceCap()
-{
-    standins::Record("ObjectCap::EnforceCap");
-}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The program's debug commands, opened as addresses (the desktop's keys
+// open them): coins dropped beside the player character, a crate taken into
+// placement and the placement confirmed. Main thread.
+
+inline constexpr const char* kDropCoinsCommandURL = "tumbo://drop-coins";
+inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
+inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
+inline constexpr const char* kPlacedCrateSpec = "Media/Objects/Crate/Crate.spec";
+inline constexpr const char* kDroppedCoinsSpec = "Media/Objects/Collectables/Coins/Coins.spec";
+
+namespace GameDebugCommands {
+// Listens for the addresses; Remove stops.
+void Install();
+void Remove();
+// Three coins of 5 fall from 1.5 m, beside the player character (at the
+// world origin without one); touching them collects them only after 1 s.
+void DropCoins();
+// A new crate in placement mode (nothing while an object is placed), and the
+// placement confirmed.
+void PlaceCrate();
+void ConfirmPlacement();
+} // namespace GameDebugCommands
