@@ -74,6 +74,7 @@ set(TAV_LEVEL_TABLE
   "GameCharacter            340    Source/World/Character/Tumbo"
   "GameAINavigation         341    Source/AI/Navigation"
   "GameAI                   342    Source/AI"
+  "GameTrainingItems        344    Source/World/DynamicObject/TrainingItem"
   "GameRoutines             346    Source/AI/Routines"
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameServices             370    Source/Services"

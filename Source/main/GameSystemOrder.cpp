@@ -53,7 +53,7 @@
 #include "ProfileManager.h"
 #include "ProfileSyncLocal.h"
 #include "Progression.h"
-#include "PunchBag.h"
+#include "PunchBag/PunchBag.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestProfileHooks.h"

@@ -20,6 +20,8 @@
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
+#include "TrainingItem.h"
+#include "Balloon.h"
 #include "WorldObjectView.h"
 
 #include <algorithm>
@@ -111,6 +113,25 @@ void WorldObjectHooks::Install()
     view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
     view.hasBody = [](const DynamicObject* object) { return object->GetPhysics() != nullptr; };
     WorldObjectView::Install(view);
+    TrainingItemHooks training;
+    training.isBeingInteractedWith = [](const DynamicObject* object) {
+        return InteractionList::IsObjectInteracted(object);
+    };
+    training.countAttachedBalloons = [](const DynamicObject* object) {
+        return Balloon::CountAttachedBalloons(object, "");
+    };
+    training.mainCharacterPosition = [](float out[3]) {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        if (!character)
+            return false;
+        const QMP::Vector3 position = character->GetPosition();
+        out[0] = position.x;
+        out[1] = position.y;
+        out[2] = position.z;
+        return true;
+    };
+    TrainingItem::InstallHooks(training);
+    TrainingItem::RegisterTypes();
 }
 
 void WorldObjectHooks::Remove()
@@ -119,6 +140,8 @@ void WorldObjectHooks::Remove()
         IdleHints::UnregisterObject(hint.get());
     g_objectHints.clear();
     DynamicObject::InstallHooks({});
+    TrainingItem::InstallHooks({});
+    TrainingItem::UnregisterTypes();
     ProjectileComponent::InstallHooks({});
     CharacterEntity::InstallHooks({});
     EntityWaypointManager::SetClock(nullptr);

@@ -204,6 +204,13 @@ public:
     static DynamicObject* CreateFromSpecification(const char* path, const float position[3],
                                                   const TavDictionaryEntry* settings);
     static Type TypeOf(const char* factoryType);
+    // The object types built above the world make their own objects: the
+    // game installs one maker per type (null: the plain object again). A
+    // maker that answers null refuses the object spec, and the factory makes
+    // the plain object instead.
+    using TypeCreateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec,
+                                                  const platform::physics::Transform& transform);
+    static void SetTypeCreator(Type type, TypeCreateFunction create);
     using AllocateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec, void* argument);
     // The creation template: allocate, then equip in a fixed order.
     static DynamicObject* CreateAndInitialise(DynamicObjectSpecification* objectSpec,
@@ -316,6 +323,8 @@ public:
 
 protected:
     void SetHittableObject(std::unique_ptr<HittableObject> hittable);
+    // Appends a word to the properties text, after a "," unless it is empty.
+    void AppendProperty(const char* word);
 
 private:
     bool IsSelectedInPlacement() const;

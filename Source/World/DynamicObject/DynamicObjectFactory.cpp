@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pp = platform::physics;
@@ -68,6 +69,8 @@ constexpr struct {
     {"SnowMachine", DynamicObject::Type::kSnowMachine},
 };
 
+DynamicObject::TypeCreateFunction g_creators[static_cast<size_t>(DynamicObject::Type::kDecor) + 1] = {};
+
 bool g_hasContext = false;
 PhysicsBuildContext g_context;
 
@@ -86,6 +89,11 @@ DynamicObject::Type DynamicObject::TypeOf(const char* factoryType)
     return Type::kDecor;
 }
 
+void DynamicObject::SetTypeCreator(Type type, TypeCreateFunction create)
+{
+    g_creators[static_cast<size_t>(type)] = create;
+}
+
 void DynamicObject::SetBuildContext(const PhysicsBuildContext* context)
 {
     g_hasContext = context != nullptr;
@@ -97,8 +105,13 @@ DynamicObject* DynamicObject::CreateFromSpecification(DynamicObjectSpecification
 {
     // Coins and gems read the creation settings once they have their own
     // types; every type runs the template.
-    DynamicObject* object = CreateAndInitialise(objectSpec, transform, AllocatePlain, nullptr);
-    object->m_type = TypeOf(objectSpec ? objectSpec->factoryType.CStr() : nullptr);
+    const Type type = TypeOf(objectSpec ? objectSpec->factoryType.CStr() : nullptr);
+    DynamicObject* object = nullptr;
+    if (TypeCreateFunction create = g_creators[static_cast<size_t>(type)]; create && objectSpec)
+        object = create(objectSpec, transform);
+    if (!object)
+        object = CreateAndInitialise(objectSpec, transform, AllocatePlain, nullptr);
+    object->m_type = type;
     return object;
 }
 
@@ -173,6 +186,15 @@ void DynamicObject::InitialiseHittableObject()
     hittable->SetActor(root);
     hittable->SetOwnerActor(root);
     SetHittableObject(std::move(hittable));
+}
+
+void DynamicObject::AppendProperty(const char* word)
+{
+    std::string text = m_properties.CStr();
+    if (!text.empty())
+        text += ",";
+    text += word ? word : "";
+    m_properties.AssignCString(text.c_str());
 }
 
 void DynamicObject::SetHittableObject(std::unique_ptr<HittableObject> hittable)

@@ -196,7 +196,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // (The real minigame manager starts here, then the interaction
         // list; being real they record nothing.)
         "Trampoline::LoadTrampolineData",
-        "PunchBag::LoadGlobalData",
+        // (The punch bag's moves load here; being real they record nothing.)
         "Dummy::LoadGlobalData",
         "Routine_Sleep::LoadData",
         "Routine_Fighting::LoadFightingData",
@@ -263,7 +263,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameWorld::Destroy",
         // (The camera manager tears the main camera down here.)
         "Trampoline::UnloadTrampolineData",
-        "PunchBag::UnloadGlobalData",
         "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
