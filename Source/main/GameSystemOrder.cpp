@@ -18,7 +18,7 @@
 #include "Customisation.h"
 #include "Projectile/DeflectData.h"
 #include "DroppablesData.h"
-#include "Dummy.h"
+#include "Dummy/Dummy.h"
 #include "WorldObjectHooks.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "EntitySystem.h"

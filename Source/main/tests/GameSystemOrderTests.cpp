@@ -196,8 +196,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // (The real minigame manager starts here, then the interaction
         // list; being real they record nothing.)
         "Trampoline::LoadTrampolineData",
-        // (The punch bag's moves load here; being real they record nothing.)
-        "Dummy::LoadGlobalData",
+        // (The punch bag's moves and the dummy table load here; being real
+        // they record nothing.)
         "Routine_Sleep::LoadData",
         "Routine_Fighting::LoadFightingData",
         "Routine_ScrubFloor::LoadData",
@@ -263,7 +263,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameWorld::Destroy",
         // (The camera manager tears the main camera down here.)
         "Trampoline::UnloadTrampolineData",
-        "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
         "SomatraPool::Shutdown",

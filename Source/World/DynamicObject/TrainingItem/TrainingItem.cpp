@@ -1,5 +1,6 @@
 #include "TrainingItem.h"
 
+#include "Dummy/Dummy.h"
 #include "PunchBag/PunchBag.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -105,10 +106,11 @@ const TrainingItemHooks& TrainingItem::GetHooks()
 void TrainingItem::RegisterTypes()
 {
     DynamicObject::SetTypeCreator(Type::kPunchBag, PunchBag::Create);
+    DynamicObject::SetTypeCreator(Type::kDummy, Dummy::Create);
 }
 
 void TrainingItem::UnregisterTypes()
 {
-    for (Type type : {Type::kPunchBag})
+    for (Type type : {Type::kPunchBag, Type::kDummy})
         DynamicObject::SetTypeCreator(type, nullptr);
 }
