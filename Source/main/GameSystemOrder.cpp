@@ -75,7 +75,7 @@
 #include "Scene/Volumes/TargetVolumeManager.h"
 #include "Timer/TimerManager.h"
 #include "Minigames/TrainingData.h"
-#include "Trampoline.h"
+#include "Trampoline/Trampoline.h"
 #include "Translations.h"
 #include "Tutorial/TutorialManager.h"
 #include "SubScreen.h"

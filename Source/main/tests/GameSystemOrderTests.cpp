@@ -195,9 +195,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameWorld::Create(0)",
         // (The real minigame manager starts here, then the interaction
         // list; being real they record nothing.)
-        "Trampoline::LoadTrampolineData",
-        // (The punch bag's moves and the dummy table load here; being real
-        // they record nothing.)
+        // (The trampoline data, the punch bag's moves and the dummy table
+        // load here; being real they record nothing.)
         "Routine_Sleep::LoadData",
         "Routine_Fighting::LoadFightingData",
         "Routine_ScrubFloor::LoadData",
@@ -262,7 +261,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
         // (The camera manager tears the main camera down here.)
-        "Trampoline::UnloadTrampolineData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
         "SomatraPool::Shutdown",

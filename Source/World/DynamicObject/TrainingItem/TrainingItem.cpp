@@ -1,7 +1,9 @@
 #include "TrainingItem.h"
 
+#include "Climbing/ClimbingObject.h"
 #include "Dummy/Dummy.h"
 #include "PunchBag/PunchBag.h"
+#include "Trampoline/Trampoline.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -107,10 +109,12 @@ void TrainingItem::RegisterTypes()
 {
     DynamicObject::SetTypeCreator(Type::kPunchBag, PunchBag::Create);
     DynamicObject::SetTypeCreator(Type::kDummy, Dummy::Create);
+    DynamicObject::SetTypeCreator(Type::kTrampoline, Trampoline::Create);
+    DynamicObject::SetTypeCreator(Type::kClimbing, ClimbingObject::Create);
 }
 
 void TrainingItem::UnregisterTypes()
 {
-    for (Type type : {Type::kPunchBag, Type::kDummy})
+    for (Type type : {Type::kPunchBag, Type::kDummy, Type::kTrampoline, Type::kClimbing})
         DynamicObject::SetTypeCreator(type, nullptr);
 }

@@ -422,3 +422,52 @@ TEST_F(TrainingItemTest, APushedBagSwingsBackWithinItsChainAndComesToRest)
 }
 
 } // namespace
+
+// ---- The climbing block
+
+#include "Climbing/ClimbingObject.h"
+
+namespace {
+
+using namespace trainingtest;
+
+class ClimbingTest : public TrainingTest {
+protected:
+    ClimbingObject* MakeBlock(const char* extra = "")
+    {
+        return dynamic_cast<ClimbingObject*>(Make("ST_Climb", "Climbing", kBox, R"({"box": {"Density": 10}})", extra,
+                                                  "climb_block"));
+    }
+};
+
+TEST_F(ClimbingTest, TheBlockIsInItsGroupAndAnswersStrikesOfKindZeroAndOne)
+{
+    ClimbingObject* block = MakeBlock(R"(, "USAGE_DATA": {"NUM_LIVES": 10})");
+    ASSERT_NE(block, nullptr);
+    std::vector<PhysicsShapeRecord*> shapes;
+    block->GetPhysics()->GetShapes(shapes);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0]->shape->simulationFilterData().word3 & 0x120000u, 0x120000u);
+    EXPECT_EQ(shapes[0]->shape->queryFilterData().word3 & 0x120000u, 0x120000u);
+    EXPECT_EQ(shapes[0]->shape->queryFilterData().word3 & 0x200000u, 0u);
+    block->OnCharacterStrike(2);
+    EXPECT_EQ(block->GetStrikeSounds(), 0);
+    block->OnCharacterStrike(0);
+    block->OnCharacterStrike(1);
+    EXPECT_EQ(block->GetStrikeSounds(), 2);
+}
+
+TEST_F(ClimbingTest, AnIndestructibleBlockOnlyPlaysItsSound)
+{
+    ClimbingObject* block = MakeBlock(R"(, "Indestructible": true)");
+    ASSERT_NE(block, nullptr);
+    const int32_t effects = block->GetXpEffectsPlayed();
+    const float uses = block->GetObjectUsage() ? block->GetObjectUsage()->usageValue : 0.0f;
+    block->OnCharacterStrike(0);
+    EXPECT_EQ(block->GetStrikeSounds(), 1);
+    EXPECT_EQ(block->GetXpEffectsPlayed(), effects);
+    EXPECT_EQ(block->GetObjectUsage() ? block->GetObjectUsage()->usageValue : 0.0f, uses);
+    EXPECT_EQ(TrainingItem::GetList().GetCount(), 0u);
+}
+
+} // namespace
