@@ -80,12 +80,17 @@ void Dummy::LoadGlobalData()
 
 void Dummy::LoadGlobalData(const char* path)
 {
+    TavJSON document;
+    const bool loaded = JsonHelpers::LoadFile(path, &document, 1, nullptr) != 0;
+    LoadGlobalDocument(loaded ? document.GetRoot() : nullptr, path);
+}
+
+void Dummy::LoadGlobalDocument(const TavJSONValue* root, const char* path)
+{
     TavArray<DummyData>& table = Table();
     table.Clear();
-    TavJSON document;
     const TavJSONValue* dummies = nullptr;
-    if (!JsonHelpers::LoadFile(path, &document, 1, nullptr) ||
-        !JsonHelpers::GetArray(document.GetRoot(), "Dummies", &dummies)) {
+    if (!root || !JsonHelpers::GetArray(root, "Dummies", &dummies)) {
         TavDebug::Printf("Dummy: %s is missing, not JSON or without \"Dummies\"; no dummy types\n", path);
         return;
     }
@@ -94,15 +99,22 @@ void Dummy::LoadGlobalData(const char* path)
         return;
     for (uint32_t i = 0; i < count; ++i) {
         const TavJSONValue* element = dummies->values[i];
+        if (element->type != kTavJSONObject)
+            continue;
         DummyData record;
-        record.index = static_cast<int32_t>(i);
+        record.index = static_cast<int32_t>(table.GetCount());
         JsonHelpers::GetString(element, "ShopID", &record.shopId);
         const TavJSONValue* accels = nullptr;
         if (JsonHelpers::GetArray(element, "AxisAccelValues", &accels)) {
             const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(accels->count), DummyData::kAccelCount);
             for (uint32_t k = 0; k < n; ++k)
-                if (accels->values[k]->type == kTavJSONNumber)
-                    record.axisAccelValues[k] = static_cast<float>(accels->values[k]->floating);
+                if (const TavJSONValue* number = accels->values[k]; number->type == kTavJSONNumber) {
+                    const double value = (number->numberFlags & TavJSONValue::kDoubleValid)
+                                             ? number->floating
+                                             : static_cast<double>(number->integer);
+                    if (std::isfinite(value) && std::fabs(value) < 1e6)
+                        record.axisAccelValues[k] = static_cast<float>(value);
+                }
         }
         JsonHelpers::GetFloat(element, "PunchRadius", &record.punchRadius);
         JsonHelpers::GetFloat(element, "DummyHeight", &record.dummyHeight);

@@ -36,6 +36,7 @@ struct DummyData {
 };
 
 class Dummy;
+struct TavJSONValue;
 
 // One predicted step: the centre of mass's displacement from now, and the
 // frame (x, up, forward, (0, 0, 0, 1)).
@@ -111,6 +112,7 @@ public:
     // message; a "DummyWeight" not above 0 becomes 0.7, with a message.
     static void LoadGlobalData();
     static void LoadGlobalData(const char* path);
+    static void LoadGlobalDocument(const TavJSONValue* root, const char* path);
     static void UnloadGlobalData();
     static uint32_t GetDataCount();
     static const DummyData* GetDataAt(uint32_t index);

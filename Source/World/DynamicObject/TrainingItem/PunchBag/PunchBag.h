@@ -111,6 +111,9 @@ public:
     // (or a missing array) leaves its table empty, with a message.
     static void LoadGlobalData();
     static void LoadGlobalData(const char* path);
+    // The same from a parsed document (null: empty tables); `path` names it
+    // in messages.
+    static void LoadGlobalDocument(const TavJSONValue* root, const char* path);
     static void UnloadGlobalData();
     static uint32_t GetMoveCount();
     static PunchBagMove* GetMove(uint32_t index);

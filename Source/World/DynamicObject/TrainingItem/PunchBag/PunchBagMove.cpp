@@ -86,14 +86,22 @@ void PunchBag::LoadGlobalData()
 void PunchBag::LoadGlobalData(const char* path)
 {
     TavJSON document;
-    GroupName().AssignCString("");
     if (!JsonHelpers::LoadFile(path, &document, 1, nullptr)) {
         TavDebug::Printf("PunchBag: %s is missing or not JSON; no strike moves\n", path);
+        LoadGlobalDocument(nullptr, path);
+        return;
+    }
+    LoadGlobalDocument(document.GetRoot(), path);
+}
+
+void PunchBag::LoadGlobalDocument(const TavJSONValue* root, const char* path)
+{
+    GroupName().AssignCString("");
+    if (!root) {
         Resize(Moves(), 0);
         Resize(Entries(), 0);
         return;
     }
-    const TavJSONValue* root = document.GetRoot();
     JsonHelpers::GetString(root, "MovesUnlockableGroupName", &GroupName());
 
     const TavJSONValue* moves = nullptr;
@@ -106,7 +114,8 @@ void PunchBag::LoadGlobalData(const char* path)
     if (!Resize(Moves(), moveCount))
         Resize(Moves(), 0);
     for (uint32_t i = 0; i < Moves().GetCount(); ++i)
-        ReadMove(moves->values[i], Moves()[i]);
+        if (moves->values[i]->type == kTavJSONObject)
+            ReadMove(moves->values[i], Moves()[i]);
 
     const TavJSONValue* bags = nullptr;
     if (!JsonHelpers::GetArray(root, "Punchbags", &bags))

@@ -494,14 +494,21 @@ void Trampoline::LoadTrampolineData()
 
 void Trampoline::LoadTrampolineData(const char* path)
 {
-    TrampolineData& data = Data();
-    data = TrampolineData{};
     TavJSON document;
     if (!JsonHelpers::LoadFile(path, &document, 1, nullptr)) {
         TavDebug::Printf("Trampoline: %s is missing or not JSON; no trampoline moves\n", path);
+        LoadTrampolineDocument(nullptr, path);
         return;
     }
-    const TavJSONValue* root = document.GetRoot();
+    LoadTrampolineDocument(document.GetRoot(), path);
+}
+
+void Trampoline::LoadTrampolineDocument(const TavJSONValue* root, const char* path)
+{
+    TrampolineData& data = Data();
+    data = TrampolineData{};
+    if (!root)
+        return;
     TavStringT text;
     const auto read = [&text](const TavJSONValue* value, const char* key, std::string& out) {
         text.AssignCString("");

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+struct TavJSONValue;
 namespace platform::physics {
 class RigidActor;
 class RigidDynamic;
@@ -141,6 +142,7 @@ public:
     // with a message.
     static void LoadTrampolineData();
     static void LoadTrampolineData(const char* path);
+    static void LoadTrampolineDocument(const TavJSONValue* root, const char* path);
     static void UnloadTrampolineData();
     static TrampolineData& GetData();
     static const char* GetMovesUnlockableGroupName();
