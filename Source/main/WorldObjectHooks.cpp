@@ -22,6 +22,10 @@
 #include "Timer/GameTime.h"
 #include "TrainingItem.h"
 #include "Balloon.h"
+#include "Character/Tumbo/TumboRadar.h"
+#include "PhysicsRigPhysX3ActorData.h"
+
+#include "platform/physics/RigidActor.h"
 #include "WorldObjectView.h"
 
 #include <algorithm>
@@ -129,6 +133,27 @@ void WorldObjectHooks::Install()
         out[1] = position.y;
         out[2] = position.z;
         return true;
+    };
+    training.isPlayerCharacterLink = [](const platform::physics::RigidActor* actor) {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        int32_t limb = 0;
+        int32_t part = 0;
+        return actor && actor->kind() == platform::physics::ActorKind::Link && character &&
+               character->GetCharacter() &&
+               character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
+    };
+    training.isRigActor = [](const platform::physics::RigidActor* actor) {
+        return KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
+    };
+    training.characterOnTrampolineRoutine = [] {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        // The trampoline routine's kind.
+        return character && character->GetCharacter() && character->GetCharacter()->GetRunningRoutineKind() == 9;
+    };
+    training.setRadarIgnored = [](const DynamicObject* object, bool ignored) {
+        Entity* entity = const_cast<DynamicObject*>(object);
+        TumboRadar::SetObjectIgnored(entity, ignored);
+        TumboRadar::SetObjectTracked(entity, ignored);
     };
     TrainingItem::InstallHooks(training);
     TrainingItem::RegisterTypes();

@@ -4,6 +4,7 @@
 
 #include "GameEvents.h"
 
+#include "platform/physics/Articulation.h"
 #include "platform/physics/Shape.h"
 
 #include <algorithm>
@@ -241,6 +242,32 @@ TEST_F(TrampolineTest, TheDataFileFillsItsTables)
     Trampoline::LoadTrampolineData("no/such/file.json");
     EXPECT_TRUE(Trampoline::GetData().moves.empty());
     EXPECT_STREQ(Trampoline::GetMovesUnlockableGroupName(), "");
+}
+
+TEST_F(TrampolineTest, OnlyThePlayerCharactersLinksAreTheCharacter)
+{
+    m_context.scene->setGravity(pp::Vec3{});
+    Trampoline* trampoline = MakeTrampoline();
+    ASSERT_NE(trampoline, nullptr);
+    for (const bool player : {false, true}) {
+        pp::Articulation* rig = m_physics->createArticulation();
+        pp::ArticulationLink* link = rig->createLink(nullptr, pp::Transform(pp::Vec3{0.0f, 0.35f, 0.0f}));
+        pp::Shape* shape = link->createShape(pp::BoxGeometry{pp::Vec3{0.1f, 0.1f, 0.1f}}, *m_context.defaultMaterial);
+        shape->setQueryFilterData(pp::FilterData{0x10, 0, 0, 0x1});
+        link->setMassAndUpdateInertia(5.0f);
+        m_context.scene->addArticulation(*rig);
+        link->setLinearVelocity(pp::Vec3{0.0f, -4.5f, 0.0f});
+        g_answers.playerLink = player ? link : nullptr;
+        g_bounced.clear();
+        trampoline->Update(1.0f / 60.0f);
+        EXPECT_EQ(g_bounced.size(), 1u) << player;
+        // An animal's link is bounced like a loose body and leaves the
+        // character's landing alone.
+        EXPECT_FLOAT_EQ(trampoline->GetCharacterLandingSpeed(), player ? 4.5f : 0.0f) << player;
+        m_context.scene->removeArticulation(*rig);
+        rig->release();
+        trampoline->Update(1.0f / 60.0f);
+    }
 }
 
 // ---- On the Bullet layer
