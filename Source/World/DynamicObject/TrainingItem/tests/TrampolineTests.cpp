@@ -244,6 +244,28 @@ TEST_F(TrampolineTest, TheDataFileFillsItsTables)
     EXPECT_STREQ(Trampoline::GetMovesUnlockableGroupName(), "");
 }
 
+TEST_F(TrampolineTest, AtMost32BodiesAreKeptAndTheOthersStillPush)
+{
+    m_context.scene->setGravity(pp::Vec3{});
+    Trampoline* trampoline = MakeTrampoline();
+    ASSERT_NE(trampoline, nullptr);
+    for (int i = 0; i < 40; ++i)
+        AddBox(pp::Vec3{-0.45f + 0.13f * float(i % 8), 0.26f, -0.3f + 0.13f * float(i / 8)}, 0.05f);
+    g_bounced.clear();
+    trampoline->Update(1.0f / 60.0f);
+    EXPECT_EQ(trampoline->GetContacts().size(), 32u);
+    EXPECT_EQ(g_bounced.size(), 32u);
+    // A second step keeps the same 32, in their order.
+    std::vector<const pp::RigidActor*> first;
+    for (const Trampoline::Contact& contact : trampoline->GetContacts())
+        first.push_back(contact.actor);
+    trampoline->Update(1.0f / 60.0f);
+    ASSERT_EQ(trampoline->GetContacts().size(), 32u);
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(trampoline->GetContacts()[i].actor, first[i]);
+    TearDownBoxes();
+}
+
 TEST_F(TrampolineTest, OnlyThePlayerCharactersLinksAreTheCharacter)
 {
     m_context.scene->setGravity(pp::Vec3{});
