@@ -26,6 +26,7 @@ class Droppable;
 class Durability;
 class GrabbableObject;
 class HintsComponent;
+struct HintSpec;
 class HittableObject;
 class NavigationComponent;
 class PerpetualMotionComponent;
@@ -323,6 +324,9 @@ public:
 
 protected:
     void SetHittableObject(std::unique_ptr<HittableObject> hittable);
+    // A type's own idle hint: given the object spec's (`loaded` false: it
+    // has none), answers whether the object gets a hint, possibly another.
+    virtual bool OverrideHint(HintSpec& /*spec*/, bool loaded) const { return loaded; }
     // Appends a word to the properties text, after a "," unless it is empty.
     void AppendProperty(const char* word);
 

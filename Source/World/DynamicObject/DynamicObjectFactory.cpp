@@ -261,7 +261,10 @@ void DynamicObject::InitialiseDurability()
 void DynamicObject::InitialiseHintsComponent()
 {
     HintSpec spec;
-    if (!m_objectSpec || !HintSpec::Load(m_objectSpec->hintsData, spec))
+    if (!m_objectSpec)
+        return;
+    const bool loaded = HintSpec::Load(m_objectSpec->hintsData, spec);
+    if (!OverrideHint(spec, loaded))
         return;
     m_hints = std::make_unique<HintsComponent>(spec, *this);
     if (GetHooks().registerHints)

@@ -1,6 +1,7 @@
 #include "Dummy/Dummy.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
 #include "JsonHelpers.h"
@@ -405,4 +406,11 @@ QMP::Vector3 DummyHittableObject::GetLocalHalfExtents() const
         return HittableObject::GetLocalHalfExtents();
     const DummyData& data = m_dummy->GetData();
     return QMP::Vector3(data.punchRadius, data.dummyHeight * 0.5f, data.punchRadius, 0.0f);
+}
+
+bool Dummy::OverrideHint(HintSpec& spec, bool loaded) const
+{
+    if (!loaded)
+        spec = HintSpec(HintSpec::kSource, "mc_tap", "");
+    return true;
 }

@@ -93,6 +93,7 @@ public:
     void ApplyForceToAllBodies(const float force[3]) override;
     void PlayXpEffects() override;
     void InitialiseHittableObject() override;
+    bool OverrideHint(HintSpec& spec, bool loaded) const override;
 
     // Limits the hit actor's velocities by the dummy's weight.
     void OnForceApplied();

@@ -3,6 +3,7 @@
 #include "PunchBag/PunchBagHittable.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
 #include "JsonHelpers.h"
@@ -330,4 +331,11 @@ const void* PunchBag::GetBagActor(const DynamicObject* object)
     if (const auto* bag = dynamic_cast<const PunchBag*>(object); bag && bag->m_bagBody)
         return bag->m_bagBody;
     return object && object->GetPhysics() ? static_cast<const void*>(object->GetPhysics()->GetRootActor()) : nullptr;
+}
+
+bool PunchBag::OverrideHint(HintSpec& spec, bool loaded) const
+{
+    // Holding the bag is what the hint teaches; it points where the spec's did.
+    spec = HintSpec(HintSpec::kSource, "mc_hold_pulse", loaded ? spec.shapeName.CStr() : "");
+    return true;
 }

@@ -64,6 +64,7 @@ public:
     void ApplyForceToAllBodies(const float force[3]) override;
     void PlayXpEffects() override;
     void InitialiseHittableObject() override;
+    bool OverrideHint(HintSpec& spec, bool loaded) const override;
 
     // A push's share of the held swing: the larger of the held swing and
     // min(1, |(x, z)| / 1.5).

@@ -1,6 +1,7 @@
 #include "Trampoline/Trampoline.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
 
@@ -604,4 +605,11 @@ void Trampoline::GetLinearVelocity(const DynamicObject* object, float outVelocit
     outVelocity[0] = velocity.x;
     outVelocity[1] = velocity.y;
     outVelocity[2] = velocity.z;
+}
+
+bool Trampoline::OverrideHint(HintSpec& spec, bool loaded) const
+{
+    if (!loaded)
+        spec = HintSpec(HintSpec::kSource, "mc_tap", "");
+    return true;
 }

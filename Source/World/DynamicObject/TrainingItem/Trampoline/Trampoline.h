@@ -101,6 +101,7 @@ public:
     void Update(float dt) override;
     int32_t Destroy(int32_t broadcast) override;
     void ApplyCollisionGroup() override;
+    bool OverrideHint(HintSpec& spec, bool loaded) const override;
 
     // Starts a mat oscillation of `strength` (0 to 1) and `period` seconds at
     // a point of the trampoline's frame (its y ignored).

@@ -2,6 +2,8 @@
 
 #include "Dummy/Dummy.h"
 
+#include "DynamicObject/HintsComponent.h"
+
 #include <cmath>
 
 namespace {
@@ -58,6 +60,8 @@ TEST_F(DummyTest, ADummyFindsItsTypeOrUsesTheBuiltInValues)
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->GetTypeIndex(), 0);
     EXPECT_STREQ(dummy->GetProperties().CStr(), "Dummy");
+    ASSERT_NE(dummy->GetHintsComponent(), nullptr);
+    EXPECT_STREQ(dummy->GetHintsComponent()->GetSpec().assetName.CStr(), "mc_tap");
     const QMP::Vector3 size = dummy->GetHittableObject()->GetCachedLocalHalfExtents();
     EXPECT_FLOAT_EQ(size.x, 0.35f);
     EXPECT_FLOAT_EQ(size.y, 0.7f);

@@ -3,6 +3,7 @@
 #include "PunchBag/PunchBag.h"
 #include "PunchBag/PunchBagHittable.h"
 
+#include "DynamicObject/HintsComponent.h"
 #include "TrainingProgressionData.h"
 
 #include "TavHashId.h"
@@ -208,6 +209,10 @@ TEST_F(TrainingItemTest, TheBagTakesItsDefaultsItsChainAndItsProperties)
     EXPECT_STREQ(bag->GetData().bagName.CStr(), "JObject_Bag");
     EXPECT_STREQ(bag->GetData().jointName.CStr(), "joint7");
     EXPECT_STREQ(bag->GetProperties().CStr(), "PunchBag");
+    // The bag teaches holding it, with or without a hint in its spec.
+    ASSERT_NE(bag->GetHintsComponent(), nullptr);
+    EXPECT_STREQ(bag->GetHintsComponent()->GetSpec().assetName.CStr(), "mc_hold_pulse");
+    EXPECT_EQ(bag->GetHintsComponent()->GetSpec().type, HintSpec::kSource);
     pp::D6Joint* chain = bag->GetChainJoint();
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->motion(pp::D6Axis::X), pp::D6Motion::Limited);

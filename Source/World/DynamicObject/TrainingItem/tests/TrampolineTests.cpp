@@ -2,6 +2,7 @@
 
 #include "Trampoline/Trampoline.h"
 
+#include "DynamicObject/HintsComponent.h"
 #include "GameEvents.h"
 
 #include "platform/physics/Articulation.h"
@@ -97,6 +98,8 @@ TEST_F(TrampolineTest, TheMatKeepsItsGroupAndTheModesTellTheRadarOnlyOfChanges)
     Trampoline* trampoline = MakeTrampoline();
     ASSERT_NE(trampoline, nullptr);
     EXPECT_STREQ(trampoline->GetProperties().CStr(), "Trampoline");
+    ASSERT_NE(trampoline->GetHintsComponent(), nullptr);
+    EXPECT_STREQ(trampoline->GetHintsComponent()->GetSpec().assetName.CStr(), "mc_tap");
     EXPECT_TRUE(Trampoline::IsTrampolineObject(trampoline));
     ASSERT_NE(trampoline->GetMatShape(), nullptr);
     EXPECT_STREQ(trampoline->GetMatShape()->name(), "COL_Mat");
