@@ -154,6 +154,15 @@ pp::RigidDynamic* Trampoline::GetMainActor() const
     return GetPhysics() ? AsRigidDynamic(GetPhysics()->GetRootActor()) : nullptr;
 }
 
+QMP::Vector3 Trampoline::GetPosition() const
+{
+    const pp::RigidDynamic* root = GetMainActor();
+    if (!root)
+        return DynamicObject::GetPosition();
+    const pp::Vec3 p = root->globalPose().p;
+    return QMP::Vector3(p.x, p.y, p.z, 0.0f);
+}
+
 void Trampoline::ApplyCollisionGroup()
 {
     pp::RigidActor* root = GetPhysics() ? GetPhysics()->GetRootActor() : nullptr;

@@ -98,6 +98,8 @@ public:
     explicit Trampoline(DynamicObjectSpecification* objectSpec);
     ~Trampoline() override;
 
+    // The main actor's position (w 0), not the centre of the bounds.
+    QMP::Vector3 GetPosition() const override;
     void Update(float dt) override;
     int32_t Destroy(int32_t broadcast) override;
     void ApplyCollisionGroup() override;

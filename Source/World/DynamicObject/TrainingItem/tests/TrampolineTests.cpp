@@ -101,6 +101,9 @@ TEST_F(TrampolineTest, TheMatKeepsItsGroupAndTheModesTellTheRadarOnlyOfChanges)
     ASSERT_NE(trampoline->GetHintsComponent(), nullptr);
     EXPECT_STREQ(trampoline->GetHintsComponent()->GetSpec().assetName.CStr(), "mc_tap");
     EXPECT_TRUE(Trampoline::IsTrampolineObject(trampoline));
+    // Its position is its body's origin on the ground, not the middle of its
+    // bounds.
+    EXPECT_FLOAT_EQ(trampoline->GetPosition().y, trampoline->GetMainActor()->globalPose().p.y);
     ASSERT_NE(trampoline->GetMatShape(), nullptr);
     EXPECT_STREQ(trampoline->GetMatShape()->name(), "COL_Mat");
     pp::Shape* shapes[5] = {};
