@@ -76,6 +76,7 @@ set(TAV_LEVEL_TABLE
   "GameDecor                344    Source/World/DynamicObject/Decor"
   "GameAINavigation         341    Source/AI/Navigation"
   "GameAI                   342    Source/AI"
+  "GameTrainingItems        344    Source/World/DynamicObject/TrainingItem"
   "GameRoutines             346    Source/AI/Routines"
   "GameAnimals              347    Source/World/DynamicObject/Animals"
   "GameServicesStandIns     370    Source/StandIns/Services"

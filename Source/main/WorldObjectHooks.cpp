@@ -36,6 +36,12 @@
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
+#include "TrainingItem.h"
+#include "Balloon.h"
+#include "Character/Tumbo/TumboRadar.h"
+#include "PhysicsRigPhysX3ActorData.h"
+
+#include "platform/physics/RigidActor.h"
 #include "WorldObjectView.h"
 
 #include <algorithm>
@@ -181,6 +187,46 @@ void WorldObjectHooks::Install()
     CraftingManager::SetItemSpawner([](const char* name, const float position[3]) -> DynamicObject* {
         return CraftingItem::CreateByName(position, name);
     });
+    TrainingItemHooks training;
+    training.isBeingInteractedWith = [](const DynamicObject* object) {
+        return InteractionList::IsObjectInteracted(object);
+    };
+    training.countAttachedBalloons = [](const DynamicObject* object) {
+        return Balloon::CountAttachedBalloons(object, "");
+    };
+    training.mainCharacterPosition = [](float out[3]) {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        if (!character)
+            return false;
+        const QMP::Vector3 position = character->GetPosition();
+        out[0] = position.x;
+        out[1] = position.y;
+        out[2] = position.z;
+        return true;
+    };
+    training.isPlayerCharacterLink = [](const platform::physics::RigidActor* actor) {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        int32_t limb = 0;
+        int32_t part = 0;
+        return actor && actor->kind() == platform::physics::ActorKind::Link && character &&
+               character->GetCharacter() &&
+               character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
+    };
+    training.isRigActor = [](const platform::physics::RigidActor* actor) {
+        return KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
+    };
+    training.characterOnTrampolineRoutine = [] {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        // The trampoline routine's kind.
+        return character && character->GetCharacter() && character->GetCharacter()->GetRunningRoutineKind() == 9;
+    };
+    training.setRadarIgnored = [](const DynamicObject* object, bool ignored) {
+        Entity* entity = const_cast<DynamicObject*>(object);
+        TumboRadar::SetObjectIgnored(entity, ignored);
+        TumboRadar::SetObjectTracked(entity, ignored);
+    };
+    TrainingItem::InstallHooks(training);
+    TrainingItem::RegisterTypes();
 }
 
 void WorldObjectHooks::Remove()
@@ -189,6 +235,8 @@ void WorldObjectHooks::Remove()
         IdleHints::UnregisterObject(hint.get());
     g_objectHints.clear();
     DynamicObject::InstallHooks({});
+    TrainingItem::InstallHooks({});
+    TrainingItem::UnregisterTypes();
     ProjectileComponent::InstallHooks({});
     CharacterEntity::InstallHooks({});
     EntityWaypointManager::SetClock(nullptr);

@@ -7,7 +7,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
 #include "ObjectUsage.h"
-#include "PunchBag.h"
+#include "PunchBag/PunchBag.h"
 #include "VFX/Render2DEffect.h"
 
 #include "TavDictionary.h"

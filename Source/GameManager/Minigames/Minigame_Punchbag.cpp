@@ -9,7 +9,7 @@
 #include "VFX/RenderParticle.h"
 #include "ObjectUsage.h"
 #include "PhysicsContact.h"
-#include "PunchBag.h"
+#include "PunchBag/PunchBag.h"
 #include "VFX/Render2DEffect.h"
 #include "Routine_PunchBag.h"
 #include "Entity/Physics/PhysicsEntity.h"

@@ -13,7 +13,7 @@
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameZone.h"
 
-#include "Trampoline.h"
+#include "Trampoline/Trampoline.h"
 
 class Minigame_Trampoline : public Minigame {
 public:

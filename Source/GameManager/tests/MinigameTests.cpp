@@ -19,7 +19,7 @@
 #include "PhysicsContact.h"
 #include "ProfileFixture.h"
 #include "ProfileManager.h"
-#include "PunchBag.h"
+#include "PunchBag/PunchBag.h"
 #include "Progression.h"
 #include "StandInLog.h"
 #include "SubScreenXP.h"

@@ -113,8 +113,9 @@ TEST_F(TrampolineTest, AQualityJumpIsAQualityMoveWithoutParticles)
     EXPECT_EQ(trampoline->GetXpEffectsPlayed(), 1);
     const std::vector<std::string> emitted = standins::CallsStartingWith("GameRenderParticle::Emit");
     ASSERT_EQ(emitted.size(), 1u);
-    // At the ring's centre: the hip on top of the bed.
-    EXPECT_EQ(emitted[0], "GameRenderParticle::Emit(6,0,0.63,0)");
+    // At the ring's centre: the hip on top of the bed (the test body's top
+    // is at 0.25 m).
+    EXPECT_EQ(emitted[0], "GameRenderParticle::Emit(6,0,0.28,0)");
     EXPECT_EQ(Game()->GetSessionMoves(), 2u);
 }
 
@@ -293,13 +294,18 @@ TEST_F(TrampolineTest, TheDragPromptShowsOnTheBedAndHidesWhileTheTrampolineIsDra
     EXPECT_EQ(prompt.kind, IdleHints::kPoint);
     EXPECT_STREQ(prompt.textId, "mc_drag");
 
-    Trampoline::GetData().held = trampoline;
-    Trampoline::GetData().linearVelocity[0] = -1.2f;
+    // The player drags it fast.
+    static const DynamicObject* s_held = nullptr;
+    s_held = trampoline;
+    TrainingItemHooks hooks;
+    hooks.isBeingInteractedWith = [](const DynamicObject* object) { return object == s_held; };
+    TrainingItem::InstallHooks(hooks);
+    trampoline->SetLinearVelocity(QMP::Vector3(-1.2f, 0.0f, 0.0f, 0.0f));
     MinigameManager::Update(0.1f);
     EXPECT_EQ(Game()->GetPromptState(), 3);
     Game()->FillPrompt(&prompt);
     EXPECT_EQ(prompt.kind, IdleHints::kNone);
-    Trampoline::GetData().held = nullptr;
+    s_held = nullptr;
     MinigameManager::Update(0.1f);
     EXPECT_EQ(Game()->GetPromptState(), 2);
 }

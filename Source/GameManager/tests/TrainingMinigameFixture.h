@@ -29,7 +29,7 @@
 #include "StandInLog.h"
 #include "TestObjects.h"
 #include "TrainingProgressionData.h"
-#include "Trampoline.h"
+#include "Trampoline/Trampoline.h"
 #include "Tumbo.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
@@ -124,7 +124,10 @@ protected:
         Tumbo::ResetStandIn();
         Routine_Trampoline::ResetStandIn();
         Routine_Deflect::ResetStandIn();
-        Trampoline::ResetStandIn();
+        Trampoline::UnloadTrampolineData();
+        Trampoline::GetData() = {};
+        Trampoline::GetData().movesUnlockableGroupName = "TrampolineMoves";
+        TrainingItem::InstallHooks({});
         DeflectData::Reset();
         DeflectData::SetSpecialsUnlockableGroupName("DeflectSpecial");
         while (ProjectileComponent* component = ProjectileComponent::GetHead())

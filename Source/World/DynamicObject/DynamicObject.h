@@ -26,6 +26,7 @@ class Droppable;
 class Durability;
 class GrabbableObject;
 class HintsComponent;
+struct HintSpec;
 class HittableObject;
 class NavigationComponent;
 class PerpetualMotionComponent;
@@ -214,9 +215,11 @@ public:
     static DynamicObject* CreateFromSpecification(const char* path, const float position[3],
                                                   const TavDictionaryEntry* settings);
     static Type TypeOf(const char* factoryType);
-    // The creator of one type's objects (the types' libraries register
-    // theirs; a type without one is made as a plain object). It runs the
-    // creation template itself.
+    // The object types built above the world make their own objects: the
+    // game installs one creator per type (null: the plain object again). A
+    // creator runs the creation template itself; one that answers null
+    // refuses the object spec, and the factory makes the plain object
+    // instead.
     using CreateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec,
                                               const platform::physics::Transform& transform,
                                               const TavDictionaryEntry* settings);
@@ -333,6 +336,11 @@ public:
 
 protected:
     void SetHittableObject(std::unique_ptr<HittableObject> hittable);
+    // A type's own idle hint: given the object spec's (`loaded` false: it
+    // has none), answers whether the object gets a hint, possibly another.
+    virtual bool OverrideHint(HintSpec& /*spec*/, bool loaded) const { return loaded; }
+    // Appends a word to the properties text, after a "," unless it is empty.
+    void AppendProperty(const char* word);
 
 private:
     bool IsSelectedInPlacement() const;

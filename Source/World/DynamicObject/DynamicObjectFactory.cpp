@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pp = platform::physics;
@@ -104,7 +105,7 @@ DynamicObject* DynamicObject::CreateFromSpecification(DynamicObjectSpecification
 {
     const Type type = TypeOf(objectSpec ? objectSpec->factoryType.CStr() : nullptr);
     const CreateFunction create = g_creators[static_cast<size_t>(type)];
-    DynamicObject* object = create ? create(objectSpec, transform, settings) : nullptr;
+    DynamicObject* object = create && objectSpec ? create(objectSpec, transform, settings) : nullptr;
     if (!object)
         object = CreateAndInitialise(objectSpec, transform, AllocatePlain, nullptr);
     object->m_type = type;
@@ -184,6 +185,15 @@ void DynamicObject::InitialiseHittableObject()
     SetHittableObject(std::move(hittable));
 }
 
+void DynamicObject::AppendProperty(const char* word)
+{
+    std::string text = m_properties.CStr();
+    if (!text.empty())
+        text += ",";
+    text += word ? word : "";
+    m_properties.AssignCString(text.c_str());
+}
+
 void DynamicObject::SetHittableObject(std::unique_ptr<HittableObject> hittable)
 {
     m_hittable = std::move(hittable);
@@ -248,7 +258,10 @@ void DynamicObject::InitialiseDurability()
 void DynamicObject::InitialiseHintsComponent()
 {
     HintSpec spec;
-    if (!m_objectSpec || !HintSpec::Load(m_objectSpec->hintsData, spec))
+    if (!m_objectSpec)
+        return;
+    const bool loaded = HintSpec::Load(m_objectSpec->hintsData, spec);
+    if (!OverrideHint(spec, loaded))
         return;
     m_hints = std::make_unique<HintsComponent>(spec, *this);
     if (GetHooks().registerHints)

@@ -199,8 +199,8 @@ TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
     pp::RecordingPhysics physics;
     DynamicObjectSpecification::Initialise(&physics);
     const std::vector<DynamicObjectSpecification*>& loaded = DynamicObjectSpecification::GetLoaded();
-    ASSERT_EQ(loaded.size(), 5u);
-    for (const char* name : {"Crate", "Ball", "Log", "BellPost", "Gate"}) {
+    ASSERT_EQ(loaded.size(), 8u);
+    for (const char* name : {"Crate", "Ball", "Log", "BellPost", "Gate", "PunchBag", "Dummy", "Trampoline"}) {
         const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name);
         ASSERT_NE(spec, nullptr) << name;
         EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TAV_BUNDLE_DIR) + "/" + spec->scenePath.CStr()))

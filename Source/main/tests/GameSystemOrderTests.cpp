@@ -197,9 +197,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameWorld::Create(0)",
         // (The real minigame manager starts here, then the interaction
         // list; being real they record nothing.)
-        "Trampoline::LoadTrampolineData",
-        "PunchBag::LoadGlobalData",
-        "Dummy::LoadGlobalData",
+        // (The trampoline data, the punch bag's moves and the dummy table
+        // load here; being real they record nothing.)
         "Routine_Fighting::LoadFightingData",
         "DeflectData::Load",
         // (The held-item ids load here; being real they record nothing.)
@@ -262,10 +261,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
         // (The camera manager tears the main camera down here.)
-        "Trampoline::UnloadTrampolineData",
-        "PunchBag::UnloadGlobalData",
-        "Dummy::UnloadGlobalData",
-        // (The held-item ids are freed here; being real they record nothing.)
+        // (The trampoline data, the punch bag's moves, the dummy table and
+        // the held-item ids are freed here; being real they record nothing.)
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
         // (The variation tracker is released here.)

@@ -1,0 +1,96 @@
+// The training items in the program: the courtyard's punch bag, trampoline
+// and dummy are the real objects; a ball dropped on the trampoline is thrown
+// back up, and a pushed punch bag swings and settles where it hung.
+
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+
+#include "Core/GameFlags.h"
+#include "Dummy/Dummy.h"
+#include "DynamicObject/DynamicObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "FlowManager.h"
+#include "GameStates.h"
+#include "PunchBag/PunchBag.h"
+#include "Trampoline/Trampoline.h"
+
+#include "platform/physics/RigidDynamic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace training_item_game_tests {
+
+namespace pp = platform::physics;
+
+void RunToMainGame(platform::shell::HeadlessDriver& driver)
+{
+    for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
+        driver.Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    FlowManager::Clear();
+    GameFlags::SetWorldPaused(false);
+    driver.Step(2);
+}
+
+TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
+{
+    tavtest::HeadlessGame game;
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    RunToMainGame(driver);
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    auto* trampoline = dynamic_cast<Trampoline*>(DynamicObject::FindBySpecName("Trampoline"));
+    auto* dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
+    ASSERT_NE(bag, nullptr);
+    ASSERT_NE(trampoline, nullptr);
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->GetTypeIndex(), 0);
+    EXPECT_GT(PunchBag::GetMoveCount(), 0u);
+    EXPECT_FALSE(Trampoline::GetData().moves.empty());
+
+    // The ball held above the mat and let go.
+    DynamicObject* ball = DynamicObject::FindBySpecName("Ball");
+    ASSERT_NE(ball, nullptr);
+    const pp::Vec3 mat = trampoline->GetMainActor()->globalPose().p;
+    ball->GetPhysics()->SetRootPosition(pp::Vec3{mat.x, mat.y + 1.2f, mat.z});
+    auto* ballBody = static_cast<pp::RigidDynamic*>(ball->GetPhysics()->GetRootActor());
+    ballBody->setLinearVelocity(pp::Vec3{});
+    bool cameDown = false;
+    float reboundTop = -1.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        driver.Step(1);
+        const float height = ballBody->globalPose().p.y - mat.y;
+        if (!cameDown && ballBody->linearVelocity().y > 0.5f && height < 0.8f)
+            cameDown = true;
+        if (cameDown)
+            reboundTop = std::max(reboundTop, height);
+    }
+    EXPECT_TRUE(cameDown);
+    EXPECT_GT(reboundTop, 0.5f);
+    EXPECT_GT(trampoline->GetBounceSounds(), 0);
+
+    // The bag pushed sideways swings out and back, and settles.
+    const pp::Vec3 hung = bag->GetBagActor()->globalPose().p;
+    const float push[3] = {80.0f, 0.0f, 0.0f};
+    bag->ApplyForceToAllBodies(push);
+    float farthest = 0.0f;
+    for (int frame = 0; frame < 60; ++frame) {
+        driver.Step(1);
+        farthest = std::max(farthest, bag->GetBagActor()->globalPose().p.x - hung.x);
+    }
+    EXPECT_GT(farthest, 0.1f);
+    for (int frame = 0; frame < 600; ++frame)
+        driver.Step(1);
+    const pp::Vec3 settled = bag->GetBagActor()->globalPose().p;
+    EXPECT_NEAR(settled.x, hung.x, 0.05f);
+    EXPECT_NEAR(settled.z, hung.z, 0.05f);
+    game.App().Terminate();
+}
+
+} // namespace training_item_game_tests

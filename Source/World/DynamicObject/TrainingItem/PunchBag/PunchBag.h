@@ -1,0 +1,144 @@
+#pragma once
+
+// The punch bag: a bag body hanging on a short chain (a D6 joint) from a
+// handle body, which the character punches and the player prods, drags and
+// lifts with balloons. Made by the object factory for the FactoryType
+// "PunchBag". Its update damps the bag's swing while it is handled near the
+// character and works out the swing parameters the bag's animation reads;
+// its hittable component (PunchBagHittable) predicts the swing for the
+// fighting routines. The class also owns the table of strike moves.
+
+#include "PunchBag/PunchBagMove.h"
+#include "TrainingItem.h"
+
+#include "TavArray.h"
+#include "TavString.h"
+
+#include "QMP/Vector3.h"
+#include "platform/physics/Math.h"
+
+#include <cstdint>
+
+struct PhysicsActorRecord;
+struct PhysicsShapeRecord;
+struct TavJSONValue;
+namespace platform::physics {
+class D6Joint;
+class RigidActor;
+class RigidDynamic;
+} // namespace platform::physics
+
+// The "PUNCHBAG_DATA" section of a punch bag's object spec.
+struct PunchBagData {
+    TavStringT handleName; // mandatory
+    TavStringT bagName;
+    TavStringT jointName;
+    float chainOffsetHandle[3] = {0.0f, 0.0f, 0.0f};
+    float chainOffsetBag[3] = {0.0f, 0.0f, 0.0f};
+    // False (with a log) without the section or its "HandleName".
+    static bool Load(const TavJSONValue* specRoot, PunchBagData& out);
+};
+
+class PunchBag final : public TrainingItem {
+public:
+    static constexpr const char* kGlobalDataPath = "Media/Objects/Training/PunchBag/GlobalData.json";
+    static constexpr const char* kDefaultBagName = "JObject_Bag";
+    static constexpr const char* kDefaultJointName = "joint7";
+    // The chain's reach: how far the bag may hang below its anchor.
+    static constexpr float kChainLimit = 0.42282f;
+    static constexpr float kChainLimitContact = 0.1f;
+    // The drawn chain's length: anchors closer than this sag.
+    static constexpr float kChainLength = 0.35f;
+    static constexpr float kRestingSleepThreshold = 0.8f;
+    static constexpr float kDraggedSleepThreshold = 0.05f;
+
+    // The factory's maker: null (with a log) when the object spec has no
+    // "PUNCHBAG_DATA" with a handle, or its blueprint lacks the handle, the
+    // bag or the chain joint; the factory then makes a plain object.
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
+
+    explicit PunchBag(DynamicObjectSpecification* objectSpec);
+    ~PunchBag() override;
+
+    void Update(float dt) override;
+    void ApplyForceToAllBodies(const float force[3]) override;
+    void PlayXpEffects() override;
+    void InitialiseHittableObject() override;
+    bool OverrideHint(HintSpec& spec, bool loaded) const override;
+
+    // A push's share of the held swing: the larger of the held swing and
+    // min(1, |(x, z)| / 1.5).
+    void OnForceApplied(const float force[3]);
+    // The drag of the bag starts or ends: the authored damping is restored
+    // and the bodies may sleep only at a lower energy while dragged.
+    void BeginDrag();
+    void EndDrag();
+
+    // The bag body; null when the bag is not a rigid dynamic.
+    platform::physics::RigidDynamic* GetBagActor() const { return m_bagBody; }
+    platform::physics::RigidDynamic* GetHandleActor() const { return m_handleBody; }
+    PhysicsActorRecord* GetHandleRecord() const { return m_handleRecord; }
+    PhysicsShapeRecord* GetBagShape() const;
+    platform::physics::D6Joint* GetChainJoint() const;
+    // World positions, w 1: the bag's first shape, and the chain's anchor on
+    // the handle (the swing's pivot).
+    QMP::Vector3 GetBagPosition() const;
+    QMP::Vector3 GetHangingPoint() const;
+    // w 0 (bag) and w 1 (handle), as the prediction reads them.
+    QMP::Vector3 GetBagVelocity() const;
+    QMP::Vector3 GetHandleVelocity() const;
+    // The chain drawn from the handle's anchor (upper) through a middle point
+    // to the bag's anchor (lower); a slack chain sags. False without the joint.
+    bool GetChainCurve(platform::physics::Vec3& outUpper, platform::physics::Vec3& outMiddle,
+                       platform::physics::Vec3& outLower) const;
+    // The middle point of a chain of kChainLength between two anchors.
+    static platform::physics::Vec3 ChainMiddle(const platform::physics::Vec3& upper,
+                                               const platform::physics::Vec3& lower);
+
+    // The swing animation's control parameters ("swingAngle" in degrees,
+    // "swingAmount" 0 to 1) and the held swing behind the amount.
+    float GetSwingAngle() const { return m_swingAngle; }
+    float GetSwingAmount() const { return m_swingAmount; }
+    float GetSwingHold() const { return m_swingHold; }
+    float GetVelocityScale() const { return m_velocityScale; }
+    const PunchBagData& GetData() const { return m_data; }
+    // The damping target for a bag moving at `speed` with the character
+    // `characterDistanceSquared` (m²) from the hanging point, while handled.
+    static float DampingTarget(float speed, float characterDistanceSquared);
+    // The swing parameters for a bag velocity in its own frame (lx, lz).
+    void UpdateSwingAnimation();
+
+    // The strike moves and the punch-bag table. A missing or unreadable file
+    // (or a missing array) leaves its table empty, with a message.
+    static void LoadGlobalData();
+    static void LoadGlobalData(const char* path);
+    // The same from a parsed document (null: empty tables); `path` names it
+    // in messages.
+    static void LoadGlobalDocument(const TavJSONValue* root, const char* path);
+    static void UnloadGlobalData();
+    static uint32_t GetMoveCount();
+    static PunchBagMove* GetMove(uint32_t index);
+    static uint32_t GetPunchBagEntryCount();
+    static const PunchBagTableEntry* GetPunchBagEntry(uint32_t index);
+    static const char* GetMovesUnlockableGroupName();
+
+    // For callers that hold any object: the bag's hanging point of a punch
+    // bag, else the object's root position (w 1); and its bag actor, else its
+    // root actor (the identity contacts name it by).
+    static void GetBagTarget(float outPoint[4], const DynamicObject* object);
+    static const void* GetBagActor(const DynamicObject* object);
+
+private:
+    bool BindBodies();
+
+    PunchBagData m_data;
+    float m_savedAngularDamping = 0.0f;
+    float m_savedLinearDamping = 0.0f;
+    float m_swingHold = 0.0f;
+    float m_swingAngle = 0.0f;
+    float m_swingAmount = 0.0f;
+    float m_velocityScale = 1.0f;
+    PhysicsActorRecord* m_handleRecord = nullptr;
+    platform::physics::RigidDynamic* m_handleBody = nullptr;
+    platform::physics::RigidDynamic* m_bagBody = nullptr;
+};

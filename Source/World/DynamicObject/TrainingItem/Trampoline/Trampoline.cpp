@@ -1,0 +1,624 @@
+#include "Trampoline/Trampoline.h"
+
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/ObjectDurability.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "GameEvents.h"
+
+#include "Audio/AudioEvent.h"
+#include "Audio/ObjectAudio.h"
+#include "JsonHelpers.h"
+#include "TavDebug.h"
+#include "TavHashId.h"
+#include "TavJSON.h"
+
+#include "platform/physics/Articulation.h"
+#include "platform/physics/Queries.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pp = platform::physics;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// Word 0 of the sweep: every category but the static world's (0x1) and the
+// shared one (0x8).
+constexpr uint32_t kSweepWord0 = ~(0x1u | 0x8u);
+constexpr uint32_t kCharacterCategory = 0x10;
+constexpr uint32_t kSharedCategory = 0x08;
+
+TavArray<Trampoline*>& List()
+{
+    static TavArray<Trampoline*> list;
+    return list;
+}
+
+Trampoline::TrampolineData& Data()
+{
+    static Trampoline::TrampolineData data;
+    return data;
+}
+
+pp::RigidDynamic* AsRigidDynamic(pp::RigidActor* actor)
+{
+    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
+}
+
+pp::RigidBody* AsRigidBody(pp::RigidActor* actor)
+{
+    return actor && actor->isRigidBody() ? static_cast<pp::RigidBody*>(actor) : nullptr;
+}
+
+pp::Vec3 CentreOfMass(const pp::RigidBody& body)
+{
+    return body.globalPose().transform(body.cMassLocalPose().p);
+}
+
+// Keeps what the sweep may push: not a shape whose word 2 is all ones, one
+// sharing a bit of word 0 and, with a word-3 mask, of word 3.
+class TrampolineQueryFilter final : public pp::QueryFilterCallback {
+public:
+    uint32_t word0Mask = kSweepWord0;
+    uint32_t word3Mask = ~0u;
+    uint32_t excludedWord2 = ~0u;
+
+    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
+    {
+        const pp::FilterData data = shape.queryFilterData();
+        if (data.word2 == excludedWord2 || (word0Mask != 0 && (data.word0 & word0Mask) == 0))
+            return pp::HitType::None;
+        return word3Mask == 0 || (data.word3 & word3Mask) != 0 ? pp::HitType::Touch : pp::HitType::None;
+    }
+    pp::HitType postFilter(const pp::FilterData&, const pp::QueryHit&) override { return pp::HitType::None; }
+};
+
+DynamicObject* AllocateTrampoline(DynamicObjectSpecification* objectSpec, void*)
+{
+    return new Trampoline(objectSpec);
+}
+
+} // namespace
+
+// ---- Life cycle
+
+Trampoline::Trampoline(DynamicObjectSpecification* objectSpec) : TrainingItem(objectSpec)
+{
+    List().PushBack(this);
+    m_listed = true;
+    const TavJSONValue* section = nullptr;
+    if (objectSpec && JsonHelpers::GetObject(objectSpec->document.GetRoot(), "TRAMPOLINE_DATA", &section)) {
+        JsonHelpers::GetFloat(section, "BounceHeight", &m_bounceHeight);
+        JsonHelpers::GetFloat(section, "BounceNoise", &m_bounceNoise);
+        JsonHelpers::GetFloat(section, "InnerRadius", &m_innerRadius);
+        JsonHelpers::GetFloat(section, "OuterRadius", &m_outerRadius);
+    }
+    // A radius of zero would divide the mat's sag.
+    if (!(m_innerRadius > 0.0f))
+        m_innerRadius = 0.75f;
+}
+
+Trampoline::~Trampoline()
+{
+    if (m_listed) {
+        TavArray<Trampoline*>& list = List();
+        for (uint32_t i = 0; i < list.GetCount(); ++i)
+            if (list[i] == this) {
+                list.RemoveAt(i);
+                break;
+            }
+    }
+}
+
+DynamicObject* Trampoline::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
+{
+    auto* trampoline =
+        static_cast<Trampoline*>(CreateAndInitialise(objectSpec, transform, AllocateTrampoline, nullptr));
+    trampoline->AppendProperty("Trampoline");
+    trampoline->SetCollisionMode(1, 1, 1, 1);
+    trampoline->CaptureRestPosition();
+    return trampoline;
+}
+
+int32_t Trampoline::Destroy(int32_t broadcast)
+{
+    const int32_t destroyed = DynamicObject::Destroy(broadcast);
+    if (destroyed == 1 && m_listed) {
+        TavArray<Trampoline*>& list = List();
+        for (uint32_t i = 0; i < list.GetCount(); ++i)
+            if (list[i] == this) {
+                list.RemoveAt(i);
+                break;
+            }
+        m_listed = false;
+    }
+    return destroyed;
+}
+
+bool Trampoline::IsTrampolineObject(const DynamicObject* object)
+{
+    for (const Trampoline* trampoline : List())
+        if (trampoline == object)
+            return true;
+    return false;
+}
+
+// ---- Physics set-up
+
+pp::RigidDynamic* Trampoline::GetMainActor() const
+{
+    return GetPhysics() ? AsRigidDynamic(GetPhysics()->GetRootActor()) : nullptr;
+}
+
+QMP::Vector3 Trampoline::GetPosition() const
+{
+    const pp::RigidDynamic* root = GetMainActor();
+    if (!root)
+        return DynamicObject::GetPosition();
+    const pp::Vec3 p = root->globalPose().p;
+    return QMP::Vector3(p.x, p.y, p.z, 0.0f);
+}
+
+void Trampoline::ApplyCollisionGroup()
+{
+    pp::RigidActor* root = GetPhysics() ? GetPhysics()->GetRootActor() : nullptr;
+    if (!root)
+        return;
+    pp::Shape* shapes[kMaxShapesPerActor] = {};
+    const uint32_t count = std::min(root->getShapes(shapes), kMaxShapesPerActor);
+    if (count == 0)
+        return;
+    // The mat is the blueprint's last shape.
+    m_matShape = shapes[count - 1];
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t group = shapes[i] == m_matShape ? kMatGroup : kCollisionGroup;
+        pp::FilterData query = shapes[i]->queryFilterData();
+        query.word3 |= group;
+        shapes[i]->setQueryFilterData(query);
+        pp::FilterData simulation = shapes[i]->simulationFilterData();
+        simulation.word3 |= group;
+        shapes[i]->setSimulationFilterData(simulation);
+    }
+}
+
+void Trampoline::SetCollisionMode(int32_t frame, int32_t mat, int32_t normal, int32_t shared)
+{
+    if (pp::RigidActor* root = GetPhysics() ? GetPhysics()->GetRootActor() : nullptr) {
+        pp::Shape* shapes[kMaxShapesPerActor] = {};
+        const uint32_t count = std::min(root->getShapes(shapes), kMaxShapesPerActor);
+        for (uint32_t i = 0; i < count; ++i) {
+            const bool offForCharacter = shapes[i] == m_matShape ? mat == 0 : frame == 0;
+            const auto apply = [&](pp::FilterData data) {
+                data.word1 = offForCharacter ? (data.word1 | kCharacterCategory) : (data.word1 & ~kCharacterCategory);
+                data.word1 = shared == 0 ? (data.word1 | kSharedCategory) : (data.word1 & ~kSharedCategory);
+                return data;
+            };
+            shapes[i]->setSimulationFilterData(apply(shapes[i]->simulationFilterData()));
+            shapes[i]->setQueryFilterData(apply(shapes[i]->queryFilterData()));
+        }
+    }
+    const TrainingItemHooks& hooks = GetHooks();
+    if (normal == 1 && !m_modeNormal) {
+        m_modeNormal = true;
+        m_modeOther = false;
+        if (hooks.setRadarIgnored)
+            hooks.setRadarIgnored(this, false);
+    } else if (normal != 1 && !m_modeOther) {
+        m_modeOther = true;
+        m_modeNormal = false;
+        if (hooks.setRadarIgnored)
+            hooks.setRadarIgnored(this, true);
+    }
+}
+
+void Trampoline::FindJoints(std::span<const pp::Vec3> bones)
+{
+    m_matJointCount = 0;
+    for (size_t i = 0; i < bones.size() && m_matJointCount < kMatJointCount; ++i) {
+        if (!(bones[i].x > 0.39f && bones[i].x < 0.41f))
+            continue;
+        MatJoint& joint = m_matJoints[m_matJointCount++];
+        joint = MatJoint{};
+        joint.jointIndex = static_cast<int32_t>(i);
+        joint.planeX = -bones[i].y;
+        joint.planeZ = bones[i].z;
+    }
+}
+
+void Trampoline::CaptureRestPosition()
+{
+    if (const pp::RigidDynamic* root = GetMainActor())
+        m_restPosition = root->globalPose().p;
+}
+
+pp::Vec3 Trampoline::ToLocalPosition(const pp::Vec3& worldPoint) const
+{
+    const pp::RigidDynamic* root = GetMainActor();
+    return root ? root->globalPose().transformInv(worldPoint) : worldPoint;
+}
+
+void Trampoline::OnDrag(const pp::Vec3& velocity)
+{
+    pp::RigidDynamic* root = GetMainActor();
+    if (!root)
+        return;
+    root->addForce(velocity - root->linearVelocity(), pp::ForceMode::VelocityChange, true);
+    root->setAngularVelocity(root->angularVelocity() * 0.99f, true);
+}
+
+// ---- The mat
+
+void Trampoline::BeginBounce(float strength, float period, const pp::Vec3& point)
+{
+    m_bouncePeriod = period;
+    m_bounceTime = 0.0f;
+    for (int32_t i = 0; i < m_matJointCount; ++i) {
+        MatJoint& joint = m_matJoints[i];
+        const float dx = point.x - joint.planeX;
+        const float dz = point.z - joint.planeZ;
+        const float d = std::sqrt(dx * dx + dz * dz) / m_innerRadius;
+        joint.amplitude = std::max(joint.amplitude, kMaxSag * strength * std::max(0.0f, 1.0f - d));
+    }
+}
+
+float Trampoline::PushMagnitude(float landingSpeed)
+{
+    const float f = std::clamp(landingSpeed / kHardLanding, 0.0f, 1.0f);
+    return kRestPush + (kHardPush - kRestPush) * f;
+}
+
+float Trampoline::HardLandingShare(float landingSpeed)
+{
+    return 0.2f * std::clamp((landingSpeed - kHardLanding) / (kHardLandingEnd - kHardLanding), 0.0f, 1.0f);
+}
+
+void Trampoline::PlayBounce(float landingSpeed)
+{
+    m_lastBounceVolume = std::clamp(landingSpeed, 0.0f, 1.0f);
+    ++m_bounceSounds;
+    if (AudioEvent* event = ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Bounce"), 0))
+        event->SetVolume(m_lastBounceVolume);
+}
+
+void Trampoline::Update(float dt)
+{
+    const float k = -std::cos(2.0f * kPi * m_bounceTime / m_bouncePeriod);
+    for (int32_t i = 0; i < m_matJointCount; ++i) {
+        m_matJoints[i].displacement = m_matJoints[i].amplitude * k;
+        m_matJoints[i].amplitude *= 0.95f;
+    }
+    m_bounceTime += dt;
+    if (!IsDestroyed()) {
+        Sweep();
+        UpdateSelfRighting();
+    }
+}
+
+void Trampoline::Sweep()
+{
+    pp::RigidDynamic* root = GetMainActor();
+    pp::Scene* scene = root ? root->scene() : nullptr;
+    if (!scene)
+        return;
+    const pp::Transform pose = root->globalPose();
+    const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
+    const pp::Transform boxPose(pose.p + pose.q.rotate(pp::Vec3{0.0f, kSweepHeight, 0.0f}), pose.q);
+    const pp::BoxGeometry box{pp::Vec3{kSweepHalfExtents[0], kSweepHalfExtents[1], kSweepHalfExtents[2]}};
+    pp::QueryFilter filter;
+    filter.data.word0 = kSweepWord0;
+    filter.flags = pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    TrampolineQueryFilter callback;
+    pp::QueryHit hits[kMaxSweepHits];
+    bool blocked = false;
+    const int32_t count = scene->sweepMultiple(
+        box, boxPose, up, kSweepDistance,
+        pp::HitFlag::Position | pp::HitFlag::Normal | pp::HitFlag::Distance | pp::HitFlag::InitialOverlap |
+            pp::HitFlag::InitialOverlapKeep,
+        hits, blocked, filter, &callback);
+
+    for (int32_t i = 0; i < m_contactCount; ++i) {
+        std::fill(std::begin(m_contacts[i].impactSum), std::end(m_contacts[i].impactSum), 0.0f);
+        m_contacts[i].peakProximity = 0.0f;
+    }
+    // A failed or overflowing sweep is a step without hits.
+    if (count <= 0)
+        return;
+
+    for (int32_t h = 0; h < count; ++h) {
+        const pp::QueryHit& hit = hits[h];
+        pp::RigidActor* actor = hit.actor;
+        if (!actor || actor == root)
+            continue;
+        const float q = 1.0f - hit.distance / kSweepDistance;
+        if (!(q > 0.0f))
+            continue;
+        const pp::Vec3 local = pose.transformInv(hit.position);
+        if (local.x * local.x + local.z * local.z >= m_innerRadius * m_innerRadius)
+            continue;
+        BeginBounce(std::min(q, 1.0f), 0.5f, local);
+        pp::RigidBody* body = AsRigidBody(actor);
+        if (!body)
+            continue;
+        const float vy = body->linearVelocity().y;
+        Contact* contact = nullptr;
+        for (int32_t c = 0; c < m_contactCount; ++c)
+            if (m_contacts[c].actor == actor) {
+                contact = &m_contacts[c];
+                break;
+            }
+        if (contact) {
+            contact->impactSum[0] += q * hit.position.x;
+            contact->impactSum[1] += q * hit.position.y;
+            contact->impactSum[2] += q * hit.position.z;
+            contact->impactSum[3] += q;
+            contact->peakProximity = std::max(contact->peakProximity, q);
+            if (vy < 0.0f && !contact->falling) {
+                contact->landingSpeed = -vy;
+                contact->falling = true;
+            } else if (vy >= 0.0f && contact->falling) {
+                const TrainingItemHooks& hooks = GetHooks();
+                // Rigs (the character, the animals) make their own sounds.
+                if (!(hooks.isRigActor && hooks.isRigActor(actor)) && actor->kind() != pp::ActorKind::Link)
+                    PlayBounce(contact->landingSpeed);
+                contact->falling = false;
+            }
+        } else if (m_contactCount < kMaxContacts) {
+            Contact& added = m_contacts[m_contactCount++];
+            added = Contact{};
+            added.actor = actor;
+            added.impactSum[0] = q * hit.position.x;
+            added.impactSum[1] = q * hit.position.y;
+            added.impactSum[2] = q * hit.position.z;
+            added.impactSum[3] = q;
+            added.peakProximity = q;
+            added.landingSpeed = -vy;
+            added.falling = true;
+        }
+    }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m_contactCount; ++i)
+        if (m_contacts[i].peakProximity > 0.0f)
+            m_contacts[kept++] = m_contacts[i];
+    m_contactCount = kept;
+    BounceContacts();
+}
+
+void Trampoline::BounceContacts()
+{
+    pp::RigidDynamic* root = GetMainActor();
+    const pp::Transform pose = root->globalPose();
+    const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
+    const pp::Vec3 w = root->linearVelocity();
+    const TrainingItemHooks& hooks = GetHooks();
+    const bool wasOnMat = m_characterOnMat;
+    m_characterOnMat = false;
+    for (int32_t i = 0; i < m_contactCount; ++i) {
+        Contact& contact = m_contacts[i];
+        pp::RigidBody* body = AsRigidBody(contact.actor);
+        if (!body || !(contact.impactSum[3] > 0.0f))
+            continue;
+        const pp::Vec3 impact =
+            pp::Vec3{contact.impactSum[0], contact.impactSum[1], contact.impactSum[2]} * (1.0f / contact.impactSum[3]);
+        if (const pp::RigidDynamic* dynamic = AsRigidDynamic(contact.actor); dynamic && dynamic->isKinematic())
+            continue;
+        // Only the player character's own links are the character; an
+        // animal's are bounced like a loose body.
+        const bool character = contact.actor->kind() == pp::ActorKind::Link && hooks.isPlayerCharacterLink &&
+                               hooks.isPlayerCharacterLink(contact.actor);
+        pp::ArticulationLink* links[kMaxCharacterLinks] = {};
+        uint32_t linkCount = 0;
+        float landingSpeed = contact.landingSpeed;
+        if (character) {
+            if (hooks.characterOnTrampolineRoutine && hooks.characterOnTrampolineRoutine())
+                continue;
+            pp::Articulation& articulation = static_cast<pp::ArticulationLink*>(contact.actor)->articulation();
+            linkCount = articulation.getLinks(links);
+            if (!m_characterOnMat) {
+                pp::Vec3 momentum;
+                float mass = 0.0f;
+                for (uint32_t l = 0; l < linkCount; ++l) {
+                    momentum += links[l]->linearVelocity() * links[l]->mass();
+                    mass += links[l]->mass();
+                }
+                const float s = mass > 0.0f ? (momentum * (1.0f / mass)).dot(up) : 0.0f;
+                if (!wasOnMat)
+                    m_characterLandingSpeed = -s;
+                else if (s < 0.0f && !m_characterFalling)
+                    m_characterLandingSpeed = -s;
+                else if (s >= 0.0f && m_characterFalling)
+                    PlayBounce(m_characterLandingSpeed);
+                m_characterFalling = s < 0.0f;
+                m_characterOnMat = true;
+            }
+            landingSpeed = m_characterLandingSpeed;
+        }
+        const pp::Vec3 push = up * (contact.peakProximity * PushMagnitude(landingSpeed));
+        body->addForce(push, pp::ForceMode::Acceleration, true);
+        const pp::Vec3 torque = push.cross(CentreOfMass(*body) - impact) + pp::Vec3{-20.0f * w.z, 0.0f, 20.0f * w.x};
+        body->addTorque(torque, pp::ForceMode::Acceleration, true);
+        GameEventPointer bodyValue(contact.actor);
+        GameEventPointer trampolineValue(this);
+        GameEvents::Broadcast2(kEventBounced, &bodyValue, &trampolineValue);
+        if (!character)
+            continue;
+        const float share = HardLandingShare(m_characterLandingSpeed);
+        if (!(share > 0.0f))
+            continue;
+        for (uint32_t l = 0; l < linkCount; ++l) {
+            if (links[l] == contact.actor)
+                continue;
+            const pp::Vec3 towards = CentreOfMass(*links[l]) - impact;
+            const float length = towards.length();
+            const pp::Vec3 direction = length > 0.0f ? towards * (1.0f / length) : towards;
+            const float c = direction.dot(up);
+            if (!(c > 0.0f))
+                continue;
+            const pp::Vec3 linkPush = push * (c * share);
+            links[l]->addForce(linkPush, pp::ForceMode::Acceleration, true);
+            links[l]->addTorque(linkPush.cross(direction), pp::ForceMode::Acceleration, true);
+        }
+    }
+}
+
+void Trampoline::UpdateSelfRighting()
+{
+    pp::RigidDynamic* root = GetMainActor();
+    if (!root || root->isSleeping())
+        return;
+    const pp::Vec3 up = root->globalPose().q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
+    if (up.y > 0.95f)
+        return;
+    float a = std::clamp((0.707f - up.y) / 1.414f, 0.0f, 1.0f);
+    float b = std::clamp((-0.707f - up.y) / 0.293f, 0.0f, 1.0f);
+    float d = std::clamp((0.707f - up.y) / 0.707f, 0.0f, 1.0f);
+    float lo[3];
+    float hi[3];
+    GetWorldBounds(lo, hi);
+    const float height = std::clamp((1.5f - lo[1]) / 1.5f, 0.0f, 1.0f);
+    a *= height;
+    b *= height;
+    d *= height;
+    if (a > 0.0f) {
+        const pp::Vec3 v = root->linearVelocity();
+        m_rightingGain = std::min(kMaxRightingGain, m_rightingGain + 0.1f * std::max(0.0f, 1.0f - v.dot(v)));
+    } else {
+        m_rightingGain = 1.0f;
+    }
+    a *= m_rightingGain;
+    const pp::Vec3 axis = std::fabs(up.y) >= 0.999f ? pp::Vec3{1.0f, 0.0f, 0.0f} : pp::Vec3{-up.z, 0.0f, up.x}.normalized();
+    root->setAngularVelocity(root->angularVelocity() * (1.0f - d) + axis * (10.0f * a), true);
+    if (b > 0.0f)
+        root->addForce(pp::Vec3{0.0f, 15.0f * b, 0.0f}, pp::ForceMode::VelocityChange, true);
+}
+
+// ---- The data file
+
+void Trampoline::LoadTrampolineData()
+{
+    LoadTrampolineData(kDataPath);
+}
+
+void Trampoline::LoadTrampolineData(const char* path)
+{
+    TavJSON document;
+    if (!JsonHelpers::LoadFile(path, &document, 1, nullptr)) {
+        TavDebug::Printf("Trampoline: %s is missing or not JSON; no trampoline moves\n", path);
+        LoadTrampolineDocument(nullptr, path);
+        return;
+    }
+    LoadTrampolineDocument(document.GetRoot(), path);
+}
+
+void Trampoline::LoadTrampolineDocument(const TavJSONValue* root, const char* path)
+{
+    TrampolineData& data = Data();
+    data = TrampolineData{};
+    if (!root)
+        return;
+    TavStringT text;
+    const auto read = [&text](const TavJSONValue* value, const char* key, std::string& out) {
+        text.AssignCString("");
+        if (JsonHelpers::GetString(value, key, &text))
+            out = text.CStr();
+    };
+    read(root, "GetOnsUnlockableGroupName", data.getOnsUnlockableGroupName);
+    read(root, "MovesUnlockableGroupName", data.movesUnlockableGroupName);
+    const TavJSONValue* array = nullptr;
+    if (JsonHelpers::GetArray(root, "GetOns", &array))
+        for (size_t i = 0; i < array->count; ++i) {
+            GetOnEntry entry;
+            read(array->values[i], "Name", entry.name);
+            JsonHelpers::GetInt(array->values[i], "KinetraIndex", &entry.networkIndex);
+            JsonHelpers::GetFloat(array->values[i], "Distance", &entry.distance);
+            read(array->values[i], "UnlockableItemName", entry.unlockableItemName);
+            data.getOns.push_back(entry);
+        }
+    else
+        TavDebug::Printf("Trampoline: %s has no \"GetOns\"\n", path);
+    if (JsonHelpers::GetArray(root, "Moves", &array))
+        for (size_t i = 0; i < array->count; ++i) {
+            MoveEntry entry;
+            read(array->values[i], "Name", entry.name);
+            JsonHelpers::GetInt(array->values[i], "KinetraIndex", &entry.networkIndex);
+            read(array->values[i], "UnlockableItemName", entry.unlockableItemName);
+            data.moves.push_back(entry);
+        }
+    else
+        TavDebug::Printf("Trampoline: %s has no \"Moves\"\n", path);
+    if (JsonHelpers::GetArray(root, "Trampolines", &array))
+        for (size_t i = 0; i < array->count; ++i) {
+            VariantEntry entry;
+            entry.index = static_cast<int32_t>(i);
+            read(array->values[i], "Spec", entry.spec);
+            read(array->values[i], "UnlockableItemName", entry.unlockableItemName);
+            data.variants.push_back(entry);
+        }
+}
+
+void Trampoline::UnloadTrampolineData()
+{
+    TrampolineData& data = Data();
+    data.getOns.clear();
+    data.moves.clear();
+    data.variants.clear();
+}
+
+Trampoline::TrampolineData& Trampoline::GetData()
+{
+    return Data();
+}
+
+const char* Trampoline::GetMovesUnlockableGroupName()
+{
+    return Data().movesUnlockableGroupName.c_str();
+}
+
+// ---- Answers for any object
+
+bool Trampoline::GetMainActorBounds(const DynamicObject* object, float outMin[3], float outMax[3])
+{
+    const pp::RigidActor* root = object && object->GetPhysics() ? object->GetPhysics()->GetRootActor() : nullptr;
+    if (!root)
+        return false;
+    const pp::Bounds bounds = root->worldBounds();
+    outMin[0] = bounds.minimum.x;
+    outMin[1] = bounds.minimum.y;
+    outMin[2] = bounds.minimum.z;
+    outMax[0] = bounds.maximum.x;
+    outMax[1] = bounds.maximum.y;
+    outMax[2] = bounds.maximum.z;
+    return true;
+}
+
+float Trampoline::GetBedRadius(const DynamicObject* object)
+{
+    const auto* trampoline = dynamic_cast<const Trampoline*>(object);
+    return trampoline ? trampoline->m_innerRadius : 0.75f;
+}
+
+bool Trampoline::IsHeldByPlayer(const DynamicObject* object)
+{
+    const TrainingItemHooks& hooks = GetHooks();
+    return object && hooks.isBeingInteractedWith && hooks.isBeingInteractedWith(object);
+}
+
+void Trampoline::GetLinearVelocity(const DynamicObject* object, float outVelocity[3])
+{
+    QMP::Vector3 velocity;
+    if (object)
+        object->GetLinearVelocity(&velocity);
+    outVelocity[0] = velocity.x;
+    outVelocity[1] = velocity.y;
+    outVelocity[2] = velocity.z;
+}
+
+bool Trampoline::OverrideHint(HintSpec& spec, bool loaded) const
+{
+    if (!loaded)
+        spec = HintSpec(HintSpec::kSource, "mc_tap", "");
+    return true;
+}
