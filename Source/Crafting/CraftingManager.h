@@ -56,6 +56,11 @@ public:
     // Starts the effect on the player character (types 1-8; the duration
     // as float seconds, the value for the boost only); nothing otherwise.
     void Apply(const char* itemName) const;
+    // The player character the effects go to, which lives above the
+    // crafting data: the program installs it. Null (the default): each
+    // application is only recorded, as the stand-ins record calls.
+    using Applier = void (*)(int32_t effect, float seconds, int32_t value, const char* itemName);
+    static void SetApplier(Applier applier);
 
     const TavStringT& GetName() const { return m_name; }
     const TavStringT& GetSpecPath() const { return m_specPath; }

@@ -12,7 +12,6 @@
 #include "ScreenQuestPause.h"
 #include "ScreenSleep.h"
 #include "SubScreenQuests.h"
-#include "StandInFlowScreens.h"
 #include "XP/XpOrb.h"
 
 #include "VariationTracker.h"
@@ -29,30 +28,6 @@ namespace FlowEvents {
 namespace {
 
 TavMemoryId s_memoryId("FlowEvents");
-
-namespace S = FlowScreenStandIn;
-
-// Which of the showing system's callbacks a kind uses.
-enum Uses : uint32_t {
-    kStart = 1,
-    kFinish = 2,
-    kInterrupt = 4,
-    kResume = 8,
-    kIsFinished = 16,
-    kAll = 31,
-};
-
-FlowEvent* Make(const char* name, int32_t priority, uint8_t flags, uint32_t uses, float interruptionDelay = 0.0f,
-                float startDelay = 0.0f)
-{
-    FlowEvent* event = new FlowEvent(name, priority);
-    event->SetFlags(flags);
-    event->SetDelays(interruptionDelay, startDelay);
-    event->SetCallbacks((uses & kStart) ? S::Start : nullptr, (uses & kFinish) ? S::Finish : nullptr,
-                        (uses & kInterrupt) ? S::Interrupt : nullptr, (uses & kResume) ? S::Resume : nullptr,
-                        (uses & kIsFinished) ? S::IsFinished : nullptr);
-    return event;
-}
 
 namespace R = ResourceSources;
 

@@ -219,46 +219,6 @@ void Tumbo::SetConsumableEffectTime(const char* effect, float seconds)
     g_effectTimes[effect] = seconds;
 }
 
-void Tumbo::ApplyConsumableXPBoostPercent(float seconds, int32_t percent, const char* itemName)
-{
-    standins::RecordF("Tumbo::ApplyConsumableXPBoostPercent", "%g,%d,%s", static_cast<double>(seconds), percent, itemName ? itemName : "");
-}
-
-void Tumbo::ApplyConsumableBumblo(float seconds, const char* itemName)
-{
-    standins::RecordF("Tumbo::ApplyConsumableBumblo", "%g,%s", static_cast<double>(seconds), itemName ? itemName : "");
-}
-
-void Tumbo::ApplyConsumableUnconscious(float seconds, const char* itemName)
-{
-    standins::RecordF("Tumbo::ApplyConsumableUnconscious", "%g,%s", static_cast<double>(seconds), itemName ? itemName : "");
-}
-
-void Tumbo::ApplyConsumableFreeze(float seconds, const char* itemName)
-{
-    standins::RecordF("Tumbo::ApplyConsumableFreeze", "%g,%s", static_cast<double>(seconds), itemName ? itemName : "");
-}
-
-void Tumbo::ApplyConsumableDizzy(float seconds, const char* itemName)
-{
-    standins::RecordF("Tumbo::ApplyConsumableDizzy", "%g,%s", static_cast<double>(seconds), itemName ? itemName : "");
-}
-
-void Tumbo::ApplyConsumableAntigravity(float seconds, const char* itemName)
-{
-    standins::RecordF("Tumbo::ApplyConsumableAntigravity", "%g,%s", static_cast<double>(seconds), itemName ? itemName : "");
-}
-
-void Tumbo::ApplyConsumableAngry(float seconds, const char* itemName)
-{
-    standins::RecordF("Tumbo::ApplyConsumableAngry", "%g,%s", static_cast<double>(seconds), itemName ? itemName : "");
-}
-
-void Tumbo::ApplyConsumableTumboJuice(float seconds, const char* itemName)
-{
-    standins::RecordF("Tumbo::ApplyConsumableTumboJuice", "%g,%s", static_cast<double>(seconds), itemName ? itemName : "");
-}
-
 namespace {
 float g_trackers[2][3] = {};
 bool g_physicalBody = false;

@@ -37,16 +37,6 @@ void SetDriveState(int32_t state);
 // does not run or there is no Tumbo. Tests set them.
 float GetConsumableEffectTime(const char* effect);
 void SetConsumableEffectTime(const char* effect, float seconds);
-// Starts a consumable's effect on the player character for that many
-// seconds (the boost with its percentage); recorded with the item's name.
-void ApplyConsumableXPBoostPercent(float seconds, int32_t percent, const char* itemName);
-void ApplyConsumableBumblo(float seconds, const char* itemName);
-void ApplyConsumableUnconscious(float seconds, const char* itemName);
-void ApplyConsumableFreeze(float seconds, const char* itemName);
-void ApplyConsumableDizzy(float seconds, const char* itemName);
-void ApplyConsumableAntigravity(float seconds, const char* itemName);
-void ApplyConsumableAngry(float seconds, const char* itemName);
-void ApplyConsumableTumboJuice(float seconds, const char* itemName);
 // The Tumbo's joint trackers (0 hip, 1 upper spine): world position;
 // false (out untouched) without a Tumbo. Tests set them.
 bool GetJointTrackerPosition(int32_t tracker, float outPosition[3]);

@@ -3,6 +3,7 @@
 #include "AIDirector.h"
 #include "AIRoutine.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "CraftingManager.h"
 #include "Character/Tumbo/Consumables/TumboConsumableHooks.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
@@ -119,9 +120,29 @@ const TumboConsumableHooks kHooks = [] {
     return h;
 }();
 
+// A crafted consumable's effect on the player character.
+void ApplyToTumbo(int32_t effect, float seconds, int32_t value, const char* itemName)
+{
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    if (!tumbo)
+        return;
+    switch (effect) {
+    case Consumable::kXPBoostPercent: tumbo->ApplyConsumableXPBoostPercent(seconds, static_cast<float>(value), itemName); break;
+    case Consumable::kBumblo: tumbo->ApplyConsumableBumblo(seconds, itemName); break;
+    case Consumable::kUnconscious: tumbo->ApplyConsumableUnconscious(seconds, itemName); break;
+    case Consumable::kFreeze: tumbo->ApplyConsumableFreeze(seconds, itemName); break;
+    case Consumable::kDizzy: tumbo->ApplyConsumableDizzy(seconds, itemName); break;
+    case Consumable::kAntigravity: tumbo->ApplyConsumableAntigravity(seconds, itemName); break;
+    case Consumable::kAngry: tumbo->ApplyConsumableAngry(seconds, itemName); break;
+    case Consumable::kTumboJuice: tumbo->ApplyConsumableTumboJuice(seconds, itemName); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 void GameConsumablesWiring::Install()
 {
     Tumbo::SetConsumableHooks(&kHooks);
+    Consumable::SetApplier(ApplyToTumbo);
 }

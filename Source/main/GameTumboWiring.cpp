@@ -19,7 +19,7 @@
 #include "CameraManager.h"
 #include "GameWorldSpec.h"
 #include "Interactions/InteractionList.h"
-#include "ObjectPlacementManager.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
 #include "UnlockManager.h"
