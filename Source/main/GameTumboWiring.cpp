@@ -283,6 +283,9 @@ void GameTumboWiring::Install()
     InstallTrackerHooks();
     InstallRoutineGame();
     GameRoutineServices::Install();
+    Tumbo::SetPlacementQuery([](const Entity* object) {
+        return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
+    });
     const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;

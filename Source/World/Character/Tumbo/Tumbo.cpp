@@ -31,6 +31,7 @@
 #include "AIDirectorStandIn.h"
 #include "GameEvents.h"
 #include "Environment/Hotspots/HotspotManager.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "GameWorld.h"
 #include "Routine_PunchBag.h"
 #include "PhysXUtils.h"
@@ -115,10 +116,16 @@ uint32_t ShapesOf(const pp::RigidActor& actor, std::span<pp::Shape*> out, uint32
 }
 
 TumboMindFactory g_mindFactory;
+bool (*g_isBeingPlaced)(const Entity* object) = nullptr;
 
 } // namespace
 
 // --- Creation and destruction.
+
+void Tumbo::SetPlacementQuery(bool (*isBeingPlaced)(const Entity* object))
+{
+    g_isBeingPlaced = isBeingPlaced;
+}
 
 void Tumbo::SetMindFactory(const TumboMindFactory* factory)
 {
@@ -490,8 +497,6 @@ bool Tumbo::AreAnklesSupported() const
 
 void Tumbo::UpdateReactTriggers()
 {
-    // Object placement's own trigger (standing on the object being placed)
-    // joins here when placement exists.
     const AnimNetworkInstance* instance = GetNetworkInstance();
     if (instance && !m_reactPending) {
         const KR::Network* network = instance->GetNetwork();
@@ -510,6 +515,11 @@ void Tumbo::UpdateReactTriggers()
             in.liftedByBody = controller->WasLifted();
         }
         in.onNonGroundBody = m_standingBody && m_standingBody != GameWorld::GetGroundActor();
+        if (in.onNonGroundBody && g_isBeingPlaced) {
+            const auto* record = static_cast<const PhysicsActorRecord*>(m_standingBody->userData);
+            const Entity* object = record && record->entity ? record->entity->GetOwner() : nullptr;
+            in.onPlacedObject = object && g_isBeingPlaced(object);
+        }
         m_reactPending = WantsReact(in, [this] { return AreAnklesSupported(); });
     }
     if (!m_reactPending)

@@ -29,6 +29,7 @@
 
 class AnimSampledEventList;
 class EmotionManager_Tumbo;
+class Entity;
 class InterestDirector_Tumbo;
 class ThoughtManager;
 class TumboInterestHost;
@@ -211,10 +212,13 @@ public:
         bool onNonGroundBody = false;
         // The character controller was lifted by a moving body this step.
         bool liftedByBody = false;
+        // Standing on the object being placed.
+        bool onPlacedObject = false;
     };
     // Whether the disturbed body should react: in the air too long while
     // following the animation; standing idle on a body with a foot over
-    // nothing; a backflip that left the ground; lifted by a moving body.
+    // nothing; a backflip that left the ground; lifted by a moving body;
+    // standing on the object being placed.
     // `anklesSupported` casts the ankle rays (true when both hit) and is
     // called only when needed.
     template <typename AnklesSupported>
@@ -227,8 +231,11 @@ public:
             return true;
         if (in.backflip && !in.onGround)
             return true;
-        return in.liftedByBody;
+        return in.liftedByBody || in.onPlacedObject;
     }
+    // Whether an object is the one object placement is placing now (the
+    // game above installs it; null: none ever is).
+    static void SetPlacementQuery(bool (*isBeingPlaced)(const Entity* object));
     // Both downward rays (0.35 m) from the ankle trackers hit something
     // other than this character.
     bool AreAnklesSupported() const;

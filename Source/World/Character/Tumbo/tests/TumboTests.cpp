@@ -446,6 +446,7 @@ TEST(TumboReact, EachTriggerAloneAsksForReactAndTheAnkleRaysAreCastOnlyWhenNeede
         {"backflip in the air", with([](In& i) { i.backflip = true; i.onGround = false; }), true, true, 0},
         {"backflip on the ground", with([](In& i) { i.backflip = true; }), true, false, 0},
         {"lifted by a moving body", with([](In& i) { i.liftedByBody = true; }), true, true, 0},
+        {"standing on the object being placed", with([](In& i) { i.onPlacedObject = true; }), true, true, 0},
         {"lifted by a moving body while idle on it",
          with([](In& i) { i.followAnimation = true; i.idleIdle = true; i.onNonGroundBody = true; i.liftedByBody = true; }),
          true, true, 1},
