@@ -1,5 +1,6 @@
 #include "PlaceholderRoutine.h"
 
+#include "FightingRoutines.h"
 #include "RoutineFactory.h"
 
 namespace {
@@ -135,6 +136,20 @@ void RoutineFactory::CreateAll(AIDirector& director)
         {RoutineKind::kBeingTickled, "Tickled"},
         {RoutineKind::kRecovery, "Recovery"},
     };
-    for (const Entry& entry : kRoutines)
-        new PlaceholderRoutine(director, entry.kind, entry.name);
+    for (const Entry& entry : kRoutines) {
+        switch (entry.kind) {
+        case RoutineKind::kPunchBag:
+            new Routine_PunchBag(director);
+            break;
+        case RoutineKind::kDummy:
+            new Routine_Dummy(director);
+            break;
+        case RoutineKind::kHitDynamicObject:
+            new Routine_HitDynamicObject(director);
+            break;
+        default:
+            new PlaceholderRoutine(director, entry.kind, entry.name);
+            break;
+        }
+    }
 }

@@ -199,7 +199,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "PunchBag::LoadGlobalData",
         "Dummy::LoadGlobalData",
         "Routine_Sleep::LoadData",
-        "Routine_Fighting::LoadFightingData",
+        // (The fighting data is read here; being real it records nothing.)
         "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
         "HeldItemManager::LoadHeldItemIds",
