@@ -685,7 +685,9 @@ int32_t Routine_Fighting::ChooseMove(float dt)
                                (kind == RoutineKind::kPunchBag && move->punchbagMove) ||
                                (kind == RoutineKind::kHitDynamicObject && move->dynamicObjectMove);
         bool eligible = (move->unlocked || boosted) && kindMatch;
-        const bool unlockMatch = boosted || w->IsTrainingUnlockForTarget(*move);
+        // Only a quality move or a quality strike asks about the unlock.
+        const bool unlockMatch =
+            boosted || ((move->qualityMove || qualityAllowed) && w->IsTrainingUnlockForTarget(*move));
         if (move->qualityMove && !(qualityAllowed && unlockMatch))
             eligible = false;
         if (!eligible)
