@@ -8,7 +8,11 @@
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/HittableObject.h"
 #include "DynamicObject/NavigationComponent.h"
+#include "DynamicObject/ObjectDurability.h"
 #include "GameTumboWiring.h"
+#include "Interactions/InteractionList.h"
+#include "PhysicsContact.h"
+#include "VFX/RenderTrail.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
@@ -261,12 +265,49 @@ public:
         if (actor && actor->kind() == pp::ActorKind::Dynamic)
             static_cast<pp::RigidDynamic*>(actor)->addForce(pp::Vec3{impulse.x, impulse.y, impulse.z},
                                                             pp::ForceMode::Impulse, true);
-        hittable->RecordHit(nullptr, const_cast<void*>(characterShape), normal, position);
+        // The hit is kept on the struck body's record (its point in the
+        // body's frame), for the durability's impact.
+        PhysicsActorRecord* record = nullptr;
+        if (const PhysicsEntity* physics = target->GetPhysics())
+            for (const auto& candidate : physics->GetActorRecords())
+                if (candidate && candidate->actor == actor)
+                    record = candidate.get();
+        hittable->RecordHit(record, const_cast<void*>(characterShape), normal, position);
     }
-    void OnStrikeLanded(DynamicObject*, bool) override {}
+    void OnStrikeLanded(DynamicObject* target, bool endInteractions) override
+    {
+        if (endInteractions)
+            InteractionList::EndInteractionsWithEntity(target);
+        const HittableObject* hittable = target->GetHittableObject();
+        Durability* durability = target->GetDurability();
+        if (!hittable || !durability)
+            return;
+        // The recorded hit, where the struck body is now.
+        PhysicsContact contact;
+        contact.actors[0] = hittable->GetActor();
+        QMP::Vector3 point;
+        hittable->GetHitPoint(&point);
+        const QMP::Vector3& normal = hittable->GetHitVector();
+        for (int32_t i = 0; i < 3; ++i) {
+            contact.position[i] = (&point.x)[i];
+            contact.normal[i] = (&normal.x)[i];
+        }
+        durability->OnImpact(contact);
+    }
     const char* GetSpecificationName(const DynamicObject* object) const override { return object->GetName(); }
     const char* GetObjectName(const DynamicObject* object) const override { return object->GetName(); }
     void PlayImpactSound(bool) override {}
+    void* StartTrail(int32_t colour, const QMP::Vector3& position) override
+    {
+        const float p[4] = {position.x, position.y, position.z, 1.0f};
+        return RenderTrail::Start(colour == 0 ? TrailColour::Gold : TrailColour::Blue, p, 0.3f);
+    }
+    void AddTrailPoint(void* trail, const QMP::Vector3& position) override
+    {
+        const float p[4] = {position.x, position.y, position.z, 1.0f};
+        RenderTrail::AddPoint(static_cast<RenderTrail*>(trail), p);
+    }
+    void StopTrail(void* trail) override { RenderTrail::Stop(static_cast<RenderTrail*>(trail)); }
 };
 
 ProgramFightingWorld g_world;

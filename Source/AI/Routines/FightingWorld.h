@@ -146,4 +146,11 @@ public:
     virtual const char* GetSpecificationName(const DynamicObject* object) const = 0;
     virtual const char* GetObjectName(const DynamicObject* object) const = 0;
     virtual void PlayImpactSound(bool quality) = 0;
+
+    // --- The strike trail of a quality move: started at a point in a colour
+    // (0 gold: the strike unlocks something; 1 blue), extended, stopped.
+    // Null: no trail was made.
+    virtual void* StartTrail(int32_t colour, const QMP::Vector3& position) = 0;
+    virtual void AddTrailPoint(void* trail, const QMP::Vector3& position) = 0;
+    virtual void StopTrail(void* trail) = 0;
 };

@@ -27,6 +27,7 @@ constexpr uint32_t kFlagFightingTaunting = 71;
 // Sampled event values.
 constexpr int32_t kEventStrike = 46;
 constexpr int32_t kEventLungeWindow = 64;
+constexpr int32_t kEventTrail = 65;
 
 constexpr uint32_t kDriveHKFeet = 0x02;
 constexpr uint32_t kDriveSK = 0x04;
@@ -288,6 +289,32 @@ void Routine_Fighting::OnDeactivate()
     }
     PostRoutineEvent(16);
     ClearTarget();
+    StopTrail();
+}
+
+void Routine_Fighting::StopTrail()
+{
+    if (m_strikeTrail && g_world)
+        g_world->StopTrail(m_strikeTrail);
+    m_strikeTrail = nullptr;
+    m_trailColour = 1;
+}
+
+void Routine_Fighting::UpdateTrail()
+{
+    FightingWorld* w = g_world;
+    const FightMove* move = w->GetMove(m_currentMove);
+    if (!move || !move->qualityMove || !m_attacking || !w->HasSampledEvent(kEventTrail, nullptr)) {
+        StopTrail();
+        return;
+    }
+    QMP::Vector3 position;
+    QMP::Vector3 velocity;
+    w->GetTracker(TrackerOfJoint(move->joint, m_mirrored), &position, &velocity);
+    if (m_strikeTrail)
+        w->AddTrailPoint(m_strikeTrail, position);
+    else
+        m_strikeTrail = w->StartTrail(m_trailColour, position);
 }
 
 void Routine_Fighting::Update(float dt)
@@ -333,6 +360,7 @@ void Routine_Fighting::Update(float dt)
         m_recencyMove = m_currentMove;
         NoteAttackStarted(m_currentMove);
     }
+    UpdateTrail();
 
     if (!IsStopRequested()) {
         if (!w->HasFlag(FightingWorld::kUnionSet, kFlagFightingPunch) && !w->HasSampledEvent(kEventStrike, nullptr))

@@ -117,6 +117,7 @@ public:
     float GetTauntTimer() const { return m_tauntTimer; }
     float GetAttackTimeLeft() const { return m_attackTimeLeft; }
     const QMP::Vector3& GetAttackSlide() const { return m_attackSlide; }
+    bool HasStrikeTrail() const { return m_strikeTrail != nullptr; }
 
     // The routine's training kind (2 dummy and hit object, 0 punch bag).
     virtual int32_t GetTrainingKind() const = 0;
@@ -145,6 +146,8 @@ private:
     void StepTowards(const Plan& plan, int32_t move, float dt);
     void RegisterStrike();
     void CheckMiss();
+    void UpdateTrail();
+    void StopTrail();
     bool IsTargetUsable() const;
 
     int32_t m_state = -1;
@@ -166,4 +169,6 @@ private:
     int32_t m_chosenMove = 0;
     int32_t m_recencyMove = 0;
     DynamicObject* m_target = nullptr;
+    void* m_strikeTrail = nullptr;
+    int32_t m_trailColour = 1;
 };

@@ -124,6 +124,14 @@ public:
     const char* GetSpecificationName(const DynamicObject*) const override { return "Crate"; }
     const char* GetObjectName(const DynamicObject*) const override { return "crate_1"; }
     void PlayImpactSound(bool) override {}
+    void* StartTrail(int32_t colour, const QMP::Vector3&) override
+    {
+        trailColours.push_back(colour);
+        ++trailPoints;
+        return &trailPoints;
+    }
+    void AddTrailPoint(void*, const QMP::Vector3&) override { ++trailPoints; }
+    void StopTrail(void*) override { ++trailStops; }
 
     std::set<uint32_t> flags[3];
     std::set<int32_t> events;
@@ -139,6 +147,9 @@ public:
     float zoneRadius = 1.0f;
     float competency = 0.0f;
     std::vector<FightMove> moves;
+    std::vector<int32_t> trailColours;
+    int32_t trailPoints = 0;
+    int32_t trailStops = 0;
 
     int32_t Broadcasts(const char* request) const
     {

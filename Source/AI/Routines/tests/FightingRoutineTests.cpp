@@ -292,6 +292,23 @@ TEST(FightHit, TwoContactsInOneStrikeCountOnce)
     EXPECT_EQ(f.Hit().GetAttackResult(), 1);
 }
 
+TEST(FightHit, AQualityMoveDrawsItsTrailWhileTheTrailEventLasts)
+{
+    Fixture f;
+    StartOneAttack(f);
+    f.world.moves[0].qualityMove = true;
+    f.world.events.insert(65);
+    f.Hit().CallUpdate(kStep); // the attack begins: the trail starts
+    f.Hit().CallUpdate(kStep);
+    EXPECT_TRUE(f.Hit().HasStrikeTrail());
+    EXPECT_EQ(f.world.trailColours, std::vector<int32_t>{1});
+    EXPECT_EQ(f.world.trailPoints, 2);
+    f.world.events.erase(65);
+    f.Hit().CallUpdate(kStep);
+    EXPECT_FALSE(f.Hit().HasStrikeTrail());
+    EXPECT_EQ(f.world.trailStops, 1);
+}
+
 // --- The miss.
 
 TEST(FightMiss, AnAttackThatLandsNothingMissesOnceItsStrikeTimeHasRunOut)
@@ -512,6 +529,40 @@ TEST(FightTargets, OnEqualDistanceTheLaterSlotWins)
     DynamicObject* list[] = {left.Ptr(), right.Ptr()};
     f.Hit().SetTargets(list, 2);
     EXPECT_EQ(f.Hit().FindNearestTarget(), right.Ptr());
+}
+
+TEST(FightTargets, TheDummyRoutineRechoosesEveryFiveSeconds)
+{
+    Fixture f;
+    FakeObject far;
+    far.position = {0.0f, 0.5f, 4.0f, 1.0f};
+    f.Dummy().AddDummy(far.Ptr());
+    f.Dummy().Activate();
+    ASSERT_EQ(f.Dummy().GetCurrentDummy(), far.Ptr());
+    // A nearer dummy placed meanwhile is taken once 5 s have passed.
+    FakeObject near;
+    near.position = {0.0f, 0.5f, 1.0f, 1.0f};
+    f.Dummy().AddDummy(near.Ptr());
+    for (int32_t i = 0; i < 49; ++i)
+        f.Dummy().CallUpdate(0.1f);
+    EXPECT_EQ(f.Dummy().GetCurrentDummy(), far.Ptr());
+    f.Dummy().CallUpdate(0.11f);
+    EXPECT_EQ(f.Dummy().GetCurrentDummy(), near.Ptr());
+    EXPECT_FALSE(far.targeted);
+    EXPECT_TRUE(near.targeted);
+}
+
+TEST(FightTargets, TheHitObjectRoutineGivesUpAfterTwentySecondsOnATarget)
+{
+    Fixture f;
+    f.StartFightingCrate();
+    for (int32_t i = 0; i < 199; ++i)
+        f.Hit().CallUpdate(0.1f);
+    EXPECT_EQ(f.Hit().GetTargetObject(), f.crate.Ptr());
+    f.Hit().CallUpdate(0.11f);
+    EXPECT_EQ(f.Hit().GetTargetObject(), nullptr);
+    EXPECT_EQ(f.Hit().CountCandidates(), 0);
+    EXPECT_FALSE(f.crate.targeted);
 }
 
 TEST(FightTargets, EveryDummyIsUsableWhateverItsHeight)
