@@ -10,6 +10,7 @@
 #include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "GameTumboWiring.h"
+#include "Interactions/CharacterGrabInteraction.h"
 #include "Interactions/InteractionList.h"
 #include "PhysicsContact.h"
 #include "VFX/RenderTrail.h"
@@ -113,7 +114,8 @@ public:
         if (Tumbo* tumbo = T())
             tumbo->ClearRootMotion();
     }
-    bool IsCharacterHeld() const override { return false; }
+    // A finger holds the Tumbo: a character grab is under way.
+    bool IsCharacterHeld() const override { return CharacterGrabInteraction::GetLiveCount() > 0; }
     float GetConsumableTimeLeft(int32_t effect) const override
     {
         const Tumbo* tumbo = T();
