@@ -168,6 +168,14 @@ public:
         return minigame ? minigame->ComputeCompetency() : 0.0f;
     }
     bool IsQualityStrikeAllowed() const override { return false; }
+    // The unlock data is not read by the fight yet.
+    const char* GetForcedUnlock() const override { return nullptr; }
+    // The minigames count their strikes from their own contacts for now.
+    int32_t OnMinigameStrike(int32_t, DynamicObject*, const QMP::Vector3&, const QMP::Vector3&,
+                             const FightMove&) override
+    {
+        return 0;
+    }
     void StartMinigame(int32_t type) override { MinigameManager::StartMinigame(type, nullptr); }
     void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
 

@@ -100,6 +100,15 @@ public:
     virtual float GetCompetency() const = 0;
     // Whether the coming strike may be a quality move (the minigame says so).
     virtual bool IsQualityStrikeAllowed() const = 0;
+    // With the minigame's quality strike due: the unlock the coming strike
+    // must give (the target item's next unlock when its highest unlock level
+    // is one above its training sessions); null or empty when none.
+    virtual const char* GetForcedUnlock() const = 0;
+    // A strike landed while the routine's minigame runs (1 punch bag, 2
+    // dummy): the minigame counts it at the point, struck along the
+    // direction; answers its strike count.
+    virtual int32_t OnMinigameStrike(int32_t type, DynamicObject* target, const QMP::Vector3& point,
+                                     const QMP::Vector3& direction, const FightMove& move) = 0;
     virtual void StartMinigame(int32_t type) = 0;
     virtual void StopActiveMinigame() = 0;
 

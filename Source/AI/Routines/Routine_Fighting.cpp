@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -693,6 +694,12 @@ int32_t Routine_Fighting::ChooseMove(float dt)
         qualityAllowed = qualityAllowed || w->IsQualityStrikeAllowed();
     else if (kind == RoutineKind::kHitDynamicObject)
         qualityAllowed = qualityAllowed || w->GetObjectUsage(m_target) <= 1.0f;
+    const char* forced = w->GetActiveMinigame() != 0 && w->IsQualityStrikeAllowed() ? w->GetForcedUnlock() : nullptr;
+    if (forced && !*forced)
+        forced = nullptr;
+    // The strike that unlocks something draws the gold trail.
+    if (forced)
+        m_trailColour = 0;
     const float J = FightParameterValue(kJumpHeight, m_level);
     const int32_t count = std::min(m_moveCount, w->GetMoveCount());
     if (count > kRecencySlots) {
@@ -718,6 +725,9 @@ int32_t Routine_Fighting::ChooseMove(float dt)
             boosted || ((move->qualityMove || qualityAllowed) && w->IsTrainingUnlockForTarget(*move));
         if (move->qualityMove && !(qualityAllowed && unlockMatch))
             eligible = false;
+        const bool forcedMatch = forced && std::strcmp(move->unlockName, forced) == 0;
+        if (forcedMatch)
+            eligible = true;
         if (!eligible)
             continue;
         const bool inSkill = m_level >= move->minSkillLevel && m_level <= move->maxSkillLevel;
@@ -733,6 +743,8 @@ int32_t Routine_Fighting::ChooseMove(float dt)
         if (qualityAllowed && !move->qualityMove && !unlockMatch)
             score += 1000.0f;
         if (!inSkill)
+            score += 1000.0f;
+        if (forced && !forcedMatch)
             score += 1000.0f;
         if (best < 0 || score < bestScore) {
             best = i;
@@ -799,6 +811,18 @@ void Routine_Fighting::RegisterStrike()
     const bool quality = move && move->qualityMove;
     const char* unlockName = move ? move->unlockName : "";
     w->PlayImpactSound(quality);
+    int32_t strikes = 0;
+    const int32_t minigame = w->GetActiveMinigame();
+    const bool ownMinigame = (GetKind() == RoutineKind::kDummy && minigame == 2) ||
+                             (GetKind() == RoutineKind::kPunchBag && minigame == 1);
+    if (ownMinigame && move) {
+        QMP::Vector3 point;
+        QMP::Vector3 velocity;
+        w->GetTracker(TrackerOfJoint(move->joint, m_mirrored), &point, &velocity);
+        QMP::Vector3 direction = -velocity;
+        direction.normalise();
+        strikes = w->OnMinigameStrike(minigame, m_target, point, direction, *move);
+    }
     w->OnStrikeLanded(m_target, GetKind() != RoutineKind::kPunchBag);
     PostRoutineEvent(11);
     PostRoutineEventName(19, unlockName);
@@ -806,6 +830,8 @@ void Routine_Fighting::RegisterStrike()
     GameEventBool qualityValue(quality);
     GameEventBool hit(true);
     GameEvents::Broadcast3(kEventAttackEnded, &name, &qualityValue, &hit);
+    if (strikes > 1)
+        PostRoutineEvent(46);
     GameEventString who("Tumbo");
     GameEventPointer object(m_target);
     GameEvents::Broadcast2(kEventStruck, &who, &object);

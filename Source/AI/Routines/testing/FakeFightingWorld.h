@@ -77,7 +77,14 @@ public:
     QMP::Vector3 GetMinigameZoneCentre() const override { return zoneCentre; }
     float GetMinigameZoneRadius() const override { return zoneRadius; }
     float GetCompetency() const override { return competency; }
-    bool IsQualityStrikeAllowed() const override { return false; }
+    bool IsQualityStrikeAllowed() const override { return qualityStrike; }
+    const char* GetForcedUnlock() const override { return forcedUnlock; }
+    int32_t OnMinigameStrike(int32_t, DynamicObject*, const QMP::Vector3&, const QMP::Vector3& direction,
+                             const FightMove&) override
+    {
+        strikeDirections.push_back(direction);
+        return static_cast<int32_t>(strikeDirections.size());
+    }
     void StartMinigame(int32_t) override {}
     void StopActiveMinigame() override {}
     int32_t GetMoveCount() const override { return static_cast<int32_t>(moves.size()); }
@@ -147,6 +154,9 @@ public:
     float zoneRadius = 1.0f;
     float competency = 0.0f;
     std::vector<FightMove> moves;
+    bool qualityStrike = false;
+    const char* forcedUnlock = nullptr;
+    std::vector<QMP::Vector3> strikeDirections;
     std::vector<int32_t> trailColours;
     int32_t trailPoints = 0;
     int32_t trailStops = 0;

@@ -309,6 +309,61 @@ TEST(FightHit, AQualityMoveDrawsItsTrailWhileTheTrailEventLasts)
     EXPECT_EQ(f.world.trailStops, 1);
 }
 
+// The dummy minigame runs round a dummy straight ahead; the routine fights
+// it at full skill (no scatter).
+void StartFightingDummy(Fixture& f, FakeObject& dummy)
+{
+    dummy.position = {0.0f, 0.5f, 0.9f, 1.0f};
+    f.world.minigame = 2;
+    f.world.zoneCentre = {0.0f, 0.0f, 1.0f, 1.0f};
+    f.world.zoneRadius = 2.0f;
+    f.world.competency = 1.0f;
+    f.world.moves[0].normal.strikeOffset = {0.0f, 0.5f, 0.8f};
+    f.Dummy().AddDummy(dummy.Ptr());
+    f.Dummy().SetDummy(dummy.Ptr());
+    f.Dummy().Activate();
+    f.world.flags[FightingWorld::kUnionSet].insert(kFightingIdle);
+    f.world.flags[FightingWorld::kMainSet].insert(kFightingIdle);
+    f.Dummy().CallUpdate(kStep);
+}
+
+TEST(FightChoice, AForcedUnlockChoosesItsMoveOverABetterOne)
+{
+    Fixture f;
+    FightMove hook = Punch();
+    hook.unlockName = "Hook";
+    hook.normal.strikeOffset = {0.0f, 0.5f, 3.0f}; // far off the dummy
+    f.world.moves.push_back(hook);
+    FakeObject dummy;
+    StartFightingDummy(f, dummy);
+    EXPECT_EQ(f.Dummy().ChooseMove(kStep), 0);
+    f.world.qualityStrike = true;
+    f.world.forcedUnlock = "Hook";
+    EXPECT_EQ(f.Dummy().ChooseMove(kStep), 1);
+    f.world.forcedUnlock = "";
+    EXPECT_EQ(f.Dummy().ChooseMove(kStep), 0);
+}
+
+TEST(FightHit, TheDummyMinigameCountsTheStrikeAgainstTheJointsMotion)
+{
+    Fixture f;
+    FakeObject dummy;
+    StartFightingDummy(f, dummy);
+    f.Dummy().CallUpdate(kStep);
+    ASSERT_EQ(f.world.Broadcasts("PunchBagAction"), 1);
+    f.world.flags[FightingWorld::kMainSet] = {kFightingPunch};
+    f.world.flags[FightingWorld::kUnionSet] = {kFightingPunch};
+    f.Dummy().CallUpdate(kStep);
+    f.world.events.insert(46);
+    f.world.trackerVelocity[0] = {0.0f, 0.0f, 4.0f};
+    ASSERT_TRUE(f.Dummy().OnContact("lf_hand", nullptr, QMP::Vector3(0.0f, 0.0f, -1.0f), dummy.position));
+    f.Dummy().CallUpdate(kStep);
+    ASSERT_EQ(f.world.strikeDirections.size(), 1u);
+    EXPECT_NEAR(f.world.strikeDirections[0].z, -1.0f, 1e-6f);
+    ASSERT_EQ(g_attackEnds.size(), 1u);
+    EXPECT_TRUE(g_attackEnds[0].hit);
+}
+
 // --- The miss.
 
 TEST(FightMiss, AnAttackThatLandsNothingMissesOnceItsStrikeTimeHasRunOut)
