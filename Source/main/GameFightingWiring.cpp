@@ -16,6 +16,8 @@
 #include "VFX/RenderTrail.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "Minigames/Minigame_Dummy.h"
+#include "Minigames/Minigame_Punchbag.h"
 #include "Minigames/MinigameZone.h"
 #include "Routines/Routine_Fighting.h"
 #include "platform/physics/RigidDynamic.h"
@@ -170,11 +172,19 @@ public:
     bool IsQualityStrikeAllowed() const override { return false; }
     // The unlock data is not read by the fight yet.
     const char* GetForcedUnlock() const override { return nullptr; }
-    // The minigames count their strikes from their own contacts for now.
-    int32_t OnMinigameStrike(int32_t, DynamicObject*, const QMP::Vector3&, const QMP::Vector3&,
-                             const FightMove&) override
+    int32_t OnMinigameStrike(int32_t type, DynamicObject* target, const QMP::Vector3& point,
+                             const QMP::Vector3& direction, const FightMove& move) override
     {
-        return 0;
+        Minigame* minigame = MinigameManager::GetActiveMinigame();
+        if (!minigame || MinigameManager::GetActiveMinigameType() != type)
+            return 0;
+        const float p[4] = {point.x, point.y, point.z, 1.0f};
+        const float d[4] = {direction.x, direction.y, direction.z, 0.0f};
+        if (type == kMinigameDummy)
+            static_cast<Minigame_Dummy*>(minigame)->OnStrike(target, p, d, move.qualityMove);
+        else if (type == kMinigamePunchbag)
+            static_cast<Minigame_Punchbag*>(minigame)->OnStrike(target, p, d, move.qualityMove);
+        return static_cast<int32_t>(minigame->GetSessionMoves());
     }
     void StartMinigame(int32_t type) override { MinigameManager::StartMinigame(type, nullptr); }
     void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
