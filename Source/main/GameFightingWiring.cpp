@@ -76,6 +76,11 @@ public:
         if (Tumbo* tumbo = T())
             tumbo->GetDriveStateMachine().Request(bit);
     }
+    void SetRadarKnockThreshold(float impulse) override
+    {
+        if (Tumbo* tumbo = T())
+            tumbo->GetRadar().SetThresholdB(impulse);
+    }
     QMP::Vector3 GetRootPosition() const override
     {
         const Tumbo* tumbo = T();

@@ -66,6 +66,8 @@ public:
     // node is not active.
     virtual bool GetNodeTime(const char* node, float* time) const = 0;
     virtual void RequestDrive(uint32_t modeBit) = 0;
+    // The impulse the radar takes as a knock (TumboRadar's second threshold).
+    virtual void SetRadarKnockThreshold(float impulse) = 0;
 
     // --- The character's body.
     virtual QMP::Vector3 GetRootPosition() const = 0;

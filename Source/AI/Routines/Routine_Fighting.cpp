@@ -364,10 +364,13 @@ void Routine_Fighting::Update(float dt)
     UpdateTrail();
 
     if (!IsStopRequested()) {
-        if (!w->HasFlag(FightingWorld::kUnionSet, kFlagFightingPunch) && !w->HasSampledEvent(kEventStrike, nullptr))
-            w->RequestDrive(kDriveHKFeet);
-        else
-            w->RequestDrive(kDriveSK);
+        // Between strikes the feet hold; a strike stiffens the whole body, and
+        // a punch bag's swing knocks the character only when it is hard.
+        const bool striking =
+            w->HasFlag(FightingWorld::kUnionSet, kFlagFightingPunch) || w->HasSampledEvent(kEventStrike, nullptr);
+        w->RequestDrive(striking ? kDriveSK : kDriveHKFeet);
+        if (GetKind() == RoutineKind::kPunchBag)
+            w->SetRadarKnockThreshold(striking ? 250.0f : 150.0f);
     }
     m_hitThisFrame = false;
 }

@@ -47,7 +47,8 @@ public:
     void Broadcast(const char* request) override { broadcasts.push_back(request); }
     void SetControlParameter(const char* name, float value) override { parameters[name] = value; }
     bool GetNodeTime(const char*, float*) const override { return false; }
-    void RequestDrive(uint32_t) override {}
+    void RequestDrive(uint32_t bit) override { lastDrive = bit; }
+    void SetRadarKnockThreshold(float impulse) override { knockThreshold = impulse; }
     QMP::Vector3 GetRootPosition() const override { return root; }
     QMP::Vector3 GetForward() const override { return forward; }
     void GetTracker(int32_t tracker, QMP::Vector3* position, QMP::Vector3* velocity) const override
@@ -154,6 +155,8 @@ public:
     float zoneRadius = 1.0f;
     float competency = 0.0f;
     std::vector<FightMove> moves;
+    uint32_t lastDrive = 0;
+    float knockThreshold = 0.0f;
     bool qualityStrike = false;
     const char* forcedUnlock = nullptr;
     std::vector<QMP::Vector3> strikeDirections;

@@ -532,6 +532,20 @@ TEST(FightTaunt, TauntsFiveSecondsAfterTheLastUsableTargetThenEveryThirteenToTwe
     EXPECT_LE(f.Bag().GetTauntTimer(), 27.0f);
 }
 
+TEST(FightStates, StrikingStiffensTheBodyAndRaisesThePunchBagsKnockThreshold)
+{
+    Fixture f;
+    f.world.minigame = 1;
+    f.Bag().Activate();
+    f.Bag().CallUpdate(kStep);
+    EXPECT_EQ(f.world.lastDrive, 0x02u);
+    EXPECT_EQ(f.world.knockThreshold, 150.0f);
+    f.world.flags[FightingWorld::kUnionSet].insert(kFightingPunch);
+    f.Bag().CallUpdate(kStep);
+    EXPECT_EQ(f.world.lastDrive, 0x04u);
+    EXPECT_EQ(f.world.knockThreshold, 250.0f);
+}
+
 TEST(FightTaunt, NeverTauntsWithoutAUsableTargetSinceConstruction)
 {
     Fixture f;
