@@ -351,7 +351,6 @@ void Routine_HitDynamicObject::SetTarget(DynamicObject* object)
     if (object != m_previousTarget)
         m_targetTime = 0.0f;
     if (object) {
-        m_previousTarget = object;
         if (w) {
             w->SetTargeted(object, true);
             bool flag = false;

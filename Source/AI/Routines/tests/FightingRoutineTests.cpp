@@ -667,12 +667,16 @@ TEST(FightTargets, TheHitObjectRoutineForgetsAfterTwoMinutesOrAPickUp)
     ASSERT_EQ(f.Hit().GetTargetObject(), f.crate.Ptr());
     ASSERT_EQ(g_targetsTaken, std::vector<std::string>{"Crate"});
     EXPECT_TRUE(f.crate.targeted);
-    // Another routine takes over; the routine waits in the background.
-    f.Hit().Deactivate();
+    // The crate's destruction countdown starts: it is let go and remembered.
+    f.crate.countdown = 3.0f;
+    f.Hit().CallUpdate(kStep);
+    EXPECT_EQ(f.Hit().GetTargetObject(), nullptr);
     EXPECT_FALSE(f.crate.targeted);
     EXPECT_EQ(f.Hit().GetPreviousTarget(), f.crate.Ptr());
+    f.Hit().Deactivate();
     // Nothing runs (not Idle): the routine does not go back to the crate.
     ASSERT_NE(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+    f.crate.countdown = -1.0f;
     f.Hit().CallBackgroundUpdate(119.0f);
     EXPECT_EQ(f.Hit().CountCandidates(), 1);
     f.Hit().CallBackgroundUpdate(1.0f);
@@ -680,10 +684,28 @@ TEST(FightTargets, TheHitObjectRoutineForgetsAfterTwoMinutesOrAPickUp)
     EXPECT_EQ(f.Hit().GetPreviousTarget(), nullptr);
 
     f.StartFightingCrate();
+    f.crate.placement = true; // picked for placement: not hittable
+    f.Hit().CallUpdate(kStep);
     f.Hit().Deactivate();
     f.world.held = true;
     f.Hit().CallBackgroundUpdate(kStep);
     EXPECT_EQ(f.Hit().CountCandidates(), 0);
+}
+
+TEST(FightTargets, BackInIdleTheTumboGoesBackToHitItsLastTarget)
+{
+    Fixture f;
+    f.StartFightingCrate();
+    f.crate.placement = true;
+    f.Hit().CallUpdate(kStep);
+    ASSERT_EQ(f.Hit().GetPreviousTarget(), f.crate.Ptr());
+    f.Hit().Deactivate();
+    f.director.Update(kStep); // Idle runs
+    ASSERT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+    EXPECT_FALSE(f.director.IsRoutineStacked(RoutineKind::kHitDynamicObject));
+    f.crate.placement = false; // placed: hittable again
+    f.Hit().CallBackgroundUpdate(kStep);
+    EXPECT_TRUE(f.director.IsRoutineStacked(RoutineKind::kHitDynamicObject));
 }
 
 TEST(FightTargets, ALetGoPunchBagIsDroppedAtOnce)
