@@ -174,7 +174,12 @@ public:
         const Minigame* minigame = MinigameManager::GetActiveMinigame();
         return minigame ? minigame->ComputeCompetency() : 0.0f;
     }
-    bool IsQualityStrikeAllowed() const override { return false; }
+    // The coming strike completes an interval of consecutive moves.
+    bool IsQualityStrikeAllowed() const override
+    {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame && Minigame::IsMoveIntervalComplete(minigame->GetConsecutiveMoves() + 1);
+    }
     // The unlock data is not read by the fight yet.
     const char* GetForcedUnlock() const override { return nullptr; }
     int32_t OnMinigameStrike(int32_t type, DynamicObject* target, const QMP::Vector3& point,
