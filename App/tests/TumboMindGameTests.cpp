@@ -9,6 +9,8 @@
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "Core/GameFlags.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/HittableObject.h"
 #include "FlowManager.h"
 #include "GameStates.h"
 #include "GameTumboWiring.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -142,3 +145,40 @@ TEST(TumboMindGameTest, AHardKnockTakesTheBodyToTheBehavioursAndTheDirectorToRec
 }
 
 } // namespace
+
+// The crate handed to the hit-object routine (as the Angry potion and the
+// routine itself hand objects over): the routine takes over from Idle, makes
+// the crate its target and switches on the crate's contact reporting for
+// the strikes, and the Tumbo is asked for its fighting stance.
+TEST(TumboMindGameTest, ACrateHandedToTheHitObjectRoutineBecomesItsMarkedTarget)
+{
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    RequestLog log;
+    run.tumbo->SetNetworkObserver(&log);
+    const QMP::Vector3 root = run.tumbo->GetRootPosition();
+    const float at[3] = {root.x + 1.5f, root.y + 0.3f, root.z};
+    DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", at, nullptr);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(crate->GetHittableObject(), nullptr);
+    DynamicObject* list[] = {crate};
+    ASSERT_NE(run.director->RequestHitDynamicObject(list, 1), nullptr);
+    run.game.Driver().Step(10);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kHitDynamicObject);
+    const AIRoutine* routine = run.director->GetRoutine(RoutineKind::kHitDynamicObject);
+    ASSERT_NE(routine, nullptr);
+    EXPECT_EQ(routine->GetTargetObject(), crate);
+    EXPECT_TRUE(log.Saw("BeginFighting"));
+    const pp::RigidActor* actor = crate->GetHittableObject()->GetActor();
+    ASSERT_NE(actor, nullptr);
+    pp::Shape* shape = nullptr;
+    ASSERT_EQ(actor->getShapes(std::span<pp::Shape*>(&shape, 1)), 1u);
+    EXPECT_NE(shape->simulationFilterData().word3 & HittableObject::kHittableMarker, 0u);
+    run.tumbo->SetNetworkObserver(nullptr);
+    // The crate goes: the routine lets go of it and gives way.
+    DynamicObject::Delete(crate);
+    run.game.Driver().Step(10);
+    EXPECT_EQ(routine->GetTargetObject(), nullptr);
+    EXPECT_NE(run.director->GetCurrentRoutineKind(), RoutineKind::kHitDynamicObject);
+    run.game.App().Terminate();
+}

@@ -1,6 +1,7 @@
 #include "GameBoot.h"
 #include "GameRenderWiring.h"
 #include "GameConsumablesWiring.h"
+#include "GameFightingWiring.h"
 #include "GameTumboAnswers.h"
 #include "GameTumboWiring.h"
 
@@ -230,6 +231,7 @@ int32_t InitCallback()
     GameRenderWiring::Install();
     GameTumboWiring::Install();
     GameConsumablesWiring::Install();
+    GameFightingWiring::Install();
     GameTumboAnswers::Install();
     InstallUIHooks();
 

@@ -7,9 +7,11 @@
 #include "Character/Tumbo/Consumables/TumboConsumableHooks.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
+#include "Interactions/InteractionGame.h"
 #include "Minigames/MinigameManager.h"
 #include "Progression.h"
 #include "Routines/Routine_Recovery.h"
+#include "Routines/FightingRoutines.h"
 #include "ShoppingInventory.h"
 #include "ShoppingItem.h"
 #include "SocialHooks.h"
@@ -46,6 +48,38 @@ void RequestHitAllObjects()
         return;
     const TavArray<DynamicObject*>& objects = DynamicObject::GetAllObjects();
     director->RequestHitDynamicObject(objects.GetData(), static_cast<int32_t>(objects.GetCount()));
+}
+
+Routine_HitDynamicObject* HitObjects()
+{
+    const AIDirector* director = Director();
+    return director ? dynamic_cast<Routine_HitDynamicObject*>(director->GetRoutine(kHitDynamicObject)) : nullptr;
+}
+
+void ClearHitTargets()
+{
+    if (Routine_HitDynamicObject* routine = HitObjects())
+        routine->ClearTargets();
+}
+
+bool HitTargetPosition(QMP::Vector3& out)
+{
+    const Routine_HitDynamicObject* routine = HitObjects();
+    const DynamicObject* target = routine ? routine->GetTargetObject() : nullptr;
+    if (!target)
+        return false;
+    out = target->GetPosition();
+    return true;
+}
+
+// Animals are fought only by their own routines; anything else that the
+// routine could strike counts.
+bool AnyHittableBesidesAnimals()
+{
+    for (const DynamicObject* object : DynamicObject::GetAllObjects())
+        if (object && !InteractionGame::IsAnimal(object) && Routine_HitDynamicObject::IsHittable(object))
+            return true;
+    return false;
 }
 
 void CancelHitObjects()
@@ -107,6 +141,9 @@ const TumboConsumableHooks kHooks = [] {
     h.hideBoost = [](const char* id, int32_t announce) { SubScreenXP::HideBoost(Item(id), announce); };
     h.requestHitAllObjects = RequestHitAllObjects;
     h.cancelHitObjects = CancelHitObjects;
+    h.clearHitTargets = ClearHitTargets;
+    h.hitTargetPosition = HitTargetPosition;
+    h.anyHittableBesidesAnimals = AnyHittableBesidesAnimals;
     h.isRoutineStacked = IsRoutineStacked;
     h.stopRoutineIfActive = StopRoutineIfActive;
     h.setRecoveryGetUpVariation = SetRecoveryGetUpVariation;

@@ -64,7 +64,7 @@
 #include "VFX/RenderSonar.h"
 #include "Resource/ResourceData.h"
 #include "Resource/ResourceGenerator.h"
-#include "Routine_Fighting.h"
+#include "Routines/Routine_Fighting.h"
 #include "Routines/Routine_ScrubFloor.h"
 #include "Routines/Routine_Sleep.h"
 #include "Currency/SleepRewards.h"

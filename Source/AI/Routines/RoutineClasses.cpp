@@ -2,6 +2,7 @@
 
 #include "RoutineFactory.h"
 
+#include "FightingRoutines.h"
 #include "Routine_BeingTickled.h"
 #include "Routine_Exercise.h"
 #include "Routine_HighFive.h"
@@ -45,6 +46,12 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Backflip(director);
     case RoutineKind::kCustomBehaviour:
         return new Routine_CustomBehaviour(director);
+    case RoutineKind::kPunchBag:
+        return new Routine_PunchBag(director);
+    case RoutineKind::kDummy:
+        return new Routine_Dummy(director);
+    case RoutineKind::kHitDynamicObject:
+        return new Routine_HitDynamicObject(director);
     default:
         return nullptr;
     }

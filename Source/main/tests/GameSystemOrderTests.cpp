@@ -198,8 +198,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // (The real minigame manager starts here, then the interaction
         // list; being real they record nothing.)
         // (The trampoline data, the punch bag's moves and the dummy table
-        // load here; being real they record nothing.)
-        "Routine_Fighting::LoadFightingData",
+        // load here, then the fighting data; being real they record
+        // nothing.)
         "DeflectData::Load",
         // (The held-item ids load here; being real they record nothing.)
         // (The notifications start here; being real they record nothing.)

@@ -1,0 +1,355 @@
+#include "GameFightingWiring.h"
+
+#include "AIDirector.h"
+#include "AnimNetworkInstance.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboRadar.h"
+#include "CharacterNavigator.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/HittableObject.h"
+#include "DynamicObject/NavigationComponent.h"
+#include "DynamicObject/ObjectDurability.h"
+#include "GameTumboWiring.h"
+#include "Interactions/CharacterGrabInteraction.h"
+#include "Interactions/InteractionList.h"
+#include "PhysicsContact.h"
+#include "VFX/RenderTrail.h"
+#include "Minigames/Minigame.h"
+#include "Minigames/MinigameManager.h"
+#include "Minigames/Minigame_Dummy.h"
+#include "Minigames/Minigame_Punchbag.h"
+#include "Minigames/MinigameZone.h"
+#include "Routines/Routine_Fighting.h"
+#include "platform/physics/RigidDynamic.h"
+
+#include <cmath>
+
+namespace {
+
+// The Tumbo's trackers a striking joint reads (hands, ankles, head top).
+constexpr int32_t kTrackers[5] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
+                                  Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerHeadTop};
+
+Tumbo* T()
+{
+    return GameTumboWiring::GetTumbo();
+}
+
+QMP::Vector3 V(const float* p)
+{
+    return {p[0], p[1], p[2], 1.0f};
+}
+
+class ProgramFightingWorld final : public FightingWorld {
+public:
+    bool HasFlag(FlagSet set, uint32_t flag) const override
+    {
+        static constexpr uint32_t kSets[] = {AnimNetworkInstance::kMainFlags, AnimNetworkInstance::kDestinationFlags,
+                                             AnimNetworkInstance::kAllFlags};
+        const Tumbo* tumbo = T();
+        return tumbo && tumbo->HasFlag(kSets[set], flag);
+    }
+    bool HasSampledEvent(int32_t value, float* weight) const override
+    {
+        const Tumbo* tumbo = T();
+        const AnimNetworkInstance* instance = tumbo ? tumbo->GetNetworkInstance() : nullptr;
+        float w = 0.0f;
+        const bool found = instance && instance->GetSampledEvents().Find(-1, value, &w) != 0;
+        if (weight)
+            *weight = w;
+        return found;
+    }
+    void Broadcast(const char* request) override
+    {
+        if (Tumbo* tumbo = T())
+            tumbo->SendRequest(request);
+    }
+    void SetControlParameter(const char* name, float value) override
+    {
+        if (Tumbo* tumbo = T())
+            tumbo->SetControlParameterByName(name, value);
+    }
+    // The network names no node to the game yet.
+    bool GetNodeTime(const char*, float*) const override { return false; }
+    void RequestDrive(uint32_t bit) override
+    {
+        if (Tumbo* tumbo = T())
+            tumbo->GetDriveStateMachine().Request(bit);
+    }
+    void SetRadarKnockThreshold(float impulse) override
+    {
+        if (Tumbo* tumbo = T())
+            tumbo->GetRadar().SetThresholdB(impulse);
+    }
+    QMP::Vector3 GetRootPosition() const override
+    {
+        const Tumbo* tumbo = T();
+        return tumbo ? tumbo->GetRootPosition() : QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    QMP::Vector3 GetForward() const override
+    {
+        const Tumbo* tumbo = T();
+        if (!tumbo)
+            return {0.0f, 0.0f, 1.0f};
+        const QMP::Quat q = tumbo->GetRootOrientation();
+        QMP::Vector3 f(2.0f * (q.x * q.z + q.w * q.y), 0.0f, 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+        if (!(f.normalise() > 0.0f))
+            return {0.0f, 0.0f, 1.0f};
+        return f;
+    }
+    void GetTracker(int32_t tracker, QMP::Vector3* position, QMP::Vector3* velocity) const override
+    {
+        const Tumbo* tumbo = T();
+        if (!tumbo || tracker < 0 || tracker > 4) {
+            *position = GetRootPosition();
+            *velocity = QMP::Vector3();
+            return;
+        }
+        const JointTracker& joint = tumbo->GetJointTracker(kTrackers[tracker]);
+        *position = joint.GetPosition();
+        *velocity = joint.GetVelocity();
+    }
+    // The rig parts are not known by name to the contacts yet.
+    bool IsRigPart(const void*, const char*) const override { return false; }
+    void SetRootMotion(const QMP::Vector3& offset, float duration) override
+    {
+        if (Tumbo* tumbo = T())
+            tumbo->SetRootMotion(offset, 0.0f, duration);
+    }
+    void ClearRootMotion() override
+    {
+        if (Tumbo* tumbo = T())
+            tumbo->ClearRootMotion();
+    }
+    // A finger holds the Tumbo: a character grab is under way.
+    bool IsCharacterHeld() const override { return CharacterGrabInteraction::GetLiveCount() > 0; }
+    float GetConsumableTimeLeft(int32_t effect) const override
+    {
+        const Tumbo* tumbo = T();
+        return tumbo ? tumbo->GetConsumableTimeLeft(effect) : 0.0f;
+    }
+
+    bool IsNavigatorIdle() const override
+    {
+        const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        return !navigator || navigator->GetState() <= 0;
+    }
+    void GoTo(const QMP::Vector3& goal, const QMP::Vector3& facing, uint32_t moveFlags) override
+    {
+        if (CharacterNavigator* navigator = GameTumboWiring::GetNavigator())
+            navigator->GoTo(goal, facing, moveFlags, 0, 0.8f, 10.0f);
+    }
+    void SetDestination(const QMP::Vector3& goal, const QMP::Vector3& facing) override
+    {
+        if (CharacterNavigator* navigator = GameTumboWiring::GetNavigator())
+            navigator->SetDestination(goal, facing);
+    }
+    // The navigator keeps the flags its move began with.
+    void SetMoveFlags(uint32_t) override {}
+    void UpdateNavigator(float dt) override
+    {
+        if (CharacterNavigator* navigator = GameTumboWiring::GetNavigator())
+            navigator->Update(dt);
+    }
+    void StopNavigator() override
+    {
+        if (CharacterNavigator* navigator = GameTumboWiring::GetNavigator())
+            navigator->Stop();
+    }
+
+    int32_t GetActiveMinigame() const override
+    {
+        const int32_t type = MinigameManager::GetActiveMinigameType();
+        return type == kMinigamePunchbag || type == kMinigameDummy ? type : 0;
+    }
+    bool IsInsideMinigameZone(const QMP::Vector3& position) const override
+    {
+        const float p[4] = {position.x, position.y, position.z, 1.0f};
+        return Minigame::GetSharedZone().Contains(p, 0.0f, 0.85f);
+    }
+    QMP::Vector3 GetMinigameZoneCentre() const override { return V(Minigame::GetSharedZone().GetCentre()); }
+    float GetMinigameZoneRadius() const override { return Minigame::GetSharedZone().GetRadius(); }
+    float GetCompetency() const override
+    {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame ? minigame->ComputeCompetency() : 0.0f;
+    }
+    // The coming strike completes an interval of consecutive moves.
+    bool IsQualityStrikeAllowed() const override
+    {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame && Minigame::IsMoveIntervalComplete(minigame->GetConsecutiveMoves() + 1);
+    }
+    // The unlock data is not read by the fight yet.
+    const char* GetForcedUnlock() const override { return nullptr; }
+    int32_t OnMinigameStrike(int32_t type, DynamicObject* target, const QMP::Vector3& point,
+                             const QMP::Vector3& direction, const FightMove& move) override
+    {
+        Minigame* minigame = MinigameManager::GetActiveMinigame();
+        if (!minigame || MinigameManager::GetActiveMinigameType() != type)
+            return 0;
+        const float p[4] = {point.x, point.y, point.z, 1.0f};
+        const float d[4] = {direction.x, direction.y, direction.z, 0.0f};
+        if (type == kMinigameDummy)
+            static_cast<Minigame_Dummy*>(minigame)->OnStrike(target, p, d, move.qualityMove);
+        else if (type == kMinigamePunchbag)
+            static_cast<Minigame_Punchbag*>(minigame)->OnStrike(target, p, d, move.qualityMove);
+        return static_cast<int32_t>(minigame->GetSessionMoves());
+    }
+    void StartMinigame(int32_t type) override { MinigameManager::StartMinigame(type, nullptr); }
+    void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
+
+    // The punch-bag move records are not loaded yet: no move to strike with.
+    int32_t GetMoveCount() const override { return 0; }
+    FightMove* GetMove(int32_t) override { return nullptr; }
+    bool IsMoveUnlocked(const FightMove&) const override { return true; }
+    bool IsTrainingUnlockForTarget(const FightMove&) const override { return false; }
+
+    bool IsDestroyed(const DynamicObject* object) const override { return object->IsDestroyed(); }
+    bool IsHittableEnabled(const DynamicObject* object) const override
+    {
+        const HittableObject* hittable = object->GetHittableObject();
+        return hittable && (!hittable->GetData() || hittable->GetData()->isHittable);
+    }
+    float GetDestroyCountdown(const DynamicObject* object) const override { return object->GetDestroyCountdown(); }
+    bool IsPlacementObject(const DynamicObject* object) const override
+    {
+        const DynamicObjectHooks& hooks = DynamicObject::GetHooks();
+        return hooks.isSelectedInPlacement && hooks.isSelectedInPlacement(object);
+    }
+    bool IsBeingInteractedWith(const DynamicObject* object) const override { return object->IsHeld(); }
+    int32_t CountBalloons(const DynamicObject*) const override { return 0; }
+    QMP::Vector3 GetObjectPosition(const DynamicObject* object) const override
+    {
+        const HittableObject* hittable = object->GetHittableObject();
+        return hittable ? hittable->GetCentreOfMass() : object->GetPosition();
+    }
+    float GetBoundsBottom(const DynamicObject* object) const override
+    {
+        float low[3];
+        float high[3];
+        object->GetWorldBounds(low, high);
+        return low[1];
+    }
+    float GetObjectUsage(const DynamicObject*) const override { return 2.0f; }
+    void GetTargetShape(const DynamicObject* object, FightTargetShape* out) const override
+    {
+        const HittableObject* hittable = object->GetHittableObject();
+        *out = FightTargetShape();
+        out->axes[0] = {1.0f, 0.0f, 0.0f};
+        out->axes[1] = {0.0f, 1.0f, 0.0f};
+        out->axes[2] = {0.0f, 0.0f, 1.0f};
+        if (!hittable) {
+            out->centreOfMass = out->boundsCentre = object->GetPosition();
+            return;
+        }
+        out->centreOfMass = hittable->GetCentreOfMass();
+        out->boundsCentre = hittable->GetBoundsCentre();
+        const PhysicsMatrix m = hittable->GetCentreOfMassTransform();
+        for (int32_t i = 0; i < 3; ++i)
+            out->axes[i] = {m.m[i][0], m.m[i][1], m.m[i][2]};
+        out->halfExtents = hittable->GetCachedLocalHalfExtents();
+    }
+    void UpdateTargetMotion(DynamicObject* object, float dt) override
+    {
+        if (HittableObject* hittable = object->GetHittableObject())
+            hittable->UpdateMotion(dt);
+    }
+    void ResetTargetMotion(DynamicObject* object) override
+    {
+        if (HittableObject* hittable = object->GetHittableObject())
+            hittable->ResetMotion();
+    }
+    QMP::Vector3 GetPredictedPoint(const DynamicObject* object, int32_t frames, float dt, float height) const override
+    {
+        const HittableObject* hittable = object->GetHittableObject();
+        if (!hittable)
+            return object->GetPosition();
+        // Constant acceleration over the frames ahead.
+        const float t = static_cast<float>(frames) * dt;
+        const QMP::Vector3 centre = hittable->GetCentreOfMass();
+        QMP::Vector3 point =
+            centre + hittable->GetLinearVelocity() * t + hittable->GetAcceleration() * (0.5f * t * t);
+        if (!std::isnan(height))
+            point.y = centre.y + height;
+        point.w = 1.0f;
+        return point;
+    }
+    void SetTargeted(DynamicObject* object, bool on) override
+    {
+        if (HittableObject* hittable = object->GetHittableObject())
+            hittable->SetHittableMarker(on);
+        TumboRadar::SetObjectTracked(object, on);
+        TumboRadar::SetObjectIgnored(object, on);
+    }
+    void SetNavigationFlag(DynamicObject*, bool) override {}
+    bool GetNavigationFlag(const DynamicObject*, bool*) const override { return false; }
+    void StrikeObject(DynamicObject* target, const void*, const void* characterShape, const QMP::Vector3& impulse,
+                      const QMP::Vector3& normal, const QMP::Vector3& position) override
+    {
+        HittableObject* hittable = target->GetHittableObject();
+        if (!hittable)
+            return;
+        namespace pp = platform::physics;
+        pp::RigidActor* actor = hittable->GetActor() ? hittable->GetActor() : hittable->GetOwnerActor();
+        if (actor && actor->kind() == pp::ActorKind::Dynamic)
+            static_cast<pp::RigidDynamic*>(actor)->addForce(pp::Vec3{impulse.x, impulse.y, impulse.z},
+                                                            pp::ForceMode::Impulse, true);
+        // The hit is kept on the struck body's record (its point in the
+        // body's frame), for the durability's impact.
+        PhysicsActorRecord* record = nullptr;
+        if (const PhysicsEntity* physics = target->GetPhysics())
+            for (const auto& candidate : physics->GetActorRecords())
+                if (candidate && candidate->actor == actor)
+                    record = candidate.get();
+        hittable->RecordHit(record, const_cast<void*>(characterShape), normal, position);
+    }
+    void OnStrikeLanded(DynamicObject* target, bool endInteractions) override
+    {
+        if (endInteractions)
+            InteractionList::EndInteractionsWithEntity(target);
+        const HittableObject* hittable = target->GetHittableObject();
+        Durability* durability = target->GetDurability();
+        if (!hittable || !durability)
+            return;
+        // The recorded hit, where the struck body is now.
+        PhysicsContact contact;
+        contact.actors[0] = hittable->GetActor();
+        QMP::Vector3 point;
+        hittable->GetHitPoint(&point);
+        const QMP::Vector3& normal = hittable->GetHitVector();
+        for (int32_t i = 0; i < 3; ++i) {
+            contact.position[i] = (&point.x)[i];
+            contact.normal[i] = (&normal.x)[i];
+        }
+        durability->OnImpact(contact);
+    }
+    const char* GetSpecificationName(const DynamicObject* object) const override { return object->GetName(); }
+    const char* GetObjectName(const DynamicObject* object) const override { return object->GetName(); }
+    void PlayImpactSound(bool) override {}
+    void* StartTrail(int32_t colour, const QMP::Vector3& position) override
+    {
+        const float p[4] = {position.x, position.y, position.z, 1.0f};
+        return RenderTrail::Start(colour == 0 ? TrailColour::Gold : TrailColour::Blue, p, 0.3f);
+    }
+    void AddTrailPoint(void* trail, const QMP::Vector3& position) override
+    {
+        const float p[4] = {position.x, position.y, position.z, 1.0f};
+        RenderTrail::AddPoint(static_cast<RenderTrail*>(trail), p);
+    }
+    void StopTrail(void* trail) override { RenderTrail::Stop(static_cast<RenderTrail*>(trail)); }
+};
+
+ProgramFightingWorld g_world;
+
+} // namespace
+
+void GameFightingWiring::Install()
+{
+    Routine_Fighting::SetWorld(&g_world);
+}
+
+void GameFightingWiring::Uninstall()
+{
+    Routine_Fighting::SetWorld(nullptr);
+}
