@@ -109,7 +109,7 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
     ASSERT_TRUE(network->HasFlag(AnimNetworkInstance::kMainFlags, IDLE)) << "still walking after " << frame;
     // It stopped where it was sent, on its feet.
     const QMP::Vector3 arrived = tumbo->GetRootPosition();
-    EXPECT_LT(std::hypot(arrived.x - destination.x, arrived.z - destination.z), 0.15f);
+    EXPECT_LT(std::hypot(arrived.x - destination.x, arrived.z - destination.z), 0.2f);
     EXPECT_GT(std::hypot(arrived.x - start.x, arrived.z - start.z), 1.5f);
     for (int still = 0; still < 6; ++still) {
         driver.Step(10);

@@ -537,7 +537,12 @@ void Tumbo::CarryBodyByRootMotion()
     if (!rig || !controller || network->getCharacterControllerOverride() != 1 ||
         !HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
         return;
-    QMP::Vector3 carry = m_rootMotionStep;
+    const bool walking = HasFlag(AnimNetworkInstance::kAllFlags, LOCOMOTION) ||
+                         HasFlag(AnimNetworkInstance::kAllFlags, TO_LOCOMOTION) ||
+                         HasFlag(AnimNetworkInstance::kAllFlags, TO_IDLE);
+    // The navigator's corrections go with a walk and its stop; the steps and
+    // shuffles that would take them in the idle are not in the network yet.
+    QMP::Vector3 carry = walking ? m_rootMotionStep : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     bool animated = false;
     if (m_ids.animationStates != KR::kInvalidNodeID) {
         const KR::NodeBinEntry* entry =
@@ -564,9 +569,6 @@ void Tumbo::CarryBodyByRootMotion()
         }
     }
     const bool turns = std::fabs(turn.w) < 1.0f - 1e-7f;
-    const bool walking = HasFlag(AnimNetworkInstance::kAllFlags, LOCOMOTION) ||
-                         HasFlag(AnimNetworkInstance::kAllFlags, TO_LOCOMOTION) ||
-                         HasFlag(AnimNetworkInstance::kAllFlags, TO_IDLE);
     if (!(carry.x * carry.x + carry.z * carry.z > 0.0f) && !turns && !walking)
         return;
     // The carried body keeps the pace it is carried at: what its legs add
