@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace navigation_game_tests {
@@ -52,8 +53,17 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
     EXPECT_EQ(navigator->GetState(), CharacterNavigator::kIdle);
 
     const QMP::Vector3 start = tumbo->GetRootPosition();
-    const QMP::Vector3 destination(start.x + 3.0f, 0.0f, start.z + 1.5f, 0.0f);
-    navigator->GoTo(destination, QMP::Vector3(1.0f, 0.0f, 0.0f, 0.0f), 0);
+    // Standing, the hips are about 0.4 m above the courtyard's floor;
+    // fallen, below 0.2 m.
+    constexpr float kStandingHip = 0.26f;
+    QMP::Vector3 hip;
+    QMP::Vector3 extents;
+    // Across the open middle of the courtyard, away from the objects.
+    const QMP::Vector3 destination(start.x - 1.8f, 0.0f, start.z - 0.3f, 0.0f);
+    // Facing the way it walks, so it stops facing as asked.
+    const float across = std::hypot(1.8f, 0.3f);
+    const QMP::Vector3 facing(-1.8f / across, 0.0f, -0.3f / across, 0.0f);
+    navigator->GoTo(destination, facing, 0);
     driver.Step(2);
     // A path on the mesh to the destination, walked by the locomotion
     // controller, which asked the network to leave its idle.
@@ -62,21 +72,45 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
     EXPECT_EQ(path.complete, 1);
     EXPECT_NEAR(path.end.x, destination.x, 0.05f);
     EXPECT_NEAR(path.end.z, destination.z, 0.05f);
-    EXPECT_NEAR(path.length, std::hypot(3.0f, 1.5f), 0.1f);
+    EXPECT_NEAR(path.length, std::hypot(1.8f, 0.3f), 0.1f);
     ASSERT_NE(navigator->GetActiveController(), nullptr);
     EXPECT_EQ(navigator->GetActiveController()->GetKind(), NavController::kLocomotion);
     EXPECT_EQ(navigator->GetState(), CharacterNavigator::kMoving);
-    driver.Step(30);
-    EXPECT_FALSE(tumbo->GetNetworkInstance()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
-    for (int frame = 0; frame < 150; ++frame) {
-        driver.Step(2);
-        // It keeps to the walkable mesh.
-        const QMP::Vector3& at = tumbo->GetRootPosition();
-        const float p[3] = {at.x, at.y, at.z};
-        float nearest[3];
-        ASSERT_EQ(pathfinder->FindNearestPoly(p, nearest), 1);
-        ASSERT_LT(std::hypot(nearest[0] - at.x, nearest[2] - at.z), 0.35f) << frame;
+
+    // It walks: the network's walk state, and the body carried along by the
+    // walk's root motion, on its feet, keeping to the walkable mesh, until
+    // the locomotion controller's stop brings it back to its idle.
+    const AnimNetworkInstance* network = tumbo->GetNetworkInstance();
+    bool walked = false;
+    int frame = 0;
+    for (; frame < 900; ++frame) {
+        driver.Step(1);
+        walked = walked || (network->HasFlag(AnimNetworkInstance::kMainFlags, WALKING) &&
+                            network->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION));
+        if (walked && network->HasFlag(AnimNetworkInstance::kMainFlags, IDLE))
+            break;
+        if (frame % 10 == 0) {
+            const QMP::Vector3& at = tumbo->GetRootPosition();
+            const float p[3] = {at.x, at.y, at.z};
+            float nearest[3];
+            ASSERT_EQ(pathfinder->FindNearestPoly(p, nearest), 1);
+            ASSERT_LT(std::hypot(nearest[0] - at.x, nearest[2] - at.z), 0.35f) << frame;
+            tumbo->GetHipPositionAndExtents(hip, extents);
+            ASSERT_GT(hip.y, kStandingHip) << "fell over at frame " << frame;
+        }
     }
+    ASSERT_TRUE(walked);
+    ASSERT_TRUE(network->HasFlag(AnimNetworkInstance::kMainFlags, IDLE)) << "still walking after " << frame;
+    // It stopped where it was sent, on its feet.
+    const QMP::Vector3 arrived = tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(arrived.x - destination.x, arrived.z - destination.z), 0.2f);
+    EXPECT_GT(std::hypot(arrived.x - start.x, arrived.z - start.z), 1.5f);
+    for (int still = 0; still < 6; ++still) {
+        driver.Step(10);
+        tumbo->GetHipPositionAndExtents(hip, extents);
+        EXPECT_GT(hip.y, kStandingHip) << still;
+    }
+    EXPECT_FALSE(network->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION));
     EXPECT_EQ(navigator->Stop(), CharacterNavigator::kIdle);
     EXPECT_EQ(navigator->GetActiveController(), nullptr);
     game.App().Terminate();

@@ -246,7 +246,35 @@ struct ClipInfo
     std::string format;
     double duration = 0;
     std::vector<std::pair<std::string, uint32_t>> tracks; // kind, asset id
+    // The trajectory channel at the first and the last frame: a looping
+    // clip's root motion carries on across its wrap from these.
+    bool hasTrajectory = false;
+    std::vector<double> startPosition, startAttitude, endPosition, endAttitude;
 };
+
+// Numbers 0..n-1 of an array value; empty when it is not n numbers.
+std::vector<double> numbersOf(yajl_val v, size_t n)
+{
+    std::vector<double> out;
+    if (!v || !YAJL_IS_ARRAY(v) || v->u.array.len != n)
+        return out;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (!YAJL_IS_NUMBER(v->u.array.values[i]))
+            return {};
+        out.push_back(YAJL_GET_DOUBLE(v->u.array.values[i]));
+    }
+    return out;
+}
+
+// A channel's value at its first (`last` false) or last frame: its keyed
+// values, else its default.
+std::vector<double> channelEnd(yajl_val channel, const char* keyed, const char* fixed, size_t n, bool last)
+{
+    if (yajl_val values = member(channel, keyed); values && YAJL_IS_ARRAY(values) && values->u.array.len > 0)
+        return numbersOf(values->u.array.values[last ? values->u.array.len - 1 : 0], n);
+    return numbersOf(member(channel, fixed), n);
+}
 
 struct Character
 {
@@ -379,6 +407,15 @@ bool readCharacter(const SourceText& source, Character& out, std::string& error)
             if (frames && frequency && YAJL_IS_NUMBER(frames) && YAJL_IS_NUMBER(frequency) &&
                 YAJL_GET_DOUBLE(frequency) > 0)
                 info.duration = (YAJL_GET_DOUBLE(frames) - 1) / YAJL_GET_DOUBLE(frequency);
+            if (yajl_val trajectory = member(found->second, "trajectory"))
+            {
+                info.startPosition = channelEnd(trajectory, "positions", "defaultPosition", 3, false);
+                info.endPosition = channelEnd(trajectory, "positions", "defaultPosition", 3, true);
+                info.startAttitude = channelEnd(trajectory, "attitudes", "defaultAttitude", 4, false);
+                info.endAttitude = channelEnd(trajectory, "attitudes", "defaultAttitude", 4, true);
+                info.hasTrajectory = !info.startPosition.empty() && !info.endPosition.empty() &&
+                                     !info.startAttitude.empty() && !info.endAttitude.empty();
+            }
         }
         if (info.duration <= 0)
             return fail("the clip file " + file.first + " has no frames in the description");
@@ -1584,6 +1621,13 @@ std::string Compiler::write()
                                                                                       : m_character.mapTable);
             t.key("format").value(clip.format);
             t.key("duration").value(clip.duration);
+            if (clip.hasTrajectory)
+            {
+                t.key("startPosition").numbers(clip.startPosition);
+                t.key("startAttitude").numbers(clip.startAttitude);
+                t.key("endPosition").numbers(clip.endPosition);
+                t.key("endAttitude").numbers(clip.endAttitude);
+            }
             t.endObject().endObject();
             t.beginObject().key("sourceEventTracks").beginObject();
             for (const char* kind : {"discrete", "curve", "duration"})

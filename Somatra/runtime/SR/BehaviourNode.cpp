@@ -441,7 +441,14 @@ KR::Task* nodeBehaviourQueueUpdateTrajectory(KR::NodeDef* nodeDef, KR::TaskQueue
             KR::frameOutput(task, net, 0, nodeID, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, KR::kAnySet);
         return task;
     }
-    KR::Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, 5, dependentTask, dependentParameter);
+    // A behaviour following an animated input carries the root on by that
+    // input's own root motion: the body alone, driven to the pose about the
+    // root, would never leave the spot the root stands on.
+    const uint16_t input = nodeDef->getNumChildNodes() > 0 && net->getNumActiveChildren(nodeID) > 0
+                               ? net->getActiveChildNodeID(nodeID, 0)
+                               : KR::kInvalidNodeID;
+    KR::Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, input != KR::kInvalidNodeID ? 6 : 5,
+                                       dependentTask, dependentParameter);
     if (!task)
         return nullptr;
     const KR::NodeDef* root = net->getNetworkDef()->getNodeDef(0);
@@ -449,6 +456,9 @@ KR::Task* nodeBehaviourQueueUpdateTrajectory(KR::NodeDef* nodeDef, KR::TaskQueue
     binParam(task, net, 1, KR::ATTRIB_SEMANTIC_CHARACTER_CONTROLLER, 0, frame, kFlagsBound);
     defParam(task, 2, root, KR::ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_DEF, 0, kFlagsBound);
     KR::frameOutput(task, net, 3, nodeID, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, KR::kAnySet);
+    if (input != KR::kInvalidNodeID)
+        KR::dependentInput(task, net, 5, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, input, KR::kAnyTarget, frame,
+                           KR::kAnySet);
 
     // The weight: from the first child of the nearest ancestor that keeps past
     // transforms when that child provides it, else the node's own.

@@ -233,6 +233,15 @@ void TaskBehaviourUpdatePhysicalTrajectoryPostPhysics(KR::Dispatcher::TaskParame
     const QMP::Quat worldAttitude = world.toQuat();
     out->m_deltaPos = worldAttitude.conjugate().rotateVector(root.translation - world.translation);
     QMP::Quat delta = worldAttitude.conjugate() * root.toQuat();
+    // The animated input's root motion of this frame, on top of where the
+    // body went.
+    if (p->m_numParameters > 5)
+        if (const auto* animated = KR::inputAttrib<KR::AttribDataTrajectoryDeltaTransform>(p, 5))
+            if (!animated->m_filteredOut)
+            {
+                out->m_deltaPos = out->m_deltaPos + animated->m_deltaPos;
+                delta = delta * animated->m_deltaAtt;
+            }
     delta.normalise(1.1920929e-7f);
     out->m_deltaAtt = delta;
 }

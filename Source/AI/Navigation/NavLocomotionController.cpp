@@ -307,6 +307,10 @@ void NavLocomotionController::Moving(float dt)
 void NavLocomotionController::Stopping()
 {
     const bool hide = m_path->IsHideMove();
+    // The network's stop waits for the request once more in its own state:
+    // it is held until the character is back in its idle.
+    if (!hide && Has(NavCharacter::kUnion, TO_IDLE))
+        Character().SendRequest(NavCharacter::Request::Stop);
     if (!hide && Has(NavCharacter::kMain, WALKING))
         return;
     if (Has(NavCharacter::kMain, LOCOMOTION))

@@ -46,7 +46,9 @@ const char* const kAssets = R"({"assets": [
  {"file": "rest.qsa", "format": "qsa", "sampleFrequency": 30, "frames": 31,
   "channels": [{"defaultPosition": [0, 0, 0], "defaultAttitude": [0, 0, 0, 1]}]},
  {"file": "spin.qsa", "format": "qsa", "sampleFrequency": 30, "frames": 16,
-  "channels": [{"defaultPosition": [0, 0, 0], "defaultAttitude": [0, 0, 0, 1]}]}]})";
+  "channels": [{"defaultPosition": [0, 0, 0], "defaultAttitude": [0, 0, 0, 1]}],
+  "trajectory": {"positions": [[0, 0, 0], [0, 0, 0.1], [0, 0, 0.2], [0, 0, 0.3], [0, 0, 0.4], [0, 0, 0.5], [0, 0, 0.6], [0, 0, 0.7], [0, 0, 0.8], [0, 0, 0.9], [0, 0, 1], [0, 0, 1.1], [0, 0, 1.2], [0, 0, 1.3], [0, 0, 1.4], [0, 0, 1.5]],
+                 "defaultAttitude": [0, 0, 0, 1]}}]})";
 
 // The network drawn by its paths:
 //   ""                     the top machine (entry 3)
@@ -187,6 +189,20 @@ TEST_F(Compiled, AStatesBlendPlaysItsClipsInNameOrder)
     EXPECT_EQ(integer(at(node(5), {"attribs", "1", "sourceAnim", "animation"})), 2);
     EXPECT_EQ(integer(at(node(4), {"attribs", "1", "sourceAnim", "rigToAnimMap"})), 202);
     EXPECT_EQ(integers(at(node(4), {"attribs", "2", "sourceEventTracks", "duration"})), (std::vector<long long>{216}));
+}
+
+TEST_F(Compiled, AClipWithATrajectoryCarriesItsFirstAndLastPlaceAcrossItsLoop)
+{
+    // The moving clip: its trajectory from its first frame to its last.
+    yajl_val start = at(node(5), {"attribs", "1", "sourceAnim", "startPosition"});
+    yajl_val end = at(node(5), {"attribs", "1", "sourceAnim", "endPosition"});
+    ASSERT_TRUE(start && end && YAJL_IS_ARRAY(start) && YAJL_IS_ARRAY(end));
+    ASSERT_EQ(end->u.array.len, 3u);
+    EXPECT_DOUBLE_EQ(YAJL_GET_DOUBLE(start->u.array.values[2]), 0.0);
+    EXPECT_NEAR(YAJL_GET_DOUBLE(end->u.array.values[2]), 1.5, 1e-9);
+    EXPECT_TRUE(at(node(5), {"attribs", "1", "sourceAnim", "endAttitude"}) != nullptr);
+    // A clip without one keeps the runtime's defaults.
+    EXPECT_EQ(at(node(4), {"attribs", "1", "sourceAnim", "endPosition"}), nullptr);
 }
 
 TEST_F(Compiled, TransitionsJoinTheirStatesOnTheirConditions)

@@ -172,6 +172,28 @@ TEST_F(Controllers, LocomotionSpeedEasesWithTheDistanceLeft)
     }
 }
 
+TEST_F(Controllers, TheWalksStopIsHeldUntilTheCharacterIsBackInItsIdle)
+{
+    character.Flag(NavCharacter::kMain, LOCOMOTION);
+    character.Flag(NavCharacter::kMain, WALKING);
+    Path({{0.0f, 0.0f, 1.0f}});
+    auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+    // On the end: the stop is asked for.
+    character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+    controller.Update(0.02f);
+    ASSERT_EQ(controller.GetPhase(), 2);
+    EXPECT_TRUE(character.Requested(Request::Stop));
+    // In the network's stop it is asked for again each update, not after.
+    for (const bool stopping : {true, true, false}) {
+        character.ClearFlags();
+        character.requests.clear();
+        character.Flag(NavCharacter::kMain, stopping ? TO_IDLE : IDLE);
+        controller.Update(0.02f);
+        EXPECT_EQ(character.Requested(Request::Stop), stopping);
+        EXPECT_EQ(controller.GetPhase(), stopping ? 2 : 3);
+    }
+}
+
 TEST_F(Controllers, ACornerIsCutWhenItsLineTouchesTheTurningCircle)
 {
     character.Flag(NavCharacter::kMain, LOCOMOTION);

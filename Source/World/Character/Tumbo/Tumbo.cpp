@@ -16,6 +16,8 @@
 #include "TavRandom.h"
 
 #include "KR/AttribAddress.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/AttribSemantics.h"
 #include "KR/CharacterController.h"
 #include "KR/Network.h"
 #include "KR/NodeDef.h"
@@ -182,6 +184,11 @@ void Tumbo::Initialise()
     m_ids.trajectorySlide[1] = Node("ControlParameters|TrajectorySlideY");
     m_ids.trajectorySlide[2] = Node("ControlParameters|TrajectorySlideZ");
     m_ids.onGroundTime = Node("ControlParameters|OnGroundTime");
+    // The animation's own root motion, read after each update.
+    m_ids.animationStates = Node("AnimationStates");
+    if (m_ids.animationStates != KR::kInvalidNodeID)
+        instance->GetNetwork()->addPostUpdateAccess(m_ids.animationStates, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM,
+                                                    1, false);
     m_ids.freezeBlend = Message("FreezeBlend");
     m_ids.react = Message("React");
     InitialiseConsumables();
@@ -535,6 +542,7 @@ void Tumbo::UpdateRootMotion(float dt)
     QMP::Vector3 offset;
     float yaw = 0.0f;
     m_rootMotion.Step(dt, offset, yaw);
+    m_rootMotionStep = QMP::Vector3(offset.x, 0.0f, offset.z, 0.0f);
     CharacterController* controller = GetController();
     if (!controller)
         return;
@@ -548,6 +556,86 @@ void Tumbo::UpdateRootMotion(float dt)
     SetParameterId(m_ids.trajectorySlide[0], "ControlParameters|TrajectorySlideX", slide.x);
     SetParameterId(m_ids.trajectorySlide[1], "ControlParameters|TrajectorySlideY", slide.y);
     SetParameterId(m_ids.trajectorySlide[2], "ControlParameters|TrajectorySlideZ", slide.z);
+}
+
+void Tumbo::CarryBodyByRootMotion()
+{
+    constexpr float kCarryTeleportDistance = 0.25f;
+    constexpr float kCarryDriftDamping = 0.3f;
+    constexpr float kStopDriftDamping = 0.9f;
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const CharacterController* controller = GetController();
+    KR::Network* network = instance ? instance->GetNetwork() : nullptr;
+    KR::PhysicsRig* rig = network ? KR::getPhysicsRig(network) : nullptr;
+    if (!rig || !controller || network->getCharacterControllerOverride() != 1 ||
+        !HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
+        return;
+    const bool walking = HasFlag(AnimNetworkInstance::kAllFlags, LOCOMOTION) ||
+                         HasFlag(AnimNetworkInstance::kAllFlags, TO_LOCOMOTION) ||
+                         HasFlag(AnimNetworkInstance::kAllFlags, TO_IDLE);
+    // The navigator's corrections go with a walk and its stop; the steps and
+    // shuffles that would take them in the idle are not in the network yet.
+    QMP::Vector3 carry = walking ? m_rootMotionStep : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    bool animated = false;
+    if (m_ids.animationStates != KR::kInvalidNodeID) {
+        const KR::NodeBinEntry* entry =
+            network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, m_ids.animationStates,
+                                               KR::kAnyTarget, network->getCurrentFrameNo(), KR::kAnySet);
+        const auto* delta = entry ? static_cast<const KR::AttribDataTrajectoryDeltaTransform*>(
+                                        entry->m_attribDataHandle.m_attribData)
+                                  : nullptr;
+        if (delta && delta->m_typeID == KR::ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM && !delta->m_filteredOut) {
+            const QMP::Vector3 world = controller->GetOrientation().rotateVector(delta->m_deltaPos);
+            carry = carry + QMP::Vector3(world.x, 0.0f, world.z, 0.0f);
+            animated = world.x * world.x + world.z * world.z > 0.0f;
+        }
+    }
+    // The turn since the last step about the root, unless the root was
+    // placed elsewhere meanwhile (a teleport takes the body with it).
+    const QMP::Vector3 root = controller->GetPosition();
+    QMP::Quat turn = QMP::Quat::identity();
+    if (m_hasCarriedPose) {
+        const QMP::Vector3 moved = root - m_carriedPosition;
+        if (moved.x * moved.x + moved.z * moved.z < kCarryTeleportDistance * kCarryTeleportDistance) {
+            turn = controller->GetOrientation() * m_carriedOrientation.conjugate();
+            turn.normalise();
+        }
+    }
+    const bool turns = std::fabs(turn.w) < 1.0f - 1e-7f;
+    if (!(carry.x * carry.x + carry.z * carry.z > 0.0f) && !turns && !walking)
+        return;
+    // The carried body keeps the pace it is carried at: what its legs add
+    // on the ground as it goes would build up into a run and topple it, and
+    // once the stride stops it comes to rest where it was put.
+    QMP::Vector3 drift = rig->calculateCOMVelocity() * (animated ? kCarryDriftDamping : kStopDriftDamping);
+    drift = QMP::Vector3(drift.x, 0.0f, drift.z, 0.0f);
+    for (uint32_t i = 0; i < rig->getNumParts(); ++i) {
+        KR::PhysicsRig::Part* part = rig->getPart(static_cast<int32_t>(i));
+        if (!part)
+            continue;
+        part->setVel(part->getVel() - drift);
+        QMP::Matrix34 transform = part->getTransform();
+        if (turns) {
+            const QMP::Vector3 offset = transform.translation - root;
+            transform.xAxis = turn.rotateVector(transform.xAxis);
+            transform.yAxis = turn.rotateVector(transform.yAxis);
+            transform.zAxis = turn.rotateVector(transform.zAxis);
+            transform.translation = root + turn.rotateVector(offset);
+            part->setVel(turn.rotateVector(part->getVel()));
+            part->setAngVel(turn.rotateVector(part->getAngVel()));
+        }
+        transform.translation = transform.translation + carry;
+        part->setTransform(transform);
+    }
+}
+
+void Tumbo::RecordCarriedPose()
+{
+    if (const CharacterController* controller = GetController()) {
+        m_carriedPosition = controller->GetPosition();
+        m_carriedOrientation = controller->GetOrientation();
+        m_hasCarriedPose = true;
+    }
 }
 
 void Tumbo::UpdateSupportState()
@@ -574,6 +662,7 @@ void Tumbo::StepBeforePhysics(float dt)
     if (!(dt > 0.0f))
         return;
     UpdateRootMotion(dt);
+    CarryBodyByRootMotion();
     DriveAllParts();
     UpdatePrePhysics(dt);
     UpdateSupportState();
@@ -583,6 +672,7 @@ void Tumbo::StepAfterPhysics(float dt)
 {
     if (dt > 0.0f)
         UpdatePostPhysics(dt);
+    RecordCarriedPose();
     UpdateIfTimePassed(dt);
 }
 

@@ -108,6 +108,12 @@ public:
 
     // --- The world's step.
     void UpdateRootMotion(float dt);
+    // Moves the whole body by the animation's root motion of the last
+    // network update (the walk's stride) while it follows the animation:
+    // the body's drive poses it about its own hips, so nothing else would
+    // take it off the spot. The root follows the body after the step.
+    void CarryBodyByRootMotion();
+    void RecordCarriedPose();
     // UpdateStandingBody (the trampoline's support step joins it when the
     // routine exists).
     void UpdateSupportState();
@@ -406,6 +412,14 @@ private:
     const void* m_ankleBody = nullptr;
     // Drive channels for the behaviour character (all mapped parts but the
     // trajectory's), sized at creation.
+    // The navigator's root motion of this step (world space), carried with
+    // the animation's.
+    QMP::Vector3 m_rootMotionStep;
+    // The root's pose after the last step: a turn given to the root since
+    // (the navigator's steering) turns the body about it too.
+    QMP::Vector3 m_carriedPosition;
+    QMP::Quat m_carriedOrientation = QMP::Quat::identity();
+    bool m_hasCarriedPose = false;
     uint8_t* m_channels = nullptr;
     uint32_t m_numChannels = 0;
     // The network's identifiers the frame uses, resolved once at creation
@@ -415,6 +429,7 @@ private:
         uint16_t physicsExpression = 0xFFFF;
         uint16_t trajectorySlide[3] = {0xFFFF, 0xFFFF, 0xFFFF};
         uint16_t onGroundTime = 0xFFFF;
+        uint16_t animationStates = 0xFFFF;
         uint32_t freezeBlend = 0xFFFFFFFFu;
         uint32_t react = 0xFFFFFFFFu;
     } m_ids;

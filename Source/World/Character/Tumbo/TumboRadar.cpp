@@ -79,7 +79,12 @@ void TumboRadar::Update(float dt)
         requests |= kDriveSplitBody;
     if (!calm && total > m_minorImpulseThreshold)
         requests |= kDriveSomatra;
-    if (near && !m_host.HasUnionFlag(SLEEPING) && !m_host.HasUnionFlag(FORWARD_FLIP))
+    // The soft drive does not play the animation states: asked for on the
+    // way past an object it would stop a walk dead, and the walk's drive
+    // keeps the body up by itself.
+    const bool walking = m_host.HasUnionFlag(LOCOMOTION) || m_host.HasUnionFlag(TO_LOCOMOTION) ||
+                         m_host.HasUnionFlag(TO_IDLE);
+    if (near && !walking && !m_host.HasUnionFlag(SLEEPING) && !m_host.HasUnionFlag(FORWARD_FLIP))
         requests |= kDriveSK;
 
     const float sleepy = m_host.GetControlParameter(kSleepyTumbo);
