@@ -63,7 +63,9 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
     // Facing the way it walks, so it stops facing as asked.
     const float across = std::hypot(1.8f, 0.3f);
     const QMP::Vector3 facing(-1.8f / across, 0.0f, -0.3f / across, 0.0f);
-    navigator->GoTo(destination, facing, 0);
+    // Sent as the game sends it: the director's Idle takes the destination
+    // and moves there through the navigator.
+    AIDirector::Of(tumbo)->RequestMoveTo(destination, facing, false, 0.0f, 0.0f);
     driver.Step(2);
     // A path on the mesh to the destination, walked by the locomotion
     // controller, which asked the network to leave its idle.
