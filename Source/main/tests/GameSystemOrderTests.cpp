@@ -213,7 +213,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // (The render manager starts here; being real it records nothing.)
         "AudioTriggers::Initialise",
         "UICanvas::CreateScreens",
-        "AnimalManager::Initialise",
+        // (The animal manager starts here; being real it records nothing.)
         "RenderSonar::Initialise",
         "LoadingScreen::SetProgress(80)",
         "GameWorld::Populate",
@@ -246,7 +246,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     const std::vector<std::string> deinitialise = {
         "SnowMachine::DestroyEffects",
         "RenderSonar::Deinitialise",
-        "AnimalManager::Deinitialise",
+        // (The animal manager stops here; being real it records nothing.)
         "UICanvas::DestroyScreens",
         "ProfileSync::Shutdown",
         "ProfileSync::Shutdown(end)",

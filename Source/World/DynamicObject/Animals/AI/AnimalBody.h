@@ -89,6 +89,9 @@ public:
     // Linear velocity of every body set to zero.
     virtual void StopMoving() = 0;
     virtual void ApplyForceToAllBodies(const QMP::Vector3& force) = 0;
+    // Radius of the physics root's shape of that index when it is a sphere,
+    // else 0.
+    virtual float GetCollisionSphereRadius([[maybe_unused]] uint32_t shapeIndex) const { return 0.0f; }
 
     // The animation network: sends a request (id, then its settings), and
     // reads node flag `index` (bit index mod 8 of byte index / 8 of the
