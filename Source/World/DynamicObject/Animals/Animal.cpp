@@ -371,13 +371,5 @@ void Animal::StopAudioEvent(TavHashId event)
 
 QMP::Quat Animal::GetTargetRotation(const QMP::Vector3& target) const
 {
-    const QMP::Vector3 from = GetCharacterPosition();
-    const float dx = target.x - from.x;
-    const float dz = target.z - from.z;
-    // Straight above or below, or not set: the facing it has.
-    if (!(dx * dx + dz * dz > 0.0f))
-        return GetCharacterOrientation();
-    QMP::Quat q = QMP::Quat::identity();
-    q.setYRotation(std::atan2(dx, dz));
-    return q;
+    return AnimalFacingTowards(GetCharacterPosition(), GetCharacterOrientation(), target);
 }

@@ -12,6 +12,7 @@
 #include "QMP/Vector3.h"
 #include "TavHashId.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -34,6 +35,22 @@ inline bool AnimalIsPointSet(const QMP::Vector3& point)
 inline QMP::Vector3 AnimalForward(const QMP::Quat& orientation)
 {
     return orientation.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+}
+
+// The turn about +y that points +Z along the ground-plane direction from
+// `from` to `target`, built from the half angle so that a point exactly
+// behind gives a facing exactly behind; `current` for a point straight
+// above or below, or one not set.
+inline QMP::Quat AnimalFacingTowards(const QMP::Vector3& from, const QMP::Quat& current, const QMP::Vector3& target)
+{
+    const float dx = target.x - from.x;
+    const float dz = target.z - from.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (!(length > 0.0f))
+        return current;
+    const float cosine = std::clamp(dz / length, -1.0f, 1.0f);
+    const float halfSine = std::sqrt((1.0f - cosine) * 0.5f);
+    return QMP::Quat(0.0f, dx < 0.0f ? -halfSine : halfSine, 0.0f, std::sqrt((1.0f + cosine) * 0.5f));
 }
 
 // Anything in the world an animal can look at, touch or be pushed by.

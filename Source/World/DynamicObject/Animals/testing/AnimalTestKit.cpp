@@ -132,13 +132,7 @@ void TestAnimal::StopAudioEvent(TavHashId event)
 
 QMP::Quat TestAnimal::GetTargetRotation(const QMP::Vector3& target) const
 {
-    // A heading about +y that points +Z at the target.
-    const float dx = target.x - characterPosition.x;
-    const float dz = target.z - characterPosition.z;
-    QMP::Quat q;
-    if (dx * dx + dz * dz > 0.0f)
-        q.setYRotation(std::atan2(dx, dz));
-    return q;
+    return AnimalFacingTowards(characterPosition, characterOrientation, target);
 }
 
 AnimalBody* TestWorld::FindAnimalByKey(TavHashId key) const
