@@ -189,6 +189,17 @@ public:
     // While the game settles a scene by running many steps in one frame.
     virtual bool IsFastForwarding() const = 0;
 
+    // A walk over the navigation mesh from `from` to the mesh point nearest
+    // `target`, with the player character and the minigame zones as
+    // obstacles and the animal's own obstacle lifted: at most `capacity`
+    // corner points into `outPoints`; the number written (0: no path).
+    virtual uint32_t FindPath([[maybe_unused]] const AnimalBody* animal, [[maybe_unused]] const QMP::Vector3& from,
+                              [[maybe_unused]] const QMP::Vector3& target, [[maybe_unused]] QMP::Vector3* outPoints,
+                              [[maybe_unused]] uint32_t capacity) const
+    {
+        return 0;
+    }
+
 protected:
     ~AnimalWorld() = default;
 };

@@ -135,6 +135,18 @@ QMP::Quat TestAnimal::GetTargetRotation(const QMP::Vector3& target) const
     return AnimalFacingTowards(characterPosition, characterOrientation, target);
 }
 
+uint32_t TestWorld::FindPath(const AnimalBody*, const QMP::Vector3& from, const QMP::Vector3& target,
+                             QMP::Vector3* outPoints, uint32_t capacity) const
+{
+    ++pathQueries;
+    lastPathFrom = from;
+    lastPathTarget = target;
+    const uint32_t count = std::min<uint32_t>(capacity, static_cast<uint32_t>(path.size()));
+    for (uint32_t i = 0; i < count; ++i)
+        outPoints[i] = path[i];
+    return count;
+}
+
 AnimalBody* TestWorld::FindAnimalByKey(TavHashId key) const
 {
     for (AnimalBody* animal : animals) {

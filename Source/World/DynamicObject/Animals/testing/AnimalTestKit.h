@@ -106,6 +106,9 @@ public:
     bool GetMainCameraStateIndex(int32_t& outIndex) const override;
     bool ClassifyInCameraView(const AnimalBody* animal, float fieldOfViewFactor, int32_t& outClass) const override;
     bool IsFastForwarding() const override { return fastForward; }
+    // Answers `path`; counts the queries and keeps the last ends.
+    uint32_t FindPath(const AnimalBody* animal, const QMP::Vector3& from, const QMP::Vector3& target,
+                      QMP::Vector3* outPoints, uint32_t capacity) const override;
 
     // Contacts between two entities (either may be the level: null).
     void AddContact(const AnimalWorldEntity* a, const AnimalWorldEntity* b) { contacts.push_back({a, b}); }
@@ -128,6 +131,10 @@ public:
     int32_t viewClass = 0;
     mutable float lastFieldOfViewFactor = 0.0f;
     bool fastForward = false;
+    std::vector<QMP::Vector3> path;
+    mutable int pathQueries = 0;
+    mutable QMP::Vector3 lastPathFrom;
+    mutable QMP::Vector3 lastPathTarget;
 };
 
 class TestHeldItems : public AnimalHeldItems {
