@@ -359,6 +359,12 @@ bool Animal::IsNodeFlagSet(int32_t index) const
            instance->HasFlag(AnimNetworkInstance::kMainFlags, static_cast<uint32_t>(index));
 }
 
+void Animal::ResetNetworkState()
+{
+    if (m_character)
+        m_character->SetInitialNetworkState();
+}
+
 void Animal::PlayAudioEvent(TavHashId event)
 {
     ObjectAudio::PlayEvent(&GetAudio(), event, 0);

@@ -118,6 +118,8 @@ public:
     void ApplyForceToAllBodies(const QMP::Vector3& force) override;
     void SendAnimationRequest(const AnimationRequest& request) override;
     bool IsNodeFlagSet(int32_t index) const override;
+    void SetTouchable(bool touchable) override { canBeProdded = canBeDragged = touchable ? 1 : 0; }
+    void ResetNetworkState() override;
     void PlayAudioEvent(TavHashId event) override;
     void StopAudioEvent(TavHashId event) override;
     // The turn about y that faces the point's ground-plane direction; the

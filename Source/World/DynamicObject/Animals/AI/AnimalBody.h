@@ -116,6 +116,11 @@ public:
     virtual void SendAnimationRequest(const AnimationRequest& request) = 0;
     virtual bool IsNodeFlagSet(int32_t index) const = 0;
 
+    // Whether the prod and drag touches reach the animal (both at once).
+    virtual void SetTouchable([[maybe_unused]] bool touchable) {}
+    // The network's root machine back to the character's starting state.
+    virtual void ResetNetworkState() {}
+
     virtual void PlayAudioEvent(TavHashId event) = 0;
     virtual void StopAudioEvent(TavHashId event) = 0;
 

@@ -53,6 +53,8 @@ public:
     bool GetFirstActorMotion(AnimalActorMotion& outMotion) const override;
     void StopMoving() override;
     void ApplyForceToAllBodies(const QMP::Vector3& force) override { forces.push_back(force); }
+    void SetTouchable(bool on) override { touchable = on; }
+    void ResetNetworkState() override { ++networkResets; }
     float GetCollisionSphereRadius(uint32_t shapeIndex) const override { return shapeIndex == 0 ? sphereRadius : 0.0f; }
     void SendAnimationRequest(const AnimationRequest& request) override;
     bool IsNodeFlagSet(int32_t index) const override;
@@ -75,6 +77,8 @@ public:
     AnimalActorMotion motion;
     bool hasPhysics = true;
     QMP::Vector3 boundsSize{0.3f, 0.3f, 0.0f};
+    bool touchable = true;
+    int networkResets = 0;
     // The first shape's sphere radius; 0: no sphere.
     float sphereRadius = 0.0f;
     uint8_t flags[16] = {};
