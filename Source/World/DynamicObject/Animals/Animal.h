@@ -120,6 +120,7 @@ public:
     bool IsNodeFlagSet(int32_t index) const override;
     void SetTouchable(bool touchable) override { canBeProdded = canBeDragged = touchable ? 1 : 0; }
     void ResetNetworkState() override;
+    const AnimNetworkCache* GetAnimationCache() const override { return GetNetworkCache(); }
     void PlayAudioEvent(TavHashId event) override;
     void StopAudioEvent(TavHashId event) override;
     // The turn about y that faces the point's ground-plane direction; the

@@ -19,6 +19,8 @@
 
 class AnimalAiManager;
 class AnimalWorld;
+class AnimNetworkCache;
+class TargetVolume;
 class AnimationRequest;
 
 // A point not set yet: four quiet NaN.
@@ -120,6 +122,16 @@ public:
     virtual void SetTouchable([[maybe_unused]] bool touchable) {}
     // The network's root machine back to the character's starting state.
     virtual void ResetNetworkState() {}
+    // The cache of the animal's network type (flags and trajectory samples);
+    // null without a network.
+    virtual const AnimNetworkCache* GetAnimationCache() const { return nullptr; }
+    // Draws `replacement` in place of the texture `original` on the animal's
+    // model; false (nothing changed) when the model lacks either.
+    virtual bool SubstituteTexture([[maybe_unused]] const char* original, [[maybe_unused]] const char* replacement)
+    {
+        return false;
+    }
+    virtual void RemoveTextureSubstitution([[maybe_unused]] const char* original) {}
 
     virtual void PlayAudioEvent(TavHashId event) = 0;
     virtual void StopAudioEvent(TavHashId event) = 0;
@@ -193,6 +205,19 @@ public:
 
     // While the game settles a scene by running many steps in one frame.
     virtual bool IsFastForwarding() const = 0;
+
+    // The level's target volume of that name, or null.
+    virtual TargetVolume* FindTargetVolume([[maybe_unused]] const char* name) const { return nullptr; }
+    // Starts a game event timer of a kind and name lasting `seconds`; its id,
+    // or -1.
+    virtual int32_t StartEventTimer([[maybe_unused]] int32_t kind, [[maybe_unused]] const char* name,
+                                    [[maybe_unused]] int32_t seconds)
+    {
+        return -1;
+    }
+    // The animal's resource item laid on the navigation mesh at its root,
+    // with its sound.
+    virtual void DropResourceItem([[maybe_unused]] AnimalBody* animal) {}
 
     // A walk over the navigation mesh from `from` to the mesh point nearest
     // `target`, with the player character and the minigame zones as

@@ -135,6 +135,35 @@ QMP::Quat TestAnimal::GetTargetRotation(const QMP::Vector3& target) const
     return AnimalFacingTowards(characterPosition, characterOrientation, target);
 }
 
+bool TestAnimal::SubstituteTexture(const char* original, const char* replacement)
+{
+    const auto has = [this](const char* name) { return std::find(textures.begin(), textures.end(), name) != textures.end(); };
+    if (!has(original) || !has(replacement))
+        return false;
+    substitutions.push_back(std::string(original) + ">" + replacement);
+    return true;
+}
+
+void TestAnimal::RemoveTextureSubstitution(const char* original)
+{
+    const std::string prefix = std::string(original) + ">";
+    std::erase_if(substitutions, [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+}
+
+TargetVolume* TestWorld::FindTargetVolume(const char* name) const
+{
+    for (const auto& [volumeName, volume] : volumes)
+        if (volumeName == name)
+            return volume;
+    return nullptr;
+}
+
+int32_t TestWorld::StartEventTimer(int32_t kind, const char* name, int32_t seconds)
+{
+    startedTimers.push_back(std::to_string(kind) + ":" + name + ":" + std::to_string(seconds));
+    return static_cast<int32_t>(startedTimers.size());
+}
+
 uint32_t TestWorld::FindPath(const AnimalBody*, const QMP::Vector3& from, const QMP::Vector3& target,
                              QMP::Vector3* outPoints, uint32_t capacity) const
 {

@@ -55,6 +55,9 @@ public:
     void ApplyForceToAllBodies(const QMP::Vector3& force) override { forces.push_back(force); }
     void SetTouchable(bool on) override { touchable = on; }
     void ResetNetworkState() override { ++networkResets; }
+    const AnimNetworkCache* GetAnimationCache() const override { return cache; }
+    bool SubstituteTexture(const char* original, const char* replacement) override;
+    void RemoveTextureSubstitution(const char* original) override;
     float GetCollisionSphereRadius(uint32_t shapeIndex) const override { return shapeIndex == 0 ? sphereRadius : 0.0f; }
     void SendAnimationRequest(const AnimationRequest& request) override;
     bool IsNodeFlagSet(int32_t index) const override;
@@ -79,6 +82,10 @@ public:
     QMP::Vector3 boundsSize{0.3f, 0.3f, 0.0f};
     bool touchable = true;
     int networkResets = 0;
+    const AnimNetworkCache* cache = nullptr;
+    // The model's textures, and the substitutions made ("from>to").
+    std::vector<std::string> textures;
+    std::vector<std::string> substitutions;
     // The first shape's sphere radius; 0: no sphere.
     float sphereRadius = 0.0f;
     uint8_t flags[16] = {};
@@ -110,6 +117,9 @@ public:
     bool GetMainCameraStateIndex(int32_t& outIndex) const override;
     bool ClassifyInCameraView(const AnimalBody* animal, float fieldOfViewFactor, int32_t& outClass) const override;
     bool IsFastForwarding() const override { return fastForward; }
+    TargetVolume* FindTargetVolume(const char* name) const override;
+    int32_t StartEventTimer(int32_t kind, const char* name, int32_t seconds) override;
+    void DropResourceItem(AnimalBody* animal) override { drops.push_back(animal); }
     // Answers `path`; counts the queries and keeps the last ends.
     uint32_t FindPath(const AnimalBody* animal, const QMP::Vector3& from, const QMP::Vector3& target,
                       QMP::Vector3* outPoints, uint32_t capacity) const override;
@@ -135,6 +145,10 @@ public:
     int32_t viewClass = 0;
     mutable float lastFieldOfViewFactor = 0.0f;
     bool fastForward = false;
+    std::vector<std::pair<std::string, TargetVolume*>> volumes;
+    // Timers started: "kind:name:seconds".
+    std::vector<std::string> startedTimers;
+    std::vector<AnimalBody*> drops;
     std::vector<QMP::Vector3> path;
     mutable int pathQueries = 0;
     mutable QMP::Vector3 lastPathFrom;
