@@ -5,6 +5,7 @@
 #include "AnimNetworkIdsChicken.h"
 #include "AnimNetworkIdsSquirrel.h"
 #include "Character/AnimalCharacter.h"
+#include "Chicken/AI/ChickenAiManager.h"
 #include "GameAnimNetworkTypeManager.h"
 #include "JsonHelpers.h"
 #include "TavJSON.h"
@@ -126,7 +127,13 @@ AnimalAiManager* AnimalManager::SpawnChicken(Animal* animal)
         std::fprintf(stderr, "AnimalManager: the chicken's network is missing; it stands still\n");
     animal->SetResourceName(kChickenResource);
     animal->AttachHat();
-    return g_state.hooks.createChickenAi ? g_state.hooks.createChickenAi(animal) : nullptr;
+    ChickenAiManager::Settings settings;
+    settings.randomDeedCooldown = g_state.settings.chickenRandomDeedCooldown;
+    settings.rodeoCooldown = g_state.settings.chickenRodeoCooldown;
+    settings.rodeoDuration = g_state.settings.chickenRodeoDuration;
+    settings.sleepingCooldown = g_state.settings.chickenSleepingCooldown;
+    settings.chickensOwnedAtStart = g_state.chickensAtStart;
+    return ChickenAiManager::Create(animal, settings);
 }
 
 AnimalAiManager* AnimalManager::SpawnSquirrel(Animal* animal)

@@ -46,9 +46,8 @@ struct Hooks {
     const char* (*outfitName)() = nullptr;
     // Whether the player holds the animal.
     bool (*isHeld)(const Animal* animal) = nullptr;
-    // The species' AI manager for a new animal (placed in its habitat and
-    // initialised); null: the animal has none yet.
-    AnimalAiManager* (*createChickenAi)(Animal* animal) = nullptr;
+    // The squirrel's AI manager for a new squirrel (placed in its habitat
+    // and initialised); null: it has none yet.
     AnimalAiManager* (*createSquirrelAi)(Animal* animal) = nullptr;
     // A crafting item of that name on the navigation mesh nearest the
     // animal's root.
@@ -71,7 +70,7 @@ int32_t GetChickensOwnedAtStart();
 // logged once, and tried again on the next step.
 void SpawnOwnedAnimals();
 // The chicken's character (its network's idle at start), resource and hat,
-// then its AI manager (the hook's answer).
+// then its AI manager, which places it in its own volume.
 AnimalAiManager* SpawnChicken(Animal* animal);
 AnimalAiManager* SpawnSquirrel(Animal* animal);
 Animal* GetChicken();

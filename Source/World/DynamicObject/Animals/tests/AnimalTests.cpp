@@ -7,6 +7,7 @@
 #include "AnimalManager.h"
 #include "AnimalTestKit.h"
 #include "Character/AnimalCharacter.h"
+#include "Chicken/AI/ChickenAiManager.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "TestObjects.h"
@@ -40,7 +41,6 @@ struct Owner {
     int32_t chickens = -1;
     int32_t squirrels = -1;
     const char* outfit = nullptr;
-    int aiCreated = 0;
     std::string dropped;
     int32_t audioAnswer = 7;
 };
@@ -63,10 +63,6 @@ protected:
         hooks.ownedChickens = [] { return g_owner.chickens; };
         hooks.ownedSquirrels = [] { return g_owner.squirrels; };
         hooks.outfitName = [] { return g_owner.outfit; };
-        hooks.createChickenAi = [](Animal* animal) -> AnimalAiManager* {
-            ++g_owner.aiCreated;
-            return new TestAiManager(animal);
-        };
         hooks.dropResourceItem = [](Animal*, const char* name) { g_owner.dropped += name; };
         hooks.playResourceAudio = [](int32_t group, const char*) { return group == 1 ? g_owner.audioAnswer : -1; };
         AnimalManager::InstallHooks(hooks);
@@ -307,8 +303,8 @@ TEST_F(AnimalTest, OwnedAnimalsSpawnOnceInOwnershipOrder)
     ASSERT_EQ(AnimalManager::GetAnimals().size(), 2u);
     Animal* chicken = AnimalManager::GetChicken();
     EXPECT_EQ(AnimalManager::GetAnimals()[1], chicken);
-    EXPECT_EQ(g_owner.aiCreated, 1);
-    EXPECT_NE(chicken->aiManager, nullptr);
+    ASSERT_NE(dynamic_cast<ChickenAiManager*>(chicken->aiManager), nullptr);
+    EXPECT_STREQ(chicken->aiManager->machine->GetName(), "Chicken");
     EXPECT_STREQ(chicken->GetResourceName(), "egg");
     EXPECT_EQ(chicken->GetCharacter(), nullptr) << "no chicken network in this test";
 
@@ -343,7 +339,6 @@ TEST_F(AnimalTest, AChickenWhoseSpecCannotBeMadeIsNotSpawnedAndIsLoggedOnce)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(AnimalManager::GetAnimals().empty());
     EXPECT_EQ(AnimalManager::GetChicken(), nullptr);
-    EXPECT_EQ(g_owner.aiCreated, 0);
     size_t count = 0;
     for (size_t at = log.find("AnimalManager: no animal"); at != std::string::npos;
          at = log.find("AnimalManager: no animal", at + 1))
