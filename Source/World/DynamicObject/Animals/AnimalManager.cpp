@@ -63,21 +63,24 @@ void AnimalManager::InstallHooks(const Hooks& hooks)
     g_state.hooks = hooks;
 }
 
+AnimalManager::Settings AnimalManager::ReadSettings(const TavJSONValue* root)
+{
+    Settings s;
+    JsonHelpers::GetFloat(root, "CHICKEN_PERFORM_RANDOM_DEED_COOLDOWN_TIME", &s.chickenRandomDeedCooldown);
+    JsonHelpers::GetFloat(root, "CHICKEN_PERFORM_RODEO_COOLDOWN_TIME", &s.chickenRodeoCooldown);
+    JsonHelpers::GetFloat(root, "CHICKEN_PERFORM_RODEO_DURATION_TIME", &s.chickenRodeoDuration);
+    JsonHelpers::GetInt(root, "CHICKEN_PERFORM_SLEEPING_COOLDOWN_TIME", &s.chickenSleepingCooldown);
+    JsonHelpers::GetFloat(root, "SQUIRREL_PERFORM_RANDOM_DEED_COOLDOWN_TIME", &s.squirrelRandomDeedCooldown);
+    JsonHelpers::GetInt(root, "SQUIRREL_PERFORM_SLEEPING_COOLDOWN_TIME", &s.squirrelSleepingCooldown);
+    JsonHelpers::GetFloat(root, "SQUIRREL_PERFORM_TRAINING_COOLDOWN_TIME", &s.squirrelTrainingCooldown);
+    return s;
+}
+
 bool AnimalManager::Initialise()
 {
-    g_state.settings = Settings();
     TavJSON document;
-    if (JsonHelpers::LoadFile(kSettingsPath, &document, 0, nullptr)) {
-        const TavJSONValue* root = document.GetRoot();
-        Settings& s = g_state.settings;
-        JsonHelpers::GetFloat(root, "CHICKEN_PERFORM_RANDOM_DEED_COOLDOWN_TIME", &s.chickenRandomDeedCooldown);
-        JsonHelpers::GetFloat(root, "CHICKEN_PERFORM_RODEO_COOLDOWN_TIME", &s.chickenRodeoCooldown);
-        JsonHelpers::GetFloat(root, "CHICKEN_PERFORM_RODEO_DURATION_TIME", &s.chickenRodeoDuration);
-        JsonHelpers::GetInt(root, "CHICKEN_PERFORM_SLEEPING_COOLDOWN_TIME", &s.chickenSleepingCooldown);
-        JsonHelpers::GetFloat(root, "SQUIRREL_PERFORM_RANDOM_DEED_COOLDOWN_TIME", &s.squirrelRandomDeedCooldown);
-        JsonHelpers::GetInt(root, "SQUIRREL_PERFORM_SLEEPING_COOLDOWN_TIME", &s.squirrelSleepingCooldown);
-        JsonHelpers::GetFloat(root, "SQUIRREL_PERFORM_TRAINING_COOLDOWN_TIME", &s.squirrelTrainingCooldown);
-    }
+    g_state.settings = JsonHelpers::LoadFile(kSettingsPath, &document, 0, nullptr) ? ReadSettings(document.GetRoot())
+                                                                                   : Settings();
     g_state.chickensAtStart = std::max(Owned(g_state.hooks.ownedChickens), 0);
     return true;
 }

@@ -16,6 +16,7 @@
 class Animal;
 class AnimalAiManager;
 class DynamicObject;
+struct TavJSONValue;
 
 namespace AnimalManager {
 
@@ -37,6 +38,10 @@ struct Settings {
     int32_t squirrelSleepingCooldown = 3600;   // SQUIRREL_PERFORM_SLEEPING_COOLDOWN_TIME
     float squirrelTrainingCooldown = 60.0f;    // SQUIRREL_PERFORM_TRAINING_COOLDOWN_TIME
 };
+
+// The settings of a parsed Animals.json object; what it lacks, or holds
+// as anything but a number, keeps the default. Null: the defaults.
+Settings ReadSettings(const TavJSONValue* root);
 
 struct Hooks {
     // The profile's owned counts; -1 without a profile.
