@@ -118,6 +118,7 @@ public:
     void ApplyForceToAllBodies(const QMP::Vector3& force) override;
     void SendAnimationRequest(const AnimationRequest& request) override;
     bool IsNodeFlagSet(int32_t index) const override;
+    bool HasSampledEvent(int32_t secondUserValue) const override;
     void SetTouchable(bool touchable) override { canBeProdded = canBeDragged = touchable ? 1 : 0; }
     void ResetNetworkState() override;
     const AnimNetworkCache* GetAnimationCache() const override { return GetNetworkCache(); }

@@ -117,6 +117,9 @@ public:
     // current flag set; false for a negative index or one past the set).
     virtual void SendAnimationRequest(const AnimationRequest& request) = 0;
     virtual bool IsNodeFlagSet(int32_t index) const = 0;
+    // Whether this frame's sampled events hold one with that second user
+    // value (any first).
+    virtual bool HasSampledEvent([[maybe_unused]] int32_t secondUserValue) const { return false; }
 
     // Whether the prod and drag touches reach the animal (both at once).
     virtual void SetTouchable([[maybe_unused]] bool touchable) {}
@@ -156,6 +159,27 @@ public:
 
 protected:
     ~AnimalBody() = default;
+};
+
+// An object an animal lays (its resource item): made hidden and out of the
+// physics, shown when the clip releases it.
+class AnimalDroppedItem {
+public:
+    virtual bool IsVisible() const = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void SetInPhysicsScene(bool inScene) = 0;
+    virtual void SetCollectable(bool collectable) = 0;
+    // Its appear animation ("OBJECT_APPEAR"), unless it plays one already;
+    // whether one still plays.
+    virtual void PlayAppear() = 0;
+    virtual bool IsAppearing() const = 0;
+    virtual void SetRootPose(const QMP::Vector3& position, const QMP::Quat& orientation) = 0;
+    virtual void ApplyForce(const QMP::Vector3& force) = 0;
+    // The animal is done with it; the world keeps the object.
+    virtual void Forget() {}
+
+protected:
+    ~AnimalDroppedItem() = default;
 };
 
 // The world and the game services around the animals.
@@ -218,6 +242,17 @@ public:
     // The animal's resource item laid on the navigation mesh at its root,
     // with its sound.
     virtual void DropResourceItem([[maybe_unused]] AnimalBody* animal) {}
+    // The animal's resource item made at a point, hidden, out of the physics
+    // and not collectable; null when it cannot be made.
+    virtual AnimalDroppedItem* SpawnResourceItem([[maybe_unused]] AnimalBody* animal,
+                                                 [[maybe_unused]] const QMP::Vector3& position)
+    {
+        return nullptr;
+    }
+    // The navigation-mesh point nearest the animal's root.
+    virtual QMP::Vector3 GetNavMeshPosition(const AnimalBody* animal) const { return animal->GetPhysicsRootPosition(); }
+    // The sound of the animal's resource appearing (group 1).
+    virtual void PlayResourceAudio([[maybe_unused]] AnimalBody* animal) {}
 
     // A walk over the navigation mesh from `from` to the mesh point nearest
     // `target`, with the player character and the minigame zones as

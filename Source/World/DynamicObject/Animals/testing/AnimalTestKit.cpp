@@ -150,6 +150,12 @@ void TestAnimal::RemoveTextureSubstitution(const char* original)
     std::erase_if(substitutions, [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
 }
 
+AnimalDroppedItem* TestWorld::SpawnResourceItem(AnimalBody*, const QMP::Vector3& position)
+{
+    spawnedAt.push_back(position);
+    return itemToSpawn;
+}
+
 TargetVolume* TestWorld::FindTargetVolume(const char* name) const
 {
     for (const auto& [volumeName, volume] : volumes)

@@ -9,6 +9,7 @@
 #include "AI/AnimalFsmState.h"
 #include "AnimationRequest.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ public:
     void SetTouchable(bool on) override { touchable = on; }
     void ResetNetworkState() override { ++networkResets; }
     const AnimNetworkCache* GetAnimationCache() const override { return cache; }
+    bool HasSampledEvent(int32_t secondUserValue) const override
+    {
+        return std::find(sampledEvents.begin(), sampledEvents.end(), secondUserValue) != sampledEvents.end();
+    }
     bool SubstituteTexture(const char* original, const char* replacement) override;
     void RemoveTextureSubstitution(const char* original) override;
     float GetCollisionSphereRadius(uint32_t shapeIndex) const override { return shapeIndex == 0 ? sphereRadius : 0.0f; }
@@ -83,6 +88,8 @@ public:
     bool touchable = true;
     int networkResets = 0;
     const AnimNetworkCache* cache = nullptr;
+    // This frame's sampled events (second user values).
+    std::vector<int32_t> sampledEvents;
     // The model's textures, and the substitutions made ("from>to").
     std::vector<std::string> textures;
     std::vector<std::string> substitutions;
@@ -120,6 +127,9 @@ public:
     TargetVolume* FindTargetVolume(const char* name) const override;
     int32_t StartEventTimer(int32_t kind, const char* name, int32_t seconds) override;
     void DropResourceItem(AnimalBody* animal) override { drops.push_back(animal); }
+    AnimalDroppedItem* SpawnResourceItem(AnimalBody* animal, const QMP::Vector3& position) override;
+    QMP::Vector3 GetNavMeshPosition(const AnimalBody*) const override { return navPoint; }
+    void PlayResourceAudio(AnimalBody*) override { ++resourceSounds; }
     // Answers `path`; counts the queries and keeps the last ends.
     uint32_t FindPath(const AnimalBody* animal, const QMP::Vector3& from, const QMP::Vector3& target,
                       QMP::Vector3* outPoints, uint32_t capacity) const override;
@@ -149,10 +159,48 @@ public:
     // Timers started: "kind:name:seconds".
     std::vector<std::string> startedTimers;
     std::vector<AnimalBody*> drops;
+    // What SpawnResourceItem hands out (null: nothing), and where it was asked.
+    AnimalDroppedItem* itemToSpawn = nullptr;
+    std::vector<QMP::Vector3> spawnedAt;
+    QMP::Vector3 navPoint;
+    int resourceSounds = 0;
     std::vector<QMP::Vector3> path;
     mutable int pathQueries = 0;
     mutable QMP::Vector3 lastPathFrom;
     mutable QMP::Vector3 lastPathTarget;
+};
+
+// A laid item that records what it is told; its appear animation plays
+// until `appearing` is cleared.
+class TestItem : public AnimalDroppedItem {
+public:
+    bool IsVisible() const override { return visible; }
+    void SetVisible(bool on) override { visible = on; }
+    void SetInPhysicsScene(bool on) override { inScene = on; }
+    void SetCollectable(bool on) override { collectable = on; }
+    void PlayAppear() override
+    {
+        ++appears;
+        appearing = true;
+    }
+    bool IsAppearing() const override { return appearing; }
+    void SetRootPose(const QMP::Vector3& position, const QMP::Quat& orientation) override
+    {
+        rootPosition = position;
+        rootOrientation = orientation;
+    }
+    void ApplyForce(const QMP::Vector3& force) override { forces.push_back(force); }
+    void Forget() override { ++forgotten; }
+
+    bool visible = true;
+    bool inScene = true;
+    bool collectable = true;
+    bool appearing = false;
+    int appears = 0;
+    int forgotten = 0;
+    QMP::Vector3 rootPosition;
+    QMP::Quat rootOrientation{0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<QMP::Vector3> forces;
 };
 
 class TestHeldItems : public AnimalHeldItems {

@@ -2,6 +2,7 @@
 
 #include "AI/AnimalAiManager.h"
 #include "AI/AnimalBody.h"
+#include "AI/AnimalDropStates.h"
 #include "AI/AnimalFsm.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
 #include "AI/AnimalFsmStateTransitionRules.h"
@@ -24,10 +25,6 @@ constexpr float kMinTellTime = 4.0f;
 constexpr float kMaxTellTime = 6.0f;
 constexpr float kScuttleDistance = 2.0f;
 constexpr float kPathRefresh = 0.5f;
-constexpr float kTumboPathRefresh = 2.5f;
-// The lay clip's own length stands for its drop event until the item
-// states exist.
-constexpr float kLayTime = 0.5f;
 
 FsmStateTransition* Join(AnimalFsm* machine, AnimalFsmState* from, AnimalFsmState* to, bool interrupts = false)
 {
@@ -63,19 +60,6 @@ AnimalFsmState* Composite(const char* name, AnimalFsm* machine, uint32_t count, 
     *outChild = state->child;
     return state;
 }
-
-// The lay: its end leaves the animal's resource item in the world.
-class ChickenLayEgg final : public AnimalFsmStateAnimation {
-public:
-    using AnimalFsmStateAnimation::AnimalFsmStateAnimation;
-    void Exit(FsmState* next) override
-    {
-        AnimalBody* animal = GetAnimal();
-        if (AnimalWorld* world = animal ? animal->GetWorld() : nullptr)
-            world->DropResourceItem(animal);
-        AnimalFsmStateAnimation::Exit(next);
-    }
-};
 
 } // namespace
 
@@ -148,29 +132,12 @@ AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateCasualActionsState(Anima
 
 AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateDropItemState(AnimalFsm* machine)
 {
-    AnimalFsm* sub = nullptr;
-    AnimalFsmState* drop = Composite("Perform Drop Item", machine, 3, &sub);
-    AnimalAiManager* manager = ManagerOf(machine);
-    AnimalFsmState* walk = nullptr;
-    if (auto* mover = dynamic_cast<AnimalFsmStateFollowPath*>(
-            manager ? manager->CreateGoToTargetAndStopState(sub, "Go To Target Tumbo", 0.0f) : nullptr)) {
-        auto* tumbo = AnimalFsmStateGoToTumbo::Create(sub, mover);
-        tumbo->pathRefresh.SetDuration(kTumboPathRefresh);
-        walk = tumbo;
-    } else {
-        walk = AnimalFsmStates::CreatePlainState("Go To Tumbo", sub);
-    }
-    sub->AddState(0, walk);
-    AnimalFsmState* tell = Animation("Drop Item Tell", sub, ChickenRequest_LayEgg, -1, -1);
-    tell->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
-    sub->AddState(1, tell);
-    auto* lay = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenLayEgg("Drop Item", sub);
-    lay->Initialise();
-    lay->request = ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1);
-    lay->timer.SetDuration(kLayTime);
-    sub->AddState(2, lay);
-    Join(sub, walk, tell);
-    Join(sub, tell, lay);
+    AnimalFsmStatePerformDropItem* drop = AnimalFsmStatePerformDropItem::Create(machine);
+    drop->tellState->request = ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1);
+    drop->tellState->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
+    drop->dropState->request = ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1);
+    drop->dropState->releaseOffset = QMP::Vector3(0.0f, 0.153f, 0.0045f, 0.0f);
+    drop->dropState->launchStrength = 0.0f;
     return drop;
 }
 
