@@ -365,10 +365,10 @@ void Animal::ResetNetworkState()
         m_character->SetInitialNetworkState();
 }
 
-bool Animal::HasSampledEvent(int32_t secondUserValue) const
+bool Animal::HasSampledEvent(int32_t firstUserValue, int32_t secondUserValue) const
 {
     const AnimNetworkInstance* instance = m_character ? m_character->GetNetworkInstance() : nullptr;
-    return instance && instance->GetSampledEvents().Find(-1, secondUserValue, nullptr) != 0;
+    return instance && instance->GetSampledEvents().Find(firstUserValue, secondUserValue, nullptr) != 0;
 }
 
 void Animal::PlayAudioEvent(TavHashId event)

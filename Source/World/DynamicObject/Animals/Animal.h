@@ -118,8 +118,9 @@ public:
     void ApplyForceToAllBodies(const QMP::Vector3& force) override;
     void SendAnimationRequest(const AnimationRequest& request) override;
     bool IsNodeFlagSet(int32_t index) const override;
-    bool HasSampledEvent(int32_t secondUserValue) const override;
+    bool HasSampledEvent(int32_t firstUserValue, int32_t secondUserValue) const override;
     void SetTouchable(bool touchable) override { canBeProdded = canBeDragged = touchable ? 1 : 0; }
+    void SetDraggable(bool draggable) override { canBeDragged = draggable ? 1 : 0; }
     void ResetNetworkState() override;
     const AnimNetworkCache* GetAnimationCache() const override { return GetNetworkCache(); }
     void PlayAudioEvent(TavHashId event) override;

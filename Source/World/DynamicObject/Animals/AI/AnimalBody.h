@@ -117,12 +117,18 @@ public:
     // current flag set; false for a negative index or one past the set).
     virtual void SendAnimationRequest(const AnimationRequest& request) = 0;
     virtual bool IsNodeFlagSet(int32_t index) const = 0;
-    // Whether this frame's sampled events hold one with that second user
-    // value (any first).
-    virtual bool HasSampledEvent([[maybe_unused]] int32_t secondUserValue) const { return false; }
+    // Whether this frame's sampled events hold one with those user values
+    // (-1: any).
+    virtual bool HasSampledEvent([[maybe_unused]] int32_t firstUserValue,
+                                 [[maybe_unused]] int32_t secondUserValue) const
+    {
+        return false;
+    }
 
-    // Whether the prod and drag touches reach the animal (both at once).
+    // Whether the prod and drag touches reach the animal (both at once), or
+    // the drag alone.
     virtual void SetTouchable([[maybe_unused]] bool touchable) {}
+    virtual void SetDraggable([[maybe_unused]] bool draggable) {}
     // The network's root machine back to the character's starting state.
     virtual void ResetNetworkState() {}
     // The cache of the animal's network type (flags and trajectory samples);
@@ -226,6 +232,20 @@ public:
     // field of view scaled (0 inside, 1 outside, 2 crossing); false without a
     // camera manager.
     virtual bool ClassifyInCameraView(const AnimalBody* animal, float fieldOfViewFactor, int32_t& outClass) const = 0;
+
+    // The main camera's pose and its projection's field of view and aspect;
+    // false without a main camera.
+    virtual bool GetMainCamera([[maybe_unused]] QMP::Vector3& outPosition, [[maybe_unused]] QMP::Quat& outOrientation,
+                               [[maybe_unused]] float& outFieldOfView, [[maybe_unused]] float& outAspect) const
+    {
+        return false;
+    }
+    // The main camera machine leaves its current state for the state at
+    // that index (stopping the camera first when asked).
+    virtual void RequestMainCameraState([[maybe_unused]] int32_t index, [[maybe_unused]] bool stopCamera) {}
+    // The photo bomb caught its moment: the story is offered to the player,
+    // and published only once the player agrees.
+    virtual void OfferPhotoBombStory([[maybe_unused]] AnimalBody* animal) {}
 
     // While the game settles a scene by running many steps in one frame.
     virtual bool IsFastForwarding() const = 0;

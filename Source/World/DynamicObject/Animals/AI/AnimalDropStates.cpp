@@ -25,7 +25,7 @@ int AnimalFsmStateDropItemAnimation::Update(float dt)
             item->SetRootPose(releasePosition, QMP::Quat::identity());
         return item && item->IsAppearing() ? 0 : 1;
     }
-    if (!animal || !item || !animal->HasSampledEvent(kDropEvent))
+    if (!animal || !item || !animal->HasSampledEvent(-1, kDropEvent))
         return 0;
     released = 1;
     item->PlayAppear();

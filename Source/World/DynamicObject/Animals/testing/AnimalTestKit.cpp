@@ -156,6 +156,24 @@ AnimalDroppedItem* TestWorld::SpawnResourceItem(AnimalBody*, const QMP::Vector3&
     return itemToSpawn;
 }
 
+bool TestWorld::GetMainCamera(QMP::Vector3& outPosition, QMP::Quat& outOrientation, float& outFieldOfView,
+                              float& outAspect) const
+{
+    if (!hasCamera)
+        return false;
+    outPosition = cameraPosition;
+    outOrientation = cameraOrientation;
+    outFieldOfView = cameraFieldOfView;
+    outAspect = cameraAspect;
+    return true;
+}
+
+void TestWorld::RequestMainCameraState(int32_t index, bool stopCamera)
+{
+    cameraRequests.push_back(std::to_string(index) + (stopCamera ? "!" : ""));
+    cameraState = index;
+}
+
 TargetVolume* TestWorld::FindTargetVolume(const char* name) const
 {
     for (const auto& [volumeName, volume] : volumes)
@@ -470,6 +488,7 @@ int TestAiManager::RequestAnimatedBehaviour()
 
 int TestAiManager::RequestPhysicalBehaviour()
 {
+    ++physicalRequests;
     return machine ? machine->RequestState(2, 1) : 0;
 }
 

@@ -57,10 +57,14 @@ public:
     void SetTouchable(bool on) override { touchable = on; }
     void ResetNetworkState() override { ++networkResets; }
     const AnimNetworkCache* GetAnimationCache() const override { return cache; }
-    bool HasSampledEvent(int32_t secondUserValue) const override
+    bool HasSampledEvent(int32_t firstUserValue, int32_t secondUserValue) const override
     {
-        return std::find(sampledEvents.begin(), sampledEvents.end(), secondUserValue) != sampledEvents.end();
+        for (const auto& [first, second] : sampledEvents)
+            if ((firstUserValue == -1 || first == firstUserValue) && (secondUserValue == -1 || second == secondUserValue))
+                return true;
+        return false;
     }
+    void SetDraggable(bool on) override { draggable = on; }
     bool SubstituteTexture(const char* original, const char* replacement) override;
     void RemoveTextureSubstitution(const char* original) override;
     float GetCollisionSphereRadius(uint32_t shapeIndex) const override { return shapeIndex == 0 ? sphereRadius : 0.0f; }
@@ -88,8 +92,9 @@ public:
     bool touchable = true;
     int networkResets = 0;
     const AnimNetworkCache* cache = nullptr;
-    // This frame's sampled events (second user values).
-    std::vector<int32_t> sampledEvents;
+    // This frame's sampled events (first and second user values).
+    std::vector<std::pair<int32_t, int32_t>> sampledEvents;
+    bool draggable = true;
     // The model's textures, and the substitutions made ("from>to").
     std::vector<std::string> textures;
     std::vector<std::string> substitutions;
@@ -130,6 +135,10 @@ public:
     AnimalDroppedItem* SpawnResourceItem(AnimalBody* animal, const QMP::Vector3& position) override;
     QMP::Vector3 GetNavMeshPosition(const AnimalBody*) const override { return navPoint; }
     void PlayResourceAudio(AnimalBody*) override { ++resourceSounds; }
+    bool GetMainCamera(QMP::Vector3& outPosition, QMP::Quat& outOrientation, float& outFieldOfView,
+                       float& outAspect) const override;
+    void RequestMainCameraState(int32_t index, bool stopCamera) override;
+    void OfferPhotoBombStory(AnimalBody*) override { ++storiesOffered; }
     // Answers `path`; counts the queries and keeps the last ends.
     uint32_t FindPath(const AnimalBody* animal, const QMP::Vector3& from, const QMP::Vector3& target,
                       QMP::Vector3* outPoints, uint32_t capacity) const override;
@@ -164,6 +173,14 @@ public:
     std::vector<QMP::Vector3> spawnedAt;
     QMP::Vector3 navPoint;
     int resourceSounds = 0;
+    // The main camera (with hasCamera): pose and projection; the states
+    // asked of its machine ("index" or "index!" when stopped first).
+    QMP::Vector3 cameraPosition;
+    QMP::Quat cameraOrientation;
+    float cameraFieldOfView = 1.0f;
+    float cameraAspect = 1.5f;
+    std::vector<std::string> cameraRequests;
+    int storiesOffered = 0;
     std::vector<QMP::Vector3> path;
     mutable int pathQueries = 0;
     mutable QMP::Vector3 lastPathFrom;
@@ -278,6 +295,7 @@ public:
     TargetVolume* ownVolume = nullptr;
     std::string behaviourTimerName;
     int initialiseCalls = 0;
+    int physicalRequests = 0;
     // Initialise builds the test species' machine.
     bool buildSpecies = false;
 };

@@ -50,12 +50,12 @@ TEST_F(AnimalDropTest, TheItemAppearsInTheFrameOfTheDropEventAndIsHeldWithStreng
     animal.characterOrientation.setYRotation(static_cast<float>(M_PI / 2));
     fsm->RequestState(0, 1);
     for (int i = 0; i < 50; ++i) {
-        animal.sampledEvents = {i == 20 ? 62 : 12};
+        animal.sampledEvents = {{0, i == 20 ? 62 : 12}};
         fsm->Update(0.1f);
     }
     EXPECT_FALSE(item.visible) << "no drop event yet, however long it plays";
     EXPECT_EQ(world.resourceSounds, 0);
-    animal.sampledEvents = {63};
+    animal.sampledEvents = {{0, 63}};
     fsm->Update(0.1f);
     EXPECT_TRUE(item.visible);
     EXPECT_TRUE(item.inScene);
@@ -82,7 +82,7 @@ TEST_F(AnimalDropTest, AStrengthPushesTheItemOnceFromTheCharacterTowardsTheRelea
 {
     AddDrop(5.0f);
     fsm->RequestState(0, 1);
-    animal.sampledEvents = {63};
+    animal.sampledEvents = {{0, 63}};
     fsm->Update(0.1f);
     fsm->Update(0.1f);
     ASSERT_EQ(item.forces.size(), 1u);

@@ -8,6 +8,7 @@
 #include "AI/AnimalFsmStateTransitionRules.h"
 #include "AI/AnimalFsmStates.h"
 #include "AI/AnimalPathStates.h"
+#include "AI/AnimalPhotoBombState.h"
 #include "AI/AnimalReactionStates.h"
 #include "AI/AnimalTurnStates.h"
 #include "AnimNetworkIdsChicken.h"
@@ -25,6 +26,8 @@ constexpr float kMinTellTime = 4.0f;
 constexpr float kMaxTellTime = 6.0f;
 constexpr float kScuttleDistance = 2.0f;
 constexpr float kPathRefresh = 0.5f;
+constexpr float kPhotoBombViewDistance = 0.25f;
+constexpr float kPhotoBombSpread = 0.6f;
 
 FsmStateTransition* Join(AnimalFsm* machine, AnimalFsmState* from, AnimalFsmState* to, bool interrupts = false)
 {
@@ -204,7 +207,7 @@ bool ChickenFsmStatePerformRandomDeed::Initialise()
     if (child)
         return true;
     AnimalFsm* sub = AnimalFsm::Create(GetName(), GetAnimal());
-    sub->SetStateCount(3);
+    sub->SetStateCount(4);
     AnimalFsmState* stop = Idle(sub, "Stop");
     sub->AddState(0, stop);
     AnimalFsmState* start = AnimalFsmStates::CreatePlainState("Start", sub);
@@ -212,8 +215,21 @@ bool ChickenFsmStatePerformRandomDeed::Initialise()
     sub->AddState(1, start);
     AnimalFsmState* fly = ChickenFsmStates::CreatePerformFlyAttempt(sub);
     sub->AddState(2, fly);
+    AnimalFsmState* bomb = ChickenFsmStates::CreatePerformPhotoBomb(sub);
+    sub->AddState(3, bomb);
     Join(sub, stop, start);
     Join(sub, start, fly);
+    // The photo bomb only while no minigame runs, the camera plays or rests
+    // (its states 1 and 5), and the chicken is out of the picture.
+    FsmStateTransition* toBomb = Join(sub, start, bomb, true);
+    toBomb->AddRule(AnimalFsmStateTransitionRules::CreateRule4(0));
+    AnimalFsmStateTransitionRuleCameraState* camera = AnimalFsmStateTransitionRules::CreateRule1();
+    camera->AddCameraState(1);
+    camera->AddCameraState(5);
+    toBomb->AddRule(camera);
+    AnimalFsmStateTransitionRuleInCameraView* hidden = AnimalFsmStateTransitionRules::CreateRule2(1);
+    hidden->fieldOfViewFactor = ChickenFsm::kRodeoEndView;
+    toBomb->AddRule(hidden);
     child = sub;
     return true;
 }
@@ -273,6 +289,26 @@ AnimalFsmState* ChickenFsmStates::CreatePerformFlyAttempt(AnimalFsm* machine)
     sub->AddState(1, flap);
     Join(sub, stop, flap);
     return fly;
+}
+
+AnimalFsmState* ChickenFsmStates::CreatePerformPhotoBomb(AnimalFsm* machine)
+{
+    AnimalFsm* sub = nullptr;
+    AnimalFsmState* bomb = Composite("PerformPhotoBomb", machine, 3, &sub);
+    AnimalFsmState* stop = Idle(sub, "Stop");
+    sub->AddState(0, stop);
+    AnimalFsmStatePhotoBombAnimation* jump = AnimalFsmStatePhotoBombAnimation::Create(
+        "PhotoBomb", sub, ChickenAiManager::Request(ChickenRequest_PhotoBomb, C::kPhotoBombBegin, C::kPhotoBombEnd),
+        kPhotoBombViewDistance, kPhotoBombSpread);
+    jump->enterSound = TavHashId("StateActionIdle");
+    sub->AddState(1, jump);
+    AnimalFsmStateTeleport* home = AnimalFsmStateTeleport::Create("Teleport", sub);
+    AnimalAiManager* manager = ManagerOf(machine);
+    home->volume = manager ? manager->GetOwnTargetVolume() : nullptr;
+    sub->AddState(2, home);
+    Join(sub, stop, jump);
+    Join(sub, jump, home);
+    return bomb;
 }
 
 AnimalFsmState* ChickenFsmStates::CreatePerformSleeping(AnimalFsm* machine)

@@ -46,7 +46,8 @@ public:
     AnimalFsmState* CreateUncurlState(AnimalFsm* machine, const char* name) override;
 };
 
-// The fly attempt; the photo bomb joins it once it exists.
+// The fly attempt, or the photo bomb while no minigame runs, the camera
+// plays or rests and the chicken is out of the picture.
 class ChickenFsmStatePerformRandomDeed final : public AnimalFsmStatePerformRandomDeed {
 public:
     using AnimalFsmStatePerformRandomDeed::AnimalFsmStatePerformRandomDeed;
@@ -75,6 +76,8 @@ public:
 namespace ChickenFsmStates {
 AnimalFsmState* CreatePerformCasualActions(AnimalFsm* machine);
 AnimalFsmState* CreatePerformFlyAttempt(AnimalFsm* machine);
+// "Stop", "PhotoBomb", then "Teleport" back to the chicken's own volume.
+AnimalFsmState* CreatePerformPhotoBomb(AnimalFsm* machine);
 AnimalFsmState* CreatePerformRodeo(AnimalFsm* machine);
 AnimalFsmState* CreatePerformSleeping(AnimalFsm* machine);
 } // namespace ChickenFsmStates
