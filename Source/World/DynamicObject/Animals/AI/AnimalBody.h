@@ -269,6 +269,14 @@ public:
     {
         return nullptr;
     }
+    // An experience orb worth `amount` made at a position with identity
+    // rotation, hidden, out of the physics and not collectable; null when it
+    // cannot be made. The player's level (1 without a profile).
+    virtual AnimalDroppedItem* SpawnXpOrb([[maybe_unused]] int32_t amount, [[maybe_unused]] const QMP::Vector3& position)
+    {
+        return nullptr;
+    }
+    virtual int32_t GetPlayerLevel() const { return 1; }
     // The navigation-mesh point nearest the animal's root.
     virtual QMP::Vector3 GetNavMeshPosition(const AnimalBody* animal) const { return animal->GetPhysicsRootPosition(); }
     // The sound of the animal's resource appearing (group 1).

@@ -56,6 +56,51 @@ void AnimalFsmStateDropItemAnimation::Exit(FsmState* next)
     AnimalFsmStateAnimation::Exit(next);
 }
 
+AnimalFsmStateDropXpOrbAnimation* AnimalFsmStateDropXpOrbAnimation::CreateWithRequest(const char* name,
+                                                                                       AnimalFsm* machine,
+                                                                                       const AnimationRequest& request)
+{
+    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) AnimalFsmStateDropXpOrbAnimation(name, machine);
+    state->Initialise();
+    state->request = request;
+    return state;
+}
+
+void AnimalFsmStateDropXpOrbAnimation::Enter(FsmState* previous)
+{
+    AnimalFsmStateAnimation::Enter(previous);
+    AnimalBody* animal = GetAnimal();
+    AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
+    if (!world)
+        return;
+    // Made where the animal stands, upright, so an orb the clip never
+    // releases still appears in a valid place.
+    QMP::Vector3 at = animal->GetPhysicsRootPosition();
+    at.w = 1.0f;
+    orb = world->SpawnXpOrb(kExperiencePerLevel * world->GetPlayerLevel(), at);
+    if (!orb)
+        return;
+    orb->SetVisible(false);
+    orb->SetInPhysicsScene(false);
+    item = orb;
+}
+
+void AnimalFsmStateDropXpOrbAnimation::Exit(FsmState* next)
+{
+    if (orb) {
+        if (!orb->IsVisible()) {
+            orb->PlayAppear();
+            orb->SetInPhysicsScene(true);
+            orb->SetVisible(true);
+        }
+        orb->SetCollectable(true);
+        orb->Forget();
+    }
+    orb = nullptr;
+    item = nullptr;
+    AnimalFsmStateDropItemAnimation::Exit(next);
+}
+
 AnimalFsmStatePerformDropItem* AnimalFsmStatePerformDropItem::Create(AnimalFsm* machine)
 {
     auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) AnimalFsmStatePerformDropItem("Perform Drop Item", machine);

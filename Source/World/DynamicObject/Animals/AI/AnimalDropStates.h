@@ -29,6 +29,21 @@ public:
     QMP::Vector3 releasePosition = AnimalUnsetPoint();
 };
 
+// The experience-orb drop: the state makes its own orb (10 experience a
+// player level) on entry; however it ends, the orb is left visible and
+// collectable.
+class AnimalFsmStateDropXpOrbAnimation : public AnimalFsmStateDropItemAnimation {
+public:
+    static constexpr int32_t kExperiencePerLevel = 10;
+    static AnimalFsmStateDropXpOrbAnimation* CreateWithRequest(const char* name, AnimalFsm* machine,
+                                                               const AnimationRequest& request);
+    using AnimalFsmStateDropItemAnimation::AnimalFsmStateDropItemAnimation;
+    void Enter(FsmState* previous) override;
+    void Exit(FsmState* next) override;
+
+    AnimalDroppedItem* orb = nullptr;
+};
+
 class AnimalFsmStatePerformDropItem : public AnimalFsmState {
 public:
     static constexpr float kTumboPathRefresh = 2.5f;

@@ -135,6 +135,13 @@ public:
     AnimalDroppedItem* SpawnResourceItem(AnimalBody* animal, const QMP::Vector3& position) override;
     QMP::Vector3 GetNavMeshPosition(const AnimalBody*) const override { return navPoint; }
     void PlayResourceAudio(AnimalBody*) override { ++resourceSounds; }
+    AnimalDroppedItem* SpawnXpOrb(int32_t amount, const QMP::Vector3& position) override
+    {
+        orbAmounts.push_back(amount);
+        spawnedAt.push_back(position);
+        return itemToSpawn;
+    }
+    int32_t GetPlayerLevel() const override { return playerLevel; }
     bool GetMainCamera(QMP::Vector3& outPosition, QMP::Quat& outOrientation, float& outFieldOfView,
                        float& outAspect) const override;
     void RequestMainCameraState(int32_t index, bool stopCamera) override;
@@ -173,6 +180,8 @@ public:
     std::vector<QMP::Vector3> spawnedAt;
     QMP::Vector3 navPoint;
     int resourceSounds = 0;
+    std::vector<int32_t> orbAmounts;
+    int32_t playerLevel = 1;
     // The main camera (with hasCamera): pose and projection; the states
     // asked of its machine ("index" or "index!" when stopped first).
     QMP::Vector3 cameraPosition;

@@ -127,4 +127,33 @@ TEST_F(AnimalDropTest, ADropDeedCutShortStillLeavesTheItemVisibleAndCollectable)
     EXPECT_EQ(world.spawnedAt.size(), 1u);
 }
 
+// 10 experience a level; cut short before its drop event the orb still
+// appears where it was made (upright at the animal), collectable.
+TEST_F(AnimalDropTest, AnOrbDropCutShortLeavesItsOrbVisibleAndCollectable)
+{
+    world.itemToSpawn = &item;
+    auto* drop = AnimalFsmStateDropXpOrbAnimation::CreateWithRequest("DropXpOrb", fsm, MakeRequest(7, -1, -1));
+    fsm->AddState(0, drop);
+    animal.rootPosition = QMP::Vector3(2.0f, 0.3f, -1.0f);
+    for (const int32_t level : {1, 25}) {
+        world.playerLevel = level;
+        item = TestItem();
+        fsm->RequestState(0, 1);
+        fsm->Update(0.1f);
+        EXPECT_EQ(world.orbAmounts.back(), 10 * level);
+        EXPECT_FALSE(item.visible);
+        EXPECT_FALSE(item.inScene);
+        fsm->RequestState(1, 1);
+        fsm->Update(0.1f);
+        EXPECT_TRUE(item.visible);
+        EXPECT_TRUE(item.inScene);
+        EXPECT_TRUE(item.collectable);
+        EXPECT_EQ(item.appears, 1);
+    }
+    EXPECT_EQ(world.orbAmounts, (std::vector<int32_t>{10, 250}));
+    EXPECT_FLOAT_EQ(world.spawnedAt.back().x, 2.0f);
+    EXPECT_FLOAT_EQ(world.spawnedAt.back().w, 1.0f);
+    EXPECT_EQ(drop->orb, nullptr);
+}
+
 } // namespace
