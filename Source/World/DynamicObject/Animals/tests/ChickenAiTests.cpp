@@ -61,6 +61,15 @@ TEST_F(ChickenAiTest, TheMachineHasItsFiveTopStatesAndSevenTransitionsAndStartsW
     EXPECT_STREQ(animated->GetState(4)->GetName(), "Perform Drop Item");
     EXPECT_STREQ(animated->GetState(5)->GetName(), "Scuttle");
     EXPECT_STREQ(animated->GetState(6)->GetName(), "Poked");
+    // The orb drop is offered, not part of the tree.
+    auto* composite = static_cast<ChickenFsmStateAnimatedBehaviour*>(fsm->GetState(ChickenFsm::kAnimatedBehaviour));
+    AnimalFsm* scratch = AnimalFsm::Create("Scratch", &chicken);
+    AnimalFsmState* orb = composite->CreateDropXpOrbState(scratch);
+    ASSERT_NE(orb->child, nullptr);
+    EXPECT_STREQ(orb->child->GetState(2)->GetName(), "DropXpOrb");
+    orb->Deinitialise();
+    delete orb;
+    scratch->Destroy();
 }
 
 // Deed and rodeo cooldowns run from the start (120 s, 300 s); the rodeo's

@@ -147,7 +147,25 @@ AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateDropItemState(AnimalFsm*
 AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateDropXpOrbState(AnimalFsm* machine)
 {
     // Not entered by the animated behaviour; offered for callers.
-    return AnimalFsmStates::CreatePlainState("PerformDropXpOrb", machine);
+    AnimalFsm* sub = nullptr;
+    AnimalFsmState* orb = Composite("PerformDropXpOrb", machine, 3, &sub);
+    AnimalAiManager* manager = ManagerOf(machine);
+    AnimalFsmState* walk = manager ? manager->CreateGoToTargetWaypointsState(sub, "GoToTarget", 0.0f) : nullptr;
+    if (auto* go = dynamic_cast<AnimalFsmStateGoToTarget*>(walk))
+        go->volume = manager->GetSharedTargetVolume();
+    if (!walk)
+        walk = AnimalFsmStates::CreatePlainState("GoToTarget", sub);
+    sub->AddState(0, walk);
+    AnimalFsmState* tell = Animation("DropXpOrbTell", sub, ChickenRequest_LayEgg, -1, -1);
+    tell->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
+    sub->AddState(1, tell);
+    AnimalFsmStateDropXpOrbAnimation* drop = AnimalFsmStateDropXpOrbAnimation::CreateWithRequest(
+        "DropXpOrb", sub, ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1));
+    drop->releaseOffset = QMP::Vector3(0.0f, 0.12f, 0.0045f, 0.0f);
+    sub->AddState(2, drop);
+    Join(sub, walk, tell);
+    Join(sub, tell, drop);
+    return orb;
 }
 
 AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateSleepingState(AnimalFsm* machine)
