@@ -233,6 +233,12 @@ public:
     // camera manager.
     virtual bool ClassifyInCameraView(const AnimalBody* animal, float fieldOfViewFactor, int32_t& outClass) const = 0;
 
+    // The active minigame zone (not a routine marker) whose centre lies
+    // nearest the main camera's line of sight; false when there is none.
+    virtual bool GetViewedMinigameZone([[maybe_unused]] QMP::Vector3& outCentre, [[maybe_unused]] float& outRadius) const
+    {
+        return false;
+    }
     // The main camera's pose and its projection's field of view and aspect;
     // false without a main camera.
     virtual bool GetMainCamera([[maybe_unused]] QMP::Vector3& outPosition, [[maybe_unused]] QMP::Quat& outOrientation,

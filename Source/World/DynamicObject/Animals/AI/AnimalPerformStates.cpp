@@ -3,11 +3,15 @@
 #include "AnimalAiManager.h"
 #include "AnimalBody.h"
 #include "AnimalFsm.h"
+#include "AnimalFsmStateAnimation.h"
 #include "AnimalFsmStateGoToTarget.h"
 #include "AnimalFsmStates.h"
 #include "AnimalTurnStates.h"
 #include "Scene/Volumes/TargetVolume.h"
 #include "TavMemory.h"
+#include "TavRandom.h"
+
+#include <vector>
 
 namespace {
 
@@ -164,6 +168,187 @@ void AnimalFsmStatePerformSleeping::Exit(FsmState* next)
             manager->StartBehaviourTimer();
     sleepTimer.Stop();
     AnimalFsmState::Exit(next);
+}
+
+// ---- training ------------------------------------------------------------------
+
+AnimalFsmStatePerformTraining::AnimalFsmStatePerformTraining(const char* name, AnimalFsm* inMachine)
+    : AnimalFsmState(name, inMachine)
+{
+    trainingTimer.SetDuration(kMinTrainTime);
+}
+
+AnimalFsmStatePerformTraining* AnimalFsmStatePerformTraining::Create(const char* name, AnimalFsm* machine,
+                                                                     const AnimationRequest& trainRequest)
+{
+    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) AnimalFsmStatePerformTraining(name, machine);
+    state->Initialise();
+    AnimalFsmState::SetAnimationRequest(state->train, trainRequest);
+    return state;
+}
+
+bool AnimalFsmStatePerformTraining::Initialise()
+{
+    if (child)
+        return true;
+    AnimalAiManager* manager = ManagerOf(this);
+    AnimalFsm* sub = AnimalFsm::Create(GetName(), GetAnimal());
+    sub->SetStateCount(3);
+    goTo = OrPlain(manager ? manager->CreateGoToTargetWaypointsState(sub, "Go To Target", 0.0f) : nullptr,
+                   "Go To Target", sub);
+    sub->AddState(0, goTo);
+    turn = OrPlain(manager ? manager->CreateTurnToTargetState(sub, "Turn To Target") : nullptr, "Turn To Target", sub);
+    sub->AddState(1, turn);
+    train = AnimalFsmStateAnimation::Create("Train", sub);
+    train->timer.SetRandomDuration(kMinTrainTime, kMaxTrainTime);
+    sub->AddState(2, train);
+    Join(sub, goTo, turn);
+    Join(sub, turn, train);
+    child = sub;
+    return true;
+}
+
+void AnimalFsmStatePerformTraining::Deinitialise()
+{
+    goTo = nullptr;
+    train = nullptr;
+    turn = nullptr;
+    AnimalFsmState::Deinitialise();
+}
+
+bool AnimalFsmStatePerformTraining::Aim()
+{
+    AnimalBody* animal = GetAnimal();
+    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
+    if (!world || !AnimalIsPointSet(standDirection))
+        return false;
+    QMP::Vector3 centre;
+    float radius = 0.0f;
+    if (!world->GetViewedMinigameZone(centre, radius)) {
+        centre = CharacterPosition(animal);
+        radius = kCharacterRadius;
+        if (!AnimalIsPointSet(centre))
+            return false;
+    }
+    SetTarget(goTo, QMP::Vector3(centre.x + radius * standDirection.x, centre.y + radius * standDirection.y,
+                                 centre.z + radius * standDirection.z, 1.0f));
+    SetTarget(turn, centre);
+    return true;
+}
+
+void AnimalFsmStatePerformTraining::Enter(FsmState* previous)
+{
+    const float x = TavRandom::GlobalGetFloatSigned() < 0.0f ? -kStandX : kStandX;
+    const float z = TavRandom::GlobalGetFloatSigned() < 0.0f ? -kStandZ : kStandZ;
+    standDirection = QMP::Vector3(x, 0.0f, z, 0.0f);
+    Aim();
+    AnimalFsmState::Enter(previous);
+}
+
+int AnimalFsmStatePerformTraining::Update(float dt)
+{
+    trainingTimer.Update(dt);
+    if (AnimalFsmState::Update(dt) == 1)
+        return 1;
+    const AnimalFsmState* current = child ? child->GetCurrentState() : nullptr;
+    if (current && current == goTo)
+        Aim();
+    if (current && current == train && !trainingTimer.IsRunning()) {
+        trainingTimer.Start();
+        trainingTimer.Update(dt);
+    }
+    return 0;
+}
+
+void AnimalFsmStatePerformTraining::Exit(FsmState* next)
+{
+    standDirection = AnimalUnsetPoint();
+    if (trainingTimer.HasElapsed())
+        if (IntervalTimer* cooldown = Record(this, "PerformTrainingCooldown"))
+            cooldown->Restart();
+    trainingTimer.Stop();
+    AnimalFsmState::Exit(next);
+}
+
+// ---- offer item ------------------------------------------------------------------
+
+AnimalFsmStatePerformOfferItem* AnimalFsmStatePerformOfferItem::Create(const char* name, AnimalFsm* machine,
+                                                                       const AnimationRequest& offerRequest)
+{
+    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) AnimalFsmStatePerformOfferItem(name, machine);
+    state->Initialise();
+    AnimalFsmState::SetAnimationRequest(state->offer, offerRequest);
+    return state;
+}
+
+bool AnimalFsmStatePerformOfferItem::Initialise()
+{
+    if (child)
+        return true;
+    AnimalAiManager* manager = ManagerOf(this);
+    AnimalFsm* sub = AnimalFsm::Create(GetName(), GetAnimal());
+    sub->SetStateCount(3);
+    goTo = OrPlain(manager ? manager->CreateGoToTargetWaypointsState(sub, "GoToTarget", 0.0f) : nullptr, "GoToTarget",
+                   sub);
+    sub->AddState(0, goTo);
+    turn = OrPlain(manager ? manager->CreateTurnToTargetState(sub, "TurnToTarget") : nullptr, "TurnToTarget", sub);
+    sub->AddState(1, turn);
+    offer = AnimalFsmStateOfferItemAnimation::Create("OfferItem", sub);
+    sub->AddState(2, offer);
+    Join(sub, goTo, turn);
+    Join(sub, turn, offer);
+    child = sub;
+    return true;
+}
+
+void AnimalFsmStatePerformOfferItem::Deinitialise()
+{
+    goTo = nullptr;
+    offer = nullptr;
+    turn = nullptr;
+    AnimalFsmState::Deinitialise();
+}
+
+const AnimalWorldEntity* AnimalFsmStatePerformOfferItem::FindOfferTarget() const
+{
+    static const TavHashId kOfferItem("OfferItem");
+    const AnimalBody* animal = GetAnimal();
+    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
+    if (!world)
+        return nullptr;
+    std::vector<const AnimalWorldEntity*> offered;
+    for (uint32_t i = 0; i < world->GetEntityCount(); ++i)
+        if (const AnimalWorldEntity* entity = world->GetEntity(i); entity && entity->HasLabel(kOfferItem))
+            offered.push_back(entity);
+    return AnimalAiManager::FindNearestObject(animal, offered.data(), static_cast<uint32_t>(offered.size()));
+}
+
+void AnimalFsmStatePerformOfferItem::Aim(const AnimalWorldEntity* target)
+{
+    if (!target)
+        return;
+    QMP::Vector3 centre;
+    QMP::Vector3 size;
+    SetTarget(goTo, target->GetWorldBounds(centre, size) ? centre : target->GetPosition());
+    SetTarget(turn, target->GetPosition());
+}
+
+void AnimalFsmStatePerformOfferItem::Enter(FsmState* previous)
+{
+    Aim(FindOfferTarget());
+    AnimalFsmState::Enter(previous);
+}
+
+int AnimalFsmStatePerformOfferItem::Update(float dt)
+{
+    const AnimalWorldEntity* target = FindOfferTarget();
+    if (!target)
+        return 1;
+    if (AnimalFsmState::Update(dt) == 1)
+        return 1;
+    if (child && child->GetCurrentState() == goTo)
+        Aim(target);
+    return 0;
 }
 
 // ---- rodeo ------------------------------------------------------------------

@@ -8,7 +8,9 @@
 // (the leader walks about with its partner riding; the supporter rides and
 // is thrown off backwards when it is left).
 
+#include "AnimalBody.h"
 #include "AnimalFsmState.h"
+#include "AnimationRequest.h"
 #include "Audio/IntervalTimer.h"
 #include "TavHashId.h"
 
@@ -51,6 +53,55 @@ public:
     AnimalFsmState* turn = nullptr;
     AnimalFsmState* sleep = nullptr;
     IntervalTimer sleepTimer;
+};
+
+// Training along: stand 20 degrees off the world's z axis beside the
+// viewed training zone (or 2 m from the player character), face it and
+// train for 10 to 15 s; 10 s or more restarts the training cooldown.
+class AnimalFsmStatePerformTraining : public AnimalFsmState {
+public:
+    static constexpr float kMinTrainTime = 10.0f;
+    static constexpr float kMaxTrainTime = 15.0f;
+    static constexpr float kCharacterRadius = 2.0f;
+    static constexpr float kStandX = 0.34202003f; // sin 20 degrees
+    static constexpr float kStandZ = 0.9396927f;  // cos 20 degrees
+    static AnimalFsmStatePerformTraining* Create(const char* name, AnimalFsm* machine, const AnimationRequest& train);
+    AnimalFsmStatePerformTraining(const char* name, AnimalFsm* machine);
+    bool Initialise() override;
+    void Deinitialise() override;
+    void Enter(FsmState* previous) override;
+    int Update(float dt) override;
+    void Exit(FsmState* next) override;
+
+    // The stand point and the point faced for the current zone or character;
+    // false when there is neither.
+    bool Aim();
+
+    AnimalFsmState* goTo = nullptr;
+    AnimalFsmState* train = nullptr;
+    AnimalFsmState* turn = nullptr;
+    IntervalTimer trainingTimer;
+    QMP::Vector3 standDirection = AnimalUnsetPoint();
+};
+
+// Offering: walk to the nearest object labelled "OfferItem", face it and
+// play the offer clip; it ends at once when no such object is left.
+class AnimalFsmStatePerformOfferItem : public AnimalFsmState {
+public:
+    static AnimalFsmStatePerformOfferItem* Create(const char* name, AnimalFsm* machine, const AnimationRequest& offer);
+    using AnimalFsmState::AnimalFsmState;
+    bool Initialise() override;
+    void Deinitialise() override;
+    void Enter(FsmState* previous) override;
+    int Update(float dt) override;
+
+    // The nearest object labelled "OfferItem" not being destroyed, or null.
+    const AnimalWorldEntity* FindOfferTarget() const;
+    void Aim(const AnimalWorldEntity* target);
+
+    AnimalFsmState* goTo = nullptr;
+    AnimalFsmState* offer = nullptr;
+    AnimalFsmState* turn = nullptr;
 };
 
 class AnimalFsmStatePerformRodeo : public AnimalFsmState {

@@ -146,6 +146,14 @@ public:
                        float& outAspect) const override;
     void RequestMainCameraState(int32_t index, bool stopCamera) override;
     void OfferPhotoBombStory(AnimalBody*) override { ++storiesOffered; }
+    bool GetViewedMinigameZone(QMP::Vector3& outCentre, float& outRadius) const override
+    {
+        if (!hasZone)
+            return false;
+        outCentre = zoneCentre;
+        outRadius = zoneRadius;
+        return true;
+    }
     // Answers `path`; counts the queries and keeps the last ends.
     uint32_t FindPath(const AnimalBody* animal, const QMP::Vector3& from, const QMP::Vector3& target,
                       QMP::Vector3* outPoints, uint32_t capacity) const override;
@@ -190,6 +198,9 @@ public:
     float cameraAspect = 1.5f;
     std::vector<std::string> cameraRequests;
     int storiesOffered = 0;
+    bool hasZone = false;
+    QMP::Vector3 zoneCentre;
+    float zoneRadius = 0.0f;
     std::vector<QMP::Vector3> path;
     mutable int pathQueries = 0;
     mutable QMP::Vector3 lastPathFrom;

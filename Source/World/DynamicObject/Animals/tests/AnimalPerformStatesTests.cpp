@@ -1,5 +1,6 @@
 #include "AI/AnimalAiManager.h"
 #include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmStateGoToTarget.h"
 #include "AI/AnimalFsmStates.h"
 #include "AI/AnimalPerformStates.h"
 #include "AnimalTestKit.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -16,9 +18,10 @@ namespace {
 class QuickManager : public TestAiManager {
 public:
     using TestAiManager::TestAiManager;
+    // A go-to without a walker finishes at once.
     AnimalFsmState* CreateGoToTargetWaypointsState(AnimalFsm* machine, const char* name, float) override
     {
-        return AnimalFsmStates::CreatePlainState(name, machine);
+        return new AnimalFsmStateGoToTarget(name, machine);
     }
     int32_t StartBehaviourTimer() override
     {
@@ -191,6 +194,78 @@ TEST_F(AnimalPerformTest, TheSupporterRidesAtTheLeadersPoseAndIsThrownOffBackwar
     ASSERT_EQ(animal.forces.size(), 1u);
     EXPECT_NEAR(animal.forces[0].x, -100.0f, 1e-3f);
     EXPECT_NEAR(animal.forces[0].z, 0.0f, 1e-3f);
+}
+
+// Four stand points 20 degrees off the z axis around the viewed zone.
+TEST_F(AnimalPerformTest, TrainingStandsTwentyDegreesOffTheZAxisBesideTheZone)
+{
+    world.hasZone = true;
+    world.zoneCentre = QMP::Vector3(4.0f, 0.0f, -2.0f);
+    world.zoneRadius = 1.5f;
+    auto* training = AnimalFsmStatePerformTraining::Create("Train Along", fsm, MakeRequest(60, -1, -1));
+    auto* goTo = static_cast<AnimalFsmStateGoToTarget*>(training->goTo);
+    fsm->AddState(0, training);
+    std::set<std::pair<int, int>> seen;
+    for (int i = 0; i < 64; ++i) {
+        training->Enter(nullptr);
+        const QMP::Vector3 d = training->standDirection;
+        EXPECT_FLOAT_EQ(std::fabs(d.x), 0.34202003f);
+        EXPECT_FLOAT_EQ(d.y, 0.0f);
+        EXPECT_FLOAT_EQ(std::fabs(d.z), 0.9396927f);
+        EXPECT_FLOAT_EQ(goTo->target.x, 4.0f + 1.5f * d.x);
+        EXPECT_FLOAT_EQ(goTo->target.z, -2.0f + 1.5f * d.z);
+        seen.insert({d.x > 0.0f ? 1 : -1, d.z > 0.0f ? 1 : -1});
+        training->Exit(nullptr);
+        EXPECT_FALSE(AnimalIsPointSet(training->standDirection));
+    }
+    EXPECT_EQ(seen.size(), 4u) << "each of the four directions is drawn";
+}
+
+// Training cut at 9.9 s leaves the cooldown; 10 s restarts it.
+TEST_F(AnimalPerformTest, OnlyTenSecondsOfTrainingRestartTheTrainingCooldown)
+{
+    TestEntity player;
+    world.character = &player;
+    auto* training = AnimalFsmStatePerformTraining::Create("Train Along", fsm, MakeRequest(60, 1, 2));
+    fsm->AddState(0, training);
+    manager->GetTimer(TavHashId("PerformTrainingCooldown"))->SetDuration(60.0f);
+    for (const float trained : {9.9f, 10.0f}) {
+        IntervalTimer* cooldown = manager->FindBehaviourRecord(TavHashId("PerformTrainingCooldown"));
+        cooldown->Start();
+        cooldown->Update(100.0f);
+        fsm->RequestState(0, 1);
+        for (int i = 0; i < 5 && training->child->GetCurrentState() != training->train; ++i)
+            fsm->Update(0.0f);
+        ASSERT_EQ(training->child->GetCurrentState(), training->train);
+        fsm->Update(0.0f);
+        for (float t = 0.0f; t + 0.05f <= trained + 1e-4f; t += 0.05f)
+            fsm->Update(0.05f);
+        fsm->RequestState(1, 1);
+        fsm->Update(0.0f);
+        EXPECT_EQ(cooldown->HasElapsed(), trained < 10.0f) << trained;
+    }
+}
+
+// The offer ends at once when the last "OfferItem" object is gone.
+TEST_F(AnimalPerformTest, AnOfferEndsWhenNoObjectTakesOffersAnyMore)
+{
+    TestEntity bowl;
+    bowl.labels = {TavHashId("OfferItem")};
+    bowl.position = QMP::Vector3(3.0f, 0.0f, 0.0f);
+    bowl.boundsCentre = QMP::Vector3(3.0f, 0.2f, 0.0f);
+    TestEntity far;
+    far.labels = {TavHashId("OfferItem")};
+    far.position = QMP::Vector3(30.0f, 0.0f, 0.0f);
+    world.entities = {&far, &bowl};
+    auto* offer = AnimalFsmStatePerformOfferItem::Create("Offer", fsm, MakeRequest(61, -1, -1));
+    EXPECT_EQ(offer->FindOfferTarget(), &bowl);
+    bowl.destroyed = true;
+    EXPECT_EQ(offer->FindOfferTarget(), &far);
+    world.entities.clear();
+    fsm->AddState(0, offer);
+    fsm->RequestState(0, 1);
+    fsm->Update(0.1f);
+    EXPECT_NE(fsm->GetCurrentState(), offer) << "nothing to offer to";
 }
 
 } // namespace
