@@ -1,7 +1,6 @@
 #include "StandInRecord.h"
 
 #include "AIDirectorStandIn.h"
-#include "AnimalManager.h"
 #include "Balloon.h"
 #include "Tumbo.h"
 
@@ -145,7 +144,6 @@ void ResetAnswers()
     InstallWorldHooks(false);
     AIDirectorStandIn::ResetStandIn();
     Tumbo::ResetStandIn();
-    AnimalManager::ResetStandIn();
     Balloon::ResetStandIn();
 }
 

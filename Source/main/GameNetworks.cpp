@@ -2,6 +2,7 @@
 
 #include "AnimNetworkInstance.h"
 #include "AnimRegistry.h"
+#include "Chicken/AI/ChickenAnimEventHandler.h"
 #include "GameAnimNetworkTypeManager.h"
 #include "GameWorld.h"
 #include "PhysXUtils.h"
@@ -31,6 +32,8 @@ void LoadNetworkDefinitions()
     // fails to load reads as missing, never as a previous run's binding.
     GameAnimNetworkTypeManager& types = GameAnimNetworkTypeManager::Get();
     types.UnbindAll();
+    // The chicken's states read their flags and samples from its own cache.
+    types.SetCacheFactory(GameAnimNetworkTypeManager::kChicken, ChickenAnimEventHandler::Create);
     LoadNetworkDefinitions(types);
 }
 

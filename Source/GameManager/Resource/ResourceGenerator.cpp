@@ -61,9 +61,9 @@ void GeneratedResourceTimer::OnExpired(int64_t remaining)
         record->announced = true;
         PlayAudio(*record, "Produce");
     }
-    void* animal = AnimalManager::FindAnimalByName(name.CStr());
+    Animal* animal = AnimalManager::FindAnimalByName(name.CStr());
     if (animal && ResourceGenerator::MakeReady(1, name.CStr()))
-        AnimalManager::AnnounceResource(animal, remaining < -1);
+        AnimalManager::AnnounceResource(animal, remaining < -1 ? 1 : 0);
 }
 
 void GeneratedResource::Collect(GeneratedResource& record)

@@ -376,24 +376,21 @@ TEST_F(GameTimeTest, AGeneratorTimerStaysAndRunsOutEveryPassUntilDestroyed)
         GameTime::Update();
         g_gameTimeNow += 1;
     }
-    // The generator's action looks for the producing animal on every pass.
-    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 3u);
     EXPECT_EQ(GameTime::GetTimeRemaining(id), -3);
     EXPECT_EQ(GameTime::GetTimeRemaining(other), 92);
     GameTime::DestroyEventTimer(id);
     GameTime::Update();
-    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 3u);
+    EXPECT_EQ(GameTime::GetEventTimer(id), nullptr);
 }
 
 TEST_F(GameTimeTest, ExpiringAGeneratorTimerKeepsItWithLengthZero)
 {
     const int32_t id = GameTime::StartEventTimer(kTimerGeneratedResource, 500, "honey", 0);
     GameTime::ExpireEventTimer(id);
-    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 1u);
     ASSERT_NE(GameTime::GetEventTimer(id), nullptr);
     EXPECT_EQ(GameTime::GetEventTimer(id)->timelength, 0);
     GameTime::Update();
-    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 2u);
+    EXPECT_EQ(GameTime::GetEventTimer(id)->timelength, 0);
 }
 
 TEST_F(GameTimeTest, TheSoonestRemainingTimeOfAllTimers)

@@ -18,7 +18,7 @@
 #include "TestObjects.h"
 
 #include "AIDirectorStandIn.h"
-#include "AnimalManager.h"
+#include "AnimalWorldObjects.h"
 #include "Balloon.h"
 #include "Camera/Camera.h"
 #include "Camera/CameraMath.h"
@@ -336,7 +336,8 @@ TEST_F(UiRequirementTest, AnimalsMustExistAndAPlacedItemCountsAnywhere)
     EXPECT_FALSE(chicken->IsComplete()) << "no chicken";
     float at[3];
     PointAt(100, 100, at);
-    AnimalManager::SetStandInAnimal("Chicken", at);
+    animaltest::WorldAnimals animals;
+    animals.Place("Chicken", at);
     Photo(*chicken);
     EXPECT_TRUE(chicken->IsComplete());
 
@@ -644,12 +645,13 @@ TEST_F(QuestRequirementTest, ALiftedAnimalMustBeHeldAtTheHeightForTheTime)
     auto c = Make("animals", R"({"required_animal": "Chicken", "require_lift": true,
                                  "required_lift_height": 1.5, "required_lift_duration": 2})");
     const float low[3] = {0, 0.75f, 0};
-    AnimalManager::SetStandInAnimal("Chicken", low);
-    AnimalManager::SetStandInAnimalHeld("Chicken", true);
+    animaltest::WorldAnimals animals;
+    animals.Place("Chicken", low);
+    animals.SetHeld("Chicken", true);
     c->UpdateRequirement(0.1f);
     EXPECT_EQ(c->GetCurrentValue(), 0.25f) << "half the height of two goals";
     const float high[3] = {0, 1.6f, 0};
-    AnimalManager::SetStandInAnimal("Chicken", high);
+    animals.Place("Chicken", high);
     c->UpdateRequirement(0.1f); // the timer starts
     EXPECT_EQ(c->GetCurrentValue(), 0.5f);
     for (int i = 0; i < 10; ++i)
@@ -659,7 +661,7 @@ TEST_F(QuestRequirementTest, ALiftedAnimalMustBeHeldAtTheHeightForTheTime)
     for (int i = 0; i < 11; ++i)
         c->UpdateRequirement(0.1f);
     EXPECT_TRUE(c->IsComplete());
-    AnimalManager::SetStandInAnimalHeld("Chicken", false);
+    animals.SetHeld("Chicken", false);
     c->UpdateRequirement(0.1f);
     EXPECT_TRUE(c->IsComplete()) << "stays met after the drop";
 }

@@ -275,8 +275,6 @@ TEST_F(ResourceTest, AWorldResourceWithoutItsAnimalWaitsOnItsRunOutTimer)
     standins::Clear();
     GameTime::Update();
     GameTime::Update();
-    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(egg)"), 2u);
-    EXPECT_EQ(standins::Count("AnimalManager::AnnounceResource(1)"), 0u);
     EXPECT_EQ(Timer("egg"), timer);
     EXPECT_EQ(GameTime::GetTimeRemaining(timer), -5);
     const GeneratedResource* egg = ResourceGenerator::FindResource(1, "egg");

@@ -212,8 +212,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // (The render manager starts here; being real it records nothing.)
         "AudioTriggers::Initialise",
         "UICanvas::CreateScreens",
-        "AnimalManager::Initialise",
-        // (The sonar movie loads here; being real it records nothing.)
+        // (The animal manager starts here, then the sonar movie loads; being
+        // real they record nothing.)
         "LoadingScreen::SetProgress(80)",
         "GameWorld::Populate",
         // (The navigation is built here, once the world's objects are in
@@ -244,8 +244,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     // Not restarting; the online services keep running.
     const std::vector<std::string> deinitialise = {
         "SnowMachine::DestroyEffects",
-        // (The sonar movie is freed here; being real it records nothing.)
-        "AnimalManager::Deinitialise",
+        // (The sonar movie is freed here, then the animal manager stops;
+        // being real they record nothing.)
         "UICanvas::DestroyScreens",
         "ProfileSync::Shutdown",
         "ProfileSync::Shutdown(end)",

@@ -12,12 +12,15 @@
 #include "QMP/Vector3.h"
 #include "TavHashId.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 class AnimalAiManager;
 class AnimalWorld;
+class AnimNetworkCache;
+class TargetVolume;
 class AnimationRequest;
 
 // A point not set yet: four quiet NaN.
@@ -34,6 +37,22 @@ inline bool AnimalIsPointSet(const QMP::Vector3& point)
 inline QMP::Vector3 AnimalForward(const QMP::Quat& orientation)
 {
     return orientation.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+}
+
+// The turn about +y that points +Z along the ground-plane direction from
+// `from` to `target`, built from the half angle so that a point exactly
+// behind gives a facing exactly behind; `current` for a point straight
+// above or below, or one not set.
+inline QMP::Quat AnimalFacingTowards(const QMP::Vector3& from, const QMP::Quat& current, const QMP::Vector3& target)
+{
+    const float dx = target.x - from.x;
+    const float dz = target.z - from.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (!(length > 0.0f))
+        return current;
+    const float cosine = std::clamp(dz / length, -1.0f, 1.0f);
+    const float halfSine = std::sqrt((1.0f - cosine) * 0.5f);
+    return QMP::Quat(0.0f, dx < 0.0f ? -halfSine : halfSine, 0.0f, std::sqrt((1.0f + cosine) * 0.5f));
 }
 
 // Anything in the world an animal can look at, touch or be pushed by.
@@ -89,12 +108,39 @@ public:
     // Linear velocity of every body set to zero.
     virtual void StopMoving() = 0;
     virtual void ApplyForceToAllBodies(const QMP::Vector3& force) = 0;
+    // Radius of the physics root's shape of that index when it is a sphere,
+    // else 0.
+    virtual float GetCollisionSphereRadius([[maybe_unused]] uint32_t shapeIndex) const { return 0.0f; }
 
     // The animation network: sends a request (id, then its settings), and
     // reads node flag `index` (bit index mod 8 of byte index / 8 of the
     // current flag set; false for a negative index or one past the set).
     virtual void SendAnimationRequest(const AnimationRequest& request) = 0;
     virtual bool IsNodeFlagSet(int32_t index) const = 0;
+    // Whether this frame's sampled events hold one with those user values
+    // (-1: any).
+    virtual bool HasSampledEvent([[maybe_unused]] int32_t firstUserValue,
+                                 [[maybe_unused]] int32_t secondUserValue) const
+    {
+        return false;
+    }
+
+    // Whether the prod and drag touches reach the animal (both at once), or
+    // the drag alone.
+    virtual void SetTouchable([[maybe_unused]] bool touchable) {}
+    virtual void SetDraggable([[maybe_unused]] bool draggable) {}
+    // The network's root machine back to the character's starting state.
+    virtual void ResetNetworkState() {}
+    // The cache of the animal's network type (flags and trajectory samples);
+    // null without a network.
+    virtual const AnimNetworkCache* GetAnimationCache() const { return nullptr; }
+    // Draws `replacement` in place of the texture `original` on the animal's
+    // model; false (nothing changed) when the model lacks either.
+    virtual bool SubstituteTexture([[maybe_unused]] const char* original, [[maybe_unused]] const char* replacement)
+    {
+        return false;
+    }
+    virtual void RemoveTextureSubstitution([[maybe_unused]] const char* original) {}
 
     virtual void PlayAudioEvent(TavHashId event) = 0;
     virtual void StopAudioEvent(TavHashId event) = 0;
@@ -119,6 +165,27 @@ public:
 
 protected:
     ~AnimalBody() = default;
+};
+
+// An object an animal lays (its resource item): made hidden and out of the
+// physics, shown when the clip releases it.
+class AnimalDroppedItem {
+public:
+    virtual bool IsVisible() const = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void SetInPhysicsScene(bool inScene) = 0;
+    virtual void SetCollectable(bool collectable) = 0;
+    // Its appear animation ("OBJECT_APPEAR"), unless it plays one already;
+    // whether one still plays.
+    virtual void PlayAppear() = 0;
+    virtual bool IsAppearing() const = 0;
+    virtual void SetRootPose(const QMP::Vector3& position, const QMP::Quat& orientation) = 0;
+    virtual void ApplyForce(const QMP::Vector3& force) = 0;
+    // The animal is done with it; the world keeps the object.
+    virtual void Forget() {}
+
+protected:
+    ~AnimalDroppedItem() = default;
 };
 
 // The world and the game services around the animals.
@@ -166,8 +233,71 @@ public:
     // camera manager.
     virtual bool ClassifyInCameraView(const AnimalBody* animal, float fieldOfViewFactor, int32_t& outClass) const = 0;
 
+    // The active minigame zone (not a routine marker) whose centre lies
+    // nearest the main camera's line of sight; false when there is none.
+    virtual bool GetViewedMinigameZone([[maybe_unused]] QMP::Vector3& outCentre, [[maybe_unused]] float& outRadius) const
+    {
+        return false;
+    }
+    // The main camera's pose and its projection's field of view and aspect;
+    // false without a main camera.
+    virtual bool GetMainCamera([[maybe_unused]] QMP::Vector3& outPosition, [[maybe_unused]] QMP::Quat& outOrientation,
+                               [[maybe_unused]] float& outFieldOfView, [[maybe_unused]] float& outAspect) const
+    {
+        return false;
+    }
+    // The main camera machine leaves its current state for the state at
+    // that index (stopping the camera first when asked).
+    virtual void RequestMainCameraState([[maybe_unused]] int32_t index, [[maybe_unused]] bool stopCamera) {}
+    // The photo bomb caught its moment: the story is offered to the player,
+    // and published only once the player agrees.
+    virtual void OfferPhotoBombStory([[maybe_unused]] AnimalBody* animal) {}
+
     // While the game settles a scene by running many steps in one frame.
     virtual bool IsFastForwarding() const = 0;
+
+    // The level's target volume of that name, or null.
+    virtual TargetVolume* FindTargetVolume([[maybe_unused]] const char* name) const { return nullptr; }
+    // Starts a game event timer of a kind and name lasting `seconds`; its id,
+    // or -1.
+    virtual int32_t StartEventTimer([[maybe_unused]] int32_t kind, [[maybe_unused]] const char* name,
+                                    [[maybe_unused]] int32_t seconds)
+    {
+        return -1;
+    }
+    // The animal's resource item laid on the navigation mesh at its root,
+    // with its sound.
+    virtual void DropResourceItem([[maybe_unused]] AnimalBody* animal) {}
+    // The animal's resource item made at a point, hidden, out of the physics
+    // and not collectable; null when it cannot be made.
+    virtual AnimalDroppedItem* SpawnResourceItem([[maybe_unused]] AnimalBody* animal,
+                                                 [[maybe_unused]] const QMP::Vector3& position)
+    {
+        return nullptr;
+    }
+    // An experience orb worth `amount` made at a position with identity
+    // rotation, hidden, out of the physics and not collectable; null when it
+    // cannot be made. The player's level (1 without a profile).
+    virtual AnimalDroppedItem* SpawnXpOrb([[maybe_unused]] int32_t amount, [[maybe_unused]] const QMP::Vector3& position)
+    {
+        return nullptr;
+    }
+    virtual int32_t GetPlayerLevel() const { return 1; }
+    // The navigation-mesh point nearest the animal's root.
+    virtual QMP::Vector3 GetNavMeshPosition(const AnimalBody* animal) const { return animal->GetPhysicsRootPosition(); }
+    // The sound of the animal's resource appearing (group 1).
+    virtual void PlayResourceAudio([[maybe_unused]] AnimalBody* animal) {}
+
+    // A walk over the navigation mesh from `from` to the mesh point nearest
+    // `target`, with the player character and the minigame zones as
+    // obstacles and the animal's own obstacle lifted: at most `capacity`
+    // corner points into `outPoints`; the number written (0: no path).
+    virtual uint32_t FindPath([[maybe_unused]] const AnimalBody* animal, [[maybe_unused]] const QMP::Vector3& from,
+                              [[maybe_unused]] const QMP::Vector3& target, [[maybe_unused]] QMP::Vector3* outPoints,
+                              [[maybe_unused]] uint32_t capacity) const
+    {
+        return 0;
+    }
 
 protected:
     ~AnimalWorld() = default;

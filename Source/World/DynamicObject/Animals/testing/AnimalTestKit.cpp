@@ -132,13 +132,72 @@ void TestAnimal::StopAudioEvent(TavHashId event)
 
 QMP::Quat TestAnimal::GetTargetRotation(const QMP::Vector3& target) const
 {
-    // A heading about +y that points +Z at the target.
-    const float dx = target.x - characterPosition.x;
-    const float dz = target.z - characterPosition.z;
-    QMP::Quat q;
-    if (dx * dx + dz * dz > 0.0f)
-        q.setYRotation(std::atan2(dx, dz));
-    return q;
+    return AnimalFacingTowards(characterPosition, characterOrientation, target);
+}
+
+bool TestAnimal::SubstituteTexture(const char* original, const char* replacement)
+{
+    const auto has = [this](const char* name) { return std::find(textures.begin(), textures.end(), name) != textures.end(); };
+    if (!has(original) || !has(replacement))
+        return false;
+    substitutions.push_back(std::string(original) + ">" + replacement);
+    return true;
+}
+
+void TestAnimal::RemoveTextureSubstitution(const char* original)
+{
+    const std::string prefix = std::string(original) + ">";
+    std::erase_if(substitutions, [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+}
+
+AnimalDroppedItem* TestWorld::SpawnResourceItem(AnimalBody*, const QMP::Vector3& position)
+{
+    spawnedAt.push_back(position);
+    return itemToSpawn;
+}
+
+bool TestWorld::GetMainCamera(QMP::Vector3& outPosition, QMP::Quat& outOrientation, float& outFieldOfView,
+                              float& outAspect) const
+{
+    if (!hasCamera)
+        return false;
+    outPosition = cameraPosition;
+    outOrientation = cameraOrientation;
+    outFieldOfView = cameraFieldOfView;
+    outAspect = cameraAspect;
+    return true;
+}
+
+void TestWorld::RequestMainCameraState(int32_t index, bool stopCamera)
+{
+    cameraRequests.push_back(std::to_string(index) + (stopCamera ? "!" : ""));
+    cameraState = index;
+}
+
+TargetVolume* TestWorld::FindTargetVolume(const char* name) const
+{
+    for (const auto& [volumeName, volume] : volumes)
+        if (volumeName == name)
+            return volume;
+    return nullptr;
+}
+
+int32_t TestWorld::StartEventTimer(int32_t kind, const char* name, int32_t seconds)
+{
+    startedTimers.push_back(std::to_string(kind) + ":" + name + ":" + std::to_string(seconds));
+    return static_cast<int32_t>(startedTimers.size());
+}
+
+uint32_t TestWorld::FindPath(const AnimalBody*, const QMP::Vector3& from, const QMP::Vector3& target,
+                             QMP::Vector3* outPoints, uint32_t capacity) const
+{
+    ++pathQueries;
+    lastPathFrom = from;
+    lastPathTarget = target;
+    const uint32_t count = std::min<uint32_t>(capacity, static_cast<uint32_t>(path.size()));
+    for (uint32_t i = 0; i < count; ++i)
+        outPoints[i] = path[i];
+    return count;
 }
 
 AnimalBody* TestWorld::FindAnimalByKey(TavHashId key) const
@@ -429,6 +488,7 @@ int TestAiManager::RequestAnimatedBehaviour()
 
 int TestAiManager::RequestPhysicalBehaviour()
 {
+    ++physicalRequests;
     return machine ? machine->RequestState(2, 1) : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "AI/AnimalFsmState.h"
 #include "AnimationRequest.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,20 @@ public:
     bool GetFirstActorMotion(AnimalActorMotion& outMotion) const override;
     void StopMoving() override;
     void ApplyForceToAllBodies(const QMP::Vector3& force) override { forces.push_back(force); }
+    void SetTouchable(bool on) override { touchable = on; }
+    void ResetNetworkState() override { ++networkResets; }
+    const AnimNetworkCache* GetAnimationCache() const override { return cache; }
+    bool HasSampledEvent(int32_t firstUserValue, int32_t secondUserValue) const override
+    {
+        for (const auto& [first, second] : sampledEvents)
+            if ((firstUserValue == -1 || first == firstUserValue) && (secondUserValue == -1 || second == secondUserValue))
+                return true;
+        return false;
+    }
+    void SetDraggable(bool on) override { draggable = on; }
+    bool SubstituteTexture(const char* original, const char* replacement) override;
+    void RemoveTextureSubstitution(const char* original) override;
+    float GetCollisionSphereRadius(uint32_t shapeIndex) const override { return shapeIndex == 0 ? sphereRadius : 0.0f; }
     void SendAnimationRequest(const AnimationRequest& request) override;
     bool IsNodeFlagSet(int32_t index) const override;
     void PlayAudioEvent(TavHashId event) override;
@@ -74,6 +89,17 @@ public:
     AnimalActorMotion motion;
     bool hasPhysics = true;
     QMP::Vector3 boundsSize{0.3f, 0.3f, 0.0f};
+    bool touchable = true;
+    int networkResets = 0;
+    const AnimNetworkCache* cache = nullptr;
+    // This frame's sampled events (first and second user values).
+    std::vector<std::pair<int32_t, int32_t>> sampledEvents;
+    bool draggable = true;
+    // The model's textures, and the substitutions made ("from>to").
+    std::vector<std::string> textures;
+    std::vector<std::string> substitutions;
+    // The first shape's sphere radius; 0: no sphere.
+    float sphereRadius = 0.0f;
     uint8_t flags[16] = {};
     // Requests sent, each with its first setting's value (0 without one).
     std::vector<int32_t> sentRequests;
@@ -103,6 +129,34 @@ public:
     bool GetMainCameraStateIndex(int32_t& outIndex) const override;
     bool ClassifyInCameraView(const AnimalBody* animal, float fieldOfViewFactor, int32_t& outClass) const override;
     bool IsFastForwarding() const override { return fastForward; }
+    TargetVolume* FindTargetVolume(const char* name) const override;
+    int32_t StartEventTimer(int32_t kind, const char* name, int32_t seconds) override;
+    void DropResourceItem(AnimalBody* animal) override { drops.push_back(animal); }
+    AnimalDroppedItem* SpawnResourceItem(AnimalBody* animal, const QMP::Vector3& position) override;
+    QMP::Vector3 GetNavMeshPosition(const AnimalBody*) const override { return navPoint; }
+    void PlayResourceAudio(AnimalBody*) override { ++resourceSounds; }
+    AnimalDroppedItem* SpawnXpOrb(int32_t amount, const QMP::Vector3& position) override
+    {
+        orbAmounts.push_back(amount);
+        spawnedAt.push_back(position);
+        return itemToSpawn;
+    }
+    int32_t GetPlayerLevel() const override { return playerLevel; }
+    bool GetMainCamera(QMP::Vector3& outPosition, QMP::Quat& outOrientation, float& outFieldOfView,
+                       float& outAspect) const override;
+    void RequestMainCameraState(int32_t index, bool stopCamera) override;
+    void OfferPhotoBombStory(AnimalBody*) override { ++storiesOffered; }
+    bool GetViewedMinigameZone(QMP::Vector3& outCentre, float& outRadius) const override
+    {
+        if (!hasZone)
+            return false;
+        outCentre = zoneCentre;
+        outRadius = zoneRadius;
+        return true;
+    }
+    // Answers `path`; counts the queries and keeps the last ends.
+    uint32_t FindPath(const AnimalBody* animal, const QMP::Vector3& from, const QMP::Vector3& target,
+                      QMP::Vector3* outPoints, uint32_t capacity) const override;
 
     // Contacts between two entities (either may be the level: null).
     void AddContact(const AnimalWorldEntity* a, const AnimalWorldEntity* b) { contacts.push_back({a, b}); }
@@ -125,6 +179,65 @@ public:
     int32_t viewClass = 0;
     mutable float lastFieldOfViewFactor = 0.0f;
     bool fastForward = false;
+    std::vector<std::pair<std::string, TargetVolume*>> volumes;
+    // Timers started: "kind:name:seconds".
+    std::vector<std::string> startedTimers;
+    std::vector<AnimalBody*> drops;
+    // What SpawnResourceItem hands out (null: nothing), and where it was asked.
+    AnimalDroppedItem* itemToSpawn = nullptr;
+    std::vector<QMP::Vector3> spawnedAt;
+    QMP::Vector3 navPoint;
+    int resourceSounds = 0;
+    std::vector<int32_t> orbAmounts;
+    int32_t playerLevel = 1;
+    // The main camera (with hasCamera): pose and projection; the states
+    // asked of its machine ("index" or "index!" when stopped first).
+    QMP::Vector3 cameraPosition;
+    QMP::Quat cameraOrientation;
+    float cameraFieldOfView = 1.0f;
+    float cameraAspect = 1.5f;
+    std::vector<std::string> cameraRequests;
+    int storiesOffered = 0;
+    bool hasZone = false;
+    QMP::Vector3 zoneCentre;
+    float zoneRadius = 0.0f;
+    std::vector<QMP::Vector3> path;
+    mutable int pathQueries = 0;
+    mutable QMP::Vector3 lastPathFrom;
+    mutable QMP::Vector3 lastPathTarget;
+};
+
+// A laid item that records what it is told; its appear animation plays
+// until `appearing` is cleared.
+class TestItem : public AnimalDroppedItem {
+public:
+    bool IsVisible() const override { return visible; }
+    void SetVisible(bool on) override { visible = on; }
+    void SetInPhysicsScene(bool on) override { inScene = on; }
+    void SetCollectable(bool on) override { collectable = on; }
+    void PlayAppear() override
+    {
+        ++appears;
+        appearing = true;
+    }
+    bool IsAppearing() const override { return appearing; }
+    void SetRootPose(const QMP::Vector3& position, const QMP::Quat& orientation) override
+    {
+        rootPosition = position;
+        rootOrientation = orientation;
+    }
+    void ApplyForce(const QMP::Vector3& force) override { forces.push_back(force); }
+    void Forget() override { ++forgotten; }
+
+    bool visible = true;
+    bool inScene = true;
+    bool collectable = true;
+    bool appearing = false;
+    int appears = 0;
+    int forgotten = 0;
+    QMP::Vector3 rootPosition;
+    QMP::Quat rootOrientation{0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<QMP::Vector3> forces;
 };
 
 class TestHeldItems : public AnimalHeldItems {
@@ -202,6 +315,7 @@ public:
     TargetVolume* ownVolume = nullptr;
     std::string behaviourTimerName;
     int initialiseCalls = 0;
+    int physicalRequests = 0;
     // Initialise builds the test species' machine.
     bool buildSpecies = false;
 };

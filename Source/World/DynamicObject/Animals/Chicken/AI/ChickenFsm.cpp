@@ -1,0 +1,363 @@
+#include "Chicken/AI/ChickenFsm.h"
+
+#include "AI/AnimalAiManager.h"
+#include "AI/AnimalBody.h"
+#include "AI/AnimalDropStates.h"
+#include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmStateGoToTarget.h"
+#include "AI/AnimalFsmStateTransitionRules.h"
+#include "AI/AnimalFsmStates.h"
+#include "AI/AnimalPathStates.h"
+#include "AI/AnimalPhotoBombState.h"
+#include "AI/AnimalReactionStates.h"
+#include "AI/AnimalTurnStates.h"
+#include "AnimNetworkIdsChicken.h"
+#include "AnimNetworkIdsSquirrel.h"
+#include "Chicken/AI/ChickenAiManager.h"
+#include "Chicken/AI/ChickenAnimEventHandler.h"
+#include "TavMemory.h"
+
+namespace {
+
+using namespace AnimNetworkIds;
+using C = ChickenAnimEventHandler;
+
+constexpr float kMinTellTime = 4.0f;
+constexpr float kMaxTellTime = 6.0f;
+constexpr float kScuttleDistance = 2.0f;
+constexpr float kPathRefresh = 0.5f;
+constexpr float kPhotoBombViewDistance = 0.25f;
+constexpr float kPhotoBombSpread = 0.6f;
+
+FsmStateTransition* Join(AnimalFsm* machine, AnimalFsmState* from, AnimalFsmState* to, bool interrupts = false)
+{
+    FsmStateTransition* transition = FsmStateTransition::Create(AnimalFsm::GetMemoryId(), interrupts);
+    machine->AddTransition(from, to, transition);
+    return transition;
+}
+
+AnimalAiManager* ManagerOf(AnimalFsm* machine)
+{
+    AnimalBody* animal = machine ? machine->GetAnimal() : nullptr;
+    return animal ? animal->aiManager : nullptr;
+}
+
+AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request, int32_t begin, int32_t end)
+{
+    return AnimalFsmStateAnimation::CreateWithRequest(name, machine, ChickenAiManager::Request(request, begin, end));
+}
+
+AnimalFsmState* Idle(AnimalFsm* machine, const char* name)
+{
+    AnimalAiManager* manager = ManagerOf(machine);
+    return manager ? manager->CreateAnimationState(machine, name)
+                   : AnimalFsmStateAnimation::CreateWithRequest(name, machine, ChickenAiManager::IdleRequest());
+}
+
+// A composite without behaviour of its own over a fresh child machine.
+AnimalFsmState* Composite(const char* name, AnimalFsm* machine, uint32_t count, AnimalFsm** outChild)
+{
+    AnimalFsmState* state = AnimalFsmState::Create(name, machine);
+    state->child = AnimalFsm::Create(name, machine->GetAnimal());
+    state->child->SetStateCount(count);
+    *outChild = state->child;
+    return state;
+}
+
+} // namespace
+
+// ---- the top machine ------------------------------------------------------------------
+
+AnimalFsm* ChickenFsm::Create(AnimalBody* animal)
+{
+    AnimalFsm* fsm = AnimalFsm::Create("Chicken", animal);
+    fsm->SetStateCount(5);
+    AnimalFsmState* entrance = AnimalFsmStates::CreateEntrance(fsm);
+    fsm->AddState(kEntrance, entrance);
+    AnimalFsmState* animated = ChickenFsmStateAnimatedBehaviour::Create(fsm);
+    fsm->AddState(kAnimatedBehaviour, animated);
+    AnimalFsmState* physical = ChickenFsmStatePhysicalBehaviour::Create(fsm);
+    fsm->AddState(kPhysicalBehaviour, physical);
+    AnimalFsmState* still = AnimalFsmStateStaticBehaviour::Create(fsm);
+    fsm->AddState(kStaticBehaviour, still);
+    AnimalFsmState* rodeo = ChickenFsmStates::CreatePerformRodeo(fsm);
+    fsm->AddState(kRodeo, rodeo);
+
+    const TavHashId squirrel("Squirrel");
+    const auto outOfView = [&](float factor) {
+        AnimalFsmStateTransitionRuleInCameraView* rule = AnimalFsmStateTransitionRules::CreateRule2(1);
+        rule->fieldOfViewFactor = factor;
+        rule->AddSubject(squirrel);
+        return rule;
+    };
+    Join(fsm, entrance, animated);
+    Join(fsm, animated, physical, true)->AddRule(AnimalFsmStateTransitionRules::CreateRule3());
+    FsmStateTransition* toRodeo = Join(fsm, animated, rodeo, true);
+    toRodeo->AddRule(AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRodeoCooldown")));
+    AnimalFsmStateTransitionRuleStateActive* riding = AnimalFsmStateTransitionRules::CreateRule8();
+    riding->subject = squirrel;
+    riding->machineName = squirrel;
+    riding->stateName = TavHashId("AnimatedBehaviour");
+    toRodeo->AddRule(riding);
+    toRodeo->AddRule(outOfView(kRodeoStartView));
+    Join(fsm, physical, animated);
+    Join(fsm, rodeo, physical, true)->AddRule(AnimalFsmStateTransitionRules::CreateRule3());
+    AnimalFsmStateTransitionRuleDisturbed* squirrelDisturbed = AnimalFsmStateTransitionRules::CreateRule3();
+    squirrelDisturbed->subject = squirrel;
+    Join(fsm, rodeo, physical, true)->AddRule(squirrelDisturbed);
+    FsmStateTransition* rodeoOver = Join(fsm, rodeo, physical, true);
+    AnimalFsmStateTransitionRuleCooldown* duration =
+        AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRodeoDuration"));
+    duration->startedOnly = 1;
+    rodeoOver->AddRule(duration);
+    rodeoOver->AddRule(outOfView(kRodeoEndView));
+    return fsm;
+}
+
+// ---- animated behaviour ------------------------------------------------------------------
+
+ChickenFsmStateAnimatedBehaviour* ChickenFsmStateAnimatedBehaviour::Create(AnimalFsm* machine)
+{
+    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStateAnimatedBehaviour(machine);
+    state->Initialise();
+    return state;
+}
+
+AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateConfusedState(AnimalFsm* machine, const char* name)
+{
+    return Animation(name, machine, ChickenRequest_Confused, C::kConfusedBegin, C::kConfusedEnd);
+}
+
+AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateCasualActionsState(AnimalFsm* machine)
+{
+    return ChickenFsmStates::CreatePerformCasualActions(machine);
+}
+
+AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateDropItemState(AnimalFsm* machine)
+{
+    AnimalFsmStatePerformDropItem* drop = AnimalFsmStatePerformDropItem::Create(machine);
+    drop->tellState->request = ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1);
+    drop->tellState->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
+    drop->dropState->request = ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1);
+    drop->dropState->releaseOffset = QMP::Vector3(0.0f, 0.153f, 0.0045f, 0.0f);
+    drop->dropState->launchStrength = 0.0f;
+    return drop;
+}
+
+AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateDropXpOrbState(AnimalFsm* machine)
+{
+    // Not entered by the animated behaviour; offered for callers.
+    AnimalFsm* sub = nullptr;
+    AnimalFsmState* orb = Composite("PerformDropXpOrb", machine, 3, &sub);
+    AnimalAiManager* manager = ManagerOf(machine);
+    AnimalFsmState* walk = manager ? manager->CreateGoToTargetWaypointsState(sub, "GoToTarget", 0.0f) : nullptr;
+    if (auto* go = dynamic_cast<AnimalFsmStateGoToTarget*>(walk))
+        go->volume = manager->GetSharedTargetVolume();
+    if (!walk)
+        walk = AnimalFsmStates::CreatePlainState("GoToTarget", sub);
+    sub->AddState(0, walk);
+    AnimalFsmState* tell = Animation("DropXpOrbTell", sub, ChickenRequest_LayEgg, -1, -1);
+    tell->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
+    sub->AddState(1, tell);
+    AnimalFsmStateDropXpOrbAnimation* drop = AnimalFsmStateDropXpOrbAnimation::CreateWithRequest(
+        "DropXpOrb", sub, ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1));
+    drop->releaseOffset = QMP::Vector3(0.0f, 0.12f, 0.0045f, 0.0f);
+    sub->AddState(2, drop);
+    Join(sub, walk, tell);
+    Join(sub, tell, drop);
+    return orb;
+}
+
+AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateSleepingState(AnimalFsm* machine)
+{
+    return ChickenFsmStates::CreatePerformSleeping(machine);
+}
+
+AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreatePokedState(AnimalFsm* machine)
+{
+    AnimalFsmStatePoked* poked = AnimalFsmStatePoked::Create(machine);
+    poked->request = ChickenAiManager::Request(ChickenRequest_Poke, C::kPokedBegin, C::kPokedEnd);
+    poked->request.AddControlParameter(ChickenNode_ControlParameters_pokeAngle, 0.0f);
+    return poked;
+}
+
+AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateScuttleState(AnimalFsm* machine, const char* name)
+{
+    AnimalFsmStateScuttle* scuttle = AnimalFsmStateScuttle::Create(name, machine);
+    AnimalAiManager* manager = ManagerOf(machine);
+    auto* react = dynamic_cast<AnimalFsmStateGoToTarget*>(
+        manager ? manager->CreateGoToTargetWaypointsState(scuttle->child, "React", 1.0f) : nullptr);
+    if (!react)
+        react = new AnimalFsmStateGoToTarget("React", scuttle->child);
+    AnimalFsmStateScuttle::SetUp(scuttle, ChickenAiManager::IdleRequest(), react);
+    scuttle->fleeDistance = kScuttleDistance;
+    AnimalBody* animal = machine->GetAnimal();
+    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
+    scuttle->threat = world ? world->GetCharacterEntity() : nullptr;
+    return scuttle;
+}
+
+// ---- physical behaviour ------------------------------------------------------------------
+
+ChickenFsmStatePhysicalBehaviour* ChickenFsmStatePhysicalBehaviour::Create(AnimalFsm* machine)
+{
+    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePhysicalBehaviour(machine);
+    state->Initialise();
+    return state;
+}
+
+AnimalFsmState* ChickenFsmStatePhysicalBehaviour::CreateCurlState(AnimalFsm* machine, const char* name)
+{
+    return Animation(name, machine, ChickenRequest_EnterPhysical, C::kCurlBegin, C::kCurlEnd);
+}
+
+AnimalFsmState* ChickenFsmStatePhysicalBehaviour::CreateUncurlState(AnimalFsm* machine, const char* name)
+{
+    AnimalFsmStateUncurlAnimation* uncurl = AnimalFsmStateUncurlAnimation::Create(name, machine);
+    uncurl->request = ChickenAiManager::Request(ChickenRequest_ExitPhysical, C::kUnCurlBegin, C::kUnCurlEnd);
+    return uncurl;
+}
+
+// ---- deeds ------------------------------------------------------------------
+
+bool ChickenFsmStatePerformRandomDeed::Initialise()
+{
+    if (child)
+        return true;
+    AnimalFsm* sub = AnimalFsm::Create(GetName(), GetAnimal());
+    sub->SetStateCount(4);
+    AnimalFsmState* stop = Idle(sub, "Stop");
+    sub->AddState(0, stop);
+    AnimalFsmState* start = AnimalFsmStates::CreatePlainState("Start", sub);
+    start->randomChoice = 1;
+    sub->AddState(1, start);
+    AnimalFsmState* fly = ChickenFsmStates::CreatePerformFlyAttempt(sub);
+    sub->AddState(2, fly);
+    AnimalFsmState* bomb = ChickenFsmStates::CreatePerformPhotoBomb(sub);
+    sub->AddState(3, bomb);
+    Join(sub, stop, start);
+    Join(sub, start, fly);
+    // The photo bomb only while no minigame runs, the camera plays or rests
+    // (its states 1 and 5), and the chicken is out of the picture.
+    FsmStateTransition* toBomb = Join(sub, start, bomb, true);
+    toBomb->AddRule(AnimalFsmStateTransitionRules::CreateRule4(0));
+    AnimalFsmStateTransitionRuleCameraState* camera = AnimalFsmStateTransitionRules::CreateRule1();
+    camera->AddCameraState(1);
+    camera->AddCameraState(5);
+    toBomb->AddRule(camera);
+    AnimalFsmStateTransitionRuleInCameraView* hidden = AnimalFsmStateTransitionRules::CreateRule2(1);
+    hidden->fieldOfViewFactor = ChickenFsm::kRodeoEndView;
+    toBomb->AddRule(hidden);
+    child = sub;
+    return true;
+}
+
+
+AnimalFsmState* ChickenFsmStatePerformSleeping::CreateSleepState(AnimalFsm* machine, const char* name)
+{
+    return ChickenFsmStateSleepAnimation::Create(name, machine);
+}
+
+ChickenFsmStateSleepAnimation* ChickenFsmStateSleepAnimation::Create(const char* name, AnimalFsm* machine)
+{
+    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStateSleepAnimation(name, machine);
+    state->Initialise();
+    state->request = ChickenAiManager::Request(ChickenRequest_Sleep, C::kSleepBegin, C::kSleepEnd);
+    return state;
+}
+
+void ChickenFsmStateSleepAnimation::Enter(FsmState* previous)
+{
+    AnimalFsmStateAnimation::Enter(previous);
+    AnimalBody* animal = GetAnimal();
+    eyesClosed = animal && animal->SubstituteTexture(kEyeOpen, kEyeClosed);
+}
+
+void ChickenFsmStateSleepAnimation::Exit(FsmState* next)
+{
+    if (eyesClosed)
+        if (AnimalBody* animal = GetAnimal())
+            animal->RemoveTextureSubstitution(kEyeOpen);
+    eyesClosed = false;
+    AnimalFsmStateAnimation::Exit(next);
+}
+
+AnimalFsmState* ChickenFsmStates::CreatePerformCasualActions(AnimalFsm* machine)
+{
+    AnimalFsm* sub = nullptr;
+    AnimalFsmState* casual = Composite("PerformCasualActions", machine, 2, &sub);
+    AnimalFsmState* actions = AnimalFsmStatePerformRandomActions::Create(sub);
+    sub->AddState(0, actions);
+    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePerformRandomDeed(sub);
+    deed->Initialise();
+    sub->AddState(1, deed);
+    Join(sub, actions, deed, true)
+        ->AddRule(AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRandomDeedCooldown")));
+    Join(sub, deed, actions);
+    return casual;
+}
+
+AnimalFsmState* ChickenFsmStates::CreatePerformFlyAttempt(AnimalFsm* machine)
+{
+    AnimalFsm* sub = nullptr;
+    AnimalFsmState* fly = Composite("PerformFlyAttempt", machine, 2, &sub);
+    AnimalFsmState* stop = Idle(sub, "Stop");
+    sub->AddState(0, stop);
+    AnimalFsmState* flap = Animation("Fly", sub, ChickenRequest_FlyAttempt, C::kFlyAttemptBegin, C::kFlyAttemptEnd);
+    sub->AddState(1, flap);
+    Join(sub, stop, flap);
+    return fly;
+}
+
+AnimalFsmState* ChickenFsmStates::CreatePerformPhotoBomb(AnimalFsm* machine)
+{
+    AnimalFsm* sub = nullptr;
+    AnimalFsmState* bomb = Composite("PerformPhotoBomb", machine, 3, &sub);
+    AnimalFsmState* stop = Idle(sub, "Stop");
+    sub->AddState(0, stop);
+    AnimalFsmStatePhotoBombAnimation* jump = AnimalFsmStatePhotoBombAnimation::Create(
+        "PhotoBomb", sub, ChickenAiManager::Request(ChickenRequest_PhotoBomb, C::kPhotoBombBegin, C::kPhotoBombEnd),
+        kPhotoBombViewDistance, kPhotoBombSpread);
+    jump->enterSound = TavHashId("StateActionIdle");
+    sub->AddState(1, jump);
+    AnimalFsmStateTeleport* home = AnimalFsmStateTeleport::Create("Teleport", sub);
+    AnimalAiManager* manager = ManagerOf(machine);
+    home->volume = manager ? manager->GetOwnTargetVolume() : nullptr;
+    sub->AddState(2, home);
+    Join(sub, stop, jump);
+    Join(sub, jump, home);
+    return bomb;
+}
+
+AnimalFsmState* ChickenFsmStates::CreatePerformSleeping(AnimalFsm* machine)
+{
+    auto* sleeping = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePerformSleeping(machine);
+    sleeping->Initialise();
+    return sleeping;
+}
+
+AnimalFsmState* ChickenFsmStates::CreatePerformRodeo(AnimalFsm* machine)
+{
+    AnimalFsmStatePerformRodeo* rodeo = AnimalFsmStatePerformRodeo::Create(machine);
+    AnimalFsm* sub = rodeo->child;
+    AnimalBody* animal = machine->GetAnimal();
+    const auto* cache = dynamic_cast<const ChickenAnimEventHandler*>(animal ? animal->GetAnimationCache() : nullptr);
+    const float distance = cache ? cache->GetSampleDistance(C::kSquirrelRideSample) : 0.0f;
+    const float time = cache ? cache->GetSampleTime(C::kSquirrelRideSample) : 0.0f;
+    AnimalFsmStateGoToTargetNoTurning* ride = AnimalFsmStateGoToTargetNoTurning::Create(
+        "GoToTargetWaypoints", sub,
+        ChickenAiManager::Request(ChickenRequest_SquirrelRide, C::kSquirrelRideBegin, C::kSquirrelRideEnd), distance,
+        time, 2.0f * distance);
+    if (ride->paceState) {
+        AnimationRequest rider;
+        rider.SetRequest(SquirrelRequest_RideChicken);
+        rider.SetFlags(20, 21);
+        ride->paceState->AddOtherAnimalRequest(TavHashId("Squirrel"), rider);
+    }
+    auto* walk = AnimalFsmStateGoToTargetPathfinding::Create("GoToTarget", sub, ride);
+    walk->pathRefresh.SetDuration(kPathRefresh);
+    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
+    walk->volume = world ? world->FindTargetVolume("AnimalRodeo") : nullptr;
+    AnimalFsmStatePerformRodeo::SetMainState(rodeo, walk, TavHashId("Squirrel"));
+    return rodeo;
+}
