@@ -429,6 +429,9 @@ TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
     // A click, then a drag held at its end: the finger's marker is drawn
     // where the pointer is.
     ASSERT_EQ(XDo("mousemove --window " + w + " 120 80 click 1"), 0);
+    // A tap is told once the time for a second one has passed: the drag
+    // waits for it, or its pan may be told first.
+    EXPECT_TRUE(WaitFor([&] { return CountOf(Out(), "Gesture: tap") > 0; }, 5)) << Out();
     ASSERT_EQ(XDo("mousemove --window " + w + " 200 160 mousedown 1 mousemove --window " + w +
                   " 260 180 mousemove --window " + w + " 320 200 mousemove --window " + w + " 360 220"),
               0);
