@@ -77,6 +77,10 @@ endfunction()
 # inside the library's folder may (its testing target, its fuzz targets):
 # anything else is refused at configure time.
 function(tav_library_internals target library)
+  # A build without tests or fuzzing does not make the fuzz targets.
+  if(NOT TARGET ${target})
+    return()
+  endif()
   get_target_property(libdir ${library} TAV_LIBRARY_DIR)
   if(NOT libdir)
     message(FATAL_ERROR "tav_library_internals: ${library} is not a tav_library")

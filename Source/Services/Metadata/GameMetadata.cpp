@@ -96,7 +96,7 @@ const TavDictionaryEntry* ReadDefault(int32_t section)
         s.fallback.reset();
         if (!s.missingLogged) {
             s.missingLogged = true;
-            char line[160];
+            char line[256];
             std::snprintf(line, sizeof line, "GameMetadata: %s is missing or not a JSON object; the section is empty",
                           path);
             Log(line);
