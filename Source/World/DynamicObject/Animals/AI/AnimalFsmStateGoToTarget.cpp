@@ -107,6 +107,33 @@ void AnimalFsmStateFollowPath::ResetPath()
     path.Clear();
 }
 
+void AnimalFsmStateFollowPath::ApplyWalkSettings(AnimalFsmStatePaceToTargetAnimation* pace,
+                                                 AnimalFsmStateTransitionRuleReachedTarget* reach,
+                                                 AnimalFsmStateTransitionRuleTargetAngle* angle) const
+{
+    if (pace) {
+        pace->paceDistance = paceDistance;
+        pace->paceDuration = paceDuration;
+    }
+    if (reach)
+        reach->radius = reachRadius;
+    if (angle)
+        angle->angle = turnAngleLimit;
+}
+
+bool AnimalFsmStateFollowPath::SettleAtTargetWhenFastForwarding()
+{
+    AnimalBody* animal = GetAnimal();
+    AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
+    if (!world || !world->IsFastForwarding() || !AnimalIsPointSet(target))
+        return false;
+    // Settling a scene: the walk completes without simulating it.
+    const QMP::Vector3 position = animal->GetCharacterPosition();
+    AnimalBody::SetCharacterPose(animal, QMP::Vector3(target.x, position.y, target.z, 1.0f),
+                                 animal->GetCharacterOrientation());
+    return true;
+}
+
 void AnimalFsmStateFollowPath::AdvancePathPoint()
 {
     const uint32_t n = path.GetCount();
@@ -349,14 +376,7 @@ void AnimalFsmStateBearingGoToTargetAndStop::Deinitialise()
 void AnimalFsmStateBearingGoToTargetAndStop::Enter(FsmState* previous)
 {
     AnimalFsmStateFollowPath::Enter(previous);
-    if (paceState) {
-        paceState->paceDistance = paceDistance;
-        paceState->paceDuration = paceDuration;
-    }
-    if (reachRule)
-        reachRule->radius = reachRadius;
-    if (angleRule)
-        angleRule->angle = turnAngleLimit;
+    ApplyWalkSettings(paceState, reachRule, angleRule);
 }
 
 int AnimalFsmStateBearingGoToTargetAndStop::Update(float dt)
@@ -370,14 +390,7 @@ int AnimalFsmStateBearingGoToTargetAndStop::Update(float dt)
             reachRule->target = target;
         if (angleRule)
             angleRule->target = point;
-        AnimalBody* animal = GetAnimal();
-        AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
-        if (world && world->IsFastForwarding() && AnimalIsPointSet(target)) {
-            // Settling a scene: the walk completes without simulating it.
-            const QMP::Vector3 position = animal->GetCharacterPosition();
-            AnimalBody::SetCharacterPose(animal, QMP::Vector3(target.x, position.y, target.z, 1.0f),
-                                     animal->GetCharacterOrientation());
-        }
+        SettleAtTargetWhenFastForwarding();
     }
     return AnimalFsmStateFollowPath::Update(dt);
 }

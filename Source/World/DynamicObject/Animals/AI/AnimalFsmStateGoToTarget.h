@@ -13,6 +13,7 @@
 #include "TavArray.h"
 
 class AnimalFsmStateTransitionRuleAnimationStateFlags;
+class AnimalFsmStatePaceToTargetAnimation;
 class AnimalFsmStateTransitionRuleReachedTarget;
 class AnimalFsmStateTransitionRuleTargetAngle;
 class TargetVolume;
@@ -59,6 +60,15 @@ public:
     float paceDistance = 0.0f;
     float paceDuration = 0.0f;
     float reachRadius = 0.0f;
+
+protected:
+    // The walking composites' entry: their pace clip, reach rule and turn
+    // rule take this state's settings (each may be null).
+    void ApplyWalkSettings(AnimalFsmStatePaceToTargetAnimation* pace, AnimalFsmStateTransitionRuleReachedTarget* reach,
+                           AnimalFsmStateTransitionRuleTargetAngle* angle) const;
+    // While the world fast-forwards to settle a scene, the walk ends at its
+    // target at once: true when the animal was put there.
+    bool SettleAtTargetWhenFastForwarding();
 };
 
 // The pace clip, turning the animal towards its target while it plays: a

@@ -222,14 +222,7 @@ void AnimalFsmStateTurnGoToTargetAndStop::Deinitialise()
 void AnimalFsmStateTurnGoToTargetAndStop::Enter(FsmState* previous)
 {
     AnimalFsmStateFollowPath::Enter(previous);
-    if (paceState) {
-        paceState->paceDistance = paceDistance;
-        paceState->paceDuration = paceDuration;
-    }
-    if (reachRule)
-        reachRule->radius = reachRadius;
-    if (angleRule)
-        angleRule->angle = turnAngleLimit;
+    ApplyWalkSettings(paceState, reachRule, angleRule);
 }
 
 int AnimalFsmStateTurnGoToTargetAndStop::Update(float dt)
@@ -246,15 +239,8 @@ int AnimalFsmStateTurnGoToTargetAndStop::Update(float dt)
         if (reachRule)
             reachRule->target = target;
     }
-    AnimalBody* animal = GetAnimal();
-    AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
-    if (world && world->IsFastForwarding() && AnimalIsPointSet(target)) {
-        // Settling a scene: the walk completes without simulating it.
-        const QMP::Vector3 position = animal->GetCharacterPosition();
-        AnimalBody::SetCharacterPose(animal, QMP::Vector3(target.x, position.y, target.z, 1.0f),
-                                     animal->GetCharacterOrientation());
-        AnimalBody::ApplyAnimatedPose(animal);
-    }
+    if (SettleAtTargetWhenFastForwarding())
+        AnimalBody::ApplyAnimatedPose(GetAnimal());
     return AnimalFsmStateFollowPath::Update(dt);
 }
 
