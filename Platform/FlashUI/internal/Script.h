@@ -7,7 +7,7 @@
 
 // The Lua side of a movie instance: one state per instance, proxies for kit
 // objects, script functions kept in the registry, the memory limit, the
-// instruction budget and the wall-clock bound.
+// instruction budget and the time bound.
 //
 // Every way into the state (a chunk, a call) runs inside one protected call:
 // an error of any kind, a refused allocation included, is a logged script
@@ -41,7 +41,7 @@ public:
     // skipped (logged once) until EndFrame.
     void BeginFrame();
     void EndFrame();
-    // True once the scripts ran past the wall-clock bound: nothing runs again.
+    // True once the scripts ran past the time bound: nothing runs again.
     bool Stopped() const { return stopped_; }
     // True while a script runs (inside an entry).
     bool Running() const { return depth_ > 0; }
@@ -97,7 +97,10 @@ private:
     static int Panic(lua_State* L);
     bool Enter(Entry& entry, const char* what);
     void Convert(int index, int depth);
-    bool DeadlinePassed() const { return std::chrono::steady_clock::now() > deadline_; }
+    // The running thread's processor time: the bound measures the scripts'
+    // own work, not the time the system gave to other processes meanwhile.
+    static std::chrono::nanoseconds ThreadTime();
+    bool DeadlinePassed() const { return ThreadTime() > deadline_; }
 
     lua_State* L_ = nullptr;
     Movie* movie_ = nullptr;
@@ -105,8 +108,8 @@ private:
     size_t used_ = 0, limit_ = 0;
     int64_t budget_ = 0, remaining_ = 0;
     uint64_t stepsRun_ = 0;
-    std::chrono::steady_clock::duration wallClock_{};
-    std::chrono::steady_clock::time_point deadline_{};
+    std::chrono::nanoseconds timeBound_{};
+    std::chrono::nanoseconds deadline_{};
     int depth_ = 0;
     bool inFrame_ = false, skipLogged_ = false, timedOut_ = false, stopped_ = false;
     // While set, the kit's own pushes may use the reserve kept back from

@@ -4,7 +4,7 @@
 // length a metamethod made up would hold the frame for good. These keep the
 // Lua 5.4 behaviour of the functions they replace (pattern syntax, results,
 // errors) and take their steps from the script's budget, so the budget and
-// the wall-clock bound stop them like any other script work.
+// the time bound stop them like any other script work.
 #include "internal/Script.h"
 
 #include <lua5.4/lauxlib.h>

@@ -1,3 +1,4 @@
+#include <ctime>
 // Movie behaviour in Lua 5.4: proxies for kit objects, globals, limits.
 #include "internal/Script.h"
 
@@ -26,7 +27,7 @@ constexpr size_t kReserveBytes = 64u << 10;
 constexpr size_t kObjectCost = 256;
 
 constexpr const char* kBudgetMessage = "the script ran past its instruction budget and was stopped";
-constexpr const char* kDeadlineMessage = "the script ran past its wall-clock bound and was stopped";
+constexpr const char* kDeadlineMessage = "the script ran past its time bound and was stopped";
 constexpr const char* kObjectMemoryMessage = "not enough memory for the movie's objects";
 
 struct Proxy {
@@ -274,7 +275,7 @@ int NewClipLoader(lua_State* L)
     return 1;
 }
 
-// pcall and xpcall that let a budget or wall-clock error through: once a
+// pcall and xpcall that let a budget or time-bound error through: once a
 // script is out of either, catching the error must not let it run on.
 int GuardedPcall(lua_State* L)
 {
@@ -421,6 +422,13 @@ void* ScriptHost::LuaAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
 
 void ScriptHost::Hook(lua_State* L, lua_Debug*) { HostOf(L)->Charge(L, kHookEvery); }
 
+std::chrono::nanoseconds ScriptHost::ThreadTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 void ScriptHost::Charge(lua_State* L, int64_t steps)
 {
     stepsRun_ += static_cast<uint64_t>(std::clamp<int64_t>(steps, 0, std::max<int64_t>(remaining_, 0)));
@@ -452,8 +460,8 @@ bool ScriptHost::Open(Movie& movie, Allocator& allocator, size_t memoryLimit, co
     allocator_ = &allocator;
     limit_ = memoryLimit;
     budget_ = limits.instructionBudget > 0 ? limits.instructionBudget : 1;
-    const double seconds = limits.wallClockSeconds > 0 && limits.wallClockSeconds < 3600 ? limits.wallClockSeconds : 3600;
-    wallClock_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    const double seconds = limits.processorSeconds > 0 && limits.processorSeconds < 3600 ? limits.processorSeconds : 3600;
+    timeBound_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
     convertSlots_.resize(kMaxTableDepth + 2);
     convertKeys_.resize(kMaxTableDepth + 2);
     useReserve_ = true;
@@ -493,7 +501,7 @@ void ScriptHost::BeginFrame()
 {
     inFrame_ = true;
     remaining_ = budget_;
-    deadline_ = std::chrono::steady_clock::now() + wallClock_;
+    deadline_ = ThreadTime() + timeBound_;
     skipLogged_ = false;
 }
 
@@ -613,7 +621,7 @@ bool ScriptHost::Enter(Entry& e, const char* what)
     if (depth_ == 0 && !inFrame_) {
         // An entry from outside a frame (an invoke, an input event).
         remaining_ = budget_;
-        deadline_ = std::chrono::steady_clock::now() + wallClock_;
+        deadline_ = ThreadTime() + timeBound_;
     }
     if (!MayRun()) {
         if (!skipLogged_) {
@@ -654,7 +662,7 @@ bool ScriptHost::Enter(Entry& e, const char* what)
     movie_->Trace(LogLevel::Error, text);
     if (timedOut_ && !stopped_) {
         stopped_ = true;
-        movie_->Trace(LogLevel::Error, "the movie's scripts ran past the wall-clock bound: they are stopped for good");
+        movie_->Trace(LogLevel::Error, "the movie's scripts ran past the time bound: they are stopped for good");
     }
     if (e.out)
         *e.out = Value();

@@ -23,8 +23,8 @@ struct Kit {
         s.scriptLimits.instructionBudget = budget;
         // Sanitized builds on a busy machine run scripts many times slower
         // than a release build: the instruction budget bounds these tests,
-        // the wall-clock bound has its own tests.
-        s.scriptLimits.wallClockSeconds = 30;
+        // the time bound has its own tests.
+        s.scriptLimits.processorSeconds = 30;
         return s;
     }
     // A movie with the given root children and script; stage 200x100 at 10 fps.

@@ -215,7 +215,7 @@ TEST(Movie, ScriptMemoryComesFromTheKitAllocatorAndARefusalIsLogged)
     LoaderStates states;
     states.allocator = &allocator;
     states.log = &log;
-    states.scriptLimits.wallClockSeconds = 30;  // as in Kit: sanitized builds run slowly
+    states.scriptLimits.processorSeconds = 30;  // as in Kit: sanitized builds run slowly
     Loader loader(states);
     Ref<MovieDef> def = loader.CreateMovieDefFromBytes(
         Kit::Json("", "self.frames = 0\nself.onEnterFrame = function() self.frames = self.frames + 1 end\n"
@@ -381,7 +381,7 @@ TEST(Movie, FsCommandsReachTheHandler)
     FsRecorder fs;
     testing::RecordingLog log;
     LoaderStates states;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     states.fsCommandHandler = &fs;
     states.log = &log;
     Loader loader(states);
@@ -435,7 +435,7 @@ TEST(Movie, ImagesLoadThroughTheImageHandlers)
     files.files["icons/coin.png"] = std::string("\x89PNG\x20\x10", 6);
     files.files["icons/odd.png"] = "GIF89a";
     LoaderStates states;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     states.log = &log;
     states.fileOpener = &files;
     states.imageHandlers = {&handler};
@@ -473,7 +473,7 @@ TEST(Movie, SrcImagesAndExportsDrawTheirDecodedTextures)
     files.files["ui/pic.png"] = std::string("\x89PNG\x04\x02", 6);
     files.files["ui/exp.png"] = std::string("\x89PNG\x08\x08", 6);
     LoaderStates states;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     states.log = &log;
     states.fileOpener = &files;
     states.imageHandlers = {&handler};
@@ -514,7 +514,7 @@ TEST(Movie, EveryLiveLoadOfAFileSharesItsExportImages)
         "exports":[{"name":"shot","width":8,"height":8}],
         "root":{"type":"clip","children":[{"type":"image","name":"pic","w":8,"h":8,"image":{"export":"shot"}}]}})";
     LoaderStates states;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     states.log = &log;
     states.fileOpener = &files;
     Loader loader(states);
@@ -564,7 +564,7 @@ TEST(Movie, CaptureAndDisplayThroughTheBackendWithTranslatedText)
     KeyTranslator translator;
     testing::RecordingLog log;
     LoaderStates states;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     states.translator = &translator;
     states.log = &log;
     Loader loader(states);
@@ -602,7 +602,7 @@ TEST(Movie, TrailingNewLinesLeaveTheKeyWhenTheTranslatorAsks)
         KeyTranslator translator;
         translator.capabilities = capabilities;
         LoaderStates states;
-        states.scriptLimits.wallClockSeconds = 30;
+        states.scriptLimits.processorSeconds = 30;
         states.translator = &translator;
         Loader loader(states);
         Ref<MovieDef> def = loader.CreateMovieDefFromBytes(

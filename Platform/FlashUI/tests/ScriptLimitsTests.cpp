@@ -102,7 +102,7 @@ struct Hostile {
     std::string attack;
     const char* refusal;  // what the log names; null: nothing is refused
     const char* errs = "";  // load errors the movie saw
-    double wallClockSeconds = 30;
+    double processorSeconds = 30;
     bool stopsScripts = false;
 };
 
@@ -130,7 +130,7 @@ TEST(ScriptLimits, HostileMoviesAreRefusedAndTheProcessTheMovieAndTheMemoryLimit
          "instruction budget"},
         {"table.sort", "table.sort(setmetatable({}, {__len = function() return (1 << 31) - 2 end}), rawequal)",
          "instruction budget"},
-        {"wall clock", "self.onEnterFrame = function() for i = 1, 1e8 do end end", "wall-clock bound", "", 1e-6,
+        {"time bound", "self.onEnterFrame = function() for i = 1, 1e8 do end end", "time bound", "", 1e-6,
          true},
         // Aborts: memory full while a global keeps `this`.
         {"memory full",
@@ -174,7 +174,7 @@ TEST(ScriptLimits, HostileMoviesAreRefusedAndTheProcessTheMovieAndTheMemoryLimit
         testing::RecordingLog log;
         LoaderStates states;  // the kit's default bridges and limits
         states.log = &log;
-        states.scriptLimits.wallClockSeconds = c.wallClockSeconds;
+        states.scriptLimits.processorSeconds = c.processorSeconds;
         Loader loader(states);
         const size_t heapBefore = HeapInUse();
         std::string error;
@@ -207,7 +207,7 @@ TEST(ScriptLimits, HostileMoviesAreRefusedAndTheProcessTheMovieAndTheMemoryLimit
     testing::RecordingLog log;
     LoaderStates states;
     states.log = &log;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     Loader loader(states);
     Ref<Movie> m = loader.CreateMovieDefFromBytes(
                              Kit::Json("", "self.frames = 0\nself.onEnterFrame = function() self.frames = self.frames + 1 end"),

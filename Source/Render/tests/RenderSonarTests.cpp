@@ -29,7 +29,7 @@ struct Kit {
     Kit()
     {
         states.fileOpener = &files;
-        states.scriptLimits.wallClockSeconds = 30;
+        states.scriptLimits.processorSeconds = 30;
         loader = std::make_unique<platform::flashui::Loader>(states);
         TavScaleform::SetLoader(loader.get());
     }

@@ -55,7 +55,7 @@ protected:
         platform::flashui::LoaderStates s;
         s.log = &m_log;
         s.fileOpener = &m_files;
-        s.scriptLimits.wallClockSeconds = 30; // sanitized builds run scripts slowly
+        s.scriptLimits.processorSeconds = 30; // sanitized builds run scripts slowly
         return s;
     }
     void AddMovie(const std::string& path, const std::string& json) { m_files.files[path] = json; }

@@ -31,7 +31,7 @@ TEST(GameEngineUi, TheSmokeTransitionRunsOnTheRealManager)
     files.files["Media/UI/Canvas/!effects/full_smoke.swf"] = kSmoke;
     platform::flashui::LoaderStates states;
     states.fileOpener = &files;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     platform::flashui::Loader loader(states);
     TavScaleform::SetLoader(&loader);
     GameEngine::Install(nullptr);
@@ -68,7 +68,7 @@ TEST(GameEngineUi, ATapRippleInvokesTheSonarWithItsPoint)
     files.files["Media/UI/Canvas/common/sonar.swf"] = kSonar;
     platform::flashui::LoaderStates states;
     states.fileOpener = &files;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     platform::flashui::Loader loader(states);
     TavScaleform::SetLoader(&loader);
     GameInteractionWiring::Install();

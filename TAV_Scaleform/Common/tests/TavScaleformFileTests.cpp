@@ -149,7 +149,7 @@ TEST(ScaleformAllocator, CarriesAMovieScriptsMemory)
     TavScaleformAllocator allocator;
     platform::flashui::LoaderStates states;
     states.allocator = &allocator;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     platform::flashui::Loader loader(states);
     const std::string movie = R"({"uiMovie":1,"stage":{"width":10,"height":10},"root":{"type":"clip"},
         "script":"local t = {} for i = 1, 5000 do t[i] = i * 2 end local s = '' for i = 1, 200 do s = s .. 'ab' end self.n = #t + #s"})";

@@ -41,7 +41,7 @@ protected:
         LoaderStates s;
         s.log = &m_log;
         s.fileOpener = &m_files;
-        s.scriptLimits.wallClockSeconds = 30;  // sanitized builds run scripts slowly
+        s.scriptLimits.processorSeconds = 30;  // sanitized builds run scripts slowly
         return s;
     }
     void AddMovie(const std::string& path, const std::string& json) { m_files.files[path] = json; }

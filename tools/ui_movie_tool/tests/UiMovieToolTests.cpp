@@ -76,7 +76,7 @@ TEST(UiMovieTool, ThePreludeGivesEveryScriptItsHelpersAndTemplates)
     platform::flashui::LoaderStates states;
     states.log = &log;
     states.fileOpener = &files;
-    states.scriptLimits.wallClockSeconds = 30;
+    states.scriptLimits.processorSeconds = 30;
     platform::flashui::Loader loader(states);
     auto def = loader.CreateMovieDefFromBytes(movie, "s.gfx");
     ASSERT_TRUE(def);

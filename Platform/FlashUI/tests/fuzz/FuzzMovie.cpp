@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!movie)
         return 0;
     // A frame is timed by the processor time it takes, so that a busy
-    // machine does not fail it; a generous wall-clock bound beside it
+    // machine does not fail it; a generous time bound beside it
     // catches a frame that blocks (on a pipe, say) without running.
     int stepIndex = 0;
     auto frame = [&](auto&& step) {

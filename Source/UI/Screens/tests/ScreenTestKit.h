@@ -156,7 +156,7 @@ protected:
         platform::flashui::LoaderStates s;
         s.log = &m_log;
         s.fileOpener = &m_files;
-        s.scriptLimits.wallClockSeconds = 30;
+        s.scriptLimits.processorSeconds = 30;
         return s;
     }
     void Movie(const std::string& file, const std::vector<std::string>& functions, const std::string& extra = "")

@@ -182,7 +182,7 @@ protected:
         platform::flashui::LoaderStates s;
         s.log = &m_log;
         s.fileOpener = &m_files;
-        s.scriptLimits.wallClockSeconds = 30;
+        s.scriptLimits.processorSeconds = 30;
         return s;
     }
     bool LoggedError() const

@@ -131,11 +131,12 @@ struct ScriptLimits {
     // remaining entries are skipped and the movie goes on next frame. An
     // entry from outside a frame (an invoke, an input event) gets its own.
     int64_t instructionBudget = 20'000'000;
-    // Wall-clock seconds the same entries may take, measured by the kit
-    // outside the script: past it the movie's scripts are stopped for good
-    // with a logged error. It catches what the instruction count does not
-    // see, such as many large library calls.
-    double wallClockSeconds = 0.5;
+    // Seconds of the running thread's processor time the same entries may
+    // take, measured by the kit outside the script: past it the movie's
+    // scripts are stopped for good with a logged error. It catches what the
+    // instruction count does not see, such as many large library calls;
+    // time the thread spends waiting for a busy machine does not count.
+    double processorSeconds = 0.5;
 };
 
 // The export images of the movie files a loader has loaded, shared by every
@@ -324,7 +325,7 @@ public:
     // movie, stay with all they reach). Advance calls it when the objects
     // have grown; never call it from inside a script or handler.
     void CollectCycles();
-    // True once the scripts ran past the wall-clock bound and were stopped.
+    // True once the scripts ran past the time bound and were stopped.
     bool ScriptsStopped() const;
     // Instructions and library steps the scripts ran so far, as counted
     // against their budgets.
