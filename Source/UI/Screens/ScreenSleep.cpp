@@ -8,6 +8,8 @@
 #include "TavTranslator.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -117,11 +119,22 @@ void ScreenSleep::Open(FlowEvent*, void*)
     // show it a few frames later, and the flow must not take the time in
     // between for a closed popup.
     p->m_open = UICanvas::LoadScreen(kScreenId);
+    p->m_requested = std::chrono::steady_clock::now();
 }
 
 bool ScreenSleep::IsClosed(FlowEvent*, void*)
 {
-    return !s_instance || (!s_instance->m_open && !s_instance->IsShown());
+    ScreenSleep* p = s_instance;
+    if (!p)
+        return true;
+    // A screen that never comes (its movie failed to load) must not hold
+    // the flow for good.
+    constexpr auto kLongestLoad = std::chrono::seconds(30);
+    if (p->m_open && !p->IsShown() && std::chrono::steady_clock::now() - p->m_requested > kLongestLoad) {
+        std::fprintf(stderr, "ScreenSleep: the sleep screen did not load; the popup is skipped\n");
+        p->m_open = false;
+    }
+    return !p->m_open && !p->IsShown();
 }
 
 Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)

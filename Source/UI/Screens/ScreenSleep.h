@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 // The sleep reward popup ("scr_sleep", movie "quest/sleep.swf"): the daily
 // sleep streak as seven days with their rewards, which day can be collected,
 // and the collection of the current streak day's reward. Opened by the
@@ -40,6 +42,10 @@ private:
     static ScreenSleep* s_instance;
 
     bool m_open = false;
+
+    // When the screen was last asked for.
+
+    std::chrono::steady_clock::time_point m_requested{};
     TavStringT m_movieFile;
     platform::flashui::Value m_movieObject;
 };
