@@ -11,7 +11,9 @@
 # driver and libraries the program opens at run time: following them, its
 # tracer can fault on a stale block list at exit (after a test has started
 # and stopped the game more than once), so it is told not to.
-set(TAV_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1")
+# For the same reason the GL driver's per-thread blocks look leaked; they are
+# set aside by cmake/lsan.supp.
+set(TAV_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0")
 set(_tav_tests_dir ${CMAKE_CURRENT_LIST_DIR})
 
 function(tav_add_gtest target)
