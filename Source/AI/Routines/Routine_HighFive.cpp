@@ -71,13 +71,10 @@ void Routine_HighFive::Update(float dt)
                 m_spot = services.GetPosition();
             m_spot.w = 1.0f;
             m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
-            services.GoTo(m_spot, m_spotFacing, kMoveWalkToSpot);
-        } else {
-            services.UpdateNavigator(dt);
-            if (services.GetNavigatorState() == 2 && IsAt(m_spot, m_spotFacing)) {
-                services.StopNavigator();
-                m_state = 1;
-            }
+        }
+        if (Walk(m_spot, m_spotFacing, kMoveWalkToSpot, dt)) {
+            services.StopNavigator();
+            m_state = 1;
         }
         break;
     case 1:
@@ -240,13 +237,10 @@ void Routine_TapScreen::Update(float dt)
             if (m_spot.z > wall)
                 m_spot.z = wall - 0.25f;
             m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
-            services.GoTo(m_spot, m_spotFacing, kMoveWalkToSpot);
-        } else {
-            services.UpdateNavigator(dt);
-            if (services.GetNavigatorState() == 2 && IsAt(m_spot, m_spotFacing)) {
-                services.StopNavigator();
-                m_state = 1;
-            }
+        }
+        if (Walk(m_spot, m_spotFacing, kMoveWalkToSpot, dt)) {
+            services.StopNavigator();
+            m_state = 1;
         }
         break;
     case 1:
