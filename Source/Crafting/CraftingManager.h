@@ -43,7 +43,7 @@ public:
     static constexpr int32_t kMaxValue = 1000;
     static constexpr int32_t kMaxDuration = 86400;
 
-    // Copies the name and the path; the effect is read only when the spec
+    // Copies the name and the path; the effect is read only when the object
     // file at the path parses with a "CONSUMABLE_DATA" object and an entry
     // of the section is given ("Effect", "Value", "Duration"; a fraction is
     // truncated, a missing key leaves 0, out-of-range values are clamped).
@@ -138,9 +138,9 @@ const Consumable* GetConsumable(const char* name);
 const Consumable* GetConsumableByEffect(int32_t effect);
 // The name of the first record whose effect is ParseEffect(text), or null.
 const char* GetConsumableForEffect(const char* effect);
-// The name of the first record whose spec path resolves to that spec.
+// The name of the first record whose object file path resolves to that object's.
 const char* GetItemNameForSpec(const DynamicObjectSpecification* spec);
-// The spec path of the record of that name, or null.
+// The object file path of the record of that name, or null.
 const char* GetConsumableSpecification(const char* name);
 // Applies the effect of the record of that name; false when there is none.
 bool ApplyConsumable(const char* name);

@@ -83,7 +83,7 @@ private:
 class Routine_HitDynamicObject final : public Routine_Fighting {
 public:
     static constexpr int32_t kMaxCandidates = 64;
-    // Game events: a target was taken (14 and its specification name), the
+    // Game events: a target was taken (14 and its object type's name), the
     // last target went away (14).
     static constexpr int32_t kEventTargetTaken = 106;
     static constexpr int32_t kEventTargetGone = 107;

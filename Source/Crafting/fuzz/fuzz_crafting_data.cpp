@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TavDictionaryEntry* entries = TavDictionaryEntry::GetEntry(root, "CONSUMABLES", 1);
     for (const char* name : {"potion_freeze", "egg", ""}) {
         const TavDictionaryEntry* entry = CraftingManager::FindConsumableEntry(name, entries);
-        // No spec file here: the effect stays off, and the values in range.
+        // No object file here: the effect stays off, and the values in range.
         const Consumable record(name, "", entry);
         Check(record.GetValue() >= 0 && record.GetValue() <= Consumable::kMaxValue);
         Check(record.GetDuration() >= 0 && record.GetDuration() <= Consumable::kMaxDuration);

@@ -151,7 +151,7 @@ TEST_F(CraftingTest, ConsumableEffectsNeedTheSpecsDataAndAreClamped)
     EXPECT_EQ(freeze->GetEffect(), Consumable::kFreeze);
     EXPECT_EQ(freeze->GetValue(), 3);
     EXPECT_EQ(freeze->GetDuration(), 45);
-    // No CONSUMABLE_DATA in the egg's spec, and training items never carry
+    // No CONSUMABLE_DATA in the egg's object file, and training items never carry
     // an effect.
     EXPECT_EQ(CraftingManager::GetConsumable("egg")->GetEffect(), Consumable::kNone);
     EXPECT_EQ(CraftingManager::GetConsumable("punchbag")->GetEffect(), Consumable::kNone);

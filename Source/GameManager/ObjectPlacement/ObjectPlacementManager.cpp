@@ -368,7 +368,7 @@ void Hide(DynamicObject* object)
         g_render.hide(object);
 }
 
-// Re-made from its spec where it is, Y lowered by the drop (not below 0),
+// Re-made from its object file where it is, Y lowered by the drop (not below 0),
 // as an ordinary (fixed) object.
 void RecreateSelected()
 {

@@ -33,9 +33,9 @@ inline constexpr int32_t kCameraPauseState = 5;
 
 // The per-frame step; nothing without a selection.
 void Update(float dt);
-// Creates an object of the spec and starts placing it (a stackable one on
+// Creates an object of that kind and starts placing it (a stackable one on
 // the last stackable released, else in front of the camera). Null when the
-// spec makes no object.
+// kind makes no object.
 DynamicObject* PlaceNewObject(DynamicObjectSpecification* spec);
 // By object spec name (the inventory's call).
 DynamicObject* PlaceNewObject(const char* specName);

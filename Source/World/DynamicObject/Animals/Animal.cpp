@@ -84,7 +84,7 @@ Animal* Animal::Create(const char* specificationPath)
 {
     DynamicObjectSpecification* objectSpec =
         specificationPath ? DynamicObjectSpecification::GetSpecification(specificationPath) : nullptr;
-    // The catalogue answers a missing or unreadable file with an empty spec;
+    // The catalogue answers a missing or unreadable file with an empty object;
     // an animal without a body has nothing for its behaviour to move.
     if (!objectSpec || !objectSpec->physicsBlueprint)
         return nullptr;

@@ -77,7 +77,7 @@ public:
     // reports one (then the sphere keeps its size).
     void SetPoseBoundingRadius(float radius) { m_poseRadius = radius; }
 
-    // {"Name": spec name, "AnimalAiManager": {...}} into the entry.
+    // {"Name": object file name, "AnimalAiManager": {...}} into the entry.
     void SaveAnimalState(TavDictionaryEntry* entry) const;
     // True without an AI manager; false without "AnimalAiManager".
     bool LoadAnimalState(const TavDictionaryEntry* entry);

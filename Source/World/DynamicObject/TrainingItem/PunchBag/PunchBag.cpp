@@ -335,7 +335,8 @@ const void* PunchBag::GetBagActor(const DynamicObject* object)
 
 bool PunchBag::OverrideHint(HintSpec& spec, bool loaded) const
 {
-    // Holding the bag is what the hint teaches; it points where the spec's did.
+    // Holding the bag is what the hint teaches; it points at the shape the
+    // object's own hint named.
     spec = HintSpec(HintSpec::kSource, "mc_hold_pulse", loaded ? spec.shapeName.CStr() : "");
     return true;
 }

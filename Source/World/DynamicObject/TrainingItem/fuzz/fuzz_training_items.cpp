@@ -1,5 +1,5 @@
 // Hostile training-item data: the first byte picks the reader (strike
-// moves, dummy table, trampoline data, a punch bag's spec section), the rest
+// moves, dummy table, trampoline data, a punch bag's object file section), the rest
 // is the JSON text. Every record is read back and the tables emptied.
 
 #include "Dummy/Dummy.h"

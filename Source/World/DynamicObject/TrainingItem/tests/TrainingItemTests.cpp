@@ -209,7 +209,7 @@ TEST_F(TrainingItemTest, TheBagTakesItsDefaultsItsChainAndItsProperties)
     EXPECT_STREQ(bag->GetData().bagName.CStr(), "JObject_Bag");
     EXPECT_STREQ(bag->GetData().jointName.CStr(), "joint7");
     EXPECT_STREQ(bag->GetProperties().CStr(), "PunchBag");
-    // The bag teaches holding it, with or without a hint in its spec.
+    // The bag teaches holding it, with or without a hint in its object file.
     ASSERT_NE(bag->GetHintsComponent(), nullptr);
     EXPECT_STREQ(bag->GetHintsComponent()->GetSpec().assetName.CStr(), "mc_hold_pulse");
     EXPECT_EQ(bag->GetHintsComponent()->GetSpec().type, HintSpec::kSource);
