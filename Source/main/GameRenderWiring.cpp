@@ -1,5 +1,6 @@
 #include "GameRenderWiring.h"
 #include "GameSocialWiring.h"
+#include "GameThoughtsWiring.h"
 
 #include "GameBoot.h"
 #include "GameRender.h"
@@ -268,7 +269,9 @@ void GameRenderWiring::Install()
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
     hooks.deviceClass = GameBoot::GetDeviceClass;
     hooks.photoPath = SocialPhotoPath;
+    hooks.worldPass = GameThoughtsWiring::RenderBubble;
     GameRender::SetHooks(hooks);
+    GameThoughtsWiring::Install();
     // The minigames' active zones, each drawn as a targeting ring (the
     // zones know no other kind).
     GameRenderMinigameTarget::ZoneSource zones;
