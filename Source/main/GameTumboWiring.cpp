@@ -9,6 +9,7 @@
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Trampoline/Trampoline.h"
 #include "GameRoutineServices.h"
 #include "GameWorld.h"
 #include "Minigames/MinigameManager.h"
@@ -243,6 +244,20 @@ void InstallRoutineGame()
     game.characterHeld = [] {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         return tumbo && InteractionList::IsObjectInteracted(tumbo);
+    };
+    game.overTrampoline = [](const QMP::Vector3& point) {
+        for (const DynamicObject* object : DynamicObject::GetAllObjects()) {
+            if (!object || object->GetType() != DynamicObject::Type::kTrampoline)
+                continue;
+            const auto* trampoline = static_cast<const Trampoline*>(object);
+            const QMP::Vector3 centre = trampoline->GetPosition();
+            const float dx = point.x - centre.x;
+            const float dz = point.z - centre.z;
+            const float radius = trampoline->GetOuterRadius();
+            if (dx * dx + dz * dz <= radius * radius)
+                return true;
+        }
+        return false;
     };
     game.levelEntry = [](QMP::Vector3* out) {
         const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
