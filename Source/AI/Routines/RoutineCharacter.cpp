@@ -26,7 +26,6 @@
 #include "platform/physics/Geometry.h"
 #include "platform/physics/Queries.h"
 #include "platform/physics/RigidActor.h"
-#include "platform/physics/RigidBody.h"
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
@@ -221,9 +220,7 @@ public:
     void RollBody(const QMP::Vector3& axis, bool pushBack) override
     {
         const KR::PhysicsRig* rig = Rig();
-        const SR::Character* character = m_tumbo.GetSomatraCharacter();
-        const SR::Body* body = character ? character->getBody() : nullptr;
-        if (!rig || !body)
+        if (!rig)
             return;
         // The arms stay free to brace the roll.
         static constexpr const char* kArmParts[] = {"lf_clavicle", "lf_hand", "lf_elbow", "lf_upArm",
@@ -231,21 +228,15 @@ public:
         int32_t arms[std::size(kArmParts)];
         for (size_t i = 0; i < std::size(kArmParts); ++i)
             arms[i] = rig->getDef()->getPartIndexFromName(kArmParts[i], false);
-        for (uint32_t p = 0; p < rig->getNumParts(); ++p) {
-            if (std::find(std::begin(arms), std::end(arms), static_cast<int32_t>(p)) != std::end(arms))
-                continue;
-            pp::RigidActor* actor = body->getPhysicsRigPartActor(static_cast<int32_t>(p));
-            if (!actor || !actor->isRigidBody())
-                continue;
-            auto* part = static_cast<pp::RigidBody*>(actor);
-            const pp::Vec3 w = part->angularVelocity();
-            const float speed = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
-            const float strength = kRollAcceleration * (1.0f - std::min(1.0f, speed / kRollFadeSpeed));
-            part->addTorque(pp::Vec3(axis.x * strength, axis.y * strength, axis.z * strength),
-                            pp::ForceMode::Acceleration, true);
-            if (pushBack)
-                part->addForce(pp::Vec3(0.0f, 0.0f, -kRollPushBack), pp::ForceMode::Acceleration, true);
-        }
+        const QMP::Vector3 back(0.0f, 0.0f, -kRollPushBack, 0.0f);
+        Tumbo::PartSpin spin;
+        spin.full = kRollAcceleration;
+        spin.fade = kRollAcceleration;
+        spin.fadeSpeed = kRollFadeSpeed;
+        spin.skip = arms;
+        spin.skipCount = static_cast<int32_t>(std::size(arms));
+        spin.push = pushBack ? &back : nullptr;
+        m_tumbo.SpinRigidParts(axis, spin);
     }
 
 private:

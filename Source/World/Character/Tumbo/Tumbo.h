@@ -133,6 +133,20 @@ public:
     // now. Nothing without a rig or for a part out of range.
     void ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, int32_t part);
     void ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitude);
+    // Spins the behaviour body: an angular acceleration about the unit axis
+    // on every rigid part whose rig index `skip` does not name, of
+    // full - fade * min(1, w / fadeSpeed) rad/s² for a part turning at w
+    // rad/s; with `push`, each such part also gets that linear acceleration.
+    // Nothing without a behaviour body.
+    struct PartSpin {
+        float full = 0.0f;
+        float fade = 0.0f;
+        float fadeSpeed = 1.0f;
+        const int32_t* skip = nullptr;
+        int32_t skipCount = 0;
+        const QMP::Vector3* push = nullptr;
+    };
+    void SpinRigidParts(const QMP::Vector3& axis, const PartSpin& spin);
     // Applies every queued impulse once (whole-body ones summed and applied
     // to every part with the sum's length) and fades or drops each.
     void ProcessQueuedImpulses(float dt);
