@@ -16,7 +16,10 @@
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
+#include "Audio/ObjectAudio.h"
+#include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboAudio.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
 #include "PhysicsLayer/PhysicsRig.h"
@@ -24,6 +27,7 @@
 #include "SR/Character.h"
 #include "SR/Limb.h"
 #include "StandInLog.h"
+#include "TavHashId.h"
 #include "TouchManager.h"
 #include "Tutorial/TutorialManager.h"
 
@@ -207,11 +211,20 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     // Grabbed, thrown by the body's speed as it is let go, then the grab goes
     // with its finger.
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "55,3", "53,0"}));
+    // The Tumbo's sounds are its entity's: it hits the ground limp and the
+    // ground's sound for its fall or landing plays.
+    ASSERT_NE(TumboAudio::GetPlayerAudio(), nullptr);
+    ObjectAudio* sounds = &CharacterEntity::GetWorldEntity()->GetAudio();
+    const TavHashId impacts[2] = {TavHashId("CollisionTumboFall"), TavHashId("CollisionTumboLand")};
+    bool heard = false;
     float top = leaving.y;
     for (int i = 0; i < 90; ++i) {
         Frames(game.Driver(), 1);
         top = std::max(top, BodyCentre().y);
+        for (const TavHashId& impact : impacts)
+            heard = heard || ObjectAudio::HasActiveEvent(sounds, impact);
     }
+    EXPECT_TRUE(heard);
     const QMP::Vector3 landed = BodyCentre();
     EXPECT_GT(leavingSpeed, 2.5f);
     EXPECT_GT(top, released.y + 0.3f);
