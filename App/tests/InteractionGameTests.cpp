@@ -16,6 +16,8 @@
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
+#include "AnimNetworkInstance.h"
+#include "Audio/AudioEvent.h"
 #include "Audio/ObjectAudio.h"
 #include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -240,6 +242,34 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     game.Driver().TouchEnded(3);
     Frames(game.Driver(), 2);
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "54,2", "53,0"}));
+}
+
+// The network's markup events sound through the Tumbo's entity: the
+// footstep and the landing take the courtyard's ground sounds, a bound voice
+// plays its own.
+TEST_F(InteractionGameTest, TheTumbosMarkupEventsSoundThroughItsEntity)
+{
+    ObjectAudio* sounds = &CharacterEntity::GetWorldEntity()->GetAudio();
+    struct Case {
+        int32_t message;
+        const char* event;
+        const char* sound;
+    };
+    const Case cases[] = {
+        {201, "Footstep", "TumboFootstepGrass"},
+        {210, "CollisionTumboLand", "TumboLand"},
+        {209, "CollisionTumboFall", "TumboFall"},
+        {305, "VoTumboSneeze", "VoTumboEffort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        ASSERT_FALSE(ObjectAudio::HasActiveEvent(sounds, TavHashId(c.event)));
+        AnimSampledEventList events;
+        events.Add(200, c.message, 1.0f);
+        Player()->GetNetworkInstance()->GetMarkupCallbacks().Dispatch(events);
+        EXPECT_TRUE(ObjectAudio::HasActiveEvent(sounds, TavHashId(c.event)));
+        EXPECT_EQ(ObjectAudio::FindEvent(sounds, TavHashId(c.event))->GetSoundId(), TavHashId(c.sound));
+    }
 }
 
 TEST_F(InteractionGameTest, ATumboHeldUpStillHangsFromTheHandAndIsDroppedWhenLetGo)
