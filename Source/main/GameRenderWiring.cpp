@@ -11,6 +11,8 @@
 #include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Renderable/RenderObject/GameRenderJointMapping.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
+#include "Renderable/RenderObject/PunchBagRenderable.h"
+#include "PunchBag/PunchBag.h"
 #include "Shadow/RenderShadow.h"
 #include "VFX/GameRenderMinigameTarget.h"
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
@@ -242,7 +244,11 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
     entry.object = object;
     DynamicObjectSpecification* spec = object->GetSpecification();
     if (spec && DynamicObjectSpecification::GetRenderAsset(spec, false)) {
-        entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
+        // A punch bag draws its chain too.
+        if (const auto* bag = dynamic_cast<const PunchBag*>(object))
+            entry.renderer = PunchBagRenderable::Create(spec, object->GetPhysics(), object->GetName(), *bag);
+        else
+            entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
         entry.renderer->SetWorldObject(object);
         entry.renderer->CreateSubInstanceTransforms();
         // Without a body the object stays where it was placed.

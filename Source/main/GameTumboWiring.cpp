@@ -3,6 +3,8 @@
 #include "AIDirector.h"
 #include "AIDirectorStandIn.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/PlayerStandInLink.h"
+#include "Character/Tumbo/TumboAudio.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
@@ -12,6 +14,7 @@
 #include "Trampoline/Trampoline.h"
 #include "GameRoutineServices.h"
 #include "GameWorld.h"
+#include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
 #include "Routines/RoutineCharacter.h"
@@ -280,6 +283,29 @@ void InstallRoutineGame()
     TumboInterestHost::SetHooks(interests);
 }
 
+// What the Tumbo's sounds ask of the game: the active minigame's
+// intensity (its competency so far) and whether a finger holds the Tumbo.
+void InstallAudioHooks()
+{
+    TumboAudioHooks hooks;
+    hooks.minigameIntensity = [](float* out) {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        if (!minigame)
+            return false;
+        *out = minigame->GetCompetency();
+        return true;
+    };
+    hooks.characterHeld = [] {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && InteractionList::IsObjectInteracted(tumbo);
+    };
+    TumboAudio::SetHooks(&hooks);
+    PlayerStandInLink::SetContactReaction([](int32_t side, const PhysicsContact& contact) {
+        if (TumboAudio* audio = TumboAudio::GetPlayerAudio())
+            audio->OnContact(side, contact);
+    });
+}
+
 const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};
 
 } // namespace
@@ -297,6 +323,7 @@ void GameTumboWiring::Install()
     AIDirector::SetHooks(director);
     InstallTrackerHooks();
     InstallRoutineGame();
+    InstallAudioHooks();
     GameRoutineServices::Install();
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
