@@ -49,6 +49,13 @@ Lanes4 Select(Mask4 mask, Lanes4 a, Lanes4 b)
     return reinterpret_cast<Lanes4>((mask & reinterpret_cast<Mask4>(a)) | (~mask & reinterpret_cast<Mask4>(b)));
 }
 
+// Whether every lane of a holds the bits of that lane of b.
+bool AllBitsEqual(Lanes4 a, Lanes4 b)
+{
+    const Mask4 same = reinterpret_cast<Mask4>(a) == reinterpret_cast<Mask4>(b);
+    return (same[0] & same[1] & same[2] & same[3]) != 0;
+}
+
 // std::clamp(value, 0, 1) per lane (a NaN stays).
 Lanes4 Clamp01Lanes(Lanes4 value)
 {
@@ -156,8 +163,8 @@ void HalfAngleSinCos(float angle, float& outSin, float& outCos)
 }
 
 // HalfAngleSinCos per lane: the series in every lane, the library in the
-// (rare) lanes of the mask whose half angle is beyond the series' range.
-void HalfAngleSinCosLanes(Lanes4 angle, Mask4 lanes, Lanes4& outSin, Lanes4& outCos)
+// (rare) lanes whose half angle is beyond the series' range.
+void HalfAngleSinCosLanes(Lanes4 angle, Lanes4& outSin, Lanes4& outCos)
 {
     const Lanes4 one = Splat(1.0f);
     const Lanes4 h = Splat(0.5f) * angle;
@@ -165,7 +172,7 @@ void HalfAngleSinCosLanes(Lanes4 angle, Mask4 lanes, Lanes4& outSin, Lanes4& out
     outSin = h * (one - h2 / Splat(6.0f) * (one - h2 / Splat(20.0f) * (one - h2 / Splat(42.0f))));
     outCos = one - h2 / Splat(2.0f) * (one - h2 / Splat(12.0f) * (one - h2 / Splat(30.0f) * (one - h2 / Splat(56.0f))));
     for (int lane = 0; lane < 4; ++lane) {
-        if (lanes[lane] && std::fabs(h[lane]) > 0.25f) {
+        if (std::fabs(h[lane]) > 0.25f) {
             float s, c;
             HalfAngleSinCos(angle[lane], s, c);
             outSin[lane] = s;
@@ -306,9 +313,10 @@ void ParticleEffectFalling::Initialise()
     fill(kDrag, fresh.drag);
     fill(kAlpha, 0.0f);
     m_timers.assign(static_cast<size_t>(m_count), IntervalTimer());
-    for (IntervalTimer& timer : m_timers) {
-        timer.SetDuration(m_preset.respawnMin + Random01() * (m_preset.respawnMax - m_preset.respawnMin));
-        timer.Start();
+    for (uint32_t i = 0; i < m_timers.size(); ++i) {
+        m_timers[i].SetDuration(m_preset.respawnMin + Random01() * (m_preset.respawnMax - m_preset.respawnMin));
+        m_timers[i].Start();
+        TimerChanged(i);
     }
     m_records.clear();
     m_recordsTaken = false;
@@ -326,17 +334,47 @@ void ParticleEffectFalling::Release()
     m_stride = 0;
 }
 
-bool ParticleEffectFalling::IsActive(uint32_t index) const
+namespace {
+
+bool MaskAt(const float* field, uint32_t index)
 {
     int32_t bits;
-    std::memcpy(&bits, &Field(kActive)[index], sizeof bits);
+    std::memcpy(&bits, &field[index], sizeof bits);
     return bits != 0;
+}
+
+void SetMaskAt(float* field, uint32_t index, bool on)
+{
+    const int32_t bits = on ? -1 : 0;
+    std::memcpy(&field[index], &bits, sizeof bits);
+}
+
+} // namespace
+
+bool ParticleEffectFalling::IsActive(uint32_t index) const
+{
+    return MaskAt(Field(kActive), index);
 }
 
 void ParticleEffectFalling::SetActive(uint32_t index, bool active)
 {
-    const int32_t bits = active ? -1 : 0;
-    std::memcpy(&Field(kActive)[index], &bits, sizeof bits);
+    SetMaskAt(Field(kActive), index, active);
+}
+
+IntervalTimer& ParticleEffectFalling::Timer(uint32_t index)
+{
+    IntervalTimer& timer = m_timers[index];
+    timer.SetElapsed(Field(kElapsed)[index]);
+    return timer;
+}
+
+void ParticleEffectFalling::TimerChanged(uint32_t index)
+{
+    const IntervalTimer& timer = m_timers[index];
+    Field(kElapsed)[index] = timer.GetElapsed();
+    SetMaskAt(Field(kTimerRunning), index, timer.IsRunning());
+    SetMaskAt(Field(kHasDuration), index, timer.HasDuration());
+    Field(kDuration)[index] = timer.GetDuration();
 }
 
 std::vector<FallingParticle>& ParticleEffectFalling::GetParticles()
@@ -363,7 +401,7 @@ void ParticleEffectFalling::FieldsToRecords()
         record.scale = Field(kScale)[i];
         record.tiltPlace = Field(kTiltPlace)[i];
         record.drag = Field(kDrag)[i];
-        record.timer = m_timers[i];
+        record.timer = Timer(static_cast<uint32_t>(i));
     }
 }
 
@@ -382,6 +420,7 @@ void ParticleEffectFalling::RecordsToFields()
         Field(kTiltPlace)[i] = record.tiltPlace;
         Field(kDrag)[i] = record.drag;
         m_timers[i] = record.timer;
+        TimerChanged(static_cast<uint32_t>(i));
     }
 }
 
@@ -438,9 +477,10 @@ void ParticleEffectFalling::Respawn(uint32_t index)
     RandomiseRotation(index);
     Field(kScale)[index] = m_minScale + Random01() * (m_maxScale - m_minScale);
     SetActive(index, true);
-    IntervalTimer& timer = m_timers[index];
+    IntervalTimer& timer = Timer(index);
     timer.SetDuration(m_preset.lifetimeMin + Random01() * (m_preset.lifetimeMax - m_preset.lifetimeMin));
     timer.Restart();
+    TimerChanged(index);
 }
 
 // The fade: near the ground by height, else in and out over the life (both
@@ -451,8 +491,8 @@ float ParticleEffectFalling::Fade(uint32_t index) const
     const float groundSpan = p.groundFadeHeight - p.groundHeight;
     const float perGroundSpan = groundSpan != 0.0f ? 1.0f / groundSpan : 0.0f;
     const float y = Field(kPositionY)[index];
-    const float e = m_timers[index].GetElapsed();
-    const float duration = m_timers[index].GetDuration();
+    const float e = Field(kElapsed)[index];
+    const float duration = Field(kDuration)[index];
     const float nearGround = groundSpan != 0.0f ? Clamp01((y - p.groundHeight) * perGroundSpan) : 0.0f;
     const float outAlpha = Clamp01((duration - e) * (1.0f / p.fadeOut));
     const float inAlpha = Clamp01(e * (1.0f / p.fadeIn));
@@ -460,38 +500,63 @@ float ParticleEffectFalling::Fade(uint32_t index) const
     return y < p.groundFadeHeight ? nearGround : lifeAlpha;
 }
 
-void ParticleEffectFalling::Update(float dt)
+void ParticleEffectFalling::StepTimers(float dt)
 {
-    if (m_recordsTaken)
-        RecordsToFields();
     const FallingPreset& p = m_preset;
-    const uint32_t count = static_cast<uint32_t>(m_timers.size());
-    const bool spawns = spawning;
-    // First the timers and the rare changes (a respawn, the end of a life),
-    // one particle after the other as the random draws they make must come;
-    // the lanes below get each timer's time.
+    const Lanes4 dts = Splat(dt);
+    const Mask4 spawns = Mask4{0, 0, 0, 0} - (spawning ? 1 : 0);
     float* const elapsedField = Field(kElapsed);
-    float* const durationField = Field(kDuration);
-    for (uint32_t index = 0; index < count; ++index) {
-        IntervalTimer& timer = m_timers[index];
-        timer.Update(dt);
-        const bool elapsed = timer.HasElapsed();
-        // Combined without branching: which particles are live is not
-        // predictable, that one of them changes is rare.
-        if (elapsed & (spawns | IsActive(index))) {
-            if (!IsActive(index)) {
+    const float* const running = Field(kTimerRunning);
+    const float* const hasDuration = Field(kHasDuration);
+    const float* const duration = Field(kDuration);
+    const float* const active = Field(kActive);
+    const auto mask = [](const float* field, size_t at) {
+        Mask4 lanes;
+        std::memcpy(&lanes, field + at, sizeof lanes);
+        return lanes != 0;
+    };
+    for (size_t at = 0; at < m_stride; at += 4) {
+        // IntervalTimer::Update and HasElapsed, four timers a step.
+        Lanes4 e;
+        std::memcpy(&e, elapsedField + at, sizeof e);
+        e = Select(mask(running, at), e + dts, e);
+        std::memcpy(elapsedField + at, &e, sizeof e);
+        Lanes4 d;
+        std::memcpy(&d, duration + at, sizeof d);
+        const Mask4 elapsed = mask(hasDuration, at) & ~(e < d);
+        // Rare: an inactive particle's delay or a live one's life is over;
+        // they are dealt with one after the other, as the random draws
+        // they make must come.
+        const Mask4 changes = elapsed & (spawns | mask(active, at));
+        if (!(changes[0] | changes[1] | changes[2] | changes[3]))
+            continue;
+        for (uint32_t lane = 0; lane < 4; ++lane) {
+            if (!changes[lane])
+                continue;
+            const uint32_t index = static_cast<uint32_t>(at) + lane;
+            if (!IsActive(index))
                 Respawn(index);
-            }
+            IntervalTimer& timer = Timer(index);
             if (IsActive(index) && timer.HasElapsed()) {
                 Field(kAlpha)[index] = Fade(index);
                 SetActive(index, false);
                 timer.SetDuration(p.respawnMin + Random01() * (p.respawnMax - p.respawnMin));
                 timer.Restart();
+                TimerChanged(index);
             }
         }
-        elapsedField[index] = timer.GetElapsed();
-        durationField[index] = timer.GetDuration();
     }
+}
+
+void ParticleEffectFalling::Update(float dt)
+{
+    if (m_recordsTaken)
+        RecordsToFields();
+    const FallingPreset& p = m_preset;
+    // First the timers and the rare changes, then every live particle.
+    StepTimers(dt);
+    const float* const elapsedField = Field(kElapsed);
+    const float* const durationField = Field(kDuration);
 
     // Then every live particle, four a step in the lanes of one register:
     // each lane takes the operations, in the order, of the one-particle
@@ -516,34 +581,45 @@ void ParticleEffectFalling::Update(float dt)
     const float* const active = Field(kActive);
     const float* const drag = Field(kDrag);
     const float* const tiltPlace = Field(kTiltPlace);
+    float* const spinAngle = Field(kSpinAngle);
+    float* const spinSin = Field(kSpinSin);
+    float* const spinCos = Field(kSpinCos);
     const auto load = [](const float* field, size_t at) {
         Lanes4 lanes;
         std::memcpy(&lanes, field + at, sizeof lanes);
         return lanes;
     };
     const auto store = [](float* field, size_t at, Lanes4 lanes) { std::memcpy(field + at, &lanes, sizeof lanes); };
-    // The speed limit's factor first, on its own: its square root and
+    // The groups' lanes: which particles are live, which of those have
+    // landed (they lie there, invisible, until their life ends) and which
+    // fly.
+    const auto lanesOf = [&](size_t at, Mask4& live, Mask4& landed, Mask4& flies) {
+        live = reinterpret_cast<Mask4>(load(active, at)) != 0;
+        landed = live & (load(position[1], at) <= ground);
+        flies = live & ~landed;
+    };
+    // The velocities first, on their own: the speed limit's square root and
     // division take long, and in a loop this short the next groups' go on
     // meanwhile.
-    float* const slowField = Field(kSlow);
-    const auto pushed = [&](size_t at, Lanes4 v[3]) {
+    for (size_t at = 0; at < m_stride; at += 4) {
+        Mask4 live, landed, flies;
+        lanesOf(at, live, landed, flies);
         const Lanes4 k = load(drag, at);
-        v[0] = load(velocity[0], at);
-        v[1] = load(velocity[1], at);
-        v[2] = load(velocity[2], at);
+        Lanes4 v[3] = {load(velocity[0], at), load(velocity[1], at), load(velocity[2], at)};
         v[1] = v[1] + gravity * k * dts;
         for (int i = 0; i < 3; ++i)
             v[i] += wind[i] * k * dts;
-        return k;
-    };
-    for (size_t at = 0; at < m_stride; at += 4) {
-        Lanes4 v[3];
-        const Lanes4 limit = maxSpeed * pushed(at, v);
+        const Lanes4 limit = maxSpeed * k;
         const Lanes4 speed = SqrtLanes(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        store(slowField, at, Select((speed > limit) & (speed > zero), limit / speed, one));
+        const Lanes4 slow = Select((speed > limit) & (speed > zero), limit / speed, one);
+        for (int i = 0; i < 3; ++i)
+            store(velocity[i], at, Select(flies, v[i] * slow, Select(landed, zero, load(velocity[i], at))));
+        if (landed[0] | landed[1] | landed[2] | landed[3])
+            store(velocity[3], at, Select(landed, zero, load(velocity[3], at)));
     }
     for (size_t at = 0; at < m_stride; at += 4) {
-        const Mask4 live = reinterpret_cast<Mask4>(load(active, at)) != 0;
+        Mask4 live, landed, flies;
+        lanesOf(at, live, landed, flies);
         if (!(live[0] | live[1] | live[2] | live[3])) {
             FillGroup(at);
             continue;
@@ -551,9 +627,6 @@ void ParticleEffectFalling::Update(float dt)
         const Lanes4 y = load(position[1], at);
         const Lanes4 e = load(elapsedField, at);
         const Lanes4 duration = load(durationField, at);
-        // Landed: it lies there, invisible, until its life ends.
-        const Mask4 landed = live & (y <= ground);
-        const Mask4 flies = live & ~landed;
 
         const Lanes4 nearGround = groundSpan != 0.0f ? Clamp01Lanes((y - ground) * perGroundSpan) : zero;
         const Lanes4 outAlpha = Clamp01Lanes((duration - e) * perFadeOut);
@@ -562,25 +635,28 @@ void ParticleEffectFalling::Update(float dt)
         const Lanes4 alpha = Select(y < groundFade, nearGround, lifeAlpha);
         store(alphaField, at, Select(live, alpha, load(alphaField, at)));
 
-        Lanes4 v[3];
-        pushed(at, v);
-        const Lanes4 slow = load(slowField, at);
         for (int i = 0; i < 3; ++i) {
-            const Lanes4 old = load(velocity[i], at);
-            const Lanes4 moved = v[i] * slow;
-            store(velocity[i], at, Select(flies, moved, Select(landed, zero, old)));
             const Lanes4 from = load(position[i], at);
-            const Lanes4 to = from + moved * dts;
+            const Lanes4 to = from + load(velocity[i], at) * dts;
             store(position[i], at, Select(flies, to, i == 1 ? Select(landed, ground, from) : from));
         }
-        store(velocity[3], at, Select(landed, zero, load(velocity[3], at)));
 
         // The spin: a turn about the vertical by the tilt's share of the
         // spin speed, applied before the rotation the particle has
         // (q' = turn * q); it leaves the tilt, and so the drag, unchanged.
         const Lanes4 spin = spinSpeed * load(tiltPlace, at) * dts;
+        // The turn's sine and cosine are kept with the angle they are for:
+        // a particle's angle changes only with the step or a new tilt.
         Lanes4 sn, c;
-        HalfAngleSinCosLanes(spin, flies, sn, c);
+        if (AllBitsEqual(spin, load(spinAngle, at))) {
+            sn = load(spinSin, at);
+            c = load(spinCos, at);
+        } else {
+            HalfAngleSinCosLanes(spin, sn, c);
+            store(spinAngle, at, spin);
+            store(spinSin, at, sn);
+            store(spinCos, at, c);
+        }
         const Mask4 turns = flies & (spin != zero);
         const Lanes4 q[4] = {load(rotation[0], at), load(rotation[1], at), load(rotation[2], at),
                              load(rotation[3], at)};

@@ -131,16 +131,25 @@ private:
         kScale, kTiltPlace, kDrag,
         // All bits set (live) or clear, a lane mask in a float's place.
         kActive,
-        // Copies of the timers' elapsed time and duration for the lanes.
-        kElapsed, kDuration,
-        // Update's speed-limit factor.
-        kSlow,
+        // The timers' elapsed times, kept here (the timers' own are put
+        // back when one is used), and copies of their running and duration
+        // flags (lane masks) and durations.
+        kElapsed, kTimerRunning, kHasDuration, kDuration,
+        // The last spin angle a particle turned by and its half angle's
+        // sine and cosine (the flight only; HalfAngleSinCos takes its time).
+        kSpinAngle, kSpinSin, kSpinCos,
         kFieldCount
     };
     float* Field(int32_t field) { return m_fields.data() + static_cast<size_t>(field) * m_stride; }
     const float* Field(int32_t field) const { return m_fields.data() + static_cast<size_t>(field) * m_stride; }
     bool IsActive(uint32_t index) const;
     void SetActive(uint32_t index, bool active);
+    // The particle's timer with the elapsed time kept here, and the fields
+    // from a timer changed.
+    IntervalTimer& Timer(uint32_t index);
+    void TimerChanged(uint32_t index);
+    // The timers' step and the rare changes (a respawn, the end of a life).
+    void StepTimers(float dt);
     float Fade(uint32_t index) const;
     void Respawn(uint32_t index);
     void RandomiseRotation(uint32_t index);
