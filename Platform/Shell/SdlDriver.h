@@ -37,6 +37,10 @@ inline constexpr const char* kDropCoinsCommandURL = "tumbo://drop-coins";
 // The K key takes a new crate into placement, the L key confirms it.
 inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
 inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
+// The H key puts a balloon in each of the Tumbo's hands, the J key sends a
+// crate up on three balloons.
+inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-hands";
+inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
 
 struct SdlConfig
 {

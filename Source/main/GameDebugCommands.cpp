@@ -5,6 +5,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
+#include "GameBalloonWiring.h"
 #include "GameWorld.h"
 
 #include "TavAppCallback.h"
@@ -24,6 +25,10 @@ void OnOpenURL(int32_t, const TavAppCallbackData* data)
         GameDebugCommands::PlaceCrate();
     else if (std::strcmp(data->text, kConfirmPlacementCommandURL) == 0)
         GameDebugCommands::ConfirmPlacement();
+    else if (std::strcmp(data->text, kBalloonsToHandsCommandURL) == 0)
+        GameBalloonWiring::BalloonsToHands();
+    else if (std::strcmp(data->text, kBalloonCrateCommandURL) == 0)
+        GameBalloonWiring::CarryCrate();
 }
 
 } // namespace

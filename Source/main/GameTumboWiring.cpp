@@ -27,7 +27,7 @@
 #include "TumboCustomBehaviourStandIn.h"
 #include "TumboNavCharacter.h"
 #include "VariationTracker.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "Tutorial/TutorialManager.h"

@@ -37,7 +37,8 @@
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "TrainingItem.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
+#include "GameBalloonWiring.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "PhysicsRigPhysX3ActorData.h"
 
@@ -82,6 +83,8 @@ void RegisterHints(DynamicObject* object)
 
 void OnObjectRemoved(DynamicObject* object)
 {
+    // Balloons tied to it let go (and say so) while it can still be named.
+    Balloon::DetachFromObject(object);
     MinigameManager::OnObjectRemoved(object);
     ObjectPlacementManager::OnObjectRemoved(object);
     // A finger dragging or prodding the object lets go of it.
@@ -227,6 +230,7 @@ void WorldObjectHooks::Install()
     };
     TrainingItem::InstallHooks(training);
     TrainingItem::RegisterTypes();
+    GameBalloonWiring::Install();
 }
 
 void WorldObjectHooks::Remove()
@@ -234,6 +238,7 @@ void WorldObjectHooks::Remove()
     for (const auto& hint : g_objectHints)
         IdleHints::UnregisterObject(hint.get());
     g_objectHints.clear();
+    GameBalloonWiring::Remove();
     DynamicObject::InstallHooks({});
     TrainingItem::InstallHooks({});
     TrainingItem::UnregisterTypes();
