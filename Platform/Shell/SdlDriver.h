@@ -41,6 +41,8 @@ inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-plac
 // crate up on three balloons.
 inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-hands";
 inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
+// The N key sets a ball gun down beside the Tumbo, facing it.
+inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
 
 struct SdlConfig
 {

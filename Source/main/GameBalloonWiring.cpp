@@ -1,6 +1,23 @@
 #include "GameBalloonWiring.h"
 
+#include "Awning/Awning.h"
+#include "Tool/Tool.h"
+#include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
+#include "Collectable.h"
+#include "InventoryItem.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
+#include "TavDictionary.h"
+#include "platform/physics/RigidDynamic.h"
+#include <cstring>
+#include <map>
+#include <string>
+#include "GameRenderEnvironment.h"
+#include "IceRink/IceRink.h"
+#include "Particle/ParticleEffectFalling.h"
+#include "SnowMachine/SnowMachine.h"
+#include "Character/Tumbo/TumboCustomBehaviour.h"
+#include "GameWorldSpec.h"
 #include "Camera/Camera.h"
 #include "CameraUtilities.h"
 #include "Character/CharacterEntity.h"
@@ -25,6 +42,8 @@
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
 #include "platform/physics/RigidBody.h"
+
+#include <vector>
 
 namespace pp = platform::physics;
 
@@ -70,6 +89,169 @@ InventoryManager* Inventory()
 {
     UserProfile* profile = ProfileManager::GetProfile();
     return profile ? profile->inventory : nullptr;
+}
+
+// The snow machines' shared snow: eight falling-snow effects over the
+// courtyard. A stopped snow is taken out of the weather list and kept.
+constexpr int kSnowEffects = 8;
+std::vector<ParticleEffectFalling*> g_snow;
+
+ParticleEffectFallingDesc SnowDescription()
+{
+    ParticleEffectFallingDesc desc;
+    desc.name.AssignCString("FallingSnow");
+    desc.maxParticles = 200;
+    desc.centre[1] = 5.5f;
+    desc.extents[0] = 16.0f;
+    desc.extents[1] = 8.0f;
+    desc.extents[2] = 16.0f;
+    desc.minScale = 0.03f;
+    desc.maxScale = 0.07f;
+    desc.maxSpeed = 4.0f;
+    desc.maxSpinSpeed = 3.0f;
+    return desc;
+}
+
+void InstallSnowMachine()
+{
+    SnowMachineHooks hooks;
+    hooks.characterGoToIdle = [] {
+        if (Tumbo* tumbo = Player())
+            tumbo->GetCustomBehaviour().GoToIdle(1);
+    };
+    hooks.characterPlayAnimation = [](int32_t animation, float wait) {
+        if (Tumbo* tumbo = Player())
+            tumbo->GetCustomBehaviour().PlayAnimation(animation, wait, 1);
+    };
+    hooks.createSnow = [] {
+        const ParticleEffectFallingDesc desc = SnowDescription();
+        for (int i = 0; i < kSnowEffects; ++i)
+            if (ParticleEffectFalling* effect = ParticleEffectFalling::CreateSnow(desc))
+                g_snow.push_back(effect);
+        return !g_snow.empty();
+    };
+    hooks.setSnowRunning = [](bool running) {
+        for (ParticleEffectFalling* effect : g_snow)
+            effect->SetRunning(running);
+    };
+    hooks.destroySnow = [] {
+        for (ParticleEffectFalling* effect : g_snow)
+            ParticleEffect::Destroy(effect);
+        g_snow.clear();
+    };
+    hooks.showDecorations = [](bool show) { GameRenderEnvironment::showDecorations = show; };
+    SnowMachine::InstallHooks(hooks);
+    SnowMachine::RegisterType();
+    IceRink::RegisterType();
+}
+
+// Until the gun has its animation character, each gun keeps its network's
+// parameters here and stands in its "Default" state. Names are compared
+// as text; a gun has only a handful, so no lookup allocates.
+struct GunParameters {
+    static constexpr int kCount = 8;
+    const char* names[kCount] = {};
+    float values[kCount] = {};
+    float* Find(const char* name)
+    {
+        for (int i = 0; i < kCount; ++i) {
+            if (!names[i])
+                names[i] = name;
+            if (std::strcmp(names[i], name) == 0)
+                return &values[i];
+        }
+        return nullptr;
+    }
+};
+std::map<const DynamicObject*, GunParameters> g_gunParameters;
+
+void InstallBallGun()
+{
+    BallGunHooks hooks;
+    hooks.getParameter = [](const DynamicObject* gun, const char* name) {
+        const float* value = g_gunParameters[gun].Find(name);
+        return value ? *value : 0.0f;
+    };
+    hooks.setParameter = [](DynamicObject* gun, const char* name, float value) {
+        if (float* slot = g_gunParameters[gun].Find(name))
+            *slot = value;
+    };
+    hooks.isNodeActive = [](const DynamicObject*, const char* node) { return std::string(node) == "Default"; };
+    hooks.headPosition = [](const DynamicObject* gun, float out[3]) {
+        float root[4];
+        gun->GetRootPosition(root);
+        out[0] = root[0];
+        out[1] = root[1] + 0.6f;
+        out[2] = root[2];
+        return true;
+    };
+    hooks.baseForward = [](const DynamicObject* gun, float out[3]) {
+        const PhysicsEntity* physics = gun->GetPhysics();
+        const pp::Vec3 f = (physics ? physics->GetRootOrientation() : pp::Quat()).rotate(pp::Vec3{0.0f, 0.0f, 1.0f});
+        out[0] = f.x;
+        out[1] = 0.0f;
+        out[2] = f.z;
+        return true;
+    };
+    hooks.playerTargets = [](float outHip[3], float outCowl[3]) {
+        const Tumbo* tumbo = Player();
+        if (!tumbo)
+            return false;
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        const QMP::Vector3 cowl = tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition();
+        outHip[0] = hip.x;
+        outHip[1] = hip.y;
+        outHip[2] = hip.z;
+        outCowl[0] = cowl.x;
+        outCowl[1] = cowl.y;
+        outCowl[2] = cowl.z;
+        return true;
+    };
+    hooks.isBeingPlaced = [](const DynamicObject* gun) { return gun == ObjectPlacementManager::GetSelected(); };
+    hooks.fireBall = [](DynamicObject*, const char* spec, const float position[3], const float velocity[3]) {
+        DynamicObject* ball = DynamicObject::CreateFromSpecification(spec, position, nullptr);
+        PhysicsEntity* physics = ball ? ball->GetPhysics() : nullptr;
+        pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
+        if (!root || root->kind() != pp::ActorKind::Dynamic) {
+            if (ball)
+                ball->Destroy(0);
+            return false;
+        }
+        auto* body = static_cast<pp::RigidDynamic*>(root);
+        const pp::Vec3 v{velocity[0], velocity[1], velocity[2]};
+        body->setLinearVelocity(v, true);
+        body->setMaxAngularVelocity(100.0f);
+        body->setAngularVelocity(v * 5.0f, true);
+        // The world takes the ball away 5 s later.
+        ball->SetDestroyCountdown(5.0f);
+        return true;
+    };
+    hooks.inventoryUsage = [](const char* itemId, float* out) {
+        InventoryManager* inventory = Inventory();
+        const InventoryItem* item = inventory && itemId ? inventory->GetItem(TavStringT(itemId)) : nullptr;
+        if (!item)
+            return false;
+        *out = item->usage.usageValue;
+        return true;
+    };
+    hooks.shopCoinValue = [](const char* itemId, int32_t* out) {
+        const ShoppingItem* item = itemId ? ShoppingInventory::GetItem(itemId) : nullptr;
+        if (!item)
+            return false;
+        *out = item->coinvalue;
+        return true;
+    };
+    hooks.dropCoins = [](const float position[3], int32_t value, float autoCollect) {
+        TavDictionary settings(nullptr, kTavDictionaryObject);
+        settings.AddInt(settings.GetRoot(), Collectable::kCollectValueKey, value);
+        settings.AddFloat(settings.GetRoot(), Collectable::kAutoCollectTimeKey, autoCollect);
+        DynamicObject::CreateFromSpecification("Media/Objects/Collectables/Coins/Coins.spec", position,
+                                               settings.GetRoot());
+    };
+    BallGun::InstallHooks(hooks);
+    BallGun::RegisterType();
+    Awning::RegisterType();
+    Tool::RegisterType();
 }
 
 } // namespace
@@ -186,6 +368,8 @@ void GameBalloonWiring::Install()
     };
     Balloon::InstallHooks(hooks);
     Balloon::InitialiseBalloons();
+    InstallSnowMachine();
+    InstallBallGun();
     GameWorld::SetBeforePhysicsStep(Balloon::UpdateAll);
 }
 
@@ -193,6 +377,20 @@ void GameBalloonWiring::Remove()
 {
     GameWorld::SetBeforePhysicsStep(nullptr);
     Balloon::InstallHooks({});
+    SnowMachine::InstallHooks({});
+    BallGun::InstallHooks({});
+    g_gunParameters.clear();
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kTool, nullptr);
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kIceRink, nullptr);
+}
+
+void GameBalloonWiring::NotifyObjectRemoved(DynamicObject* object)
+{
+    Balloon::DetachFromObject(object);
+    g_gunParameters.erase(object);
 }
 
 int32_t GameBalloonWiring::CarryCrate()
@@ -218,6 +416,16 @@ int32_t GameBalloonWiring::CarryCrate()
             ++tied;
     }
     return tied;
+}
+
+DynamicObject* GameBalloonWiring::PlaceBallGun()
+{
+    const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+    QMP::Vector3 base(0.0f, 0.0f, 0.0f, 0.0f);
+    if (character)
+        base = character->GetPosition();
+    const float at[3] = {base.x + 3.0f, 0.0f, base.z};
+    return DynamicObject::CreateFromSpecification(kBallGunSpec, at, nullptr);
 }
 
 void GameBalloonWiring::BalloonsToHands()

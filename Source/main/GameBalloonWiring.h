@@ -7,14 +7,22 @@
 
 #include <cstdint>
 
+class DynamicObject;
+
 inline constexpr const char* kCarriedCrateSpec = "Media/Objects/Crate/Crate.spec";
+inline constexpr const char* kBallGunSpec = "Media/Objects/BallGun/BallGun.spec";
 
 namespace GameBalloonWiring {
 void Install();
 void Remove();
+// An object goes: balloons tied to it let go (and say so while it can still
+// be named), and a ball gun's kept parameters go with it.
+void NotifyObjectRemoved(DynamicObject* object);
 // A crate beside the character with three full balloons tied to its top;
 // the number tied.
 int32_t CarryCrate();
 // A full balloon in each of the character's hands.
 void BalloonsToHands();
+// A ball gun 3 m beside the character; null without its object spec.
+DynamicObject* PlaceBallGun();
 } // namespace GameBalloonWiring

@@ -29,6 +29,8 @@ void OnOpenURL(int32_t, const TavAppCallbackData* data)
         GameBalloonWiring::BalloonsToHands();
     else if (std::strcmp(data->text, kBalloonCrateCommandURL) == 0)
         GameBalloonWiring::CarryCrate();
+    else if (std::strcmp(data->text, kBallGunCommandURL) == 0)
+        GameBalloonWiring::PlaceBallGun();
 }
 
 } // namespace

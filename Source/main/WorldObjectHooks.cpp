@@ -83,8 +83,7 @@ void RegisterHints(DynamicObject* object)
 
 void OnObjectRemoved(DynamicObject* object)
 {
-    // Balloons tied to it let go (and say so) while it can still be named.
-    Balloon::DetachFromObject(object);
+    GameBalloonWiring::NotifyObjectRemoved(object);
     MinigameManager::OnObjectRemoved(object);
     ObjectPlacementManager::OnObjectRemoved(object);
     // A finger dragging or prodding the object lets go of it.

@@ -187,7 +187,9 @@ protected:
     pp::RigidDynamic* MakeFreeBody(pp::Vec3 at, bool gravity = false)
     {
         pp::RigidDynamic* body = m_physics->createRigidDynamic(pp::Transform(at));
-        body->createShape(pp::BoxGeometry{pp::Vec3{0.1f, 0.1f, 0.1f}}, *m_context.defaultMaterial);
+        pp::Shape* shape = body->createShape(pp::BoxGeometry{pp::Vec3{0.1f, 0.1f, 0.1f}}, *m_context.defaultMaterial);
+        // An object's shape as the world's sweeps see it.
+        shape->setQueryFilterData(pp::FilterData{0x1, 0, 0, 0x100000});
         body->setMassAndUpdateInertia(1.0f);
         body->setActorFlag(pp::ActorFlag::DisableGravity, !gravity);
         m_context.scene->addActor(*body);
