@@ -1,7 +1,7 @@
 // The toys in the whole program, headless: three balloons tied to a crate by
 // the debug command carry it up and hold it at its balloons' target height;
 // a ball gun set down beside the Tumbo turns to it and fires a tennis ball
-// towards it.
+// towards it; a tapped snow machine makes it snow.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -16,6 +16,8 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameBalloonWiring.h"
 #include "GameDebugCommands.h"
+#include "Particle/ParticleEffect.h"
+#include "SnowMachine/SnowMachine.h"
 #include "Tutorial/TutorialManager.h"
 
 #include "TavAppCallback.h"
@@ -100,6 +102,19 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     EXPECT_EQ(gun->GetShots(), 1);
     ASSERT_EQ(balls.size(), 1u);
     EXPECT_LT(closest, 0.75f);
+
+    // A snow machine, tapped, makes it snow over the courtyard; tapped
+    // again, the snow stops but stays made.
+    auto* machine = dynamic_cast<SnowMachine*>(GameBalloonWiring::PlaceSnowMachine());
+    ASSERT_NE(machine, nullptr);
+    const int32_t effects = ParticleEffect::GetCount();
+    machine->OnTapped();
+    Frames(game.Driver(), 10);
+    EXPECT_TRUE(SnowMachine::SnowRunning());
+    EXPECT_EQ(ParticleEffect::GetCount(), effects + 8);
+    machine->OnTapped();
+    EXPECT_FALSE(SnowMachine::SnowRunning());
+    EXPECT_EQ(ParticleEffect::GetCount(), effects + 8);
 }
 
 } // namespace toygame

@@ -43,6 +43,9 @@ inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-h
 inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
 // The N key sets a ball gun down beside the Tumbo, facing it.
 inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
+// The X key sets a snow machine down behind the Tumbo (a tap on it makes it
+// snow).
+inline constexpr const char* kSnowMachineCommandURL = "tumbo://snow-machine";
 
 struct SdlConfig
 {

@@ -4,6 +4,8 @@
 #include "Tool/Tool.h"
 #include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
+#include "Balloon/BalloonShape.h"
+#include "VFX/GameRenderSpecialEffects.h"
 #include "Collectable.h"
 #include "InventoryItem.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
@@ -426,6 +428,34 @@ DynamicObject* GameBalloonWiring::PlaceBallGun()
         base = character->GetPosition();
     const float at[3] = {base.x + 3.0f, 0.0f, base.z};
     return DynamicObject::CreateFromSpecification(kBallGunSpec, at, nullptr);
+}
+
+DynamicObject* GameBalloonWiring::PlaceSnowMachine()
+{
+    const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+    QMP::Vector3 base(0.0f, 0.0f, 0.0f, 0.0f);
+    if (character)
+        base = character->GetPosition();
+    const float at[3] = {base.x - 1.0f, 0.0f, base.z - 2.0f};
+    return DynamicObject::CreateFromSpecification(kSnowMachineSpec, at, nullptr);
+}
+
+void GameBalloonWiring::DrawStrings()
+{
+    static constexpr float kColour[4] = {0.85f, 0.85f, 0.85f, 0.65f};
+    TavTexture* texture = GameRenderSpecialEffects::GetBalloonStringTexture();
+    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext()) {
+        if (!b->IsActive() || b->IsDestroyed())
+            continue;
+        pp::Vec3 p0;
+        pp::Vec3 p1;
+        pp::Vec3 p2;
+        BalloonShape::ComputeStringPoints(*b, &b->StringEnd(), &p0, &p1, &p2);
+        const float a[4] = {p0.x, p0.y, p0.z, 0.0f};
+        const float m[4] = {p1.x, p1.y, p1.z, 0.0f};
+        const float c[4] = {p2.x, p2.y, p2.z, 0.0f};
+        GameRenderSpecialEffects::DrawStrip(a, m, c, BalloonShape::kStringWidth, kColour, texture);
+    }
 }
 
 void GameBalloonWiring::BalloonsToHands()

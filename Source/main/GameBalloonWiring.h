@@ -11,6 +11,7 @@ class DynamicObject;
 
 inline constexpr const char* kCarriedCrateSpec = "Media/Objects/Crate/Crate.spec";
 inline constexpr const char* kBallGunSpec = "Media/Objects/BallGun/BallGun.spec";
+inline constexpr const char* kSnowMachineSpec = "Media/Objects/SnowMachine/SnowMachine.spec";
 
 namespace GameBalloonWiring {
 void Install();
@@ -21,8 +22,13 @@ void NotifyObjectRemoved(DynamicObject* object);
 // A crate beside the character with three full balloons tied to its top;
 // the number tied.
 int32_t CarryCrate();
+// Every flying balloon's string, as a strip from the balloon to its holder
+// (or hanging free); none while a balloon is still being inflated.
+void DrawStrings();
 // A full balloon in each of the character's hands.
 void BalloonsToHands();
 // A ball gun 3 m beside the character; null without its object spec.
 DynamicObject* PlaceBallGun();
+// A snow machine 2 m behind the character; null without its object spec.
+DynamicObject* PlaceSnowMachine();
 } // namespace GameBalloonWiring

@@ -31,6 +31,8 @@ void OnOpenURL(int32_t, const TavAppCallbackData* data)
         GameBalloonWiring::CarryCrate();
     else if (std::strcmp(data->text, kBallGunCommandURL) == 0)
         GameBalloonWiring::PlaceBallGun();
+    else if (std::strcmp(data->text, kSnowMachineCommandURL) == 0)
+        GameBalloonWiring::PlaceSnowMachine();
 }
 
 } // namespace

@@ -10,6 +10,7 @@ inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-plac
 inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-hands";
 inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
 inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
+inline constexpr const char* kSnowMachineCommandURL = "tumbo://snow-machine";
 inline constexpr const char* kPlacedCrateSpec = "Media/Objects/Crate/Crate.spec";
 inline constexpr const char* kDroppedCoinsSpec = "Media/Objects/Collectables/Coins/Coins.spec";
 

@@ -1,4 +1,6 @@
 #include "GameRenderWiring.h"
+
+#include "GameBalloonWiring.h"
 #include "GameSocialWiring.h"
 
 #include "GameBoot.h"
@@ -268,6 +270,7 @@ void GameRenderWiring::Install()
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
     hooks.deviceClass = GameBoot::GetDeviceClass;
     hooks.photoPath = SocialPhotoPath;
+    hooks.worldStrips = GameBalloonWiring::DrawStrings;
     GameRender::SetHooks(hooks);
     // The minigames' active zones, each drawn as a targeting ring (the
     // zones know no other kind).

@@ -187,6 +187,8 @@ public:
     // The renderable's state: 0 inflating, 1 floating, 2 deflating.
     int32_t GetRenderState() const { return m_renderState; }
     const platform::physics::Vec3& GetSpawnPosition() const { return m_spawnPosition; }
+    // The string's loose end as last drawn (the drawing keeps it).
+    platform::physics::Vec3& StringEnd() { return m_stringEnd; }
     // How often "BalloonTie" played.
     int32_t GetTieSounds() const { return m_tieSounds; }
     // The string's end on the holder in the world (the anchor W).
@@ -285,4 +287,5 @@ private:
     float m_baseRadius = 0.0f;
     bool m_inList = false;
     int32_t m_tieSounds = 0;
+    platform::physics::Vec3 m_stringEnd;
 };
