@@ -609,6 +609,9 @@ void Balloon::Update(float dt)
     }
     if (m_attachKind == kAttachObject && !HolderObjectExists())
         Detach();
+    // A character that went (or was made anew) took its body with it.
+    if (m_attachKind == kAttachCharacter && m_holder != Character())
+        Detach();
     const bool full = IsFullLift();
     const bool partial = !full && IsPartialLift();
     if ((full || partial) && m_liftRamp < 1.0f)

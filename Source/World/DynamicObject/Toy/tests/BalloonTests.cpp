@@ -587,3 +587,19 @@ TEST(BalloonShapeTest, AFreeStringEndFollowsTheKnotInSmallSteps)
 }
 
 } // namespace
+
+namespace {
+
+using namespace balloontest;
+
+TEST_F(BalloonTest, ABalloonOfACharacterThatWentIsUntied)
+{
+    Balloon* balloon = MakeBalloon();
+    ASSERT_TRUE(balloon->AttachToCharacter(g_answers.parts["head"], pp::Vec3{0.0f, 1.0f, 2.75f}, Character(), 2));
+    g_answers.hasCharacter = false;
+    balloon->Update(1.0f / 60.0f);
+    EXPECT_FALSE(balloon->IsAttached());
+    EXPECT_EQ(balloon->GetHolderActor(), nullptr);
+}
+
+} // namespace
