@@ -77,6 +77,7 @@ set(TAV_LEVEL_TABLE
   "GameAINavigation         341    Source/AI/Navigation"
   "GameAI                   342    Source/AI"
   "GameTrainingItems        344    Source/World/DynamicObject/TrainingItem"
+  "GameToys                 345    Source/World/DynamicObject/Toy"
   "GameRoutines             346    Source/AI/Routines"
   "GameAnimals              347    Source/World/DynamicObject/Animals"
   "GameServicesStandIns     370    Source/StandIns/Services"

@@ -142,6 +142,10 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
         case SDLK_k: app.OpenURL(kPlaceCrateCommandURL, nullptr); break;
         case SDLK_l: app.OpenURL(kConfirmPlacementCommandURL, nullptr); break;
         case SDLK_t: app.OpenURL(kThinkCommandURL, nullptr); break;
+        case SDLK_h: app.OpenURL(kBalloonsToHandsCommandURL, nullptr); break;
+        case SDLK_j: app.OpenURL(kBalloonCrateCommandURL, nullptr); break;
+        case SDLK_n: app.OpenURL(kBallGunCommandURL, nullptr); break;
+        case SDLK_x: app.OpenURL(kSnowMachineCommandURL, nullptr); break;
         case SDLK_b:
             if (app.State() == ApplicationState::Background)
                 app.BecomeActive();

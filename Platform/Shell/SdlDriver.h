@@ -39,6 +39,15 @@ inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
 inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
 // The T key shows one of the Tumbo's thoughts at once (they are off as shipped).
 inline constexpr const char* kThinkCommandURL = "tumbo://think";
+// The H key puts a balloon in each of the Tumbo's hands, the J key sends a
+// crate up on three balloons.
+inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-hands";
+inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
+// The N key sets a ball gun down beside the Tumbo, facing it.
+inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
+// The X key sets a snow machine down behind the Tumbo (a tap on it makes it
+// snow).
+inline constexpr const char* kSnowMachineCommandURL = "tumbo://snow-machine";
 
 struct SdlConfig
 {

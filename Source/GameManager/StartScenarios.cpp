@@ -1,7 +1,7 @@
 #include "StartScenarios.h"
 
 #include "AIDirectorStandIn.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
 #include "CameraManager.h"
 #include "CraftingManager.h"
 #include "GameManager.h"

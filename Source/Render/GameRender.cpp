@@ -433,6 +433,8 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         if (!g_state.capturing)
             GameRenderMinigameTarget::Render();
         GameRenderGroundGlow::Render();
+        if (g_state.hooks.worldStrips)
+            g_state.hooks.worldStrips();
         RenderTrail::RenderAll();
         Render2DEffect::RenderAll(g_state.capturing);
         ParticleEffect::RenderAll();

@@ -58,6 +58,9 @@ struct GameRenderHooks {
     // Drawn last in the world pass, over the world and in its target (the
     // character's thought bubble).
     void (*worldPass)() = nullptr;
+    // Drawn in the world pass with the world's camera, after the
+    // renderables (the balloons' strings).
+    void (*worldStrips)() = nullptr;
     // The photo's file (share = false) or its share copy's for a photo
     // number; the default is "DOCUMENTS:Screens/Photo<n>.jpg" and
     // "DOCUMENTS:Screens/Photo<n>_Share.jpg".

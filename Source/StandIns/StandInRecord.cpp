@@ -1,7 +1,6 @@
 #include "StandInRecord.h"
 
 #include "AIDirectorStandIn.h"
-#include "Balloon.h"
 #include "Tumbo.h"
 
 #include "ShoppingInventory.h"
@@ -144,7 +143,6 @@ void ResetAnswers()
     InstallWorldHooks(false);
     AIDirectorStandIn::ResetStandIn();
     Tumbo::ResetStandIn();
-    Balloon::ResetStandIn();
 }
 
 } // namespace standins

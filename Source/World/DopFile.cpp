@@ -63,8 +63,22 @@ int32_t DopFile::LoadFile(const char* path, const LoadSettings& settings)
     return LoadEntities(document, settings);
 }
 
+namespace {
+int g_restoring = 0;
+struct Restoring {
+    Restoring() { ++g_restoring; }
+    ~Restoring() { --g_restoring; }
+};
+} // namespace
+
+bool DopFile::IsRestoring()
+{
+    return g_restoring > 0;
+}
+
 int32_t DopFile::LoadEntities(const TavJSON& document, const LoadSettings& settings)
 {
+    const Restoring restoring;
     const TavJSONValue* items = nullptr;
     const char* itemsPath[] = {"ITEMS", nullptr};
     if (!TavJSON::GetArray(document.GetRoot(), &items, itemsPath))

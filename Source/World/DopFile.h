@@ -39,6 +39,9 @@ int32_t LoadFile(const char* path, const LoadSettings& settings = {});
 // unknown object spec or one the filter rejects: silently) is skipped and
 // the rest still load. The number of objects created.
 int32_t LoadEntities(const TavJSON& document, const LoadSettings& settings = {});
+// True while LoadEntities makes objects: an object restored from a save does
+// not act as if the player had just placed it.
+bool IsRestoring();
 // Writes the objects as the "ITEMS" array under the dictionary's root.
 void SaveEntities(std::span<DynamicObject* const> objects, TavDictionary& dictionary);
 // The live objects the saved world keeps (DynamicObject::IsSaved), in

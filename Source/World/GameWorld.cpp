@@ -96,6 +96,7 @@ void StandInAfterPhysics(Character& player, float step)
 constexpr GameWorld::PlayerHooks kStandInHooks{CreateStandInPlayer, DestroyStandInPlayer, StandInBeforePhysics,
                                                StandInAfterPhysics};
 GameWorld::PlayerHooks g_playerHooks = kStandInHooks;
+void (*g_beforePhysicsStep)(float) = nullptr;
 
 // Word 0 (4): a level shape; word 1 bit 0 lets character capsules' sweeps
 // see it.
@@ -263,6 +264,11 @@ void GameWorld::Populate()
                 world.hotspots->GetContainerCount(), AudioTriggers::GetCount(), world.triggers->GetCount());
 }
 
+void GameWorld::SetBeforePhysicsStep(void (*step)(float dt))
+{
+    g_beforePhysicsStep = step;
+}
+
 void GameWorld::Update(float step)
 {
     standins::RecordF("GameWorld::Update", "%g", static_cast<double>(step));
@@ -281,6 +287,8 @@ void GameWorld::Update(float step)
     if (player)
         g_playerHooks.beforePhysics(*player, step);
     DynamicObject::DeleteFinished();
+    if (g_beforePhysicsStep)
+        g_beforePhysicsStep(step);
     if (pp::Physics* physics = PhysXUtils::GetPhysics()) {
         PhysicsContactModifier& modifier = GetPhysicsContactModifier();
         modifier.stepLength = step;

@@ -91,6 +91,9 @@ struct PlayerHooks {
 // Null (or a record without `create`) goes back to the stand-in. Installed
 // before Populate; kept until replaced.
 void SetPlayerHooks(const PlayerHooks* hooks);
+// Runs every world step just before the physics step (the balloons' forces
+// must reach the step they are meant for); null: nothing runs.
+void SetBeforePhysicsStep(void (*step)(float dt));
 // The level's static collision actor; null without one.
 platform::physics::RigidActor* GetGroundActor();
 LevelCollision* GetLevelCollision();

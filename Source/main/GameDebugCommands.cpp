@@ -6,6 +6,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
+#include "GameBalloonWiring.h"
 #include "GameWorld.h"
 
 #include "TavAppCallback.h"
@@ -27,6 +28,14 @@ void OnOpenURL(int32_t, const TavAppCallbackData* data)
         GameDebugCommands::ConfirmPlacement();
     else if (std::strcmp(data->text, kThinkCommandURL) == 0)
         GameThoughtsWiring::ThinkNow();
+    else if (std::strcmp(data->text, kBalloonsToHandsCommandURL) == 0)
+        GameBalloonWiring::BalloonsToHands();
+    else if (std::strcmp(data->text, kBalloonCrateCommandURL) == 0)
+        GameBalloonWiring::CarryCrate();
+    else if (std::strcmp(data->text, kBallGunCommandURL) == 0)
+        GameBalloonWiring::PlaceBallGun();
+    else if (std::strcmp(data->text, kSnowMachineCommandURL) == 0)
+        GameBalloonWiring::PlaceSnowMachine();
 }
 
 } // namespace

@@ -9,6 +9,10 @@ inline constexpr const char* kDropCoinsCommandURL = "tumbo://drop-coins";
 inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
 inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
 inline constexpr const char* kThinkCommandURL = "tumbo://think";
+inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-hands";
+inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
+inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
+inline constexpr const char* kSnowMachineCommandURL = "tumbo://snow-machine";
 inline constexpr const char* kPlacedCrateSpec = "Media/Objects/Crate/Crate.spec";
 inline constexpr const char* kDroppedCoinsSpec = "Media/Objects/Collectables/Coins/Coins.spec";
 

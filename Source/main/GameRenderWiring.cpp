@@ -1,4 +1,6 @@
 #include "GameRenderWiring.h"
+
+#include "GameBalloonWiring.h"
 #include "GameSocialWiring.h"
 #include "GameThoughtsWiring.h"
 
@@ -276,6 +278,7 @@ void GameRenderWiring::Install()
     hooks.deviceClass = GameBoot::GetDeviceClass;
     hooks.photoPath = SocialPhotoPath;
     hooks.worldPass = GameThoughtsWiring::RenderBubble;
+    hooks.worldStrips = GameBalloonWiring::DrawStrings;
     GameRender::SetHooks(hooks);
     GameThoughtsWiring::Install();
     // The minigames' active zones, each drawn as a targeting ring (the

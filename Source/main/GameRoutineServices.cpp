@@ -3,7 +3,9 @@
 #include "GameTumboWiring.h"
 
 #include "AnimNetworkInstance.h"
-#include "Balloon.h"
+#include "BallGun/BallGun.h"
+#include "GameWorld.h"
+#include "Balloon/Balloon.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Camera/Camera.h"
 #include "CameraUtilities.h"
@@ -100,6 +102,18 @@ public:
     }
     float GetFourthWallDepth() const override { return GameWorldSpec::GetFourthWallDepth(); }
     int32_t CountAttachedBalloons() const override { return Balloon::CountAttachedBalloons(nullptr, ""); }
+    void DetachAllBalloons() override { Balloon::DetachAllFrom(GameWorld::GetPlayerCharacter()); }
+    void ReleaseAllBalloons() override { Balloon::ReleaseAllFrom(GameWorld::GetPlayerCharacter()); }
+    void RequestBallGunFire(DynamicObject* gun) override
+    {
+        if (auto* ballGun = dynamic_cast<BallGun*>(gun))
+            ballGun->RequestFire();
+    }
+    void StartBallGunFiring(DynamicObject* gun) override
+    {
+        if (auto* ballGun = dynamic_cast<BallGun*>(gun))
+            ballGun->StartFiring();
+    }
 
     QMP::Vector3 GetCameraPosition() const override
     {

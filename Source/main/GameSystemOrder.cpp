@@ -69,7 +69,7 @@
 #include "Routines/Routine_Sleep.h"
 #include "Currency/SleepRewards.h"
 #include "SocialData.h"
-#include "SnowMachine.h"
+#include "SnowMachine/SnowMachine.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
 #include "Scene/Volumes/TargetVolumeManager.h"

@@ -31,7 +31,7 @@
 #include "TumboCustomBehaviourStandIn.h"
 #include "TumboNavCharacter.h"
 #include "VariationTracker.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "Tutorial/TutorialManager.h"

@@ -1,7 +1,7 @@
 #include "InventoryScreenSources.h"
 
 #include "AudioManager.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
 #include "Breadcrumbs.h"
 #include "CharacterUniform.h"
 #include "CraftingManager.h"

@@ -38,7 +38,8 @@
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "TrainingItem.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
+#include "GameBalloonWiring.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "PhysicsRigPhysX3ActorData.h"
 
@@ -83,6 +84,7 @@ void RegisterHints(DynamicObject* object)
 
 void OnObjectRemoved(DynamicObject* object)
 {
+    GameBalloonWiring::NotifyObjectRemoved(object);
     MinigameManager::OnObjectRemoved(object);
     ObjectPlacementManager::OnObjectRemoved(object);
     // A finger dragging or prodding the object lets go of it.
@@ -231,6 +233,7 @@ void WorldObjectHooks::Install()
     HeldItem::Hooks held;
     held.setRadarIgnored = training.setRadarIgnored;
     HeldItem::InstallHooks(held);
+    GameBalloonWiring::Install();
 }
 
 void WorldObjectHooks::Remove()
@@ -238,6 +241,7 @@ void WorldObjectHooks::Remove()
     for (const auto& hint : g_objectHints)
         IdleHints::UnregisterObject(hint.get());
     g_objectHints.clear();
+    GameBalloonWiring::Remove();
     DynamicObject::InstallHooks({});
     TrainingItem::InstallHooks({});
     TrainingItem::UnregisterTypes();

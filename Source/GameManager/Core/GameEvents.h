@@ -52,6 +52,13 @@ public:
     TavStringT value;
 };
 
+// A position in the world (w 0).
+class GameEventVector : public GameEventValue {
+public:
+    GameEventVector(float x, float y, float z) : value{x, y, z, 0.0f} {}
+    float value[4];
+};
+
 // A game object (character, dynamic object, contact record) or null; not
 // owned.
 class GameEventPointer : public GameEventValue {

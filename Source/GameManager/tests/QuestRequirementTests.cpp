@@ -19,7 +19,7 @@
 
 #include "AIDirectorStandIn.h"
 #include "AnimalWorldObjects.h"
-#include "Balloon.h"
+#include "BalloonTestKit.h"
 #include "Camera/Camera.h"
 #include "Camera/CameraMath.h"
 #include "Customisation.h"
@@ -710,17 +710,18 @@ TEST_F(QuestRequirementTest, AMaximumOfBalloonsShowsTheShareOfTheSurplusRemoved)
 {
     standins::GetAnswers().hasPlayerCharacter = true;
     auto c = Make("balloon", R"({"required_entity": "Tumbo", "required_maximum_total_balloons": 0})");
-    Balloon::SetStandInAttachedBalloons(nullptr, "balloon_red", 4);
+    balloontest::SetTiedBalloons(nullptr, "balloon_red", 4);
     EXPECT_EQ(c->GetCurrentValue(), 0.0f) << "before any balloon event";
     GameEventString tumbo("Tumbo");
     GameEventInt limb(0);
     GameEventString red("balloon_red");
     Send(*c, QuestComponentBalloon::kEventDetached, {&tumbo, &limb, &red}); // takes the start count, 4
-    Balloon::SetStandInAttachedBalloons(nullptr, "balloon_red", 2);
+    balloontest::SetTiedBalloons(nullptr, "balloon_red", 2);
     EXPECT_FLOAT_EQ(c->GetCurrentValue(), 0.5f);
     EXPECT_FALSE(c->IsComplete());
-    Balloon::SetStandInAttachedBalloons(nullptr, "balloon_red", 0);
+    balloontest::SetTiedBalloons(nullptr, "balloon_red", 0);
     EXPECT_TRUE(c->IsComplete());
+    balloontest::ResetTiedBalloons();
 }
 
 TEST_F(QuestRequirementTest, PopsCountAnyBalloonAndTheLimbMaskFiltersAttachments)

@@ -1,5 +1,7 @@
 #include "StartScenarios.h"
 
+#include "Balloon/Balloon.h"
+
 #include "Camera/AI/CameraFsm.h"
 #include "Camera/AI/CameraFsmState.h"
 #include "Camera/Camera.h"
@@ -242,12 +244,26 @@ TEST_F(StartScenariosTest, BalloonDropIgnoresSkipSecondsAndOthersFastForwardWith
     timing.physicsStep = [] { return 1.0f / 120.0f; };
     StartScenarios::SetFrameTiming(timing);
 
+    // Each balloon asks where the character is before it is made.
+    static int spawns = 0;
+    static int character = 0;
+    spawns = 0;
+    BalloonHooks balloons;
+    balloons.character = []() -> const void* { return &character; };
+    balloons.characterPosition = [](float out[3]) {
+        ++spawns;
+        out[0] = out[1] = out[2] = 0.0f;
+        return true;
+    };
+    Balloon::InstallHooks(balloons);
     Load(R"({"Scenarios": [{"name": "BalloonDrop", "factor": 1, "skipSeconds": 0.5}]})");
     Staged(1);
+    Balloon::InstallHooks({});
     // Three settling fast-forwards of 0.1 s (12 steps each), no more.
     EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 36u);
     EXPECT_TRUE(standins::CallsStartingWith("LoadingScreen::SetProgress").empty());
-    EXPECT_EQ(standins::Count("Balloon::SpawnForCharacter(-1,8)"), 2u);
+    EXPECT_EQ(spawns, 2);
+    EXPECT_EQ(Balloon::GetCurrentType(), 0);
     EXPECT_EQ(standins::Count("Tumbo::BroadcastRequest(React)"), 1u);
 
     Load(R"({"Scenarios": [{"name": "Meditate", "factor": 1, "skipSeconds": 0.5}]})");

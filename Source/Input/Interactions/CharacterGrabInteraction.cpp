@@ -10,7 +10,7 @@
 #include "Environment/Hotspots/Hotspot.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
 #include "Character/CharacterEntity.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameEvents.h"

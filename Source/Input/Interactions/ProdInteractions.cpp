@@ -7,7 +7,7 @@
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
 #include "Audio/ObjectAudio.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
 #include "Character/CharacterEntity.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"

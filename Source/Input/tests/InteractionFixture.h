@@ -12,7 +12,7 @@
 #include "Interactions/TouchHitRecord.h"
 
 #include "AIDirectorStandIn.h"
-#include "Balloon.h"
+#include "BalloonTestKit.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
@@ -149,7 +149,7 @@ protected:
         standins::Reset();
         standins::SetRecording(true);
         AIDirectorStandIn::ResetStandIn();
-        Balloon::ResetStandIn();
+        balloontest::ResetTiedBalloons();
         // Without a tracker no touch reaction is due.
         VariationTracker::Deinitialise();
         GameFlags::Reset();
@@ -175,7 +175,7 @@ protected:
         DynamicObject::DestroyAll();
         PhysXUtils::Shutdown();
         AIDirectorStandIn::ResetStandIn();
-        Balloon::ResetStandIn();
+        balloontest::ResetTiedBalloons();
         GameFlags::Reset();
         standins::Reset();
         TavFile::ShutdownFileSystem();

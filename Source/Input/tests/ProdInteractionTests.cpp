@@ -52,7 +52,7 @@ TEST_F(ProdTest, APunchBagProdAsksForThePunchBagRoutineFromThreeBalloons)
 {
     for (int32_t balloons : {2, 3}) {
         DynamicObject* bag = AddObject("PunchBag");
-        Balloon::SetStandInAttachedBalloons(bag, "", balloons);
+        balloontest::SetTiedBalloons(bag, "", balloons);
         standins::Clear();
         PunchBagProdInteraction prod(touch, RecordOn(bag, 0), InteractionRay(), bag);
         EXPECT_EQ(standins::CallsStartingWith("AIDirector::RequestPunchBag").size(), balloons >= 3 ? 1u : 0u)

@@ -58,7 +58,8 @@ void ParticleEffect::Update(ParticleEffect* effect, float dt)
 void ParticleEffect::UpdateAll(float dt)
 {
     for (ParticleEffect* effect = s_head; effect; effect = effect->m_next)
-        effect->Update(dt);
+        if (effect->m_running)
+            effect->Update(dt);
 }
 
 void ParticleEffect::RenderAll()
@@ -78,7 +79,8 @@ void ParticleEffect::RenderAll()
     TavGraphicsDevice::SetDepthWrite(0);
     TavGraphicsDevice::SetCullMode(2);
     for (ParticleEffect* effect = s_head; effect; effect = effect->m_next)
-        effect->Render();
+        if (effect->m_running)
+            effect->Render();
     TavGraphicsDevice::SetRenderStates(saved);
     // The 3D primitives' draw leaves GL bindings behind that the device's
     // caches do not know of (the overlay's text drawn after it came out

@@ -38,11 +38,15 @@ public:
     static ParticleEffect* GetFirst() { return s_head; }
     ParticleEffect* GetNext() const { return m_next; }
     static int32_t GetCount() { return s_count; }
+    // A stopped effect is kept but neither updated nor drawn by the list.
+    void SetRunning(bool running) { m_running = running; }
+    bool IsRunning() const { return m_running; }
 
 protected:
     std::vector<TavTexture*> m_textures;
 
 private:
+    bool m_running = true;
     ParticleEffect* m_previous = nullptr;
     ParticleEffect* m_next = nullptr;
     static ParticleEffect* s_head;

@@ -231,6 +231,8 @@ public:
                                               AllocateFunction allocate, void* argument);
     // What the factory builds bodies with (default: the engine's physics).
     static void SetBuildContext(const PhysicsBuildContext* context);
+    // The one set, else the engine's.
+    static PhysicsBuildContext GetBuildContext();
     static void InstallHooks(const DynamicObjectHooks& hooks);
     static const DynamicObjectHooks& GetHooks();
 

@@ -95,6 +95,11 @@ void DynamicObject::SetBuildContext(const PhysicsBuildContext* context)
     g_context = context ? *context : PhysicsBuildContext{};
 }
 
+PhysicsBuildContext DynamicObject::GetBuildContext()
+{
+    return BuildContext();
+}
+
 void DynamicObject::SetTypeCreator(Type type, CreateFunction create)
 {
     g_creators[static_cast<size_t>(type)] = create;

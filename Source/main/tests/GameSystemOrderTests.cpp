@@ -243,9 +243,9 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
 
     // Not restarting; the online services keep running.
     const std::vector<std::string> deinitialise = {
-        "SnowMachine::DestroyEffects",
-        // (The sonar movie is freed here, then the animal manager stops;
-        // being real they record nothing.)
+        // (The snow machines' shared snow goes first, then the sonar movie
+        // is freed, then the animal manager stops; being real they record
+        // nothing.)
         "UICanvas::DestroyScreens",
         "ProfileSync::Shutdown",
         "ProfileSync::Shutdown(end)",

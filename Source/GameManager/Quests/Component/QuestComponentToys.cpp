@@ -7,7 +7,7 @@
 #include "Entity/Entity.h"
 
 #include "AnimalManager.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
 #include "ShoppingInventory.h"
 #include "Tumbo.h"
 

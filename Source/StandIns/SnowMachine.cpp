@@ -1,8 +1,0 @@
-#include "SnowMachine.h"
-
-#include "StandInRecord.h"
-
-void SnowMachine::DestroyEffects()
-{
-    standins::Record("SnowMachine::DestroyEffects");
-}

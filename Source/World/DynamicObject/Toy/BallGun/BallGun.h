@@ -1,0 +1,142 @@
+#pragma once
+
+// The ball gun: a turret that, every few seconds, turns towards the
+// character and fires a tennis ball at it along a ballistic arc. A tap makes
+// it fire at once; the character's Investigate routine can make it aim or
+// start a sequence. Each shot is a use of the player's item; the shot that
+// uses the item up drops the coins of its shop entry, once, and a used-up
+// gun no longer fires on its own. Its animation network is reached through
+// hooks GameMain installs (the gun's character lives above the world).
+// Main thread.
+
+#include "DynamicObject/DynamicObject.h"
+
+#include "TavString.h"
+
+#include "platform/physics/Math.h"
+
+#include <cstdint>
+
+struct TavJSONValue;
+
+// "BALLGUN_DATA" of the gun's object spec; without it (or a key) the
+// defaults stand.
+struct BallGunData {
+    static constexpr const char* kDefaultBallPath = "Media/Objects/Fluff/Ball/TennisBall/TennisBall.spec";
+    TavStringT ballPath; // empty: the tennis ball
+    float shotSpeed = 10.0f;
+    float shotPeriod = 6.0f;
+    float shotTimeDeviation = 2.0f;
+    // True when the section was there. Non-finite or negative values keep
+    // their defaults (a speed must be above 0).
+    static bool Read(const TavJSONValue* specRoot, BallGunData& out);
+    const char* GetBallPath() const { return ballPath.IsEmpty() ? kDefaultBallPath : ballPath.CStr(); }
+};
+
+// The aiming arithmetic of the gun.
+namespace BallGunAim {
+inline constexpr float kGravity = 9.81f;
+inline constexpr float kTurnSpeed = 180.0f; // degrees per second
+inline constexpr float kFireTolerance = 10.0f;
+// The launch elevation (radians) that carries a ball `distance` metres on
+// level ground at `speed`: 45 degrees past the longest reach.
+float Elevation(float distance, float speed);
+// The unit launch direction towards a target `d` away (its height ignored);
+// zero for a target straight above or below.
+platform::physics::Vec3 Direction(const platform::physics::Vec3& d, float speed);
+// One frame's turn from `current` towards `bearing` (degrees), at most
+// kTurnSpeed·dt, wrapped into [-180, 180]. `fullPositive` tells whether the
+// step was the whole positive step (the creak plays).
+float Turn(float current, float bearing, float dt, bool* fullPositive);
+bool MayFire(float sequenceTime, float turn, float bearing);
+// The idle time before the next automatic shot, for a draw r in [-1, 1].
+float NextPeriod(float period, float deviation, float r);
+} // namespace BallGunAim
+
+// What the gun asks of its animation network and of the systems above the
+// world; GameMain installs them. Each may be null.
+struct BallGunHooks {
+    float (*getParameter)(const DynamicObject* gun, const char* name) = nullptr;
+    void (*setParameter)(DynamicObject* gun, const char* name, float value) = nullptr;
+    void (*request)(DynamicObject* gun, const char* name) = nullptr;
+    bool (*isNodeActive)(const DynamicObject* gun, const char* node) = nullptr;
+    // The turret head's world position and the gun's base forward axis
+    // (horizontal, world).
+    bool (*headPosition)(const DynamicObject* gun, float out[3]) = nullptr;
+    bool (*baseForward)(const DynamicObject* gun, float out[3]) = nullptr;
+    // The player character's "Hip" and "Cowl" positions; false without one.
+    bool (*playerTargets)(float outHip[3], float outCowl[3]) = nullptr;
+    // Whether placement holds this gun.
+    bool (*isBeingPlaced)(const DynamicObject* gun) = nullptr;
+    // A ball of the object spec at the head, leaving with the velocity;
+    // false when none was made.
+    bool (*fireBall)(DynamicObject* gun, const char* specPath, const float position[3],
+                     const float velocity[3]) = nullptr;
+    // The player's entry for the item: its uses left; false without one.
+    bool (*inventoryUsage)(const char* itemId, float* outUsage) = nullptr;
+    // The shop's coin value of the item; false without a shop item.
+    bool (*shopCoinValue)(const char* itemId, int32_t* outCoins) = nullptr;
+    // Coins that collect themselves after `autoCollect` seconds.
+    void (*dropCoins)(const float position[3], int32_t value, float autoCollect) = nullptr;
+};
+
+class BallGun final : public DynamicObject {
+public:
+    static constexpr int32_t kEventTapped = 114; // item id
+    static constexpr int32_t kEventFired = 115;  // item id
+    static constexpr float kFirstShotDelay = 10.0f;
+    static constexpr float kShotDelay = 0.2f;
+    static constexpr float kTapSequenceTime = 2.0f;
+    static constexpr float kRefundAutoCollect = 10.0f;
+
+    static void InstallHooks(const BallGunHooks& hooks);
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
+    static void RegisterType();
+
+    explicit BallGun(DynamicObjectSpecification* objectSpec);
+
+    void Update(float dt) override;
+    // A tap starts a sequence (unless one runs) and always tells event 114.
+    void OnTapped() override;
+    void StartFiring();
+    // One aiming step towards the character is pending; also answers to
+    // the Investigate routine's request to fire.
+    void RequestAim() { m_aimRequested = true; }
+    void RequestFire() { RequestAim(); }
+    void Fire();
+
+    const BallGunData& GetData() const { return m_data; }
+    bool IsFiring() const { return m_firing; }
+    float GetIdleTime() const { return m_idleTime; }
+    float GetNextShotPeriod() const { return m_nextShotPeriod; }
+    float GetShotDelay() const { return m_shotDelay; }
+    float GetSequenceTime() const { return m_fireSequenceTime; }
+    const platform::physics::Vec3& GetAim() const { return m_aim; }
+    int32_t GetShots() const { return m_shots; }
+    int32_t GetRefunds() const { return m_refunds; }
+
+private:
+    void UpdateIdle(float dt);
+    void UpdateFiring(float dt);
+    void AimStep();
+    void ApplyUsageAndRefund();
+    bool Targets(platform::physics::Vec3* hip, platform::physics::Vec3* cowl) const;
+    platform::physics::Vec3 Head() const;
+    float Parameter(const char* name) const;
+    void SetParameter(const char* name, float value);
+    bool NodeActive(const char* node) const;
+
+    BallGunData m_data;
+    float m_idleTime = 0.0f;
+    float m_fireSequenceTime = 0.0f;
+    float m_shotDelay = kFirstShotDelay;
+    float m_nextShotPeriod = 6.0f;
+    bool m_firing = false;
+    bool m_aimRequested = false;
+    bool m_shotEmotionPending = false;
+    bool m_aimAtHip = false;
+    bool m_creakEnabled = true;
+    platform::physics::Vec3 m_aim;
+    int32_t m_shots = 0;
+    int32_t m_refunds = 0;
+};

@@ -1,0 +1,1170 @@
+#include "Balloon/Balloon.h"
+
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
+
+#include "Audio/ObjectAudio.h"
+#include "GameEvents.h"
+#include "JsonHelpers.h"
+#include "TavDebug.h"
+#include "TavHashId.h"
+#include "TavJSON.h"
+#include "TavRandom.h"
+
+#include "platform/physics/Articulation.h"
+#include "platform/physics/Joints.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Queries.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace pp = platform::physics;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+BalloonHooks g_hooks;
+int32_t g_currentKind = -1;
+Balloon* g_head = nullptr;
+Balloon* g_tail = nullptr;
+int32_t g_count = 0;
+TavArray<Balloon*> g_inflating;
+TavArray<const Balloon::Touch*> g_touches;
+int32_t g_pendingInterest = 0;
+
+constexpr const char* kNames[] = {"balloon_red", "balloon_blue", "balloon_pink", "balloon_green", "balloon_multi"};
+constexpr const char* kParts[] = {"lf_hand", "rt_hand", "head", "lf_ankle", "rt_ankle", "spine_mid"};
+
+pp::RigidDynamic* AsDynamic(pp::RigidActor* actor)
+{
+    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
+}
+
+pp::RigidBody* AsBody(pp::RigidActor* actor)
+{
+    return actor && actor->isRigidBody() ? static_cast<pp::RigidBody*>(actor) : nullptr;
+}
+
+float Clamp(float v, float lo, float hi)
+{
+    return std::min(hi, std::max(lo, v));
+}
+
+bool Flag(int32_t flag)
+{
+    return g_hooks.isNetworkFlagSet && g_hooks.isNetworkFlagSet(flag);
+}
+
+void Request(const char* name)
+{
+    if (g_hooks.broadcastRequest)
+        g_hooks.broadcastRequest(name);
+}
+
+void SetParameter(const char* name, float value)
+{
+    if (g_hooks.setControlParameter)
+        g_hooks.setControlParameter(name, value);
+}
+
+float GetParameter(const char* name)
+{
+    return g_hooks.getControlParameter ? g_hooks.getControlParameter(name) : 0.0f;
+}
+
+const void* Character()
+{
+    return g_hooks.character ? g_hooks.character() : nullptr;
+}
+
+void Play(Balloon& balloon, const char* name)
+{
+    ObjectAudio::PlayEvent(&balloon.GetAudio(), TavHashId(name), 0);
+}
+
+void Stop(Balloon& balloon, const char* name)
+{
+    ObjectAudio::StopEvent(&balloon.GetAudio(), TavHashId(name), false);
+}
+
+const char* ShopItemId(const char* itemName)
+{
+    const char* id = g_hooks.shopItemId ? g_hooks.shopItemId(itemName) : nullptr;
+    return id ? id : "";
+}
+
+// The general inverse of a 4x4 matrix (rows); false when its determinant is
+// too small to trust.
+bool Invert(const float m[16], float out[16])
+{
+    float inv[16];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (!(std::fabs(det) >= 5e-4f))
+        return false;
+    for (int i = 0; i < 16; ++i)
+        out[i] = inv[i] / det;
+    return true;
+}
+
+// A row vector times a row-major matrix (the translation in the fourth row).
+void Transform4(const float m[16], const float v[4], float out[4])
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = v[0] * m[c] + v[1] * m[4 + c] + v[2] * m[8 + c] + v[3] * m[12 + c];
+}
+
+} // namespace
+
+// ---- names and set-up
+
+const char* Balloon::GetBalloonName(int32_t kind)
+{
+    return kind >= 0 && kind <= 4 ? kNames[kind] : kNames[0];
+}
+
+const char* Balloon::GetPartName(int32_t part)
+{
+    return part >= 0 && part < kPartCount ? kParts[part] : nullptr;
+}
+
+void Balloon::SetCurrentType(int32_t kind)
+{
+    g_currentKind = kind;
+}
+
+int32_t Balloon::GetCurrentType()
+{
+    return g_currentKind;
+}
+
+void Balloon::InstallHooks(const BalloonHooks& hooks)
+{
+    g_hooks = hooks;
+}
+
+const BalloonHooks& Balloon::GetHooks()
+{
+    return g_hooks;
+}
+
+// ---- creation
+
+namespace {
+struct AllocateArgs {
+    int32_t kind;
+};
+DynamicObject* AllocateBalloon(DynamicObjectSpecification* objectSpec, void* argument)
+{
+    return new Balloon(objectSpec, static_cast<AllocateArgs*>(argument)->kind);
+}
+} // namespace
+
+Balloon::Balloon(DynamicObjectSpecification* objectSpec, int32_t kind) : DynamicObject(objectSpec), m_kind(kind)
+{
+    GetLabels().Add(TavHashId("Balloon").GetId());
+    // The colour shown: a multi-coloured balloon draws one of the four.
+    m_colourIndex = kind >= 0 && kind <= 3 ? kind : -1;
+    if (kind == 4) {
+        const float r = TavRandom::GlobalGetFloat();
+        m_colourIndex = r < 0.25f ? 3 : r < 0.5f ? 1 : r < 0.75f ? 0 : 2;
+    }
+    m_next = nullptr;
+    m_previous = g_tail;
+    if (g_tail)
+        g_tail->m_next = this;
+    else
+        g_head = this;
+    g_tail = this;
+    ++g_count;
+    m_inList = true;
+}
+
+Balloon::~Balloon()
+{
+    Detach();
+    for (uint32_t i = 0; i < g_inflating.GetCount(); ++i)
+        if (g_inflating[i] == this) {
+            g_inflating.RemoveAt(i);
+            break;
+        }
+    if (m_inList) {
+        if (m_previous)
+            m_previous->m_next = m_next;
+        else
+            g_head = m_next;
+        if (m_next)
+            m_next->m_previous = m_previous;
+        else
+            g_tail = m_previous;
+        --g_count;
+        m_inList = false;
+    }
+}
+
+Balloon* Balloon::Create(const char* specPath, const pp::Transform& transform, int32_t kind)
+{
+    DynamicObjectSpecification* objectSpec = specPath ? DynamicObjectSpecification::GetSpecification(specPath) : nullptr;
+    if (!objectSpec) {
+        TavDebug::Printf("Balloon: no object spec \"%s\"; no balloon is made\n", specPath ? specPath : "");
+        return nullptr;
+    }
+    return Create(objectSpec, transform, kind);
+}
+
+Balloon* Balloon::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform, int32_t kind)
+{
+    if (!objectSpec)
+        return nullptr;
+    AllocateArgs args{kind};
+    auto* balloon = static_cast<Balloon*>(CreateAndInitialise(objectSpec, transform, AllocateBalloon, &args));
+    if (pp::RigidDynamic* body = balloon->GetBody()) {
+        body->setActorFlag(pp::ActorFlag::DisableGravity, true);
+        body->setKinematic(true);
+        body->setMassSpaceInertia(pp::Vec3{0.1f, 0.1f, 0.1f});
+        pp::Shape* shape = nullptr;
+        if (body->getShapes(std::span<pp::Shape*>(&shape, 1)) == 1 && shape &&
+            shape->kind() == pp::GeometryKind::Sphere)
+            balloon->m_baseRadius = std::get<pp::SphereGeometry>(shape->geometry()).radius;
+    }
+    balloon->ReadBalloonData(objectSpec->document.GetRoot());
+    balloon->m_spawnPosition = transform.p;
+    balloon->m_active = false;
+    balloon->m_deflating = false;
+    balloon->m_age = TavRandom::GlobalGetFloat();
+    balloon->m_siblingCount = 0;
+    balloon->m_liftGain = kLiftGain;
+    balloon->m_anchorTargetHeight = 0.0f;
+    balloon->SetDestroyCountdown(kLifetime);
+    return balloon;
+}
+
+void Balloon::ReadBalloonData(const TavJSONValue* specRoot)
+{
+    const TavJSONValue* section = nullptr;
+    if (!JsonHelpers::GetObject(specRoot, "BALLOON_DATA", &section) || !section)
+        return;
+    float time = m_maxInflationTime;
+    if (JsonHelpers::GetFloat(section, "INFLATION_TIME", &time) && std::isfinite(time) && time > 0.0f)
+        m_maxInflationTime = time;
+    JsonHelpers::GetString(section, "RING_NAME", &m_ringName);
+}
+
+pp::RigidDynamic* Balloon::GetBody() const
+{
+    PhysicsEntity* physics = GetPhysics();
+    return physics ? AsDynamic(physics->GetRootActor()) : nullptr;
+}
+
+QMP::Vector3 Balloon::GetPosition() const
+{
+    return QMP::Vector3(m_spawnPosition.x, m_spawnPosition.y, m_spawnPosition.z, 0.0f);
+}
+
+// ---- inflation
+
+void Balloon::SetInflation(float inflation)
+{
+    m_inflation = inflation;
+    if (inflation < 0.0f) {
+        Destroy(1);
+        return;
+    }
+    pp::RigidDynamic* body = GetBody();
+    if (!body || m_baseRadius <= 0.0f)
+        return;
+    pp::Shape* shape = nullptr;
+    if (body->getShapes(std::span<pp::Shape*>(&shape, 1)) != 1 || !shape || shape->kind() != pp::GeometryKind::Sphere)
+        return;
+    // The drawn balloon grows with its inflation; the sphere follows, never
+    // quite vanishing, and sits on the knot.
+    const float r = m_baseRadius * std::max(0.1f, std::min(inflation, 1.2f));
+    shape->setGeometry(pp::SphereGeometry{r});
+    shape->setLocalPose(pp::Transform(pp::Vec3{0.0f, r, 0.0f}));
+}
+
+void Balloon::Inflate(float dt)
+{
+    if (m_inflationTime > m_maxInflationTime) {
+        FinishInflation();
+        return;
+    }
+    m_inflationTime += dt;
+    SetInflation(m_inflationTime / m_maxInflationTime);
+}
+
+void Balloon::Activate()
+{
+    m_active = true;
+    if (pp::RigidDynamic* body = GetBody()) {
+        body->setKinematic(false);
+        body->setMassAndUpdateInertia(kMass);
+        body->wakeUp();
+    }
+    SetRenderState(1);
+}
+
+void Balloon::FinishInflation()
+{
+    if (m_active)
+        return;
+    Activate();
+    if (m_inflation < kMinInflation) {
+        if (g_hooks.inventoryInteractiveOpen)
+            g_hooks.inventoryInteractiveOpen();
+        m_deflating = true;
+        SetRenderState(2);
+        Detach();
+        Play(*this, "BalloonDeflateShort");
+    } else {
+        ConsumeInventoryBalloon();
+        GameEventString name(GetBalloonName(m_kind));
+        GameEvents::Broadcast1(kEventInflated, &name);
+    }
+    Stop(*this, "BalloonInflate");
+}
+
+void Balloon::ConsumeInventoryBalloon()
+{
+    const char* name = GetBalloonName(g_currentKind);
+    if (g_hooks.removeFromInventory)
+        g_hooks.removeFromInventory(name);
+    const int32_t left = g_hooks.inventoryCount ? g_hooks.inventoryCount(name) : 0;
+    if (left <= 0) {
+        if (g_hooks.inventoryEndInteractive)
+            g_hooks.inventoryEndInteractive();
+    } else if (g_hooks.inventoryInteractiveOpen) {
+        g_hooks.inventoryInteractiveOpen();
+    }
+}
+
+void Balloon::Deflate(bool awardXp)
+{
+    if (awardXp) {
+        PlayEffect("Tear-XP");
+        RewardUse();
+    }
+    m_deflating = true;
+    SetRenderState(2);
+    Detach();
+}
+
+void Balloon::OnTapped()
+{
+    if (m_deflating)
+        return;
+    const int32_t kindBefore = m_attachKind;
+    Play(*this, "BalloonPop");
+    Deflate(true);
+    GameEventInt kind(kindBefore);
+    GameEventVector position(m_spawnPosition.x, m_spawnPosition.y, m_spawnPosition.z);
+    GameEventString name(GetBalloonName(m_kind));
+    GameEvents::Broadcast3(kEventPopped, &kind, &position, &name);
+}
+
+bool Balloon::CanBeGrabbed() const
+{
+    return m_inflation >= kMinInflation && !m_deflating;
+}
+
+// ---- ties
+
+bool Balloon::MakeString(pp::RigidActor* holderActor, const pp::Vec3& localAnchor, AttachKind kind, const void* holder,
+                         DynamicObject* holderObject, int32_t bodyPart)
+{
+    pp::RigidDynamic* body = GetBody();
+    const PhysicsBuildContext context = DynamicObject::GetBuildContext();
+    pp::Physics* physics = context.physics;
+    if (!body || !holderActor || !physics)
+        return false;
+    pp::DistanceJoint* joint =
+        physics->createDistanceJoint(holderActor, pp::Transform(localAnchor), body, pp::Transform());
+    if (!joint)
+        return false;
+    joint->setMaxDistance(kStringLength);
+    joint->setMaxDistanceEnabled(true);
+    joint->setProjection(false, true);
+    m_attachKind = kind;
+    m_holderActor = holderActor;
+    m_stringJoint = joint;
+    m_holder = holder;
+    m_holderObject = holderObject;
+    m_holderSerial = holderObject ? holderObject->GetSerial() : -1;
+    m_bodyPart = bodyPart;
+    m_attached = true;
+    return true;
+}
+
+void Balloon::PostTieEvent(int32_t id) const
+{
+    GameEventString holder(m_holderName);
+    GameEventInt part(m_attachKind == kAttachCharacter ? m_bodyPart : -1);
+    GameEventString shop(ShopItemId(GetBalloonName(m_kind)));
+    GameEvents::Broadcast3(id, &holder, &part, &shop);
+}
+
+bool Balloon::AttachToObject(PhysicsActorRecord* holderRecord, const pp::Vec3& worldPoint, DynamicObject* holder,
+                             const float* screenPoint)
+{
+    (void)screenPoint; // attach locators are picked by the interaction that has the screen
+    pp::RigidActor* actor = holderRecord ? holderRecord->actor : nullptr;
+    if (m_inflation < kMinInflation || !actor || !holder)
+        return false;
+    Detach();
+    const pp::Vec3 local = actor->globalPose().transformInv(worldPoint);
+    if (!MakeString(actor, local, kAttachObject, holder, holder, -1))
+        return false;
+    m_anchorTargetHeight = worldPoint.y + 0.5f;
+    // The holder's name is kept: an untie after the holder has gone still
+    // names it.
+    const char* itemId = holder->GetShopName();
+    m_holderName.AssignCString(itemId ? itemId : "");
+    PostTieEvent(kEventTied);
+    Play(*this, "BalloonTie");
+    ++m_tieSounds;
+    return true;
+}
+
+bool Balloon::AttachToCharacter(pp::RigidActor* partActor, const pp::Vec3& worldPoint, const void* character,
+                                int32_t bodyPart)
+{
+    if (m_inflation < kMinInflation || !partActor || !character)
+        return false;
+    Detach();
+    const pp::Vec3 local = partActor->globalPose().transformInv(worldPoint);
+    if (!MakeString(partActor, local, kAttachCharacter, character, nullptr, bodyPart))
+        return false;
+    m_holderName.AssignCString("Tumbo");
+    if (g_hooks.setRadarTracked)
+        g_hooks.setRadarTracked(this, true);
+    if (g_hooks.characterTied) {
+        const float at[3] = {worldPoint.x, worldPoint.y, worldPoint.z};
+        g_hooks.characterTied(at);
+    }
+    PostTieEvent(kEventTied);
+    if (bodyPart != 0 && bodyPart != 1) {
+        Play(*this, "BalloonTie");
+        ++m_tieSounds;
+    }
+    return true;
+}
+
+bool Balloon::AttachAtPoint(pp::RigidActor* actor, const pp::Vec3& worldPoint)
+{
+    if (m_inflation < kMinInflation || !actor)
+        return false;
+    Detach();
+    const pp::Vec3 local = actor->globalPose().transformInv(worldPoint);
+    if (!MakeString(actor, local, kAttachPoint, actor, nullptr, -1))
+        return false;
+    m_holderName.AssignCString("");
+    return true;
+}
+
+bool Balloon::HolderObjectExists() const
+{
+    return m_holderObject && DynamicObject::Exists(m_holderObject) && m_holderObject->GetSerial() == m_holderSerial;
+}
+
+void Balloon::Detach()
+{
+    if (m_attachKind == kAttachObject) {
+        PostTieEvent(kEventUntied);
+    } else if (m_attachKind == kAttachCharacter) {
+        if (g_hooks.setRadarTracked)
+            g_hooks.setRadarTracked(this, false);
+        if (CountAttachedBalloons(m_holder, "") == 1)
+            SetParameter(kHeldByBalloons, 0.0f);
+        PostTieEvent(kEventUntied);
+    }
+    // The physics keeps a joint whose holder actor went (broken, one side
+    // empty) until it is released here.
+    if (m_stringJoint)
+        m_stringJoint->release();
+    m_stringJoint = nullptr;
+    m_attached = false;
+    m_attachKind = kAttachNone;
+    m_holderActor = nullptr;
+    m_holder = nullptr;
+    m_holderObject = nullptr;
+    m_holderSerial = -1;
+    m_bodyPart = -1;
+    m_liftRamp = 0.0f;
+}
+
+pp::Vec3 Balloon::GetAnchor() const
+{
+    if (!m_stringJoint || !m_holderActor)
+        return {};
+    return m_holderActor->globalPose().transform(m_stringJoint->localPose(0).p);
+}
+
+// ---- flight and lift
+
+void Balloon::GetLiftThresholds(int32_t weightClass, int32_t* outLow, int32_t* outHigh)
+{
+    switch (weightClass) {
+    case DynamicObjectSpecification::kWeightSuperLight:
+        *outLow = 1;
+        *outHigh = 1;
+        break;
+    case DynamicObjectSpecification::kWeightLight:
+        *outLow = 1;
+        *outHigh = 2;
+        break;
+    case DynamicObjectSpecification::kWeightHeavy:
+        *outLow = 3;
+        *outHigh = 5;
+        break;
+    default:
+        *outLow = 2;
+        *outHigh = 3;
+        break;
+    }
+}
+
+bool Balloon::IsFullLift() const
+{
+    if (!m_attached || m_inflation < kMinInflation)
+        return false;
+    const int32_t k = LiftCount();
+    if (m_attachKind == kAttachObject) {
+        if (!HolderObjectExists() || !m_holderObject->GetSpecification())
+            return false;
+        int32_t lo = 0;
+        int32_t hi = 0;
+        GetLiftThresholds(m_holderObject->GetSpecification()->weightClass, &lo, &hi);
+        return k >= hi;
+    }
+    if (m_attachKind == kAttachCharacter)
+        return (g_hooks.antigravity && g_hooks.antigravity()) || k >= 3;
+    return false;
+}
+
+bool Balloon::IsPartialLift() const
+{
+    if (!m_attached || m_inflation < kMinInflation)
+        return false;
+    const int32_t k = LiftCount();
+    if (m_attachKind == kAttachObject) {
+        if (!HolderObjectExists() || !m_holderObject->GetSpecification())
+            return false;
+        int32_t lo = 0;
+        int32_t hi = 0;
+        GetLiftThresholds(m_holderObject->GetSpecification()->weightClass, &lo, &hi);
+        return lo <= k && k < hi;
+    }
+    if (m_attachKind == kAttachCharacter)
+        return !(g_hooks.antigravity && g_hooks.antigravity()) && k == 2;
+    return false;
+}
+
+void Balloon::Update(float dt)
+{
+    if (!m_active)
+        return;
+    m_age += dt;
+    const float lifetime = GetDestroyCountdown();
+    if (!m_deflating && lifetime >= 0.0f && lifetime < kDeflateBelowLifetime) {
+        Deflate(true);
+        Play(*this, "BalloonDeflateLong");
+    }
+    if (m_attachKind == kAttachObject && !HolderObjectExists())
+        Detach();
+    // A character that went (or was made anew) took its body with it.
+    if (m_attachKind == kAttachCharacter && m_holder != Character())
+        Detach();
+    const bool full = IsFullLift();
+    const bool partial = !full && IsPartialLift();
+    if ((full || partial) && m_liftRamp < 1.0f)
+        m_liftRamp = m_liftRamp < 0.0f ? 0.0f : std::min(1.0f, m_liftRamp + 0.5f * dt);
+    pp::RigidDynamic* body = GetBody();
+    if (!body)
+        return;
+    UpdateFlight(dt, *body);
+    if (IsDestroyed())
+        return;
+    const pp::Scene* scene = body->scene();
+    const float g = scene ? scene->gravity().y : -9.81f;
+    if (partial)
+        ApplyPartialLift(g);
+    else if (full)
+        ApplyFullLift(dt, g);
+}
+
+void Balloon::UpdateFlight(float dt, pp::RigidDynamic& body)
+{
+    const pp::Transform pose = body.globalPose();
+    const pp::Vec3 v = body.linearVelocity();
+    const float f = m_inflation;
+    const bool kinematic = body.isKinematic();
+    if (m_deflating) {
+        if (!kinematic) {
+            body.addForce(pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f}) * 15.0f, pp::ForceMode::Acceleration);
+            body.addTorque(pp::Vec3{50.0f * std::sin(8.0f * kPi * f), 50.0f * std::cos(4.0f * kPi * f), 30.0f},
+                           pp::ForceMode::Acceleration);
+        }
+        SetInflation(f - kDeflateRate * dt);
+        return;
+    }
+    if (f < kMinInflation || kinematic) {
+        if (!kinematic)
+            body.addForce(pp::Vec3{0.0f, -1.0f, 0.0f} + v * (-0.25f * v.length()), pp::ForceMode::Acceleration);
+        return;
+    }
+    // The target height.
+    float target = 0.0f;
+    float vy = v.y;
+    if (!m_stringJoint) {
+        const float c = 0.5f + 0.5f * Clamp((7.0f - pose.p.z) / 3.0f, 0.0f, 1.0f);
+        const float s = Clamp((f - 0.3f) / 0.7f, 0.0f, 1.0f);
+        target = 0.5f + c * s;
+    } else if (IsFullLift()) {
+        target = m_anchorTargetHeight + 1.0f;
+    } else if (pp::RigidDynamic* holder = AsDynamic(m_holderActor)) {
+        const pp::Vec3 anchor = GetAnchor();
+        m_anchorTargetHeight = anchor.y;
+        target = anchor.y + 1.0f;
+        vy = holder->linearVelocity().y;
+    } else {
+        m_anchorTargetHeight = m_holderActor ? m_holderActor->globalPose().p.y : 0.0f;
+        target = m_anchorTargetHeight + 1.0f;
+    }
+    const float k = m_attached ? 5.0f : 3.0f;
+    const float d = m_attached ? 0.15f : 0.5f;
+    pp::Vec3 force{0.0f, k * (target - (pose.p.y + d * vy)), 0.0f};
+    // Drag and wobble.
+    const float t = m_age;
+    force += v * (-0.25f * v.length());
+    force += pp::Vec3{std::sin(t), std::cos(1.2f * t + 1.0f), std::sin(0.75f * t + 0.5f)} * 0.05f;
+    body.addForce(force, pp::ForceMode::Acceleration);
+    // Uprighting.
+    const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
+    const float e = (1.0f - up.y) * 0.5f;
+    float nx = up.x;
+    float nz = up.z;
+    const float flat = std::sqrt(nx * nx + nz * nz);
+    if (flat > 0.0f) {
+        nx /= flat;
+        nz /= flat;
+    }
+    const pp::Vec3 w = body.angularVelocity();
+    pp::Vec3 torque{-50.0f * e * e * nz - 0.5f * w.x, 0.0f, 50.0f * e * e * nx - 0.5f * w.z};
+    torque += pp::Vec3{std::sin(0.5f * t), std::cos(0.4f * t + 1.0f), std::sin(0.3f * t + 0.5f)};
+    body.addTorque(torque, pp::ForceMode::Acceleration);
+}
+
+void Balloon::ApplyPartialLift(float g)
+{
+    pp::RigidDynamic* body = GetBody();
+    if (!body || !m_stringJoint)
+        return;
+    const pp::Vec3 anchor = GetAnchor();
+    const pp::Vec3 d = body->globalPose().p - anchor;
+    const float len = d.length();
+    if (!(len > 0.0f))
+        return;
+    const pp::Vec3 dir = d * (1.0f / len);
+    if (!(dir.y > 0.0f))
+        return;
+    const float k = static_cast<float>(LiftCount());
+    const float l = m_stringJoint->maxDistance();
+    const float a = 0.95f * (-g) / k * m_liftRamp * std::min(1.0f, dir.y) * std::min(1.0f, len / l);
+    const pp::Vec3 direction{dir.x, 1.0f, dir.z};
+    if (m_attachKind == kAttachObject) {
+        pp::RigidDynamic* holder = AsDynamic(m_holderActor);
+        if (!holder || !HolderObjectExists())
+            return;
+        const float m = m_holderObject->GetTotalMass();
+        holder->addForceAtPos(direction * (m * a), anchor, pp::ForceMode::Force);
+    } else if (m_attachKind == kAttachCharacter) {
+        if (!m_holderActor || m_holderActor->kind() != pp::ActorKind::Link ||
+            !(g_hooks.isCharacterLink && g_hooks.isCharacterLink(m_holderActor)))
+            return;
+        auto* link = static_cast<pp::RigidBody*>(m_holderActor);
+        if (g_hooks.requestDrive)
+            g_hooks.requestDrive(0x10);
+        SetParameter(kHeldByBalloons, k);
+        const float m = g_hooks.characterMass ? g_hooks.characterMass() : 0.0f;
+        link->addForceAtPos(direction * (m * a), anchor, pp::ForceMode::Force);
+        const float vy = link->linearVelocity().y;
+        if (vy < 0.0f)
+            link->addForceAtPos(pp::Vec3{0.0f, -0.3f * vy, 0.0f}, anchor, pp::ForceMode::Impulse);
+        ContainOnScreen(*link, anchor, 50.0f, 0.0f);
+    }
+}
+
+void Balloon::ApplyFullLift(float dt, float g)
+{
+    pp::RigidDynamic* body = GetBody();
+    if (!body || !m_stringJoint)
+        return;
+    // Held by the player: the holder is carried where the finger has it.
+    if (m_attachKind == kAttachCharacter && g_hooks.isCharacterInteracted && g_hooks.isCharacterInteracted()) {
+        float position[3] = {0.0f, 0.0f, 0.0f};
+        if (g_hooks.characterPosition && g_hooks.characterPosition(position))
+            m_anchorTargetHeight = std::max(1.75f, position[1]);
+    } else if (m_attachKind == kAttachObject && HolderObjectExists() && g_hooks.isObjectInteracted &&
+               g_hooks.isObjectInteracted(m_holderObject)) {
+        if (AsDynamic(m_holderActor)) {
+            const pp::Bounds bounds = m_holderActor->worldBounds();
+            m_anchorTargetHeight = std::max(1.0f, 0.5f * (bounds.minimum.y + bounds.maximum.y));
+        }
+    }
+    const pp::Vec3 anchor = GetAnchor();
+    const pp::Vec3 d = body->globalPose().p - anchor;
+    const float len = d.length();
+    if (!(len > 0.0f))
+        return;
+    const pp::Vec3 dir = d * (1.0f / len);
+    if (!(dir.y > 0.0f))
+        return;
+    const float k = static_cast<float>(LiftCount());
+    const float l = m_stringJoint->maxDistance();
+    const float scale = m_liftRamp * std::min(1.0f, dir.y) * std::min(1.0f, len / l);
+    if (m_attachKind == kAttachCharacter) {
+        if (!m_holderActor || m_holderActor->kind() != pp::ActorKind::Link ||
+            !(g_hooks.isCharacterLink && g_hooks.isCharacterLink(m_holderActor)))
+            return;
+        auto* link = static_cast<pp::RigidBody*>(m_holderActor);
+        if (g_hooks.requestDrive)
+            g_hooks.requestDrive(0x10);
+        SetParameter(kHeldByBalloons, k);
+        const pp::Bounds bounds = link->worldBounds();
+        const float c = 0.5f * (bounds.minimum.y + bounds.maximum.y);
+        const float vy = link->linearVelocity().y;
+        const float a = (m_liftGain * (m_anchorTargetHeight - (c + 0.15f * vy)) + 0.95f * (-g) / k) * scale;
+        const float m = g_hooks.characterMass ? g_hooks.characterMass() : 0.0f;
+        // A hand's pull goes to its elbow, so the arm is not torn upwards.
+        pp::RigidBody* target = link;
+        const char* elbow = m_bodyPart == 0 ? "lf_elbow" : m_bodyPart == 1 ? "rt_elbow" : nullptr;
+        if (elbow && g_hooks.characterPartActor)
+            if (pp::RigidBody* e = AsBody(g_hooks.characterPartActor(elbow)))
+                target = e;
+        target->addForceAtPos(dir * (m * a), anchor, pp::ForceMode::Force);
+        ContainOnScreen(*link, anchor, 100.0f, dt);
+        float position[3] = {0.0f, 0.0f, 0.0f};
+        if (g_hooks.characterPosition && g_hooks.characterPosition(position)) {
+            if (position[2] > 3.0f)
+                link->addForceAtPos(pp::Vec3{0.0f, 0.0f, -100.0f / k}, anchor, pp::ForceMode::Force);
+            else if (position[2] < 2.5f)
+                link->addForceAtPos(pp::Vec3{0.0f, 0.0f, 100.0f / k}, anchor, pp::ForceMode::Force);
+        }
+    } else if (m_attachKind == kAttachObject) {
+        pp::RigidDynamic* holder = AsDynamic(m_holderActor);
+        if (!holder || !HolderObjectExists())
+            return;
+        const float vy = holder->linearVelocity().y;
+        const float a = (m_liftGain * (m_anchorTargetHeight - (anchor.y + 0.1f * vy)) + 0.95f * (-g) / k) * scale;
+        const float m = m_holderObject->GetTotalMass();
+        holder->addForceAtPos(pp::Vec3{0.5f * dir.x, dir.y, 0.5f * dir.z} * (m * a), anchor, pp::ForceMode::Force);
+        // Carried off the top of the screen: the target comes down slowly.
+        float screen[2];
+        float size[2];
+        float root[4];
+        m_holderObject->GetRootPosition(root);
+        if (g_hooks.worldToScreen && g_hooks.screenSize && g_hooks.screenSize(size) &&
+            g_hooks.worldToScreen(root, screen) && screen[1] < 0.15f * size[1])
+            m_anchorTargetHeight = std::max(1.0f, m_anchorTargetHeight - 0.1f * dt);
+    }
+}
+
+void Balloon::ContainOnScreen(pp::RigidBody& link, const pp::Vec3& anchor, float strength, float dt)
+{
+    float position[3];
+    float screen[2];
+    float size[2];
+    if (!g_hooks.characterPosition || !g_hooks.characterPosition(position) || !g_hooks.worldToScreen ||
+        !g_hooks.screenSize || !g_hooks.screenSize(size) || !g_hooks.worldToScreen(position, screen))
+        return;
+    const float k = static_cast<float>(LiftCount());
+    if (screen[0] < 0.1f * size[0] || screen[0] > 0.9f * size[0]) {
+        float camera[3] = {0.0f, 0.0f, 0.0f};
+        if (g_hooks.cameraPosition)
+            g_hooks.cameraPosition(camera);
+        const pp::Vec3 u = pp::Vec3{camera[0] - anchor.x, 0.0f, -anchor.z}.normalized();
+        link.addForceAtPos(u * (strength / k), anchor, pp::ForceMode::Force);
+    }
+    if (dt > 0.0f && (screen[1] < 0.1f * size[1] || screen[1] > 0.9f * size[1]))
+        m_anchorTargetHeight = std::max(1.75f, m_anchorTargetHeight - 0.1f * dt);
+}
+
+void Balloon::SetSiblingCount(int32_t count)
+{
+    if (count == m_siblingCount)
+        return;
+    if (m_attachKind == kAttachCharacter) {
+        if (m_siblingCount == 0)
+            Request("React");
+        if (count == 0)
+            SetParameter(kHeldByBalloons, 0.0f);
+    }
+    if (count < m_siblingCount && count < 1) {
+        m_anchorTargetHeight = 0.0f;
+        m_siblingCount = count;
+        return;
+    }
+    const float delta = count < m_siblingCount ? -0.5f : 0.5f;
+    if (m_attachKind == kAttachObject)
+        m_anchorTargetHeight = std::max(1.0f, m_anchorTargetHeight + delta);
+    else if (m_attachKind == kAttachCharacter)
+        m_anchorTargetHeight = std::max(1.75f, m_anchorTargetHeight + delta);
+    m_siblingCount = count;
+}
+
+// ---- the list
+
+Balloon* Balloon::GetFirst()
+{
+    return g_head;
+}
+
+int32_t Balloon::GetListCount()
+{
+    return g_count;
+}
+
+void Balloon::InitialiseBalloons()
+{
+    g_pendingInterest = 0;
+}
+
+void Balloon::UpdateAll(float dt)
+{
+    const void* character = Character();
+    bool leftHeld = false;
+    bool rightHeld = false;
+    int32_t pointBalloons = 0;
+    int32_t characterBalloons = 0;
+    for (Balloon* b = g_head; b; b = b->m_next) {
+        int32_t n = 0;
+        if (b->m_attached) {
+            for (const Balloon* o = g_head; o; o = o->m_next)
+                if (o != b && o->m_attached && o->m_inflation >= kMinInflation && o->m_holder &&
+                    o->m_holder == b->m_holder)
+                    ++n;
+        }
+        if (b->m_attached && b->m_attachKind == kAttachCharacter) {
+            leftHeld = leftHeld || b->m_bodyPart == 0;
+            rightHeld = rightHeld || b->m_bodyPart == 1;
+            if (g_hooks.requestDrive)
+                g_hooks.requestDrive(0x04);
+        }
+        if (b->m_attached && b->m_attachKind == kAttachPoint)
+            ++pointBalloons;
+        if (character && b->m_holder == character)
+            ++characterBalloons;
+        b->SetSiblingCount(n);
+    }
+    if (character && g_hooks.getControlParameter && g_hooks.setControlParameter) {
+        float l = GetParameter(kHoldLeft);
+        float r = GetParameter(kHoldRight);
+        l += Clamp((leftHeld ? 1.0f : 0.0f) - l, -0.05f, 0.05f);
+        r += Clamp((rightHeld ? 1.0f : 0.0f) - r, -0.05f, 0.05f);
+        SetParameter(kHoldLeft, l);
+        SetParameter(kHoldRight, r);
+        const bool ready = (Flag(4) || Flag(5) || Flag(10) || Flag(11) || Flag(13)) && !Flag(14) && Flag(34);
+        if (characterBalloons < 2) {
+            if (ready && leftHeld) {
+                if (Flag(118))
+                    Request("BalloonHoldLeft");
+            } else if (Flag(116)) {
+                Request("BalloonReleaseLeft");
+            }
+            if (ready && rightHeld) {
+                if (Flag(119))
+                    Request("BalloonHoldRight");
+            } else if (Flag(117)) {
+                Request("BalloonReleaseRight");
+            }
+            // A hand passing through lets its hold fade.
+            if (Flag(118))
+                SetParameter(kHoldLeft, l - Clamp(l, -0.05f, 0.05f));
+            if (Flag(119))
+                SetParameter(kHoldRight, r - Clamp(r, -0.05f, 0.05f));
+        }
+        if ((Flag(114) || Flag(115)) && pointBalloons == 0) {
+            if (Flag(114))
+                Request(leftHeld ? "BalloonGrabSuccess" : "BalloonReleaseLeft");
+            if (Flag(115))
+                Request(rightHeld ? "BalloonGrabSuccess" : "BalloonReleaseRight");
+        }
+    }
+    UpdateInflating(dt);
+}
+
+void Balloon::UpdateInflating(float dt)
+{
+    for (uint32_t i = 0; i < g_inflating.GetCount();) {
+        Balloon* balloon = g_inflating[i];
+        balloon->Inflate(dt);
+        if (balloon->m_active) {
+            g_inflating.RemoveAt(i);
+            if (g_pendingInterest && g_hooks.unregisterInterest)
+                g_hooks.unregisterInterest(g_pendingInterest);
+            g_pendingInterest = 0;
+            continue;
+        }
+        ++i;
+    }
+}
+
+int32_t Balloon::CountAttachedBalloons(const void* holder, const char* name)
+{
+    if (!holder)
+        holder = Character();
+    if (!holder)
+        return 0;
+    const bool byName = name && name[0] != '\0';
+    int32_t count = 0;
+    for (const Balloon* b = g_head; b; b = b->m_next)
+        if (b->m_holder == holder && (!byName || std::strcmp(b->GetColourName(), name) == 0))
+            ++count;
+    return count;
+}
+
+const char* Balloon::GetColourName() const
+{
+    switch (m_colourIndex) {
+    case 1:
+        return kNames[1];
+    case 2:
+        return kNames[2];
+    case 3:
+        return kNames[3];
+    default:
+        return kNames[0];
+    }
+}
+
+const char* Balloon::GetColourName(const DynamicObject* object)
+{
+    const auto* balloon = dynamic_cast<const Balloon*>(object);
+    return balloon ? balloon->GetColourName() : "";
+}
+
+void Balloon::DetachFromObject(const DynamicObject* object)
+{
+    if (!object)
+        return;
+    for (Balloon* b = g_head; b; b = b->m_next)
+        if (b->m_attached && b->m_holder == object)
+            b->Detach();
+}
+
+void Balloon::DetachAllFrom(const void* holder)
+{
+    if (!holder)
+        return;
+    for (Balloon* b = g_head; b; b = b->m_next)
+        if (b->m_holder == holder)
+            b->Detach();
+}
+
+void Balloon::ReleaseAllFrom(const void* holder)
+{
+    if (!holder)
+        return;
+    for (Balloon* b = g_head; b; b = b->m_next)
+        if (b->m_holder == holder)
+            b->Deflate(false);
+}
+
+Balloon* Balloon::SpawnFromInventory(const pp::Vec3& position)
+{
+    Balloon* balloon = Create(kSpecPath, pp::Transform(position), g_currentKind);
+    if (!balloon)
+        return nullptr;
+    g_inflating.PushBack(balloon);
+    Play(*balloon, "BalloonInflate");
+    if (!g_pendingInterest && g_hooks.registerInterest)
+        g_pendingInterest = g_hooks.registerInterest(balloon, 1000.0f);
+    return balloon;
+}
+
+void Balloon::StopInflation(Balloon* balloon)
+{
+    if (g_pendingInterest && g_hooks.unregisterInterest)
+        g_hooks.unregisterInterest(g_pendingInterest);
+    g_pendingInterest = 0;
+    for (uint32_t i = 0; i < g_inflating.GetCount(); ++i)
+        if (g_inflating[i] == balloon && !balloon->m_active) {
+            g_inflating.RemoveAt(i);
+            balloon->FinishInflation();
+            return;
+        }
+}
+
+const TavArray<Balloon*>& Balloon::GetInflating()
+{
+    return g_inflating;
+}
+
+Balloon* Balloon::SpawnForCharacter(int32_t part, float lifetime)
+{
+    const void* character = Character();
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    if (!character || !g_hooks.characterPosition || !g_hooks.characterPosition(position))
+        return nullptr;
+    Balloon* balloon =
+        Create(kSpecPath, pp::Transform(pp::Vec3{position[0], position[1] + 1.0f, position[2]}), g_currentKind);
+    if (!balloon)
+        return nullptr;
+    balloon->SetInflation(1.0f);
+    balloon->Inflate(balloon->m_maxInflationTime + 0.01f);
+    balloon->Activate();
+    if (part == -1)
+        part = static_cast<int32_t>(TavRandom::GlobalNext() % kPartCount);
+    // A part the rig does not name ties to its first part.
+    const char* name = GetPartName(part);
+    pp::RigidActor* actor = g_hooks.characterPartActor ? g_hooks.characterPartActor(name ? name : kParts[0]) : nullptr;
+    if (actor)
+        balloon->AttachToCharacter(actor, actor->globalPose().p, character, part);
+    balloon->m_liftRamp = 1.0f;
+    if (lifetime > 0.0f)
+        balloon->SetDestroyCountdown(lifetime);
+    return balloon;
+}
+
+bool Balloon::AddTouch(const Touch* touch)
+{
+    const int32_t available = g_hooks.inventoryCount ? g_hooks.inventoryCount(GetBalloonName(g_currentKind)) : 0;
+    if (!touch || static_cast<int32_t>(g_touches.GetCount()) >= available)
+        return false;
+    g_touches.PushBack(touch);
+    return true;
+}
+
+bool Balloon::RemoveTouch(const Touch* touch)
+{
+    for (uint32_t i = 0; i < g_touches.GetCount(); ++i)
+        if (g_touches[i] == touch) {
+            g_touches[i] = g_touches[g_touches.GetCount() - 1];
+            g_touches.PopBack();
+            return true;
+        }
+    return false;
+}
+
+bool Balloon::IsTouchNearOther(const Touch* touch)
+{
+    if (!touch)
+        return false;
+    for (uint32_t i = 0; i < g_touches.GetCount(); ++i) {
+        const Touch* other = g_touches[i];
+        if (other == touch)
+            continue;
+        const float dx = other->position[0] - touch->position[0];
+        const float dz = other->position[2] - touch->position[2];
+        if (dx * dx + dz * dz < 0.5f)
+            return true;
+    }
+    return false;
+}
+
+int32_t Balloon::GetTouchCount()
+{
+    return static_cast<int32_t>(g_touches.GetCount());
+}
+
+bool Balloon::ScreenToWorldPoint(const float screenPoint[2], pp::Vec3* out)
+{
+    float m[16];
+    float viewport[2];
+    if (!out || !g_hooks.viewProjection || !g_hooks.viewProjection(m, viewport) || !(viewport[0] > 0.0f) ||
+        !(viewport[1] > 0.0f))
+        return false;
+    float inverse[16];
+    if (!Invert(m, inverse))
+        return false;
+    const float nx = screenPoint[0] / (viewport[0] * 0.5f) - 1.0f;
+    const float ny = 1.0f - screenPoint[1] / (viewport[1] * 0.5f);
+    const float nearPoint[4] = {nx, ny, 0.0f, 1.0f};
+    const float farPoint[4] = {nx, ny, 1.0f, 1.0f};
+    float p0[4];
+    float p1[4];
+    Transform4(inverse, nearPoint, p0);
+    Transform4(inverse, farPoint, p1);
+    if (p0[3] == 0.0f || p1[3] == 0.0f)
+        return false;
+    const pp::Vec3 a{p0[0] / p0[3], p0[1] / p0[3], p0[2] / p0[3]};
+    const pp::Vec3 b{p1[0] / p1[3], p1[1] / p1[3], p1[2] / p1[3]};
+    const pp::Vec3 d = (b - a).normalized();
+    const pp::Scene* scene = DynamicObject::GetBuildContext().scene;
+    if (!scene || d.length() == 0.0f)
+        return false;
+    pp::QueryHit hit;
+    pp::QueryFilter filter;
+    filter.flags = pp::QueryFlag::Static;
+    if (!scene->raycastSingle(a + d * 20.0f, -d, 20.0f, pp::HitFlag::Position | pp::HitFlag::Normal, hit, filter))
+        return false;
+    pp::Vec3 point = hit.position + d;
+    if (point.y < 0.0f)
+        point.y = 0.0f;
+    *out = point;
+    return true;
+}
+
+void Balloon::OnBalloonSwapEvent()
+{
+    const void* character = Character();
+    if (!character || !Flag(34))
+        return;
+    for (Balloon* b = g_head; b; b = b->m_next)
+        if (b->m_attached && b->m_holder == character)
+            b->SwapHands();
+}
+
+void Balloon::SwapHands()
+{
+    if (m_attachKind != kAttachCharacter || !g_hooks.characterPartActor)
+        return;
+    int32_t to = -1;
+    if (m_bodyPart == 0 && Flag(112))
+        to = 1;
+    else if (m_bodyPart == 1 && Flag(113))
+        to = 0;
+    if (to < 0)
+        return;
+    pp::RigidActor* actor = g_hooks.characterPartActor(kParts[to]);
+    if (actor)
+        AttachToCharacter(actor, actor->globalPose().p, m_holder, to);
+}

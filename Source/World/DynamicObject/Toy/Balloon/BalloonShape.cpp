@@ -1,0 +1,106 @@
+#include "Balloon/BalloonShape.h"
+
+#include "platform/physics/Joints.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/RigidDynamic.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pp = platform::physics;
+
+void BalloonShape::ComputeWeights(float f, int32_t state, float dt, float* flapPhase, float out[kTargetCount])
+{
+    for (int i = 0; i < kTargetCount; ++i)
+        out[i] = 0.0f;
+    if (f <= 0.0f) {
+        out[kInitialInflate] = 1.0f;
+    } else if (f < 0.5f) {
+        const float a = std::min(1.0f, 2.0f * f);
+        out[kInitialInflate] = 1.0f - a;
+        out[kMediumInflate] = a;
+    } else {
+        const float b = std::min(1.0f, 2.0f * f - 1.0f);
+        out[kMediumInflate] = 1.0f - b;
+        out[kLargeInflate] = b;
+    }
+    if (state == 2 && flapPhase) {
+        *flapPhase += kFlapSpeed * dt;
+        const float w = std::sin(*flapPhase);
+        const float k = f < 0.0f ? 1.0f : 1.0f - std::min(1.0f, 2.0f * f);
+        if (w > 0.0f)
+            out[kLeftDeflate] = w * k;
+        else
+            out[kRightDeflate] = -w * k;
+    }
+}
+
+float BalloonShape::Specular(float f)
+{
+    if (f < Balloon::kMinInflation)
+        return 0.0f;
+    return 0.05f + 0.95f * std::min(1.0f, (f - 0.3f) / 0.7f);
+}
+
+bool BalloonShape::RingVisible(int32_t state, Balloon::AttachKind kind)
+{
+    return state != 2 && (kind == Balloon::kAttachNone || kind == Balloon::kAttachPoint);
+}
+
+pp::Vec3 BalloonShape::SagPoint(const pp::Vec3& p0, const pp::Vec3& p2, float l)
+{
+    const pp::Vec3 mid = (p0 + p2) * 0.5f;
+    const pp::Vec3 d = p0 - p2;
+    if (d.dot(d) >= l * l)
+        return mid;
+    const float h = std::sqrt(d.x * d.x + d.z * d.z);
+    const float c = std::min(1.0f, h / l);
+    // A string hanging straight (no horizontal reach left to sag into, or
+    // all of it) is drawn straight.
+    if (c >= 1.0f || h <= 0.0f)
+        return mid;
+    const float tau = std::tan(std::acos(c));
+    const float a = (h - std::fabs(d.y) / tau) * 0.5f;
+    const pp::Vec3 u{d.x / h, 0.0f, d.z / h};
+    return p2 + u * a - pp::Vec3{0.0f, a * tau, 0.0f};
+}
+
+pp::Vec3 BalloonShape::FollowFreeEnd(const pp::Vec3& knot, const pp::Vec3& lastEnd)
+{
+    const pp::Vec3 target = knot - pp::Vec3{0.0f, kFreeStringLength, 0.0f};
+    pp::Vec3 e = lastEnd;
+    const pp::Vec3 step = target - e;
+    const float gap = step.length();
+    e = gap >= kFreeEndStep ? e + step * (kFreeEndStep / gap) : target;
+    const pp::Vec3 reach = e - knot;
+    const float r = reach.length();
+    if (r > kFreeStringLength)
+        e = knot + reach * (kFreeStringLength / r);
+    return e;
+}
+
+void BalloonShape::ComputeStringPoints(const Balloon& balloon, pp::Vec3* stringEnd, pp::Vec3* outP0, pp::Vec3* outP1,
+                                       pp::Vec3* outP2)
+{
+    const pp::RigidDynamic* body = balloon.GetBody();
+    const pp::Vec3 p0 = body ? body->globalPose().p : balloon.GetSpawnPosition();
+    pp::Vec3 p2;
+    float l = kFreeStringLength;
+    const pp::DistanceJoint* joint = balloon.GetStringJoint();
+    if (joint && balloon.GetHolderActor()) {
+        l = kTiedStringLength;
+        pp::Vec3 anchor = joint->localPose(0).p;
+        // The string runs from between the fingers, not the hand's origin.
+        if (balloon.GetBodyPart() == 0)
+            anchor += pp::Vec3{0.08f, -0.02f, 0.07f};
+        else if (balloon.GetBodyPart() == 1)
+            anchor += pp::Vec3{-0.08f, 0.02f, -0.07f};
+        p2 = balloon.GetHolderActor()->globalPose().transform(anchor);
+    } else {
+        p2 = FollowFreeEnd(p0, *stringEnd);
+    }
+    *outP0 = p0;
+    *outP1 = SagPoint(p0, p2, l);
+    *outP2 = p2;
+    *stringEnd = p2;
+}

@@ -1,0 +1,159 @@
+#include "SnowMachine/SnowMachine.h"
+
+#include "Audio/ObjectAudio.h"
+#include "TavHashId.h"
+
+namespace pp = platform::physics;
+
+namespace {
+
+SnowMachineHooks g_hooks;
+bool g_snowExists = false;
+bool g_snowRunning = false;
+bool g_smokePlayed = false;
+bool g_smokeLoaded = false;
+
+DynamicObject* AllocateSnowMachine(DynamicObjectSpecification* objectSpec, void*)
+{
+    return new SnowMachine(objectSpec);
+}
+
+} // namespace
+
+void SnowMachine::InstallHooks(const SnowMachineHooks& hooks)
+{
+    g_hooks = hooks;
+}
+
+DynamicObject* SnowMachine::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
+{
+    return CreateAndInitialise(objectSpec, transform, AllocateSnowMachine, nullptr);
+}
+
+void SnowMachine::RegisterType()
+{
+    DynamicObject::SetTypeCreator(Type::kSnowMachine,
+                                  [](DynamicObjectSpecification* spec, const pp::Transform& at,
+                                     const TavDictionaryEntry*) { return SnowMachine::Create(spec, at); });
+}
+
+SnowMachine::SnowMachine(DynamicObjectSpecification* objectSpec) : DynamicObject(objectSpec) {}
+
+bool SnowMachine::SnowExists()
+{
+    return g_snowExists;
+}
+
+bool SnowMachine::SnowRunning()
+{
+    return g_snowExists && g_snowRunning;
+}
+
+bool SnowMachine::SmokePlayed()
+{
+    return g_smokePlayed;
+}
+
+void SnowMachine::ResetShared()
+{
+    g_snowExists = false;
+    g_snowRunning = false;
+    g_smokePlayed = false;
+    g_smokeLoaded = false;
+}
+
+void SnowMachine::SetEffect(const char* name, int32_t state)
+{
+    if (const auto set = DynamicObject::GetHooks().setEffectActive)
+        set(this, name, state);
+}
+
+void SnowMachine::SetEffectsActive(bool on)
+{
+    SetEffect("FanOnAnim", on ? 2 : 0);
+    SetEffect("FanOnAnim2", on ? 2 : 0);
+    SetEffect("SwitchOnAnim", on ? 1 : 0);
+    SetEffect("FanOffAnim", on ? 0 : 1);
+    SetEffect("SwitchOffAnim", on ? 0 : 1);
+}
+
+void SnowMachine::StartSnow(SnowMachine& machine, bool on)
+{
+    if (!g_snowExists && g_hooks.createSnow) {
+        g_snowExists = g_hooks.createSnow();
+        if (g_hooks.showDecorations)
+            g_hooks.showDecorations(g_snowExists);
+    }
+    g_snowRunning = on;
+    if (g_snowExists && g_hooks.setSnowRunning)
+        g_hooks.setSnowRunning(on);
+    ObjectAudio::PlayEvent(&machine.GetAudio(), TavHashId(on ? "TurnedOn" : "TurnedOff"), 0);
+}
+
+void SnowMachine::OnTapped()
+{
+    // The snow is shared: whichever machine started it, a running snow
+    // means this tap switches off.
+    if (SnowRunning()) {
+        if (g_hooks.characterGoToIdle)
+            g_hooks.characterGoToIdle();
+        StartSnow(*this, false);
+        m_on = false;
+        SetEffectsActive(false);
+        return;
+    }
+    if (g_hooks.characterPlayAnimation)
+        g_hooks.characterPlayAnimation(0, 1.0f);
+    StartSnow(*this, true);
+    m_on = true;
+    if (!m_switchedOnBefore)
+        m_smokeTimer = 0.0f;
+    m_switchedOnBefore = true;
+    m_cycleTimer = kFirstCycleTime;
+    SetEffectsActive(true);
+}
+
+void SnowMachine::Update(float dt)
+{
+    if (m_smokeTimer >= 0.0f && !g_smokePlayed) {
+        m_smokeTimer += dt;
+        if (m_smokeTimer > kSmokeDelay)
+            ShowSmokeOverlay();
+    }
+    if (!m_on)
+        return;
+    m_cycleTimer += dt;
+    if (m_cycleTimer > kShootAt && !m_shootPlayed) {
+        SetEffect("ShootAnim", 1);
+        m_shootPlayed = true;
+    }
+    if (m_cycleTimer > kCycle) {
+        SetEffect("SnowBurst1", 1);
+        SetEffect("SnowBurst2", 1);
+        m_cycleTimer = 0.0f;
+        m_shootPlayed = false;
+    }
+}
+
+void SnowMachine::ShowSmokeOverlay()
+{
+    if (g_hooks.startSmoke)
+        g_smokeLoaded = g_hooks.startSmoke(OnSmokeCleared) || g_smokeLoaded;
+    m_smokeTimer = -1.0f;
+    g_smokePlayed = g_snowExists;
+}
+
+void SnowMachine::OnSmokeCleared()
+{
+    if (g_smokeLoaded && g_hooks.unloadSmoke)
+        g_hooks.unloadSmoke();
+    g_smokeLoaded = false;
+}
+
+void SnowMachine::DestroyEffects()
+{
+    if (g_snowExists && g_hooks.destroySnow)
+        g_hooks.destroySnow();
+    g_snowExists = false;
+    g_snowRunning = false;
+}

@@ -1,0 +1,251 @@
+#include "BalloonFixture.h"
+
+#include "BallGun/BallGun.h"
+
+#include "TavJSON.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace balloontest;
+
+constexpr float kPi = 3.14159265358979f;
+
+TEST(BallGunAimTest, TheElevationCarriesTheBallToTheTargetAndStopsAtFortyFive)
+{
+    EXPECT_NEAR(BallGunAim::Elevation(10.0f, 10.0f), 0.5f * std::asin(0.981f), 1e-6f);
+    EXPECT_NEAR(BallGunAim::Elevation(10.0f, 10.0f) * 180.0f / kPi, 39.4f, 0.05f);
+    for (float far : {10.2f, 12.0f, 100.0f})
+        EXPECT_NEAR(BallGunAim::Elevation(far, 10.0f), kPi / 4.0f, 1e-6f) << far;
+    // The height of the target does not enter.
+    const pp::Vec3 level = BallGunAim::Direction(pp::Vec3{10.0f, 0.0f, 0.0f}, 10.0f);
+    const pp::Vec3 high = BallGunAim::Direction(pp::Vec3{10.0f, 3.0f, 0.0f}, 10.0f);
+    EXPECT_FLOAT_EQ(level.y, high.y);
+    EXPECT_NEAR(level.length(), 1.0f, 1e-6f);
+    const pp::Vec3 above = BallGunAim::Direction(pp::Vec3{0.0f, 3.0f, 0.0f}, 10.0f);
+    EXPECT_FLOAT_EQ(above.length(), 0.0f);
+}
+
+TEST(BallGunAimTest, TheTurnIsBoundedPerFrameAndTheGunFiresOnlyWhenAligned)
+{
+    const float dt = 1.0f / 30.0f;
+    bool full = false;
+    EXPECT_NEAR(BallGunAim::Turn(0.0f, 90.0f, dt, &full), 6.0f, 1e-4f);
+    EXPECT_TRUE(full);
+    EXPECT_NEAR(BallGunAim::Turn(0.0f, -90.0f, dt, &full), -6.0f, 1e-4f);
+    EXPECT_FALSE(full);
+    EXPECT_NEAR(BallGunAim::Turn(0.0f, 2.0f, dt, &full), 2.0f, 1e-4f);
+    EXPECT_FALSE(full);
+    // Across the back the short way round, wrapped.
+    EXPECT_NEAR(BallGunAim::Turn(178.0f, -178.0f, dt, &full), -178.0f, 1e-3f);
+    float turn = -150.0f;
+    for (int i = 0; i < 200; ++i) {
+        const float next = BallGunAim::Turn(turn, 120.0f, dt, nullptr);
+        float change = std::fabs(next - turn);
+        change = std::min(change, 360.0f - change);
+        EXPECT_LE(change, 180.0f * dt + 1e-3f);
+        turn = next;
+    }
+    struct Case {
+        float sequence, turn, bearing;
+        bool fires;
+    } cases[] = {{1.0f, 0.0f, 9.99f, true}, {1.0f, 0.0f, 10.0f, false}, {0.99f, 0.0f, 0.0f, false},
+                 {2.0f, 179.0f, -179.0f, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BallGunAim::MayFire(c.sequence, c.turn, c.bearing), c.fires) << c.bearing;
+    for (float r : {-1.0f, -0.3f, 0.0f, 0.7f, 1.0f}) {
+        const float period = BallGunAim::NextPeriod(6.0f, 2.0f, r);
+        EXPECT_GE(period, 4.0f);
+        EXPECT_LE(period, 8.0f);
+    }
+}
+
+TEST(BallGunDataTest, MissingOrBadDataKeepsTheDefaults)
+{
+    struct Case {
+        const char* json;
+        bool section;
+        float speed, period, deviation;
+        const char* path;
+    } cases[] = {
+        {R"({})", false, 10.0f, 6.0f, 2.0f, BallGunData::kDefaultBallPath},
+        {R"({"BALLGUN_DATA": {"ShotSpeed": 12, "ShotPeriod": 3, "BallPath": "a.spec"}})", true, 12.0f, 3.0f, 2.0f,
+         "a.spec"},
+        {R"({"BALLGUN_DATA": {"ShotSpeed": 0, "ShotPeriod": -1, "ShotTimeDeviation": "x"}})", true, 10.0f, 6.0f,
+         2.0f, BallGunData::kDefaultBallPath},
+    };
+    for (const Case& c : cases) {
+        TavJSON json;
+        ASSERT_TRUE(json.Parse(c.json, std::strlen(c.json)));
+        BallGunData data;
+        EXPECT_EQ(BallGunData::Read(json.GetRoot(), data), c.section) << c.json;
+        EXPECT_FLOAT_EQ(data.shotSpeed, c.speed);
+        EXPECT_FLOAT_EQ(data.shotPeriod, c.period);
+        EXPECT_FLOAT_EQ(data.shotTimeDeviation, c.deviation);
+        EXPECT_STREQ(data.GetBallPath(), c.path);
+    }
+}
+
+struct GunAnswers {
+    std::map<std::string, float> parameters;
+    std::vector<std::string> requests;
+    int32_t balls = 0;
+    bool hasEntry = true;
+    bool hasShopItem = true;
+    int32_t coinValue = 25;
+    bool defaultActive = true;
+    std::vector<int32_t> coins;
+    BallGun* gun = nullptr;
+};
+GunAnswers g_gun;
+
+class BallGunTest : public BalloonTest {
+protected:
+    void SetUp() override
+    {
+        BalloonTest::SetUp();
+        g_gun = GunAnswers{};
+        BallGunHooks hooks;
+        hooks.getParameter = [](const DynamicObject*, const char* name) { return g_gun.parameters[name]; };
+        hooks.setParameter = [](DynamicObject*, const char* name, float value) { g_gun.parameters[name] = value; };
+        hooks.request = [](DynamicObject*, const char* name) { g_gun.requests.emplace_back(name); };
+        hooks.isNodeActive = [](const DynamicObject*, const char* node) {
+            return g_gun.defaultActive && std::string(node) == "Default";
+        };
+        hooks.playerTargets = [](float hip[3], float cowl[3]) {
+            const float h[3] = {10.0f, 0.8f, 0.0f};
+            const float c[3] = {10.0f, 1.4f, 0.0f};
+            for (int i = 0; i < 3; ++i) {
+                hip[i] = h[i];
+                cowl[i] = c[i];
+            }
+            return true;
+        };
+        hooks.fireBall = [](DynamicObject*, const char*, const float*, const float*) {
+            ++g_gun.balls;
+            return true;
+        };
+        hooks.inventoryUsage = [](const char*, float* out) {
+            if (!g_gun.hasEntry || !g_gun.gun || !g_gun.gun->GetObjectUsage())
+                return false;
+            *out = g_gun.gun->GetObjectUsage()->usageValue;
+            return true;
+        };
+        hooks.shopCoinValue = [](const char*, int32_t* out) {
+            *out = g_gun.coinValue;
+            return g_gun.hasShopItem;
+        };
+        hooks.dropCoins = [](const float*, int32_t value, float autoCollect) {
+            EXPECT_FLOAT_EQ(autoCollect, 10.0f);
+            g_gun.coins.push_back(value);
+        };
+        BallGun::InstallHooks(hooks);
+        BallGun::RegisterType();
+    }
+    void TearDown() override
+    {
+        BallGun::InstallHooks({});
+        DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
+        BalloonTest::TearDown();
+    }
+    BallGun* Make(const char* extra = "")
+    {
+        worldtest::TestSpec spec;
+        spec.name = "ST_BallGun";
+        spec.shopId = "ballgun";
+        spec.factoryType = "BallGun";
+        spec.extra = extra;
+        g_gun.gun = dynamic_cast<BallGun*>(
+            DynamicObject::CreateFromSpecification(m_objects->Register(spec), pp::Transform()));
+        return g_gun.gun;
+    }
+};
+
+TEST_F(BallGunTest, TheFirstBallLeavesTenSecondsAfterTheGunIsMade)
+{
+    // Its network away from "Default", so no automatic sequence starts.
+    g_gun.defaultActive = false;
+    BallGun* gun = Make();
+    ASSERT_NE(gun, nullptr);
+    EXPECT_FLOAT_EQ(gun->GetData().shotSpeed, 10.0f);
+    for (int i = 0; i < 99; ++i)
+        gun->Update(0.1f);
+    EXPECT_EQ(g_gun.balls, 0);
+    gun->Update(0.11f);
+    EXPECT_EQ(g_gun.balls, 1);
+    EXPECT_FALSE(gun->IsFiring());
+    EXPECT_GE(gun->GetNextShotPeriod(), 4.0f);
+    EXPECT_LE(gun->GetNextShotPeriod(), 8.0f);
+}
+
+TEST_F(BallGunTest, ATappedGunTurnsAtMostHalfATurnASecondAndFiresOnceAligned)
+{
+    BallGun* gun = Make();
+    gun->Update(10.0f); // the creation shot
+    g_gun.requests.clear();
+    g_gun.parameters["ControlParameters|turn"] = -170.0f;
+    gun->OnTapped();
+    EXPECT_TRUE(gun->IsFiring());
+    const float dt = 1.0f / 30.0f;
+    float turn = g_gun.parameters["ControlParameters|turn"];
+    int frames = 0;
+    while (g_gun.requests.empty() && frames < 300) {
+        gun->Update(dt);
+        const float next = g_gun.parameters["ControlParameters|turn"];
+        float change = std::fabs(next - turn);
+        change = std::min(change, 360.0f - change);
+        EXPECT_LE(change, 180.0f * dt + 1e-3f);
+        turn = next;
+        ++frames;
+    }
+    ASSERT_EQ(g_gun.requests, std::vector<std::string>{"Fire"});
+    // The target lies at a right angle to the base's forward axis: the gun
+    // fired within 10 degrees of that bearing.
+    EXPECT_LT(std::fabs(turn - 90.0f), 10.0f);
+    EXPECT_NEAR(-g_gun.parameters["ControlParameters|tilt"], 0.5f * std::asin(0.981f) * 180.0f / kPi, 0.5f);
+    const int32_t before = g_gun.balls;
+    for (int i = 0; i < 7; ++i)
+        gun->Update(dt);
+    EXPECT_EQ(g_gun.balls, before + 1);
+}
+
+TEST_F(BallGunTest, TheShotThatUsesTheItemUpPaysOnceAndAUsedUpGunStopsFiringOnItsOwn)
+{
+    BallGun* gun = Make();
+    ASSERT_NE(gun->GetObjectUsage(), nullptr);
+    gun->GetObjectUsage()->usageValue = 2.0f;
+    gun->Fire();
+    EXPECT_TRUE(g_gun.coins.empty());
+    gun->Fire();
+    EXPECT_EQ(g_gun.coins, std::vector<int32_t>{25});
+    gun->Fire();
+    EXPECT_EQ(g_gun.coins.size(), 1u);
+    EXPECT_EQ(gun->GetRefunds(), 1);
+    // Used up: the idle time passes the period and no sequence starts.
+    for (int i = 0; i < 200; ++i)
+        gun->Update(0.1f);
+    EXPECT_FALSE(gun->IsFiring());
+}
+
+TEST_F(BallGunTest, NoRefundWithoutTheInventoryEntryOrTheShopItem)
+{
+    for (int which = 0; which < 2; ++which) {
+        BallGun* gun = Make();
+        g_gun.hasShopItem = which != 0;
+        g_gun.hasEntry = which == 0;
+        g_gun.coins.clear();
+        gun->GetObjectUsage()->usageValue = 1.0f;
+        gun->Fire();
+        EXPECT_TRUE(g_gun.coins.empty()) << which;
+        DynamicObject::Delete(gun);
+        g_gun.gun = nullptr;
+        g_gun.hasEntry = true;
+        g_gun.hasShopItem = true;
+    }
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "BalloonFixture.h"
+
+#include "SnowMachine/SnowMachine.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace balloontest;
+
+struct SnowAnswers {
+    std::vector<std::pair<std::string, int32_t>> effects; // name, state
+    int32_t snowMade = 0;
+    std::vector<bool> running;
+    std::vector<bool> decorations;
+    int32_t smokes = 0;
+    int32_t unloads = 0;
+    void (*cleared)() = nullptr;
+    std::vector<std::string> character;
+};
+SnowAnswers g_snow;
+
+class SnowMachineTest : public BalloonTest {
+protected:
+    void SetUp() override
+    {
+        BalloonTest::SetUp();
+        g_snow = SnowAnswers{};
+        SnowMachine::ResetShared();
+        DynamicObjectHooks objects;
+        objects.setEffectActive = [](DynamicObject*, const char* name, int32_t state) {
+            g_snow.effects.emplace_back(name, state);
+        };
+        DynamicObject::InstallHooks(objects);
+        SnowMachineHooks hooks;
+        hooks.characterGoToIdle = [] { g_snow.character.emplace_back("idle"); };
+        hooks.characterPlayAnimation = [](int32_t animation, float wait) {
+            g_snow.character.push_back("play " + std::to_string(animation) + " " + std::to_string(wait));
+        };
+        hooks.createSnow = [] {
+            ++g_snow.snowMade;
+            return true;
+        };
+        hooks.setSnowRunning = [](bool on) { g_snow.running.push_back(on); };
+        hooks.showDecorations = [](bool show) { g_snow.decorations.push_back(show); };
+        hooks.startSmoke = [](void (*cleared)()) {
+            ++g_snow.smokes;
+            g_snow.cleared = cleared;
+            return true;
+        };
+        hooks.unloadSmoke = [] { ++g_snow.unloads; };
+        SnowMachine::InstallHooks(hooks);
+        SnowMachine::RegisterType();
+    }
+    void TearDown() override
+    {
+        SnowMachine::DestroyEffects();
+        SnowMachine::InstallHooks({});
+        DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);
+        BalloonTest::TearDown();
+        DynamicObject::InstallHooks({});
+    }
+    SnowMachine* Make()
+    {
+        worldtest::TestSpec spec;
+        spec.name = "ST_SnowMachine";
+        spec.factoryType = "SnowMachine";
+        return dynamic_cast<SnowMachine*>(
+            DynamicObject::CreateFromSpecification(m_objects->Register(spec), pp::Transform()));
+    }
+    static int32_t Played(const char* name)
+    {
+        int32_t n = 0;
+        for (const auto& [effect, state] : g_snow.effects)
+            n += effect == name && state == 1 ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(SnowMachineTest, TwoTapsSwitchItOnAndOffAndTheSnowKeepsExisting)
+{
+    SnowMachine* machine = Make();
+    ASSERT_NE(machine, nullptr);
+    machine->OnTapped();
+    EXPECT_TRUE(machine->IsOn());
+    EXPECT_TRUE(SnowMachine::SnowRunning());
+    EXPECT_EQ(g_snow.decorations, std::vector<bool>{true});
+    EXPECT_EQ(Played("SwitchOnAnim"), 1);
+    machine->OnTapped();
+    EXPECT_FALSE(machine->IsOn());
+    EXPECT_TRUE(SnowMachine::SnowExists());
+    EXPECT_FALSE(SnowMachine::SnowRunning());
+    EXPECT_EQ(g_snow.snowMade, 1);
+    EXPECT_EQ(g_snow.running, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Played("SwitchOffAnim"), 1);
+    EXPECT_EQ(g_snow.character, (std::vector<std::string>{"play 0 1.000000", "idle"}));
+    SnowMachine::DestroyEffects();
+    EXPECT_FALSE(SnowMachine::SnowExists());
+}
+
+TEST_F(SnowMachineTest, TheShootPlaysOnceACycleFirstAfterOneSecondAndTheBurstsAfterOneAndThreeQuarters)
+{
+    SnowMachine* machine = Make();
+    machine->OnTapped();
+    const float dt = 1.0f / 60.0f;
+    float t = 0.0f;
+    std::vector<float> shoots;
+    std::vector<float> bursts;
+    for (int i = 0; i < 60 * 16; ++i) {
+        const int32_t shootBefore = Played("ShootAnim");
+        const int32_t burstBefore = Played("SnowBurst1");
+        machine->Update(dt);
+        t += dt;
+        if (Played("ShootAnim") > shootBefore)
+            shoots.push_back(t);
+        if (Played("SnowBurst1") > burstBefore)
+            bursts.push_back(t);
+    }
+    ASSERT_EQ(shoots.size(), 3u);
+    ASSERT_EQ(bursts.size(), 3u);
+    EXPECT_NEAR(shoots[0], 1.0f, 0.02f);
+    EXPECT_NEAR(bursts[0], 1.75f, 0.02f);
+    for (size_t i = 1; i < shoots.size(); ++i) {
+        EXPECT_NEAR(shoots[i] - shoots[i - 1], SnowMachine::kCycle, 0.02f);
+        EXPECT_NEAR(bursts[i] - shoots[i], 0.75f, 0.02f);
+    }
+    EXPECT_EQ(Played("SnowBurst2"), 3);
+}
+
+TEST_F(SnowMachineTest, TheSmokePlaysOnceInARunAfterTheFirstSwitchOn)
+{
+    SnowMachine* first = Make();
+    SnowMachine* second = Make();
+    first->OnTapped();
+    for (int i = 0; i < 13; ++i)
+        first->Update(0.166f); // 2.158 s
+    EXPECT_EQ(g_snow.smokes, 0);
+    first->Update(0.05f);
+    EXPECT_EQ(g_snow.smokes, 1);
+    EXPECT_TRUE(SnowMachine::SmokePlayed());
+    // Off and on again, and another machine: no more smoke.
+    first->OnTapped();
+    first->OnTapped();
+    EXPECT_LT(first->GetSmokeTimer(), 0.0f);
+    second->OnTapped();
+    for (int i = 0; i < 60; ++i) {
+        first->Update(0.1f);
+        second->Update(0.1f);
+    }
+    EXPECT_EQ(g_snow.smokes, 1);
+    ASSERT_NE(g_snow.cleared, nullptr);
+    g_snow.cleared();
+    g_snow.cleared();
+    EXPECT_EQ(g_snow.unloads, 1);
+}
+
+} // namespace

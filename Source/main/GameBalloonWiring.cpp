@@ -1,0 +1,466 @@
+#include "GameBalloonWiring.h"
+
+#include "Awning/Awning.h"
+#include "Tool/Tool.h"
+#include "BallGun/BallGun.h"
+#include "Balloon/Balloon.h"
+#include "Balloon/BalloonShape.h"
+#include "VFX/GameRenderSpecialEffects.h"
+#include "Collectable.h"
+#include "InventoryItem.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
+#include "TavDictionary.h"
+#include "platform/physics/RigidDynamic.h"
+#include <cstring>
+#include <map>
+#include <string>
+#include "GameRenderEnvironment.h"
+#include "IceRink/IceRink.h"
+#include "Particle/ParticleEffectFalling.h"
+#include "SnowMachine/SnowMachine.h"
+#include "Character/Tumbo/TumboCustomBehaviour.h"
+#include "GameWorldSpec.h"
+#include "Camera/Camera.h"
+#include "CameraUtilities.h"
+#include "Character/CharacterEntity.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboRadar.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "GameWorld.h"
+#include "Interactions/InteractionList.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
+#include "ShoppingInventory.h"
+#include "ShoppingItem.h"
+#include "SubScreenInventory.h"
+#include "UserProfile.h"
+#include "VFX/RenderParticle.h"
+
+#include "TavDevice.h"
+
+#include "SR/Body.h"
+#include "SR/Character.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
+#include "platform/physics/RigidBody.h"
+
+#include <vector>
+
+namespace pp = platform::physics;
+
+namespace {
+
+Tumbo* Player()
+{
+    return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
+}
+
+const SR::Body* PlayerBody()
+{
+    const Tumbo* tumbo = Player();
+    const SR::Character* behaviour = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
+    return behaviour ? behaviour->getBody() : nullptr;
+}
+
+pp::RigidActor* PartActor(const char* name)
+{
+    const SR::Body* body = PlayerBody();
+    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    if (!rig || !rig->getDef() || !name)
+        return nullptr;
+    const int32_t index = rig->getDef()->getPartIndexFromName(name, false);
+    return index >= 0 ? body->getPhysicsRigPartActor(index) : nullptr;
+}
+
+float BodyMass()
+{
+    const SR::Body* body = PlayerBody();
+    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    if (!rig || !rig->getDef())
+        return 0.0f;
+    float mass = 0.0f;
+    for (uint32_t i = 0; i < rig->getDef()->getNumParts(); ++i)
+        if (pp::RigidActor* actor = body->getPhysicsRigPartActor(static_cast<int32_t>(i)))
+            if (actor->isRigidBody())
+                mass += static_cast<pp::RigidBody*>(actor)->mass();
+    return mass;
+}
+
+InventoryManager* Inventory()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->inventory : nullptr;
+}
+
+// The snow machines' shared snow: eight falling-snow effects over the
+// courtyard. A stopped snow is taken out of the weather list and kept.
+constexpr int kSnowEffects = 8;
+std::vector<ParticleEffectFalling*> g_snow;
+
+ParticleEffectFallingDesc SnowDescription()
+{
+    ParticleEffectFallingDesc desc;
+    desc.name.AssignCString("FallingSnow");
+    desc.maxParticles = 200;
+    desc.centre[1] = 5.5f;
+    desc.extents[0] = 16.0f;
+    desc.extents[1] = 8.0f;
+    desc.extents[2] = 16.0f;
+    desc.minScale = 0.03f;
+    desc.maxScale = 0.07f;
+    desc.maxSpeed = 4.0f;
+    desc.maxSpinSpeed = 3.0f;
+    return desc;
+}
+
+void InstallSnowMachine()
+{
+    SnowMachineHooks hooks;
+    hooks.characterGoToIdle = [] {
+        if (Tumbo* tumbo = Player())
+            tumbo->GetCustomBehaviour().GoToIdle(1);
+    };
+    hooks.characterPlayAnimation = [](int32_t animation, float wait) {
+        if (Tumbo* tumbo = Player())
+            tumbo->GetCustomBehaviour().PlayAnimation(animation, wait, 1);
+    };
+    hooks.createSnow = [] {
+        const ParticleEffectFallingDesc desc = SnowDescription();
+        for (int i = 0; i < kSnowEffects; ++i)
+            if (ParticleEffectFalling* effect = ParticleEffectFalling::CreateSnow(desc))
+                g_snow.push_back(effect);
+        return !g_snow.empty();
+    };
+    hooks.setSnowRunning = [](bool running) {
+        for (ParticleEffectFalling* effect : g_snow)
+            effect->SetRunning(running);
+    };
+    hooks.destroySnow = [] {
+        for (ParticleEffectFalling* effect : g_snow)
+            ParticleEffect::Destroy(effect);
+        g_snow.clear();
+    };
+    hooks.showDecorations = [](bool show) { GameRenderEnvironment::showDecorations = show; };
+    SnowMachine::InstallHooks(hooks);
+    SnowMachine::RegisterType();
+    IceRink::RegisterType();
+}
+
+// Until the gun has its animation character, each gun keeps its network's
+// parameters here and stands in its "Default" state. Names are compared
+// as text; a gun has only a handful, so no lookup allocates.
+struct GunParameters {
+    static constexpr int kCount = 8;
+    const char* names[kCount] = {};
+    float values[kCount] = {};
+    float* Find(const char* name)
+    {
+        for (int i = 0; i < kCount; ++i) {
+            if (!names[i])
+                names[i] = name;
+            if (std::strcmp(names[i], name) == 0)
+                return &values[i];
+        }
+        return nullptr;
+    }
+};
+std::map<const DynamicObject*, GunParameters> g_gunParameters;
+
+void InstallBallGun()
+{
+    BallGunHooks hooks;
+    hooks.getParameter = [](const DynamicObject* gun, const char* name) {
+        const float* value = g_gunParameters[gun].Find(name);
+        return value ? *value : 0.0f;
+    };
+    hooks.setParameter = [](DynamicObject* gun, const char* name, float value) {
+        if (float* slot = g_gunParameters[gun].Find(name))
+            *slot = value;
+    };
+    hooks.isNodeActive = [](const DynamicObject*, const char* node) { return std::string(node) == "Default"; };
+    hooks.headPosition = [](const DynamicObject* gun, float out[3]) {
+        float root[4];
+        gun->GetRootPosition(root);
+        out[0] = root[0];
+        out[1] = root[1] + 0.6f;
+        out[2] = root[2];
+        return true;
+    };
+    hooks.baseForward = [](const DynamicObject* gun, float out[3]) {
+        const PhysicsEntity* physics = gun->GetPhysics();
+        const pp::Vec3 f = (physics ? physics->GetRootOrientation() : pp::Quat()).rotate(pp::Vec3{0.0f, 0.0f, 1.0f});
+        out[0] = f.x;
+        out[1] = 0.0f;
+        out[2] = f.z;
+        return true;
+    };
+    hooks.playerTargets = [](float outHip[3], float outCowl[3]) {
+        const Tumbo* tumbo = Player();
+        if (!tumbo)
+            return false;
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        const QMP::Vector3 cowl = tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition();
+        outHip[0] = hip.x;
+        outHip[1] = hip.y;
+        outHip[2] = hip.z;
+        outCowl[0] = cowl.x;
+        outCowl[1] = cowl.y;
+        outCowl[2] = cowl.z;
+        return true;
+    };
+    hooks.isBeingPlaced = [](const DynamicObject* gun) { return gun == ObjectPlacementManager::GetSelected(); };
+    hooks.fireBall = [](DynamicObject*, const char* spec, const float position[3], const float velocity[3]) {
+        DynamicObject* ball = DynamicObject::CreateFromSpecification(spec, position, nullptr);
+        PhysicsEntity* physics = ball ? ball->GetPhysics() : nullptr;
+        pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
+        if (!root || root->kind() != pp::ActorKind::Dynamic) {
+            if (ball)
+                ball->Destroy(0);
+            return false;
+        }
+        auto* body = static_cast<pp::RigidDynamic*>(root);
+        const pp::Vec3 v{velocity[0], velocity[1], velocity[2]};
+        body->setLinearVelocity(v, true);
+        body->setMaxAngularVelocity(100.0f);
+        body->setAngularVelocity(v * 5.0f, true);
+        // The world takes the ball away 5 s later.
+        ball->SetDestroyCountdown(5.0f);
+        return true;
+    };
+    hooks.inventoryUsage = [](const char* itemId, float* out) {
+        InventoryManager* inventory = Inventory();
+        const InventoryItem* item = inventory && itemId ? inventory->GetItem(TavStringT(itemId)) : nullptr;
+        if (!item)
+            return false;
+        *out = item->usage.usageValue;
+        return true;
+    };
+    hooks.shopCoinValue = [](const char* itemId, int32_t* out) {
+        const ShoppingItem* item = itemId ? ShoppingInventory::GetItem(itemId) : nullptr;
+        if (!item)
+            return false;
+        *out = item->coinvalue;
+        return true;
+    };
+    hooks.dropCoins = [](const float position[3], int32_t value, float autoCollect) {
+        TavDictionary settings(nullptr, kTavDictionaryObject);
+        settings.AddInt(settings.GetRoot(), Collectable::kCollectValueKey, value);
+        settings.AddFloat(settings.GetRoot(), Collectable::kAutoCollectTimeKey, autoCollect);
+        DynamicObject::CreateFromSpecification("Media/Objects/Collectables/Coins/Coins.spec", position,
+                                               settings.GetRoot());
+    };
+    BallGun::InstallHooks(hooks);
+    BallGun::RegisterType();
+    Awning::RegisterType();
+    Tool::RegisterType();
+}
+
+} // namespace
+
+void GameBalloonWiring::Install()
+{
+    BalloonHooks hooks;
+    hooks.character = []() -> const void* { return GameWorld::GetPlayerCharacter(); };
+    hooks.characterPartActor = PartActor;
+    hooks.characterPosition = [](float out[3]) {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        if (!character)
+            return false;
+        const QMP::Vector3 p = character->GetPosition();
+        out[0] = p.x;
+        out[1] = p.y;
+        out[2] = p.z;
+        return true;
+    };
+    hooks.characterMass = BodyMass;
+    hooks.isCharacterLink = [](const pp::RigidActor* actor) {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        int32_t limb = 0;
+        int32_t part = 0;
+        return actor && actor->kind() == pp::ActorKind::Link && character && character->GetCharacter() &&
+               character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
+    };
+    hooks.antigravity = [] {
+        const Tumbo* tumbo = Player();
+        return tumbo && tumbo->GetConsumableTimeLeft(Tumbo::kConsumableAntigravity) > 0.0f;
+    };
+    hooks.isCharacterInteracted = [] {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        return character && InteractionList::IsObjectInteracted(character);
+    };
+    hooks.isObjectInteracted = [](const DynamicObject* object) { return InteractionList::IsObjectInteracted(object); };
+    hooks.getControlParameter = [](const char* name) {
+        const Tumbo* tumbo = Player();
+        return tumbo ? tumbo->GetControlParameterByName(name) : 0.0f;
+    };
+    hooks.setControlParameter = [](const char* name, float value) {
+        if (Tumbo* tumbo = Player())
+            tumbo->SetControlParameterByName(name, value);
+    };
+    hooks.broadcastRequest = [](const char* name) {
+        if (Tumbo* tumbo = Player())
+            tumbo->SendRequest(name);
+    };
+    hooks.isNetworkFlagSet = [](int32_t flag) {
+        const Tumbo* tumbo = Player();
+        return tumbo && flag >= 0 && tumbo->HasFlag(0, static_cast<uint32_t>(flag));
+    };
+    hooks.requestDrive = [](uint32_t bits) {
+        if (Tumbo* tumbo = Player())
+            tumbo->GetDriveStateMachine().Request(bits);
+    };
+    hooks.setRadarTracked = [](const DynamicObject* balloon, bool on) {
+        Entity* entity = const_cast<DynamicObject*>(balloon);
+        TumboRadar::SetObjectTracked(entity, on);
+        TumboRadar::SetObjectIgnored(entity, on);
+    };
+    hooks.characterTied = [](const float position[3]) {
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        const float at[4] = {position[0], position[1], position[2], 1.0f};
+        GameRenderParticle::Emit(6, white, at, 1.0f, 2.0f, true);
+    };
+    hooks.worldToScreen = [](const float world[3], float out[2]) {
+        Vector4 pixels;
+        if (!CameraUtilities::WorldToScreenPixels(CameraUtilities::GetMainCamera(),
+                                                  Vector4(world[0], world[1], world[2], 1.0f), &pixels))
+            return false;
+        out[0] = pixels.x;
+        out[1] = pixels.y;
+        return true;
+    };
+    hooks.screenSize = [](float out[2]) {
+        out[0] = static_cast<float>(TavDevice::GetScreenWidth());
+        out[1] = static_cast<float>(TavDevice::GetScreenHeight());
+        return out[0] > 0.0f && out[1] > 0.0f;
+    };
+    hooks.cameraPosition = [](float out[3]) {
+        const Camera* camera = CameraUtilities::GetMainCamera();
+        if (!camera)
+            return false;
+        out[0] = camera->position.x;
+        out[1] = camera->position.y;
+        out[2] = camera->position.z;
+        return true;
+    };
+    hooks.viewProjection = [](float out[16], float viewport[2]) {
+        const Camera* camera = CameraUtilities::GetMainCamera();
+        if (!camera)
+            return false;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                out[r * 4 + c] = camera->viewProjection.rows[r][c];
+        viewport[0] = camera->viewportWidth;
+        viewport[1] = camera->viewportHeight;
+        return true;
+    };
+    hooks.inventoryCount = [](const char* name) {
+        InventoryManager* inventory = Inventory();
+        return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
+    };
+    hooks.removeFromInventory = [](const char* name) {
+        if (InventoryManager* inventory = Inventory())
+            inventory->RemoveItemFromInventory(TavStringT(name), 1);
+    };
+    hooks.inventoryInteractiveOpen = SubScreenInventory::InteractiveOpen;
+    hooks.inventoryEndInteractive = SubScreenInventory::EndInteractiveMode;
+    hooks.shopItemId = [](const char* name) -> const char* {
+        const ShoppingItem* item = ShoppingInventory::GetItem(name);
+        return item ? item->identifier.CStr() : "";
+    };
+    Balloon::InstallHooks(hooks);
+    Balloon::InitialiseBalloons();
+    InstallSnowMachine();
+    InstallBallGun();
+    GameWorld::SetBeforePhysicsStep(Balloon::UpdateAll);
+}
+
+void GameBalloonWiring::Remove()
+{
+    GameWorld::SetBeforePhysicsStep(nullptr);
+    Balloon::InstallHooks({});
+    SnowMachine::InstallHooks({});
+    BallGun::InstallHooks({});
+    g_gunParameters.clear();
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kTool, nullptr);
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);
+    DynamicObject::SetTypeCreator(DynamicObject::Type::kIceRink, nullptr);
+}
+
+void GameBalloonWiring::NotifyObjectRemoved(DynamicObject* object)
+{
+    Balloon::DetachFromObject(object);
+    g_gunParameters.erase(object);
+}
+
+int32_t GameBalloonWiring::CarryCrate()
+{
+    const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+    QMP::Vector3 base(0.0f, 0.0f, 0.0f, 0.0f);
+    if (character)
+        base = character->GetPosition();
+    const float at[3] = {base.x - 1.5f, 0.3f, base.z};
+    DynamicObject* crate = DynamicObject::CreateFromSpecification(kCarriedCrateSpec, at, nullptr);
+    PhysicsEntity* physics = crate ? crate->GetPhysics() : nullptr;
+    if (!physics || !physics->GetRootActorRecord())
+        return 0;
+    int32_t tied = 0;
+    for (int i = 0; i < 3; ++i) {
+        const pp::Vec3 knot{at[0] + 0.25f * static_cast<float>(i - 1), at[1] + 1.2f, at[2]};
+        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(knot), i);
+        if (!balloon)
+            break;
+        balloon->SetInflation(1.0f);
+        balloon->Activate();
+        if (balloon->AttachToObject(physics->GetRootActorRecord(), pp::Vec3{at[0], at[1] + 0.2f, at[2]}, crate))
+            ++tied;
+    }
+    return tied;
+}
+
+DynamicObject* GameBalloonWiring::PlaceBallGun()
+{
+    const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+    QMP::Vector3 base(0.0f, 0.0f, 0.0f, 0.0f);
+    if (character)
+        base = character->GetPosition();
+    const float at[3] = {base.x + 3.0f, 0.0f, base.z};
+    return DynamicObject::CreateFromSpecification(kBallGunSpec, at, nullptr);
+}
+
+DynamicObject* GameBalloonWiring::PlaceSnowMachine()
+{
+    const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+    QMP::Vector3 base(0.0f, 0.0f, 0.0f, 0.0f);
+    if (character)
+        base = character->GetPosition();
+    const float at[3] = {base.x - 1.0f, 0.0f, base.z - 2.0f};
+    return DynamicObject::CreateFromSpecification(kSnowMachineSpec, at, nullptr);
+}
+
+void GameBalloonWiring::DrawStrings()
+{
+    static constexpr float kColour[4] = {0.85f, 0.85f, 0.85f, 0.65f};
+    TavTexture* texture = GameRenderSpecialEffects::GetBalloonStringTexture();
+    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext()) {
+        if (!b->IsActive() || b->IsDestroyed())
+            continue;
+        pp::Vec3 p0;
+        pp::Vec3 p1;
+        pp::Vec3 p2;
+        BalloonShape::ComputeStringPoints(*b, &b->StringEnd(), &p0, &p1, &p2);
+        const float a[4] = {p0.x, p0.y, p0.z, 0.0f};
+        const float m[4] = {p1.x, p1.y, p1.z, 0.0f};
+        const float c[4] = {p2.x, p2.y, p2.z, 0.0f};
+        GameRenderSpecialEffects::DrawStrip(a, m, c, BalloonShape::kStringWidth, kColour, texture);
+    }
+}
+
+void GameBalloonWiring::BalloonsToHands()
+{
+    Balloon::SetCurrentType(Balloon::GetCurrentType() < 0 ? 0 : Balloon::GetCurrentType());
+    Balloon::SpawnForCharacter(0, -1.0f);
+    Balloon::SpawnForCharacter(1, -1.0f);
+}

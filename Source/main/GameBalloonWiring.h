@@ -1,0 +1,34 @@
+#pragma once
+
+// The balloons in the program: the hooks through which they reach the
+// player character, the camera, the inventory and the shop; their step
+// before each physics step; and the debug commands that give the Tumbo
+// balloons and send a crate up on three of them. Main thread.
+
+#include <cstdint>
+
+class DynamicObject;
+
+inline constexpr const char* kCarriedCrateSpec = "Media/Objects/Crate/Crate.spec";
+inline constexpr const char* kBallGunSpec = "Media/Objects/BallGun/BallGun.spec";
+inline constexpr const char* kSnowMachineSpec = "Media/Objects/SnowMachine/SnowMachine.spec";
+
+namespace GameBalloonWiring {
+void Install();
+void Remove();
+// An object goes: balloons tied to it let go (and say so while it can still
+// be named), and a ball gun's kept parameters go with it.
+void NotifyObjectRemoved(DynamicObject* object);
+// A crate beside the character with three full balloons tied to its top;
+// the number tied.
+int32_t CarryCrate();
+// Every flying balloon's string, as a strip from the balloon to its holder
+// (or hanging free); none while a balloon is still being inflated.
+void DrawStrings();
+// A full balloon in each of the character's hands.
+void BalloonsToHands();
+// A ball gun 3 m beside the character; null without its object spec.
+DynamicObject* PlaceBallGun();
+// A snow machine 2 m behind the character; null without its object spec.
+DynamicObject* PlaceSnowMachine();
+} // namespace GameBalloonWiring
