@@ -1649,6 +1649,9 @@ bool Compiler::applyWiring(WiringRule& rule)
     {
         const int cc = findComponent(rule.children[k]);
         const int child = cc < 0 ? -1 : m_components[static_cast<size_t>(cc)].entry;
+        // A child the paths have not wired yet is wired first, as they would.
+        if (child >= 0 && static_cast<uint32_t>(child) != static_cast<uint32_t>(node))
+            wireOutput(static_cast<uint32_t>(child));
         if (child < 0 || !playable(static_cast<uint32_t>(child)) ||
             m_nodes[static_cast<size_t>(child)].parent != kNoNode)
             return fail(m_in.description, rule.path + ".children[" + std::to_string(k) + "]: \"" +
