@@ -551,6 +551,7 @@ struct TransitionRule
     bool dormant = false;
     bool clipEnd = false; // when the source's clip comes to its end
     bool restart = true;  // from any state: also from its own destination
+    std::string endOf;    // when this clip (played anywhere below) comes to its end
     // The source state when the name's left side names none of the
     // machine's states (a group of states the paths do not list).
     std::string from;
@@ -708,6 +709,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             t.duration = rule["duration"].f32();
         if (rule.has("clipEnd"))
             t.clipEnd = rule["clipEnd"].boolean();
+        if (rule.has("endOf"))
+            t.endOf = rule["endOf"].string();
         if (rule.has("compare"))
         {
             JsonIn::Object compare = rule["compare"].object();
@@ -740,8 +743,9 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             if (rule.has("restart"))
                 t.restart = rule["restart"].boolean();
             rule.done();
-            if (in.ok() && int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) + int(t.dormant) > 1)
-                return fail(t.path + ": a transition waits for one of request, compare, clipEnd or dormant");
+            if (in.ok() && int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) + int(!t.endOf.empty()) +
+                                   int(t.dormant) > 1)
+                return fail(t.path + ": a transition waits for one of request, compare, clipEnd, endOf or dormant");
             out.transitions.push_back(t);
         }
     }
@@ -763,8 +767,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             rule.done();
             if (!in.ok())
                 break;
-            if (int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) > 1)
-                return fail(t.path + ": a transition waits for one of request, compare or clipEnd");
+            if (int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) + int(!t.endOf.empty()) > 1)
+                return fail(t.path + ": a transition waits for one of request, compare, clipEnd or endOf");
             if (a.path.empty() || a.path.find('*') != std::string::npos || a.path.back() == '|')
                 return fail(t.path + ".path: \"" + a.path + "\" names no transition (MACHINE|SOURCE_DESTINATION)");
             for (const AddedTransition& other : out.added)
@@ -1489,18 +1493,28 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
             text.endObject().endObject();
             condition = text.text();
         }
-        else if (rule && rule->clipEnd)
+        else if (rule && (rule->clipEnd || !rule->endOf.empty()))
         {
             // The source's playback fraction crossing near its end (or
             // wrapping past it): any address of the fraction semantic, found
-            // below the source state.
+            // below the source state; or the named clip's own.
+            uint32_t owner = 0xFFFF;
+            if (!rule->endOf.empty())
+            {
+                const int e = findComponent(rule->endOf);
+                const int en = e < 0 ? -1 : m_components[static_cast<size_t>(e)].entry;
+                if (en < 0 || m_nodes[static_cast<size_t>(en)].kind != Kind::Clip)
+                    return fail(m_in.description, rule->path + ".endOf: \"" + rule->endOf + "\" is no clip");
+                owner = static_cast<uint32_t>(en);
+            }
             constexpr float kEndFraction = 0.98f;
             uint8_t fraction[4];
             std::memcpy(fraction, &kEndFraction, sizeof fraction);
             JsonText text;
             text.beginObject().key("raw").beginObject().key("type").value(kConditionCrossedFraction);
             text.key("parameters").beginArray();
-            for (uint32_t b : {0xFFu, 0xFFu, 0xFFu, 0xFFu, kSemanticFractionPos, 0u, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0xFFu})
+            for (uint32_t b : {owner & 0xFFu, owner >> 8, 0xFFu, 0xFFu, kSemanticFractionPos, 0u, 0xFFu, 0xFFu, 0xFFu, 0xFFu,
+                               0xFFu, 0xFFu})
                 text.value(b);
             for (uint8_t b : fraction)
                 text.value(static_cast<uint32_t>(b));

@@ -282,7 +282,8 @@ TEST(NetworkCompilerTransitions, AddedTransitionsFollowTheListAndJoinListedState
     std::string description = kDescription;
     description.replace(description.find("\"transitions\""), 0,
                         "\"addedTransitions\": [{\"path\": \"Sub_Walk\", \"request\": \"Walk\", \"duration\": 0},\n"
-                        "                       {\"path\": \"Sub|B_A\", \"clipEnd\": true}],\n ");
+                        "                       {\"path\": \"Sub|B_A\", \"clipEnd\": true},\n"
+                        "                       {\"path\": \"Sub_Idle\", \"endOf\": \"Sub|B|_00005_B\"}],\n ");
     CompileOutput out;
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), out, error)) << error;
@@ -292,8 +293,8 @@ TEST(NetworkCompilerTransitions, AddedTransitionsFollowTheListAndJoinListedState
     yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
     auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
     yajl_val names = at(net, {"nodeNames"});
-    ASSERT_EQ(names->u.array.len, 19u);
-    ASSERT_EQ(at(net, {"nodes"})->u.array.len, 19u);
+    ASSERT_EQ(names->u.array.len, 20u);
+    ASSERT_EQ(at(net, {"nodes"})->u.array.len, 20u);
     EXPECT_STREQ(YAJL_GET_STRING(at(names, {"12", "name"})), "Sub|A|_00004_A");
     EXPECT_STREQ(YAJL_GET_STRING(at(names, {"17", "name"})), "Sub_Walk");
     EXPECT_STREQ(YAJL_GET_STRING(at(names, {"18", "name"})), "Sub|B_A");
@@ -301,7 +302,7 @@ TEST(NetworkCompilerTransitions, AddedTransitionsFollowTheListAndJoinListedState
     EXPECT_EQ(integer(at(node(17), {"type"})), 402);
     EXPECT_EQ(integers(at(node(17), {"children"})), (std::vector<long long>{11, 7}));
     EXPECT_EQ(YAJL_GET_DOUBLE(at(node(17), {"attribs", "0", "transit", "duration"})), 0.0);
-    EXPECT_EQ(integers(at(node(3), {"children"})), (std::vector<long long>{4, 7, 11, 8, 9, 15, 17}));
+    EXPECT_EQ(integers(at(node(3), {"children"})), (std::vector<long long>{4, 7, 11, 8, 9, 15, 17, 19}));
     yajl_val sm = at(node(3), {"attribs", "0", "stateMachine"});
     EXPECT_EQ(integer(at(sm, {"states", "2", "exits", "0", "to"})), 6);
     const long long c = integer(at(sm, {"states", "2", "exits", "0", "conditions", "0"}));
@@ -309,6 +310,12 @@ TEST(NetworkCompilerTransitions, AddedTransitionsFollowTheListAndJoinListedState
     // Sub|B_A: inside Sub, when B's clip ends.
     EXPECT_EQ(integers(at(node(18), {"children"})), (std::vector<long long>{13, 12}));
     EXPECT_EQ(integer(at(node(11), {"attribs", "0", "stateMachine", "conditions", "1", "raw", "type"})), 603);
+    // Sub_Idle: when B's clip (13) ends, read from that clip only.
+    EXPECT_EQ(integers(at(node(19), {"children"})), (std::vector<long long>{11, 4}));
+    const long long e = integer(at(sm, {"states", "2", "exits", "1", "conditions", "0"}));
+    const std::vector<long long> end = integers(at(sm, {"conditions", std::to_string(e).c_str(), "raw", "parameters"}));
+    ASSERT_EQ(end.size(), 16u);
+    EXPECT_EQ(std::vector<long long>(end.begin(), end.begin() + 6), (std::vector<long long>{13, 0, 255, 255, 4, 0}));
     EXPECT_EQ(out.coverage.find("Sub_Walk"), std::string::npos) << out.coverage;
 }
 
@@ -647,7 +654,9 @@ TEST(NetworkCompilerRefusals, FaultsNameTheFileThePathAndTheReason)
         {"dormant pattern matching nothing", edit(d, "\"rig\"", "\"dormant\": [\"Jump*\"], \"rig\""), kNodes,
          "Test.json: $.dormant[0]: the pattern \"Jump*\" matches no read pass-through"},
         {"two conditions for one transition", edit(d, "\"request\": \"Halt\"", "\"request\": \"Halt\", \"clipEnd\": true"),
-         kNodes, "Test.json: $.transitions[0]: a transition waits for one of request, compare, clipEnd or dormant"},
+         kNodes, "Test.json: $.transitions[0]: a transition waits for one of request, compare, clipEnd, endOf or dormant"},
+        {"end of what is no clip", edit(d, "\"request\": \"Halt\"", "\"endOf\": \"Walk|BlendN1\""), kNodes,
+         "Test.json: $.transitions[0].endOf: \"Walk|BlendN1\" is no clip"},
         {"list out of order", d, edit(kNodes, "5 - Walk|_00003_Walk", "6 - Walk|_00003_Walk"), "test_nodes.txt"},
     };
     for (const Case& c : cases)

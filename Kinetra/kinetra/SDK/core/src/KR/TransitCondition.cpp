@@ -165,7 +165,16 @@ AttribData* findConditionAttrib(Network* net, const AttribAddress& address, uint
 {
     const uint32_t frame = net->getCurrentFrameNo() - 1;
     const uint16_t animSet = net->getActiveAnimSetIndex();
-    if (sourceNodeID >= net->getNetworkDef()->getNumNodeDefs())
+    const uint32_t numNodes = net->getNetworkDef()->getNumNodeDefs();
+    // An address that names its node reads that node only: nothing while it
+    // does not play.
+    if (address.m_owningNodeID < numNodes && address.m_owningNodeID != sourceNodeID)
+    {
+        NodeBinEntry* entry = net->getAttribDataNodeBinEntry(address.m_semantic, address.m_owningNodeID,
+                                                             address.m_targetNodeID, frame, animSet);
+        return entry ? entry->m_attribDataHandle.m_attribData : nullptr;
+    }
+    if (sourceNodeID >= numNodes)
         return nullptr;
     if (!passThrough)
     {

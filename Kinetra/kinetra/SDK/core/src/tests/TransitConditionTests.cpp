@@ -284,7 +284,7 @@ protected:
 TEST_F(TransitConditionBelowTest, ACrossedPositionIsFoundBelowASourceThatIsNoPassThrough)
 {
     Def d(603);
-    d.address(36, KR::ATTRIB_SEMANTIC_TIME_POS).set<float>(48, 0.95f);
+    d.address(36, KR::ATTRIB_SEMANTIC_TIME_POS).set<float>(48, 0.95f).set<uint16_t>(36, KR::kInvalidNodeID);
     constexpr uint16_t kState = 1;
     TransitCondition* cond = nullptr;
     KR::AttribData* pos = addPlaybackPos(0.9f, 0.8f, 0.1f);
@@ -299,6 +299,24 @@ TEST_F(TransitConditionBelowTest, ACrossedPositionIsFoundBelowASourceThatIsNoPas
     const float v = 0.97f; // crossed 0.95
     std::memcpy(pos->bytes() + 16, &v, 4);
     EXPECT_TRUE(run(d.get(), cond, kState));
+}
+
+// An address naming its node reads that node, wherever the source is: the
+// end of one clip a state plays among others.
+TEST_F(TransitConditionBelowTest, AnAddressNamingItsNodeReadsOnlyThatNode)
+{
+    constexpr uint16_t kState = 1;
+    KR::NodeConnections* connections = net->getActiveNodesConnections(kState);
+    connections->m_numActiveChildNodes = 0;
+    Def d(603);
+    d.address(36, KR::ATTRIB_SEMANTIC_TIME_POS).set<float>(48, 0.95f);
+    TransitCondition* cond = nullptr;
+    EXPECT_FALSE(run(d.get(), cond, kState)); // the node has played nothing
+    KR::AttribData* pos = addPlaybackPos(0.9f, 0.8f, 0.1f);
+    EXPECT_FALSE(run(d.get(), cond, kState));
+    const float v = 0.97f;
+    std::memcpy(pos->bytes() + 16, &v, 4);
+    EXPECT_TRUE(run(d.get(), cond, kState)) << "found though nothing plays below the state";
 }
 
 TEST_F(TransitConditionTest, DiscreteAndDurationEvents)
