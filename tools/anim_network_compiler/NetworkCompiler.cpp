@@ -1434,7 +1434,9 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
             }
         // Split the name into source and destination states.
         int from = -2, to = -1;
-        const std::string name = stripDigits(ch.name);
+        // Trailing digits tell copies of a transition apart, unless the
+        // destination with them is a state ("SneezeIdle_SneezeIdle1").
+        const std::string& name = ch.name;
         for (size_t bar = name.find('_'); bar != std::string::npos && to < 0; bar = name.find('_', bar + 1))
         {
             const std::string left = name.substr(0, bar), right = name.substr(bar + 1);

@@ -319,6 +319,26 @@ TEST(NetworkCompilerTransitions, AddedTransitionsFollowTheListAndJoinListedState
     EXPECT_EQ(out.coverage.find("Sub_Walk"), std::string::npos) << out.coverage;
 }
 
+// Trailing digits tell copies of a transition apart, but a destination
+// that is a state with its digits is that state.
+TEST(NetworkCompilerTransitions, ADestinationEndingInDigitsIsThatStateWhenTheMachineHasIt)
+{
+    const std::string nodes = std::string(kNodes) + "17 - Sub|A1|_00006_A1\n18 - Sub|A_A1\n19 - Sub|B_A2\n";
+    std::string description = kDescription;
+    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0,
+                        "{\"match\": \"Sub|A_A1\", \"clipEnd\": true}, {\"match\": \"Sub|B_A2\", \"clipEnd\": true}, ");
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description, nodes), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    EXPECT_EQ(integers(at(net, {"nodes", "18", "children"})), (std::vector<long long>{12, 17}));
+    // No state A2: the copy of a transition to A.
+    EXPECT_EQ(integers(at(net, {"nodes", "19", "children"})), (std::vector<long long>{13, 12}));
+}
+
 // A transition from any state that does not restart its own destination
 // also waits for the destination not to have played last frame.
 TEST(NetworkCompilerTransitions, AnAnyStateTransitionWithoutRestartWaitsForItsDestinationToRest)
