@@ -2,6 +2,7 @@
 #include "GameRenderWiring.h"
 #include "GameConsumablesWiring.h"
 #include "GameFightingWiring.h"
+#include "GameTrampolineWiring.h"
 #include "GameTumboAnswers.h"
 #include "GameTumboWiring.h"
 
@@ -232,6 +233,7 @@ int32_t InitCallback()
     GameTumboWiring::Install();
     GameConsumablesWiring::Install();
     GameFightingWiring::Install();
+    GameTrampolineWiring::Install();
     GameTumboAnswers::Install();
     InstallUIHooks();
 

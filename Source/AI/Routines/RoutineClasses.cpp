@@ -12,6 +12,7 @@
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
 #include "Routine_Sneeze.h"
+#include "Routine_Trampoline.h"
 
 Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
 {
@@ -52,6 +53,8 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Dummy(director);
     case RoutineKind::kHitDynamicObject:
         return new Routine_HitDynamicObject(director);
+    case RoutineKind::kTrampoline:
+        return new Routine_Trampoline(director);
     default:
         return nullptr;
     }

@@ -24,7 +24,7 @@
 #include "Progression.h"
 #include "Projectile/ProjectileComponent.h"
 #include "Routine_Deflect.h"
-#include "Routine_Trampoline.h"
+#include "TrampolineRoutineView.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
 #include "TestObjects.h"
@@ -121,8 +121,8 @@ protected:
     static void ResetStandIns()
     {
         AIDirectorStandIn::ResetStandIn();
+        TrampolineRoutineView::SetCurrent(nullptr);
         Tumbo::ResetStandIn();
-        Routine_Trampoline::ResetStandIn();
         Routine_Deflect::ResetStandIn();
         Trampoline::UnloadTrampolineData();
         Trampoline::GetData() = {};

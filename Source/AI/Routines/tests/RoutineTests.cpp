@@ -75,7 +75,7 @@ TEST(RoutineFactory, MakesTheThirtyTwoRoutinesIdleFirstRecoveryLast)
     EXPECT_EQ(kinds.size(), 32u);
     EXPECT_EQ(kinds.count(1), 0u);
     EXPECT_EQ(kinds.count(2), 0u);
-    EXPECT_TRUE(f.R(RoutineKind::kTrampoline).IsFlagged());
+    EXPECT_TRUE(static_cast<Routine*>(f.director.GetRoutine(RoutineKind::kTrampoline))->IsFlagged());
     EXPECT_FALSE(static_cast<Routine*>(f.director.GetRoutine(RoutineKind::kIdle))->IsFlagged());
 }
 

@@ -641,6 +641,8 @@ void Tumbo::RecordCarriedPose()
 void Tumbo::UpdateSupportState()
 {
     UpdateStandingBody();
+    if (m_mind)
+        m_mind->UpdateSupport();
 }
 
 void Tumbo::DriveAllParts()
