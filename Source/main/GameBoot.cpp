@@ -1,6 +1,7 @@
 #include "GameBoot.h"
 #include "GameRenderWiring.h"
 #include "GameConsumablesWiring.h"
+#include "GameDeflectWiring.h"
 #include "GameFightingWiring.h"
 #include "GameTrampolineWiring.h"
 #include "GameTumboAnswers.h"
@@ -234,6 +235,7 @@ int32_t InitCallback()
     GameConsumablesWiring::Install();
     GameFightingWiring::Install();
     GameTrampolineWiring::Install();
+    GameDeflectWiring::Install();
     GameTumboAnswers::Install();
     InstallUIHooks();
 

@@ -4,6 +4,7 @@
 
 #include "FightingRoutines.h"
 #include "Routine_BeingTickled.h"
+#include "Routine_Deflect.h"
 #include "Routine_Exercise.h"
 #include "Routine_HighFive.h"
 #include "Routine_Idle.h"
@@ -55,6 +56,8 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_HitDynamicObject(director);
     case RoutineKind::kTrampoline:
         return new Routine_Trampoline(director);
+    case RoutineKind::kDeflect:
+        return new Routine_Deflect(director);
     default:
         return nullptr;
     }

@@ -23,7 +23,7 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "Projectile/ProjectileComponent.h"
-#include "Routine_Deflect.h"
+#include "DeflectRoutineView.h"
 #include "TrampolineRoutineView.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
@@ -123,7 +123,8 @@ protected:
         AIDirectorStandIn::ResetStandIn();
         TrampolineRoutineView::SetCurrent(nullptr);
         Tumbo::ResetStandIn();
-        Routine_Deflect::ResetStandIn();
+        DeflectRoutineView::Set(nullptr, false);
+        DeflectRoutineView::SetStandingOffset(0.0f);
         Trampoline::UnloadTrampolineData();
         Trampoline::GetData() = {};
         Trampoline::GetData().movesUnlockableGroupName = "TrampolineMoves";
