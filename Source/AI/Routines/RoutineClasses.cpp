@@ -9,6 +9,7 @@
 #include "Routine_HighFive.h"
 #include "Routine_Idle.h"
 #include "Routine_Investigate.h"
+#include "Routine_Occasions.h"
 #include "Routine_Recovery.h"
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
@@ -58,6 +59,12 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Trampoline(director);
     case RoutineKind::kDeflect:
         return new Routine_Deflect(director);
+    case RoutineKind::kEnterWorld:
+        return new Routine_EnterWorld(director);
+    case RoutineKind::kBored:
+        return new Routine_Bored(director);
+    case RoutineKind::kCelebrate:
+        return new Routine_Celebrate(director);
     default:
         return nullptr;
     }

@@ -82,12 +82,12 @@ TEST(RoutineFactory, MakesTheThirtyTwoRoutinesIdleFirstRecoveryLast)
 TEST(Routine, EachActivationCountsAndPostsEvent106)
 {
     RoutineFixture f;
-    PlaceholderRoutine& bored = f.R(RoutineKind::kBored);
-    bored.Activate();
-    bored.Deactivate();
-    bored.Activate();
-    EXPECT_EQ(bored.GetActivationCount(), 2);
-    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({23, 23}));
+    PlaceholderRoutine& sparring = f.R(RoutineKind::kSparring);
+    sparring.Activate();
+    sparring.Deactivate();
+    sparring.Activate();
+    EXPECT_EQ(sparring.GetActivationCount(), 2);
+    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({17, 17}));
 }
 
 TEST(Routine, RequestStopRunsItsHookOncePerActivation)
