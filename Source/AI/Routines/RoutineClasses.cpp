@@ -12,6 +12,7 @@
 #include "Routine_Occasions.h"
 #include "Routine_Recovery.h"
 #include "Routine_ScrubFloor.h"
+#include "Routine_Skating.h"
 #include "Routine_Sleep.h"
 #include "Routine_Sneeze.h"
 #include "Routine_Trampoline.h"
@@ -65,6 +66,8 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Bored(director);
     case RoutineKind::kCelebrate:
         return new Routine_Celebrate(director);
+    case RoutineKind::kSkating:
+        return new Routine_Skating(director);
     default:
         return nullptr;
     }

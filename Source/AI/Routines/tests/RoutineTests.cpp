@@ -93,7 +93,7 @@ TEST(Routine, EachActivationCountsAndPostsEvent106)
 TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 {
     RoutineFixture f;
-    PlaceholderRoutine& yoga = f.R(RoutineKind::kSkating);
+    PlaceholderRoutine& yoga = f.R(RoutineKind::kBallTap);
     yoga.Activate();
     yoga.RequestStop();
     yoga.RequestStop();
@@ -108,7 +108,7 @@ TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
 {
     RoutineFixture f;
-    PlaceholderRoutine& yoga = f.R(RoutineKind::kSkating);
+    PlaceholderRoutine& yoga = f.R(RoutineKind::kBallTap);
     yoga.Activate();
     yoga.CallUpdate(0.1f);
     ASSERT_TRUE(yoga.HasStarted());
@@ -123,7 +123,7 @@ TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
     yoga.Deactivate();
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].message, static_cast<int32_t>(TavHashId("GAME_EVENT_ROUTINE_DEACTIVATED").GetId()));
-    EXPECT_EQ(g_messages[0].value, RoutineKind::kSkating);
+    EXPECT_EQ(g_messages[0].value, RoutineKind::kBallTap);
 }
 
 TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndAtOnce)
