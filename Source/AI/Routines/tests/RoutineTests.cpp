@@ -146,11 +146,11 @@ TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndA
     // A one-frame routine: pushed, run once, then Idle again, each start an
     // event 106.
     g_activatedKinds.clear();
-    f.director.RequestSkating();
+    f.director.PushRoutine(RoutineKind::kBallTap);
     f.director.Update(0.1f);
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
-    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({32, 6}));
+    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({16, 6}));
 }
 
 TEST(RoutineFactory, WalkingRoutinesKeepTheirTargetForTheDirector)
