@@ -15,6 +15,7 @@
 #include "Routine_Skating.h"
 #include "Routine_Sleep.h"
 #include "Routine_Sneeze.h"
+#include "Routine_Sparring.h"
 #include "Routine_Trampoline.h"
 
 Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
@@ -68,6 +69,8 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Celebrate(director);
     case RoutineKind::kSkating:
         return new Routine_Skating(director);
+    case RoutineKind::kSparring:
+        return new Routine_Sparring(director);
     default:
         return nullptr;
     }

@@ -82,12 +82,12 @@ TEST(RoutineFactory, MakesTheThirtyTwoRoutinesIdleFirstRecoveryLast)
 TEST(Routine, EachActivationCountsAndPostsEvent106)
 {
     RoutineFixture f;
-    PlaceholderRoutine& sparring = f.R(RoutineKind::kSparring);
+    PlaceholderRoutine& sparring = f.R(RoutineKind::kBucketOnHead);
     sparring.Activate();
     sparring.Deactivate();
     sparring.Activate();
     EXPECT_EQ(sparring.GetActivationCount(), 2);
-    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({17, 17}));
+    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({26, 26}));
 }
 
 TEST(Routine, RequestStopRunsItsHookOncePerActivation)
