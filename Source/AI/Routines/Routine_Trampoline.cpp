@@ -289,6 +289,7 @@ bool Routine_Trampoline::GetCurrentMovePosition(float* position)
 void Routine_Trampoline::OnActivate()
 {
     g_current = this;
+    m_startWait.Reset();
     m_state = kApproach;
     m_hasGetOn = false;
     m_driftX = m_driftZ = m_yawRate = 0.0f;
@@ -384,7 +385,7 @@ void Routine_Trampoline::Update(float dt)
             BounceCycle(ClimbFromMiddleStep(dt));
             break;
         case kClimbOn: {
-            const float progress = ClimbOnStep();
+            const float progress = ClimbOnStep(dt);
             if (m_state == kClimbOn || m_state == kBouncing || m_state == kGettingOff)
                 BounceCycle(progress);
             break;
@@ -393,7 +394,7 @@ void Routine_Trampoline::Update(float dt)
             BounceCycle(BouncingStep(dt));
             break;
         case kGettingOff:
-            GettingOffStep();
+            GettingOffStep(dt);
             break;
         case kDone:
             SetDone();
@@ -469,13 +470,15 @@ void Routine_Trampoline::ApproachStep(float dt)
     TrampolineShape shape;
     const bool level = g_world->GetShape(m_trampoline, &shape) && shape.up.y >= kClimbUprightY;
     if (std::fabs(g_world->GetRootPosition().y - m_lastTrampolinePosition.y) <= kMaxMove && level &&
-        !m_trampolineMoved)
+        !m_trampolineMoved) {
         m_state = kClimbOn;
+        m_startWait.Reset();
+    }
     else
         RequestStop();
 }
 
-float Routine_Trampoline::ClimbOnStep()
+float Routine_Trampoline::ClimbOnStep(float dt)
 {
     if (!m_trampoline || g_world->IsDestroyed(m_trampoline)) {
         RequestStop();
@@ -496,6 +499,10 @@ float Routine_Trampoline::ClimbOnStep()
         g_world->SetControlParameter("ControlParameters|RoutineInAngle", angle);
         g_world->SetControlParameter("ControlParameters|Expertise", static_cast<float>(m_getOn.kinetraIndex));
         m_peakPassed = m_bouncePassed = false;
+        // A network that never takes the climb up would hold the character
+        // beside the trampoline for good.
+        if (m_startWait.Expired(dt, GetKind()))
+            m_state = kDone;
     }
     else if (Has(TrampolineWorld::kMainSet, kFlagJumpIdle)) {
         progress = StartBouncing();
@@ -530,6 +537,8 @@ float Routine_Trampoline::ClimbFromMiddleStep(float dt)
         g_world->SetControlParameter("ControlParameters|RoutineInAngle", 0.0f);
         g_world->SetControlParameter("ControlParameters|Expertise", 0.0f);
         m_peakPassed = m_bouncePassed = false;
+        if (m_startWait.Expired(dt, GetKind()))
+            m_state = kDone;
     }
     return -1.0f;
 }
@@ -537,6 +546,7 @@ float Routine_Trampoline::ClimbFromMiddleStep(float dt)
 float Routine_Trampoline::StartBouncing()
 {
     m_state = kBouncing;
+    m_startWait.Reset();
     PostName(kEventBouncingBegan);
     if (IsStopRequested())
         m_state = kGettingOff;
@@ -561,9 +571,9 @@ float Routine_Trampoline::BouncingStep(float dt)
     return progress;
 }
 
-void Routine_Trampoline::GettingOffStep()
+void Routine_Trampoline::GettingOffStep(float dt)
 {
-    if (Has(TrampolineWorld::kMainSet, kFlagIdle))
+    if (Has(TrampolineWorld::kMainSet, kFlagIdle) || m_startWait.Expired(dt, GetKind()))
         m_state = kDone;
     else
         g_world->Broadcast("Stop", true);
@@ -756,6 +766,7 @@ void Routine_Trampoline::OnBounce()
         }
         m_jumpHeight = 0.0f;
         m_state = kGettingOff;
+        m_startWait.Reset();
         return;
     }
     m_jumpHeight = std::min(m_maxJumpHeight, m_jumpHeight + step);

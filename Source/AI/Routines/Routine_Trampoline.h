@@ -14,6 +14,7 @@
 // falling onto the bed, 8 left the trampoline or lost it.
 
 #include "Routine.h"
+#include "RoutineSteps.h"
 #include "TrampolineRoutineView.h"
 #include "TrampolineWorld.h"
 
@@ -136,11 +137,11 @@ protected:
 private:
     void ChangeTrampoline(DynamicObject* trampoline);
     void ApproachStep(float dt);
-    float ClimbOnStep();
+    float ClimbOnStep(float dt);
     float ClimbFromMiddleStep(float dt);
     float StartBouncing();
     float BouncingStep(float dt);
-    void GettingOffStep();
+    void GettingOffStep(float dt);
     float LandingStep(float dt);
     void BounceCycle(float progress);
     void OnBounce();
@@ -178,4 +179,6 @@ private:
     bool m_itemMoveRequested = false;
     bool m_masteryMoveRequested = false;
     bool m_generalMoveRequested = false;
+    // How long the network has been asked for the climb or the exit.
+    RoutineSteps::StartWait m_startWait;
 };

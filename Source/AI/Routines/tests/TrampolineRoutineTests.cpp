@@ -590,3 +590,26 @@ TEST(TrampolineBedPush, TheFeetBelowTheBedPressItWhereTheyAreDeepest)
 }
 
 } // namespace trampoline_tests
+
+namespace trampoline_tests {
+
+TEST(TrampolineApproach, AClimbTheNetworkNeverTakesUpEndsAfterItsPatience)
+{
+    Fixture f;
+    f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
+    f.world.arriveOnUpdate = true;
+    f.Activate();
+    f.Step();
+    ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kClimbOn);
+    f.world.flags[FakeWorld::kMainSet] = {kIdle};
+    for (int32_t i = 0; i < 4 * 60; ++i)
+        f.Step();
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kClimbOn);
+    for (int32_t i = 0; i < 2 * 60; ++i)
+        f.Step();
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kDone);
+    f.Step();
+    EXPECT_TRUE(f.T().IsDone());
+}
+
+} // namespace trampoline_tests
