@@ -3,6 +3,7 @@
 #include "RoutineFactory.h"
 
 #include "FightingRoutines.h"
+#include "Routine_BallTap.h"
 #include "Routine_BeingTickled.h"
 #include "Routine_Deflect.h"
 #include "Routine_Exercise.h"
@@ -71,6 +72,8 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Skating(director);
     case RoutineKind::kSparring:
         return new Routine_Sparring(director);
+    case RoutineKind::kBallTap:
+        return new Routine_BallTap(director);
     default:
         return nullptr;
     }

@@ -93,7 +93,7 @@ TEST(Routine, EachActivationCountsAndPostsEvent106)
 TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 {
     RoutineFixture f;
-    PlaceholderRoutine& yoga = f.R(RoutineKind::kBallTap);
+    PlaceholderRoutine& yoga = f.R(RoutineKind::kBucketOnHead);
     yoga.Activate();
     yoga.RequestStop();
     yoga.RequestStop();
@@ -108,7 +108,7 @@ TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
 {
     RoutineFixture f;
-    PlaceholderRoutine& yoga = f.R(RoutineKind::kBallTap);
+    PlaceholderRoutine& yoga = f.R(RoutineKind::kBucketOnHead);
     yoga.Activate();
     yoga.CallUpdate(0.1f);
     ASSERT_TRUE(yoga.HasStarted());
@@ -123,7 +123,7 @@ TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
     yoga.Deactivate();
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].message, static_cast<int32_t>(TavHashId("GAME_EVENT_ROUTINE_DEACTIVATED").GetId()));
-    EXPECT_EQ(g_messages[0].value, RoutineKind::kBallTap);
+    EXPECT_EQ(g_messages[0].value, RoutineKind::kBucketOnHead);
 }
 
 TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndAtOnce)
@@ -146,11 +146,11 @@ TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndA
     // A one-frame routine: pushed, run once, then Idle again, each start an
     // event 106.
     g_activatedKinds.clear();
-    f.director.PushRoutine(RoutineKind::kBallTap);
+    f.director.PushRoutine(RoutineKind::kBucketOnHead);
     f.director.Update(0.1f);
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
-    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({16, 6}));
+    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({26, 6}));
 }
 
 TEST(RoutineFactory, WalkingRoutinesKeepTheirTargetForTheDirector)
