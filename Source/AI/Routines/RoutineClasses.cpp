@@ -5,6 +5,7 @@
 #include "FightingRoutines.h"
 #include "Routine_BallTap.h"
 #include "Routine_BeingTickled.h"
+#include "Routine_BucketOnHead.h"
 #include "Routine_Deflect.h"
 #include "Routine_Exercise.h"
 #include "Routine_HighFive.h"
@@ -74,6 +75,8 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Sparring(director);
     case RoutineKind::kBallTap:
         return new Routine_BallTap(director);
+    case RoutineKind::kBucketOnHead:
+        return new Routine_BucketOnHead(director);
     default:
         return nullptr;
     }
