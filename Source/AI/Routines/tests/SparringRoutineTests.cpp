@@ -178,4 +178,23 @@ TEST_F(SparringTest, AStopEndsTheGameAtOnceWithoutAReaction)
     EXPECT_EQ(world.parameters.count("ControlParameters|Sparring_EndReaction"), 0u);
 }
 
+TEST_F(SparringTest, TheCharacterWalksToItsSpotBeforeTheCameraAndAsksForTheRoutine)
+{
+    world.camera = {1.0f, 2.0f, 6.0f, 1.0f};
+    Routine_Sparring& s = Start<Routine_Sparring>(RoutineKind::kSparring);
+    s.CallUpdate(0.1f);
+    ASSERT_EQ(world.goTos.size(), 1u);
+    EXPECT_EQ(world.goTos[0].first.x, 1.0f);
+    EXPECT_EQ(world.goTos[0].first.z, 2.5f);
+    EXPECT_EQ(world.goToFlags[0], 2u);
+    world.main = {kIdle};
+    s.CallUpdate(0.1f);
+    EXPECT_EQ(world.Count("DoRoutine"), 1);
+    EXPECT_EQ(world.parameters["ControlParameters|RoutineType"], 8.0f);
+    // A stop while walking ends it without a game.
+    s.RequestStop();
+    EXPECT_EQ(s.GetState(), Routine_Sparring::kDone);
+    EXPECT_GE(world.navStops, 1);
+}
+
 } // namespace sparring_tests
