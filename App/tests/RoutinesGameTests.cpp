@@ -13,10 +13,13 @@
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "DynamicObject/DynamicObject.h"
+#include "Minigames/MinigameManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,3 +215,32 @@ TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
 }
 
 } // namespace
+
+// The courtyard's trampoline asked for: the trampoline training starts and
+// the Tumbo walks up to the bed's side, the get-on's distance from it, and
+// stays with the trampoline. (The navigator does not yet report a finished
+// move, so the climb's "DoRoutine" is not reached in the program.)
+TEST(RoutinesGameTest, ATrampolineAskedForStartsItsTrainingAndIsWalkedUpTo)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    DynamicObject* trampoline = DynamicObject::FindBySpecName("Trampoline");
+    ASSERT_NE(trampoline, nullptr);
+    const QMP::Vector3 bed = trampoline->GetPosition();
+    const auto horizontal = [&bed](const QMP::Vector3& at) {
+        return std::sqrt((at.x - bed.x) * (at.x - bed.x) + (at.z - bed.z) * (at.z - bed.z));
+    };
+    const float before = horizontal(run.Pose().first);
+    ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);
+    for (int32_t i = 0; i < 3600 && horizontal(run.Pose().first) > 1.8f; ++i)
+        run.game.Driver().Step(1);
+    run.game.Driver().Step(120);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kTrampoline);
+    EXPECT_EQ(run.director->GetCurrentRoutine()->GetTargetObject(), trampoline);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 3);
+    // At the side of the bed: the climb-on's 1.2 m from its middle.
+    const float after = horizontal(run.Pose().first);
+    EXPECT_LT(after, 1.5f) << "from " << before;
+    EXPECT_GT(after, 0.9f);
+    run.Stop();
+}

@@ -298,6 +298,12 @@ void AIDirector::UpdateRoutines(float dt)
     }
 }
 
+void AIDirector::UpdateSupport()
+{
+    if (AIRoutine* trampoline = GetRoutine(RoutineKind::kTrampoline))
+        trampoline->OnCharacterSupportUpdate();
+}
+
 void AIDirector::RequestStopCurrentRoutine()
 {
     if (m_current && !m_current->IsStopRequested())

@@ -138,6 +138,8 @@ public:
 
     int32_t GetCurrentRoutineKind() const override { return m_currentKind; }
     void RequestStopCurrentRoutine() override;
+    // The Trampoline routine's collision step.
+    void UpdateSupport() override;
     int32_t GetPreviousRoutineKind() const { return m_previousKind; }
     AIRoutine* GetCurrentRoutine() const { return m_current; }
     AIRoutine* GetPreviousRoutine() const { return m_previous; }

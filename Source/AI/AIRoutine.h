@@ -101,4 +101,7 @@ public:
     virtual bool WantsToRun() const = 0;
     // The routine's own step (the ObjectInteract routine's state).
     virtual int32_t GetState() const = 0;
+    // Each frame from the character's support update (the Trampoline
+    // routine sets its trampoline's collision mode).
+    virtual void OnCharacterSupportUpdate() = 0;
 };

@@ -1,7 +1,9 @@
 #include "GameBoot.h"
 #include "GameRenderWiring.h"
 #include "GameConsumablesWiring.h"
+#include "GameDeflectWiring.h"
 #include "GameFightingWiring.h"
+#include "GameTrampolineWiring.h"
 #include "GameTumboAnswers.h"
 #include "GameTumboWiring.h"
 
@@ -232,6 +234,8 @@ int32_t InitCallback()
     GameTumboWiring::Install();
     GameConsumablesWiring::Install();
     GameFightingWiring::Install();
+    GameTrampolineWiring::Install();
+    GameDeflectWiring::Install();
     GameTumboAnswers::Install();
     InstallUIHooks();
 

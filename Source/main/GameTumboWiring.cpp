@@ -33,6 +33,7 @@
 #include "VariationTracker.h"
 #include "Balloon/Balloon.h"
 #include "FlowEvents.h"
+#include "GameEvents.h"
 #include "FlowManager.h"
 #include "Tutorial/TutorialManager.h"
 
@@ -113,9 +114,20 @@ AIDirector* PlayerDirector()
     return AIDirector::Of(GameTumboWiring::GetTumbo());
 }
 
+// The minigames read a message's integers as game event values (the first
+// is the routine's kind).
 void TellMinigame(int32_t message, const int32_t* values, int32_t count)
 {
-    MinigameManager::OnCharacterMessage(message, nullptr, count > 0 ? static_cast<float>(values[0]) : 0.0f);
+    constexpr int32_t kMaxValues = 4;
+    GameEventInt integers[kMaxValues] = {GameEventInt(0), GameEventInt(0), GameEventInt(0), GameEventInt(0)};
+    GameEventValue* arguments[kMaxValues] = {};
+    const int32_t n = count < 0 ? 0 : (count > kMaxValues ? kMaxValues : count);
+    for (int32_t i = 0; i < n; ++i) {
+        integers[i].value = values[i];
+        arguments[i] = &integers[i];
+    }
+    MinigameManager::OnCharacterMessage(message, n > 0 ? arguments : nullptr,
+                                        n > 0 ? static_cast<float>(values[0]) : 0.0f);
 }
 
 void AddLimbImpulse(int32_t limb, float impulse)

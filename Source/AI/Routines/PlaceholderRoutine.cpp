@@ -10,7 +10,7 @@ constexpr uint32_t kFlagOutOfAction = 41;
 bool IsFlaggedKind(int32_t kind)
 {
     return kind == RoutineKind::kBeingTickled || kind == RoutineKind::kOnHighPlace ||
-           kind == RoutineKind::kRecovery || kind == RoutineKind::kTrampoline;
+           kind == RoutineKind::kRecovery;
 }
 
 // Kinds whose request gives a place to go to (w = 1) and a facing.

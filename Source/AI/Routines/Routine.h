@@ -56,6 +56,7 @@ public:
     bool Accepts(const RoutineRequest&) const override { return true; }
     bool WantsToRun() const override { return false; }
     int32_t GetState() const override { return 0; }
+    void OnCharacterSupportUpdate() override {}
 
     AIDirector* GetDirector() const { return m_director; }
     Tumbo* GetCharacter() const { return m_character; }

@@ -3,15 +3,22 @@
 #include "RoutineFactory.h"
 
 #include "FightingRoutines.h"
+#include "Routine_BallTap.h"
 #include "Routine_BeingTickled.h"
+#include "Routine_BucketOnHead.h"
+#include "Routine_Deflect.h"
 #include "Routine_Exercise.h"
 #include "Routine_HighFive.h"
 #include "Routine_Idle.h"
 #include "Routine_Investigate.h"
+#include "Routine_Occasions.h"
 #include "Routine_Recovery.h"
 #include "Routine_ScrubFloor.h"
+#include "Routine_Skating.h"
 #include "Routine_Sleep.h"
 #include "Routine_Sneeze.h"
+#include "Routine_Sparring.h"
+#include "Routine_Trampoline.h"
 
 Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
 {
@@ -52,6 +59,24 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_Dummy(director);
     case RoutineKind::kHitDynamicObject:
         return new Routine_HitDynamicObject(director);
+    case RoutineKind::kTrampoline:
+        return new Routine_Trampoline(director);
+    case RoutineKind::kDeflect:
+        return new Routine_Deflect(director);
+    case RoutineKind::kEnterWorld:
+        return new Routine_EnterWorld(director);
+    case RoutineKind::kBored:
+        return new Routine_Bored(director);
+    case RoutineKind::kCelebrate:
+        return new Routine_Celebrate(director);
+    case RoutineKind::kSkating:
+        return new Routine_Skating(director);
+    case RoutineKind::kSparring:
+        return new Routine_Sparring(director);
+    case RoutineKind::kBallTap:
+        return new Routine_BallTap(director);
+    case RoutineKind::kBucketOnHead:
+        return new Routine_BucketOnHead(director);
     default:
         return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "Routine_Recovery.h"
+#include "Routine_Trampoline.h"
 
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
@@ -402,6 +403,9 @@ void Routine_Recovery::Update(float dt)
     SetStarted(true);
     RoutineCharacter& body = Body();
     PredictLanding();
+    // A fall may end on a trampoline, whose routine then takes over.
+    if (auto* trampoline = dynamic_cast<Routine_Trampoline*>(GetDirector()->GetRoutine(RoutineKind::kTrampoline)))
+        trampoline->UpdateLandingPrediction();
     for (const int32_t effect : kHoldingEffects)
         if (body.GetEffectTime(effect) > 0.0f)
             return;

@@ -77,13 +77,14 @@ public:
     bool Accepts(const RoutineRequest&) const override { return accepts; }
     bool WantsToRun() const override { return wantsToRun; }
     int32_t GetState() const override { return state; }
+    void OnCharacterSupportUpdate() override { ++supportUpdates; }
 
     AIDirector& m_director;
     int32_t m_kind;
     bool active = false, done = false, started = false, stop = false;
     bool endEveryUpdate = false, finishNow = false, accepts = true, wantsToRun = false, hasTarget = false;
     int32_t activations = 0, deactivations = 0, updates = 0, backgroundUpdates = 0, stopRequests = 0;
-    int32_t prepares = 0, removals = 0, state = 0, handledGesture = -1;
+    int32_t prepares = 0, removals = 0, state = 0, handledGesture = -1, supportUpdates = 0;
     RoutineRequest last;
     QMP::Vector3 target;
 };

@@ -17,7 +17,7 @@
 #include "PhysXUtils.h"
 #include "ProfileManager.h"
 #include "ProfileSync.h"
-#include "Routine_Deflect.h"
+#include "DeflectRoutineView.h"
 #include "HudLink.h"
 #include "TrainingProgressionData.h"
 #include "Tumbo.h"
@@ -258,7 +258,7 @@ bool Minigame_Deflect::SelectBallSpec(const char* itemName)
     g_selected = *found;
     g_hasSelection = true;
     TrainingProgressionData::GetOrCreateEntry(g_selected.shopId.c_str());
-    Routine_Deflect::SetStandingOffset(g_selected.tumboOffset);
+    DeflectRoutineView::SetStandingOffset(g_selected.tumboOffset);
     return true;
 }
 
@@ -348,7 +348,7 @@ void Minigame_Deflect::OnUpdate(float dt)
             }
             CreateProjectile();
         }
-        const Routine_Deflect* routine = Routine_Deflect::GetCurrent();
+        const DeflectRoutineView* routine = DeflectRoutineView::GetCurrent();
         if (routine && !zone.IsActive()) {
             float position[4];
             routine->GetPosition(position);
@@ -365,14 +365,14 @@ void Minigame_Deflect::OnUpdate(float dt)
         centre[0] += (tumbo[0] - centre[0]) * kZoneFollow;
         zone.SetCentre(centre);
     }
-    if (routineKind != Routine_Deflect::kKind)
+    if (routineKind != DeflectRoutineView::kKind)
         AIDirectorStandIn::RequestDeflect();
 }
 
 void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t level)
 {
     const int32_t routineKind = AIDirectorStandIn::GetCurrentRoutineKind();
-    const Routine_Deflect* routine = Routine_Deflect::GetCurrent();
+    const DeflectRoutineView* routine = DeflectRoutineView::GetCurrent();
     if (!(routineKind == 0 || (routine && routine->GetState() == kDeflectState)))
         return;
     // Once the target is reached only a special move counts.
@@ -569,7 +569,7 @@ int32_t Minigame_Deflect::ChooseSpecial() const
             if (description && description->Name == nextUnlock)
                 candidates.push_back(static_cast<int32_t>(i));
         }
-        if (Routine_Deflect* routine = Routine_Deflect::Get())
+        if (DeflectRoutineView* routine = DeflectRoutineView::Get())
             routine->ClearUnlockSpecialFlag();
     } else {
         const bool juiced = TumboJuiceRuns();
@@ -598,7 +598,7 @@ void Minigame_Deflect::FireProjectile(float x, float y)
     DynamicObject* ball = m_heldBall;
     ReleaseBallPhysics();
 
-    Routine_Deflect* routine = Routine_Deflect::Get();
+    DeflectRoutineView* routine = DeflectRoutineView::Get();
     if (IsTargetReached())
         m_bonusBall = true;
     else if (!m_bonusBall && routine)
@@ -686,7 +686,7 @@ void Minigame_Deflect::FireProjectile(float x, float y)
         component->specialIndex = special;
         component->specialOnLeft = x > 0.0f;
     } else {
-        const float skill = routine ? routine->GetSkill() : Routine_Deflect::kMaxSkill;
+        const float skill = routine ? routine->GetSkill() : DeflectRoutineView::kMaxSkill;
         const float competency = GetCompetency();
         component->strength = (skill + 0.3f) / 0.7f + 1.0f;
         int32_t level = kLevelNone;

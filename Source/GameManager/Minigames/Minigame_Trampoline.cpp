@@ -8,7 +8,7 @@
 #include "GameEvents.h"
 #include "VFX/RenderParticle.h"
 #include "ObjectUsage.h"
-#include "Routine_Trampoline.h"
+#include "TrampolineRoutineView.h"
 #include "Tumbo.h"
 #include "UnlockManager.h"
 
@@ -35,9 +35,9 @@ constexpr float kInsideColour[4] = {0.5f, 1.0f, 0.5f, 0.75f};
 constexpr float kOutsideColour[4] = {1.0f, 0.5f, 0.5f, 0.75f};
 
 // The trampoline routine while it is the Tumbo's current routine.
-Routine_Trampoline* CurrentRoutine()
+TrampolineRoutineView* CurrentRoutine()
 {
-    return Routine_Trampoline::GetCurrent();
+    return TrampolineRoutineView::GetCurrent();
 }
 
 bool Bounds(const DynamicObject* trampoline, float outMin[3], float outMax[3])
@@ -224,7 +224,7 @@ bool Minigame_Trampoline::TrainingUsedUp()
 
 void Minigame_Trampoline::OnUpdate(float dt)
 {
-    Routine_Trampoline* routine = CurrentRoutine();
+    TrampolineRoutineView* routine = CurrentRoutine();
     if (routine) {
         // The Tumbo moved on to another trampoline: train that one now.
         if (routine->GetTrampoline() != m_trampoline) {
@@ -302,7 +302,7 @@ void Minigame_Trampoline::UpdatePromptState()
 {
     if (!m_hintPending)
         return;
-    const Routine_Trampoline* routine = CurrentRoutine();
+    const TrampolineRoutineView* routine = CurrentRoutine();
     const bool held = m_trampoline && Trampoline::IsHeldByPlayer(m_trampoline);
     switch (m_promptState) {
     case 0:
@@ -329,8 +329,8 @@ void Minigame_Trampoline::UpdatePromptState()
 void Minigame_Trampoline::FillPrompt(IdleHints::HintRecord* prompt)
 {
     prompt->kind = IdleHints::kNone;
-    const Routine_Trampoline* routine = CurrentRoutine();
-    if (!m_hintPending || !routine || m_promptState != 2 || routine->GetState() != Routine_Trampoline::kStateOnTrampoline ||
+    const TrampolineRoutineView* routine = CurrentRoutine();
+    if (!m_hintPending || !routine || m_promptState != 2 || routine->GetState() != TrampolineRoutineView::kStateOnTrampoline ||
         !m_trampoline)
         return;
     static const TavStringT clip("mc_drag");
@@ -343,7 +343,7 @@ void Minigame_Trampoline::FillPrompt(IdleHints::HintRecord* prompt)
 
 void Minigame_Trampoline::OnCharacterMessage(int32_t message, void* data, float)
 {
-    if (!IsFirstArgumentKind(data, Routine_Trampoline::kKind))
+    if (!IsFirstArgumentKind(data, TrampolineRoutineView::kKind))
         return;
     const auto hash = static_cast<uint32_t>(message);
     if (hash == BounceEvent()) {
@@ -382,7 +382,7 @@ void Minigame_Trampoline::OnBounce()
         static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         GameRenderParticle::Emit(kBounceParticles, kWhite, centre, 1.0f, 2.0f, true);
     }
-    if (Routine_Trampoline* routine = CurrentRoutine()) {
+    if (TrampolineRoutineView* routine = CurrentRoutine()) {
         routine->SetGeneralMoveFlag(false);
         routine->SetIntervalFlag(false);
         if (const ObjectUsage* record = GetTrainingProgress()) {

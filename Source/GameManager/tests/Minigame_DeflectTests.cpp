@@ -54,7 +54,8 @@ protected:
         BallSpecification::GetLoaded() = {red, bonus};
         standins::GetAnswers().objectSpecs["ball_red"] = {"ST_Ball_Red", "Ball", nullptr};
         OwnItem("DeflectionBalls", "ball_red", 3.0f);
-        deflectRoutine = &Routine_Deflect::MakeStandIn();
+        deflectRoutine = &fakeRoutine;
+        DeflectRoutineView::Set(deflectRoutine, true);
         AIDirectorStandIn::SetCurrentRoutineKind(kDeflectKind);
         // The balls fly on the engine's physics, which the tests step.
         m_objects.reset();
@@ -148,7 +149,20 @@ protected:
     static float HorizontalAngle(const pp::Vec3& v) { return std::atan2(v.x, -v.z); }
     static float Elevation(const pp::Vec3& v) { return std::atan2(v.y, std::hypot(v.x, v.z)); }
 
-    Routine_Deflect* deflectRoutine = nullptr;
+    // The deflect routine as the minigame sees it.
+    struct FakeRoutine final : DeflectRoutineView {
+        float GetSkill() const override { return skill; }
+        void ReduceSkill(float amount) override { skill = std::clamp(skill - amount, kMinSkill, kMaxSkill); }
+        int32_t GetState() const override { return state; }
+        void GetPosition(float out[4]) const override { std::copy(position, position + 4, out); }
+        void ClearUnlockSpecialFlag() override { unlockSpecialFlag = false; }
+        float skill = kMaxSkill;
+        int32_t state = 1;
+        float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        bool unlockSpecialFlag = true;
+    };
+    FakeRoutine fakeRoutine;
+    FakeRoutine* deflectRoutine = nullptr;
 };
 
 // ---- Sessions
@@ -156,7 +170,7 @@ protected:
 TEST_F(DeflectTest, ASessionFromBallChoiceToBreakPostsItsEventsInOrder)
 {
     Start();
-    EXPECT_EQ(standins::Count("Routine_Deflect::SetStandingOffset(1.2)"), 1u);
+    EXPECT_FLOAT_EQ(DeflectRoutineView::GetStandingOffset(), 1.2f);
     MinigameManager::Update(0.1f); // the ring opens where the routine stands
     EXPECT_TRUE(Minigame_Deflect::GetDeflectZone().IsActive());
     EXPECT_EQ(Game()->GetHeldBall(), nullptr);
@@ -311,6 +325,7 @@ TEST_F(DeflectTest, TheRingNeverRelocatesAndTrailsTheTumboSideways)
 TEST_F(DeflectTest, WithoutTheDeflectRoutineThereIsNoRingAndTheDirectorIsAsked)
 {
     AIDirectorStandIn::SetCurrentRoutineKind(6);
+    DeflectRoutineView::Set(deflectRoutine, false);
     Start();
     for (int i = 0; i < 3; ++i)
         MinigameManager::Update(0.1f);

@@ -27,7 +27,9 @@ protected:
         trampoline = MakeTrampoline("ST_Trampoline_A", "tramp_a", 3.0f);
         const float hip[3] = {0.0f, 1.0f, 0.0f};
         Tumbo::SetJointTrackerPosition(0, hip);
-        routine = &Routine_Trampoline::MakeStandIn(trampoline);
+        fake.trampoline = trampoline;
+        routine = &fake;
+        TrampolineRoutineView::SetCurrent(routine);
         AIDirectorStandIn::SetCurrentRoutineKind(kTrampolineKind);
     }
 
@@ -60,7 +62,23 @@ protected:
     }
 
     DynamicObject* trampoline = nullptr;
-    Routine_Trampoline* routine = nullptr;
+    // The trampoline routine as the minigame sees it.
+    struct FakeRoutine final : TrampolineRoutineView {
+        DynamicObject* GetTrampoline() const override { return trampoline; }
+        int32_t GetBounceCount() const override { return bounceCount; }
+        int32_t GetState() const override { return state; }
+        void SetGeneralMoveFlag(bool on) override { generalMove = on; }
+        void SetIntervalFlag(bool on) override { interval = on; }
+        void SetTrainingCompleteFlag(bool on) override { trainingComplete = on; }
+        DynamicObject* trampoline = nullptr;
+        int32_t bounceCount = 0;
+        int32_t state = 0;
+        bool generalMove = false;
+        bool interval = false;
+        bool trainingComplete = false;
+    };
+    FakeRoutine fake;
+    FakeRoutine* routine = nullptr;
 };
 
 TEST_F(TrampolineTest, ASessionCountsPeakedBouncesAndEndsAtThePeakAfterTheLastMove)
@@ -252,6 +270,7 @@ TEST_F(TrampolineTest, WithoutItsRoutineTheTumboIsSentBackUntilTheTrainingIsUsed
 {
     Start(trampoline);
     AIDirectorStandIn::SetCurrentRoutineKind(6);
+    TrampolineRoutineView::SetCurrent(nullptr);
     MinigameManager::Update(0.1f);
     EXPECT_EQ(standins::Count("AIDirector::RequestTrampoline(ST_Trampoline_A)"), 1u);
     Entry("tramp_a")->usage.usageValue = 0.0f;
@@ -282,7 +301,7 @@ TEST_F(TrampolineTest, TheDragPromptShowsOnTheBedAndHidesWhileTheTrampolineIsDra
     Start(trampoline);
     if (!Game()->IsHintPending())
         GTEST_SKIP() << "the trampoline's hint is not pending in this profile";
-    routine->state = Routine_Trampoline::kStateOnTrampoline;
+    routine->state = TrampolineRoutineView::kStateOnTrampoline;
     IdleHints::HintRecord prompt;
     MinigameManager::Update(0.1f);
     Game()->FillPrompt(&prompt);

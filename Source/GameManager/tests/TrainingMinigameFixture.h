@@ -23,8 +23,8 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "Projectile/ProjectileComponent.h"
-#include "Routine_Deflect.h"
-#include "Routine_Trampoline.h"
+#include "DeflectRoutineView.h"
+#include "TrampolineRoutineView.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
 #include "TestObjects.h"
@@ -121,9 +121,10 @@ protected:
     static void ResetStandIns()
     {
         AIDirectorStandIn::ResetStandIn();
+        TrampolineRoutineView::SetCurrent(nullptr);
         Tumbo::ResetStandIn();
-        Routine_Trampoline::ResetStandIn();
-        Routine_Deflect::ResetStandIn();
+        DeflectRoutineView::Set(nullptr, false);
+        DeflectRoutineView::SetStandingOffset(0.0f);
         Trampoline::UnloadTrampolineData();
         Trampoline::GetData() = {};
         Trampoline::GetData().movesUnlockableGroupName = "TrampolineMoves";

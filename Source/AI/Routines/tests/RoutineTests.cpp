@@ -75,25 +75,25 @@ TEST(RoutineFactory, MakesTheThirtyTwoRoutinesIdleFirstRecoveryLast)
     EXPECT_EQ(kinds.size(), 32u);
     EXPECT_EQ(kinds.count(1), 0u);
     EXPECT_EQ(kinds.count(2), 0u);
-    EXPECT_TRUE(f.R(RoutineKind::kTrampoline).IsFlagged());
+    EXPECT_TRUE(static_cast<Routine*>(f.director.GetRoutine(RoutineKind::kTrampoline))->IsFlagged());
     EXPECT_FALSE(static_cast<Routine*>(f.director.GetRoutine(RoutineKind::kIdle))->IsFlagged());
 }
 
 TEST(Routine, EachActivationCountsAndPostsEvent106)
 {
     RoutineFixture f;
-    PlaceholderRoutine& bored = f.R(RoutineKind::kBored);
-    bored.Activate();
-    bored.Deactivate();
-    bored.Activate();
-    EXPECT_EQ(bored.GetActivationCount(), 2);
-    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({23, 23}));
+    PlaceholderRoutine& sparring = f.R(RoutineKind::kInterestingObject);
+    sparring.Activate();
+    sparring.Deactivate();
+    sparring.Activate();
+    EXPECT_EQ(sparring.GetActivationCount(), 2);
+    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({4, 4}));
 }
 
 TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 {
     RoutineFixture f;
-    PlaceholderRoutine& yoga = f.R(RoutineKind::kSkating);
+    PlaceholderRoutine& yoga = f.R(RoutineKind::kInterestingObject);
     yoga.Activate();
     yoga.RequestStop();
     yoga.RequestStop();
@@ -108,7 +108,7 @@ TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
 {
     RoutineFixture f;
-    PlaceholderRoutine& yoga = f.R(RoutineKind::kSkating);
+    PlaceholderRoutine& yoga = f.R(RoutineKind::kInterestingObject);
     yoga.Activate();
     yoga.CallUpdate(0.1f);
     ASSERT_TRUE(yoga.HasStarted());
@@ -123,7 +123,7 @@ TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
     yoga.Deactivate();
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].message, static_cast<int32_t>(TavHashId("GAME_EVENT_ROUTINE_DEACTIVATED").GetId()));
-    EXPECT_EQ(g_messages[0].value, RoutineKind::kSkating);
+    EXPECT_EQ(g_messages[0].value, RoutineKind::kInterestingObject);
 }
 
 TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndAtOnce)
@@ -146,11 +146,11 @@ TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndA
     // A one-frame routine: pushed, run once, then Idle again, each start an
     // event 106.
     g_activatedKinds.clear();
-    f.director.RequestSkating();
+    f.director.PushRoutine(RoutineKind::kInterestingObject);
     f.director.Update(0.1f);
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
-    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({32, 6}));
+    EXPECT_EQ(g_activatedKinds, std::vector<int32_t>({4, 6}));
 }
 
 TEST(RoutineFactory, WalkingRoutinesKeepTheirTargetForTheDirector)

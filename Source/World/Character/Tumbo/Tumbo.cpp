@@ -720,6 +720,8 @@ void Tumbo::RecordCarriedPose()
 void Tumbo::UpdateSupportState()
 {
     UpdateStandingBody();
+    if (m_mind)
+        m_mind->UpdateSupport();
 }
 
 void Tumbo::DriveAllParts()

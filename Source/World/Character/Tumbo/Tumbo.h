@@ -117,8 +117,8 @@ public:
     // take it off the spot. The root follows the body after the step.
     void CarryBodyByRootMotion();
     void RecordCarriedPose();
-    // UpdateStandingBody (the trampoline's support step joins it when the
-    // routine exists).
+    // UpdateStandingBody, then the mind's support step (the trampoline's
+    // collision mode).
     void UpdateSupportState();
     // One physics sub-step as the world runs it, for a world that steps the
     // scene itself: before the simulation, and after it.
@@ -220,6 +220,8 @@ public:
     bool IsRigPartShape(const platform::physics::Shape* shape, const char* partName) const;
     float GetStumbleThreshold() const { return m_stumbleThreshold; }
     bool IsReactPending() const { return m_reactPending; }
+    // A routine that lets go of the body: "React" is sent at the next update.
+    void RequestReact() { m_reactPending = true; }
 
     // What the react triggers look at, gathered each frame. The two ankle
     // rays are cast only when every other part of their test holds.

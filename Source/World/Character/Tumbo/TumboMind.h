@@ -22,6 +22,9 @@ public:
     // Asks the running routine to stop (once per activation); nothing when
     // none runs.
     virtual void RequestStopCurrentRoutine() = 0;
+    // Once per frame from the character's support update, after it has
+    // found what it stands on (the trampoline's collision follows it).
+    virtual void UpdateSupport() {}
 };
 
 // Makes and releases the character's mind.

@@ -1,0 +1,365 @@
+#include "Routine_Deflect.h"
+
+#include "AIHelpers.h"
+#include "GameEvents.h"
+#include "RoutineSteps.h"
+#include "TavDebug.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Animation-state flags of the main network.
+constexpr uint32_t kFlagIdle = 11;
+constexpr uint32_t kFlagFollowAnimation = 34;
+constexpr uint32_t kFlagDeflect = 85;
+constexpr uint32_t kFlagDeflectLeft = 86;
+constexpr uint32_t kFlagDeflectRight = 87;
+constexpr uint32_t kFlagDeflectIdle = 88;
+constexpr uint32_t kFlagPassive = 89;
+constexpr uint32_t kFlagPassiveIdle = 90;
+constexpr uint32_t kFlagPassiveTransition = 91;
+constexpr uint32_t kFlagSpecial = 92;
+constexpr uint32_t kFlagSpecialLeft = 93;
+constexpr uint32_t kFlagProjectileReact = 98;
+
+constexpr float kRadToDeg = 57.2957795f;
+constexpr float kSpotClearance = 1.0f;
+constexpr float kTurnDegrees = 10.0f;
+constexpr float kLineTolerance = 0.1f;
+constexpr float kTrailDuration = 0.3f;
+// "DeflectActive" is asked for only above this skill.
+constexpr float kActiveSkill = -0.5f;
+
+const char* const kAnticipation[2] = {"ControlParameters|DeflectAnticipationLeft",
+                                      "ControlParameters|DeflectAnticipationRight"};
+
+DeflectWorld* g_world = nullptr;
+DeflectRoutineView* g_view = nullptr;
+bool g_viewActive = false;
+float g_standingOffset = 0.0f;
+
+RoutineServices& S()
+{
+    return RoutineServices::Get();
+}
+
+bool InUnion(uint32_t flag)
+{
+    return S().HasFlag(RoutineServices::kUnion, flag);
+}
+
+bool InMain(uint32_t flag)
+{
+    return S().HasFlag(RoutineServices::kMain, flag);
+}
+
+float MoveTowards(float value, float target, float step)
+{
+    if (value < target)
+        return std::min(target, value + step);
+    return std::max(target, value - step);
+}
+
+// A special's joint name as a tracker, for a special to the left (mirrored
+// otherwise); -1 for a name the character has no tracker for.
+int32_t TrackerOf(const char* joint, bool left)
+{
+    const int32_t leftHand = left ? DeflectWorld::kLeftHand : DeflectWorld::kRightHand;
+    const int32_t rightHand = left ? DeflectWorld::kRightHand : DeflectWorld::kLeftHand;
+    const int32_t leftAnkle = left ? DeflectWorld::kLeftAnkle : DeflectWorld::kRightAnkle;
+    const int32_t rightAnkle = left ? DeflectWorld::kRightAnkle : DeflectWorld::kLeftAnkle;
+    if (!joint)
+        return -1;
+    if (!std::strcmp(joint, "lf_middle_a") || !std::strcmp(joint, "lf_hand"))
+        return leftHand;
+    if (!std::strcmp(joint, "rt_middle_a") || !std::strcmp(joint, "rt_hand"))
+        return rightHand;
+    if (!std::strcmp(joint, "lf_ball"))
+        return leftAnkle;
+    if (!std::strcmp(joint, "rt_ball"))
+        return rightAnkle;
+    if (!std::strcmp(joint, "Hip"))
+        return DeflectWorld::kHip;
+    if (!std::strcmp(joint, "Cowl_end"))
+        return DeflectWorld::kCowl;
+    return -1;
+}
+
+} // namespace
+
+// --- The view the minigame reads.
+
+DeflectRoutineView* DeflectRoutineView::GetCurrent()
+{
+    return g_viewActive ? g_view : nullptr;
+}
+
+DeflectRoutineView* DeflectRoutineView::Get()
+{
+    return g_view;
+}
+
+void DeflectRoutineView::Set(DeflectRoutineView* view, bool active)
+{
+    g_view = view;
+    g_viewActive = view && active;
+}
+
+void DeflectRoutineView::SetStandingOffset(float offset)
+{
+    g_standingOffset = offset;
+}
+
+float DeflectRoutineView::GetStandingOffset()
+{
+    return g_standingOffset;
+}
+
+// --- The routine.
+
+Routine_Deflect::Routine_Deflect(AIDirector& director) : Routine(director)
+{
+    Set(this, false);
+}
+
+Routine_Deflect::~Routine_Deflect()
+{
+    if (g_view == static_cast<DeflectRoutineView*>(this))
+        Set(nullptr, false);
+}
+
+void Routine_Deflect::SetWorld(DeflectWorld* world)
+{
+    g_world = world;
+}
+
+DeflectWorld* Routine_Deflect::GetWorld()
+{
+    return g_world;
+}
+
+void Routine_Deflect::Setup()
+{
+    const QMP::Vector3 position = S().GetPosition();
+    m_spot = QMP::Vector3(position.x, 0.0f, m_spotZ, 1.0f);
+    m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 1.0f);
+    for (int32_t i = 0; i < kSpotTries; ++i) {
+        // 0, -1, +1, -2, +2, ...
+        const float step = static_cast<float>((i + 1) / 2);
+        const float offset = (i % 2 == 1) ? -step : step;
+        const QMP::Vector3 point(position.x + offset, 0.0f, m_spotZ, 1.0f);
+        float distance = 0.0f;
+        if (g_world && g_world->GetNearestPointDistance(point, &distance) && distance >= kSpotClearance) {
+            m_spot = point;
+            return;
+        }
+    }
+    m_spot.x = 0.0f;
+}
+
+void Routine_Deflect::ReduceSkill(float amount)
+{
+    m_skill = std::clamp(m_skill - amount, kMinSkill, kMaxSkill);
+}
+
+void Routine_Deflect::GetPosition(float out[4]) const
+{
+    out[0] = m_spot.x;
+    out[1] = m_spot.y;
+    out[2] = m_spot.z;
+    out[3] = 1.0f;
+}
+
+void Routine_Deflect::OnActivate()
+{
+    Set(this, true);
+    m_state = kWalking;
+    m_skill = kMaxSkill;
+    m_timeInRoutine = 0.0f;
+    m_competency = 0.0f;
+    if (g_world && g_world->IsMinigameActive())
+        m_competency = g_world->GetMinigameCompetency();
+    m_skillRate = kSkillRateMin + (kSkillRateMax - kSkillRateMin) * std::clamp(m_competency, 0.0f, 1.0f);
+}
+
+void Routine_Deflect::OnDeactivate()
+{
+    StopTrails();
+    if (g_view == static_cast<DeflectRoutineView*>(this))
+        g_viewActive = false;
+}
+
+void Routine_Deflect::Update(float dt)
+{
+    switch (m_state) {
+    case kWalking:
+        WalkStep(dt);
+        break;
+    case kDeflecting:
+        DeflectStep(dt);
+        break;
+    case kLeaving:
+        StopTrails();
+        if (InMain(kFlagIdle))
+            m_state = kDone;
+        else
+            S().SendRequest("Stop");
+        break;
+    default:
+        SetDone();
+        break;
+    }
+    SetStarted(true);
+}
+
+void Routine_Deflect::WalkStep(float dt)
+{
+    if (!g_world || !g_world->IsMinigameActive()) {
+        m_state = kLeaving;
+        RequestStop();
+        return;
+    }
+    if (InUnion(kFlagDeflect)) {
+        m_state = kDeflecting;
+        S().StopNavigator();
+        return;
+    }
+    if (S().GetNavigatorState() == -1) {
+        g_world->MoveTargetZone(m_spot);
+        S().GoTo(m_spot, m_spotFacing, 0);
+        return;
+    }
+    S().UpdateNavigator(dt);
+    if (S().GetNavigatorState() == 2 && RoutineSteps::IsAt(m_spot, m_spotFacing) && InMain(kFlagIdle)) {
+        S().SendRequest("DoRoutine");
+        S().SetParameter("ControlParameters|RoutineType", 5.0f);
+    }
+}
+
+void Routine_Deflect::DeflectStep(float dt)
+{
+    RoutineServices& s = S();
+    m_timeInRoutine += dt;
+    if (!g_world || !g_world->IsMinigameActive()) {
+        m_state = kLeaving;
+        RequestStop();
+    }
+
+    // Keep to the spot on the deflect line, facing down the line.
+    const QMP::Vector3 root = s.GetPosition();
+    if (InUnion(kFlagFollowAnimation))
+        m_spot = QMP::Vector3(root.x, root.y, m_spotZ, 1.0f);
+    if (InUnion(kFlagDeflectIdle)) {
+        QMP::Vector3 forward = s.GetForward();
+        QMP::Vector3 facing(m_spotFacing.x, m_spotFacing.y, m_spotFacing.z, 0.0f);
+        forward.w = 0.0f;
+        const float fl = std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
+        const float sl = std::sqrt(facing.x * facing.x + facing.y * facing.y + facing.z * facing.z);
+        const float dot = fl > 0.0f && sl > 0.0f
+                              ? (forward.x * facing.x + forward.y * facing.y + forward.z * facing.z) / (fl * sl)
+                              : 1.0f;
+        const float angle = std::acos(std::clamp(dot, -1.0f, 1.0f)) * kRadToDeg;
+        if (angle > kTurnDegrees) {
+            s.SetParameter("ControlParameters|AngleIn", -angle);
+            s.SendRequest("Turn");
+        }
+        else if (std::fabs(m_spotZ - root.z) <= kLineTolerance) {
+            s.SetParameter("ControlParameters|ShuffleAmount", 0.0f);
+        }
+        else {
+            s.SetParameter("ControlParameters|ShuffleDirection", root.z <= m_spotZ ? 1.0f : -1.0f);
+            s.SetParameter("ControlParameters|ShuffleAmount", (std::fabs(m_spot.z - root.z) - kLineTolerance) * 4.0f);
+        }
+    }
+
+    SpecialTrails();
+
+    m_skill = std::clamp(m_skill + m_skillRate * dt, kMinSkill, kMaxSkill);
+
+    const bool passive = InUnion(kFlagPassive);
+    if (passive && (m_skill > kActiveSkill || s.HasFlag(RoutineServices::kSource, kFlagProjectileReact)))
+        s.SendRequest("DeflectActive");
+
+    if (!passive) {
+        s.SetParameter("ControlParameters|DeflectCowerType", static_cast<float>(s.RandomNext() % kCowerTypes));
+    }
+    else if (InMain(kFlagPassiveIdle)) {
+        const int32_t current = static_cast<int32_t>(s.GetParameter("ControlParameters|DeflectCowerType"));
+        // Always another cower: 1 to 4 on from the current one.
+        const int32_t next = (current + static_cast<int32_t>(s.RandomNext() & 3u) + 1) % kCowerTypes;
+        s.SetParameter("ControlParameters|DeflectCowerTypeNext", static_cast<float>(next));
+        s.SetParameter("ControlParameters|DeflectCowerTypePrevious", static_cast<float>(current));
+    }
+    else if (InMain(kFlagPassiveTransition)) {
+        s.SetParameter("ControlParameters|DeflectCowerType", s.GetParameter("ControlParameters|DeflectCowerTypeNext"));
+    }
+
+    s.SetParameter("ControlParameters|DeflectLeanFB",
+                   MoveTowards(s.GetParameter("ControlParameters|DeflectLeanFB"), m_skill * 0.5f, 0.015f));
+    s.SetParameter("ControlParameters|DeflectLeanLR",
+                   MoveTowards(s.GetParameter("ControlParameters|DeflectLeanLR"), 0.0f, 0.025f));
+}
+
+void Routine_Deflect::SpecialTrails()
+{
+    if (!g_world || !g_world->HasSampledEvent(kEventSpecialTrail) || !InUnion(kFlagSpecial) ||
+        InUnion(kFlagDeflectLeft) || InUnion(kFlagDeflectRight)) {
+        StopTrails();
+        return;
+    }
+    const float type = S().GetParameter("ControlParameters|DeflectSpecialType");
+    const int32_t count = g_world->GetSpecialCount();
+    // A type the data does not list draws nothing and tells nothing.
+    if (!(type >= 0.0f) || type >= static_cast<float>(count)) {
+        if (!m_specialTypeReported)
+            TavDebug::Printf("Routine_Deflect: special deflect type %g is not among the %d specials; no trail",
+                             static_cast<double>(type), count);
+        m_specialTypeReported = true;
+        return;
+    }
+    const int32_t k = static_cast<int32_t>(type);
+    GameEventString name(g_world->GetSpecialName(k));
+    GameEvents::Broadcast1(kEventSpecialMove, &name);
+    const char* joints[2] = {nullptr, nullptr};
+    const int32_t n = std::min(2, g_world->GetSpecialJoints(k, joints));
+    const bool left = InUnion(kFlagSpecialLeft);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t tracker = TrackerOf(joints[i], left);
+        if (tracker < 0)
+            continue;
+        const QMP::Vector3 at = g_world->GetTrackerPosition(tracker);
+        if (!m_trails[i])
+            m_trails[i] = g_world->StartTrail(m_trailColour, kTrailDuration, at);
+        else
+            g_world->AddTrailPoint(m_trails[i], at);
+    }
+}
+
+void Routine_Deflect::StopTrails()
+{
+    for (void*& trail : m_trails) {
+        if (trail && g_world)
+            g_world->StopTrail(trail);
+        trail = nullptr;
+    }
+}
+
+void Routine_Deflect::BackgroundUpdate(float)
+{
+    RoutineServices& s = S();
+    // The minigame raises these; left alone they fade.
+    for (int32_t i = 0; i < 2; ++i) {
+        float value = s.GetParameter(kAnticipation[i]);
+        if (std::fabs(value - m_lastAnticipation[i]) <= 0.001f) {
+            value = std::max(0.0f, value - 0.05f);
+            s.SetParameter(kAnticipation[i], value);
+        }
+        m_lastAnticipation[i] = value;
+    }
+    const float competency = s.GetParameter("ControlParameters|DeflectIdleCompetency");
+    s.SetParameter("ControlParameters|DeflectIdleCompetency",
+                   std::clamp(MoveTowards(competency, 0.0f, 0.05f), 0.0f, 1.0f));
+}

@@ -1,0 +1,885 @@
+#include "Routine_Trampoline.h"
+
+#include "AIHelpers.h"
+#include "GameEvents.h"
+#include "TavHashId.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Animation-state flags of the main network.
+constexpr uint32_t kFlagIdle = 11;
+constexpr uint32_t kFlagFollowAnimation = 34;
+constexpr uint32_t kFlagFollowHkFullBody = 35;
+constexpr uint32_t kFlagFollowHkFeet = 36;
+constexpr uint32_t kFlagNoAnimation = 40;
+constexpr uint32_t kFlagOutOfAction = 41;
+constexpr uint32_t kFlagTrampolining = 48;
+constexpr uint32_t kFlagNoGravity = 49;
+constexpr uint32_t kFlagJumpIdle = 51;
+constexpr uint32_t kFlagPose = 52;
+constexpr uint32_t kFlagExit = 53;
+constexpr uint32_t kFlagLandPhysics = 55;
+constexpr uint32_t kFlagLandAnimation = 56;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kRadToDeg = 57.2957795f;
+// cos 3°: the trampoline must stand this level to be climbed.
+constexpr float kClimbUprightY = 0.99862953f;
+// The root's height above the trampoline's position the bounce pulls it to.
+constexpr float kBounceRootHeight = 0.301341f;
+// How far below the ankle trackers the soles are.
+constexpr float kSoleDepth = 0.09f;
+// The depth that gives the mat's full oscillation.
+constexpr float kFullPressDepth = 0.15f;
+// A trail's length in seconds.
+constexpr float kTrailDuration = 0.3f;
+// The joint trackers the trails follow: both hands, both ankles.
+constexpr int32_t kTrailTrackers[4] = {0, 1, 2, 3};
+constexpr int32_t kLeftAnkle = 2;
+constexpr int32_t kRightAnkle = 3;
+
+TrampolineWorld* g_world = nullptr;
+TrampolineRoutineView* g_current = nullptr;
+
+using Set = TrampolineWorld::FlagSet;
+
+bool Has(Set set, uint32_t flag)
+{
+    return g_world && g_world->HasFlag(set, flag);
+}
+
+float Clamp(float v, float lo, float hi)
+{
+    return std::min(hi, std::max(lo, v));
+}
+
+float HorizontalDistance(const QMP::Vector3& a, const QMP::Vector3& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+float Heading(const QMP::Vector3& facing)
+{
+    return std::atan2(facing.x, facing.z);
+}
+
+} // namespace
+
+Routine_Trampoline::Routine_Trampoline(AIDirector& director, DynamicObject* trampoline) : Routine(director)
+{
+    if (trampoline)
+        ChangeTrampoline(trampoline);
+}
+
+Routine_Trampoline::~Routine_Trampoline()
+{
+    if (g_current == static_cast<TrampolineRoutineView*>(this))
+        g_current = nullptr;
+    if (m_interest != 0 && g_world)
+        g_world->UnregisterInterest(m_interest);
+}
+
+void Routine_Trampoline::SetWorld(TrampolineWorld* world)
+{
+    g_world = world;
+}
+
+TrampolineWorld* Routine_Trampoline::GetWorld()
+{
+    return g_world;
+}
+
+TrampolineRoutineView* TrampolineRoutineView::GetCurrent()
+{
+    return g_current;
+}
+
+void TrampolineRoutineView::SetCurrent(TrampolineRoutineView* view)
+{
+    g_current = view;
+}
+
+void Routine_Trampoline::ChangeTrampoline(DynamicObject* trampoline)
+{
+    if (trampoline == m_trampoline)
+        return;
+    if (m_interest != 0 && g_world)
+        g_world->UnregisterInterest(m_interest);
+    m_interest = 0;
+    m_trampoline = trampoline;
+    if (trampoline && g_world)
+        m_interest = g_world->RegisterObjectInterest(trampoline);
+}
+
+void Routine_Trampoline::SetTrampoline(DynamicObject* trampoline)
+{
+    ChangeTrampoline(trampoline);
+}
+
+void Routine_Trampoline::OnObjectRemoved(DynamicObject* object)
+{
+    if (object && object == m_trampoline)
+        ChangeTrampoline(nullptr);
+}
+
+// --- Selection.
+
+bool Routine_Trampoline::WantsToRun() const
+{
+    if (!m_trampoline)
+        return false;
+    if (IsActive())
+        return m_state == kArrivedThroughAir;
+    return CanStart();
+}
+
+bool Routine_Trampoline::CanStart() const
+{
+    if (!g_world)
+        return false;
+    const float v = g_world->GetTorsoUprightness();
+    const float verticality = std::acos(std::max(-1.0f, std::min(1.0f, v))) * kRadToDeg;
+    const float h = m_landingTime;
+    const float lo = IsActive() ? 30.0f : 10.0f;
+    const float hi = IsActive() ? 100.0f : 90.0f;
+    const float threshold = lo + (hi - lo) * std::min(1.0f, 2.0f * h);
+    return g_world->GetControlParameter("ControlParameters|BeingHeld") <= 0.5f &&
+           g_world->CountAttachedBalloons() <= 1 && m_overTrampoline && g_world->GetVelocity().y < 0.0f &&
+           h < 0.5f && verticality < threshold;
+}
+
+void Routine_Trampoline::BackgroundUpdate(float)
+{
+    const bool wasStanding = m_standingOnTrampoline;
+    m_standingOnTrampoline = false;
+    if (!g_world || GetDirector()->GetCurrentRoutineKind() != RoutineKind::kIdle)
+        return;
+    const int32_t count = g_world->GetTrampolineCount();
+    for (int32_t i = 0; i < count; ++i) {
+        DynamicObject* trampoline = g_world->GetTrampoline(i);
+        if (!trampoline || !g_world->IsStandingOn(trampoline) || g_world->IsDestroyed(trampoline) ||
+            g_world->IsPlacementObject(trampoline) || IsTrampolineOccupied(trampoline))
+            continue;
+        ChangeTrampoline(trampoline);
+        m_standingOnTrampoline = true;
+        if (!wasStanding)
+            GetDirector()->RequestTrampoline(trampoline);
+        break;
+    }
+}
+
+void Routine_Trampoline::UpdateLandingPrediction()
+{
+    m_landingTime = kNoLanding;
+    m_overTrampoline = false;
+    if (!g_world)
+        return;
+    if (!IsActive() && Has(TrampolineWorld::kMainSet, kFlagNoAnimation) &&
+        GetDirector()->GetCurrentRoutineKind() == RoutineKind::kRecovery) {
+        const int32_t count = g_world->GetTrampolineCount();
+        for (int32_t i = 0; i < count; ++i) {
+            DynamicObject* trampoline = g_world->GetTrampoline(i);
+            if (!trampoline || g_world->IsDestroyed(trampoline) || g_world->IsPlacementObject(trampoline))
+                continue;
+            float t = 0.0f;
+            if (WillLandOnTrampoline(trampoline, &t) && t > 0.25f && t < m_landingTime &&
+                !IsTrampolineOccupied(trampoline)) {
+                ChangeTrampoline(trampoline);
+                m_landingTime = t;
+                m_overTrampoline = true;
+            }
+        }
+    }
+    if (!m_overTrampoline && g_world->GetActiveMinigameType() != kMinigameType)
+        ChangeTrampoline(nullptr);
+    g_world->SetControlParameter("ControlParameters|OverTrampoline",
+                                 m_overTrampoline || m_standingOnTrampoline ? 1.0f : 0.0f);
+}
+
+bool Routine_Trampoline::WillLandOnTrampoline(const DynamicObject* trampoline, float* outTime) const
+{
+    TrampolineShape shape;
+    if (!g_world || !trampoline || !g_world->GetShape(trampoline, &shape))
+        return false;
+    const float g = g_world->GetGravityY();
+    const QMP::Vector3 position = g_world->GetPosition();
+    const QMP::Vector3 velocity = g_world->GetVelocity();
+    const float height = position.y - g_world->GetLegLength() - shape.Top();
+    const float vy = velocity.y;
+    const float discriminant = vy * vy - 2.0f * g * height;
+    if (discriminant < 0.0f || g == 0.0f)
+        return false;
+    const float t = (-vy - std::sqrt(discriminant)) / g;
+    if (!std::isfinite(t))
+        return false;
+    const float x = position.x + velocity.x * t;
+    const float z = position.z + velocity.z * t;
+    if (std::fabs(x - shape.centre.x) > shape.halfExtents.x || std::fabs(z - shape.centre.z) > shape.halfExtents.z)
+        return false;
+    if (!(shape.up.y > kUprightY))
+        return false;
+    if (outTime)
+        *outTime = t;
+    return true;
+}
+
+bool Routine_Trampoline::IsTrampolineOccupied(const DynamicObject* trampoline)
+{
+    if (!g_world || !trampoline)
+        return false;
+    const QMP::Vector3 centre = g_world->GetObjectPosition(trampoline);
+    const float radius = 0.95f * g_world->GetOuterRadius(trampoline);
+    const int32_t count = g_world->GetObjectCount();
+    for (int32_t i = 0; i < count; ++i) {
+        DynamicObject* object = g_world->GetObject(i);
+        if (!object || object == trampoline)
+            continue;
+        if (HorizontalDistance(g_world->GetObjectPosition(object), centre) < radius) {
+            g_world->ResetAttention(object);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Routine_Trampoline::UpdateTrampolineCollision()
+{
+    if (!IsActive() || !m_trampoline || !g_world)
+        return;
+    const bool f = Has(TrampolineWorld::kUnionSet, kFlagFollowAnimation) &&
+                   (Has(TrampolineWorld::kUnionSet, kFlagNoGravity) ||
+                    Has(TrampolineWorld::kUnionSet, kFlagLandAnimation));
+    const bool h =
+        Has(TrampolineWorld::kUnionSet, kFlagFollowHkFullBody) || Has(TrampolineWorld::kUnionSet, kFlagFollowHkFeet);
+    bool mode[4];
+    if (m_state == kApproach && !m_trampolineMoved)
+        mode[0] = false, mode[1] = false, mode[2] = false, mode[3] = true;
+    else if (m_state == kClimbOn && !m_trampolineMoved)
+        mode[0] = false, mode[1] = false, mode[2] = false, mode[3] = false;
+    else if (m_state == kClimbFromMiddle && !m_trampolineMoved && !f)
+        mode[0] = false, mode[1] = false, mode[2] = false, mode[3] = true;
+    else if (Has(TrampolineWorld::kUnionSet, kFlagOutOfAction) || !f)
+        mode[0] = true, mode[1] = true, mode[2] = true, mode[3] = false;
+    else if (h)
+        mode[0] = false, mode[1] = false, mode[2] = false, mode[3] = false;
+    else
+        mode[0] = true, mode[1] = false, mode[2] = false, mode[3] = false;
+    g_world->SetCollisionMode(m_trampoline, mode[0], mode[1], mode[2], mode[3]);
+}
+
+bool Routine_Trampoline::GetCurrentMovePosition(float* position)
+{
+    if (!g_world)
+        return false;
+    // Only an active switch names the move; with none active there is no
+    // move, not the last switch's.
+    for (const char* node : kMoveSwitches)
+        if (g_world->IsNodeActive(node))
+            return g_world->GetSwitchInputPosition(node, position);
+    return false;
+}
+
+// --- Lifecycle.
+
+void Routine_Trampoline::OnActivate()
+{
+    g_current = this;
+    m_startWait.Reset();
+    m_state = kApproach;
+    m_hasGetOn = false;
+    m_driftX = m_driftZ = m_yawRate = 0.0f;
+    m_trampolineMoved = false;
+    if (g_world && m_trampoline) {
+        m_maxJumpHeight = g_world->GetBounceHeight(m_trampoline);
+        m_lastTrampolinePosition = g_world->GetObjectPosition(m_trampoline);
+        m_lastTrampolinePosition.w = 1.0f;
+        if (Has(TrampolineWorld::kUnionSet, kFlagNoAnimation)) {
+            m_state = kArrivedThroughAir;
+            const QMP::Vector3 velocity = g_world->GetVelocity();
+            m_driftX = velocity.x;
+            m_driftZ = velocity.z;
+            // The turn the character had in the air keeps going.
+            const QMP::Quat q = g_world->GetLastRotationStep();
+            const float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+            m_yawRate = -0.0f;
+            if (s >= 1.1920929e-7f && std::fabs(q.w) < 1.0f) {
+                const float angle = q.w < 0.0f ? -2.0f * std::atan2(s, -q.w) : 2.0f * std::atan2(s, q.w);
+                m_yawRate = -30.0f * q.y * angle / s;
+            }
+        }
+        else if (g_world->IsStandingOn(m_trampoline)) {
+            m_state = kClimbFromMiddle;
+        }
+        else {
+            m_state = kApproach;
+            m_hasGetOn = g_world->GetGetOnForMastery(m_trampoline, &m_getOn);
+        }
+    }
+    UpdateTrampolineCollision();
+    m_bounceCount = 0;
+    m_bounceLimit = 2147483647;
+    m_peakPassed = m_bouncePassed = false;
+    m_jumpHeight = 0.0f;
+    if (g_world && m_trampoline) {
+        g_world->CaptureRestPosition(m_trampoline);
+        if (g_world->GetActiveMinigameType() != kMinigameType)
+            g_world->StartMinigame(kMinigameType, m_trampoline);
+    }
+}
+
+void Routine_Trampoline::OnDeactivate()
+{
+    if (m_state != kDone)
+        PostName(m_state == kLeft ? kEventLeftTrampoline : kEventEndedOnTrampoline);
+    if (m_trampoline) {
+        if (g_world)
+            g_world->SetCollisionMode(m_trampoline, true, true, true, true);
+        ChangeTrampoline(nullptr);
+    }
+    if (g_world)
+        g_world->SetAlternateCollisionFilter(true);
+    m_itemMoveRequested = m_masteryMoveRequested = m_generalMoveRequested = false;
+    StopTrails();
+    if (g_current == static_cast<TrampolineRoutineView*>(this))
+        g_current = nullptr;
+}
+
+void Routine_Trampoline::OnStopRequested()
+{
+    if (m_state == kApproach) {
+        if (g_world)
+            g_world->StopNavigator();
+        m_state = kDone;
+    }
+    else if (m_state == kClimbOn) {
+        if (g_world)
+            g_world->SetPendingReact();
+    }
+    else {
+        // The bounces shrink by a third each until the character gets off.
+        m_bounceLimit = 0;
+    }
+}
+
+void Routine_Trampoline::Update(float dt)
+{
+    if (m_trampoline && g_world) {
+        QMP::Vector3 p = g_world->GetObjectPosition(m_trampoline);
+        p.w = 1.0f;
+        m_trampolineMoved = HorizontalDistance(p, m_lastTrampolinePosition) > kMaxMove;
+        if (!m_trampolineMoved && (m_state == kClimbFromMiddle || m_state == kClimbOn))
+            g_world->AddRootOffset(QMP::Vector3(p.x - m_lastTrampolinePosition.x, 0.0f,
+                                                p.z - m_lastTrampolinePosition.z, 0.0f),
+                                   0.0f);
+        m_lastTrampolinePosition = p;
+        switch (m_state) {
+        case kApproach:
+            ApproachStep(dt);
+            break;
+        case kClimbFromMiddle:
+            BounceCycle(ClimbFromMiddleStep(dt));
+            break;
+        case kClimbOn: {
+            const float progress = ClimbOnStep(dt);
+            if (m_state == kClimbOn || m_state == kBouncing || m_state == kGettingOff)
+                BounceCycle(progress);
+            break;
+        }
+        case kBouncing:
+            BounceCycle(BouncingStep(dt));
+            break;
+        case kGettingOff:
+            GettingOffStep(dt);
+            break;
+        case kDone:
+            SetDone();
+            break;
+        case kArrivedThroughAir:
+        case kFallingOntoBed:
+            LandingStep(dt);
+            break;
+        default:
+            break;
+        }
+    }
+    else {
+        m_state = kLeft;
+    }
+
+    SetStarted(true);
+    BedPush();
+    UpdateTrails();
+    if (g_world)
+        g_world->SetControlParameter("ControlParameters|JumpHeight", m_jumpHeight);
+
+    if (m_state == kLeft && g_world) {
+        float position = 0.0f;
+        if (!Has(TrampolineWorld::kUnionSet, kFlagPose) || (GetCurrentMovePosition(&position) && position > 1.5f)) {
+            g_world->SetPendingReact();
+            g_world->AddRootOffset(QMP::Vector3(m_driftX * dt, 0.0f, m_driftZ * dt, 0.0f), m_yawRate * dt);
+        }
+    }
+}
+
+// --- The state steps.
+
+void Routine_Trampoline::ApproachStep(float dt)
+{
+    if (!m_trampoline) {
+        RequestStop();
+        return;
+    }
+    if (g_world->IsStandingOn(m_trampoline)) {
+        m_state = kClimbFromMiddle;
+        g_world->StopNavigator();
+        return;
+    }
+    if (!m_hasGetOn) {
+        // The trampoline offers no way on.
+        RequestStop();
+        return;
+    }
+    const QMP::Vector3 position = g_world->GetRootPosition();
+    float dx = position.x - m_lastTrampolinePosition.x;
+    float dz = position.z - m_lastTrampolinePosition.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length > 0.0f) {
+        dx /= length;
+        dz /= length;
+    }
+    else {
+        dx = dz = 0.0f;
+    }
+    m_approachFacing = QMP::Vector3(-dx, 0.0f, -dz, 0.0f);
+    m_approachTarget = QMP::Vector3(m_lastTrampolinePosition.x + dx * m_getOn.distance, m_lastTrampolinePosition.y,
+                                    m_lastTrampolinePosition.z + dz * m_getOn.distance, 1.0f);
+    if (g_world->GetNavigatorState() == -1)
+        g_world->GoTo(m_approachTarget, m_approachFacing, 0x40);
+    else
+        g_world->SetDestination(m_approachTarget, m_approachFacing);
+    g_world->UpdateNavigator(dt);
+    if (g_world->GetNavigatorState() != 2 ||
+        !AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(), m_approachTarget,
+                                              m_approachFacing, 0.1f, 10.0f))
+        return;
+    TrampolineShape shape;
+    const bool level = g_world->GetShape(m_trampoline, &shape) && shape.up.y >= kClimbUprightY;
+    if (std::fabs(g_world->GetRootPosition().y - m_lastTrampolinePosition.y) <= kMaxMove && level &&
+        !m_trampolineMoved) {
+        m_state = kClimbOn;
+        m_startWait.Reset();
+    }
+    else
+        RequestStop();
+}
+
+float Routine_Trampoline::ClimbOnStep(float dt)
+{
+    if (!m_trampoline || g_world->IsDestroyed(m_trampoline)) {
+        RequestStop();
+        return -1.0f;
+    }
+    if (m_trampolineMoved) {
+        m_state = kLeft;
+        return -1.0f;
+    }
+    float progress = -1.0f;
+    if (Has(TrampolineWorld::kMainSet, kFlagIdle)) {
+        const QMP::Vector3 forward = g_world->GetForward();
+        float angle = std::acos(Clamp(forward.z, -1.0f, 1.0f)) * kRadToDeg;
+        if (forward.x > 0.0f)
+            angle = -angle;
+        g_world->Broadcast("DoRoutine", true);
+        g_world->SetControlParameter("ControlParameters|RoutineType", 1.0f);
+        g_world->SetControlParameter("ControlParameters|RoutineInAngle", angle);
+        g_world->SetControlParameter("ControlParameters|Expertise", static_cast<float>(m_getOn.kinetraIndex));
+        m_peakPassed = m_bouncePassed = false;
+        // A network that never takes the climb up would hold the character
+        // beside the trampoline for good.
+        if (m_startWait.Expired(dt, GetKind()))
+            m_state = kDone;
+    }
+    else if (Has(TrampolineWorld::kMainSet, kFlagJumpIdle)) {
+        progress = StartBouncing();
+    }
+    return progress;
+}
+
+float Routine_Trampoline::ClimbFromMiddleStep(float dt)
+{
+    if (!m_trampoline) {
+        RequestStop();
+        return -1.0f;
+    }
+    if (m_trampolineMoved) {
+        m_state = kLeft;
+        return -1.0f;
+    }
+    if (Has(TrampolineWorld::kMainSet, kFlagJumpIdle))
+        return StartBouncing();
+    const QMP::Vector3 facing(0.0f, 0.0f, 1.0f, 0.0f);
+    if (g_world->GetNavigatorState() == -1)
+        g_world->GoTo(m_lastTrampolinePosition, facing, 0xc0);
+    else
+        g_world->SetDestination(m_lastTrampolinePosition, facing);
+    g_world->UpdateNavigator(dt);
+    if (g_world->GetNavigatorState() == 2 &&
+        AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(),
+                                             m_lastTrampolinePosition, facing, 0.1f, 10.0f) &&
+        Has(TrampolineWorld::kMainSet, kFlagIdle)) {
+        g_world->Broadcast("DoRoutine", true);
+        g_world->SetControlParameter("ControlParameters|RoutineType", 1.0f);
+        g_world->SetControlParameter("ControlParameters|RoutineInAngle", 0.0f);
+        g_world->SetControlParameter("ControlParameters|Expertise", 0.0f);
+        m_peakPassed = m_bouncePassed = false;
+        if (m_startWait.Expired(dt, GetKind()))
+            m_state = kDone;
+    }
+    return -1.0f;
+}
+
+float Routine_Trampoline::StartBouncing()
+{
+    m_state = kBouncing;
+    m_startWait.Reset();
+    PostName(kEventBouncingBegan);
+    if (IsStopRequested())
+        m_state = kGettingOff;
+    float position = 0.0f;
+    return g_world->GetNodeSyncPosition(kBounceNode, &position) ? position : 0.0f;
+}
+
+float Routine_Trampoline::BouncingStep(float dt)
+{
+    float progress = 0.0f;
+    if (Has(TrampolineWorld::kMainSet, kFlagJumpIdle) || Has(TrampolineWorld::kDestinationSet, kFlagJumpIdle)) {
+        if (!g_world->GetNodeSyncPosition(kJumpIdleBlend, &progress))
+            progress = 0.0f;
+    }
+    else if (Has(TrampolineWorld::kMainSet, kFlagPose) || Has(TrampolineWorld::kDestinationSet, kFlagPose)) {
+        if (!GetCurrentMovePosition(&progress))
+            progress = 0.0f;
+    }
+    const QMP::Vector3 p = g_world->GetObjectPosition(m_trampoline);
+    const float dy = Clamp((p.y + kBounceRootHeight - g_world->GetRootPosition().y) * dt, -0.3f, 0.3f);
+    g_world->AddRootOffset(QMP::Vector3(m_driftX * dt, dy, m_driftZ * dt, 0.0f), m_yawRate * dt);
+    return progress;
+}
+
+void Routine_Trampoline::GettingOffStep(float dt)
+{
+    if (Has(TrampolineWorld::kMainSet, kFlagIdle) || m_startWait.Expired(dt, GetKind()))
+        m_state = kDone;
+    else
+        g_world->Broadcast("Stop", true);
+    float position = 0.0f;
+    if (Has(TrampolineWorld::kUnionSet, kFlagExit) && g_world->GetNodeSyncPosition(kExitClip, &position) &&
+        position > 1.5f)
+        g_world->SetAlternateCollisionFilter(true);
+}
+
+float Routine_Trampoline::LandingStep(float dt)
+{
+    g_world->Broadcast("LandIt", false);
+    float progress = -1.0f;
+    if (m_state == kArrivedThroughAir) {
+        const bool physics = Has(TrampolineWorld::kUnionSet, kFlagLandPhysics);
+        const bool animation = Has(TrampolineWorld::kUnionSet, kFlagLandAnimation);
+        if (Has(TrampolineWorld::kUnionSet, kFlagNoAnimation) || physics != animation) {
+            g_world->Broadcast("LandTrampoline", true);
+            g_world->SetControlParameter("ControlParameters|RoutineType", 1.0f);
+        }
+        else if (physics && animation) {
+            m_state = kFallingOntoBed;
+        }
+        else {
+            m_state = kDone;
+        }
+    }
+    if (m_state == kFallingOntoBed) {
+        TrampolineShape shape;
+        if (!g_world->GetShape(m_trampoline, &shape)) {
+            m_state = kLeft;
+        }
+        else {
+            const float height = g_world->GetPosition().y - g_world->GetLegLength() + 0.15f - shape.Top();
+            const float vy = g_world->GetVelocity().y;
+            if (height < -0.5f * vy * dt) {
+                // The feet reach the bed within this frame: the landing speed
+                // sets the first bounce's height.
+                g_world->Broadcast("LandTrampoline_Land", true);
+                m_jumpHeight = Clamp(-vy / 7.0f, 0.0f, 1.0f);
+                g_world->SetControlParameter("ControlParameters|JumpHeight", m_jumpHeight);
+            }
+            const bool noGravity = Has(TrampolineWorld::kUnionSet, kFlagNoGravity);
+            if (noGravity && !Has(TrampolineWorld::kMainSet, kFlagLandPhysics) &&
+                !Has(TrampolineWorld::kDestinationSet, kFlagLandPhysics)) {
+                StartBouncing();
+                progress = 2.01f;
+            }
+            else if (height > 15.0f || height < -0.2f) {
+                m_state = kLeft;
+            }
+            else if (height < 1.0f && !noGravity && !WillLandOnTrampoline(m_trampoline, nullptr)) {
+                m_state = kLeft;
+            }
+        }
+    }
+    if (m_state != kLeft && m_state != kDone)
+        BounceCycle(progress);
+    g_world->Broadcast("LandTrampoline_DontCancel", m_state == kArrivedThroughAir || m_state == kFallingOntoBed);
+    return progress;
+}
+
+// --- The bounce cycle.
+
+void Routine_Trampoline::BounceCycle(float progress)
+{
+    if (!m_trampoline) {
+        RequestStop();
+        return;
+    }
+    TrampolineShape shape;
+    if (!g_world->GetShape(m_trampoline, &shape)) {
+        m_state = kLeft;
+        return;
+    }
+    QMP::Vector3 position = g_world->GetPosition();
+    float dx = position.x - shape.centre.x;
+    float dz = position.z - shape.centre.z;
+    float rho = std::sqrt(dx * dx + dz * dz);
+    float radius = g_world->GetInnerRadius(m_trampoline);
+
+    if (Has(TrampolineWorld::kUnionSet, kFlagTrampolining) && (shape.up.y <= kUprightY || rho > radius) &&
+        (progress < 0.1f || progress > 1.75f)) {
+        // Near the bed and off this one: another trampoline at the same
+        // height may hold the character.
+        DynamicObject* next = nullptr;
+        TrampolineShape nextShape;
+        const int32_t count = g_world->GetTrampolineCount();
+        for (int32_t i = 0; i < count && !next; ++i) {
+            DynamicObject* candidate = g_world->GetTrampoline(i);
+            TrampolineShape s;
+            if (!candidate || candidate == m_trampoline || !g_world->GetShape(candidate, &s))
+                continue;
+            if (s.up.y > kUprightY && HorizontalDistance(position, s.centre) <= g_world->GetInnerRadius(candidate) &&
+                std::fabs(s.centre.y - shape.centre.y) <= 0.05f) {
+                next = candidate;
+                nextShape = s;
+            }
+        }
+        if (!next) {
+            m_state = kLeft;
+            return;
+        }
+        g_world->SetCollisionMode(m_trampoline, true, true, true, true);
+        ChangeTrampoline(next);
+        shape = nextShape;
+        dx = position.x - shape.centre.x;
+        dz = position.z - shape.centre.z;
+        rho = std::sqrt(dx * dx + dz * dz);
+        radius = g_world->GetInnerRadius(m_trampoline);
+    }
+
+    if (!m_peakPassed && progress > 1.0f && progress < 2.0f) {
+        OnPeak();
+        m_peakPassed = true;
+        m_bouncePassed = false;
+        return;
+    }
+    if (m_bouncePassed || !(progress > 2.0f))
+        return;
+
+    const bool normalBounce = m_peakPassed;
+    DynamicObject* trampoline = m_trampoline;
+    OnBounce();
+    float rx = 0.0f;
+    float rz = 0.0f;
+    do {
+        rx = g_world->RandomFloatSigned();
+        rz = g_world->RandomFloatSigned();
+    } while (rx * rx + rz * rz > 1.0f);
+    float k = 1.0f;
+    float n = 0.0f;
+    if (trampoline && g_world->IsBeingInteractedWith(trampoline)) {
+        // The player's touch pulls the character back to the middle.
+        const float h = m_maxJumpHeight > 0.0f ? Clamp(m_jumpHeight / m_maxJumpHeight, 0.0f, 1.0f) : 0.0f;
+        const float s = g_world->GetLateralBounceStrength(trampoline);
+        const float m = g_world->GetLateralBounceNoise(trampoline);
+        k = -1.0f + (1.0f - s) * h;
+        n = m * h * Clamp(radius > 0.0f ? 1.0f - rho / radius : 0.0f, 0.0f, 1.0f);
+    }
+    const float ox = radius > 0.0f ? dx / radius : 0.0f;
+    const float oz = radius > 0.0f ? dz / radius : 0.0f;
+    if (normalBounce) {
+        m_driftX = k * ox + n * rx;
+        m_driftZ = k * oz + n * rz;
+    }
+    else {
+        // The first contact: the arrival's velocity reflected off the bed,
+        // keeping 0.7 of its speed along the bed's normal.
+        const QMP::Vector3 v = g_world->GetVelocity();
+        const QMP::Vector3 u = shape.up;
+        const float along = v.x * u.x + v.y * u.y + v.z * u.z;
+        m_driftX = v.x - 1.7f * along * u.x + k * ox;
+        m_driftZ = v.z - 1.7f * along * u.z + k * oz;
+    }
+    // Drift only across the screen: towards or away from the camera it
+    // would not be seen.
+    const QMP::Vector3 camera = g_world->GetCameraFacing();
+    const float cl = std::sqrt(camera.x * camera.x + camera.z * camera.z);
+    if (cl > 0.0f) {
+        const float cx = camera.x / cl;
+        const float cz = camera.z / cl;
+        const float alongCamera = m_driftX * cx + m_driftZ * cz;
+        m_driftX -= alongCamera * cx;
+        m_driftZ -= alongCamera * cz;
+    }
+    if (normalBounce) {
+        float delta = std::fmod(Heading(camera) + kPi - Heading(g_world->GetForward()) + kPi, 2.0f * kPi);
+        if (delta < 0.0f)
+            delta += 2.0f * kPi;
+        const float t = (delta - 2.82743f) / 0.628319f;
+        m_yawRate = 0.471239f - 0.942478f * Clamp(t, 0.0f, 1.0f);
+    }
+    m_bouncePassed = true;
+    m_peakPassed = false;
+}
+
+void Routine_Trampoline::OnBounce()
+{
+    StopTrails();
+    Notify(kMessageBounce);
+    g_world->PlayAudioEvent(m_trampoline, "Bounce");
+    const float step = m_maxJumpHeight * kHeightStep;
+    if (m_bounceCount >= m_bounceLimit) {
+        // Winding down: a step lower each bounce until the character stands.
+        m_jumpHeight -= step;
+        if (m_jumpHeight > 0.0f) {
+            m_jumpHeight = std::min(m_maxJumpHeight, m_jumpHeight);
+            return;
+        }
+        m_jumpHeight = 0.0f;
+        m_state = kGettingOff;
+        m_startWait.Reset();
+        return;
+    }
+    m_jumpHeight = std::min(m_maxJumpHeight, m_jumpHeight + step);
+    if (m_jumpHeight == m_maxJumpHeight) {
+        TrampolineMove move;
+        bool found = false;
+        if (m_masteryMoveRequested && g_world->FindMasteryMove(m_trampoline, &move)) {
+            found = true;
+            StartTrails(0);
+            Notify(kMessageQualityJumpBegin);
+        }
+        const bool potion = g_world->IsCompetencyPotionActive();
+        if (!found && (potion || m_itemMoveRequested || m_masteryMoveRequested) &&
+            g_world->PickItemMove(m_trampoline, &move)) {
+            found = true;
+            if (potion)
+                StartTrails(1);
+            Notify(kMessageQualityJumpBegin);
+        }
+        if (found) {
+            GameEventString name(move.name ? move.name : "");
+            GameEvents::Broadcast1(kEventSpecialMove, &name);
+        }
+        // The minigame may ask for a plain move of the general table.
+        const bool special = found;
+        if (!found && m_generalMoveRequested && g_world->PickGeneralMove(m_trampoline, &move))
+            found = true;
+        if (found) {
+            GameEventString name(move.name ? move.name : "");
+            g_world->Broadcast("TrampolinePose", true);
+            g_world->SetControlParameter("ControlParameters|JumpPose", static_cast<float>(move.kinetraIndex));
+            g_world->SetControlParameter("ControlParameters|MirrorTrampoline", g_world->RandomFloat());
+            GameEventBool specialValue(special);
+            GameEventBool performed(true);
+            GameEvents::Broadcast3(kEventMovePerformed, &name, &specialValue, &performed);
+        }
+    }
+    ++m_bounceCount;
+}
+
+void Routine_Trampoline::OnPeak()
+{
+    if (m_masteryMoveRequested)
+        ChangeTrampoline(nullptr);
+    if (m_jumpHeight == m_maxJumpHeight)
+        Notify(kMessagePeak);
+}
+
+void Routine_Trampoline::BedPush()
+{
+    if (!m_trampoline) {
+        RequestStop();
+        return;
+    }
+    TrampolineShape shape;
+    if (!g_world || !g_world->GetShape(m_trampoline, &shape))
+        return;
+    const float top = shape.Top();
+    QMP::Vector3 left = g_world->GetTrackerPosition(kLeftAnkle);
+    QMP::Vector3 right = g_world->GetTrackerPosition(kRightAnkle);
+    left.y -= kSoleDepth;
+    right.y -= kSoleDepth;
+    const float depthL = std::max(0.0f, top - left.y);
+    const float depthR = std::max(0.0f, top - right.y);
+    if (depthL + depthR <= 0.0f)
+        return;
+    const float share = depthR / (depthL + depthR);
+    const QMP::Vector3 press(left.x + (right.x - left.x) * share, left.y + (right.y - left.y) * share,
+                             left.z + (right.z - left.z) * share, 1.0f);
+    const float depth = std::max(depthL, depthR);
+    if (depth > 0.0f)
+        g_world->BeginBounce(m_trampoline, std::min(1.0f, depth / kFullPressDepth), 0.5f, press);
+}
+
+// --- Trails, messages and events.
+
+void Routine_Trampoline::StartTrails(int32_t colour)
+{
+    StopTrails();
+    for (int32_t i = 0; i < 4; ++i)
+        m_trails[i] = g_world->StartTrail(colour, kTrailDuration, kTrailTrackers[i]);
+    m_trailTimerRunning = true;
+}
+
+void Routine_Trampoline::StopTrails()
+{
+    m_trailTimerRunning = false;
+    for (void*& trail : m_trails) {
+        if (trail && g_world)
+            g_world->StopTrail(trail);
+        trail = nullptr;
+    }
+}
+
+void Routine_Trampoline::UpdateTrails()
+{
+    if (!m_trailTimerRunning || !g_world)
+        return;
+    for (int32_t i = 0; i < 4; ++i)
+        if (m_trails[i])
+            g_world->AddTrailPoint(m_trails[i], g_world->GetTrackerPosition(kTrailTrackers[i]));
+}
+
+void Routine_Trampoline::Notify(const char* message)
+{
+    const TavHashId id(message);
+    const int32_t kind = GetKind();
+    GetDirector()->NotifyActiveMinigame(static_cast<int32_t>(id.GetId()), &kind, 1);
+}
+
+void Routine_Trampoline::PostName(int32_t id)
+{
+    const char* name = m_trampoline && g_world ? g_world->GetObjectName(m_trampoline) : "";
+    GameEventString value(name ? name : "");
+    GameEvents::Broadcast1(id, &value);
+}

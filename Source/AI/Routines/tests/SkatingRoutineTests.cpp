@@ -1,0 +1,227 @@
+#include "FakeRoutineServices.h"
+#include "Routine_Skating.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+// Named, so that the batched build keeps these apart from the other tests.
+namespace skating_tests {
+namespace {
+
+using routine_test::RoutineWorld;
+
+constexpr uint32_t kIdle = 11;
+constexpr uint32_t kFollowAnimation = 34;
+constexpr uint32_t kSkating = 126;
+constexpr uint32_t kSkatingSkating = 127;
+
+struct FakeRink {
+    DynamicObject* Ptr() { return reinterpret_cast<DynamicObject*>(this); }
+    QMP::Vector3 position{0.0f, 0.0f, 0.0f, 1.0f};
+    QMP::Vector3 size{10.0f, 0.2f, 4.0f, 0.0f};
+    bool destroyed = false;
+};
+
+class FakeSkatingWorld final : public SkatingWorld {
+public:
+    bool IsDestroyed(const DynamicObject*) const override { return rink.destroyed; }
+    QMP::Vector3 GetRinkPosition(const DynamicObject*) const override { return rink.position; }
+    QMP::Quat GetRinkOrientation(const DynamicObject*) const override { return QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f); }
+    QMP::Vector3 GetRinkSize(const DynamicObject*) const override { return rink.size; }
+    QMP::Vector3 GetRinkShapeOffset(const DynamicObject*) const override { return QMP::Vector3(); }
+    void SetRinkBoarded(DynamicObject*, bool on) override { boarded.push_back(on); }
+    QMP::Vector3 GetRootPosition() const override { return root; }
+    QMP::Vector3 GetForward() const override { return forward; }
+    bool IsStandingOn(const DynamicObject*) const override { return onRink; }
+    bool HasSupport() const override { return support; }
+    void AddRootOffset(const QMP::Vector3&, float yaw) override { turns.push_back(yaw); }
+    void SetPendingReact() override { ++reacts; }
+    void SetAlternateCollisionFilter(bool) override {}
+    bool HasSampledEvent(int32_t value) const override { return value == sampled; }
+    int32_t GetNavigatorState() const override { return navigator; }
+    void GoTo(const QMP::Vector3& goal, const QMP::Vector3& facing, uint32_t) override
+    {
+        goals.push_back({goal, facing});
+        navigator = 0;
+    }
+    void SetMoveFlags(uint32_t) override {}
+    void SetDestination(const QMP::Vector3& goal, const QMP::Vector3& facing) override { goals.push_back({goal, facing}); }
+    void UpdateNavigator(float) override
+    {
+        if (navigator == 0 && arrive) {
+            navigator = 2;
+            root = goals.back().first;
+            root.y = 0.0f;
+            forward = goals.back().second;
+        }
+    }
+    void StopNavigator() override { navigator = -1; }
+    uint32_t RegisterDestinationInterest(const QMP::Vector3& at) override
+    {
+        interestAt = at;
+        return 7;
+    }
+    void MoveInterest(uint32_t, const QMP::Vector3& at) override { interestAt = at; }
+    void UnregisterInterest(uint32_t) override { ++interestReleases; }
+    int32_t GetActiveMinigameType() const override { return minigame; }
+    void StartMinigame(int32_t type, DynamicObject*) override { minigame = type; }
+    void StopActiveMinigame() override { minigame = -1; }
+    void ShowZone(const QMP::Vector3& at, float radius) override { zones.push_back({at, radius}); }
+    void HideZone() override {}
+    void SetFramed(bool) override {}
+
+    FakeRink rink;
+    QMP::Vector3 root{0.0f, 0.0f, -5.0f, 1.0f};
+    QMP::Vector3 forward{0.0f, 0.0f, 1.0f, 0.0f};
+    bool onRink = false;
+    bool support = true;
+    std::vector<bool> boarded;
+    std::vector<float> turns;
+    int32_t reacts = 0;
+    int32_t sampled = -1;
+    int32_t navigator = -1;
+    bool arrive = true;
+    std::vector<std::pair<QMP::Vector3, QMP::Vector3>> goals;
+    QMP::Vector3 interestAt;
+    int32_t interestReleases = 0;
+    int32_t minigame = -1;
+    std::vector<std::pair<QMP::Vector3, float>> zones;
+};
+
+class SkatingTest : public RoutineWorld {
+protected:
+    SkatingTest()
+    {
+        Routine_Skating::SetWorld(&ice);
+        S().SetRink(ice.rink.Ptr());
+    }
+    ~SkatingTest() override { Routine_Skating::SetWorld(nullptr); }
+    Routine_Skating& S() { return Get<Routine_Skating>(RoutineKind::kSkating); }
+    // Activated on the ice and skating, the character at `at`.
+    Routine_Skating& Skating(const QMP::Vector3& at)
+    {
+        ice.root = at;
+        Routine_Skating& s = Start<Routine_Skating>(RoutineKind::kSkating);
+        s.SetStateForTest(Routine_Skating::kArriving);
+        s.CallUpdate(0.1f);
+        world.unionOnly = {kSkating, kSkatingSkating};
+        s.CallUpdate(0.1f);
+        EXPECT_EQ(s.GetState(), Routine_Skating::kSkating);
+        return s;
+    }
+    FakeSkatingWorld ice;
+};
+
+} // namespace
+
+TEST_F(SkatingTest, TheGlideTargetsGoRoundTheRinksCorners)
+{
+    Routine_Skating& s = Skating({3.0f, 0.0f, -1.5f, 1.0f});
+    const float corners[][2] = {{4.0f, 1.0f}, {4.0f, -1.0f}, {-4.0f, -1.0f}, {-4.0f, 1.0f}, {4.0f, 1.0f}};
+    for (const auto& corner : corners) {
+        EXPECT_EQ(s.GetGlideLocal().x, corner[0]);
+        EXPECT_EQ(s.GetGlideLocal().z, corner[1]);
+        EXPECT_EQ(s.GetGlideTarget().y, Routine_Skating::kGlideHeight);
+        EXPECT_EQ(ice.interestAt.x, corner[0]);
+        // Arrive near the target.
+        ice.root = {s.GetGlideTarget().x, 0.0f, s.GetGlideTarget().z + 0.5f, 1.0f};
+        s.CallUpdate(0.1f);
+    }
+}
+
+TEST_F(SkatingTest, TapsBeforeSkatingAreIgnoredAndATapWhileSkatingShowsTheZone)
+{
+    ice.root = {0.0f, 0.0f, -5.0f, 1.0f};
+    Routine_Skating& s = Start<Routine_Skating>(RoutineKind::kSkating);
+    s.SetTarget({1.0f, 0.0f, 0.5f, 1.0f});
+    EXPECT_TRUE(ice.zones.empty());
+    Routine_Skating& skating = Skating({3.0f, 0.0f, -1.5f, 1.0f});
+    skating.SetTarget({1.0f, 0.0f, 0.5f, 1.0f});
+    ASSERT_EQ(ice.zones.size(), 1u);
+    EXPECT_EQ(ice.zones[0].second, 0.5f);
+    EXPECT_EQ(skating.GetGlideTarget().x, 1.0f);
+    EXPECT_EQ(skating.GetGlideTarget().y, 0.85f);
+}
+
+TEST_F(SkatingTest, SpeedIsFullFacingTheTargetAndNoneAtCosinePointEight)
+{
+    struct Case {
+        float cosine;
+        float speed;
+        bool turns;
+    };
+    for (const Case c : {Case{1.0f, 1.0f, false}, Case{0.9f, 0.5f, true}, Case{0.8f, 0.0f, true}, Case{0.5f, 0.0f, true}}) {
+        Routine_Skating& s = Skating({3.0f, 0.0f, -1.5f, 1.0f});
+        // Face the target at the given angle.
+        const QMP::Vector3 t = s.GetGlideTarget();
+        const float heading = std::atan2(t.x - 3.0f, t.z + 1.5f) + std::acos(c.cosine);
+        ice.forward = {std::sin(heading), 0.0f, std::cos(heading), 0.0f};
+        ice.turns.clear();
+        s.CallUpdate(0.1f);
+        EXPECT_NEAR(world.parameters["ControlParameters|LocomotionSpeed"], c.speed, 1e-4f) << c.cosine;
+        ASSERT_EQ(ice.turns.size(), 1u);
+        EXPECT_EQ(ice.turns[0] != 0.0f, c.turns) << c.cosine;
+        s.Deactivate();
+    }
+}
+
+TEST_F(SkatingTest, AWalkOntoAUsableRinkFallsAndALostRinkFallsAtTheNextUpdate)
+{
+    ice.root = {1.0f, 0.0f, 0.5f, 1.0f};
+    world.unionOnly = {kFollowAnimation};
+    S().CallBackgroundUpdate(0.1f);
+    EXPECT_EQ(ice.reacts, 1);
+    EXPECT_EQ(world.parameters["ControlParameters|OnIce"], 1.0f);
+    // Idle on the ice, or off it, nothing happens.
+    world.unionOnly = {kFollowAnimation, kIdle};
+    S().CallBackgroundUpdate(0.1f);
+    ice.root = {9.0f, 0.0f, 0.5f, 1.0f};
+    world.unionOnly = {kFollowAnimation};
+    S().CallBackgroundUpdate(0.1f);
+    EXPECT_EQ(ice.reacts, 1);
+    EXPECT_EQ(world.parameters["ControlParameters|OnIce"], 0.0f);
+
+    Routine_Skating& s = Skating({3.0f, 0.0f, -1.5f, 1.0f});
+    ice.reacts = 0;
+    director.NotifyObjectRemoved(ice.rink.Ptr());
+    s.CallUpdate(0.1f);
+    EXPECT_EQ(s.GetState(), Routine_Skating::kFalling);
+    EXPECT_GE(ice.reacts, 1);
+}
+
+TEST_F(SkatingTest, ARinkStandingInTheWorldStartsNoMinigameTheSkatingRoutineDoes)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        S().CallBackgroundUpdate(0.1f);
+    EXPECT_EQ(ice.minigame, -1);
+    Routine_Skating& s = Start<Routine_Skating>(RoutineKind::kSkating);
+    s.CallBackgroundUpdate(0.1f);
+    EXPECT_EQ(ice.minigame, Routine_Skating::kMinigameType);
+    s.Deactivate();
+    EXPECT_EQ(ice.minigame, -1);
+}
+
+TEST_F(SkatingTest, TheCharacterWalksToTheNearEdgeAndGetsOn)
+{
+    ice.root = {0.0f, 0.0f, -5.0f, 1.0f};
+    Routine_Skating& s = Start<Routine_Skating>(RoutineKind::kSkating);
+    s.CallUpdate(0.1f);
+    ASSERT_FALSE(ice.goals.empty());
+    // 0.2 m outside the near long edge (z = -2), 1.8 m along it, a little
+    // further out from afar.
+    EXPECT_NEAR(ice.goals[0].first.z, -2.2f - 0.3f, 1e-5f);
+    EXPECT_NEAR(std::fabs(ice.goals[0].first.x), 1.8f, 1e-5f);
+    EXPECT_EQ(ice.goals[0].second.z, 1.0f);
+    EXPECT_EQ(s.GetState(), Routine_Skating::kGettingOn);
+    EXPECT_EQ(world.Count("SkateGetOn"), 1);
+    EXPECT_EQ(ice.boarded, (std::vector<bool>{true}));
+    world.main = {kSkatingSkating};
+    world.unionOnly = {kSkating};
+    s.CallUpdate(0.1f);
+    EXPECT_EQ(s.GetState(), Routine_Skating::kSkating);
+    s.Deactivate();
+    EXPECT_EQ(ice.boarded, (std::vector<bool>{true, false}));
+}
+
+} // namespace skating_tests

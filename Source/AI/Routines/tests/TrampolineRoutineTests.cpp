@@ -1,0 +1,615 @@
+#include "Routine_Trampoline.h"
+#include "testing/FakeTrampolineWorld.h"
+#include "RoutineFactory.h"
+
+#include "GameEvents.h"
+#include "TavHashId.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+// Named, so that the batched build keeps these apart from the other tests.
+namespace trampoline_tests {
+namespace {
+
+using trampolinetesting::CollisionMode;
+using trampolinetesting::FakeObject;
+using trampolinetesting::FakeWorld;
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr uint32_t kIdle = 11;
+constexpr uint32_t kFollowAnimation = 34;
+constexpr uint32_t kFollowHkFullBody = 35;
+constexpr uint32_t kNoAnimation = 40;
+constexpr uint32_t kOutOfAction = 41;
+constexpr uint32_t kTrampolining = 48;
+constexpr uint32_t kNoGravity = 49;
+constexpr uint32_t kJumpIdle = 51;
+constexpr uint32_t kLandPhysics = 55;
+constexpr uint32_t kLandAnimation = 56;
+
+class Senses final : public AIDirectorSenses {
+public:
+    bool HasUnionFlag(uint32_t flag) const override { return flags.count(flag) != 0; }
+    bool HasSampledEvent(int32_t) const override { return false; }
+    void SetAlternateCollisionFilter(bool) override {}
+    std::set<uint32_t> flags;
+};
+
+struct Posted {
+    int32_t id;
+    std::string name;
+};
+std::vector<Posted> g_events;
+std::vector<uint32_t> g_messages;
+
+void OnEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    const auto* name = count > 0 ? dynamic_cast<const GameEventString*>(values[0]) : nullptr;
+    g_events.push_back({id, name ? name->value.CStr() : ""});
+}
+const GameEvents::Listener kListeners[] = {{OnEvent, nullptr, false}};
+
+void OnMessage(int32_t message, const int32_t*, int32_t)
+{
+    g_messages.push_back(static_cast<uint32_t>(message));
+}
+
+int32_t CountMessages(const char* name)
+{
+    const uint32_t id = TavHashId(name).GetId();
+    int32_t n = 0;
+    for (const uint32_t m : g_messages)
+        n += m == id;
+    return n;
+}
+
+int32_t CountEvents(int32_t id)
+{
+    int32_t n = 0;
+    for (const Posted& e : g_events)
+        n += e.id == id;
+    return n;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        g_events.clear();
+        g_messages.clear();
+        GameEvents::SetListeners(kListeners);
+        Routine_Trampoline::SetWorld(&world);
+        AIDirector::Hooks hooks;
+        hooks.createRoutines = RoutineFactory::CreateAll;
+        hooks.minigameMessage = OnMessage;
+        AIDirector::SetHooks(hooks);
+        director.Initialise();
+        bed.shape.centre = {0.0f, 0.4f, 0.0f, 1.0f};
+        bed.shape.halfExtents = {0.9f, 0.1f, 0.9f, 0.0f};
+        world.trampolines.push_back(&bed);
+    }
+    ~Fixture()
+    {
+        director.Shutdown();
+        Routine_Trampoline::SetWorld(nullptr);
+        AIDirector::SetHooks(AIDirector::Hooks());
+        GameEvents::SetListeners({});
+    }
+    Routine_Trampoline& T() { return *static_cast<Routine_Trampoline*>(director.GetRoutine(RoutineKind::kTrampoline)); }
+    void Activate()
+    {
+        T().SetTrampoline(bed.Ptr());
+        T().Activate();
+    }
+    void Step() { T().CallUpdate(kStep); }
+    // Bouncing, with the jump-idle blend's sync events driving the cycle.
+    void StartBouncing()
+    {
+        Activate();
+        T().SetStateForTest(Routine_Trampoline::kBouncing);
+        world.flags[FakeWorld::kMainSet] = {kJumpIdle};
+    }
+    void Peak()
+    {
+        world.nodePositions[Routine_Trampoline::kJumpIdleBlend] = 1.5f;
+        Step();
+    }
+    void Contact()
+    {
+        world.nodePositions[Routine_Trampoline::kJumpIdleBlend] = 2.5f;
+        Step();
+    }
+    void Bounce()
+    {
+        Peak();
+        Contact();
+    }
+    int32_t CountRequests(const char* name) const
+    {
+        int32_t n = 0;
+        for (const auto& r : world.requests)
+            n += r.first == name && r.second;
+        return n;
+    }
+    FakeWorld world;
+    Senses senses;
+    AIDirector director{nullptr, senses, nullptr, 1.5f};
+    FakeObject bed;
+};
+
+} // namespace
+
+// --- The bounce cycle.
+
+TEST(TrampolineBounce, HeightsRiseInThirdsCappedAtTheMaximumAndMovesComeOnlyAtFullHeight)
+{
+    for (const float maximum : {0.9f, 1.5f, 2.0f}) {
+        Fixture f;
+        f.bed.bounceHeight = maximum;
+        const TrampolineMove move{"Tuck", 7};
+        f.world.itemMove = &move;
+        f.StartBouncing();
+        f.T().RequestItemMove();
+        const float step = maximum * 0.3334f;
+        const float expected[] = {step, 2.0f * step, maximum, maximum, maximum};
+        const int32_t poses[] = {0, 0, 1, 2, 3};
+        for (int32_t i = 0; i < 5; ++i) {
+            f.Bounce();
+            EXPECT_FLOAT_EQ(f.T().GetJumpHeight(), expected[i]) << maximum << " bounce " << i;
+            EXPECT_EQ(f.CountRequests("TrampolinePose"), poses[i]) << maximum << " bounce " << i;
+            EXPECT_EQ(f.T().GetBounceCount(), i + 1);
+            EXPECT_EQ(CountMessages(Routine_Trampoline::kMessageBounce), i + 1);
+        }
+        // The third step overshoots and is held at exactly the maximum.
+        EXPECT_EQ(f.T().GetJumpHeight(), maximum);
+        EXPECT_EQ(f.world.parameters["ControlParameters|JumpHeight"], maximum);
+        EXPECT_EQ(f.world.parameters["ControlParameters|JumpPose"], 7.0f);
+        EXPECT_EQ(CountEvents(Routine_Trampoline::kEventMovePerformed), 3);
+        // The peak is told only at full height: the fourth and fifth bounces.
+        EXPECT_EQ(CountMessages(Routine_Trampoline::kMessagePeak), 2);
+    }
+}
+
+TEST(TrampolineBounce, WithoutAMoveAskedForNoneIsChosen)
+{
+    Fixture f;
+    const TrampolineMove move{"Tuck", 7};
+    f.world.itemMove = &move;
+    f.StartBouncing();
+    for (int32_t i = 0; i < 4; ++i)
+        f.Bounce();
+    EXPECT_EQ(f.CountRequests("TrampolinePose"), 0);
+    f.world.potion = true;
+    f.Bounce();
+    EXPECT_EQ(f.CountRequests("TrampolinePose"), 1);
+    EXPECT_EQ(f.world.trailColours, (std::vector<int32_t>{1, 1, 1, 1}));
+    // The trails end at the next bounce.
+    f.world.potion = false;
+    f.Bounce();
+    EXPECT_EQ(f.world.trailStops, 4);
+}
+
+TEST(TrampolineBounce, AfterAStopTheHeightFallsAStepABounceToGettingOffWithoutCounting)
+{
+    Fixture f;
+    f.bed.bounceHeight = 1.5f;
+    f.StartBouncing();
+    for (int32_t i = 0; i < 4; ++i)
+        f.Bounce();
+    ASSERT_EQ(f.T().GetBounceCount(), 4);
+    f.T().RequestStop();
+    const float step = 1.5f * 0.3334f;
+    f.Bounce();
+    EXPECT_FLOAT_EQ(f.T().GetJumpHeight(), 1.5f - step);
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kBouncing);
+    f.Bounce();
+    EXPECT_FLOAT_EQ(f.T().GetJumpHeight(), 1.5f - 2.0f * step);
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kBouncing);
+    f.Bounce();
+    EXPECT_EQ(f.T().GetJumpHeight(), 0.0f);
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kGettingOff);
+    EXPECT_EQ(f.T().GetBounceCount(), 4);
+    // Getting off asks to stop until the character stands, then it is done.
+    f.Step();
+    EXPECT_GE(f.CountRequests("Stop"), 1);
+    f.world.flags[FakeWorld::kMainSet] = {kIdle};
+    f.Step();
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kDone);
+    f.Step();
+    EXPECT_TRUE(f.T().IsDone());
+    f.T().Deactivate();
+    EXPECT_EQ(CountEvents(Routine_Trampoline::kEventLeftTrampoline), 0);
+    EXPECT_EQ(CountEvents(Routine_Trampoline::kEventEndedOnTrampoline), 0);
+}
+
+// --- Drift and turn.
+
+TEST(TrampolineBounce, AnOffCentreCharacterDriftsOutwardAcrossTheScreenAndInwardWhileTouched)
+{
+    struct Case {
+        bool touched;
+        float expectedX;
+    };
+    // Offset 0.3 m across the camera's view, inner radius 0.75.
+    for (const Case c : {Case{false, 0.4f}, Case{true, -0.4f}}) {
+        Fixture f;
+        f.bed.touched = c.touched;
+        f.world.lateralStrength = 1.0f;
+        f.world.position = {0.3f, 1.0f, 0.2f, 1.0f};
+        f.StartBouncing();
+        f.Bounce();
+        EXPECT_NEAR(f.T().GetDriftX(), c.expectedX, 1e-5f) << c.touched;
+        // Along the camera's facing nothing is left.
+        EXPECT_NEAR(f.T().GetDriftZ(), 0.0f, 1e-6f) << c.touched;
+        // The drift is added to the root while bouncing.
+        f.Step();
+        EXPECT_NEAR(f.world.offsets.back().offset.x, c.expectedX * kStep, 1e-6f);
+    }
+}
+
+TEST(TrampolineBounce, FacingTheCameraGivesNoTurnAndFacingAwayTheFullTurn)
+{
+    struct Case {
+        QMP::Vector3 forward;
+        float yaw;
+    };
+    // The camera looks along -z.
+    const Case cases[] = {{{0.0f, 0.0f, 1.0f, 0.0f}, 0.0f}, {{0.0f, 0.0f, -1.0f, 0.0f}, 0.471239f}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.world.forward = c.forward;
+        f.StartBouncing();
+        f.Bounce();
+        EXPECT_NEAR(f.T().GetYawRate(), c.yaw, 1e-5f) << c.forward.z;
+    }
+}
+
+// --- Landing and selection.
+
+TEST(TrampolineLanding, TheLandingSpeedSetsTheFirstHeight)
+{
+    struct Case {
+        float vy;
+        float height;
+    };
+    for (const Case c : {Case{-7.0f, 1.0f}, Case{-3.5f, 0.5f}, Case{-14.0f, 1.0f}}) {
+        Fixture f;
+        f.world.flags[FakeWorld::kUnionSet] = {kNoAnimation};
+        f.Activate();
+        ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kArrivedThroughAir);
+        f.Step();
+        EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kArrivedThroughAir);
+        EXPECT_EQ(f.CountRequests("LandTrampoline"), 1);
+        // The feet at the bed's top this frame.
+        f.world.position = {0.0f, 0.85f, 0.0f, 1.0f};
+        f.world.velocity = {0.0f, c.vy, 0.0f, 0.0f};
+        f.world.flags[FakeWorld::kUnionSet] = {kLandPhysics, kLandAnimation};
+        f.Step();
+        EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kFallingOntoBed) << c.vy;
+        EXPECT_FLOAT_EQ(f.world.parameters["ControlParameters|JumpHeight"], c.height) << c.vy;
+        // Once the bounce takes over without gravity, bouncing begins.
+        f.world.flags[FakeWorld::kUnionSet] = {kNoGravity};
+        f.Step();
+        EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kBouncing) << c.vy;
+        EXPECT_EQ(CountEvents(Routine_Trampoline::kEventBouncingBegan), 1);
+    }
+}
+
+TEST(TrampolineLanding, ALandingTooSoonIsIgnoredAndOneBalloonAllowsTheStartTwoDoNot)
+{
+    struct Case {
+        float heightAboveBed;
+        int32_t balloons;
+        bool over;
+        bool starts;
+    };
+    // Falling at 1 m/s onto a bed 0.5 m up, legs 0.5 m: 0.3 m is 0.17 s
+    // ahead, 0.6 m is 0.26 s, 2.5 m is 0.62 s (too far ahead to start).
+    const Case cases[] = {{0.3f, 0, false, false}, {0.6f, 0, true, true}, {0.6f, 1, true, true},
+                          {0.6f, 2, true, false}, {2.5f, 0, true, false}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.senses.flags = {kOutOfAction};
+        f.world.flags[FakeWorld::kMainSet] = {kNoAnimation};
+        f.world.balloons = c.balloons;
+        f.world.position = {0.1f, 1.0f + c.heightAboveBed, 0.0f, 1.0f};
+        f.world.velocity = {0.0f, -1.0f, 0.0f, 0.0f};
+        f.director.Update(kStep);
+        ASSERT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+        f.T().UpdateLandingPrediction();
+        EXPECT_EQ(f.T().IsOverTrampoline(), c.over) << c.heightAboveBed;
+        EXPECT_EQ(f.T().GetTrampoline() != nullptr, c.over) << c.heightAboveBed;
+        EXPECT_EQ(f.world.parameters["ControlParameters|OverTrampoline"], c.over ? 1.0f : 0.0f);
+        EXPECT_EQ(f.T().CanStart(), c.starts) << c.heightAboveBed << " " << c.balloons;
+        if (c.over) {
+            const float disc = 1.0f + 2.0f * 9.81f * c.heightAboveBed;
+            EXPECT_NEAR(f.T().GetLandingTime(), (1.0f - std::sqrt(disc)) / -9.81f, 1e-5f);
+        }
+        // The director's first selection rule starts the routine.
+        f.director.Update(kStep);
+        EXPECT_EQ(f.director.GetCurrentRoutineKind() == RoutineKind::kTrampoline, c.starts) << c.heightAboveBed;
+    }
+}
+
+TEST(TrampolineLanding, ATiltedOrMissedTrampolineGivesNoLandingAndAnotherObjectOccupiesIt)
+{
+    Fixture f;
+    f.world.position = {0.1f, 2.0f, 0.0f, 1.0f};
+    f.world.velocity = {0.0f, -1.0f, 0.0f, 0.0f};
+    float t = 0.0f;
+    EXPECT_TRUE(f.T().WillLandOnTrampoline(f.bed.Ptr(), &t));
+    f.bed.shape.up = {0.0f, 0.98f, 0.199f, 0.0f};
+    EXPECT_FALSE(f.T().WillLandOnTrampoline(f.bed.Ptr(), &t));
+    f.bed.shape.up = {0.0f, 1.0f, 0.0f, 0.0f};
+    f.world.velocity = {5.0f, -1.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(f.T().WillLandOnTrampoline(f.bed.Ptr(), &t));
+
+    FakeObject ball;
+    ball.position = {0.5f, 0.6f, 0.5f, 1.0f};
+    f.world.objects = {&f.bed, &ball};
+    EXPECT_TRUE(Routine_Trampoline::IsTrampolineOccupied(f.bed.Ptr()));
+    EXPECT_EQ(ball.attentionResets, 1);
+    ball.position = {0.7f, 0.6f, 0.7f, 1.0f};
+    EXPECT_FALSE(Routine_Trampoline::IsTrampolineOccupied(f.bed.Ptr()));
+}
+
+// --- Moving trampolines and collision modes.
+
+TEST(TrampolineMotion, AMoveOverThreeCentimetresBeforeBouncingLeavesASmallerOneCarriesTheCharacter)
+{
+    struct Case {
+        int32_t state;
+        float move;
+        bool left;
+    };
+    const Case cases[] = {{1, 0.05f, true}, {2, 0.05f, true}, {1, 0.02f, false}, {2, 0.02f, false}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.Activate();
+        f.T().SetStateForTest(c.state);
+        f.bed.position.x += c.move;
+        f.Step();
+        EXPECT_EQ(f.T().GetState() == Routine_Trampoline::kLeft, c.left) << c.state << " " << c.move;
+        if (!c.left) {
+            ASSERT_FALSE(f.world.offsets.empty());
+            EXPECT_NEAR(f.world.offsets.front().offset.x, c.move, 1e-6f);
+            EXPECT_EQ(f.world.offsets.front().yaw, 0.0f);
+        }
+    }
+}
+
+TEST(TrampolineMotion, CollisionModesFollowStateMotionAndTheNetwork)
+{
+    struct Case {
+        int32_t state;
+        bool moved;
+        bool f;   // following the animation without gravity
+        bool h;   // the hard-keyed drive
+        bool out; // out of action
+        CollisionMode mode;
+    };
+    const CollisionMode shared{false, false, false, true};
+    const CollisionMode none{false, false, false, false};
+    const CollisionMode all{true, true, true, false};
+    const CollisionMode frame{true, false, false, false};
+    const Case cases[] = {
+        {0, false, false, false, false, shared}, {0, true, false, false, false, all},
+        {2, false, true, false, false, none},    {2, true, true, false, false, frame},
+        {1, false, false, false, false, shared}, {1, false, true, false, false, frame},
+        {1, false, true, true, false, none},     {3, false, false, false, false, all},
+        {3, false, true, false, false, frame},   {3, false, true, true, false, none},
+        {3, false, true, true, true, all},       {7, false, true, false, false, frame},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.Activate();
+        f.T().SetStateForTest(c.state);
+        f.T().SetMovedForTest(c.moved);
+        auto& flags = f.world.flags[FakeWorld::kUnionSet];
+        if (c.f)
+            flags.insert({kFollowAnimation, kNoGravity});
+        if (c.h)
+            flags.insert(kFollowHkFullBody);
+        if (c.out)
+            flags.insert(kOutOfAction);
+        f.world.collisionModes.clear();
+        f.director.UpdateSupport();
+        ASSERT_EQ(f.world.collisionModes.size(), 1u);
+        EXPECT_EQ(f.world.collisionModes[0].second, c.mode)
+            << "state " << c.state << " moved " << c.moved << " F " << c.f << " H " << c.h;
+    }
+    // Inactive, nothing is set; deactivation restores every collision.
+    Fixture f;
+    f.T().SetTrampoline(f.bed.Ptr());
+    f.director.UpdateSupport();
+    EXPECT_TRUE(f.world.collisionModes.empty());
+    f.T().Activate();
+    f.T().Deactivate();
+    EXPECT_EQ(f.world.collisionModes.back().second, (CollisionMode{true, true, true, true}));
+}
+
+// --- The current move.
+
+TEST(TrampolineMoves, TheFirstActiveSwitchGivesTheMoveAndNoneActiveGivesNone)
+{
+    Fixture f;
+    for (int32_t i = 0; i < Routine_Trampoline::kNumMoveSwitches; ++i)
+        f.world.switchInputs[Routine_Trampoline::kMoveSwitches[i]] = 0.1f * static_cast<float>(i + 1);
+    float position = -1.0f;
+    EXPECT_FALSE(Routine_Trampoline::GetCurrentMovePosition(&position));
+    for (int32_t i = Routine_Trampoline::kNumMoveSwitches - 1; i >= 0; --i) {
+        f.world.activeNodes.insert(Routine_Trampoline::kMoveSwitches[i]);
+        ASSERT_TRUE(Routine_Trampoline::GetCurrentMovePosition(&position)) << i;
+        EXPECT_FLOAT_EQ(position, 0.1f * static_cast<float>(i + 1)) << i;
+    }
+    // An active switch whose input is not playing gives none.
+    f.world.switchInputs.erase(Routine_Trampoline::kMoveSwitches[0]);
+    EXPECT_FALSE(Routine_Trampoline::GetCurrentMovePosition(&position));
+}
+
+// --- The ways in.
+
+TEST(TrampolineApproach, TheCharacterWalksToTheSideClimbsOnAndStartsBouncing)
+{
+    Fixture f;
+    f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
+    f.world.arriveOnUpdate = true;
+    f.Activate();
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kApproach);
+    EXPECT_EQ(f.world.minigameType, Routine_Trampoline::kMinigameType);
+    f.Step();
+    ASSERT_FALSE(f.world.moves.empty());
+    EXPECT_FLOAT_EQ(f.world.moves[0].first.x, 1.2f);
+    EXPECT_FLOAT_EQ(f.world.moves[0].second.x, -1.0f);
+    EXPECT_EQ(f.world.moveFlags[0], 0x40u);
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kClimbOn);
+    f.world.flags[FakeWorld::kMainSet] = {kIdle};
+    f.Step();
+    EXPECT_EQ(f.CountRequests("DoRoutine"), 1);
+    EXPECT_EQ(f.world.parameters["ControlParameters|RoutineType"], 1.0f);
+    EXPECT_EQ(f.world.parameters["ControlParameters|Expertise"], 2.0f);
+    EXPECT_FLOAT_EQ(f.world.parameters["ControlParameters|RoutineInAngle"], 90.0f);
+    f.world.flags[FakeWorld::kMainSet] = {kJumpIdle};
+    f.Step();
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kBouncing);
+    ASSERT_EQ(CountEvents(Routine_Trampoline::kEventBouncingBegan), 1);
+    EXPECT_EQ(g_events.back().name, "Trampoline");
+}
+
+TEST(TrampolineApproach, AStopWhileWalkingEndsQuietlyAndNoGetOnMeansNoWalk)
+{
+    {
+        Fixture f;
+        f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
+        f.Activate();
+        f.Step();
+        f.T().RequestStop();
+        EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kDone);
+        EXPECT_GE(f.world.navigatorStops, 1);
+        f.Step();
+        EXPECT_TRUE(f.T().IsDone());
+        f.T().Deactivate();
+        EXPECT_EQ(CountEvents(Routine_Trampoline::kEventEndedOnTrampoline), 0);
+    }
+    {
+        Fixture f;
+        f.world.hasGetOn = false;
+        f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
+        f.Activate();
+        f.Step();
+        EXPECT_TRUE(f.world.moves.empty());
+        EXPECT_TRUE(f.T().IsStopRequested());
+    }
+}
+
+TEST(TrampolineApproach, StandingOnATrampolineWhileIdleRequestsTheRoutineOnce)
+{
+    Fixture f;
+    f.director.Update(kStep);
+    ASSERT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+    f.world.standingOn = f.bed.Ptr();
+    f.director.Update(kStep);
+    EXPECT_EQ(f.T().GetTrampoline(), f.bed.Ptr());
+    EXPECT_EQ(f.director.GetStack().back(), &f.T());
+    // An occupied trampoline is not taken.
+    Fixture g;
+    FakeObject crate;
+    crate.position = {0.2f, 0.6f, 0.0f, 1.0f};
+    g.world.objects = {&crate};
+    g.director.Update(kStep);
+    g.world.standingOn = g.bed.Ptr();
+    g.director.Update(kStep);
+    EXPECT_EQ(g.T().GetTrampoline(), nullptr);
+}
+
+TEST(TrampolineLifecycle, LeavingPostsTheLeftEventAndARemovedTrampolineEndsInLeft)
+{
+    Fixture f;
+    f.StartBouncing();
+    f.Bounce();
+    f.director.NotifyObjectRemoved(f.bed.Ptr());
+    f.Step();
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kLeft);
+    // Without a pose the character reacts at once.
+    EXPECT_GE(f.world.reacts, 1);
+    f.T().Deactivate();
+    EXPECT_EQ(CountEvents(Routine_Trampoline::kEventLeftTrampoline), 1);
+
+    Fixture g;
+    g.StartBouncing();
+    g.T().Deactivate();
+    ASSERT_EQ(CountEvents(Routine_Trampoline::kEventEndedOnTrampoline), 1);
+    EXPECT_EQ(g_events.back().name, "Trampoline");
+    EXPECT_TRUE(g.world.interests.empty());
+}
+
+TEST(TrampolineLifecycle, ACharacterOffTheBedNearItLeavesUnlessAnotherTrampolineHoldsIt)
+{
+    Fixture f;
+    FakeObject other;
+    other.position = {1.6f, 0.0f, 0.0f, 1.0f};
+    other.shape.centre = {1.6f, 0.42f, 0.0f, 1.0f};
+    other.shape.halfExtents = {0.9f, 0.1f, 0.9f, 0.0f};
+    f.world.trampolines.push_back(&other);
+    f.StartBouncing();
+    f.world.flags[FakeWorld::kUnionSet] = {kTrampolining};
+    f.world.position = {1.2f, 1.0f, 0.0f, 1.0f};
+    // In the air nothing is tested.
+    f.Peak();
+    EXPECT_EQ(f.T().GetTrampoline(), f.bed.Ptr());
+    f.Contact();
+    EXPECT_EQ(f.T().GetTrampoline(), other.Ptr());
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kBouncing);
+    f.world.position = {3.0f, 1.0f, 0.0f, 1.0f};
+    f.Peak();
+    f.Contact();
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kLeft);
+}
+
+TEST(TrampolineBedPush, TheFeetBelowTheBedPressItWhereTheyAreDeepest)
+{
+    Fixture f;
+    f.StartBouncing();
+    // The bed's top at 0.5; soles 0.09 below the ankles.
+    f.world.trackers[2] = {-0.2f, 0.56f, 0.0f, 1.0f};
+    f.world.trackers[3] = {0.2f, 0.47f, 0.0f, 1.0f};
+    f.world.bedPushes.clear();
+    f.Step();
+    ASSERT_EQ(f.world.bedPushes.size(), 1u);
+    const float depthL = 0.5f - 0.47f;
+    const float depthR = 0.5f - 0.38f;
+    EXPECT_NEAR(f.world.bedPushes[0].strength, depthR / 0.15f, 1e-5f);
+    EXPECT_NEAR(f.world.bedPushes[0].point.x, -0.2f + 0.4f * depthR / (depthL + depthR), 1e-5f);
+    f.world.trackers[2].y = f.world.trackers[3].y = 0.7f;
+    f.Step();
+    EXPECT_EQ(f.world.bedPushes.size(), 1u);
+}
+
+} // namespace trampoline_tests
+
+namespace trampoline_tests {
+
+TEST(TrampolineApproach, AClimbTheNetworkNeverTakesUpEndsAfterItsPatience)
+{
+    Fixture f;
+    f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
+    f.world.arriveOnUpdate = true;
+    f.Activate();
+    f.Step();
+    ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kClimbOn);
+    f.world.flags[FakeWorld::kMainSet] = {kIdle};
+    for (int32_t i = 0; i < 4 * 60; ++i)
+        f.Step();
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kClimbOn);
+    for (int32_t i = 0; i < 2 * 60; ++i)
+        f.Step();
+    EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kDone);
+    f.Step();
+    EXPECT_TRUE(f.T().IsDone());
+}
+
+} // namespace trampoline_tests

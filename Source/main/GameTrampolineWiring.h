@@ -1,0 +1,10 @@
+#pragma once
+
+// The Trampoline routine's world in the program: the player Tumbo's network,
+// body and navigator, the world's trampolines and loose objects, the
+// trampoline minigame and the strike trails.
+
+namespace GameTrampolineWiring {
+void Install();
+void Uninstall();
+} // namespace GameTrampolineWiring
