@@ -9,6 +9,7 @@
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "GameObjectRoutineWorld.h"
 #include "GameRoutineServices.h"
 #include "GameWorld.h"
 #include "Minigames/MinigameManager.h"
@@ -87,6 +88,8 @@ Character* CreateTumbo(AnimNetworkDef& definition)
 
 void DestroyTumbo(Character* player)
 {
+    // Joints tying its hands to objects go with the character.
+    GameObjectRoutineWorld::ReleaseAllJoints();
     if (g_navigation.tumbo == player)
         ReleaseNavigator();
     Tumbo::Destroy(static_cast<Tumbo*>(player));
@@ -283,6 +286,7 @@ void GameTumboWiring::Install()
     InstallTrackerHooks();
     InstallRoutineGame();
     GameRoutineServices::Install();
+    GameObjectRoutineWorld::Install();
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });

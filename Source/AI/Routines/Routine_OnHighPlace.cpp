@@ -263,14 +263,21 @@ void Routine_OnHighPlace::TurnAwayAndRest(const QMP::Vector3& towards)
 bool OnHighPlaceState_WalkToEdge::FindEdge(const QMP::Vector3& s, const QMP::Vector3& f, QMP::Vector3* outEdge)
 {
     const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
-    const QMP::Vector3 origin(s.x + 0.15f * f.x, s.y + 0.15f, s.z + 0.15f * f.z, 1.0f);
+    QMP::Vector3 probe(s.x + 0.15f * f.x, s.y + 0.15f, s.z + 0.15f * f.z, 1.0f);
+    const float originX = probe.x;
+    const float originZ = probe.z;
     float reach = 0.0f;
     // Nothing ahead within the ray: the march may go the ray's whole length.
-    if (!world.CastRay(origin, f, kForwardRayLength, &reach))
+    if (!world.CastRay(probe, f, kForwardRayLength, &reach))
         reach = kForwardRayLength;
-    for (int32_t i = 0; i < kMaxSteps && static_cast<float>(i) * kStep <= reach; ++i) {
-        float distance = 0.0f;
-        if (!world.CastRay(Along(origin, f, static_cast<float>(i) * kStep), kDown, kDownRayLength, &distance)) {
+    float distance = 0.0f;
+    for (int32_t i = 0; i < kMaxSteps; ++i) {
+        const float along = static_cast<float>(i) * kStep;
+        if (along > reach)
+            break;
+        probe.x = originX + along * f.x;
+        probe.z = originZ + along * f.z;
+        if (!world.CastRay(probe, kDown, kDownRayLength, &distance)) {
             *outEdge = Along(s, f, static_cast<float>(i + 4) * kStep);
             return true;
         }
