@@ -11,10 +11,13 @@
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "DynamicObject/DynamicObject.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,3 +169,58 @@ TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
 }
 
 } // namespace
+
+namespace {
+
+// The panic barrels standing in the world.
+std::vector<DynamicObject*> Barrels()
+{
+    std::vector<DynamicObject*> barrels;
+    const TavArray<DynamicObject*>& all = DynamicObject::GetAllObjects();
+    for (uint32_t i = 0; i < all.GetCount(); ++i) {
+        const char* name = all[i] ? all[i]->GetSpecificationName() : nullptr;
+        if (name && std::strstr(name, "BarrelBambooUntouchable") && !all[i]->IsDestroyed())
+            barrels.push_back(all[i]);
+    }
+    return barrels;
+}
+
+} // namespace
+
+// A panic run to a fixed spot puts the shipped barrel down beside the
+// farther of the two spots, tipped over, scrambles the Tumbo there, and the
+// barrel goes with the panic; a second request leaves one barrel.
+TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItLasts)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(Barrels().empty());
+    const auto [at, facing] = run.Pose();
+    ASSERT_NE(run.director->RequestPanic(at, facing, 0), nullptr);
+    ASSERT_NE(run.director->RequestPanic(at, facing, 0), nullptr);
+    const std::vector<DynamicObject*> barrels = Barrels();
+    ASSERT_EQ(barrels.size(), 1u);
+    const float spotX = at.x < 0.0f ? 4.0f : -4.0f;
+    const QMP::Vector3 placed = barrels[0]->GetPosition();
+    EXPECT_NEAR(placed.x, spotX + 0.5f, 0.6f);
+    EXPECT_NEAR(placed.z, -0.5f, 0.6f);
+    bool panicking = false;
+    for (int32_t i = 0; i < 120 && !panicking; ++i) {
+        run.game.Driver().Step(1);
+        panicking = run.director->GetCurrentRoutineKind() == RoutineKind::kPanic;
+    }
+    ASSERT_TRUE(panicking);
+    // It scrambles toward the spot.
+    const float before = std::fabs(at.x - spotX);
+    float nearer = 0.0f;
+    for (int32_t i = 0; i < 180 && nearer < 0.5f; ++i) {
+        run.game.Driver().Step(1);
+        nearer = before - std::fabs(run.tumbo->GetRootPosition().x - spotX);
+    }
+    EXPECT_GE(nearer, 0.5f);
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|ScrambleAmount", 1.0f));
+    run.director->Reset();
+    run.game.Driver().Step(2);
+    EXPECT_TRUE(Barrels().empty());
+    run.Stop();
+}
