@@ -78,11 +78,15 @@ constexpr uint32_t kTypeMachine = 10;
 constexpr uint32_t kTypeClip = 104;
 constexpr uint32_t kTypeTransit = 402;
 constexpr uint32_t kTypeBehaviour = 400;
+constexpr uint32_t kTypeSwitch = 134;
 
 // A transition condition on a playback fraction crossing a value, and the
 // semantic of the fraction position it reads.
 constexpr uint32_t kConditionCrossedFraction = 603;
 constexpr uint32_t kSemanticFractionPos = 4;
+// A transition condition on a node having played last frame (inverted by
+// bit 0 of its third parameter byte).
+constexpr uint32_t kConditionNodeActive = 617;
 
 enum class ParamType
 {
@@ -154,6 +158,7 @@ enum class Kind
     Clip,
     Behaviour,
     PassThrough,
+    Switch,
 };
 
 // ---------------------------------------------------------------------------
@@ -545,6 +550,8 @@ struct TransitionRule
     float duration = -1;
     bool dormant = false;
     bool clipEnd = false; // when the source's clip comes to its end
+    bool restart = true;  // from any state: also from its own destination
+    std::string endOf;    // when this clip (played anywhere below) comes to its end
     // The source state when the name's left side names none of the
     // machine's states (a group of states the paths do not list).
     std::string from;
@@ -564,6 +571,28 @@ struct WiringRule
     std::string node;
     std::vector<std::string> children;
     std::string path;
+    bool applied = false;
+};
+
+// A switch that plays one of its cases by a float control parameter: the
+// case whose value lies nearest the parameter's.
+struct SwitchRule
+{
+    std::string node;
+    std::string parameter;
+    std::vector<std::pair<float, std::string>> cases; // value, child; ascending once read
+    std::vector<std::string> casePaths;             // JSON path of each case, as written
+    std::string path;
+    bool applied = false;
+};
+
+// A transition the description adds between states the paths list: a node
+// after the list's, named by its path.
+struct AddedTransition
+{
+    std::string path;     // its node's path: the machine's, "|", SOURCE_DESTINATION
+    std::string jsonPath; // for refusals
+    uint32_t node = 0;
 };
 
 struct MachineRule
@@ -587,6 +616,8 @@ struct Description
     std::vector<TransitionRule> transitions;
     std::vector<BehaviourRule> behaviours;
     std::vector<WiringRule> wiring;
+    std::vector<SwitchRule> switches;
+    std::vector<AddedTransition> added; // their rules lead the transition rules
     std::map<std::string, std::vector<std::string>> aliases; // by path
     std::map<std::string, std::string> aliasPaths;           // JSON path of each
     // Patterns of entries game code reads that may stay pass-throughs until
@@ -667,6 +698,34 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 out.parameters.push_back({{list.at(i).string(), list.at(i).path()}, found->type});
         }
     }
+    // A transition's condition and duration, the same for a listed
+    // transition's rule and an added transition.
+    auto readCondition = [&](JsonIn::Object& rule, TransitionRule& t) {
+        if (rule.has("request"))
+            t.request = rule["request"].string();
+        if (rule.has("cleared"))
+            t.cleared = rule["cleared"].boolean();
+        if (rule.has("duration"))
+            t.duration = rule["duration"].f32();
+        if (rule.has("clipEnd"))
+            t.clipEnd = rule["clipEnd"].boolean();
+        if (rule.has("endOf"))
+            t.endOf = rule["endOf"].string();
+        if (rule.has("compare"))
+        {
+            JsonIn::Object compare = rule["compare"].object();
+            t.hasCompare = true;
+            t.parameter = compare["parameter"].string();
+            if (compare.has("greater"))
+                t.value = compare["greater"].f32();
+            else
+            {
+                t.greater = false;
+                t.value = compare["less"].f32();
+            }
+            compare.done();
+        }
+    };
     if (root.has("transitions"))
     {
         JsonIn::Value list = root["transitions"];
@@ -676,37 +735,49 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             TransitionRule t;
             t.path = list.at(i).path();
             t.match = rule["match"].string();
-            if (rule.has("request"))
-                t.request = rule["request"].string();
-            if (rule.has("cleared"))
-                t.cleared = rule["cleared"].boolean();
-            if (rule.has("duration"))
-                t.duration = rule["duration"].f32();
+            readCondition(rule, t);
             if (rule.has("dormant"))
                 t.dormant = rule["dormant"].boolean();
-            if (rule.has("clipEnd"))
-                t.clipEnd = rule["clipEnd"].boolean();
             if (rule.has("from"))
                 t.from = rule["from"].string();
-            if (rule.has("compare"))
-            {
-                JsonIn::Object compare = rule["compare"].object();
-                t.hasCompare = true;
-                t.parameter = compare["parameter"].string();
-                if (compare.has("greater"))
-                    t.value = compare["greater"].f32();
-                else
-                {
-                    t.greater = false;
-                    t.value = compare["less"].f32();
-                }
-                compare.done();
-            }
+            if (rule.has("restart"))
+                t.restart = rule["restart"].boolean();
             rule.done();
-            if (in.ok() && int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) + int(t.dormant) > 1)
-                return fail(t.path + ": a transition waits for one of request, compare, clipEnd or dormant");
+            if (in.ok() && int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) + int(!t.endOf.empty()) +
+                                   int(t.dormant) > 1)
+                return fail(t.path + ": a transition waits for one of request, compare, clipEnd, endOf or dormant");
             out.transitions.push_back(t);
         }
+    }
+    if (root.has("addedTransitions"))
+    {
+        // Each leads the listed rules, matching its own path only.
+        std::vector<TransitionRule> rules;
+        JsonIn::Value list = root["addedTransitions"];
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JsonIn::Object rule = list.at(i).object();
+            AddedTransition a;
+            a.jsonPath = list.at(i).path();
+            a.path = rule["path"].string();
+            TransitionRule t;
+            t.path = a.jsonPath;
+            t.match = a.path;
+            readCondition(rule, t);
+            rule.done();
+            if (!in.ok())
+                break;
+            if (int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) + int(!t.endOf.empty()) > 1)
+                return fail(t.path + ": a transition waits for one of request, compare, clipEnd or endOf");
+            if (a.path.empty() || a.path.find('*') != std::string::npos || a.path.back() == '|')
+                return fail(t.path + ".path: \"" + a.path + "\" names no transition (MACHINE|SOURCE_DESTINATION)");
+            for (const AddedTransition& other : out.added)
+                if (other.path == a.path)
+                    return fail(t.path + ".path: \"" + a.path + "\" is added twice");
+            out.added.push_back(a);
+            rules.push_back(t);
+        }
+        out.transitions.insert(out.transitions.begin(), rules.begin(), rules.end());
     }
     if (root.has("behaviours"))
     {
@@ -755,6 +826,53 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 w.children.push_back(children.at(k).string());
             rule.done();
             out.wiring.push_back(w);
+        }
+    }
+    if (root.has("switches"))
+    {
+        JsonIn::Value list = root["switches"];
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JsonIn::Object rule = list.at(i).object();
+            SwitchRule sw;
+            sw.path = list.at(i).path();
+            sw.node = rule["node"].string();
+            sw.parameter = rule["parameter"].string();
+            JsonIn::Value cases = rule["cases"];
+            for (size_t k = 0; k < cases.size(); ++k)
+            {
+                JsonIn::Object c = cases.at(k).object();
+                const float value = c["value"].f32();
+                sw.cases.emplace_back(value, c["child"].string());
+                sw.casePaths.push_back(cases.at(k).path());
+                c.done();
+            }
+            rule.done();
+            if (!in.ok())
+                break;
+            if (sw.cases.empty())
+                return fail(sw.path + ".cases: a switch needs at least one case");
+            // The runtime picks among ascending values; two cases of one
+            // value would leave one unreachable.
+            std::vector<size_t> order(sw.cases.size());
+            for (size_t k = 0; k < order.size(); ++k)
+                order[k] = k;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return sw.cases[a].first < sw.cases[b].first; });
+            for (size_t k = 1; k < order.size(); ++k)
+                if (sw.cases[order[k]].first == sw.cases[order[k - 1]].first)
+                    return fail(sw.casePaths[order[k]] + ".value: another case has the value " +
+                                std::to_string(sw.cases[order[k]].first));
+            std::vector<std::pair<float, std::string>> sorted;
+            std::vector<std::string> paths;
+            for (size_t k : order)
+            {
+                sorted.push_back(sw.cases[k]);
+                paths.push_back(sw.casePaths[k]);
+            }
+            sw.cases = std::move(sorted);
+            sw.casePaths = std::move(paths);
+            out.switches.push_back(sw);
         }
     }
     if (root.has("expectations"))
@@ -856,6 +974,8 @@ struct Node
     int32_t behaviour = 0;
     float duration = 0;
     int machine = -1; // index into machines
+    uint32_t switchParameter = kNoNode; // a switch's control parameter
+    std::vector<float> switchValues;    // a switch's case values, one a child
     bool playable = false;
     std::string note; // why a node is a pass-through or dormant
 };
@@ -868,11 +988,15 @@ public:
     bool run(CompileOutput& out);
 
 private:
+    // The first refusal is the one told.
     bool fail(const SourceText& source, const std::string& why)
     {
-        m_error = source.file + ": " + why;
+        if (!m_failed)
+            m_error = source.file + ": " + why;
+        m_failed = true;
         return false;
     }
+    bool m_failed = false;
     bool readLists();
     void buildComponents();
     bool classify();
@@ -888,7 +1012,11 @@ private:
     bool buildMachine(uint32_t node, int component);
     bool resolveTransitions(uint32_t node, int component);
     bool wiredEarly(const WiringRule& rule) const;
-    bool applyWiring(const WiringRule& rule);
+    bool applyWiring(WiringRule& rule);
+    bool applySwitch(SwitchRule& rule);
+    // Applies the description's wiring or switch for `output` when it has
+    // one: as the paths come to wire it, with the nodes built by then.
+    bool applyRuleFor(uint32_t output);
     int requestIndex(const std::string& name) const
     {
         for (size_t i = 0; i < m_requests.size(); ++i)
@@ -931,6 +1059,32 @@ bool Compiler::readLists()
                                            std::to_string(m_requests[i].index) + " is out of order");
     if (m_entries.empty())
         return fail(m_in.nodes, "no entries");
+    // Added transitions follow the list, so every listed node keeps its
+    // index; each joins two states of a machine the list has.
+    for (AddedTransition& a : m_description.added)
+    {
+        for (const AnimNames::NameEntry& e : m_entries)
+            if (e.name == a.path)
+                return fail(m_in.description, a.jsonPath + ".path: \"" + a.path + "\" is entry " +
+                                                  std::to_string(e.index) + " of the list; give it a rule under $.transitions");
+        // Without a bar, the empty-named top machine holds it.
+        const size_t bar = a.path.rfind('|');
+        const std::string machine = bar == std::string::npos ? std::string() : a.path.substr(0, bar);
+        bool listed = false, holds = false;
+        for (size_t i = 1; i < m_entries.size(); ++i)
+        {
+            const std::string& name = m_entries[i].name;
+            listed = listed || name == machine;
+            holds = holds || (machine.empty() ? !name.empty() : startsWith(name, (machine + "|").c_str()));
+        }
+        if (!listed || !holds)
+            return fail(m_in.description, a.jsonPath + ".path: the list has no machine \"" + machine + "\" to hold it");
+        AnimNames::NameEntry entry;
+        entry.index = static_cast<uint32_t>(m_entries.size());
+        entry.name = a.path;
+        a.node = entry.index;
+        m_entries.push_back(entry);
+    }
     if (m_entries.size() > kNoNode)
         return fail(m_in.nodes, "more nodes than a network holds");
     return true;
@@ -1137,6 +1291,8 @@ void Compiler::wireComponent(int component, uint32_t output)
     {
         return;
     }
+    if (applyRuleFor(output))
+        return;
     const bool grouper = isGrouper(lastSegment(m_nodes[output].path));
     std::vector<std::pair<std::string, uint32_t>> clips, behaviours, others;
     for (int child : c.children)
@@ -1174,6 +1330,8 @@ void Compiler::wireComponent(int component, uint32_t output)
 void Compiler::wireOutput(uint32_t output)
 {
     if (m_nodes[output].kind != Kind::PassThrough || !m_nodes[output].children.empty())
+        return;
+    if (applyRuleFor(output))
         return;
     const int c = findComponent(m_nodes[output].path);
     if (c > 0)
@@ -1276,7 +1434,9 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
             }
         // Split the name into source and destination states.
         int from = -2, to = -1;
-        const std::string name = stripDigits(ch.name);
+        // Trailing digits tell copies of a transition apart, unless the
+        // destination with them is a state ("SneezeIdle_SneezeIdle1").
+        const std::string& name = ch.name;
         for (size_t bar = name.find('_'); bar != std::string::npos && to < 0; bar = name.find('_', bar + 1))
         {
             const std::string left = name.substr(0, bar), right = name.substr(bar + 1);
@@ -1335,18 +1495,28 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
             text.endObject().endObject();
             condition = text.text();
         }
-        else if (rule && rule->clipEnd)
+        else if (rule && (rule->clipEnd || !rule->endOf.empty()))
         {
             // The source's playback fraction crossing near its end (or
             // wrapping past it): any address of the fraction semantic, found
-            // below the source state.
+            // below the source state; or the named clip's own.
+            uint32_t owner = 0xFFFF;
+            if (!rule->endOf.empty())
+            {
+                const int e = findComponent(rule->endOf);
+                const int en = e < 0 ? -1 : m_components[static_cast<size_t>(e)].entry;
+                if (en < 0 || m_nodes[static_cast<size_t>(en)].kind != Kind::Clip)
+                    return fail(m_in.description, rule->path + ".endOf: \"" + rule->endOf + "\" is no clip");
+                owner = static_cast<uint32_t>(en);
+            }
             constexpr float kEndFraction = 0.98f;
             uint8_t fraction[4];
             std::memcpy(fraction, &kEndFraction, sizeof fraction);
             JsonText text;
             text.beginObject().key("raw").beginObject().key("type").value(kConditionCrossedFraction);
             text.key("parameters").beginArray();
-            for (uint32_t b : {0xFFu, 0xFFu, 0xFFu, 0xFFu, kSemanticFractionPos, 0u, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0xFFu})
+            for (uint32_t b : {owner & 0xFFu, owner >> 8, 0xFFu, 0xFFu, kSemanticFractionPos, 0u, 0xFFu, 0xFFu, 0xFFu, 0xFFu,
+                               0xFFu, 0xFFu})
                 text.value(b);
             for (uint8_t b : fraction)
                 text.value(static_cast<uint32_t>(b));
@@ -1371,8 +1541,23 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
             text.endObject().endObject();
             condition = text.text();
         }
+        if (rule && !rule->restart && from != -1)
+            return fail(m_in.description, rule->path + ".restart: \"" + ch.path +
+                                              "\" leaves from one state, not from any");
         const uint32_t conditionIndex = static_cast<uint32_t>(machine.conditions.size());
         machine.conditions.push_back(condition);
+        std::vector<uint32_t> conditions{conditionIndex};
+        if (rule && !rule->restart)
+        {
+            // Not while its destination plays (it played last frame).
+            const uint32_t d = machine.states[static_cast<size_t>(to)].node;
+            JsonText text;
+            text.beginObject().key("raw").beginObject().key("type").value(kConditionNodeActive);
+            text.key("parameters").beginArray().value(d & 0xFFu).value(d >> 8).value(static_cast<uint32_t>(1));
+            text.endArray().endObject().endObject();
+            conditions.push_back(static_cast<uint32_t>(machine.conditions.size()));
+            machine.conditions.push_back(text.text());
+        }
         tn.kind = Kind::Transit;
         tn.duration = rule && rule->duration >= 0 ? rule->duration : m_description.defaultDuration;
         const uint32_t destinationNode = machine.states[static_cast<size_t>(to)].node;
@@ -1384,9 +1569,9 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         machine.states.push_back({ch.name, t, {}});
         machine.exits.emplace_back();
         if (from == -1)
-            machine.anyExits.push_back({transitState, {conditionIndex}});
+            machine.anyExits.push_back({transitState, conditions});
         else
-            machine.exits[static_cast<size_t>(from)].push_back({transitState, {conditionIndex}});
+            machine.exits[static_cast<size_t>(from)].push_back({transitState, conditions});
     }
     return true;
 }
@@ -1404,8 +1589,72 @@ bool Compiler::wiredEarly(const WiringRule& rule) const
     return true;
 }
 
-bool Compiler::applyWiring(const WiringRule& rule)
+bool Compiler::applyRuleFor(uint32_t output)
 {
+    const std::string& path = m_nodes[output].path;
+    for (WiringRule& rule : m_description.wiring)
+        if (!rule.applied && rule.node == path)
+        {
+            applyWiring(rule); // a refusal is kept and told once the machines are built
+            return true;
+        }
+    for (SwitchRule& rule : m_description.switches)
+        if (!rule.applied && rule.node == path)
+        {
+            applySwitch(rule);
+            return true;
+        }
+    return false;
+}
+
+bool Compiler::applySwitch(SwitchRule& rule)
+{
+    rule.applied = true;
+    const int c = findComponent(rule.node);
+    const int node = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
+    if (node < 0 || m_nodes[static_cast<size_t>(node)].kind != Kind::PassThrough ||
+        !m_nodes[static_cast<size_t>(node)].children.empty())
+        return fail(m_in.description, rule.path + ".node: \"" + rule.node + "\" is not an unwired pass-through");
+    const int p = findComponent(rule.parameter);
+    const int pn = p < 0 ? -1 : m_components[static_cast<size_t>(p)].entry;
+    if (pn < 0 || m_nodes[static_cast<size_t>(pn)].kind != Kind::Parameter ||
+        m_nodes[static_cast<size_t>(pn)].param->type != ParamType::Float)
+        return fail(m_in.description, rule.path + ".parameter: \"" + rule.parameter + "\" is not a float control parameter");
+    Node& n = m_nodes[static_cast<size_t>(node)];
+    std::vector<uint32_t> children;
+    for (size_t k = 0; k < rule.cases.size(); ++k)
+    {
+        const std::string& path = rule.cases[k].second;
+        const int cc = findComponent(path);
+        int child = cc < 0 ? -1 : m_components[static_cast<size_t>(cc)].entry;
+        // A group (a component without an entry) plays its output.
+        if (cc >= 0 && child < 0)
+            if (int out = outputOf(cc); out >= 0)
+            {
+                child = out;
+                wireOutput(static_cast<uint32_t>(out));
+            }
+        if (child < 0 || !playable(static_cast<uint32_t>(child)) ||
+            m_nodes[static_cast<size_t>(child)].parent != kNoNode ||
+            std::find(children.begin(), children.end(), static_cast<uint32_t>(child)) != children.end())
+            return fail(m_in.description, rule.casePaths[k] + ".child: \"" + path + "\" plays nothing or is taken");
+        children.push_back(static_cast<uint32_t>(child));
+    }
+    for (uint32_t child : children)
+        m_nodes[child].parent = static_cast<uint32_t>(node);
+    n.children = children;
+    n.kind = Kind::Switch;
+    n.param = m_nodes[static_cast<size_t>(pn)].param;
+    n.switchParameter = static_cast<uint32_t>(pn);
+    for (const auto& [value, child] : rule.cases)
+        n.switchValues.push_back(value);
+    n.playable = true;
+    return true;
+}
+
+bool Compiler::applyWiring(WiringRule& rule)
+{
+    rule.applied = true;
     const int c = findComponent(rule.node);
     const int node = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
     if (node < 0 || m_nodes[static_cast<size_t>(node)].kind != Kind::PassThrough ||
@@ -1416,6 +1665,9 @@ bool Compiler::applyWiring(const WiringRule& rule)
     {
         const int cc = findComponent(rule.children[k]);
         const int child = cc < 0 ? -1 : m_components[static_cast<size_t>(cc)].entry;
+        // A child the paths have not wired yet is wired first, as they would.
+        if (child >= 0 && static_cast<uint32_t>(child) != static_cast<uint32_t>(node))
+            wireOutput(static_cast<uint32_t>(child));
         if (child < 0 || !playable(static_cast<uint32_t>(child)) ||
             m_nodes[static_cast<size_t>(child)].parent != kNoNode)
             return fail(m_in.description, rule.path + ".children[" + std::to_string(k) + "]: \"" +
@@ -1467,6 +1719,7 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 402, "entries": {"NODE_SPECIFIC_DEF": 0, "DEAD_BLEND_DEF": 1}})");
     net.raw(R"({"nodeType": 104, "animSetStride": 3, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}})");
     net.raw(R"({"nodeType": 400, "animSetStride": 2, "entries": {"NODE_SPECIFIC_DEF": 0, "BEHAVIOUR_PARAMETERS": 1}})");
+    net.raw(R"({"nodeType": 134, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1}})");
     for (const ParamTemplate& p : kParams)
         net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
                 R"(": 0}})");
@@ -1674,6 +1927,33 @@ std::string Compiler::write()
             t.endArray();
             break;
         }
+        case Kind::Switch:
+        {
+            // The runtime's switch: the child whose value lies nearest the
+            // parameter's (selection mode 0), changing at once (not only at
+            // a child's end). It passes the child's playback through, so a
+            // transition waiting for the end of its state's clip sees it.
+            t.key("type").value(kTypeSwitch);
+            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            children();
+            t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
+            t.endArray().endArray();
+            t.key("queuingTable").value(static_cast<uint32_t>(kTablePassThrough));
+            t.key("initInstance").value("nodeShareInitInstanceInvalidateAllChildren");
+            t.key("deleteInstance").value("nodeSequenceAndSwitchDeleteInstance");
+            t.key("updateConnections").value("nodeSwitchUpdateConnections");
+            t.key("findGeneratingNode").value("filterNodeFindGeneratingNodeForSemantic");
+            t.key("attribs").beginArray();
+            t.beginObject().key("floatArray").beginArray();
+            for (float v : n.switchValues)
+                t.value(static_cast<double>(v));
+            t.endArray().endObject();
+            t.raw(R"({"fixed": {"type": 1, "size": 32, "payload": [0, 0, 0, 0, 0, 0, 0, 0]}})");
+            t.endArray();
+            break;
+        }
         case Kind::PassThrough:
             t.key("type").value(kTypePassThrough);
             t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
@@ -1767,10 +2047,22 @@ bool Compiler::run(CompileOutput& out)
 
     // Wiring over clips comes first, so the states choose their outputs
     // with it in place.
-    for (const WiringRule& rule : m_description.wiring)
-        if (wiredEarly(rule))
+    for (WiringRule& rule : m_description.wiring)
+        if (!rule.applied && wiredEarly(rule))
             if (!applyWiring(rule))
                 return false;
+    for (SwitchRule& rule : m_description.switches)
+    {
+        bool clips = true;
+        for (const auto& [value, child] : rule.cases)
+        {
+            const int c = findComponent(child);
+            clips = clips && c >= 0 && m_components[static_cast<size_t>(c)].entry >= 0 &&
+                    m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)].kind == Kind::Clip;
+        }
+        if (!rule.applied && clips && !applySwitch(rule))
+            return false;
+    }
 
     // Machines from the deepest up, so a machine knows whether its states play.
     std::vector<int> order;
@@ -1803,6 +2095,8 @@ bool Compiler::run(CompileOutput& out)
     for (; built < order.size() && feedsBehaviour(order[built]); ++built)
         if (!buildMachine(static_cast<uint32_t>(m_components[static_cast<size_t>(order[built])].entry), order[built]))
             return false;
+    if (m_failed)
+        return false;
     for (const BehaviourRule& rule : m_description.behaviours)
     {
         if (rule.input.empty())
@@ -1818,6 +2112,8 @@ bool Compiler::run(CompileOutput& out)
     for (; built < order.size(); ++built)
         if (!buildMachine(static_cast<uint32_t>(m_components[static_cast<size_t>(order[built])].entry), order[built]))
             return false;
+    if (m_failed)
+        return false;
 
     for (const auto& [path, names] : m_description.aliases)
     {
@@ -1832,13 +2128,12 @@ bool Compiler::run(CompileOutput& out)
     }
 
     // Wiring the paths leave open: what waited for its machines.
-    for (const WiringRule& rule : m_description.wiring)
-    {
-        if (wiredEarly(rule))
-            continue;
-        if (!applyWiring(rule))
+    for (WiringRule& rule : m_description.wiring)
+        if (!rule.applied && !applyWiring(rule))
             return false;
-    }
+    for (SwitchRule& rule : m_description.switches)
+        if (!rule.applied && !applySwitch(rule))
+            return false;
 
     // The root's output.
     if (!m_description.output.empty())
@@ -1854,9 +2149,30 @@ bool Compiler::run(CompileOutput& out)
         m_output = static_cast<uint32_t>(m_components[0].entry);
     else
         return fail(m_in.description, "$.output: the network has no empty-named top machine; name its output");
+    if (m_failed)
+        return false;
     if (!playable(m_output))
         return fail(m_in.description, "$.output: \"" + m_nodes[m_output].path + "\" plays nothing");
     m_nodes[m_output].parent = 0;
+
+    // An added transition joins two states of its machine, or it is refused.
+    for (const AddedTransition& a : m_description.added)
+    {
+        const Node& n = m_nodes[a.node];
+        if (n.kind == Kind::Transit)
+            continue;
+        const size_t bar = a.path.rfind('|');
+        const int machine = findComponent(bar == std::string::npos ? std::string() : a.path.substr(0, bar));
+        const int entry = m_components[static_cast<size_t>(machine)].entry;
+        if (m_nodes[static_cast<size_t>(entry)].kind != Kind::Machine)
+            return fail(m_in.description, a.jsonPath + ".path: \"" + m_nodes[static_cast<size_t>(entry)].path +
+                                              "\" is no state machine" +
+                                              (m_nodes[static_cast<size_t>(entry)].note.empty()
+                                                   ? std::string()
+                                                   : " (" + m_nodes[static_cast<size_t>(entry)].note + ")"));
+        return fail(m_in.description, a.jsonPath + ".path: \"" + a.path + "\" joins no two playable states of the machine" +
+                                          (n.note.empty() ? std::string() : " (" + n.note + ")"));
+    }
 
     for (const TransitionRule& rule : m_description.transitions)
         if (!rule.uses)

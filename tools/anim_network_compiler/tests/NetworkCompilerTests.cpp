@@ -274,6 +274,236 @@ TEST(NetworkCompilerTransitions, AGroupNamedSourceTakesTheDescriptionsStateAndAl
     EXPECT_EQ(out.assetsJson, "untouched");
 }
 
+// Transitions the description adds between listed states come after the
+// list, so every listed node keeps its index; they take the same conditions
+// as listed transitions.
+TEST(NetworkCompilerTransitions, AddedTransitionsFollowTheListAndJoinListedStates)
+{
+    std::string description = kDescription;
+    description.replace(description.find("\"transitions\""), 0,
+                        "\"addedTransitions\": [{\"path\": \"Sub_Walk\", \"request\": \"Walk\", \"duration\": 0},\n"
+                        "                       {\"path\": \"Sub|B_A\", \"clipEnd\": true},\n"
+                        "                       {\"path\": \"Sub_Idle\", \"endOf\": \"Sub|B|_00005_B\"}],\n ");
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
+    yajl_val names = at(net, {"nodeNames"});
+    ASSERT_EQ(names->u.array.len, 20u);
+    ASSERT_EQ(at(net, {"nodes"})->u.array.len, 20u);
+    EXPECT_STREQ(YAJL_GET_STRING(at(names, {"12", "name"})), "Sub|A|_00004_A");
+    EXPECT_STREQ(YAJL_GET_STRING(at(names, {"17", "name"})), "Sub_Walk");
+    EXPECT_STREQ(YAJL_GET_STRING(at(names, {"18", "name"})), "Sub|B_A");
+    // Sub_Walk: from Sub (11) to Walk (7) on "Walk", at once.
+    EXPECT_EQ(integer(at(node(17), {"type"})), 402);
+    EXPECT_EQ(integers(at(node(17), {"children"})), (std::vector<long long>{11, 7}));
+    EXPECT_EQ(YAJL_GET_DOUBLE(at(node(17), {"attribs", "0", "transit", "duration"})), 0.0);
+    EXPECT_EQ(integers(at(node(3), {"children"})), (std::vector<long long>{4, 7, 11, 8, 9, 15, 17, 19}));
+    yajl_val sm = at(node(3), {"attribs", "0", "stateMachine"});
+    EXPECT_EQ(integer(at(sm, {"states", "2", "exits", "0", "to"})), 6);
+    const long long c = integer(at(sm, {"states", "2", "exits", "0", "conditions", "0"}));
+    EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(c).c_str(), "message", "id"})), 0);
+    // Sub|B_A: inside Sub, when B's clip ends.
+    EXPECT_EQ(integers(at(node(18), {"children"})), (std::vector<long long>{13, 12}));
+    EXPECT_EQ(integer(at(node(11), {"attribs", "0", "stateMachine", "conditions", "1", "raw", "type"})), 603);
+    // Sub_Idle: when B's clip (13) ends, read from that clip only.
+    EXPECT_EQ(integers(at(node(19), {"children"})), (std::vector<long long>{11, 4}));
+    const long long e = integer(at(sm, {"states", "2", "exits", "1", "conditions", "0"}));
+    const std::vector<long long> end = integers(at(sm, {"conditions", std::to_string(e).c_str(), "raw", "parameters"}));
+    ASSERT_EQ(end.size(), 16u);
+    EXPECT_EQ(std::vector<long long>(end.begin(), end.begin() + 6), (std::vector<long long>{13, 0, 255, 255, 4, 0}));
+    EXPECT_EQ(out.coverage.find("Sub_Walk"), std::string::npos) << out.coverage;
+}
+
+// Trailing digits tell copies of a transition apart, but a destination
+// that is a state with its digits is that state.
+TEST(NetworkCompilerTransitions, ADestinationEndingInDigitsIsThatStateWhenTheMachineHasIt)
+{
+    const std::string nodes = std::string(kNodes) + "17 - Sub|A1|_00006_A1\n18 - Sub|A_A1\n19 - Sub|B_A2\n";
+    std::string description = kDescription;
+    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0,
+                        "{\"match\": \"Sub|A_A1\", \"clipEnd\": true}, {\"match\": \"Sub|B_A2\", \"clipEnd\": true}, ");
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description, nodes), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    EXPECT_EQ(integers(at(net, {"nodes", "18", "children"})), (std::vector<long long>{12, 17}));
+    // No state A2: the copy of a transition to A.
+    EXPECT_EQ(integers(at(net, {"nodes", "19", "children"})), (std::vector<long long>{13, 12}));
+}
+
+// A transition from any state that does not restart its own destination
+// also waits for the destination not to have played last frame.
+TEST(NetworkCompilerTransitions, AnAnyStateTransitionWithoutRestartWaitsForItsDestinationToRest)
+{
+    std::string description = kDescription;
+    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0,
+                        "{\"match\": \"ActiveState1_Sub\", \"restart\": false}, ");
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val sm = at(tree.get(), {"assets", "3", "networkDef", "nodes", "3", "attribs", "0", "stateMachine"});
+    const std::vector<long long> conditions = integers(at(sm, {"anyState", "exits", "0", "conditions"}));
+    ASSERT_EQ(conditions.size(), 2u);
+    EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(conditions[0]).c_str(), "message", "id"})), 2);
+    yajl_val rest = at(sm, {"conditions", std::to_string(conditions[1]).c_str(), "raw"});
+    EXPECT_EQ(integer(at(rest, {"type"})), 617);
+    EXPECT_EQ(integers(at(rest, {"parameters"})), (std::vector<long long>{11, 0, 1}));
+
+    // Only a transition from any state restarts anything.
+    std::string wrong = kDescription;
+    wrong.replace(wrong.find("\"duration\": 0.5"), 0, "\"restart\": false, ");
+    out.assetsJson = "untouched";
+    EXPECT_FALSE(compileNetwork(inputs(wrong), out, error));
+    EXPECT_NE(error.find("Test.json: $.transitions[0].restart: \"Walk_Idle\" leaves from one state, not from any"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(out.assetsJson, "untouched");
+}
+
+// A switch over a float control parameter: its cases in ascending value, the
+// child nearest the parameter playing. Its children may be machines and
+// groups built beneath it; it takes them as the paths come to wire it.
+//   ""                   the top machine
+//   Stand                a state: its clip
+//   Routines|Switch1     Routines' output: the machine A (0) or the group B (1)
+const char* const kSwitchNodes = R"(0 - net
+1 - ControlParameters|Kind
+2 - ControlParameters|Count
+3 -
+4 - Stand|_00001_Idle
+5 - Routines|Switch1
+6 - Routines|A
+7 - Routines|A|In|_00002_AIn
+8 - Routines|A|Loop|_00003_ALoop
+9 - Routines|A|In_Loop
+10 - Routines|B|_00004_B
+11 - Stand_Routines
+12 - Routines_Stand
+)";
+
+CompileInputs switchInputs(const std::string& switches)
+{
+    CompileInputs in;
+    in.description = {"Switch.json", R"({"rig": "Object", "parameters": {"int": ["ControlParameters|Count"]},
+      "clips": [{"match": "*", "clip": "rest"}],
+      "transitions": [{"match": "Stand_Routines", "request": "Go"}, {"match": "Routines_Stand", "request": "Back"},
+                      {"match": "Routines|A|In_Loop", "clipEnd": true}],
+      "switches": )" + switches + "}"};
+    in.nodes = {"switch_nodes.txt", kSwitchNodes};
+    in.requests = {"switch_requests.txt", "0 - Go\n1 - Back\n"};
+    in.assets = {"object.assets.json", kAssets};
+    return in;
+}
+
+TEST(NetworkCompilerSwitches, ASwitchPlaysTheCaseNearestItsParameter)
+{
+    const std::string switches = R"([{"node": "Routines|Switch1", "parameter": "ControlParameters|Kind",
+      "cases": [{"value": 3, "child": "Routines|B"}, {"value": 0, "child": "Routines|A"}]}])";
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(switchInputs(switches), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
+    // The switch: the machine A (6) at 0, B's clip (10) at 3; it reads Kind.
+    EXPECT_EQ(integer(at(node(5), {"type"})), 134);
+    EXPECT_EQ(integers(at(node(5), {"children"})), (std::vector<long long>{6, 10}));
+    EXPECT_EQ(integers(at(node(5), {"inputCPs", "0"})), (std::vector<long long>{1, 0}));
+    yajl_val weights = at(node(5), {"attribs", "0", "floatArray"});
+    ASSERT_TRUE(weights && YAJL_IS_ARRAY(weights) && weights->u.array.len == 2u);
+    EXPECT_EQ(YAJL_GET_DOUBLE(weights->u.array.values[0]), 0.0);
+    EXPECT_EQ(YAJL_GET_DOUBLE(weights->u.array.values[1]), 3.0);
+    EXPECT_EQ(integer(at(node(5), {"flags"})), 0x100);
+    EXPECT_EQ(integer(at(node(6), {"parent"})), 5);
+    EXPECT_EQ(integer(at(node(10), {"parent"})), 5);
+    // It is the state Routines of the top machine; nothing says it plays its
+    // first child.
+    EXPECT_EQ(integers(at(node(3), {"children"})), (std::vector<long long>{4, 5, 11, 12}));
+    EXPECT_EQ(out.coverage.find("Switch1"), std::string::npos) << out.coverage;
+    // The bundle writes.
+    TavKinetra::Initialise(nullptr);
+    KinetraTools::Bytes bytes;
+    EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+    TavKinetra::Shutdown();
+
+    // Without the rule the same switch plays its first child, clips first.
+    ASSERT_TRUE(compileNetwork(switchInputs("[]"), out, error)) << error;
+    EXPECT_NE(out.coverage.find("pass-through 5 Routines|Switch1 (plays its first child)"), std::string::npos)
+        << out.coverage;
+}
+
+TEST(NetworkCompilerSwitches, SwitchesAndAddedTransitionsAreRefusedWithTheirPath)
+{
+    struct Case
+    {
+        const char* name;
+        std::string description; // a switch list, or a whole description
+        bool whole;
+        const char* message;
+    };
+    const std::string d = kDescription;
+    auto added = [&](const std::string& list) {
+        std::string text = d;
+        text.replace(text.find("\"transitions\""), 0, "\"addedTransitions\": " + list + ", ");
+        return text;
+    };
+    const Case cases[] = {
+        {"int parameter",
+         R"([{"node": "Routines|Switch1", "parameter": "ControlParameters|Count", "cases": [{"value": 0, "child": "Routines|A"}]}])",
+         false, "Switch.json: $.switches[0].parameter: \"ControlParameters|Count\" is not a float control parameter"},
+        {"two cases of one value",
+         R"([{"node": "Routines|Switch1", "parameter": "ControlParameters|Kind",
+              "cases": [{"value": 1, "child": "Routines|A"}, {"value": 1, "child": "Routines|B"}]}])",
+         false, "Switch.json: $.switches[0].cases[1].value: another case has the value 1"},
+        {"a child that plays nothing",
+         R"([{"node": "Routines|Switch1", "parameter": "ControlParameters|Kind", "cases": [{"value": 0, "child": "Routines|C"}]}])",
+         false, "Switch.json: $.switches[0].cases[0].child: \"Routines|C\" plays nothing or is taken"},
+        {"a node that is no pass-through",
+         R"([{"node": "Stand|_00001_Idle", "parameter": "ControlParameters|Kind", "cases": [{"value": 0, "child": "Routines|A"}]}])",
+         false, "Switch.json: $.switches[0].node: \"Stand|_00001_Idle\" is not an unwired pass-through"},
+        {"no cases", R"([{"node": "Routines|Switch1", "parameter": "ControlParameters|Kind", "cases": []}])", false,
+         "Switch.json: $.switches[0].cases: a switch needs at least one case"},
+        {"added and listed", added(R"([{"path": "Walk_Idle", "request": "Walk"}])"), true,
+         "Test.json: $.addedTransitions[0].path: \"Walk_Idle\" is entry 9 of the list"},
+        {"added under no machine", added(R"([{"path": "Swim|A_B"}])"), true,
+         "Test.json: $.addedTransitions[0].path: the list has no machine \"Swim\" to hold it"},
+        {"added under a clip", added(R"([{"path": "Idle|_00001_Idle|A_B"}])"), true,
+         "Test.json: $.addedTransitions[0].path: the list has no machine \"Idle|_00001_Idle\" to hold it"},
+        {"added joining no states", added(R"([{"path": "Idle_Swim", "request": "Walk"}])"), true,
+         "Test.json: $.addedTransitions[0].path: \"Idle_Swim\" joins no two playable states of the machine"},
+        {"added without a request of its name", added(R"([{"path": "Sub|B_A"}])"), true,
+         "Test.json: $.addedTransitions[0].path: \"Sub|B_A\" joins no two playable states of the machine (no request "
+         "named like its destination)"},
+        {"added twice", added(R"([{"path": "Sub_Walk", "request": "Walk"}, {"path": "Sub_Walk", "request": "Halt"}])"), true,
+         "Test.json: $.addedTransitions[1].path: \"Sub_Walk\" is added twice"},
+        {"added with a pattern", added(R"([{"path": "Sub_*", "request": "Walk"}])"), true,
+         "Test.json: $.addedTransitions[0].path: \"Sub_*\" names no transition"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CompileOutput out;
+        out.assetsJson = "untouched";
+        std::string error;
+        EXPECT_FALSE(compileNetwork(c.whole ? inputs(c.description) : switchInputs(c.description), out, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(out.assetsJson, "untouched");
+    }
+}
+
 TEST_F(Compiled, TheCoverageListsPassThroughsAndDormantTransitions)
 {
     EXPECT_NE(m_out.coverage.find("dormant 10 Jump_Idle (a transition between states the machine does not have)"),
@@ -444,7 +674,9 @@ TEST(NetworkCompilerRefusals, FaultsNameTheFileThePathAndTheReason)
         {"dormant pattern matching nothing", edit(d, "\"rig\"", "\"dormant\": [\"Jump*\"], \"rig\""), kNodes,
          "Test.json: $.dormant[0]: the pattern \"Jump*\" matches no read pass-through"},
         {"two conditions for one transition", edit(d, "\"request\": \"Halt\"", "\"request\": \"Halt\", \"clipEnd\": true"),
-         kNodes, "Test.json: $.transitions[0]: a transition waits for one of request, compare, clipEnd or dormant"},
+         kNodes, "Test.json: $.transitions[0]: a transition waits for one of request, compare, clipEnd, endOf or dormant"},
+        {"end of what is no clip", edit(d, "\"request\": \"Halt\"", "\"endOf\": \"Walk|BlendN1\""), kNodes,
+         "Test.json: $.transitions[0].endOf: \"Walk|BlendN1\" is no clip"},
         {"list out of order", d, edit(kNodes, "5 - Walk|_00003_Walk", "6 - Walk|_00003_Walk"), "test_nodes.txt"},
     };
     for (const Case& c : cases)

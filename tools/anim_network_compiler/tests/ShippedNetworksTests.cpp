@@ -281,8 +281,9 @@ TEST_F(ShippedNetworksTest, EveryTypeLoadsAndEveryNameResolvesToItsOwnIndex)
         EXPECT_EQ(result.missingNodes, 0u);
         EXPECT_EQ(result.missingRequests, 0u);
         EXPECT_TRUE(result.HasEveryReadEntry());
-        EXPECT_EQ(def.getNumNodeDefs(), row.nodeIDs.size());
-        EXPECT_EQ(result.definitionNodeCount, row.nodeIDs.size());
+        // Transitions a description adds come after the listed nodes.
+        EXPECT_GE(def.getNumNodeDefs(), row.nodeIDs.size());
+        EXPECT_EQ(result.definitionNodeCount, def.getNumNodeDefs());
         for (size_t i = 0; i < row.nodeIDs.size(); ++i)
             EXPECT_EQ(row.nodeIDs[i], i) << "node " << i;
         for (size_t i = 0; i < row.requestIDs.size(); ++i)

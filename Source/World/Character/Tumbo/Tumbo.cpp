@@ -354,6 +354,20 @@ void Tumbo::PostUpdate(float dt)
         }
     }
 
+    // The network's on-ground time (seconds on the ground, negative in the
+    // air) is what the character controller reports to the network; no node
+    // of the compiled network turns the report into the parameter, so the
+    // character copies it in for the routines and interactions reading it.
+    if (m_ids.onGroundTime != KR::kInvalidNodeID) {
+        const KR::Network* network = GetNetworkInstance()->GetNetwork();
+        if (network->getCharacterControllerAttrib()) {
+            const uint32_t bits = network->getCharacterStateValue();
+            float seconds = 0.0f;
+            std::memcpy(&seconds, &bits, sizeof(seconds));
+            GetNetworkInstance()->SetControlParameterFloat(m_ids.onGroundTime, seconds);
+        }
+    }
+
     UpdateStateAndConsumables(dt);
 
     // Only this character writes it: a value already there is not written

@@ -497,6 +497,28 @@ TEST_F(TumboWorld, AirborneTooLongWhileFollowingTheAnimationSendsReactOnce)
     tumbo->SetNetworkObserver(nullptr);
 }
 
+// The network's on-ground time is the controller's report (seconds on the
+// ground, negative in the air): on the ground the character is on the
+// ground, in the air it is not.
+TEST_F(TumboWorld, TheOnGroundTimeIsTheControllersReport)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    const uint16_t node = tumbo->GetNetworkInstance()->GetDefinition()->GetNetworkDef()->getNodeIDFromNodeName(
+        "ControlParameters|OnGroundTime");
+    ASSERT_NE(node, KR::kInvalidNodeID);
+    KR::Network* network = tumbo->GetNetworkInstance()->GetNetwork();
+    ASSERT_NE(network->getCharacterControllerAttrib(), nullptr);
+    for (const float seconds : {0.75f, -0.4f, 0.0f}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &seconds, sizeof(bits));
+        network->setCharacterStateValue(bits);
+        tumbo->PostUpdate(kTumboStep);
+        EXPECT_FLOAT_EQ(tumbo->GetNetworkInstance()->GetControlParameterFloat(node), seconds);
+        EXPECT_EQ(tumbo->IsOnGround(), seconds > 0.0f) << seconds;
+    }
+}
+
 int g_behavioursTookBody = 0;
 void CountBehavioursTookBody(int32_t id, GameEventValue* const*, int32_t count)
 {

@@ -130,31 +130,59 @@ TransitCondition* initInstance(TransitConditionDef* def, QMP::Memory::Resource& 
     return cond;
 }
 
-// The attribute a condition reads: last frame's entry of the source node, or
-// of the child it passes through to.
+// The attribute a condition reads: last frame's entry of the source node or,
+// with `passThrough`, of the first active node below it that has one. A
+// source passes its playback on through more than pass-throughs: a state
+// that is itself a machine plays its active state, a grouper its children, a
+// behaviour its input. Below each node its pass-through child comes first,
+// then its other active children in order; the search goes at most
+// kMaxSearchDepth levels down.
+constexpr uint32_t kMaxSearchDepth = 32;
+
+AttribData* findBelow(Network* net, uint16_t semantic, uint16_t owner, uint16_t target, uint32_t frame,
+                      uint16_t animSet, uint32_t depth)
+{
+    if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(semantic, owner, target, frame, animSet))
+        return entry->m_attribDataHandle.m_attribData;
+    const NodeDef* nodeDef = net->getNetworkDef()->getNodeDef(owner);
+    if (!nodeDef || depth >= kMaxSearchDepth)
+        return nullptr;
+    const uint16_t count = net->getNumActiveChildren(owner);
+    const uint16_t first = nodeDef->hasNodeFlag(0x0100) ? nodeDef->getPassThroughChildIndex() : 0;
+    if (first < count)
+        if (AttribData* found =
+                findBelow(net, semantic, net->getActiveChildNodeID(owner, first), owner, frame, animSet, depth + 1))
+            return found;
+    for (uint16_t i = 0; i < count; ++i)
+        if (i != first)
+            if (AttribData* found =
+                    findBelow(net, semantic, net->getActiveChildNodeID(owner, i), owner, frame, animSet, depth + 1))
+                return found;
+    return nullptr;
+}
+
 AttribData* findConditionAttrib(Network* net, const AttribAddress& address, uint16_t sourceNodeID, bool passThrough)
 {
     const uint32_t frame = net->getCurrentFrameNo() - 1;
     const uint16_t animSet = net->getActiveAnimSetIndex();
-    uint16_t owner = sourceNodeID;
-    uint16_t target = address.m_targetNodeID;
     const uint32_t numNodes = net->getNetworkDef()->getNumNodeDefs();
-    for (uint32_t steps = 0; steps <= numNodes && owner < numNodes; ++steps)
+    // An address that names its node reads that node only: nothing while it
+    // does not play.
+    if (address.m_owningNodeID < numNodes && address.m_owningNodeID != sourceNodeID)
     {
-        if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(address.m_semantic, owner, target, frame, animSet))
-            return entry->m_attribDataHandle.m_attribData;
-        if (!passThrough)
-            return nullptr;
-        const NodeDef* nodeDef = net->getNetworkDef()->getNodeDef(owner);
-        if (!nodeDef || !nodeDef->hasNodeFlag(0x0100))
-            return nullptr;
-        const uint16_t child = nodeDef->getPassThroughChildIndex();
-        if (child >= net->getNumActiveChildren(owner))
-            return nullptr;
-        target = owner;
-        owner = net->getActiveChildNodeID(owner, child);
+        NodeBinEntry* entry = net->getAttribDataNodeBinEntry(address.m_semantic, address.m_owningNodeID,
+                                                             address.m_targetNodeID, frame, animSet);
+        return entry ? entry->m_attribDataHandle.m_attribData : nullptr;
     }
-    return nullptr;
+    if (sourceNodeID >= numNodes)
+        return nullptr;
+    if (!passThrough)
+    {
+        NodeBinEntry* entry =
+            net->getAttribDataNodeBinEntry(address.m_semantic, sourceNodeID, address.m_targetNodeID, frame, animSet);
+        return entry ? entry->m_attribDataHandle.m_attribData : nullptr;
+    }
+    return findBelow(net, address.m_semantic, sourceNodeID, address.m_targetNodeID, frame, animSet, 0);
 }
 
 // The control parameter's 32-bit value; false when it has no attribute.
@@ -412,9 +440,12 @@ void update(TransitCondition* cond, TransitConditionDef* def, Network* net, uint
         return;
     case TRANSCOND_NODE_ACTIVE:
     {
+        // Bit 0 of byte 38 inverts it: the node did not play last frame.
         const uint16_t node = readAt<uint16_t>(def, 36);
+        const bool invert = (readAt<uint8_t>(def, 38) & 1) != 0;
         const bool known = node < net->getNetworkDef()->getNumNodeDefs();
-        setSatisfied(cond, known && net->getNodeBin(node)->m_lastFrameUpdate == net->getCurrentFrameNo() - 1);
+        const bool active = known && net->getNodeBin(node)->m_lastFrameUpdate == net->getCurrentFrameNo() - 1;
+        setSatisfied(cond, active != invert);
         return;
     }
     default:

@@ -50,6 +50,7 @@ protected:
         ids = startRuntime(dispatcher);
         KinetraTools::NetworkDefDesc desc = makeNetworkDesc(ids);
         desc.nodes[2].numOutputCPPins = 1;
+        shape(desc);
         bytes = KinetraTools::writeBundle(
             {{1, kRigAssetID, {}, 16, KinetraTools::writeAnimRigDef(makeRig(2))},
              {10, kNetworkAssetID, {}, 16, KinetraTools::writeNetworkDef(desc)}});
@@ -70,6 +71,8 @@ protected:
         dispatcher->destroy();
         KR::Manager::termLibrary();
     }
+
+    virtual void shape(KinetraTools::NetworkDefDesc&) {}
 
     // Points the leaf's output pin at a value attribute (32-bit payload).
     void setControlParam(uint32_t bits)
@@ -123,7 +126,7 @@ protected:
         addToBin(KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, handle);
         return attrib;
     }
-    bool run(TransitConditionDef* d, TransitCondition*& cond)
+    bool run(TransitConditionDef* d, TransitCondition*& cond, uint16_t source = kSource)
     {
         if (!cond)
         {
@@ -134,7 +137,7 @@ protected:
                                            storage.back().size() * 4};
             cond = KR::transitConditionInit(d, resource, net);
         }
-        KR::transitConditionUpdate(cond, d, net, kSource);
+        KR::transitConditionUpdate(cond, d, net, source);
         return cond->isSatisfied();
     }
 
@@ -234,6 +237,14 @@ TEST_F(TransitConditionTest, MessageFalseAndNodeActive)
     EXPECT_TRUE(run(active.get(), activeCond));
     net->getNodeBin(kSource)->m_lastFrameUpdate = net->getCurrentFrameNo();
     EXPECT_FALSE(run(active.get(), activeCond));
+
+    // Inverted: the node did not play last frame.
+    Def idle(617);
+    idle.set<uint16_t>(36, kSource).set<uint8_t>(38, 1);
+    TransitCondition* idleCond = nullptr;
+    EXPECT_TRUE(run(idle.get(), idleCond));
+    net->getNodeBin(kSource)->m_lastFrameUpdate = net->getCurrentFrameNo() - 1;
+    EXPECT_FALSE(run(idle.get(), idleCond));
 }
 
 TEST_F(TransitConditionTest, PositionCrossedWrapsFromNinetyToTen)
@@ -259,6 +270,53 @@ TEST_F(TransitConditionTest, PositionCrossedWrapsFromNinetyToTen)
     v = 0.95f;
     std::memcpy(pos->bytes() + 16, &v, 4);
     EXPECT_TRUE(run(d.get(), fresh));
+}
+
+// A source that passes nothing through by its flags (a state that is itself
+// a machine, a grouper, a behaviour over an input) still finds the position
+// of the clip it plays, below it among its active children.
+class TransitConditionBelowTest : public TransitConditionTest
+{
+protected:
+    void shape(KinetraTools::NetworkDefDesc& desc) override { desc.nodes[1].flags = 0; }
+};
+
+TEST_F(TransitConditionBelowTest, ACrossedPositionIsFoundBelowASourceThatIsNoPassThrough)
+{
+    Def d(603);
+    d.address(36, KR::ATTRIB_SEMANTIC_TIME_POS).set<float>(48, 0.95f).set<uint16_t>(36, KR::kInvalidNodeID);
+    constexpr uint16_t kState = 1;
+    TransitCondition* cond = nullptr;
+    KR::AttribData* pos = addPlaybackPos(0.9f, 0.8f, 0.1f);
+    KR::NodeConnections* connections = net->getActiveNodesConnections(kState);
+    ASSERT_GE(connections->m_maxNumActiveChildNodes, 1);
+    // Nothing plays below the state: nothing is found.
+    connections->m_numActiveChildNodes = 0;
+    EXPECT_FALSE(run(d.get(), cond, kState));
+    connections->m_numActiveChildNodes = 1;
+    connections->m_activeChildNodeIDs[0] = kSource;
+    EXPECT_FALSE(run(d.get(), cond, kState));
+    const float v = 0.97f; // crossed 0.95
+    std::memcpy(pos->bytes() + 16, &v, 4);
+    EXPECT_TRUE(run(d.get(), cond, kState));
+}
+
+// An address naming its node reads that node, wherever the source is: the
+// end of one clip a state plays among others.
+TEST_F(TransitConditionBelowTest, AnAddressNamingItsNodeReadsOnlyThatNode)
+{
+    constexpr uint16_t kState = 1;
+    KR::NodeConnections* connections = net->getActiveNodesConnections(kState);
+    connections->m_numActiveChildNodes = 0;
+    Def d(603);
+    d.address(36, KR::ATTRIB_SEMANTIC_TIME_POS).set<float>(48, 0.95f);
+    TransitCondition* cond = nullptr;
+    EXPECT_FALSE(run(d.get(), cond, kState)); // the node has played nothing
+    KR::AttribData* pos = addPlaybackPos(0.9f, 0.8f, 0.1f);
+    EXPECT_FALSE(run(d.get(), cond, kState));
+    const float v = 0.97f;
+    std::memcpy(pos->bytes() + 16, &v, 4);
+    EXPECT_TRUE(run(d.get(), cond, kState)) << "found though nothing plays below the state";
 }
 
 TEST_F(TransitConditionTest, DiscreteAndDurationEvents)
