@@ -552,6 +552,8 @@ struct TransitionRule
     bool clipEnd = false; // when the source's clip comes to its end
     bool restart = true;  // from any state: also from its own destination
     std::string endOf;    // when this clip (played anywhere below) comes to its end
+    std::vector<std::string> except; // from any state but these
+    std::string exceptPath;
     // The source state when the name's left side names none of the
     // machine's states (a group of states the paths do not list).
     std::string from;
@@ -742,6 +744,13 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 t.from = rule["from"].string();
             if (rule.has("restart"))
                 t.restart = rule["restart"].boolean();
+            if (rule.has("except"))
+            {
+                JsonIn::Value list = rule["except"];
+                t.exceptPath = list.path();
+                for (size_t k = 0; k < list.size(); ++k)
+                    t.except.push_back(list.at(k).string());
+            }
             rule.done();
             if (in.ok() && int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) + int(!t.endOf.empty()) +
                                    int(t.dormant) > 1)
@@ -1544,13 +1553,26 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         if (rule && !rule->restart && from != -1)
             return fail(m_in.description, rule->path + ".restart: \"" + ch.path +
                                               "\" leaves from one state, not from any");
+        if (rule && !rule->except.empty() && from != -1)
+            return fail(m_in.description, rule->exceptPath + ": \"" + ch.path + "\" leaves from one state, not from any");
         const uint32_t conditionIndex = static_cast<uint32_t>(machine.conditions.size());
         machine.conditions.push_back(condition);
         std::vector<uint32_t> conditions{conditionIndex};
+        // Not while a state it must not leave plays (it played last frame):
+        // its own destination, without a restart, and the states excepted.
+        std::vector<uint32_t> resting;
         if (rule && !rule->restart)
+            resting.push_back(machine.states[static_cast<size_t>(to)].node);
+        for (size_t k = 0; rule && k < rule->except.size(); ++k)
         {
-            // Not while its destination plays (it played last frame).
-            const uint32_t d = machine.states[static_cast<size_t>(to)].node;
+            const int e = stateIndex(rule->except[k]);
+            if (e < 0)
+                return fail(m_in.description, rule->exceptPath + "[" + std::to_string(k) + "]: \"" + rule->except[k] +
+                                                  "\" is not a playable state of the machine");
+            resting.push_back(machine.states[static_cast<size_t>(e)].node);
+        }
+        for (uint32_t d : resting)
+        {
             JsonText text;
             text.beginObject().key("raw").beginObject().key("type").value(kConditionNodeActive);
             text.key("parameters").beginArray().value(d & 0xFFu).value(d >> 8).value(static_cast<uint32_t>(1));

@@ -360,6 +360,25 @@ TEST(NetworkCompilerTransitions, AnAnyStateTransitionWithoutRestartWaitsForItsDe
     EXPECT_EQ(integer(at(rest, {"type"})), 617);
     EXPECT_EQ(integers(at(rest, {"parameters"})), (std::vector<long long>{11, 0, 1}));
 
+    // From any state but Walk (7): a second rest condition.
+    std::string except = kDescription;
+    except.replace(except.find("{\"match\": \"Walk_Idle\""), 0,
+                   "{\"match\": \"ActiveState1_Sub\", \"restart\": false, \"except\": [\"Walk\"]}, ");
+    ASSERT_TRUE(compileNetwork(inputs(except), out, error)) << error;
+    Tree exceptTree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(exceptTree) << message;
+    yajl_val esm = at(exceptTree.get(), {"assets", "3", "networkDef", "nodes", "3", "attribs", "0", "stateMachine"});
+    const std::vector<long long> ec = integers(at(esm, {"anyState", "exits", "0", "conditions"}));
+    ASSERT_EQ(ec.size(), 3u);
+    EXPECT_EQ(integers(at(esm, {"conditions", std::to_string(ec[2]).c_str(), "raw", "parameters"})),
+              (std::vector<long long>{7, 0, 1}));
+    std::string unknown = except;
+    unknown.replace(unknown.find("[\"Walk\"]"), 8, "[\"Swim\"]");
+    EXPECT_FALSE(compileNetwork(inputs(unknown), out, error));
+    EXPECT_NE(error.find("Test.json: $.transitions[0].except[0]: \"Swim\" is not a playable state of the machine"),
+              std::string::npos)
+        << error;
+
     // Only a transition from any state restarts anything.
     std::string wrong = kDescription;
     wrong.replace(wrong.find("\"duration\": 0.5"), 0, "\"restart\": false, ");
