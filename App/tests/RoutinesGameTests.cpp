@@ -11,7 +11,13 @@
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "DynamicObject/Decor/Decor.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/GrabbableObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/Shape.h"
+#include "platform/physics/Math.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +178,8 @@ TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
 
 namespace {
 
+namespace pp = platform::physics;
+
 // The panic barrels standing in the world.
 std::vector<DynamicObject*> Barrels()
 {
@@ -222,5 +230,48 @@ TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItL
     run.director->Reset();
     run.game.Driver().Step(2);
     EXPECT_TRUE(Barrels().empty());
+    run.Stop();
+}
+
+// An object-interact request on the shipped roundabout takes the Tumbo
+// over and walks it toward the spot in front of the roundabout's handle
+// (the spin itself needs the walk to end within 0.1 m of that spot, which
+// the navigator's stop does not reach yet); the roundabout's shapes report
+// their contacts while the routine runs, and no longer afterwards.
+TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandle)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    DynamicObjectSpecification* spec =
+        DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
+    ASSERT_NE(spec, nullptr);
+    const QMP::Vector3 centre(at.x + 1.5f, 0.3f, at.z + 1.5f, 1.0f);
+    DynamicObject* roundabout = Decor::Create(spec, pp::Transform{pp::Vec3{centre.x, centre.y, centre.z}}, nullptr);
+    ASSERT_NE(roundabout, nullptr);
+    ASSERT_NE(roundabout->GetGrabbableObject(), nullptr);
+    ASSERT_EQ(roundabout->GetGrabbableObject()->GetGrabPointCount(), 1u);
+    const PhysicsShapeRecord* handle = roundabout->GetGrabbableObject()->GetGrabPoint(0);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle->shape, nullptr);
+    run.game.Driver().Step(30);
+    const QMP::Vector3 handleAt(centre.x, 0.0f, centre.z + 0.55f, 1.0f);
+    auto flatDistance = [&](const QMP::Vector3& p) {
+        return std::sqrt((p.x - handleAt.x) * (p.x - handleAt.x) + (p.z - handleAt.z) * (p.z - handleAt.z));
+    };
+    const float before = flatDistance(run.tumbo->GetRootPosition());
+    ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
+    float nearest = before;
+    for (int32_t i = 0; i < 600 && nearest >= before - 0.5f; ++i) {
+        run.game.Driver().Step(1);
+        nearest = std::min(nearest, flatDistance(run.tumbo->GetRootPosition()));
+    }
+    EXPECT_LT(nearest, before - 0.5f);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
+    EXPECT_NE(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    run.director->Reset();
+    EXPECT_EQ(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    roundabout->Destroy(0);
+    run.game.Driver().Step(2);
     run.Stop();
 }

@@ -2,6 +2,7 @@
 
 #include "GameTumboWiring.h"
 
+#include "AnimNetworkInstance.h"
 #include "Balloon.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -17,6 +18,7 @@
 #include "PhysXUtils.h"
 #include "Routines/ObjectRoutineWorld.h"
 #include "TavDebug.h"
+#include "TumboNetworkCache.h"
 
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
@@ -146,6 +148,16 @@ public:
             TumboRadar::SetObjectTracked(live, tracked);
             TumboRadar::SetObjectIgnored(live, ignored);
         }
+    }
+    float GetCachedJointSampleZ(int32_t index) const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        const AnimNetworkInstance* instance = tumbo ? tumbo->GetNetworkInstance() : nullptr;
+        const TumboNetworkCache* cache =
+            instance ? TumboNetworkCache::FromDefinition(instance->GetDefinition()) : nullptr;
+        if (!cache || index <= 0 || index >= static_cast<int32_t>(TumboNetworkCache::kSampleCount))
+            return 0.0f;
+        return cache->GetCachedJointPosition(static_cast<uint32_t>(index)).z;
     }
     void SetNavigatorDestination(const QMP::Vector3& position, const QMP::Vector3& facing) override
     {
