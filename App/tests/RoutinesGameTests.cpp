@@ -15,11 +15,18 @@
 #include "HeadlessGame.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Minigames/MinigameManager.h"
+#include "DynamicObject/Decor/Decor.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/GrabbableObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/Shape.h"
+#include "platform/physics/Math.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,5 +249,102 @@ TEST(RoutinesGameTest, ATrampolineAskedForStartsItsTrainingAndIsWalkedUpTo)
     const float after = horizontal(run.Pose().first);
     EXPECT_LT(after, 1.5f) << "from " << before;
     EXPECT_GT(after, 0.9f);
+namespace {
+
+namespace pp = platform::physics;
+
+// The panic barrels standing in the world.
+std::vector<DynamicObject*> Barrels()
+{
+    std::vector<DynamicObject*> barrels;
+    const TavArray<DynamicObject*>& all = DynamicObject::GetAllObjects();
+    for (uint32_t i = 0; i < all.GetCount(); ++i) {
+        const char* name = all[i] ? all[i]->GetSpecificationName() : nullptr;
+        if (name && std::strstr(name, "BarrelBambooUntouchable") && !all[i]->IsDestroyed())
+            barrels.push_back(all[i]);
+    }
+    return barrels;
+}
+
+} // namespace
+
+// A panic run to a fixed spot puts the shipped barrel down beside the
+// farther of the two spots, tipped over, scrambles the Tumbo there, and the
+// barrel goes with the panic; a second request leaves one barrel.
+TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItLasts)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(Barrels().empty());
+    const auto [at, facing] = run.Pose();
+    ASSERT_NE(run.director->RequestPanic(at, facing, 0), nullptr);
+    ASSERT_NE(run.director->RequestPanic(at, facing, 0), nullptr);
+    const std::vector<DynamicObject*> barrels = Barrels();
+    ASSERT_EQ(barrels.size(), 1u);
+    const float spotX = at.x < 0.0f ? 4.0f : -4.0f;
+    const QMP::Vector3 placed = barrels[0]->GetPosition();
+    EXPECT_NEAR(placed.x, spotX + 0.5f, 0.6f);
+    EXPECT_NEAR(placed.z, -0.5f, 0.6f);
+    bool panicking = false;
+    for (int32_t i = 0; i < 120 && !panicking; ++i) {
+        run.game.Driver().Step(1);
+        panicking = run.director->GetCurrentRoutineKind() == RoutineKind::kPanic;
+    }
+    ASSERT_TRUE(panicking);
+    // It scrambles toward the spot.
+    const float before = std::fabs(at.x - spotX);
+    float nearer = 0.0f;
+    for (int32_t i = 0; i < 180 && nearer < 0.5f; ++i) {
+        run.game.Driver().Step(1);
+        nearer = before - std::fabs(run.tumbo->GetRootPosition().x - spotX);
+    }
+    EXPECT_GE(nearer, 0.5f);
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|ScrambleAmount", 1.0f));
+    run.director->Reset();
+    run.game.Driver().Step(2);
+    EXPECT_TRUE(Barrels().empty());
+    run.Stop();
+}
+
+// An object-interact request on the shipped roundabout takes the Tumbo
+// over and walks it toward the spot in front of the roundabout's handle
+// (the spin itself needs the walk to end within 0.1 m of that spot, which
+// the navigator's stop does not reach yet); the roundabout's shapes report
+// their contacts while the routine runs, and no longer afterwards.
+TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandle)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    DynamicObjectSpecification* spec =
+        DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
+    ASSERT_NE(spec, nullptr);
+    const QMP::Vector3 centre(at.x + 1.5f, 0.3f, at.z + 1.5f, 1.0f);
+    DynamicObject* roundabout = Decor::Create(spec, pp::Transform{pp::Vec3{centre.x, centre.y, centre.z}}, nullptr);
+    ASSERT_NE(roundabout, nullptr);
+    ASSERT_NE(roundabout->GetGrabbableObject(), nullptr);
+    ASSERT_EQ(roundabout->GetGrabbableObject()->GetGrabPointCount(), 1u);
+    const PhysicsShapeRecord* handle = roundabout->GetGrabbableObject()->GetGrabPoint(0);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle->shape, nullptr);
+    run.game.Driver().Step(30);
+    const QMP::Vector3 handleAt(centre.x, 0.0f, centre.z + 0.55f, 1.0f);
+    auto flatDistance = [&](const QMP::Vector3& p) {
+        return std::sqrt((p.x - handleAt.x) * (p.x - handleAt.x) + (p.z - handleAt.z) * (p.z - handleAt.z));
+    };
+    const float before = flatDistance(run.tumbo->GetRootPosition());
+    ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
+    float nearest = before;
+    for (int32_t i = 0; i < 600 && nearest >= before - 0.5f; ++i) {
+        run.game.Driver().Step(1);
+        nearest = std::min(nearest, flatDistance(run.tumbo->GetRootPosition()));
+    }
+    EXPECT_LT(nearest, before - 0.5f);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
+    EXPECT_NE(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    run.director->Reset();
+    EXPECT_EQ(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    roundabout->Destroy(0);
+    run.game.Driver().Step(2);
     run.Stop();
 }

@@ -12,6 +12,7 @@
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Trampoline/Trampoline.h"
+#include "GameObjectRoutineWorld.h"
 #include "GameRoutineServices.h"
 #include "GameWorld.h"
 #include "Minigames/Minigame.h"
@@ -92,6 +93,8 @@ Character* CreateTumbo(AnimNetworkDef& definition)
 
 void DestroyTumbo(Character* player)
 {
+    // Joints tying its hands to objects go with the character.
+    GameObjectRoutineWorld::ReleaseAllJoints();
     if (g_navigation.tumbo == player)
         ReleaseNavigator();
     Tumbo::Destroy(static_cast<Tumbo*>(player));
@@ -337,6 +340,7 @@ void GameTumboWiring::Install()
     InstallRoutineGame();
     InstallAudioHooks();
     GameRoutineServices::Install();
+    GameObjectRoutineWorld::Install();
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });

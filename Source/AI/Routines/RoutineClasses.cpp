@@ -7,11 +7,16 @@
 #include "Routine_BeingTickled.h"
 #include "Routine_BucketOnHead.h"
 #include "Routine_Deflect.h"
+#include "Routine_Customize.h"
 #include "Routine_Exercise.h"
 #include "Routine_HighFive.h"
 #include "Routine_Idle.h"
+#include "Routine_InterestingObject.h"
 #include "Routine_Investigate.h"
 #include "Routine_Occasions.h"
+#include "Routine_ObjectInteract.h"
+#include "Routine_OnHighPlace.h"
+#include "Routine_Panic.h"
 #include "Routine_Recovery.h"
 #include "Routine_ScrubFloor.h"
 #include "Routine_Skating.h"
@@ -77,6 +82,16 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
         return new Routine_BallTap(director);
     case RoutineKind::kBucketOnHead:
         return new Routine_BucketOnHead(director);
+    case RoutineKind::kOnHighPlace:
+        return new Routine_OnHighPlace(director);
+    case RoutineKind::kPanic:
+        return new Routine_Panic(director);
+    case RoutineKind::kObjectInteract:
+        return new Routine_ObjectInteract(director);
+    case RoutineKind::kInterestingObject:
+        return new Routine_InterestingObject(director);
+    case RoutineKind::kCustomize:
+        return new Routine_Customize(director);
     default:
         return nullptr;
     }

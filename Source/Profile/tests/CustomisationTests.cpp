@@ -384,3 +384,27 @@ TEST_F(CharacterUniformTest, RecordKeysAndMissingOnes)
 }
 
 } // namespace
+
+// A uniform colour assigned to itself (through another name) keeps its
+// identifier and every colour; assigned from another it takes them all.
+TEST(UniformColourTest, AssigningToItselfKeepsItAndFromAnotherCopiesEverything)
+{
+    UniformColour colour;
+    colour.ID = TavStringT("suit_red");
+    colour.colour[0] = 0.8f;
+    colour.specular[2] = 0.3f;
+    colour.specularPower = 12.0f;
+    const UniformColour& same = colour;
+    colour = same;
+    EXPECT_TRUE(colour.ID == "suit_red");
+    EXPECT_EQ(colour.colour[0], 0.8f);
+    EXPECT_EQ(colour.specular[2], 0.3f);
+    EXPECT_EQ(colour.specularPower, 12.0f);
+
+    UniformColour other;
+    other.ID = TavStringT("a_much_longer_identifier_than_the_first_one");
+    other = colour;
+    EXPECT_TRUE(other.ID == "suit_red");
+    EXPECT_EQ(other.colour[0], 0.8f);
+    EXPECT_EQ(other.specularPower, 12.0f);
+}

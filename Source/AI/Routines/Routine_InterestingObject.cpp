@@ -1,0 +1,197 @@
+#include "Routine_InterestingObject.h"
+
+#include "AnimationStateFlag.h"
+#include "ObjectRoutineWorld.h"
+#include "RoutineSteps.h"
+
+#include <cmath>
+
+using namespace RoutineSteps;
+
+namespace {
+
+constexpr const char* kHandsHolding = "ControlParameters|NumHandsHolding";
+
+} // namespace
+
+Routine_InterestingObject::~Routine_InterestingObject()
+{
+    ReleaseJoints();
+}
+
+void Routine_InterestingObject::SetObject(DynamicObject* object)
+{
+    m_object = object && ObjectRoutineWorld::Get().IsGrabbable(object) ? object : nullptr;
+}
+
+void Routine_InterestingObject::ReleaseJoints()
+{
+    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    for (uint32_t& joint : m_joints) {
+        if (joint != 0)
+            world.ReleaseJoint(joint);
+        joint = 0;
+    }
+}
+
+void Routine_InterestingObject::OnObjectRemoved(DynamicObject* object)
+{
+    if (!m_object || object != m_object)
+        return;
+    // The joints hold the object's actor: they go with it, now.
+    ReleaseJoints();
+    m_object = nullptr;
+    RequestStop();
+}
+
+void Routine_InterestingObject::OnActivate()
+{
+    m_state = 0;
+    m_holding = false;
+}
+
+void Routine_InterestingObject::OnDeactivate()
+{
+    ReleaseJoints();
+    if (InUnion(BRACING))
+        Send("StopBrace");
+    if (InUnion(GRABBING))
+        Send("StopGrab");
+    m_object = nullptr;
+}
+
+void Routine_InterestingObject::OnStopRequested()
+{
+    if (m_state == 0) {
+        RoutineServices::Get().StopNavigator();
+        m_state = 3;
+    } else if (m_state == 1) {
+        m_state = 2;
+    } else {
+        m_state = 3;
+    }
+}
+
+bool Routine_InterestingObject::GrabPoint(QMP::Vector3* out) const
+{
+    ObjectRoutineWorld::GrabPoint point;
+    if (!m_object || !ObjectRoutineWorld::Get().GetGrabPoint(m_object, 0, &point))
+        return false;
+    *out = point.position;
+    return true;
+}
+
+void Routine_InterestingObject::Update(float dt)
+{
+    SetStarted(true);
+    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    if (!IsStopRequested() && (!m_object || !world.IsGrabbable(m_object))) {
+        // Nothing left to grab: the stop ends an approach in this update.
+        RequestStop();
+        if (m_state == 3)
+            SetDone();
+        return;
+    }
+    RoutineServices& services = RoutineServices::Get();
+    switch (m_state) {
+    case 0: {
+        QMP::Vector3 p;
+        if (!GrabPoint(&p)) {
+            m_state = 3;
+            break;
+        }
+        const QMP::Vector3 facing(0.0f, 0.0f, 1.0f, 0.0f);
+        if (services.GetNavigatorState() == -1) {
+            services.GoTo(p, facing, 0);
+        } else {
+            world.SetNavigatorDestination(p, facing);
+            services.UpdateNavigator(dt);
+            const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
+            if ((h.x - p.x) * (h.x - p.x) + (h.z - p.z) * (h.z - p.z) < kGrabReach * kGrabReach)
+                GrabStep();
+        }
+        if (m_state == 0 && (InMain(GRABBING) || services.HasFlag(RoutineServices::kDestination, GRABBING))) {
+            services.StopNavigator();
+            m_state = 1;
+        }
+        break;
+    }
+    case 1:
+        GrabStep();
+        break;
+    case 2:
+        if (InUnion(BRACING))
+            Send("StopBrace");
+        else if (InUnion(GRABBING))
+            Send("StopGrab");
+        else
+            m_state = 3;
+        break;
+    default:
+        break;
+    }
+    if (m_state == 3)
+        SetDone();
+}
+
+void Routine_InterestingObject::GrabStep()
+{
+    QMP::Vector3 p;
+    ObjectRoutineWorld::GrabPoint point;
+    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    if (!m_object || !world.GetGrabPoint(m_object, 0, &point))
+        return;
+    p = point.position;
+    RoutineServices& services = RoutineServices::Get();
+    const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
+    const float dx = h.x - p.x;
+    const float dz = h.z - p.z;
+    const float flat = std::sqrt(dx * dx + dz * dz);
+    if (m_holding || flat >= kGrabReach) {
+        const float dy = h.y - p.y;
+        if (m_holding && std::sqrt(dx * dx + dy * dy + dz * dz) > kLetGoDistance) {
+            if (InMain(GRABBING)) {
+                if (services.GetParameter(kHandsHolding) <= 0.0f) {
+                    m_state = 2;
+                    Send("StopGrabFollowAnimation");
+                }
+            } else {
+                // The object got away: walk to it again.
+                m_state = 0;
+            }
+        }
+    } else {
+        if (!InUnion(GRABBING)) {
+            Send("StartGrab");
+            AttachHands();
+        }
+        if (InMain(GRABBING) && !InMain(IDLE_IDLE))
+            services.SetStateMachineState("AnimationStates", "AnimationStates|Idle");
+    }
+    m_holding = m_holding || services.GetParameter(kHandsHolding) > 0.0f;
+    const QMP::Vector3& a = point.edge;
+    services.SetParameter("ControlParameters|ShouldOffCharEdgeGrab", 1.0f);
+    world.SetParameterVector("ControlParameters|OffCharEdgeStart", QMP::Vector3(p.x - a.x, p.y - a.y, p.z - a.z, 1.0f));
+    world.SetParameterVector("ControlParameters|OffCharEdgeEnd", QMP::Vector3(p.x + a.x, p.y + a.y, p.z + a.z, 1.0f));
+    world.SetParameterVector("ControlParameters|OffCharEdgeNorm",
+                             world.GetJointOrientation(ObjectRoutineWorld::kHip)
+                                 .rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f)));
+}
+
+void Routine_InterestingObject::AttachHands()
+{
+    if (!m_object || HasJoints())
+        return;
+    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    for (int32_t limb = 0; limb < 2; ++limb) {
+        ObjectRoutineWorld::HandJoint joint;
+        joint.limb = limb;
+        joint.part = 4;
+        joint.object = m_object;
+        joint.grabPoint = 0;
+        joint.kind = ObjectRoutineWorld::kFreeTwist;
+        joint.partOffsetDown = 0.1f;
+        joint.objectOffsetX = limb == 0 ? 0.6f : -0.6f;
+        m_joints[limb] = world.CreateHandJoint(joint);
+    }
+}

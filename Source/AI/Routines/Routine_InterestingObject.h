@@ -1,0 +1,51 @@
+#pragma once
+
+// InterestingObject: the character walks up to a grabbable object the
+// player is dragging about and grabs it with both hands: the behaviour
+// network does the reaching, and once it holds, two joints pin the hands to
+// the object. It lets go when the object gets more than a metre from the
+// hips, and ends by asking the network to stop grabbing or bracing. Both
+// joints go as soon as the object does.
+//
+// States: -1 never activated, 0 approach, 1 grab, 2 release, 3 done.
+
+#include "Routine.h"
+
+#include <cstdint>
+
+class Routine_InterestingObject final : public Routine {
+public:
+    static constexpr float kGrabReach = 0.5f;
+    static constexpr float kLetGoDistance = 1.0f;
+
+    explicit Routine_InterestingObject(AIDirector& director) : Routine(director) {}
+    ~Routine_InterestingObject() override;
+
+    int32_t GetKind() const override { return RoutineKind::kInterestingObject; }
+    int32_t GetState() const override { return m_state; }
+    DynamicObject* GetTargetObject() const override { return m_object; }
+    void OnObjectRemoved(DynamicObject* object) override;
+    void Prepare(const RoutineRequest& request) override { SetObject(request.object); }
+
+    // Keeps the object when it is grabbable now, else none.
+    void SetObject(DynamicObject* object);
+    bool IsHolding() const { return m_holding; }
+    bool HasJoints() const { return m_joints[0] != 0 || m_joints[1] != 0; }
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void Update(float dt) override;
+    void OnStopRequested() override;
+
+private:
+    bool GrabPoint(QMP::Vector3* out) const;
+    void GrabStep();
+    void AttachHands();
+    void ReleaseJoints();
+
+    int32_t m_state = -1;
+    bool m_holding = false;
+    DynamicObject* m_object = nullptr;
+    uint32_t m_joints[2] = {0, 0};
+};

@@ -1,0 +1,352 @@
+#include "FakeObjectRoutineWorld.h"
+#include "Routine_InterestingObject.h"
+#include "Routine_ObjectInteract.h"
+
+#include "AnimationStateFlag.h"
+
+using namespace routine_test;
+
+namespace {
+
+ObjectRoutineWorld::GrabPoint Point(const QMP::Vector3& at)
+{
+    ObjectRoutineWorld::GrabPoint point;
+    point.position = at;
+    point.halfExtents = QMP::Vector3(0.1f, 0.1f, 0.2f, 0.0f);
+    point.edge = QMP::Vector3(0.3f, 0.0f, 0.0f, 0.0f);
+    return point;
+}
+
+class ObjectInteractTest : public ObjectRoutineTest {
+protected:
+    ObjectInteractTest()
+    {
+        // A roundabout at the origin, its grab point 1 m out along +z.
+        world.objectPositions[Obj(1)] = QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
+        objects.grabPoints[Obj(1)] = {Point(QMP::Vector3(0.0f, 1.0f, 1.0f, 1.0f))};
+        objects.handSampleZ = 0.5f;
+        world.position = QMP::Vector3(0.0f, 0.0f, 4.0f, 1.0f);
+    }
+    Routine_ObjectInteract& Routine() { return Get<Routine_ObjectInteract>(RoutineKind::kObjectInteract); }
+    // Requested, activated and walked to the grab spot, spinning.
+    Routine_ObjectInteract& StartSpinning()
+    {
+        director.RequestObjectInteract(Obj(1));
+        Routine_ObjectInteract& interact = Start<Routine_ObjectInteract>(RoutineKind::kObjectInteract);
+        interact.CallUpdate(0.1f);
+        interact.CallUpdate(0.1f);
+        EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kStartSpin);
+        interact.CallUpdate(0.1f);
+        EXPECT_EQ(world.Count("StartSpin"), 1);
+        world.unionOnly = {SPIN_START};
+        interact.CallUpdate(0.1f);
+        EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kSpinning);
+        world.unionOnly.clear();
+        return interact;
+    }
+};
+
+TEST_F(ObjectInteractTest, TheHoldTimeLiesBetweenThreeAndAHalfAndSixSeconds)
+{
+    struct Case {
+        float draw;
+        float hold;
+    };
+    for (const Case c : {Case{0.0f, 3.5f}, Case{0.4f, 4.5f}, Case{1.0f, 6.0f}, Case{-1.0f, 3.5f}, Case{2.0f, 6.0f}}) {
+        SCOPED_TRACE(c.draw);
+        world.draws = {c.draw};
+        director.RequestObjectInteract(Obj(1));
+        Routine_ObjectInteract& interact = Start<Routine_ObjectInteract>(RoutineKind::kObjectInteract);
+        EXPECT_NEAR(interact.GetHoldTime(), c.hold, 1e-5f);
+        EXPECT_TRUE(objects.reporting[Obj(1)]);
+        interact.Deactivate();
+        EXPECT_FALSE(objects.reporting[Obj(1)]);
+    }
+}
+
+TEST_F(ObjectInteractTest, TheApproachEndsFacingTheGrabPointsOuterFace)
+{
+    director.RequestObjectInteract(Obj(1));
+    Routine_ObjectInteract& interact = Start<Routine_ObjectInteract>(RoutineKind::kObjectInteract);
+    interact.CallUpdate(0.1f);
+    ASSERT_EQ(world.goTos.size(), 1u);
+    // The face 0.2 m beyond the grab point, then the hand's reach (0.5 - 0.2).
+    EXPECT_NEAR(world.goTos[0].first.z, 1.5f, 1e-5f);
+    EXPECT_NEAR(world.goTos[0].second.z, -1.0f, 1e-5f);
+    EXPECT_EQ(world.goToFlags[0], 0x60u);
+}
+
+TEST_F(ObjectInteractTest, NoJointIsMadeBeforeTheSpinPassesTheHoldTime)
+{
+    world.draws = {0.0f}; // 3.5 s
+    Routine_ObjectInteract& interact = StartSpinning();
+    world.main = {SPIN_SLOW};
+    Routine_ObjectInteract::Contact hand;
+    hand.limb = 1;
+    hand.part = 4;
+    hand.point = QMP::Vector3(0.0f, 1.0f, 1.2f, 1.0f);
+    while (interact.GetSpinTime() < 3.4f)
+        interact.CallUpdate(0.1f);
+    EXPECT_TRUE(interact.OnContact(hand));
+    EXPECT_FALSE(interact.HasJoints());
+    EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kSpinning);
+    interact.CallUpdate(0.1f);
+    interact.CallUpdate(0.1f);
+    EXPECT_TRUE(interact.OnContact(hand));
+    ASSERT_EQ(objects.made.size(), 2u);
+    EXPECT_EQ(objects.made[0].limb, 1);
+    EXPECT_EQ(objects.made[0].part, 4);
+    EXPECT_EQ(objects.made[0].kind, ObjectRoutineWorld::kFreeRotation);
+    EXPECT_EQ(objects.made[1].limb, 1);
+    EXPECT_EQ(objects.made[1].part, 0);
+    EXPECT_EQ(objects.made[1].partScale, 1.3f);
+    EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kDragged);
+    EXPECT_EQ(world.Count("React"), 1);
+    // One pair only.
+    interact.OnContact(hand);
+    EXPECT_EQ(objects.made.size(), 2u);
+}
+
+TEST_F(ObjectInteractTest, SpinningStopsAfterTwentyFiveSecondsOrFiveIdle)
+{
+    struct Case {
+        const char* name;
+        bool idle;
+        float seconds;
+    };
+    for (const Case c : {Case{"idling", true, 5.0f}, Case{"spinning on", false, 25.0f}}) {
+        SCOPED_TRACE(c.name);
+        world.main.clear();
+        world.requests.clear();
+        world.goTos.clear();
+        world.position = QMP::Vector3(0.0f, 0.0f, 4.0f, 1.0f);
+        Routine_ObjectInteract& interact = StartSpinning();
+        world.main = c.idle ? std::set<uint32_t>{IDLE_IDLE} : std::set<uint32_t>{};
+        objects.spin = 4.0f;
+        int32_t frames = 0;
+        while (interact.GetState() == Routine_ObjectInteract::kSpinning && frames < 1000) {
+            interact.CallUpdate(0.1f);
+            ++frames;
+        }
+        EXPECT_NEAR(static_cast<float>(frames) * 0.1f, c.seconds, 0.15f);
+        EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kStopping);
+        if (!c.idle)
+            EXPECT_EQ(world.parameters["ControlParameters|SpinSpeed"], 1.0f);
+        interact.Deactivate();
+        EXPECT_GE(world.Count("StopSpin"), 1);
+    }
+}
+
+TEST_F(ObjectInteractTest, TheDriveAsksAndSuppressionsFollowTheState)
+{
+    world.draws = {0.0f};
+    Routine_ObjectInteract& interact = StartSpinning();
+    objects.drives.clear();
+    world.suppressed.clear();
+    interact.CallUpdate(0.1f);
+    EXPECT_EQ(objects.drives, std::vector<uint32_t>{0x01u});
+    EXPECT_EQ(world.suppressed, std::vector<uint32_t>{0x04u});
+    world.main = {SPIN_SLOW};
+    while (interact.GetSpinTime() <= 3.6f)
+        interact.CallUpdate(0.1f);
+    Routine_ObjectInteract::Contact hand;
+    interact.OnContact(hand);
+    ASSERT_EQ(interact.GetState(), Routine_ObjectInteract::kDragged);
+    objects.drives.clear();
+    world.suppressed.clear();
+    interact.CallUpdate(0.1f);
+    EXPECT_EQ(objects.drives, std::vector<uint32_t>{0x40u});
+    EXPECT_EQ(world.suppressed, std::vector<uint32_t>{0x3Fu});
+    ASSERT_FALSE(objects.jointedSpin.empty());
+    EXPECT_NEAR(objects.jointedSpin.back().y, 4.0f - 0.1f / 5.0f, 1e-5f);
+}
+
+TEST_F(ObjectInteractTest, RemovingTheObjectWhileDraggedEndsTheRoutineWithBothJointsGone)
+{
+    world.draws = {0.0f};
+    Routine_ObjectInteract& interact = StartSpinning();
+    world.main = {SPIN_SLOW};
+    while (interact.GetSpinTime() <= 3.6f)
+        interact.CallUpdate(0.1f);
+    interact.OnContact(Routine_ObjectInteract::Contact());
+    ASSERT_EQ(objects.liveJoints.size(), 2u);
+    director.NotifyObjectRemoved(Obj(1));
+    EXPECT_TRUE(objects.liveJoints.empty());
+    EXPECT_TRUE(interact.IsStopRequested());
+    EXPECT_EQ(interact.GetTargetObject(), nullptr);
+    EXPECT_LE(RunUntilDone(interact, 5), 3);
+    interact.Deactivate();
+    EXPECT_TRUE(objects.liveJoints.empty());
+}
+
+TEST_F(ObjectInteractTest, AnObjectWithoutGrabPointsIsNotApproached)
+{
+    objects.grabPoints.clear();
+    director.RequestObjectInteract(Obj(1));
+    Routine_ObjectInteract& interact = Start<Routine_ObjectInteract>(RoutineKind::kObjectInteract);
+    EXPECT_LE(RunUntilDone(interact, 5), 2);
+    EXPECT_TRUE(world.goTos.empty());
+}
+
+TEST_F(ObjectInteractTest, AHandContactOnThePushEventSpeedsTheSpinUp)
+{
+    Routine_ObjectInteract& interact = StartSpinning();
+    world.sampledEvent = 68;
+    Routine_ObjectInteract::Contact contact;
+    contact.part = 0;
+    contact.limbType = 0;
+    interact.OnContact(contact);
+    EXPECT_NEAR(objects.spin, 0.25f, 1e-6f);
+    contact.limbType = 4;
+    interact.OnContact(contact);
+    contact.limbType = 0;
+    contact.part = 2;
+    interact.OnContact(contact);
+    EXPECT_NEAR(objects.spin, 0.25f, 1e-6f);
+}
+
+// --- InterestingObject.
+
+class InterestingObjectTest : public ObjectRoutineTest {
+protected:
+    InterestingObjectTest()
+    {
+        objects.grabbable.insert(Obj(2));
+        objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 2.0f, 1.0f))};
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 0.0f, 1.0f);
+        world.arrive = false;
+    }
+    Routine_InterestingObject& Routine() { return Get<Routine_InterestingObject>(RoutineKind::kInterestingObject); }
+    Routine_InterestingObject& Begin()
+    {
+        director.RequestInterestingObject(Obj(2));
+        Routine_InterestingObject& grab = Start<Routine_InterestingObject>(RoutineKind::kInterestingObject);
+        grab.CallUpdate(0.1f); // the walk starts
+        return grab;
+    }
+};
+
+TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetre)
+{
+    struct Case {
+        float hipZ;
+        bool grabs;
+    };
+    for (const Case c : {Case{0.0f, false}, Case{1.45f, false}, Case{1.55f, true}, Case{2.3f, true}}) {
+        SCOPED_TRACE(c.hipZ);
+        world.requests.clear();
+        objects.made.clear();
+        objects.liveJoints.clear();
+        Routine_InterestingObject& grab = Begin();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, c.hipZ, 1.0f);
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(world.Count("StartGrab"), c.grabs ? 1 : 0);
+        EXPECT_EQ(objects.made.size(), c.grabs ? 2u : 0u);
+        EXPECT_EQ(grab.GetState(), 0);
+        if (c.grabs) {
+            EXPECT_EQ(objects.made[0].kind, ObjectRoutineWorld::kFreeTwist);
+            EXPECT_EQ(objects.made[0].part, 4);
+            EXPECT_EQ(objects.made[0].objectOffsetX, 0.6f);
+            EXPECT_EQ(objects.made[1].objectOffsetX, -0.6f);
+            EXPECT_EQ(objects.made[0].partOffsetDown, 0.1f);
+            EXPECT_NEAR(objects.vectors["ControlParameters|OffCharEdgeStart"].x, -0.3f, 1e-6f);
+            EXPECT_NEAR(objects.vectors["ControlParameters|OffCharEdgeEnd"].x, 0.3f, 1e-6f);
+            EXPECT_EQ(objects.vectors["ControlParameters|OffCharEdgeNorm"].y, 1.0f);
+        }
+        // The network shows the grab: the walk ends.
+        world.main = {GRABBING};
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(grab.GetState(), 1);
+        EXPECT_EQ(world.navState, -1);
+        world.main.clear();
+        grab.Deactivate();
+        EXPECT_TRUE(objects.liveJoints.empty());
+    }
+}
+
+TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
+{
+    struct Case {
+        const char* name;
+        bool networkGrabs;
+        float hands;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"both hands let go", true, 0.0f, 2},
+        {"a hand still holds", true, 1.0f, 1},
+        {"the network let go", false, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.requests.clear();
+        Routine_InterestingObject& grab = Begin();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+        world.parameters["ControlParameters|NumHandsHolding"] = 2.0f;
+        world.main = {GRABBING};
+        grab.CallUpdate(0.1f);
+        ASSERT_EQ(grab.GetState(), 1);
+        grab.CallUpdate(0.1f);
+        ASSERT_TRUE(grab.IsHolding());
+        // The player drags the object 1.5 m away.
+        objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 3.3f, 1.0f))};
+        world.parameters["ControlParameters|NumHandsHolding"] = c.hands;
+        world.main = c.networkGrabs ? std::set<uint32_t>{GRABBING} : std::set<uint32_t>{};
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(grab.GetState(), c.state);
+        EXPECT_EQ(world.Count("StopGrabFollowAnimation"), c.state == 2 ? 1 : 0);
+        world.main.clear();
+        grab.Deactivate();
+        objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 2.0f, 1.0f))};
+    }
+}
+
+TEST_F(InterestingObjectTest, AGrabbableFlagClearedDuringTheApproachEndsItOnTheNextUpdate)
+{
+    Routine_InterestingObject& grab = Begin();
+    EXPECT_FALSE(grab.IsDone());
+    objects.grabbable.clear();
+    grab.CallUpdate(0.1f);
+    EXPECT_TRUE(grab.IsDone());
+    EXPECT_EQ(world.navState, -1);
+}
+
+TEST_F(InterestingObjectTest, ReleasingNeedsTheNetworkToStopBracingThenGrabbing)
+{
+    Routine_InterestingObject& grab = Begin();
+    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+    world.main = {GRABBING};
+    grab.CallUpdate(0.1f);
+    ASSERT_EQ(grab.GetState(), 1);
+    grab.RequestStop();
+    EXPECT_EQ(grab.GetState(), 2);
+    world.unionOnly = {BRACING};
+    grab.CallUpdate(0.1f);
+    EXPECT_EQ(world.Count("StopBrace"), 1);
+    world.unionOnly.clear();
+    grab.CallUpdate(0.1f);
+    EXPECT_EQ(world.Count("StopGrab"), 1);
+    world.main.clear();
+    grab.CallUpdate(0.1f);
+    EXPECT_TRUE(grab.IsDone());
+    // The object removed mid-grab takes the joints with it.
+    grab.Deactivate();
+    world.main.clear();
+    Routine_InterestingObject& again = Begin();
+    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+    again.CallUpdate(0.1f);
+    ASSERT_EQ(objects.liveJoints.size(), 2u);
+    director.NotifyObjectRemoved(Obj(2));
+    EXPECT_TRUE(objects.liveJoints.empty());
+    EXPECT_TRUE(again.IsStopRequested());
+}
+
+TEST_F(InterestingObjectTest, AnObjectThatIsNotGrabbableIsNotTaken)
+{
+    director.RequestInterestingObject(Obj(5));
+    EXPECT_EQ(Routine().GetTargetObject(), nullptr);
+    director.RequestInterestingObject(Obj(2));
+    EXPECT_EQ(Routine().GetTargetObject(), Obj(2));
+}
+
+} // namespace

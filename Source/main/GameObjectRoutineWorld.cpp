@@ -1,0 +1,496 @@
+#include "GameObjectRoutineWorld.h"
+
+#include "GameTumboWiring.h"
+
+#include "AnimNetworkInstance.h"
+#include "Balloon.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboRadar.h"
+#include "CharacterController.h"
+#include "CharacterNavigator.h"
+#include "DynamicObject/Decor/Decor.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/GrabbableObject.h"
+#include "DynamicObject/TrainingItem/Climbing/ClimbingObject.h"
+#include "Entity/Entity.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "PhysXUtils.h"
+#include "Routines/ObjectRoutineWorld.h"
+#include "TavDebug.h"
+#include "TumboNetworkCache.h"
+
+#include "SR/Body.h"
+#include "SR/BodyDef.h"
+#include "SR/Character.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Joints.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Queries.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace pp = platform::physics;
+
+namespace {
+
+// Rays leave out the character's capsule and body parts.
+class NotTheCharacter final : public pp::QueryFilterCallback {
+public:
+    NotTheCharacter(const SR::Body* body, const pp::RigidActor* capsule) : m_body(body), m_capsule(capsule) {}
+    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
+    {
+        const pp::RigidActor* actor = shape.actor();
+        if (!actor || actor == m_capsule)
+            return pp::HitType::None;
+        int32_t limb = -1;
+        int32_t part = -1;
+        if (m_body && m_body->getLimbAndPartForActor(actor, limb, part) != SR::LimbDef::kTypeNone)
+            return pp::HitType::None;
+        return pp::HitType::Block;
+    }
+
+private:
+    const SR::Body* m_body;
+    const pp::RigidActor* m_capsule;
+};
+
+QMP::Vector3 ToVector(const pp::Vec3& v, float w)
+{
+    return QMP::Vector3(v.x, v.y, v.z, w);
+}
+
+int32_t TrackerOf(ObjectRoutineWorld::Joint joint)
+{
+    switch (joint) {
+    case ObjectRoutineWorld::kHeadTop:
+        return Tumbo::kTrackerHeadTop;
+    case ObjectRoutineWorld::kLeftAnkle:
+        return Tumbo::kTrackerLeftAnkle;
+    default:
+        return Tumbo::kTrackerHip;
+    }
+}
+
+// A live object only: the routines may hold a pointer the world let go.
+DynamicObject* Live(const DynamicObject* object)
+{
+    return object && DynamicObject::Exists(object) ? const_cast<DynamicObject*>(object) : nullptr;
+}
+
+pp::RigidDynamic* DynamicRoot(const DynamicObject* object)
+{
+    DynamicObject* live = Live(object);
+    PhysicsEntity* physics = live ? live->GetPhysics() : nullptr;
+    pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
+    return root && root->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(root) : nullptr;
+}
+
+PhysicsShapeRecord* GrabShape(const DynamicObject* object, int32_t index)
+{
+    DynamicObject* live = Live(object);
+    GrabbableObject* grabbable = live ? live->GetGrabbableObject() : nullptr;
+    return grabbable && index >= 0 ? grabbable->GetGrabPoint(static_cast<uint32_t>(index)) : nullptr;
+}
+
+pp::RigidActor* ShapeActor(const PhysicsShapeRecord* record)
+{
+    return record && record->shape ? record->shape->actor() : nullptr;
+}
+
+class ProgramObjectWorld final : public ObjectRoutineWorld {
+public:
+    DynamicObject* GetStandingObject() const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        const pp::Shape* shape = tumbo ? tumbo->GetGroundShape() : nullptr;
+        Entity* owner = shape ? Entity::FromActor(shape->actor()) : nullptr;
+        return dynamic_cast<DynamicObject*>(owner);
+    }
+    QMP::Vector3 GetJointPosition(Joint joint) const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo ? tumbo->GetJointTracker(TrackerOf(joint)).GetPosition()
+                     : ObjectRoutineWorld::GetJointPosition(joint);
+    }
+    QMP::Quat GetJointOrientation(Joint joint) const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo ? tumbo->GetJointTracker(TrackerOf(joint)).GetOrientation()
+                     : ObjectRoutineWorld::GetJointOrientation(joint);
+    }
+    void ApplyCharacterImpulse(const QMP::Vector3& direction, float magnitude) override
+    {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->ApplyImpulseToAllParts(direction, magnitude);
+    }
+    void RequestDrive(uint32_t bit) override
+    {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->GetDriveStateMachine().Request(bit);
+    }
+    void SetRadarThresholds(const RadarThresholds& thresholds) override
+    {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo()) {
+            tumbo->GetRadar().SetThresholdA(thresholds.a);
+            tumbo->GetRadar().SetThresholdB(thresholds.b);
+        }
+    }
+    void SetRadarMarks(DynamicObject* object, bool tracked, bool ignored) override
+    {
+        if (DynamicObject* live = Live(object)) {
+            TumboRadar::SetObjectTracked(live, tracked);
+            TumboRadar::SetObjectIgnored(live, ignored);
+        }
+    }
+    float GetCachedJointSampleZ(int32_t index) const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        const AnimNetworkInstance* instance = tumbo ? tumbo->GetNetworkInstance() : nullptr;
+        const TumboNetworkCache* cache =
+            instance ? TumboNetworkCache::FromDefinition(instance->GetDefinition()) : nullptr;
+        if (!cache || index <= 0 || index >= static_cast<int32_t>(TumboNetworkCache::kSampleCount))
+            return 0.0f;
+        return cache->GetCachedJointPosition(static_cast<uint32_t>(index)).z;
+    }
+    void SetNavigatorDestination(const QMP::Vector3& position, const QMP::Vector3& facing) override
+    {
+        if (CharacterNavigator* navigator = GameTumboWiring::GetNavigator())
+            navigator->SetDestination(position, facing);
+    }
+
+    bool CastRay(const QMP::Vector3& from, const QMP::Vector3& direction, float length, float* out) const override
+    {
+        const pp::Scene* scene = PhysXUtils::GetScene();
+        if (!scene || !(length > 0.0f))
+            return false;
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        const SR::Character* body = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
+        const pp::RigidActor* capsule = nullptr;
+        const CharacterController* base = tumbo ? tumbo->GetController() : nullptr;
+        if (base && (tumbo->GetFlags() & Character::kFlagPhysicsController)) {
+            const auto* controller = static_cast<const PhysicsCharacterController*>(base);
+            capsule = controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
+        }
+        NotTheCharacter callback(body ? body->getBody() : nullptr, capsule);
+        pp::QueryFilter filter;
+        filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+        pp::QueryHit hit;
+        if (!scene->raycastSingle(pp::Vec3(from.x, from.y, from.z), pp::Vec3(direction.x, direction.y, direction.z),
+                                  length, pp::HitFlag::Distance, hit, filter, &callback))
+            return false;
+        if (out)
+            *out = hit.distance;
+        return true;
+    }
+
+    std::string GetSpecificationName(const DynamicObject* object) const override
+    {
+        const DynamicObject* live = Live(object);
+        const char* name = live ? live->GetSpecificationName() : nullptr;
+        return name ? std::string(name) : std::string();
+    }
+    bool GetSpecificationFlag(const DynamicObject* object, const char* key, bool fallback) const override
+    {
+        const DynamicObject* live = Live(object);
+        const DynamicObjectSpecification* spec = live ? live->GetSpecification() : nullptr;
+        if (!spec)
+            return fallback;
+        if (std::strcmp(key, "IgnoreJumpingOnThisObject") == 0)
+            return spec->ignoreJumpingOnThisObject;
+        if (std::strcmp(key, "Hideable") == 0)
+            return spec->hideable;
+        if (std::strcmp(key, "Climbable") == 0)
+            return spec->climbable;
+        return fallback;
+    }
+    bool GetBounds(const DynamicObject* object, Bounds* out) const override
+    {
+        const DynamicObject* live = Live(object);
+        const PhysicsEntity* physics = live ? live->GetPhysics() : nullptr;
+        if (!physics)
+            return false;
+        pp::Vec3 centre;
+        pp::Vec3 size;
+        physics->GetWorldBounds(centre, size);
+        // No actors: no bounds.
+        if (size.x < 0.0f)
+            return false;
+        out->centre = ToVector(centre, 1.0f);
+        out->size = ToVector(size, 0.0f);
+        return true;
+    }
+    void PushObject(DynamicObject* object, const QMP::Vector3& impulse) override
+    {
+        if (pp::RigidDynamic* body = DynamicRoot(object))
+            body->addForce(pp::Vec3(impulse.x, impulse.y, impulse.z), pp::ForceMode::Impulse, true);
+    }
+    void NotifyStrike(DynamicObject* object, int32_t kind) override
+    {
+        if (auto* climbing = dynamic_cast<ClimbingObject*>(Live(object)))
+            climbing->OnCharacterStrike(kind);
+    }
+
+    int32_t CountGrabPoints(const DynamicObject* object) const override
+    {
+        DynamicObject* live = Live(object);
+        const GrabbableObject* grabbable = live ? live->GetGrabbableObject() : nullptr;
+        return grabbable ? static_cast<int32_t>(grabbable->GetGrabPointCount()) : 0;
+    }
+    bool GetGrabPoint(const DynamicObject* object, int32_t index, GrabPoint* out) const override
+    {
+        const PhysicsShapeRecord* record = GrabShape(object, index);
+        const pp::RigidActor* actor = ShapeActor(record);
+        if (!actor)
+            return false;
+        const pp::Transform pose = actor->globalPose() * record->shape->localPose();
+        pp::Vec3 half;
+        PhysicsEntity::GetShapeExtents(*record->shape, half);
+        out->position = ToVector(pose.p, 1.0f);
+        out->axisX = ToVector(pose.q.rotate(pp::Vec3(1.0f, 0.0f, 0.0f)), 0.0f);
+        out->axisZ = ToVector(pose.q.rotate(pp::Vec3(0.0f, 0.0f, 1.0f)), 0.0f);
+        out->halfExtents = ToVector(half, 0.0f);
+        // The grab edge runs along the shape's x axis, its half length out.
+        out->edge = ToVector(pose.q.rotate(pp::Vec3(half.x, 0.0f, 0.0f)), 0.0f);
+        return true;
+    }
+    bool IsGrabbable(const DynamicObject* object) const override
+    {
+        DynamicObject* live = Live(object);
+        const GrabbableObject* grabbable = live ? live->GetGrabbableObject() : nullptr;
+        return grabbable && grabbable->GetData().isGrabbable;
+    }
+    float GetGrabPointSpin(const DynamicObject* object, int32_t index) const override
+    {
+        pp::RigidActor* actor = ShapeActor(GrabShape(object, index));
+        return actor && actor->kind() == pp::ActorKind::Dynamic
+                   ? static_cast<pp::RigidDynamic*>(actor)->angularVelocity().y
+                   : 0.0f;
+    }
+    void AddGrabPointSpin(DynamicObject* object, int32_t index, float amount) override
+    {
+        pp::RigidActor* actor = ShapeActor(GrabShape(object, index));
+        if (!actor || actor->kind() != pp::ActorKind::Dynamic)
+            return;
+        auto* body = static_cast<pp::RigidDynamic*>(actor);
+        pp::Vec3 spin = body->angularVelocity();
+        spin.y += amount;
+        body->setAngularVelocity(spin, true);
+    }
+    void SetJointedActorAngularVelocity(DynamicObject* object, const QMP::Vector3& velocity) override
+    {
+        pp::RigidActor* actor = ShapeActor(GrabShape(object, 0));
+        if (actor && actor->kind() == pp::ActorKind::Dynamic)
+            static_cast<pp::RigidDynamic*>(actor)->setAngularVelocity(pp::Vec3(velocity.x, velocity.y, velocity.z),
+                                                                       true);
+    }
+    void SetContactReport(DynamicObject* object, bool on) override
+    {
+        DynamicObject* live = Live(object);
+        PhysicsEntity* physics = live ? live->GetPhysics() : nullptr;
+        if (!physics)
+            return;
+        pp::RigidActor* actors[16] = {};
+        const uint32_t count = physics->GetActors(actors);
+        for (uint32_t a = 0; a < count && a < 16; ++a) {
+            pp::Shape* shapes[32] = {};
+            const uint32_t shapeCount = actors[a]->getShapes(shapes);
+            for (uint32_t s = 0; s < shapeCount && s < 32; ++s) {
+                pp::FilterData simulation = shapes[s]->simulationFilterData();
+                pp::FilterData query = shapes[s]->queryFilterData();
+                simulation.word0 = on ? (simulation.word0 | kContactReportBit) : (simulation.word0 & ~kContactReportBit);
+                query.word0 = on ? (query.word0 | kContactReportBit) : (query.word0 & ~kContactReportBit);
+                shapes[s]->setSimulationFilterData(simulation);
+                shapes[s]->setQueryFilterData(query);
+            }
+        }
+    }
+    uint32_t CreateHandJoint(const HandJoint& joint) override
+    {
+        pp::Physics* physics = PhysXUtils::GetPhysics();
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
+        const SR::Body* body = character ? character->getBody() : nullptr;
+        pp::RigidActor* part = body ? body->getActorForLimbPart(joint.limb, joint.part) : nullptr;
+        const PhysicsShapeRecord* record = GrabShape(joint.object, joint.grabPoint);
+        pp::RigidActor* held = ShapeActor(record);
+        if (!physics || !part || !held)
+            return 0;
+        const pp::Transform partPose = part->globalPose();
+        const pp::Transform heldPose = held->globalPose();
+        pp::Transform partFrame;
+        pp::Transform heldFrame;
+        if (joint.kind == kFreeTwist) {
+            pp::Shape* first = nullptr;
+            part->getShapes({&first, 1});
+            partFrame = first ? first->localPose() : pp::Transform();
+            partFrame.p = partFrame.p + partFrame.q.rotate(pp::Vec3(0.0f, -joint.partOffsetDown, 0.0f));
+            heldFrame = record->shape->localPose();
+            heldFrame.p = heldFrame.p + heldFrame.q.rotate(pp::Vec3(joint.objectOffsetX, 0.0f, 0.0f));
+        } else {
+            // Both frames meet at the contact; the second hand's reaches out
+            // from its own part by the scale.
+            const pp::Vec3 at(joint.at.x, joint.at.y, joint.at.z);
+            pp::Vec3 local = partPose.inverse().transform(at);
+            local = local * joint.partScale;
+            partFrame = pp::Transform(local);
+            heldFrame = pp::Transform(heldPose.inverse().transform(partPose.transform(local)));
+        }
+        pp::D6Joint* d6 = physics->createD6Joint(part, partFrame, held, heldFrame);
+        if (!d6)
+            return 0;
+        for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z})
+            d6->setMotion(axis, pp::D6Motion::Locked);
+        const pp::D6Motion swing = joint.kind == kFreeTwist ? pp::D6Motion::Locked : pp::D6Motion::Free;
+        d6->setMotion(pp::D6Axis::Twist, pp::D6Motion::Free);
+        d6->setMotion(pp::D6Axis::Swing1, swing);
+        d6->setMotion(pp::D6Axis::Swing2, swing);
+        d6->setProjectionTolerances(0.05f, 0.05f);
+        return Keep(d6);
+    }
+    void ReleaseJoint(uint32_t handle) override
+    {
+        const uint32_t index = (handle & 0xFFFFu) - 1u;
+        if (handle == 0 || index >= m_joints.size() || m_joints[index].generation != (handle >> 16) ||
+            !m_joints[index].joint)
+            return;
+        m_joints[index].joint->release();
+        m_joints[index].joint = nullptr;
+    }
+    void ReleaseAll()
+    {
+        for (Slot& slot : m_joints) {
+            if (slot.joint)
+                slot.joint->release();
+            slot.joint = nullptr;
+        }
+    }
+
+    void GetAllObjects(std::vector<DynamicObject*>* out) const override
+    {
+        out->clear();
+        const TavArray<DynamicObject*>& all = DynamicObject::GetAllObjects();
+        for (uint32_t i = 0; i < all.GetCount(); ++i)
+            if (all[i] && !all[i]->IsDestroyed())
+                out->push_back(all[i]);
+    }
+    bool IsAnimal(const DynamicObject* object) const override
+    {
+        const DynamicObject* live = Live(object);
+        const DynamicObjectSpecification* spec = live ? live->GetSpecification() : nullptr;
+        return spec && spec->waypointMonitoring;
+    }
+    int32_t CountAttachedBalloons(const DynamicObject* object) const override
+    {
+        return Live(object) ? Balloon::CountAttachedBalloons(object, "") : 0;
+    }
+    bool HasPhysics(const DynamicObject* object) const override
+    {
+        const DynamicObject* live = Live(object);
+        return live && live->GetPhysics() && live->GetPhysics()->GetRootActor();
+    }
+    bool HasStaticRoot(const DynamicObject* object) const override
+    {
+        const DynamicObject* live = Live(object);
+        const pp::RigidActor* root = live && live->GetPhysics() ? live->GetPhysics()->GetRootActor() : nullptr;
+        return root && root->kind() == pp::ActorKind::Static;
+    }
+    // Without a navigation query here every place counts as reachable.
+    bool HasNavigationPointNear(const QMP::Vector3&, float) const override { return true; }
+    void SetPhysicsInScene(DynamicObject* object, bool in) override
+    {
+        if (DynamicObject* live = Live(object))
+            live->SetPhysicsInScene(in);
+    }
+    DynamicObject* CreateDecor(const char* specification, const QMP::Vector3& at,
+                               const QMP::Vector3 (&rows)[3]) override
+    {
+        DynamicObjectSpecification* spec = DynamicObjectSpecification::GetSpecification(specification);
+        if (!spec) {
+            if (!m_barrelMissingLogged)
+                TavDebug::Printf("Panic: the cover \"%s\" is not there; the character hides without it", specification);
+            m_barrelMissingLogged = true;
+            return nullptr;
+        }
+        pp::Transform transform{pp::Vec3(at.x, at.y, at.z)};
+        transform.q = FromRows(rows);
+        DynamicObject* object = Decor::Create(spec, transform, nullptr);
+        return object;
+    }
+    void DestroyObject(DynamicObject* object) override
+    {
+        if (DynamicObject* live = Live(object); live && !live->IsDestroyed())
+            live->Destroy(0);
+    }
+
+private:
+    static constexpr uint32_t kContactReportBit = 0x2000000;
+    struct Slot {
+        pp::D6Joint* joint = nullptr;
+        uint32_t generation = 0;
+    };
+
+    uint32_t Keep(pp::D6Joint* joint)
+    {
+        for (size_t i = 0; i < m_joints.size(); ++i) {
+            if (!m_joints[i].joint) {
+                m_joints[i].joint = joint;
+                m_joints[i].generation = (m_joints[i].generation + 1) & 0xFFFFu;
+                return (m_joints[i].generation << 16) | static_cast<uint32_t>(i + 1);
+            }
+        }
+        m_joints.push_back({joint, 1});
+        return (1u << 16) | static_cast<uint32_t>(m_joints.size());
+    }
+    // The rotation whose matrix has these rows.
+    static pp::Quat FromRows(const QMP::Vector3 (&r)[3])
+    {
+        const float m00 = r[0].x, m01 = r[0].y, m02 = r[0].z;
+        const float m10 = r[1].x, m11 = r[1].y, m12 = r[1].z;
+        const float m20 = r[2].x, m21 = r[2].y, m22 = r[2].z;
+        const float trace = m00 + m11 + m22;
+        if (trace > 0.0f) {
+            const float s = 0.5f / std::sqrt(trace + 1.0f);
+            return {(m21 - m12) * s, (m02 - m20) * s, (m10 - m01) * s, 0.25f / s};
+        }
+        if (m00 > m11 && m00 > m22) {
+            const float s = 2.0f * std::sqrt(1.0f + m00 - m11 - m22);
+            return {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+        }
+        if (m11 > m22) {
+            const float s = 2.0f * std::sqrt(1.0f + m11 - m00 - m22);
+            return {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+        }
+        const float s = 2.0f * std::sqrt(1.0f + m22 - m00 - m11);
+        return {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+    }
+
+    std::vector<Slot> m_joints;
+    bool m_barrelMissingLogged = false;
+};
+
+ProgramObjectWorld g_world;
+
+} // namespace
+
+void GameObjectRoutineWorld::Install()
+{
+    ObjectRoutineWorld::Install(&g_world);
+}
+
+void GameObjectRoutineWorld::Uninstall()
+{
+    g_world.ReleaseAll();
+    ObjectRoutineWorld::Install(nullptr);
+}
+
+void GameObjectRoutineWorld::ReleaseAllJoints()
+{
+    g_world.ReleaseAll();
+}
