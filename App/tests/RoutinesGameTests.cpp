@@ -249,6 +249,9 @@ TEST(RoutinesGameTest, ATrampolineAskedForStartsItsTrainingAndIsWalkedUpTo)
     const float after = horizontal(run.Pose().first);
     EXPECT_LT(after, 1.5f) << "from " << before;
     EXPECT_GT(after, 0.9f);
+    run.Stop();
+}
+
 namespace {
 
 namespace pp = platform::physics;

@@ -3,7 +3,7 @@
 #include "GameTumboWiring.h"
 
 #include "AnimNetworkInstance.h"
-#include "Balloon.h"
+#include "Balloon/Balloon.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "CharacterController.h"
