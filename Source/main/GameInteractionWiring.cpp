@@ -4,9 +4,11 @@
 #include "Interactions/InteractionGame.h"
 #include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
+#include "Minigames/Minigame_Deflect.h"
 #include "Minigames/MinigameZone.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileManager.h"
+#include "Quests/InvestigatoryAchievement.h"
 #include "VFX/RenderSonar.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
@@ -56,6 +58,13 @@ void GameInteractionWiring::Install()
         UserProfile* profile = ProfileManager::GetProfile();
         InventoryManager* inventory = profile ? profile->inventory : nullptr;
         return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
+    };
+    hooks.awardInvestigatory = [](const float position[3], bool isNew, uint32_t flags) {
+        InvestigatoryAchievement::Award(position, isNew, flags);
+    };
+    hooks.fireDeflectProjectile = [](float angle, float power) {
+        if (auto* deflect = dynamic_cast<Minigame_Deflect*>(MinigameManager::GetActiveMinigame()))
+            deflect->FireProjectile(angle, power);
     };
     InteractionGame::Install(hooks);
     GestureDispatch::Install(ScreenGeneratorCollect::Close);

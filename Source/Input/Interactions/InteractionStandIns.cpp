@@ -7,32 +7,6 @@ ObjectPlacementInteraction::ObjectPlacementInteraction(Interaction& parent) : In
     standins::Record("ObjectPlacementInteraction");
 }
 
-TickleInteraction::TickleInteraction(Interaction& parent) : Interaction(static_cast<const ExtendedTouchEvent&>(parent))
-{
-    standins::Record("TickleInteraction");
-}
-
-StrokeInteraction::StrokeInteraction(const ExtendedTouchEvent& touch) : Interaction(touch)
-{
-    standins::Record("StrokeInteraction");
-}
-
-HighFiveInteraction::HighFiveInteraction(const ExtendedTouchEvent& touch, const InteractionRay& ray)
-    : RayInteraction(touch, ray)
-{
-    standins::Record("HighFiveInteraction");
-}
-
-GroundTapInteraction::GroundTapInteraction(const ExtendedTouchEvent& touch) : Interaction(touch)
-{
-    standins::Record("GroundTapInteraction");
-}
-
-DeflectSwipeInteraction::DeflectSwipeInteraction(const ExtendedTouchEvent& touch) : Interaction(touch)
-{
-    standins::Record("DeflectSwipeInteraction");
-}
-
 BalloonInteraction::BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& inPosition)
     : Interaction(touch), position(inPosition)
 {
@@ -51,13 +25,6 @@ TrampolineDragInteraction::TrampolineDragInteraction(const ExtendedTouchEvent& t
     : ObjectDragInteraction(touch, trampoline, record, 0)
 {
     standins::Record("TrampolineDragInteraction");
-}
-
-ToolDragInteraction::ToolDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* tool,
-                                         const TouchHitRecord& record)
-    : ObjectDragInteraction(touch, tool, record, 1)
-{
-    standins::Record("ToolDragInteraction");
 }
 
 DummyDragInteraction::DummyDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* dummy,
