@@ -2,6 +2,7 @@
 
 #include "Interactions/GestureDispatch.h"
 #include "Interactions/InteractionGame.h"
+#include "Interactions/ObjectPlacementInteraction.h"
 #include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/Minigame_Deflect.h"
@@ -14,6 +15,7 @@
 #include "SubScreenInventory.h"
 #include "Tutorial/TutorialManager.h"
 #include "UserProfile.h"
+#include "TavMemory.h"
 
 void GameInteractionWiring::Install()
 {
@@ -31,6 +33,18 @@ void GameInteractionWiring::Install()
         return p;
     };
     hooks.isPlacing = ObjectPlacementManager::HasSelected;
+    hooks.placementInteraction = [](const TouchHitRecord&, const ExtendedTouchEvent& touch) -> Interaction* {
+        if (!ObjectPlacementManager::IsActive() || !ObjectPlacementManager::HasSelected())
+            return nullptr;
+        return TAV_NEW(Interaction::GetMemoryId()) ObjectPlacementInteraction(touch);
+    };
+    hooks.placementModeOn = ObjectPlacementManager::IsActive;
+    hooks.placementSelected = ObjectPlacementManager::GetSelected;
+    hooks.placementDragBy = ObjectPlacementManager::DragBy;
+    hooks.placementInteractionRunning = [](Interaction* interaction) {
+        if (interaction)
+            ObjectPlacementManager::SetTouched(true);
+    };
     hooks.placeTimerShow = [](float duration, int32_t x, int32_t y) {
         SubScreenInventory::PlaceTimerShow(duration, static_cast<float>(x), static_cast<float>(y));
     };

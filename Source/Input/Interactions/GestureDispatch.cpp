@@ -6,6 +6,7 @@
 #include "InteractionGame.h"
 #include "InteractionList.h"
 #include "InteractionStandIns.h"
+#include "TrainingItemDragInteractions.h"
 #include "StrokeInteraction.h"
 #include "SwipeInteractions.h"
 #include "TickleInteraction.h"

@@ -13,9 +13,10 @@
 
 namespace {
 
+// The top of the head, where the finger rubs.
 QMP::Vector3 HeadOf(const Tumbo* tumbo)
 {
-    return tumbo ? tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition() : QMP::Vector3();
+    return tumbo ? tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition() : QMP::Vector3();
 }
 
 QMP::Vector3 PositionOf(const Tumbo* tumbo)
@@ -23,22 +24,21 @@ QMP::Vector3 PositionOf(const Tumbo* tumbo)
     return tumbo ? tumbo->GetRootPosition() : QMP::Vector3();
 }
 
-// The ray's nearest entry into the sphere (the origin when it starts
-// inside); false when it misses or the sphere lies behind.
+// The ray's point nearest the sphere's centre, when the ray passes within
+// the radius in front of its origin; false otherwise.
 bool RaySphere(const Vector4& o, const Vector4& d, const QMP::Vector3& c, float r, QMP::Vector3* out)
 {
     const QMP::Vector3 origin(o.x, o.y, o.z), dir(d.x, d.y, d.z);
-    const QMP::Vector3 m = origin - c;
-    const float b = m.dot(dir);
-    const float cc = m.dot(m) - r * r;
-    if (cc > 0.0f && b > 0.0f)
-        return false;
     const float a = dir.dot(dir);
-    const float disc = b * b - a * cc;
-    if (disc < 0.0f || a <= 0.0f)
+    if (!(a > 0.0f))
         return false;
-    const float t = std::max(0.0f, (-b - std::sqrt(disc)) / a);
-    *out = origin + dir * t;
+    const float t = (c - origin).dot(dir) / a;
+    if (t < 0.0f)
+        return false;
+    const QMP::Vector3 p = origin + dir * t;
+    if ((p - c).magnitudeSquared() > r * r)
+        return false;
+    *out = p;
     return true;
 }
 
