@@ -14,6 +14,7 @@
 
 #include "AI/MainCameraFsm.h"
 #include "Camera/Camera.h"
+#include "Balloon.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "AnimNetworkInstance.h"
@@ -26,6 +27,7 @@
 #include "Interactions/CharacterGrabInteraction.h"
 #include "Interactions/InteractionList.h"
 #include "Interactions/StrokeInteraction.h"
+#include "Interactions/TickleInteraction.h"
 #include "PhysicsLayer/PhysicsRig.h"
 #include "SR/Body.h"
 #include "SR/Character.h"
@@ -420,6 +422,46 @@ TEST_F(InteractionGameTest, ATapOnOpenGroundSendsTheTumboWalkingThere)
         nearest = std::min(nearest, Horizontal(tumbo->GetRootPosition(), spot));
     }
     EXPECT_LT(nearest, 0.5f);
+}
+
+TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcrossTheTorsoRaiseIt)
+{
+    Tumbo* tumbo = Player();
+    RequestLog log;
+    const Watching watching(tumbo, log);
+    // With two balloons tied to it, one finger shaking the Tumbo tickles it.
+    Balloon::SetStandInAttachedBalloons(tumbo, "", 2);
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &at));
+    game.Driver().TouchBegan(3, at);
+    finger_ = at;
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << Holding();
+    EXPECT_EQ(TickleController::GetLiveCount(), 0);
+    // Shaken up and down: each swipe's plane passes through the torso.
+    for (int i = 0; i < 20 && TickleController::GetLiveCount() == 0; ++i)
+        Move(3, 0.0f, i % 2 ? 24.0f : -24.0f, 1);
+    EXPECT_EQ(TickleController::GetLiveCount(), 1) << Holding();
+    EXPECT_EQ(log.Count("Tickle"), 1u);
+    // The swipes across the torso raise the intensity the network is told.
+    bool tickled = false;
+    float highest = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        Move(3, 0.0f, i % 2 ? 40.0f : -40.0f, 1);
+        tickled = tickled || tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE);
+        highest = std::max(highest, tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"));
+    }
+    EXPECT_GT(highest, 0.2f);
+    // Let go: the tickle ends; the Tumbo is asked to get up when its
+    // network showed the tickle state.
+    log.requests.clear();
+    game.Driver().TouchEnded(3);
+    Frames(game.Driver(), 2);
+    Balloon::SetStandInAttachedBalloons(tumbo, "", 0);
+    EXPECT_EQ(TickleController::GetLiveCount(), 0);
+    EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"), 0.0f);
+    if (tickled)
+        EXPECT_GE(log.Count("GetUp"), 1u);
 }
 
 } // namespace

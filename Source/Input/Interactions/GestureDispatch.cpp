@@ -5,7 +5,7 @@
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
 #include "InteractionList.h"
-#include "InteractionStandIns.h"
+#include "BalloonInteraction.h"
 #include "TrainingItemDragInteractions.h"
 #include "StrokeInteraction.h"
 #include "SwipeInteractions.h"

@@ -10,9 +10,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "PhysXUtils.h"
 #include "PhysicsLayer/PhysicsRig.h"
-#include "QMP/Matrix34.h"
 #include "SR/Body.h"
-#include "SR/BodyDef.h"
 #include "SR/Character.h"
 #include "SR/Limb.h"
 #include "TavMemory.h"
@@ -95,9 +93,13 @@ bool TickleController::ReadTorso(const Tumbo* who, Torso* out)
     const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
     if (!rig || !out)
         return false;
-    out->centre = rig->calculateRootTMFromRootPart().translation;
+    // The rig's root transform stands on the ground; the swipes are tested
+    // against the hips, the middle of the body.
+    out->centre = who->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     out->spine = QMP::Vector3(1.0f, 0.0f, 0.0f);
-    out->side = QMP::Vector3();
+    const QMP::Vector3 across =
+        who->GetJointTracker(Tumbo::kTrackerHip).GetOrientation().rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f));
+    out->side = across;
     const SR::Limb* limb = body->getLimb(body->getDefinitionLimbIndex());
     const KR::PhysicsRig::Part* root = limb ? rig->getPart(static_cast<int32_t>(limb->getRootIndex())) : nullptr;
     const KR::PhysicsRig::Part* end = limb ? rig->getPart(static_cast<int32_t>(limb->getEndIndex())) : nullptr;
@@ -107,10 +109,8 @@ bool TickleController::ReadTorso(const Tumbo* who, Torso* out)
     const float length = a.magnitude();
     a = length < kSmallestNormal ? QMP::Vector3(1.0f, 0.0f, 0.0f) : a * (1.0f / length);
     out->spine = a;
-    // The limb's end frame's x axis, in the end part's frame, is the side.
-    QMP::Vector3 s = limb->getDefinition() ? limb->getDefinition()->m_endOffset.xAxis : QMP::Vector3(1.0f, 0.0f, 0.0f);
-    end->getTransform().rotateVector(s);
-    out->side = s - a * a.dot(s);
+    // Across the hips, square to the spine.
+    out->side = across - a * a.dot(across);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Interactions/CharacterGrabInteraction.h"
 #include "Interactions/Interaction.h"
-#include "Interactions/InteractionStandIns.h"
+#include "Interactions/BalloonInteraction.h"
 #include "Interactions/StrokeInteraction.h"
 #include "Interactions/SwipeInteractions.h"
 #include "Interactions/TickleInteraction.h"
