@@ -318,63 +318,78 @@ void BalloonGrabInteraction::Update(float dt)
     Reach(GetPlayerTumbo(), p);
 }
 
+BalloonGrabInteraction::ReachDecision BalloonGrabInteraction::Decide(const ReachState& st, const Vector4& p)
+{
+    ReachDecision out;
+    const QMP::Vector3 chest(st.root.x, st.root.y + kChestHeight, st.root.z);
+    QMP::Vector3 dir(p.x - chest.x, p.y - chest.y, p.z - chest.z);
+    const float length = dir.magnitude();
+    dir = length > 0.0f ? dir * (1.0f / length) : QMP::Vector3();
+    // Depth is left out of the reach distances.
+    const float e = std::hypot(p.x - chest.x, p.y - chest.y);
+    if (st.followAnimation && (st.grabLeft || st.grabRight)) {
+        out.interestOn = true;
+        const QMP::Vector3& hand = st.grabLeft ? st.leftHand : st.rightHand;
+        if (std::hypot(p.x - hand.x, p.y - hand.y) < kCatchDistance && std::fabs(hand.z - p.z) < kCatchDepth) {
+            out.caughtBy = st.grabLeft ? 0 : 1;
+            out.requests[0] = "BalloonGrabSuccess";
+        } else if (e > kGiveUpDistance) {
+            out.requests[0] = "BalloonGrabFail";
+        } else if (st.grabRight && st.holdLeftParameter < 0.5f && dir.dot(st.x) > 0.25f) {
+            out.requests[0] = "BalloonGrabLeft";
+            out.requests[1] = "BalloonReleaseRight";
+        } else if (st.grabLeft && st.holdRightParameter < 0.5f && dir.dot(st.x) < -0.25f) {
+            out.requests[0] = "BalloonGrabRight";
+            out.requests[1] = "BalloonReleaseLeft";
+        }
+        return out;
+    }
+    if (e < kReachDistance && st.idle && st.followAnimation && dir.dot(st.z) > -0.25f)
+        out.requests[0] = st.holdLeft ? "BalloonGrabRight"
+                          : st.holdRight ? "BalloonGrabLeft"
+                          : dir.dot(st.x) > 0.0f ? "BalloonGrabLeft"
+                                                 : "BalloonGrabRight";
+    return out;
+}
+
 void BalloonGrabInteraction::Reach(Tumbo* tumbo, const Vector4& p)
 {
     if (!tumbo)
         return;
     const InteractionBalloons::Hooks& h = Current();
     InteractionNetwork::SetVector(tumbo, "ControlParameters|BalloonGrabPos", QMP::Vector3(p.x, p.y, p.z));
-    const QMP::Vector3 root = tumbo->GetRootPosition();
-    const QMP::Vector3 chest(root.x, root.y + kChestHeight, root.z);
-    QMP::Vector3 dir(p.x - chest.x, p.y - chest.y, p.z - chest.z);
-    const float length = dir.magnitude();
-    dir = length > 0.0f ? dir * (1.0f / length) : QMP::Vector3();
-    const QMP::Quat& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetOrientation();
-    const QMP::Vector3 X = hip.rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f));
-    const QMP::Vector3 Z = hip.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
-    const float e = std::hypot(p.x - chest.x, p.y - chest.y);
     const auto has = [&](uint32_t flag) { return tumbo->HasFlag(AnimNetworkInstance::kAllFlags, flag); };
-    const bool follow = has(FOLLOW_ANIMATION);
-    const bool grabLeft = has(BALLOON_GRAB_L), grabRight = has(BALLOON_GRAB_R);
-    if (follow && (grabLeft || grabRight)) {
-        if (h.setInterestFlags)
-            h.setInterestFlags(grabInterest, true);
-        const int32_t side = grabLeft ? 0 : 1;
-        const QMP::Vector3 hand =
-            tumbo->GetJointTracker(grabLeft ? Tumbo::kTrackerLeftHandAttachment : Tumbo::kTrackerRightHandAttachment)
-                .GetPosition();
-        if (std::hypot(p.x - hand.x, p.y - hand.y) < kCatchDistance && std::fabs(hand.z - p.z) < kCatchDepth) {
-            Vector4 q;
-            if (pp::RigidActor* part = PartActor(tumbo, kHandParts[side], &q)) {
-                if (h.attachToCharacter)
-                    h.attachToCharacter(balloon, part, q, tumbo, side);
-                caught = true;
-            }
-            if (phase != kPhaseEnded)
-                SetPhase(kPhaseEnded);
-            InteractionNetwork::Request(tumbo, "BalloonGrabSuccess");
-        } else if (e > kGiveUpDistance) {
-            InteractionNetwork::Request(tumbo, "BalloonGrabFail");
-        } else if (grabRight && InteractionNetwork::GetFloat(tumbo, "ControlParameters|BalloonHoldLeft") < 0.5f &&
-                   dir.dot(X) > 0.25f) {
-            InteractionNetwork::Request(tumbo, "BalloonGrabLeft");
-            InteractionNetwork::Request(tumbo, "BalloonReleaseRight");
-        } else if (grabLeft && InteractionNetwork::GetFloat(tumbo, "ControlParameters|BalloonHoldRight") < 0.5f &&
-                   dir.dot(X) < -0.25f) {
-            InteractionNetwork::Request(tumbo, "BalloonGrabRight");
-            InteractionNetwork::Request(tumbo, "BalloonReleaseLeft");
-        }
-        return;
-    }
+    ReachState st;
+    st.followAnimation = has(FOLLOW_ANIMATION);
+    st.idle = has(IDLE_IDLE);
+    st.grabLeft = has(BALLOON_GRAB_L);
+    st.grabRight = has(BALLOON_GRAB_R);
+    st.holdLeft = has(BALLOON_HOLD_L);
+    st.holdRight = has(BALLOON_HOLD_R);
+    st.holdLeftParameter = InteractionNetwork::GetFloat(tumbo, "ControlParameters|BalloonHoldLeft");
+    st.holdRightParameter = InteractionNetwork::GetFloat(tumbo, "ControlParameters|BalloonHoldRight");
+    st.root = tumbo->GetRootPosition();
+    const QMP::Quat& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetOrientation();
+    st.x = hip.rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f));
+    st.z = hip.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+    st.leftHand = tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
+    st.rightHand = tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
+    const ReachDecision d = Decide(st, p);
     if (h.setInterestFlags)
-        h.setInterestFlags(grabInterest, false);
-    if (e < kReachDistance && has(IDLE_IDLE) && follow && dir.dot(Z) > -0.25f) {
-        const char* request = has(BALLOON_HOLD_L)   ? "BalloonGrabRight"
-                              : has(BALLOON_HOLD_R) ? "BalloonGrabLeft"
-                              : dir.dot(X) > 0.0f   ? "BalloonGrabLeft"
-                                                    : "BalloonGrabRight";
-        InteractionNetwork::Request(tumbo, request);
+        h.setInterestFlags(grabInterest, d.interestOn);
+    if (d.caughtBy >= 0) {
+        Vector4 q;
+        if (pp::RigidActor* part = PartActor(tumbo, kHandParts[d.caughtBy], &q)) {
+            if (h.attachToCharacter)
+                h.attachToCharacter(balloon, part, q, tumbo, d.caughtBy);
+            caught = true;
+        }
+        if (phase != kPhaseEnded)
+            SetPhase(kPhaseEnded);
     }
+    for (const char* request : d.requests)
+        if (request)
+            InteractionNetwork::Request(tumbo, request);
 }
 
 void BalloonGrabInteraction::OnTouchEnded()

@@ -14,6 +14,7 @@
 #include "Interaction.h"
 
 #include "Camera/CameraFrameTarget.h"
+#include "QMP/Vector3.h"
 #include "TavString.h"
 
 #include <cstdint>
@@ -142,6 +143,28 @@ public:
     // What the Tumbo does about a balloon at `p`: steps 4 to 6 of the
     // update against the Tumbo's state (flags read from `tumbo`).
     void Reach(Tumbo* tumbo, const Vector4& p);
+
+    // The Tumbo as the reach sees it.
+    struct ReachState {
+        bool followAnimation = true;
+        bool idle = true;
+        bool grabLeft = false, grabRight = false;
+        bool holdLeft = false, holdRight = false;
+        float holdLeftParameter = 0.0f, holdRightParameter = 0.0f;
+        QMP::Vector3 root;
+        // The Hip tracker's x and z axes.
+        QMP::Vector3 x{1.0f, 0.0f, 0.0f};
+        QMP::Vector3 z{0.0f, 0.0f, 1.0f};
+        QMP::Vector3 leftHand, rightHand;
+    };
+    struct ReachDecision {
+        // At most two requests, in order (null: none).
+        const char* requests[2] = {nullptr, nullptr};
+        bool interestOn = false;
+        // The reaching hand caught it: 0 left, 1 right, -1 no catch.
+        int32_t caughtBy = -1;
+    };
+    static ReachDecision Decide(const ReachState& state, const Vector4& p);
 
     PhysicsActorRecord* balloonActor = nullptr;
     DynamicObject* balloon = nullptr;

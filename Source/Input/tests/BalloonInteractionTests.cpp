@@ -185,3 +185,78 @@ TEST_F(BalloonTest, ACarriedBalloonThrownPostsFiftyFiveCaughtPostsNothing)
 }
 
 } // namespace
+
+namespace {
+
+using Reach = BalloonGrabInteraction::ReachState;
+
+std::vector<std::string> Requests(const BalloonGrabInteraction::ReachDecision& d)
+{
+    std::vector<std::string> out;
+    for (const char* r : d.requests)
+        if (r)
+            out.emplace_back(r);
+    return out;
+}
+
+TEST(BalloonReach, AnIdleTumboReachesForANearBalloonInFrontByItsSideDepthIgnored)
+{
+    // The chest point is 0.7 above the root at the origin.
+    Reach idle;
+    struct Case {
+        Vector4 p;
+        std::vector<std::string> requests;
+    };
+    const Case cases[] = {
+        // 1.9 off in x and y together is beyond 1.5: too far.
+        {Vector4(1.4f, 0.7f + 1.3f, 0.0f, 1.0f), {}},
+        // Near in x and y but 5 deep: still near.
+        {Vector4(1.0f, 0.7f, 5.0f, 1.0f), {"BalloonGrabLeft"}},
+        {Vector4(-1.0f, 0.7f, 0.5f, 1.0f), {"BalloonGrabRight"}},
+        // Behind the Tumbo (dir.z <= -0.25): no reach.
+        {Vector4(0.2f, 0.7f, -1.0f, 1.0f), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Requests(BalloonGrabInteraction::Decide(idle, c.p)), c.requests) << c.p.x << "," << c.p.z;
+    // With the left hand holding one, the right reaches whatever the side.
+    Reach holding;
+    holding.holdLeft = true;
+    EXPECT_EQ(Requests(BalloonGrabInteraction::Decide(holding, Vector4(1.0f, 0.7f, 0.5f, 1.0f))),
+              std::vector<std::string>{"BalloonGrabRight"});
+    Reach busy;
+    busy.idle = false;
+    EXPECT_TRUE(Requests(BalloonGrabInteraction::Decide(busy, Vector4(1.0f, 0.7f, 0.5f, 1.0f))).empty());
+}
+
+TEST(BalloonReach, TheReachingHandCatchesWithinEightCentimetresAndAMetreDeep)
+{
+    Reach reaching;
+    reaching.grabLeft = true;
+    reaching.leftHand = QMP::Vector3(0.5f, 1.0f, 0.3f);
+    struct Case {
+        Vector4 p;
+        int32_t caughtBy;
+        const char* request;
+    };
+    const Case cases[] = {
+        {Vector4(0.55f, 1.05f, 1.2f, 1.0f), 0, "BalloonGrabSuccess"},
+        {Vector4(0.56f, 1.06f, 0.3f, 1.0f), -1, nullptr},
+        {Vector4(0.5f, 1.0f, 1.31f, 1.0f), -1, nullptr},
+        // Far beyond 2.0 from the chest: the reach is given up.
+        {Vector4(3.0f, 1.0f, 0.3f, 1.0f), -1, "BalloonGrabFail"},
+    };
+    for (const Case& c : cases) {
+        const BalloonGrabInteraction::ReachDecision d = BalloonGrabInteraction::Decide(reaching, c.p);
+        EXPECT_TRUE(d.interestOn);
+        EXPECT_EQ(d.caughtBy, c.caughtBy) << c.p.x << "," << c.p.z;
+        EXPECT_EQ(d.requests[0] ? std::string(d.requests[0]) : std::string(), c.request ? c.request : "")
+            << c.p.x << "," << c.p.z;
+    }
+    // 1.9 from the chest in x and y but 5 deep: still near, the reach goes on.
+    EXPECT_TRUE(Requests(BalloonGrabInteraction::Decide(reaching, Vector4(1.4f, 2.0f, 5.0f, 1.0f))).empty());
+    // The balloon crosses to the right side while the left hand reaches.
+    EXPECT_EQ(Requests(BalloonGrabInteraction::Decide(reaching, Vector4(-1.0f, 0.7f, 0.3f, 1.0f))),
+              (std::vector<std::string>{"BalloonGrabRight", "BalloonReleaseLeft"}));
+}
+
+} // namespace
