@@ -14,6 +14,7 @@
 
 #include "AI/MainCameraFsm.h"
 #include "Camera/Camera.h"
+#include "Balloon.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "AnimNetworkInstance.h"
@@ -22,8 +23,15 @@
 #include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboAudio.h"
+#include "AnimationStateFlag.h"
+#include "Character/Tumbo/TumboNetworkObserver.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
+#include "Interactions/InteractionCamera.h"
+#include "Interactions/CharacterGrabInteraction.h"
+#include "Interactions/InteractionList.h"
+#include "Interactions/StrokeInteraction.h"
+#include "Interactions/TickleInteraction.h"
 #include "PhysicsLayer/PhysicsRig.h"
 #include "SR/Body.h"
 #include "SR/Character.h"
@@ -347,6 +355,155 @@ TEST_F(InteractionGameTest, TheBallIsProddedAwayDraggedThrownAndDropped)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "52,3");
     EXPECT_EQ(events.back(), "54,2");
+}
+
+
+// What the touch manager holds, for failure messages.
+std::string Holding()
+{
+    std::string out;
+    for (auto* node = TouchManager::GetTouches().GetHead(); node; node = node->next) {
+        ExtendedTouchEvent* touch = node->item;
+        if (auto* grab = dynamic_cast<CharacterGrabInteraction*>(touch))
+            out += " grab(limb " + std::to_string(grab->limb) + ", jerk " + std::to_string(grab->jerk) +
+                   (grab->IsActive() ? "" : ", ended") + ")";
+        else if (auto* stroke = dynamic_cast<StrokeInteraction*>(touch))
+            out += std::string(" stroke(") + (stroke->IsActive() ? "" : "ended, ") + "activity " +
+                   std::to_string(stroke->strokeActivity) + ", reward " + std::to_string(stroke->rewardTimer.GetElapsed()) + ")";
+        else if (dynamic_cast<Interaction*>(touch))
+            out += " interaction";
+        else
+            out += " touch";
+    }
+    return out + " on the Tumbo: " + std::to_string(InteractionList::CountInteractionsOn(Player()));
+}
+
+// The Tumbo's network requests, in order.
+class RequestLog final : public TumboNetworkObserver {
+public:
+    void OnRequest(uint32_t, const char* name, bool set) override
+    {
+        if (set)
+            requests.emplace_back(name);
+    }
+    void OnControlParameter(uint16_t, const char*, float) override {}
+    size_t Count(const char* name) const { return static_cast<size_t>(std::count(requests.begin(), requests.end(), name)); }
+    std::vector<std::string> requests;
+};
+
+// Watches the Tumbo's network while it lives.
+struct Watching {
+    Watching(Tumbo* inTumbo, RequestLog& log) : tumbo(inTumbo) { tumbo->SetNetworkObserver(&log); }
+    ~Watching() { tumbo->SetNetworkObserver(nullptr); }
+    Tumbo* tumbo;
+};
+
+TEST_F(InteractionGameTest, AHoldOnTheTopOfTheIdlingHeadStrokesItAndOneSecondOfRubbingIsRewardedOnce)
+{
+    Tumbo* tumbo = Player();
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
+    RequestLog log;
+    const Watching watching(tumbo, log);
+    // Just below the top of the head, over the head's limb.
+    const QMP::Vector3 top = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(QMP::Vector3(top.x, top.y - 0.03f, top.z), &at));
+    InteractionCamera::TouchedLimb limb;
+    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_EQ(limb.limbIndex, 2);
+    game.Driver().TouchBegan(1, at);
+    finger_ = at;
+    Frames(game.Driver(), 14);
+    EXPECT_EQ(log.Count("TumboStroke"), 1u);
+    EXPECT_EQ(EventCount("52,3"), 0u);
+    // Rubbing back and forth across the head for two seconds, in long and
+    // short strokes (the rubbing is the change of the movement's length).
+    const float strokes[4] = {8.0f, -8.0f, 2.0f, -2.0f};
+    for (int i = 0; i < 60; ++i)
+        Move(1, strokes[i % 4], 0.0f, 1);
+    EXPECT_EQ(EventCount("56,1"), 1u) << Holding();
+    // The stroke plays on the network until the finger lifts.
+    EXPECT_GT(tumbo->GetControlParameterByName("ControlParameters|StrokeStrength"), 0.0f);
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 2);
+    EXPECT_GE(log.Count("Stop"), 1u);
+    EXPECT_EQ(EventCount("56,1"), 1u);
+}
+
+TEST_F(InteractionGameTest, ATapOnOpenGroundSendsTheTumboWalkingThere)
+{
+    Tumbo* tumbo = Player();
+    const QMP::Vector3 start = tumbo->GetRootPosition();
+    // Open ground near the Tumbo: nothing but the ground under the finger.
+    QMP::Vector3 spot;
+    platform::shell::Point at;
+    bool open = false;
+    for (const auto& [dx, dz] : {std::pair{1.2f, 0.6f}, std::pair{-1.2f, 0.6f}, std::pair{0.0f, 1.2f},
+                                 std::pair{1.5f, -0.5f}, std::pair{-1.5f, -0.5f}}) {
+        spot = QMP::Vector3(start.x + dx, 0.0f, start.z + dz);
+        InteractionCamera::ObjectPick pick;
+        InteractionCamera::TouchedLimb limb;
+        Vector4 ground;
+        if (Pixel(spot, &at) && !InteractionCamera::PickObject(at.x, at.y, 0, &pick) &&
+            !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
+            InteractionCamera::RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
+            open = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(open);
+    game.Driver().TouchBegan(1, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 20);
+    // Event 51 with the pixel's x and y.
+    EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"51,2"}));
+    float nearest = Horizontal(tumbo->GetRootPosition(), spot);
+    for (int i = 0; i < 180; ++i) {
+        Frames(game.Driver(), 1);
+        nearest = std::min(nearest, Horizontal(tumbo->GetRootPosition(), spot));
+    }
+    EXPECT_LT(nearest, 0.5f);
+}
+
+TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcrossTheTorsoRaiseIt)
+{
+    Tumbo* tumbo = Player();
+    RequestLog log;
+    const Watching watching(tumbo, log);
+    // With two balloons tied to it, one finger shaking the Tumbo tickles it.
+    Balloon::SetStandInAttachedBalloons(tumbo, "", 2);
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &at));
+    game.Driver().TouchBegan(3, at);
+    finger_ = at;
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << Holding();
+    EXPECT_EQ(TickleController::GetLiveCount(), 0);
+    // Shaken up and down: each swipe's plane passes through the torso.
+    for (int i = 0; i < 20 && TickleController::GetLiveCount() == 0; ++i)
+        Move(3, 0.0f, i % 2 ? 24.0f : -24.0f, 1);
+    EXPECT_EQ(TickleController::GetLiveCount(), 1) << Holding();
+    EXPECT_EQ(log.Count("Tickle"), 1u);
+    // The swipes across the torso raise the intensity the network is told.
+    bool tickled = false;
+    float highest = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        Move(3, 0.0f, i % 2 ? 40.0f : -40.0f, 1);
+        tickled = tickled || tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE);
+        highest = std::max(highest, tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"));
+    }
+    EXPECT_GT(highest, 0.2f);
+    // Let go: the tickle ends; the Tumbo is asked to get up when its
+    // network showed the tickle state.
+    log.requests.clear();
+    game.Driver().TouchEnded(3);
+    Frames(game.Driver(), 2);
+    Balloon::SetStandInAttachedBalloons(tumbo, "", 0);
+    EXPECT_EQ(TickleController::GetLiveCount(), 0);
+    EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"), 0.0f);
+    if (tickled)
+        EXPECT_GE(log.Count("GetUp"), 1u);
 }
 
 } // namespace

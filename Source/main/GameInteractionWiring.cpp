@@ -2,16 +2,20 @@
 
 #include "Interactions/GestureDispatch.h"
 #include "Interactions/InteractionGame.h"
+#include "Interactions/ObjectPlacementInteraction.h"
 #include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
+#include "Minigames/Minigame_Deflect.h"
 #include "Minigames/MinigameZone.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileManager.h"
+#include "Quests/InvestigatoryAchievement.h"
 #include "VFX/RenderSonar.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
 #include "Tutorial/TutorialManager.h"
 #include "UserProfile.h"
+#include "TavMemory.h"
 
 void GameInteractionWiring::Install()
 {
@@ -29,6 +33,18 @@ void GameInteractionWiring::Install()
         return p;
     };
     hooks.isPlacing = ObjectPlacementManager::HasSelected;
+    hooks.placementInteraction = [](const TouchHitRecord&, const ExtendedTouchEvent& touch) -> Interaction* {
+        if (!ObjectPlacementManager::IsActive() || !ObjectPlacementManager::HasSelected())
+            return nullptr;
+        return TAV_NEW(Interaction::GetMemoryId()) ObjectPlacementInteraction(touch);
+    };
+    hooks.placementModeOn = ObjectPlacementManager::IsActive;
+    hooks.placementSelected = ObjectPlacementManager::GetSelected;
+    hooks.placementDragBy = ObjectPlacementManager::DragBy;
+    hooks.placementInteractionRunning = [](Interaction* interaction) {
+        if (interaction)
+            ObjectPlacementManager::SetTouched(true);
+    };
     hooks.placeTimerShow = [](float duration, int32_t x, int32_t y) {
         SubScreenInventory::PlaceTimerShow(duration, static_cast<float>(x), static_cast<float>(y));
     };
@@ -56,6 +72,13 @@ void GameInteractionWiring::Install()
         UserProfile* profile = ProfileManager::GetProfile();
         InventoryManager* inventory = profile ? profile->inventory : nullptr;
         return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
+    };
+    hooks.awardInvestigatory = [](const float position[3], bool isNew, uint32_t flags) {
+        InvestigatoryAchievement::Award(position, isNew, flags);
+    };
+    hooks.fireDeflectProjectile = [](float angle, float power) {
+        if (auto* deflect = dynamic_cast<Minigame_Deflect*>(MinigameManager::GetActiveMinigame()))
+            deflect->FireProjectile(angle, power);
     };
     InteractionGame::Install(hooks);
     GestureDispatch::Install(ScreenGeneratorCollect::Close);

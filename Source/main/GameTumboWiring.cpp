@@ -24,6 +24,7 @@
 #include "CameraManager.h"
 #include "GameWorldSpec.h"
 #include "Interactions/InteractionList.h"
+#include "Interactions/TickleInteraction.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
@@ -332,8 +333,7 @@ void GameTumboWiring::Install()
 
     AIDirector::Hooks director;
     director.createRoutines = RoutineFactory::CreateAll;
-    // The tickle interactions are not counted yet: none are under way.
-    director.tickleInteractionCount = nullptr;
+    director.tickleInteractionCount = TickleController::GetLiveCount;
     director.minigameMessage = TellMinigame;
     AIDirector::SetHooks(director);
     InstallTrackerHooks();

@@ -3,7 +3,7 @@
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
 #include "InteractionList.h"
-#include "InteractionStandIns.h"
+#include "TickleInteraction.h"
 #include "PlayerTumbo.h"
 
 #include "AIDirectorStandIn.h"

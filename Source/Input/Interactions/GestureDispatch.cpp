@@ -5,7 +5,11 @@
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
 #include "InteractionList.h"
-#include "InteractionStandIns.h"
+#include "BalloonInteraction.h"
+#include "TrainingItemDragInteractions.h"
+#include "StrokeInteraction.h"
+#include "SwipeInteractions.h"
+#include "TickleInteraction.h"
 #include "ObjectDragInteraction.h"
 #include "PlayerTumbo.h"
 #include "ProdInteractions.h"
@@ -58,24 +62,15 @@ float Distance2(const Vector4& a, const Vector4& b)
     return dx * dx + dy * dy + dz * dz;
 }
 
-bool RayHitsSphere(const InteractionRay& ray, const QMP::Vector3& centre, float radius)
-{
-    const float ox = centre.x - ray.origin.x, oy = centre.y - ray.origin.y, oz = centre.z - ray.origin.z;
-    const float t = ox * ray.direction.x + oy * ray.direction.y + oz * ray.direction.z;
-    const float c2 = ox * ox + oy * oy + oz * oz;
-    const float d2 = c2 - t * t;
-    return d2 <= radius * radius && (t >= 0.0f || c2 <= radius * radius);
-}
-
 // A finger on either hand while the HighFive routine runs.
 bool OnHighFiveHand(const Tumbo* tumbo, const InteractionRay& ray)
 {
     if (!tumbo || AIDirectorStandIn::GetCurrentRoutineKind() != kRoutineHighFive)
         return false;
-    return RayHitsSphere(ray, tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition(),
-                         kHighFiveRadius) ||
-           RayHitsSphere(ray, tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(),
-                         kHighFiveRadius);
+    const QMP::Vector3 left = tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
+    const QMP::Vector3 right = tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
+    return RayHitsSphere(ray, left.x, left.y, left.z, kHighFiveRadius) ||
+           RayHitsSphere(ray, right.x, right.y, right.z, kHighFiveRadius);
 }
 
 // The object's physics entity's root actor, when the object can be acted on.

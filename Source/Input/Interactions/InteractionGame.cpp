@@ -145,3 +145,43 @@ int32_t InteractionGame::GetItemCount(const char* name)
 {
     return Current().itemCount && name ? Current().itemCount(name) : 0;
 }
+
+void InteractionGame::AwardInvestigatory(const float position[3], bool isNew, uint32_t flags)
+{
+    if (Current().awardInvestigatory)
+        Current().awardInvestigatory(position, isNew, flags);
+}
+
+void InteractionGame::FireDeflectProjectile(float angle, float power)
+{
+    if (Current().fireDeflectProjectile)
+        Current().fireDeflectProjectile(angle, power);
+}
+
+void InteractionGame::SetSkatingTarget(const Vector4& point)
+{
+    if (Current().setSkatingTarget)
+        Current().setSkatingTarget(point);
+}
+
+bool InteractionGame::IsPlacementModeOn()
+{
+    return Current().placementModeOn && Current().placementModeOn();
+}
+
+DynamicObject* InteractionGame::GetPlacementSelected()
+{
+    return Current().placementSelected ? Current().placementSelected() : nullptr;
+}
+
+void InteractionGame::PlacementDragBy(const float offset[3])
+{
+    if (Current().placementDragBy)
+        Current().placementDragBy(offset);
+}
+
+void InteractionGame::SetPlacementInteraction(Interaction* interaction)
+{
+    if (Current().placementInteractionRunning)
+        Current().placementInteractionRunning(interaction);
+}

@@ -85,6 +85,20 @@ struct Hooks {
     // The Tumbo the fingers act on; without a hook, the world's first
     // character.
     Tumbo* (*player)() = nullptr;
+    // The investigatory experience for something the player did to the
+    // Tumbo at a world point.
+    void (*awardInvestigatory)(const float position[3], bool isNew, uint32_t flags) = nullptr;
+    // The Deflect minigame fires a ball: aim angle (over pi) and power
+    // (-1 to 1).
+    void (*fireDeflectProjectile)(float angle, float power) = nullptr;
+    // The Skating routine's glide target.
+    void (*setSkatingTarget)(const Vector4& point) = nullptr;
+    // Object placement: the mode is on, the object being placed, moving it
+    // by an offset, and the interaction that moves it (null: none).
+    bool (*placementModeOn)() = nullptr;
+    DynamicObject* (*placementSelected)() = nullptr;
+    void (*placementDragBy)(const float offset[3]) = nullptr;
+    void (*placementInteractionRunning)(Interaction* interaction) = nullptr;
 };
 
 // Copied; null members give the defaults above.
@@ -116,5 +130,12 @@ void AnimalReactToTouch(void* animal, const ExtendedTouchEvent& touch);
 const char* GetBalloonName();
 // 0 without a hook.
 int32_t GetItemCount(const char* name);
+void AwardInvestigatory(const float position[3], bool isNew, uint32_t flags);
+void FireDeflectProjectile(float angle, float power);
+void SetSkatingTarget(const Vector4& point);
+bool IsPlacementModeOn();
+DynamicObject* GetPlacementSelected();
+void PlacementDragBy(const float offset[3]);
+void SetPlacementInteraction(Interaction* interaction);
 
 } // namespace InteractionGame

@@ -1,7 +1,7 @@
 #include "ObjectDragInteraction.h"
 
 #include "CameraInteraction.h"
-#include "InteractionStandIns.h"
+#include "ObjectPlacementInteraction.h"
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
 #include "PlayerTumbo.h"

@@ -2,7 +2,10 @@
 
 #include "Interactions/CharacterGrabInteraction.h"
 #include "Interactions/Interaction.h"
-#include "Interactions/InteractionStandIns.h"
+#include "Interactions/BalloonInteraction.h"
+#include "Interactions/StrokeInteraction.h"
+#include "Interactions/SwipeInteractions.h"
+#include "Interactions/TickleInteraction.h"
 #include "Interactions/ObjectDragInteraction.h"
 #include "Interactions/TouchHitRecord.h"
 
@@ -109,11 +112,11 @@ TEST_F(GestureDispatchTest, ATapOnTheGroundFarFromEveryZoneAbortsThePunchBagMini
     EXPECT_EQ(Heard(), (std::vector<std::string>{"ripple", "abortMinigame"}));
     EXPECT_TRUE(InteractionList::GetActiveList().IsEmpty());
 
-    // In a zone the tap goes on to the ground.
+    // In a zone the tap goes on to the ground: the Tumbo is sent there.
     Heard().clear();
     Answers().inZone = true;
     EXPECT_TRUE(Interaction::CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
-    EXPECT_EQ(Heard(), std::vector<std::string>{"ripple"});
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"ripple", "51,2"}));
     EXPECT_NE(dynamic_cast<GroundTapInteraction*>(TouchManager::GetFirst()), nullptr);
 }
 

@@ -1,7 +1,7 @@
 #include "InteractionFixture.h"
 
 #include "Interactions/CameraInteraction.h"
-#include "Interactions/InteractionStandIns.h"
+#include "Interactions/ObjectPlacementInteraction.h"
 #include "Interactions/ObjectDragInteraction.h"
 #include "WorldFixtures.h"
 

@@ -4,6 +4,8 @@
 
 #include "PhysXUtils.h"
 
+#include "platform/physics/RigidActor.h"
+
 namespace pp = platform::physics;
 using inputtest::Answers;
 using inputtest::Heard;

@@ -1,0 +1,429 @@
+#include "BalloonInteraction.h"
+
+#include "InteractionCamera.h"
+#include "InteractionGame.h"
+#include "InteractionNetwork.h"
+#include "PlayerTumbo.h"
+
+#include "AnimationStateFlag.h"
+#include "AnimNetworkInstance.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "GameEvents.h"
+#include "PhysXUtils.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+
+#include "platform/physics/Geometry.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pp = platform::physics;
+
+namespace {
+
+InteractionBalloons::Hooks& Current()
+{
+    static InteractionBalloons::Hooks hooks;
+    return hooks;
+}
+
+int32_t g_currentType = -1;
+
+void Unlink(CameraFrameTargetRecord& record)
+{
+    if (record.targetLink.list)
+        record.targetLink.list->Remove(&record.targetLink);
+    if (record.primaryLink.list)
+        record.primaryLink.list->Remove(&record.primaryLink);
+}
+
+} // namespace
+
+void InteractionBalloons::Install(const Hooks& hooks)
+{
+    Current() = hooks;
+}
+
+const InteractionBalloons::Hooks& InteractionBalloons::Get()
+{
+    return Current();
+}
+
+int32_t GetCurrentBalloonType()
+{
+    return g_currentType;
+}
+
+void SetCurrentBalloonType(int32_t type)
+{
+    g_currentType = type;
+}
+
+const TavStringT& GetBalloonName(int32_t type)
+{
+    // Made once, on first use.
+    static const TavStringT kNames[5] = {TavStringT("balloon_red"), TavStringT("balloon_blue"),
+                                         TavStringT("balloon_pink"), TavStringT("balloon_green"),
+                                         TavStringT("balloon_multi")};
+    return type >= 1 && type <= 4 ? kNames[type] : kNames[0];
+}
+
+BalloonInteraction::BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position)
+    : Interaction(touch), targetPosition(position)
+{
+    const InteractionBalloons::Hooks& h = Current();
+    registered = h.registerTouch && h.registerTouch(this);
+    CreateBalloonIfFree();
+}
+
+BalloonInteraction::~BalloonInteraction()
+{
+    RemoveFrameTarget(&frameTarget);
+    const InteractionBalloons::Hooks& h = Current();
+    if (h.removeTouch)
+        h.removeTouch(this);
+    // A balloon handed to a carry is the carry's.
+    if (balloon && h.pop)
+        h.pop(balloon);
+    if (interest) {
+        if (h.unregisterInterest)
+            h.unregisterInterest(interest);
+        interest = 0;
+        if (balloon && h.registerOwnInterest)
+            h.registerOwnInterest(balloon);
+    }
+    Unlink(frameTarget);
+}
+
+void BalloonInteraction::End()
+{
+    RemoveFrameTarget(&frameTarget);
+}
+
+void BalloonInteraction::GetTargetPosition(Vector4* out)
+{
+    if (!out)
+        return;
+    out->x = targetPosition.x;
+    out->y = targetPosition.y;
+    out->z = targetPosition.z;
+}
+
+void BalloonInteraction::CreateBalloonIfFree()
+{
+    const InteractionBalloons::Hooks& h = Current();
+    if (!registered || balloon || (h.isTouchNearOther && h.isTouchNearOther(this)) || !h.create)
+        return;
+    balloon = h.create(targetPosition, g_currentType);
+    if (!balloon)
+        return;
+    if (h.playInflate)
+        h.playInflate(balloon);
+    if (h.registerInterest)
+        interest = h.registerInterest(balloon);
+}
+
+void BalloonInteraction::Update(float dt)
+{
+    const InteractionBalloons::Hooks& h = Current();
+    if (!balloon) {
+        CreateBalloonIfFree();
+        return;
+    }
+    if (h.inflate)
+        h.inflate(balloon, dt);
+    const float dx = currentPixelPosition.x - startPixelPosition.x;
+    const float dy = currentPixelPosition.y - startPixelPosition.y;
+    if (std::sqrt(dx * dx + dy * dy + 1.0f) > kCarryDistance || (h.isReleased && h.isReleased(balloon)))
+        CreateFromParent<BalloonGrabInteraction>(*this);
+    frameTarget.interaction = this;
+    InteractionCamera::FrameHeld(&frameTarget, balloon);
+    Vector4 held;
+    GetTargetPosition(&held);
+    if (h.setHeldPosition)
+        h.setHeldPosition(balloon, held);
+}
+
+// --- The carry.
+
+namespace {
+
+constexpr const char* kHandParts[2] = {"lf_hand", "rt_hand"};
+constexpr const char* kLimbParts[6] = {"lf_hand", "rt_hand", "head", "lf_ankle", "rt_ankle", "spine_mid"};
+
+PhysicsActorRecord* FirstActorOf(DynamicObject* balloon)
+{
+    PhysicsEntity* physics = balloon ? balloon->GetPhysics() : nullptr;
+    return physics && !physics->GetActorRecords().empty() ? physics->GetActorRecords().front().get() : nullptr;
+}
+
+const char* FactoryTypeOf(const DynamicObject* object)
+{
+    const DynamicObjectSpecification* spec = object ? object->GetSpecification() : nullptr;
+    return spec ? spec->factoryType.CStr() : "";
+}
+
+// The Tumbo's physics part actor by name (the first part for an unknown
+// one) and its position.
+pp::RigidActor* PartActor(const Tumbo* tumbo, const char* name, Vector4* outPosition)
+{
+    const SR::Character* behaviour = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    if (!rig || !rig->getDef())
+        return nullptr;
+    const int32_t index = name ? std::max(rig->getDef()->getPartIndexFromName(name, false), 0) : 0;
+    pp::RigidActor* actor = body->getPhysicsRigPartActor(index);
+    if (actor && outPosition) {
+        const pp::Vec3 q = actor->globalPose().p;
+        *outPosition = Vector4(q.x, q.y, q.z, 0.0f);
+    }
+    return actor;
+}
+
+void Post(int32_t id, DynamicObject* balloon, bool withInteger)
+{
+    GameEventString type(FactoryTypeOf(balloon));
+    GameEventPointer entity(balloon);
+    GameEventInt none(-1);
+    if (withInteger)
+        GameEvents::Broadcast3(id, &type, &entity, &none);
+    else
+        GameEvents::Broadcast2(id, &type, &entity);
+}
+
+} // namespace
+
+BalloonGrabInteraction::BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* inBalloon)
+    : GrabInteraction(touch), balloon(inBalloon)
+{
+    Attach();
+}
+
+BalloonGrabInteraction::BalloonGrabInteraction(Interaction& parent) : GrabInteraction(parent)
+{
+    if (auto* inflating = dynamic_cast<BalloonInteraction*>(&parent)) {
+        balloon = inflating->balloon;
+        inflating->balloon = nullptr;
+        if (inflating->interest && Current().unregisterInterest)
+            Current().unregisterInterest(inflating->interest);
+        inflating->interest = 0;
+    }
+    Attach();
+}
+
+void BalloonGrabInteraction::Attach()
+{
+    balloonActor = FirstActorOf(balloon);
+    pp::RigidActor* actor = balloonActor ? balloonActor->actor : nullptr;
+    pp::Scene* scene = GetScene();
+    pp::Material* material = PhysXUtils::GetDefaultMaterial();
+    if (!actor || !scene || !material)
+        return;
+    const pp::Transform pose = actor->globalPose();
+    pp::RigidActor* created = PhysXUtils::CreateRigidActor(PhysXUtils::kGeometrySphere, 1, pose, 1.0f);
+    if (!created)
+        return;
+    auto* sphere = static_cast<pp::RigidDynamic*>(created);
+    if (pp::Shape* shape = sphere->createShape(pp::SphereGeometry{kDragActorRadius}, *material, pp::Transform())) {
+        pp::FilterData data;
+        data.word0 = 1;
+        shape->setSimulationFilterData(data);
+        shape->setQueryFilterData(data);
+    }
+    sphere->setKinematic(true);
+    scene->addActor(*sphere);
+    dragActor = sphere;
+    if (Current().attachAtPoint)
+        Current().attachAtPoint(balloon, sphere, Vector4(pose.p.x, pose.p.y, pose.p.z, 0.0f));
+    grabInterest = InteractionGame::RegisterGrabInterest(sphere);
+    Post(kEventCarried, balloon, true);
+}
+
+BalloonGrabInteraction::~BalloonGrabInteraction()
+{
+    InteractionGame::UnregisterGrabInterest(grabInterest);
+    grabInterest = 0;
+    RemoveFrameTarget(&frameTarget);
+}
+
+void BalloonGrabInteraction::End()
+{
+    RemoveFrameTarget(&frameTarget);
+}
+
+bool BalloonGrabInteraction::HoldsActor(const pp::Actor* actor)
+{
+    return balloonActor && actor && balloonActor->actor == actor;
+}
+
+pp::RigidActor* BalloonGrabInteraction::GetDraggedActor()
+{
+    pp::RigidActor* actor = balloonActor ? balloonActor->actor : nullptr;
+    return actor && actor->kind() == pp::ActorKind::Dynamic ? actor : nullptr;
+}
+
+void BalloonGrabInteraction::GetDraggedVelocity(Vector4* out)
+{
+    pp::RigidActor* actor = GetDraggedActor();
+    if (!actor || !out)
+        return;
+    const pp::Vec3 v = static_cast<pp::RigidBody*>(actor)->linearVelocity();
+    *out = Vector4(v.x, v.y, v.z, 0.0f);
+}
+
+void BalloonGrabInteraction::GetDraggedPosition(Vector4* out)
+{
+    pp::RigidActor* actor = GetDraggedActor();
+    if (!actor || !out)
+        return;
+    const pp::Vec3 p = actor->globalPose().p;
+    *out = Vector4(p.x, p.y, p.z, 0.0f);
+}
+
+void BalloonGrabInteraction::ApplyForce(const Vector4& force)
+{
+    if (!balloon)
+        return;
+    const float f[3] = {force.x, force.y, force.z * 100.0f};
+    balloon->ApplyForceToAllBodies(f);
+}
+
+void BalloonGrabInteraction::Update(float dt)
+{
+    const InteractionBalloons::Hooks& h = Current();
+    if (balloon && h.isReleased && h.isReleased(balloon)) {
+        if (phase != kPhaseEnded)
+            SetPhase(kPhaseEnded);
+    } else {
+        GrabInteraction::Update(dt);
+    }
+    Vector4 p(0.0f, 0.0f, 0.0f, 0.0f);
+    GetTargetPosition(&p);
+    if (balloon) {
+        frameTarget.interaction = this;
+        InteractionCamera::FrameHeld(&frameTarget, balloon);
+        if (h.setHeldPosition)
+            h.setHeldPosition(balloon, p);
+    }
+    Reach(GetPlayerTumbo(), p);
+}
+
+BalloonGrabInteraction::ReachDecision BalloonGrabInteraction::Decide(const ReachState& st, const Vector4& p)
+{
+    ReachDecision out;
+    const QMP::Vector3 chest(st.root.x, st.root.y + kChestHeight, st.root.z);
+    QMP::Vector3 dir(p.x - chest.x, p.y - chest.y, p.z - chest.z);
+    const float length = dir.magnitude();
+    dir = length > 0.0f ? dir * (1.0f / length) : QMP::Vector3();
+    // Depth is left out of the reach distances.
+    const float e = std::hypot(p.x - chest.x, p.y - chest.y);
+    if (st.followAnimation && (st.grabLeft || st.grabRight)) {
+        out.interestOn = true;
+        const QMP::Vector3& hand = st.grabLeft ? st.leftHand : st.rightHand;
+        if (std::hypot(p.x - hand.x, p.y - hand.y) < kCatchDistance && std::fabs(hand.z - p.z) < kCatchDepth) {
+            out.caughtBy = st.grabLeft ? 0 : 1;
+            out.requests[0] = "BalloonGrabSuccess";
+        } else if (e > kGiveUpDistance) {
+            out.requests[0] = "BalloonGrabFail";
+        } else if (st.grabRight && st.holdLeftParameter < 0.5f && dir.dot(st.x) > 0.25f) {
+            out.requests[0] = "BalloonGrabLeft";
+            out.requests[1] = "BalloonReleaseRight";
+        } else if (st.grabLeft && st.holdRightParameter < 0.5f && dir.dot(st.x) < -0.25f) {
+            out.requests[0] = "BalloonGrabRight";
+            out.requests[1] = "BalloonReleaseLeft";
+        }
+        return out;
+    }
+    if (e < kReachDistance && st.idle && st.followAnimation && dir.dot(st.z) > -0.25f)
+        out.requests[0] = st.holdLeft ? "BalloonGrabRight"
+                          : st.holdRight ? "BalloonGrabLeft"
+                          : dir.dot(st.x) > 0.0f ? "BalloonGrabLeft"
+                                                 : "BalloonGrabRight";
+    return out;
+}
+
+void BalloonGrabInteraction::Reach(Tumbo* tumbo, const Vector4& p)
+{
+    if (!tumbo)
+        return;
+    const InteractionBalloons::Hooks& h = Current();
+    InteractionNetwork::SetVector(tumbo, "ControlParameters|BalloonGrabPos", QMP::Vector3(p.x, p.y, p.z));
+    const auto has = [&](uint32_t flag) { return tumbo->HasFlag(AnimNetworkInstance::kAllFlags, flag); };
+    ReachState st;
+    st.followAnimation = has(FOLLOW_ANIMATION);
+    st.idle = has(IDLE_IDLE);
+    st.grabLeft = has(BALLOON_GRAB_L);
+    st.grabRight = has(BALLOON_GRAB_R);
+    st.holdLeft = has(BALLOON_HOLD_L);
+    st.holdRight = has(BALLOON_HOLD_R);
+    st.holdLeftParameter = InteractionNetwork::GetFloat(tumbo, "ControlParameters|BalloonHoldLeft");
+    st.holdRightParameter = InteractionNetwork::GetFloat(tumbo, "ControlParameters|BalloonHoldRight");
+    st.root = tumbo->GetRootPosition();
+    const QMP::Quat& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetOrientation();
+    st.x = hip.rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f));
+    st.z = hip.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+    st.leftHand = tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
+    st.rightHand = tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
+    const ReachDecision d = Decide(st, p);
+    if (h.setInterestFlags)
+        h.setInterestFlags(grabInterest, d.interestOn);
+    if (d.caughtBy >= 0) {
+        Vector4 q;
+        if (pp::RigidActor* part = PartActor(tumbo, kHandParts[d.caughtBy], &q)) {
+            if (h.attachToCharacter)
+                h.attachToCharacter(balloon, part, q, tumbo, d.caughtBy);
+            caught = true;
+        }
+        if (phase != kPhaseEnded)
+            SetPhase(kPhaseEnded);
+    }
+    for (const char* request : d.requests)
+        if (request)
+            InteractionNetwork::Request(tumbo, request);
+}
+
+void BalloonGrabInteraction::OnTouchEnded()
+{
+    const InteractionBalloons::Hooks& h = Current();
+    // A balloon the Tumbo caught is its own now: no flick, no report.
+    if (caught)
+        return;
+    if (balloon && dragActor && h.tiedTo && h.tiedTo(balloon) == dragActor) {
+        if (h.detach)
+            h.detach(balloon);
+        InteractionCamera::TouchedLimb limb;
+        Tumbo* tumbo = GetPlayerTumbo();
+        InteractionCamera::ObjectPick pick;
+        if (tumbo && InteractionCamera::GetTouchedLimb(currentPixelPosition.x, currentPixelPosition.y, &limb)) {
+            const char* name = limb.limbIndex >= 0 && limb.limbIndex < 6 ? kLimbParts[limb.limbIndex] : nullptr;
+            Vector4 q;
+            if (pp::RigidActor* part = PartActor(tumbo, name, &q))
+                if (h.attachToCharacter)
+                    h.attachToCharacter(balloon, part, q, tumbo, limb.limbIndex);
+            if ((limb.limbIndex == 1 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, BALLOON_GRAB_R)) ||
+                (limb.limbIndex == 0 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, BALLOON_GRAB_L)))
+                InteractionNetwork::Request(tumbo, "BalloonGrabSuccess");
+        } else if (auto* object = static_cast<Entity*>(
+                       InteractionCamera::PickObject(currentPixelPosition.x, currentPixelPosition.y, 1, &pick))) {
+            auto* target = dynamic_cast<DynamicObject*>(object);
+            const DynamicObjectSpecification* spec = target ? target->GetSpecification() : nullptr;
+            if (target && pick.actorRecord && spec && spec->attachBalloons && h.attachToObject)
+                h.attachToObject(balloon, pick.actorRecord, pick.hitPoint, target, currentPixelPosition);
+        }
+    }
+    GrabInteraction::OnTouchEnded();
+    Vector4 v(0.0f, 0.0f, 0.0f, 0.0f);
+    GetDraggedVelocity(&v);
+    Post(v.x * v.x + v.y * v.y + v.z * v.z >= kThrowSpeedSquared ? kEventThrown : kEventDropped, balloon,
+         v.x * v.x + v.y * v.y + v.z * v.z >= kThrowSpeedSquared);
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+// Blowing up a balloon: in balloon mode a resting finger inflates a new
+// balloon where it rests, unless another finger already blows one up close
+// by (it waits until that one lets go); dragging the finger 50 pixels away,
+// or the balloon flying off, turns the interaction into a carry of the
+// balloon (BalloonGrabInteraction). A balloon still inflating when the finger
+// lifts is popped (let go).
+//
+// The balloon object belongs to the world's object types; the interaction
+// reaches it through InteractionBalloons, which the game installs.
+
+#include "GrabInteraction.h"
+#include "Interaction.h"
+
+#include "Camera/CameraFrameTarget.h"
+#include "QMP/Vector3.h"
+#include "TavString.h"
+
+#include <cstdint>
+
+class DynamicObject;
+class Tumbo;
+struct PhysicsActorRecord;
+
+namespace platform::physics {
+class RigidActor;
+}
+
+// What the balloon interactions do to balloons. Every member may be null:
+// the operation then does nothing (questions answer false or null).
+namespace InteractionBalloons {
+
+struct Hooks {
+    // A new balloon of a type at a world point.
+    DynamicObject* (*create)(const Vector4& position, int32_t type) = nullptr;
+    void (*inflate)(DynamicObject* balloon, float dt) = nullptr;
+    // Lets go of a balloon not yet released (nothing to one already is).
+    void (*pop)(DynamicObject* balloon) = nullptr;
+    // Let go to fly away.
+    bool (*isReleased)(const DynamicObject* balloon) = nullptr;
+    // Where its string is pulled.
+    void (*setHeldPosition)(DynamicObject* balloon, const Vector4& position) = nullptr;
+    // The balloon touch list: accepted while the inventory holds more
+    // balloons than there are touches; removed; whether another touch's
+    // target lies within a squared horizontal distance of 0.5.
+    bool (*registerTouch)(Interaction* touch) = nullptr;
+    void (*removeTouch)(Interaction* touch) = nullptr;
+    bool (*isTouchNearOther)(Interaction* touch) = nullptr;
+    // The Tumbo's "Dynamic Object" interest in the balloon (0: none), its
+    // removal, and the balloon's own interest.
+    uintptr_t (*registerInterest)(DynamicObject* balloon) = nullptr;
+    void (*unregisterInterest)(uintptr_t handle) = nullptr;
+    void (*registerOwnInterest)(DynamicObject* balloon) = nullptr;
+    // The inflation sound.
+    void (*playInflate)(DynamicObject* balloon) = nullptr;
+    // Ties: the string to an actor at a point; the balloon to a body part of
+    // the Tumbo (limb or side index); to an object's actor at a point (the
+    // finger's pixel); untied. The actor the string is tied to (null: none).
+    void (*attachAtPoint)(DynamicObject* balloon, platform::physics::RigidActor* actor, const Vector4& point) = nullptr;
+    void (*attachToCharacter)(DynamicObject* balloon, platform::physics::RigidActor* part, const Vector4& point,
+                              Tumbo* tumbo, int32_t index) = nullptr;
+    void (*attachToObject)(DynamicObject* balloon, PhysicsActorRecord* actor, const Vector4& point,
+                           DynamicObject* object, const Vector4& pixel) = nullptr;
+    void (*detach)(DynamicObject* balloon) = nullptr;
+    const platform::physics::RigidActor* (*tiedTo)(const DynamicObject* balloon) = nullptr;
+    // Whether the Tumbo reaches for its "Grab Point" interest.
+    void (*setInterestFlags)(uintptr_t handle, bool on) = nullptr;
+};
+
+void Install(const Hooks& hooks);
+const Hooks& Get();
+
+} // namespace InteractionBalloons
+
+// The balloon colour new balloons get (-1 until the inventory sets one).
+int32_t GetCurrentBalloonType();
+void SetCurrentBalloonType(int32_t type);
+// The balloon item of a type: 1 "balloon_blue", 2 "balloon_pink", 3
+// "balloon_green", 4 "balloon_multi", any other "balloon_red".
+const TavStringT& GetBalloonName(int32_t type);
+
+class BalloonInteraction : public Interaction {
+public:
+    // Pixels the finger may move before the balloon is carried off.
+    static constexpr float kCarryDistance = 50.0f;
+
+    // `position`: the world point under the finger, where the balloon grows.
+    BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position);
+    // The framing stops, the touch leaves the list, a balloon still held is
+    // popped, and the Tumbo's interest passes to the balloon itself.
+    ~BalloonInteraction() override;
+
+    void GetTargetPosition(Vector4* out) override;
+    void Update(float dt) override;
+    void End() override;
+
+    bool registered = false;
+    DynamicObject* balloon = nullptr;
+    Vector4 targetPosition;
+    CameraFrameTargetRecord frameTarget;
+    uintptr_t interest = 0;
+
+private:
+    void CreateBalloonIfFree();
+};
+
+// The finger carrying a balloon by its string: the string is tied to a
+// kinematic drag actor that follows the finger, so the balloon floats along
+// behind it. The Tumbo watches it and reaches for it near its chest,
+// switching hands as it crosses, and catches it with the reaching hand
+// (which ends the carry). Lifting the finger over one of the Tumbo's limbs
+// ties the balloon there; over an object that takes balloons, to it.
+class BalloonGrabInteraction : public GrabInteraction {
+public:
+    static constexpr int32_t kEventCarried = 52;
+    static constexpr int32_t kEventDropped = 54;
+    static constexpr int32_t kEventThrown = 55;
+    static constexpr float kThrowSpeedSquared = 16.0f;
+    static constexpr float kChestHeight = 0.7f;
+    static constexpr float kReachDistance = 1.5f;
+    static constexpr float kGiveUpDistance = 2.0f;
+    static constexpr float kCatchDistance = 0.08f;
+    static constexpr float kCatchDepth = 1.0f;
+
+    BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* balloon);
+    // Takes the balloon over from the inflation (a BalloonInteraction) that
+    // becomes this carry.
+    explicit BalloonGrabInteraction(Interaction& parent);
+    ~BalloonGrabInteraction() override;
+
+    void OnTouchEnded() override;
+    void Update(float dt) override;
+    bool HoldsActor(const platform::physics::Actor* actor) override;
+    // Stops the framing only: the balloon stays tied until destruction.
+    void End() override;
+    platform::physics::RigidActor* GetDraggedActor() override;
+    void GetDraggedVelocity(Vector4* out) override;
+    void GetDraggedPosition(Vector4* out) override;
+    // f.z times 100, on every body of the balloon.
+    void ApplyForce(const Vector4& force) override;
+
+    // What the Tumbo does about a balloon at `p`: steps 4 to 6 of the
+    // update against the Tumbo's state (flags read from `tumbo`).
+    void Reach(Tumbo* tumbo, const Vector4& p);
+
+    // The Tumbo as the reach sees it.
+    struct ReachState {
+        bool followAnimation = true;
+        bool idle = true;
+        bool grabLeft = false, grabRight = false;
+        bool holdLeft = false, holdRight = false;
+        float holdLeftParameter = 0.0f, holdRightParameter = 0.0f;
+        QMP::Vector3 root;
+        // The Hip tracker's x and z axes.
+        QMP::Vector3 x{1.0f, 0.0f, 0.0f};
+        QMP::Vector3 z{0.0f, 0.0f, 1.0f};
+        QMP::Vector3 leftHand, rightHand;
+    };
+    struct ReachDecision {
+        // At most two requests, in order (null: none).
+        const char* requests[2] = {nullptr, nullptr};
+        bool interestOn = false;
+        // The reaching hand caught it: 0 left, 1 right, -1 no catch.
+        int32_t caughtBy = -1;
+    };
+    static ReachDecision Decide(const ReachState& state, const Vector4& p);
+
+    PhysicsActorRecord* balloonActor = nullptr;
+    DynamicObject* balloon = nullptr;
+    uintptr_t grabInterest = 0;
+    // The Tumbo caught it: the lift neither flicks it nor reports it.
+    bool caught = false;
+
+private:
+    void Attach();
+};

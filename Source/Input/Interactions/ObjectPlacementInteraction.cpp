@@ -1,0 +1,75 @@
+#include "ObjectPlacementInteraction.h"
+
+#include "InteractionCamera.h"
+#include "InteractionGame.h"
+#include "PlayerTumbo.h"
+
+#include "DynamicObject/DynamicObject.h"
+#include "Entity/Entity.h"
+#include "Entity/Physics/PhysicsEntity.h"
+
+#include "platform/physics/RigidActor.h"
+
+namespace pp = platform::physics;
+
+namespace {
+
+// The drive request that keeps the Tumbo out of the placed object's way.
+constexpr uint32_t kPlacementDriveRequest = 4;
+
+void Unlink(CameraFrameTargetRecord& record)
+{
+    if (record.targetLink.list)
+        record.targetLink.list->Remove(&record.targetLink);
+    if (record.primaryLink.list)
+        record.primaryLink.list->Remove(&record.primaryLink);
+}
+
+} // namespace
+
+ObjectPlacementInteraction::ObjectPlacementInteraction(const ExtendedTouchEvent& touch) : Interaction(touch)
+{
+    InteractionGame::SetPlacementInteraction(this);
+    placed = InteractionGame::GetPlacementSelected();
+}
+
+ObjectPlacementInteraction::~ObjectPlacementInteraction()
+{
+    RemoveFrameTarget(&frameTarget);
+    InteractionGame::SetPlacementInteraction(nullptr);
+    Unlink(frameTarget);
+}
+
+void ObjectPlacementInteraction::End()
+{
+    placed = nullptr;
+    RemoveFrameTarget(&frameTarget);
+}
+
+void ObjectPlacementInteraction::Update(float)
+{
+    if (!InteractionGame::IsPlacementModeOn())
+        return;
+    if (Tumbo* tumbo = GetPlayerTumbo())
+        tumbo->GetDriveStateMachine().Request(kPlacementDriveRequest);
+    DynamicObject* selected = InteractionGame::GetPlacementSelected();
+    const PhysicsEntity* physics = selected ? selected->GetPhysics() : nullptr;
+    const pp::RigidActor* actor = physics ? physics->GetRootActor() : nullptr;
+    Vector4 o, d;
+    if (actor && InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) &&
+        d.z != 0.0f) {
+        const pp::Vec3 p = actor->globalPose().p;
+        const float t = (p.z - o.z) / d.z;
+        const float drag[3] = {o.x + t * d.x - p.x, 0.0f, kDepthPerMovement * frameMovement.y};
+        InteractionGame::PlacementDragBy(drag);
+    }
+    if (!InteractionGame::IsAnimal(placed))
+        Entity::MoveCharacterToRange(placed, placed && placed->GetPhysics() ? placed->GetPhysics()->GetBoundingRadius()
+                                                                            : 1.0f);
+    if (placed) {
+        placed = selected;
+        frameTarget.interaction = this;
+        if (placed)
+            InteractionCamera::FrameHeld(&frameTarget, placed);
+    }
+}

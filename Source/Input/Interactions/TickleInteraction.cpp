@@ -1,0 +1,281 @@
+#include "TickleInteraction.h"
+
+#include "InteractionCamera.h"
+#include "InteractionNetwork.h"
+#include "PlayerTumbo.h"
+
+#include "AnimationStateFlag.h"
+#include "AnimNetworkInstance.h"
+#include "DynamicObject/DynamicObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "PhysXUtils.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+#include "SR/Limb.h"
+#include "TavMemory.h"
+#include "TavRandom.h"
+
+#include "platform/physics/Geometry.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pp = platform::physics;
+
+int32_t TickleController::s_liveCount = 0;
+
+namespace {
+
+constexpr float kSmallestNormal = 1.17549435e-38f;
+constexpr float kHalfPi = 1.57079637f;
+constexpr float kHazardLevel = 1.0f;
+
+QMP::Vector3 V3(const Vector4& v)
+{
+    return QMP::Vector3(v.x, v.y, v.z);
+}
+
+const KR::PhysicsRig* RigOf(const Tumbo* tumbo)
+{
+    const SR::Character* behaviour = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    return body ? body->getPhysicsRig() : nullptr;
+}
+
+// Bit 0x10 of word 1 of the simulation filter data of every shape of every
+// actor of the object (at most 32 shapes an actor): set while a tool is
+// dragged.
+void SetShapeFilterFlag10(DynamicObject* object, bool clear)
+{
+    PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
+    if (!physics)
+        return;
+    for (const auto& record : physics->GetActorRecords()) {
+        pp::RigidActor* actor = record ? record->actor : nullptr;
+        if (!actor)
+            continue;
+        pp::Shape* shapes[32] = {};
+        const uint32_t count = actor->getShapes(shapes);
+        for (uint32_t i = 0; i < count; ++i) {
+            pp::FilterData data = shapes[i]->simulationFilterData();
+            data.word1 = clear ? (data.word1 & ~0x10u) : (data.word1 | 0x10u);
+            shapes[i]->setSimulationFilterData(data);
+        }
+    }
+}
+
+} // namespace
+
+TickleController::TickleController(Tumbo* inTumbo) : tumbo(inTumbo)
+{
+    ApplyToNetwork();
+    InteractionNetwork::SetFloat(tumbo, "ControlParameters|Random", TavRandom::GlobalGetFloat());
+    InteractionNetwork::Request(tumbo, "Tickle");
+    ++s_liveCount;
+}
+
+TickleController::~TickleController()
+{
+    InteractionNetwork::SetFloat(tumbo, "ControlParameters|Tickle_Intensity", 0.0f);
+    if (tumbo && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE))
+        InteractionNetwork::Request(tumbo, "GetUp");
+    --s_liveCount;
+}
+
+bool TickleController::ReadTorso(const Tumbo* who, Torso* out)
+{
+    const SR::Character* behaviour = who ? who->GetSomatraCharacter() : nullptr;
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    if (!rig || !out)
+        return false;
+    // The rig's root transform stands on the ground; the swipes are tested
+    // against the hips, the middle of the body.
+    out->centre = who->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    out->spine = QMP::Vector3(1.0f, 0.0f, 0.0f);
+    const QMP::Vector3 across =
+        who->GetJointTracker(Tumbo::kTrackerHip).GetOrientation().rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f));
+    out->side = across;
+    const SR::Limb* limb = body->getLimb(body->getDefinitionLimbIndex());
+    const KR::PhysicsRig::Part* root = limb ? rig->getPart(static_cast<int32_t>(limb->getRootIndex())) : nullptr;
+    const KR::PhysicsRig::Part* end = limb ? rig->getPart(static_cast<int32_t>(limb->getEndIndex())) : nullptr;
+    if (!root || !end)
+        return true;
+    QMP::Vector3 a = end->getPosition() - root->getPosition();
+    const float length = a.magnitude();
+    a = length < kSmallestNormal ? QMP::Vector3(1.0f, 0.0f, 0.0f) : a * (1.0f / length);
+    out->spine = a;
+    // Across the hips, square to the spine.
+    out->side = across - a * a.dot(across);
+    return true;
+}
+
+void TickleController::Update(float dt, GrabInteraction& interaction)
+{
+    Torso torso;
+    const bool haveTorso = ReadTorso(tumbo, &torso);
+    if (interaction.dragActor) {
+        const pp::Vec3 p = interaction.dragActor->globalPose().p;
+        fingerPosition = QMP::Vector3(p.x, p.y, p.z);
+    }
+    Step(dt, haveTorso ? &torso : nullptr, interaction.currentPixelPosition);
+}
+
+void TickleController::Step(float dt, const Torso* torso, const Vector4& pixel)
+{
+    const float dx = previousTouch[0] - pixel.x, dy = previousTouch[1] - pixel.y, dz = previousTouch[2];
+    Vector4 o0, d0, o1, d1;
+    if (torso && dx * dx + dy * dy + dz * dz > kSwipeMovement &&
+        InteractionCamera::ScreenToWorldRay(previousTouch[0], previousTouch[1], &o0, &d0) &&
+        InteractionCamera::ScreenToWorldRay(pixel.x, pixel.y, &o1, &d1)) {
+        const QMP::Vector3 origin0 = V3(o0), dir0 = V3(d0), origin1 = V3(o1), dir1 = V3(d1);
+        QMP::Vector3 n = dir1.cross(dir0);
+        const float nLength = n.magnitude();
+        // Parallel rays span no plane: nothing is cut.
+        if (nLength > 0.0f) {
+            n = n * (1.0f / nLength);
+            const QMP::Vector3& c = torso->centre;
+            const float distance = n.dot(c - origin0);
+            if (std::fabs(distance) <= bodyRadius) {
+                const QMP::Vector3 q = c - n * distance;
+                if (dir0.cross(n).dot(q - origin0) > -bodyRadius && n.cross(dir1).dot(q - origin1) > -bodyRadius &&
+                    TestTorsoHit(*torso, q))
+                    intensity = std::min(1.0f, std::max(hitIntensity, intensity) + rampRate * dt);
+            }
+        }
+    }
+    previousTouch[0] = pixel.x;
+    previousTouch[1] = pixel.y;
+    previousTouch[2] = 0.0f;
+    if (tumbo && tumbo->GetControlParameterByName("ControlParameters|ScrambleAmount") > 0.0f)
+        rampRate = 0.0f;
+    ApplyToNetwork();
+    if (intensity > 0.0f)
+        intensity = std::max(intensityFloor, std::max(intensity - decayRate * dt, 0.0f));
+    staggerVelocity = QMP::Vector3();
+}
+
+bool TickleController::TestTorsoHit(const Torso& torso, const QMP::Vector3& q)
+{
+    const QMP::Vector3 v = q - torso.centre;
+    const float u = v.dot(torso.side) / bodyRadius;
+    const float w = v.dot(torso.spine) / bodyRadius;
+    if (!(u >= -1.0f && u <= 1.0f && w >= -1.0f && w <= 1.0f))
+        return false;
+    const float x = (std::sin(std::clamp(positionScaleX * u, -1.0f, 1.0f) * kHalfPi) + 1.0f) * 0.5f;
+    const float y = (std::clamp(positionScaleY * w, -1.0f, 1.0f) + 1.0f) * 0.5f;
+    const QMP::Vector3& c = torso.centre;
+    ticklePosition = QMP::Vector3(x, y, 0.0f);
+    reachTarget = QMP::Vector3(c.x + x - 0.5f, c.y + y - 0.4f, c.z + 1.0f);
+    reachNormal = QMP::Vector3(0.0f, -0.0995037f, -0.995037f);
+    staggerVelocity = QMP::Vector3(0.0f, -0.0497519f, -0.497519f) * intensity;
+    return true;
+}
+
+void TickleController::ApplyToNetwork()
+{
+    sentIntensity = intensity;
+    sentStagger = staggerVelocity;
+    if (!tumbo || !tumbo->GetNetworkInstance())
+        return;
+    InteractionNetwork::SetFloat(tumbo, "ControlParameters|Tickle_Intensity", intensity);
+    InteractionNetwork::SetVector(tumbo, "ControlParameters|Tickle_Position", ticklePosition);
+    InteractionNetwork::SetVector(tumbo, "ControlParameters|Tickle_ReachTarget", reachTarget);
+    InteractionNetwork::SetVector(tumbo, "ControlParameters|Tickle_ReachNormal", reachNormal);
+    InteractionNetwork::SetVector(tumbo, "ControlParameters|Tickle_StaggerVelocity", staggerVelocity);
+    InteractionNetwork::SetFloat(tumbo, "ControlParameters|HazardLevel", kHazardLevel);
+    InteractionNetwork::SetVector(tumbo, "ControlParameters|Position", fingerPosition);
+}
+
+// --- The finger.
+
+TickleInteraction::TickleInteraction(Interaction& parent) : GrabInteraction(parent)
+{
+    tickle = TAV_NEW(GetMemoryId()) TickleController(GetPlayerTumbo());
+    pp::Scene* scene = GetScene();
+    pp::Material* material = PhysXUtils::GetDefaultMaterial();
+    if (!scene || !material)
+        return;
+    pp::RigidActor* actor = PhysXUtils::CreateRigidActor(PhysXUtils::kGeometrySphere, 1, pp::Transform(), 1.0f);
+    if (!actor)
+        return;
+    auto* sphere = static_cast<pp::RigidDynamic*>(actor);
+    if (pp::Shape* shape = sphere->createShape(pp::SphereGeometry{kSphereRadius}, *material, pp::Transform())) {
+        pp::FilterData data;
+        data.word0 = 1;
+        shape->setSimulationFilterData(data);
+        shape->setQueryFilterData(data);
+    }
+    sphere->setKinematic(true);
+    scene->addActor(*sphere);
+    dragActor = sphere;
+}
+
+TickleInteraction::~TickleInteraction()
+{
+    TAV_DELETE(tickle);
+    tickle = nullptr;
+}
+
+void* TickleInteraction::GetTargetActor()
+{
+    return GetPlayerTumbo();
+}
+
+void TickleInteraction::Update(float dt)
+{
+    Vector4 origin, direction;
+    if (InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &origin, &direction)) {
+        Vector4 hip;
+        GetDraggedPosition(&hip);
+        SetTargetPose(pp::Transform(pp::Vec3(origin.x, std::max(origin.y, kMinimumTargetHeight), hip.z), pp::Quat()));
+    }
+    if (tickle)
+        tickle->Update(dt, *this);
+}
+
+void TickleInteraction::GetDraggedVelocity(Vector4* out)
+{
+    if (!out)
+        return;
+    const KR::PhysicsRig* rig = RigOf(GetPlayerTumbo());
+    const QMP::Vector3 v = rig ? rig->calculateCOMVelocity() : QMP::Vector3();
+    *out = Vector4(v.x, v.y, v.z, 0.0f);
+}
+
+void TickleInteraction::GetDraggedPosition(Vector4* out)
+{
+    if (!out)
+        return;
+    const Tumbo* tumbo = GetPlayerTumbo();
+    const QMP::Vector3 p = tumbo ? tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition() : QMP::Vector3();
+    *out = Vector4(p.x, p.y, p.z, 0.0f);
+}
+
+// --- The tool.
+
+ToolDragInteraction::ToolDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* inTool,
+                                         const TouchHitRecord& record)
+    : ObjectDragInteraction(touch, inTool, record, 1), tool(inTool)
+{
+    tickle = TAV_NEW(GetMemoryId()) TickleController(GetPlayerTumbo());
+    SetShapeFilterFlag10(tool, false);
+}
+
+ToolDragInteraction::~ToolDragInteraction()
+{
+    TAV_DELETE(tickle);
+    tickle = nullptr;
+    SetShapeFilterFlag10(tool, true);
+}
+
+void ToolDragInteraction::Update(float dt)
+{
+    if (tickle)
+        tickle->Update(dt, *this);
+    ObjectDragInteraction::Update(dt);
+}

@@ -1,0 +1,262 @@
+// Blowing up and carrying balloons, against a recording fake of the balloon
+// operations, in the interaction fixture's world.
+
+#include "InteractionFixture.h"
+
+#include "Interactions/BalloonInteraction.h"
+
+#include "platform/physics/RigidDynamic.h"
+
+#include <algorithm>
+#include <cmath>
+
+using inputtest::Answers;
+using inputtest::Heard;
+
+namespace {
+
+// The balloons' side: the touch list and what was done to which balloon.
+struct FakeBalloons {
+    std::vector<Interaction*> touches;
+    std::vector<std::string> calls;
+    DynamicObject* next = nullptr;
+    int32_t capacity = 5;
+};
+
+FakeBalloons& Fake()
+{
+    static FakeBalloons fake;
+    return fake;
+}
+
+Vector4 TargetOf(Interaction* touch)
+{
+    Vector4 p;
+    touch->GetTargetPosition(&p);
+    return p;
+}
+
+void InstallFake()
+{
+    Fake() = FakeBalloons();
+    InteractionBalloons::Hooks h;
+    h.create = [](const Vector4&, int32_t type) {
+        Fake().calls.push_back("create " + std::to_string(type));
+        return Fake().next;
+    };
+    h.pop = [](DynamicObject*) { Fake().calls.push_back("pop"); };
+    h.registerTouch = [](Interaction* touch) {
+        if (static_cast<int32_t>(Fake().touches.size()) >= Fake().capacity)
+            return false;
+        Fake().touches.push_back(touch);
+        return true;
+    };
+    h.removeTouch = [](Interaction* touch) {
+        auto& t = Fake().touches;
+        t.erase(std::remove(t.begin(), t.end(), touch), t.end());
+    };
+    h.isTouchNearOther = [](Interaction* touch) {
+        const Vector4 p = TargetOf(touch);
+        for (Interaction* other : Fake().touches) {
+            if (other == touch)
+                continue;
+            const Vector4 q = TargetOf(other);
+            if ((p.x - q.x) * (p.x - q.x) + (p.z - q.z) * (p.z - q.z) < 0.5f)
+                return true;
+        }
+        return false;
+    };
+    h.attachAtPoint = [](DynamicObject*, platform::physics::RigidActor*, const Vector4&) {
+        Fake().calls.push_back("attachAtPoint");
+    };
+    h.detach = [](DynamicObject*) { Fake().calls.push_back("detach"); };
+    InteractionBalloons::Install(h);
+}
+
+class BalloonTest : public inputtest::InteractionTest {
+protected:
+    void SetUp() override
+    {
+        InteractionTest::SetUp();
+        InstallFake();
+    }
+    void TearDown() override
+    {
+        InteractionBalloons::Install({});
+        InteractionTest::TearDown();
+    }
+    BalloonInteraction* Inflate(float x, float z)
+    {
+        return TAV_NEW(Interaction::GetMemoryId()) BalloonInteraction(touch, Vector4(x, 0.0f, z, 1.0f));
+    }
+};
+
+TEST(BalloonName, EachTypeHasItsItemAndAnyOtherIsRed)
+{
+    EXPECT_STREQ(GetBalloonName(-1).CStr(), "balloon_red");
+    EXPECT_STREQ(GetBalloonName(0).CStr(), "balloon_red");
+    EXPECT_STREQ(GetBalloonName(1).CStr(), "balloon_blue");
+    EXPECT_STREQ(GetBalloonName(2).CStr(), "balloon_pink");
+    EXPECT_STREQ(GetBalloonName(3).CStr(), "balloon_green");
+    EXPECT_STREQ(GetBalloonName(4).CStr(), "balloon_multi");
+    EXPECT_STREQ(GetBalloonName(5).CStr(), "balloon_red");
+    // Built once.
+    EXPECT_EQ(&GetBalloonName(2), &GetBalloonName(2));
+    EXPECT_EQ(GetCurrentBalloonType(), -1);
+}
+
+TEST_F(BalloonTest, ASecondFingerCloseByWaitsUntilTheFirstLetsGo)
+{
+    Fake().next = AddObject("Fluff");
+    BalloonInteraction* first = Inflate(0.0f, 0.0f);
+    EXPECT_EQ(first->balloon, Fake().next);
+    // Squared horizontal distance 0.41: near.
+    BalloonInteraction* second = Inflate(0.5f, 0.4f);
+    EXPECT_TRUE(second->registered);
+    EXPECT_EQ(second->balloon, nullptr);
+    second->Update(1.0f / 30.0f);
+    EXPECT_EQ(second->balloon, nullptr);
+    TAV_DELETE(first);
+    second->Update(1.0f / 30.0f);
+    EXPECT_NE(second->balloon, nullptr);
+    // A third finger far away blows its own at once.
+    BalloonInteraction* third = Inflate(3.0f, 0.0f);
+    EXPECT_NE(third->balloon, nullptr);
+    TAV_DELETE(second);
+    TAV_DELETE(third);
+    EXPECT_EQ(std::count(Fake().calls.begin(), Fake().calls.end(), "pop"), 3);
+}
+
+TEST_F(BalloonTest, AnUnregisteredFingerNeverBlowsABalloon)
+{
+    Fake().capacity = 0;
+    Fake().next = AddObject("Fluff");
+    BalloonInteraction* finger = Inflate(0.0f, 0.0f);
+    finger->Update(1.0f / 30.0f);
+    EXPECT_FALSE(finger->registered);
+    EXPECT_EQ(finger->balloon, nullptr);
+    TAV_DELETE(finger);
+    EXPECT_TRUE(Fake().calls.empty());
+}
+
+TEST_F(BalloonTest, TheInflatingFingerIsCarriedOffFromFiftyPixelsNotFortyNine)
+{
+    for (const auto& [dx, converts] : {std::pair{49.0f, false}, std::pair{50.0f, true}}) {
+        Fake().next = AddObject("Fluff");
+        BalloonInteraction* finger = Inflate(0.0f, 0.0f);
+        finger->currentPixelPosition.x = finger->startPixelPosition.x + dx;
+        finger->Update(1.0f / 30.0f);
+        EXPECT_EQ(finger->IsActive(), !converts) << dx;
+        EXPECT_EQ(InteractionList::GetPendingCount(), converts ? 1u : 0u) << dx;
+        // The carry took the balloon: the inflation lets go of nothing.
+        EXPECT_EQ(finger->balloon == nullptr, converts) << dx;
+        TAV_DELETE(finger);
+        InteractionList::Shutdown();
+    }
+}
+
+TEST_F(BalloonTest, ACarriedBalloonThrownPostsFiftyFiveCaughtPostsNothing)
+{
+    struct Case {
+        float speed;
+        bool caught;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {4.0f, false, {"52,3", "55,3"}},
+        {1.0f, false, {"52,3", "54,2"}},
+        {4.0f, true, {"52,3"}},
+    };
+    for (const Case& c : cases) {
+        Heard().clear();
+        DynamicObject* balloon = AddObject("Fluff");
+        auto* body = static_cast<platform::physics::RigidDynamic*>(balloon->GetPhysics()->GetRootActor());
+        auto* carry = TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(touch, balloon);
+        ASSERT_NE(carry->dragActor, nullptr);
+        EXPECT_TRUE(carry->HoldsActor(body));
+        carry->caught = c.caught;
+        body->setLinearVelocity(platform::physics::Vec3(c.speed, 0.0f, 0.0f));
+        carry->OnTouchEnded();
+        EXPECT_EQ(Heard(), c.events) << c.speed << "," << c.caught;
+        carry->End();
+        carry->End();
+        TAV_DELETE(carry);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using Reach = BalloonGrabInteraction::ReachState;
+
+std::vector<std::string> Requests(const BalloonGrabInteraction::ReachDecision& d)
+{
+    std::vector<std::string> out;
+    for (const char* r : d.requests)
+        if (r)
+            out.emplace_back(r);
+    return out;
+}
+
+TEST(BalloonReach, AnIdleTumboReachesForANearBalloonInFrontByItsSideDepthIgnored)
+{
+    // The chest point is 0.7 above the root at the origin.
+    Reach idle;
+    struct Case {
+        Vector4 p;
+        std::vector<std::string> requests;
+    };
+    const Case cases[] = {
+        // 1.9 off in x and y together is beyond 1.5: too far.
+        {Vector4(1.4f, 0.7f + 1.3f, 0.0f, 1.0f), {}},
+        // Near in x and y but 5 deep: still near.
+        {Vector4(1.0f, 0.7f, 5.0f, 1.0f), {"BalloonGrabLeft"}},
+        {Vector4(-1.0f, 0.7f, 0.5f, 1.0f), {"BalloonGrabRight"}},
+        // Behind the Tumbo (dir.z <= -0.25): no reach.
+        {Vector4(0.2f, 0.7f, -1.0f, 1.0f), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Requests(BalloonGrabInteraction::Decide(idle, c.p)), c.requests) << c.p.x << "," << c.p.z;
+    // With the left hand holding one, the right reaches whatever the side.
+    Reach holding;
+    holding.holdLeft = true;
+    EXPECT_EQ(Requests(BalloonGrabInteraction::Decide(holding, Vector4(1.0f, 0.7f, 0.5f, 1.0f))),
+              std::vector<std::string>{"BalloonGrabRight"});
+    Reach busy;
+    busy.idle = false;
+    EXPECT_TRUE(Requests(BalloonGrabInteraction::Decide(busy, Vector4(1.0f, 0.7f, 0.5f, 1.0f))).empty());
+}
+
+TEST(BalloonReach, TheReachingHandCatchesWithinEightCentimetresAndAMetreDeep)
+{
+    Reach reaching;
+    reaching.grabLeft = true;
+    reaching.leftHand = QMP::Vector3(0.5f, 1.0f, 0.3f);
+    struct Case {
+        Vector4 p;
+        int32_t caughtBy;
+        const char* request;
+    };
+    const Case cases[] = {
+        {Vector4(0.55f, 1.05f, 1.2f, 1.0f), 0, "BalloonGrabSuccess"},
+        {Vector4(0.56f, 1.06f, 0.3f, 1.0f), -1, nullptr},
+        {Vector4(0.5f, 1.0f, 1.31f, 1.0f), -1, nullptr},
+        // Far beyond 2.0 from the chest: the reach is given up.
+        {Vector4(3.0f, 1.0f, 0.3f, 1.0f), -1, "BalloonGrabFail"},
+    };
+    for (const Case& c : cases) {
+        const BalloonGrabInteraction::ReachDecision d = BalloonGrabInteraction::Decide(reaching, c.p);
+        EXPECT_TRUE(d.interestOn);
+        EXPECT_EQ(d.caughtBy, c.caughtBy) << c.p.x << "," << c.p.z;
+        EXPECT_EQ(d.requests[0] ? std::string(d.requests[0]) : std::string(), c.request ? c.request : "")
+            << c.p.x << "," << c.p.z;
+    }
+    // 1.9 from the chest in x and y but 5 deep: still near, the reach goes on.
+    EXPECT_TRUE(Requests(BalloonGrabInteraction::Decide(reaching, Vector4(1.4f, 2.0f, 5.0f, 1.0f))).empty());
+    // The balloon crosses to the right side while the left hand reaches.
+    EXPECT_EQ(Requests(BalloonGrabInteraction::Decide(reaching, Vector4(-1.0f, 0.7f, 0.3f, 1.0f))),
+              (std::vector<std::string>{"BalloonGrabRight", "BalloonReleaseLeft"}));
+}
+
+} // namespace
