@@ -14,7 +14,7 @@
 
 #include "AI/MainCameraFsm.h"
 #include "Camera/Camera.h"
-#include "Balloon.h"
+#include "BalloonTestKit.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "AnimNetworkInstance.h"
@@ -472,7 +472,7 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     RequestLog log;
     const Watching watching(tumbo, log);
     // With two balloons tied to it, one finger shaking the Tumbo tickles it.
-    Balloon::SetStandInAttachedBalloons(tumbo, "", 2);
+    balloontest::SetTiedBalloons(tumbo, "", 2);
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &at));
     game.Driver().TouchBegan(3, at);
@@ -499,7 +499,7 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     log.requests.clear();
     game.Driver().TouchEnded(3);
     Frames(game.Driver(), 2);
-    Balloon::SetStandInAttachedBalloons(tumbo, "", 0);
+    balloontest::ResetTiedBalloons();
     EXPECT_EQ(TickleController::GetLiveCount(), 0);
     EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"), 0.0f);
     if (tickled)
