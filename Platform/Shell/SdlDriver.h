@@ -37,6 +37,8 @@ inline constexpr const char* kDropCoinsCommandURL = "tumbo://drop-coins";
 // The K key takes a new crate into placement, the L key confirms it.
 inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
 inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
+// The E key has the chicken announce its egg (a debug command).
+inline constexpr const char* kAnnounceEggCommandURL = "tumbo://announce-egg";
 
 struct SdlConfig
 {

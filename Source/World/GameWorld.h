@@ -91,6 +91,12 @@ struct PlayerHooks {
 // Null (or a record without `create`) goes back to the stand-in. Installed
 // before Populate; kept until replaced.
 void SetPlayerHooks(const PlayerHooks* hooks);
+// Called every world step right after the objects' own updates, by the
+// system above the world that keeps objects of its own there (the animals);
+// null: nothing. Kept until replaced.
+void SetAfterObjectsHook(void (*afterObjects)(float step));
+// The level's target volumes, read by Populate.
+inline constexpr const char* kTargetVolumesPath = "Media/Environment/Town/TargetVolumes.json";
 // The level's static collision actor; null without one.
 platform::physics::RigidActor* GetGroundActor();
 LevelCollision* GetLevelCollision();

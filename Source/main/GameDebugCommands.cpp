@@ -1,5 +1,6 @@
 #include "GameDebugCommands.h"
 
+#include "AnimalManager.h"
 #include "Character.h"
 #include "Collectable.h"
 #include "DynamicObject/DynamicObject.h"
@@ -24,6 +25,8 @@ void OnOpenURL(int32_t, const TavAppCallbackData* data)
         GameDebugCommands::PlaceCrate();
     else if (std::strcmp(data->text, kConfirmPlacementCommandURL) == 0)
         GameDebugCommands::ConfirmPlacement();
+    else if (std::strcmp(data->text, kAnnounceEggCommandURL) == 0)
+        GameDebugCommands::AnnounceEgg();
 }
 
 } // namespace
@@ -68,4 +71,9 @@ void GameDebugCommands::ConfirmPlacement()
 {
     if (ObjectPlacementManager::HasSelected())
         ObjectPlacementManager::FinishPlacement();
+}
+
+void GameDebugCommands::AnnounceEgg()
+{
+    AnimalManager::AnnounceResource(AnimalManager::FindAnimalByName(AnimalManager::kChickenResource), 0);
 }

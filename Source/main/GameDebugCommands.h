@@ -7,6 +7,7 @@
 inline constexpr const char* kDropCoinsCommandURL = "tumbo://drop-coins";
 inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
 inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
+inline constexpr const char* kAnnounceEggCommandURL = "tumbo://announce-egg";
 inline constexpr const char* kPlacedCrateSpec = "Media/Objects/Crate/Crate.spec";
 inline constexpr const char* kDroppedCoinsSpec = "Media/Objects/Collectables/Coins/Coins.spec";
 
@@ -21,4 +22,7 @@ void DropCoins();
 // placement confirmed.
 void PlaceCrate();
 void ConfirmPlacement();
+// The chicken announces its egg: its AI walks it to the Tumbo to lay it when
+// it can take the action over, else the egg is laid where it stands.
+void AnnounceEgg();
 } // namespace GameDebugCommands

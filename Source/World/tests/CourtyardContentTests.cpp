@@ -199,8 +199,9 @@ TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
     pp::RecordingPhysics physics;
     DynamicObjectSpecification::Initialise(&physics);
     const std::vector<DynamicObjectSpecification*>& loaded = DynamicObjectSpecification::GetLoaded();
-    ASSERT_EQ(loaded.size(), 8u);
-    for (const char* name : {"Crate", "Ball", "Log", "BellPost", "Gate", "PunchBag", "Dummy", "Trampoline"}) {
+    ASSERT_EQ(loaded.size(), 9u);
+    for (const char* name :
+         {"Crate", "Ball", "Log", "BellPost", "Gate", "PunchBag", "Dummy", "Trampoline", "ChickenCoop"}) {
         const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name);
         ASSERT_NE(spec, nullptr) << name;
         EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TAV_BUNDLE_DIR) + "/" + spec->scenePath.CStr()))
