@@ -1,6 +1,7 @@
 // The animals in the whole program, headless: the sample profile's chicken
-// appears in its own volume with its network and behaviour, and comes in
-// towards its coop, walking on the courtyard floor.
+// appears in its own volume, walks to its coop and on into the playground,
+// where it wanders, idles and pecks; a tap on it curls it up, and left alone
+// it begins to uncurl.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -118,7 +119,7 @@ struct AnimalGame {
     }
 };
 
-TEST(AnimalGameTest, TheOwnedChickenAppearsInItsVolumeAndWalksTowardsItsCoop)
+TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTapped)
 {
     AnimalGame run;
     ASSERT_TRUE(run.Start());
@@ -135,17 +136,45 @@ TEST(AnimalGameTest, TheOwnedChickenAppearsInItsVolumeAndWalksTowardsItsCoop)
     EXPECT_NEAR(home.x, 6.0f, 0.5f);
     EXPECT_NEAR(home.z, -0.6f, 0.5f);
 
-    // It comes in first: it faces its coop and sets off towards it, its
-    // network walking it over the courtyard floor.
-    for (int i = 0; i < 1200; ++i)
-        run.Step();
+    // It comes in first, walking to its coop, then takes up its casual
+    // actions in the playground.
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions/Perform Random Actions/Random Action", 6000))
+        << StatePath(chicken) << " after " << ::testing::PrintToString(run.seen);
     ASSERT_FALSE(run.seen.empty());
     EXPECT_EQ(run.seen.front().rfind("Entrance/GoToHabitat", 0), 0u) << run.seen.front();
-    EXPECT_TRUE(run.Saw("Entrance/GoToHabitat/Go To Target Waypoints/Pace To Target"));
-    const QMP::Vector3 now = chicken->GetCharacterPosition();
-    EXPECT_GT(Distance(now, home), 0.5f) << "the chicken never walked";
-    EXPECT_NEAR(now.y, 0.0f, 0.05f) << "the chicken walks on the floor";
-    EXPECT_NEAR(chicken->GetPhysicsRootPosition().x, now.x, 0.01f) << "its body follows its pose";
+    EXPECT_TRUE(run.Saw("Entrance/GoToHabitat/Go To Target Waypoints/Stop")) << "it never arrived at its coop";
+    EXPECT_TRUE(run.Saw("AnimatedBehaviour/PerformCasualActions/Perform Random Actions/Go To Random Target"));
+    const QMP::Vector3 playing = chicken->GetCharacterPosition();
+    EXPECT_NEAR(playing.x, 1.6f, 1.2f) << "not in the playground";
+    EXPECT_NEAR(playing.z, 0.8f, 1.0f) << "not in the playground";
+    EXPECT_NEAR(playing.y, 0.0f, 0.05f) << "the chicken walks on the floor";
+    EXPECT_NEAR(chicken->GetPhysicsRootPosition().x, playing.x, 0.01f) << "its body follows its pose";
+
+    // A tap where the camera shows it curls it up.
+    QMP::Vector3 centre;
+    QMP::Vector3 size;
+    ASSERT_TRUE(chicken->GetWorldBounds(centre, size));
+    Vector4 pixel;
+    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                     Vector4(centre.x, centre.y, centre.z, 1.0f),
+                                                     static_cast<float>(kWidth), static_cast<float>(kHeight), &pixel));
+    ASSERT_GE(pixel.x, 0.0f);
+    ASSERT_LT(pixel.x, static_cast<float>(kWidth));
+    ASSERT_GE(pixel.y, 0.0f);
+    ASSERT_LT(pixel.y, static_cast<float>(kHeight));
+    run.game.Driver().TouchBegan(1, {pixel.x, pixel.y});
+    run.Step();
+    run.game.Driver().TouchEnded(1);
+    bool curled = false;
+    for (int i = 0; i < 240 && !curled; ++i) {
+        run.Step();
+        curled = run.TopState() == ChickenFsm::kPhysicalBehaviour;
+    }
+    EXPECT_TRUE(curled) << StatePath(chicken);
+    // Curled up, it lies still and then begins to uncurl where it lies.
+    EXPECT_TRUE(run.StepUntil("PhysicalBehaviour/Uncurl", 3000)) << StatePath(chicken);
+    EXPECT_TRUE(run.Saw("PhysicalBehaviour/Curled"));
+    EXPECT_NEAR(chicken->GetCharacterPosition().y, 0.0f, 0.05f);
 }
 
 } // namespace animalgame
