@@ -21,6 +21,8 @@
 #include "CraftingItem.h"
 #include "FlowManager.h"
 #include "GameDebugCommands.h"
+#include "GameTumboWiring.h"
+#include "Character/Tumbo/Tumbo.h"
 #include "Core/GameFlags.h"
 #include "Tutorial/TutorialManager.h"
 
@@ -175,6 +177,30 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
     EXPECT_TRUE(run.StepUntil("PhysicalBehaviour/Uncurl", 3000)) << StatePath(chicken);
     EXPECT_TRUE(run.Saw("PhysicalBehaviour/Curled"));
     EXPECT_NEAR(chicken->GetCharacterPosition().y, 0.0f, 0.05f);
+}
+
+// The debug command's egg: the chicken takes the announcement over, walks
+// to the Tumbo and sets about laying it there, the egg waiting unseen and
+// not collectable inside it. The game then shuts down in the middle of the
+// laying, which must leave nothing dangling.
+TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
+    Animal* chicken = run.Chicken();
+    const size_t eggsBefore = CraftingItem::GetAll().size();
+    TavAppCallbackData url{};
+    url.text = kAnnounceEggCommandURL;
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/Perform Drop Item/Go To Tumbo", 60)) << StatePath(chicken);
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/Perform Drop Item/Drop Item", 6000))
+        << StatePath(chicken) << " after " << ::testing::PrintToString(run.seen);
+    EXPECT_LT(Distance(chicken->GetCharacterPosition(), GameTumboWiring::GetTumbo()->GetRootPosition()), 2.0f);
+    ASSERT_EQ(CraftingItem::GetAll().size(), eggsBefore + 1);
+    const CraftingItem* egg = CraftingItem::GetAll().back();
+    EXPECT_STREQ(egg->GetName(), "egg");
+    EXPECT_FALSE(egg->IsCollectable()) << "collectable before it is laid";
 }
 
 } // namespace animalgame

@@ -426,6 +426,13 @@ private:
     size_t m_nextDropped = 0;
 };
 
+// Lives for the whole program: the animals' states may still hold one of
+// its laid items when the game shuts down and the animals go after it.
+ProgramAnimalWorld& World()
+{
+    static ProgramAnimalWorld world;
+    return world;
+}
 ProgramAnimalWorld* g_world = nullptr;
 
 int32_t OwnedCount(const char* item)
@@ -453,8 +460,7 @@ void AfterWorldObjects([[maybe_unused]] float step)
 
 void GameAnimalsWiring::Install()
 {
-    if (!g_world)
-        g_world = new ProgramAnimalWorld();
+    g_world = &World();
     Animal::SetWorld(g_world);
     AnimalManager::Hooks hooks;
     hooks.ownedChickens = [] { return OwnedCount(kChickenItem); };
@@ -469,7 +475,8 @@ void GameAnimalsWiring::Uninstall()
     GameWorld::SetAfterObjectsHook(nullptr);
     AnimalManager::InstallHooks({});
     Animal::SetWorld(nullptr);
-    delete g_world;
+    if (g_world)
+        g_world->Forget();
     g_world = nullptr;
 }
 
