@@ -48,6 +48,8 @@ inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
 // The X key sets a snow machine down behind the Tumbo (a tap on it makes it
 // snow).
 inline constexpr const char* kSnowMachineCommandURL = "tumbo://snow-machine";
+// The E key has the chicken announce its egg (a debug command).
+inline constexpr const char* kAnnounceEggCommandURL = "tumbo://announce-egg";
 
 struct SdlConfig
 {

@@ -35,6 +35,7 @@
 
 #include "NavHeightMap.h"
 #include "Pathfinder.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
 #include "Tav3dDatabase.h"
 #include "TavString.h"
 
@@ -95,6 +96,7 @@ void StandInAfterPhysics(Character& player, float step)
 }
 constexpr GameWorld::PlayerHooks kStandInHooks{CreateStandInPlayer, DestroyStandInPlayer, StandInBeforePhysics,
                                                StandInAfterPhysics};
+void (*g_afterObjects)(float step) = nullptr;
 GameWorld::PlayerHooks g_playerHooks = kStandInHooks;
 void (*g_beforePhysicsStep)(float) = nullptr;
 
@@ -219,6 +221,11 @@ void GameWorld::Create(int32_t level)
     PhysicsContacts::CreateWorldList();
 }
 
+void GameWorld::SetAfterObjectsHook(void (*afterObjects)(float step))
+{
+    g_afterObjects = afterObjects;
+}
+
 void GameWorld::Populate()
 {
     standins::Record("GameWorld::Populate");
@@ -255,6 +262,9 @@ void GameWorld::Populate()
             savedObjects = profile->entities->GetLoadedObjectCount();
     }
     LoadEntityFiles(*level, savedObjects);
+    // The animals' areas (where they start, wander and play).
+    if (!TargetVolumeManager::Load(kTargetVolumesPath))
+        std::printf("World: not every target volume of %s was read\n", kTargetVolumesPath);
     // The objects made above placed no obstacles while the world was being
     // populated: the navigation is built once, with all of them.
     NavigationComponent::RebuildAll();
@@ -308,6 +318,8 @@ void GameWorld::Update(float step)
     }
     EntityWaypointManager::Update(step);
     DynamicObject::UpdateAll(step);
+    if (g_afterObjects)
+        g_afterObjects(step);
     ProjectileComponent::UpdateAll(step);
     if (world.hotspots)
         world.hotspots->Update();

@@ -94,6 +94,12 @@ void SetPlayerHooks(const PlayerHooks* hooks);
 // Runs every world step just before the physics step (the balloons' forces
 // must reach the step they are meant for); null: nothing runs.
 void SetBeforePhysicsStep(void (*step)(float dt));
+// Called every world step right after the objects' own updates, by the
+// system above the world that keeps objects of its own there (the animals);
+// null: nothing. Kept until replaced.
+void SetAfterObjectsHook(void (*afterObjects)(float step));
+// The level's target volumes, read by Populate.
+inline constexpr const char* kTargetVolumesPath = "Media/Environment/Town/TargetVolumes.json";
 // The level's static collision actor; null without one.
 platform::physics::RigidActor* GetGroundActor();
 LevelCollision* GetLevelCollision();

@@ -1,6 +1,7 @@
 #include "GameDebugCommands.h"
 #include "GameThoughtsWiring.h"
 
+#include "AnimalManager.h"
 #include "Character.h"
 #include "Collectable.h"
 #include "DynamicObject/DynamicObject.h"
@@ -36,6 +37,8 @@ void OnOpenURL(int32_t, const TavAppCallbackData* data)
         GameBalloonWiring::PlaceBallGun();
     else if (std::strcmp(data->text, kSnowMachineCommandURL) == 0)
         GameBalloonWiring::PlaceSnowMachine();
+    else if (std::strcmp(data->text, kAnnounceEggCommandURL) == 0)
+        GameDebugCommands::AnnounceEgg();
 }
 
 } // namespace
@@ -80,4 +83,9 @@ void GameDebugCommands::ConfirmPlacement()
 {
     if (ObjectPlacementManager::HasSelected())
         ObjectPlacementManager::FinishPlacement();
+}
+
+void GameDebugCommands::AnnounceEgg()
+{
+    AnimalManager::AnnounceResource(AnimalManager::FindAnimalByName(AnimalManager::kChickenResource), 0);
 }

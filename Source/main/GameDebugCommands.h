@@ -13,6 +13,7 @@ inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-h
 inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
 inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
 inline constexpr const char* kSnowMachineCommandURL = "tumbo://snow-machine";
+inline constexpr const char* kAnnounceEggCommandURL = "tumbo://announce-egg";
 inline constexpr const char* kPlacedCrateSpec = "Media/Objects/Crate/Crate.spec";
 inline constexpr const char* kDroppedCoinsSpec = "Media/Objects/Collectables/Coins/Coins.spec";
 
@@ -27,4 +28,7 @@ void DropCoins();
 // placement confirmed.
 void PlaceCrate();
 void ConfirmPlacement();
+// The chicken announces its egg: its AI walks it to the Tumbo to lay it when
+// it can take the action over, else the egg is laid where it stands.
+void AnnounceEgg();
 } // namespace GameDebugCommands

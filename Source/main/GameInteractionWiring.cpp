@@ -1,5 +1,9 @@
 #include "GameInteractionWiring.h"
 
+#include "AI/AnimalAiManager.h"
+#include "Animal.h"
+#include "AnimalManager.h"
+
 #include "Interactions/GestureDispatch.h"
 #include "Interactions/InteractionGame.h"
 #include "Interactions/ObjectPlacementInteraction.h"
@@ -79,6 +83,20 @@ void GameInteractionWiring::Install()
     hooks.fireDeflectProjectile = [](float angle, float power) {
         if (auto* deflect = dynamic_cast<Minigame_Deflect*>(MinigameManager::GetActiveMinigame()))
             deflect->FireProjectile(angle, power);
+    };
+    // A prod curls an animal up unless its behaviour holds it still.
+    hooks.isAnimal = [](const void* entity) {
+        return AnimalManager::IsAnimal(static_cast<const DynamicObject*>(entity));
+    };
+    hooks.animalReactToTouch = [](void* entity, const ExtendedTouchEvent&) {
+        auto* object = static_cast<DynamicObject*>(entity);
+        if (!AnimalManager::IsAnimal(object))
+            return;
+        auto* animal = static_cast<Animal*>(object);
+        if (!animal->AcceptsInteraction(Animal::kInteractionProd))
+            return;
+        if (AnimalAiManager* ai = animal->aiManager)
+            ai->RequestPhysicalBehaviourUnlessStatic();
     };
     InteractionGame::Install(hooks);
     GestureDispatch::Install(ScreenGeneratorCollect::Close);

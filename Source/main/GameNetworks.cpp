@@ -3,6 +3,7 @@
 #include "AnimNetworkInstance.h"
 #include "AnimRegistry.h"
 #include "Chicken/AI/ChickenAnimEventHandler.h"
+#include "Squirrel/AI/SquirrelAnimEventHandler.h"
 #include "GameAnimNetworkTypeManager.h"
 #include "GameWorld.h"
 #include "PhysXUtils.h"
@@ -34,6 +35,7 @@ void LoadNetworkDefinitions()
     types.UnbindAll();
     // The chicken's states read their flags and samples from its own cache.
     types.SetCacheFactory(GameAnimNetworkTypeManager::kChicken, ChickenAnimEventHandler::Create);
+    types.SetCacheFactory(GameAnimNetworkTypeManager::kSquirrel, SquirrelAnimEventHandler::Create);
     LoadNetworkDefinitions(types);
 }
 

@@ -8,6 +8,7 @@
 #include "GameRecordHooks.h"
 
 #include "AnimalManager.h"
+#include "GameAnimalsWiring.h"
 #include "Environment/AudioTriggers/AudioTriggers.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
@@ -220,6 +221,7 @@ void InitialiseWorldData()
     MinigameManager::Initialise();
     InteractionList::Initialise();
     GameInteractionWiring::Install();
+    GameAnimalsWiring::Install();
     Trampoline::LoadTrampolineData();
     PunchBag::LoadGlobalData();
     Dummy::LoadGlobalData();
@@ -425,6 +427,7 @@ void DeinitialiseGame()
     ResourceData::Deinitialise();
     RenderSonar::Deinitialise();
     AnimalManager::Deinitialise();
+    GameAnimalsWiring::Uninstall();
 
     TavGraphicsDevice::MakeContextCurrent();
     UiCalls::DestroyScreens();

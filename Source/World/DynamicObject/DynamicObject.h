@@ -291,6 +291,7 @@ public:
     bool IsMarkedTouched() const { return m_thrown != 0; }
     // Whether an object animation still plays (the renderer sets it).
     void SetAnimationPlaying(bool on) { m_animationPlaying = on; }
+    bool IsAnimationPlaying() const { return m_animationPlaying; }
     int32_t GetXpEffectsPlayed() const { return m_xpEffectsPlayed; }
     // Plays the named effect of the object's effect set.
     void PlayEffect(const char* name);

@@ -101,8 +101,15 @@ TEST_F(CourtyardPopulation, TheFirstStartPlacesEveryObjectAndTheCratesSettleWher
 {
     ASSERT_EQ(GameWorldSpec::SelectLevel("Courtyard"), 1);
     Populate();
-    EXPECT_EQ(Census(), (std::map<std::string, int>{
-                            {"BellPost", 1}, {"Ball", 1}, {"Crate", 3}, {"Dummy", 1}, {"Gate", 1}, {"Log", 1}, {"PunchBag", 1}, {"Trampoline", 1}}));
+    EXPECT_EQ(Census(), (std::map<std::string, int>{{"BellPost", 1},
+                                                    {"Ball", 1},
+                                                    {"ChickenCoop", 1},
+                                                    {"Crate", 3},
+                                                    {"Dummy", 1},
+                                                    {"Gate", 1},
+                                                    {"Log", 1},
+                                                    {"PunchBag", 1},
+                                                    {"Trampoline", 1}}));
 
     for (int step = 0; step < 180; ++step)
         GameWorld::Update(1.0f / 60.0f);

@@ -6,6 +6,7 @@
 #include "AnimNetworkIdsSquirrel.h"
 #include "Character/AnimalCharacter.h"
 #include "Chicken/AI/ChickenAiManager.h"
+#include "Chicken/AI/ChickenFsm.h"
 #include "GameAnimNetworkTypeManager.h"
 #include "JsonHelpers.h"
 #include "TavJSON.h"
@@ -51,8 +52,13 @@ Animal* CreateOrLog(const char* path, bool& logged)
 AnimalCharacter* MakeCharacter(int32_t type, const uint16_t* stateMachine, const uint16_t* state)
 {
     AnimalCharacter* character = AnimalCharacter::Create(TavKinetra::GetNetworkDefinition(type), 0);
-    if (character)
+    if (character) {
         character->SetInitialState(stateMachine, state);
+        // The network stands in its idle, updated once, before the AI's
+        // first request reaches it (a request sent to a network that never
+        // ran is lost).
+        character->SetInitialNetworkState();
+    }
     return character;
 }
 
@@ -136,7 +142,10 @@ AnimalAiManager* AnimalManager::SpawnChicken(Animal* animal)
     settings.rodeoDuration = g_state.settings.chickenRodeoDuration;
     settings.sleepingCooldown = g_state.settings.chickenSleepingCooldown;
     settings.chickensOwnedAtStart = g_state.chickensAtStart;
-    return ChickenAiManager::Create(animal, settings);
+    ChickenAiManager* manager = ChickenAiManager::Create(animal, settings);
+    // A new chicken comes in first; its behaviour follows from there.
+    AnimalAiManager::RequestState(manager->machine, ChickenFsm::kEntrance, 1);
+    return manager;
 }
 
 AnimalAiManager* AnimalManager::SpawnSquirrel(Animal* animal)

@@ -92,6 +92,8 @@ public:
     static constexpr float kGlowFlashColour[4] = {1.0f, 0.6f, 0.2f, 1.0f};
 
     bool IsCollectable() const { return m_collectable != 0; }
+    // An item an animal is still laying waits uncollectable until it is out.
+    void SetCollectable(bool collectable) { m_collectable = collectable ? 1 : 0; }
     bool IsCollected() const { return m_collected != 0; }
     bool IsContactCollectionActive() const { return m_contactCollectionActive != 0; }
     int32_t GetValue() const { return m_value; }

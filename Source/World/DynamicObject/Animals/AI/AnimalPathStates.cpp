@@ -72,7 +72,10 @@ void AnimalFsmStateGoToTargetPathfinding::UpdatePath()
         const QMP::Vector3 at = animal->GetCharacterPosition();
         const float dx = points[0].x - at.x;
         const float dz = points[0].z - at.z;
-        if (std::sqrt(dx * dx + dz * dz) < mover->reachRadius)
+        // A first point where the animal stands is reached too, whatever
+        // the radius: it gives no direction to walk or turn in.
+        const float distance = std::sqrt(dx * dx + dz * dz);
+        if (distance < mover->reachRadius || !(distance > 0.0f))
             first = 1;
     }
     for (uint32_t i = first; i < count; ++i)

@@ -7,7 +7,7 @@
 #include "KR/Network.h"
 
 AnimalCharacter::AnimalCharacter(AnimNetworkDef* definition, uint32_t animSet)
-    : Character(definition, animSet, kFlagPhysicsController)
+    : Character(definition, animSet, 0 /* kinematic */)
 {
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// An animal's animation character: the engine character with a physics
-// character controller (gravity on), the network state it starts in, and
-// the joints a species asks to have tracked each step.
+// An animal's animation character: the engine character moved by its
+// network's trajectory over the ground (a kinematic controller: the animal's
+// own collision sphere follows this pose, and a physical capsule stood on
+// that sphere and climbed it), the network state it starts in, and the
+// joints a species asks to have tracked each step.
 
 #include "Character.h"
 #include "JointTracker.h"

@@ -72,6 +72,13 @@ TEST_F(AnimalPathTest, TheMoverGetsThePathWithoutAFirstPointWithinReach)
         {{QMP::Vector3(0.1f, 0.0f, 0.0f)}, {0.1f}},
         {{}, {}},
     };
+    // Without a reach radius (a network whose stop carries no sample) a first
+    // point exactly where the animal stands still gives no direction: it is
+    // skipped, one a little away is kept.
+    const Case zeroRadius[] = {
+        {{QMP::Vector3(0.0f, 0.0f, 0.0f), QMP::Vector3(4.0f, 0.0f, 0.0f)}, {4.0f}},
+        {{QMP::Vector3(0.1f, 0.0f, 0.0f), QMP::Vector3(4.0f, 0.0f, 0.0f)}, {0.1f, 4.0f}},
+    };
     RecordingMover* mover = NewMover();
     auto* go = AnimalFsmStateGoToTargetPathfinding::Create("GoTo", fsm, mover);
     fsm->AddState(0, go);
@@ -86,6 +93,14 @@ TEST_F(AnimalPathTest, TheMoverGetsThePathWithoutAFirstPointWithinReach)
             EXPECT_FLOAT_EQ(mover->target.x, c.handedX.back()) << "the final point is the mover's target";
     }
     EXPECT_FLOAT_EQ(world.lastPathTarget.w, 1.0f);
+    mover->reachRadius = 0.0f;
+    for (const Case& c : zeroRadius) {
+        world.path = c.path;
+        go->UpdatePath();
+        ASSERT_EQ(mover->GetPointCount(), c.handedX.size());
+        for (uint32_t i = 0; i < c.handedX.size(); ++i)
+            EXPECT_FLOAT_EQ(mover->path[i].x, c.handedX[i]);
+    }
 }
 
 // The path is found on entry and at each refresh; the mover finishing, or

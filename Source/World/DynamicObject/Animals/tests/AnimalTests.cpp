@@ -3,6 +3,7 @@
 
 #include "AI/AnimalAiManager.h"
 #include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmState.h"
 #include "Animal.h"
 #include "AnimalManager.h"
 #include "AnimalTestKit.h"
@@ -305,6 +306,10 @@ TEST_F(AnimalTest, OwnedAnimalsSpawnOnceInOwnershipOrder)
     EXPECT_EQ(AnimalManager::GetAnimals()[1], chicken);
     ASSERT_NE(dynamic_cast<ChickenAiManager*>(chicken->aiManager), nullptr);
     EXPECT_STREQ(chicken->aiManager->machine->GetName(), "Chicken");
+    // A spawned chicken's first step enters its entrance.
+    chicken->aiManager->machine->Update(0.02f);
+    ASSERT_NE(chicken->aiManager->machine->GetCurrentState(), nullptr);
+    EXPECT_STREQ(chicken->aiManager->machine->GetCurrentState()->GetName(), "Entrance");
     EXPECT_STREQ(chicken->GetResourceName(), "egg");
     EXPECT_EQ(chicken->GetCharacter(), nullptr) << "no chicken network in this test";
 

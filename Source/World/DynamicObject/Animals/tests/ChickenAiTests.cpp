@@ -154,6 +154,13 @@ TEST_F(ChickenAiTest, TheGoToSpeedBlendsTheWalkAndRunSamples)
     EXPECT_FLOAT_EQ(waypoints->pathRefresh.GetDuration(), 0.5f);
     EXPECT_STREQ(waypoints->mover->GetName(), "Go To Target Waypoints");
     delete waypoints;
+    // A walk-to-idle without its sample still leaves an arrival distance.
+    put(ChickenAnimEventHandler::kWalkToIdleSample, 0.0f, 0.0f);
+    auto* unsampled = static_cast<AnimalFsmStateTurnGoToTargetAndStop*>(
+        manager->CreateGoToTargetAndStopState(fsm, "Go", 0.0f));
+    EXPECT_FLOAT_EQ(unsampled->reachRadius, ChickenAiManager::kFallbackReachRadius);
+    unsampled->Deinitialise();
+    delete unsampled;
     fsm->Destroy();
     chicken.cache = nullptr;
     cache.Release();

@@ -106,7 +106,10 @@ AnimalFsmState* ChickenAiManager::CreateGoToTargetAndStopState(AnimalFsm* machin
         dynamic_cast<const ChickenAnimEventHandler*>(GetAnimal() ? GetAnimal()->GetAnimationCache() : nullptr);
     if (cache) {
         using C = ChickenAnimEventHandler;
-        state->reachRadius = cache->GetSampleDistance(C::kWalkToIdleSample);
+        // A walk-to-idle without its sample would leave no distance at which
+        // the chicken arrives: it would circle its target for ever.
+        const float stopping = cache->GetSampleDistance(C::kWalkToIdleSample);
+        state->reachRadius = stopping > 0.0f ? stopping : kFallbackReachRadius;
         const float walkDistance = cache->GetSampleDistance(C::kWalkSample);
         const float walkTime = cache->GetSampleTime(C::kWalkSample);
         state->paceDistance = walkDistance + speed * (cache->GetSampleDistance(C::kRunSample) - walkDistance);

@@ -15,6 +15,8 @@ public:
     static constexpr const char* kSleepTimerName = "Chicken sleep";
     static constexpr int32_t kSleepTimerKind = 3;
     static constexpr float kTurnThreshold = 1.22173f; // 70 degrees
+    // The arrival distance when the network's walk-to-idle carries no sample.
+    static constexpr float kFallbackReachRadius = 0.15f;
     // The animals' settings the chicken reads (AnimalManager::Settings).
     struct Settings {
         float randomDeedCooldown = 120.0f;

@@ -1,0 +1,206 @@
+// The animals in the whole program, headless: the sample profile's chicken
+// appears in its own volume, walks to its coop and on into the playground,
+// where it wanders, idles and pecks; a tap on it curls it up, and left alone
+// it begins to uncurl.
+
+#include "GameStates.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+
+#include "AI/AnimalAiManager.h"
+#include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmState.h"
+#include "AI/AnimalPathStates.h"
+#include "AI/AnimalFsmStateGoToTarget.h"
+#include "AI/MainCameraFsm.h"
+#include "Animal.h"
+#include "AnimalManager.h"
+#include "CameraManager.h"
+#include "CameraUtilities.h"
+#include "Chicken/AI/ChickenFsm.h"
+#include "CraftingItem.h"
+#include "FlowManager.h"
+#include "GameDebugCommands.h"
+#include "GameTumboWiring.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Core/GameFlags.h"
+#include "Tutorial/TutorialManager.h"
+
+#include "TavAppCallback.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace animalgame {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+
+// The running states from the top machine down: "Entrance",
+// "AnimatedBehaviour/PerformCasualActions/...".
+std::string StatePath(const Animal* animal)
+{
+    std::string path;
+    const AnimalFsm* machine = animal && animal->aiManager ? animal->aiManager->machine : nullptr;
+    while (machine && machine->GetCurrentState()) {
+        const AnimalFsmState* state = machine->GetCurrentState();
+        path += (path.empty() ? "" : "/") + std::string(state->GetName());
+        machine = state->child;
+        if (const auto* walk = dynamic_cast<const AnimalFsmStateGoToTargetPathfinding*>(state); walk && walk->mover) {
+            path += "/" + std::string(walk->mover->GetName());
+            machine = walk->mover->child;
+        }
+    }
+    return path;
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+float Distance(const QMP::Vector3& a, const QMP::Vector3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+struct AnimalGame {
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    std::vector<std::string> seen;
+
+    bool Start()
+    {
+        game.Launch();
+        if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+            return false;
+        FlowManager::Clear();
+        GameFlags::SetWorldPaused(false);
+        CameraManager::SetMainState(MainCameraFsm::State::kBegin);
+        TutorialManager::Permissions() = TutorialInteractionPermissions{};
+        return true;
+    }
+    Animal* Chicken() const { return AnimalManager::GetChicken(); }
+    // One refresh, noting each new state path of the chicken.
+    void Step()
+    {
+        game.Driver().Step(1);
+        const std::string path = StatePath(Chicken());
+        if (!path.empty() && (seen.empty() || seen.back() != path))
+            seen.push_back(path);
+    }
+    // Steps until the chicken's state path starts with the prefix, at most
+    // `refreshes` times.
+    bool StepUntil(const char* prefix, int refreshes)
+    {
+        for (int i = 0; i < refreshes; ++i) {
+            if (StartsWith(StatePath(Chicken()), prefix))
+                return true;
+            Step();
+        }
+        return StartsWith(StatePath(Chicken()), prefix);
+    }
+    bool Saw(const char* prefix) const
+    {
+        for (const std::string& path : seen)
+            if (StartsWith(path, prefix))
+                return true;
+        return false;
+    }
+    int32_t TopState() const
+    {
+        const Animal* chicken = Chicken();
+        const AnimalFsm* machine = chicken && chicken->aiManager ? chicken->aiManager->machine : nullptr;
+        const AnimalFsmState* current = machine ? machine->GetCurrentState() : nullptr;
+        for (uint32_t i = 0; current && i < machine->GetStateCount(); ++i)
+            if (machine->GetState(i) == current)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+};
+
+TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTapped)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+
+    // The sample profile owns a chicken: it is in the world, its behaviour
+    // running, placed in its own volume near the coop.
+    for (int i = 0; i < 10 && !run.Chicken(); ++i)
+        run.Step();
+    Animal* chicken = run.Chicken();
+    ASSERT_NE(chicken, nullptr);
+    ASSERT_NE(chicken->aiManager, nullptr);
+    ASSERT_NE(chicken->GetCharacter(), nullptr) << "the chicken's network did not load";
+    const QMP::Vector3 home = chicken->GetPhysicsRootPosition();
+    EXPECT_NEAR(home.x, 6.0f, 0.5f);
+    EXPECT_NEAR(home.z, -0.6f, 0.5f);
+
+    // It comes in first, walking to its coop, then takes up its casual
+    // actions in the playground.
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions/Perform Random Actions/Random Action", 6000))
+        << StatePath(chicken) << " after " << ::testing::PrintToString(run.seen);
+    ASSERT_FALSE(run.seen.empty());
+    EXPECT_EQ(run.seen.front().rfind("Entrance/GoToHabitat", 0), 0u) << run.seen.front();
+    EXPECT_TRUE(run.Saw("Entrance/GoToHabitat/Go To Target Waypoints/Stop")) << "it never arrived at its coop";
+    EXPECT_TRUE(run.Saw("AnimatedBehaviour/PerformCasualActions/Perform Random Actions/Go To Random Target"));
+    const QMP::Vector3 playing = chicken->GetCharacterPosition();
+    EXPECT_NEAR(playing.x, 1.6f, 1.2f) << "not in the playground";
+    EXPECT_NEAR(playing.z, 0.8f, 1.0f) << "not in the playground";
+    EXPECT_NEAR(playing.y, 0.0f, 0.05f) << "the chicken walks on the floor";
+    EXPECT_NEAR(chicken->GetPhysicsRootPosition().x, playing.x, 0.01f) << "its body follows its pose";
+
+    // A tap where the camera shows it curls it up.
+    QMP::Vector3 centre;
+    QMP::Vector3 size;
+    ASSERT_TRUE(chicken->GetWorldBounds(centre, size));
+    Vector4 pixel;
+    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                     Vector4(centre.x, centre.y, centre.z, 1.0f),
+                                                     static_cast<float>(kWidth), static_cast<float>(kHeight), &pixel));
+    ASSERT_GE(pixel.x, 0.0f);
+    ASSERT_LT(pixel.x, static_cast<float>(kWidth));
+    ASSERT_GE(pixel.y, 0.0f);
+    ASSERT_LT(pixel.y, static_cast<float>(kHeight));
+    run.game.Driver().TouchBegan(1, {pixel.x, pixel.y});
+    run.Step();
+    run.game.Driver().TouchEnded(1);
+    bool curled = false;
+    for (int i = 0; i < 240 && !curled; ++i) {
+        run.Step();
+        curled = run.TopState() == ChickenFsm::kPhysicalBehaviour;
+    }
+    EXPECT_TRUE(curled) << StatePath(chicken);
+    // Curled up, it lies still and then begins to uncurl where it lies.
+    EXPECT_TRUE(run.StepUntil("PhysicalBehaviour/Uncurl", 3000)) << StatePath(chicken);
+    EXPECT_TRUE(run.Saw("PhysicalBehaviour/Curled"));
+    EXPECT_NEAR(chicken->GetCharacterPosition().y, 0.0f, 0.05f);
+}
+
+// The debug command's egg: the chicken takes the announcement over, walks
+// to the Tumbo and sets about laying it there, the egg waiting unseen and
+// not collectable inside it. The game then shuts down in the middle of the
+// laying, which must leave nothing dangling.
+TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
+    Animal* chicken = run.Chicken();
+    const size_t eggsBefore = CraftingItem::GetAll().size();
+    TavAppCallbackData url{};
+    url.text = kAnnounceEggCommandURL;
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/Perform Drop Item/Go To Tumbo", 60)) << StatePath(chicken);
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/Perform Drop Item/Drop Item", 6000))
+        << StatePath(chicken) << " after " << ::testing::PrintToString(run.seen);
+    EXPECT_LT(Distance(chicken->GetCharacterPosition(), GameTumboWiring::GetTumbo()->GetRootPosition()), 2.0f);
+    ASSERT_EQ(CraftingItem::GetAll().size(), eggsBefore + 1);
+    const CraftingItem* egg = CraftingItem::GetAll().back();
+    EXPECT_STREQ(egg->GetName(), "egg");
+    EXPECT_FALSE(egg->IsCollectable()) << "collectable before it is laid";
+}
+
+} // namespace animalgame

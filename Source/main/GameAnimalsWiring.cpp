@@ -1,0 +1,486 @@
+#include "GameAnimalsWiring.h"
+
+#include "AIDirector.h"
+#include "AI/AnimalBody.h"
+#include "Animal.h"
+#include "AnimalManager.h"
+#include "Camera/AI/CameraFsm.h"
+#include "Camera/Camera.h"
+#include "CameraManager.h"
+#include "CameraUtilities.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "CraftingItem.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "GameTumboWiring.h"
+#include "GameWorld.h"
+#include "InventoryManager.h"
+#include "Minigames/MinigameManager.h"
+#include "Pathfinder.h"
+#include "PhysicsContact.h"
+#include "ProfileManager.h"
+#include "Progression.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
+#include "Timer/GameTime.h"
+#include "UserProfile.h"
+#include "XP/XpOrb.h"
+
+#include "AI/NavPathQueryResult.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace pp = platform::physics;
+
+namespace {
+
+Tumbo* Player()
+{
+    return GameTumboWiring::GetTumbo();
+}
+
+QMP::Vector3 ToQmp(const pp::Vec3& v)
+{
+    return QMP::Vector3(v.x, v.y, v.z);
+}
+
+// A world object as the animals see it.
+class ObjectEntity final : public AnimalWorldEntity {
+public:
+    explicit ObjectEntity(DynamicObject* inObject = nullptr) : object(inObject) {}
+    bool HasLabel(TavHashId label) const override { return object->GetLabels().Contains(label.GetId()); }
+    QMP::Vector3 GetPosition() const override { return object->GetPosition(); }
+    bool GetWorldBounds(QMP::Vector3& outCentre, QMP::Vector3& outSize) const override
+    {
+        if (!object->GetPhysics())
+            return false;
+        pp::Vec3 centre;
+        pp::Vec3 size;
+        object->GetPhysics()->GetWorldBounds(centre, size);
+        outCentre = ToQmp(centre);
+        outSize = ToQmp(size);
+        return true;
+    }
+    bool IsDestroyed() const override { return object->IsDestroyed(); }
+
+    DynamicObject* object;
+};
+
+// The player Tumbo as the animals see it: labelled with its kind.
+class PlayerEntity final : public AnimalWorldEntity {
+public:
+    bool HasLabel(TavHashId label) const override
+    {
+        static const TavHashId kTumbo("Tumbo");
+        return label == kTumbo;
+    }
+    QMP::Vector3 GetPosition() const override
+    {
+        const Tumbo* tumbo = Player();
+        return tumbo ? tumbo->GetRootPosition() : QMP::Vector3(0.0f, 0.0f, 0.0f);
+    }
+    bool GetWorldBounds(QMP::Vector3& outCentre, QMP::Vector3& outSize) const override
+    {
+        Aabb box;
+        if (!CameraUtilities::GetPlayerBounds(&box))
+            return false;
+        outCentre = QMP::Vector3((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f,
+                                 (box.min.z + box.max.z) * 0.5f);
+        outSize = QMP::Vector3(box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z);
+        return true;
+    }
+};
+
+// A resource item or an experience orb an animal lays. Until the clip
+// releases it, it waits out of the physics, not collectable, inside the
+// animal's body where it was made.
+class DroppedObject final : public AnimalDroppedItem {
+public:
+    bool IsVisible() const override { return visible; }
+    void SetVisible(bool inVisible) override { visible = inVisible; }
+    void SetInPhysicsScene(bool inScene) override
+    {
+        if (Live())
+            object->SetPhysicsInScene(inScene);
+    }
+    void SetCollectable(bool collectable) override
+    {
+        if (Live())
+            object->SetCollectable(collectable);
+    }
+    void PlayAppear() override
+    {
+        if (Live() && !object->IsAnimationPlaying())
+            object->PlayObjectAnimation("OBJECT_APPEAR");
+    }
+    bool IsAppearing() const override { return Live() && object->IsAnimationPlaying(); }
+    void SetRootPose(const QMP::Vector3& position, const QMP::Quat& orientation) override
+    {
+        if (!Live() || !object->GetPhysics())
+            return;
+        object->GetPhysics()->SetRootPosition(pp::Vec3{position.x, position.y, position.z});
+        object->GetPhysics()->SetRootOrientation(pp::Quat{orientation.x, orientation.y, orientation.z, orientation.w});
+    }
+    void ApplyForce(const QMP::Vector3& force) override
+    {
+        if (!Live())
+            return;
+        const float f[3] = {force.x, force.y, force.z};
+        object->ApplyForceToAllBodies(f);
+    }
+    void Forget() override
+    {
+        object = nullptr;
+        visible = true;
+    }
+    bool Live() const { return object && DynamicObject::Exists(object); }
+
+    Collectable* object = nullptr;
+    bool visible = true;
+};
+
+class ProgramAnimalWorld final : public AnimalWorld {
+public:
+    AnimalBody* FindAnimalByKey(TavHashId key) const override { return AnimalManager::FindAnimalByEntity(key); }
+
+    uint32_t GetContactCount() const override
+    {
+        const PhysicsContactList* list = PhysicsContacts::GetWorldList();
+        return list ? list->GetCurrent().GetCount() : 0u;
+    }
+    const AnimalWorldEntity* GetContactOther(uint32_t index, const AnimalWorldEntity* entity) const override
+    {
+        const PhysicsContactList* list = PhysicsContacts::GetWorldList();
+        if (!list || index >= list->GetCurrent().GetCount())
+            return nullptr;
+        const PhysicsContact& contact = list->GetCurrent()[index];
+        const Entity* sides[2] = {contact.GetEntity(0), contact.GetEntity(1)};
+        for (int32_t side = 0; side < 2; ++side)
+            if (sides[side] && AsAnimalEntity(sides[side]) == entity)
+                return AsAnimalEntity(sides[side ^ 1]);
+        return nullptr;
+    }
+    bool TouchesLevel(const AnimalWorldEntity* entity) const override
+    {
+        const PhysicsContactList* list = PhysicsContacts::GetWorldList();
+        const pp::RigidActor* ground = GameWorld::GetGroundActor();
+        if (!list || !ground)
+            return false;
+        for (const PhysicsContact& contact : list->GetCurrent())
+            if (contact.HasActor(ground))
+                for (int32_t side = 0; side < 2; ++side)
+                    if (contact.GetEntity(side) && AsAnimalEntity(contact.GetEntity(side)) == entity)
+                        return true;
+        return false;
+    }
+
+    uint32_t GetEntityCount() const override
+    {
+        Refresh();
+        return static_cast<uint32_t>(m_entities.size()) + (Player() ? 1u : 0u);
+    }
+    const AnimalWorldEntity* GetEntity(uint32_t index) const override
+    {
+        Refresh();
+        if (index < m_entities.size())
+            return EntityAt(index);
+        return index == m_entities.size() && Player() ? &m_player : nullptr;
+    }
+    const AnimalWorldEntity* GetCharacterEntity() const override { return Player() ? &m_player : nullptr; }
+    bool GetCharacterHipPosition(QMP::Vector3& outPosition) const override
+    {
+        const Tumbo* tumbo = Player();
+        if (!tumbo)
+            return false;
+        outPosition = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        return true;
+    }
+    bool GetCharacterHeadPosition(QMP::Vector3& outPosition) const override
+    {
+        const Tumbo* tumbo = Player();
+        if (!tumbo)
+            return false;
+        outPosition = tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition();
+        return true;
+    }
+    bool GetPlayerRoutineKind(int32_t& outKind) const override
+    {
+        const Tumbo* tumbo = Player();
+        if (!tumbo)
+            return false;
+        const AIDirector* director = AIDirector::Of(tumbo);
+        outKind = director ? director->GetCurrentRoutineKind() : -1;
+        return true;
+    }
+
+    // Balloons are not tied to animals in the program yet.
+    int32_t CountAttachedBalloons([[maybe_unused]] const AnimalBody* animal) const override { return 0; }
+
+    int32_t FindEventTimer(int32_t kind, const char* name) const override { return GameTime::FindEventTimer(kind, name); }
+    float GetTimeRemaining(int32_t timer) const override { return static_cast<float>(GameTime::GetTimeRemaining(timer)); }
+    int32_t StartEventTimer(int32_t kind, const char* name, int32_t seconds) override
+    {
+        return GameTime::StartEventTimer(kind, seconds, name, 0);
+    }
+
+    int32_t GetActiveMinigameType() const override { return MinigameManager::GetActiveMinigameType(); }
+
+    bool GetMainCameraStateIndex(int32_t& outIndex) const override
+    {
+        const Camera* camera = CameraManager::GetRegistry().mainCamera;
+        const CameraFsm* machine = camera ? camera->fsm : nullptr;
+        const CameraFsmState* current = machine ? machine->GetCurrentState() : nullptr;
+        if (!current)
+            return false;
+        for (uint32_t i = 0; i < machine->GetStateCount(); ++i)
+            if (machine->GetState(i) == current) {
+                outIndex = static_cast<int32_t>(i);
+                return true;
+            }
+        return false;
+    }
+    // The main camera's frustum with its field of view widened by the factor
+    // (its lens is put back before this returns).
+    bool ClassifyInCameraView(const AnimalBody* animal, float fieldOfViewFactor, int32_t& outClass) const override
+    {
+        Camera* camera = CameraManager::GetRegistry().mainCamera;
+        if (!camera)
+            return false;
+        QMP::Vector3 centre;
+        QMP::Vector3 size;
+        if (!animal || !animal->GetWorldBounds(centre, size)) {
+            centre = animal ? animal->GetPhysicsRootPosition() : QMP::Vector3(0.0f, 0.0f, 0.0f);
+            size = QMP::Vector3(0.0f, 0.0f, 0.0f);
+        }
+        Aabb box;
+        box.min = Vector4(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, centre.z - size.z * 0.5f, 1.0f);
+        box.max = Vector4(centre.x + size.x * 0.5f, centre.y + size.y * 0.5f, centre.z + size.z * 0.5f, 1.0f);
+        const CameraProjection lens = camera->projection;
+        const TavMatrix viewProjection = camera->viewProjection;
+        camera->projection.SetFieldOfView(lens.fieldOfView * fieldOfViewFactor);
+        camera->UpdateViewProjection();
+        outClass = camera->TestBoxInView(box);
+        camera->projection = lens;
+        camera->viewProjection = viewProjection;
+        return true;
+    }
+    bool GetMainCamera(QMP::Vector3& outPosition, QMP::Quat& outOrientation, float& outFieldOfView,
+                       float& outAspect) const override
+    {
+        const Camera* camera = CameraManager::GetRegistry().mainCamera;
+        if (!camera)
+            return false;
+        outPosition = QMP::Vector3(camera->position.x, camera->position.y, camera->position.z);
+        outOrientation = QMP::Quat(camera->orientation.x, camera->orientation.y, camera->orientation.z,
+                                   camera->orientation.w);
+        outFieldOfView = camera->projection.fieldOfView;
+        outAspect = camera->projection.aspect;
+        return true;
+    }
+    void RequestMainCameraState(int32_t index, bool stopCamera) override
+    {
+        Camera* camera = CameraManager::GetRegistry().mainCamera;
+        if (stopCamera && camera)
+            camera->velocity = Vector4();
+        CameraManager::SetMainState(index);
+    }
+
+    bool IsFastForwarding() const override { return false; }
+
+    TargetVolume* FindTargetVolume(const char* name) const override { return TargetVolumeManager::FindVolume(name); }
+
+    void DropResourceItem(AnimalBody* animal) override
+    {
+        if (Animal* owner = AsAnimal(animal))
+            AnimalManager::AnnounceResource(owner, 1);
+    }
+    AnimalDroppedItem* SpawnResourceItem(AnimalBody* animal, const QMP::Vector3& position) override
+    {
+        const Animal* owner = AsAnimal(animal);
+        if (!owner)
+            return nullptr;
+        // Made inside the animal's body, where it waits unseen until the
+        // clip lays it.
+        QMP::Vector3 centre = position;
+        QMP::Vector3 size;
+        if (!owner->GetWorldBounds(centre, size))
+            centre = position;
+        const float at[3] = {centre.x, centre.y, centre.z};
+        return Keep(CraftingItem::CreateByName(at, owner->GetResourceName()));
+    }
+    AnimalDroppedItem* SpawnXpOrb(int32_t amount, const QMP::Vector3& position) override
+    {
+        const float at[3] = {position.x, position.y, position.z};
+        return Keep(XpOrb::SpawnAt(DynamicObjectSpecification::GetSpecification(XpOrb::kSpecPath), at, amount));
+    }
+    int32_t GetPlayerLevel() const override { return ProfileManager::GetProfile() ? Progression::GetLevel() : 1; }
+    QMP::Vector3 GetNavMeshPosition(const AnimalBody* animal) const override
+    {
+        const QMP::Vector3 root = animal->GetPhysicsRootPosition();
+        const Pathfinder* pathfinder = GameWorld::GetPathfinder();
+        const float from[3] = {root.x, root.y, root.z};
+        float onMesh[3];
+        if (pathfinder && pathfinder->FindNearestPoly(from, onMesh) == 1)
+            return QMP::Vector3(onMesh[0], onMesh[1], onMesh[2]);
+        return root;
+    }
+    void PlayResourceAudio([[maybe_unused]] AnimalBody* animal) override {}
+
+    // The animals' object specs keep them out of the navigation (an animal
+    // walks the mesh all the time), so no obstacle of its own stands where
+    // its walk starts.
+    uint32_t FindPath([[maybe_unused]] const AnimalBody* animal, const QMP::Vector3& from, const QMP::Vector3& target,
+                      QMP::Vector3* outPoints, uint32_t capacity) const override
+    {
+        Pathfinder* pathfinder = GameWorld::GetPathfinder();
+        if (!pathfinder || !outPoints || capacity == 0)
+            return 0;
+        const float start[3] = {from.x, from.y, from.z};
+        const float end[3] = {target.x, target.y, target.z};
+        const float facing[3] = {0.0f, 0.0f, 1.0f};
+        const bool found = pathfinder->FindNearestPolyAndPath(start, end, facing, m_path, Pathfinder::kEndAtDestination);
+        if (!found)
+            return 0;
+        const uint32_t count = std::min(static_cast<uint32_t>(std::max(m_path.pointCount, 0)), capacity);
+        for (uint32_t i = 0; i < count; ++i)
+            outPoints[i] = QMP::Vector3(m_path.points[i][0], m_path.points[i][1], m_path.points[i][2]);
+        return count;
+    }
+
+    // Lets go of the world's objects (the world is going).
+    void Forget()
+    {
+        m_entities.clear();
+        m_builtStep = ~0ull;
+        for (DroppedObject& item : m_dropped)
+            item.object = nullptr;
+    }
+
+private:
+    // The object list as of this world step: rebuilt on the first question
+    // of a step, in the objects' order, reusing its storage.
+    void Refresh() const
+    {
+        const uint64_t step = GameWorld::GetStepCount();
+        if (step == m_builtStep)
+            return;
+        m_builtStep = step;
+        m_entities.clear();
+        for (DynamicObject* object : DynamicObject::GetAllObjects())
+            if (object)
+                m_entities.emplace_back(object);
+    }
+    // The animals answer as themselves, so that the behaviour's own
+    // comparisons with the animal hold.
+    const AnimalWorldEntity* EntityAt(size_t index) const
+    {
+        DynamicObject* object = m_entities[index].object;
+        if (const auto* animal = dynamic_cast<const Animal*>(object))
+            return animal;
+        return &m_entities[index];
+    }
+    const AnimalWorldEntity* AsAnimalEntity(const Entity* entity) const
+    {
+        if (!entity)
+            return nullptr;
+        static const TavHashId kTumbo("Tumbo");
+        if (entity->GetKind() == kTumbo.GetId())
+            return Player() ? &m_player : nullptr;
+        if (const auto* animal = dynamic_cast<const Animal*>(entity))
+            return animal;
+        Refresh();
+        for (size_t i = 0; i < m_entities.size(); ++i)
+            if (m_entities[i].object == entity)
+                return &m_entities[i];
+        return nullptr;
+    }
+    static Animal* AsAnimal(AnimalBody* body)
+    {
+        for (Animal* animal : AnimalManager::GetAnimals())
+            if (static_cast<AnimalBody*>(animal) == body)
+                return animal;
+        return nullptr;
+    }
+    static const Animal* AsAnimal(const AnimalBody* body) { return AsAnimal(const_cast<AnimalBody*>(body)); }
+    // A slot for a laid item; an animal lays one at a time, so two slots
+    // are plenty, and the older is reused.
+    AnimalDroppedItem* Keep(Collectable* object)
+    {
+        if (!object)
+            return nullptr;
+        DroppedObject& slot = m_dropped[m_nextDropped];
+        m_nextDropped = (m_nextDropped + 1) % m_dropped.size();
+        slot.object = object;
+        slot.visible = true;
+        return &slot;
+    }
+
+    mutable std::vector<ObjectEntity> m_entities;
+    mutable uint64_t m_builtStep = ~0ull;
+    mutable NavPathQueryResult m_path;
+    PlayerEntity m_player;
+    std::array<DroppedObject, 4> m_dropped;
+    size_t m_nextDropped = 0;
+};
+
+// Lives for the whole program: the animals' states may still hold one of
+// its laid items when the game shuts down and the animals go after it.
+ProgramAnimalWorld& World()
+{
+    static ProgramAnimalWorld world;
+    return world;
+}
+ProgramAnimalWorld* g_world = nullptr;
+
+int32_t OwnedCount(const char* item)
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    InventoryManager* inventory = profile ? profile->inventory : nullptr;
+    return inventory ? inventory->GetItemCount(TavStringT(item), true) : -1;
+}
+
+void DropResourceItem(Animal* animal, const char* name)
+{
+    if (!animal || !g_world)
+        return;
+    const QMP::Vector3 at = g_world->GetNavMeshPosition(animal);
+    const float position[3] = {at.x, at.y, at.z};
+    CraftingItem::CreateByName(position, name);
+}
+
+void AfterWorldObjects([[maybe_unused]] float step)
+{
+    AnimalManager::SpawnOwnedAnimals();
+}
+
+} // namespace
+
+void GameAnimalsWiring::Install()
+{
+    g_world = &World();
+    Animal::SetWorld(g_world);
+    AnimalManager::Hooks hooks;
+    hooks.ownedChickens = [] { return OwnedCount(kChickenItem); };
+    hooks.ownedSquirrels = [] { return OwnedCount(kSquirrelItem); };
+    hooks.dropResourceItem = DropResourceItem;
+    AnimalManager::InstallHooks(hooks);
+    GameWorld::SetAfterObjectsHook(AfterWorldObjects);
+}
+
+void GameAnimalsWiring::Uninstall()
+{
+    GameWorld::SetAfterObjectsHook(nullptr);
+    AnimalManager::InstallHooks({});
+    Animal::SetWorld(nullptr);
+    if (g_world)
+        g_world->Forget();
+    g_world = nullptr;
+}
+
+AnimalWorld* GameAnimalsWiring::GetWorld()
+{
+    return g_world;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The animals in the program: the world their behaviour sees (the world's
+// objects and contacts, the player Tumbo, the main camera, the game's event
+// timers, the level's target volumes, the navigation mesh, the resource
+// items they lay), the animal manager's hooks (the profile's owned animals,
+// the eggs they drop) and the world step that spawns the animals the player
+// owns. The profile owns an animal while its inventory holds the animal's
+// item ("animal_chicken", "animal_squirrel").
+
+#include <cstdint>
+
+class AnimalWorld;
+
+namespace GameAnimalsWiring {
+
+inline constexpr const char* kChickenItem = "animal_chicken";
+inline constexpr const char* kSquirrelItem = "animal_squirrel";
+
+// Before AnimalManager::Initialise (it reads the owned animals).
+void Install();
+void Uninstall();
+// The world installed by Install; null before and after.
+AnimalWorld* GetWorld();
+
+} // namespace GameAnimalsWiring
