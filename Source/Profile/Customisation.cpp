@@ -173,6 +173,8 @@ void Customisation::LoadData(const TavDictionaryEntry* root)
             }
             if (!ReadRgb(TavDictionaryEntry::GetEntry(element, "SPECULAR", 1), colour.specular))
                 std::memcpy(colour.specular, colour.colour, sizeof(colour.specular));
+            // A catalogue colour without a power has none (not the record's white default).
+            colour.specularPower = 0.0f;
             TavDictionaryUtils::GetFloat(element, "SPEC_POWER", &colour.specularPower);
             g_colours.push_back(colour);
         }

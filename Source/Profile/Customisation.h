@@ -24,12 +24,15 @@
 
 struct TavDictionaryEntry;
 
+// One colour of the uniform (suit, belt or headband), shared by the profile,
+// the renderer and the customisation screens. A default record is white with
+// no identifier: every float 1.0.
 struct UniformColour {
     TavStringT ID;
     // Red, green, blue, alpha in [0, 1]; alpha is 1.
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float specularPower = 0.0f;
+    float specularPower = 1.0f;
 };
 
 struct ShopColourEntry {

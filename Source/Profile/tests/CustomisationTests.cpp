@@ -106,6 +106,19 @@ TEST_F(CustomisationTest, ColoursReadAsBytesOverTwoHundredFiftyFive)
               (std::vector<std::string>{"GameRenderCharacter::PreloadSuits(suit0.bof,suit1.bof,suit2.bof)"}));
 }
 
+// A record nobody filled is white with no identifier; a catalogue colour
+// read without "SPEC_POWER" still has none.
+TEST(UniformColourDefaultTest, ADefaultRecordIsWhiteWithEveryFloatOne)
+{
+    const UniformColour colour;
+    EXPECT_STREQ(colour.ID.CStr(), "");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(colour.colour[i], 1.0f) << i;
+        EXPECT_EQ(colour.specular[i], 1.0f) << i;
+    }
+    EXPECT_EQ(colour.specularPower, 1.0f);
+}
+
 TEST_F(CustomisationTest, BeltTableFollowsTheCatalogueAndTheLevelTable)
 {
     Load(kData);
