@@ -94,7 +94,9 @@ void PlaceholderRoutine::Update(float)
     }
 }
 
-void RoutineFactory::CreateAll(AIDirector& director)
+namespace {
+
+void Create(AIDirector& director, bool ownClasses)
 {
     struct Entry {
         int32_t kind;
@@ -136,6 +138,18 @@ void RoutineFactory::CreateAll(AIDirector& director)
         {RoutineKind::kRecovery, "Recovery"},
     };
     for (const Entry& entry : kRoutines)
-        if (!RoutineFactory::CreateOwn(director, entry.kind))
+        if (!ownClasses || !RoutineFactory::CreateOwn(director, entry.kind))
             new PlaceholderRoutine(director, entry.kind, entry.name);
+}
+
+} // namespace
+
+void RoutineFactory::CreateAll(AIDirector& director)
+{
+    Create(director, true);
+}
+
+void RoutineFactory::CreatePlaceholders(AIDirector& director)
+{
+    Create(director, false);
 }

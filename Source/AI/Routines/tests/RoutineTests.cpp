@@ -36,14 +36,14 @@ void OnEvent(int32_t id, GameEventValue* const* values, int32_t count)
 const GameEvents::Listener kListeners[] = {{OnEvent, nullptr, false}};
 
 struct RoutineFixture {
-    RoutineFixture()
+    explicit RoutineFixture(void (*create)(AIDirector&) = RoutineFactory::CreateAll)
     {
         g_activatedKinds.clear();
         g_messages.clear();
         g_minigameActive = false;
         GameEvents::SetListeners(kListeners);
         AIDirector::Hooks hooks;
-        hooks.createRoutines = RoutineFactory::CreateAll;
+        hooks.createRoutines = create;
         // Like the minigame manager: only an active minigame hears it.
         hooks.minigameMessage = [](int32_t message, const int32_t* values, int32_t count) {
             if (g_minigameActive && count == 1)
@@ -81,7 +81,7 @@ TEST(RoutineFactory, MakesTheThirtyTwoRoutinesIdleFirstRecoveryLast)
 
 TEST(Routine, EachActivationCountsAndPostsEvent106)
 {
-    RoutineFixture f;
+    RoutineFixture f{RoutineFactory::CreatePlaceholders};
     PlaceholderRoutine& sparring = f.R(RoutineKind::kInterestingObject);
     sparring.Activate();
     sparring.Deactivate();
@@ -92,7 +92,7 @@ TEST(Routine, EachActivationCountsAndPostsEvent106)
 
 TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 {
-    RoutineFixture f;
+    RoutineFixture f{RoutineFactory::CreatePlaceholders};
     PlaceholderRoutine& yoga = f.R(RoutineKind::kInterestingObject);
     yoga.Activate();
     yoga.RequestStop();
@@ -107,7 +107,7 @@ TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 
 TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
 {
-    RoutineFixture f;
+    RoutineFixture f{RoutineFactory::CreatePlaceholders};
     PlaceholderRoutine& yoga = f.R(RoutineKind::kInterestingObject);
     yoga.Activate();
     yoga.CallUpdate(0.1f);
@@ -128,7 +128,7 @@ TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
 
 TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndAtOnce)
 {
-    RoutineFixture f;
+    RoutineFixture f{RoutineFactory::CreatePlaceholders};
     f.director.Update(0.1f);
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
