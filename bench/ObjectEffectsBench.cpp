@@ -53,6 +53,14 @@ public:
                 std::memcpy(m, value, sizeof m);
     }
     void SetMaterialFloat(const char*, const char*, float) override {}
+    // Where the two setters above write.
+    bool GetMaterialSlots(const char* pattern, const char*, int32_t size, std::vector<uint8_t*>& out) override
+    {
+        if (size == 4 && pattern[0] == '*' && pattern[1] == 0)
+            for (auto& m : materials.values)
+                out.push_back(reinterpret_cast<uint8_t*>(m));
+        return true;
+    }
     void GetWorldCentre(GameRenderBounds& out) const override { out = GameRenderBounds{}; }
     int32_t SetObjectAnimation(GameRenderObjectAnimation*, int32_t) override { return 2; }
     const ObjectUsage* GetUsage() const override { return &usage; }

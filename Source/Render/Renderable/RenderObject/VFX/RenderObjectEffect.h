@@ -32,6 +32,17 @@ public:
     // case ignored) of every instance of pass list 0, then pass list 1.
     virtual void SetMaterialVector(const char* pattern, const char* parameter, const float value[4]) = 0;
     virtual void SetMaterialFloat(const char* pattern, const char* parameter, float value) = 0;
+    // Where SetMaterialVector (size 4) or SetMaterialFloat (size 1) with
+    // these arguments writes, appended in its order, so that effects find
+    // their parameters once and write them directly every frame. False: the
+    // owner cannot tell (the effects then call the setters every time).
+    virtual bool GetMaterialSlots(const char* /*pattern*/, const char* /*parameter*/, int32_t /*size*/,
+                                  std::vector<uint8_t*>& /*out*/)
+    {
+        return false;
+    }
+    // Changes whenever the answers of GetMaterialSlots may have changed.
+    uint32_t GetMaterialsVersion() const { return m_materialsVersion; }
     // The world bounds of the drawn object.
     virtual void GetWorldCentre(GameRenderBounds& out) const = 0;
     // Plays an object animation (see GameRenderObject::SetObjectAnimation).
@@ -60,6 +71,41 @@ public:
     virtual GameRenderable* GetOwnerRenderable() = 0;
     // The model the renderer draws (null: none).
     virtual Tav3dDatabase* GetOwnerAsset() const = 0;
+
+protected:
+    // Owners that answer GetMaterialSlots call it when their instances or
+    // materials change.
+    void MaterialsChanged() { ++m_materialsVersion; }
+
+private:
+    uint32_t m_materialsVersion = 0;
+};
+
+// Where one material parameter of an effect is written on its owner: found
+// on first use and again after the owner's materials changed. A copy starts
+// empty (an effect's clone finds its own).
+class RenderObjectMaterialSlots {
+public:
+    RenderObjectMaterialSlots() = default;
+    RenderObjectMaterialSlots(const RenderObjectMaterialSlots&) {}
+    RenderObjectMaterialSlots& operator=(const RenderObjectMaterialSlots&)
+    {
+        Reset();
+        return *this;
+    }
+    void Reset()
+    {
+        m_owner = nullptr;
+        m_addresses.clear();
+    }
+
+private:
+    friend class DiffuseEffect;
+    const RenderObjectEffectOwner* m_owner = nullptr;
+    uint32_t m_version = 0;
+    uint32_t m_patternsVersion = 0;
+    bool m_direct = false;
+    std::vector<uint8_t*> m_addresses;
 };
 
 class RenderObjectEffect {
@@ -129,25 +175,40 @@ public:
     void AddMaterialName(const char* pattern);
     void SetMaterialParameter(RenderObjectEffectOwner& owner, const char* parameter, const float value[4]) const;
     void SetMaterialFloat(RenderObjectEffectOwner& owner, const char* parameter, float value) const;
+    // The same writes through the slots kept for that parameter: the
+    // per-frame path, with no search once found.
+    void SetMaterialParameter(RenderObjectEffectOwner& owner, const char* parameter, const float value[4],
+                              RenderObjectMaterialSlots& slots) const;
+    void SetMaterialFloat(RenderObjectEffectOwner& owner, const char* parameter, float value,
+                          RenderObjectMaterialSlots& slots) const;
     // State and overrides; the patterns only when this effect has none.
     void CopyFrom(const DiffuseEffect& other);
 
     struct VectorOverride {
         float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         std::string name;
+        RenderObjectMaterialSlots slots;
     };
     struct FloatOverride {
         float value = 0.0f;
         std::string name;
+        RenderObjectMaterialSlots slots;
     };
     const std::vector<std::string>& GetMaterialPatterns() const { return m_patterns; }
     const std::vector<VectorOverride>& GetVectorOverrides() const { return m_vectors; }
     const std::vector<FloatOverride>& GetFloatOverrides() const { return m_floats; }
 
 protected:
+    // Whether the slots hold this owner's current addresses (else they are
+    // found again).
+    bool ResolveSlots(RenderObjectEffectOwner& owner, const char* parameter, int32_t size,
+                      RenderObjectMaterialSlots& slots) const;
+
     std::vector<std::string> m_patterns;
     std::vector<VectorOverride> m_vectors;
     std::vector<FloatOverride> m_floats;
+    // Bumped when the patterns change: slots found before are stale.
+    uint32_t m_patternsVersion = 0;
 };
 
 // An object spec's effects: its templates and the names of its entries that
