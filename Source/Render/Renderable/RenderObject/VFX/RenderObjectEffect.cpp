@@ -251,44 +251,44 @@ void DiffuseEffect::SetMaterialFloat(RenderObjectEffectOwner& owner, const char*
 bool DiffuseEffect::ResolveSlots(RenderObjectEffectOwner& owner, const char* parameter, int32_t size,
                                  RenderObjectMaterialSlots& slots) const
 {
-    if (slots.m_owner == &owner && slots.m_version == owner.GetMaterialsVersion() &&
-        slots.m_patternsVersion == m_patternsVersion)
+    if (slots.IsCurrent(owner, m_patternsVersion))
         return slots.m_direct;
     slots.m_owner = &owner;
     slots.m_version = owner.GetMaterialsVersion();
     slots.m_patternsVersion = m_patternsVersion;
-    slots.m_addresses.clear();
+    slots.m_more.clear();
     slots.m_direct = true;
     for (const std::string& pattern : m_patterns) {
-        if (!owner.GetMaterialSlots(pattern.c_str(), parameter, size, slots.m_addresses)) {
+        if (!owner.GetMaterialSlots(pattern.c_str(), parameter, size, slots.m_more)) {
             slots.m_direct = false;
-            slots.m_addresses.clear();
+            slots.m_more.clear();
             break;
         }
     }
+    slots.m_count = static_cast<uint32_t>(slots.m_more.size());
+    if (slots.m_count <= RenderObjectMaterialSlots::kInline)
+        std::copy(slots.m_more.begin(), slots.m_more.end(), slots.m_inline);
     return slots.m_direct;
 }
 
-void DiffuseEffect::SetMaterialParameter(RenderObjectEffectOwner& owner, const char* parameter, const float value[4],
-                                         RenderObjectMaterialSlots& slots) const
+void DiffuseEffect::SetMaterialParameterResolving(RenderObjectEffectOwner& owner, const char* parameter,
+                                                  const float value[4], RenderObjectMaterialSlots& slots) const
 {
     if (!ResolveSlots(owner, parameter, 4, slots)) {
         SetMaterialParameter(owner, parameter, value);
         return;
     }
-    for (uint8_t* address : slots.m_addresses)
-        std::memcpy(address, value, 4 * sizeof(float));
+    SetMaterialParameter(owner, parameter, value, slots);
 }
 
-void DiffuseEffect::SetMaterialFloat(RenderObjectEffectOwner& owner, const char* parameter, float value,
-                                     RenderObjectMaterialSlots& slots) const
+void DiffuseEffect::SetMaterialFloatResolving(RenderObjectEffectOwner& owner, const char* parameter, float value,
+                                              RenderObjectMaterialSlots& slots) const
 {
     if (!ResolveSlots(owner, parameter, 1, slots)) {
         SetMaterialFloat(owner, parameter, value);
         return;
     }
-    for (uint8_t* address : slots.m_addresses)
-        std::memcpy(address, &value, sizeof value);
+    SetMaterialFloat(owner, parameter, value, slots);
 }
 
 void DiffuseEffect::Update(float, RenderObjectEffectSet& set)

@@ -10,6 +10,7 @@
 // ("RenderEffects"). Main thread only.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,16 +97,29 @@ public:
     void Reset()
     {
         m_owner = nullptr;
-        m_addresses.clear();
+        m_count = 0;
+        m_more.clear();
     }
 
 private:
     friend class DiffuseEffect;
+    // Most objects have a few materials: their addresses sit here, saving
+    // the frame a load.
+    static constexpr uint32_t kInline = 4;
+    bool IsCurrent(const RenderObjectEffectOwner& owner, uint32_t patternsVersion) const
+    {
+        return m_owner == &owner && m_version == owner.GetMaterialsVersion() && m_patternsVersion == patternsVersion;
+    }
+    uint8_t* const* Addresses() const { return m_count <= kInline ? m_inline : m_more.data(); }
+
     const RenderObjectEffectOwner* m_owner = nullptr;
     uint32_t m_version = 0;
     uint32_t m_patternsVersion = 0;
+    uint32_t m_count = 0;
+    // False: the owner cannot tell; its setters are called.
     bool m_direct = false;
-    std::vector<uint8_t*> m_addresses;
+    uint8_t* m_inline[kInline] = {};
+    std::vector<uint8_t*> m_more;
 };
 
 class RenderObjectEffect {
@@ -184,25 +198,31 @@ public:
     // State and overrides; the patterns only when this effect has none.
     void CopyFrom(const DiffuseEffect& other);
 
+    // The value and its slots first: what the frame reads sits together.
     struct VectorOverride {
         float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        std::string name;
         RenderObjectMaterialSlots slots;
+        std::string name;
     };
     struct FloatOverride {
         float value = 0.0f;
-        std::string name;
         RenderObjectMaterialSlots slots;
+        std::string name;
     };
     const std::vector<std::string>& GetMaterialPatterns() const { return m_patterns; }
     const std::vector<VectorOverride>& GetVectorOverrides() const { return m_vectors; }
     const std::vector<FloatOverride>& GetFloatOverrides() const { return m_floats; }
 
 protected:
-    // Whether the slots hold this owner's current addresses (else they are
-    // found again).
+    // Finds the slots' addresses again when they are not this owner's
+    // current ones; false when the owner cannot tell.
     bool ResolveSlots(RenderObjectEffectOwner& owner, const char* parameter, int32_t size,
                       RenderObjectMaterialSlots& slots) const;
+    // The writes when the slots were not current or the owner cannot tell.
+    void SetMaterialParameterResolving(RenderObjectEffectOwner& owner, const char* parameter, const float value[4],
+                                       RenderObjectMaterialSlots& slots) const;
+    void SetMaterialFloatResolving(RenderObjectEffectOwner& owner, const char* parameter, float value,
+                                   RenderObjectMaterialSlots& slots) const;
 
     std::vector<std::string> m_patterns;
     std::vector<VectorOverride> m_vectors;
@@ -210,6 +230,30 @@ protected:
     // Bumped when the patterns change: slots found before are stale.
     uint32_t m_patternsVersion = 0;
 };
+
+inline void DiffuseEffect::SetMaterialParameter(RenderObjectEffectOwner& owner, const char* parameter,
+                                                const float value[4], RenderObjectMaterialSlots& slots) const
+{
+    if (!slots.m_direct || !slots.IsCurrent(owner, m_patternsVersion)) {
+        SetMaterialParameterResolving(owner, parameter, value, slots);
+        return;
+    }
+    uint8_t* const* addresses = slots.Addresses();
+    for (uint32_t i = 0; i < slots.m_count; ++i)
+        std::memcpy(addresses[i], value, 4 * sizeof(float));
+}
+
+inline void DiffuseEffect::SetMaterialFloat(RenderObjectEffectOwner& owner, const char* parameter, float value,
+                                            RenderObjectMaterialSlots& slots) const
+{
+    if (!slots.m_direct || !slots.IsCurrent(owner, m_patternsVersion)) {
+        SetMaterialFloatResolving(owner, parameter, value, slots);
+        return;
+    }
+    uint8_t* const* addresses = slots.Addresses();
+    for (uint32_t i = 0; i < slots.m_count; ++i)
+        std::memcpy(addresses[i], &value, sizeof value);
+}
 
 // An object spec's effects: its templates and the names of its entries that
 // were disabled or named no known type (they exclude defaults of that name).
