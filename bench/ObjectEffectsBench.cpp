@@ -181,7 +181,8 @@ struct RendererScene {
         TavShaderManager::Initialise(1.0, 1.0);
         Tav3d::Initialise();
         RenderObjectEffect::InitialiseDefaultEffects();
-        renderer = Tav3dMaterialsRenderManager::CreateRendererFromFile("Media/Environment/Courtyard/CourtyardRenderer.json");
+        renderer =
+            Tav3dMaterialsRenderManager::CreateRendererFromFile("Media/Environment/Courtyard/CourtyardRenderer.json");
         if (!renderer)
             return;
         tavmodel::Model model;

@@ -412,7 +412,11 @@ public:
         bank = 1 - bank;
         MaterialsChanged();
     }
-    std::vector<float> Value(int32_t which, const char* key) { return {banks[which][key].begin(), banks[which][key].end()}; }
+    std::vector<float> Value(int32_t which, const char* key)
+    {
+        const std::array<float, 4>& value = banks[which][key];
+        return {value.begin(), value.end()};
+    }
 
     std::map<std::string, std::array<float, 4>> banks[2];
     int32_t bank = 0;
