@@ -8,6 +8,12 @@
 //                               updated through their owners
 //   BM_ObjectEffectsDirect      the same vector written straight into each
 //                               object's four materials
+//   BM_ObjectEffectsRenderers   the same two effects on 200 object renderers
+//                               drawing a four-material model through the
+//                               courtyard's material renderer (headless GL)
+//   BM_ObjectEffectsRenderersDirect
+//                               the same vector written straight into each
+//                               instance's four materials' parameter blocks
 //   BM_FallingParticles         2,000 snow particles updated and their
 //                               quads filled
 //   BM_FallingPlainIntegration  2,000 positions integrated by velocity and
@@ -15,17 +21,30 @@
 // The ratio is each first row's time over its pair's. Measure in a Release
 // build.
 
+#include "GLContext.h"
 #include "Particle/ParticleEffect.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "Renderable/GameRenderable.h"
+#include "Renderable/RenderObject/GameRenderObject.h"
 #include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
 
 #include "GameWorldSpec.h"
 #include "ObjectUsage.h"
+#include "Tav3d.h"
+#include "Tav3dDatabase.h"
+#include "Tav3dInstance.h"
+#include "Tav3dMaterialRenderer.h"
+#include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dPrimitives.h"
+#include "TavAppStartUp.h"
+#include "TavGraphicsDevice.h"
+#include "TavModelWriter.h"
+#include "TavShaderManager.h"
 #include "TavFile.h"
 #include "TavJSON.h"
 
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -53,6 +72,14 @@ public:
                 std::memcpy(m, value, sizeof m);
     }
     void SetMaterialFloat(const char*, const char*, float) override {}
+    // Where the two setters above write.
+    bool GetMaterialSlots(const char* pattern, const char*, int32_t size, std::vector<uint8_t*>& out) override
+    {
+        if (size == 4 && pattern[0] == '*' && pattern[1] == 0)
+            for (auto& m : materials.values)
+                out.push_back(reinterpret_cast<uint8_t*>(m));
+        return true;
+    }
     void GetWorldCentre(GameRenderBounds& out) const override { out = GameRenderBounds{}; }
     int32_t SetObjectAnimation(GameRenderObjectAnimation*, int32_t) override { return 2; }
     const ObjectUsage* GetUsage() const override { return &usage; }
@@ -126,6 +153,138 @@ void BM_ObjectEffectsDirect(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ObjectEffectsDirect);
+
+// 200 object renderers of a four-material cube under the courtyard's
+// material renderer, each with the effect set of BM_ObjectEffectsSets.
+struct RendererScene {
+    RendererScene()
+    {
+        context = platform::gl::Context::Create(platform::gl::Api::GLES2);
+        if (!context || !platform::gl::Context::SetCurrent(context.get()))
+            return;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 16, 16);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        TavBackBufferDesc desc;
+        desc.framebuffer = framebuffer;
+        desc.colourRenderbuffer = colour;
+        desc.depthFormat = 66;
+        TavGraphicsDevice::Initialise(desc);
+        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+        const std::string cache = "/tmp/tav_object_effects_bench_cache";
+        TavFile::SetCacheDirectory(cache.c_str());
+        TavFile::SetDocumentsDirectory(cache.c_str());
+        TavFile::InitialiseFileSystem();
+        TavShaderManager::Initialise(1.0, 1.0);
+        Tav3d::Initialise();
+        RenderObjectEffect::InitialiseDefaultEffects();
+        renderer =
+            Tav3dMaterialsRenderManager::CreateRendererFromFile("Media/Environment/Courtyard/CourtyardRenderer.json");
+        if (!renderer)
+            return;
+        tavmodel::Model model;
+        tavmodel::Mesh mesh = tavmodel::MakeCube("cube", 0.5f, -1);
+        while (mesh.materials.size() < kMaterials)
+            mesh.materials.push_back(mesh.materials[0]);
+        for (size_t i = 0; i < mesh.materials.size(); ++i)
+            mesh.materials[i].name = "PART" + std::to_string(i);
+        model.meshes.push_back(mesh);
+        tavmodel::Scene scene;
+        scene.name = "ENVIRONMENT";
+        scene.mesh = 0;
+        model.scenes.push_back(scene);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!tavmodel::WriteModel(model, &bytes, &error))
+            return;
+        database = Tav3dDatabase::CreateFromMemory(nullptr, "bench.bof", bytes, Tav3dDatabase::kFlagPlainFile);
+        if (!database)
+            return;
+        TavJSON document;
+        const char* text = R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true,
+                                "Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "DIFFUSE_BLEND_COLOUR"}]}}])";
+        document.Parse(text, std::strlen(text));
+        record.Load(document.GetRoot());
+        const int32_t id = Tav3dMaterialsRenderManager::GetAttributeNameIndex("DIFFUSE_BLEND_COLOUR", 0);
+        for (const Tav3dExposedAttribute& a : renderer->exposedAttributes)
+            if (id >= 0 && a.nameId == id)
+                offset = static_cast<int32_t>(a.offset);
+        if (offset < 0)
+            return;
+        for (int i = 0; i < kObjects; ++i) {
+            renderers.push_back(std::make_unique<GameRenderObject>(database, nullptr, true, "bench", &record));
+            renderers.back()->SetEffectActive("Pulse-Damaged", RenderObjectEffect::kPlayOnce);
+            Tav3dInstance* instance = renderers.back()->GetFirstInstance(0);
+            if (!instance || instance->materialCount != kMaterials)
+                return;
+            for (uint8_t* block : instance->materialParameters)
+                if (block)
+                    blocks.push_back(block + offset);
+        }
+        ready = blocks.size() == static_cast<size_t>(kObjects * kMaterials);
+    }
+    ~RendererScene()
+    {
+        renderers.clear();
+        Tav3dDatabase::Destroy(database);
+        Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
+        if (context) {
+            RenderObjectEffect::DeinitialiseDefaultEffects();
+            Tav3d::Shutdown();
+            TavShaderManager::Shutdown();
+            TavFile::ShutdownFileSystem();
+            TavGraphicsDevice::Shutdown();
+            glDeleteRenderbuffers(1, &colour);
+            glDeleteFramebuffers(1, &framebuffer);
+            platform::gl::Context::SetCurrent(nullptr);
+        }
+    }
+
+    std::unique_ptr<platform::gl::Context> context;
+    GLuint framebuffer = 0, colour = 0;
+    Tav3dMaterialRenderer* renderer = nullptr;
+    Tav3dDatabase* database = nullptr;
+    RenderObjectEffectsRecord record;
+    std::vector<std::unique_ptr<GameRenderObject>> renderers;
+    // Each instance's materials' DIFFUSE_BLEND_COLOUR, in object order.
+    std::vector<uint8_t*> blocks;
+    int32_t offset = -1;
+    bool ready = false;
+};
+
+void BM_ObjectEffectsRenderers(benchmark::State& state)
+{
+    RendererScene scene;
+    if (!scene.ready) {
+        state.SkipWithError("no headless GL context or material renderer");
+        return;
+    }
+    for (auto _ : state) {
+        for (auto& renderer : scene.renderers)
+            renderer->GetEffects().Update(1.0f / 30.0f);
+        benchmark::DoNotOptimize(scene.blocks.back()[0]);
+    }
+}
+BENCHMARK(BM_ObjectEffectsRenderers);
+
+void BM_ObjectEffectsRenderersDirect(benchmark::State& state)
+{
+    RendererScene scene;
+    if (!scene.ready) {
+        state.SkipWithError("no headless GL context or material renderer");
+        return;
+    }
+    const float value[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    for (auto _ : state) {
+        for (uint8_t* block : scene.blocks)
+            std::memcpy(block, value, sizeof value);
+        benchmark::DoNotOptimize(scene.blocks.back()[0]);
+    }
+}
+BENCHMARK(BM_ObjectEffectsRenderersDirect);
 
 constexpr int kParticles = 2000;
 

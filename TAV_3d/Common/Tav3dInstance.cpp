@@ -347,6 +347,21 @@ int32_t Tav3dInstance::SetMaterialParameterFloat(const char* pattern, const char
     });
 }
 
+int32_t Tav3dInstance::GetMaterialParameterAddresses(const char* pattern, const char* parameter, int32_t size,
+                                                    std::vector<uint8_t*>& out)
+{
+    if (!parameter)
+        return 0;
+    return ForMatchingMaterials(pattern, [&](int32_t i, const Tav3dMaterialRendererInstance& r) {
+        uint8_t* address = Tav3dMaterialsRenderManager::GetAttributeAddress(
+            r.renderer, parameter, materialParameters[static_cast<size_t>(i)], size);
+        if (!address)
+            return 0;
+        out.push_back(address);
+        return 1;
+    });
+}
+
 bool Tav3dInstance::MeshUsesTexture(int32_t textureIndex) const
 {
     if (scene->mesh && scene->mesh->UsesTexture(textureIndex))

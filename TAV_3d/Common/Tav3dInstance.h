@@ -145,6 +145,11 @@ public:
     // number of materials written (0 for no match or no such attribute).
     int32_t SetMaterialParameterVector(const char* pattern, const char* parameter, const float value[4]);
     int32_t SetMaterialParameterFloat(const char* pattern, const char* parameter, float value);
+    // The addresses SetMaterialParameterVector (size 4) or
+    // SetMaterialParameterFloat (size 1) writes, appended in its order; the
+    // number appended. They stay valid while the instance lives.
+    int32_t GetMaterialParameterAddresses(const char* pattern, const char* parameter, int32_t size,
+                                          std::vector<uint8_t*>& out);
     // Draws `substitute` (not owned) instead of the texture named
     // `textureName` (case ignored). Null, allocating nothing, when no such
     // texture exists or no mesh of the instance uses it. Nodes are kept

@@ -1125,23 +1125,36 @@ static const Tav3dExposedAttribute* FindAttribute(const Tav3dMaterialRenderer* r
     return nullptr;
 }
 
+uint8_t* Tav3dMaterialsRenderManager::GetAttributeAddress(const Tav3dMaterialRenderer* renderer,
+                                                          const char* attribute, uint8_t* block, int32_t size)
+{
+    const Tav3dExposedAttribute* a = FindAttribute(renderer, attribute);
+    if (!a || !block)
+        return nullptr;
+    if (size == 1)
+        return a->type == Tav3dExposedAttribute::kSampler ? nullptr : block + a->offset;
+    // Four floats fit only in a vector or matrix slot.
+    if (size == 4 && (a->type == Tav3dExposedAttribute::kVector4 || a->type == Tav3dExposedAttribute::kMatrix4))
+        return block + a->offset;
+    return nullptr;
+}
+
 int32_t Tav3dMaterialsRenderManager::SetAttributeFloat(const Tav3dMaterialRenderer* renderer, const char* attribute,
                                                       uint8_t* block, float value)
 {
-    const Tav3dExposedAttribute* a = FindAttribute(renderer, attribute);
-    if (!a || !block || a->type == Tav3dExposedAttribute::kSampler)
+    uint8_t* address = GetAttributeAddress(renderer, attribute, block, 1);
+    if (!address)
         return 0;
-    std::memcpy(block + a->offset, &value, 4);
+    std::memcpy(address, &value, 4);
     return 1;
 }
 
 int32_t Tav3dMaterialsRenderManager::SetAttributeVector(const Tav3dMaterialRenderer* renderer, const char* attribute,
                                                        uint8_t* block, const float value[4])
 {
-    const Tav3dExposedAttribute* a = FindAttribute(renderer, attribute);
-    // Four floats fit only in a vector or matrix slot.
-    if (!a || !block || (a->type != Tav3dExposedAttribute::kVector4 && a->type != Tav3dExposedAttribute::kMatrix4))
+    uint8_t* address = GetAttributeAddress(renderer, attribute, block, 4);
+    if (!address)
         return 0;
-    std::memcpy(block + a->offset, value, 16);
+    std::memcpy(address, value, 16);
     return 1;
 }

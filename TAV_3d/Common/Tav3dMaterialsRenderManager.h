@@ -87,6 +87,10 @@ public:
                                      float value);
     static int32_t SetAttributeVector(const Tav3dMaterialRenderer* renderer, const char* attribute, uint8_t* block,
                                       const float value[4]);
+    // Where SetAttributeFloat (size 1) or SetAttributeVector (size 4) writes
+    // in the block; null when it writes nothing.
+    static uint8_t* GetAttributeAddress(const Tav3dMaterialRenderer* renderer, const char* attribute, uint8_t* block,
+                                        int32_t size);
 
     // Sum of the upper-cased characters shifted left by (position mod 8) x 3.
     static uint32_t NameHash(const char* name);

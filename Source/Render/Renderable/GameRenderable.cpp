@@ -197,6 +197,7 @@ void GameRenderable::DestroyInstance(Tav3dInstance* instance)
     }
     Erase(m_instances, instance);
     Tav3dInstance::Destroy(instance);
+    InstancesChanged();
 }
 
 const std::vector<Tav3dInstance*>& GameRenderable::GetPassList(int32_t pass) const
@@ -257,12 +258,14 @@ void GameRenderable::RegisterInstance(Tav3dInstance* instance)
         if (!m_passLinks[pass].list)
             LinkTail(g_passes[pass], m_passLinks[pass]);
     }
+    InstancesChanged();
 }
 
 void GameRenderable::RemoveInstance(Tav3dInstance* instance)
 {
     for (std::vector<Tav3dInstance*>& list : m_passLists)
         Erase(list, instance);
+    InstancesChanged();
 }
 
 bool GameRenderable::HasInstance(const Tav3dInstance* instance) const

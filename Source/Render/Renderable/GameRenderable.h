@@ -167,6 +167,8 @@ public:
 
 protected:
     std::vector<Tav3dInstance*>& Instances() { return m_instances; }
+    // After an instance joined or left the pass lists (or was deleted).
+    virtual void InstancesChanged() {}
 
 private:
     struct AnimationEntry;

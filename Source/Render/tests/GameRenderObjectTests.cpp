@@ -183,3 +183,30 @@ TEST(GameRenderObjectTest, TheAnimationSlotRefusesWithoutReplaceAndKeepsTheLastS
     }
     Tav3dDatabase::Destroy(database);
 }
+
+TEST(GameRenderObjectTest, ItsMaterialsChangeWhenAnInstanceJoinsOrLeavesThePassLists)
+{
+    Tav3dDatabase* database = Load({{"ENVIRONMENT", false, {}}, {"SPARE", false, {}}});
+    ASSERT_NE(database, nullptr);
+    {
+        GameRenderObject renderer(database, nullptr, true, "object");
+        std::vector<uint32_t> versions = {renderer.GetMaterialsVersion()};
+        Tav3dInstance* spare = renderer.AddInstance(database, "SPARE");
+        ASSERT_NE(spare, nullptr);
+        versions.push_back(renderer.GetMaterialsVersion());
+        renderer.RemoveInstance(spare);
+        versions.push_back(renderer.GetMaterialsVersion());
+        renderer.RegisterInstance(spare);
+        versions.push_back(renderer.GetMaterialsVersion());
+        renderer.DestroyInstance(spare);
+        versions.push_back(renderer.GetMaterialsVersion());
+        for (size_t i = 1; i < versions.size(); ++i)
+            EXPECT_NE(versions[i], versions[i - 1]) << i;
+        // The box's default material exposes nothing: the renderer answers,
+        // with no place to write.
+        std::vector<uint8_t*> slots;
+        EXPECT_TRUE(renderer.GetMaterialSlots("*", "HIGHLIGHT", 4, slots));
+        EXPECT_TRUE(slots.empty());
+    }
+    Tav3dDatabase::Destroy(database);
+}

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -389,6 +390,76 @@ TEST_F(ObjectEffectTest, UVOffsetsWrapPastThirtyTwo)
     EXPECT_NEAR(owner.Vector("*|UV_OFFSET")[0], 0.1f, 1e-4f);
     std::unique_ptr<RenderObjectEffect> shortList = Make(R"({"Name": "T", "UVScrolling": {"UVScrollSpeed": [2]}})");
     EXPECT_EQ(static_cast<UVScrollingEffect&>(*shortList).scrollPeriod[0], 0.0f);
+}
+
+// An owner that tells where its two materials keep each parameter (one of
+// two banks, as if its instances had been rebuilt), so the effects write
+// there directly.
+class SlotOwner : public RecordingOwner {
+public:
+    bool GetMaterialSlots(const char* pattern, const char* parameter, int32_t size,
+                          std::vector<uint8_t*>& out) override
+    {
+        ++lookups;
+        for (const char* material : {"Body", "Trim"})
+            if (std::strcmp(pattern, "*") == 0 || std::strcmp(pattern, material) == 0)
+                out.push_back(reinterpret_cast<uint8_t*>(
+                    banks[bank][std::string(material) + "|" + parameter + "|" + std::to_string(size)].data()));
+        return true;
+    }
+    void Rebuild()
+    {
+        bank = 1 - bank;
+        MaterialsChanged();
+    }
+    std::vector<float> Value(int32_t which, const char* key)
+    {
+        const std::array<float, 4>& value = banks[which][key];
+        return {value.begin(), value.end()};
+    }
+
+    std::map<std::string, std::array<float, 4>> banks[2];
+    int32_t bank = 0;
+    int32_t lookups = 0;
+};
+
+TEST_F(ObjectEffectTest, MaterialSlotsAreFoundOnceAndAgainAfterTheOwnersMaterialsChange)
+{
+    SlotOwner slots;
+    RenderObjectEffectsRecord record;
+    record.Load(Parse(R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true, "Materials": ["Trim"],
+                           "Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "TINT"}],
+                           "Float": [{"Value": 2, "Name": "GLOSS"}]}}])"));
+    RenderObjectEffectSet set(&slots, &record);
+    set.SetEffectActive("Pulse-XP", RenderObjectEffect::kPlayOnce);
+    const std::vector<float> tint = {1.0f, 0.5f, 0.25f, 1.0f};
+    for (int i = 0; i < 3; ++i)
+        set.Update(0.1f);
+    EXPECT_EQ(slots.lookups, 3) << "TINT and GLOSS on Trim, HIGHLIGHT on *, each found once";
+    EXPECT_EQ(slots.writes, 0) << "no setter call";
+    EXPECT_EQ(slots.Value(0, "Trim|TINT|4"), tint);
+    EXPECT_EQ(slots.Value(0, "Trim|GLOSS|1")[0], 2.0f);
+    EXPECT_EQ(slots.Value(0, "Body|TINT|4"), std::vector<float>(4, 0.0f)) << "not a listed material";
+    // The XP pulse's third step, on both materials.
+    const float s = std::fabs(std::sin(0.75f));
+    for (const char* key : {"Body|HIGHLIGHT|4", "Trim|HIGHLIGHT|4"})
+        EXPECT_NEAR(slots.Value(0, key)[2], 1.0f + 7.3f * s, 1e-4f) << key;
+
+    // Written every frame, over whatever else wrote there.
+    slots.banks[0]["Trim|TINT|4"][0] = 9.0f;
+    set.Update(0.1f);
+    EXPECT_EQ(slots.Value(0, "Trim|TINT|4"), tint);
+    EXPECT_EQ(slots.lookups, 3);
+
+    // Rebuilt materials: found again, the old places left alone.
+    slots.banks[0]["Trim|TINT|4"][0] = 9.0f;
+    slots.Rebuild();
+    set.Update(0.1f);
+    EXPECT_EQ(slots.lookups, 6);
+    EXPECT_EQ(slots.Value(1, "Trim|TINT|4"), tint);
+    EXPECT_EQ(slots.Value(1, "Trim|GLOSS|1")[0], 2.0f);
+    EXPECT_EQ(slots.Value(0, "Trim|TINT|4")[0], 9.0f);
+    EXPECT_GT(slots.Value(1, "Body|HIGHLIGHT|4")[2], 1.0f);
 }
 
 // ---- object animations ------------------------------------------------------

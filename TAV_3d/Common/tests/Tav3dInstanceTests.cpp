@@ -680,6 +680,42 @@ TEST_F(Tav3dInstanceControls, MaterialParametersByPatternWriteEachMatchsOwnPorti
     EXPECT_EQ(g, 0.25f);
 }
 
+TEST_F(Tav3dInstanceControls, MaterialParameterAddressesAreWhereTheSettersWrite)
+{
+    const struct {
+        const char* pattern;
+        const char* parameter;
+        int32_t size;
+    } cases[] = {{"p*", "tint", 4}, {"*", "gloss", 1}, {"*", "nosuch", 1}, {"*", "gloss", 4}, {"T?IM", "tint", 4},
+                 {"glass", "tint", 4}, {"*", "tint", 1}};
+    const float marker[4] = {7, 8, 9, 10};
+    for (const auto& c : cases) {
+        // Every block from a known state; the setter's writes are the bytes
+        // that change.
+        std::vector<std::vector<uint8_t>> before;
+        const size_t blockSize = static_cast<size_t>(renderer->attributeBlockSize);
+        for (uint8_t* block : instance->materialParameters)
+            before.emplace_back(block, block + (block ? blockSize : 0));
+        const int32_t written = c.size == 4 ? instance->SetMaterialParameterVector(c.pattern, c.parameter, marker)
+                                            : instance->SetMaterialParameterFloat(c.pattern, c.parameter, marker[0]);
+        std::vector<uint8_t*> changed;
+        for (size_t i = 0; i < before.size(); ++i) {
+            uint8_t* block = instance->materialParameters[i];
+            for (size_t b = 0; block && b < blockSize; b += 4)
+                if (std::memcmp(block + b, before[i].data() + b, 4) != 0) {
+                    changed.push_back(block + b);
+                    break;
+                }
+            if (block)
+                std::memcpy(block, before[i].data(), blockSize);
+        }
+        std::vector<uint8_t*> addresses;
+        EXPECT_EQ(instance->GetMaterialParameterAddresses(c.pattern, c.parameter, c.size, addresses), written)
+            << c.pattern << " " << c.parameter;
+        EXPECT_EQ(addresses, changed) << c.pattern << " " << c.parameter << " " << c.size;
+    }
+}
+
 TEST_F(Tav3dInstanceControls, TextureSubstitutionsByNameTheOlderOfTwoIsDrawn)
 {
     auto* first = reinterpret_cast<TavTexture*>(0x1000);

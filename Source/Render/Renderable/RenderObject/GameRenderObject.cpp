@@ -253,6 +253,15 @@ void GameRenderObject::SetMaterialFloat(const char* pattern, const char* paramet
             instance->SetMaterialParameterFloat(pattern, parameter, value);
 }
 
+bool GameRenderObject::GetMaterialSlots(const char* pattern, const char* parameter, int32_t size,
+                                        std::vector<uint8_t*>& out)
+{
+    for (int32_t pass = 0; pass < kPassCount; ++pass)
+        for (Tav3dInstance* instance : GetPassList(pass))
+            instance->GetMaterialParameterAddresses(pattern, parameter, size, out);
+    return true;
+}
+
 const ObjectUsage* GameRenderObject::GetUsage() const
 {
     return m_worldObject ? m_worldObject->GetObjectUsage() : nullptr;

@@ -95,6 +95,9 @@ public:
     // RenderObjectEffectOwner.
     void SetMaterialVector(const char* pattern, const char* parameter, const float value[4]) override;
     void SetMaterialFloat(const char* pattern, const char* parameter, float value) override;
+    // The instances' parameter blocks: valid until the pass lists change.
+    bool GetMaterialSlots(const char* pattern, const char* parameter, int32_t size,
+                          std::vector<uint8_t*>& out) override;
     int32_t SetObjectAnimation(GameRenderObjectAnimation* animation, int32_t replace) override;
     const ObjectUsage* GetUsage() const override;
     bool HasWorldObject() const override { return m_worldObject != nullptr; }
@@ -119,6 +122,9 @@ public:
     };
     const std::vector<Binding>& GetBindings() const { return m_bindings; }
     bool HasBindings() const { return m_bindingsBuilt; }
+
+protected:
+    void InstancesChanged() override { MaterialsChanged(); }
 
 private:
     void DropAnimation();

@@ -137,7 +137,7 @@ void IlluminationEffect::Update(float dt, RenderObjectEffectSet& set)
         currentBrightness = std::min(targetBrightness, currentBrightness + step);
     if (!owner)
         return;
-    SetMaterialFloat(*owner, "FLICKER", currentBrightness);
+    SetMaterialFloat(*owner, "FLICKER", currentBrightness, m_flickerSlots);
 
     // The glow needs its anchor shape: without one (no name, or a name the
     // entity lacks) the flicker runs alone.
@@ -216,7 +216,7 @@ bool PulseEffect::Step(RenderObjectEffectOwner& owner)
     }
     const float s = std::fabs(std::sin(phase));
     const float highlight[4] = {1.0f + (r - 1.0f) * s, 1.0f + (g - 1.0f) * s, 1.0f + (b - 1.0f) * s, 1.0f};
-    SetMaterialParameter(owner, "HIGHLIGHT", highlight);
+    SetMaterialParameter(owner, "HIGHLIGHT", highlight, m_highlightSlots);
     return ended;
 }
 
@@ -383,8 +383,8 @@ std::unique_ptr<RenderObjectEffect> BlendTextureEffect::Clone() const
 void BlendTextureEffectInstance::Update(float, RenderObjectEffectSet& set)
 {
     if (RenderObjectEffectOwner* owner = set.GetOwner()) {
-        SetMaterialParameter(*owner, "DIFFUSE_BLEND_COLOUR", diffuse);
-        SetMaterialParameter(*owner, "SPECULAR_BLEND_COLOUR", specular);
+        SetMaterialParameter(*owner, "DIFFUSE_BLEND_COLOUR", diffuse, m_diffuseSlots);
+        SetMaterialParameter(*owner, "SPECULAR_BLEND_COLOUR", specular, m_specularSlots);
     }
 }
 
@@ -446,6 +446,6 @@ void UVScrollingEffect::Update(float dt, RenderObjectEffectSet& set)
     }
     if (RenderObjectEffectOwner* owner = set.GetOwner()) {
         const float value[4] = {offset[0], offset[1], 0.0f, 0.0f};
-        SetMaterialParameter(*owner, "UV_OFFSET", value);
+        SetMaterialParameter(*owner, "UV_OFFSET", value, m_offsetSlots);
     }
 }

@@ -44,6 +44,7 @@ public:
 private:
     void CopyIllumination(const IlluminationEffect& other);
     Render2DEffect* m_glow = nullptr;
+    RenderObjectMaterialSlots m_flickerSlots;
     bool m_lookedUp = false;
 };
 
@@ -69,6 +70,7 @@ public:
 
 protected:
     void CopyPulse(const PulseEffect& other);
+    RenderObjectMaterialSlots m_highlightSlots;
 };
 
 class PulseUnhealthyEffect final : public PulseEffect {
@@ -134,6 +136,10 @@ public:
     float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const BlendTextureEffect* source = nullptr;
+
+private:
+    RenderObjectMaterialSlots m_diffuseSlots;
+    RenderObjectMaterialSlots m_specularSlots;
 };
 
 class UVScrollingEffect final : public DiffuseEffect {
@@ -149,4 +155,7 @@ public:
 
     float scrollPeriod[2] = {0.0f, 0.0f};
     float offset[2] = {0.0f, 0.0f};
+
+private:
+    RenderObjectMaterialSlots m_offsetSlots;
 };

@@ -192,8 +192,10 @@ void DiffuseEffect::AddMaterialName(const char* pattern)
 {
     if (!pattern)
         return;
-    if (std::find(m_patterns.begin(), m_patterns.end(), pattern) == m_patterns.end())
+    if (std::find(m_patterns.begin(), m_patterns.end(), pattern) == m_patterns.end()) {
         m_patterns.emplace_back(pattern);
+        ++m_patternsVersion;
+    }
 }
 
 void DiffuseEffect::LoadParameters(const TavJSONValue* parameters)
@@ -246,15 +248,58 @@ void DiffuseEffect::SetMaterialFloat(RenderObjectEffectOwner& owner, const char*
         owner.SetMaterialFloat(pattern.c_str(), parameter, value);
 }
 
+bool DiffuseEffect::ResolveSlots(RenderObjectEffectOwner& owner, const char* parameter, int32_t size,
+                                 RenderObjectMaterialSlots& slots) const
+{
+    if (slots.IsCurrent(owner, m_patternsVersion))
+        return slots.m_direct;
+    slots.m_owner = &owner;
+    slots.m_version = owner.GetMaterialsVersion();
+    slots.m_patternsVersion = m_patternsVersion;
+    slots.m_more.clear();
+    slots.m_direct = true;
+    for (const std::string& pattern : m_patterns) {
+        if (!owner.GetMaterialSlots(pattern.c_str(), parameter, size, slots.m_more)) {
+            slots.m_direct = false;
+            slots.m_more.clear();
+            break;
+        }
+    }
+    slots.m_count = static_cast<uint32_t>(slots.m_more.size());
+    if (slots.m_count <= RenderObjectMaterialSlots::kInline)
+        std::copy(slots.m_more.begin(), slots.m_more.end(), slots.m_inline);
+    return slots.m_direct;
+}
+
+void DiffuseEffect::SetMaterialParameterResolving(RenderObjectEffectOwner& owner, const char* parameter,
+                                                  const float value[4], RenderObjectMaterialSlots& slots) const
+{
+    if (!ResolveSlots(owner, parameter, 4, slots)) {
+        SetMaterialParameter(owner, parameter, value);
+        return;
+    }
+    SetMaterialParameter(owner, parameter, value, slots);
+}
+
+void DiffuseEffect::SetMaterialFloatResolving(RenderObjectEffectOwner& owner, const char* parameter, float value,
+                                              RenderObjectMaterialSlots& slots) const
+{
+    if (!ResolveSlots(owner, parameter, 1, slots)) {
+        SetMaterialFloat(owner, parameter, value);
+        return;
+    }
+    SetMaterialFloat(owner, parameter, value, slots);
+}
+
 void DiffuseEffect::Update(float, RenderObjectEffectSet& set)
 {
     RenderObjectEffectOwner* owner = set.GetOwner();
     if (!owner)
         return;
-    for (const VectorOverride& entry : m_vectors)
-        SetMaterialParameter(*owner, entry.name.c_str(), entry.value);
-    for (const FloatOverride& entry : m_floats)
-        SetMaterialFloat(*owner, entry.name.c_str(), entry.value);
+    for (VectorOverride& entry : m_vectors)
+        SetMaterialParameter(*owner, entry.name.c_str(), entry.value, entry.slots);
+    for (FloatOverride& entry : m_floats)
+        SetMaterialFloat(*owner, entry.name.c_str(), entry.value, entry.slots);
 }
 
 void DiffuseEffect::CopyFrom(const DiffuseEffect& other)
@@ -262,8 +307,10 @@ void DiffuseEffect::CopyFrom(const DiffuseEffect& other)
     m_state = other.m_state;
     m_vectors = other.m_vectors;
     m_floats = other.m_floats;
-    if (m_patterns.empty())
+    if (m_patterns.empty()) {
         m_patterns = other.m_patterns;
+        ++m_patternsVersion;
+    }
 }
 
 void DiffuseEffect::CopyFromTemplate(const RenderObjectEffect& source)

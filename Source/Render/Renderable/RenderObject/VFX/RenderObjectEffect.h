@@ -10,6 +10,7 @@
 // ("RenderEffects"). Main thread only.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ public:
     // case ignored) of every instance of pass list 0, then pass list 1.
     virtual void SetMaterialVector(const char* pattern, const char* parameter, const float value[4]) = 0;
     virtual void SetMaterialFloat(const char* pattern, const char* parameter, float value) = 0;
+    // Where SetMaterialVector (size 4) or SetMaterialFloat (size 1) with
+    // these arguments writes, appended in its order, so that effects find
+    // their parameters once and write them directly every frame. False: the
+    // owner cannot tell (the effects then call the setters every time).
+    virtual bool GetMaterialSlots(const char* /*pattern*/, const char* /*parameter*/, int32_t /*size*/,
+                                  std::vector<uint8_t*>& /*out*/)
+    {
+        return false;
+    }
+    // Changes whenever the answers of GetMaterialSlots may have changed.
+    uint32_t GetMaterialsVersion() const { return m_materialsVersion; }
     // The world bounds of the drawn object.
     virtual void GetWorldCentre(GameRenderBounds& out) const = 0;
     // Plays an object animation (see GameRenderObject::SetObjectAnimation).
@@ -60,6 +72,54 @@ public:
     virtual GameRenderable* GetOwnerRenderable() = 0;
     // The model the renderer draws (null: none).
     virtual Tav3dDatabase* GetOwnerAsset() const = 0;
+
+protected:
+    // Owners that answer GetMaterialSlots call it when their instances or
+    // materials change.
+    void MaterialsChanged() { ++m_materialsVersion; }
+
+private:
+    uint32_t m_materialsVersion = 0;
+};
+
+// Where one material parameter of an effect is written on its owner: found
+// on first use and again after the owner's materials changed. A copy starts
+// empty (an effect's clone finds its own).
+class RenderObjectMaterialSlots {
+public:
+    RenderObjectMaterialSlots() = default;
+    RenderObjectMaterialSlots(const RenderObjectMaterialSlots&) {}
+    RenderObjectMaterialSlots& operator=(const RenderObjectMaterialSlots&)
+    {
+        Reset();
+        return *this;
+    }
+    void Reset()
+    {
+        m_owner = nullptr;
+        m_count = 0;
+        m_more.clear();
+    }
+
+private:
+    friend class DiffuseEffect;
+    // Most objects have a few materials: their addresses sit here, saving
+    // the frame a load.
+    static constexpr uint32_t kInline = 4;
+    bool IsCurrent(const RenderObjectEffectOwner& owner, uint32_t patternsVersion) const
+    {
+        return m_owner == &owner && m_version == owner.GetMaterialsVersion() && m_patternsVersion == patternsVersion;
+    }
+    uint8_t* const* Addresses() const { return m_count <= kInline ? m_inline : m_more.data(); }
+
+    const RenderObjectEffectOwner* m_owner = nullptr;
+    uint32_t m_version = 0;
+    uint32_t m_patternsVersion = 0;
+    uint32_t m_count = 0;
+    // False: the owner cannot tell; its setters are called.
+    bool m_direct = false;
+    uint8_t* m_inline[kInline] = {};
+    std::vector<uint8_t*> m_more;
 };
 
 class RenderObjectEffect {
@@ -129,15 +189,24 @@ public:
     void AddMaterialName(const char* pattern);
     void SetMaterialParameter(RenderObjectEffectOwner& owner, const char* parameter, const float value[4]) const;
     void SetMaterialFloat(RenderObjectEffectOwner& owner, const char* parameter, float value) const;
+    // The same writes through the slots kept for that parameter: the
+    // per-frame path, with no search once found.
+    void SetMaterialParameter(RenderObjectEffectOwner& owner, const char* parameter, const float value[4],
+                              RenderObjectMaterialSlots& slots) const;
+    void SetMaterialFloat(RenderObjectEffectOwner& owner, const char* parameter, float value,
+                          RenderObjectMaterialSlots& slots) const;
     // State and overrides; the patterns only when this effect has none.
     void CopyFrom(const DiffuseEffect& other);
 
+    // The value and its slots first: what the frame reads sits together.
     struct VectorOverride {
         float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        RenderObjectMaterialSlots slots;
         std::string name;
     };
     struct FloatOverride {
         float value = 0.0f;
+        RenderObjectMaterialSlots slots;
         std::string name;
     };
     const std::vector<std::string>& GetMaterialPatterns() const { return m_patterns; }
@@ -145,10 +214,46 @@ public:
     const std::vector<FloatOverride>& GetFloatOverrides() const { return m_floats; }
 
 protected:
+    // Finds the slots' addresses again when they are not this owner's
+    // current ones; false when the owner cannot tell.
+    bool ResolveSlots(RenderObjectEffectOwner& owner, const char* parameter, int32_t size,
+                      RenderObjectMaterialSlots& slots) const;
+    // The writes when the slots were not current or the owner cannot tell.
+    void SetMaterialParameterResolving(RenderObjectEffectOwner& owner, const char* parameter, const float value[4],
+                                       RenderObjectMaterialSlots& slots) const;
+    void SetMaterialFloatResolving(RenderObjectEffectOwner& owner, const char* parameter, float value,
+                                   RenderObjectMaterialSlots& slots) const;
+
     std::vector<std::string> m_patterns;
     std::vector<VectorOverride> m_vectors;
     std::vector<FloatOverride> m_floats;
+    // Bumped when the patterns change: slots found before are stale.
+    uint32_t m_patternsVersion = 0;
 };
+
+inline void DiffuseEffect::SetMaterialParameter(RenderObjectEffectOwner& owner, const char* parameter,
+                                                const float value[4], RenderObjectMaterialSlots& slots) const
+{
+    if (!slots.m_direct || !slots.IsCurrent(owner, m_patternsVersion)) {
+        SetMaterialParameterResolving(owner, parameter, value, slots);
+        return;
+    }
+    uint8_t* const* addresses = slots.Addresses();
+    for (uint32_t i = 0; i < slots.m_count; ++i)
+        std::memcpy(addresses[i], value, 4 * sizeof(float));
+}
+
+inline void DiffuseEffect::SetMaterialFloat(RenderObjectEffectOwner& owner, const char* parameter, float value,
+                                            RenderObjectMaterialSlots& slots) const
+{
+    if (!slots.m_direct || !slots.IsCurrent(owner, m_patternsVersion)) {
+        SetMaterialFloatResolving(owner, parameter, value, slots);
+        return;
+    }
+    uint8_t* const* addresses = slots.Addresses();
+    for (uint32_t i = 0; i < slots.m_count; ++i)
+        std::memcpy(addresses[i], &value, sizeof value);
+}
 
 // An object spec's effects: its templates and the names of its entries that
 // were disabled or named no known type (they exclude defaults of that name).
