@@ -16,7 +16,12 @@
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
+#include "AnimNetworkInstance.h"
+#include "Audio/AudioEvent.h"
+#include "Audio/ObjectAudio.h"
+#include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboAudio.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
 #include "PhysicsLayer/PhysicsRig.h"
@@ -24,6 +29,7 @@
 #include "SR/Character.h"
 #include "SR/Limb.h"
 #include "StandInLog.h"
+#include "TavHashId.h"
 #include "TouchManager.h"
 #include "Tutorial/TutorialManager.h"
 
@@ -207,11 +213,20 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     // Grabbed, thrown by the body's speed as it is let go, then the grab goes
     // with its finger.
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "55,3", "53,0"}));
+    // The Tumbo's sounds are its entity's: it hits the ground limp and the
+    // ground's sound for its fall or landing plays.
+    ASSERT_NE(TumboAudio::GetPlayerAudio(), nullptr);
+    ObjectAudio* sounds = &CharacterEntity::GetWorldEntity()->GetAudio();
+    const TavHashId impacts[2] = {TavHashId("CollisionTumboFall"), TavHashId("CollisionTumboLand")};
+    bool heard = false;
     float top = leaving.y;
     for (int i = 0; i < 90; ++i) {
         Frames(game.Driver(), 1);
         top = std::max(top, BodyCentre().y);
+        for (const TavHashId& impact : impacts)
+            heard = heard || ObjectAudio::HasActiveEvent(sounds, impact);
     }
+    EXPECT_TRUE(heard);
     const QMP::Vector3 landed = BodyCentre();
     EXPECT_GT(leavingSpeed, 2.5f);
     EXPECT_GT(top, released.y + 0.3f);
@@ -227,6 +242,34 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     game.Driver().TouchEnded(3);
     Frames(game.Driver(), 2);
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "54,2", "53,0"}));
+}
+
+// The network's markup events sound through the Tumbo's entity: the
+// footstep and the landing take the courtyard's ground sounds, a bound voice
+// plays its own.
+TEST_F(InteractionGameTest, TheTumbosMarkupEventsSoundThroughItsEntity)
+{
+    ObjectAudio* sounds = &CharacterEntity::GetWorldEntity()->GetAudio();
+    struct Case {
+        int32_t message;
+        const char* event;
+        const char* sound;
+    };
+    const Case cases[] = {
+        {201, "Footstep", "TumboFootstepGrass"},
+        {210, "CollisionTumboLand", "TumboLand"},
+        {209, "CollisionTumboFall", "TumboFall"},
+        {305, "VoTumboSneeze", "VoTumboEffort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        ASSERT_FALSE(ObjectAudio::HasActiveEvent(sounds, TavHashId(c.event)));
+        AnimSampledEventList events;
+        events.Add(200, c.message, 1.0f);
+        Player()->GetNetworkInstance()->GetMarkupCallbacks().Dispatch(events);
+        EXPECT_TRUE(ObjectAudio::HasActiveEvent(sounds, TavHashId(c.event)));
+        EXPECT_EQ(ObjectAudio::FindEvent(sounds, TavHashId(c.event))->GetSoundId(), TavHashId(c.sound));
+    }
 }
 
 TEST_F(InteractionGameTest, ATumboHeldUpStillHangsFromTheHandAndIsDroppedWhenLetGo)

@@ -10,8 +10,10 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "FlowManager.h"
+#include "GameRenderWiring.h"
 #include "GameStates.h"
 #include "PunchBag/PunchBag.h"
+#include "Renderable/RenderObject/PunchBagRenderable.h"
 #include "Trampoline/Trampoline.h"
 
 #include "platform/physics/RigidDynamic.h"
@@ -53,6 +55,28 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     EXPECT_EQ(dummy->GetTypeIndex(), 0);
     EXPECT_GT(PunchBag::GetMoveCount(), 0u);
     EXPECT_FALSE(Trampoline::GetData().moves.empty());
+
+    // The bag's chain is drawn from the handle down to the bag, faded in
+    // within half a second of drawing.
+    auto* chain = dynamic_cast<PunchBagRenderable*>(GameRenderWiring::FindObjectRenderer(bag));
+    ASSERT_NE(chain, nullptr);
+    driver.Step(40);
+    EXPECT_FLOAT_EQ(chain->GetChainAlpha(), 1.0f);
+    pp::Vec3 upper;
+    pp::Vec3 middle;
+    pp::Vec3 lower;
+    ASSERT_TRUE(bag->GetChainCurve(upper, middle, lower));
+    float strip[3][4];
+    float colour[4];
+    ASSERT_TRUE(chain->StepChain(strip[0], strip[1], strip[2], colour));
+    for (int i = 0; i < 3; ++i) {
+        const pp::Vec3& expected = i == 0 ? upper : i == 1 ? middle : lower;
+        EXPECT_FLOAT_EQ(strip[i][0], expected.x) << i;
+        EXPECT_FLOAT_EQ(strip[i][1], expected.y) << i;
+        EXPECT_FLOAT_EQ(strip[i][2], expected.z) << i;
+    }
+    EXPECT_GT(strip[0][1], strip[2][1]); // the handle above the bag
+    EXPECT_FLOAT_EQ(colour[3], 0.85f);
 
     // The ball held above the mat and let go.
     DynamicObject* ball = DynamicObject::FindBySpecName("Ball");

@@ -19,6 +19,10 @@
 #include "HeadlessGame.h"
 #include "PhysicsContact.h"
 #include "PhysXUtils.h"
+#include "PhysicsFilter.h"
+#include "PunchBag/PunchBag.h"
+#include "Routines/FightingWorld.h"
+#include "Routines/Routine_Fighting.h"
 
 #include "platform/physics/RigidActor.h"
 #include "platform/physics/Scene.h"
@@ -174,6 +178,20 @@ TEST(TumboMindGameTest, ACrateHandedToTheHitObjectRoutineBecomesItsMarkedTarget)
     pp::Shape* shape = nullptr;
     ASSERT_EQ(actor->getShapes(std::span<pp::Shape*>(&shape, 1)), 1u);
     EXPECT_NE(shape->simulationFilterData().word3 & HittableObject::kHittableMarker, 0u);
+    // The physics step's contacts with the marked crate reach this fight,
+    // which strikes with the punch-bag table's moves.
+    const PhysicsContactModifyHooks& contacts = GetPhysicsContactModifier().hooks;
+    ASSERT_NE(contacts.routineKind, nullptr);
+    EXPECT_EQ(contacts.routineKind(), RoutineKind::kHitDynamicObject);
+    EXPECT_NE(contacts.fightingContact, nullptr);
+    FightingWorld* fight = Routine_Fighting::GetWorld();
+    ASSERT_NE(fight, nullptr);
+    ASSERT_GT(PunchBag::GetMoveCount(), 0u);
+    ASSERT_EQ(fight->GetMoveCount(), static_cast<int32_t>(PunchBag::GetMoveCount()));
+    for (int32_t i = 0; i < fight->GetMoveCount(); ++i) {
+        EXPECT_STREQ(fight->GetMove(i)->name, PunchBag::GetMove(static_cast<uint32_t>(i))->name.CStr());
+        EXPECT_EQ(fight->GetMove(i)->joint, static_cast<int32_t>(PunchBag::GetMove(static_cast<uint32_t>(i))->strikePart));
+    }
     run.tumbo->SetNetworkObserver(nullptr);
     // The crate goes: the routine lets go of it and gives way.
     DynamicObject::Delete(crate);

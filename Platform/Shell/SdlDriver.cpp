@@ -141,6 +141,7 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
         case SDLK_c: app.OpenURL(kDropCoinsCommandURL, nullptr); break;
         case SDLK_k: app.OpenURL(kPlaceCrateCommandURL, nullptr); break;
         case SDLK_l: app.OpenURL(kConfirmPlacementCommandURL, nullptr); break;
+        case SDLK_t: app.OpenURL(kThinkCommandURL, nullptr); break;
         case SDLK_b:
             if (app.State() == ApplicationState::Background)
                 app.BecomeActive();

@@ -37,6 +37,8 @@ inline constexpr const char* kDropCoinsCommandURL = "tumbo://drop-coins";
 // The K key takes a new crate into placement, the L key confirms it.
 inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
 inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
+// The T key shows one of the Tumbo's thoughts at once (they are off as shipped).
+inline constexpr const char* kThinkCommandURL = "tumbo://think";
 
 struct SdlConfig
 {

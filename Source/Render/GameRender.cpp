@@ -442,6 +442,8 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         GameRenderParticle::Render(g_state.cameraFrame,
                                    TavGraphicsDevice::GetFlipFlag() ? set.flippedProjection : set.projection,
                                    g_state.fieldOfView);
+        if (g_state.hooks.worldPass)
+            g_state.hooks.worldPass();
         Tav3dInstance::SetCamera(nullptr);
     }
     RenderBlock::End(began);

@@ -55,6 +55,9 @@ struct GameRenderHooks {
     int32_t (*deviceClass)() = nullptr;
     // Drawn after the frame's world or scene (placement, UI, debug draws).
     void (*overlays)() = nullptr;
+    // Drawn last in the world pass, over the world and in its target (the
+    // character's thought bubble).
+    void (*worldPass)() = nullptr;
     // The photo's file (share = false) or its share copy's for a photo
     // number; the default is "DOCUMENTS:Screens/Photo<n>.jpg" and
     // "DOCUMENTS:Screens/Photo<n>_Share.jpg".

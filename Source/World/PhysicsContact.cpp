@@ -1,6 +1,7 @@
 #include "PhysicsContact.h"
 #include "PhysicsContactListener.h"
 
+#include "Character/CharacterEntity.h"
 #include "Entity/Entity.h"
 #include "GameEvents.h"
 
@@ -38,6 +39,17 @@ bool OwnsExactlyOneSide(const PhysicsContact& contact, const Entity* entity)
 bool IsRigActor(const pp::Actor* actor)
 {
     return actor && KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
+}
+
+// The entity a contact's actor belongs to: its object's, or for a part of
+// the player character's body (which no object owns) the character's entity.
+Entity* OwnerOf(const pp::RigidActor* actor)
+{
+    if (Entity* entity = Entity::FromActor(actor))
+        return entity;
+    if (IsRigActor(actor) && PhysicsContact::ClassifyRigPart(actor, nullptr, nullptr) != kNotRigPart)
+        return CharacterEntity::GetWorldEntity();
+    return nullptr;
 }
 
 template <typename Predicate>
@@ -316,8 +328,8 @@ void PhysicsContacts::DispatchContacts()
         PhysicsContact contact = contacts[i];
         GameEventPointer value(&contact);
         GameEvents::Broadcast1(GameEvents::kPhysicsContact, &value);
-        Entity* e0 = Entity::FromActor(contact.actors[0]);
-        Entity* e1 = Entity::FromActor(contact.actors[1]);
+        Entity* e0 = OwnerOf(contact.actors[0]);
+        Entity* e1 = OwnerOf(contact.actors[1]);
         if (e0 == e1)
             continue;
         if (e0)

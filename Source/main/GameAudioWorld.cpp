@@ -1,6 +1,9 @@
 #include "GameAudioWorld.h"
 
 #include "Audio/EntityAudio.h"
+#include "Character/Tumbo/TumboAudio.h"
+#include "GameWorld.h"
+#include "PhysicsContact.h"
 #include "GameWorldSpec.h"
 #include "PhysXUtils.h"
 
@@ -12,9 +15,16 @@ class World final : public AudioWorld {
 public:
     platform::physics::Scene* GetScene() const override { return PhysXUtils::GetScene(); }
     float GetGravityY() const override { return PhysXUtils::GetGravityY(); }
-    const platform::physics::RigidActor* GetGroundActor() const override { return nullptr; }
-    bool IsRigPart(const platform::physics::RigidActor*) const override { return false; }
-    ObjectAudio* GetPlayerAudio() const override { return nullptr; }
+    const platform::physics::RigidActor* GetGroundActor() const override { return GameWorld::GetGroundActor(); }
+    bool IsRigPart(const platform::physics::RigidActor* actor) const override
+    {
+        return PhysicsContact::ClassifyRigPart(actor, nullptr, nullptr) != kNotRigPart;
+    }
+    ObjectAudio* GetPlayerAudio() const override
+    {
+        const TumboAudio* audio = TumboAudio::GetPlayerAudio();
+        return audio ? audio->GetObjectAudio() : nullptr;
+    }
     ObjectAudio* GetEntityAudio(const platform::physics::RigidActor*) const override { return nullptr; }
     const void* GetEntity(const platform::physics::RigidActor*) const override { return nullptr; }
     ObjectAudio* GetShapeAudio(const platform::physics::Shape*) const override { return nullptr; }

@@ -1,4 +1,5 @@
 #include "GameDebugCommands.h"
+#include "GameThoughtsWiring.h"
 
 #include "Character.h"
 #include "Collectable.h"
@@ -24,6 +25,8 @@ void OnOpenURL(int32_t, const TavAppCallbackData* data)
         GameDebugCommands::PlaceCrate();
     else if (std::strcmp(data->text, kConfirmPlacementCommandURL) == 0)
         GameDebugCommands::ConfirmPlacement();
+    else if (std::strcmp(data->text, kThinkCommandURL) == 0)
+        GameThoughtsWiring::ThinkNow();
 }
 
 } // namespace

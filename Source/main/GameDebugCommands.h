@@ -2,11 +2,13 @@
 
 // The program's debug commands, opened as addresses (the desktop's keys
 // open them): coins dropped beside the player character, a crate taken into
-// placement and the placement confirmed. Main thread.
+// placement and the placement confirmed, a thought shown at once. Main
+// thread.
 
 inline constexpr const char* kDropCoinsCommandURL = "tumbo://drop-coins";
 inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
 inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
+inline constexpr const char* kThinkCommandURL = "tumbo://think";
 inline constexpr const char* kPlacedCrateSpec = "Media/Objects/Crate/Crate.spec";
 inline constexpr const char* kDroppedCoinsSpec = "Media/Objects/Collectables/Coins/Coins.spec";
 

@@ -3,6 +3,7 @@
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboAudio.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
@@ -19,10 +20,13 @@
 #include "Minigames/Minigame_Dummy.h"
 #include "Minigames/Minigame_Punchbag.h"
 #include "Minigames/MinigameZone.h"
+#include "PhysicsFilter.h"
+#include "PunchBag/PunchBag.h"
 #include "Routines/Routine_Fighting.h"
 #include "platform/physics/RigidDynamic.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,68 @@ QMP::Vector3 V(const float* p)
 {
     return {p[0], p[1], p[2], 1.0f};
 }
+
+// The punch-bag table's strike moves as the fight reads them: made once
+// for the table loaded (its strings stay with the table), the moves whose
+// joint is none of the nine left out.
+class FightMoves {
+public:
+    int32_t Count()
+    {
+        Refresh();
+        return static_cast<int32_t>(m_moves.size());
+    }
+    FightMove* Get(int32_t index)
+    {
+        Refresh();
+        return index >= 0 && index < static_cast<int32_t>(m_moves.size()) ? &m_moves[static_cast<size_t>(index)]
+                                                                          : nullptr;
+    }
+
+private:
+    void Refresh()
+    {
+        const uint32_t count = PunchBag::GetMoveCount();
+        const PunchBagMove* first = count > 0 ? PunchBag::GetMove(0) : nullptr;
+        if (first == m_first && count == m_count)
+            return;
+        m_first = first;
+        m_count = count;
+        m_moves.clear();
+        for (uint32_t i = 0; i < count; ++i) {
+            const PunchBagMove* source = PunchBag::GetMove(i);
+            if (!source || source->strikePart == StrikePart::kNone)
+                continue;
+            FightMove move;
+            move.name = source->name.CStr();
+            move.networkIndex = source->kinetraIndex;
+            move.joint = static_cast<int32_t>(source->strikePart);
+            move.punchbagMove = source->punchbagMove;
+            move.dummyMove = source->dummyMove;
+            move.dynamicObjectMove = source->dynamicObject;
+            move.qualityMove = source->qualityMove;
+            move.minSkillLevel = source->minSkillLevel;
+            move.maxSkillLevel = source->maxSkillLevel;
+            move.slideAmount = source->slideAmount;
+            move.jumpSlideAmount = source->jumpSlideAmount;
+            move.unlockName = source->unlockableItemName.CStr();
+            move.hasJump = source->hasJumpVariation;
+            move.unlocked = source->unlocked;
+            move.normal.strikeOffset = source->strikeSample.position;
+            move.normal.strikeTime = source->strikeSample.time;
+            move.normal.lungeWindow = source->strikeEventValue;
+            move.jump.strikeOffset = source->jumpStrikeSample.position;
+            move.jump.strikeTime = source->jumpStrikeSample.time;
+            move.jump.lungeWindow = source->jumpStrikeEventValue;
+            m_moves.push_back(move);
+        }
+    }
+
+    const PunchBagMove* m_first = nullptr;
+    uint32_t m_count = 0;
+    std::vector<FightMove> m_moves;
+};
+FightMoves g_moves;
 
 class ProgramFightingWorld final : public FightingWorld {
 public:
@@ -109,8 +175,11 @@ public:
         *position = joint.GetPosition();
         *velocity = joint.GetVelocity();
     }
-    // The rig parts are not known by name to the contacts yet.
-    bool IsRigPart(const void*, const char*) const override { return false; }
+    bool IsRigPart(const void* shape, const char* name) const override
+    {
+        const Tumbo* tumbo = T();
+        return tumbo && tumbo->IsRigPartShape(static_cast<const platform::physics::Shape*>(shape), name);
+    }
     void SetRootMotion(const QMP::Vector3& offset, float duration) override
     {
         if (Tumbo* tumbo = T())
@@ -199,9 +268,8 @@ public:
     void StartMinigame(int32_t type) override { MinigameManager::StartMinigame(type, nullptr); }
     void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
 
-    // The punch-bag move records are not loaded yet: no move to strike with.
-    int32_t GetMoveCount() const override { return 0; }
-    FightMove* GetMove(int32_t) override { return nullptr; }
+    int32_t GetMoveCount() const override { return g_moves.Count(); }
+    FightMove* GetMove(int32_t index) override { return g_moves.Get(index); }
     bool IsMoveUnlocked(const FightMove&) const override { return true; }
     bool IsTrainingUnlockForTarget(const FightMove&) const override { return false; }
 
@@ -326,7 +394,7 @@ public:
     }
     const char* GetSpecificationName(const DynamicObject* object) const override { return object->GetName(); }
     const char* GetObjectName(const DynamicObject* object) const override { return object->GetName(); }
-    void PlayImpactSound(bool) override {}
+    void PlayImpactSound(bool quality) override { TumboAudio::PlayImpactEvent(quality); }
     void* StartTrail(int32_t colour, const QMP::Vector3& position) override
     {
         const float p[4] = {position.x, position.y, position.z, 1.0f};
@@ -342,14 +410,39 @@ public:
 
 ProgramFightingWorld g_world;
 
+// The physics step's contacts of the Tumbo's body with a hittable object
+// reach the fighting routine running.
+int32_t CurrentRoutineKind()
+{
+    const AIDirector* director = AIDirector::Of(T());
+    return director ? director->GetCurrentRoutineKind() : -1;
+}
+
+int32_t FightingContact(const platform::physics::Shape& marked, const platform::physics::Shape& hittable,
+                        const platform::physics::Vec3& normal, const platform::physics::Vec3& position)
+{
+    AIDirector* director = AIDirector::Of(T());
+    if (!director)
+        return 0;
+    return Routine_Fighting::OnPhysicsContact(*director, &marked, &hittable,
+                                              QMP::Vector3(normal.x, normal.y, normal.z, 0.0f),
+                                              QMP::Vector3(position.x, position.y, position.z, 1.0f));
+}
+
 } // namespace
 
 void GameFightingWiring::Install()
 {
     Routine_Fighting::SetWorld(&g_world);
+    PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
+    hooks.routineKind = CurrentRoutineKind;
+    hooks.fightingContact = FightingContact;
 }
 
 void GameFightingWiring::Uninstall()
 {
     Routine_Fighting::SetWorld(nullptr);
+    PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
+    hooks.routineKind = nullptr;
+    hooks.fightingContact = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "GameRenderWiring.h"
 #include "GameSocialWiring.h"
+#include "GameThoughtsWiring.h"
 
 #include "GameBoot.h"
 #include "GameRender.h"
@@ -10,6 +11,8 @@
 #include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Renderable/RenderObject/GameRenderJointMapping.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
+#include "Renderable/RenderObject/PunchBagRenderable.h"
+#include "PunchBag/PunchBag.h"
 #include "Shadow/RenderShadow.h"
 #include "VFX/GameRenderMinigameTarget.h"
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
@@ -241,7 +244,11 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
     entry.object = object;
     DynamicObjectSpecification* spec = object->GetSpecification();
     if (spec && DynamicObjectSpecification::GetRenderAsset(spec, false)) {
-        entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
+        // A punch bag draws its chain too.
+        if (const auto* bag = dynamic_cast<const PunchBag*>(object))
+            entry.renderer = PunchBagRenderable::Create(spec, object->GetPhysics(), object->GetName(), *bag);
+        else
+            entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
         entry.renderer->SetWorldObject(object);
         entry.renderer->CreateSubInstanceTransforms();
         // Without a body the object stays where it was placed.
@@ -268,7 +275,9 @@ void GameRenderWiring::Install()
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
     hooks.deviceClass = GameBoot::GetDeviceClass;
     hooks.photoPath = SocialPhotoPath;
+    hooks.worldPass = GameThoughtsWiring::RenderBubble;
     GameRender::SetHooks(hooks);
+    GameThoughtsWiring::Install();
     // The minigames' active zones, each drawn as a targeting ring (the
     // zones know no other kind).
     GameRenderMinigameTarget::ZoneSource zones;

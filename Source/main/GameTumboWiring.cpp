@@ -3,14 +3,18 @@
 #include "AIDirector.h"
 #include "AIDirectorStandIn.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/PlayerStandInLink.h"
+#include "Character/Tumbo/TumboAudio.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Trampoline/Trampoline.h"
 #include "GameRoutineServices.h"
 #include "GameWorld.h"
+#include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
 #include "Routines/RoutineCharacter.h"
@@ -256,6 +260,20 @@ void InstallRoutineGame()
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         return tumbo && InteractionList::IsObjectInteracted(tumbo);
     };
+    game.overTrampoline = [](const QMP::Vector3& point) {
+        for (const DynamicObject* object : DynamicObject::GetAllObjects()) {
+            if (!object || object->GetType() != DynamicObject::Type::kTrampoline)
+                continue;
+            const auto* trampoline = static_cast<const Trampoline*>(object);
+            const QMP::Vector3 centre = trampoline->GetPosition();
+            const float dx = point.x - centre.x;
+            const float dz = point.z - centre.z;
+            const float radius = trampoline->GetOuterRadius();
+            if (dx * dx + dz * dz <= radius * radius)
+                return true;
+        }
+        return false;
+    };
     game.levelEntry = [](QMP::Vector3* out) {
         const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
         if (!level)
@@ -277,6 +295,29 @@ void InstallRoutineGame()
     TumboInterestHost::SetHooks(interests);
 }
 
+// What the Tumbo's sounds ask of the game: the active minigame's
+// intensity (its competency so far) and whether a finger holds the Tumbo.
+void InstallAudioHooks()
+{
+    TumboAudioHooks hooks;
+    hooks.minigameIntensity = [](float* out) {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        if (!minigame)
+            return false;
+        *out = minigame->GetCompetency();
+        return true;
+    };
+    hooks.characterHeld = [] {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && InteractionList::IsObjectInteracted(tumbo);
+    };
+    TumboAudio::SetHooks(&hooks);
+    PlayerStandInLink::SetContactReaction([](int32_t side, const PhysicsContact& contact) {
+        if (TumboAudio* audio = TumboAudio::GetPlayerAudio())
+            audio->OnContact(side, contact);
+    });
+}
+
 const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};
 
 } // namespace
@@ -294,6 +335,7 @@ void GameTumboWiring::Install()
     AIDirector::SetHooks(director);
     InstallTrackerHooks();
     InstallRoutineGame();
+    InstallAudioHooks();
     GameRoutineServices::Install();
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;

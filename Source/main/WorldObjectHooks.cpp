@@ -7,6 +7,7 @@
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameWorld.h"
+#include "HeldItem/HeldItem.h"
 #include "XP/XpOrb.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
@@ -227,6 +228,9 @@ void WorldObjectHooks::Install()
     };
     TrainingItem::InstallHooks(training);
     TrainingItem::RegisterTypes();
+    HeldItem::Hooks held;
+    held.setRadarIgnored = training.setRadarIgnored;
+    HeldItem::InstallHooks(held);
 }
 
 void WorldObjectHooks::Remove()
@@ -237,6 +241,7 @@ void WorldObjectHooks::Remove()
     DynamicObject::InstallHooks({});
     TrainingItem::InstallHooks({});
     TrainingItem::UnregisterTypes();
+    HeldItem::InstallHooks({});
     ProjectileComponent::InstallHooks({});
     CharacterEntity::InstallHooks({});
     EntityWaypointManager::SetClock(nullptr);

@@ -58,6 +58,11 @@ bool refused(BulletPhysics& physics, const char* setter, const T&... values)
 // A Bullet shape for a geometry; null when invalid. Triangle meshes get a
 // scaled wrapper of the mesh's shared tree.
 std::unique_ptr<btCollisionShape> makeCollisionShape(const Geometry& geometry);
+// The shape a scene query sweeps or overlaps with: as above, but a box
+// without polyhedral features, so that its exact tests take the GJK path,
+// which works without memory of its own (the polyhedral clipping builds
+// vertex arrays for every pair).
+std::unique_ptr<btCollisionShape> makeQueryShape(const Geometry& geometry);
 
 class BulletMaterial final : public Material
 {
@@ -628,6 +633,24 @@ private:
     mutable std::vector<btCollisionObject*> m_queryObjects;
     mutable std::vector<Candidate> m_queryHits;
     mutable int m_queryDepth = 0;
+    // The broadphase walk's node stack, kept between queries (the walk ends
+    // before any exact test or callback runs).
+    mutable btAlignedObjectArray<const btDbvtNode*> m_queryStack;
+    // The shapes of the last few spheres, capsules and boxes queried with:
+    // a query repeated every step (the same box swept each frame) makes its
+    // Bullet shape once.
+    struct CachedQueryShape
+    {
+        GeometryKind kind = GeometryKind::Sphere;
+        Vec3 size;
+        std::unique_ptr<btCollisionShape> shape;
+    };
+    static constexpr size_t kQueryShapeCacheSize = 8;
+    mutable std::array<CachedQueryShape, kQueryShapeCacheSize> m_queryShapes;
+    mutable size_t m_nextQueryShape = 0;
+    // The query shape for the geometry: from the cache for an outermost
+    // query of a sphere, capsule or box, else made into `owned`.
+    const btCollisionShape* queryShape(const Geometry& geometry, std::unique_ptr<btCollisionShape>& owned) const;
     struct Scratch
     {
         const BulletScene& scene;

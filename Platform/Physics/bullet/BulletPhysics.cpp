@@ -58,6 +58,17 @@ BulletTriangleMeshData::BulletTriangleMeshData(TriangleMeshData& mesh)
     shape = std::make_unique<btBvhTriangleMeshShape>(&array, true);
 }
 
+std::unique_ptr<btCollisionShape> makeQueryShape(const Geometry& geometry)
+{
+    if (const auto* b = std::get_if<BoxGeometry>(&geometry); b && isValid(geometry))
+    {
+        auto box = std::make_unique<btBoxShape>(toBt(b->halfExtents));
+        box->setMargin(boxMargin(b->halfExtents));
+        return box;
+    }
+    return makeCollisionShape(geometry);
+}
+
 std::unique_ptr<btCollisionShape> makeCollisionShape(const Geometry& geometry)
 {
     if (!isValid(geometry))

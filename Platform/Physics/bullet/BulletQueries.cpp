@@ -38,14 +38,15 @@ struct RayCollector final : btBroadphaseRayCallback
     }
 };
 
-struct AabbCollector final : btBroadphaseAabbCallback
+// The leaves of a broadphase tree that the box overlaps.
+struct AabbCollector final : btDbvt::ICollide
 {
     std::vector<btCollisionObject*>& out;
     explicit AabbCollector(std::vector<btCollisionObject*>& o) : out(o) {}
-    bool process(const btBroadphaseProxy* proxy) override
+    void Process(const btDbvtNode* leaf) override
     {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
         out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return true;
     }
 };
 
@@ -200,9 +201,44 @@ void BulletScene::gatherCandidates(const btVector3& aabbMin, const btVector3& aa
     }
     else
     {
+        // Both of the broadphase's trees, as its own box test walks them,
+        // on a stack kept between queries.
         AabbCollector collector(out);
-        m_broadphase->aabbTest(aabbMin, aabbMax, collector);
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        for (const btDbvt& set : m_broadphase->m_sets)
+            set.collideTVNoStackAlloc(set.m_root, bounds, m_queryStack, collector);
     }
+}
+
+const btCollisionShape* BulletScene::queryShape(const Geometry& geometry,
+                                                std::unique_ptr<btCollisionShape>& owned) const
+{
+    Vec3 size;
+    const GeometryKind kind = geometryKind(geometry);
+    if (const auto* s = std::get_if<SphereGeometry>(&geometry))
+        size = Vec3{s->radius, 0.0f, 0.0f};
+    else if (const auto* c = std::get_if<CapsuleGeometry>(&geometry))
+        size = Vec3{c->radius, c->halfHeight, 0.0f};
+    else if (const auto* b = std::get_if<BoxGeometry>(&geometry))
+        size = b->halfExtents;
+    // A query made from inside another's callback may not replace a shape
+    // the outer one still uses.
+    if (m_queryDepth > 0 || !(kind == GeometryKind::Sphere || kind == GeometryKind::Capsule ||
+                              kind == GeometryKind::Box))
+    {
+        owned = makeQueryShape(geometry);
+        return owned.get();
+    }
+    for (const CachedQueryShape& cached : m_queryShapes)
+        if (cached.shape && cached.kind == kind && cached.size.x == size.x && cached.size.y == size.y &&
+            cached.size.z == size.z)
+            return cached.shape.get();
+    CachedQueryShape& slot = m_queryShapes[m_nextQueryShape];
+    m_nextQueryShape = (m_nextQueryShape + 1) % kQueryShapeCacheSize;
+    slot.kind = kind;
+    slot.size = size;
+    slot.shape = makeQueryShape(geometry);
+    return slot.shape.get();
 }
 
 template <class ExactTest>
@@ -293,8 +329,8 @@ bool BulletScene::sweepSingle(const Geometry& geometry, const Transform& pose, c
 {
     if (!isConvexQuery(geometry))
         return false;
-    std::unique_ptr<btCollisionShape> swept = makeCollisionShape(geometry);
-    const auto* convex = static_cast<const btConvexShape*>(swept.get());
+    std::unique_ptr<btCollisionShape> owned;
+    const auto* convex = static_cast<const btConvexShape*>(queryShape(geometry, owned));
     const Bounds b = unite(geometryBounds(geometry, pose), geometryBounds(geometry, {pose.p + dir * distance, pose.q}));
     Scratch scratch(*this);
     std::vector<Candidate>& found = scratch.hits;
@@ -313,8 +349,8 @@ int32_t BulletScene::sweepMultiple(const Geometry& geometry, const Transform& po
     outBlockingHit = false;
     if (!isConvexQuery(geometry))
         return 0;
-    std::unique_ptr<btCollisionShape> swept = makeCollisionShape(geometry);
-    const auto* convex = static_cast<const btConvexShape*>(swept.get());
+    std::unique_ptr<btCollisionShape> owned;
+    const auto* convex = static_cast<const btConvexShape*>(queryShape(geometry, owned));
     const Bounds b = unite(geometryBounds(geometry, pose), geometryBounds(geometry, {pose.p + dir * distance, pose.q}));
     Scratch scratch(*this);
     std::vector<Candidate>& found = scratch.hits;
@@ -323,16 +359,12 @@ int32_t BulletScene::sweepMultiple(const Geometry& geometry, const Transform& po
                  return sweepAgainst(*m_dispatcher, m_world->getDispatchInfo(), convex, pose, dir, distance, object,
                                      s.collisionShape(), s.worldTransform(), hitFlags, hit);
              });
-    std::vector<QueryCandidate> plain;
-    for (const Candidate& c : found)
-    {
-        // Touches the sweep starts in are kept only when asked.
-        if ((c.hit.flags & HitFlag::InitialOverlap) && c.type == HitType::Touch &&
-            !(hitFlags & HitFlag::InitialOverlapKeep))
-            continue;
-        plain.push_back(c);
-    }
-    return assembleMultiple(plain, outHits, outBlockingHit);
+    // Touches the sweep starts in are kept only when asked.
+    if (!(hitFlags & HitFlag::InitialOverlapKeep))
+        std::erase_if(found, [](const Candidate& c) {
+            return (c.hit.flags & HitFlag::InitialOverlap) && c.type == HitType::Touch;
+        });
+    return assembleMultiple(found, outHits, outBlockingHit);
 }
 
 int32_t BulletScene::overlapMultiple(const Geometry& geometry, const Transform& pose, std::span<QueryHit> outHits,
@@ -340,7 +372,8 @@ int32_t BulletScene::overlapMultiple(const Geometry& geometry, const Transform& 
 {
     if (!isConvexQuery(geometry))
         return 0;
-    std::unique_ptr<btCollisionShape> query = makeCollisionShape(geometry);
+    std::unique_ptr<btCollisionShape> owned;
+    const btCollisionShape* query = queryShape(geometry, owned);
     const btTransform queryPose = toBt(pose);
     const Bounds b = geometryBounds(geometry, pose);
     Scratch scratch(*this);
@@ -348,7 +381,7 @@ int32_t BulletScene::overlapMultiple(const Geometry& geometry, const Transform& 
     runQuery(toBt(b.minimum), toBt(b.maximum), nullptr, nullptr, 0, filter, callback, client, HitType::Touch, scratch,
              [&](btCollisionObject* object, const BulletShape& s, QueryHit& hit) {
                  hit.flags = 0;
-                 return overlapping(*m_dispatcher, m_world->getDispatchInfo(), query.get(), queryPose, object,
+                 return overlapping(*m_dispatcher, m_world->getDispatchInfo(), query, queryPose, object,
                                     s.collisionShape(), s.worldTransform());
              });
     if (found.size() > outHits.size())

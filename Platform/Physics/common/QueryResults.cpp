@@ -22,18 +22,30 @@ int32_t assembleMultiple(std::span<const QueryCandidate> candidates, std::span<Q
         if (c.type == HitType::Block && (!block || c.hit.distance < block->hit.distance))
             block = &c;
     outBlockingHit = block != nullptr;
-    std::vector<const QueryCandidate*> touches;
+    auto kept = [block](const QueryCandidate& c) {
+        return c.type == HitType::Touch && (!block || c.hit.distance < block->hit.distance);
+    };
+    size_t touches = 0;
     for (const QueryCandidate& c : candidates)
-        if (c.type == HitType::Touch && (!block || c.hit.distance < block->hit.distance))
-            touches.push_back(&c);
-    std::stable_sort(touches.begin(), touches.end(),
-                     [](const QueryCandidate* a, const QueryCandidate* b) { return a->hit.distance < b->hit.distance; });
-    const size_t total = touches.size() + (block ? 1 : 0);
-    if (total > out.size())
+        touches += kept(c) ? 1 : 0;
+    if (touches + (block ? 1 : 0) > out.size())
         return -1;
+    // Sorted by distance where they land, equal distances in candidate
+    // order: an insertion sort, stable and without scratch memory (a query's
+    // hits are few).
     size_t n = 0;
-    for (const QueryCandidate* t : touches)
-        out[n++] = t->hit;
+    for (const QueryCandidate& c : candidates)
+    {
+        if (!kept(c))
+            continue;
+        size_t at = n++;
+        while (at > 0 && out[at - 1].distance > c.hit.distance)
+        {
+            out[at] = out[at - 1];
+            --at;
+        }
+        out[at] = c.hit;
+    }
     if (block)
         out[n++] = block->hit;
     return static_cast<int32_t>(n);

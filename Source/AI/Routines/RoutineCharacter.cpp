@@ -15,19 +15,27 @@
 #include "KR/AttribAddress.h"
 #include "KR/Network.h"
 #include "KR/NetworkDef.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Filtering.h"
+#include "platform/physics/Geometry.h"
 #include "platform/physics/Queries.h"
 #include "platform/physics/RigidActor.h"
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <span>
 
 namespace pp = platform::physics;
 
@@ -177,8 +185,83 @@ public:
     {
         m_tumbo.ApplyImpulse(direction, magnitude, Tumbo::kWholeBody);
     }
+    int32_t FindNearbyShapes(const QMP::Vector3& centre, float radius, NearbyShape* out,
+                             int32_t capacity) const override
+    {
+        const pp::Scene* scene = PhysXUtils::GetScene();
+        if (!scene || capacity <= 0)
+            return 0;
+        const SR::Character* body = m_tumbo.GetSomatraCharacter();
+        NotThisCharacter callback(body ? body->getBody() : nullptr, Capsule(), 0);
+        pp::QueryFilter filter;
+        filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+        std::array<pp::QueryHit, kMaxNearbyShapes> hits;
+        const size_t room = std::min(hits.size(), static_cast<size_t>(capacity));
+        const pp::Transform pose(pp::Vec3(centre.x, centre.y, centre.z));
+        int32_t found = scene->overlapMultiple(pp::SphereGeometry{radius}, pose, std::span(hits.data(), room), filter,
+                                               &callback);
+        // A full buffer reports -1: the hits it holds still count.
+        if (found < 0)
+            found = static_cast<int32_t>(room);
+        int32_t count = 0;
+        for (int32_t i = 0; i < found; ++i) {
+            if (!hits[static_cast<size_t>(i)].shape)
+                continue;
+            const pp::Bounds b = hits[static_cast<size_t>(i)].shape->worldBounds();
+            const pp::Vec3 half = (b.maximum - b.minimum) * 0.5f;
+            out[count].centre = QMP::Vector3(0.5f * (b.minimum.x + b.maximum.x), 0.5f * (b.minimum.y + b.maximum.y),
+                                             0.5f * (b.minimum.z + b.maximum.z), 1.0f);
+            out[count].halfDiagonal = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
+            ++count;
+        }
+        return count;
+    }
+    bool HasPhysicalBody() const override { return Rig() != nullptr; }
+    void RollBody(const QMP::Vector3& axis, bool pushBack) override
+    {
+        const KR::PhysicsRig* rig = Rig();
+        if (!rig)
+            return;
+        // The arms stay free to brace the roll.
+        static constexpr const char* kArmParts[] = {"lf_clavicle", "lf_hand", "lf_elbow", "lf_upArm",
+                                                    "rt_clavicle", "rt_hand", "rt_elbow", "rt_upArm"};
+        int32_t arms[std::size(kArmParts)];
+        for (size_t i = 0; i < std::size(kArmParts); ++i)
+            arms[i] = rig->getDef()->getPartIndexFromName(kArmParts[i], false);
+        const QMP::Vector3 back(0.0f, 0.0f, -kRollPushBack, 0.0f);
+        Tumbo::PartSpin spin;
+        spin.full = kRollAcceleration;
+        spin.fade = kRollAcceleration;
+        spin.fadeSpeed = kRollFadeSpeed;
+        spin.skip = arms;
+        spin.skipCount = static_cast<int32_t>(std::size(arms));
+        spin.push = pushBack ? &back : nullptr;
+        m_tumbo.SpinRigidParts(axis, spin);
+    }
 
 private:
+    static constexpr size_t kMaxNearbyShapes = 128;
+    static constexpr float kRollAcceleration = 800.0f;
+    static constexpr float kRollFadeSpeed = 6.0f;
+    static constexpr float kRollPushBack = 3.0f;
+
+    const KR::PhysicsRig* Rig() const
+    {
+        const AnimNetworkInstance* instance = m_tumbo.GetNetworkInstance();
+        const SR::Character* character = m_tumbo.GetSomatraCharacter();
+        if (!instance || !character || !character->getBody())
+            return nullptr;
+        return KR::getPhysicsRig(instance->GetNetwork());
+    }
+    const pp::RigidActor* Capsule() const
+    {
+        const CharacterController* base = m_tumbo.GetController();
+        if (!base || !(m_tumbo.GetFlags() & Character::kFlagPhysicsController))
+            return nullptr;
+        const auto* controller = static_cast<const PhysicsCharacterController*>(base);
+        return controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
+    }
+
     uint16_t Node(const char* name) const
     {
         const AnimNetworkInstance* instance = m_tumbo.GetNetworkInstance();

@@ -63,6 +63,25 @@ public:
     // A velocity change of every body part.
     virtual void ApplyImpulse(const QMP::Vector3& direction, float magnitude) = 0;
 
+    // A shape near the character: its world bounds' centre and half diagonal.
+    struct NearbyShape {
+        QMP::Vector3 centre;
+        float halfDiagonal = 0.0f;
+    };
+    // The shapes within `radius` of `centre` that are not the character's
+    // own, at most `capacity` of them; their count.
+    virtual int32_t FindNearbyShapes(const QMP::Vector3& /*centre*/, float /*radius*/, NearbyShape* /*out*/,
+                                     int32_t /*capacity*/) const
+    {
+        return 0;
+    }
+    // The body's rigid parts are simulated (it lies as a physical body).
+    virtual bool HasPhysicalBody() const { return false; }
+    // Turns the lying body about a unit axis: an angular acceleration on
+    // every rigid part but the arms', weaker as the part already spins; with
+    // `pushBack`, each such part is also accelerated along -z.
+    virtual void RollBody(const QMP::Vector3& /*axis*/, bool /*pushBack*/) {}
+
     // The character of that director, for a routine to keep: its Tumbo, or
     // the still one when it has none.
     static std::unique_ptr<RoutineCharacter> For(AIDirector& director);
@@ -82,6 +101,8 @@ struct RoutineGame {
     bool (*cameraPosition)(QMP::Vector3* out) = nullptr;
     // The character is held by a touch interaction.
     bool (*characterHeld)() = nullptr;
+    // The point lies within a trampoline's radius, horizontally.
+    bool (*overTrampoline)(const QMP::Vector3& point) = nullptr;
     // The current level's "EntryPos" (false without a level).
     bool (*levelEntry)(QMP::Vector3* out) = nullptr;
     int32_t (*playerLevel)() = nullptr;

@@ -1,5 +1,7 @@
 #include "Routine_Fighting.h"
 
+#include "AIDirector.h"
+
 #include "GameEvents.h"
 #include "JsonHelpers.h"
 #include "TavDebug.h"
@@ -801,6 +803,16 @@ bool Routine_Fighting::OnContact(const void* characterShape, const void* otherSh
     w->StrikeObject(m_target, otherShape, characterShape, impulse, normal, position);
     m_hitThisFrame = true;
     return true;
+}
+
+int32_t Routine_Fighting::OnPhysicsContact(AIDirector& director, const void* characterShape, const void* otherShape,
+                                           const QMP::Vector3& normal, const QMP::Vector3& position)
+{
+    const int32_t kind = director.GetCurrentRoutineKind();
+    if (kind != RoutineKind::kDummy && kind != RoutineKind::kPunchBag && kind != RoutineKind::kHitDynamicObject)
+        return 0;
+    auto* fighting = dynamic_cast<Routine_Fighting*>(director.GetRoutine(kind));
+    return fighting && fighting->OnContact(characterShape, otherShape, normal, position) ? 1 : 0;
 }
 
 void Routine_Fighting::RegisterStrike()

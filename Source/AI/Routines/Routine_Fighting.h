@@ -84,6 +84,13 @@ public:
     DynamicObject* GetTargetObject() const override { return m_target; }
     bool OnContact(const void* characterShape, const void* otherShape, const QMP::Vector3& normal,
                    const QMP::Vector3& position);
+    // A contact of a shape of the character's body with a hittable shape,
+    // as the physics step reports it (the normal turned towards the
+    // hittable side): while the director runs a fighting routine, that
+    // routine's OnContact. 1 when the routine struck this frame (the
+    // contact then pushes nothing: the strike's own impulse does), else 0.
+    static int32_t OnPhysicsContact(AIDirector& director, const void* characterShape, const void* otherShape,
+                                    const QMP::Vector3& normal, const QMP::Vector3& position);
     int32_t ChooseMove(float dt);
     void StartAttack(int32_t move, const QMP::Vector3& aim, const QMP::Vector3& slide, float jumpBlend);
 

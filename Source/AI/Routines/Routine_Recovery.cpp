@@ -24,6 +24,10 @@ constexpr int32_t kHoldingEffects[] = {3 /* Freeze */, 2 /* Unconscious */, 4 /*
 constexpr float kLongRay = 10.0f;
 // Shapes of awnings and the like: the body is nudged off them.
 constexpr uint32_t kNudgeGroupBit = 0x80000;
+// The lying body's roll: the shapes within this reach of the hips steer it.
+constexpr float kRollReach = 2.0f;
+constexpr int32_t kMaxRollShapes = 128;
+constexpr float kRollHysteresis = 0.35f;
 
 void PostKind(int32_t id, int32_t kind)
 {
@@ -193,6 +197,59 @@ void Routine_Recovery::PredictLanding()
     m_wasFreefalling = freefall;
 }
 
+QMP::Vector3 Routine_Recovery::ObstacleDirection(const QMP::Vector3& hip, const RoutineCharacter::NearbyShape* shapes,
+                                                 int32_t count)
+{
+    QMP::Vector3 sum(0.0f, 0.0f, 0.0f, 0.0f);
+    for (int32_t i = 0; i < count; ++i) {
+        QMP::Vector3 toward = shapes[i].centre - hip;
+        toward.w = 0.0f;
+        const float distance = toward.magnitude();
+        if (distance < 1e-6f)
+            continue;
+        const float d = std::max(0.0f, distance - shapes[i].halfDiagonal);
+        const float weight = d >= 1.9f ? 0.1f : 2.0f - d;
+        sum = sum + toward * (weight / distance);
+    }
+    const float length = sum.magnitude();
+    return length > 1e-6f ? sum * (1.0f / length) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+QMP::Vector3 Routine_Recovery::RollAxis(const QMP::Vector3& p, const QMP::Vector3& s, float* sign)
+{
+    if (p.dot(s) < kRollHysteresis * *sign) {
+        *sign = 1.0f;
+        return -s;
+    }
+    *sign = -1.0f;
+    return s;
+}
+
+float Routine_Recovery::ArmFix(float d)
+{
+    return std::clamp(-2.0f * (d + 0.2f), 0.0f, 1.0f);
+}
+
+void Routine_Recovery::RollLyingBody()
+{
+    RoutineCharacter& body = Body();
+    const RoutineGame& game = RoutineGame::Get();
+    if ((game.characterHeld && game.characterHeld()) || !body.HasPhysicalBody())
+        return;
+    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
+    const bool overTrampoline = game.overTrampoline && game.overTrampoline(hip);
+    QMP::Vector3 spine = body.GetJointPosition(Tumbo::kTrackerSpineHi) - hip;
+    spine.w = 0.0f;
+    const float length = spine.magnitude();
+    if (length < 1e-6f)
+        return;
+    spine = spine * (1.0f / length);
+    RoutineCharacter::NearbyShape shapes[kMaxRollShapes];
+    const int32_t count = body.FindNearbyShapes(hip, kRollReach, shapes, kMaxRollShapes);
+    const QMP::Vector3 obstacles = ObstacleDirection(hip, shapes, count);
+    body.RollBody(RollAxis(obstacles, spine, &m_armFixSign), overTrampoline);
+}
+
 bool Routine_Recovery::OutOfActionStep()
 {
     RoutineCharacter& body = Body();
@@ -224,6 +281,11 @@ bool Routine_Recovery::OutOfActionStep()
             }
             canGetUp = agree && !hipBlocked;
         }
+        // Lying still on flat ground and not on its side: no need to roll.
+        const bool settled =
+            canGetUp && std::fabs(body.GetControlParameter("ControlParameters|CharaterVerticality")) <= 0.35f;
+        if (!settled && body.GetControlParameter("ControlParameters|OnGroundTime") > 0.0f)
+            RollLyingBody();
     }
     else {
         // On its feet or crouched: off awnings, and steady on both feet.
@@ -278,14 +340,21 @@ void Routine_Recovery::SetGetUpPose()
     direction = length > 1e-6f ? direction * (1.0f / length) : QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
     if (front.y > -0.15f) {
         body.SetControlParameter("ControlParameters|GetUpType", 1.0f);
+        body.SetControlParameter("ControlParameters|GetUpLArmFix", 0.0f);
+        body.SetControlParameter("ControlParameters|GetUpRArmFix", 0.0f);
         direction = -direction;
     }
     else {
+        // Face down: an elbow bent back against the get-up's direction is
+        // straightened by its fix.
         body.SetControlParameter("ControlParameters|GetUpType", 0.0f);
+        const QMP::Vector3 left =
+            body.GetJointOrientation(Tumbo::kTrackerLeftElbow).rotateVector(QMP::Vector3(1, 0, 0));
+        const QMP::Vector3 right =
+            body.GetJointOrientation(Tumbo::kTrackerRightElbow).rotateVector(QMP::Vector3(1, 0, 0));
+        body.SetControlParameter("ControlParameters|GetUpLArmFix", ArmFix(left.dot(direction)));
+        body.SetControlParameter("ControlParameters|GetUpRArmFix", ArmFix(right.dot(direction)));
     }
-    // The arms start from the animation's own pose.
-    body.SetControlParameter("ControlParameters|GetUpLArmFix", 0.0f);
-    body.SetControlParameter("ControlParameters|GetUpRArmFix", 0.0f);
     if (VariationTracker::IsTouchReactionDue())
         VariationTracker::ResetReactionTime();
     const QMP::Vector3 current = body.GetControlParameterVector("ControlParameters|GetUpDirection");

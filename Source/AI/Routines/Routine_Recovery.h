@@ -47,7 +47,21 @@ public:
     // under gravity g (negative); 0 for 0.2 m or less.
     static float TimeToGround(float height, float v, float g);
 
+    // Where the shapes near the lying hips lie, as one unit direction: each
+    // shape's direction weighted by how close its bounds come (2 - d, 0.1
+    // from 1.9 m); zero without any.
+    static QMP::Vector3 ObstacleDirection(const QMP::Vector3& hip, const RoutineCharacter::NearbyShape* shapes,
+                                          int32_t count);
+    // The roll axis for obstacles towards P and the spine along S (both
+    // unit): the spine, turned the other way, with *sign +1, when P·S falls
+    // below 0.35 times the previous sign, else as it is with *sign -1.
+    static QMP::Vector3 RollAxis(const QMP::Vector3& p, const QMP::Vector3& s, float* sign);
+    // A face-down get-up's arm fix for an elbow whose axis projects d onto
+    // the get-up direction.
+    static float ArmFix(float d);
+
     bool IsPerfectLanding() const { return m_perfectLanding; }
+    float GetArmFixSign() const { return m_armFixSign; }
     bool WasLandingRewarded() const { return m_landingRewarded; }
     float GetGetUpTimer() const { return m_getUpTimer; }
     int32_t GetPerfectLandingsLevel() const { return m_perfectLandingsLevel; }
@@ -66,6 +80,7 @@ private:
     ReturnState GetReturnState() const;
     bool IsReturnStateShown() const;
     bool OutOfActionStep();
+    void RollLyingBody();
     void SetGetUpPose();
     void Finish();
 

@@ -36,6 +36,10 @@ public:
     // No duration: the timer never elapses.
     void ClearDuration();
 
+    // The elapsed time as given, running or not (for a holder that keeps
+    // its timers' times field by field and puts them back).
+    void SetElapsed(float seconds) { m_elapsed = seconds; }
+
     bool IsRunning() const { return m_running != 0; }
     float GetElapsed() const { return m_elapsed; }
     bool HasDuration() const { return m_hasDuration != 0; }

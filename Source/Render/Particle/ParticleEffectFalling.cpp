@@ -10,8 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -26,6 +31,66 @@ constexpr float kDegreesToRadians = kPi / 180.0f;
 constexpr int32_t kTextureFormat = 0x50;
 
 float g_gravityY = -9.81f;
+
+// Four floats in one register, lane-wise IEEE operations (each lane gives
+// the bits its one-float form gives).
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+typedef int32_t Mask4 __attribute__((vector_size(16)));
+
+Lanes4 Splat(float value)
+{
+    return Lanes4{value, value, value, value};
+}
+
+// Per lane: a where the mask is set, else b.
+Lanes4 Select(Mask4 mask, Lanes4 a, Lanes4 b)
+{
+    return reinterpret_cast<Lanes4>((mask & reinterpret_cast<Mask4>(a)) | (~mask & reinterpret_cast<Mask4>(b)));
+}
+
+// Whether every lane of a holds the bits of that lane of b.
+bool AllBitsEqual(Lanes4 a, Lanes4 b)
+{
+    const Mask4 same = reinterpret_cast<Mask4>(a) == reinterpret_cast<Mask4>(b);
+    return (same[0] & same[1] & same[2] & same[3]) != 0;
+}
+
+// std::clamp(value, 0, 1) per lane (a NaN stays).
+Lanes4 Clamp01Lanes(Lanes4 value)
+{
+    const Lanes4 zero = Splat(0.0f), one = Splat(1.0f);
+    return Select(value < zero, zero, Select(one < value, one, value));
+}
+
+Lanes4 SqrtLanes(Lanes4 value)
+{
+#if defined(__SSE__)
+    return _mm_sqrt_ps(value);
+#else
+    return Lanes4{std::sqrt(value[0]), std::sqrt(value[1]), std::sqrt(value[2]), std::sqrt(value[3])};
+#endif
+}
+
+// Rows to columns: lane j of row i becomes lane i of row j.
+void Transpose4(Lanes4 rows[4])
+{
+#if defined(__SSE__)
+    __m128 r0 = rows[0], r1 = rows[1], r2 = rows[2], r3 = rows[3];
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    rows[0] = r0;
+    rows[1] = r1;
+    rows[2] = r2;
+    rows[3] = r3;
+#else
+    Lanes4 out[4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[j][i] = rows[i][j];
+    for (int i = 0; i < 4; ++i)
+        rows[i] = out[i];
+#endif
+}
 
 FallingPreset MakeSnow()
 {
@@ -95,6 +160,25 @@ void HalfAngleSinCos(float angle, float& outSin, float& outCos)
     const float h2 = h * h;
     outSin = h * (1.0f - h2 / 6.0f * (1.0f - h2 / 20.0f * (1.0f - h2 / 42.0f)));
     outCos = 1.0f - h2 / 2.0f * (1.0f - h2 / 12.0f * (1.0f - h2 / 30.0f * (1.0f - h2 / 56.0f)));
+}
+
+// HalfAngleSinCos per lane: the series in every lane, the library in the
+// (rare) lanes whose half angle is beyond the series' range.
+void HalfAngleSinCosLanes(Lanes4 angle, Lanes4& outSin, Lanes4& outCos)
+{
+    const Lanes4 one = Splat(1.0f);
+    const Lanes4 h = Splat(0.5f) * angle;
+    const Lanes4 h2 = h * h;
+    outSin = h * (one - h2 / Splat(6.0f) * (one - h2 / Splat(20.0f) * (one - h2 / Splat(42.0f))));
+    outCos = one - h2 / Splat(2.0f) * (one - h2 / Splat(12.0f) * (one - h2 / Splat(30.0f) * (one - h2 / Splat(56.0f))));
+    for (int lane = 0; lane < 4; ++lane) {
+        if (std::fabs(h[lane]) > 0.25f) {
+            float s, c;
+            HalfAngleSinCos(angle[lane], s, c);
+            outSin[lane] = s;
+            outCos[lane] = c;
+        }
+    }
 }
 
 void SetVertex(Tav3dPrimitiveVertex& v, const float p[3], float u, float t, const float colour[4])
@@ -213,13 +297,30 @@ void ParticleEffectFalling::Initialise()
     // A texture that does not load leaves the effect running without one.
     m_textures.push_back(
         TavTexture::CreateFromFile(&MemoryId(), m_texturePath.c_str(), 0, kTextureFormat, nullptr, 0, 0));
-    m_particles.resize(static_cast<size_t>(m_count));
-    for (FallingParticle& particle : m_particles) {
-        particle.active = 0;
-        particle.colour[3] = 0.0f;
-        particle.timer.SetDuration(m_preset.respawnMin + Random01() * (m_preset.respawnMax - m_preset.respawnMin));
-        particle.timer.Start();
+    // Every field starts as a new record has it.
+    m_stride = (static_cast<size_t>(m_count) + 3) / 4 * 4;
+    m_fields.assign(m_stride * kFieldCount, 0.0f);
+    const FallingParticle fresh;
+    const auto fill = [this](int32_t field, float value) { std::fill_n(Field(field), m_stride, value); };
+    for (int i = 0; i < 4; ++i) {
+        fill(kPositionX + i, fresh.position[i]);
+        fill(kRotationX + i, fresh.rotation[i]);
+        fill(kVelocityX + i, fresh.velocity[i]);
+        fill(kRed + i, fresh.colour[i]);
     }
+    fill(kScale, fresh.scale);
+    fill(kTiltPlace, fresh.tiltPlace);
+    fill(kDrag, fresh.drag);
+    fill(kAlpha, 0.0f);
+    m_timers.assign(static_cast<size_t>(m_count), IntervalTimer());
+    for (uint32_t i = 0; i < m_timers.size(); ++i) {
+        m_timers[i].SetDuration(m_preset.respawnMin + Random01() * (m_preset.respawnMax - m_preset.respawnMin));
+        m_timers[i].Start();
+        TimerChanged(i);
+    }
+    m_records.clear();
+    m_recordsTaken = false;
+    m_verticesCurrent = false;
 }
 
 void ParticleEffectFalling::Release()
@@ -227,7 +328,100 @@ void ParticleEffectFalling::Release()
     m_vertices.clear();
     m_vertices.shrink_to_fit();
     ParticleEffect::Release();
-    m_particles.clear();
+    m_fields.clear();
+    m_timers.clear();
+    m_records.clear();
+    m_stride = 0;
+}
+
+namespace {
+
+bool MaskAt(const float* field, uint32_t index)
+{
+    int32_t bits;
+    std::memcpy(&bits, &field[index], sizeof bits);
+    return bits != 0;
+}
+
+void SetMaskAt(float* field, uint32_t index, bool on)
+{
+    const int32_t bits = on ? -1 : 0;
+    std::memcpy(&field[index], &bits, sizeof bits);
+}
+
+} // namespace
+
+bool ParticleEffectFalling::IsActive(uint32_t index) const
+{
+    return MaskAt(Field(kActive), index);
+}
+
+void ParticleEffectFalling::SetActive(uint32_t index, bool active)
+{
+    SetMaskAt(Field(kActive), index, active);
+}
+
+IntervalTimer& ParticleEffectFalling::Timer(uint32_t index)
+{
+    IntervalTimer& timer = m_timers[index];
+    timer.SetElapsed(Field(kElapsed)[index]);
+    return timer;
+}
+
+void ParticleEffectFalling::TimerChanged(uint32_t index)
+{
+    const IntervalTimer& timer = m_timers[index];
+    Field(kElapsed)[index] = timer.GetElapsed();
+    SetMaskAt(Field(kTimerRunning), index, timer.IsRunning());
+    SetMaskAt(Field(kHasDuration), index, timer.HasDuration());
+    Field(kDuration)[index] = timer.GetDuration();
+}
+
+std::vector<FallingParticle>& ParticleEffectFalling::GetParticles()
+{
+    if (!m_recordsTaken) {
+        m_recordsTaken = true;
+        m_records.assign(static_cast<size_t>(m_count), FallingParticle());
+        FieldsToRecords();
+    }
+    return m_records;
+}
+
+void ParticleEffectFalling::FieldsToRecords()
+{
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        FallingParticle& record = m_records[i];
+        record.active = IsActive(static_cast<uint32_t>(i)) ? 1 : 0;
+        for (int k = 0; k < 4; ++k) {
+            record.position[k] = Field(kPositionX + k)[i];
+            record.rotation[k] = Field(kRotationX + k)[i];
+            record.velocity[k] = Field(kVelocityX + k)[i];
+            record.colour[k] = Field(kRed + k)[i];
+        }
+        record.scale = Field(kScale)[i];
+        record.tiltPlace = Field(kTiltPlace)[i];
+        record.drag = Field(kDrag)[i];
+        record.timer = Timer(static_cast<uint32_t>(i));
+    }
+}
+
+void ParticleEffectFalling::RecordsToFields()
+{
+    for (size_t i = 0; i < m_records.size() && i < m_timers.size(); ++i) {
+        const FallingParticle& record = m_records[i];
+        SetActive(static_cast<uint32_t>(i), record.active != 0);
+        for (int k = 0; k < 4; ++k) {
+            Field(kPositionX + k)[i] = record.position[k];
+            Field(kRotationX + k)[i] = record.rotation[k];
+            Field(kVelocityX + k)[i] = record.velocity[k];
+            Field(kRed + k)[i] = record.colour[k];
+        }
+        Field(kScale)[i] = record.scale;
+        Field(kTiltPlace)[i] = record.tiltPlace;
+        Field(kDrag)[i] = record.drag;
+        m_timers[i] = record.timer;
+        TimerChanged(static_cast<uint32_t>(i));
+    }
 }
 
 float ParticleEffectFalling::TiltDegrees(const float q[4])
@@ -255,7 +449,7 @@ void ParticleEffectFalling::SetRotation(FallingParticle& particle, const float r
     particle.drag = DragFactor(rotation);
 }
 
-void ParticleEffectFalling::RandomiseRotation(FallingParticle& particle)
+void ParticleEffectFalling::RandomiseRotation(uint32_t index)
 {
     const float angle = (m_preset.tiltLow + Random01() * (m_preset.tiltHigh - m_preset.tiltLow)) * kDegreesToRadians;
     TavMatrix m;
@@ -265,136 +459,283 @@ void ParticleEffectFalling::RandomiseRotation(FallingParticle& particle)
     m.rows[1][1] = std::cos(angle);
     float rotation[4];
     TavQuaternion::FromMatrix(rotation, m);
-    SetRotation(particle, rotation);
+    for (int k = 0; k < 4; ++k)
+        Field(kRotationX + k)[index] = rotation[k];
+    Field(kTiltPlace)[index] = TiltPlace(rotation);
+    Field(kDrag)[index] = DragFactor(rotation);
 }
 
-void ParticleEffectFalling::Respawn(FallingParticle& particle)
+void ParticleEffectFalling::Respawn(uint32_t index)
 {
     const float a = 2.0f * kPi * Random01();
     const float b = kPi * Random01();
     const float d = Random01();
-    particle.position[0] = m_centre[0] + 0.5f * d * m_extents[0] * std::cos(a) * std::sin(b);
-    particle.position[1] = m_centre[1] + 0.5f * d * m_extents[1] * std::sin(a) * std::sin(b);
-    particle.position[2] = m_centre[2] + 0.5f * d * m_extents[2] * std::cos(b);
-    particle.position[3] = m_centre[3];
-    RandomiseRotation(particle);
-    particle.scale = m_minScale + Random01() * (m_maxScale - m_minScale);
-    particle.active = 1;
-    particle.timer.SetDuration(m_preset.lifetimeMin + Random01() * (m_preset.lifetimeMax - m_preset.lifetimeMin));
-    particle.timer.Restart();
+    Field(kPositionX)[index] = m_centre[0] + 0.5f * d * m_extents[0] * std::cos(a) * std::sin(b);
+    Field(kPositionY)[index] = m_centre[1] + 0.5f * d * m_extents[1] * std::sin(a) * std::sin(b);
+    Field(kPositionZ)[index] = m_centre[2] + 0.5f * d * m_extents[2] * std::cos(b);
+    Field(kPositionW)[index] = m_centre[3];
+    RandomiseRotation(index);
+    Field(kScale)[index] = m_minScale + Random01() * (m_maxScale - m_minScale);
+    SetActive(index, true);
+    IntervalTimer& timer = Timer(index);
+    timer.SetDuration(m_preset.lifetimeMin + Random01() * (m_preset.lifetimeMax - m_preset.lifetimeMin));
+    timer.Restart();
+    TimerChanged(index);
 }
 
-void ParticleEffectFalling::Update(float dt)
+// The fade: near the ground by height, else in and out over the life (both
+// worked out, one kept: the choice is not predictable).
+float ParticleEffectFalling::Fade(uint32_t index) const
 {
     const FallingPreset& p = m_preset;
-    // Read once: the particles' floats could alias these for the compiler,
-    // which would load them again for every particle.
-    const float groundHeight = p.groundHeight;
-    const float groundFadeHeight = p.groundFadeHeight;
-    const float groundSpan = groundFadeHeight - groundHeight;
+    const float groundSpan = p.groundFadeHeight - p.groundHeight;
     const float perGroundSpan = groundSpan != 0.0f ? 1.0f / groundSpan : 0.0f;
-    const float fadeIn = p.fadeIn, fadeOut = p.fadeOut;
-    const float perFadeIn = 1.0f / fadeIn, perFadeOut = 1.0f / fadeOut;
-    const float gravity = g_gravityY;
-    const float wind[3] = {p.wind[0], p.wind[1], p.wind[2]};
-    const float maxSpeed = m_maxSpeed;
-    const float spinSpeed = m_maxSpinSpeed;
-    const bool spawns = spawning;
-    for (FallingParticle& particle : m_particles) {
-        particle.timer.Update(dt);
-        if (!particle.active) {
-            if (particle.timer.HasElapsed() && spawns)
-                Respawn(particle);
-            else
+    const float y = Field(kPositionY)[index];
+    const float e = Field(kElapsed)[index];
+    const float duration = Field(kDuration)[index];
+    const float nearGround = groundSpan != 0.0f ? Clamp01((y - p.groundHeight) * perGroundSpan) : 0.0f;
+    const float outAlpha = Clamp01((duration - e) * (1.0f / p.fadeOut));
+    const float inAlpha = Clamp01(e * (1.0f / p.fadeIn));
+    const float lifeAlpha = e > duration - p.fadeOut ? outAlpha : (e < p.fadeIn ? inAlpha : 1.0f);
+    return y < p.groundFadeHeight ? nearGround : lifeAlpha;
+}
+
+void ParticleEffectFalling::StepTimers(float dt)
+{
+    const FallingPreset& p = m_preset;
+    const Lanes4 dts = Splat(dt);
+    const Mask4 spawns = Mask4{0, 0, 0, 0} - (spawning ? 1 : 0);
+    float* const elapsedField = Field(kElapsed);
+    const float* const running = Field(kTimerRunning);
+    const float* const hasDuration = Field(kHasDuration);
+    const float* const duration = Field(kDuration);
+    const float* const active = Field(kActive);
+    const auto mask = [](const float* field, size_t at) {
+        Mask4 lanes;
+        std::memcpy(&lanes, field + at, sizeof lanes);
+        return lanes != 0;
+    };
+    for (size_t at = 0; at < m_stride; at += 4) {
+        // IntervalTimer::Update and HasElapsed, four timers a step.
+        Lanes4 e;
+        std::memcpy(&e, elapsedField + at, sizeof e);
+        e = Select(mask(running, at), e + dts, e);
+        std::memcpy(elapsedField + at, &e, sizeof e);
+        Lanes4 d;
+        std::memcpy(&d, duration + at, sizeof d);
+        const Mask4 elapsed = mask(hasDuration, at) & ~(e < d);
+        // Rare: an inactive particle's delay or a live one's life is over;
+        // they are dealt with one after the other, as the random draws
+        // they make must come.
+        const Mask4 changes = elapsed & (spawns | mask(active, at));
+        if (!(changes[0] | changes[1] | changes[2] | changes[3]))
+            continue;
+        for (uint32_t lane = 0; lane < 4; ++lane) {
+            if (!changes[lane])
                 continue;
-        }
-        // Fade: near the ground by height, else in and out over the life
-        // (both worked out, one kept: the choice is not predictable).
-        const float y = particle.position[1];
-        const float e = particle.timer.GetElapsed();
-        const float duration = particle.timer.GetDuration();
-        const float nearGround = groundSpan != 0.0f ? Clamp01((y - groundHeight) * perGroundSpan) : 0.0f;
-        const float outAlpha = Clamp01((duration - e) * perFadeOut);
-        const float inAlpha = Clamp01(e * perFadeIn);
-        const float lifeAlpha = e > duration - fadeOut ? outAlpha : (e < fadeIn ? inAlpha : 1.0f);
-        particle.colour[3] = y < groundFadeHeight ? nearGround : lifeAlpha;
-        if (particle.timer.HasElapsed()) {
-            particle.active = 0;
-            particle.timer.SetDuration(p.respawnMin + Random01() * (p.respawnMax - p.respawnMin));
-            particle.timer.Restart();
-            continue;
-        }
-        if (y <= groundHeight) {
-            // Landed: it lies there, invisible, until its life ends.
-            particle.position[1] = groundHeight;
-            particle.rotation[0] = particle.rotation[1] = particle.rotation[2] = 0.0f;
-            particle.rotation[3] = 1.0f;
-            particle.velocity[0] = particle.velocity[1] = particle.velocity[2] = particle.velocity[3] = 0.0f;
-            continue;
-        }
-        const float k = particle.drag;
-        float v[3] = {particle.velocity[0], particle.velocity[1] + gravity * k * dt, particle.velocity[2]};
-        for (int i = 0; i < 3; ++i)
-            v[i] += wind[i] * k * dt;
-        const float limit = maxSpeed * k;
-        const float speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        const float slow = speed > limit && speed > 0.0f ? limit / speed : 1.0f;
-        for (int i = 0; i < 3; ++i) {
-            particle.velocity[i] = v[i] * slow;
-            particle.position[i] += particle.velocity[i] * dt;
-        }
-        // The spin: a turn about the vertical by the tilt's share of the
-        // spin speed, applied before the rotation the particle has
-        // (q' = turn * q); it leaves the tilt, and so the drag, unchanged.
-        const float spin = spinSpeed * particle.tiltPlace * dt;
-        if (spin != 0.0f) {
-            float s, c;
-            HalfAngleSinCos(spin, s, c);
-            float* q = particle.rotation;
-            const float x = q[0], qy = q[1], z = q[2], w = q[3];
-            q[0] = c * x + s * z;
-            q[1] = c * qy + s * w;
-            q[2] = c * z - s * x;
-            q[3] = c * w - s * qy;
+            const uint32_t index = static_cast<uint32_t>(at) + lane;
+            if (!IsActive(index))
+                Respawn(index);
+            IntervalTimer& timer = Timer(index);
+            if (IsActive(index) && timer.HasElapsed()) {
+                Field(kAlpha)[index] = Fade(index);
+                SetActive(index, false);
+                timer.SetDuration(p.respawnMin + Random01() * (p.respawnMax - p.respawnMin));
+                timer.Restart();
+                TimerChanged(index);
+            }
         }
     }
 }
 
+void ParticleEffectFalling::Update(float dt)
+{
+    if (m_recordsTaken)
+        RecordsToFields();
+    const FallingPreset& p = m_preset;
+    // First the timers and the rare changes, then every live particle.
+    StepTimers(dt);
+    const float* const elapsedField = Field(kElapsed);
+    const float* const durationField = Field(kDuration);
+
+    // Then every live particle, four a step in the lanes of one register:
+    // each lane takes the operations, in the order, of the one-particle
+    // form, so each particle gets the bits it would alone; what a lane's
+    // particle does not do is masked off.
+    const float groundHeight = p.groundHeight;
+    const float groundSpan = p.groundFadeHeight - groundHeight;
+    const Lanes4 zero = Splat(0.0f), one = Splat(1.0f);
+    const Lanes4 ground = Splat(groundHeight), groundFade = Splat(p.groundFadeHeight);
+    const Lanes4 perGroundSpan = Splat(groundSpan != 0.0f ? 1.0f / groundSpan : 0.0f);
+    const Lanes4 fadeIn = Splat(p.fadeIn), fadeOut = Splat(p.fadeOut);
+    const Lanes4 perFadeIn = Splat(1.0f / p.fadeIn), perFadeOut = Splat(1.0f / p.fadeOut);
+    const Lanes4 dts = Splat(dt);
+    const Lanes4 gravity = Splat(g_gravityY);
+    const Lanes4 wind[3] = {Splat(p.wind[0]), Splat(p.wind[1]), Splat(p.wind[2])};
+    const Lanes4 maxSpeed = Splat(m_maxSpeed);
+    const Lanes4 spinSpeed = Splat(m_maxSpinSpeed);
+    float* position[3] = {Field(kPositionX), Field(kPositionY), Field(kPositionZ)};
+    float* rotation[4] = {Field(kRotationX), Field(kRotationY), Field(kRotationZ), Field(kRotationW)};
+    float* velocity[4] = {Field(kVelocityX), Field(kVelocityY), Field(kVelocityZ), Field(kVelocityW)};
+    float* const alphaField = Field(kAlpha);
+    const float* const active = Field(kActive);
+    const float* const drag = Field(kDrag);
+    const float* const tiltPlace = Field(kTiltPlace);
+    float* const spinAngle = Field(kSpinAngle);
+    float* const spinSin = Field(kSpinSin);
+    float* const spinCos = Field(kSpinCos);
+    const auto load = [](const float* field, size_t at) {
+        Lanes4 lanes;
+        std::memcpy(&lanes, field + at, sizeof lanes);
+        return lanes;
+    };
+    const auto store = [](float* field, size_t at, Lanes4 lanes) { std::memcpy(field + at, &lanes, sizeof lanes); };
+    // The groups' lanes: which particles are live, which of those have
+    // landed (they lie there, invisible, until their life ends) and which
+    // fly.
+    const auto lanesOf = [&](size_t at, Mask4& live, Mask4& landed, Mask4& flies) {
+        live = reinterpret_cast<Mask4>(load(active, at)) != 0;
+        landed = live & (load(position[1], at) <= ground);
+        flies = live & ~landed;
+    };
+    // The velocities first, on their own: the speed limit's square root and
+    // division take long, and in a loop this short the next groups' go on
+    // meanwhile.
+    for (size_t at = 0; at < m_stride; at += 4) {
+        Mask4 live, landed, flies;
+        lanesOf(at, live, landed, flies);
+        const Lanes4 k = load(drag, at);
+        Lanes4 v[3] = {load(velocity[0], at), load(velocity[1], at), load(velocity[2], at)};
+        v[1] = v[1] + gravity * k * dts;
+        for (int i = 0; i < 3; ++i)
+            v[i] += wind[i] * k * dts;
+        const Lanes4 limit = maxSpeed * k;
+        const Lanes4 speed = SqrtLanes(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        const Lanes4 slow = Select((speed > limit) & (speed > zero), limit / speed, one);
+        for (int i = 0; i < 3; ++i)
+            store(velocity[i], at, Select(flies, v[i] * slow, Select(landed, zero, load(velocity[i], at))));
+        if (landed[0] | landed[1] | landed[2] | landed[3])
+            store(velocity[3], at, Select(landed, zero, load(velocity[3], at)));
+    }
+    for (size_t at = 0; at < m_stride; at += 4) {
+        Mask4 live, landed, flies;
+        lanesOf(at, live, landed, flies);
+        if (!(live[0] | live[1] | live[2] | live[3])) {
+            FillGroup(at);
+            continue;
+        }
+        const Lanes4 y = load(position[1], at);
+        const Lanes4 e = load(elapsedField, at);
+        const Lanes4 duration = load(durationField, at);
+
+        const Lanes4 nearGround = groundSpan != 0.0f ? Clamp01Lanes((y - ground) * perGroundSpan) : zero;
+        const Lanes4 outAlpha = Clamp01Lanes((duration - e) * perFadeOut);
+        const Lanes4 inAlpha = Clamp01Lanes(e * perFadeIn);
+        const Lanes4 lifeAlpha = Select(e > duration - fadeOut, outAlpha, Select(e < fadeIn, inAlpha, one));
+        const Lanes4 alpha = Select(y < groundFade, nearGround, lifeAlpha);
+        store(alphaField, at, Select(live, alpha, load(alphaField, at)));
+
+        for (int i = 0; i < 3; ++i) {
+            const Lanes4 from = load(position[i], at);
+            const Lanes4 to = from + load(velocity[i], at) * dts;
+            store(position[i], at, Select(flies, to, i == 1 ? Select(landed, ground, from) : from));
+        }
+
+        // The spin: a turn about the vertical by the tilt's share of the
+        // spin speed, applied before the rotation the particle has
+        // (q' = turn * q); it leaves the tilt, and so the drag, unchanged.
+        const Lanes4 spin = spinSpeed * load(tiltPlace, at) * dts;
+        // The turn's sine and cosine are kept with the angle they are for:
+        // a particle's angle changes only with the step or a new tilt.
+        Lanes4 sn, c;
+        if (AllBitsEqual(spin, load(spinAngle, at))) {
+            sn = load(spinSin, at);
+            c = load(spinCos, at);
+        } else {
+            HalfAngleSinCosLanes(spin, sn, c);
+            store(spinAngle, at, spin);
+            store(spinSin, at, sn);
+            store(spinCos, at, c);
+        }
+        const Mask4 turns = flies & (spin != zero);
+        const Lanes4 q[4] = {load(rotation[0], at), load(rotation[1], at), load(rotation[2], at),
+                             load(rotation[3], at)};
+        const Lanes4 turned[4] = {c * q[0] + sn * q[2], c * q[1] + sn * q[3], c * q[2] - sn * q[0],
+                                  c * q[3] - sn * q[1]};
+        for (int i = 0; i < 4; ++i)
+            store(rotation[i], at, Select(turns, turned[i], Select(landed, i == 3 ? one : zero, q[i])));
+        // The group's quads while its fields are at hand: the frame's
+        // FillVertices then has nothing left to do.
+        FillGroup(at);
+    }
+    m_verticesCurrent = true;
+    if (m_recordsTaken)
+        FieldsToRecords();
+}
+
 void ParticleEffectFalling::FillVertices()
 {
-    static constexpr float kHidden[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    Tav3dPrimitiveVertex* v = m_vertices.data();
-    for (const FallingParticle& particle : m_particles) {
-        // Inactive particles are sent as transparent quads degenerate at the
-        // origin, so the vertex count never changes (chosen without a
-        // branch: which particles are live is not predictable).
-        const bool live = particle.active != 0;
-        const float* q = particle.rotation;
-        // The quad's side (x) and depth (z) axes, half its size long: rows 0
-        // and 2 of the rotation's matrix.
-        const float h = live ? particle.scale * 0.5f : 0.0f;
-        const float x[3] = {h * (1.0f - 2.0f * (q[1] * q[1] + q[2] * q[2])), h * 2.0f * (q[0] * q[1] + q[2] * q[3]),
-                            h * 2.0f * (q[0] * q[2] - q[1] * q[3])};
-        const float z[3] = {h * 2.0f * (q[0] * q[2] + q[1] * q[3]), h * 2.0f * (q[1] * q[2] - q[0] * q[3]),
-                            h * (1.0f - 2.0f * (q[0] * q[0] + q[1] * q[1]))};
-        const float p[3] = {live ? particle.position[0] : 0.0f, live ? particle.position[1] : 0.0f,
-                            live ? particle.position[2] : 0.0f};
-        const float* colour = live ? particle.colour : kHidden;
-        // Corners (-x +z), (-x -z), (+x -z), (+x +z); the texture
-        // coordinates were set once with the buffer.
-        static constexpr float kSides[4][2] = {{-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
-        for (int corner = 0; corner < 4; ++corner) {
-            Tav3dPrimitiveVertex& out = v[corner];
-            const float a = kSides[corner][0], b = kSides[corner][1];
-            out.x = p[0] + a * x[0] + b * z[0];
-            out.y = p[1] + a * x[1] + b * z[1];
-            out.z = p[2] + a * x[2] + b * z[2];
-            out.red = colour[0];
-            out.green = colour[1];
-            out.blue = colour[2];
-            out.alpha = colour[3];
+    // Update leaves the quads of what it moved; records handed out may have
+    // been changed since.
+    if (m_recordsTaken)
+        RecordsToFields();
+    else if (m_verticesCurrent)
+        return;
+    for (size_t at = 0; at < m_stride; at += 4)
+        FillGroup(at);
+    m_verticesCurrent = true;
+}
+
+void ParticleEffectFalling::FillGroup(size_t at)
+{
+    static_assert(offsetof(Tav3dPrimitiveVertex, unused) == offsetof(Tav3dPrimitiveVertex, x) + 3 * sizeof(float));
+    static_assert(offsetof(Tav3dPrimitiveVertex, alpha) == offsetof(Tav3dPrimitiveVertex, red) + 3 * sizeof(float));
+    const auto load = [this, at](int32_t field) {
+        Lanes4 lanes;
+        std::memcpy(&lanes, Field(field) + at, sizeof lanes);
+        return lanes;
+    };
+    const Lanes4 zero = Splat(0.0f);
+    // Inactive particles are sent as transparent quads degenerate at the
+    // origin, so the vertex count never changes.
+    const Lanes4 hidden[4] = {Splat(1.0f), Splat(1.0f), Splat(1.0f), zero};
+    const Mask4 live = reinterpret_cast<Mask4>(load(kActive)) != 0;
+    const Lanes4 q[4] = {load(kRotationX), load(kRotationY), load(kRotationZ), load(kRotationW)};
+    // The quad's side (x) and depth (z) axes, half its size long: rows 0 and
+    // 2 of the rotation's matrix.
+    const Lanes4 h = Select(live, load(kScale) * Splat(0.5f), zero);
+    const Lanes4 x[4] = {h * (Splat(1.0f) - Splat(2.0f) * (q[1] * q[1] + q[2] * q[2])),
+                         h * Splat(2.0f) * (q[0] * q[1] + q[2] * q[3]), h * Splat(2.0f) * (q[0] * q[2] - q[1] * q[3]),
+                         zero};
+    const Lanes4 z[4] = {h * Splat(2.0f) * (q[0] * q[2] + q[1] * q[3]), h * Splat(2.0f) * (q[1] * q[2] - q[0] * q[3]),
+                         h * (Splat(1.0f) - Splat(2.0f) * (q[0] * q[0] + q[1] * q[1])), zero};
+    const Lanes4 p[4] = {Select(live, load(kPositionX), zero), Select(live, load(kPositionY), zero),
+                         Select(live, load(kPositionZ), zero), zero};
+    const Lanes4 colour[4] = {Select(live, load(kRed), hidden[0]), Select(live, load(kGreen), hidden[1]),
+                              Select(live, load(kBlue), hidden[2]), Select(live, load(kAlpha), hidden[3])};
+    const size_t lanes = std::min<size_t>(4, static_cast<size_t>(m_count) - at);
+    Tav3dPrimitiveVertex* const v = m_vertices.data() + at * 4;
+    // Each particle's colour as one group of four, the same at its four
+    // corners.
+    Lanes4 colours[4] = {colour[0], colour[1], colour[2], colour[3]};
+    Transpose4(colours);
+    for (size_t lane = 0; lane < lanes; ++lane)
+        for (size_t corner = 0; corner < 4; ++corner)
+            std::memcpy(&v[lane * 4 + corner].red, &colours[lane], sizeof(Lanes4));
+    // Corners (-x +z), (-x -z), (+x -z), (+x +z), four particles a step,
+    // then turned into each particle's position (with the unused fourth
+    // float, always 0); the texture coordinates were set once with the
+    // buffer.
+    static constexpr float kSides[4][2] = {{-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
+    for (size_t corner = 0; corner < 4; ++corner) {
+        Lanes4 positions[4];
+        for (int i = 0; i < 4; ++i) {
+            const Lanes4 side = kSides[corner][0] < 0.0f ? p[i] - x[i] : p[i] + x[i];
+            positions[i] = kSides[corner][1] < 0.0f ? side - z[i] : side + z[i];
         }
-        v += 4;
+        Transpose4(positions);
+        for (size_t lane = 0; lane < lanes; ++lane)
+            std::memcpy(&v[lane * 4 + corner].x, &positions[lane], sizeof(Lanes4));
     }
 }
 

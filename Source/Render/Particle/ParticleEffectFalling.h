@@ -6,6 +6,12 @@
 // end of their life, and respawn after a random delay. Three presets: snow,
 // leaves and blossom. The vertex buffer (four vertices per particle) is
 // allocated once; Update and Render allocate nothing.
+//
+// The particles are kept field by field (one array per float), which lets
+// Update and FillVertices work on four particles at a time. FallingParticle
+// is their record form: GetParticles hands out records, and from then on the
+// effect reads them back before each Update and FillVertices and writes them
+// after each Update, so changes made through them count.
 
 #include "Particle/ParticleEffect.h"
 
@@ -98,10 +104,14 @@ public:
     // Gives the particle the rotation with its tilt's place and fall factor.
     void SetRotation(FallingParticle& particle, const float rotation[4]) const;
 
-    // Fills the four vertices per particle (also done by Render).
+    // Fills the four vertices per particle (also done by Render). Update
+    // fills them as it moves the particles, so after an Update this has
+    // nothing to do.
     void FillVertices();
 
-    std::vector<FallingParticle>& GetParticles() { return m_particles; }
+    // The particles as records, kept in step from the first call on (see
+    // the top).
+    std::vector<FallingParticle>& GetParticles();
     const std::vector<Tav3dPrimitiveVertex>& GetVertices() const { return m_vertices; }
     const FallingPreset& GetPreset() const { return m_preset; }
     TavTexture* GetTexture() const { return m_textures.empty() ? nullptr : m_textures[0]; }
@@ -111,9 +121,43 @@ public:
 private:
     ParticleEffectFalling(const ParticleEffectFallingDesc& desc, const FallingPreset& preset);
     static ParticleEffectFalling* Make(const ParticleEffectFallingDesc& desc, const FallingPreset& preset);
-    void Respawn(FallingParticle& particle);
-    void RandomiseRotation(FallingParticle& particle);
+    // One array per float of a particle, each of m_stride floats (the count
+    // rounded up to four; the extra particles stay inactive).
+    enum Field : int32_t {
+        kPositionX, kPositionY, kPositionZ, kPositionW,
+        kRotationX, kRotationY, kRotationZ, kRotationW,
+        kVelocityX, kVelocityY, kVelocityZ, kVelocityW,
+        kRed, kGreen, kBlue, kAlpha,
+        kScale, kTiltPlace, kDrag,
+        // All bits set (live) or clear, a lane mask in a float's place.
+        kActive,
+        // The timers' elapsed times, kept here (the timers' own are put
+        // back when one is used), and copies of their running and duration
+        // flags (lane masks) and durations.
+        kElapsed, kTimerRunning, kHasDuration, kDuration,
+        // The last spin angle a particle turned by and its half angle's
+        // sine and cosine (the flight only; HalfAngleSinCos takes its time).
+        kSpinAngle, kSpinSin, kSpinCos,
+        kFieldCount
+    };
+    float* Field(int32_t field) { return m_fields.data() + static_cast<size_t>(field) * m_stride; }
+    const float* Field(int32_t field) const { return m_fields.data() + static_cast<size_t>(field) * m_stride; }
+    bool IsActive(uint32_t index) const;
+    void SetActive(uint32_t index, bool active);
+    // The particle's timer with the elapsed time kept here, and the fields
+    // from a timer changed.
+    IntervalTimer& Timer(uint32_t index);
+    void TimerChanged(uint32_t index);
+    // The timers' step and the rare changes (a respawn, the end of a life).
+    void StepTimers(float dt);
+    float Fade(uint32_t index) const;
+    void Respawn(uint32_t index);
+    void RandomiseRotation(uint32_t index);
     float TiltPlace(const float rotation[4]) const;
+    void RecordsToFields();
+    void FieldsToRecords();
+    // The quads of the four particles from `at`.
+    void FillGroup(size_t at);
 
     FallingPreset m_preset;
     std::string m_texturePath;
@@ -124,6 +168,14 @@ private:
     float m_maxScale = 0.0f;
     float m_maxSpeed = 0.0f;
     float m_maxSpinSpeed = 0.0f;
-    std::vector<FallingParticle> m_particles;
+    size_t m_stride = 0;
+    std::vector<float> m_fields;
+    std::vector<IntervalTimer> m_timers;
+    // The records GetParticles handed out (empty until then).
+    std::vector<FallingParticle> m_records;
+    bool m_recordsTaken = false;
+    // Whether the vertices show the particles as they are (Update fills
+    // them as it goes).
+    bool m_verticesCurrent = false;
     std::vector<Tav3dPrimitiveVertex> m_vertices;
 };

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -208,6 +209,56 @@ TEST_F(ParticleEffectFallingTest, UpdateAndFillAllocateNothingOnceWarm)
         snow->FillVertices();
     }
     EXPECT_EQ(TavTest::newCalls() - before, 0u);
+}
+
+TEST_F(ParticleEffectFallingTest, TheQuadsUpdateFillsAreTheQuadsOfTheRecordsAndFollowTheirChanges)
+{
+    // Seven particles: a last group of four only partly used.
+    ParticleEffectFallingDesc desc = Desc("Snow", 7);
+    desc.extents[0] = desc.extents[1] = desc.extents[2] = 4.0f;
+    ParticleEffectFalling* snow = ParticleEffectFalling::CreateSnow(desc);
+    ASSERT_NE(snow, nullptr);
+    for (int frame = 0; frame < 150; ++frame)
+        snow->Update(1.0f / 30.0f);
+    const std::vector<Tav3dPrimitiveVertex> filled = snow->GetVertices();
+    ASSERT_EQ(filled.size(), 28u);
+    // Filled again from the records: the same bits.
+    std::vector<FallingParticle>& records = snow->GetParticles();
+    snow->FillVertices();
+    EXPECT_EQ(std::memcmp(filled.data(), snow->GetVertices().data(), filled.size() * sizeof filled[0]), 0);
+    int live = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Tav3dPrimitiveVertex* quad = &snow->GetVertices()[i * 4];
+        if (!records[i].active) {
+            EXPECT_EQ(quad[0].alpha, 0.0f) << i;
+            EXPECT_EQ(quad[2].x, 0.0f) << i;
+            continue;
+        }
+        ++live;
+        // A live quad is centred on its record's position.
+        EXPECT_NEAR((quad[0].x + quad[2].x) * 0.5f, records[i].position[0], 1e-5f) << i;
+        EXPECT_NEAR((quad[0].y + quad[2].y) * 0.5f, records[i].position[1], 1e-5f) << i;
+        EXPECT_EQ(quad[1].alpha, records[i].colour[3]) << i;
+    }
+    ASSERT_GT(live, 0);
+    // A record switched off is drawn hidden; one moved is drawn where it was
+    // put and moves on from there.
+    size_t first = 0;
+    while (!records[first].active)
+        ++first;
+    records[first].position[1] = 5.0f;
+    records[first].timer.SetDuration(100.0f);
+    for (size_t i = first + 1; i < records.size(); ++i)
+        records[i].active = 0;
+    snow->FillVertices();
+    EXPECT_NEAR((snow->GetVertices()[first * 4].y + snow->GetVertices()[first * 4 + 2].y) * 0.5f, 5.0f, 1e-5f);
+    for (size_t i = first + 1; i < records.size(); ++i)
+        EXPECT_EQ(snow->GetVertices()[i * 4 + 3].alpha, 0.0f) << i;
+    snow->Update(1.0f / 30.0f);
+    EXPECT_LT(records[first].position[1], 5.0f);
+    EXPECT_GT(records[first].position[1], 4.9f);
+    EXPECT_NEAR((snow->GetVertices()[first * 4].y + snow->GetVertices()[first * 4 + 2].y) * 0.5f,
+                records[first].position[1], 1e-5f);
 }
 
 void LookDown(Tav3dCamera& camera, float extent)

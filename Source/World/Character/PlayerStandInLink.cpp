@@ -14,7 +14,20 @@ double D(float value)
     return static_cast<double>(value);
 }
 
+void (*g_contactReaction)(int32_t, const PhysicsContact&) = nullptr;
+
 } // namespace
+
+void PlayerStandInLink::SetContactReaction(void (*react)(int32_t side, const PhysicsContact& contact))
+{
+    g_contactReaction = react;
+}
+
+void PlayerStandInLink::ReactToContact(int32_t side, const PhysicsContact& contact)
+{
+    if (g_contactReaction)
+        g_contactReaction(side, contact);
+}
 
 QMP::Vector3 PlayerStandInLink::GetBodyPosition() const
 {

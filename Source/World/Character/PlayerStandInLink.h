@@ -41,7 +41,10 @@ public:
     void RaiseLandingFlag() override;
     void AddLandingPoint(const QMP::Vector3& position, float weight) override;
     bool IsTouchedByPlayer() const override { return false; }
-    void ReactToContact(int32_t, const PhysicsContact&) override {}
+    // The character's sounds hear the contact through the reaction the game
+    // installs (null: none).
+    void ReactToContact(int32_t side, const PhysicsContact& contact) override;
+    static void SetContactReaction(void (*react)(int32_t side, const PhysicsContact& contact));
 
     // ProjectileTarget (the root as above).
     QMP::Quat GetRootOrientation() const override { return GetBodyOrientation(); }

@@ -22,7 +22,11 @@ public:
         return found == joints.end() ? position : found->second;
     }
     QMP::Vector3 GetJointVelocity(int32_t) const override { return hipVelocity; }
-    QMP::Quat GetJointOrientation(int32_t) const override { return orientation; }
+    QMP::Quat GetJointOrientation(int32_t tracker) const override
+    {
+        const auto found = orientations.find(tracker);
+        return found == orientations.end() ? orientation : found->second;
+    }
     bool HasFlag(uint32_t set, uint32_t flag) const override
     {
         return flags.count({set, flag}) != 0 || (set == 3 && (flags.count({0, flag}) || flags.count({1, flag}) ||
@@ -72,6 +76,15 @@ public:
     {
         impulses.push_back({direction, magnitude});
     }
+    int32_t FindNearbyShapes(const QMP::Vector3&, float, NearbyShape* out, int32_t capacity) const override
+    {
+        int32_t n = 0;
+        for (; n < capacity && static_cast<size_t>(n) < nearby.size(); ++n)
+            out[n] = nearby[static_cast<size_t>(n)];
+        return n;
+    }
+    bool HasPhysicalBody() const override { return physical; }
+    void RollBody(const QMP::Vector3& axis, bool pushBack) override { rolls.push_back({axis, pushBack}); }
 
     void Show(uint32_t set, uint32_t flag) { flags.insert({set, flag}); }
     void Hide(uint32_t flag)
@@ -91,6 +104,7 @@ public:
     QMP::Vector3 forward{0.0f, 0.0f, 1.0f, 0.0f};
     QMP::Vector3 hipVelocity;
     QMP::Quat orientation = QMP::Quat::identity();
+    std::map<int32_t, QMP::Quat> orientations;
     QMP::Vector3 comVelocity;
     std::map<int32_t, QMP::Vector3> joints;
     std::set<std::pair<uint32_t, uint32_t>> flags;
@@ -110,4 +124,7 @@ public:
     bool groupGround = false;
     bool bodyBelow = false;
     float kineticEnergy = 0.0f;
+    std::vector<NearbyShape> nearby;
+    bool physical = false;
+    std::vector<std::pair<QMP::Vector3, bool>> rolls;
 };

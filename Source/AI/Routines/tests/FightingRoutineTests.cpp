@@ -251,6 +251,37 @@ TEST(FightHit, AMirroredStanceStrikesALeftHandMoveWithTheRightHand)
     EXPECT_GT(f.crate.impulse.x, 0.0f);
 }
 
+TEST(FightHit, APhysicsContactReachesTheFightingRoutineTheDirectorRuns)
+{
+    Fixture f;
+    Routine_Fighting::SetParameter(Routine_Fighting::kAttackPower, {0.0f, 1.0f, 1.0f, 1.0f});
+    DynamicObject* list[] = {f.crate.Ptr()};
+    const QMP::Vector3 up(0.0f, 1.0f, 0.0f);
+    // Idle runs: no fighting routine hears the contact.
+    f.director.Update(kStep);
+    ASSERT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+    f.world.events.insert(46);
+    f.world.trackerVelocity[0] = {3.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Routine_Fighting::OnPhysicsContact(f.director, "lf_hand", nullptr, up, f.crate.position), 0);
+    EXPECT_EQ(f.crate.strikes, 0);
+
+    ASSERT_NE(f.director.RequestHitDynamicObject(list, 1), nullptr);
+    f.world.flags[FightingWorld::kUnionSet].insert(kFightingIdle);
+    f.world.flags[FightingWorld::kMainSet].insert(kFightingIdle);
+    f.director.Update(kStep);
+    ASSERT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kHitDynamicObject);
+    ASSERT_EQ(f.Hit().GetTargetObject(), f.crate.Ptr());
+    // The other hand's contact is no strike of the move: the contact keeps
+    // its push.
+    EXPECT_EQ(Routine_Fighting::OnPhysicsContact(f.director, "rt_hand", nullptr, up, f.crate.position), 0);
+    EXPECT_EQ(f.crate.strikes, 0);
+    // The striking hand lands on its target during the strike: the crate is
+    // struck once and the contact pushes nothing more.
+    EXPECT_EQ(Routine_Fighting::OnPhysicsContact(f.director, "lf_hand", nullptr, up, f.crate.position), 1);
+    EXPECT_EQ(f.crate.strikes, 1);
+    EXPECT_GT(f.crate.impulse.x, 0.0f);
+}
+
 TEST(FightHit, ContactsOutsideTheStrikeEventAreIgnored)
 {
     Fixture f;

@@ -44,6 +44,13 @@ void OnRecoveryTestEvent(int32_t id, GameEventValue* const* values, int32_t coun
     if ((id == 106 || id == 107 || id == 109) && count >= 1)
         g_recovery.events.push_back({id, static_cast<const GameEventInt*>(values[0])->value});
 }
+// A turn of `angle` radians about a unit axis.
+QMP::Quat AxisAngle(float x, float y, float z, float angle)
+{
+    const float s = std::sin(0.5f * angle);
+    return QMP::Quat(x * s, y * s, z * s, std::cos(0.5f * angle));
+}
+
 const GameEvents::Listener kRecoveryTestListeners[] = {{OnRecoveryTestEvent, nullptr, false}};
 
 class RecoveryRoutineTest : public ::testing::Test {
@@ -122,6 +129,108 @@ TEST(RecoveryMaths, TimeToGroundAndLandingChance)
     } cases[] = {{1, 5, 0.0f}, {5, 5, 0.5f}, {3, 5, 0.25f}, {9, 5, 0.5f}, {3, -1, 0.0f}, {1, -1, 0.0f}, {1, 1, 0.5f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(Routine_Recovery::LandingChance(c.level, c.unlock), c.chance) << c.level << "," << c.unlock;
+}
+
+TEST(RecoveryMaths, RollAxisObstaclesAndArmFixes)
+{
+    // The sign's hysteresis over a run of P·S values, from the cleared 0.
+    const QMP::Vector3 s(0.0f, 0.0f, 1.0f, 0.0f);
+    const struct {
+        float dot;
+        bool flipped;
+    } steps[] = {{0.2f, false}, {-0.2f, false}, {-0.4f, true}, {0.3f, true}, {0.34f, true}, {0.36f, false}};
+    float sign = 0.0f;
+    for (const auto& step : steps) {
+        const QMP::Vector3 p(std::sqrt(1.0f - step.dot * step.dot), 0.0f, step.dot, 0.0f);
+        const QMP::Vector3 axis = Routine_Recovery::RollAxis(p, s, &sign);
+        EXPECT_FLOAT_EQ(axis.z, step.flipped ? -1.0f : 1.0f) << step.dot;
+        EXPECT_FLOAT_EQ(sign, step.flipped ? 1.0f : -1.0f) << step.dot;
+    }
+
+    // A near crate east outweighs a far wall west; two alike cancel.
+    const QMP::Vector3 hip(0.0f, 0.15f, 0.0f, 1.0f);
+    const RoutineCharacter::NearbyShape eastAndFar[] = {{QMP::Vector3(0.5f, 0.15f, 0.0f, 1.0f), 0.2f},
+                                                        {QMP::Vector3(-3.0f, 0.15f, 0.0f, 1.0f), 0.0f}};
+    const QMP::Vector3 east = Routine_Recovery::ObstacleDirection(hip, eastAndFar, 2);
+    EXPECT_NEAR(east.x, 1.0f, 1e-5f);
+    const RoutineCharacter::NearbyShape alike[] = {{QMP::Vector3(1.0f, 0.15f, 0.0f, 1.0f), 0.3f},
+                                                   {QMP::Vector3(-1.0f, 0.15f, 0.0f, 1.0f), 0.3f}};
+    EXPECT_EQ(Routine_Recovery::ObstacleDirection(hip, alike, 2).magnitude(), 0.0f);
+    // Weights 2 - d, and 0.1 from 1.9 m: 1.7 east against 0.1 north.
+    const RoutineCharacter::NearbyShape weighted[] = {{QMP::Vector3(0.5f, 0.15f, 0.0f, 1.0f), 0.2f},
+                                                      {QMP::Vector3(0.0f, 0.15f, 1.95f, 1.0f), 0.0f}};
+    const QMP::Vector3 mix = Routine_Recovery::ObstacleDirection(hip, weighted, 2);
+    EXPECT_NEAR(mix.z / mix.x, 0.1f / 1.7f, 1e-4f);
+
+    const struct {
+        float d;
+        float fix;
+    } fixes[] = {{-0.7f, 1.0f}, {-0.45f, 0.5f}, {-0.2f, 0.0f}, {0.3f, 0.0f}};
+    for (const auto& f : fixes)
+        EXPECT_NEAR(Routine_Recovery::ArmFix(f.d), f.fix, 1e-6f) << f.d;
+}
+
+TEST_F(RecoveryRoutineTest, ALyingBodyOnItsSideIsRolledUnlessHeldOrSettled)
+{
+    body.physical = true;
+    body.parameters["ControlParameters|OnGroundTime"] = 0.5f;
+    body.parameters["ControlParameters|CharaterVerticality"] = 0.6f;
+    // A crate close by the head's side of the hips.
+    body.nearby = {{QMP::Vector3(0.0f, 0.15f, 0.8f, 1.0f), 0.3f}};
+    KnockDown();
+    ASSERT_FALSE(body.rolls.empty());
+    // Towards the spine (P·S = 1): the roll turns about the spine as it is.
+    EXPECT_NEAR(body.rolls.back().first.z, 1.0f, 1e-5f);
+    EXPECT_FALSE(body.rolls.back().second);
+    EXPECT_FLOAT_EQ(Recovery().GetArmFixSign(), -1.0f);
+
+    // Over a trampoline the parts are also pushed back into the yard.
+    RoutineGame game = RoutineGame::Get();
+    game.overTrampoline = [](const QMP::Vector3&) { return true; };
+    RoutineGame::Install(game);
+    Run(1);
+    EXPECT_TRUE(body.rolls.back().second);
+
+    // Held by a finger, or lying flat and settled, it is left alone.
+    game.characterHeld = [] { return true; };
+    RoutineGame::Install(game);
+    size_t rolls = body.rolls.size();
+    Run(2);
+    EXPECT_EQ(body.rolls.size(), rolls);
+    game.characterHeld = nullptr;
+    RoutineGame::Install(game);
+    body.parameters["ControlParameters|CharaterVerticality"] = 0.2f;
+    rolls = body.rolls.size();
+    Run(2);
+    EXPECT_EQ(body.rolls.size(), rolls);
+    // Not on the ground, or without a physical body, it is not rolled.
+    body.parameters["ControlParameters|CharaterVerticality"] = 0.6f;
+    body.parameters["ControlParameters|OnGroundTime"] = 0.0f;
+    Run(2);
+    EXPECT_EQ(body.rolls.size(), rolls);
+    body.parameters["ControlParameters|OnGroundTime"] = 0.5f;
+    body.physical = false;
+    Run(2);
+    EXPECT_EQ(body.rolls.size(), rolls);
+}
+
+TEST_F(RecoveryRoutineTest, FaceDownTheElbowsBentAgainstTheGetUpAreFixed)
+{
+    KnockDown();
+    body.Hide(OUT_OF_ACTION);
+    body.Show(kRecoveryMain, GETUP_SK);
+    // Face down: the hips' z and the spine's x both point at the ground.
+    const QMP::Quat down = AxisAngle(1.0f, 0.0f, 0.0f, 1.5707964f);
+    body.orientation = down;
+    body.orientations[Tumbo::kTrackerSpineHi] = AxisAngle(0.0f, 0.0f, 1.0f, -1.5707964f);
+    // The left elbow's axis points against the get-up (its x along -z), the
+    // right one across it.
+    body.orientations[Tumbo::kTrackerLeftElbow] = AxisAngle(0.0f, 1.0f, 0.0f, 1.5707964f);
+    body.orientations[Tumbo::kTrackerRightElbow] = QMP::Quat::identity();
+    Run(1);
+    EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 0.0f);
+    EXPECT_FLOAT_EQ(body.parameters["ControlParameters|GetUpLArmFix"], 1.0f);
+    EXPECT_FLOAT_EQ(body.parameters["ControlParameters|GetUpRArmFix"], 0.0f);
 }
 
 TEST_F(RecoveryRoutineTest, AFallOnFlatQuietGroundAsksToGetUpThenEndsBackInIdle)

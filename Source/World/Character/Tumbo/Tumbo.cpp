@@ -1,5 +1,6 @@
 #include "Tumbo.h"
 
+#include "TumboAudio.h"
 #include "TumboHosts.h"
 #include "TumboNetworkObserver.h"
 #include "Emotion/EmotionManager_Tumbo.h"
@@ -31,6 +32,7 @@
 #include "SR/Character.h"
 
 #include "AIDirectorStandIn.h"
+#include "Character/CharacterEntity.h"
 #include "GameEvents.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -116,6 +118,39 @@ uint32_t ShapesOf(const pp::RigidActor& actor, std::span<pp::Shape*> out, uint32
     const uint32_t count = actor.shapeCount() < limit ? actor.shapeCount() : limit;
     return actor.getShapes(out.first(count < out.size() ? count : out.size()), 0);
 }
+
+// What the character's sounds read of it.
+class TumboSoundBody final : public TumboAudioBody {
+public:
+    explicit TumboSoundBody(const Tumbo& tumbo) : m_tumbo(tumbo) {}
+    QMP::Vector3 GetPosition() const override { return m_tumbo.GetRootPosition(); }
+    QMP::Vector3 GetTrackerPosition(Tracker tracker) const override
+    {
+        static constexpr int32_t kTrackers[kNumTrackers] = {Tumbo::kTrackerHip, Tumbo::kTrackerLeftAnkle,
+                                                            Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl};
+        return m_tumbo.GetJointTracker(kTrackers[tracker]).GetPosition();
+    }
+    QMP::Vector3 GetHipVelocity() const override
+    {
+        return m_tumbo.GetJointTracker(Tumbo::kTrackerHip).GetVelocity();
+    }
+    QMP::Vector3 GetHeadDirection() const override { return m_tumbo.GetHeadDirection(); }
+    bool HasFlag(uint32_t set, uint32_t flag) const override { return m_tumbo.HasFlag(set, flag); }
+    float GetControlParameter(const char* name) const override { return m_tumbo.GetControlParameterByName(name); }
+    int32_t ClassifyActor(const void* actor, int32_t* outLimb, int32_t* outPart) const override
+    {
+        int32_t limb = -1;
+        int32_t part = -1;
+        const int32_t kind = m_tumbo.ClassifyBodyActor(actor, limb, part);
+        *outLimb = limb;
+        *outPart = part;
+        return kind;
+    }
+    float GetGravityY() const override { return PhysXUtils::GetGravityY(); }
+
+private:
+    const Tumbo& m_tumbo;
+};
 
 TumboMindFactory g_mindFactory;
 bool (*g_isBeingPlaced)(const Entity* object) = nullptr;
@@ -237,6 +272,8 @@ void Tumbo::Initialise()
         },
         this);
     m_customBehaviour = std::make_unique<TumboCustomBehaviour>(*m_hosts);
+    m_audioBody = std::make_unique<TumboSoundBody>(*this);
+    m_audio = std::make_unique<TumboAudio>(*m_audioBody);
     m_mindFactory = g_mindFactory;
     if (m_mindFactory.create)
         m_mind = m_mindFactory.create(*this);
@@ -248,6 +285,7 @@ Tumbo::~Tumbo()
     if (m_mind && m_mindFactory.destroy)
         m_mindFactory.destroy(m_mind);
     m_mind = nullptr;
+    m_audio.reset();
     if (m_emotions)
         m_emotions->Shutdown();
     if (m_interests)
@@ -331,6 +369,21 @@ void Tumbo::Update(float dt)
     }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));
     m_drive.UpdateCurrentState();
+    if (dt > 0.0f) {
+        // The world's player sounds through the world's character entity,
+        // which the world makes after the character.
+        if (!m_audio->IsInitialised() && GameWorld::GetPlayerCharacter() == this)
+            if (CharacterEntity* entity = CharacterEntity::GetWorldEntity()) {
+                AttachAudio(entity->GetAudio());
+                TumboAudio::SetPlayerAudio(m_audio.get());
+            }
+        m_audio->Update(dt);
+    }
+}
+
+void Tumbo::AttachAudio(ObjectAudio& audio)
+{
+    m_audio->Initialise(audio, GetNetworkInstance());
 }
 
 void Tumbo::PostUpdate(float dt)
@@ -428,6 +481,18 @@ int32_t Tumbo::ClassifyBodyActor(const void* actor, int32_t& outLimb, int32_t& o
     if (!body || !actor)
         return 4;
     return body->getLimbAndPartForActor(static_cast<const pp::Actor*>(actor), outLimb, outPart);
+}
+
+bool Tumbo::IsRigPartShape(const pp::Shape* shape, const char* partName) const
+{
+    const SR::Character* character = GetSomatraCharacter();
+    const SR::Body* body = character ? character->getBody() : nullptr;
+    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    const KR::PhysicsRigDef* def = rig ? rig->getDef() : nullptr;
+    if (!shape || !def)
+        return false;
+    const int32_t part = def->getPartIndexFromName(partName, false);
+    return part >= 0 && shape->actor() && shape->actor() == body->getPhysicsRigPartActor(part);
 }
 
 void Tumbo::MeasureLimbsOnce()

@@ -39,6 +39,9 @@ class TumboHosts;
 struct TumboConsumableHooks;
 class TumboNetworkObserver;
 class TumboRadar;
+class TumboAudio;
+class TumboAudioBody;
+class ObjectAudio;
 
 namespace SR {
 class Body;
@@ -133,6 +136,20 @@ public:
     // now. Nothing without a rig or for a part out of range.
     void ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, int32_t part);
     void ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitude);
+    // Spins the behaviour body: an angular acceleration about the unit axis
+    // on every rigid part whose rig index `skip` does not name, of
+    // full - fade * min(1, w / fadeSpeed) rad/s² for a part turning at w
+    // rad/s; with `push`, each such part also gets that linear acceleration.
+    // Nothing without a behaviour body.
+    struct PartSpin {
+        float full = 0.0f;
+        float fade = 0.0f;
+        float fadeSpeed = 1.0f;
+        const int32_t* skip = nullptr;
+        int32_t skipCount = 0;
+        const QMP::Vector3* push = nullptr;
+    };
+    void SpinRigidParts(const QMP::Vector3& axis, const PartSpin& spin);
     // Applies every queued impulse once (whole-body ones summed and applied
     // to every part with the sum's length) and fades or drops each.
     void ProcessQueuedImpulses(float dt);
@@ -197,6 +214,10 @@ public:
     // The behaviour body's limb type (0-3) owning the actor, with its limb
     // and part; 4 with both -1 without a body or for another actor.
     int32_t ClassifyBodyActor(const void* actor, int32_t& outLimb, int32_t& outPart) const;
+    // Whether the shape is one of the behaviour body's rig part of that
+    // name ("rt_hand"); false without a body, for a null shape or a name the
+    // rig lacks.
+    bool IsRigPartShape(const platform::physics::Shape* shape, const char* partName) const;
     float GetStumbleThreshold() const { return m_stumbleThreshold; }
     bool IsReactPending() const { return m_reactPending; }
     // A routine that lets go of the body: "React" is sent at the next update.
@@ -319,6 +340,11 @@ public:
     InterestDirector_Tumbo& GetInterests() { return *m_interests; }
     ThoughtManager& GetThoughts() { return *m_thoughts; }
     TumboCustomBehaviour& GetCustomBehaviour() { return *m_customBehaviour; }
+    // The character's sounds. They sound through the audio component of the
+    // world's character entity, which the Tumbo that is the world's player
+    // takes on its first update; AttachAudio gives it one directly.
+    TumboAudio& GetAudio() { return *m_audio; }
+    void AttachAudio(ObjectAudio& audio);
 
     ~Tumbo() override;
 
@@ -405,6 +431,8 @@ private:
     std::unique_ptr<InterestDirector_Tumbo> m_interests;
     std::unique_ptr<ThoughtManager> m_thoughts;
     std::unique_ptr<TumboCustomBehaviour> m_customBehaviour;
+    std::unique_ptr<TumboAudioBody> m_audioBody;
+    std::unique_ptr<TumboAudio> m_audio;
     // The ankles' rig parts, and the ankle bits as last written to which
     // body (-1: not yet): they are written again only when either changes.
     int32_t m_ankleParts[2] = {-1, -1};

@@ -401,31 +401,44 @@ void Tumbo::DriveAntigravity()
 
 void Tumbo::DriveDizzy()
 {
+    // The spin is about the body's own spine.
+    QMP::Vector3 axis = m_trackers[kTrackerSpineHi].GetPosition() - m_trackers[kTrackerHip].GetPosition();
+    axis.w = 0.0f;
+    const float length = axis.magnitude();
+    axis = length > 0.0f ? axis * (1.0f / length) : QMP::Vector3();
+    // Spun towards the screen, the body is pulled back into the yard.
+    const QMP::Vector3 back(0.0f, 0.0f, -10.0f, 0.0f);
+    PartSpin spin;
+    spin.full = 500.0f;
+    spin.fade = 450.0f;
+    spin.fadeSpeed = 35.0f;
+    spin.push = GetRootPosition().z > 3.0f ? &back : nullptr;
+    SpinRigidParts(axis, spin);
+}
+
+void Tumbo::SpinRigidParts(const QMP::Vector3& axis, const PartSpin& spin)
+{
     const AnimNetworkInstance* instance = GetNetworkInstance();
     const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
     const SR::Character* character = GetSomatraCharacter();
     const SR::Body* body = character ? character->getBody() : nullptr;
     if (!rig || !body)
         return;
-    // The spin is about the body's own spine.
-    QMP::Vector3 axis = m_trackers[kTrackerSpineHi].GetPosition() - m_trackers[kTrackerHip].GetPosition();
-    axis.w = 0.0f;
-    const float length = axis.magnitude();
-    axis = length > 0.0f ? axis * (1.0f / length) : QMP::Vector3();
-    const bool beyondFront = GetRootPosition().z > 3.0f;
     for (uint32_t p = 0; p < rig->getNumParts(); ++p) {
+        if (spin.skip && std::find(spin.skip, spin.skip + spin.skipCount, static_cast<int32_t>(p)) !=
+                             spin.skip + spin.skipCount)
+            continue;
         pp::RigidActor* actor = body->getPhysicsRigPartActor(static_cast<int32_t>(p));
         if (!actor || !actor->isRigidBody())
             continue;
         auto* part = static_cast<pp::RigidBody*>(actor);
         const pp::Vec3 w = part->angularVelocity();
         const float speed = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
-        const float strength = 500.0f - 450.0f * std::min(1.0f, speed / 35.0f);
+        const float strength = spin.full - spin.fade * std::min(1.0f, speed / spin.fadeSpeed);
         part->addTorque(pp::Vec3(axis.x * strength, axis.y * strength, axis.z * strength), pp::ForceMode::Acceleration,
                         true);
-        // Spun towards the screen, the body is pulled back into the yard.
-        if (beyondFront)
-            part->addForce(pp::Vec3(0.0f, 0.0f, -10.0f), pp::ForceMode::Acceleration, true);
+        if (spin.push)
+            part->addForce(pp::Vec3(spin.push->x, spin.push->y, spin.push->z), pp::ForceMode::Acceleration, true);
     }
 }
 

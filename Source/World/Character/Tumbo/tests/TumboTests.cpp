@@ -148,6 +148,24 @@ float LimbLengthByJoints(const KR::PhysicsRigDef& rig, const SR::LimbDef& limb)
     return length;
 }
 
+TEST_F(TumboWorld, AShapeIsKnownAsTheRigPartOfItsNameOnly)
+{
+    const SR::Body* body = tumbo->GetSomatraCharacter()->getBody();
+    const KR::PhysicsRigDef* def = body->getPhysicsRig()->getDef();
+    // The parts the strikes name.
+    for (const char* name : {"lf_hand", "rt_hand", "lf_knee", "rt_knee", "lf_elbow", "rt_elbow"}) {
+        SCOPED_TRACE(name);
+        const int32_t part = def->getPartIndexFromName(name, false);
+        ASSERT_GE(part, 0);
+        pp::Shape* shape = nullptr;
+        ASSERT_EQ(body->getPhysicsRigPartActor(part)->getShapes({&shape, 1}, 0), 1u);
+        EXPECT_TRUE(tumbo->IsRigPartShape(shape, name));
+        EXPECT_FALSE(tumbo->IsRigPartShape(shape, std::strcmp(name, "lf_hand") == 0 ? "rt_hand" : "lf_hand"));
+        EXPECT_FALSE(tumbo->IsRigPartShape(shape, "no_such_part"));
+    }
+    EXPECT_FALSE(tumbo->IsRigPartShape(nullptr, "rt_hand"));
+}
+
 TEST_F(TumboWorld, LimbLengthsAreTheFirstArmLegAndSpineOfTheBehaviourBody)
 {
     const SR::Body* body = tumbo->GetSomatraCharacter()->getBody();

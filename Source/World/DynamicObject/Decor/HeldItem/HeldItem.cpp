@@ -5,10 +5,15 @@
 #include "Entity/Physics/PhysicsEntity.h"
 
 #include "platform/physics/RigidActor.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
 
 namespace pp = platform::physics;
 
 namespace {
+
+HeldItem::Hooks g_hooks;
 
 pp::Quat Q(const float q[4])
 {
@@ -38,6 +43,31 @@ HeldItem* HeldItem::Create(DynamicObjectSpecification* objectSpec, const pp::Tra
     // A held item does not simulate.
     item->SetPhysicsInScene(false);
     return item;
+}
+
+void HeldItem::InstallHooks(const Hooks& hooks)
+{
+    g_hooks = hooks;
+}
+
+void HeldItem::SetCollisionMode(int32_t characterFlag, int32_t radarValue, int32_t sharedFlag)
+{
+    pp::RigidActor* root = m_physics ? m_physics->GetRootActor() : nullptr;
+    if (root && root->kind() == pp::ActorKind::Dynamic) {
+        pp::Shape* shapes[kMaxShapes] = {};
+        const uint32_t count = std::min(root->getShapes(shapes), kMaxShapes);
+        const auto apply = [&](pp::FilterData data) {
+            data.word1 = characterFlag == 0 ? (data.word1 | kCharacterCategory) : (data.word1 & ~kCharacterCategory);
+            data.word1 = sharedFlag == 0 ? (data.word1 | kSharedCategory) : (data.word1 & ~kSharedCategory);
+            return data;
+        };
+        for (uint32_t i = 0; i < count; ++i) {
+            shapes[i]->setSimulationFilterData(apply(shapes[i]->simulationFilterData()));
+            shapes[i]->setQueryFilterData(apply(shapes[i]->queryFilterData()));
+        }
+    }
+    if (g_hooks.setRadarIgnored)
+        g_hooks.setRadarIgnored(this, radarValue != 1);
 }
 
 void HeldItem::DestroyIfAllowed(HeldItem* item)

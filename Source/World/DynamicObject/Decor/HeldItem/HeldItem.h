@@ -13,6 +13,18 @@ class HeldItem final : public Decor {
 public:
     static constexpr float kGrowTime = 0.1f;
     static constexpr float kShrinkTime = 0.1f;
+    // Word 1 of a shape's filter data: the categories a held item can be
+    // kept out of.
+    static constexpr uint32_t kCharacterCategory = 0x10;
+    static constexpr uint32_t kSharedCategory = 0x08;
+    static constexpr uint32_t kMaxShapes = 32;
+
+    // What a held item asks of the game: the character's radar ignores the
+    // object and does not track it (ignored true), or takes it back.
+    struct Hooks {
+        void (*setRadarIgnored)(const DynamicObject* object, bool ignored) = nullptr;
+    };
+    static void InstallHooks(const Hooks& hooks);
 
     explicit HeldItem(DynamicObjectSpecification* objectSpec);
 
@@ -29,6 +41,11 @@ public:
     // keeps it), full size, the actors back in the scene at the held pose.
     void Release(float countdown);
     void StartShrink() { m_shrinkTimer = kShrinkTime; }
+    // Keeps the item out of the character's category when characterFlag is
+    // 0 and out of the shared one when sharedFlag is 0 (in both filter
+    // data of every shape of a dynamic root actor, the other bits kept),
+    // else lets it back in; the radar ignores it unless radarValue is 1.
+    void SetCollisionMode(int32_t characterFlag, int32_t radarValue, int32_t sharedFlag);
 
     // Where the item shows while held: rotation attach x held orientation,
     // position attach + (held offset turned by the attach rotation) x scale.

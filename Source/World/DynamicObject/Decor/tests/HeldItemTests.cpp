@@ -7,6 +7,9 @@
 #include "TestObjects.h"
 
 #include "TavFile.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Shape.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -146,6 +151,49 @@ TEST_F(HeldItemTest, AnItemTheWorldRemovedIsForgotten)
     EXPECT_EQ(m_manager.DropItem(2, 1.0f), nullptr);
     // The slot takes a new item.
     EXPECT_NE(m_manager.HoldItem(2, 410), nullptr);
+}
+
+TEST_F(HeldItemTest, TheCollisionModeSetsOnlyTheCharacterAndSharedBitsAndTellsTheRadar)
+{
+    static std::vector<std::pair<const DynamicObject*, bool>> radar;
+    radar.clear();
+    HeldItem::Hooks hooks;
+    hooks.setRadarIgnored = [](const DynamicObject* object, bool ignored) { radar.emplace_back(object, ignored); };
+    HeldItem::InstallHooks(hooks);
+    HeldItem* bucket = m_manager.HoldItem(2, 410);
+    ASSERT_NE(bucket, nullptr);
+    platform::physics::RigidActor* root = bucket->GetPhysics() ? bucket->GetPhysics()->GetRootActor() : nullptr;
+    ASSERT_NE(root, nullptr);
+    platform::physics::Shape* shapes[HeldItem::kMaxShapes] = {};
+    const uint32_t count = root->getShapes(shapes);
+    ASSERT_GT(count, 0u);
+    for (uint32_t i = 0; i < count; ++i) {
+        platform::physics::FilterData data;
+        data.word0 = 7;
+        data.word1 = 0x21;
+        shapes[i]->setSimulationFilterData(data);
+        data.word1 = 0x41;
+        shapes[i]->setQueryFilterData(data);
+    }
+    struct Case {
+        int32_t character, radarValue, shared;
+        uint32_t bits;
+        bool ignored;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0x18u, true}, Case{1, 1, 0, 0x08u, false}, Case{0, 2, 1, 0x10u, true},
+                          Case{1, 1, 1, 0x00u, false}}) {
+        bucket->SetCollisionMode(c.character, c.radarValue, c.shared);
+        for (uint32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(shapes[i]->simulationFilterData().word1, 0x21u | c.bits) << c.character << c.shared;
+            EXPECT_EQ(shapes[i]->queryFilterData().word1, 0x41u | c.bits) << c.character << c.shared;
+            EXPECT_EQ(shapes[i]->simulationFilterData().word0, 7u);
+        }
+        ASSERT_FALSE(radar.empty());
+        EXPECT_EQ(radar.back().first, bucket);
+        EXPECT_EQ(radar.back().second, c.ignored) << c.radarValue;
+    }
+    EXPECT_EQ(radar.size(), 4u);
+    HeldItem::InstallHooks({});
 }
 
 TEST_F(HeldItemTest, DecorTurnsADownwardPushUpward)

@@ -1,0 +1,120 @@
+// Scene queries run every step (the trampoline's swept mat, the controller's
+// sweeps, the characters' rays): once warm they allocate nothing, neither
+// through operator new nor through Bullet's own allocator.
+
+#include "PhysicsTestWorld.h"
+
+#include "CountingNew.h"
+
+#include "platform/physics/Queries.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+using namespace physicstest;
+
+std::atomic<uint64_t> g_bulletAllocations{0};
+
+void* CountingAlloc(size_t size)
+{
+    ++g_bulletAllocations;
+    return std::malloc(size);
+}
+
+void CountingFree(void* memory)
+{
+    std::free(memory);
+}
+
+// Counts both kinds of allocation between construction and Count.
+class AllocationCount {
+public:
+    AllocationCount() : m_news(TavTest::newCalls()), m_bullet(g_bulletAllocations.load()) {}
+    uint64_t News() const { return TavTest::newCalls() - m_news; }
+    uint64_t Bullet() const { return g_bulletAllocations.load() - m_bullet; }
+
+private:
+    uint64_t m_news;
+    uint64_t m_bullet;
+};
+
+// 32 small boxes resting under a wide flat box that is swept up through
+// them, as the trampoline sweeps its mat.
+class QueryAllocation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Bullet frees through the function it allocated with: set before
+        // the world makes anything.
+        btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+        world = std::make_unique<TestWorld>();
+        world->scene->setGravity(Vec3{});
+        for (int i = 0; i < 32; ++i) {
+            const Vec3 at{-0.5f + 0.15f * float(i % 8), 0.26f, -0.3f + 0.15f * float(i / 8)};
+            RigidDynamic* box = world->dynamicBox(at, Vec3{0.05f, 0.05f, 0.05f});
+            Shape* shape = nullptr;
+            box->getShapes({&shape, 1});
+            shape->setQueryFilterData(FilterData{0x2, 0, 0, 0x100000});
+        }
+    }
+    void TearDown() override
+    {
+        world.reset();
+        btAlignedAllocSetCustom(nullptr, nullptr);
+    }
+
+    int32_t Sweep(const Geometry& geometry, QueryHit (&hits)[64]) const
+    {
+        bool blocked = false;
+        return world->scene->sweepMultiple(geometry, Transform{Vec3{0.0f, 0.21348f, 0.0f}}, Vec3{0.0f, 1.0f, 0.0f},
+                                           0.3f, 0x37, hits, blocked);
+    }
+
+    std::unique_ptr<TestWorld> world;
+};
+
+TEST_F(QueryAllocation, AWarmSweepThroughThirtyTwoShapesAllocatesNothing)
+{
+    struct Case {
+        const char* name;
+        Geometry geometry;
+    };
+    const Case cases[] = {
+        {"box", BoxGeometry{Vec3{0.85f, 0.075f, 0.85f}}},
+        {"sphere", SphereGeometry{0.9f}},
+        {"capsule", CapsuleGeometry{0.3f, 0.9f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueryHit hits[64];
+        const int32_t warm = Sweep(c.geometry, hits);
+        ASSERT_GT(warm, 0);
+        const AllocationCount count;
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(Sweep(c.geometry, hits), warm);
+        EXPECT_EQ(count.News(), 0u);
+        EXPECT_EQ(count.Bullet(), 0u);
+    }
+}
+
+TEST_F(QueryAllocation, TheSweepsHitsComeNearestFirstAndTheSameEachTime)
+{
+    // The boxes the swept box starts in come first (at 0), then the rest by
+    // distance; the order of equal distances is the scene's, every time.
+    QueryHit first[64];
+    QueryHit again[64];
+    const int32_t count = Sweep(BoxGeometry{Vec3{0.85f, 0.075f, 0.85f}}, first);
+    ASSERT_EQ(count, 32);
+    ASSERT_EQ(Sweep(BoxGeometry{Vec3{0.85f, 0.075f, 0.85f}}, again), count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i > 0)
+            EXPECT_LE(first[i - 1].distance, first[i].distance) << i;
+        EXPECT_EQ(first[i].actor, again[i].actor) << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+// The punch bag's renderer: the object renderer of its model, and the chain
+// between handle and bag drawn as a textured strip along the chain's curve
+// (taut: straight; slack: sagging). The chain fades in over half a second
+// once drawn and is not drawn while an object animation plays. Main thread.
+
+#include "Renderable/RenderObject/GameRenderObject.h"
+
+class PunchBag;
+
+class PunchBagRenderable final : public GameRenderObject {
+public:
+    static constexpr float kChainWidth = 0.05f;
+    static constexpr float kChainGrey = 0.25f;
+    static constexpr float kChainOpacity = 0.85f;
+    // Alpha gained per second of drawing.
+    static constexpr float kChainFadeRate = 2.0f;
+
+    // As GameRenderObject::Create, for the bag `owner` (kept, not owned: the
+    // renderer goes with its object). Null without an object spec. Delete
+    // it with GameRenderObject::Release.
+    static PunchBagRenderable* Create(DynamicObjectSpecification* objectSpec, PhysicsEntity* physicsEntity,
+                                      const char* name, const PunchBag& owner);
+
+    PunchBagRenderable(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visible, const char* name,
+                       const RenderObjectEffectsRecord* effects, const PunchBag& owner);
+
+    // A frame of the chain's drawing: unless an object animation plays (then
+    // false, and the alpha stays), the alpha rises by the fade rate times
+    // the last frame's step, up to 1, and the strip's upper end, middle and
+    // lower end (w 1) and colour are given; false when the bag has no chain
+    // joint.
+    bool StepChain(float outUpper[4], float outMiddle[4], float outLower[4], float outColour[4]);
+    float GetChainAlpha() const { return m_chainAlpha; }
+
+    // Draws the chain, then the base's settings.
+    void ApplyShadowSettings(int32_t pass) override;
+    // Keeps the frame's step for the chain's fade.
+    void UpdateAnimations(float dt) override;
+
+private:
+    const PunchBag& m_owner;
+    float m_chainAlpha = 0.0f;
+    float m_frameStep = 0.0f;
+};

@@ -1,8 +1,0 @@
-#include "TumboAudio.h"
-
-#include "StandInRecord.h"
-
-void TumboAudio::PlayImpactEvent(bool forced)
-{
-    standins::RecordF("TumboAudio::PlayImpactEvent", "%d", forced ? 1 : 0);
-}
