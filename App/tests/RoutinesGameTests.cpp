@@ -3,6 +3,8 @@
 // parameters, and the temple's routines end at once in the courtyard.
 
 #include "AIDirector.h"
+#include "AnimationStateFlag.h"
+#include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Core/GameFlags.h"
@@ -118,20 +120,64 @@ TEST(RoutinesGameTest, RequestedRoutinesSendTheirNetworkRequests)
     ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
     EXPECT_TRUE(run.StepUntilSeen("StartPressup", 240));
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kPressups);
-    EXPECT_TRUE(run.BackToIdle(600));
+    // Stopped in its loop it goes through the stop state.
+    run.game.Driver().Step(400);
+    EXPECT_TRUE(run.BackToIdle(1200));
 
     // Open-floor training: "DoRoutine" with routine type 2.
     run.log.Clear();
     ASSERT_NE(run.director->RequestOpenFloorTraining(), nullptr);
     EXPECT_TRUE(run.StepUntilSeen("DoRoutine", 240));
     EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 2.0f));
-    EXPECT_TRUE(run.BackToIdle(600));
+    EXPECT_TRUE(run.BackToIdle(900));
 
     // The sneeze turns on the spot, then asks for "Sneeze".
     run.log.Clear();
     ASSERT_NE(run.director->RequestSneeze(), nullptr);
     EXPECT_TRUE(run.StepUntilSeen("Sneeze", 600));
-    EXPECT_TRUE(run.BackToIdle(600));
+    EXPECT_TRUE(run.BackToIdle(900));
+    run.Stop();
+}
+
+// What the routines ask for plays: the press-ups, the open-floor training
+// the switch picks for routine type 2 and the sneeze show in the network,
+// and each comes back to the standing idle.
+TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    auto stepUntilFlag = [&](uint32_t flag, int32_t frames) {
+        for (int32_t i = 0; i < frames && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag); ++i)
+            run.game.Driver().Step(1);
+        return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag);
+    };
+
+    const auto [at, facing] = run.Pose();
+    ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
+    EXPECT_TRUE(stepUntilFlag(PRESSUP, 600));
+    EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
+    // Stopped in its loop it goes through the stop state to the idle.
+    run.game.Driver().Step(400);
+    EXPECT_TRUE(run.BackToIdle(900));
+    EXPECT_TRUE(stepUntilFlag(IDLE_IDLE, 600));
+    EXPECT_TRUE(run.log.Saw("StopPressup"));
+
+    run.log.Clear();
+    ASSERT_NE(run.director->RequestOpenFloorTraining(), nullptr);
+    EXPECT_TRUE(stepUntilFlag(OPEN_FLOOR_TRAINING_IDLE, 900));
+    EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE));
+    EXPECT_TRUE(run.BackToIdle(900));
+    EXPECT_TRUE(stepUntilFlag(IDLE_IDLE, 900));
+
+    run.log.Clear();
+    ASSERT_NE(run.director->RequestSneeze(), nullptr);
+    EXPECT_TRUE(stepUntilFlag(SNEEZE, 600));
+    // The sneeze ends by itself, and the routine with it.
+    for (int32_t i = 0; i < 900 && run.director->GetCurrentRoutineKind() != RoutineKind::kIdle; ++i)
+        run.game.Driver().Step(1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
     run.Stop();
 }
 

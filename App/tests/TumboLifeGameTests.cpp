@@ -1,9 +1,11 @@
 // The living Tumbo in the running game, headless: after boot it idles with
 // its head and eyes on the camera and blinks; knocked over it falls, the
-// director runs Recovery (event 106 with kind 0) and the network is asked
-// to get up.
+// director runs Recovery (event 106 with kind 0), the network is asked to
+// get up, plays the get-up to its end and follows the idle again.
 
 #include "AIDirector.h"
+#include "AnimationStateFlag.h"
+#include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -108,7 +110,7 @@ TEST(TumboLifeGameTest, AfterBootTheTumboIdlesLooksAtTheCameraAndBlinks)
 // A hard knock (the contact dispatch's limb impulses) topples the Tumbo:
 // the director starts Recovery, which asks the network to get up once the
 // body lies still on flat ground.
-TEST(TumboLifeGameTest, KnockedOverTheTumboRecoversAndIsAskedToGetUp)
+TEST(TumboLifeGameTest, KnockedOverTheTumboRecoversGetsUpAndIdlesAgain)
 {
     LivingGame run;
     ASSERT_TRUE(run.Start());
@@ -131,6 +133,25 @@ TEST(TumboLifeGameTest, KnockedOverTheTumboRecoversAndIsAskedToGetUp)
         run.game.Driver().Step(1);
     EXPECT_TRUE(log.Saw("GetUp"));
     EXPECT_TRUE(log.Saw("ForceToIdle"));
+
+    // It gets up: the get-up's drives play to the end of the get-up clip,
+    // then the body follows the idle animation again and the director
+    // leaves Recovery.
+    bool gettingUp = false;
+    bool back = false;
+    for (int i = 0; i < 1800 && !back; ++i) {
+        run.game.Driver().Step(1);
+        gettingUp = gettingUp || run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
+                    run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+        back = gettingUp && run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION) &&
+               run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE) &&
+               run.director->GetCurrentRoutineKind() != RoutineKind::kRecovery;
+    }
+    EXPECT_TRUE(gettingUp);
+    EXPECT_TRUE(back);
+    run.game.Driver().Step(60);
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION));
+    EXPECT_NE(run.director->GetCurrentRoutineKind(), RoutineKind::kRecovery);
     run.tumbo->SetNetworkObserver(nullptr);
 }
 
