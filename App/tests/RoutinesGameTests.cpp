@@ -249,6 +249,23 @@ TEST(RoutinesGameTest, ATrampolineAskedForStartsItsTrainingAndIsWalkedUpTo)
     const float after = horizontal(run.Pose().first);
     EXPECT_LT(after, 1.5f) << "from " << before;
     EXPECT_GT(after, 0.9f);
+
+    // The climb on: "DoRoutine" with the trampoline's routine type, the
+    // network's climb and then its bounce cycle's jump idle, where the
+    // routine lifts the character onto the bed.
+    const float standingHeight = run.Pose().first.y;
+    for (int32_t i = 0; i < 600 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_JUMP_IDLE); ++i)
+        run.game.Driver().Step(1);
+    EXPECT_TRUE(run.log.Saw("DoRoutine"));
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 1.0f));
+    ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_JUMP_IDLE));
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TRAMPOLINING));
+    run.game.Driver().Step(180);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kTrampoline);
+    EXPECT_GT(run.Pose().first.y, standingHeight + 0.1f) << "on the bed at " << bed.y;
+
+    // Stopped, it plays the way off the trampoline and stands idle again.
+    EXPECT_TRUE(run.BackToIdle(900));
     run.Stop();
 }
 

@@ -574,6 +574,8 @@ struct WiringRule
     std::vector<std::string> children;
     std::string path;
     bool applied = false;
+    bool output = false; // the node is its state's output, whatever the priorities say
+    bool chosen = false;  // ... and a state took it
 };
 
 // A switch that plays one of its cases by a float control parameter: the
@@ -833,6 +835,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             JsonIn::Value children = rule["children"];
             for (size_t k = 0; k < children.size(); ++k)
                 w.children.push_back(children.at(k).string());
+            if (rule.has("output"))
+                w.output = rule["output"].boolean();
             rule.done();
             out.wiring.push_back(w);
         }
@@ -1264,6 +1268,20 @@ bool Compiler::playable(uint32_t node) const
 int Compiler::outputOf(int component)
 {
     const Component& c = m_components[static_cast<size_t>(component)];
+    // A node the wiring names its state's output stands above every other
+    // entry (a node wrapping the state's machine, say).
+    for (WiringRule& rule : m_description.wiring)
+        if (rule.output)
+            for (int child : c.children)
+            {
+                const Component& ch = m_components[static_cast<size_t>(child)];
+                if (ch.entry >= 0 && ch.path == rule.node &&
+                    m_nodes[static_cast<size_t>(ch.entry)].parent == kNoNode)
+                {
+                    rule.chosen = true;
+                    return ch.entry;
+                }
+            }
     int best = -1, bestPriority = 100;
     for (int child : c.children)
     {
@@ -2149,10 +2167,15 @@ bool Compiler::run(CompileOutput& out)
             return fail(m_in.description, m_description.aliasPaths[path] + ": \"" + path + "\" is not a playable state");
     }
 
-    // Wiring the paths leave open: what waited for its machines.
+    // Wiring the paths leave open: what waited for its machines. A state's
+    // output the paths never came to is a rule that matched nothing.
     for (WiringRule& rule : m_description.wiring)
+    {
+        if (rule.output && !rule.chosen)
+            return fail(m_in.description, rule.path + ".output: \"" + rule.node + "\" is no playing state's entry");
         if (!rule.applied && !applyWiring(rule))
             return false;
+    }
     for (SwitchRule& rule : m_description.switches)
         if (!rule.applied && !applySwitch(rule))
             return false;

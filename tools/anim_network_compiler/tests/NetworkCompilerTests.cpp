@@ -464,6 +464,63 @@ TEST(NetworkCompilerSwitches, ASwitchPlaysTheCaseNearestItsParameter)
         << out.coverage;
 }
 
+// A state Float holding a machine Inner beside a node of no template of its
+// own (Props1, the kind that wraps its state's machine and flags it).
+const char* const kOutputNodes = R"(0 - net
+1 - ControlParameters|Speed
+2 -
+3 - Idle|_00001_Idle
+4 - Float|Props1
+5 - Float|Inner
+6 - Float|Inner|A|_00004_A
+7 - Idle_Float
+)";
+
+std::string outputDescription(const char* wiring)
+{
+    return std::string(R"({"rig": "Object", "machines": {"": {"initial": "Idle"}},
+ "clips": [{"match": "*", "clip": "rest"}],
+ "transitions": [{"match": "Idle_Float", "request": "Walk"}],
+ "wiring": )") + wiring + "}";
+}
+
+TEST(NetworkCompilerWiring, AWiredOutputStandsAboveItsStatesMachine)
+{
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(outputDescription(
+                                   R"([{"node": "Float|Props1", "children": ["Float|Inner"], "output": true}])"),
+                                      kOutputNodes),
+                               out, error))
+        << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
+    // The state Float plays Props1 over its machine, not the machine itself.
+    EXPECT_EQ(integers(at(node(4), {"children"})), (std::vector<long long>{5}));
+    EXPECT_EQ(integer(at(node(5), {"parent"})), 4);
+    EXPECT_EQ(integer(at(node(4), {"parent"})), 2);
+    EXPECT_EQ(out.coverage.find("dormant 4 "), std::string::npos) << out.coverage;
+
+    // Without "output" the machine is the state's output and the wiring
+    // finds it taken; an output no state has is refused with its path.
+    const struct
+    {
+        const char* wiring;
+        const char* refusal;
+    } refused[] = {
+        {R"([{"node": "Float|Props1", "children": ["Float|Inner"]}])", "$.wiring[0].children[0]"},
+        {R"([{"node": "Float|Props9", "children": ["Float|Inner"], "output": true}])", "$.wiring[0].output"},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(compileNetwork(inputs(outputDescription(c.wiring), kOutputNodes), out, error)) << c.wiring;
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+}
+
 TEST(NetworkCompilerSwitches, SwitchesAndAddedTransitionsAreRefusedWithTheirPath)
 {
     struct Case
