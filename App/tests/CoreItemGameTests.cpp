@@ -15,6 +15,8 @@
 #include "GameRenderWiring.h"
 #include "ProfileManager.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
+#include "Renderable/RenderObject/RenderCartItem.h"
+#include "Tav3dInstance.h"
 #include "Resource/ResourceGenerator.h"
 #include "UserProfile.h"
 
@@ -84,9 +86,16 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     ASSERT_NE(coop, nullptr);
     EXPECT_EQ(coop->GetLevel(), 0);
     EXPECT_FALSE(InScene(coop));
+    auto* plot = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(coop));
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->GetShownLevel(), 0);
+    EXPECT_EQ(plot->GetCurrentModel(), plot->GetBaseModel());
     CoreItem* chest = Find("ClothesChest");
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(chest->GetLevel(), 1);
+    auto* chestCart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(chest));
+    ASSERT_NE(chestCart, nullptr);
+    EXPECT_EQ(chestCart->GetShownLevel(), 1);
     EXPECT_TRUE(InScene(chest));
     EXPECT_TRUE(InScene(Find("SignPost")));
 
@@ -97,6 +106,18 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     GameEvents::Broadcast(35, nullptr, 0);
     EXPECT_EQ(coop->GetLevel(), 1);
     EXPECT_TRUE(InScene(coop));
+    // Its renderer now draws the first level's model instead of the plot.
+    auto* cart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(coop));
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart->GetShownLevel(), 1);
+    ASSERT_NE(cart->GetCurrentModel(), nullptr);
+    EXPECT_NE(cart->GetCurrentModel(), cart->GetBaseModel());
+    EXPECT_FALSE(cart->HasInstance(cart->GetBaseModel()));
+    EXPECT_TRUE(cart->HasInstance(cart->GetCurrentModel()));
+    game.Driver().Step(4);
+    // Drawn where the coop stands.
+    EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][0], -6.2f, 0.01f);
+    EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][2], -4.2f, 0.01f);
 
     // Eggs wait: within one cycle of beats (7 items, 0.75 s each) the coop
     // tells, once per cycle.

@@ -13,6 +13,9 @@
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Renderable/RenderObject/PunchBagRenderable.h"
 #include "PunchBag/PunchBag.h"
+#include "Renderable/RenderObject/RenderCartItem.h"
+#include "Core/CoreItem.h"
+#include "HeldItem/HeldItem.h"
 #include "Shadow/RenderShadow.h"
 #include "VFX/GameRenderMinigameTarget.h"
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
@@ -247,10 +250,20 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
         // A punch bag draws its chain too.
         if (const auto* bag = dynamic_cast<const PunchBag*>(object))
             entry.renderer = PunchBagRenderable::Create(spec, object->GetPhysics(), object->GetName(), *bag);
-        else
+        // A core item shows its level's model, and nothing while hidden.
+        else if (const auto* item = dynamic_cast<const CoreItem*>(object)) {
+            RenderCartItem* cart = RenderCartItem::Create(spec, object->GetPhysics(), object->GetName());
+            cart->ShowLevelModel(item->GetLevel());
+            if (item->GetLockState() == 2)
+                cart->visible = 0;
+            entry.renderer = cart;
+        } else
             entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
         entry.renderer->SetWorldObject(object);
-        entry.renderer->CreateSubInstanceTransforms();
+        // A held item is drawn whole at its joint, scaled as it grows and
+        // shrinks: no piece of it takes its matrix from its idle body.
+        if (!dynamic_cast<const HeldItem*>(object))
+            entry.renderer->CreateSubInstanceTransforms();
         // Without a body the object stays where it was placed.
         if (!object->GetPhysics()) {
             float position[4];
@@ -403,6 +416,31 @@ bool GameRenderWiring::DefaultView(int32_t width, int32_t height, GameRenderCame
     return true;
 }
 
+void GameRenderWiring::PlaceHeldItem(GameRenderObject& renderer, const HeldItem& item)
+{
+    float position[4];
+    float rotation[4];
+    item.GetHeldPose(position, rotation);
+    position[3] = 1.0f;
+    renderer.SetTransform(position, rotation);
+    const float scale = item.GetScale();
+    if (scale != 1.0f) {
+        TavMatrix matrix = renderer.GetMatrix();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                matrix.rows[row][column] *= scale;
+        renderer.SetMatrix(matrix);
+    }
+}
+
+void GameRenderWiring::ShowCoreItemLevel(DynamicObject* object, int32_t level)
+{
+    for (ObjectRenderer& entry : g_renderers)
+        if (entry.object == object)
+            if (auto* cart = dynamic_cast<RenderCartItem*>(entry.renderer))
+                cart->ShowLevelModel(level);
+}
+
 void GameRenderWiring::UpdateObjectRenderers(float dt)
 {
     UpdateTumbo();
@@ -414,8 +452,12 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
         ObjectRenderer* found = FindOrCreateEntry(object);
         found->seen = true;
         if (GameRenderObject* renderer = found->renderer) {
-            // Objects without bound pieces follow their root body whole.
-            if (!HasBoundPiece(*renderer) && object->GetPhysics())
+            // Objects without bound pieces follow their root body whole;
+            // an item held follows its joint.
+            const auto* held = dynamic_cast<const HeldItem*>(object);
+            if (held && held->IsHeld())
+                PlaceHeldItem(*renderer, *held);
+            else if (!HasBoundPiece(*renderer) && object->GetPhysics())
                 renderer->UpdateTransformFromActor();
             renderer->FrameUpdate(dt);
             // An orb shows its colour on its ball and its halo.

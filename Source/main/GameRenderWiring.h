@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class DynamicObject;
+class HeldItem;
 class GameRenderObject;
 class GameRenderable;
 struct TavDictionaryEntry;
@@ -40,6 +41,12 @@ void ForgetObject(DynamicObject* object);
 void SetObjectEffectActive(DynamicObject* object, const char* name, int32_t state);
 void SaveObjectEffects(DynamicObject* object, TavDictionaryEntry* state);
 void LoadObjectEffects(DynamicObject* object, const TavJSONValue* state);
+// A held item's renderer at the item's held pose, its axes scaled by the
+// item's scale (the translation unscaled).
+void PlaceHeldItem(GameRenderObject& renderer, const HeldItem& item);
+// A core item's renderer shows the level's model (a renderer made later
+// shows the item's level from the start).
+void ShowCoreItemLevel(DynamicObject* object, int32_t level);
 // Deletes every object renderer (before the render manager shuts down).
 void DestroyObjectRenderers();
 // The player character's renderable (its suit), or null without a player.

@@ -205,6 +205,7 @@ void WorldObjectHooks::Install()
         const RenderObjectEffect* effect = renderer ? renderer->GetEffects().Find(name) : nullptr;
         return effect ? effect->GetState() : -1;
     };
+    core.showLevelModel = GameRenderWiring::ShowCoreItemLevel;
     core.setHidden = [](DynamicObject* object, bool hidden) {
         if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object))
             renderer->visible = hidden ? 0 : 1;
