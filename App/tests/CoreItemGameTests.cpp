@@ -2,7 +2,8 @@
 // squirrel house, bee hive, coin chest, sleeping bag, signpost and clothes
 // chest stand where the courtyard's file puts them; a coop without its cart
 // upgrade is only its plot (no body), gains its first level and its body
-// when the upgrade arrives, and with eggs waiting tells on its beat.
+// when the upgrade arrives, with eggs waiting tells on its beat, and opens
+// the egg cart's collect panel when touched.
 
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -18,6 +19,7 @@
 #include "Renderable/RenderObject/RenderCartItem.h"
 #include "Tav3dInstance.h"
 #include "Resource/ResourceGenerator.h"
+#include "ScreenGeneratorCollect.h"
 #include "UserProfile.h"
 
 #include "platform/physics/RigidActor.h"
@@ -132,6 +134,15 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     // No unlock news for the signpost or the chest: neither tells.
     EXPECT_EQ(Find("SignPost")->GetTellsStarted(), 0);
     EXPECT_EQ(chest->GetTellsStarted(), 0);
+
+    // Touching the coop opens the egg cart's collect panel.
+    if (ScreenGeneratorCollect::IsOpen())
+        ScreenGeneratorCollect::Close();
+    coop->OnTapped();
+    game.Driver().Step(2);
+    EXPECT_TRUE(ScreenGeneratorCollect::IsOpen());
+    ASSERT_NE(ScreenGeneratorCollect::GetResourceName(), nullptr);
+    EXPECT_STREQ(ScreenGeneratorCollect::GetResourceName()->CStr(), "egg");
 }
 
 } // namespace coreitemgame

@@ -3,6 +3,8 @@
 #include "Character/CharacterEntity.h"
 #include "Collectable.h"
 #include "Core/CoreItem.h"
+#include "Currency/SleepRewards.h"
+#include "ScreenGeneratorCollect.h"
 #include "AIDirector.h"
 #include "AIRoutine.h"
 #include "ProfileManager.h"
@@ -209,6 +211,14 @@ void WorldObjectHooks::Install()
     core.setHidden = [](DynamicObject* object, bool hidden) {
         if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object))
             renderer->visible = hidden ? 0 : 1;
+    };
+    core.isCollectScreenOpen = [] { return ScreenGeneratorCollect::IsOpen(); };
+    core.openCollectScreen = [](const char* produce) { ScreenGeneratorCollect::Open(TavStringT(produce)); };
+    core.requestSleep = [](CoreItem*) {
+        MinigameManager::StopActiveMinigame();
+        if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter())))
+            director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f));
+        SleepRewards::MarkSlept();
     };
     CoreItem::InstallHooks(core);
     CoreItem::RegisterType();

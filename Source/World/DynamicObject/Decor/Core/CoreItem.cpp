@@ -4,6 +4,8 @@
 #include "GameEvents.h"
 #include "JsonHelpers.h"
 
+#include "TavHashId.h"
+
 #include "TavJSON.h"
 
 #include <cstdio>
@@ -350,6 +352,27 @@ void CoreItem::Update(float dt)
     if (m_coreType == CoreItemType::kSleepingBag)
         UpdateSleepPulse();
     UpdateTellDecision();
+}
+
+void CoreItem::OnTapped()
+{
+    OnInteract();
+}
+
+void CoreItem::OnInteract()
+{
+    if (IsProduceType(m_coreType)) {
+        if (g_hooks.isCollectScreenOpen && g_hooks.isCollectScreenOpen())
+            return;
+        if (g_hooks.openCollectScreen)
+            g_hooks.openCollectScreen(m_produceName.CStr());
+        ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Open"), 0);
+    } else if (m_coreType == CoreItemType::kSleepingBag) {
+        if (g_hooks.requestSleep)
+            g_hooks.requestSleep(this);
+        if (EffectState(this, kSleepPulseEffect) >= 0)
+            SetEffect(this, kSleepPulseEffect, 2);
+    }
 }
 
 void CoreItem::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)

@@ -69,6 +69,12 @@ public:
         // A belt colour at exactly that belt index, and the player's level.
         bool (*hasBeltColour)(int32_t index) = nullptr;
         int32_t (*playerLevel)() = nullptr;
+        // Touch reactions: the collect screen of a produce, and the sleeping
+        // bag's sleep (the minigame stopped, the Tumbo sent to sleep, the
+        // night's reward marked).
+        bool (*isCollectScreenOpen)() = nullptr;
+        void (*openCollectScreen)(const char* produce) = nullptr;
+        void (*requestSleep)(CoreItem* bag) = nullptr;
     };
     static void InstallHooks(const Hooks& hooks);
 
@@ -108,6 +114,12 @@ public:
     static void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
 
     void Update(float dt) override;
+    // A tap: the produce items open their collect screen (not while it is
+    // open), the sleeping bag sends the Tumbo to sleep and starts its
+    // repeating pulse. The other types' reactions (screens, stories) are
+    // not made here.
+    void OnTapped() override;
+    void OnInteract();
     bool IsNotEnvironmentProp() const override { return false; }
 
     CoreItemType GetCoreType() const { return m_coreType; }

@@ -277,3 +277,38 @@ TEST_F(CoreItemTest, TheListKeepsCreationOrderWhenOneGoes)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> g_touches;
+
+TEST_F(CoreItemTest, TouchingAProduceOpensItsCollectScreenAndTheBagSendsTheTumboToSleep)
+{
+    g_touches.clear();
+    static bool open = false;
+    open = false;
+    CoreItem::Hooks hooks;
+    hooks.effectState = [](DynamicObject* object, const char* name) {
+        auto& set = g_fake->effects[object];
+        auto found = set.find(name);
+        return found == set.end() ? -1 : found->second;
+    };
+    hooks.isCollectScreenOpen = [] { return open; };
+    hooks.openCollectScreen = [](const char* produce) { g_touches.push_back(std::string("collect ") + produce); };
+    hooks.requestSleep = [](CoreItem*) { g_touches.push_back("sleep"); };
+    CoreItem::InstallHooks(hooks);
+    CoreItem* hive = Make("BeeHive", 0);
+    CoreItem* bag = Make("SleepingBag", 1);
+    CoreItem* sign = Make("SignPost", 2);
+    ASSERT_TRUE(hive && bag && sign);
+    m_fake.effects[bag][CoreItem::kSleepPulseEffect] = 0;
+    hive->OnTapped();
+    open = true;
+    hive->OnTapped(); // the screen is open: nothing
+    bag->OnTapped();
+    sign->OnTapped(); // not made here
+    EXPECT_EQ(g_touches, (std::vector<std::string>{"collect honey", "sleep"}));
+    EXPECT_EQ(m_fake.effects[bag][CoreItem::kSleepPulseEffect], 2);
+}
+
+} // namespace
