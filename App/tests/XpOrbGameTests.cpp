@@ -14,11 +14,13 @@
 #include "Tav3dInstance.h"
 #include "VFX/RenderParticle.h"
 #include "XP/XpOrb.h"
+#include "Progression.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace xporbgame {
 
@@ -84,6 +86,16 @@ TEST(XpOrbGameTest, OrbsFaceTheCameraTheirHaloShrinksAsTheyRiseAndEachLeavesATra
     EXPECT_EQ(drawn, 6);
     EXPECT_EQ(g_trails, 6);
     GameRenderParticle::SetEmitObserver(nullptr);
+    // The orbs go before they reach the Tumbo: the player's experience is
+    // left as the next test finds it.
+    const std::vector<XpOrb*> orbs = XpOrb::GetGroup();
+    const int32_t xp = Progression::GetXp();
+    const int32_t level = Progression::GetLevel();
+    for (XpOrb* orb : orbs)
+        orb->Destroy(0);
+    game.Driver().Step(20);
+    EXPECT_EQ(Progression::GetXp(), xp);
+    EXPECT_EQ(Progression::GetLevel(), level);
 }
 
 } // namespace xporbgame
