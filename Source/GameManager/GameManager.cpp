@@ -3,6 +3,7 @@
 #include "Audio/AudioManager.h"
 #include "Collectable.h"
 #include "XP/XpOrb.h"
+#include "Core/CoreItem.h"
 #include "DynamicObject/DynamicObject.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
@@ -213,6 +214,7 @@ void StepWorld(float physicsStep)
         if (physicsStep > 0.0f) {
             GameWorld::Update(physicsStep);
             XpOrb::UpdateOrbGroup(physicsStep);
+            CoreItem::UpdateTells(physicsStep);
         }
     } else {
         g_singleStep = false;

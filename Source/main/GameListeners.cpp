@@ -2,7 +2,7 @@
 
 #include "Breadcrumbs.h"
 #include "Character/CharacterEntity.h"
-#include "CoreItem.h"
+#include "Core/CoreItem.h"
 #include "DynamicObject/CustomBehaviour.h"
 #include "FtueMetrics.h"
 #include "GameAudio.h"

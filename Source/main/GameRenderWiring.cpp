@@ -15,6 +15,9 @@
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Renderable/RenderObject/PunchBagRenderable.h"
 #include "PunchBag/PunchBag.h"
+#include "Renderable/RenderObject/RenderCartItem.h"
+#include "Core/CoreItem.h"
+#include "HeldItem/HeldItem.h"
 #include "Shadow/RenderShadow.h"
 #include "VFX/GameRenderMinigameTarget.h"
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
@@ -23,6 +26,9 @@
 #include "Collectable.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "VFX/GameRenderGroundGlow.h"
+#include "VFX/RenderParticle.h"
+#include "TavParticleEffectInstance.h"
+#include "Tav3dDatabase.h"
 #include "XP/XpOrb.h"
 #include "Minigames/MinigameZone.h"
 #include "SuitRenderCalls.h"
@@ -44,6 +50,7 @@
 #include "TavGraphicsDevice.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,6 +63,8 @@ struct ObjectRenderer {
     const DynamicObject* object = nullptr;
     // Null: the object has no model (asked once).
     GameRenderObject* renderer = nullptr;
+    // An orb's trail, following it while it is drawn (held while hidden).
+    TavParticleEffectInstance* trail = nullptr;
     bool seen = false;
 };
 
@@ -232,7 +241,32 @@ bool HasBoundPiece(const GameRenderObject& renderer)
 
 void DeleteEntry(ObjectRenderer& entry)
 {
+    if (entry.trail) {
+        GameRenderParticle::Release(entry.trail);
+        entry.trail = nullptr;
+    }
     GameRenderObject::Release(entry.renderer);
+}
+
+// The orb's trail at the orb: made on its first drawn frame, held while the
+// orb is hidden (collected) and restarted when it shows again.
+void UpdateOrbTrail(ObjectRenderer& entry, const XpOrb& orb)
+{
+    float at[4];
+    orb.GetRootPosition(at);
+    at[3] = 1.0f;
+    if (!entry.trail) {
+        static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        entry.trail =
+            GameRenderParticle::Emit(static_cast<int32_t>(ParticleEffectId::OrbTrail), kWhite, at, 1.0f, 0.5f, false);
+        return;
+    }
+    entry.trail->SetPosition(at);
+    const bool hidden = entry.renderer && !entry.renderer->visible;
+    if (hidden && !entry.trail->IsHeld())
+        entry.trail->Hold();
+    else if (!hidden && entry.trail->IsHeld())
+        entry.trail->Restart();
 }
 
 // The object's entry, made (with its renderer when the object has a model)
@@ -249,10 +283,20 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
         // A punch bag draws its chain too.
         if (const auto* bag = dynamic_cast<const PunchBag*>(object))
             entry.renderer = PunchBagRenderable::Create(spec, object->GetPhysics(), object->GetName(), *bag);
-        else
+        // A core item shows its level's model, and nothing while hidden.
+        else if (const auto* item = dynamic_cast<const CoreItem*>(object)) {
+            RenderCartItem* cart = RenderCartItem::Create(spec, object->GetPhysics(), object->GetName());
+            cart->ShowLevelModel(item->GetLevel());
+            if (item->GetLockState() == 2)
+                cart->visible = 0;
+            entry.renderer = cart;
+        } else
             entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
         entry.renderer->SetWorldObject(object);
-        entry.renderer->CreateSubInstanceTransforms();
+        // A held item is drawn whole at its joint, scaled as it grows and
+        // shrinks: no piece of it takes its matrix from its idle body.
+        if (!dynamic_cast<const HeldItem*>(object))
+            entry.renderer->CreateSubInstanceTransforms();
         // Without a body the object stays where it was placed.
         if (!object->GetPhysics()) {
             float position[4];
@@ -339,7 +383,9 @@ void GameRenderWiring::Install()
         if (index < 0 || static_cast<size_t>(index) >= all.size())
             return false;
         const Collectable* collectable = all[static_cast<size_t>(index)];
-        if (collectable->GetType() == DynamicObject::Type::kXpOrb || !collectable->GetPhysics())
+        // Orbs fly: no glow on the ground (spawned ones are made outside
+        // the factory, so known by class).
+        if (dynamic_cast<const XpOrb*>(collectable) || !collectable->GetPhysics())
             return false;
         float min[3];
         float max[3];
@@ -406,6 +452,71 @@ bool GameRenderWiring::DefaultView(int32_t width, int32_t height, GameRenderCame
     return true;
 }
 
+void GameRenderWiring::PlaceOrbNodes(GameRenderObject& renderer, const XpOrb& orb, const float cameraRotation[4])
+{
+    // The nodes are placed in the world: the renderer's own matrix stays
+    // the identity.
+    renderer.SetMatrix(TavMatrix());
+    float at[4];
+    orb.GetRootPosition(at);
+    float facing[4] = {cameraRotation[0], cameraRotation[1], cameraRotation[2], cameraRotation[3]};
+    const float length =
+        std::sqrt(facing[0] * facing[0] + facing[1] * facing[1] + facing[2] * facing[2] + facing[3] * facing[3]);
+    if (length > 0.0f) {
+        for (float& f : facing)
+            f /= length;
+    } else {
+        facing[0] = facing[1] = facing[2] = 0.0f;
+        facing[3] = 1.0f;
+    }
+    const float scale = orb.GetScale();
+    const float glowScale = scale * XpOrb::GlowScaleAt(at[1]);
+    for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass) {
+        for (Tav3dInstance* instance : renderer.GetPassList(pass)) {
+            if (!instance->scene || !instance->children)
+                continue;
+            for (size_t c = 0; c < instance->scene->children.size(); ++c) {
+                Tav3dSubInstance& node = instance->children[c];
+                const bool glow = node.scene && node.scene->GetName() && std::strcmp(node.scene->GetName(), "ST_ORBGLOW") == 0;
+                for (int i = 0; i < 3; ++i) {
+                    node.translation[i] = at[i];
+                    node.scale[i] = glow ? glowScale : scale;
+                }
+                for (int i = 0; i < 4; ++i)
+                    node.rotation[i] = glow ? (i == 3 ? 1.0f : 0.0f) : facing[i];
+                // The body's matrix copied into a bound node is replaced.
+                node.transformDirty = 0;
+            }
+            instance->UpdateSubInstanceTransforms();
+        }
+    }
+}
+
+void GameRenderWiring::PlaceHeldItem(GameRenderObject& renderer, const HeldItem& item)
+{
+    float position[4];
+    float rotation[4];
+    item.GetHeldPose(position, rotation);
+    position[3] = 1.0f;
+    renderer.SetTransform(position, rotation);
+    const float scale = item.GetScale();
+    if (scale != 1.0f) {
+        TavMatrix matrix = renderer.GetMatrix();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                matrix.rows[row][column] *= scale;
+        renderer.SetMatrix(matrix);
+    }
+}
+
+void GameRenderWiring::ShowCoreItemLevel(DynamicObject* object, int32_t level)
+{
+    for (ObjectRenderer& entry : g_renderers)
+        if (entry.object == object)
+            if (auto* cart = dynamic_cast<RenderCartItem*>(entry.renderer))
+                cart->ShowLevelModel(level);
+}
+
 void GameRenderWiring::UpdateObjectRenderers(float dt)
 {
     UpdateTumbo();
@@ -417,17 +528,28 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
         ObjectRenderer* found = FindOrCreateEntry(object);
         found->seen = true;
         if (GameRenderObject* renderer = found->renderer) {
-            // Objects without bound pieces follow their root body whole.
-            if (!HasBoundPiece(*renderer) && object->GetPhysics())
+            // Objects without bound pieces follow their root body whole;
+            // an item held follows its joint.
+            const auto* held = dynamic_cast<const HeldItem*>(object);
+            if (held && held->IsHeld())
+                PlaceHeldItem(*renderer, *held);
+            else if (!HasBoundPiece(*renderer) && object->GetPhysics())
                 renderer->UpdateTransformFromActor();
             renderer->FrameUpdate(dt);
-            // An orb shows its colour on its ball and its halo.
-            if (object->GetType() == DynamicObject::Type::kXpOrb)
+            // An orb shows its colour on its ball and its halo, faces the
+            // camera and leaves a trail.
+            // (Spawned orbs are made outside the factory: known by class.)
+            if (const auto* orb = dynamic_cast<const XpOrb*>(object)) {
                 for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
                     for (Tav3dInstance* instance : renderer->GetPassList(pass))
                         for (const char* material : {"ORB", "ORB_GLOW"})
-                            instance->SetMaterialParameterVector(material, "DIFFUSECOL",
-                                                                 static_cast<const XpOrb*>(object)->GetColour());
+                            instance->SetMaterialParameterVector(material, "DIFFUSECOL", orb->GetColour());
+                const Camera* camera = CameraManager::GetActiveCamera();
+                const float facing[4] = {camera ? camera->orientation.x : 0.0f, camera ? camera->orientation.y : 0.0f,
+                                         camera ? camera->orientation.z : 0.0f, camera ? camera->orientation.w : 1.0f};
+                PlaceOrbNodes(*renderer, *orb, facing);
+                UpdateOrbTrail(*found, *orb);
+            }
         }
     }
     // The renderers of objects that went without a word.

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 class DynamicObject;
+class HeldItem;
+class XpOrb;
 class GameRenderObject;
 class GameRenderable;
 struct TavDictionaryEntry;
@@ -40,6 +42,16 @@ void ForgetObject(DynamicObject* object);
 void SetObjectEffectActive(DynamicObject* object, const char* name, int32_t state);
 void SaveObjectEffects(DynamicObject* object, TavDictionaryEntry* state);
 void LoadObjectEffects(DynamicObject* object, const TavJSONValue* state);
+// An orb's nodes at the orb: each faces the camera (rotation the camera's)
+// and takes the orb's scale, except the halo ("ST_ORBGLOW"), which stays
+// unturned and shrinks to a tenth as the orb rises from 0.06 to 0.6 m.
+void PlaceOrbNodes(GameRenderObject& renderer, const XpOrb& orb, const float cameraRotation[4]);
+// A held item's renderer at the item's held pose, its axes scaled by the
+// item's scale (the translation unscaled).
+void PlaceHeldItem(GameRenderObject& renderer, const HeldItem& item);
+// A core item's renderer shows the level's model (a renderer made later
+// shows the item's level from the start).
+void ShowCoreItemLevel(DynamicObject* object, int32_t level);
 // Deletes every object renderer (before the render manager shuts down).
 void DestroyObjectRenderers();
 // The player character's renderable (its suit), or null without a player.

@@ -2,6 +2,16 @@
 
 #include "Character/CharacterEntity.h"
 #include "Collectable.h"
+#include "Core/CoreItem.h"
+#include "Currency/SleepRewards.h"
+#include "ScreenGeneratorCollect.h"
+#include "AIDirector.h"
+#include "AIRoutine.h"
+#include "ProfileManager.h"
+#include "UnlockManager.h"
+#include "UserProfile.h"
+#include "CartUpgrades.h"
+#include "Renderable/RenderObject/GameRenderObject.h"
 #include "CraftingItem.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "FlowEvents.h"
@@ -162,6 +172,58 @@ void WorldObjectHooks::Install()
     };
     Collectable::InstallHooks(collectables);
     Collectable::RegisterTypes();
+    CoreItem::Hooks core;
+    core.cartLevel = [](const char* produce) {
+        const UserProfile* profile = ProfileManager::GetProfile();
+        return profile ? profile->cartUpgrades->GetLevel(TavStringT(produce)) : 0;
+    };
+    core.isUnlocked = [](const char* group, const char* name) {
+        return UnlockManager::IsUnlocked(TavStringT(group), TavStringT(name));
+    };
+    // The produce's resource: generator group 0, then 1.
+    static constexpr auto kFind = [](const char* produce) -> const GeneratedResource* {
+        const GeneratedResource* resource = ResourceGenerator::FindResource(0, produce);
+        return resource ? resource : ResourceGenerator::FindResource(1, produce);
+    };
+    core.hasResource = ResourceGenerator::HasResource;
+    core.isResourceReady = [](const char* produce) {
+        const GeneratedResource* resource = kFind(produce);
+        return resource && resource->ready;
+    };
+    core.isCharacterSleeping = [] {
+        const AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter()));
+        return director && director->GetCurrentRoutineKind() == RoutineKind::kSleep;
+    };
+    core.characterPosition = [](float out[3]) {
+        const Character* player = GameWorld::GetPlayerCharacter();
+        if (!player)
+            return false;
+        const QMP::Vector3& root = player->GetRootPosition();
+        out[0] = root.x;
+        out[1] = root.y;
+        out[2] = root.z;
+        return true;
+    };
+    core.effectState = [](DynamicObject* object, const char* name) {
+        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object);
+        const RenderObjectEffect* effect = renderer ? renderer->GetEffects().Find(name) : nullptr;
+        return effect ? effect->GetState() : -1;
+    };
+    core.showLevelModel = GameRenderWiring::ShowCoreItemLevel;
+    core.setHidden = [](DynamicObject* object, bool hidden) {
+        if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object))
+            renderer->visible = hidden ? 0 : 1;
+    };
+    core.isCollectScreenOpen = [] { return ScreenGeneratorCollect::IsOpen(); };
+    core.openCollectScreen = [](const char* produce) { ScreenGeneratorCollect::Open(TavStringT(produce)); };
+    core.requestSleep = [](CoreItem*) {
+        MinigameManager::StopActiveMinigame();
+        if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter())))
+            director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f));
+        SleepRewards::MarkSlept();
+    };
+    CoreItem::InstallHooks(core);
+    CoreItem::RegisterType();
     GameDebugCommands::Install();
     XpOrbHooks orbs;
     orbs.playerTargets = [](float outHip[3], float outCowl[3]) {
@@ -252,6 +314,8 @@ void WorldObjectHooks::Remove()
     NavigationComponent::SetGameStateQuery(nullptr);
     WorldObjectView::Install({});
     Collectable::InstallHooks({});
+    CoreItem::InstallHooks({});
+    CoreItem::UnregisterType();
     CraftingManager::SetItemSpawner(nullptr);
     GameDebugCommands::Remove();
     XpOrb::InstallHooks({});

@@ -52,7 +52,7 @@ std::vector<std::string> FullOrder(int id, int count)
         "Metrics::OnGameEvent" + a,
         "MarketingManager::OnGameEvent" + a,
         // (the social networking manager is real and records nothing)
-        "CoreItem::OnGameEvent" + a,
+        // (the core items are real and record nothing)
         // (the rate-the-app prompt hears it here; being real it records
         // nothing)
     };

@@ -1,0 +1,160 @@
+#pragma once
+
+// The courtyard's fixed features the player does not place: the produce
+// items (coop, squirrel house, bee hive, coin chest, the fruit trees), which
+// show their cart-upgrade level as a model and call attention to themselves
+// with a "tell" when their produce is ready, and the sleeping bag, signpost,
+// clothes chest, polaroid, poster and the dummy's door. Every core item is
+// in one list in creation order; one tell clock, shared by all, makes two
+// items five places apart tell on each beat. Main thread only.
+
+#include "Decor.h"
+
+#include "TavArray.h"
+#include "TavString.h"
+
+#include <cstdint>
+
+class GameEventValue;
+struct TavJSONValue;
+
+enum class CoreItemType : int32_t {
+    kNone = 0,
+    kChickenCoop = 1,
+    kSquirrelHouse = 2,
+    kBeeHive = 3,
+    kCoinChest = 4,
+    kTreeCherry = 5,
+    kTreeApple = 6,
+    kTreeBamboo = 7,
+    kSleepingBag = 8,
+    kSignPost = 9,
+    kClothesChest = 10,
+    kPolaroid = 11,
+    kPoster = 12,
+    kDummyDoor = 13,
+};
+
+class CoreItem : public Decor {
+public:
+    static constexpr float kBeatTime = 0.75f;
+    static constexpr float kSleepHoldOff = 5.0f;
+    static constexpr const char* kTellEffect = "AnimTell-CoreItem";
+    static constexpr const char* kPulseEffect = "Pulse-CoreItem";
+    static constexpr const char* kSleepPulseEffect = "Pulse-SleepActivate";
+    static constexpr const char* kUnlockGroup = "CoreItemAccess";
+    static constexpr int32_t kEventBeltUp = 9;
+    static constexpr int32_t kEventUnlock = 123;
+
+    // What the core items ask of the game; each may be null (a question
+    // then answers no, a level 0).
+    struct Hooks {
+        // The player's cart-upgrade level of a resource ("coin": the coin sack).
+        int32_t (*cartLevel)(const char* produce) = nullptr;
+        bool (*isUnlocked)(const char* group, const char* name) = nullptr;
+        // Whether a resource generator holds the resource, and whether its
+        // produce is ready to collect.
+        bool (*hasResource)(const char* produce) = nullptr;
+        bool (*isResourceReady)(const char* produce) = nullptr;
+        // Whether the player character sleeps.
+        bool (*isCharacterSleeping)() = nullptr;
+        // The player character's position; false without one.
+        bool (*characterPosition)(float out[3]) = nullptr;
+        // A named effect of the object's renderer: its activation (0 off, 1
+        // one cycle, 2 repeating), -1 when the renderer has no such effect.
+        int32_t (*effectState)(DynamicObject* object, const char* name) = nullptr;
+        // The level model the object's renderer shows (0: "ENVIRONMENT").
+        void (*showLevelModel)(DynamicObject* object, int32_t level) = nullptr;
+        void (*setHidden)(DynamicObject* object, bool hidden) = nullptr;
+        // A belt colour at exactly that belt index, and the player's level.
+        bool (*hasBeltColour)(int32_t index) = nullptr;
+        int32_t (*playerLevel)() = nullptr;
+        // Touch reactions: the collect screen of a produce, and the sleeping
+        // bag's sleep (the minigame stopped, the Tumbo sent to sleep, the
+        // night's reward marked).
+        bool (*isCollectScreenOpen)() = nullptr;
+        void (*openCollectScreen)(const char* produce) = nullptr;
+        void (*requestSleep)(CoreItem* bag) = nullptr;
+    };
+    static void InstallHooks(const Hooks& hooks);
+
+    // The creation template with a core item, its "COREITEM_DATA", then its
+    // physics, lock and level brought up to date. A spec without the section
+    // or with an unknown type name is refused (null): the factory makes a
+    // plain object instead.
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec,
+                                 const platform::physics::Transform& transform, const TavDictionaryEntry* settings);
+    static void RegisterType();
+    static void UnregisterType();
+
+    explicit CoreItem(DynamicObjectSpecification* objectSpec);
+    ~CoreItem() override;
+
+    // The exact type name, or kNone.
+    static CoreItemType ParseCoreItemType(const char* name);
+    static bool IsLevelledType(CoreItemType type);
+    // The resource the type produces ("" for none).
+    static const char* ProduceName(CoreItemType type);
+    // Reads the section; false when there is none or its type is unknown.
+    bool LoadCoreItemData(const TavJSONValue* root);
+    void UpdateUnlockState();
+
+    // The tell clock, once per world step.
+    static void UpdateTells(float dt);
+    // Back to the start (all zero).
+    static void ResetTells();
+    static int32_t GetBeatIndex();
+    static bool IsBeat();
+    static float GetHoldOff();
+    static const TavArray<CoreItem*>& GetAll();
+
+    // The game-event listener: belt rises (9) and unlocks (123) mark items
+    // with something to show; 35, 123 and 142 bring every item's lock and
+    // level up to date.
+    static void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+
+    void Update(float dt) override;
+    // A tap: the produce items open their collect screen (not while it is
+    // open), the sleeping bag sends the Tumbo to sleep and starts its
+    // repeating pulse. The other types' reactions (screens, stories) are
+    // not made here.
+    void OnTapped() override;
+    void OnInteract();
+    bool IsNotEnvironmentProp() const override { return false; }
+
+    CoreItemType GetCoreType() const { return m_coreType; }
+    int32_t GetLevel() const { return m_level; }
+    int32_t GetLockState() const { return m_lockState; }
+    int32_t GetTellOrder() const { return m_tellOrder; }
+    bool GetTellFlag() const { return m_tellFlag != 0; }
+    void SetTellFlag(bool on) { m_tellFlag = on ? 1 : 0; }
+    const char* GetUnlockName() const { return m_unlockName.CStr(); }
+    const char* GetProduceName() const { return m_produceName.CStr(); }
+    // Tells started on this item (one-cycle or repeating), for the game's
+    // view and the tests.
+    int32_t GetTellsStarted() const { return m_tellsStarted; }
+
+    // Switches the item's tell (and its dependants') to the activation.
+    void SetTell(int32_t activation);
+    void SetDependantsTell(int32_t activation);
+    bool IsEligible() const;
+
+private:
+    struct Dependant {
+        CoreItemType type = CoreItemType::kNone;
+        TavStringT effect;
+    };
+    void UpdateTellDecision();
+    void UpdateSleepPulse();
+
+    int32_t m_level = 0;
+    CoreItemType m_coreType = CoreItemType::kNone;
+    uint8_t m_levelled = 0;
+    int32_t m_lockState = 0;
+    TavStringT m_unlockName;
+    int32_t m_tellOrder = 0;
+    uint8_t m_tellFlag = 0;
+    TavArray<Dependant> m_dependants;
+    TavStringT m_produceName;
+    int32_t m_tellsStarted = 0;
+};

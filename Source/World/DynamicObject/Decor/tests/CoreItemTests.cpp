@@ -1,0 +1,314 @@
+#include "Core/CoreItem.h"
+
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "GameEvents.h"
+#include "StandInLog.h"
+#include "TestObjects.h"
+
+#include "TavFile.h"
+#include "TempDir.h"
+#include "platform/physics/RigidActor.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the fake renderer and game answer.
+struct Fake {
+    std::map<std::string, int32_t> cartLevels;
+    std::vector<std::string> unlocked;
+    bool sleeping = false;
+    bool readyAll = false;
+    // Effects every item has, and their activations per object.
+    std::map<const DynamicObject*, std::map<std::string, int32_t>> effects;
+    std::map<const DynamicObject*, int32_t> levelShown;
+    std::map<const DynamicObject*, bool> hidden;
+};
+Fake* g_fake = nullptr;
+
+class CoreItemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standins::Reset();
+        TavFile::SetResourceDirectory(m_resources.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        m_objects = std::make_unique<worldtest::TestObjects>(m_resources.Path());
+        g_fake = &m_fake;
+        CoreItem::Hooks hooks;
+        hooks.cartLevel = [](const char* produce) {
+            auto found = g_fake->cartLevels.find(produce);
+            return found == g_fake->cartLevels.end() ? 0 : found->second;
+        };
+        hooks.isUnlocked = [](const char* group, const char* name) {
+            if (std::string(group) != CoreItem::kUnlockGroup)
+                return false;
+            for (const auto& u : g_fake->unlocked)
+                if (u == name)
+                    return true;
+            return false;
+        };
+        hooks.isResourceReady = [](const char*) { return g_fake->readyAll; };
+        hooks.isCharacterSleeping = [] { return g_fake->sleeping; };
+        hooks.effectState = [](DynamicObject* object, const char* name) {
+            auto& set = g_fake->effects[object];
+            auto found = set.find(name);
+            return found == set.end() ? -1 : found->second;
+        };
+        hooks.showLevelModel = [](DynamicObject* object, int32_t level) { g_fake->levelShown[object] = level; };
+        hooks.setHidden = [](DynamicObject* object, bool hidden) { g_fake->hidden[object] = hidden; };
+        CoreItem::InstallHooks(hooks);
+        DynamicObjectHooks objectHooks;
+        objectHooks.setEffectActive = [](DynamicObject* object, const char* name, int32_t state) {
+            g_fake->effects[object][name] = state;
+        };
+        DynamicObject::InstallHooks(objectHooks);
+        CoreItem::RegisterType();
+        CoreItem::ResetTells();
+    }
+    void TearDown() override
+    {
+        m_objects.reset();
+        CoreItem::UnregisterType();
+        CoreItem::InstallHooks({});
+        DynamicObject::InstallHooks({});
+        CoreItem::ResetTells();
+        g_fake = nullptr;
+        TavFile::ShutdownFileSystem();
+        standins::Reset();
+    }
+    CoreItem* Make(const char* type, int32_t order, const char* more = "")
+    {
+        m_names.push_back("ST_Core" + std::to_string(m_names.size()));
+        m_extras.push_back(std::string(R"(, "COREITEM_DATA": {"Type": ")") + type + R"(", "TellSyncOrder": )" +
+                           std::to_string(order) + more + "}");
+        worldtest::TestSpec spec;
+        spec.name = m_names.back().c_str();
+        spec.factoryType = "CoreItem";
+        spec.extra = m_extras.back().c_str();
+        DynamicObject* object =
+            DynamicObject::CreateFromSpecification(m_objects->Register(spec), platform::physics::Transform());
+        auto* item = dynamic_cast<CoreItem*>(object);
+        if (item)
+            m_fake.effects[item][CoreItem::kTellEffect] = 0;
+        return item;
+    }
+    // Ends every one-cycle tell, as the renderer does after its cycle.
+    void FinishCycles()
+    {
+        for (auto& [object, set] : m_fake.effects)
+            for (auto& [name, state] : set)
+                if (state == 1)
+                    state = 0;
+    }
+    // The orders whose tell started during this step.
+    std::vector<int32_t> Step(float dt)
+    {
+        std::vector<int32_t> before;
+        for (CoreItem* item : CoreItem::GetAll())
+            before.push_back(item->GetTellsStarted());
+        CoreItem::UpdateTells(dt);
+        for (CoreItem* item : CoreItem::GetAll())
+            item->Update(dt);
+        std::vector<int32_t> told;
+        for (size_t i = 0; i < CoreItem::GetAll().GetCount(); ++i)
+            if (CoreItem::GetAll()[static_cast<uint32_t>(i)]->GetTellsStarted() != before[i])
+                told.push_back(CoreItem::GetAll()[static_cast<uint32_t>(i)]->GetTellOrder());
+        FinishCycles();
+        return told;
+    }
+    // (Putting bodies back needs the engine's scene: the program test sees
+    // it.)
+    static bool InScene(const DynamicObject* object)
+    {
+        return object->GetPhysics() && object->GetPhysics()->GetRootActor() &&
+               object->GetPhysics()->GetRootActor()->scene() != nullptr;
+    }
+
+    tavtest::TempDir m_resources;
+    std::unique_ptr<worldtest::TestObjects> m_objects;
+    Fake m_fake;
+    std::vector<std::string> m_names;
+    std::vector<std::string> m_extras;
+};
+
+TEST_F(CoreItemTest, TypeNamesAreExactAndUnknownOnesMakeAPlainObject)
+{
+    EXPECT_EQ(CoreItem::ParseCoreItemType("ChickenCoop"), CoreItemType::kChickenCoop);
+    EXPECT_EQ(CoreItem::ParseCoreItemType("DummyDoor"), CoreItemType::kDummyDoor);
+    EXPECT_EQ(CoreItem::ParseCoreItemType("chickencoop"), CoreItemType::kNone);
+    EXPECT_EQ(CoreItem::ParseCoreItemType(nullptr), CoreItemType::kNone);
+    EXPECT_STREQ(CoreItem::ProduceName(CoreItemType::kSquirrelHouse), "acorn");
+    EXPECT_EQ(Make("Shed", 0), nullptr);
+    EXPECT_EQ(CoreItem::GetAll().GetCount(), 0u);
+    EXPECT_EQ(DynamicObject::GetCount(), 1);
+}
+
+TEST_F(CoreItemTest, WithNoItemsTheClockDoesNotAdvance)
+{
+    for (int i = 0; i < 10; ++i)
+        CoreItem::UpdateTells(1.0f);
+    EXPECT_EQ(CoreItem::GetBeatIndex(), 0);
+    EXPECT_FALSE(CoreItem::IsBeat());
+}
+
+TEST_F(CoreItemTest, TenItemsTellTwoAtATimeFivePlacesApartEveryBeat)
+{
+    m_fake.readyAll = true;
+    m_fake.cartLevels["egg"] = 1;
+    for (int32_t order = 0; order < 10; ++order)
+        ASSERT_NE(Make("ChickenCoop", order), nullptr);
+    for (int32_t beat = 1; beat <= 12; ++beat) {
+        std::vector<int32_t> told;
+        for (int step = 0; step < 8; ++step) {
+            const std::vector<int32_t> now = Step(0.1f);
+            told.insert(told.end(), now.begin(), now.end());
+        }
+        const int32_t index = beat % 10;
+        EXPECT_EQ(told, (std::vector<int32_t>{std::min(index, (index + 5) % 10), std::max(index, (index + 5) % 10)}))
+            << "beat " << beat;
+    }
+}
+
+TEST_F(CoreItemTest, NothingTellsWithoutProduceOrBelowTheFirstLevel)
+{
+    CoreItem* coop = Make("ChickenCoop", 1);
+    ASSERT_NE(coop, nullptr);
+    EXPECT_EQ(coop->GetLevel(), 0);
+    EXPECT_FALSE(InScene(coop));
+    m_fake.readyAll = true;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(Step(0.1f).empty());
+    // Its cart upgrade arrives: the first level's model, the body back.
+    m_fake.cartLevels["egg"] = 1;
+    CoreItem::OnGameEvent(35, nullptr, 0);
+    EXPECT_EQ(coop->GetLevel(), 1);
+    EXPECT_EQ(m_fake.levelShown[coop], 1);
+}
+
+TEST_F(CoreItemTest, AfterSleepTheFirstBeatComesFiveToFiveAndThreeQuarterSecondsLater)
+{
+    m_fake.readyAll = true;
+    m_fake.cartLevels["honey"] = 2;
+    Make("BeeHive", 0);
+    Make("BeeHive", 1);
+    Step(0.5f); // the timer holds 0.5 s when the character falls asleep
+    m_fake.sleeping = true;
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(Step(0.1f).empty());
+    m_fake.sleeping = false;
+    float waited = 0.0f;
+    while (waited < 10.0f && Step(0.05f).empty())
+        waited += 0.05f;
+    waited += 0.05f;
+    EXPECT_GE(waited, 5.0f);
+    EXPECT_LE(waited, 5.75f + 0.06f);
+}
+
+TEST_F(CoreItemTest, ARepeatingItemKeepsItsPulseAndTellsEveryStep)
+{
+    m_fake.readyAll = true;
+    m_fake.cartLevels["coin"] = 1;
+    CoreItem* chest = Make("CoinChest", -1);
+    ASSERT_NE(chest, nullptr);
+    Step(0.01f);
+    EXPECT_EQ(m_fake.effects[chest][CoreItem::kTellEffect], 2);
+}
+
+TEST_F(CoreItemTest, LocksAndUnlocks)
+{
+    CoreItem* sign = Make("SignPost", 0);
+    CoreItem* door = Make("DummyDoor", 0);
+    CoreItem* chest = Make("ClothesChest", 0, R"(, "Unlockable": "Wardrobe")");
+    ASSERT_TRUE(sign && door && chest);
+    // A signpost with no unlock name is shown at once by its creation.
+    EXPECT_EQ(sign->GetLockState(), 0);
+    EXPECT_FALSE(m_fake.hidden[sign]);
+    // A door without a name: unlocked at creation too (nothing to wait for).
+    EXPECT_EQ(door->GetLockState(), 0);
+    // The chest waits for its unlock: "ENVIRONMENT", no body.
+    EXPECT_EQ(chest->GetLockState(), 1);
+    EXPECT_EQ(chest->GetLevel(), 0);
+    EXPECT_FALSE(InScene(chest));
+    m_fake.unlocked.push_back("Wardrobe");
+    GameEventString group("CoreItemAccess");
+    GameEventString name("Wardrobe");
+    GameEventValue* values[] = {&group, &name};
+    CoreItem::OnGameEvent(CoreItem::kEventUnlock, values, 2);
+    EXPECT_EQ(chest->GetLockState(), 0);
+    EXPECT_EQ(chest->GetLevel(), 1);
+    EXPECT_EQ(m_fake.levelShown[chest], 1);
+    EXPECT_TRUE(chest->GetTellFlag());
+    EXPECT_FALSE(sign->GetTellFlag());
+}
+
+TEST_F(CoreItemTest, DependantsTellWithTheirItem)
+{
+    m_fake.readyAll = true;
+    m_fake.cartLevels["egg"] = 1;
+    CoreItem* coop = Make("ChickenCoop", 1, R"(, "TellSyncDependants": [{"Type": "SquirrelHouse", "Effect": "Wiggle"}])");
+    CoreItem* house = Make("SquirrelHouse", 7);
+    ASSERT_TRUE(coop && house);
+    m_fake.effects[house]["Wiggle"] = 0;
+    for (int i = 0; i < 8; ++i)
+        CoreItem::UpdateTells(0.1f);
+    ASSERT_TRUE(CoreItem::IsBeat());
+    coop->Update(0.0f);
+    EXPECT_EQ(m_fake.effects[coop][CoreItem::kTellEffect], 1);
+    EXPECT_EQ(m_fake.effects[house]["Wiggle"], 1);
+}
+
+TEST_F(CoreItemTest, TheListKeepsCreationOrderWhenOneGoes)
+{
+    CoreItem* a = Make("Poster", 0);
+    CoreItem* b = Make("Poster", 1);
+    CoreItem* c = Make("Poster", 2);
+    ASSERT_TRUE(a && b && c);
+    DynamicObject::Delete(b);
+    ASSERT_EQ(CoreItem::GetAll().GetCount(), 2u);
+    EXPECT_EQ(CoreItem::GetAll()[0], a);
+    EXPECT_EQ(CoreItem::GetAll()[1], c);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_touches;
+
+TEST_F(CoreItemTest, TouchingAProduceOpensItsCollectScreenAndTheBagSendsTheTumboToSleep)
+{
+    g_touches.clear();
+    static bool open = false;
+    open = false;
+    CoreItem::Hooks hooks;
+    hooks.effectState = [](DynamicObject* object, const char* name) {
+        auto& set = g_fake->effects[object];
+        auto found = set.find(name);
+        return found == set.end() ? -1 : found->second;
+    };
+    hooks.isCollectScreenOpen = [] { return open; };
+    hooks.openCollectScreen = [](const char* produce) { g_touches.push_back(std::string("collect ") + produce); };
+    hooks.requestSleep = [](CoreItem*) { g_touches.push_back("sleep"); };
+    CoreItem::InstallHooks(hooks);
+    CoreItem* hive = Make("BeeHive", 0);
+    CoreItem* bag = Make("SleepingBag", 1);
+    CoreItem* sign = Make("SignPost", 2);
+    ASSERT_TRUE(hive && bag && sign);
+    m_fake.effects[bag][CoreItem::kSleepPulseEffect] = 0;
+    hive->OnTapped();
+    open = true;
+    hive->OnTapped(); // the screen is open: nothing
+    bag->OnTapped();
+    sign->OnTapped(); // not made here
+    EXPECT_EQ(g_touches, (std::vector<std::string>{"collect honey", "sleep"}));
+    EXPECT_EQ(m_fake.effects[bag][CoreItem::kSleepPulseEffect], 2);
+}
+
+} // namespace
