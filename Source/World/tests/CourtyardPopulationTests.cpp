@@ -103,13 +103,20 @@ TEST_F(CourtyardPopulation, TheFirstStartPlacesEveryObjectAndTheCratesSettleWher
     Populate();
     EXPECT_EQ(Census(), (std::map<std::string, int>{{"BellPost", 1},
                                                     {"Ball", 1},
-                                                    {"ChickenCoop", 1},
                                                     {"Crate", 3},
                                                     {"Dummy", 1},
                                                     {"Gate", 1},
                                                     {"Log", 1},
                                                     {"PunchBag", 1},
-                                                    {"Trampoline", 1}}));
+                                                    {"Trampoline", 1},
+                                                    // The core items.
+                                                    {"BeeHive", 1},
+                                                    {"ChickenCoop", 1},
+                                                    {"ClothesChest", 1},
+                                                    {"CoinChest", 1},
+                                                    {"SignPost", 1},
+                                                    {"SleepingBag", 1},
+                                                    {"SquirrelHouse", 1}}));
 
     for (int step = 0; step < 180; ++step)
         GameWorld::Update(1.0f / 60.0f);
@@ -163,7 +170,17 @@ TEST_F(CourtyardPopulation, OverASavedWorldTheSceneFileAddsOnlyTheEnvironmentPro
     profile->entities->Load(document.GetRoot(), false, false);
     ASSERT_STREQ(GameWorldSpec::GetCurrentLevelName(), "Courtyard");
     Populate();
-    EXPECT_EQ(Census(), (std::map<std::string, int>{{"BellPost", 1}, {"Ball", 1}, {"Log", 1}}));
+    // The core items are environment props too.
+    EXPECT_EQ(Census(), (std::map<std::string, int>{{"BellPost", 1},
+                                                    {"Ball", 1},
+                                                    {"Log", 1},
+                                                    {"BeeHive", 1},
+                                                    {"ChickenCoop", 1},
+                                                    {"ClothesChest", 1},
+                                                    {"CoinChest", 1},
+                                                    {"SignPost", 1},
+                                                    {"SleepingBag", 1},
+                                                    {"SquirrelHouse", 1}}));
 }
 
 } // namespace
