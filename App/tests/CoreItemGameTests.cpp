@@ -53,7 +53,7 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
         CoreItemType type;
         float x, z;
     } kItems[] = {
-        {"ChickenCoop", CoreItemType::kChickenCoop, -6.2f, -4.2f},
+        {"ChickenCoop", CoreItemType::kChickenCoop, 7.0f, -1.5f},
         {"SquirrelHouse", CoreItemType::kSquirrelHouse, -6.2f, 3.8f},
         {"BeeHive", CoreItemType::kBeeHive, 4.2f, -4.5f},
         {"CoinChest", CoreItemType::kCoinChest, 1.5f, -4.7f},
@@ -118,8 +118,8 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     EXPECT_TRUE(cart->HasInstance(cart->GetCurrentModel()));
     game.Driver().Step(4);
     // Drawn where the coop stands.
-    EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][0], -6.2f, 0.01f);
-    EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][2], -4.2f, 0.01f);
+    EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][0], 7.0f, 0.01f);
+    EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][2], -1.5f, 0.01f);
 
     // Eggs wait: within one cycle of beats (7 items, 0.75 s each) the coop
     // tells, once per cycle.
