@@ -1024,6 +1024,7 @@ private:
     void wireOutput(uint32_t output);
     bool buildMachine(uint32_t node, int component);
     bool resolveTransitions(uint32_t node, int component);
+    uint32_t exceptedBelow(int component, const std::string& name) const;
     bool wiredEarly(const WiringRule& rule) const;
     bool applyWiring(WiringRule& rule);
     bool applySwitch(SwitchRule& rule);
@@ -1426,6 +1427,34 @@ bool Compiler::buildMachine(uint32_t node, int component)
     return resolveTransitions(node, component);
 }
 
+// What an `except` entry that is no state of the machine names: one of the
+// machine's transitions by its name (a transition of the machine plays while
+// it blends), or, by its whole path, a state of a machine nested below one of
+// the machine's states (built before it, the deeper machines first).
+uint32_t Compiler::exceptedBelow(int component, const std::string& name) const
+{
+    const Component& c = m_components[static_cast<size_t>(component)];
+    for (int child : c.children)
+    {
+        const Component& ch = m_components[static_cast<size_t>(child)];
+        if (ch.name == name && ch.entry >= 0 && ch.children.empty() &&
+            m_nodes[static_cast<size_t>(ch.entry)].kind != Kind::Clip &&
+            m_nodes[static_cast<size_t>(ch.entry)].kind != Kind::Behaviour)
+            return static_cast<uint32_t>(ch.entry);
+    }
+    if (!c.path.empty() && !startsWith(name, (c.path + "|").c_str()))
+        return kNoNode;
+    const int s = findComponent(name);
+    const int holder = s < 0 ? -1 : m_components[static_cast<size_t>(s)].parent;
+    const int held = holder < 0 ? -1 : m_components[static_cast<size_t>(holder)].entry;
+    if (held < 0 || m_nodes[static_cast<size_t>(held)].machine < 0)
+        return kNoNode;
+    for (const State& state : m_machines[static_cast<size_t>(m_nodes[static_cast<size_t>(held)].machine)].states)
+        if (state.name == m_components[static_cast<size_t>(s)].name)
+            return state.node;
+    return kNoNode;
+}
+
 bool Compiler::resolveTransitions(uint32_t node, int component)
 {
     const Component& c = m_components[static_cast<size_t>(component)];
@@ -1584,10 +1613,12 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         for (size_t k = 0; rule && k < rule->except.size(); ++k)
         {
             const int e = stateIndex(rule->except[k]);
-            if (e < 0)
+            const uint32_t below = e < 0 ? exceptedBelow(component, rule->except[k]) : kNoNode;
+            if (e < 0 && below == kNoNode)
                 return fail(m_in.description, rule->exceptPath + "[" + std::to_string(k) + "]: \"" + rule->except[k] +
-                                                  "\" is not a playable state of the machine");
-            resting.push_back(machine.states[static_cast<size_t>(e)].node);
+                                                  "\" is not a playable state of the machine, one of its "
+                                                  "transitions or a state of a machine below it");
+            resting.push_back(e >= 0 ? machine.states[static_cast<size_t>(e)].node : below);
         }
         for (uint32_t d : resting)
         {

@@ -372,6 +372,34 @@ TEST(NetworkCompilerTransitions, AnAnyStateTransitionWithoutRestartWaitsForItsDe
     ASSERT_EQ(ec.size(), 3u);
     EXPECT_EQ(integers(at(esm, {"conditions", std::to_string(ec[2]).c_str(), "raw", "parameters"})),
               (std::vector<long long>{7, 0, 1}));
+    // One of the machine's transitions (Idle_Walk, 8) while it blends, and
+    // by its path a state of a machine below (Sub|A, 12), each its own rest
+    // condition.
+    std::string below = kDescription;
+    below.replace(below.find("{\"match\": \"Walk_Idle\""), 0,
+                  "{\"match\": \"ActiveState1_Sub\", \"except\": [\"Idle_Walk\", \"Sub|A\"]}, ");
+    ASSERT_TRUE(compileNetwork(inputs(below), out, error)) << error;
+    Tree belowTree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(belowTree) << message;
+    yajl_val bsm = at(belowTree.get(), {"assets", "3", "networkDef", "nodes", "3", "attribs", "0", "stateMachine"});
+    const std::vector<long long> bc = integers(at(bsm, {"anyState", "exits", "0", "conditions"}));
+    ASSERT_EQ(bc.size(), 3u);
+    EXPECT_EQ(integers(at(bsm, {"conditions", std::to_string(bc[1]).c_str(), "raw", "parameters"})),
+              (std::vector<long long>{8, 0, 1}));
+    EXPECT_EQ(integers(at(bsm, {"conditions", std::to_string(bc[2]).c_str(), "raw", "parameters"})),
+              (std::vector<long long>{12, 0, 1}));
+    // A path below no state of a machine, and a clip, are refused.
+    for (const char* name : {"Sub|C", "Sub|A|_00004_A", "A"})
+    {
+        std::string refused = below;
+        refused.replace(refused.find("\"Sub|A\"]"), 7, std::string("\"") + name + "\"");
+        EXPECT_FALSE(compileNetwork(inputs(refused), out, error)) << name;
+        EXPECT_NE(error.find(std::string("Test.json: $.transitions[0].except[1]: \"") + name +
+                             "\" is not a playable state of the machine, one of its transitions or a state of a "
+                             "machine below it"),
+                  std::string::npos)
+            << error;
+    }
     std::string unknown = except;
     unknown.replace(unknown.find("[\"Walk\"]"), 8, "[\"Swim\"]");
     EXPECT_FALSE(compileNetwork(inputs(unknown), out, error));
