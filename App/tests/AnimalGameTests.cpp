@@ -1,7 +1,7 @@
 // The animals in the whole program, headless: the sample profile's chicken
 // appears in its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
-// it begins to uncurl.
+// it uncurls and takes up its behaviour again.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -177,6 +177,13 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
     EXPECT_TRUE(run.StepUntil("PhysicalBehaviour/Uncurl", 3000)) << StatePath(chicken);
     EXPECT_TRUE(run.Saw("PhysicalBehaviour/Curled"));
     EXPECT_NEAR(chicken->GetCharacterPosition().y, 0.0f, 0.05f);
+    // The uncurl plays out and the chicken is back on its feet, animated.
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour", 600)) << StatePath(chicken) << " after "
+                                                         << ::testing::PrintToString(run.seen);
+    EXPECT_EQ(run.TopState(), ChickenFsm::kAnimatedBehaviour);
+    EXPECT_NEAR(chicken->GetCharacterPosition().y, 0.0f, 0.05f);
+    const QMP::Vector3 up = chicken->GetCharacterOrientation().rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_GT(up.y, 0.9f) << "not upright";
 }
 
 // The debug command's egg: the chicken takes the announcement over, walks

@@ -14,6 +14,7 @@
 
 #include "AI/MainCameraFsm.h"
 #include "Camera/Camera.h"
+#include "Balloon/Balloon.h"
 #include "BalloonTestKit.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -26,7 +27,9 @@
 #include "AnimationStateFlag.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "DynamicObject/DynamicObject.h"
+#include "GameBalloonWiring.h"
 #include "GameWorld.h"
+#include "Interactions/BalloonInteraction.h"
 #include "Interactions/InteractionCamera.h"
 #include "Interactions/CharacterGrabInteraction.h"
 #include "Interactions/InteractionList.h"
@@ -38,8 +41,13 @@
 #include "SR/Limb.h"
 #include "StandInLog.h"
 #include "TavHashId.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
 #include "TouchManager.h"
+#include "UserProfile.h"
 #include "Tutorial/TutorialManager.h"
+
+#include "platform/physics/RigidDynamic.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +512,82 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"), 0.0f);
     if (tickled)
         EXPECT_GE(log.Count("GetUp"), 1u);
+}
+
+// In balloon mode a finger resting on open ground blows up a real balloon
+// there; once it is full the finger carries it by its string, and lifting
+// the finger lets it fly off.
+TEST_F(InteractionGameTest, InBalloonModeARestingFingerBlowsUpABalloonCarriesItAndLetsItGo)
+{
+    InventoryManager* inventory = ProfileManager::GetProfile()->inventory;
+    const TavStringT red("balloon_red");
+    ASSERT_GE(inventory->GetItemCount(red, false), 1);
+    const int32_t owned = inventory->GetItemCount(red, false);
+    Balloon::SetCurrentType(0);
+    GameBalloonWiring::SetBalloonMode(1);
+    const QMP::Vector3 root = Player()->GetRootPosition();
+    // Open ground beside the Tumbo.
+    QMP::Vector3 spot;
+    platform::shell::Point at;
+    bool open = false;
+    for (const auto& [dx, dz] : {std::pair{1.5f, -0.5f}, std::pair{-1.5f, -0.5f}, std::pair{1.2f, 0.6f},
+                                 std::pair{-1.2f, 0.6f}, std::pair{0.0f, 1.2f}}) {
+        spot = QMP::Vector3(root.x + dx, 0.0f, root.z + dz);
+        InteractionCamera::ObjectPick pick;
+        InteractionCamera::TouchedLimb limb;
+        Vector4 ground;
+        if (Pixel(spot, &at) && !InteractionCamera::PickObject(at.x, at.y, 0, &pick) && !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
+            InteractionCamera::RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
+            spot = QMP::Vector3(ground.x, ground.y, ground.z);
+            open = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(open);
+    const int32_t before = Balloon::GetListCount();
+    game.Driver().TouchBegan(1, at);
+    finger_ = at;
+    // The hold starts a balloon under the finger that grows there.
+    Balloon* balloon = nullptr;
+    for (int i = 0; i < 20 && !balloon; ++i) {
+        Frames(game.Driver(), 1);
+        if (Balloon::GetListCount() == before + 1)
+            for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+                balloon = b;
+    }
+    ASSERT_NE(balloon, nullptr);
+    Frames(game.Driver(), 5);
+    ASSERT_NE(balloon->GetBody(), nullptr);
+    const platform::physics::Vec3 growing = balloon->GetBody()->globalPose().p;
+    EXPECT_LT(std::hypot(growing.x - spot.x, growing.z - spot.z), 0.2f);
+    EXPECT_LT(std::fabs(growing.y - spot.y), 0.2f);
+    EXPECT_GT(balloon->GetInflation(), 0.0f);
+    EXPECT_LT(balloon->GetInflation(), 1.0f);
+    EXPECT_FALSE(balloon->IsActive());
+    EXPECT_TRUE(TouchEvents().empty());
+
+    // Full after a second: it takes its balloon from the inventory, flies,
+    // and the finger carries it by its string.
+    Frames(game.Driver(), 40);
+    EXPECT_TRUE(balloon->IsActive());
+    EXPECT_EQ(inventory->GetItemCount(red, false), owned - 1);
+    EXPECT_EQ(balloon->GetAttachKind(), Balloon::kAttachPoint);
+    EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3"}));
+    Move(1, 1.0f, 0.0f, 10);
+    EXPECT_EQ(balloon->GetAttachKind(), Balloon::kAttachPoint);
+
+    // A slow lift lets it go: dropped and untied, flying free.
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 2);
+    const std::vector<std::string> events = TouchEvents();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "52,3");
+    EXPECT_EQ(events[1], "54,2");
+    EXPECT_FALSE(balloon->IsAttached());
+    EXPECT_TRUE(balloon->IsActive());
+    Frames(game.Driver(), 10);
+    EXPECT_FALSE(balloon->IsAttached());
+    GameBalloonWiring::SetBalloonMode(0);
 }
 
 } // namespace

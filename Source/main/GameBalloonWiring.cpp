@@ -28,6 +28,7 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameWorld.h"
+#include "Interactions/BalloonInteraction.h"
 #include "Interactions/InteractionList.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
@@ -46,6 +47,7 @@
 #include "platform/physics/RigidBody.h"
 
 #include <vector>
+#include <memory>
 
 namespace pp = platform::physics;
 
@@ -256,7 +258,111 @@ void InstallBallGun()
     Tool::RegisterType();
 }
 
+int32_t g_balloonMode = 0;
+
+Balloon* AsBalloon(DynamicObject* object)
+{
+    return dynamic_cast<Balloon*>(object);
+}
+
+// The inflating fingers as the balloons' touch list sees them: each with
+// the world point its balloon grows at. A finger's entry lives while it is
+// registered; there are only ever a few.
+std::map<const Interaction*, std::unique_ptr<Balloon::Touch>> g_touches;
+
+// The touch interactions reach the real balloons here. The balloons' own
+// step inflates every balloon still being blown up, so the interaction's
+// inflation step adds nothing; the inflation sound starts with the balloon.
+void InstallInteractionBalloons()
+{
+    InteractionBalloons::Hooks hooks;
+    hooks.create = [](const Vector4& position, int32_t) -> DynamicObject* {
+        return Balloon::SpawnFromInventory(pp::Vec3{position.x, position.y, position.z});
+    };
+    hooks.pop = [](DynamicObject* object) {
+        if (Balloon* balloon = AsBalloon(object))
+            Balloon::StopInflation(balloon);
+    };
+    hooks.isReleased = [](const DynamicObject* object) {
+        const auto* balloon = dynamic_cast<const Balloon*>(object);
+        return balloon && balloon->IsActive() && !balloon->IsAttached();
+    };
+    // A balloon still being blown up is kinematic and sits under the finger;
+    // a flying one is pulled by its string only.
+    hooks.setHeldPosition = [](DynamicObject* object, const Vector4& position) {
+        Balloon* balloon = AsBalloon(object);
+        pp::RigidDynamic* body = balloon && !balloon->IsActive() ? balloon->GetBody() : nullptr;
+        if (!body)
+            return;
+        pp::Transform pose = body->globalPose();
+        pose.p = pp::Vec3{position.x, position.y, position.z};
+        body->setKinematicTarget(pose);
+    };
+    hooks.registerTouch = [](Interaction* touch) {
+        if (!touch)
+            return false;
+        auto entry = std::make_unique<Balloon::Touch>();
+        Vector4 at;
+        touch->GetTargetPosition(&at);
+        entry->position[0] = at.x;
+        entry->position[1] = at.y;
+        entry->position[2] = at.z;
+        if (!Balloon::AddTouch(entry.get()))
+            return false;
+        g_touches[touch] = std::move(entry);
+        return true;
+    };
+    hooks.removeTouch = [](Interaction* touch) {
+        const auto it = g_touches.find(touch);
+        if (it == g_touches.end())
+            return;
+        Balloon::RemoveTouch(it->second.get());
+        g_touches.erase(it);
+    };
+    hooks.isTouchNearOther = [](Interaction* touch) {
+        const auto it = g_touches.find(touch);
+        return it != g_touches.end() && Balloon::IsTouchNearOther(it->second.get());
+    };
+    hooks.attachAtPoint = [](DynamicObject* object, pp::RigidActor* actor, const Vector4& point) {
+        if (Balloon* balloon = AsBalloon(object))
+            balloon->AttachAtPoint(actor, pp::Vec3{point.x, point.y, point.z});
+    };
+    // The balloons know the player character by the world's own pointer.
+    hooks.attachToCharacter = [](DynamicObject* object, pp::RigidActor* part, const Vector4& point, Tumbo* tumbo,
+                                 int32_t index) {
+        Balloon* balloon = AsBalloon(object);
+        if (balloon && tumbo && tumbo == Player())
+            balloon->AttachToCharacter(part, pp::Vec3{point.x, point.y, point.z}, GameWorld::GetPlayerCharacter(),
+                                       index);
+    };
+    hooks.attachToObject = [](DynamicObject* object, PhysicsActorRecord* actor, const Vector4& point,
+                              DynamicObject* holder, const Vector4& pixel) {
+        const float screen[2] = {pixel.x, pixel.y};
+        if (Balloon* balloon = AsBalloon(object))
+            balloon->AttachToObject(actor, pp::Vec3{point.x, point.y, point.z}, holder, screen);
+    };
+    hooks.detach = [](DynamicObject* object) {
+        if (Balloon* balloon = AsBalloon(object))
+            balloon->Detach();
+    };
+    hooks.tiedTo = [](const DynamicObject* object) -> const pp::RigidActor* {
+        const auto* balloon = dynamic_cast<const Balloon*>(object);
+        return balloon && balloon->IsAttached() ? balloon->GetHolderActor() : nullptr;
+    };
+    InteractionBalloons::Install(hooks);
+}
+
 } // namespace
+
+void GameBalloonWiring::SetBalloonMode(int32_t mode)
+{
+    g_balloonMode = mode;
+}
+
+int32_t GameBalloonWiring::GetBalloonMode()
+{
+    return g_balloonMode;
+}
 
 void GameBalloonWiring::Install()
 {
@@ -370,6 +476,7 @@ void GameBalloonWiring::Install()
     };
     Balloon::InstallHooks(hooks);
     Balloon::InitialiseBalloons();
+    InstallInteractionBalloons();
     InstallSnowMachine();
     InstallBallGun();
     GameWorld::SetBeforePhysicsStep(Balloon::UpdateAll);
@@ -379,6 +486,11 @@ void GameBalloonWiring::Remove()
 {
     GameWorld::SetBeforePhysicsStep(nullptr);
     Balloon::InstallHooks({});
+    InteractionBalloons::Install({});
+    for (const auto& [touch, entry] : g_touches)
+        Balloon::RemoveTouch(entry.get());
+    g_touches.clear();
+    g_balloonMode = 0;
     SnowMachine::InstallHooks({});
     BallGun::InstallHooks({});
     g_gunParameters.clear();

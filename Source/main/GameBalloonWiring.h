@@ -27,6 +27,10 @@ int32_t CarryCrate();
 void DrawStrings();
 // A full balloon in each of the character's hands.
 void BalloonsToHands();
+// Balloon mode (the inventory's interactive balloon pick): while it is 1 a
+// resting finger blows up a balloon of the current kind.
+void SetBalloonMode(int32_t mode);
+int32_t GetBalloonMode();
 // A ball gun 3 m beside the character; null without its object spec.
 DynamicObject* PlaceBallGun();
 // A snow machine 2 m behind the character; null without its object spec.

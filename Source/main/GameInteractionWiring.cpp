@@ -1,4 +1,7 @@
 #include "GameInteractionWiring.h"
+#include "GameBalloonWiring.h"
+
+#include "Balloon/Balloon.h"
 
 #include "AI/AnimalAiManager.h"
 #include "Animal.h"
@@ -77,6 +80,8 @@ void GameInteractionWiring::Install()
         InventoryManager* inventory = profile ? profile->inventory : nullptr;
         return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
     };
+    hooks.balloonMode = GameBalloonWiring::GetBalloonMode;
+    hooks.balloonName = [] { return Balloon::GetBalloonName(Balloon::GetCurrentType()); };
     hooks.awardInvestigatory = [](const float position[3], bool isNew, uint32_t flags) {
         InvestigatoryAchievement::Award(position, isNew, flags);
     };

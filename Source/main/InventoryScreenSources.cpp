@@ -26,6 +26,7 @@
 #include "Progression.h"
 #include "ScreenCustomisation.h"
 #include "BumbloIAP.h"
+#include "GameBalloonWiring.h"
 #include "GamePurchasesWiring.h"
 #include "ShopScreenServices.h"
 #include "SocialData.h"
@@ -356,6 +357,7 @@ Inv::Services Services()
     };
     s.applyConsumable = [](const char* id) { CraftingManager::ApplyConsumable(id); };
     s.setBalloonType = Balloon::SetCurrentType;
+    s.setInteractiveMode = GameBalloonWiring::SetBalloonMode;
     s.twitterAvailable = SocialNetworkingManager::IsTwitterAvailable;
     s.repairMode = [] {
         SocialData* social = SocialData::Get();
