@@ -356,6 +356,13 @@ TEST_F(SquirrelAiTest, TheGoToStateTakesItsTuningFromTheRunSamples)
     EXPECT_FLOAT_EQ(waypoints->pathRefresh.GetDuration(), 0.5f);
     EXPECT_STREQ(waypoints->mover->GetName(), "Go To Target Waypoints");
     delete waypoints;
+    // A run-to-idle without its sample still leaves an arrival distance.
+    put(SquirrelAnimEventHandler::kRunToIdleSample, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), 0.0f);
+    auto* unsampled = static_cast<AnimalFsmStateBearingGoToTargetAndStop*>(
+        manager->CreateGoToTargetAndStopState(fsm, "Go", 0.0f));
+    EXPECT_FLOAT_EQ(unsampled->reachRadius, SquirrelAiManager::kFallbackReachRadius);
+    unsampled->Deinitialise();
+    delete unsampled;
     fsm->Destroy();
     squirrel.cache = nullptr;
     cache.Release();

@@ -100,7 +100,10 @@ AnimalFsmState* SquirrelAiManager::CreateGoToTargetAndStopState(AnimalFsm* machi
     const auto* cache =
         dynamic_cast<const SquirrelAnimEventHandler*>(GetAnimal() ? GetAnimal()->GetAnimationCache() : nullptr);
     if (cache) {
-        state->reachRadius = cache->GetSampleDistance(S::kRunToIdleSample);
+        // A run-to-idle without its sample would leave no distance at which
+        // the squirrel arrives: it would circle its target for ever.
+        const float stopping = cache->GetSampleDistance(S::kRunToIdleSample);
+        state->reachRadius = stopping > 0.0f ? stopping : kFallbackReachRadius;
         state->paceDistance = cache->GetSampleDistance(S::kRunSample);
         state->paceDuration = cache->GetSampleTime(S::kRunSample);
     }

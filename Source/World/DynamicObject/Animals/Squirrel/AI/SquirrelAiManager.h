@@ -22,6 +22,8 @@ public:
     static constexpr int32_t kHandSlot = 1;
     static constexpr float kBearingLimit = 1.2217305f; // 70 degrees
     static constexpr float kPathRefresh = 0.5f;
+    // The arrival distance when the network's run-to-idle carries no sample.
+    static constexpr float kFallbackReachRadius = 0.1f;
     static constexpr uint32_t kIdleVariationCount = 3;
 
     // The animals' settings the squirrel reads (AnimalManager::Settings).
