@@ -19,6 +19,7 @@
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "Chicken/AI/ChickenFsm.h"
+#include "Squirrel/AI/SquirrelAnimEventHandler.h"
 #include "CraftingItem.h"
 #include "FlowManager.h"
 #include "GameDebugCommands.h"
@@ -217,6 +218,13 @@ TEST(AnimalGameTest, TheOwnedSquirrelRunsInFromItsOwnVolume)
     ASSERT_NE(squirrel->aiManager, nullptr);
     ASSERT_NE(squirrel->GetCharacter(), nullptr) << "the squirrel's network did not load";
     EXPECT_EQ(AnimalManager::FindAnimalByEntity(TavHashId("Squirrel")), squirrel);
+    // The shipped network carries the run's stride and the run-to-idle's stop.
+    const auto* cache = dynamic_cast<const SquirrelAnimEventHandler*>(squirrel->GetAnimationCache());
+    ASSERT_NE(cache, nullptr);
+    EXPECT_GT(cache->GetSampleDistance(SquirrelAnimEventHandler::kRunSample), 0.05f);
+    EXPECT_GT(cache->GetSampleTime(SquirrelAnimEventHandler::kRunSample), 0.0f);
+    EXPECT_GT(cache->GetSampleDistance(SquirrelAnimEventHandler::kRunToIdleSample), 0.01f);
+    EXPECT_TRUE(cache->GetSkippedNodePaths().empty()) << "every flagged node is in the network";
     const QMP::Vector3 home = squirrel->GetPhysicsRootPosition();
     EXPECT_NEAR(home.x, -6.8f, 0.5f) << "not placed in SquirrelInactive";
     EXPECT_NEAR(home.z, -3.8f, 0.5f) << "not placed in SquirrelInactive";
