@@ -1,7 +1,8 @@
 // The animals in the whole program, headless: the sample profile's chicken
 // appears in its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
-// it uncurls and takes up its behaviour again.
+// it uncurls and takes up its behaviour again. The squirrel it owns too runs
+// in from its own volume to its casual actions.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -18,6 +19,7 @@
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "Chicken/AI/ChickenFsm.h"
+#include "Squirrel/AI/SquirrelAnimEventHandler.h"
 #include "CraftingItem.h"
 #include "FlowManager.h"
 #include "GameDebugCommands.h"
@@ -208,6 +210,48 @@ TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
     const CraftingItem* egg = CraftingItem::GetAll().back();
     EXPECT_STREQ(egg->GetName(), "egg");
     EXPECT_FALSE(egg->IsCollectable()) << "collectable before it is laid";
+}
+
+// The sample profile owns a squirrel too: it appears in its own volume,
+// runs in from there and takes up its casual actions in the playground.
+TEST(AnimalGameTest, TheOwnedSquirrelRunsInFromItsOwnVolume)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
+        run.Step();
+    Animal* squirrel = AnimalManager::GetSquirrel();
+    ASSERT_NE(squirrel, nullptr);
+    ASSERT_NE(squirrel->aiManager, nullptr);
+    ASSERT_NE(squirrel->GetCharacter(), nullptr) << "the squirrel's network did not load";
+    EXPECT_EQ(AnimalManager::FindAnimalByEntity(TavHashId("Squirrel")), squirrel);
+    // The shipped network carries the run's stride and the run-to-idle's stop.
+    const auto* cache = dynamic_cast<const SquirrelAnimEventHandler*>(squirrel->GetAnimationCache());
+    ASSERT_NE(cache, nullptr);
+    EXPECT_GT(cache->GetSampleDistance(SquirrelAnimEventHandler::kRunSample), 0.05f);
+    EXPECT_GT(cache->GetSampleTime(SquirrelAnimEventHandler::kRunSample), 0.0f);
+    EXPECT_GT(cache->GetSampleDistance(SquirrelAnimEventHandler::kRunToIdleSample), 0.01f);
+    EXPECT_TRUE(cache->GetSkippedNodePaths().empty()) << "every flagged node is in the network";
+    const QMP::Vector3 home = squirrel->GetPhysicsRootPosition();
+    EXPECT_NEAR(home.x, -6.8f, 0.5f) << "not placed in SquirrelInactive";
+    EXPECT_NEAR(home.z, -3.8f, 0.5f) << "not placed in SquirrelInactive";
+
+    std::vector<std::string> seen;
+    bool casual = false;
+    for (int i = 0; i < 8000 && !casual; ++i) {
+        run.Step();
+        const std::string path = StatePath(squirrel);
+        if (!path.empty() && (seen.empty() || seen.back() != path))
+            seen.push_back(path);
+        casual = StartsWith(path, "AnimatedBehaviour/PerformCasualActions");
+    }
+    ASSERT_TRUE(casual) << StatePath(squirrel) << " after " << ::testing::PrintToString(seen);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().rfind("Entrance", 0), 0u) << seen.front();
+    const QMP::Vector3 there = squirrel->GetCharacterPosition();
+    EXPECT_GT(Distance(there, home), 1.0f) << "it never left its own volume";
+    EXPECT_NEAR(there.y, 0.0f, 0.05f) << "the squirrel runs on the floor";
+    EXPECT_NEAR(squirrel->GetPhysicsRootPosition().x, there.x, 0.01f) << "its body follows its pose";
 }
 
 } // namespace animalgame

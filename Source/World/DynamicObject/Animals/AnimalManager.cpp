@@ -7,6 +7,8 @@
 #include "Character/AnimalCharacter.h"
 #include "Chicken/AI/ChickenAiManager.h"
 #include "Chicken/AI/ChickenFsm.h"
+#include "Squirrel/AI/SquirrelAiManager.h"
+#include "Squirrel/AI/SquirrelFsm.h"
 #include "GameAnimNetworkTypeManager.h"
 #include "JsonHelpers.h"
 #include "TavJSON.h"
@@ -155,8 +157,16 @@ AnimalAiManager* AnimalManager::SpawnSquirrel(Animal* animal)
     if (AnimalCharacter* character = MakeCharacter(GameAnimNetworkTypeManager::kSquirrel, &AnimNetworkIds::SquirrelNode_6,
                                                    &AnimNetworkIds::SquirrelNode_Idle__30001_Idle))
         animal->SetCharacter(character);
+    else
+        std::fprintf(stderr, "AnimalManager: the squirrel's network is missing; it stands still\n");
+    animal->SetResourceName(kSquirrelResource);
     animal->AttachHat();
-    return g_state.hooks.createSquirrelAi ? g_state.hooks.createSquirrelAi(animal) : nullptr;
+    SquirrelAiManager::Settings settings;
+    settings.randomDeedCooldown = g_state.settings.squirrelRandomDeedCooldown;
+    settings.trainingCooldown = g_state.settings.squirrelTrainingCooldown;
+    settings.sleepingCooldown = g_state.settings.squirrelSleepingCooldown;
+    settings.createHeldItems = g_state.hooks.createSquirrelHeldItems;
+    return SquirrelAiManager::Create(animal, settings);
 }
 
 Animal* AnimalManager::GetChicken()

@@ -15,6 +15,8 @@
 
 class Animal;
 class AnimalAiManager;
+class AnimalBody;
+class AnimalHeldItems;
 class DynamicObject;
 struct TavJSONValue;
 
@@ -26,6 +28,7 @@ inline constexpr const char* kSquirrelSpec = "Media/Characters/Squirrel/Squirrel
 inline constexpr const char* kWinterOutfit = "suittype_winter_santa";
 // The chicken's resource, the crafting items' name for it.
 inline constexpr const char* kChickenResource = "egg";
+inline constexpr const char* kSquirrelResource = "acorn";
 
 // Animals.json: every key optional; a missing or non-number key keeps its
 // default.
@@ -51,9 +54,9 @@ struct Hooks {
     const char* (*outfitName)() = nullptr;
     // Whether the player holds the animal.
     bool (*isHeld)(const Animal* animal) = nullptr;
-    // The squirrel's AI manager for a new squirrel (placed in its habitat
-    // and initialised); null: it has none yet.
-    AnimalAiManager* (*createSquirrelAi)(Animal* animal) = nullptr;
+    // The held items of a new squirrel's right hand ("rt_palm", slot 1);
+    // null: it holds nothing.
+    AnimalHeldItems* (*createSquirrelHeldItems)(AnimalBody* animal) = nullptr;
     // A crafting item of that name on the navigation mesh nearest the
     // animal's root.
     void (*dropResourceItem)(Animal* animal, const char* name) = nullptr;
@@ -77,6 +80,7 @@ void SpawnOwnedAnimals();
 // The chicken's character (its network's idle at start), resource and hat,
 // then its AI manager, which places it in its own volume.
 AnimalAiManager* SpawnChicken(Animal* animal);
+// The squirrel's the same way, its resource the acorn.
 AnimalAiManager* SpawnSquirrel(Animal* animal);
 Animal* GetChicken();
 Animal* GetSquirrel();

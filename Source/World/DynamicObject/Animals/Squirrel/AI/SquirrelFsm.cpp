@@ -1,0 +1,344 @@
+#include "Squirrel/AI/SquirrelFsm.h"
+
+#include "AI/AnimalAiManager.h"
+#include "AI/AnimalBody.h"
+#include "AI/AnimalDropStates.h"
+#include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmStateGoToTarget.h"
+#include "AI/AnimalFsmStateTransitionRules.h"
+#include "AI/AnimalFsmStates.h"
+#include "AI/AnimalPathStates.h"
+#include "AI/AnimalReactionStates.h"
+#include "AI/AnimalTurnStates.h"
+#include "AnimNetworkIdsSquirrel.h"
+#include "Squirrel/AI/SquirrelAiManager.h"
+#include "Squirrel/AI/SquirrelAnimEventHandler.h"
+#include "TavMemory.h"
+
+namespace {
+
+using namespace AnimNetworkIds;
+using namespace SquirrelFsm;
+using S = SquirrelAnimEventHandler;
+
+FsmStateTransition* Join(AnimalFsm* machine, AnimalFsmState* from, AnimalFsmState* to, bool interrupts = false)
+{
+    FsmStateTransition* transition = FsmStateTransition::Create(AnimalFsm::GetMemoryId(), interrupts);
+    machine->AddTransition(from, to, transition);
+    return transition;
+}
+
+AnimalAiManager* ManagerOf(AnimalFsm* machine)
+{
+    AnimalBody* animal = machine ? machine->GetAnimal() : nullptr;
+    return animal ? animal->aiManager : nullptr;
+}
+
+AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request, int32_t begin, int32_t end)
+{
+    return AnimalFsmStateAnimation::CreateWithRequest(name, machine, SquirrelAiManager::Request(request, begin, end));
+}
+
+AnimalFsmState* Idle(AnimalFsm* machine, const char* name)
+{
+    AnimalAiManager* manager = ManagerOf(machine);
+    return manager ? manager->CreateAnimationState(machine, name)
+                   : AnimalFsmStateAnimation::CreateWithRequest(name, machine, SquirrelAiManager::IdleRequest());
+}
+
+AnimalFsmState* Waypoints(AnimalFsm* machine, const char* name)
+{
+    AnimalAiManager* manager = ManagerOf(machine);
+    AnimalFsmState* walk = manager ? manager->CreateGoToTargetWaypointsState(machine, name, 0.0f) : nullptr;
+    return walk ? walk : AnimalFsmStates::CreatePlainState(name, machine);
+}
+
+// A composite without behaviour of its own over a fresh child machine.
+AnimalFsmState* Composite(const char* name, AnimalFsm* machine, uint32_t count, AnimalFsm** outChild)
+{
+    AnimalFsmState* state = AnimalFsmState::Create(name, machine);
+    state->child = AnimalFsm::Create(name, machine->GetAnimal());
+    state->child->SetStateCount(count);
+    *outChild = state->child;
+    return state;
+}
+
+// The transition is taken while the chicken leads its rodeo (or, negated,
+// once it no longer does).
+AnimalFsmStateTransitionRuleStateActive* ChickenLeadsRodeo(bool expected)
+{
+    AnimalFsmStateTransitionRuleStateActive* rule = AnimalFsmStateTransitionRules::CreateRule8();
+    rule->subject = TavHashId("Chicken");
+    rule->machineName = TavHashId("Chicken");
+    rule->stateName = TavHashId("PerformRodeoLeading");
+    rule->expected = expected ? 1 : 0;
+    return rule;
+}
+
+AnimalFsmStateTransitionRuleTumboRoutine* Routine(int32_t kind, bool expected = true)
+{
+    AnimalFsmStateTransitionRuleTumboRoutine* rule = AnimalFsmStateTransitionRules::CreateRule7(kind);
+    rule->expected = expected ? 1 : 0;
+    return rule;
+}
+
+} // namespace
+
+// ---- the top machine ------------------------------------------------------------------
+
+AnimalFsm* SquirrelFsm::Create(AnimalBody* animal)
+{
+    AnimalFsm* fsm = AnimalFsm::Create("Squirrel", animal);
+    fsm->SetStateCount(5);
+    AnimalFsmState* entrance = AnimalFsmStates::CreateEntrance(fsm);
+    fsm->AddState(kEntrance, entrance);
+    AnimalFsmState* animated = SquirrelFsmStateAnimatedBehaviour::Create(fsm);
+    fsm->AddState(kAnimatedBehaviour, animated);
+    AnimalFsmState* physical = SquirrelFsmStatePhysicalBehaviour::Create(fsm);
+    fsm->AddState(kPhysicalBehaviour, physical);
+    AnimalFsmState* still = AnimalFsmStateStaticBehaviour::Create(fsm);
+    fsm->AddState(kStaticBehaviour, still);
+    AnimalFsmStatePerformRodeoSupporting* riding = AnimalFsmStatePerformRodeoSupporting::Create(fsm);
+    riding->leader = TavHashId("Chicken");
+    fsm->AddState(kRodeoSupporting, riding);
+
+    Join(fsm, entrance, animated);
+    Join(fsm, animated, physical, true)->AddRule(AnimalFsmStateTransitionRules::CreateRule3());
+    Join(fsm, animated, riding, true)->AddRule(ChickenLeadsRodeo(true));
+    Join(fsm, physical, riding, true)->AddRule(ChickenLeadsRodeo(true));
+    Join(fsm, physical, animated);
+    Join(fsm, riding, physical, true)->AddRule(ChickenLeadsRodeo(false));
+    fsm->QueueState(entrance);
+    return fsm;
+}
+
+// ---- animated behaviour ------------------------------------------------------------------
+
+SquirrelFsmStateAnimatedBehaviour* SquirrelFsmStateAnimatedBehaviour::Create(AnimalFsm* machine)
+{
+    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStateAnimatedBehaviour(machine);
+    state->Initialise();
+    return state;
+}
+
+bool SquirrelFsmStateAnimatedBehaviour::Initialise()
+{
+    if (child)
+        return true;
+    AnimalFsmStateAnimatedBehaviour::Initialise();
+    AnimalFsm* sub = child;
+    sub->SetStateCount(kAnimatedStateCount);
+    const struct {
+        uint32_t index;
+        const char* name;
+        AnimationRequest request;
+    } training[] = {
+        {kTrainingBounce, "Perform Training Bounce",
+         SquirrelAiManager::Request(SquirrelRequest_Bounce, S::kBounceBegin, S::kBounceEnd)},
+        {kTrainingPunch, "Perform Training Punch",
+         SquirrelAiManager::Request(SquirrelRequest_Box, S::kBoxBegin, S::kBoxEnd)},
+        {kTrainingDeflect, "Perform Training Deflect",
+         SquirrelAiManager::Request(SquirrelRequest_Deflect, S::kDeflectBegin, S::kDeflectEnd)},
+    };
+    for (const auto& t : training)
+        sub->AddState(t.index, AnimalFsmStatePerformTraining::Create(t.name, sub, t.request));
+    AnimalFsmState* casual = sub->GetState(kCasualActions);
+    AnimalFsmState* bounce = sub->GetState(kTrainingBounce);
+    AnimalFsmState* punch = sub->GetState(kTrainingPunch);
+    AnimalFsmState* deflect = sub->GetState(kTrainingDeflect);
+    const TavHashId cooldown("PerformTrainingCooldown");
+    const auto train = [&](AnimalFsmState* to, int32_t kind) {
+        FsmStateTransition* transition = Join(sub, casual, to, true);
+        transition->AddRule(Routine(kind));
+        transition->AddRule(AnimalFsmStateTransitionRules::CreateRule9(cooldown));
+    };
+    train(bounce, kRoutineTrampoline);
+    train(punch, kRoutinePunchBag);
+    train(punch, kRoutineDummy);
+    train(deflect, kRoutineDeflect);
+    Join(sub, bounce, casual, true)->AddRule(Routine(kRoutineTrampoline, false));
+    Join(sub, bounce, casual);
+    FsmStateTransition* punchOver = Join(sub, punch, casual, true);
+    punchOver->AddRule(Routine(kRoutineDummy, false));
+    punchOver->AddRule(Routine(kRoutinePunchBag, false));
+    Join(sub, punch, casual);
+    Join(sub, deflect, casual, true)->AddRule(Routine(kRoutineDeflect, false));
+    Join(sub, deflect, casual);
+    return true;
+}
+
+AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateConfusedState(AnimalFsm* machine, const char* name)
+{
+    return Animation(name, machine, SquirrelRequest_Confused, S::kConfusedBegin, S::kConfusedEnd);
+}
+
+AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateCasualActionsState(AnimalFsm* machine)
+{
+    return SquirrelFsmStates::CreatePerformCasualActions(machine);
+}
+
+AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateDropItemState(AnimalFsm* machine)
+{
+    AnimalFsmStatePerformDropItem* drop = AnimalFsmStatePerformDropItem::Create(machine);
+    drop->tellState->request = SquirrelAiManager::Request(SquirrelRequest_Hide, -1, -1);
+    drop->tellState->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
+    drop->dropState->request = SquirrelAiManager::Request(SquirrelRequest_Nut, -1, -1);
+    drop->dropState->releaseOffset = kDropOffset;
+    drop->dropState->launchStrength = kAcornPush;
+    return drop;
+}
+
+AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateDropXpOrbState(AnimalFsm* machine)
+{
+    return SquirrelFsmStates::CreatePerformDropXpOrb(machine);
+}
+
+AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateSleepingState(AnimalFsm* machine)
+{
+    return SquirrelFsmStates::CreatePerformSleeping(machine);
+}
+
+AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreatePokedState(AnimalFsm* machine)
+{
+    AnimalFsmStatePoked* poked = AnimalFsmStatePoked::Create(machine);
+    poked->request = SquirrelAiManager::Request(SquirrelRequest_Poke, S::kPokedBegin, S::kPokedEnd);
+    poked->request.AddControlParameter(SquirrelNode_ControlParameters_pokeAngle, 0.0f);
+    return poked;
+}
+
+AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateScuttleState(AnimalFsm* machine, const char* name)
+{
+    AnimalFsmStateScuttle* scuttle = AnimalFsmStateScuttle::Create(name, machine);
+    AnimalAiManager* manager = ManagerOf(machine);
+    auto* react = dynamic_cast<AnimalFsmStateGoToTarget*>(
+        manager ? manager->CreateGoToTargetWaypointsState(scuttle->child, "React", 0.0f) : nullptr);
+    if (!react)
+        react = new AnimalFsmStateGoToTarget("React", scuttle->child);
+    if (auto* path = dynamic_cast<AnimalFsmStateGoToTargetPathfinding*>(react))
+        path->pathRefresh.SetDuration(SquirrelAiManager::kPathRefresh);
+    AnimalFsmStateScuttle::SetUp(scuttle, SquirrelAiManager::IdleRequest(), react);
+    scuttle->fleeDistance = kScuttleDistance;
+    AnimalBody* animal = machine->GetAnimal();
+    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
+    scuttle->threat = world ? world->GetCharacterEntity() : nullptr;
+    return scuttle;
+}
+
+// ---- physical behaviour ------------------------------------------------------------------
+
+SquirrelFsmStatePhysicalBehaviour* SquirrelFsmStatePhysicalBehaviour::Create(AnimalFsm* machine)
+{
+    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePhysicalBehaviour(machine);
+    state->Initialise();
+    return state;
+}
+
+AnimalFsmState* SquirrelFsmStatePhysicalBehaviour::CreateCurlState(AnimalFsm* machine, const char* name)
+{
+    return SquirrelFsmStates::CreateCurlAnimation(name, machine);
+}
+
+AnimalFsmState* SquirrelFsmStatePhysicalBehaviour::CreateUncurlState(AnimalFsm* machine, const char* name)
+{
+    return SquirrelFsmStates::CreateUncurlAnimation(name, machine);
+}
+
+// ---- deeds ------------------------------------------------------------------
+
+bool SquirrelFsmStatePerformRandomDeed::Initialise()
+{
+    if (child)
+        return true;
+    AnimalFsm* sub = AnimalFsm::Create(GetName(), GetAnimal());
+    sub->SetStateCount(3);
+    AnimalFsmState* start = AnimalFsmStates::CreatePlainState("Start", sub);
+    start->randomChoice = 1;
+    sub->AddState(0, start);
+    AnimalFsmState* boxing = SquirrelFsmStates::CreatePerformBoxing(sub);
+    sub->AddState(1, boxing);
+    AnimalFsmState* offer = AnimalFsmStatePerformOfferItem::Create(
+        "PerformOfferAcorn", sub,
+        SquirrelAiManager::Request(SquirrelRequest_OfferItem, S::kOfferItemBegin, S::kOfferItemEnd));
+    sub->AddState(2, offer);
+    AnimalFsmStateTransitionRuleLabelledObject* offerable = AnimalFsmStateTransitionRules::CreateRule5();
+    offerable->AddLabel(TavHashId("OfferItem"));
+    Join(sub, start, offer, true)->AddRule(offerable);
+    Join(sub, start, boxing);
+    child = sub;
+    return true;
+}
+
+AnimalFsmState* SquirrelFsmStatePerformSleeping::CreateSleepState(AnimalFsm* machine, const char* name)
+{
+    return Animation(name, machine, SquirrelRequest_Sleep, S::kSleepBegin, S::kSleepEnd);
+}
+
+AnimalFsmState* SquirrelFsmStates::CreatePerformCasualActions(AnimalFsm* machine)
+{
+    AnimalFsm* sub = nullptr;
+    AnimalFsmState* casual = Composite("PerformCasualActions", machine, 2, &sub);
+    AnimalFsmState* actions = AnimalFsmStatePerformRandomActions::Create(sub);
+    sub->AddState(0, actions);
+    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformRandomDeed(sub);
+    deed->Initialise();
+    sub->AddState(1, deed);
+    Join(sub, actions, deed, true)
+        ->AddRule(AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRandomDeedCooldown")));
+    Join(sub, deed, actions);
+    return casual;
+}
+
+AnimalFsmState* SquirrelFsmStates::CreatePerformDropXpOrb(AnimalFsm* machine)
+{
+    // Offered for callers; no transition of the squirrel's machine reaches it.
+    AnimalFsm* sub = nullptr;
+    AnimalFsmState* orb = Composite("PerformDropXpOrb", machine, 3, &sub);
+    AnimalFsmState* walk = Waypoints(sub, "GoToTarget");
+    if (auto* go = dynamic_cast<AnimalFsmStateGoToTarget*>(walk))
+        if (AnimalAiManager* manager = ManagerOf(machine))
+            go->volume = manager->GetSharedTargetVolume();
+    sub->AddState(0, walk);
+    AnimalFsmState* tell = Animation("Drop Xp Orb Tell", sub, SquirrelRequest_Hide, -1, -1);
+    tell->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
+    sub->AddState(1, tell);
+    AnimalFsmStateDropXpOrbAnimation* drop = AnimalFsmStateDropXpOrbAnimation::CreateWithRequest(
+        "DropXpOrb", sub, SquirrelAiManager::Request(SquirrelRequest_Nut, -1, -1));
+    drop->releaseOffset = kDropOffset;
+    drop->launchStrength = kOrbPush;
+    sub->AddState(2, drop);
+    Join(sub, walk, tell);
+    Join(sub, tell, drop);
+    return orb;
+}
+
+AnimalFsmState* SquirrelFsmStates::CreatePerformBoxing(AnimalFsm* machine)
+{
+    AnimalFsm* sub = nullptr;
+    AnimalFsmState* boxing = Composite("PerformBoxing", machine, 2, &sub);
+    AnimalFsmState* stop = Idle(sub, "Stop");
+    sub->AddState(0, stop);
+    AnimalFsmState* box = Animation("Box", sub, SquirrelRequest_Box, S::kBoxBegin, S::kBoxEnd);
+    box->timer.SetDuration(kBoxTime);
+    sub->AddState(1, box);
+    Join(sub, stop, box);
+    return boxing;
+}
+
+AnimalFsmState* SquirrelFsmStates::CreatePerformSleeping(AnimalFsm* machine)
+{
+    auto* sleeping = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformSleeping(machine);
+    sleeping->Initialise();
+    return sleeping;
+}
+
+AnimalFsmState* SquirrelFsmStates::CreateCurlAnimation(const char* name, AnimalFsm* machine)
+{
+    return Animation(name, machine, SquirrelRequest_EnterPhysical, S::kCurlBegin, S::kCurlEnd);
+}
+
+AnimalFsmState* SquirrelFsmStates::CreateUncurlAnimation(const char* name, AnimalFsm* machine)
+{
+    AnimalFsmStateUncurlAnimation* uncurl = AnimalFsmStateUncurlAnimation::Create(name, machine);
+    uncurl->request = SquirrelAiManager::Request(SquirrelRequest_ExitPhysical, S::kUnCurlBegin, S::kUnCurlEnd);
+    return uncurl;
+}
