@@ -1,8 +1,8 @@
-// The animals in the whole program, headless: the sample profile's chicken
-// appears in its own volume, walks to its coop and on into the playground,
+// The animals in the whole program, headless: a chicken bought appears in
+// its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
-// it uncurls and takes up its behaviour again. The squirrel it owns too runs
-// in from its own volume to its casual actions.
+// it uncurls and takes up its behaviour again. A squirrel bought runs in
+// from its own volume to its casual actions.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -24,6 +24,9 @@
 #include "FlowManager.h"
 #include "GameDebugCommands.h"
 #include "GameTumboWiring.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Core/GameFlags.h"
 #include "Tutorial/TutorialManager.h"
@@ -82,7 +85,13 @@ struct AnimalGame {
         GameFlags::SetWorldPaused(false);
         CameraManager::SetMainState(MainCameraFsm::State::kBegin);
         TutorialManager::Permissions() = TutorialInteractionPermissions{};
-        return true;
+        // The sample profile owns no animal: the chicken is bought.
+        if (AnimalManager::GetChicken())
+            return false;
+        ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_chicken"), 1, 0);
+        for (int i = 0; i < 10 && !AnimalManager::GetChicken(); ++i)
+            game.Driver().Step(1);
+        return AnimalManager::GetChicken() != nullptr;
     }
     Animal* Chicken() const { return AnimalManager::GetChicken(); }
     // One refresh, noting each new state path of the chicken.
@@ -212,12 +221,14 @@ TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
     EXPECT_FALSE(egg->IsCollectable()) << "collectable before it is laid";
 }
 
-// The sample profile owns a squirrel too: it appears in its own volume,
-// runs in from there and takes up its casual actions in the playground.
-TEST(AnimalGameTest, TheOwnedSquirrelRunsInFromItsOwnVolume)
+// A squirrel bought: it appears in its own volume, runs in from there and
+// takes up its casual actions in the playground.
+TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
 {
     AnimalGame run;
     ASSERT_TRUE(run.Start());
+    EXPECT_EQ(AnimalManager::GetSquirrel(), nullptr) << "a squirrel before it was bought";
+    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
     for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
         run.Step();
     Animal* squirrel = AnimalManager::GetSquirrel();
