@@ -467,3 +467,35 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
     }
     run.Stop();
 }
+
+// Asked to sleep, the Tumbo walks toward the courtyard's sleeping bag with
+// the sleep routine. (The bag's box stands 0.2 m high and the walk's spot is
+// its middle: stepping onto it topples the Tumbo into Recovery before it
+// arrives, so the tiring and the lying down are not reached in the program.)
+TEST(RoutinesGameTest, ABedRequestWalksTheTumboToTheSleepingBag)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    if (VariationTracker::GetInstance())
+        HoldVariations();
+    float bagAt[3];
+    float bagTurn[4];
+    GameWorld::GetSleepingBagTransform(bagAt, bagTurn);
+    ASSERT_NE(DynamicObject::FindBySpecName("SleepingBag"), nullptr);
+    const auto flat = [&bagAt](const QMP::Vector3& p) {
+        return std::sqrt((p.x - bagAt[0]) * (p.x - bagAt[0]) + (p.z - bagAt[2]) * (p.z - bagAt[2]));
+    };
+    const float before = flat(run.Pose().first);
+    ASSERT_GT(before, 2.0f);
+    ASSERT_NE(run.director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f)), nullptr);
+    float nearest = before;
+    bool sleeping = true;
+    for (int32_t i = 0; i < 1200 && nearest > 1.0f && sleeping; ++i) {
+        run.game.Driver().Step(1);
+        nearest = std::min(nearest, flat(run.Pose().first));
+        sleeping = i == 0 || run.director->GetCurrentRoutineKind() == RoutineKind::kSleep;
+    }
+    EXPECT_TRUE(sleeping);
+    EXPECT_LT(nearest, 1.0f) << "from " << before;
+    run.Stop();
+}
