@@ -10,6 +10,9 @@
 #include "Core/GameFlags.h"
 #include "FlowManager.h"
 #include "GameStates.h"
+#include "GameWorld.h"
+#include "Tutorial/TutorialManager.h"
+#include "CharacterNavigator.h"
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -21,6 +24,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "platform/physics/Shape.h"
 #include "platform/physics/Math.h"
+#include "VariationTracker.h"
 
 #include <gtest/gtest.h>
 
@@ -351,5 +355,137 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     EXPECT_EQ(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
     roundabout->Destroy(0);
     run.game.Driver().Step(2);
+    run.Stop();
+}
+
+namespace {
+
+// Lets Idle start the routine of the variation slot given at its next
+// update, with no idle variation in between.
+void ForceVariationSlot(int32_t slot)
+{
+    VariationTracker* tracker = VariationTracker::GetInstance();
+    tracker->minTimeBetweenIdleVariations = 1.0e9f;
+    tracker->minIdleTimeBeforeIdleVariation = 1.0e9f;
+    tracker->variationRoutinePending = false;
+    tracker->variationSlot = slot;
+    tracker->minIdleTimeBeforeVariationRoutine = 0.0f;
+    tracker->minTimeBetweenVariationRoutines = 0.0f;
+}
+
+// Keeps Idle from starting another variation routine.
+void HoldVariations()
+{
+    VariationTracker* tracker = VariationTracker::GetInstance();
+    tracker->minIdleTimeBeforeVariationRoutine = 1.0e9f;
+    tracker->minTimeBetweenVariationRoutines = 1.0e9f;
+}
+
+struct VariationSlotCase {
+    int32_t slot;
+    int32_t kind;
+    // The request the routine sends, or null when it ends at once in the
+    // courtyard.
+    const char* request;
+    // The routine type written with it (negative: none looked for).
+    float routineType;
+};
+
+} // namespace
+
+// With the tracker's times at zero, Idle starts its variation slots' real
+// routines one after another: what they ask of the network shows, and the
+// temple's routines and the investigation with nothing to investigate end at
+// once where the Tumbo stands.
+TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_NE(VariationTracker::GetInstance(), nullptr);
+    // A player past the onboarding: the tutorial holds the variations back.
+    TutorialManager::CompleteTutorial();
+    run.game.Driver().Step(2);
+    ASSERT_FALSE(TutorialManager::IsRunning());
+    const VariationSlotCase cases[] = {
+        {1, RoutineKind::kPressups, "StartPressup", -1.0f},
+        {2, RoutineKind::kMeditate, nullptr, -1.0f},
+        {3, RoutineKind::kOpenFloorTraining, "DoRoutine", 2.0f},
+        {4, RoutineKind::kInvestigate, nullptr, -1.0f},
+        {5, RoutineKind::kSneeze, "Sneeze", -1.0f},
+        {7, RoutineKind::kYoga, "DoRoutine", 9.0f},
+        {8, RoutineKind::kBackflip, nullptr, -1.0f},
+        // (Slot 0, the tap on the screen, walks up to the camera first, and
+        // that walk does not always come to its end in the program.)
+    };
+    for (const VariationSlotCase& c : cases) {
+        SCOPED_TRACE(c.slot);
+        HoldVariations();
+        ASSERT_TRUE(run.BackToIdle(1200));
+        run.game.Driver().Step(2);
+        AIRoutine* routine = run.director->GetRoutine(c.kind);
+        ASSERT_NE(routine, nullptr);
+        const int32_t activations = routine->GetActivationCount();
+        run.log.Clear();
+        const QMP::Vector3 at = run.Pose().first;
+        ForceVariationSlot(c.slot);
+        for (int32_t i = 0; i < 1800 && routine->GetActivationCount() == activations; ++i) {
+            // Idle's own walk back into its place may not come to an end:
+            // a fresh Idle starts the slot where it stands.
+            if (i % 600 == 599 && run.director->GetNavigator() && run.director->GetNavigator()->GetState() != -1)
+                run.BackToIdle(600);
+            run.game.Driver().Step(1);
+        }
+        const bool due = VariationTracker::IsVariationRoutineDue();
+        HoldVariations();
+        ASSERT_EQ(routine->GetActivationCount(), activations + 1)
+            << "slot now " << VariationTracker::GetIdleVariationSlot() << " kind " << run.director->GetCurrentRoutineKind()
+            << " due " << due << " nav " << (run.director->GetNavigator() ? int(run.director->GetNavigator()->GetState()) : -1);
+        EXPECT_EQ(VariationTracker::GetIdleVariationSlot(), (c.slot + 1) % VariationTracker::kNumSlots);
+        if (c.request) {
+            EXPECT_TRUE(run.StepUntilSeen(c.request, 900));
+            if (c.routineType >= 0.0f)
+                EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", c.routineType));
+            // Into its loop before it is stopped.
+            run.game.Driver().Step(400);
+        } else {
+            run.game.Driver().Step(4);
+            EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+            EXPECT_FALSE(run.log.Saw("DoRoutine"));
+            const QMP::Vector3 now = run.tumbo->GetRootPosition();
+            EXPECT_LT(std::abs(now.x - at.x) + std::abs(now.z - at.z), 0.2f);
+        }
+    }
+    run.Stop();
+}
+
+// Asked to sleep, the Tumbo walks toward the courtyard's sleeping bag with
+// the sleep routine. (About half a metre from the bag's middle the Tumbo
+// falls out of its animation and Recovery takes over before the walk ends,
+// so the tiring and the lying down are not reached in the program yet.)
+TEST(RoutinesGameTest, ABedRequestWalksTheTumboToTheSleepingBag)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    if (VariationTracker::GetInstance())
+        HoldVariations();
+    float bagAt[3];
+    float bagTurn[4];
+    GameWorld::GetSleepingBagTransform(bagAt, bagTurn);
+    ASSERT_NE(DynamicObject::FindBySpecName("SleepingBag"), nullptr);
+    const auto flat = [&bagAt](const QMP::Vector3& p) {
+        return std::sqrt((p.x - bagAt[0]) * (p.x - bagAt[0]) + (p.z - bagAt[2]) * (p.z - bagAt[2]));
+    };
+    const float before = flat(run.Pose().first);
+    ASSERT_GT(before, 2.0f);
+    ASSERT_NE(run.director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f)), nullptr);
+    float nearest = before;
+    bool sleeping = true;
+    for (int32_t i = 0; i < 1200 && nearest > 1.0f && sleeping; ++i) {
+        run.game.Driver().Step(1);
+        nearest = std::min(nearest, flat(run.Pose().first));
+        sleeping = i == 0 || run.director->GetCurrentRoutineKind() == RoutineKind::kSleep;
+    }
+    EXPECT_TRUE(sleeping);
+    EXPECT_LT(nearest, 1.0f) << "from " << before;
     run.Stop();
 }
