@@ -87,7 +87,7 @@ void InitialiseAssets();
 void Initialise();
 void Deinitialise();
 void SetHooks(const GameRenderHooks& hooks);
-// Told when a catalogue drops a model or a renderer (the object specs).
+// Told when a catalogue drops a model or a renderer (the object files).
 void SetCatalogueHooks(void (*dirty)(Tav3dDatabase*), void (*forget)(Tav3dMaterialRenderer*));
 // While a scene state runs, its drawing replaces the world's (null: the
 // world).

@@ -89,7 +89,7 @@ int32_t DopFile::LoadEntities(const TavJSON& document, const LoadSettings& setti
     for (size_t i = 0; i < items->count; ++i) {
         item = DopFileItem{};
         if (!DopFileItem::Read(items->values[i], item, &message)) {
-            // An element without a name simply matches no object spec.
+            // An element without a name simply matches no object file.
             if (!item.name.IsEmpty())
                 std::fprintf(stderr, "%s\n", message.CStr());
             continue;

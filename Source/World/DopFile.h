@@ -27,7 +27,7 @@ struct LoadSettings {
     // Given to every object created (unless its element names its own).
     bool hasGroupId = false;
     int32_t groupId = 0;
-    // Text an object spec's "Properties" must contain; null or empty: all.
+    // Text an object file's "Properties" must contain; null or empty: all.
     const char* nameFilter = nullptr;
 };
 
@@ -36,7 +36,7 @@ struct LoadSettings {
 int32_t LoadFile(const char* path, const LoadSettings& settings = {});
 // Creates the objects of a parsed document's "ITEMS", in order. An element
 // that cannot make an object (a missing or unusable key: reported; an
-// unknown object spec or one the filter rejects: silently) is skipped and
+// unknown object file or one the filter rejects: silently) is skipped and
 // the rest still load. The number of objects created.
 int32_t LoadEntities(const TavJSON& document, const LoadSettings& settings = {});
 // True while LoadEntities makes objects: an object restored from a save does

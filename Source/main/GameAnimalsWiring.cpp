@@ -329,7 +329,7 @@ public:
     }
     void PlayResourceAudio([[maybe_unused]] AnimalBody* animal) override {}
 
-    // The animals' object specs keep them out of the navigation (an animal
+    // The animals' object files keep them out of the navigation (an animal
     // walks the mesh all the time), so no obstacle of its own stands where
     // its walk starts.
     uint32_t FindPath([[maybe_unused]] const AnimalBody* animal, const QMP::Vector3& from, const QMP::Vector3& target,

@@ -31,8 +31,8 @@ void BalloonsToHands();
 // resting finger blows up a balloon of the current kind.
 void SetBalloonMode(int32_t mode);
 int32_t GetBalloonMode();
-// A ball gun 3 m beside the character; null without its object spec.
+// A ball gun 3 m beside the character; null without its object file.
 DynamicObject* PlaceBallGun();
-// A snow machine 2 m behind the character; null without its object spec.
+// A snow machine 2 m behind the character; null without its object file.
 DynamicObject* PlaceSnowMachine();
 } // namespace GameBalloonWiring

@@ -408,13 +408,13 @@ public:
         if (DynamicObject* live = Live(object))
             live->SetPhysicsInScene(in);
     }
-    DynamicObject* CreateDecor(const char* specification, const QMP::Vector3& at,
+    DynamicObject* CreateDecor(const char* objectFile, const QMP::Vector3& at,
                                const QMP::Vector3 (&rows)[3]) override
     {
-        DynamicObjectSpecification* spec = DynamicObjectSpecification::GetSpecification(specification);
+        DynamicObjectSpecification* spec = DynamicObjectSpecification::GetSpecification(objectFile);
         if (!spec) {
             if (!m_barrelMissingLogged)
-                TavDebug::Printf("Panic: the cover \"%s\" is not there; the character hides without it", specification);
+                TavDebug::Printf("Panic: the cover \"%s\" is not there; the character hides without it", objectFile);
             m_barrelMissingLogged = true;
             return nullptr;
         }

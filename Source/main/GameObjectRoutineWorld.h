@@ -2,7 +2,7 @@
 
 // The program's ObjectRoutineWorld: the Tumbo's ground, trackers, radar,
 // drive and navigator, scene rays that see neither its capsule nor its
-// body, the dynamic objects' bounds, specifications, grab points and
+// body, the dynamic objects' bounds, object files, grab points and
 // physics, the hand joints (by handle) and the panic barrel. What the
 // program does not have yet answers harmlessly: the touch picking (taps go
 // to the stand-in director), the target marker, the destination interest

@@ -301,7 +301,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     AudioManager::Initialise("Media/Audio/", "FilesList.json");
     AudioManager::InitialiseScaleformAudio("Media/UI/UiAudio.json");
     // A model or renderer the render catalogues drop is forgotten by the
-    // object specs that hold it.
+    // object files that hold it.
     GameRender::SetCatalogueHooks([](Tav3dDatabase* database) { DynamicObjectSpecification::MarkRenderAssetDirty(database); },
                                   [](Tav3dMaterialRenderer* renderer) { DynamicObjectSpecification::ForgetRenderer(renderer); });
     GameRender::InitialiseAssets();

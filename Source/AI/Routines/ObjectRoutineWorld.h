@@ -3,7 +3,7 @@
 // ObjectRoutineWorld: what the routines that use the world's objects (the
 // high place, spinning and grabbing objects, panic, the customisation pose)
 // reach beyond RoutineServices: the object under the character, scene rays,
-// objects' bounds, specifications, hotspots and grab points, the hand
+// objects' bounds, object files, hotspots and grab points, the hand
 // joints, the radar's marks, the target marker, decor creation and the
 // customisation records. The routines sit below those systems, so the
 // program installs one implementation (GameMain); tests install their own.
@@ -104,7 +104,7 @@ public:
 
     // --- Objects.
     virtual std::string GetSpecificationName(const DynamicObject*) const { return std::string(); }
-    // A boolean of the object's specification; `fallback` when it has none.
+    // A boolean of the object's type file; `fallback` when it has none.
     virtual bool GetSpecificationFlag(const DynamicObject*, const char*, bool fallback) const { return fallback; }
     virtual bool GetBounds(const DynamicObject*, Bounds*) const { return false; }
     // An impulse on the object's first rigid actor (waking it); nothing for
@@ -122,7 +122,7 @@ public:
     }
     virtual int32_t CountGrabPoints(const DynamicObject*) const { return 0; }
     virtual bool GetGrabPoint(const DynamicObject*, int32_t, GrabPoint*) const { return false; }
-    // "IsGrabbable" in the specification's "GRABBABLE_DATA", now.
+    // "IsGrabbable" in the object file's "GRABBABLE_DATA", now.
     virtual bool IsGrabbable(const DynamicObject*) const { return false; }
     // The vertical angular velocity of the actor of a grab point (rad/s).
     virtual float GetGrabPointSpin(const DynamicObject*, int32_t) const { return 0.0f; }
@@ -146,9 +146,9 @@ public:
     // A navigation-mesh point within `radius` of the point.
     virtual bool HasNavigationPointNear(const QMP::Vector3&, float) const { return false; }
     virtual void SetPhysicsInScene(DynamicObject*, bool) {}
-    // A decor object of the specification at a place, turned by the rotation
-    // (the rows of its matrix), not placed by the player; null when the
-    // specification cannot be had.
+    // A decor object made from the object file at that path, at a place,
+    // turned by the rotation (the rows of its matrix), not placed by the
+    // player; null when the file cannot be had.
     virtual DynamicObject* CreateDecor(const char*, const QMP::Vector3&, const QMP::Vector3 (&)[3]) { return nullptr; }
     virtual void DestroyObject(DynamicObject*) {}
 

@@ -500,7 +500,7 @@ void Minigame_Deflect::CreateProjectile()
         m_bonusBall = false;
     }
 
-    // The ball specs name their object spec; the factory takes its path.
+    // The ball specs name their object file; the factory takes its path.
     const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(g_selected.name.c_str());
     DynamicObject* ball =
         spec ? DynamicObject::CreateFromSpecification(spec->path.CStr(), position, nullptr) : nullptr;

@@ -66,7 +66,7 @@ struct DynamicObjectHooks {
 
 class DynamicObject : public Entity {
 public:
-    // The object types the factory tells apart by the object spec's exact
+    // The object types the factory tells apart by the object file's exact
     // "FactoryType"; anything else is decor.
     enum class Type : uint8_t {
         kPunchBag,
@@ -124,7 +124,7 @@ public:
     // every 0.5 s, broadcasts that it was touched.
     void OnContact(const void* contact, Entity* other, int32_t side) override;
     void RewardUse() override;
-    // "Usage" (float): the remaining uses, unless the object spec is
+    // "Usage" (float): the remaining uses, unless the object file is
     // repairable (its uses live in the inventory).
     void LoadState(const TavJSONValue* state) override;
     void SaveState(TavDictionaryEntry* state) override;
@@ -176,7 +176,7 @@ public:
     static void FindAllByFactoryType(const char* type, std::vector<DynamicObject*>* out);
 
     // Life cycle.
-    // Resets the serial and group-id counters (the object specs are loaded
+    // Resets the serial and group-id counters (the object files are loaded
     // by the game's start-up).
     static void InitialiseSystem();
     static void UpdateAll(float dt);
@@ -193,7 +193,7 @@ public:
     // inventory. True when any was destroyed.
     static bool RemoveAllPlacedObjects(std::span<const char* const> keepTypes = {});
     // The sum of the capping points of every object not being removed
-    // (ObjectCap's points of each object spec's group).
+    // (ObjectCap's points of each object file's group).
     static int32_t GetCappedWeightTotal();
     // Destroys objects with points, oldest first, until `excess` points are
     // gone; a shop item neither repairable nor infinite goes back into the
@@ -210,15 +210,15 @@ public:
     static DynamicObject* CreateFromSpecification(DynamicObjectSpecification* objectSpec,
                                                   const platform::physics::Transform& transform,
                                                   const TavDictionaryEntry* settings = nullptr);
-    // By object spec path, at a position (no rotation); null when there is
-    // no such object spec.
+    // By object file path, at a position (no rotation); null when there is
+    // no such object file.
     static DynamicObject* CreateFromSpecification(const char* path, const float position[3],
                                                   const TavDictionaryEntry* settings);
     static Type TypeOf(const char* factoryType);
     // The object types built above the world make their own objects: the
     // game installs one creator per type (null: the plain object again). A
     // creator runs the creation template itself; one that answers null
-    // refuses the object spec, and the factory makes the plain object
+    // refuses the object file, and the factory makes the plain object
     // instead.
     using CreateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec,
                                               const platform::physics::Transform& transform,
@@ -239,23 +239,23 @@ public:
     // The component initialisers, in the template's order.
     void InitialisePhysics(const platform::physics::Transform& transform);
     // The "Default" container on the object and on every shape whose
-    // blueprint has sounds of its own, the object spec's, the default and
+    // blueprint has sounds of its own, the object file's, the default and
     // the level's sounds (the first to name an event defines it), placed
     // once. Answers 1.
     int32_t InitialiseAudio();
-    // The object's hotspots (unless its object spec disables them),
+    // The object's hotspots (unless its object file disables them),
     // registered with the world's hotspot manager when there is one.
     void InitialiseHotspots();
-    // A grab point on every shape named like the object spec's attached part,
+    // A grab point on every shape named like the object file's attached part,
     // when its radius is above 0.
     void InitialiseCustomGrabPoints();
     void InitialiseObjectUsage();
     void InitialiseDurability();
     void InitialiseHintsComponent();
     void InitialiseDroppableComponent();
-    // The custom-behaviour trigger, when the object spec has the block.
+    // The custom-behaviour trigger, when the object file has the block.
     void InitialiseCustomBehaviourComponent();
-    // The navigation component when the object spec's NAV_DATA uses the
+    // The navigation component when the object file's NAV_DATA uses the
     // object in navigation (also without NAV_DATA); a second call changes
     // nothing.
     void InitialiseNavigation();
@@ -332,14 +332,14 @@ public:
     // The callers above the world see these.
     const char* GetSpecificationName() const;
     bool HasSpecification() const { return m_objectSpec != nullptr; }
-    // The object spec's shop item id; empty: none.
+    // The object file's shop item id; empty: none.
     const char* GetShopName() const;
     // The root actor's position (w 1); the origin without one.
     void GetRootPosition(float out[4]) const;
 
 protected:
     void SetHittableObject(std::unique_ptr<HittableObject> hittable);
-    // A type's own idle hint: given the object spec's (`loaded` false: it
+    // A type's own idle hint: given the object file's (`loaded` false: it
     // has none), answers whether the object gets a hint, possibly another.
     virtual bool OverrideHint(HintSpec& /*spec*/, bool loaded) const { return loaded; }
     // Appends a word to the properties text, after a "," unless it is empty.

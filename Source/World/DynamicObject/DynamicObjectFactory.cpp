@@ -35,7 +35,7 @@ namespace pp = platform::physics;
 namespace {
 
 // Until the object types have their own classes, each type is a plain
-// object whose own per-step work is empty: every object spec still makes an
+// object whose own per-step work is empty: every object file still makes an
 // object with the whole template.
 class PlainObject final : public DynamicObject {
 public:

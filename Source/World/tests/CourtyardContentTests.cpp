@@ -1,6 +1,6 @@
 // The shipped courtyard as the bundle has it: the level table names only
 // files that exist (exact case); the static collision, the play area, the
-// entry position and the default view fit one another; every object spec
+// entry position and the default view fit one another; every object file
 // the manifest names loads with its physics, its locators find their actors
 // and its model has a sub-scene for every actor.
 

@@ -42,14 +42,14 @@ class GameRenderObject : public GameRenderable, public RenderObjectEffectOwner {
 public:
     enum : int32_t { kAnimationStarted = 0, kAnimationBusy = 1, kAnimationUnknown = 2 };
 
-    // A renderer of the object spec's render asset following the entity
-    // (may be null); null without an object spec. Delete it with Release.
+    // A renderer of the object file's render asset following the entity
+    // (may be null); null without an object file. Delete it with Release.
     static GameRenderObject* Create(DynamicObjectSpecification* objectSpec, PhysicsEntity* physicsEntity,
                                     const char* name);
     // Deletes the renderer in the slot and clears it (a null slot is fine).
     static void Release(GameRenderObject*& slot);
 
-    // `visible` is the object spec's "Visible" flag; ready stays clear until
+    // `visible` is the object file's "Visible" flag; ready stays clear until
     // the first frame update. The effect set holds clones of the record's
     // templates (null: the default effects only).
     GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visible, const char* name,

@@ -18,7 +18,7 @@ public:
     static constexpr float kChainFadeRate = 2.0f;
 
     // As GameRenderObject::Create, for the bag `owner` (kept, not owned: the
-    // renderer goes with its object). Null without an object spec. Delete
+    // renderer goes with its object). Null without an object file. Delete
     // it with GameRenderObject::Release.
     static PunchBagRenderable* Create(DynamicObjectSpecification* objectSpec, PhysicsEntity* physicsEntity,
                                       const char* name, const PunchBag& owner);

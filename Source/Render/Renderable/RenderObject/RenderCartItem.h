@@ -12,8 +12,8 @@
 
 class RenderCartItem final : public GameRenderObject {
 public:
-    // A renderer of the object spec's render asset following the entity;
-    // null without an object spec. Shows level 0.
+    // A renderer of the object file's render asset following the entity;
+    // null without an object file. Shows level 0.
     static RenderCartItem* Create(DynamicObjectSpecification* objectSpec, PhysicsEntity* physicsEntity,
                                   const char* name);
 

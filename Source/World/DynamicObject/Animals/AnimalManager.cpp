@@ -37,7 +37,7 @@ int32_t Owned(int32_t (*count)())
     return count ? count() : -1;
 }
 
-// Makes the animal of the object spec, or logs the first failure of a run
+// Makes the animal of the object file, or logs the first failure of a run
 // of failures.
 Animal* CreateOrLog(const char* path, bool& logged)
 {

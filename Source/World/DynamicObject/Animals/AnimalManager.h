@@ -74,7 +74,7 @@ const Settings& GetSettings();
 int32_t GetChickensOwnedAtStart();
 
 // Every world step: an owned animal not spawned yet is made, equipped and
-// appended to the list. A spawn whose object spec cannot be made is skipped,
+// appended to the list. A spawn whose object file cannot be made is skipped,
 // logged once, and tried again on the next step.
 void SpawnOwnedAnimals();
 // The chicken's character (its network's idle at start), resource and hat,

@@ -2,7 +2,7 @@
 
 // Object effects: small visual behaviours that run on a world object's
 // renderer (material parameters animated or overridden, object animations,
-// particle emissions). An object spec lists them under "Effects"; the
+// particle emissions). An object file lists them under "Effects"; the
 // factory turns each entry into a template; every object's renderer holds
 // an effect set with its own clones of its spec's templates and of the eight
 // default effects, updates the active ones each frame, switches them by name
@@ -255,7 +255,7 @@ inline void DiffuseEffect::SetMaterialFloat(RenderObjectEffectOwner& owner, cons
         std::memcpy(addresses[i], &value, sizeof value);
 }
 
-// An object spec's effects: its templates and the names of its entries that
+// An object file's effects: its templates and the names of its entries that
 // were disabled or named no known type (they exclude defaults of that name).
 struct RenderObjectEffectsRecord {
     std::vector<std::unique_ptr<RenderObjectEffect>> templates;

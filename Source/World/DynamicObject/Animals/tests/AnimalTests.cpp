@@ -76,7 +76,7 @@ protected:
         TavFile::ShutdownFileSystem();
     }
 
-    // An animal object spec at the path: the sphere body (or the test box).
+    // An animal object file at the path: the sphere body (or the test box).
     void WriteAnimalSpec(const char* path, const char* factoryType, const char* extra = "", bool sphere = true)
     {
         std::string text = std::string(R"({"SCENE_PATH": "Media/Models/)") + factoryType +
@@ -332,7 +332,7 @@ TEST_F(AnimalTest, OwnedAnimalsSpawnOnceInOwnershipOrder)
     EXPECT_FALSE(AnimalManager::GetAnimalPosition("Squirrel", position));
 }
 
-// An object spec that cannot be made skips the spawn, says so once, and
+// An object file that cannot be made skips the spawn, says so once, and
 // is tried again on every step.
 TEST_F(AnimalTest, AChickenWhoseSpecCannotBeMadeIsNotSpawnedAndIsLoggedOnce)
 {

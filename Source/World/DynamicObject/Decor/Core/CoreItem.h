@@ -79,7 +79,7 @@ public:
     static void InstallHooks(const Hooks& hooks);
 
     // The creation template with a core item, its "COREITEM_DATA", then its
-    // physics, lock and level brought up to date. A spec without the section
+    // physics, lock and level brought up to date. An object file without the section
     // or with an unknown type name is refused (null): the factory makes a
     // plain object instead.
     static DynamicObject* Create(DynamicObjectSpecification* objectSpec,

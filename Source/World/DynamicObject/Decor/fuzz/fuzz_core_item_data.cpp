@@ -1,4 +1,4 @@
-// Hostile JSON as a core item's object spec: reading "COREITEM_DATA" never
+// Hostile JSON as a core item's object file: reading "COREITEM_DATA" never
 // fails, the lock state is one of the three, only the levelled types are
 // levelled, and the tell clock with the item in its list stays in range.
 

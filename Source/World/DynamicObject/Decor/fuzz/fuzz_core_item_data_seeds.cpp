@@ -1,4 +1,4 @@
-// Seeds: core item sections as the courtyard's object specs write them, and
+// Seeds: core item sections as the courtyard's object files write them, and
 // a few near misses.
 
 #include "FuzzSeedFiles.h"

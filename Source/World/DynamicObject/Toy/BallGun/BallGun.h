@@ -19,7 +19,7 @@
 
 struct TavJSONValue;
 
-// "BALLGUN_DATA" of the gun's object spec; without it (or a key) the
+// "BALLGUN_DATA" of the gun's object file; without it (or a key) the
 // defaults stand.
 struct BallGunData {
     static constexpr const char* kDefaultBallPath = "Media/Objects/Fluff/Ball/TennisBall/TennisBall.spec";
@@ -68,7 +68,7 @@ struct BallGunHooks {
     bool (*playerTargets)(float outHip[3], float outCowl[3]) = nullptr;
     // Whether placement holds this gun.
     bool (*isBeingPlaced)(const DynamicObject* gun) = nullptr;
-    // A ball of the object spec at the head, leaving with the velocity;
+    // A ball of the object file at the head, leaving with the velocity;
     // false when none was made.
     bool (*fireBall)(DynamicObject* gun, const char* specPath, const float position[3],
                      const float velocity[3]) = nullptr;

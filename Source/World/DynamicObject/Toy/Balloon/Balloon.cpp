@@ -244,7 +244,7 @@ Balloon* Balloon::Create(const char* specPath, const pp::Transform& transform, i
 {
     DynamicObjectSpecification* objectSpec = specPath ? DynamicObjectSpecification::GetSpecification(specPath) : nullptr;
     if (!objectSpec) {
-        TavDebug::Printf("Balloon: no object spec \"%s\"; no balloon is made\n", specPath ? specPath : "");
+        TavDebug::Printf("Balloon: no object file \"%s\"; no balloon is made\n", specPath ? specPath : "");
         return nullptr;
     }
     return Create(objectSpec, transform, kind);

@@ -111,9 +111,9 @@ public:
     static void InstallHooks(const BalloonHooks& hooks);
     static const BalloonHooks& GetHooks();
 
-    // Makes a balloon of the kind from its object spec at the transform:
+    // Makes a balloon of the kind from its object file at the transform:
     // kinematic and without gravity until it is let go. Null (with a log)
-    // when the object spec is missing.
+    // when the object file is missing.
     static Balloon* Create(const char* specPath, const platform::physics::Transform& transform, int32_t kind);
     static Balloon* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform,
                            int32_t kind);
@@ -221,7 +221,7 @@ public:
     static const TavArray<Balloon*>& GetInflating();
     // A full balloon tied at once to the character's part (-1: a random
     // one), living `lifetime` seconds when above 0. Null without a character
-    // or an object spec.
+    // or an object file.
     static Balloon* SpawnForCharacter(int32_t part, float lifetime);
     // The touches inflating balloons, each with its world position.
     struct Touch {

@@ -1,4 +1,4 @@
-// A hostile toy object spec: the first byte picks the section read (a
+// A hostile toy object file: the first byte picks the section read (a
 // balloon's "BALLOON_DATA" into a balloon without a body, or a ball gun's
 // "BALLGUN_DATA"), the rest is the JSON text. The times stay usable
 // divisors and the speed above 0.

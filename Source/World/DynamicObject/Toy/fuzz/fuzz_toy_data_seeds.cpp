@@ -1,4 +1,4 @@
-// Seeds: the shipped balloon and ball gun object specs and a few bad
+// Seeds: the shipped balloon and ball gun object files and a few bad
 // sections, behind the byte that picks the reader.
 
 #include "FuzzSeedFiles.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // Balloons on the Bullet layer for the tests: a resource folder with the
-// balloon's object spec (a sphere body), a scene with a floor, hooks
+// balloon's object file (a sphere body), a scene with a floor, hooks
 // answering from the fixture's fields (a character that is three free
 // bodies, an inventory of balloons, a network of parameters and flags), the
 // game events heard, and stepping of the balloons, the objects and the

@@ -4,6 +4,7 @@
 #include "AI/AnimalBody.h"
 #include "AI/AnimalDropStates.h"
 #include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmBuilding.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
 #include "AI/AnimalFsmStateTransitionRules.h"
 #include "AI/AnimalFsmStates.h"
@@ -29,18 +30,9 @@ constexpr float kPathRefresh = 0.5f;
 constexpr float kPhotoBombViewDistance = 0.25f;
 constexpr float kPhotoBombSpread = 0.6f;
 
-FsmStateTransition* Join(AnimalFsm* machine, AnimalFsmState* from, AnimalFsmState* to, bool interrupts = false)
-{
-    FsmStateTransition* transition = FsmStateTransition::Create(AnimalFsm::GetMemoryId(), interrupts);
-    machine->AddTransition(from, to, transition);
-    return transition;
-}
-
-AnimalAiManager* ManagerOf(AnimalFsm* machine)
-{
-    AnimalBody* animal = machine ? machine->GetAnimal() : nullptr;
-    return animal ? animal->aiManager : nullptr;
-}
+using AnimalFsmBuilding::Composite;
+using AnimalFsmBuilding::Join;
+using AnimalFsmBuilding::ManagerOf;
 
 AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request, int32_t begin, int32_t end)
 {
@@ -49,19 +41,7 @@ AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request,
 
 AnimalFsmState* Idle(AnimalFsm* machine, const char* name)
 {
-    AnimalAiManager* manager = ManagerOf(machine);
-    return manager ? manager->CreateAnimationState(machine, name)
-                   : AnimalFsmStateAnimation::CreateWithRequest(name, machine, ChickenAiManager::IdleRequest());
-}
-
-// A composite without behaviour of its own over a fresh child machine.
-AnimalFsmState* Composite(const char* name, AnimalFsm* machine, uint32_t count, AnimalFsm** outChild)
-{
-    AnimalFsmState* state = AnimalFsmState::Create(name, machine);
-    state->child = AnimalFsm::Create(name, machine->GetAnimal());
-    state->child->SetStateCount(count);
-    *outChild = state->child;
-    return state;
+    return AnimalFsmBuilding::Idle(machine, name, ChickenAiManager::IdleRequest());
 }
 
 } // namespace

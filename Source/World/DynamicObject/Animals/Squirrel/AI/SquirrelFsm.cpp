@@ -4,6 +4,7 @@
 #include "AI/AnimalBody.h"
 #include "AI/AnimalDropStates.h"
 #include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmBuilding.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
 #include "AI/AnimalFsmStateTransitionRules.h"
 #include "AI/AnimalFsmStates.h"
@@ -21,18 +22,9 @@ using namespace AnimNetworkIds;
 using namespace SquirrelFsm;
 using S = SquirrelAnimEventHandler;
 
-FsmStateTransition* Join(AnimalFsm* machine, AnimalFsmState* from, AnimalFsmState* to, bool interrupts = false)
-{
-    FsmStateTransition* transition = FsmStateTransition::Create(AnimalFsm::GetMemoryId(), interrupts);
-    machine->AddTransition(from, to, transition);
-    return transition;
-}
-
-AnimalAiManager* ManagerOf(AnimalFsm* machine)
-{
-    AnimalBody* animal = machine ? machine->GetAnimal() : nullptr;
-    return animal ? animal->aiManager : nullptr;
-}
+using AnimalFsmBuilding::Composite;
+using AnimalFsmBuilding::Join;
+using AnimalFsmBuilding::ManagerOf;
 
 AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request, int32_t begin, int32_t end)
 {
@@ -41,9 +33,7 @@ AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request,
 
 AnimalFsmState* Idle(AnimalFsm* machine, const char* name)
 {
-    AnimalAiManager* manager = ManagerOf(machine);
-    return manager ? manager->CreateAnimationState(machine, name)
-                   : AnimalFsmStateAnimation::CreateWithRequest(name, machine, SquirrelAiManager::IdleRequest());
+    return AnimalFsmBuilding::Idle(machine, name, SquirrelAiManager::IdleRequest());
 }
 
 AnimalFsmState* Waypoints(AnimalFsm* machine, const char* name)
@@ -51,16 +41,6 @@ AnimalFsmState* Waypoints(AnimalFsm* machine, const char* name)
     AnimalAiManager* manager = ManagerOf(machine);
     AnimalFsmState* walk = manager ? manager->CreateGoToTargetWaypointsState(machine, name, 0.0f) : nullptr;
     return walk ? walk : AnimalFsmStates::CreatePlainState(name, machine);
-}
-
-// A composite without behaviour of its own over a fresh child machine.
-AnimalFsmState* Composite(const char* name, AnimalFsm* machine, uint32_t count, AnimalFsm** outChild)
-{
-    AnimalFsmState* state = AnimalFsmState::Create(name, machine);
-    state->child = AnimalFsm::Create(name, machine->GetAnimal());
-    state->child->SetStateCount(count);
-    *outChild = state->child;
-    return state;
 }
 
 // The transition is taken while the chicken leads its rodeo (or, negated,
