@@ -13,6 +13,8 @@
 #include "GameWorld.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "Particle/ParticleEffect.h"
+#include "Particle/ParticleEffectFalling.h"
 #include "Character.h"
 #include "Renderable/GameRenderable.h"
 #include "Renderable/RenderObject/GameRenderCharacter.h"
@@ -140,7 +142,14 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
         EXPECT_NEAR(top[1] - kCrateHalf, (*below)[1] + kCrateHalf, 0.02f);
 
         // The frame: each crate's colour at its projected centre, the sky at
-        // the top, the lit paving at the bottom between the crates.
+        // the top, the lit paving at the bottom between the crates. The
+        // falling leaves are not what it is about: they are held out of it
+        // (a near one can cover a quarter of the sky's rows).
+        if (auto* leaves = dynamic_cast<ParticleEffectFalling*>(ParticleEffect::GetFirst())) {
+            for (FallingParticle& particle : leaves->GetParticles())
+                particle.active = 0;
+            driver.Step(2);
+        }
         platform::gl::PixelImage image;
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         GameRenderCamera camera;
