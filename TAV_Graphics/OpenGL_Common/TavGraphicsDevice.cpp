@@ -531,6 +531,12 @@ bool TavGraphicsDevice::MakeContextCurrent()
         return false;
     if (platform::gl::Context::Current() == context)
         return true;
+    // Another thread takes the context only inside the graphics mutex, whose
+    // last unlock hands it back. Taken bare it would stay bound to that
+    // thread, out of the starting thread's reach, until the thread's next
+    // section, or for good once the thread ends.
+    if (t_depth == 0 && std::this_thread::get_id() != TheLock().home)
+        return false;
     return platform::gl::Context::SetCurrent(context);
 }
 

@@ -50,6 +50,14 @@ int32_t DepthBits(int32_t format)
     return format == 67 ? 16 : 32;
 }
 
+// Hands the framebuffer binding back to the screen after building a target.
+// The screen is a framebuffer object of its own; 0 is the window system's,
+// which a surfaceless context has none of.
+void BindScreenFramebuffer()
+{
+    TavGL().BindFramebuffer(GL_FRAMEBUFFER, TavGraphicsDevice::GetScreenFramebuffer());
+}
+
 // A multisample colour framebuffer beside a target's own, resolved into it.
 void CreateMultisampleColour(TavRenderTarget& target, uint32_t internalFormat, int32_t multisample)
 {
@@ -61,7 +69,7 @@ void CreateMultisampleColour(TavRenderTarget& target, uint32_t internalFormat, i
     gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, TavMultisampleSamples(multisample), internalFormat,
                                       target.width, target.height);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.multisampleRenderbuffer);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindScreenFramebuffer();
     gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
     target.multisampleActive = 1;
     target.multisample = multisample;
@@ -142,7 +150,7 @@ TavRenderTarget* TavRenderTarget::CreateFromTexture(TavMemoryId* memoryId, int32
     // setting then gets a multisample framebuffer resolved into it.
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, IsDepthFormat(format) ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0,
                             GL_TEXTURE_2D, texture, level);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindScreenFramebuffer();
     if (multisample && TavGraphicsDevice::GetCapability(kTavCapMultisampling))
         CreateMultisampleColour(*target, format == 3 ? InternalFormat(77) : InternalFormat(format), multisample);
     return target;
@@ -247,7 +255,7 @@ TavDepthBuffer* TavDepthBuffer::CreateFromTexture(TavMemoryId* memoryId, int32_t
         buffer->multisampleActive = 1;
         buffer->multisample = multisample;
     }
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindScreenFramebuffer();
     // The texture accounts for the memory.
     return buffer;
 }

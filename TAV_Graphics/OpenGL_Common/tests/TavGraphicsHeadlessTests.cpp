@@ -236,6 +236,28 @@ TEST_F(HeadlessDeviceTest, WorkerArrivingBetweenFramesGetsTheContext)
     EXPECT_TRUE(TavGraphicsDevice::MakeContextCurrent());
 }
 
+TEST_F(HeadlessDeviceTest, AWorkerTakesTheContextOnlyInsideTheMutex)
+{
+    // Even with the context free, a bare take on a worker is refused: it
+    // would keep the context past the worker's end, where the starting thread
+    // could never get it back. Inside the mutex the worker gets it and gives
+    // it back.
+    ASSERT_TRUE(TavGraphicsDevice::ReleaseContext());
+    bool bareTake = true;
+    bool insideTake = false;
+    std::thread worker([&] {
+        bareTake = TavGraphicsDevice::MakeContextCurrent();
+        TavGraphicsDevice::EnterCriticalSection();
+        insideTake = TavGraphicsDevice::MakeContextCurrent();
+        TavGraphicsDevice::LeaveCriticalSection();
+    });
+    worker.join();
+    EXPECT_FALSE(bareTake);
+    EXPECT_TRUE(insideTake);
+    EXPECT_TRUE(TavGraphicsDevice::MakeContextCurrent());
+    EXPECT_EQ(Context::Current(), m_screen.GetContext());
+}
+
 TEST_F(HeadlessDeviceTest, AWorkerJoinedWhileItWaitsForTheContextGetsItOnceItIsReleased)
 {
     // The starting thread joins a worker that wants the context: without
