@@ -3,17 +3,24 @@
 // chest stand where the courtyard's file puts them; a coop without its cart
 // upgrade is only its plot (no body), gains its first level and its body
 // when the upgrade arrives, with eggs waiting tells on its beat, and opens
-// the egg cart's collect panel when touched.
+// the egg cart's collect panel when touched. The frame shows each standing
+// item lit in its own colour where the main camera sees it.
 
+#include "GLContext.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
+#include "AI/MainCameraFsm.h"
+#include "CameraManager.h"
+#include "CameraUtilities.h"
 #include "CartUpgrades.h"
 #include "Core/CoreItem.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
 #include "GameRenderWiring.h"
+#include "Particle/ParticleEffect.h"
+#include "Particle/ParticleEffectFalling.h"
 #include "ProfileManager.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Renderable/RenderObject/RenderCartItem.h"
@@ -143,6 +150,77 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     EXPECT_TRUE(ScreenGeneratorCollect::IsOpen());
     ASSERT_NE(ScreenGeneratorCollect::GetResourceName(), nullptr);
     EXPECT_STREQ(ScreenGeneratorCollect::GetResourceName()->CStr(), "egg");
+}
+
+// The pixel where the main camera shows a world point on a width x height
+// frame; false behind the camera or off the frame.
+bool FramePixel(const float point[3], int width, int height, int* outX, int* outY)
+{
+    Vector4 pixels;
+    if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                              Vector4(point[0], point[1], point[2], 1.0f), static_cast<float>(width),
+                                              static_cast<float>(height), &pixels))
+        return false;
+    *outX = static_cast<int>(pixels.x);
+    *outY = static_cast<int>(pixels.y);
+    return *outX >= 2 && *outY >= 2 && *outX < width - 2 && *outY < height - 2;
+}
+
+TEST(CoreItemGameTest, TheStandingCoreItemsAreDrawnLitInTheirOwnColours)
+{
+    constexpr int kWidth = 480, kHeight = 320;
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
+    game.Driver().Step(40);
+    // The falling leaves are not what this is about.
+    if (auto* leaves = dynamic_cast<ParticleEffectFalling*>(ParticleEffect::GetFirst()))
+        for (FallingParticle& particle : leaves->GetParticles())
+            particle.active = 0;
+    game.Driver().Step(2);
+    platform::gl::PixelImage image;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    ASSERT_EQ(image.width, kWidth);
+
+    // Each model's colour as its file gives it: the chest's plum red, the
+    // signpost's wood, the bare plots' earth; lit, they keep their order of
+    // channels and are far from black.
+    const struct {
+        const char* name;
+        float height; // of the point looked at, above the item's root
+        bool (*colour)(int r, int g, int b);
+    } kCases[] = {
+        {"ClothesChest", 0.3f, [](int r, int g, int b) { return r > g + 30 && r > b + 25 && r > 70; }},
+        {"SignPost", 0.9f, [](int r, int g, int b) { return r > g + 10 && g > b + 10 && r > 60; }},
+        {"CoinChest", 0.02f, [](int r, int g, int b) { return r > g && g > b && r > 50; }},
+        {"BeeHive", 0.02f, [](int r, int g, int b) { return r > g && g > b && r > 50; }},
+    };
+    int seen = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CoreItem* item = Find(c.name);
+        ASSERT_NE(item, nullptr);
+        float root[4];
+        item->GetRootPosition(root);
+        const float point[3] = {root[0], root[1] + c.height, root[2]};
+        int x = 0, y = 0;
+        if (!FramePixel(point, kWidth, kHeight, &x, &y))
+            continue;
+        ++seen;
+        // Most of the pixels around the point (the Tumbo may walk across
+        // a few).
+        int matching = 0;
+        const uint32_t centre = image.PixelAt(x, y);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const uint32_t pixel = image.PixelAt(x + dx, y + dy);
+                matching += c.colour(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF) ? 1 : 0;
+            }
+        EXPECT_GE(matching, 5) << x << "," << y << " " << std::hex << centre;
+    }
+    EXPECT_GE(seen, 3);
+    game.App().Terminate();
 }
 
 } // namespace coreitemgame

@@ -17,13 +17,18 @@ void Set3(float* out, float x, float y, float z)
     out[2] = z;
 }
 
-Layer DiffuseLayer(int32_t texture)
+// The material's diffuse layer, only when it has a texture: a renderer
+// samples every layer a material names, and a layer without a texture
+// samples nothing (black), hiding the material's own colour.
+void AddDiffuseLayer(Material& material, int32_t texture)
 {
+    if (texture < 0)
+        return;
     Layer layer;
     layer.kind = 1;
     layer.name = "Diffuse";
     layer.texture = texture;
-    return layer;
+    material.layers.push_back(layer);
 }
 
 struct BipedJoint {
@@ -133,7 +138,7 @@ Mesh MakeBox(const std::string& name, const float size[3], int32_t texture, bool
     Mesh mesh;
     mesh.name = name;
     Material m;
-    m.layers.push_back(DiffuseLayer(texture));
+    AddDiffuseLayer(m, texture);
     const float half[3] = {size[0] * 0.5f, size[1] * 0.5f, size[2] * 0.5f};
     // Per face: normal, then two axes spanning it (their cross product is
     // the normal, so the corners below wind anticlockwise seen from outside).
@@ -172,7 +177,7 @@ Mesh MakeSphere(const std::string& name, float radius, int32_t rings, int32_t se
     Mesh mesh;
     mesh.name = name;
     Material m;
-    m.layers.push_back(DiffuseLayer(texture));
+    AddDiffuseLayer(m, texture);
     // A grid of (rings + 1) x (segments + 1) vertices: the seam and the poles
     // repeat so every band has its own texture coordinates.
     for (int32_t r = 0; r <= rings; ++r) {
@@ -205,7 +210,7 @@ Mesh MakeCylinder(const std::string& name, float radius, float height, int32_t s
     Mesh mesh;
     mesh.name = name;
     Material m;
-    m.layers.push_back(DiffuseLayer(texture));
+    AddDiffuseLayer(m, texture);
     const float h = height * 0.5f;
     // The side: one column of two vertices per segment edge, the seam repeated.
     for (int32_t s = 0; s <= segments; ++s) {
@@ -260,7 +265,7 @@ Mesh MakePlane(const std::string& name, float size, float uvRepeat, int32_t text
     Mesh mesh;
     mesh.name = name;
     Material m;
-    m.layers.push_back(DiffuseLayer(texture));
+    AddDiffuseLayer(m, texture);
     const float h = size * 0.5f;
     const float corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     for (const auto& c : corners) {
@@ -304,7 +309,7 @@ Mesh MakeCapsuleFigure(const std::string& name, const std::vector<Joint>& skelet
         mesh.bones.push_back(i);
     Material m;
     m.name = "SKINNED";
-    m.layers.push_back(DiffuseLayer(texture));
+    AddDiffuseLayer(m, texture);
     constexpr int32_t kSides = 8;
     for (int32_t j = 0; j < 15; ++j) {
         const int32_t child = FirstChild(j);
