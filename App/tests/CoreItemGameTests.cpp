@@ -4,8 +4,11 @@
 // upgrade is only its plot (no body), gains its first level and its body
 // when the upgrade arrives, with eggs waiting tells on its beat, and opens
 // the egg cart's collect panel when touched. The frame shows each standing
-// item lit in its own colour where the main camera sees it.
+// item lit in its own colour where the main camera sees it. With the UI
+// shown, the bee hive's collect panel stays beside the hive as a drag pans
+// the camera, and a tap on the signpost opens the map.
 
+#include "CanvasGame.h"
 #include "GLContext.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -26,13 +29,16 @@
 #include "Renderable/RenderObject/RenderCartItem.h"
 #include "Tav3dInstance.h"
 #include "Resource/ResourceGenerator.h"
+#include "FlowManager.h"
 #include "ScreenGeneratorCollect.h"
+#include "Tutorial/TutorialManager.h"
 #include "UserProfile.h"
 
 #include "platform/physics/RigidActor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace coreitemgame {
@@ -146,10 +152,21 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     if (ScreenGeneratorCollect::IsOpen())
         ScreenGeneratorCollect::Close();
     coop->OnTapped();
-    game.Driver().Step(2);
     EXPECT_TRUE(ScreenGeneratorCollect::IsOpen());
     ASSERT_NE(ScreenGeneratorCollect::GetResourceName(), nullptr);
     EXPECT_STREQ(ScreenGeneratorCollect::GetResourceName()->CStr(), "egg");
+    // The panel stays open while the coop is on the screen, and closes once
+    // the coop is off either side.
+    game.Driver().Step(2);
+    float min[3];
+    float max[3];
+    coop->GetWorldBounds(min, max);
+    Vector4 pixels;
+    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(
+        CameraManager::GetRegistry().mainCamera,
+        Vector4((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f, 1.0f), 480.0f, 320.0f,
+        &pixels));
+    EXPECT_EQ(ScreenGeneratorCollect::IsOpen(), pixels.x >= 0.0f && pixels.x <= 480.0f) << pixels.x;
 }
 
 // The pixel where the main camera shows a world point on a width x height
@@ -221,6 +238,122 @@ TEST(CoreItemGameTest, TheStandingCoreItemsAreDrawnLitInTheirOwnColours)
     }
     EXPECT_GE(seen, 3);
     game.App().Terminate();
+}
+
+// The program with its UI, the camera framing the Tumbo again after the
+// onboarding's hold, touches allowed and no presentation waiting.
+class CoreItemCanvasGame : public tavtest::CanvasGame {
+public:
+    static constexpr float kWidth = 1024.0f, kHeight = 768.0f;
+    void StartFree()
+    {
+        Start();
+        CameraManager::SetMainState(MainCameraFsm::State::kBegin);
+        TutorialManager::Permissions() = TutorialInteractionPermissions{};
+        FlowManager::Clear();
+        Driver().Step(60);
+    }
+    // Where the main camera shows the centre of the object's bounds.
+    static bool ScreenPoint(const DynamicObject* object, float* outX, float* outY)
+    {
+        float min[3];
+        float max[3];
+        object->GetWorldBounds(min, max);
+        Vector4 pixels;
+        if (!CameraUtilities::WorldToScreenPixels(
+                CameraManager::GetRegistry().mainCamera,
+                Vector4((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f, 1.0f), kWidth,
+                kHeight, &pixels))
+            return false;
+        *outX = pixels.x;
+        *outY = pixels.y;
+        return true;
+    }
+    // The panel's anchor on the screen (the movie draws the panel up and to
+    // the left of it).
+    void PanelAnchor(float* outX, float* outY)
+    {
+        *outX = static_cast<float>(Get("_root.generator_collect.panel._x").GetNumber()) + 120.0f;
+        *outY = static_cast<float>(Get("_root.generator_collect.panel._y").GetNumber()) + 140.0f;
+    }
+};
+
+TEST(CoreItemGameTest, TheCollectPanelStaysBesideItsHiveAsTheCameraPans)
+{
+    CoreItemCanvasGame game;
+    game.StartFree();
+    CoreItem* hive = Find("BeeHive");
+    ASSERT_NE(hive, nullptr);
+    UserProfile* profile = ProfileManager::GetProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->cartUpgrades->IncrementLevel(TavStringT("honey"));
+    GameEvents::Broadcast(35, nullptr, 0);
+    ASSERT_EQ(hive->GetLevel(), 1);
+    game.Driver().Step(4);
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(CoreItemCanvasGame::ScreenPoint(hive, &x, &y));
+    ASSERT_GT(x, 0.0f);
+    ASSERT_LT(x, CoreItemCanvasGame::kWidth);
+
+    hive->OnTapped();
+    ASSERT_TRUE(ScreenGeneratorCollect::IsOpen());
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.generator_collect.panel"));
+    // The panel's anchor is the hive's point on the screen, its height kept
+    // between 15 % and 90 % of the screen's.
+    const auto expectBeside = [&](const char* when) {
+        SCOPED_TRACE(when);
+        float px = 0.0f, py = 0.0f, hx = 0.0f, hy = 0.0f;
+        game.PanelAnchor(&px, &py);
+        ASSERT_TRUE(CoreItemCanvasGame::ScreenPoint(hive, &hx, &hy));
+        // (The panel moves in the world's step, the camera may move after
+        // it in the same frame.)
+        EXPECT_NEAR(px, std::clamp(hx, 0.0f, CoreItemCanvasGame::kWidth), 12.0f);
+        EXPECT_NEAR(py, std::clamp(hy, 0.15f * CoreItemCanvasGame::kHeight, 0.9f * CoreItemCanvasGame::kHeight),
+                    12.0f);
+    };
+    expectBeside("before the pan");
+    float startX = 0.0f, startY = 0.0f;
+    game.PanelAnchor(&startX, &startY);
+
+    // A finger on the ground below the hive's row, dragged to the left and
+    // down: the camera pans, the hive moves across the screen and its panel
+    // with it.
+    float fx = 0.6f * CoreItemCanvasGame::kWidth, fy = 0.75f * CoreItemCanvasGame::kHeight;
+    game.Driver().TouchBegan(7, {fx, fy});
+    game.Driver().Step(2);
+    for (int i = 0; i < 14; ++i) {
+        fx -= 10.0f;
+        fy += 4.0f;
+        game.Driver().TouchMoved(7, {fx, fy});
+        game.Driver().Step(2);
+    }
+    game.Driver().TouchEnded(7);
+    game.Driver().Step(2);
+    ASSERT_TRUE(ScreenGeneratorCollect::IsOpen());
+    expectBeside("after the pan");
+    float endX = 0.0f, endY = 0.0f;
+    game.PanelAnchor(&endX, &endY);
+    EXPECT_GT(std::hypot(endX - startX, endY - startY), 30.0f) << startX << "," << startY << " " << endX << "," << endY;
+    // Still coasting and settling: the panel keeps up.
+    game.Driver().Step(30);
+    expectBeside("settled");
+}
+
+TEST(CoreItemGameTest, ATapOnTheSignpostOpensTheMap)
+{
+    CoreItemCanvasGame game;
+    game.StartFree();
+    CoreItem* sign = Find("SignPost");
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(game.Has("_root.scr_map"));
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(CoreItemCanvasGame::ScreenPoint(sign, &x, &y));
+    ASSERT_TRUE(x > 0.0f && x < CoreItemCanvasGame::kWidth && y > 0.0f && y < CoreItemCanvasGame::kHeight)
+        << x << "," << y;
+    // A little above the middle of the post, clear of the Tumbo's head.
+    game.Tap(x, y - 20.0f);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_map.places.p2"));
 }
 
 } // namespace coreitemgame

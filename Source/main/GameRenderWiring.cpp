@@ -285,7 +285,8 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
             entry.renderer = PunchBagRenderable::Create(spec, object->GetPhysics(), object->GetName(), *bag);
         // A core item shows its level's model, and nothing while hidden.
         else if (const auto* item = dynamic_cast<const CoreItem*>(object)) {
-            RenderCartItem* cart = RenderCartItem::Create(spec, object->GetPhysics(), object->GetName());
+            RenderCartItem* cart = RenderCartItem::Create(spec, object->GetPhysics(), object->GetName(),
+                                                          GameWorldSpec::GetCurrentLevelName());
             cart->ShowLevelModel(item->GetLevel());
             if (item->GetLockState() == 2)
                 cart->visible = 0;

@@ -53,6 +53,16 @@
 #include "Character/Tumbo/TumboRadar.h"
 #include "PhysicsRigPhysX3ActorData.h"
 
+#include "AI/MainCameraFsm.h"
+#include "Audio/AudioManager.h"
+#include "CameraUtilities.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "TavDevice.h"
+#include "TavHashId.h"
+#include "TavTouch.h"
+#include "Tutorial/TutorialManager.h"
+#include "UICanvas.h"
+
 #include "platform/physics/RigidActor.h"
 #include "WorldObjectView.h"
 
@@ -221,6 +231,69 @@ void WorldObjectHooks::Install()
         if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter())))
             director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f));
         SleepRewards::MarkSlept();
+    };
+    core.collectScreenProduce = []() -> const char* {
+        const TavStringT* name = ScreenGeneratorCollect::GetResourceName();
+        return name ? name->CStr() : nullptr;
+    };
+    core.projectToScreen = [](const float world[4], float outFraction[2]) {
+        Vector4 pixels;
+        const float width = static_cast<float>(TavDevice::GetScreenWidth());
+        const float height = static_cast<float>(TavDevice::GetScreenHeight());
+        if (!(width > 0.0f) || !(height > 0.0f) ||
+            !CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                  Vector4(world[0], world[1], world[2], 1.0f), width, height,
+                                                  &pixels))
+            return false;
+        outFraction[0] = pixels.x / width;
+        outFraction[1] = pixels.y / height;
+        return true;
+    };
+    core.screenSize = [](float* outWidth, float* outHeight) {
+        *outWidth = static_cast<float>(TavDevice::GetScreenWidth());
+        *outHeight = static_cast<float>(TavDevice::GetScreenHeight());
+    };
+    core.moveCollectScreen = ScreenGeneratorCollect::Update;
+    core.closeCollectScreen = ScreenGeneratorCollect::Close;
+    core.gameTime = [] { return static_cast<double>(GameTime::GetCurrentTime()); };
+    core.isFlowEventPending = FlowManager::HasEventNamed;
+    core.loadScreen = [](const char* id) { UICanvas::LoadScreen(id); };
+    core.playSound = [](const char* tag) {
+        const TavHashId id(tag);
+        AudioManager::CreateEvent(&id, 0);
+    };
+    core.characterRoutineKind = [] {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        return character && character->GetCharacter() ? character->GetCharacter()->GetRunningRoutineKind() : -1;
+    };
+    core.activeTouchCount = TavTouch::GetActiveTouchCount;
+    core.beginCustomisation = [] {
+        SubScreenInventory::SetCustomising(true);
+        CameraManager::SetMainState(MainCameraFsm::State::kCustomise);
+        const Character* player = GameWorld::GetPlayerCharacter();
+        if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(player)))
+            director->RequestCustomize(player->GetRootPosition());
+    };
+    core.queueCutscene = [](const char* movie) {
+        FlowManager::QueueEvent(FlowEvents::CreateCutsceneEvent(TavStringT(movie)));
+    };
+    core.queueQuestIntro = [](const char* title, const char* body, const char* giver) {
+        FlowManager::QueueEvent(FlowEvents::CreateQuestIntroEvent(TavStringT(title), TavStringT(body),
+                                                                   TavStringT(giver)));
+    };
+    core.isTutorialRunning = TutorialManager::IsRunning;
+    // A running tutorial that forbids object taps holds the poster back.
+    core.isTutorialBlocking = [] {
+        return TutorialManager::IsRunning() && !TutorialManager::Permissions().allowObjectTapInteractions;
+    };
+    core.setHotspotsRegistered = [](CoreItem* item, bool registered) {
+        HotspotManager* manager = GameWorld::GetHotspotManager();
+        if (!manager)
+            return;
+        if (registered)
+            manager->RegisterContainer(&item->GetHotspots());
+        else
+            manager->UnregisterContainer(&item->GetHotspots());
     };
     CoreItem::InstallHooks(core);
     CoreItem::RegisterType();

@@ -1,9 +1,11 @@
 // The object renderer: which passes of the model it instances, pieces bound
 // to the entity's actors (static ones copied only when forced), the
-// object-animation slot and the world centre.
+// object-animation slot and the world centre; the core items' renderer and its
+// level models.
 
 #include "RenderFixtures.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
+#include "Renderable/RenderObject/RenderCartItem.h"
 
 #include "Entity/Physics/PhysicsEntity.h"
 #include "PhysicsBlueprint.h"
@@ -209,4 +211,59 @@ TEST(GameRenderObjectTest, ItsMaterialsChangeWhenAnInstanceJoinsOrLeavesThePassL
         EXPECT_TRUE(slots.empty());
     }
     Tav3dDatabase::Destroy(database);
+}
+
+// The core items' renderer: a model of the world's level replaces the bare
+// "ENVIRONMENT" one from the start; the level models replace whatever is
+// shown; an asset whose first sub-scene after the bare one is "LEVEL1" and
+// that has no model of the world's level shows no level models.
+TEST(RenderCartItemTest, TheLevelsModelAndTheLevelModelsReplaceTheBareOne)
+{
+    const struct {
+        const char* label;
+        std::vector<rendertest::Root> roots;
+        bool enabled;
+        const char* first;      // the root scene shown at first
+        const char* afterLevel1; // after ShowLevelModel(1)
+    } cases[] = {
+        {"a model of the level",
+         {{"ENVIRONMENT", false, {"Plot"}}, {"LEVEL1", false, {"Body"}}, {"COURTYARD", false, {"Yard"}}},
+         true, "COURTYARD", "LEVEL1"},
+        {"no model of the level",
+         {{"ENVIRONMENT", false, {"Plot"}}, {"LEVEL1", false, {"Body"}}}, true, "ENVIRONMENT", "LEVEL1"},
+        {"LEVEL1 named as a piece, no model of the level",
+         {{"ENVIRONMENT", false, {"Plot", "LEVEL1"}}, {"LEVEL1", false, {"Body"}}}, false, "ENVIRONMENT",
+         "ENVIRONMENT"},
+        {"LEVEL1 named as a piece, a model of the level",
+         {{"ENVIRONMENT", false, {"Plot", "LEVEL1"}}, {"LEVEL1", false, {"Body"}}, {"COURTYARD", false, {"Yard"}}},
+         true, "COURTYARD", "LEVEL1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Tav3dDatabase* database = Load(c.roots);
+        ASSERT_NE(database, nullptr);
+        {
+            RenderCartItem renderer(database, nullptr, true, "item", nullptr, "Courtyard");
+            EXPECT_EQ(renderer.AreLevelsEnabled(), c.enabled);
+            EXPECT_EQ(renderer.ShowsEnvironmentModel(), std::string(c.first) == "COURTYARD");
+            EXPECT_EQ(SceneOf(renderer.GetCurrentModel()), database->FindScene(c.first));
+            // Only the shown model is drawn.
+            EXPECT_TRUE(renderer.HasInstance(renderer.GetCurrentModel()));
+            EXPECT_EQ(renderer.HasInstance(renderer.GetBaseModel()),
+                      renderer.GetCurrentModel() == renderer.GetBaseModel());
+            EXPECT_EQ(renderer.ShowLevelModel(1), c.enabled);
+            EXPECT_EQ(SceneOf(renderer.GetCurrentModel()), database->FindScene(c.afterLevel1));
+            EXPECT_TRUE(renderer.HasInstance(renderer.GetCurrentModel()));
+            // A level the asset has no model of changes nothing.
+            EXPECT_FALSE(renderer.ShowLevelModel(2));
+            EXPECT_EQ(SceneOf(renderer.GetCurrentModel()), database->FindScene(c.afterLevel1));
+            if (c.enabled) {
+                // Back to level 0: the bare model.
+                EXPECT_TRUE(renderer.ShowLevelModel(0));
+                EXPECT_EQ(SceneOf(renderer.GetCurrentModel()), database->FindScene("ENVIRONMENT"));
+                EXPECT_TRUE(renderer.HasInstance(renderer.GetCurrentModel()));
+            }
+        }
+        Tav3dDatabase::Destroy(database);
+    }
 }

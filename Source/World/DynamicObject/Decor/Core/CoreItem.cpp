@@ -8,6 +8,8 @@
 
 #include "TavJSON.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -66,6 +68,23 @@ const char* StringArgument(GameEventValue* const* values, int32_t count, int32_t
         return nullptr;
     const auto* text = dynamic_cast<const GameEventString*>(values[index]);
     return text ? text->value.CStr() : nullptr;
+}
+
+bool FlowEventPending(const char* name)
+{
+    return g_hooks.isFlowEventPending && g_hooks.isFlowEventPending(name);
+}
+
+void LoadScreen(const char* id)
+{
+    if (g_hooks.loadScreen)
+        g_hooks.loadScreen(id);
+}
+
+void PlaySound(const char* tag)
+{
+    if (g_hooks.playSound)
+        g_hooks.playSound(tag);
 }
 
 CoreItem* FirstOfType(CoreItemType type)
@@ -182,6 +201,7 @@ DynamicObject* CoreItem::Create(DynamicObjectSpecification* objectSpec, const pp
         item->SetPhysicsInScene(false);
         if (item->m_lockState == 2 && g_hooks.setHidden)
             g_hooks.setHidden(item, true);
+        item->SetHotspotsRegistered(false);
     }
     if (item->m_tellOrder == -1 && EffectState(item, kPulseEffect) >= 0)
         SetEffect(item, kPulseEffect, 2);
@@ -225,8 +245,15 @@ void CoreItem::UpdateUnlockState()
             SetPhysicsInScene(true);
         if (m_lockState == 2 && g_hooks.setHidden)
             g_hooks.setHidden(this, false);
+        SetHotspotsRegistered(true);
         m_lockState = 0;
     }
+}
+
+void CoreItem::SetHotspotsRegistered(bool registered)
+{
+    if (g_hooks.setHotspotsRegistered)
+        g_hooks.setHotspotsRegistered(this, registered);
 }
 
 void CoreItem::UpdateTells(float dt)
@@ -344,11 +371,49 @@ void CoreItem::UpdateSleepPulse()
     SetEffect(this, kSleepPulseEffect, 1);
 }
 
+void CoreItem::UpdateCollectScreen()
+{
+    if (g_hooks.isResourceReady)
+        m_tellFlag = g_hooks.isResourceReady(m_produceName.CStr()) ? 1 : 0;
+    const char* shown = g_hooks.collectScreenProduce ? g_hooks.collectScreenProduce() : nullptr;
+    if (!shown || !(m_produceName == shown))
+        return;
+    float min[3];
+    float max[3];
+    GetWorldBounds(min, max);
+    const float centre[4] = {(min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f, 1.0f};
+    float at[2];
+    if (g_hooks.projectToScreen && g_hooks.projectToScreen(centre, at)) {
+        // An item gone off either side takes its screen with it.
+        if ((at[0] < 0.0f || at[0] > 1.0f) && g_hooks.closeCollectScreen)
+            g_hooks.closeCollectScreen();
+        float width = 0.0f;
+        float height = 0.0f;
+        if (g_hooks.screenSize)
+            g_hooks.screenSize(&width, &height);
+        const float x = std::clamp(at[0], 0.0f, 1.0f) * width;
+        const float y = std::clamp(at[1], kCollectScreenTop, kCollectScreenBottom) * height;
+        if (g_hooks.moveCollectScreen)
+            g_hooks.moveCollectScreen(x, y);
+    }
+    // What the screen shows (the time left, the amount) is read again once a
+    // second.
+    const int64_t second = g_hooks.gameTime ? static_cast<int64_t>(std::floor(g_hooks.gameTime())) : 0;
+    if (second != m_collectRefreshSecond) {
+        if (g_hooks.isCollectScreenOpen && g_hooks.isCollectScreenOpen() && g_hooks.openCollectScreen)
+            g_hooks.openCollectScreen(m_produceName.CStr());
+        m_collectRefreshSecond = second;
+    }
+}
+
 void CoreItem::Update(float dt)
 {
     Decor::Update(dt);
-    if (!m_produceName.IsEmpty() && g_hooks.isResourceReady)
-        m_tellFlag = g_hooks.isResourceReady(m_produceName.CStr()) ? 1 : 0;
+    if (!m_produceName.IsEmpty())
+        UpdateCollectScreen();
+    // A running tutorial keeps the poster to itself.
+    if (m_coreType == CoreItemType::kPoster && g_hooks.isTutorialRunning && g_hooks.isTutorialRunning())
+        m_lockState = 1;
     if (m_coreType == CoreItemType::kSleepingBag)
         UpdateSleepPulse();
     UpdateTellDecision();
@@ -367,11 +432,60 @@ void CoreItem::OnInteract()
         if (g_hooks.openCollectScreen)
             g_hooks.openCollectScreen(m_produceName.CStr());
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Open"), 0);
-    } else if (m_coreType == CoreItemType::kSleepingBag) {
+        return;
+    }
+    switch (m_coreType) {
+    case CoreItemType::kSleepingBag:
         if (g_hooks.requestSleep)
             g_hooks.requestSleep(this);
         if (EffectState(this, kSleepPulseEffect) >= 0)
             SetEffect(this, kSleepPulseEffect, 2);
+        break;
+    case CoreItemType::kSignPost: {
+        // Not over a presentation that holds the screen.
+        static constexpr const char* kBusy[] = {"cutscene", "sessionEnd", "smoke", "levelup", "mastered", "env"};
+        for (const char* name : kBusy)
+            if (FlowEventPending(name))
+                return;
+        LoadScreen("scr_map");
+        PlaySound("SCROLL");
+        m_tellFlag = 0;
+        break;
+    }
+    case CoreItemType::kClothesChest: {
+        // Not in the middle of a training routine (trampoline, punch bag,
+        // deflect, dummy), nor under more than one finger.
+        const int32_t routine = g_hooks.characterRoutineKind ? g_hooks.characterRoutineKind() : -1;
+        if (routine == 9 || routine == 13 || routine == 15 || routine == 18)
+            return;
+        if (g_hooks.activeTouchCount && g_hooks.activeTouchCount() > 1)
+            return;
+        if (g_hooks.beginCustomisation)
+            g_hooks.beginCustomisation();
+        LoadScreen("scr_customisation");
+        GameEvents::Broadcast(kEventCustomisationOpened, nullptr, 0);
+        PlaySound("DRAWSOPEN");
+        m_tellFlag = 0;
+        break;
+    }
+    case CoreItemType::kPolaroid:
+        if (g_hooks.queueCutscene)
+            g_hooks.queueCutscene("storyintro");
+        GameEvents::Broadcast(kEventPolaroidTapped, nullptr, 0);
+        break;
+    case CoreItemType::kPoster:
+        if ((g_hooks.isTutorialBlocking && g_hooks.isTutorialBlocking()) || FlowEventPending("beltscreen"))
+            return;
+        LoadScreen("scr_belt_progress");
+        GameEvents::Broadcast(kEventBeltPosterTapped, nullptr, 0);
+        PlaySound("SCROLL");
+        break;
+    case CoreItemType::kDummyDoor:
+        if (g_hooks.queueQuestIntro)
+            g_hooks.queueQuestIntro("", "TXT_STORYPOPUP_DOOR1", "mentor");
+        break;
+    default:
+        break;
     }
 }
 

@@ -45,6 +45,12 @@ public:
     static constexpr const char* kUnlockGroup = "CoreItemAccess";
     static constexpr int32_t kEventBeltUp = 9;
     static constexpr int32_t kEventUnlock = 123;
+    static constexpr int32_t kEventBeltPosterTapped = 73;
+    static constexpr int32_t kEventPolaroidTapped = 74;
+    static constexpr int32_t kEventCustomisationOpened = 99;
+    // The collect screen stays between these fractions of the height.
+    static constexpr float kCollectScreenTop = 0.15f;
+    static constexpr float kCollectScreenBottom = 0.9f;
 
     // What the core items ask of the game; each may be null (a question
     // then answers no, a level 0).
@@ -75,6 +81,39 @@ public:
         bool (*isCollectScreenOpen)() = nullptr;
         void (*openCollectScreen)(const char* produce) = nullptr;
         void (*requestSleep)(CoreItem* bag) = nullptr;
+        // The collect screen as it follows its item: the produce it shows
+        // (null without the screen), the main camera's projection of a
+        // world point (w = 1) to screen fractions (0 to 1 across, 0 at the
+        // top; false when it fails), the screen's size in pixels, and the
+        // screen's move and close.
+        const char* (*collectScreenProduce)() = nullptr;
+        bool (*projectToScreen)(const float world[4], float outFraction[2]) = nullptr;
+        void (*screenSize)(float* outWidth, float* outHeight) = nullptr;
+        void (*moveCollectScreen)(float x, float y) = nullptr;
+        void (*closeCollectScreen)() = nullptr;
+        // The game clock in seconds.
+        double (*gameTime)() = nullptr;
+        // The other types' touch reactions: whether a flow event of the name
+        // is current or queued; a screen loaded by its id; a sound played
+        // by its tag; the character's running routine kind (-1 without
+        // one) and the number of active touches; the customisation begun
+        // (its mode, the camera's Customise state, the character's
+        // Customize routine); a cut-scene and a quest introduction queued.
+        bool (*isFlowEventPending)(const char* name) = nullptr;
+        void (*loadScreen)(const char* id) = nullptr;
+        void (*playSound)(const char* tag) = nullptr;
+        int32_t (*characterRoutineKind)() = nullptr;
+        int32_t (*activeTouchCount)() = nullptr;
+        void (*beginCustomisation)() = nullptr;
+        void (*queueCutscene)(const char* movie) = nullptr;
+        void (*queueQuestIntro)(const char* title, const char* body, const char* giver) = nullptr;
+        // Whether a tutorial runs, and whether it holds back the touches it
+        // did not ask for.
+        bool (*isTutorialRunning)() = nullptr;
+        bool (*isTutorialBlocking)() = nullptr;
+        // The item's hotspots joining or leaving the world's hotspot
+        // manager.
+        void (*setHotspotsRegistered)(CoreItem* item, bool registered) = nullptr;
     };
     static void InstallHooks(const Hooks& hooks);
 
@@ -116,8 +155,9 @@ public:
     void Update(float dt) override;
     // A tap: the produce items open their collect screen (not while it is
     // open), the sleeping bag sends the Tumbo to sleep and starts its
-    // repeating pulse. The other types' reactions (screens, stories) are
-    // not made here.
+    // repeating pulse, the signpost opens the map, the clothes chest the
+    // customisation, the polaroid queues the story's cut-scene, the poster
+    // opens the belt progress and the dummy's door queues its story.
     void OnTapped() override;
     void OnInteract();
     bool IsNotEnvironmentProp() const override { return false; }
@@ -146,6 +186,10 @@ private:
     };
     void UpdateTellDecision();
     void UpdateSleepPulse();
+    // Keeps an open collect screen of this item's produce beside the item
+    // on the screen, and refreshes it once a second.
+    void UpdateCollectScreen();
+    void SetHotspotsRegistered(bool registered);
 
     int32_t m_level = 0;
     CoreItemType m_coreType = CoreItemType::kNone;
@@ -157,4 +201,5 @@ private:
     TavArray<Dependant> m_dependants;
     TavStringT m_produceName;
     int32_t m_tellsStarted = 0;
+    int64_t m_collectRefreshSecond = -1;
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -309,6 +310,249 @@ TEST_F(CoreItemTest, TouchingAProduceOpensItsCollectScreenAndTheBagSendsTheTumbo
     sign->OnTapped(); // not made here
     EXPECT_EQ(g_touches, (std::vector<std::string>{"collect honey", "sleep"}));
     EXPECT_EQ(m_fake.effects[bag][CoreItem::kSleepPulseEffect], 2);
+}
+
+} // namespace
+
+namespace {
+
+// What the reactions asked of the game, in order.
+std::vector<std::string> g_calls;
+std::vector<std::string> g_pending;
+int32_t g_routine = -1;
+int32_t g_fingers = 0;
+bool g_tutorialRunning = false;
+bool g_tutorialBlocking = false;
+float g_fraction[2] = {0.5f, 0.5f};
+bool g_projects = true;
+double g_time = 0.0;
+bool g_screenOpen = false;
+const char* g_shown = nullptr;
+
+void Record(const std::string& call)
+{
+    g_calls.push_back(call);
+}
+
+void RecordEvent(int32_t id, GameEventValue* const*, int32_t)
+{
+    if (id != CoreItem::kEventUnlock && id != 35 && id != 142)
+        Record("event " + std::to_string(id));
+}
+constexpr GameEvents::Listener kListeners[] = {{RecordEvent}};
+
+class CoreItemReactionTest : public CoreItemTest {
+protected:
+    void SetUp() override
+    {
+        CoreItemTest::SetUp();
+        g_calls.clear();
+        g_pending.clear();
+        g_routine = -1;
+        g_fingers = 0;
+        g_tutorialRunning = g_tutorialBlocking = false;
+        g_fraction[0] = g_fraction[1] = 0.5f;
+        g_projects = true;
+        g_time = 0.0;
+        g_screenOpen = false;
+        g_shown = nullptr;
+        CoreItem::Hooks hooks;
+        hooks.cartLevel = [](const char*) { return 1; };
+        hooks.isFlowEventPending = [](const char* name) {
+            return std::find(g_pending.begin(), g_pending.end(), name) != g_pending.end();
+        };
+        hooks.loadScreen = [](const char* id) { Record(std::string("screen ") + id); };
+        hooks.playSound = [](const char* tag) { Record(std::string("sound ") + tag); };
+        hooks.characterRoutineKind = [] { return g_routine; };
+        hooks.activeTouchCount = [] { return g_fingers; };
+        hooks.beginCustomisation = [] { Record("customise"); };
+        hooks.queueCutscene = [](const char* movie) { Record(std::string("cutscene ") + movie); };
+        hooks.queueQuestIntro = [](const char* title, const char* body, const char* giver) {
+            Record(std::string("intro '") + title + "' " + body + " " + giver);
+        };
+        hooks.isTutorialRunning = [] { return g_tutorialRunning; };
+        hooks.isTutorialBlocking = [] { return g_tutorialBlocking; };
+        hooks.setHotspotsRegistered = [](CoreItem* item, bool registered) {
+            Record(std::string(registered ? "register " : "unregister ") + item->GetSpecificationName());
+        };
+        hooks.isUnlocked = [](const char*, const char* name) {
+            return std::find(g_fake->unlocked.begin(), g_fake->unlocked.end(), name) != g_fake->unlocked.end();
+        };
+        hooks.collectScreenProduce = [] { return g_shown; };
+        hooks.isCollectScreenOpen = [] { return g_screenOpen; };
+        hooks.openCollectScreen = [](const char* produce) { Record(std::string("open ") + produce); };
+        hooks.projectToScreen = [](const float*, float out[2]) {
+            out[0] = g_fraction[0];
+            out[1] = g_fraction[1];
+            return g_projects;
+        };
+        hooks.screenSize = [](float* width, float* height) {
+            *width = 1000.0f;
+            *height = 500.0f;
+        };
+        hooks.moveCollectScreen = [](float x, float y) {
+            Record("move " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
+        };
+        hooks.closeCollectScreen = [] { Record("close"); };
+        hooks.gameTime = [] { return g_time; };
+        hooks.effectState = [](DynamicObject* object, const char* name) {
+            auto& set = g_fake->effects[object];
+            auto found = set.find(name);
+            return found == set.end() ? -1 : found->second;
+        };
+        CoreItem::InstallHooks(hooks);
+        GameEvents::SetListeners(kListeners);
+    }
+    void TearDown() override
+    {
+        GameEvents::SetListeners({});
+        CoreItemTest::TearDown();
+    }
+    std::vector<std::string> Tap(CoreItem* item)
+    {
+        g_calls.clear();
+        item->OnTapped();
+        return g_calls;
+    }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(CoreItemReactionTest, TheSignpostOpensTheMapUnlessAPresentationHoldsTheScreen)
+{
+    CoreItem* sign = Make("SignPost", 0);
+    ASSERT_NE(sign, nullptr);
+    for (const char* busy : {"cutscene", "sessionEnd", "smoke", "levelup", "mastered", "env"}) {
+        SCOPED_TRACE(busy);
+        g_pending = {busy};
+        EXPECT_EQ(Tap(sign), Calls{});
+    }
+    g_pending = {"beltscreen"};
+    sign->SetTellFlag(true);
+    EXPECT_EQ(Tap(sign), (Calls{"screen scr_map", "sound SCROLL"}));
+    EXPECT_FALSE(sign->GetTellFlag());
+}
+
+TEST_F(CoreItemReactionTest, TheClothesChestOpensTheCustomisationOutsideTrainingAndUnderOneFinger)
+{
+    CoreItem* chest = Make("ClothesChest", 0);
+    ASSERT_NE(chest, nullptr);
+    for (int32_t routine : {9, 13, 15, 18}) {
+        SCOPED_TRACE(routine);
+        g_routine = routine;
+        EXPECT_EQ(Tap(chest), Calls{});
+    }
+    g_routine = 8;
+    g_fingers = 2;
+    EXPECT_EQ(Tap(chest), Calls{});
+    g_fingers = 1;
+    chest->SetTellFlag(true);
+    EXPECT_EQ(Tap(chest), (Calls{"customise", "screen scr_customisation", "event 99", "sound DRAWSOPEN"}));
+    EXPECT_FALSE(chest->GetTellFlag());
+}
+
+TEST_F(CoreItemReactionTest, ThePolaroidThePosterAndTheDoorTellTheirStories)
+{
+    CoreItem* polaroid = Make("Polaroid", 0);
+    CoreItem* poster = Make("Poster", 1);
+    CoreItem* door = Make("DummyDoor", 2);
+    ASSERT_TRUE(polaroid && poster && door);
+    EXPECT_EQ(Tap(polaroid), (Calls{"cutscene storyintro", "event 74"}));
+    EXPECT_EQ(Tap(door), (Calls{"intro '' TXT_STORYPOPUP_DOOR1 mentor"}));
+    EXPECT_EQ(Tap(poster), (Calls{"screen scr_belt_progress", "event 73", "sound SCROLL"}));
+    // A running tutorial that holds touches back, or a belt screen on its
+    // way, leaves the poster alone.
+    g_tutorialRunning = g_tutorialBlocking = true;
+    EXPECT_EQ(Tap(poster), Calls{});
+    g_tutorialBlocking = false;
+    g_pending = {"beltscreen"};
+    EXPECT_EQ(Tap(poster), Calls{});
+}
+
+TEST_F(CoreItemReactionTest, APosterIsLockedWhileATutorialRunsUntilTheTutorialEnds)
+{
+    m_fake.readyAll = true;
+    CoreItem* poster = Make("Poster", -1);
+    ASSERT_NE(poster, nullptr);
+    EXPECT_EQ(poster->GetLockState(), 0);
+    g_tutorialRunning = true;
+    poster->Update(0.1f);
+    EXPECT_EQ(poster->GetLockState(), 1);
+    // No tell while it is locked (its tell order asks for one every step).
+    poster->SetTellFlag(true);
+    m_fake.effects[poster][CoreItem::kTellEffect] = 0;
+    poster->Update(0.1f);
+    EXPECT_EQ(m_fake.effects[poster][CoreItem::kTellEffect], 0);
+    // The tutorial's end (event 142) unlocks it.
+    g_tutorialRunning = false;
+    CoreItem::OnGameEvent(142, nullptr, 0);
+    EXPECT_EQ(poster->GetLockState(), 0);
+    poster->Update(0.1f);
+    EXPECT_EQ(m_fake.effects[poster][CoreItem::kTellEffect], 2);
+}
+
+TEST_F(CoreItemReactionTest, ALockedItemsHotspotsLeaveTheManagerUntilItsUnlock)
+{
+    g_calls.clear();
+    CoreItem* polaroid = Make("Polaroid", 0, R"(, "Unlockable": "Album")");
+    CoreItem* open = Make("Polaroid", 1);
+    ASSERT_TRUE(polaroid && open);
+    const std::string locked = polaroid->GetSpecificationName();
+    const std::string free = open->GetSpecificationName();
+    // The unlocked one leaves and is back within its own creation.
+    EXPECT_EQ(g_calls, (Calls{"unregister " + locked, "unregister " + free, "register " + free}));
+    g_calls.clear();
+    m_fake.unlocked.push_back("Album");
+    CoreItem::OnGameEvent(35, nullptr, 0);
+    EXPECT_EQ(g_calls, Calls{"register " + locked});
+    EXPECT_EQ(polaroid->GetLockState(), 0);
+}
+
+TEST_F(CoreItemReactionTest, TheCollectScreenFollowsItsItemWithinTheHeightAndClosesOffEitherSide)
+{
+    CoreItem* hive = Make("BeeHive", 0);
+    ASSERT_NE(hive, nullptr);
+    g_time = 100.0;
+    // Another cart's screen is not this item's to move.
+    g_shown = "egg";
+    g_calls.clear();
+    hive->Update(0.1f);
+    EXPECT_EQ(g_calls, Calls{});
+    g_shown = "honey";
+    const struct {
+        float x, y;
+        Calls calls;
+    } kCases[] = {
+        {0.5f, 0.5f, {"move 500,250"}},
+        {0.25f, 0.05f, {"move 250,75"}},
+        {0.75f, 0.99f, {"move 750,450"}},
+        {1.2f, 0.5f, {"close", "move 1000,250"}},
+        {-0.1f, 0.3f, {"close", "move 0,150"}},
+    };
+    hive->Update(0.1f); // the first refresh of the second
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        g_fraction[0] = c.x;
+        g_fraction[1] = c.y;
+        g_calls.clear();
+        hive->Update(0.1f);
+        EXPECT_EQ(g_calls, c.calls);
+    }
+    // A failed projection leaves it where it was.
+    g_projects = false;
+    g_calls.clear();
+    hive->Update(0.1f);
+    EXPECT_EQ(g_calls, Calls{});
+    // Once each second of the game clock an open screen is read again.
+    g_screenOpen = true;
+    g_time = 100.9;
+    hive->Update(0.1f);
+    EXPECT_EQ(g_calls, Calls{});
+    g_time = 101.0;
+    hive->Update(0.1f);
+    EXPECT_EQ(g_calls, Calls{"open honey"});
+    hive->Update(0.1f);
+    EXPECT_EQ(g_calls, Calls{"open honey"});
 }
 
 } // namespace
