@@ -6,7 +6,8 @@
 // the egg cart's collect panel when touched. The frame shows each standing
 // item lit in its own colour where the main camera sees it. With the UI
 // shown, the bee hive's collect panel stays beside the hive as a drag pans
-// the camera, and a tap on the signpost opens the map.
+// the camera, a tap on the signpost opens the map and one on the clothes
+// chest the customisation.
 
 #include "CanvasGame.h"
 #include "GLContext.h"
@@ -14,6 +15,8 @@
 #include "HeadlessGame.h"
 
 #include "AI/MainCameraFsm.h"
+#include "Camera/AI/CameraFsm.h"
+#include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "CartUpgrades.h"
@@ -340,7 +343,7 @@ TEST(CoreItemGameTest, TheCollectPanelStaysBesideItsHiveAsTheCameraPans)
     expectBeside("settled");
 }
 
-TEST(CoreItemGameTest, ATapOnTheSignpostOpensTheMap)
+TEST(CoreItemGameTest, ATapOnTheSignpostOpensTheMapAndOneOnTheClothesChestTheCustomisation)
 {
     CoreItemCanvasGame game;
     game.StartFree();
@@ -354,6 +357,23 @@ TEST(CoreItemGameTest, ATapOnTheSignpostOpensTheMap)
     // A little above the middle of the post, clear of the Tumbo's head.
     game.Tap(x, y - 20.0f);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_map.places.p2"));
+    // The map's close button takes it down.
+    game.Tap(950 + 27, 20 + 27);
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Has("_root.scr_map"));
+
+    // A tap on the clothes chest opens the customisation, the camera in its
+    // Customise state.
+    CoreItem* chest = Find("ClothesChest");
+    ASSERT_NE(chest, nullptr);
+    ASSERT_TRUE(CoreItemCanvasGame::ScreenPoint(chest, &x, &y));
+    ASSERT_TRUE(x > 0.0f && x < CoreItemCanvasGame::kWidth && y > 0.0f && y < CoreItemCanvasGame::kHeight)
+        << x << "," << y;
+    EXPECT_FALSE(game.Has("_root.scr_customisation"));
+    game.Tap(x, y);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
+    EXPECT_EQ(CameraManager::GetRegistry().mainCamera->fsm->GetCurrentState(),
+              CameraManager::GetRegistry().mainCamera->fsm->GetState(MainCameraFsm::State::kCustomise));
 }
 
 } // namespace coreitemgame
