@@ -1,6 +1,10 @@
 #include "ComparisonScene/Kardavo.h"
 
-#include "NISCharacter.h"
+#include "AnimNetworkInstance.h"
+#include "GameAnimNetworkTypeManager.h"
+#include "NIS/NISTumbo.h"
+#include "Renderable/RenderObject/GameRenderCharacter.h"
+#include "TavKinetra.h"
 #include "Shadow/RenderShadow.h"
 #include "Tav3dCamera.h"
 #include "Tav3dInstance.h"
@@ -79,10 +83,15 @@ namespace Kardavo {
 
 void Enter()
 {
-    g_first = NISTumbo::Create();
-    g_second = NISTumbo::Create();
-    g_first->SetControlParameter("ControlParameters|cutscene", 3.0f);
-    g_second->SetControlParameter("ControlParameters|cutscene", 3.0f);
+    // Both copies wear the world Tumbo's suit model.
+    AnimNetworkDef* network = TavKinetra::GetNetworkDefinition(GameAnimNetworkTypeManager::kCutSceneCharacter);
+    g_first = NISTumbo::Create(GameRenderCharacter::GetSuitAsset(), network, 0);
+    g_second = NISTumbo::Create(GameRenderCharacter::GetSuitAsset(), network, 0);
+    if (!g_first || !g_second)
+        TavDebug::Printf("Kardavo: no cut-scene Tumbos; the scene shows its background only\n");
+    for (NISTumbo* tumbo : {g_first, g_second})
+        if (tumbo)
+            tumbo->SetControlParameter(3.0f);
     g_background = scenedrawing::LoadBackground(MemoryId(), kBackground);
     LoadBots();
     UserProfile::SetComparisonStart(GameTime::GetCurrentTime());
@@ -92,8 +101,8 @@ void Exit()
 {
     TavTexture::Destroy(g_background);
     g_background = nullptr;
-    NISCharacter::Destroy(g_first);
-    NISCharacter::Destroy(g_second);
+    NISTumbo::Destroy(g_first);
+    NISTumbo::Destroy(g_second);
     g_first = nullptr;
     g_second = nullptr;
     ClearBots();
@@ -102,18 +111,18 @@ void Exit()
 
 void Update(float dt)
 {
-    if (!g_first || !g_second)
-        return;
-    g_first->Update(dt);
-    g_second->Update(dt);
-    g_first->SetTransform(kFirstPlacement);
-    g_second->SetTransform(kSecondPlacement);
+    if (g_first) {
+        g_first->Update(dt);
+        g_first->SetTransform(kFirstPlacement);
+    }
+    if (g_second) {
+        g_second->Update(dt);
+        g_second->SetTransform(kSecondPlacement);
+    }
 }
 
 void Render()
 {
-    if (!g_first || !g_second)
-        return;
     const bool device = scenedrawing::HasDevice();
     TavRenderStates saved;
     scenedrawing::SavedLighting lighting;
@@ -138,8 +147,11 @@ void Render()
         TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
         scenedrawing::SetShadowUse(1);
     }
-    g_first->Render();
-    g_second->Render();
+    if (device) {
+        for (NISTumbo* tumbo : {g_first, g_second})
+            if (tumbo)
+                tumbo->Render();
+    }
     if (device) {
         scenedrawing::RestoreLighting(lighting);
         Tav3dInstance::SetCamera(nullptr);
