@@ -77,6 +77,21 @@ void Position(const NISTumbo* character, float out[4])
     out[3] = 1.0f;
 }
 
+// The shadow pass's casters: the first figure on map 0, the second on map 1.
+bool ComparisonCasters(RenderShadowFixedCaster out[2])
+{
+    if (!g_first && !g_second)
+        return false;
+    NISTumbo* figures[2] = {g_first, g_second};
+    for (int i = 0; i < 2; ++i) {
+        float position[4];
+        Position(figures[i], position);
+        out[i].instance = figures[i] ? figures[i]->GetInstance() : nullptr;
+        std::memcpy(out[i].position, position, sizeof(out[i].position));
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Kardavo {
@@ -95,10 +110,12 @@ void Enter()
     g_background = scenedrawing::LoadBackground(MemoryId(), kBackground);
     LoadBots();
     UserProfile::SetComparisonStart(GameTime::GetCurrentTime());
+    RenderShadow::SetKardavoCasters(ComparisonCasters);
 }
 
 void Exit()
 {
+    RenderShadow::SetKardavoCasters(nullptr);
     TavTexture::Destroy(g_background);
     g_background = nullptr;
     NISTumbo::Destroy(g_first);

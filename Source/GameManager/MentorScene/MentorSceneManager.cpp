@@ -136,6 +136,21 @@ void AddMarkupCallback(Character* character, int32_t event, MarkupEventCallback 
     network->GetMarkupCallbacks().Add(filter, callback, nullptr);
 }
 
+// The shadow pass's casters: the Tumbo on map 0, the mentor on map 1.
+bool CeremonyCasters(RenderShadowFixedCaster out[2])
+{
+    if (!g_scene.tumbo)
+        return false;
+    float position[4];
+    MentorSceneManager::GetTumboPosition(position);
+    out[0].instance = g_scene.tumbo->GetInstance();
+    std::memcpy(out[0].position, position, sizeof(out[0].position));
+    MentorSceneManager::GetMentorPosition(position);
+    out[1].instance = g_scene.mentor ? g_scene.mentor->GetInstance() : nullptr;
+    std::memcpy(out[1].position, position, sizeof(out[1].position));
+    return true;
+}
+
 // Multiplies quaternions (x, y, z, w): a then b applied as a b.
 void Hamilton(const float a[4], const float b[4], float out[4])
 {
@@ -342,6 +357,7 @@ void Initialise()
     g_scene.backgroundTexture = scenedrawing::LoadBackground(MemoryId(), g_scene.background);
     for (const char* subScreen : kSubScreens)
         SubScreens::HideMe(subScreen);
+    RenderShadow::SetMentorSceneCasters(CeremonyCasters);
 }
 
 void Update(float dt)
@@ -427,6 +443,7 @@ void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
 
 void Exit()
 {
+    RenderShadow::SetMentorSceneCasters(nullptr);
     g_scene.ceremonyMode = 0;
     g_scene.background = nullptr;
     // The ground's model stays with the render asset catalogue, which lets

@@ -108,6 +108,9 @@ void NISCharacter::GetHipPosition(float out[4]) const
 void NISCharacter::SetTransform(const float matrix[16])
 {
     std::memcpy(&m_transform.rows[0][0], matrix, sizeof(m_transform.rows));
+    // The shadow pass draws the instance before the figure is drawn.
+    if (m_instance)
+        m_instance->worldMatrix = m_transform;
 }
 
 void NISCharacter::HipOf(const Character& character, float out[4])

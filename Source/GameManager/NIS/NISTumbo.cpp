@@ -155,6 +155,9 @@ void NISTumbo::GetHipPosition(float out[4]) const
 void NISTumbo::SetTransform(const float matrix[16])
 {
     std::memcpy(&m_transform.rows[0][0], matrix, sizeof(m_transform.rows));
+    // The shadow pass draws the instance before the figure is drawn.
+    if (m_instance)
+        m_instance->worldMatrix = m_transform;
 }
 
 void NISTumbo::SetJointMappingOverride(const GameRenderJointMapping* mapping)
