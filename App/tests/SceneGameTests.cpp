@@ -3,7 +3,11 @@
 // ground) on the real device, and the overlay keeps its own drawing off it.
 
 #include "GLContext.h"
+#include "GameRender.h"
 #include "GameStates.h"
+#include "MentorScene/MentorSceneManager.h"
+#include "Tav3dCamera.h"
+#include "TavMatrix.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "PngWriter.h"
@@ -146,6 +150,83 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
     }
     GameStates::RequestState(GameStates::kMainGame);
     ASSERT_TRUE(StepUntil(driver, GameStates::kMainGame, 10));
+    game.App().Terminate();
+}
+
+// The ceremony's figures as the player sees them: the Tumbo in its suit and
+// the mentor in his blue robe stand on the ground before the picture, the
+// photo is taken during the Tumbo's end animation, and its end event hands
+// the player back to the game.
+TEST(CeremonyGameTest, TheTumboAndTheMentorAreDrawnAndTheTumbosEndEventEndsTheCeremony)
+{
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 480;
+    tavtest::HeadlessGameSettings settings;
+    settings.pixelWidth = kWidth;
+    settings.pixelHeight = kHeight;
+    tavtest::HeadlessGame game(settings);
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
+    driver.Step(2);
+    const int32_t captures = GameRender::GetCaptureFrameCount();
+
+    GameStates::RequestState(GameStates::kLevelUpScene);
+    ASSERT_TRUE(StepUntil(driver, GameStates::kLevelUpScene, 10));
+    driver.Step(10);
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kLevelUpScene);
+    const platform::gl::PixelImage image = Read("ceremony_figures");
+
+    // Where the scene's camera puts each figure's chest (a little above its
+    // hip) on the screen.
+    float cameraRows[16];
+    float projectionRows[16];
+    MentorSceneManager::GetCamera(static_cast<float>(kWidth), static_cast<float>(kHeight), cameraRows, projectionRows);
+    TavMatrix camera;
+    TavMatrix projection;
+    std::copy(cameraRows, cameraRows + 16, &camera.rows[0][0]);
+    std::copy(projectionRows, projectionRows + 16, &projection.rows[0][0]);
+    Tav3dCamera view;
+    view.SetFromMatrixPair(camera, projection, camera, projection);
+    const auto onScreen = [&](void (*position)(float[4])) {
+        float point[4];
+        position(point);
+        point[1] += 0.1f;
+        float x = 0.0f;
+        float y = 0.0f;
+        EXPECT_EQ(view.ProjectToScreen(x, y, point), 1);
+        return std::pair{static_cast<int>(x * kWidth), static_cast<int>(y * kHeight)};
+    };
+    const auto [tumboX, tumboY] = onScreen(MentorSceneManager::GetTumboPosition);
+    const auto [mentorX, mentorY] = onScreen(MentorSceneManager::GetMentorPosition);
+    // The Tumbo on the picture's left of the mentor, both inside it.
+    EXPECT_LT(tumboX, mentorX);
+    for (int v : {tumboX, mentorX})
+        EXPECT_TRUE(v > 0 && v < kWidth) << v;
+    for (int v : {tumboY, mentorY})
+        EXPECT_TRUE(v > 0 && v < kHeight) << v;
+    // The robe is blue where the picture behind him is sand; the suit is its
+    // grey-white cotton, neither blue nor sand.
+    const Rgb robe = MeanAround(image, mentorX, mentorY, 2);
+    EXPECT_GT(robe.b, robe.r + 40) << Describe(robe);
+    const Rgb suit = MeanAround(image, tumboX, tumboY, 2);
+    EXPECT_LT(std::abs(suit.r - suit.b), 25) << Describe(suit);
+    EXPECT_GT(suit.r, 90) << Describe(suit);
+
+    // The photo at the start animation's end (1.4 s), then the end animation
+    // (3.2 s) and its end event: under five seconds of refreshes.
+    // The belt joins them on its own event during the end animation.
+    bool beltShown = false;
+    for (int i = 0; i < 400 && GameStates::GetCurrentState() == GameStates::kLevelUpScene; ++i) {
+        driver.Step(1);
+        beltShown = beltShown || MentorSceneManager::IsBeltShown();
+    }
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    EXPECT_TRUE(beltShown);
+    EXPECT_EQ(GameRender::GetCaptureFrameCount(), captures + 1);
+    // The game goes on: the courtyard is drawn again, not the picture's sky.
+    driver.Step(2);
+    EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     game.App().Terminate();
 }
 

@@ -71,6 +71,36 @@ const char* const kQueuingTables = R"([
   "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
  {}])";
 
+// The same tables for a network whose clips' event tracks are sampled up to
+// its output, where the game hears them as markup events: every clip, state
+// machine, transition and pass-through also queues its sampled events.
+std::string queuingTablesWithEvents()
+{
+    std::string tables = kQueuingTables;
+    const std::pair<const char*, const char*> additions[] = {
+        {R"("SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"})",
+         R"("SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack",
+  "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
+  "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack"})"},
+        {R"("TRAJECTORY_DELTA_TRANSFORM": "stateMachineNodeQueuePassThrough"})",
+         R"("TRAJECTORY_DELTA_TRANSFORM": "stateMachineNodeQueuePassThrough",
+  "SAMPLED_EVENTS_BUFFER": "stateMachineNodeQueuePassThrough"})"},
+        {R"("TRAJECTORY_DELTA_TRANSFORM": "transitionQueueTrajectoryDeltaInterpAttInterpPos"})",
+         R"("TRAJECTORY_DELTA_TRANSFORM": "transitionQueueTrajectoryDeltaInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeTransitBlend2QueueSampledEventsBuffers"})"},
+        {R"("TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"})",
+         R"("TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0",
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"})"},
+    };
+    for (const auto& [from, to] : additions)
+    {
+        const size_t at = tables.find(from);
+        if (at != std::string::npos)
+            tables.replace(at, std::strlen(from), to);
+    }
+    return tables;
+}
+
 // Node types this compiler writes.
 constexpr uint32_t kTypeNetwork = 9;
 constexpr uint32_t kTypePassThrough = 1;
@@ -628,6 +658,8 @@ struct Description
     // the routine or object playing them exists.
     std::vector<std::pair<std::string, std::string>> dormant; // pattern, JSON path
     std::string expectations; // JSON array text
+    // The clips' event tracks reach the network's output (markup events).
+    bool markupEvents = false;
 };
 
 bool readDescription(const SourceText& source, Description& out, std::string& error)
@@ -649,6 +681,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
         out.output = root["output"].string();
     if (root.has("transitionDuration"))
         out.defaultDuration = root["transitionDuration"].f32();
+    if (root.has("markupEvents"))
+        out.markupEvents = root["markupEvents"].boolean();
     if (root.has("machines"))
     {
         JsonIn::Object machines = root["machines"].object();
@@ -918,9 +952,19 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     text.endObject();
                 }
                 // A step waits for its node to become active, or (to see a
-                // transition finish) inactive.
+                // transition finish) inactive, or for a markup event (its
+                // two user values) among the root's sampled events.
                 if (step.has("inactive"))
                     text.key("inactive").value(step["inactive"].string());
+                else if (step.has("event"))
+                {
+                    JsonIn::Value event = step["event"];
+                    if (event.size() != 2)
+                        return fail(in.ok() ? "$.expectations: an event is two user values" : in.error());
+                    text.key("event").beginArray();
+                    text.value(event.at(0).i32()).value(event.at(1).i32());
+                    text.endArray();
+                }
                 else
                     text.key("active").value(step["active"].string());
                 text.key("frames").value(step["frames"].u32(10000));
@@ -1755,7 +1799,7 @@ std::string Compiler::write()
     JsonText net;
     net.beginObject();
     net.key("animSets").value(static_cast<uint32_t>(1));
-    net.key("queuingTables").raw(kQueuingTables);
+    net.key("queuingTables").raw(m_description.markupEvents ? queuingTablesWithEvents() : std::string(kQueuingTables));
     net.key("outputCPTables").raw("[[]]");
     // Semantic lookups for every node type written.
     std::string lookup9;

@@ -1,6 +1,10 @@
 #include "ComparisonScene/Kardavo.h"
 
-#include "NISCharacter.h"
+#include "AnimNetworkInstance.h"
+#include "GameAnimNetworkTypeManager.h"
+#include "NIS/NISTumbo.h"
+#include "Renderable/RenderObject/GameRenderCharacter.h"
+#include "TavKinetra.h"
 #include "Shadow/RenderShadow.h"
 #include "Tav3dCamera.h"
 #include "Tav3dInstance.h"
@@ -73,27 +77,49 @@ void Position(const NISTumbo* character, float out[4])
     out[3] = 1.0f;
 }
 
+// The shadow pass's casters: the first figure on map 0, the second on map 1.
+bool ComparisonCasters(RenderShadowFixedCaster out[2])
+{
+    if (!g_first && !g_second)
+        return false;
+    NISTumbo* figures[2] = {g_first, g_second};
+    for (int i = 0; i < 2; ++i) {
+        float position[4];
+        Position(figures[i], position);
+        out[i].instance = figures[i] ? figures[i]->GetInstance() : nullptr;
+        std::memcpy(out[i].position, position, sizeof(out[i].position));
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Kardavo {
 
 void Enter()
 {
-    g_first = NISTumbo::Create();
-    g_second = NISTumbo::Create();
-    g_first->SetControlParameter("ControlParameters|cutscene", 3.0f);
-    g_second->SetControlParameter("ControlParameters|cutscene", 3.0f);
+    // Both copies wear the world Tumbo's suit model.
+    AnimNetworkDef* network = TavKinetra::GetNetworkDefinition(GameAnimNetworkTypeManager::kCutSceneCharacter);
+    g_first = NISTumbo::Create(GameRenderCharacter::GetSuitAsset(), network, 0);
+    g_second = NISTumbo::Create(GameRenderCharacter::GetSuitAsset(), network, 0);
+    if (!g_first || !g_second)
+        TavDebug::Printf("Kardavo: no cut-scene Tumbos; the scene shows its background only\n");
+    for (NISTumbo* tumbo : {g_first, g_second})
+        if (tumbo)
+            tumbo->SetControlParameter(3.0f);
     g_background = scenedrawing::LoadBackground(MemoryId(), kBackground);
     LoadBots();
     UserProfile::SetComparisonStart(GameTime::GetCurrentTime());
+    RenderShadow::SetKardavoCasters(ComparisonCasters);
 }
 
 void Exit()
 {
+    RenderShadow::SetKardavoCasters(nullptr);
     TavTexture::Destroy(g_background);
     g_background = nullptr;
-    NISCharacter::Destroy(g_first);
-    NISCharacter::Destroy(g_second);
+    NISTumbo::Destroy(g_first);
+    NISTumbo::Destroy(g_second);
     g_first = nullptr;
     g_second = nullptr;
     ClearBots();
@@ -102,18 +128,18 @@ void Exit()
 
 void Update(float dt)
 {
-    if (!g_first || !g_second)
-        return;
-    g_first->Update(dt);
-    g_second->Update(dt);
-    g_first->SetTransform(kFirstPlacement);
-    g_second->SetTransform(kSecondPlacement);
+    if (g_first) {
+        g_first->Update(dt);
+        g_first->SetTransform(kFirstPlacement);
+    }
+    if (g_second) {
+        g_second->Update(dt);
+        g_second->SetTransform(kSecondPlacement);
+    }
 }
 
 void Render()
 {
-    if (!g_first || !g_second)
-        return;
     const bool device = scenedrawing::HasDevice();
     TavRenderStates saved;
     scenedrawing::SavedLighting lighting;
@@ -138,8 +164,11 @@ void Render()
         TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
         scenedrawing::SetShadowUse(1);
     }
-    g_first->Render();
-    g_second->Render();
+    if (device) {
+        for (NISTumbo* tumbo : {g_first, g_second})
+            if (tumbo)
+                tumbo->Render();
+    }
     if (device) {
         scenedrawing::RestoreLighting(lighting);
         Tav3dInstance::SetCamera(nullptr);

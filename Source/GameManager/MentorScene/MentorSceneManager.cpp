@@ -1,13 +1,21 @@
 #include "MentorScene/MentorSceneManager.h"
 
 #include "Customisation.h"
+#include "AnimNetworkIdsBelt.h"
+#include "AnimNetworkIdsBumbloTumboNIS.h"
+#include "AnimNetworkIdsMentor.h"
+#include "AnimNetworkInstance.h"
+#include "GameAnimNetworkTypeManager.h"
+#include "Renderable/RenderObject/GameRenderCharacter.h"
+#include "TavKinetra.h"
 #include "GameRender.h"
 #include "GameStates.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
 #include "TavString.h"
 #include "InventoryManager.h"
-#include "NISCharacter.h"
+#include "NIS/NISCharacter.h"
+#include "NIS/NISTumbo.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "SocialNetworkingManager.h"
@@ -43,6 +51,8 @@ constexpr const char* kAnimationsPath = "Media/GlobalData/BeltAnimations.json";
 constexpr const char* kBackgroundHD = "Media/Environment/MentorScene/MentorBG_asset_HD.jpg";
 constexpr const char* kBackgroundSD = "Media/Environment/MentorScene/MentorBG_asset_SD.pvr";
 constexpr const char* kSubScreens[] = {"camera", "inventory", "experience", "quests", "currency"};
+constexpr const char* kMentorPath = "Media/Characters/Mentor/SK_Mentor.bof";
+constexpr const char* kBeltPath = "Media/Characters/Belt/SK_Belt.bof";
 constexpr int32_t kEndEvent = 100;
 constexpr int32_t kPhotoEventBase = 101;
 constexpr int32_t kMainGameState = 1;
@@ -59,6 +69,10 @@ constexpr float kDepthOffset = -0.501475f;
 constexpr float kLightDirection[3] = {0.4472136f, -0.8944272f, 0.0f};
 constexpr float kAmbient = 0.555f;
 constexpr float kShadowAmbient = 0.55f;
+// Where the two stand on the ground, facing the camera: the Tumbo on the
+// picture's left, the mentor on its right, the belt's model held between.
+constexpr float kTumboPlacement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.75f, 0, 0, 1};
+constexpr float kMentorPlacement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.1f, 0, 0, 1};
 
 TavMemoryId& MemoryId()
 {
@@ -95,9 +109,9 @@ void ScreenSize(int32_t* width, int32_t* height)
         g_scene.screenSize(width, height);
 }
 
-void OnTumboMarkup(int32_t event, void*)
+void OnTumboMarkup(MarkupEventCallbackData&, const AnimSampledEvent& event)
 {
-    if (event == kEndEvent) {
+    if (event.firstUserValue == kEndEvent) {
         GameStates::RequestState(kMainGameState);
         return;
     }
@@ -105,9 +119,36 @@ void OnTumboMarkup(int32_t event, void*)
     SocialNetworkingManager::AddUnlockCacheItem(6, g_scene.beltItemName.c_str(), g_scene.beltItemName.c_str());
 }
 
-void OnBeltMarkup(int32_t, void*)
+void OnBeltMarkup(MarkupEventCallbackData&, const AnimSampledEvent&)
 {
     g_scene.beltShown = true;
+}
+
+// A markup event of the figure's network: its track's user value `event`,
+// its own 0.
+void AddMarkupCallback(Character* character, int32_t event, MarkupEventCallback callback)
+{
+    AnimNetworkInstance* network = character ? character->GetNetworkInstance() : nullptr;
+    if (!network)
+        return;
+    AnimEventFilter filter;
+    filter.Set(event, 0);
+    network->GetMarkupCallbacks().Add(filter, callback, nullptr);
+}
+
+// The shadow pass's casters: the Tumbo on map 0, the mentor on map 1.
+bool CeremonyCasters(RenderShadowFixedCaster out[2])
+{
+    if (!g_scene.tumbo)
+        return false;
+    float position[4];
+    MentorSceneManager::GetTumboPosition(position);
+    out[0].instance = g_scene.tumbo->GetInstance();
+    std::memcpy(out[0].position, position, sizeof(out[0].position));
+    MentorSceneManager::GetMentorPosition(position);
+    out[1].instance = g_scene.mentor ? g_scene.mentor->GetInstance() : nullptr;
+    std::memcpy(out[1].position, position, sizeof(out[1].position));
+    return true;
 }
 
 // Multiplies quaternions (x, y, z, w): a then b applied as a b.
@@ -254,14 +295,28 @@ void Initialise()
     const uint32_t now = static_cast<uint32_t>(GameTime::GetCurrentTime());
     ChooseAnimations(CountBelts(level), now, &g_scene.start, &g_scene.end);
 
-    g_scene.tumbo = NISTumbo::Create();
+    // The Tumbo's copy wears the world Tumbo's suit model.
+    g_scene.tumbo = NISTumbo::Create(GameRenderCharacter::GetSuitAsset(),
+                                     TavKinetra::GetNetworkDefinition(GameAnimNetworkTypeManager::kCutSceneCharacter), 0);
+    if (!g_scene.tumbo || !g_scene.tumbo->GetNetworkInstance()) {
+        // Its end event is what ends the ceremony: without it there is
+        // nothing to wait for, and the player goes back to the game.
+        TavDebug::Printf("MentorSceneManager: no cut-scene Tumbo or network; the ceremony ends at once\n");
+        GameStates::RequestState(kMainGameState);
+    }
+    if (g_scene.tumbo)
+        g_scene.tumbo->SetTransform(kTumboPlacement);
     TavRandom photo = TavRandom::TavRandomSeeded(now, 0);
     const int32_t photoEvent = kPhotoEventBase + static_cast<int32_t>(photo.GetUInt8() & 7u);
-    g_scene.tumbo->RegisterMarkupCallback(kEndEvent, OnTumboMarkup, nullptr);
-    g_scene.tumbo->RegisterMarkupCallback(photoEvent, OnTumboMarkup, nullptr);
+    AddMarkupCallback(g_scene.tumbo, kEndEvent, OnTumboMarkup);
+    AddMarkupCallback(g_scene.tumbo, photoEvent, OnTumboMarkup);
 
-    g_scene.mentor = NISCharacter::Create("MentorNetwork", "Media/Characters/Mentor/SK_Mentor.bof");
-    g_scene.belt = NISCharacter::Create("BeltNetwork", "Media/Characters/Belt/SK_Belt.bof");
+    g_scene.mentor = NISCharacter::Create(TavKinetra::GetNetworkDefinition(GameAnimNetworkTypeManager::kMentor),
+                                          GameRender::GetAsset(kMentorPath, false));
+    if (g_scene.mentor)
+        g_scene.mentor->SetTransform(kMentorPlacement);
+    g_scene.belt = NISCharacter::Create(TavKinetra::GetNetworkDefinition(GameAnimNetworkTypeManager::kBelt),
+                                        GameRender::GetAsset(kBeltPath, false));
 
     // White, ordinal 0, when no level has a belt.
     UniformColour colour;
@@ -269,11 +324,10 @@ void Initialise()
     for (int32_t l = level; l >= 1; --l)
         if (Customisation::GetBeltColour(l, colour, &ordinal, 0))
             break;
-    if (g_scene.belt) {
-        const float power[4] = {colour.specularPower, 0.0f, 0.0f, 0.0f};
-        g_scene.belt->SetMaterialParameter("BELT", "BELT_COL", colour.colour);
-        g_scene.belt->SetMaterialParameter("BELT", "SPECULAR_COLOUR", colour.specular);
-        g_scene.belt->SetMaterialParameter("BELT", "SPECULAR_POWER", power);
+    if (Tav3dInstance* belt = g_scene.belt ? g_scene.belt->GetInstance() : nullptr) {
+        belt->SetMaterialParameterVector("BELT", "BELT_COL", colour.colour);
+        belt->SetMaterialParameterVector("BELT", "SPECULAR_COLOUR", colour.specular);
+        belt->SetMaterialParameterFloat("BELT", "SPECULAR_POWER", colour.specularPower);
     }
     char item[32];
     std::snprintf(item, sizeof(item), "beltcolor%d", ordinal);
@@ -287,11 +341,14 @@ void Initialise()
 
     const float start = static_cast<float>(g_scene.start);
     const float end = static_cast<float>(g_scene.end);
-    g_scene.tumbo->SetControlParameter("ControlParameters|startAnim", start);
-    g_scene.tumbo->SetControlParameter("ControlParameters|endAnim", end);
-    g_scene.mentor->SetControlParameter("ControlParameters|startAnim", start);
-    g_scene.mentor->SetControlParameter("ControlParameters|endAnim", end);
-    g_scene.belt->SetControlParameter("ControlParameters|endAnim", end);
+    if (g_scene.tumbo)
+        g_scene.tumbo->SetControlParameters(start, end);
+    if (g_scene.mentor) {
+        g_scene.mentor->SetControlParameter(AnimNetworkIds::MentorNode_ControlParameters_startAnim, start);
+        g_scene.mentor->SetControlParameter(AnimNetworkIds::MentorNode_ControlParameters_endAnim, end);
+    }
+    if (g_scene.belt)
+        g_scene.belt->SetControlParameter(AnimNetworkIds::BeltNode_ControlParameters_endAnim, end);
 
     int32_t width = 0;
     int32_t height = 0;
@@ -300,6 +357,7 @@ void Initialise()
     g_scene.backgroundTexture = scenedrawing::LoadBackground(MemoryId(), g_scene.background);
     for (const char* subScreen : kSubScreens)
         SubScreens::HideMe(subScreen);
+    RenderShadow::SetMentorSceneCasters(CeremonyCasters);
 }
 
 void Update(float dt)
@@ -310,9 +368,12 @@ void Update(float dt)
     if (g_scene.mentor)
         g_scene.mentor->Update(dt);
     if (!g_scene.beltStarted) {
-        g_scene.beltStarted = g_scene.tumbo->IsNodeActive("EndTree|EndSwitch");
+        const AnimNetworkInstance* network = g_scene.tumbo->GetNetworkInstance();
+        const uint16_t endSwitch = AnimNetworkIds::BumbloTumboNISNode_EndTree_EndSwitch;
+        g_scene.beltStarted =
+            network && endSwitch != AnimNetworkIds::kMissingNodeID && network->IsNodeActive(endSwitch) != 0;
         if (g_scene.beltStarted && g_scene.belt) {
-            g_scene.belt->RegisterMarkupCallback(kEndEvent, OnBeltMarkup, nullptr);
+            AddMarkupCallback(g_scene.belt, kEndEvent, OnBeltMarkup);
             g_scene.beltFirstFrame = true;
         }
     }
@@ -330,6 +391,7 @@ void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
     g_scene.beltDrawn = false;
     if (!g_scene.tumbo)
         return;
+    // Without a device the figures have nothing to draw on.
     const bool device = scenedrawing::HasDevice();
     TavRenderStates saved;
     scenedrawing::SavedLighting lighting;
@@ -359,11 +421,14 @@ void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
         if (g_scene.ground)
             g_scene.ground->Render(0, Tav3dInstance::kOpaque);
     }
-    g_scene.tumbo->Render();
-    if (g_scene.mentor)
-        g_scene.mentor->Render();
+    if (device) {
+        g_scene.tumbo->Render();
+        if (g_scene.mentor)
+            g_scene.mentor->Render();
+    }
     if (g_scene.belt && g_scene.beltStarted && (g_scene.beltShown || g_scene.beltFirstFrame)) {
-        g_scene.belt->Render();
+        if (device)
+            g_scene.belt->Render();
         g_scene.beltDrawn = true;
     }
     g_scene.beltFirstFrame = false;
@@ -378,6 +443,7 @@ void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
 
 void Exit()
 {
+    RenderShadow::SetMentorSceneCasters(nullptr);
     g_scene.ceremonyMode = 0;
     g_scene.background = nullptr;
     // The ground's model stays with the render asset catalogue, which lets
@@ -386,13 +452,12 @@ void Exit()
     g_scene.ground = nullptr;
     TavTexture::Destroy(g_scene.backgroundTexture);
     g_scene.backgroundTexture = nullptr;
-    NISCharacter::Destroy(g_scene.tumbo);
+    NISTumbo::Destroy(g_scene.tumbo);
     NISCharacter::Destroy(g_scene.mentor);
     NISCharacter::Destroy(g_scene.belt);
     g_scene.tumbo = nullptr;
     g_scene.mentor = nullptr;
     g_scene.belt = nullptr;
-    NISCharacter::Shutdown();
     for (const char* subScreen : kSubScreens)
         SubScreens::ShowMe(subScreen);
 }

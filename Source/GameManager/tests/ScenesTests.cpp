@@ -75,7 +75,6 @@ TEST_F(ScenesTest, TheCeremonyLooksUpItsAnimationsByTheBeltsEarned)
     MentorSceneManager::Initialise();
     EXPECT_EQ(MentorSceneManager::GetStartAnimation(), 2);
     EXPECT_EQ(MentorSceneManager::GetEndAnimation(), 5);
-    EXPECT_EQ(standins::Count("NISCharacter::SetControlParameter(Tumbo,ControlParameters|endAnim,5)"), 1u);
     MentorSceneManager::Exit();
 
     // Belts at levels 2, 4 and 6.
@@ -97,8 +96,6 @@ TEST_F(ScenesTest, TheCeremonyLooksUpItsAnimationsByTheBeltsEarned)
     EXPECT_EQ(MentorSceneManager::GetStartAnimation(), 3);
     // The belt of level 4, the second belt, is the one earned.
     EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("beltcolor2"), true), 1);
-    EXPECT_EQ(standins::Count("NISCharacter::SetMaterialParameter(Media/Characters/Belt/SK_Belt.bof,BELT,BELT_COL,0,1,0,1)"), 1u);
-
 }
 
 TEST_F(ScenesTest, WithoutAnEntryTheAnimationsAreRandomWithinTheirRanges)
@@ -155,36 +152,20 @@ TEST_F(ScenesTest, TheCeremonyCameraAndProjection)
     EXPECT_NEAR(std::abs(camera[10]), 0.9993755f, 1e-5f);
 }
 
-TEST_F(ScenesTest, TheBeltShowsOnItsFirstFrameAndFromItsEvent)
+// The ceremony waits for its Tumbo's end event: without a cut-scene Tumbo (no
+// suit model, no network) there is nothing to wait for, and it asks for the
+// main game at once instead of holding the player.
+TEST_F(ScenesTest, WithoutACutSceneTumboTheCeremonyEndsAtOnce)
 {
     Progression::SetLevel(1);
     MentorSceneManager::Initialise();
-    float step = 0.5f;
-    MentorSceneManager::Update(step);
+    EXPECT_EQ(GameStates::GetRequestedState(), 1);
+    MentorSceneManager::Update(0.5f);
     MentorSceneManager::Render();
     EXPECT_FALSE(MentorSceneManager::IsBeltStarted());
-    EXPECT_FALSE(MentorSceneManager::IsBeltDrawnThisFrame());
-    // The photo at 1 s: an immediate capture frame.
-    const int32_t captures = GameRender::GetCaptureFrameCount();
-    MentorSceneManager::Update(step);
-    EXPECT_EQ(GameRender::GetCaptureFrameCount(), captures + 1);
-    GameRender::ResetCapture();
-    // The end switch at 2 s starts the belt: drawn once, then hidden.
-    MentorSceneManager::Update(1.0f);
-    ASSERT_TRUE(MentorSceneManager::IsBeltStarted());
-    MentorSceneManager::Render();
-    EXPECT_TRUE(MentorSceneManager::IsBeltDrawnThisFrame());
-    MentorSceneManager::Update(0.1f);
-    MentorSceneManager::Render();
-    EXPECT_FALSE(MentorSceneManager::IsBeltDrawnThisFrame());
-    // The Tumbo's event 100 asks for the main game.
-    MentorSceneManager::Update(1.0f);
-    EXPECT_EQ(GameStates::GetRequestedState(), 1);
-    // The belt's own event 100 shows it.
-    MentorSceneManager::Update(2.0f);
-    MentorSceneManager::Render();
-    EXPECT_TRUE(MentorSceneManager::IsBeltShown());
-    EXPECT_TRUE(MentorSceneManager::IsBeltDrawnThisFrame());
+    float tumbo[4];
+    MentorSceneManager::GetTumboPosition(tumbo);
+    EXPECT_FLOAT_EQ(tumbo[3], 1.0f);
 }
 
 TEST_F(ScenesTest, TheComparisonSceneStandsTheTumbosFaceToFaceAndCountsItsTime)
@@ -196,11 +177,11 @@ TEST_F(ScenesTest, TheComparisonSceneStandsTheTumbosFaceToFaceAndCountsItsTime)
     float right[4];
     Kardavo::GetLeftCharacterPosition(left);
     Kardavo::GetRightCharacterPosition(right);
-    // The fake's hip is (0, 1, 0.1).
-    EXPECT_FLOAT_EQ(left[0], 0.75f);
-    EXPECT_FLOAT_EQ(right[0], -0.75f);
-    EXPECT_FLOAT_EQ(left[1], 1.0f);
+    // No figures without the suit model and the network: (0, 0, 0, 1).
     EXPECT_FLOAT_EQ(left[3], 1.0f);
+    EXPECT_FLOAT_EQ(right[3], 1.0f);
+    EXPECT_FLOAT_EQ(Kardavo::GetFirstPlacement()[12], 0.75f);
+    EXPECT_FLOAT_EQ(Kardavo::GetSecondPlacement()[12], -0.75f);
     // Their z axes point at each other.
     EXPECT_FLOAT_EQ(Kardavo::GetFirstPlacement()[8], -1.0f);
     EXPECT_FLOAT_EQ(Kardavo::GetSecondPlacement()[8], 1.0f);

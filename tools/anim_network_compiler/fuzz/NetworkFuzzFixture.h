@@ -49,7 +49,7 @@ inline constexpr const char* kNodes = R"(0 - net
 
 inline constexpr const char* kRequests = "0 - Walk\n1 - Halt\n2 - Sub\n";
 
-inline constexpr const char* kSeed = R"({"rig": "Object", "networkID": 900, "transitionDuration": 0.3,
+inline constexpr const char* kSeed = R"({"rig": "Object", "networkID": 900, "transitionDuration": 0.3, "markupEvents": true,
  "machines": {"": {"initial": "Idle"}, "Sub": {"initial": "B"}},
  "clipNodes": ["Sub|*|_*"],
  "parameters": {"int": ["ControlParameters|Count"], "float": ["ControlParameters|Speed"]},
@@ -58,6 +58,7 @@ inline constexpr const char* kSeed = R"({"rig": "Object", "networkID": 900, "tra
  "transitions": [{"match": "Walk_Idle", "request": "Halt", "cleared": true, "duration": 0.5},
                  {"match": "Sub|A_B", "compare": {"parameter": "ControlParameters|Speed", "less": 1}}],
  "expectations": [{"name": "Walk", "steps": [{"request": "Walk", "set": {"ControlParameters|Speed": 1},
-                                             "active": "Walk|BlendN1", "frames": 20}]}]})";
+                                             "active": "Walk|BlendN1", "frames": 20},
+                                            {"event": [100, 0], "frames": 5}]}]})";
 
 } // namespace networkfuzz

@@ -819,3 +819,44 @@ TEST(NetworkCompilerCommand, ARefusalWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The queuing table entries that carry a node's sampled events.
+size_t CountSampledEventQueues(const std::string& assetsJson)
+{
+    size_t count = 0;
+    for (size_t at = assetsJson.find("\"SAMPLED_EVENTS_BUFFER\""); at != std::string::npos;
+         at = assetsJson.find("\"SAMPLED_EVENTS_BUFFER\"", at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// Only a network that asks for its markup events samples them: every clip,
+// machine, transition and pass-through then queues them on the way to the
+// output; an expectation may wait for one, given as its two user values.
+TEST(NetworkCompilerEvents, MarkupEventsAreSampledOnlyWhenAskedFor)
+{
+    CompileOutput plain;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(), plain, error)) << error;
+    EXPECT_EQ(CountSampledEventQueues(plain.assetsJson), 0u);
+
+    std::string description = kDescription;
+    description.replace(description.find("\"rig\""), 0, "\"markupEvents\": true, ");
+    description.insert(description.size() - 1,
+                       ", \"expectations\": [{\"name\": \"Event\", \"steps\": [{\"event\": [100, 0], \"frames\": 5}]}]");
+    CompileOutput sampled;
+    ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 4u);
+    EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
+    EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
+
+    std::string wrong = description;
+    wrong.replace(wrong.find("[100, 0]"), 8, "[100]");
+    CompileOutput refused;
+    EXPECT_FALSE(compileNetwork(inputs(wrong), refused, error));
+    EXPECT_NE(error.find("two user values"), std::string::npos) << error;
+}

@@ -149,6 +149,10 @@ struct Step
     std::vector<std::pair<std::string, float>> parameters;
     std::string active;
     bool inactive = false; // the step waits for the node to stop being active
+    // With a node left empty: the step waits for this markup event (the
+    // track's and the event's user values) among the root's sampled events.
+    bool waitsForEvent = false;
+    int32_t event[2] = {-1, -1};
     uint32_t frames = 0;
 };
 
@@ -190,7 +194,14 @@ std::vector<Expectation> readExpectations(const std::string& type)
             if (yajl_val r = yajl_tree_get(s, request, yajl_t_string))
                 step.request = YAJL_GET_STRING(r);
             const char* inactive[] = {"inactive", nullptr};
-            if (yajl_val n = yajl_tree_get(s, inactive, yajl_t_string))
+            const char* event[] = {"event", nullptr};
+            if (yajl_val v = yajl_tree_get(s, event, yajl_t_array); v && v->u.array.len == 2)
+            {
+                step.waitsForEvent = true;
+                for (size_t m = 0; m < 2; ++m)
+                    step.event[m] = static_cast<int32_t>(YAJL_GET_INTEGER(v->u.array.values[m]));
+            }
+            else if (yajl_val n = yajl_tree_get(s, inactive, yajl_t_string))
             {
                 step.active = YAJL_GET_STRING(n);
                 step.inactive = true;
@@ -221,8 +232,9 @@ std::string runExpectation(const Expectation& expectation, AnimNetworkInstance& 
     {
         const Step& step = expectation.steps[k];
         const std::string where = expectation.name + " step " + std::to_string(k) + ": ";
-        const uint16_t node = def->getNodeIDFromNodeName(step.active.c_str());
-        if (node == KR::kInvalidNodeID)
+        const uint16_t node =
+            step.waitsForEvent ? KR::kInvalidNodeID : def->getNodeIDFromNodeName(step.active.c_str());
+        if (!step.waitsForEvent && node == KR::kInvalidNodeID)
             return where + "no node \"" + step.active + "\"";
         uint32_t message = KR::NetworkDef::kMessageIDNotFound;
         if (!step.request.empty())
@@ -239,8 +251,17 @@ std::string runExpectation(const Expectation& expectation, AnimNetworkInstance& 
             if (message != KR::NetworkDef::kMessageIDNotFound)
                 instance.BroadcastRequest(message, true);
             frame();
-            reached = instance.IsNodeActive(node) == (step.inactive ? 0 : 1);
+            if (step.waitsForEvent)
+            {
+                instance.UpdateSampledEvents();
+                reached = instance.GetSampledEvents().Find(step.event[0], step.event[1], nullptr) != 0;
+            }
+            else
+                reached = instance.IsNodeActive(node) == (step.inactive ? 0 : 1);
         }
+        if (!reached && step.waitsForEvent)
+            return where + "event (" + std::to_string(step.event[0]) + ", " + std::to_string(step.event[1]) +
+                   ") not sampled within " + std::to_string(step.frames) + " frames";
         if (!reached)
             return where + "\"" + step.active + (step.inactive ? "\" still active after " : "\" not active within ") +
                    std::to_string(step.frames) + " frames";
@@ -341,8 +362,9 @@ TEST_F(ShippedNetworksTest, TheKinematicTypesMeetTheirExpectations)
             ++checked;
         }
     }
-    // The animals answer move, poke and curl; the ball gun fires and cranks.
-    EXPECT_GE(checked, 10u);
+    // The animals answer move, poke and curl; the ball gun fires and cranks;
+    // the cut-scene networks play their start and end and fire their events.
+    EXPECT_GE(checked, 14u);
 }
 
 class PlayerNetworkTest : public testing::Test
