@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -364,6 +365,107 @@ TEST_F(PlayerNetworkTest, ThePlayersExpectationsHoldWithPhysics)
         ASSERT_NE(instance, nullptr);
         world.step();
         EXPECT_EQ(runExpectation(expectation, *instance, [&] { world.step(); }), "");
+    }
+}
+
+// On the trampoline the player bounces: once climbed on, the jump idle plays
+// a bounce per "ControlParameters|JumpHeight" (a small one at 0, a low jump
+// near a third of the bed's 1.5 m bounce height, the high jump from two
+// thirds up), each bounce one pass of three sync events: the bed left before
+// 1.0, the top between 1.0 and 2.0, the bed met after 2.0. The routine reads
+// that position through the jump idle's blend and through the bounce cycle's
+// state. The bounce's root motion lifts the character's root between the
+// events and lets it down again by the time it meets the bed.
+TEST_F(PlayerNetworkTest, TheTrampolinesBouncesPassTheirSyncEventsAndLiftTheRoot)
+{
+    constexpr const char* kBounceNode =
+        "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline";
+    constexpr const char* kJumpIdle =
+        "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline|TramolineNormal|BlendN1";
+    kinetratesting::BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+    const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+    const uint16_t blend = def->getNodeIDFromNodeName(kJumpIdle);
+    const uint16_t bounce = def->getNodeIDFromNodeName(kBounceNode);
+    const uint16_t jumpHeight = def->getNodeIDFromNodeName("ControlParameters|JumpHeight");
+    const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+    const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
+    ASSERT_NE(blend, KR::kInvalidNodeID);
+    ASSERT_NE(bounce, KR::kInvalidNodeID);
+    world.step();
+    // Not playing yet: no position.
+    EXPECT_EQ(instance.GetPlayingSyncEventPosition(blend), -1.0f);
+    for (int32_t f = 0; f < 330 && !instance.IsNodeActive(blend); ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 1.0f);
+        instance.SetControlParameterFloat(jumpHeight, 0.0f);
+        if (f < 30)
+            instance.BroadcastRequest(doRoutine, true);
+        world.step();
+    }
+    ASSERT_TRUE(instance.IsNodeActive(blend));
+
+    struct Case
+    {
+        float jumpHeight;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {0.0f, "_01500_TrampolineIdle"},
+        {0.5001f, "_01501_TrampolineLowJump"},
+        {1.0002f, "_01502_TrampolineHighJump1"},
+        {1.5f, "_01502_TrampolineHighJump1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        SCOPED_TRACE(c.jumpHeight);
+        const uint16_t clip = def->getNodeIDFromNodeName(
+            (std::string("AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline|"
+                         "TramolineNormal|") +
+             c.clip)
+                .c_str());
+        ASSERT_NE(clip, KR::kInvalidNodeID);
+        // Two whole bounces at this height, after the one the switch began
+        // and one more to settle.
+        bool leaving = false, atTop = false, landing = false;
+        int32_t wraps = 0;
+        float last = -1.0f;
+        float low = 1e9f, high = -1e9f, highAt = -1.0f;
+        for (int32_t f = 0; f < 300 && wraps < 4; ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 1.0f);
+            instance.SetControlParameterFloat(jumpHeight, c.jumpHeight);
+            world.step();
+            ASSERT_EQ(instance.IsNodeActive(clip), 1) << "frame " << f;
+            const float position = instance.GetPlayingSyncEventPosition(blend);
+            ASSERT_GE(position, 0.0f);
+            ASSERT_LT(position, 3.0f);
+            EXPECT_FLOAT_EQ(instance.GetPlayingSyncEventPosition(bounce), position);
+            EXPECT_FLOAT_EQ(instance.GetNodeSyncEventPosition(clip), position);
+            if (last >= 0.0f && position < last)
+                ++wraps;
+            last = position;
+            if (wraps < 2)
+                continue;
+            leaving |= position < 1.0f;
+            atTop |= position > 1.0f && position < 2.0f;
+            landing |= position > 2.0f;
+            const float root = world.character->GetRootPosition().y;
+            low = std::min(low, root);
+            if (root > high)
+            {
+                high = root;
+                highAt = position;
+            }
+        }
+        EXPECT_GE(wraps, 4);
+        EXPECT_TRUE(leaving && atTop && landing);
+        EXPECT_GT(high - low, 0.04f);
+        EXPECT_GT(highAt, 1.0f);
+        EXPECT_LT(highAt, 2.0f);
     }
 }
 
