@@ -375,8 +375,9 @@ TEST_F(PlayerNetworkTest, ThePlayersExpectationsHoldWithPhysics)
 // 1.0, the top between 1.0 and 2.0, the bed met after 2.0. The routine reads
 // that position through the jump idle's blend and through the bounce cycle's
 // state. The bounce's root motion lifts the character's root between the
-// events and lets it down again by the time it meets the bed.
-TEST_F(PlayerNetworkTest, TheTrampolinesBouncesPassTheirSyncEventsAndLiftTheRoot)
+// events and lets it down again by the time it meets the bed. A move at full
+// height does the same through the move switches the routine reads.
+TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLiftTheRoot)
 {
     constexpr const char* kBounceNode =
         "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline";
@@ -467,6 +468,54 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesPassTheirSyncEventsAndLiftTheRoot
         EXPECT_GT(highAt, 1.0f);
         EXPECT_LT(highAt, 2.0f);
     }
+
+    // At full height a move: "TrampolinePose", asked once, takes the bounce
+    // into the move's state (its third switch over its first), whose clip
+    // carries the same three sync events and lifts the root; at its end the
+    // jump idle plays again, and the move is not taken again unasked.
+    const std::string moves = std::string(kBounceNode) + "|TrampolineMoves|";
+    const uint16_t poseSwitch = def->getNodeIDFromNodeName((moves + "Switch3").c_str());
+    const uint16_t firstSwitch = def->getNodeIDFromNodeName((moves + "Switch1").c_str());
+    const uint16_t moveClip = def->getNodeIDFromNodeName((moves + "_23014_Somersault_H").c_str());
+    const uint32_t trampolinePose = def->getMessageIDFromMessageName("TrampolinePose");
+    ASSERT_NE(poseSwitch, KR::kInvalidNodeID);
+    ASSERT_NE(firstSwitch, KR::kInvalidNodeID);
+    ASSERT_NE(moveClip, KR::kInvalidNodeID);
+    instance.SetControlParameterFloat(def->getNodeIDFromNodeName("ControlParameters|JumpPose"), 1.0f);
+    instance.BroadcastRequest(trampolinePose, true);
+    bool atTop = false, landing = false, back = false;
+    int32_t moveFrames = 0, again = 0;
+    float low = 1e9f, high = -1e9f;
+    for (int32_t f = 0; f < 150; ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 1.0f);
+        instance.SetControlParameterFloat(jumpHeight, 1.5f);
+        world.step();
+        const bool inMove = instance.IsNodeActive(poseSwitch) != 0;
+        if (inMove && !back)
+        {
+            ++moveFrames;
+            EXPECT_EQ(instance.IsNodeActive(firstSwitch), 1);
+            const float position = instance.GetPlayingSyncEventPosition(moveClip);
+            atTop |= position > 1.0f && position < 2.0f;
+            landing |= position > 2.0f;
+            const float root = world.character->GetRootPosition().y;
+            low = std::min(low, root);
+            high = std::max(high, root);
+        }
+        else if (moveFrames > 0 && !inMove)
+        {
+            back = true;
+            EXPECT_EQ(instance.IsNodeActive(blend), 1) << "frame " << f;
+        }
+        if (back && inMove)
+            ++again;
+    }
+    EXPECT_GT(moveFrames, 20);
+    EXPECT_TRUE(atTop && landing);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(again, 0);
+    EXPECT_GT(high - low, 0.04f);
 }
 
 // ---------------------------------------------------------------------------
