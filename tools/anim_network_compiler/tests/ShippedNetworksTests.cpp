@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -376,7 +377,8 @@ TEST_F(PlayerNetworkTest, ThePlayersExpectationsHoldWithPhysics)
 // that position through the jump idle's blend and through the bounce cycle's
 // state. The bounce's root motion lifts the character's root between the
 // events and lets it down again by the time it meets the bed. A move at full
-// height does the same through the move switches the routine reads.
+// height does the same through the move switches the routine reads, and the
+// way off the bed passes its own sync events.
 TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLiftTheRoot)
 {
     constexpr const char* kBounceNode =
@@ -516,6 +518,33 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLif
     EXPECT_TRUE(back);
     EXPECT_EQ(again, 0);
     EXPECT_GT(high - low, 0.04f);
+
+    // Stopped, the way off the bed: its clip passes its sync events (the
+    // routine lets the character collide again past 1.5) and its root motion
+    // steps the root forward, off its spot, before the standing idle.
+    const uint16_t exitClip = def->getNodeIDFromNodeName(
+        "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline_To_StandingIdle|"
+        "_02532_TrampolineIdleToStandingIdleLeft");
+    ASSERT_NE(exitClip, KR::kInvalidNodeID);
+    const uint32_t stop = def->getMessageIDFromMessageName("Stop");
+    const QMP::Vector3 onBed = world.character->GetRootPosition();
+    float furthest = -1.0f;
+    bool exited = false;
+    for (int32_t f = 0; f < 120 && !(exited && !instance.IsNodeActive(exitClip)); ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 1.0f);
+        instance.BroadcastRequest(stop, true);
+        world.step();
+        if (instance.IsNodeActive(exitClip))
+        {
+            exited = true;
+            furthest = std::max(furthest, instance.GetPlayingSyncEventPosition(exitClip));
+        }
+    }
+    EXPECT_TRUE(exited);
+    EXPECT_GT(furthest, 1.5f);
+    const QMP::Vector3 off = world.character->GetRootPosition();
+    EXPECT_GT(std::hypot(off.x - onBed.x, off.z - onBed.z), 0.1f);
 }
 
 // ---------------------------------------------------------------------------
