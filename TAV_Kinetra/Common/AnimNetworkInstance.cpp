@@ -507,6 +507,27 @@ float AnimNetworkInstance::GetNodeSyncEventPosition(uint16_t node) const
     return static_cast<float>(pos->m_adjustedPos.m_index) + pos->m_adjustedPos.m_fraction;
 }
 
+float AnimNetworkInstance::GetPlayingSyncEventPosition(uint16_t node) const
+{
+    // Deeper than any path of a network.
+    constexpr int32_t kMaxDepth = 32;
+    if (!IsNodeActive(node))
+        return -1.0f;
+    for (int32_t depth = 0; depth < kMaxDepth; ++depth) {
+        const float position = GetNodeSyncEventPosition(node);
+        if (position >= 0.0f)
+            return position;
+        // An active transition lists its source first, its destination last.
+        const uint16_t children = m_network->getNumActiveChildren(node);
+        if (children == 0)
+            return -1.0f;
+        node = m_network->getActiveChildNodeID(node, static_cast<uint16_t>(children - 1));
+        if (node >= m_definition->GetNetworkDef()->getNumNodeDefs())
+            return -1.0f;
+    }
+    return -1.0f;
+}
+
 float AnimNetworkInstance::GetNodeFractionalTime(uint16_t node) const
 {
     const KR::NetworkDef* def = m_definition->GetNetworkDef();

@@ -197,6 +197,12 @@ public:
     int32_t IsNodeActive(uint16_t node) const;
     // Sync-event index plus fraction; -1.0 without a position.
     float GetNodeSyncEventPosition(uint16_t node) const;
+    // The sync-event position of what an active node plays: a clip answers
+    // for itself; a machine, blend, switch or other pass-through through its
+    // active child (a transition through its destination), the first node
+    // down that line with a position answering. -1.0 when the node is not
+    // active this frame or nothing below it has a position.
+    float GetPlayingSyncEventPosition(uint16_t node) const;
     // Time position over clip duration; -1.0 without a time position (or a
     // clip).
     float GetNodeFractionalTime(uint16_t node) const;

@@ -234,6 +234,12 @@ void Routine_Pressups::OnArrived()
 void Routine_Pressups::UpdateStart()
 {
     if (LoopShows()) {
+        // A stop asked for while the press-ups were still starting holds:
+        // they end at once instead of running on a fresh energy.
+        if (IsStopRequested()) {
+            m_state = kStop;
+            return;
+        }
         m_state = kLoop;
         m_timeLeft = 1.0f;
         m_failAt = DrawFailAt(1.0f);

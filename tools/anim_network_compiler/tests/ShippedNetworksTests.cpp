@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -387,6 +389,184 @@ TEST_F(PlayerNetworkTest, ThePlayersExpectationsHoldWithPhysics)
         world.step();
         EXPECT_EQ(runExpectation(expectation, *instance, [&] { world.step(); }), "");
     }
+}
+
+// On the trampoline the player bounces: once climbed on, the jump idle plays
+// a bounce per "ControlParameters|JumpHeight" (a small one at 0, a low jump
+// near a third of the bed's 1.5 m bounce height, the high jump from two
+// thirds up), each bounce one pass of three sync events: the bed left before
+// 1.0, the top between 1.0 and 2.0, the bed met after 2.0. The routine reads
+// that position through the jump idle's blend and through the bounce cycle's
+// state. The bounce's root motion lifts the character's root between the
+// events and lets it down again by the time it meets the bed. A move at full
+// height does the same through the move switches the routine reads, and the
+// way off the bed passes its own sync events.
+TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLiftTheRoot)
+{
+    constexpr const char* kBounceNode =
+        "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline";
+    constexpr const char* kJumpIdle =
+        "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline|TramolineNormal|BlendN1";
+    kinetratesting::BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+    const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+    const uint16_t blend = def->getNodeIDFromNodeName(kJumpIdle);
+    const uint16_t bounce = def->getNodeIDFromNodeName(kBounceNode);
+    const uint16_t jumpHeight = def->getNodeIDFromNodeName("ControlParameters|JumpHeight");
+    const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+    const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
+    ASSERT_NE(blend, KR::kInvalidNodeID);
+    ASSERT_NE(bounce, KR::kInvalidNodeID);
+    world.step();
+    // Not playing yet: no position.
+    EXPECT_EQ(instance.GetPlayingSyncEventPosition(blend), -1.0f);
+    for (int32_t f = 0; f < 330 && !instance.IsNodeActive(blend); ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 1.0f);
+        instance.SetControlParameterFloat(jumpHeight, 0.0f);
+        if (f < 30)
+            instance.BroadcastRequest(doRoutine, true);
+        world.step();
+    }
+    ASSERT_TRUE(instance.IsNodeActive(blend));
+
+    struct Case
+    {
+        float jumpHeight;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {0.0f, "_01500_TrampolineIdle"},
+        {0.5001f, "_01501_TrampolineLowJump"},
+        {1.0002f, "_01502_TrampolineHighJump1"},
+        {1.5f, "_01502_TrampolineHighJump1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        SCOPED_TRACE(c.jumpHeight);
+        const uint16_t clip = def->getNodeIDFromNodeName(
+            (std::string("AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline|"
+                         "TramolineNormal|") +
+             c.clip)
+                .c_str());
+        ASSERT_NE(clip, KR::kInvalidNodeID);
+        // Two whole bounces at this height, after the one the switch began
+        // and one more to settle.
+        bool leaving = false, atTop = false, landing = false;
+        int32_t wraps = 0;
+        float last = -1.0f;
+        float low = 1e9f, high = -1e9f, highAt = -1.0f;
+        for (int32_t f = 0; f < 300 && wraps < 4; ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 1.0f);
+            instance.SetControlParameterFloat(jumpHeight, c.jumpHeight);
+            world.step();
+            ASSERT_EQ(instance.IsNodeActive(clip), 1) << "frame " << f;
+            const float position = instance.GetPlayingSyncEventPosition(blend);
+            ASSERT_GE(position, 0.0f);
+            ASSERT_LT(position, 3.0f);
+            EXPECT_FLOAT_EQ(instance.GetPlayingSyncEventPosition(bounce), position);
+            EXPECT_FLOAT_EQ(instance.GetNodeSyncEventPosition(clip), position);
+            if (last >= 0.0f && position < last)
+                ++wraps;
+            last = position;
+            if (wraps < 2)
+                continue;
+            leaving |= position < 1.0f;
+            atTop |= position > 1.0f && position < 2.0f;
+            landing |= position > 2.0f;
+            const float root = world.character->GetRootPosition().y;
+            low = std::min(low, root);
+            if (root > high)
+            {
+                high = root;
+                highAt = position;
+            }
+        }
+        EXPECT_GE(wraps, 4);
+        EXPECT_TRUE(leaving && atTop && landing);
+        EXPECT_GT(high - low, 0.04f);
+        EXPECT_GT(highAt, 1.0f);
+        EXPECT_LT(highAt, 2.0f);
+    }
+
+    // At full height a move: "TrampolinePose", asked once, takes the bounce
+    // into the move's state (its third switch over its first), whose clip
+    // carries the same three sync events and lifts the root; at its end the
+    // jump idle plays again, and the move is not taken again unasked.
+    const std::string moves = std::string(kBounceNode) + "|TrampolineMoves|";
+    const uint16_t poseSwitch = def->getNodeIDFromNodeName((moves + "Switch3").c_str());
+    const uint16_t firstSwitch = def->getNodeIDFromNodeName((moves + "Switch1").c_str());
+    const uint16_t moveClip = def->getNodeIDFromNodeName((moves + "_23014_Somersault_H").c_str());
+    const uint32_t trampolinePose = def->getMessageIDFromMessageName("TrampolinePose");
+    ASSERT_NE(poseSwitch, KR::kInvalidNodeID);
+    ASSERT_NE(firstSwitch, KR::kInvalidNodeID);
+    ASSERT_NE(moveClip, KR::kInvalidNodeID);
+    instance.SetControlParameterFloat(def->getNodeIDFromNodeName("ControlParameters|JumpPose"), 1.0f);
+    instance.BroadcastRequest(trampolinePose, true);
+    bool atTop = false, landing = false, back = false;
+    int32_t moveFrames = 0, again = 0;
+    float low = 1e9f, high = -1e9f;
+    for (int32_t f = 0; f < 150; ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 1.0f);
+        instance.SetControlParameterFloat(jumpHeight, 1.5f);
+        world.step();
+        const bool inMove = instance.IsNodeActive(poseSwitch) != 0;
+        if (inMove && !back)
+        {
+            ++moveFrames;
+            EXPECT_EQ(instance.IsNodeActive(firstSwitch), 1);
+            const float position = instance.GetPlayingSyncEventPosition(moveClip);
+            atTop |= position > 1.0f && position < 2.0f;
+            landing |= position > 2.0f;
+            const float root = world.character->GetRootPosition().y;
+            low = std::min(low, root);
+            high = std::max(high, root);
+        }
+        else if (moveFrames > 0 && !inMove)
+        {
+            back = true;
+            EXPECT_EQ(instance.IsNodeActive(blend), 1) << "frame " << f;
+        }
+        if (back && inMove)
+            ++again;
+    }
+    EXPECT_GT(moveFrames, 20);
+    EXPECT_TRUE(atTop && landing);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(again, 0);
+    EXPECT_GT(high - low, 0.04f);
+
+    // Stopped, the way off the bed: its clip passes its sync events (the
+    // routine lets the character collide again past 1.5) and its root motion
+    // steps the root forward, off its spot, before the standing idle.
+    const uint16_t exitClip = def->getNodeIDFromNodeName(
+        "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline_To_StandingIdle|"
+        "_02532_TrampolineIdleToStandingIdleLeft");
+    ASSERT_NE(exitClip, KR::kInvalidNodeID);
+    const uint32_t stop = def->getMessageIDFromMessageName("Stop");
+    const QMP::Vector3 onBed = world.character->GetRootPosition();
+    float furthest = -1.0f;
+    bool exited = false;
+    for (int32_t f = 0; f < 120 && !(exited && !instance.IsNodeActive(exitClip)); ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 1.0f);
+        instance.BroadcastRequest(stop, true);
+        world.step();
+        if (instance.IsNodeActive(exitClip))
+        {
+            exited = true;
+            furthest = std::max(furthest, instance.GetPlayingSyncEventPosition(exitClip));
+        }
+    }
+    EXPECT_TRUE(exited);
+    EXPECT_GT(furthest, 1.5f);
+    const QMP::Vector3 off = world.character->GetRootPosition();
+    EXPECT_GT(std::hypot(off.x - onBed.x, off.z - onBed.z), 0.1f);
 }
 
 // ---------------------------------------------------------------------------

@@ -185,6 +185,32 @@ TEST_F(ExerciseTest, PressupsFailBelowTheirLevelAndABalloonStopsThem)
     EXPECT_EQ(pressups.GetState(), Routine_Exercise::kStop);
 }
 
+// A stop asked for after the walk, before the network shows the press-ups,
+// is kept: once they show they are stopped, not started on a full energy.
+TEST_F(ExerciseTest, AStopWhilePressupsAreStartingStopsThemOnceTheyShow)
+{
+    world.draws = {0.1f, 0.5f};
+    auto& pressups = Arrived<Routine_Pressups>(RoutineKind::kPressups);
+    pressups.CallUpdate(0.1f);
+    ASSERT_EQ(pressups.GetState(), Routine_Exercise::kStart);
+    EXPECT_EQ(world.Count("StartPressup"), 1);
+    pressups.RequestStop();
+    world.unionOnly = {Flag::kPressup};
+    world.main = {Flag::kPressup};
+    pressups.CallUpdate(0.1f);
+    EXPECT_EQ(pressups.GetState(), Routine_Exercise::kStop);
+    EXPECT_FLOAT_EQ(pressups.GetTimeLeft(), 0.0f);
+    EXPECT_FLOAT_EQ(pressups.GetFailAt(), -1.0f);
+    pressups.CallUpdate(0.1f);
+    EXPECT_EQ(world.Count("StopPressup"), 1);
+    EXPECT_EQ(world.Count("FailPressup"), 0);
+    world.main.clear();
+    world.unionOnly.clear();
+    pressups.CallUpdate(0.1f);
+    pressups.CallUpdate(0.1f);
+    EXPECT_TRUE(pressups.IsDone());
+}
+
 TEST_F(ExerciseTest, AStopDuringTheWalkEndsAtOnceDuringTheLoopGoesThroughStop)
 {
     world.arrive = false;
