@@ -5,6 +5,8 @@
 
 #include "AIDirector.h"
 #include "AIDirectorStandIn.h"
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -192,11 +194,35 @@ TEST(TumboMindGameTest, ACrateHandedToTheHitObjectRoutineBecomesItsMarkedTarget)
         EXPECT_STREQ(fight->GetMove(i)->name, PunchBag::GetMove(static_cast<uint32_t>(i))->name.CStr());
         EXPECT_EQ(fight->GetMove(i)->joint, static_cast<int32_t>(PunchBag::GetMove(static_cast<uint32_t>(i))->strikePart));
     }
+    // The main network's cache wrote each punch's strike from its clip: the
+    // fist lies ahead of the root at the hit, a tenth of a second in.
+    int32_t punches = 0;
+    for (int32_t i = 0; i < fight->GetMoveCount(); ++i) {
+        const FightMove* move = fight->GetMove(i);
+        if (!move->dynamicObjectMove)
+            continue;
+        ++punches;
+        EXPECT_GT(move->normal.strikeTime, 0.0f) << move->name;
+        EXPECT_GT(move->normal.strikeOffset.z, 0.1f) << move->name;
+        EXPECT_GT(move->normal.strikeOffset.y, 0.3f) << move->name;
+        EXPECT_GT(move->normal.lungeWindow, 0.0f) << move->name;
+    }
+    EXPECT_GT(punches, 0);
+    // With the crate beside it the Tumbo keeps its fighting stance: the
+    // body stays in the drive that plays the animation states.
+    run.game.Driver().Step(60);
+    const auto* fighting = static_cast<const Routine_Fighting*>(routine);
+    EXPECT_EQ(fighting->GetFightState(), 1);
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FIGHTING));
+    EXPECT_EQ(run.tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
     run.tumbo->SetNetworkObserver(nullptr);
-    // The crate goes: the routine lets go of it and gives way.
+    // The crate goes: the routine lets go of it and gives way once the
+    // stance has ended back in Idle.
     DynamicObject::Delete(crate);
-    run.game.Driver().Step(10);
+    run.game.Driver().Step(1);
     EXPECT_EQ(routine->GetTargetObject(), nullptr);
+    for (int i = 0; i < 300 && run.director->GetCurrentRoutineKind() == RoutineKind::kHitDynamicObject; ++i)
+        run.game.Driver().Step(1);
     EXPECT_NE(run.director->GetCurrentRoutineKind(), RoutineKind::kHitDynamicObject);
     run.game.App().Terminate();
 }
