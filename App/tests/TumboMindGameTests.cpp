@@ -15,6 +15,7 @@
 #include "Character/Tumbo/TumboRadar.h"
 #include "Core/GameFlags.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/HittableObject.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
@@ -363,5 +364,29 @@ TEST(TumboMindGameTest, TheWalkingTumbosFootstepsSound)
     EXPECT_GE(g_footstepMarks, 3);
     EXPECT_TRUE(sounded);
     MarkupEventCallbackList::Remove(counter);
+    run.game.App().Terminate();
+}
+
+// The standee the angry Tumbo punches when only the animals are about is one
+// of the world's objects: its specification is listed, and it stands as a
+// hittable board.
+TEST(TumboMindGameTest, TheAngryTumbosStandeeIsAHittableBoard)
+{
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    const char* path = "Media/Objects/Fluff/Standee/Tumbo/StandeeTumbo.spec";
+    ASSERT_NE(DynamicObjectSpecification::GetSpecification(path), nullptr);
+    const QMP::Vector3 root = run.tumbo->GetRootPosition();
+    const float at[3] = {root.x + 1.5f, 0.6f, root.z + 1.0f};
+    DynamicObject* standee = DynamicObject::CreateFromSpecification(path, at, nullptr);
+    ASSERT_NE(standee, nullptr);
+    ASSERT_NE(standee->GetHittableObject(), nullptr);
+    run.game.Driver().Step(30);
+    // It lands on the courtyard's floor, standing on its edge or lying flat.
+    const QMP::Vector3 rest = Routine_Fighting::GetWorld()->GetObjectPosition(standee);
+    EXPECT_LT(rest.y, 0.6f);
+    EXPECT_GT(rest.y, 0.0f);
+    DynamicObject::Delete(standee);
+    run.game.Driver().Step(4);
     run.game.App().Terminate();
 }
