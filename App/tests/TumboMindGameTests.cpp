@@ -5,13 +5,21 @@
 
 #include "AIDirector.h"
 #include "AIDirectorStandIn.h"
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+#include "Audio/ObjectAudio.h"
+#include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboAudio.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "Core/GameFlags.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/HittableObject.h"
 #include "FlowManager.h"
+#include "GameEvents.h"
+#include "GameListeners.h"
 #include "GameStates.h"
 #include "GameTumboWiring.h"
 #include "GameWorld.h"
@@ -31,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -192,11 +201,192 @@ TEST(TumboMindGameTest, ACrateHandedToTheHitObjectRoutineBecomesItsMarkedTarget)
         EXPECT_STREQ(fight->GetMove(i)->name, PunchBag::GetMove(static_cast<uint32_t>(i))->name.CStr());
         EXPECT_EQ(fight->GetMove(i)->joint, static_cast<int32_t>(PunchBag::GetMove(static_cast<uint32_t>(i))->strikePart));
     }
+    // The main network's cache wrote each punch's strike from its clip: the
+    // fist lies ahead of the root at the hit, a tenth of a second in.
+    int32_t punches = 0;
+    for (int32_t i = 0; i < fight->GetMoveCount(); ++i) {
+        const FightMove* move = fight->GetMove(i);
+        if (!move->dynamicObjectMove)
+            continue;
+        ++punches;
+        EXPECT_GT(move->normal.strikeTime, 0.0f) << move->name;
+        EXPECT_GT(move->normal.strikeOffset.z, 0.1f) << move->name;
+        EXPECT_GT(move->normal.strikeOffset.y, 0.3f) << move->name;
+        EXPECT_GT(move->normal.lungeWindow, 0.0f) << move->name;
+    }
+    EXPECT_GT(punches, 0);
+    // With the crate beside it the Tumbo keeps its fighting stance: the
+    // body stays in the drive that plays the animation states.
+    run.game.Driver().Step(60);
+    const auto* fighting = static_cast<const Routine_Fighting*>(routine);
+    EXPECT_EQ(fighting->GetFightState(), 1);
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FIGHTING));
+    EXPECT_EQ(run.tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
     run.tumbo->SetNetworkObserver(nullptr);
-    // The crate goes: the routine lets go of it and gives way.
+    // The crate goes: the routine lets go of it and gives way once the
+    // stance has ended back in Idle.
     DynamicObject::Delete(crate);
-    run.game.Driver().Step(10);
+    run.game.Driver().Step(1);
     EXPECT_EQ(routine->GetTargetObject(), nullptr);
+    for (int i = 0; i < 300 && run.director->GetCurrentRoutineKind() == RoutineKind::kHitDynamicObject; ++i)
+        run.game.Driver().Step(1);
     EXPECT_NE(run.director->GetCurrentRoutineKind(), RoutineKind::kHitDynamicObject);
+    run.game.App().Terminate();
+}
+
+
+namespace {
+
+// The attacks' ends (event 49: hit or miss) and the hit-object routine's
+// new targets (event 106 with the routine kind) the fight posts.
+std::vector<bool> g_attackEnds;
+int32_t g_hitObjectTargets = 0;
+
+void HearFight(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if (id == Routine_Fighting::kEventAttackEnded && count == 3)
+        g_attackEnds.push_back(static_cast<const GameEventBool*>(values[2])->value);
+    if (id == 106 && count == 2 && static_cast<const GameEventInt*>(values[0])->value == 14)
+        ++g_hitObjectTargets;
+}
+
+std::vector<GameEvents::Listener> g_fightListeners;
+
+} // namespace
+
+// A crate on a table within the Tumbo's reach, handed to the hit-object
+// routine: the Tumbo takes its stance and punches, alternating its two
+// punches, and every attack ends with exactly one attack-ended event.
+TEST(TumboMindGameTest, TheTumboPunchesACrateWithinReachAndEveryAttackEndsOnce)
+{
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    const auto table = GameListeners::Table();
+    g_fightListeners.assign(table.begin(), table.end());
+    g_fightListeners.push_back({HearFight, nullptr, false});
+    GameEvents::SetListeners(g_fightListeners);
+    g_attackEnds.clear();
+    g_hitObjectTargets = 0;
+
+    RequestLog log;
+    run.tumbo->SetNetworkObserver(&log);
+    FightingWorld* fight = Routine_Fighting::GetWorld();
+    ASSERT_NE(fight, nullptr);
+    const QMP::Vector3 root = run.tumbo->GetRootPosition();
+    const QMP::Vector3 forward = fight->GetForward();
+    // The table lifts the crate's middle to the fists' height.
+    const float x = root.x + 0.42f * forward.x;
+    const float z = root.z + 0.42f * forward.z;
+    pp::RigidActor* stand =
+        PhysXUtils::CreateRigidActor(PhysXUtils::kGeometryBox, 0, pp::Transform{pp::Vec3{x, 0.175f, z}}, 0.0f);
+    ASSERT_NE(stand, nullptr);
+    if (pp::Shape* shape = stand->createShape(pp::BoxGeometry{{0.3f, 0.175f, 0.3f}}, *PhysXUtils::GetDefaultMaterial())) {
+        shape->setSimulationFilterData({0, 0, 0, PhysicsFilter::kGroupLevelStatic});
+        shape->setQueryFilterData({0, 0, 0, 0});
+    }
+    PhysXUtils::GetScene()->addActor(*stand);
+    const float at[3] = {x, 0.66f, z};
+    DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", at, nullptr);
+    ASSERT_NE(crate, nullptr);
+    DynamicObject* list[] = {crate};
+    ASSERT_NE(run.director->RequestHitDynamicObject(list, 1), nullptr);
+
+    const auto* routine = static_cast<const Routine_Fighting*>(run.director->GetRoutine(RoutineKind::kHitDynamicObject));
+    ASSERT_NE(routine, nullptr);
+    std::vector<int32_t> moves;
+    bool wasAttacking = false;
+    for (int i = 0; i < 400; ++i) {
+        run.game.Driver().Step(1);
+        const bool attacking = routine->GetAttackResult() == 0;
+        if (attacking && !wasAttacking)
+            moves.push_back(routine->GetCurrentMove());
+        wasAttacking = attacking;
+    }
+    // Let the last attack close.
+    for (int i = 0; i < 60 && routine->GetAttackResult() == 0; ++i)
+        run.game.Driver().Step(1);
+    EXPECT_EQ(g_hitObjectTargets, 1);
+    EXPECT_TRUE(log.Saw("PunchBagAction"));
+    ASSERT_GE(moves.size(), 3u);
+    EXPECT_NE(moves[0], moves[1]) << "a punch just thrown is the less likely next";
+    EXPECT_EQ(g_attackEnds.size(), moves.size());
+
+    run.tumbo->SetNetworkObserver(nullptr);
+    GameListeners::Install();
+    DynamicObject::Delete(crate);
+    run.game.Driver().Step(4);
+    PhysXUtils::GetScene()->removeActor(*stand);
+    stand->release();
+    run.game.App().Terminate();
+}
+
+namespace {
+
+int g_footstepMarks = 0;
+
+void CountFootstep(MarkupEventCallbackData&, const AnimSampledEvent&)
+{
+    ++g_footstepMarks;
+}
+
+} // namespace
+
+// The walk's footstep marks reach the Tumbo's entity as it walks across the
+// courtyard, and the footstep sounds.
+TEST(TumboMindGameTest, TheWalkingTumbosFootstepsSound)
+{
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    AnimNetworkInstance* network = run.tumbo->GetNetworkInstance();
+    ASSERT_NE(network, nullptr);
+    AnimEventFilter filter;
+    filter.Set(TumboAudio::kMarkupEventType, 201);
+    g_footstepMarks = 0;
+    MarkupEventCallbackData* counter = network->GetMarkupCallbacks().Add(filter, CountFootstep, nullptr);
+    ASSERT_NE(counter, nullptr);
+    ObjectAudio* sounds = &CharacterEntity::GetWorldEntity()->GetAudio();
+    const QMP::Vector3 start = run.tumbo->GetRootPosition();
+    const QMP::Vector3 destination(start.x - 1.8f, 0.0f, start.z - 0.3f, 0.0f);
+    const float across = std::hypot(1.8f, 0.3f);
+    run.director->RequestMoveTo(destination, QMP::Vector3(-1.8f / across, 0.0f, -0.3f / across, 0.0f), false, 0.0f,
+                                0.0f);
+    bool walked = false;
+    bool sounded = false;
+    for (int frame = 0; frame < 600; ++frame) {
+        run.game.Driver().Step(1);
+        walked = walked || network->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION);
+        sounded = sounded || ObjectAudio::HasActiveEvent(sounds, TavHashId("Footstep"));
+        if (walked && network->HasFlag(AnimNetworkInstance::kMainFlags, IDLE))
+            break;
+    }
+    EXPECT_TRUE(walked);
+    // Two steps a walk cycle over nearly two metres.
+    EXPECT_GE(g_footstepMarks, 3);
+    EXPECT_TRUE(sounded);
+    MarkupEventCallbackList::Remove(counter);
+    run.game.App().Terminate();
+}
+
+// The standee the angry Tumbo punches when only the animals are about is one
+// of the world's objects: its specification is listed, and it stands as a
+// hittable board.
+TEST(TumboMindGameTest, TheAngryTumbosStandeeIsAHittableBoard)
+{
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    const char* path = "Media/Objects/Fluff/Standee/Tumbo/StandeeTumbo.spec";
+    ASSERT_NE(DynamicObjectSpecification::GetSpecification(path), nullptr);
+    const QMP::Vector3 root = run.tumbo->GetRootPosition();
+    const float at[3] = {root.x + 1.5f, 0.6f, root.z + 1.0f};
+    DynamicObject* standee = DynamicObject::CreateFromSpecification(path, at, nullptr);
+    ASSERT_NE(standee, nullptr);
+    ASSERT_NE(standee->GetHittableObject(), nullptr);
+    run.game.Driver().Step(30);
+    // It lands on the courtyard's floor, standing on its edge or lying flat.
+    const QMP::Vector3 rest = Routine_Fighting::GetWorld()->GetObjectPosition(standee);
+    EXPECT_LT(rest.y, 0.6f);
+    EXPECT_GT(rest.y, 0.0f);
+    DynamicObject::Delete(standee);
+    run.game.Driver().Step(4);
     run.game.App().Terminate();
 }

@@ -23,6 +23,7 @@
 #include "PhysicsFilter.h"
 #include "PunchBag/PunchBag.h"
 #include "Routines/Routine_Fighting.h"
+#include "TumboNetworkCache.h"
 #include "platform/physics/RigidDynamic.h"
 
 #include <cmath>
@@ -137,11 +138,10 @@ public:
     }
     // The network names no node to the game yet.
     bool GetNodeTime(const char*, float*) const override { return false; }
-    void RequestDrive(uint32_t bit) override
-    {
-        if (Tumbo* tumbo = T())
-            tumbo->GetDriveStateMachine().Request(bit);
-    }
+    // The network's held-feet and soft drives play no animation states: a
+    // fight in either would stand still in its stance and never strike, so
+    // the body stays in the full-body drive the radar asks for every frame.
+    void RequestDrive(uint32_t) override {}
     void SetRadarKnockThreshold(float impulse) override
     {
         if (Tumbo* tumbo = T())
@@ -429,11 +429,36 @@ int32_t FightingContact(const platform::physics::Shape& marked, const platform::
                                               QMP::Vector3(position.x, position.y, position.z, 1.0f));
 }
 
+// The main network's cache, as it loads, writes each move's strike from its
+// clip: the joint's offset at the hit, the hit time and the lunge window.
+void WriteStrikeData(const TumboNetworkCache& cache)
+{
+    auto write = [&cache](const PunchBagMove& move, const TavStringT& path, StrikeSample& sample, float& window) {
+        MoveStrikeData data;
+        if (path.IsEmpty() || !cache.ComputeMoveStrikeData(path.CStr(), move.kinetraJoint.CStr(), data))
+            return;
+        sample.position = data.strikeOffset;
+        sample.orientation = QMP::Vector3(data.rootOrientation.x, data.rootOrientation.y, data.rootOrientation.z,
+                                          data.rootOrientation.w);
+        sample.time = data.hitTime;
+        window = data.hitWindowLength;
+    };
+    for (uint32_t i = 0; i < PunchBag::GetMoveCount(); ++i) {
+        PunchBagMove* move = PunchBag::GetMove(i);
+        if (!move)
+            continue;
+        write(*move, move->kinetraPath, move->strikeSample, move->strikeEventValue);
+        if (move->hasJumpVariation)
+            write(*move, move->jumpVariationPath, move->jumpStrikeSample, move->jumpStrikeEventValue);
+    }
+}
+
 } // namespace
 
 void GameFightingWiring::Install()
 {
     Routine_Fighting::SetWorld(&g_world);
+    TumboNetworkCache::SetStrikeDataWriter(WriteStrikeData);
     PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
     hooks.routineKind = CurrentRoutineKind;
     hooks.fightingContact = FightingContact;
@@ -442,6 +467,7 @@ void GameFightingWiring::Install()
 void GameFightingWiring::Uninstall()
 {
     Routine_Fighting::SetWorld(nullptr);
+    TumboNetworkCache::SetStrikeDataWriter(nullptr);
     PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
     hooks.routineKind = nullptr;
     hooks.fightingContact = nullptr;

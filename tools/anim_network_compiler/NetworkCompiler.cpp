@@ -41,6 +41,8 @@ enum Table : uint32_t
     kTableTransit,
     kTablePassThrough,
     kTableNone,
+    // A behaviour over an input passes the input's sampled events on.
+    kTableBehaviourInput,
 };
 
 const char* const kQueuingTables = R"([
@@ -54,7 +56,9 @@ const char* const kQueuingTables = R"([
   "LOOPED_ON_UPDATE": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
   "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeAnimSyncEventsQueueTrajectoryDeltaTransform",
-  "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"},
+  "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack",
+  "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
+  "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack"},
  {"UPDATE_TIME_POS": "queuePassThroughChild0",
   "PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics",
   "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
@@ -62,14 +66,21 @@ const char* const kQueuingTables = R"([
  {"UPDATE_TIME_POS": "stateMachineNodeQueuePassThrough", "TIME_POS": "stateMachineNodeQueuePassThrough",
   "SYNC_EVENT_TRACK": "stateMachineNodeQueuePassThrough",
   "TRANSFORM_BUFFER": "stateMachineNodeQueuePassThrough",
-  "TRAJECTORY_DELTA_TRANSFORM": "stateMachineNodeQueuePassThrough"},
+  "TRAJECTORY_DELTA_TRANSFORM": "stateMachineNodeQueuePassThrough",
+  "SAMPLED_EVENTS_BUFFER": "stateMachineNodeQueuePassThrough"},
  {"UPDATE_TIME_POS": "nodeTransitQueueUpdateTimePos", "CP_FLOAT": "nodeTransitQueueUpdateTimePos",
   "TRANSFORM_BUFFER": "nodeTransitQueueTransformBuffs",
-  "TRAJECTORY_DELTA_TRANSFORM": "transitionQueueTrajectoryDeltaInterpAttInterpPos"},
+  "TRAJECTORY_DELTA_TRANSFORM": "transitionQueueTrajectoryDeltaInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeTransitBlend2QueueSampledEventsBuffers"},
  {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
   "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "queuePassThroughChild0",
-  "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
- {}])";
+  "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0", "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
+ {},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0",
+  "PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics",
+  "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory",
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"}])";
 
 // The same tables for a network whose clips' event tracks are sampled up to
 // its output, where the game hears them as markup events: every clip, state
@@ -2028,7 +2039,7 @@ std::string Compiler::write()
             if (n.parent != kNoNode)
                 t.key("parent").value(n.parent);
             children();
-            t.key("queuingTable").value(static_cast<uint32_t>(kTableBehaviour));
+            t.key("queuingTable").value(static_cast<uint32_t>(n.children.empty() ? kTableBehaviour : kTableBehaviourInput));
             t.key("deleteInstance").value("nodeBehaviourDeleteInstance");
             t.key("updateConnections").value("nodeBehaviourUpdateConnections");
             t.key("findGeneratingNode").value("nodeBehaviourFindGeneratingNodeForSemantic");

@@ -496,8 +496,11 @@ bool readTracks(const Value& list, double frequency, MotionClip& clip)
                     return in.fail(e["length"].path(), "not negative and ending inside the clip");
                 event.frames = static_cast<uint32_t>(std::lround(length * frequency));
             }
-            else if (e.has("userData"))
+            if (e.has("userData"))
+            {
                 event.userData = e["userData"].u32();
+                event.namedUserData = true;
+            }
             e.done();
             track.events.push_back(event);
         }
@@ -785,7 +788,7 @@ void writeMotionLibraryJson(const BipedDescription& rig, const std::vector<Motio
                 out.beginObject().key("start").value(e.frame / last);
                 if (track.duration)
                     out.key("length").value(e.frames / last);
-                else
+                if (!track.duration || e.namedUserData)
                     out.key("userData").value(e.userData);
                 out.endObject();
             }

@@ -32,6 +32,8 @@ struct MotionTrack
         uint32_t frame = 0;
         uint32_t frames = 0; // duration events
         uint32_t userData = 0;
+        // A duration event carries its user value only when it names one.
+        bool namedUserData = false;
     };
     std::vector<Event> events; // in rising frame order
 };

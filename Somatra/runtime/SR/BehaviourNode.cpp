@@ -67,6 +67,14 @@ uint16_t nodeBehaviourFindGeneratingNodeForSemantic(uint16_t, bool searchDown, u
     case KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER:
     case KR::ATTRIB_SEMANTIC_PRE_PHYSICS_TRANSFORMS:
         return nodeID;
+    case KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER:
+        // The events of the animation the behaviour follows come from its
+        // input; a behaviour driving the body by itself has none.
+        if (searchDown)
+            return network->getNumActiveChildren(nodeID) == 0
+                       ? KR::kInvalidNodeID
+                       : askNode(network->getActiveChildNodeID(nodeID, 0), network, nodeID, true, semantic);
+        break;
     default:
         break;
     }

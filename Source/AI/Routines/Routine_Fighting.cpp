@@ -377,6 +377,15 @@ void Routine_Fighting::Update(float dt)
     m_hitThisFrame = false;
 }
 
+// A step or turn towards the target must not outlive the fight: the stance
+// ends from its idle only, and a turn still asked for would keep it turning.
+void Routine_Fighting::OnStopRequested()
+{
+    m_state = 2;
+    if (g_world)
+        g_world->StopNavigator();
+}
+
 void Routine_Fighting::SetUp()
 {
     FightingWorld* w = g_world;

@@ -133,7 +133,7 @@ protected:
     void OnActivate() override;
     void OnDeactivate() override;
     void Update(float dt) override;
-    void OnStopRequested() override { m_state = 2; }
+    void OnStopRequested() override;
 
     virtual void UpdateTargets(float dt) = 0;
     virtual void ClearTarget() = 0;

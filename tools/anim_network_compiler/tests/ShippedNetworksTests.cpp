@@ -567,6 +567,41 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLif
     EXPECT_GT(furthest, 1.5f);
     const QMP::Vector3 off = world.character->GetRootPosition();
     EXPECT_GT(std::hypot(off.x - onBed.x, off.z - onBed.z), 0.1f);
+// The marks of the clips the player plays reach the game through the
+// behaviour that follows them: a punch's strike (46) and its lunge window
+// (64) are among the network's sampled events while it plays.
+TEST_F(PlayerNetworkTest, APunchsStrikeAndLungeMarksAreSampledThroughTheBehaviour)
+{
+    kinetratesting::BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    AnimNetworkInstance* instance = world.character->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    const uint32_t begin = def->getMessageIDFromMessageName("BeginFighting");
+    const uint32_t action = def->getMessageIDFromMessageName("PunchBagAction");
+    ASSERT_NE(begin, KR::NetworkDef::kMessageIDNotFound);
+    ASSERT_NE(action, KR::NetworkDef::kMessageIDNotFound);
+    world.step();
+    bool strikeBeforeAction = false;
+    for (int f = 0; f < 30; ++f)
+    {
+        instance->BroadcastRequest(begin, true);
+        world.step();
+        strikeBeforeAction = strikeBeforeAction || instance->GetSampledEvents().Find(-1, 46, nullptr);
+    }
+    bool strike = false;
+    bool lunge = false;
+    for (int f = 0; f < 60; ++f)
+    {
+        instance->BroadcastRequest(action, true);
+        world.step();
+        strike = strike || instance->GetSampledEvents().Find(-1, 46, nullptr);
+        lunge = lunge || instance->GetSampledEvents().Find(-1, 64, nullptr);
+    }
+    EXPECT_FALSE(strikeBeforeAction);
+    EXPECT_TRUE(strike);
+    EXPECT_TRUE(lunge);
 }
 
 // ---------------------------------------------------------------------------

@@ -247,13 +247,15 @@ TEST_F(BipedMotion, KeyPosesAreMetAtTheirTimesAndEasedBetween)
 
 // A clip may carry event tracks of its own: events by time in seconds land on
 // frames, and become the clip's event track assets (starts and lengths as
-// fractions of the clip).
+// fractions of the clip); a duration event that names a user value carries
+// it (the game looks for it while the event plays), one that names none
+// is written without.
 TEST_F(BipedMotion, DescribedEventTracksLandOnFramesAndBecomeAssets)
 {
     const std::vector<MotionClip> clips = build(rig, R"({"sampleFrequency": 10, "clips": [{"name": "nod",
         "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 2}],
         "tracks": [{"kind": "duration", "name": "Hold", "userData": 0, "runtimeID": 26,
-                    "events": [{"time": 0, "length": 0.5}, {"time": 1, "length": 1}]},
+                    "events": [{"time": 0, "length": 0.5}, {"time": 1, "length": 1, "userData": 46}]},
                    {"kind": "discrete", "name": "Taps", "userData": 7, "runtimeID": 64,
                     "events": [{"time": 0.5, "userData": 2}, {"time": 2}]}]}]})");
     ASSERT_EQ(clips.size(), 1u);
@@ -266,6 +268,7 @@ TEST_F(BipedMotion, DescribedEventTracksLandOnFramesAndBecomeAssets)
     ASSERT_EQ(hold->events.size(), 2u);
     EXPECT_EQ(hold->events[1].frame, 10u);
     EXPECT_EQ(hold->events[1].frames, 10u);
+    EXPECT_EQ(hold->events[1].userData, 46u);
     EXPECT_FALSE(taps->duration);
     EXPECT_EQ(taps->userData, 7u);
     ASSERT_EQ(taps->events.size(), 2u);
@@ -279,7 +282,8 @@ TEST_F(BipedMotion, DescribedEventTracksLandOnFramesAndBecomeAssets)
     EXPECT_NE(assets[0].find("\"kind\": \"duration\", \"name\": \"nod.Hold\", \"userData\": 0, \"runtimeID\": 26"),
               std::string::npos)
         << assets[0];
-    EXPECT_NE(assets[0].find("{\"start\": 0.5, \"length\": 0.5}"), std::string::npos) << assets[0];
+    EXPECT_NE(assets[0].find("{\"start\": 0, \"length\": 0.25}"), std::string::npos) << assets[0];
+    EXPECT_NE(assets[0].find("{\"start\": 0.5, \"length\": 0.5, \"userData\": 46}"), std::string::npos) << assets[0];
     EXPECT_NE(assets[1].find("{\"start\": 0.25, \"userData\": 2}"), std::string::npos) << assets[1];
 }
 
