@@ -567,6 +567,8 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLif
     EXPECT_GT(furthest, 1.5f);
     const QMP::Vector3 off = world.character->GetRootPosition();
     EXPECT_GT(std::hypot(off.x - onBed.x, off.z - onBed.z), 0.1f);
+}
+
 // The marks of the clips the player plays reach the game through the
 // behaviour that follows them: a punch's strike (46) and its lunge window
 // (64) are among the network's sampled events while it plays.
