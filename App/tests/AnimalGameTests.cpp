@@ -29,6 +29,8 @@
 #include "UserProfile.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Core/GameFlags.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/RigidActor.h"
 #include "Tutorial/TutorialManager.h"
 
 #include "TavAppCallback.h"
@@ -198,9 +200,10 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
 }
 
 // The debug command's egg: the chicken takes the announcement over, walks
-// to the Tumbo and sets about laying it there, the egg waiting unseen and
-// not collectable inside it. The game then shuts down in the middle of the
-// laying, which must leave nothing dangling.
+// to the Tumbo and lays it there, the egg waiting unseen and not collectable
+// inside it until the lay-egg clip lets it go. It appears while the chicken
+// is still laying, beside the Tumbo on the courtyard's floor, and can be
+// collected once the chicken has done.
 TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
 {
     AnimalGame run;
@@ -219,6 +222,35 @@ TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
     const CraftingItem* egg = CraftingItem::GetAll().back();
     EXPECT_STREQ(egg->GetName(), "egg");
     EXPECT_FALSE(egg->IsCollectable()) << "collectable before it is laid";
+    const auto inWorld = [egg] {
+        const platform::physics::RigidActor* body = egg->GetPhysics() ? egg->GetPhysics()->GetRootActor() : nullptr;
+        return body && body->scene() != nullptr;
+    };
+    EXPECT_FALSE(inWorld()) << "in the world before it is laid";
+
+    // The clip's drop event lets it go from the chicken's body while the
+    // chicken still lays; had the clip never let it go, the laying's end
+    // would put it on the floor where the chicken stands.
+    bool appeared = false;
+    for (int i = 0; i < 600 && !appeared; ++i) {
+        run.Step();
+        appeared = inWorld();
+    }
+    ASSERT_TRUE(appeared) << StatePath(chicken) << " after " << ::testing::PrintToString(run.seen);
+    const platform::physics::Vec3 at = egg->GetPhysics()->GetRootPosition();
+    const QMP::Vector3 laid(at.x, at.y, at.z);
+    EXPECT_GT(laid.y, 0.1f) << "not let go from the chicken's body";
+    EXPECT_LT(laid.y, 0.3f) << "not let go from the chicken's body";
+    EXPECT_LT(Distance(laid, chicken->GetCharacterPosition()), 0.3f) << "not laid under the chicken";
+    EXPECT_LT(Distance(laid, GameTumboWiring::GetTumbo()->GetRootPosition()), 2.0f) << "not laid near the Tumbo";
+    // The chicken is done with it: the egg lies on the floor to be collected
+    // (or the Tumbo beside it has collected it already).
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/Scuttle", 600)) << StatePath(chicken);
+    run.game.Driver().Step(30);
+    if (DynamicObject::Exists(egg)) {
+        EXPECT_TRUE(egg->IsCollectable());
+        EXPECT_NEAR(egg->GetPhysics()->GetRootPosition().y, 0.0f, 0.15f) << "not on the floor";
+    }
 }
 
 // A squirrel bought: it appears in its own volume, runs in from there and

@@ -31,7 +31,10 @@ constexpr uint16_t kFlagPassThrough = 0x0100;
 // A behaviour node is physical, and special: it drives the physics rig itself.
 constexpr uint16_t kFlagsBehaviour = 0x0800 | 0x0020;
 
-// Queuing tables, by index.
+// Queuing tables, by index. Every playing node passes its sampled events up
+// (a clip its tracks', a machine and a pass-through their child's, a transit
+// both sides' blended, a behaviour an empty list), so the events of the
+// clips that play reach the network's output, where the game reads them.
 enum Table : uint32_t
 {
     kTableNetwork,
@@ -54,21 +57,26 @@ const char* const kQueuingTables = R"([
   "LOOPED_ON_UPDATE": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
   "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeAnimSyncEventsQueueTrajectoryDeltaTransform",
-  "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"},
+  "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack",
+  "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
+  "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack"},
  {"UPDATE_TIME_POS": "queuePassThroughChild0",
   "PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics",
   "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
-  "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory"},
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory",
+  "SAMPLED_EVENTS_BUFFER": "queueInitSampledEventsTrack"},
  {"UPDATE_TIME_POS": "stateMachineNodeQueuePassThrough", "TIME_POS": "stateMachineNodeQueuePassThrough",
   "SYNC_EVENT_TRACK": "stateMachineNodeQueuePassThrough",
   "TRANSFORM_BUFFER": "stateMachineNodeQueuePassThrough",
-  "TRAJECTORY_DELTA_TRANSFORM": "stateMachineNodeQueuePassThrough"},
+  "TRAJECTORY_DELTA_TRANSFORM": "stateMachineNodeQueuePassThrough",
+  "SAMPLED_EVENTS_BUFFER": "stateMachineNodeQueuePassThrough"},
  {"UPDATE_TIME_POS": "nodeTransitQueueUpdateTimePos", "CP_FLOAT": "nodeTransitQueueUpdateTimePos",
   "TRANSFORM_BUFFER": "nodeTransitQueueTransformBuffs",
-  "TRAJECTORY_DELTA_TRANSFORM": "transitionQueueTrajectoryDeltaInterpAttInterpPos"},
+  "TRAJECTORY_DELTA_TRANSFORM": "transitionQueueTrajectoryDeltaInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeTransitBlend2QueueSampledEventsBuffers"},
  {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
   "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "queuePassThroughChild0",
-  "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
+  "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0", "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
  {}])";
 
 // Node types this compiler writes.
@@ -891,8 +899,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
     if (root.has("expectations"))
     {
         // Each expectation: steps from a fresh network, each a request (and
-        // control parameters) and the node that must be active (or inactive)
-        // within so many frames.
+        // control parameters) and the node that must be active (or inactive),
+        // and perhaps an event sampled, within so many frames.
         JsonIn::Value list = root["expectations"];
         JsonText text;
         text.beginArray();
@@ -924,6 +932,9 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 else
                     text.key("active").value(step["active"].string());
                 text.key("frames").value(step["frames"].u32(10000));
+                // It may also wait for an event's user value at the output.
+                if (step.has("event"))
+                    text.key("event").value(step["event"].u32(0x7FFFFFFFu));
                 step.done();
                 text.endObject();
             }
