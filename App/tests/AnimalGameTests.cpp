@@ -1,5 +1,5 @@
-// The animals in the whole program, headless: a chicken bought appears in
-// its own volume, walks to its coop and on into the playground,
+// The animals in the whole program, headless: the sample profile's chicken
+// appears in its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
 // it uncurls and takes up its behaviour again. A squirrel bought runs in
 // from its own volume to its casual actions.
@@ -18,6 +18,7 @@
 #include "AnimalManager.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
+#include "Chicken/AI/ChickenAnimEventHandler.h"
 #include "Chicken/AI/ChickenFsm.h"
 #include "Squirrel/AI/SquirrelAnimEventHandler.h"
 #include "CraftingItem.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -87,10 +89,7 @@ struct AnimalGame {
         GameFlags::SetWorldPaused(false);
         CameraManager::SetMainState(MainCameraFsm::State::kBegin);
         TutorialManager::Permissions() = TutorialInteractionPermissions{};
-        // The sample profile owns no animal: the chicken is bought.
-        if (AnimalManager::GetChicken())
-            return false;
-        ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_chicken"), 1, 0);
+        // The sample profile owns a chicken (and no squirrel).
         for (int i = 0; i < 10 && !AnimalManager::GetChicken(); ++i)
             game.Driver().Step(1);
         return AnimalManager::GetChicken() != nullptr;
@@ -147,6 +146,18 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
     ASSERT_NE(chicken, nullptr);
     ASSERT_NE(chicken->aiManager, nullptr);
     ASSERT_NE(chicken->GetCharacter(), nullptr) << "the chicken's network did not load";
+    // Its go-to samples are its own clips' (0.18 m over the 0.6 s walk
+    // cycle, the walk's stride between its events at 0 and 0.5 s and the
+    // walk-to-idle's stop), not those of a clip of the same name elsewhere.
+    const auto* cache = dynamic_cast<const ChickenAnimEventHandler*>(chicken->GetAnimationCache());
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NEAR(cache->GetSampleDistance(ChickenAnimEventHandler::kWalkCycleSample), 0.18f, 0.005f);
+    EXPECT_NEAR(cache->GetSampleTime(ChickenAnimEventHandler::kWalkCycleSample), 0.6f, 0.02f);
+    EXPECT_NEAR(cache->GetSampleDistance(ChickenAnimEventHandler::kWalkSample), 0.157f, 0.01f);
+    EXPECT_NEAR(cache->GetSampleTime(ChickenAnimEventHandler::kWalkSample), 0.5f, 0.02f);
+    EXPECT_NEAR(cache->GetSampleDistance(ChickenAnimEventHandler::kWalkToIdleSample), 0.229f, 0.01f);
+    EXPECT_NEAR(cache->GetSampleDistance(ChickenAnimEventHandler::kRunSample), 0.18f, 0.01f);
+    EXPECT_TRUE(cache->GetSkippedNodePaths().empty()) << "every flagged node is in the network";
     const QMP::Vector3 home = chicken->GetPhysicsRootPosition();
     EXPECT_NEAR(home.x, 6.0f, 0.5f);
     EXPECT_NEAR(home.z, -0.6f, 0.5f);
@@ -251,6 +262,48 @@ TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
         EXPECT_TRUE(egg->IsCollectable());
         EXPECT_NEAR(egg->GetPhysics()->GetRootPosition().y, 0.0f, 0.15f) << "not on the floor";
     }
+}
+
+// A chicken walked through where the idle Tumbo stands, back and forth at a
+// chicken's pace, steps round its feet and leaves it standing where it
+// stood: neither its body nor the Tumbo's sense of danger shoves the Tumbo.
+TEST(AnimalGameTest, AChickenWalkedIntoTheTumbosFeetLeavesItStanding)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
+    Animal* chicken = run.Chicken();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    constexpr float kStandingHip = 0.26f;
+    QMP::Vector3 hip;
+    QMP::Vector3 extents;
+    tumbo->GetHipPositionAndExtents(hip, extents);
+    ASSERT_GT(hip.y, kStandingHip) << "not standing to begin with";
+    const QMP::Vector3 feet = tumbo->GetRootPosition();
+    // Through the feet along x and then along z, 0.5 m/s, four passes.
+    constexpr int kPassFrames = 72;
+    float lowest = hip.y;
+    float nearest = 10.0f;
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int i = 0; i <= kPassFrames; ++i) {
+            const float t = -0.6f + 1.2f * static_cast<float>(pass % 2 ? kPassFrames - i : i) / kPassFrames;
+            const QMP::Vector3 at(feet.x + (pass < 2 ? t : 0.0f), 0.0f, feet.z + (pass < 2 ? 0.0f : t), 1.0f);
+            chicken->SetCharacterPosition(at);
+            run.game.Driver().Step(1);
+            nearest = std::min(nearest, Distance(chicken->GetPhysicsRootPosition(), tumbo->GetRootPosition()));
+            tumbo->GetHipPositionAndExtents(hip, extents);
+            lowest = std::min(lowest, hip.y);
+        }
+    }
+    // It steps round the Tumbo's feet rather than into them, close by.
+    EXPECT_LT(nearest, 0.6f) << "the chicken never came near the Tumbo";
+    EXPECT_GT(nearest, 0.15f) << "the chicken walked into the Tumbo's feet";
+    run.game.Driver().Step(90);
+    tumbo->GetHipPositionAndExtents(hip, extents);
+    lowest = std::min(lowest, hip.y);
+    EXPECT_GT(lowest, kStandingHip) << "the chicken knocked the Tumbo over";
+    EXPECT_LT(Distance(tumbo->GetRootPosition(), feet), 0.3f) << "the chicken shoved the Tumbo away";
 }
 
 // A squirrel bought: it appears in its own volume, runs in from there and
