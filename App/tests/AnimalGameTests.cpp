@@ -1,5 +1,5 @@
-// The animals in the whole program, headless: the sample profile's chicken
-// appears in its own volume, walks to its coop and on into the playground,
+// The animals in the whole program, headless: a chicken bought appears in
+// its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
 // it uncurls and takes up its behaviour again. A squirrel bought runs in
 // from its own volume to its casual actions.
@@ -89,7 +89,10 @@ struct AnimalGame {
         GameFlags::SetWorldPaused(false);
         CameraManager::SetMainState(MainCameraFsm::State::kBegin);
         TutorialManager::Permissions() = TutorialInteractionPermissions{};
-        // The sample profile owns a chicken (and no squirrel).
+        // The sample profile owns no animal: the chicken is bought.
+        if (AnimalManager::GetChicken())
+            return false;
+        ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_chicken"), 1, 0);
         for (int i = 0; i < 10 && !AnimalManager::GetChicken(); ++i)
             game.Driver().Step(1);
         return AnimalManager::GetChicken() != nullptr;
