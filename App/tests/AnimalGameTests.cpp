@@ -2,7 +2,8 @@
 // its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
 // it uncurls and takes up its behaviour again. A squirrel bought runs in
-// from its own volume to its casual actions.
+// from its own volume to its casual actions; out of the camera's sight the
+// chicken gives it a ride.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -17,10 +18,13 @@
 #include "Animal.h"
 #include "AnimalManager.h"
 #include "CameraManager.h"
+#include "Camera/Camera.h"
+#include "Audio/IntervalTimer.h"
 #include "CameraUtilities.h"
 #include "Chicken/AI/ChickenAnimEventHandler.h"
 #include "Chicken/AI/ChickenFsm.h"
 #include "Squirrel/AI/SquirrelAnimEventHandler.h"
+#include "Squirrel/AI/SquirrelFsm.h"
 #include "CraftingItem.h"
 #include "FlowManager.h"
 #include "GameDebugCommands.h"
@@ -351,6 +355,87 @@ TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
     EXPECT_GT(Distance(there, home), 1.0f) << "it never left its own volume";
     EXPECT_NEAR(there.y, 0.0f, 0.05f) << "the squirrel runs on the floor";
     EXPECT_NEAR(squirrel->GetPhysicsRootPosition().x, there.x, 0.01f) << "its body follows its pose";
+}
+
+// Both animals about, their cooldowns cut short and the camera turned to
+// the sky: the chicken takes the squirrel for a ride, the squirrel rides on
+// the chicken wherever it goes, and when the ride is over the squirrel is
+// thrown off and both take up their animated behaviour again.
+TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
+    for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
+        run.Step();
+    Animal* chicken = run.Chicken();
+    Animal* squirrel = AnimalManager::GetSquirrel();
+    ASSERT_NE(squirrel, nullptr);
+    const auto topState = [](const Animal* animal) {
+        const AnimalFsm* machine = animal->aiManager ? animal->aiManager->machine : nullptr;
+        const AnimalFsmState* current = machine ? machine->GetCurrentState() : nullptr;
+        for (uint32_t i = 0; current && i < machine->GetStateCount(); ++i)
+            if (machine->GetState(i) == current)
+                return static_cast<int32_t>(i);
+        return -1;
+    };
+    bool casual = false;
+    for (int i = 0; i < 8000 && !casual; ++i) {
+        run.Step();
+        casual = StartsWith(StatePath(chicken), "AnimatedBehaviour/PerformCasualActions") &&
+                 StartsWith(StatePath(squirrel), "AnimatedBehaviour/PerformCasualActions");
+    }
+    ASSERT_TRUE(casual) << StatePath(chicken) << " / " << StatePath(squirrel);
+    // The test's short cooldown: the ride may start now.
+    IntervalTimer* cooldown = chicken->aiManager->FindBehaviourRecord(TavHashId("PerformRodeoCooldown"));
+    ASSERT_NE(cooldown, nullptr);
+    cooldown->SetDuration(0.0f);
+    // The camera held looking straight up: neither animal is in view.
+    CameraManager::SetMainState(MainCameraFsm::State::kNull);
+    Camera* camera = CameraManager::GetRegistry().mainCamera;
+    ASSERT_NE(camera, nullptr);
+    const auto lookUp = [camera] {
+        camera->orientation = Quaternion(-0.70710677f, 0.0f, 0.0f, 0.70710677f);
+        camera->UpdateViewProjection();
+    };
+
+    bool riding = false;
+    for (int i = 0; i < 900 && !riding; ++i) {
+        lookUp();
+        run.Step();
+        riding = topState(chicken) == ChickenFsm::kRodeo && topState(squirrel) == SquirrelFsm::kRodeoSupporting;
+    }
+    ASSERT_TRUE(riding) << StatePath(chicken) << " / " << StatePath(squirrel);
+    EXPECT_TRUE(StartsWith(StatePath(chicken), "PerformRodeoLeading")) << StatePath(chicken);
+    // The squirrel sits on the chicken as it goes.
+    const QMP::Vector3 setOff = chicken->GetCharacterPosition();
+    float furthest = 0.0f;
+    for (int i = 0; i < 90 && topState(chicken) == ChickenFsm::kRodeo; ++i) {
+        lookUp();
+        run.Step();
+        EXPECT_LT(Distance(squirrel->GetCharacterPosition(), chicken->GetCharacterPosition()), 0.05f) << i;
+        furthest = std::max(furthest, Distance(chicken->GetCharacterPosition(), setOff));
+    }
+    EXPECT_GT(furthest, 0.1f) << "the chicken never carried the squirrel anywhere";
+
+    // The ride ends by its duration (the camera still away): the chicken
+    // rests through its physical behaviour, the squirrel is thrown off, and
+    // both are animated again.
+    bool chickenRested = false;
+    bool squirrelThrown = false;
+    bool over = false;
+    for (int i = 0; i < 4000 && !over; ++i) {
+        lookUp();
+        run.Step();
+        chickenRested = chickenRested || topState(chicken) == ChickenFsm::kPhysicalBehaviour;
+        squirrelThrown = squirrelThrown || topState(squirrel) == SquirrelFsm::kPhysicalBehaviour;
+        over = chickenRested && squirrelThrown && topState(chicken) == ChickenFsm::kAnimatedBehaviour &&
+               topState(squirrel) == SquirrelFsm::kAnimatedBehaviour;
+    }
+    EXPECT_TRUE(chickenRested);
+    EXPECT_TRUE(squirrelThrown);
+    EXPECT_TRUE(over) << StatePath(chicken) << " / " << StatePath(squirrel);
+    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
 }
 
 } // namespace animalgame
