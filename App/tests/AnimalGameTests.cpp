@@ -421,20 +421,24 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
     // The ride ends by its duration (the camera still away): the chicken
     // rests through its physical behaviour, the squirrel is thrown off, and
     // both are animated again.
+    // (The squirrel thrown off may bump the chicken into a curl of its own
+    // on the way; each is seen back in its animated behaviour.)
     bool chickenRested = false;
     bool squirrelThrown = false;
-    bool over = false;
-    for (int i = 0; i < 4000 && !over; ++i) {
+    bool chickenBack = false;
+    bool squirrelBack = false;
+    for (int i = 0; i < 4000 && !(chickenBack && squirrelBack); ++i) {
         lookUp();
         run.Step();
         chickenRested = chickenRested || topState(chicken) == ChickenFsm::kPhysicalBehaviour;
         squirrelThrown = squirrelThrown || topState(squirrel) == SquirrelFsm::kPhysicalBehaviour;
-        over = chickenRested && squirrelThrown && topState(chicken) == ChickenFsm::kAnimatedBehaviour &&
-               topState(squirrel) == SquirrelFsm::kAnimatedBehaviour;
+        chickenBack = chickenBack || (chickenRested && topState(chicken) == ChickenFsm::kAnimatedBehaviour);
+        squirrelBack = squirrelBack || (squirrelThrown && topState(squirrel) == SquirrelFsm::kAnimatedBehaviour);
     }
     EXPECT_TRUE(chickenRested);
     EXPECT_TRUE(squirrelThrown);
-    EXPECT_TRUE(over) << StatePath(chicken) << " / " << StatePath(squirrel);
+    EXPECT_TRUE(chickenBack) << StatePath(chicken);
+    EXPECT_TRUE(squirrelBack) << StatePath(squirrel);
     CameraManager::SetMainState(MainCameraFsm::State::kBegin);
 }
 
