@@ -2,7 +2,8 @@
 // its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
 // it uncurls and takes up its behaviour again. A squirrel bought runs in
-// from its own volume to its casual actions.
+// from its own volume to its casual actions; out of the camera's sight the
+// chicken gives it a ride.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -17,9 +18,13 @@
 #include "Animal.h"
 #include "AnimalManager.h"
 #include "CameraManager.h"
+#include "Camera/Camera.h"
+#include "Audio/IntervalTimer.h"
 #include "CameraUtilities.h"
+#include "Chicken/AI/ChickenAnimEventHandler.h"
 #include "Chicken/AI/ChickenFsm.h"
 #include "Squirrel/AI/SquirrelAnimEventHandler.h"
+#include "Squirrel/AI/SquirrelFsm.h"
 #include "CraftingItem.h"
 #include "FlowManager.h"
 #include "GameDebugCommands.h"
@@ -29,12 +34,15 @@
 #include "UserProfile.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Core/GameFlags.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/RigidActor.h"
 #include "Tutorial/TutorialManager.h"
 
 #include "TavAppCallback.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -145,6 +153,18 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
     ASSERT_NE(chicken, nullptr);
     ASSERT_NE(chicken->aiManager, nullptr);
     ASSERT_NE(chicken->GetCharacter(), nullptr) << "the chicken's network did not load";
+    // Its go-to samples are its own clips' (0.18 m over the 0.6 s walk
+    // cycle, the walk's stride between its events at 0 and 0.5 s and the
+    // walk-to-idle's stop), not those of a clip of the same name elsewhere.
+    const auto* cache = dynamic_cast<const ChickenAnimEventHandler*>(chicken->GetAnimationCache());
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NEAR(cache->GetSampleDistance(ChickenAnimEventHandler::kWalkCycleSample), 0.18f, 0.005f);
+    EXPECT_NEAR(cache->GetSampleTime(ChickenAnimEventHandler::kWalkCycleSample), 0.6f, 0.02f);
+    EXPECT_NEAR(cache->GetSampleDistance(ChickenAnimEventHandler::kWalkSample), 0.157f, 0.01f);
+    EXPECT_NEAR(cache->GetSampleTime(ChickenAnimEventHandler::kWalkSample), 0.5f, 0.02f);
+    EXPECT_NEAR(cache->GetSampleDistance(ChickenAnimEventHandler::kWalkToIdleSample), 0.229f, 0.01f);
+    EXPECT_NEAR(cache->GetSampleDistance(ChickenAnimEventHandler::kRunSample), 0.18f, 0.01f);
+    EXPECT_TRUE(cache->GetSkippedNodePaths().empty()) << "every flagged node is in the network";
     const QMP::Vector3 home = chicken->GetPhysicsRootPosition();
     EXPECT_NEAR(home.x, 6.0f, 0.5f);
     EXPECT_NEAR(home.z, -0.6f, 0.5f);
@@ -198,9 +218,10 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
 }
 
 // The debug command's egg: the chicken takes the announcement over, walks
-// to the Tumbo and sets about laying it there, the egg waiting unseen and
-// not collectable inside it. The game then shuts down in the middle of the
-// laying, which must leave nothing dangling.
+// to the Tumbo and lays it there, the egg waiting unseen and not collectable
+// inside it until the lay-egg clip lets it go. It appears while the chicken
+// is still laying, beside the Tumbo on the courtyard's floor, and can be
+// collected once the chicken has done.
 TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
 {
     AnimalGame run;
@@ -219,6 +240,77 @@ TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
     const CraftingItem* egg = CraftingItem::GetAll().back();
     EXPECT_STREQ(egg->GetName(), "egg");
     EXPECT_FALSE(egg->IsCollectable()) << "collectable before it is laid";
+    const auto inWorld = [egg] {
+        const platform::physics::RigidActor* body = egg->GetPhysics() ? egg->GetPhysics()->GetRootActor() : nullptr;
+        return body && body->scene() != nullptr;
+    };
+    EXPECT_FALSE(inWorld()) << "in the world before it is laid";
+
+    // The clip's drop event lets it go from the chicken's body while the
+    // chicken still lays; had the clip never let it go, the laying's end
+    // would put it on the floor where the chicken stands.
+    bool appeared = false;
+    for (int i = 0; i < 600 && !appeared; ++i) {
+        run.Step();
+        appeared = inWorld();
+    }
+    ASSERT_TRUE(appeared) << StatePath(chicken) << " after " << ::testing::PrintToString(run.seen);
+    const platform::physics::Vec3 at = egg->GetPhysics()->GetRootPosition();
+    const QMP::Vector3 laid(at.x, at.y, at.z);
+    EXPECT_GT(laid.y, 0.1f) << "not let go from the chicken's body";
+    EXPECT_LT(laid.y, 0.3f) << "not let go from the chicken's body";
+    EXPECT_LT(Distance(laid, chicken->GetCharacterPosition()), 0.3f) << "not laid under the chicken";
+    EXPECT_LT(Distance(laid, GameTumboWiring::GetTumbo()->GetRootPosition()), 2.0f) << "not laid near the Tumbo";
+    // The chicken is done with it: the egg lies on the floor to be collected
+    // (or the Tumbo beside it has collected it already).
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/Scuttle", 600)) << StatePath(chicken);
+    run.game.Driver().Step(30);
+    if (DynamicObject::Exists(egg)) {
+        EXPECT_TRUE(egg->IsCollectable());
+        EXPECT_NEAR(egg->GetPhysics()->GetRootPosition().y, 0.0f, 0.15f) << "not on the floor";
+    }
+}
+
+// A chicken walked through where the idle Tumbo stands, back and forth at a
+// chicken's pace, steps round its feet and leaves it standing where it
+// stood: neither its body nor the Tumbo's sense of danger shoves the Tumbo.
+TEST(AnimalGameTest, AChickenWalkedIntoTheTumbosFeetLeavesItStanding)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
+    Animal* chicken = run.Chicken();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    constexpr float kStandingHip = 0.26f;
+    QMP::Vector3 hip;
+    QMP::Vector3 extents;
+    tumbo->GetHipPositionAndExtents(hip, extents);
+    ASSERT_GT(hip.y, kStandingHip) << "not standing to begin with";
+    const QMP::Vector3 feet = tumbo->GetRootPosition();
+    // Through the feet along x and then along z, 0.5 m/s, four passes.
+    constexpr int kPassFrames = 72;
+    float lowest = hip.y;
+    float nearest = 10.0f;
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int i = 0; i <= kPassFrames; ++i) {
+            const float t = -0.6f + 1.2f * static_cast<float>(pass % 2 ? kPassFrames - i : i) / kPassFrames;
+            const QMP::Vector3 at(feet.x + (pass < 2 ? t : 0.0f), 0.0f, feet.z + (pass < 2 ? 0.0f : t), 1.0f);
+            chicken->SetCharacterPosition(at);
+            run.game.Driver().Step(1);
+            nearest = std::min(nearest, Distance(chicken->GetPhysicsRootPosition(), tumbo->GetRootPosition()));
+            tumbo->GetHipPositionAndExtents(hip, extents);
+            lowest = std::min(lowest, hip.y);
+        }
+    }
+    // It steps round the Tumbo's feet rather than into them, close by.
+    EXPECT_LT(nearest, 0.6f) << "the chicken never came near the Tumbo";
+    EXPECT_GT(nearest, 0.15f) << "the chicken walked into the Tumbo's feet";
+    run.game.Driver().Step(90);
+    tumbo->GetHipPositionAndExtents(hip, extents);
+    lowest = std::min(lowest, hip.y);
+    EXPECT_GT(lowest, kStandingHip) << "the chicken knocked the Tumbo over";
+    EXPECT_LT(Distance(tumbo->GetRootPosition(), feet), 0.3f) << "the chicken shoved the Tumbo away";
 }
 
 // A squirrel bought: it appears in its own volume, runs in from there and
@@ -263,6 +355,91 @@ TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
     EXPECT_GT(Distance(there, home), 1.0f) << "it never left its own volume";
     EXPECT_NEAR(there.y, 0.0f, 0.05f) << "the squirrel runs on the floor";
     EXPECT_NEAR(squirrel->GetPhysicsRootPosition().x, there.x, 0.01f) << "its body follows its pose";
+}
+
+// Both animals about, their cooldowns cut short and the camera turned to
+// the sky: the chicken takes the squirrel for a ride, the squirrel rides on
+// the chicken wherever it goes, and when the ride is over the squirrel is
+// thrown off and both take up their animated behaviour again.
+TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
+    for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
+        run.Step();
+    Animal* chicken = run.Chicken();
+    Animal* squirrel = AnimalManager::GetSquirrel();
+    ASSERT_NE(squirrel, nullptr);
+    const auto topState = [](const Animal* animal) {
+        const AnimalFsm* machine = animal->aiManager ? animal->aiManager->machine : nullptr;
+        const AnimalFsmState* current = machine ? machine->GetCurrentState() : nullptr;
+        for (uint32_t i = 0; current && i < machine->GetStateCount(); ++i)
+            if (machine->GetState(i) == current)
+                return static_cast<int32_t>(i);
+        return -1;
+    };
+    bool casual = false;
+    for (int i = 0; i < 8000 && !casual; ++i) {
+        run.Step();
+        casual = StartsWith(StatePath(chicken), "AnimatedBehaviour/PerformCasualActions") &&
+                 StartsWith(StatePath(squirrel), "AnimatedBehaviour/PerformCasualActions");
+    }
+    ASSERT_TRUE(casual) << StatePath(chicken) << " / " << StatePath(squirrel);
+    // The test's short cooldown: the ride may start now.
+    IntervalTimer* cooldown = chicken->aiManager->FindBehaviourRecord(TavHashId("PerformRodeoCooldown"));
+    ASSERT_NE(cooldown, nullptr);
+    cooldown->SetDuration(0.0f);
+    // The camera held looking straight up: neither animal is in view.
+    CameraManager::SetMainState(MainCameraFsm::State::kNull);
+    Camera* camera = CameraManager::GetRegistry().mainCamera;
+    ASSERT_NE(camera, nullptr);
+    const auto lookUp = [camera] {
+        camera->orientation = Quaternion(-0.70710677f, 0.0f, 0.0f, 0.70710677f);
+        camera->UpdateViewProjection();
+    };
+
+    bool riding = false;
+    for (int i = 0; i < 900 && !riding; ++i) {
+        lookUp();
+        run.Step();
+        riding = topState(chicken) == ChickenFsm::kRodeo && topState(squirrel) == SquirrelFsm::kRodeoSupporting;
+    }
+    ASSERT_TRUE(riding) << StatePath(chicken) << " / " << StatePath(squirrel);
+    EXPECT_TRUE(StartsWith(StatePath(chicken), "PerformRodeoLeading")) << StatePath(chicken);
+    // The squirrel sits on the chicken as it goes.
+    const QMP::Vector3 setOff = chicken->GetCharacterPosition();
+    float furthest = 0.0f;
+    for (int i = 0; i < 90 && topState(chicken) == ChickenFsm::kRodeo; ++i) {
+        lookUp();
+        run.Step();
+        EXPECT_LT(Distance(squirrel->GetCharacterPosition(), chicken->GetCharacterPosition()), 0.05f) << i;
+        furthest = std::max(furthest, Distance(chicken->GetCharacterPosition(), setOff));
+    }
+    EXPECT_GT(furthest, 0.1f) << "the chicken never carried the squirrel anywhere";
+
+    // The ride ends by its duration (the camera still away): the chicken
+    // rests through its physical behaviour, the squirrel is thrown off, and
+    // both are animated again.
+    // (The squirrel thrown off may bump the chicken into a curl of its own
+    // on the way; each is seen back in its animated behaviour.)
+    bool chickenRested = false;
+    bool squirrelThrown = false;
+    bool chickenBack = false;
+    bool squirrelBack = false;
+    for (int i = 0; i < 4000 && !(chickenBack && squirrelBack); ++i) {
+        lookUp();
+        run.Step();
+        chickenRested = chickenRested || topState(chicken) == ChickenFsm::kPhysicalBehaviour;
+        squirrelThrown = squirrelThrown || topState(squirrel) == SquirrelFsm::kPhysicalBehaviour;
+        chickenBack = chickenBack || (chickenRested && topState(chicken) == ChickenFsm::kAnimatedBehaviour);
+        squirrelBack = squirrelBack || (squirrelThrown && topState(squirrel) == SquirrelFsm::kAnimatedBehaviour);
+    }
+    EXPECT_TRUE(chickenRested);
+    EXPECT_TRUE(squirrelThrown);
+    EXPECT_TRUE(chickenBack) << StatePath(chicken);
+    EXPECT_TRUE(squirrelBack) << StatePath(squirrel);
+    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
 }
 
 } // namespace animalgame

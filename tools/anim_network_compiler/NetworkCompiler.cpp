@@ -31,7 +31,10 @@ constexpr uint16_t kFlagPassThrough = 0x0100;
 // A behaviour node is physical, and special: it drives the physics rig itself.
 constexpr uint16_t kFlagsBehaviour = 0x0800 | 0x0020;
 
-// Queuing tables, by index.
+// Queuing tables, by index. Every playing node passes its sampled events up
+// (a clip its tracks', a machine and a pass-through their child's, a transit
+// both sides' blended, a behaviour an empty list), so the events of the
+// clips that play reach the network's output, where the game reads them.
 enum Table : uint32_t
 {
     kTableNetwork,
@@ -62,7 +65,8 @@ const char* const kQueuingTables = R"([
  {"UPDATE_TIME_POS": "queuePassThroughChild0",
   "PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics",
   "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
-  "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory"},
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory",
+  "SAMPLED_EVENTS_BUFFER": "queueInitSampledEventsTrack"},
  {"UPDATE_TIME_POS": "stateMachineNodeQueuePassThrough", "TIME_POS": "stateMachineNodeQueuePassThrough",
   "SYNC_EVENT_TRACK": "stateMachineNodeQueuePassThrough",
   "TRANSFORM_BUFFER": "stateMachineNodeQueuePassThrough",
@@ -81,36 +85,6 @@ const char* const kQueuingTables = R"([
   "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory",
   "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"}])";
-
-// The same tables for a network whose clips' event tracks are sampled up to
-// its output, where the game hears them as markup events: every clip, state
-// machine, transition and pass-through also queues its sampled events.
-std::string queuingTablesWithEvents()
-{
-    std::string tables = kQueuingTables;
-    const std::pair<const char*, const char*> additions[] = {
-        {R"("SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"})",
-         R"("SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack",
-  "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
-  "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack"})"},
-        {R"("TRAJECTORY_DELTA_TRANSFORM": "stateMachineNodeQueuePassThrough"})",
-         R"("TRAJECTORY_DELTA_TRANSFORM": "stateMachineNodeQueuePassThrough",
-  "SAMPLED_EVENTS_BUFFER": "stateMachineNodeQueuePassThrough"})"},
-        {R"("TRAJECTORY_DELTA_TRANSFORM": "transitionQueueTrajectoryDeltaInterpAttInterpPos"})",
-         R"("TRAJECTORY_DELTA_TRANSFORM": "transitionQueueTrajectoryDeltaInterpAttInterpPos",
-  "SAMPLED_EVENTS_BUFFER": "nodeTransitBlend2QueueSampledEventsBuffers"})"},
-        {R"("TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"})",
-         R"("TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0",
-  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"})"},
-    };
-    for (const auto& [from, to] : additions)
-    {
-        const size_t at = tables.find(from);
-        if (at != std::string::npos)
-            tables.replace(at, std::strlen(from), to);
-    }
-    return tables;
-}
 
 // Node types this compiler writes.
 constexpr uint32_t kTypeNetwork = 9;
@@ -669,8 +643,6 @@ struct Description
     // the routine or object playing them exists.
     std::vector<std::pair<std::string, std::string>> dormant; // pattern, JSON path
     std::string expectations; // JSON array text
-    // The clips' event tracks reach the network's output (markup events).
-    bool markupEvents = false;
 };
 
 bool readDescription(const SourceText& source, Description& out, std::string& error)
@@ -692,8 +664,6 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
         out.output = root["output"].string();
     if (root.has("transitionDuration"))
         out.defaultDuration = root["transitionDuration"].f32();
-    if (root.has("markupEvents"))
-        out.markupEvents = root["markupEvents"].boolean();
     if (root.has("machines"))
     {
         JsonIn::Object machines = root["machines"].object();
@@ -936,8 +906,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
     if (root.has("expectations"))
     {
         // Each expectation: steps from a fresh network, each a request (and
-        // control parameters) and the node that must be active (or inactive)
-        // within so many frames.
+        // control parameters) and the node that must be active (or inactive),
+        // and perhaps an event sampled, within so many frames.
         JsonIn::Value list = root["expectations"];
         JsonText text;
         text.beginArray();
@@ -963,11 +933,14 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     text.endObject();
                 }
                 // A step waits for its node to become active, or (to see a
-                // transition finish) inactive, or for a markup event (its
-                // two user values) among the root's sampled events.
+                // transition finish) inactive, and (or, with no node, only)
+                // for a markup event among the root's sampled events: the
+                // track's and the event's user values, -1 for any.
                 if (step.has("inactive"))
                     text.key("inactive").value(step["inactive"].string());
-                else if (step.has("event"))
+                else if (step.has("active") || !step.has("event"))
+                    text.key("active").value(step["active"].string());
+                if (step.has("event"))
                 {
                     JsonIn::Value event = step["event"];
                     if (event.size() != 2)
@@ -976,8 +949,6 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     text.value(event.at(0).i32()).value(event.at(1).i32());
                     text.endArray();
                 }
-                else
-                    text.key("active").value(step["active"].string());
                 text.key("frames").value(step["frames"].u32(10000));
                 step.done();
                 text.endObject();
@@ -1810,7 +1781,7 @@ std::string Compiler::write()
     JsonText net;
     net.beginObject();
     net.key("animSets").value(static_cast<uint32_t>(1));
-    net.key("queuingTables").raw(m_description.markupEvents ? queuingTablesWithEvents() : std::string(kQueuingTables));
+    net.key("queuingTables").raw(kQueuingTables);
     net.key("outputCPTables").raw("[[]]");
     // Semantic lookups for every node type written.
     std::string lookup9;

@@ -49,7 +49,7 @@ inline constexpr const char* kNodes = R"(0 - net
 
 inline constexpr const char* kRequests = "0 - Walk\n1 - Halt\n2 - Sub\n";
 
-inline constexpr const char* kSeed = R"({"rig": "Object", "networkID": 900, "transitionDuration": 0.3, "markupEvents": true,
+inline constexpr const char* kSeed = R"({"rig": "Object", "networkID": 900, "transitionDuration": 0.3,
  "machines": {"": {"initial": "Idle"}, "Sub": {"initial": "B"}},
  "clipNodes": ["Sub|*|_*"],
  "parameters": {"int": ["ControlParameters|Count"], "float": ["ControlParameters|Speed"]},

@@ -834,23 +834,18 @@ size_t CountSampledEventQueues(const std::string& assetsJson)
 
 } // namespace
 
-// Only a network that asks for its markup events samples them: every clip,
-// machine, transition and pass-through then queues them on the way to the
-// output; an expectation may wait for one, given as its two user values.
-TEST(NetworkCompilerEvents, MarkupEventsAreSampledOnlyWhenAskedFor)
+// Every clip, machine, transition and pass-through queues its sampled events
+// on the way to the output; an expectation may wait for one, given as its two
+// user values.
+TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
 {
-    CompileOutput plain;
-    std::string error;
-    ASSERT_TRUE(compileNetwork(inputs(), plain, error)) << error;
-    EXPECT_EQ(CountSampledEventQueues(plain.assetsJson), 0u);
-
     std::string description = kDescription;
-    description.replace(description.find("\"rig\""), 0, "\"markupEvents\": true, ");
     description.insert(description.size() - 1,
                        ", \"expectations\": [{\"name\": \"Event\", \"steps\": [{\"event\": [100, 0], \"frames\": 5}]}]");
     CompileOutput sampled;
+    std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 4u);
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 5u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 

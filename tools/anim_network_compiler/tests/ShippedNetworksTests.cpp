@@ -151,8 +151,9 @@ struct Step
     std::vector<std::pair<std::string, float>> parameters;
     std::string active;
     bool inactive = false; // the step waits for the node to stop being active
-    // With a node left empty: the step waits for this markup event (the
-    // track's and the event's user values) among the root's sampled events.
+    // The step (also, or with no node only) waits for this markup event among
+    // the root's sampled events: the track's and the event's user values, -1
+    // for any.
     bool waitsForEvent = false;
     int32_t event[2] = {-1, -1};
     uint32_t frames = 0;
@@ -203,13 +204,13 @@ std::vector<Expectation> readExpectations(const std::string& type)
                 for (size_t m = 0; m < 2; ++m)
                     step.event[m] = static_cast<int32_t>(YAJL_GET_INTEGER(v->u.array.values[m]));
             }
-            else if (yajl_val n = yajl_tree_get(s, inactive, yajl_t_string))
+            if (yajl_val n = yajl_tree_get(s, inactive, yajl_t_string))
             {
                 step.active = YAJL_GET_STRING(n);
                 step.inactive = true;
             }
-            else
-                step.active = YAJL_GET_STRING(yajl_tree_get(s, active, yajl_t_string));
+            else if (yajl_val a = yajl_tree_get(s, active, yajl_t_string))
+                step.active = YAJL_GET_STRING(a);
             step.frames = static_cast<uint32_t>(YAJL_GET_INTEGER(yajl_tree_get(s, frames, yajl_t_number)));
             if (yajl_val p = yajl_tree_get(s, set, yajl_t_object))
                 for (size_t m = 0; m < p->u.object.len; ++m)
@@ -235,8 +236,8 @@ std::string runExpectation(const Expectation& expectation, AnimNetworkInstance& 
         const Step& step = expectation.steps[k];
         const std::string where = expectation.name + " step " + std::to_string(k) + ": ";
         const uint16_t node =
-            step.waitsForEvent ? KR::kInvalidNodeID : def->getNodeIDFromNodeName(step.active.c_str());
-        if (!step.waitsForEvent && node == KR::kInvalidNodeID)
+            step.active.empty() ? KR::kInvalidNodeID : def->getNodeIDFromNodeName(step.active.c_str());
+        if (!step.active.empty() && node == KR::kInvalidNodeID)
             return where + "no node \"" + step.active + "\"";
         uint32_t message = KR::NetworkDef::kMessageIDNotFound;
         if (!step.request.empty())
@@ -246,27 +247,27 @@ std::string runExpectation(const Expectation& expectation, AnimNetworkInstance& 
                 return where + "no request \"" + step.request + "\"";
         }
         bool reached = false;
-        for (uint32_t f = 0; f < step.frames && !reached; ++f)
+        bool sampled = !step.waitsForEvent;
+        for (uint32_t f = 0; f < step.frames && !(reached && sampled); ++f)
         {
             for (const auto& [name, value] : step.parameters)
                 instance.SetControlParameterFloat(def->getNodeIDFromNodeName(name.c_str()), value);
             if (message != KR::NetworkDef::kMessageIDNotFound)
                 instance.BroadcastRequest(message, true);
             frame();
+            reached = node == KR::kInvalidNodeID || instance.IsNodeActive(node) == (step.inactive ? 0 : 1);
             if (step.waitsForEvent)
             {
                 instance.UpdateSampledEvents();
-                reached = instance.GetSampledEvents().Find(step.event[0], step.event[1], nullptr) != 0;
+                sampled = sampled || instance.GetSampledEvents().Find(step.event[0], step.event[1], nullptr) != 0;
             }
-            else
-                reached = instance.IsNodeActive(node) == (step.inactive ? 0 : 1);
         }
-        if (!reached && step.waitsForEvent)
-            return where + "event (" + std::to_string(step.event[0]) + ", " + std::to_string(step.event[1]) +
-                   ") not sampled within " + std::to_string(step.frames) + " frames";
         if (!reached)
             return where + "\"" + step.active + (step.inactive ? "\" still active after " : "\" not active within ") +
                    std::to_string(step.frames) + " frames";
+        if (!sampled)
+            return where + "event (" + std::to_string(step.event[0]) + ", " + std::to_string(step.event[1]) +
+                   ") not sampled within " + std::to_string(step.frames) + " frames";
     }
     return "";
 }
@@ -367,6 +368,50 @@ TEST_F(ShippedNetworksTest, TheKinematicTypesMeetTheirExpectations)
     // The animals answer move, poke and curl; the ball gun fires and cranks;
     // the cut-scene networks play their start and end and fire their events.
     EXPECT_GE(checked, 14u);
+}
+
+// The clips of all fourteen types are loaded side by side and shared by
+// name: each clip node of each type, loaded after the others, plays a clip
+// of the length its own description compiled (the chicken's walk is not the
+// Tumbo's).
+TEST_F(ShippedNetworksTest, EveryClipNodePlaysItsOwnCharactersClip)
+{
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_types), 0);
+    size_t checked = 0;
+    for (size_t t = 0; t < std::size(kTypes); ++t)
+    {
+        SCOPED_TRACE(kTypes[t].type);
+        const std::string text = readText(std::string(COMPILED_NETWORKS_DIR) + "/" + kTypes[t].type + ".assets.json");
+        char message[256] = {};
+        std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << message;
+        const char* assetsPath[] = {"assets", nullptr};
+        yajl_val assets = yajl_tree_get(tree.get(), assetsPath, yajl_t_array);
+        ASSERT_NE(assets, nullptr);
+        const char* nodesPath[] = {"networkDef", "nodes", nullptr};
+        yajl_val nodes = nullptr;
+        for (size_t a = 0; a < assets->u.array.len && !nodes; ++a)
+            nodes = yajl_tree_get(assets->u.array.values[a], nodesPath, yajl_t_array);
+        ASSERT_NE(nodes, nullptr);
+        AnimNetworkCache* cache = TavKinetra::GetNetworkDefinition(static_cast<int32_t>(t))->GetCache();
+        ASSERT_NE(cache, nullptr);
+        for (size_t n = 0; n < nodes->u.array.len; ++n)
+        {
+            const char* attribsPath[] = {"attribs", nullptr};
+            yajl_val attribs = yajl_tree_get(nodes->u.array.values[n], attribsPath, yajl_t_array);
+            for (size_t k = 0; attribs && k < attribs->u.array.len; ++k)
+            {
+                const char* durationPath[] = {"sourceAnim", "duration", nullptr};
+                yajl_val duration = yajl_tree_get(attribs->u.array.values[k], durationPath, yajl_t_number);
+                if (!duration)
+                    continue;
+                EXPECT_NEAR(cache->GetNodeClipDuration(static_cast<uint32_t>(n)), YAJL_GET_DOUBLE(duration), 1e-4)
+                    << cache->GetNodeName(static_cast<uint32_t>(n));
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 100u);
 }
 
 class PlayerNetworkTest : public testing::Test

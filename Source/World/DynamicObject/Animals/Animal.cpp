@@ -9,6 +9,8 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "JsonHelpers.h"
+#include "PhysicsFilter.h"
+#include "Character/Tumbo/TumboRadar.h"
 #include "TavDictionary.h"
 #include "AnimationRequest.h"
 
@@ -184,6 +186,32 @@ void Animal::Update(float dt)
         m_character->UpdatePostPhysics(dt);
         m_character->UpdateIfTimePassed(dt);
     }
+}
+
+void Animal::ApplyCollisionGroup()
+{
+    DynamicObject::ApplyCollisionGroup();
+    SetTouchesCharacterBodies(false);
+}
+
+void Animal::SetTouchesCharacterBodies(bool touches)
+{
+    if (!GetPhysics())
+        return;
+    for (const auto& actor : GetPhysics()->GetActorRecords())
+        for (const auto& record : actor->shapes) {
+            if (!record->shape)
+                continue;
+            pp::FilterData simulation = record->shape->simulationFilterData();
+            pp::FilterData query = record->shape->queryFilterData();
+            simulation.word3 = touches ? (simulation.word3 & ~PhysicsFilter::kGroupIgnoreBody)
+                                       : (simulation.word3 | PhysicsFilter::kGroupIgnoreBody);
+            for (pp::FilterData* data : {&simulation, &query})
+                data->word0 = touches ? (data->word0 & ~TumboRadar::kContactIgnoreBit)
+                                      : (data->word0 | TumboRadar::kContactIgnoreBit);
+            record->shape->setSimulationFilterData(simulation);
+            record->shape->setQueryFilterData(query);
+        }
 }
 
 void Animal::InitialiseHittableObject()

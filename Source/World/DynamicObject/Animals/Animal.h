@@ -69,6 +69,7 @@ public:
 
     // Radius of the root actor's shape of that index when it is a sphere, else 0.
     float GetCollisionSphereRadius(uint32_t shapeIndex) const override;
+    void SetTouchesCharacterBodies(bool touches) override;
     // Scales the root's first shape (a sphere only): radius and local
     // offset, then the mass from the actor's density. A factor that is not
     // finite and above 0 changes nothing.
@@ -89,6 +90,9 @@ public:
     void Update(float dt) override;
     bool IsNotEnvironmentProp() const override { return false; }
     uint32_t GetCollisionGroup() const override { return kCollisionGroup; }
+    // The animal's group; it starts out animated, not touching character
+    // bodies.
+    void ApplyCollisionGroup() override;
     void InitialiseHittableObject() override;
     // Its own test: the animal is no environment prop, but one named so is
     // not saved.

@@ -6,6 +6,9 @@
 #include "TavDictionary.h"
 #include "TavString.h"
 
+#include <algorithm>
+#include <cmath>
+
 AnimalAiManager::AnimalAiManager(AnimalBody* animal) : m_animal(animal), m_records(AnimalFsm::GetMemoryId())
 {
     if (m_animal)
@@ -194,8 +197,33 @@ const AnimalWorldEntity* AnimalAiManager::FindNearestObject(const AnimalWorldEnt
     return nearest;
 }
 
+bool AnimalBody::KeepOutOfCharacter(AnimalBody* animal)
+{
+    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
+    const AnimalWorldEntity* character = world ? world->GetCharacterEntity() : nullptr;
+    QMP::Vector3 centre;
+    QMP::Vector3 size;
+    if (!character || character == animal || !character->GetWorldBounds(centre, size))
+        return false;
+    const float reach = 0.5f * std::max(size.x, size.z) + animal->GetCollisionSphereRadius(0);
+    QMP::Vector3 at = animal->GetCharacterPosition();
+    const float dx = at.x - centre.x;
+    const float dz = at.z - centre.z;
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    if (!(reach > 0.0f) || !(distance < reach))
+        return false;
+    // Right on the centre: out backwards from the animal's facing.
+    QMP::Vector3 away = distance > 1e-4f ? QMP::Vector3(dx / distance, 0.0f, dz / distance, 0.0f)
+                                         : animal->GetCharacterOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, -1.0f));
+    at.x = centre.x + away.x * reach;
+    at.z = centre.z + away.z * reach;
+    animal->SetCharacterPosition(at);
+    return true;
+}
+
 void AnimalBody::ApplyAnimatedPose(AnimalBody* animal)
 {
+    KeepOutOfCharacter(animal);
     animal->SetPhysicsRootPosition(animal->GetCharacterPosition());
     animal->SetPhysicsRootOrientation(animal->GetCharacterOrientation());
 }

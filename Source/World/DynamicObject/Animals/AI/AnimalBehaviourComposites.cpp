@@ -138,6 +138,7 @@ void AnimalFsmStatePhysicalBehaviour::Enter(FsmState* previous)
     AnimalFsmState::Enter(previous);
     if (AnimalBody* animal = GetAnimal()) {
         animal->AddLabel(IgnoreLabel());
+        animal->SetTouchesCharacterBodies(true);
         animal->PlayAudioEvent(TavHashId("Squeak"));
     }
 }
@@ -151,8 +152,10 @@ int AnimalFsmStatePhysicalBehaviour::Update(float dt)
 
 void AnimalFsmStatePhysicalBehaviour::Exit(FsmState* next)
 {
-    if (AnimalBody* animal = GetAnimal())
+    if (AnimalBody* animal = GetAnimal()) {
         animal->RemoveLabel(IgnoreLabel());
+        animal->SetTouchesCharacterBodies(false);
+    }
     AnimalFsmState::Exit(next);
 }
 

@@ -111,6 +111,12 @@ public:
     // Radius of the physics root's shape of that index when it is a sphere,
     // else 0.
     virtual float GetCollisionSphereRadius([[maybe_unused]] uint32_t shapeIndex) const { return 0.0f; }
+    // Whether the body collides with a character's body parts and counts
+    // among the physical dangers the character senses near it. Off while it
+    // follows the animated pose (put there each step, it would shove a part
+    // it is put into with no limit, and a chicken pecking at the character's
+    // feet is no danger), on while physics moves it.
+    virtual void SetTouchesCharacterBodies([[maybe_unused]] bool touches) {}
 
     // The animation network: sends a request (id, then its settings), and
     // reads node flag `index` (bit index mod 8 of byte index / 8 of the
@@ -154,8 +160,14 @@ public:
     // Utilities of the AI manager's unit, reached as Animal::... once the
     // animal object derives from this.
     // The physics body follows the animated pose: root position, then
-    // orientation.
+    // orientation. A pose that would stand within reach of the player
+    // character (half its bounds' wider side plus the animal's sphere) is
+    // first moved straight out to that reach, so the animal steps round the
+    // character: its body, put there each step, would otherwise be put into
+    // the character's capsule and feet and shove them.
     static void ApplyAnimatedPose(AnimalBody* animal);
+    // That keeping out alone; true when the pose was moved.
+    static bool KeepOutOfCharacter(AnimalBody* animal);
     // More than one balloon of any colour attached.
     static bool HasSeveralBalloons(const AnimalBody* animal);
     // The character at a pose (position with w = 1, orientation; controller too).

@@ -195,3 +195,45 @@ TEST_F(AnimalAiManagerTest, InteractionsSetAndClearTouched)
 }
 
 } // namespace
+
+// An animated pose within the character's reach (half its bounds' wider
+// side, 0.3, plus the animal's sphere, 0.1) is moved straight out to it
+// before the body follows; one outside it, or without a character, stays.
+TEST(AnimalKeepOut, APoseWithinTheCharactersReachIsMovedOutToIt)
+{
+    TestEntity character;
+    character.boundsCentre = QMP::Vector3(1.0f, 0.5f, 2.0f);
+    character.boundsSize = QMP::Vector3(0.6f, 1.0f, 0.4f);
+    struct Case {
+        QMP::Vector3 at;
+        bool moved;
+        QMP::Vector3 expected;
+    };
+    const Case cases[] = {
+        {QMP::Vector3(1.2f, 0.0f, 2.0f, 1.0f), true, QMP::Vector3(1.4f, 0.0f, 2.0f, 1.0f)},
+        {QMP::Vector3(1.0f, 0.0f, 1.9f, 1.0f), true, QMP::Vector3(1.0f, 0.0f, 1.6f, 1.0f)},
+        {QMP::Vector3(1.5f, 0.0f, 2.0f, 1.0f), false, QMP::Vector3(1.5f, 0.0f, 2.0f, 1.0f)},
+        // Right at the centre: out behind the animal (facing +z).
+        {QMP::Vector3(1.0f, 0.0f, 2.0f, 1.0f), true, QMP::Vector3(1.0f, 0.0f, 1.6f, 1.0f)},
+    };
+    for (const Case& c : cases) {
+        TestAnimal animal;
+        TestWorld world;
+        world.character = &character;
+        animal.world = &world;
+        animal.sphereRadius = 0.1f;
+        animal.SetCharacterPosition(c.at);
+        EXPECT_EQ(AnimalBody::KeepOutOfCharacter(&animal), c.moved) << c.at.x << " " << c.at.z;
+        AnimalBody::ApplyAnimatedPose(&animal);
+        EXPECT_NEAR(animal.GetCharacterPosition().x, c.expected.x, 1e-4f) << c.at.x << " " << c.at.z;
+        EXPECT_NEAR(animal.GetCharacterPosition().z, c.expected.z, 1e-4f) << c.at.x << " " << c.at.z;
+        EXPECT_NEAR(animal.GetPhysicsRootPosition().x, c.expected.x, 1e-4f) << "the body follows the moved pose";
+        EXPECT_NEAR(animal.GetPhysicsRootPosition().z, c.expected.z, 1e-4f) << "the body follows the moved pose";
+    }
+    TestAnimal alone;
+    TestWorld empty;
+    alone.world = &empty;
+    alone.sphereRadius = 0.1f;
+    alone.SetCharacterPosition(QMP::Vector3(1.0f, 0.0f, 2.0f, 1.0f));
+    EXPECT_FALSE(AnimalBody::KeepOutOfCharacter(&alone));
+}
