@@ -1,4 +1,5 @@
 #include "Routine_Recovery.h"
+#include "Routine_Skating.h"
 #include "Routine_Trampoline.h"
 
 #include "AnimNetworkInstance.h"
@@ -409,8 +410,16 @@ void Routine_Recovery::Update(float dt)
     for (const int32_t effect : kHoldingEffects)
         if (body.GetEffectTime(effect) > 0.0f)
             return;
-    // No ice rink is usable yet: the get-up is the plain one.
-    body.SetControlParameter("ControlParameters|GetUpSuperVariation", 0.0f);
+    // On a usable ice rink the get-up is the skater's, with a random pick
+    // among its clips.
+    const auto* skating = dynamic_cast<Routine_Skating*>(GetDirector()->GetRoutine(RoutineKind::kSkating));
+    if (skating && skating->IsRinkUsable()) {
+        body.SetControlParameter("ControlParameters|GetUpSuperVariation", 1.0f);
+        body.SetControlParameter("ControlParameters|AnimationRandom", TavRandom::GlobalGetFloat());
+    }
+    else {
+        body.SetControlParameter("ControlParameters|GetUpSuperVariation", 0.0f);
+    }
     if (OutOfActionStep())
         return;
     const bool fighting = GetReturnState() == ReturnState::kFighting;
