@@ -234,4 +234,29 @@ TEST(TumboLifeGameTest, AGrabDuringTheGetUpLeavesIt)
     EXPECT_TRUE(grabbed);
 }
 
+// The hard-keyframed get-up plays its clip to the end (2.6 s), however long
+// the soft-keyframed phase before it has run, before the body follows the
+// animation again.
+TEST(TumboLifeGameTest, TheGetUpPlaysItsClipToTheEnd)
+{
+    LivingGame run;
+    ASSERT_TRUE(run.Start());
+    int hardFrames = 0;
+    bool ended = false;
+    for (int i = 0; i < 900 && !ended; ++i) {
+        if (i < 10)
+            PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+        if (i >= 1 && i < 4)
+            run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
+        run.game.Driver().Step(1);
+        if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK))
+            ++hardFrames;
+        else
+            ended = hardFrames > 0;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_GE(hardFrames, 140);
+    EXPECT_LE(hardFrames, 170);
+}
+
 } // namespace
