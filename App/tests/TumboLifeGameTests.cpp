@@ -2,7 +2,7 @@
 // its head and eyes on the camera and blinks; knocked over it falls, the
 // director runs Recovery (event 106 with kind 0), the network is asked to
 // get up, plays the get-up to its end and follows the idle again. The body's
-// measures (fallen, standing-still and on-ground times, verticality) read
+// measures (fallen and standing-still times, verticality) read
 // what the body does, and a grab ends a get-up.
 
 #include "AIDirector.h"
@@ -171,14 +171,11 @@ TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
     ASSERT_TRUE(run.Start());
     run.game.Driver().Step(120);
     const float still = Parameter(*run.tumbo, "ControlParameters|StandingStillTime");
-    const float ground = Parameter(*run.tumbo, "ControlParameters|OnGroundTime");
     run.game.Driver().Step(60);
     EXPECT_GT(run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.35f);
     EXPECT_EQ(Parameter(*run.tumbo, "ControlParameters|FallenTime"), 0.0f);
     EXPECT_GT(still, 0.5f);
     EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|StandingStillTime") - still, 1.0f, 0.1f);
-    EXPECT_GT(ground, 0.5f);
-    EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|OnGroundTime") - ground, 1.0f, 0.1f);
     EXPECT_LT(std::fabs(Parameter(*run.tumbo, "ControlParameters|CharaterVerticality")), 0.2f);
 }
 

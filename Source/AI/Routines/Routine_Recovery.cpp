@@ -266,7 +266,10 @@ bool Routine_Recovery::OutOfActionStep()
     bool hipBlocked = body.CastDownOnBody(hip, fallen > 0.0f ? 1.5f : 1.0f);
     bool canGetUp = false;
     if (fallen > 0.0f) {
-        // Lying: every part that touches the ground lies on one level.
+        // Lying flat on flat ground: the ground under the hands, the ankles
+        // and the cowl lies on the hips' level, and they are as high above
+        // it as the hips are (a body held up or flying has its parts at
+        // different heights).
         float c = 0.0f;
         if (body.CastDown(hip, kLongRay, &c)) {
             const float ground = hip.y - c;
@@ -275,7 +278,8 @@ bool Routine_Recovery::OutOfActionStep()
                                           Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl}) {
                 const QMP::Vector3 from = body.GetJointPosition(tracker);
                 float d = 0.0f;
-                if (!body.CastDown(from, kLongRay, &d) || std::fabs((from.y - d) - ground) > 0.05f) {
+                if (!body.CastDown(from, kLongRay, &d) || std::fabs(d - c) > 0.05f ||
+                    std::fabs((from.y - d) - ground) > 0.05f) {
                     agree = false;
                     break;
                 }

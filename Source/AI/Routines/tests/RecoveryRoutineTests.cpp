@@ -344,6 +344,11 @@ TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheB
     body.effects[3] = 0.0f;
     Run(1);
     EXPECT_EQ(body.Count("GetUp"), 1);
+    // Held up by a hand above flat ground: the hand is far higher above it
+    // than the hips.
+    body.joints[Tumbo::kTrackerRightHandAttachment].y = 0.9f;
+    Run(3);
+    EXPECT_EQ(body.Count("GetUp"), 1);
 }
 
 TEST_F(RecoveryRoutineTest, InAPunchBagOrDummyMinigameTheGetUpIsTheFastOne)

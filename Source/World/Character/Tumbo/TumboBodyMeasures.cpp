@@ -2,13 +2,11 @@
 // parameters and never sets: how long the body has lain fallen and stood
 // still, its stepping, the free fall's orientation error, the holding hands,
 // and how far the body lies on its side. The behaviours that run measure
-// most of them (the balance its steady, lost-balance and supported times and
-// its stepping, the free fall its orientation error, the hold its hands); no
+// most of them (the balance its steady and lost-balance times and its
+// stepping, the free fall its orientation error, the hold its hands); no
 // node of the compiled network carries their outputs to the parameters, so
 // the character copies them in after each update, as it does the
-// controller's on-ground time. While the body carries the root the
-// controller touches nothing, and the balance's supported time is the time
-// on the ground.
+// controller's on-ground time.
 //
 // The hazard awareness's measures are not copied: it runs from the start, so
 // its hazard-free time would read as a hazard just passed at every boot, and
@@ -93,13 +91,6 @@ void Tumbo::UpdateBodyMeasures(float dt)
                                                 {forward},   {side},          {velocity},      {&stepping},
                                                 {&steps},    {&fractions[0]}, {&fractions[1]}};
         balanced = ReadOutputs(*character, kBalance, balance);
-        // While the body carries the root (its behaviours drive it) the
-        // controller reports no ground contact: the legs' support time is
-        // the body's time on the ground.
-        const KR::Network* network = instance->GetNetwork();
-        if (balanced && network && network->getCharacterControllerOverride() == 1 &&
-            m_ids.onGroundTime != KR::kInvalidNodeID)
-            instance->SetControlParameterFloat(m_ids.onGroundTime, supported);
         if (balanced) {
             value[kMeasureStandingStill] = steady;
             value[kMeasureFallen] = lost;

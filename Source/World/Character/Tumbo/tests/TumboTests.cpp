@@ -518,10 +518,7 @@ TEST_F(TumboWorld, AirborneTooLongWhileFollowingTheAnimationSendsReactOnce)
 // The network's on-ground time is the controller's report (seconds on the
 // ground, negative in the air): on the ground the character is on the
 // ground, in the air it is not.
-// The on-ground time is the controller's report while the controller
-// carries the root; while the body carries it (the controller then touches
-// nothing) it is the balance's time on supporting legs.
-TEST_F(TumboWorld, TheOnGroundTimeIsTheControllersReportOrTheBalancesSupport)
+TEST_F(TumboWorld, TheOnGroundTimeIsTheControllersReport)
 {
     for (int i = 0; i < 30; ++i)
         Step();
@@ -530,24 +527,14 @@ TEST_F(TumboWorld, TheOnGroundTimeIsTheControllersReportOrTheBalancesSupport)
     ASSERT_NE(node, KR::kInvalidNodeID);
     KR::Network* network = tumbo->GetNetworkInstance()->GetNetwork();
     ASSERT_NE(network->getCharacterControllerAttrib(), nullptr);
-    const auto report = [network](float seconds) {
+    for (const float seconds : {0.75f, -0.4f, 0.0f}) {
         uint32_t bits = 0;
         std::memcpy(&bits, &seconds, sizeof(bits));
         network->setCharacterStateValue(bits);
-    };
-    for (const float seconds : {0.75f, -0.4f, 0.0f}) {
-        network->setCharacterControllerOverride(0);
-        report(seconds);
         tumbo->PostUpdate(kTumboStep);
         EXPECT_FLOAT_EQ(tumbo->GetNetworkInstance()->GetControlParameterFloat(node), seconds);
         EXPECT_EQ(tumbo->IsOnGround(), seconds > 0.0f) << seconds;
     }
-    // The standing body's balance has had its legs on the ground all along.
-    network->setCharacterControllerOverride(1);
-    report(-0.4f);
-    tumbo->PostUpdate(kTumboStep);
-    EXPECT_GT(tumbo->GetNetworkInstance()->GetControlParameterFloat(node), 0.25f);
-    EXPECT_TRUE(tumbo->IsOnGround());
 }
 
 int g_behavioursTookBody = 0;
