@@ -156,14 +156,7 @@ int32_t CharacterNavigator::FollowPath()
     m_path.AdvancePastStart(position);
     UpdateMarker(m_destination);
 
-    // Already at the reachable end and facing: the move is over. Not while a
-    // walk or a step is under way (a routine that moves its destination
-    // replans every frame): the character would be reported there at its
-    // walking pace, left walking with no one to stop it; their own stop and
-    // the arrival test end those moves. A fighting shuffle has no end of its
-    // own and ends here.
-    const bool stepping = m_active && m_active->GetKind() != NavController::kShuffle;
-    if (!stepping && m_path.pointCount > 0 && NavMath::HorizontalDistanceSquared(m_path.end, position) < 0.01f) {
+    if (m_path.pointCount > 0 && NavMath::HorizontalDistanceSquared(m_path.end, position) < 0.01f) {
         QMP::Vector3 forward = Forward(*m_owner);
         QMP::Vector3 facingUnit = m_facing;
         forward.normalise();

@@ -137,34 +137,6 @@ TEST_F(Navigator, TheControllerIsChosenByTheWayLeftAndTheStance)
     }
 }
 
-// A routine that moves the destination every frame replans the walk as it
-// comes in: the walk is not reported over while the locomotion controller
-// still walks it (it would be left walking with no one to stop it); a
-// fighting shuffle, which never ends by itself, is.
-TEST_F(Navigator, AReplannedWalkIsNotOverBeforeItsStopButAShuffleIs)
-{
-    Build(false);
-    for (const uint32_t flags : {0u, uint32_t(CharacterNavigator::kFightingStance)}) {
-        character.ClearFlags();
-        character.Flag(NavCharacter::kMain, IdleFlag());
-        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-        const Vector3 destination(0.0f, 0.0f, 2.0f, 0.0f);
-        navigator.GoTo(destination, ahead, flags);
-        navigator.Update(0.02f);
-        ASSERT_NE(navigator.GetActiveController(), nullptr) << flags;
-        // Walking, a few centimetres short of the end.
-        character.ClearFlags();
-        character.Flag(NavCharacter::kMain, 4); // LOCOMOTION
-        character.Flag(NavCharacter::kMain, 3); // WALKING
-        character.position = Vector3(0.0f, 0.0f, 1.93f, 0.0f);
-        navigator.SetDestination(destination, ahead);
-        navigator.Update(0.02f);
-        EXPECT_EQ(navigator.GetState(), flags ? CharacterNavigator::kMoveOver : CharacterNavigator::kMoving) << flags;
-        EXPECT_NE(navigator.GetActiveController(), nullptr) << flags;
-        EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
-    }
-}
-
 TEST_F(Navigator, AWayRoundACornerIsMeasuredAsWalked)
 {
     // Two legs of about 0.55 m round the block's corner: the straight-line
