@@ -213,7 +213,10 @@ void NavLocomotionController::Moving(float dt)
                 correction.y = 0.0f;
                 correction.w = 0.0f;
                 character.ClearRootMotion();
-                character.SetRootMotion(correction, 0.0f, 0.4f);
+                // The network's stop is one clip whatever AngleIn says, and it
+                // does not turn: the correction turns the character to the
+                // facing over the same time.
+                character.SetRootMotion(correction, m_facingAngle * (kPi / 180.0f), 0.4f);
             }
             return;
         }

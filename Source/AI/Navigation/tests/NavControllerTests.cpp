@@ -183,6 +183,10 @@ TEST_F(Controllers, TheWalksStopIsHeldUntilTheCharacterIsBackInItsIdle)
     controller.Update(0.02f);
     ASSERT_EQ(controller.GetPhase(), 2);
     EXPECT_TRUE(character.Requested(Request::Stop));
+    // Facing the way it walks, the stop's correction does not turn it.
+    ASSERT_EQ(character.rootMotions.size(), 1u);
+    EXPECT_EQ(character.rootMotions.back().yaw, 0.0f);
+    EXPECT_EQ(character.rootMotions.back().duration, 0.4f);
     // In the network's stop it is asked for again each update, not after.
     for (const bool stopping : {true, true, false}) {
         character.ClearFlags();
@@ -191,6 +195,27 @@ TEST_F(Controllers, TheWalksStopIsHeldUntilTheCharacterIsBackInItsIdle)
         controller.Update(0.02f);
         EXPECT_EQ(character.Requested(Request::Stop), stopping);
         EXPECT_EQ(controller.GetPhase(), stopping ? 2 : 3);
+    }
+}
+
+// The network's one stop clip does not turn: the stop's correction turns the
+// character to the facing, the way the signed angles go (negative towards
+// its +X side), over the correction's 0.4 s.
+TEST_F(Controllers, TheWalksStopTurnsTheCharacterToTheFacing)
+{
+    character.Flag(NavCharacter::kMain, LOCOMOTION);
+    character.Flag(NavCharacter::kMain, WALKING);
+    for (const float side : {1.0f, -1.0f}) {
+        character.rootMotions.clear();
+        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        Path({{0.0f, 0.0f, 1.0f}}, 0, Vector3(side, 0.0f, 0.0f, 0.0f));
+        auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+        character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+        controller.Update(0.02f);
+        ASSERT_EQ(controller.GetPhase(), 2) << side;
+        ASSERT_EQ(character.rootMotions.size(), 1u) << side;
+        EXPECT_NEAR(character.rootMotions.back().yaw, -side * 1.5707964f, 1e-4f) << side;
+        EXPECT_NEAR(character.ParamValue(P::AngleIn), -side * 90.0f, 1e-3f) << side;
     }
 }
 
