@@ -11,10 +11,11 @@
 #include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
 #include "CameraManager.h"
-#include "Character/CharacterEntity.h"
+#include "Character/Tumbo/Tumbo.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameBalloonWiring.h"
+#include "GameWorld.h"
 #include "GameDebugCommands.h"
 #include "Particle/ParticleEffect.h"
 #include "SnowMachine/SnowMachine.h"
@@ -83,10 +84,12 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     auto* gun = dynamic_cast<BallGun*>(GameBalloonWiring::PlaceBallGun());
     ASSERT_NE(gun, nullptr);
     gun->OnTapped();
-    const CharacterEntity* tumbo = CharacterEntity::GetWorldEntity();
+    const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
-    // The ball's path comes close to the Tumbo, which stands 3 m the other
-    // way along x.
+    // The ball's path comes close to the Tumbo, which stands (or lies) 3 m
+    // the other way along x. The gun aims at the hips or at the head, one
+    // or the other by chance, and a lying Tumbo's head is half a metre from
+    // its hips: the path is measured against the nearer of the two.
     float closest = 1e9f;
     std::vector<DynamicObject*> balls;
     for (int frame = 0; frame < 75; ++frame) {
@@ -96,12 +99,15 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
         if (balls.empty())
             continue;
         const pp::Vec3 ball = balls[0]->GetPhysics()->GetRootPosition();
-        const QMP::Vector3 at = tumbo->GetPosition();
-        closest = std::min(closest, std::hypot(ball.x - at.x, ball.z - at.z));
+        for (const int32_t tracker : {Tumbo::kTrackerHip, Tumbo::kTrackerCowl}) {
+            const QMP::Vector3 at = tumbo->GetJointTracker(tracker).GetPosition();
+            closest = std::min(closest, std::hypot(ball.x - at.x, ball.z - at.z));
+        }
     }
     EXPECT_EQ(gun->GetShots(), 1);
     ASSERT_EQ(balls.size(), 1u);
-    EXPECT_LT(closest, 0.75f);
+    // Within the shot's own spread (a twentieth of its speed on each axis).
+    EXPECT_LT(closest, 0.5f);
 
     // A snow machine, tapped, makes it snow over the courtyard; tapped
     // again, the snow stops but stays made.

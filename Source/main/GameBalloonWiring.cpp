@@ -349,6 +349,11 @@ void InstallInteractionBalloons()
         const auto* balloon = dynamic_cast<const Balloon*>(object);
         return balloon && balloon->IsAttached() ? balloon->GetHolderActor() : nullptr;
     };
+    hooks.isBalloon = [](const DynamicObject* object) { return dynamic_cast<const Balloon*>(object) != nullptr; };
+    hooks.canBeCarried = [](const DynamicObject* object) {
+        const auto* balloon = dynamic_cast<const Balloon*>(object);
+        return balloon && balloon->CanBeGrabbed();
+    };
     InteractionBalloons::Install(hooks);
 }
 
