@@ -24,10 +24,13 @@
 #include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboAudio.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "AnimationStateFlag.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameBalloonWiring.h"
+#include "GameDebugCommands.h"
+#include "TavAppCallback.h"
 #include "GameWorld.h"
 #include "Interactions/BalloonInteraction.h"
 #include "Interactions/InteractionCamera.h"
@@ -579,6 +582,11 @@ TEST_F(InteractionGameTest, InBalloonModeARestingFingerBlowsUpABalloonCarriesItA
     EXPECT_LT(balloon->GetInflation(), 1.0f);
     EXPECT_FALSE(balloon->IsActive());
     EXPECT_TRUE(TouchEvents().empty());
+    // The Tumbo looks at the balloon growing: it is its current interest.
+    const Interest* looked = Player()->GetInterests().GetCurrentInterest();
+    ASSERT_NE(looked, nullptr);
+    EXPECT_EQ(looked->GetType(), kInterestDynamicObject);
+    EXPECT_EQ(looked->GetSubject(), balloon);
 
     // Full after a second: it takes its balloon from the inventory, flies,
     // and the finger carries it by its string.
@@ -690,6 +698,63 @@ TEST_F(InteractionGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
     game.Driver().TouchEnded(1);
     Frames(game.Driver(), 2);
     EXPECT_FALSE(carried->IsAttached());
+}
+
+// The I key's command blows a balloon up on the ground where the last tap
+// landed: it grows there while the Tumbo looks at it, then flies off.
+TEST_F(InteractionGameTest, TheDebugCommandBlowsABalloonUpWhereTheLastTapLanded)
+{
+    InventoryManager* inventory = ProfileManager::GetProfile()->inventory;
+    const TavStringT red("balloon_red");
+    Balloon::SetCurrentType(0);
+    const int32_t owned = inventory->GetItemCount(red, false);
+    ASSERT_GE(owned, 1);
+    const QMP::Vector3 root = Player()->GetRootPosition();
+    QMP::Vector3 spot;
+    platform::shell::Point at;
+    bool open = false;
+    for (const auto& [dx, dz] : {std::pair{1.5f, -0.5f}, std::pair{-1.5f, -0.5f}, std::pair{1.2f, 0.6f},
+                                 std::pair{-1.2f, 0.6f}, std::pair{0.0f, 1.2f}}) {
+        spot = QMP::Vector3(root.x + dx, 0.0f, root.z + dz);
+        InteractionCamera::ObjectPick pick;
+        InteractionCamera::TouchedLimb limb;
+        Vector4 ground;
+        if (Pixel(spot, &at) && !InteractionCamera::PickObject(at.x, at.y, 0, &pick) &&
+            !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
+            InteractionCamera::RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
+            spot = QMP::Vector3(ground.x, ground.y, ground.z);
+            open = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(open);
+    TavAppCallbackData url{};
+    url.text = kBalloonAtTapCommandURL;
+    const int32_t before = Balloon::GetListCount();
+    game.Driver().TouchBegan(1, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 2);
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+    ASSERT_EQ(Balloon::GetListCount(), before + 1);
+    Balloon* balloon = nullptr;
+    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+        balloon = b;
+    ASSERT_NE(balloon, nullptr);
+    Frames(game.Driver(), 10);
+    const platform::physics::Vec3 growing = balloon->GetBody()->globalPose().p;
+    EXPECT_LT(std::hypot(growing.x - spot.x, growing.z - spot.z), 0.3f);
+    EXPECT_GT(balloon->GetInflation(), 0.0f);
+    EXPECT_FALSE(balloon->IsActive());
+    const Interest* looked = Player()->GetInterests().GetCurrentInterest();
+    ASSERT_NE(looked, nullptr);
+    EXPECT_EQ(looked->GetSubject(), balloon);
+    // Full, it takes its balloon from the inventory and rises.
+    Frames(game.Driver(), 40);
+    EXPECT_TRUE(balloon->IsActive());
+    EXPECT_EQ(inventory->GetItemCount(red, false), owned - 1);
+    Frames(game.Driver(), 30);
+    EXPECT_GT(balloon->GetBody()->globalPose().p.y, growing.y + 0.5f);
 }
 
 } // namespace
