@@ -1,7 +1,8 @@
 // The toys in the whole program, headless: three balloons tied to a crate by
 // the debug command carry it up and hold it at its balloons' target height;
-// a ball gun set down beside the Tumbo turns to it and fires a tennis ball
-// towards it; a tapped snow machine makes it snow.
+// each balloon is drawn in its colour; a ball gun set down beside the Tumbo
+// turns to it and fires a tennis ball towards it; a tapped snow machine makes
+// it snow.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -11,6 +12,8 @@
 #include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
 #include "CameraManager.h"
+#include "CameraUtilities.h"
+#include "GLContext.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -79,6 +82,42 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     EXPECT_NEAR(first->GetAnchor().y, target, 0.25f);
     auto* body = static_cast<pp::RigidDynamic*>(crate->GetPhysics()->GetRootActor());
     EXPECT_LT(std::fabs(body->linearVelocity().y), 0.3f);
+
+    // The frame shows each balloon in its own colour where it floats: red,
+    // blue and pink (the three kinds the command ties).
+    Frames(game.Driver(), 1);
+    platform::gl::PixelImage image;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext()) {
+        if (b->GetHolder() != crate)
+            continue;
+        // The sphere's middle, 0.15 m above the knot.
+        const pp::Vec3 knot = b->GetBody()->globalPose().p;
+        Vector4 at;
+        ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                         Vector4(knot.x, knot.y + 0.15f, knot.z, 1.0f),
+                                                         static_cast<float>(image.width),
+                                                         static_cast<float>(image.height), &at));
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        ASSERT_TRUE(x >= 0 && x < image.width && y >= 0 && y < image.height) << x << "," << y;
+        // The balloons float close together and may hide part of each other:
+        // some pixel near the middle shows the colour.
+        const auto shows = [&](bool (*colour)(int r, int g, int b)) {
+            for (int dy = -6; dy <= 6; ++dy)
+                for (int dx = -6; dx <= 6; ++dx) {
+                    const uint32_t pixel = image.PixelAt(x + dx, y + dy);
+                    if (colour(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF))
+                        return true;
+                }
+            return false;
+        };
+        switch (b->GetColourIndex()) {
+        case 0: EXPECT_TRUE(shows([](int r, int g, int bl) { return r > 2 * g + 40 && r > 2 * bl + 40; })); break;
+        case 1: EXPECT_TRUE(shows([](int r, int g, int bl) { return bl > r + 120 && g > r + 60; })); break;
+        case 2: EXPECT_TRUE(shows([](int r, int g, int bl) { return r > g + 60 && bl > g + 40 && r > 150; })); break;
+        default: ADD_FAILURE() << "colour " << b->GetColourIndex();
+        }
+    }
 
     // The ball gun: set down 3 m to the Tumbo's side, tapped, it fires.
     auto* gun = dynamic_cast<BallGun*>(GameBalloonWiring::PlaceBallGun());
