@@ -9,6 +9,7 @@
 #include "HeadlessGame.h"
 
 #include "AI/MainCameraFsm.h"
+#include "Awning/Awning.h"
 #include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
 #include "CameraManager.h"
@@ -160,6 +161,49 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     machine->OnTapped();
     EXPECT_FALSE(SnowMachine::SnowRunning());
     EXPECT_EQ(ParticleEffect::GetCount(), effects + 8);
+}
+
+// An awning set down beside the Tumbo throws back a ball dropped on it: the
+// ball lands on the canvas, never passes through, and is sent back up.
+TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    Frames(game.Driver(), 30);
+    auto* awning = dynamic_cast<Awning*>(GameBalloonWiring::PlaceAwning());
+    ASSERT_NE(awning, nullptr);
+    const pp::Vec3 base = awning->GetPhysics()->GetRootPosition();
+    // The canvas's top is 1.54 m up; the ball falls from 3 m onto its middle.
+    const float from[3] = {base.x, 3.0f, base.z};
+    DynamicObject* ball = DynamicObject::CreateFromSpecification(
+        "Media/Objects/Fluff/Ball/TennisBall/TennisBall.spec", from, nullptr);
+    ASSERT_NE(ball, nullptr);
+    float lowest = 1e9f;
+    float falling = 0.0f;
+    float risingSpeed = 0.0f;
+    float after = 0.0f;
+    bool landed = false;
+    for (int i = 0; i < 60; ++i) {
+        Frames(game.Driver(), 1);
+        const pp::Vec3 p = ball->GetPhysics()->GetRootPosition();
+        const float vy = static_cast<pp::RigidDynamic*>(ball->GetPhysics()->GetRootActor())->linearVelocity().y;
+        if (std::hypot(p.x - base.x, p.z - base.z) < 0.9f)
+            lowest = std::min(lowest, p.y);
+        landed = landed || p.y < 1.8f;
+        if (!landed)
+            falling = std::max(falling, -vy);
+        if (landed) {
+            risingSpeed = std::max(risingSpeed, vy);
+            after = std::max(after, p.y);
+        }
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_GT(lowest, 1.45f);
+    // Thrown back: faster up than the ball's own bounce (restitution 0.7 of
+    // the speed it fell at) could send it.
+    EXPECT_GT(risingSpeed, 0.7f * falling + 0.4f) << falling;
+    EXPECT_GT(after, 2.0f);
 }
 
 } // namespace toygame

@@ -624,6 +624,16 @@ DynamicObject* GameBalloonWiring::PlaceSnowMachine()
     return DynamicObject::CreateFromSpecification(kSnowMachineSpec, at, nullptr);
 }
 
+DynamicObject* GameBalloonWiring::PlaceAwning()
+{
+    const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+    QMP::Vector3 base(0.0f, 0.0f, 0.0f, 0.0f);
+    if (character)
+        base = character->GetPosition();
+    const float at[3] = {base.x - 3.0f, 0.0f, base.z};
+    return DynamicObject::CreateFromSpecification(kAwningSpec, at, nullptr);
+}
+
 void GameBalloonWiring::DrawStrings()
 {
     static constexpr float kColour[4] = {0.85f, 0.85f, 0.85f, 0.65f};

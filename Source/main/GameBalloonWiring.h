@@ -13,6 +13,7 @@ class DynamicObject;
 inline constexpr const char* kCarriedCrateSpec = "Media/Objects/Crate/Crate.spec";
 inline constexpr const char* kBallGunSpec = "Media/Objects/BallGun/BallGun.spec";
 inline constexpr const char* kSnowMachineSpec = "Media/Objects/SnowMachine/SnowMachine.spec";
+inline constexpr const char* kAwningSpec = "Media/Objects/Awning/Awning.spec";
 
 namespace GameBalloonWiring {
 void Install();
@@ -42,4 +43,6 @@ Balloon* InflateAtLastTap();
 DynamicObject* PlaceBallGun();
 // A snow machine 2 m behind the character; null without its object file.
 DynamicObject* PlaceSnowMachine();
+// An awning 3 m to the character's left; null without its object file.
+DynamicObject* PlaceAwning();
 } // namespace GameBalloonWiring
