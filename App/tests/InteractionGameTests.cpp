@@ -628,13 +628,19 @@ TEST_F(InteractionGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
     // The balloon the finger can reach: the nearest thing under its pixel.
     Balloon* carried = nullptr;
     platform::shell::Point at;
-    for (Balloon* b : held) {
-        const platform::physics::Vec3 p = b->GetBody()->globalPose().p;
-        InteractionCamera::ObjectPick pick;
-        if (Pixel(QMP::Vector3(p.x, p.y, p.z), &at) && InteractionCamera::PickObject(at.x, at.y, 1, &pick) == b) {
-            carried = b;
-            break;
+    for (int i = 0; i < 60 && !carried; ++i) {
+        for (Balloon* b : held) {
+            const platform::physics::Vec3 p = b->GetBody()->globalPose().p;
+            InteractionCamera::ObjectPick pick;
+            InteractionCamera::TouchedLimb limb;
+            if (Pixel(QMP::Vector3(p.x, p.y, p.z), &at) && InteractionCamera::PickObject(at.x, at.y, 1, &pick) == b &&
+                !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb)) {
+                carried = b;
+                break;
+            }
         }
+        if (!carried)
+            Frames(game.Driver(), 1);
     }
     ASSERT_NE(carried, nullptr);
     Balloon* other = held[0] == carried ? held[1] : held[0];
@@ -675,14 +681,24 @@ TEST_F(InteractionGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
     EXPECT_GT((balloonAfter.x - balloonBefore.x) * away, 30.0f * std::fabs(away));
 
     // A tap on the other balloon pops it: event 42, it deflates and is gone.
-    const platform::physics::Vec3 q = other->GetBody()->globalPose().p;
-    platform::shell::Point tap;
-    ASSERT_TRUE(Pixel(QMP::Vector3(q.x, q.y, q.z), &tap));
+    // (Tapped where nothing nearer covers it: the Tumbo's body may sway in
+    // front of the hand that holds it.)
     const int32_t count = Balloon::GetListCount();
-    game.Driver().TouchBegan(2, tap);
-    Frames(game.Driver(), 1);
-    game.Driver().TouchEnded(2);
-    Frames(game.Driver(), 2);
+    for (int i = 0; i < 60 && EventCount("42,3") == 0; ++i) {
+        const platform::physics::Vec3 q = other->GetBody()->globalPose().p;
+        platform::shell::Point tap;
+        InteractionCamera::ObjectPick pick;
+        InteractionCamera::TouchedLimb limb;
+        if (!Pixel(QMP::Vector3(q.x, q.y, q.z), &tap) || InteractionCamera::PickObject(tap.x, tap.y, 0, &pick) != other ||
+            InteractionCamera::GetTouchedLimb(tap.x, tap.y, &limb)) {
+            Frames(game.Driver(), 1);
+            continue;
+        }
+        game.Driver().TouchBegan(2, tap);
+        Frames(game.Driver(), 1);
+        game.Driver().TouchEnded(2);
+        Frames(game.Driver(), 2);
+    }
     EXPECT_EQ(EventCount("42,3"), 1u);
     bool gone = false;
     for (int i = 0; i < 150 && !gone; ++i) {

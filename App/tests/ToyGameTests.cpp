@@ -9,6 +9,7 @@
 #include "HeadlessGame.h"
 
 #include "AI/MainCameraFsm.h"
+#include "AIDirector.h"
 #include "Awning/Awning.h"
 #include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
@@ -20,6 +21,8 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameBalloonWiring.h"
 #include "GameWorld.h"
+#include "IceRink/IceRink.h"
+#include "Routines/Routine_Skating.h"
 #include "GameDebugCommands.h"
 #include "Particle/ParticleEffect.h"
 #include "SnowMachine/SnowMachine.h"
@@ -204,6 +207,39 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     // the speed it fell at) could send it.
     EXPECT_GT(risingSpeed, 0.7f * falling + 0.4f) << falling;
     EXPECT_GT(after, 2.0f);
+}
+
+// An ice rink set down stands at the courtyard's rink spot, clears what the
+// player placed (the crate's item goes back to the inventory), is the
+// Skating routine's rink, and a tap on it asks the Tumbo to skate.
+TEST(ToyGameTest, AnIceRinkStandsAtItsSpotAndATapOnItAsksTheTumboToSkate)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    Frames(game.Driver(), 30);
+    auto* tumbo = dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    auto* skating = dynamic_cast<Routine_Skating*>(director->GetRoutine(RoutineKind::kSkating));
+    ASSERT_NE(skating, nullptr);
+    auto* rink = dynamic_cast<IceRink*>(GameBalloonWiring::PlaceIceRink());
+    ASSERT_NE(rink, nullptr);
+    const pp::Vec3 at = rink->GetPhysics()->GetRootPosition();
+    EXPECT_NEAR(at.x, -0.5f, 1e-4f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 1.75f, 1e-4f);
+    EXPECT_EQ(skating->GetRink(), rink);
+    EXPECT_NE(director->GetCurrentRoutineKind(), RoutineKind::kSkating);
+    const float spot[3] = {0.5f, 0.04f, 2.0f};
+    rink->OnTappedAt(spot);
+    bool skates = false;
+    for (int i = 0; i < 30 && !skates; ++i) {
+        Frames(game.Driver(), 1);
+        skates = director->GetCurrentRoutineKind() == RoutineKind::kSkating;
+    }
+    EXPECT_TRUE(skates);
 }
 
 } // namespace toygame

@@ -16,6 +16,8 @@
 #include <string>
 #include "GameRenderEnvironment.h"
 #include "IceRink/IceRink.h"
+#include "AIDirector.h"
+#include "Routines/Routine_Skating.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "SnowMachine/SnowMachine.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
@@ -117,6 +119,12 @@ ParticleEffectFallingDesc SnowDescription()
     return desc;
 }
 
+Routine_Skating* SkatingRoutine()
+{
+    const AIDirector* director = AIDirector::Of(Player());
+    return director ? dynamic_cast<Routine_Skating*>(director->GetRoutine(RoutineKind::kSkating)) : nullptr;
+}
+
 void InstallSnowMachine()
 {
     SnowMachineHooks hooks;
@@ -147,6 +155,30 @@ void InstallSnowMachine()
     hooks.showDecorations = [](bool show) { GameRenderEnvironment::showDecorations = show; };
     SnowMachine::InstallHooks(hooks);
     SnowMachine::RegisterType();
+    // The rink reaches the character's Skating routine through its director.
+    IceRinkHooks rink;
+    rink.setRink = [](DynamicObject* object) {
+        if (auto* skating = SkatingRoutine())
+            skating->SetRink(object);
+    };
+    rink.isSkating = [] {
+        const AIDirector* director = AIDirector::Of(Player());
+        return director && director->GetCurrentRoutineKind() == RoutineKind::kSkating;
+    };
+    rink.setSkatingTarget = [](const float position[3]) {
+        if (auto* skating = SkatingRoutine())
+            skating->SetTarget(QMP::Vector3(position[0], position[1], position[2]));
+    };
+    rink.requestSkating = [] {
+        if (AIDirector* director = AIDirector::Of(Player()))
+            director->RequestSkating();
+    };
+    // Whatever holds the character lets go before it is put on the ice.
+    rink.prepareCharacter = [](DynamicObject*) {
+        if (Tumbo* tumbo = Player())
+            InteractionList::EndInteractionsWithEntity(tumbo);
+    };
+    IceRink::InstallHooks(rink);
     IceRink::RegisterType();
 }
 
@@ -563,6 +595,7 @@ void GameBalloonWiring::Remove()
     g_ownInterests.clear();
     g_balloonMode = 0;
     SnowMachine::InstallHooks({});
+    IceRink::InstallHooks({});
     BallGun::InstallHooks({});
     g_gunParameters.clear();
     DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
@@ -622,6 +655,12 @@ DynamicObject* GameBalloonWiring::PlaceSnowMachine()
         base = character->GetPosition();
     const float at[3] = {base.x - 1.0f, 0.0f, base.z - 2.0f};
     return DynamicObject::CreateFromSpecification(kSnowMachineSpec, at, nullptr);
+}
+
+DynamicObject* GameBalloonWiring::PlaceIceRink()
+{
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    return DynamicObject::CreateFromSpecification(kIceRinkSpec, at, nullptr);
 }
 
 DynamicObject* GameBalloonWiring::PlaceAwning()

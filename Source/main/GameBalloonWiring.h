@@ -14,6 +14,7 @@ inline constexpr const char* kCarriedCrateSpec = "Media/Objects/Crate/Crate.spec
 inline constexpr const char* kBallGunSpec = "Media/Objects/BallGun/BallGun.spec";
 inline constexpr const char* kSnowMachineSpec = "Media/Objects/SnowMachine/SnowMachine.spec";
 inline constexpr const char* kAwningSpec = "Media/Objects/Awning/Awning.spec";
+inline constexpr const char* kIceRinkSpec = "Media/Objects/IceRink/IceRink.spec";
 
 namespace GameBalloonWiring {
 void Install();
@@ -45,4 +46,7 @@ DynamicObject* PlaceBallGun();
 DynamicObject* PlaceSnowMachine();
 // An awning 3 m to the character's left; null without its object file.
 DynamicObject* PlaceAwning();
+// The ice rink at its spot of the level (it clears what the player placed);
+// null without its object file.
+DynamicObject* PlaceIceRink();
 } // namespace GameBalloonWiring
