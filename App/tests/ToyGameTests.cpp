@@ -5,6 +5,7 @@
 // it snow.
 
 #include "GameStates.h"
+#include "GameStateFunctions.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
@@ -164,6 +165,24 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     machine->OnTapped();
     EXPECT_FALSE(SnowMachine::SnowRunning());
     EXPECT_EQ(ParticleEffect::GetCount(), effects + 8);
+    // 2.2 s after the first switch-on the smoke overlay covers the view,
+    // once; it fades and goes by itself.
+    bool smoke = false;
+    for (int i = 0; i < 90 && !smoke; ++i) {
+        Frames(game.Driver(), 1);
+        smoke = GameStates::IsSmokeMovieLoaded();
+    }
+    EXPECT_TRUE(smoke);
+    EXPECT_TRUE(SnowMachine::SmokePlayed());
+    bool cleared = false;
+    for (int i = 0; i < 120 && !cleared; ++i) {
+        Frames(game.Driver(), 1);
+        cleared = !GameStates::IsSmokeMovieLoaded();
+    }
+    EXPECT_TRUE(cleared);
+    machine->OnTapped();
+    Frames(game.Driver(), 90);
+    EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
 }
 
 // An awning set down beside the Tumbo throws back a ball dropped on it: the

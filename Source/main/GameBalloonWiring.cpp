@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include "GameRenderEnvironment.h"
+#include "GameStateFunctions.h"
 #include "IceRink/IceRink.h"
 #include "AIDirector.h"
 #include "Routines/Routine_Skating.h"
@@ -153,6 +154,13 @@ void InstallSnowMachine()
         g_snow.clear();
     };
     hooks.showDecorations = [](bool show) { GameRenderEnvironment::showDecorations = show; };
+    // The smoke overlay is the game's one smoke movie: it covers the view,
+    // fades, and the movie's "SmokeCleared" unloads it (so the machine holds
+    // no movie of its own).
+    hooks.startSmoke = [](void (*)()) {
+        GameStates::StartSmokeTransition();
+        return false;
+    };
     SnowMachine::InstallHooks(hooks);
     SnowMachine::RegisterType();
     // The rink reaches the character's Skating routine through its director.
