@@ -24,10 +24,13 @@
 #include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboAudio.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "AnimationStateFlag.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameBalloonWiring.h"
+#include "GameDebugCommands.h"
+#include "TavAppCallback.h"
 #include "GameWorld.h"
 #include "Interactions/BalloonInteraction.h"
 #include "Interactions/InteractionCamera.h"
@@ -510,8 +513,22 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     balloontest::ResetTiedBalloons();
     EXPECT_EQ(TickleController::GetLiveCount(), 0);
     EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"), 0.0f);
-    if (tickled)
-        EXPECT_GE(log.Count("GetUp"), 1u);
+    // The network showed the tickle, so the Tumbo is asked to get up: it
+    // plays the get-up and then idles, following its animation again.
+    ASSERT_TRUE(tickled);
+    EXPECT_EQ(log.Count("GetUp"), 1u);
+    bool gettingUp = false;
+    bool back = false;
+    for (int i = 0; i < 600 && !back; ++i) {
+        Frames(game.Driver(), 1);
+        EXPECT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE)) << i;
+        gettingUp = gettingUp || tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
+                    tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+        back = gettingUp && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION) &&
+               tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE);
+    }
+    EXPECT_TRUE(gettingUp);
+    EXPECT_TRUE(back);
 }
 
 // In balloon mode a finger resting on open ground blows up a real balloon
@@ -565,6 +582,11 @@ TEST_F(InteractionGameTest, InBalloonModeARestingFingerBlowsUpABalloonCarriesItA
     EXPECT_LT(balloon->GetInflation(), 1.0f);
     EXPECT_FALSE(balloon->IsActive());
     EXPECT_TRUE(TouchEvents().empty());
+    // The Tumbo looks at the balloon growing: it is its current interest.
+    const Interest* looked = Player()->GetInterests().GetCurrentInterest();
+    ASSERT_NE(looked, nullptr);
+    EXPECT_EQ(looked->GetType(), kInterestDynamicObject);
+    EXPECT_EQ(looked->GetSubject(), balloon);
 
     // Full after a second: it takes its balloon from the inventory, flies,
     // and the finger carries it by its string.
@@ -588,6 +610,167 @@ TEST_F(InteractionGameTest, InBalloonModeARestingFingerBlowsUpABalloonCarriesItA
     Frames(game.Driver(), 10);
     EXPECT_FALSE(balloon->IsAttached());
     GameBalloonWiring::SetBalloonMode(0);
+}
+
+// A balloon the Tumbo holds can be taken by its string: a hold on it makes
+// a carry whose string end stays under the finger as the finger moves, and
+// the balloon follows. A tap on the other balloon pops it: it loses its air,
+// flies off and is gone.
+TEST_F(InteractionGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
+{
+    GameBalloonWiring::BalloonsToHands();
+    Frames(game.Driver(), 60);
+    std::vector<Balloon*> held;
+    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+        if (b->GetAttachKind() == Balloon::kAttachCharacter)
+            held.push_back(b);
+    ASSERT_EQ(held.size(), 2u);
+    // The balloon the finger can reach: the nearest thing under its pixel.
+    Balloon* carried = nullptr;
+    platform::shell::Point at;
+    for (int i = 0; i < 60 && !carried; ++i) {
+        for (Balloon* b : held) {
+            const platform::physics::Vec3 p = b->GetBody()->globalPose().p;
+            InteractionCamera::ObjectPick pick;
+            InteractionCamera::TouchedLimb limb;
+            if (Pixel(QMP::Vector3(p.x, p.y, p.z), &at) && InteractionCamera::PickObject(at.x, at.y, 1, &pick) == b &&
+                !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb)) {
+                carried = b;
+                break;
+            }
+        }
+        if (!carried)
+            Frames(game.Driver(), 1);
+    }
+    ASSERT_NE(carried, nullptr);
+    Balloon* other = held[0] == carried ? held[1] : held[0];
+    standins::Clear();
+    game.Driver().TouchBegan(1, at);
+    finger_ = at;
+    // The finger follows the balloon as it sways until the hold is seen.
+    for (int i = 0; i < 14 && EventCount("52,3") == 0; ++i) {
+        Frames(game.Driver(), 1);
+        const platform::physics::Vec3 p = carried->GetBody()->globalPose().p;
+        if (Pixel(QMP::Vector3(p.x, p.y, p.z), &finger_))
+            game.Driver().TouchMoved(1, finger_);
+    }
+    // The carry: event 52 and the string tied to the finger's drag actor.
+    ASSERT_EQ(EventCount("52,3"), 1u) << Holding();
+    EXPECT_EQ(carried->GetAttachKind(), Balloon::kAttachPoint);
+    const auto onScreen = [](const platform::physics::Vec3& p) {
+        platform::shell::Point out{-1000.0f, -1000.0f};
+        Pixel(QMP::Vector3(p.x, p.y, p.z), &out);
+        return out;
+    };
+    const platform::shell::Point balloonBefore = onScreen(carried->GetBody()->globalPose().p);
+    // Away from the Tumbo, so it does not reach for it.
+    const float away = at.x < kWidth / 2 ? -4.0f : 4.0f;
+    for (int i = 0; i < 15; ++i) {
+        Move(1, away, 1.0f, 1);
+    }
+    Frames(game.Driver(), 20);
+    ASSERT_EQ(carried->GetAttachKind(), Balloon::kAttachPoint);
+    const platform::shell::Point end = onScreen(carried->GetAnchor());
+    EXPECT_LT(std::hypot(end.x - finger_.x, end.y - finger_.y), 6.0f);
+    const platform::physics::Vec3 body = carried->GetBody()->globalPose().p;
+    const platform::physics::Vec3 anchor = carried->GetAnchor();
+    const float string = std::sqrt((body.x - anchor.x) * (body.x - anchor.x) + (body.y - anchor.y) * (body.y - anchor.y) +
+                                   (body.z - anchor.z) * (body.z - anchor.z));
+    EXPECT_LT(string, 1.05f);
+    const platform::shell::Point balloonAfter = onScreen(body);
+    EXPECT_GT((balloonAfter.x - balloonBefore.x) * away, 30.0f * std::fabs(away));
+
+    // A tap on the other balloon pops it: event 42, it deflates and is gone.
+    // (Tapped where nothing nearer covers it: the Tumbo's body may sway in
+    // front of the hand that holds it.)
+    const int32_t count = Balloon::GetListCount();
+    for (int i = 0; i < 60 && EventCount("42,3") == 0; ++i) {
+        const platform::physics::Vec3 q = other->GetBody()->globalPose().p;
+        platform::shell::Point tap;
+        InteractionCamera::ObjectPick pick;
+        InteractionCamera::TouchedLimb limb;
+        if (!Pixel(QMP::Vector3(q.x, q.y, q.z), &tap) || InteractionCamera::PickObject(tap.x, tap.y, 0, &pick) != other ||
+            InteractionCamera::GetTouchedLimb(tap.x, tap.y, &limb)) {
+            Frames(game.Driver(), 1);
+            continue;
+        }
+        game.Driver().TouchBegan(2, tap);
+        Frames(game.Driver(), 1);
+        game.Driver().TouchEnded(2);
+        Frames(game.Driver(), 2);
+    }
+    EXPECT_EQ(EventCount("42,3"), 1u);
+    bool gone = false;
+    for (int i = 0; i < 150 && !gone; ++i) {
+        Frames(game.Driver(), 1);
+        gone = true;
+        for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+            gone = gone && b != other;
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(Balloon::GetListCount(), count - 1);
+    // The carried one is still on the finger.
+    EXPECT_EQ(carried->GetAttachKind(), Balloon::kAttachPoint);
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 2);
+    EXPECT_FALSE(carried->IsAttached());
+}
+
+// The I key's command blows a balloon up on the ground where the last tap
+// landed: it grows there while the Tumbo looks at it, then flies off.
+TEST_F(InteractionGameTest, TheDebugCommandBlowsABalloonUpWhereTheLastTapLanded)
+{
+    InventoryManager* inventory = ProfileManager::GetProfile()->inventory;
+    const TavStringT red("balloon_red");
+    Balloon::SetCurrentType(0);
+    const int32_t owned = inventory->GetItemCount(red, false);
+    ASSERT_GE(owned, 1);
+    const QMP::Vector3 root = Player()->GetRootPosition();
+    QMP::Vector3 spot;
+    platform::shell::Point at;
+    bool open = false;
+    for (const auto& [dx, dz] : {std::pair{1.5f, -0.5f}, std::pair{-1.5f, -0.5f}, std::pair{1.2f, 0.6f},
+                                 std::pair{-1.2f, 0.6f}, std::pair{0.0f, 1.2f}}) {
+        spot = QMP::Vector3(root.x + dx, 0.0f, root.z + dz);
+        InteractionCamera::ObjectPick pick;
+        InteractionCamera::TouchedLimb limb;
+        Vector4 ground;
+        if (Pixel(spot, &at) && !InteractionCamera::PickObject(at.x, at.y, 0, &pick) &&
+            !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
+            InteractionCamera::RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
+            spot = QMP::Vector3(ground.x, ground.y, ground.z);
+            open = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(open);
+    TavAppCallbackData url{};
+    url.text = kBalloonAtTapCommandURL;
+    const int32_t before = Balloon::GetListCount();
+    game.Driver().TouchBegan(1, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 2);
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+    ASSERT_EQ(Balloon::GetListCount(), before + 1);
+    Balloon* balloon = nullptr;
+    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+        balloon = b;
+    ASSERT_NE(balloon, nullptr);
+    Frames(game.Driver(), 10);
+    const platform::physics::Vec3 growing = balloon->GetBody()->globalPose().p;
+    EXPECT_LT(std::hypot(growing.x - spot.x, growing.z - spot.z), 0.3f);
+    EXPECT_GT(balloon->GetInflation(), 0.0f);
+    EXPECT_FALSE(balloon->IsActive());
+    const Interest* looked = Player()->GetInterests().GetCurrentInterest();
+    ASSERT_NE(looked, nullptr);
+    EXPECT_EQ(looked->GetSubject(), balloon);
+    // Full, it takes its balloon from the inventory and rises.
+    Frames(game.Driver(), 40);
+    EXPECT_TRUE(balloon->IsActive());
+    EXPECT_EQ(inventory->GetItemCount(red, false), owned - 1);
+    Frames(game.Driver(), 30);
+    EXPECT_GT(balloon->GetBody()->globalPose().p.y, growing.y + 0.5f);
 }
 
 } // namespace

@@ -1,20 +1,29 @@
 // The toys in the whole program, headless: three balloons tied to a crate by
 // the debug command carry it up and hold it at its balloons' target height;
-// a ball gun set down beside the Tumbo turns to it and fires a tennis ball
-// towards it; a tapped snow machine makes it snow.
+// each balloon is drawn in its colour; a ball gun set down beside the Tumbo
+// turns to it and fires a tennis ball towards it; a tapped snow machine makes
+// it snow.
 
 #include "GameStates.h"
+#include "GameStateFunctions.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
 #include "AI/MainCameraFsm.h"
+#include "AIDirector.h"
+#include "Awning/Awning.h"
 #include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
 #include "CameraManager.h"
-#include "Character/CharacterEntity.h"
+#include "CameraUtilities.h"
+#include "GLContext.h"
+#include "Character/Tumbo/Tumbo.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameBalloonWiring.h"
+#include "GameWorld.h"
+#include "IceRink/IceRink.h"
+#include "Routines/Routine_Skating.h"
 #include "GameDebugCommands.h"
 #include "Particle/ParticleEffect.h"
 #include "SnowMachine/SnowMachine.h"
@@ -79,14 +88,52 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     auto* body = static_cast<pp::RigidDynamic*>(crate->GetPhysics()->GetRootActor());
     EXPECT_LT(std::fabs(body->linearVelocity().y), 0.3f);
 
+    // The frame shows each balloon in its own colour where it floats: red,
+    // blue and pink (the three kinds the command ties).
+    Frames(game.Driver(), 1);
+    platform::gl::PixelImage image;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext()) {
+        if (b->GetHolder() != crate)
+            continue;
+        // The sphere's middle, 0.15 m above the knot.
+        const pp::Vec3 knot = b->GetBody()->globalPose().p;
+        Vector4 at;
+        ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                         Vector4(knot.x, knot.y + 0.15f, knot.z, 1.0f),
+                                                         static_cast<float>(image.width),
+                                                         static_cast<float>(image.height), &at));
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        ASSERT_TRUE(x >= 0 && x < image.width && y >= 0 && y < image.height) << x << "," << y;
+        // The balloons float close together and may hide part of each other:
+        // some pixel near the middle shows the colour.
+        const auto shows = [&](bool (*colour)(int r, int g, int b)) {
+            for (int dy = -6; dy <= 6; ++dy)
+                for (int dx = -6; dx <= 6; ++dx) {
+                    const uint32_t pixel = image.PixelAt(x + dx, y + dy);
+                    if (colour(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF))
+                        return true;
+                }
+            return false;
+        };
+        switch (b->GetColourIndex()) {
+        case 0: EXPECT_TRUE(shows([](int r, int g, int bl) { return r > 2 * g + 40 && r > 2 * bl + 40; })); break;
+        case 1: EXPECT_TRUE(shows([](int r, int g, int bl) { return bl > r + 120 && g > r + 60; })); break;
+        case 2: EXPECT_TRUE(shows([](int r, int g, int bl) { return r > g + 60 && bl > g + 40 && r > 150; })); break;
+        default: ADD_FAILURE() << "colour " << b->GetColourIndex();
+        }
+    }
+
     // The ball gun: set down 3 m to the Tumbo's side, tapped, it fires.
     auto* gun = dynamic_cast<BallGun*>(GameBalloonWiring::PlaceBallGun());
     ASSERT_NE(gun, nullptr);
     gun->OnTapped();
-    const CharacterEntity* tumbo = CharacterEntity::GetWorldEntity();
+    const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
-    // The ball's path comes close to the Tumbo, which stands 3 m the other
-    // way along x.
+    // The ball's path comes close to the Tumbo, which stands (or lies) 3 m
+    // the other way along x. The gun aims at the hips or at the head, one
+    // or the other by chance, and a lying Tumbo's head is half a metre from
+    // its hips: the path is measured against the nearer of the two.
     float closest = 1e9f;
     std::vector<DynamicObject*> balls;
     for (int frame = 0; frame < 75; ++frame) {
@@ -96,12 +143,15 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
         if (balls.empty())
             continue;
         const pp::Vec3 ball = balls[0]->GetPhysics()->GetRootPosition();
-        const QMP::Vector3 at = tumbo->GetPosition();
-        closest = std::min(closest, std::hypot(ball.x - at.x, ball.z - at.z));
+        for (const int32_t tracker : {Tumbo::kTrackerHip, Tumbo::kTrackerCowl}) {
+            const QMP::Vector3 at = tumbo->GetJointTracker(tracker).GetPosition();
+            closest = std::min(closest, std::hypot(ball.x - at.x, ball.z - at.z));
+        }
     }
     EXPECT_EQ(gun->GetShots(), 1);
     ASSERT_EQ(balls.size(), 1u);
-    EXPECT_LT(closest, 0.75f);
+    // Within the shot's own spread (a twentieth of its speed on each axis).
+    EXPECT_LT(closest, 0.5f);
 
     // A snow machine, tapped, makes it snow over the courtyard; tapped
     // again, the snow stops but stays made.
@@ -115,6 +165,100 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     machine->OnTapped();
     EXPECT_FALSE(SnowMachine::SnowRunning());
     EXPECT_EQ(ParticleEffect::GetCount(), effects + 8);
+    // 2.2 s after the first switch-on the smoke overlay covers the view,
+    // once; it fades and goes by itself.
+    bool smoke = false;
+    for (int i = 0; i < 90 && !smoke; ++i) {
+        Frames(game.Driver(), 1);
+        smoke = GameStates::IsSmokeMovieLoaded();
+    }
+    EXPECT_TRUE(smoke);
+    EXPECT_TRUE(SnowMachine::SmokePlayed());
+    bool cleared = false;
+    for (int i = 0; i < 120 && !cleared; ++i) {
+        Frames(game.Driver(), 1);
+        cleared = !GameStates::IsSmokeMovieLoaded();
+    }
+    EXPECT_TRUE(cleared);
+    machine->OnTapped();
+    Frames(game.Driver(), 90);
+    EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
+}
+
+// An awning set down beside the Tumbo throws back a ball dropped on it: the
+// ball lands on the canvas, never passes through, and is sent back up.
+TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    Frames(game.Driver(), 30);
+    auto* awning = dynamic_cast<Awning*>(GameBalloonWiring::PlaceAwning());
+    ASSERT_NE(awning, nullptr);
+    const pp::Vec3 base = awning->GetPhysics()->GetRootPosition();
+    // The canvas's top is 1.54 m up; the ball falls from 3 m onto its middle.
+    const float from[3] = {base.x, 3.0f, base.z};
+    DynamicObject* ball = DynamicObject::CreateFromSpecification(
+        "Media/Objects/Fluff/Ball/TennisBall/TennisBall.spec", from, nullptr);
+    ASSERT_NE(ball, nullptr);
+    float lowest = 1e9f;
+    float falling = 0.0f;
+    float risingSpeed = 0.0f;
+    float after = 0.0f;
+    bool landed = false;
+    for (int i = 0; i < 60; ++i) {
+        Frames(game.Driver(), 1);
+        const pp::Vec3 p = ball->GetPhysics()->GetRootPosition();
+        const float vy = static_cast<pp::RigidDynamic*>(ball->GetPhysics()->GetRootActor())->linearVelocity().y;
+        if (std::hypot(p.x - base.x, p.z - base.z) < 0.9f)
+            lowest = std::min(lowest, p.y);
+        landed = landed || p.y < 1.8f;
+        if (!landed)
+            falling = std::max(falling, -vy);
+        if (landed) {
+            risingSpeed = std::max(risingSpeed, vy);
+            after = std::max(after, p.y);
+        }
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_GT(lowest, 1.45f);
+    // Thrown back: faster up than the ball's own bounce (restitution 0.7 of
+    // the speed it fell at) could send it.
+    EXPECT_GT(risingSpeed, 0.7f * falling + 0.4f) << falling;
+    EXPECT_GT(after, 2.0f);
+}
+
+// An ice rink set down stands at the courtyard's rink spot, clears what the
+// player placed (the crate's item goes back to the inventory), is the
+// Skating routine's rink, and a tap on it asks the Tumbo to skate.
+TEST(ToyGameTest, AnIceRinkStandsAtItsSpotAndATapOnItAsksTheTumboToSkate)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    Frames(game.Driver(), 30);
+    auto* tumbo = dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    auto* skating = dynamic_cast<Routine_Skating*>(director->GetRoutine(RoutineKind::kSkating));
+    ASSERT_NE(skating, nullptr);
+    auto* rink = dynamic_cast<IceRink*>(GameBalloonWiring::PlaceIceRink());
+    ASSERT_NE(rink, nullptr);
+    const pp::Vec3 at = rink->GetPhysics()->GetRootPosition();
+    EXPECT_NEAR(at.x, -0.5f, 1e-4f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 1.75f, 1e-4f);
+    EXPECT_EQ(skating->GetRink(), rink);
+    EXPECT_NE(director->GetCurrentRoutineKind(), RoutineKind::kSkating);
+    const float spot[3] = {0.5f, 0.04f, 2.0f};
+    rink->OnTappedAt(spot);
+    bool skates = false;
+    for (int i = 0; i < 30 && !skates; ++i) {
+        Frames(game.Driver(), 1);
+        skates = director->GetCurrentRoutineKind() == RoutineKind::kSkating;
+    }
+    EXPECT_TRUE(skates);
 }
 
 } // namespace toygame

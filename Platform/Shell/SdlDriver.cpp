@@ -144,6 +144,7 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
         case SDLK_t: app.OpenURL(kThinkCommandURL, nullptr); break;
         case SDLK_h: app.OpenURL(kBalloonsToHandsCommandURL, nullptr); break;
         case SDLK_j: app.OpenURL(kBalloonCrateCommandURL, nullptr); break;
+        case SDLK_i: app.OpenURL(kBalloonAtTapCommandURL, nullptr); break;
         case SDLK_n: app.OpenURL(kBallGunCommandURL, nullptr); break;
         case SDLK_x: app.OpenURL(kSnowMachineCommandURL, nullptr); break;
         case SDLK_e: app.OpenURL(kAnnounceEggCommandURL, nullptr); break;

@@ -43,6 +43,8 @@ inline constexpr const char* kThinkCommandURL = "tumbo://think";
 // crate up on three balloons.
 inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-hands";
 inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
+// The I key blows a balloon up where the last tap landed.
+inline constexpr const char* kBalloonAtTapCommandURL = "tumbo://balloon-at-tap";
 // The N key sets a ball gun down beside the Tumbo, facing it.
 inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
 // The X key sets a snow machine down behind the Tumbo (a tap on it makes it

@@ -15,7 +15,10 @@
 #include <map>
 #include <string>
 #include "GameRenderEnvironment.h"
+#include "GameStateFunctions.h"
 #include "IceRink/IceRink.h"
+#include "AIDirector.h"
+#include "Routines/Routine_Skating.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "SnowMachine/SnowMachine.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
@@ -25,6 +28,7 @@
 #include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboRadar.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameWorld.h"
@@ -116,6 +120,12 @@ ParticleEffectFallingDesc SnowDescription()
     return desc;
 }
 
+Routine_Skating* SkatingRoutine()
+{
+    const AIDirector* director = AIDirector::Of(Player());
+    return director ? dynamic_cast<Routine_Skating*>(director->GetRoutine(RoutineKind::kSkating)) : nullptr;
+}
+
 void InstallSnowMachine()
 {
     SnowMachineHooks hooks;
@@ -144,8 +154,39 @@ void InstallSnowMachine()
         g_snow.clear();
     };
     hooks.showDecorations = [](bool show) { GameRenderEnvironment::showDecorations = show; };
+    // The smoke overlay is the game's one smoke movie: it covers the view,
+    // fades, and the movie's "SmokeCleared" unloads it (so the machine holds
+    // no movie of its own).
+    hooks.startSmoke = [](void (*)()) {
+        GameStates::StartSmokeTransition();
+        return false;
+    };
     SnowMachine::InstallHooks(hooks);
     SnowMachine::RegisterType();
+    // The rink reaches the character's Skating routine through its director.
+    IceRinkHooks rink;
+    rink.setRink = [](DynamicObject* object) {
+        if (auto* skating = SkatingRoutine())
+            skating->SetRink(object);
+    };
+    rink.isSkating = [] {
+        const AIDirector* director = AIDirector::Of(Player());
+        return director && director->GetCurrentRoutineKind() == RoutineKind::kSkating;
+    };
+    rink.setSkatingTarget = [](const float position[3]) {
+        if (auto* skating = SkatingRoutine())
+            skating->SetTarget(QMP::Vector3(position[0], position[1], position[2]));
+    };
+    rink.requestSkating = [] {
+        if (AIDirector* director = AIDirector::Of(Player()))
+            director->RequestSkating();
+    };
+    // Whatever holds the character lets go before it is put on the ice.
+    rink.prepareCharacter = [](DynamicObject*) {
+        if (Tumbo* tumbo = Player())
+            InteractionList::EndInteractionsWithEntity(tumbo);
+    };
+    IceRink::InstallHooks(rink);
     IceRink::RegisterType();
 }
 
@@ -259,6 +300,9 @@ void InstallBallGun()
 }
 
 int32_t g_balloonMode = 0;
+// The pixel of the last tap, where the debug command blows a balloon up.
+float g_lastTap[2] = {0.0f, 0.0f};
+bool g_tapped = false;
 
 Balloon* AsBalloon(DynamicObject* object)
 {
@@ -269,6 +313,18 @@ Balloon* AsBalloon(DynamicObject* object)
 // the world point its balloon grows at. A finger's entry lives while it is
 // registered; there are only ever a few.
 std::map<const Interaction*, std::unique_ptr<Balloon::Touch>> g_touches;
+// The balloons' own "Dynamic Object" interests, taken back when they go.
+std::map<const DynamicObject*, uint32_t> g_ownInterests;
+
+void ForgetOwnInterest(const DynamicObject* object)
+{
+    const auto it = g_ownInterests.find(object);
+    if (it == g_ownInterests.end())
+        return;
+    if (Tumbo* tumbo = Player())
+        tumbo->GetInterests().UnregisterInterest(InterestHandle{it->second});
+    g_ownInterests.erase(it);
+}
 
 // The touch interactions reach the real balloons here. The balloons' own
 // step inflates every balloon still being blown up, so the interaction's
@@ -348,6 +404,44 @@ void InstallInteractionBalloons()
     hooks.tiedTo = [](const DynamicObject* object) -> const pp::RigidActor* {
         const auto* balloon = dynamic_cast<const Balloon*>(object);
         return balloon && balloon->IsAttached() ? balloon->GetHolderActor() : nullptr;
+    };
+    // While a finger blows a balloon up the Tumbo looks at it; once the
+    // finger lets go the balloon keeps an interest of its own (when its
+    // object file calls it interesting) until it leaves the world.
+    hooks.registerInterest = [](DynamicObject* balloon) -> uintptr_t {
+        Tumbo* tumbo = Player();
+        if (!tumbo || !balloon)
+            return 0;
+        InterestDescriptor descriptor;
+        descriptor.forced = true;
+        descriptor.subject = balloon;
+        return tumbo->GetInterests().RegisterInterest(kInterestDynamicObject, descriptor).value;
+    };
+    hooks.unregisterInterest = [](uintptr_t handle) {
+        if (Tumbo* tumbo = Player(); tumbo && handle)
+            tumbo->GetInterests().UnregisterInterest(InterestHandle{static_cast<uint32_t>(handle)});
+    };
+    hooks.registerOwnInterest = [](DynamicObject* balloon) {
+        Tumbo* tumbo = Player();
+        const DynamicObjectSpecification* spec = balloon ? balloon->GetSpecification() : nullptr;
+        if (!tumbo || !spec || !spec->interesting || balloon->IsDestroyed())
+            return;
+        InterestDescriptor descriptor;
+        descriptor.subject = balloon;
+        const InterestHandle handle = tumbo->GetInterests().RegisterInterest(kInterestDynamicObject, descriptor);
+        if (handle)
+            g_ownInterests[balloon] = handle.value;
+    };
+    hooks.setInterestFlags = [](uintptr_t handle, bool on) {
+        Tumbo* tumbo = Player();
+        if (Interest* interest = tumbo && handle ? tumbo->GetInterests().Get(InterestHandle{static_cast<uint32_t>(handle)})
+                                                 : nullptr)
+            interest->SetFlags(on);
+    };
+    hooks.isBalloon = [](const DynamicObject* object) { return dynamic_cast<const Balloon*>(object) != nullptr; };
+    hooks.canBeCarried = [](const DynamicObject* object) {
+        const auto* balloon = dynamic_cast<const Balloon*>(object);
+        return balloon && balloon->CanBeGrabbed();
     };
     InteractionBalloons::Install(hooks);
 }
@@ -474,6 +568,21 @@ void GameBalloonWiring::Install()
         const ShoppingItem* item = ShoppingInventory::GetItem(name);
         return item ? item->identifier.CStr() : "";
     };
+    // A balloon blown up from the inventory is looked at while it grows.
+    hooks.registerInterest = [](DynamicObject* balloon, float priority) -> int32_t {
+        Tumbo* tumbo = Player();
+        if (!tumbo || !balloon)
+            return 0;
+        InterestDescriptor descriptor;
+        descriptor.forced = true;
+        descriptor.maxPriority = priority;
+        descriptor.subject = balloon;
+        return static_cast<int32_t>(tumbo->GetInterests().RegisterInterest(kInterestDynamicObject, descriptor).value);
+    };
+    hooks.unregisterInterest = [](int32_t handle) {
+        if (Tumbo* tumbo = Player(); tumbo && handle)
+            tumbo->GetInterests().UnregisterInterest(InterestHandle{static_cast<uint32_t>(handle)});
+    };
     Balloon::InstallHooks(hooks);
     Balloon::InitialiseBalloons();
     InstallInteractionBalloons();
@@ -490,8 +599,11 @@ void GameBalloonWiring::Remove()
     for (const auto& [touch, entry] : g_touches)
         Balloon::RemoveTouch(entry.get());
     g_touches.clear();
+    // The interests go with the Tumbo's director.
+    g_ownInterests.clear();
     g_balloonMode = 0;
     SnowMachine::InstallHooks({});
+    IceRink::InstallHooks({});
     BallGun::InstallHooks({});
     g_gunParameters.clear();
     DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
@@ -503,6 +615,7 @@ void GameBalloonWiring::Remove()
 
 void GameBalloonWiring::NotifyObjectRemoved(DynamicObject* object)
 {
+    ForgetOwnInterest(object);
     Balloon::DetachFromObject(object);
     g_gunParameters.erase(object);
 }
@@ -552,6 +665,22 @@ DynamicObject* GameBalloonWiring::PlaceSnowMachine()
     return DynamicObject::CreateFromSpecification(kSnowMachineSpec, at, nullptr);
 }
 
+DynamicObject* GameBalloonWiring::PlaceIceRink()
+{
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    return DynamicObject::CreateFromSpecification(kIceRinkSpec, at, nullptr);
+}
+
+DynamicObject* GameBalloonWiring::PlaceAwning()
+{
+    const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+    QMP::Vector3 base(0.0f, 0.0f, 0.0f, 0.0f);
+    if (character)
+        base = character->GetPosition();
+    const float at[3] = {base.x - 3.0f, 0.0f, base.z};
+    return DynamicObject::CreateFromSpecification(kAwningSpec, at, nullptr);
+}
+
 void GameBalloonWiring::DrawStrings()
 {
     static constexpr float kColour[4] = {0.85f, 0.85f, 0.85f, 0.65f};
@@ -575,4 +704,22 @@ void GameBalloonWiring::BalloonsToHands()
     Balloon::SetCurrentType(Balloon::GetCurrentType() < 0 ? 0 : Balloon::GetCurrentType());
     Balloon::SpawnForCharacter(0, -1.0f);
     Balloon::SpawnForCharacter(1, -1.0f);
+}
+
+void GameBalloonWiring::NoteTap(float x, float y)
+{
+    g_lastTap[0] = x;
+    g_lastTap[1] = y;
+    g_tapped = true;
+}
+
+Balloon* GameBalloonWiring::InflateAtLastTap()
+{
+    // The ground under the pixel, as a resting finger's balloon finds it.
+    Vector4 ground;
+    if (!g_tapped || !CameraUtilities::RaycastFromScreen(g_lastTap[0], g_lastTap[1], &ground))
+        return nullptr;
+    if (Balloon::GetCurrentType() < 0)
+        Balloon::SetCurrentType(0);
+    return Balloon::SpawnFromInventory(pp::Vec3{ground.x, ground.y, ground.z});
 }

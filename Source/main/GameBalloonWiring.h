@@ -3,15 +3,18 @@
 // The balloons in the program: the hooks through which they reach the
 // player character, the camera, the inventory and the shop; their step
 // before each physics step; and the debug commands that give the Tumbo
-// balloons and send a crate up on three of them. Main thread.
+// balloons, blow one up at the last tap and send a crate up on three of them. Main thread.
 
 #include <cstdint>
 
+class Balloon;
 class DynamicObject;
 
 inline constexpr const char* kCarriedCrateSpec = "Media/Objects/Crate/Crate.spec";
 inline constexpr const char* kBallGunSpec = "Media/Objects/BallGun/BallGun.spec";
 inline constexpr const char* kSnowMachineSpec = "Media/Objects/SnowMachine/SnowMachine.spec";
+inline constexpr const char* kAwningSpec = "Media/Objects/Awning/Awning.spec";
+inline constexpr const char* kIceRinkSpec = "Media/Objects/IceRink/IceRink.spec";
 
 namespace GameBalloonWiring {
 void Install();
@@ -31,8 +34,19 @@ void BalloonsToHands();
 // resting finger blows up a balloon of the current kind.
 void SetBalloonMode(int32_t mode);
 int32_t GetBalloonMode();
+// Every tap's pixel is noted; the debug command blows a balloon of the
+// current kind (red when none is picked) up on the surface under the last
+// one, as the inventory's inflate does: it grows and flies off when full.
+// Null before any tap, when nothing is under it, or without the object file.
+void NoteTap(float x, float y);
+Balloon* InflateAtLastTap();
 // A ball gun 3 m beside the character; null without its object file.
 DynamicObject* PlaceBallGun();
 // A snow machine 2 m behind the character; null without its object file.
 DynamicObject* PlaceSnowMachine();
+// An awning 3 m to the character's left; null without its object file.
+DynamicObject* PlaceAwning();
+// The ice rink at its spot of the level (it clears what the player placed);
+// null without its object file.
+DynamicObject* PlaceIceRink();
 } // namespace GameBalloonWiring

@@ -33,6 +33,8 @@ void OnOpenURL(int32_t, const TavAppCallbackData* data)
         GameBalloonWiring::BalloonsToHands();
     else if (std::strcmp(data->text, kBalloonCrateCommandURL) == 0)
         GameBalloonWiring::CarryCrate();
+    else if (std::strcmp(data->text, kBalloonAtTapCommandURL) == 0)
+        GameBalloonWiring::InflateAtLastTap();
     else if (std::strcmp(data->text, kBallGunCommandURL) == 0)
         GameBalloonWiring::PlaceBallGun();
     else if (std::strcmp(data->text, kSnowMachineCommandURL) == 0)

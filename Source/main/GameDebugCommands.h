@@ -11,6 +11,7 @@ inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-plac
 inline constexpr const char* kThinkCommandURL = "tumbo://think";
 inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-hands";
 inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
+inline constexpr const char* kBalloonAtTapCommandURL = "tumbo://balloon-at-tap";
 inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
 inline constexpr const char* kSnowMachineCommandURL = "tumbo://snow-machine";
 inline constexpr const char* kAnnounceEggCommandURL = "tumbo://announce-egg";

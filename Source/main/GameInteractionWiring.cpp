@@ -1,9 +1,14 @@
 #include "GameInteractionWiring.h"
 #include "GameBalloonWiring.h"
+#include "GameTumboWiring.h"
 
 #include "Balloon/Balloon.h"
 
 #include "AI/AnimalAiManager.h"
+#include "AIDirector.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Routines/Routine_Skating.h"
 #include "Animal.h"
 #include "AnimalManager.h"
 
@@ -23,6 +28,8 @@
 #include "Tutorial/TutorialManager.h"
 #include "UserProfile.h"
 #include "TavMemory.h"
+
+#include <cfloat>
 
 void GameInteractionWiring::Install()
 {
@@ -74,7 +81,10 @@ void GameInteractionWiring::Install()
         *outDepth = zone->GetCentre()[2];
         return true;
     };
-    hooks.showRipple = RenderSonar::CreateSonar;
+    hooks.showRipple = [](float x, float y) {
+        GameBalloonWiring::NoteTap(x, y);
+        RenderSonar::CreateSonar(x, y);
+    };
     hooks.itemCount = [](const char* name) {
         UserProfile* profile = ProfileManager::GetProfile();
         InventoryManager* inventory = profile ? profile->inventory : nullptr;
@@ -102,6 +112,27 @@ void GameInteractionWiring::Install()
             return;
         if (AnimalAiManager* ai = animal->aiManager)
             ai->RequestPhysicalBehaviourUnlessStatic();
+    };
+    // The Tumbo watches what a finger drags: a "Grab Point" interest in the
+    // drag actor, which lives until the grab unregisters it.
+    hooks.registerGrabInterest = [](const void* dragActor) -> uintptr_t {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (!tumbo || !dragActor)
+            return 0;
+        InterestDescriptor descriptor;
+        descriptor.maxPriority = FLT_MAX;
+        descriptor.subject = dragActor;
+        return tumbo->GetInterests().RegisterInterest(kInterestGrabPoint, descriptor).value;
+    };
+    hooks.unregisterGrabInterest = [](uintptr_t handle) {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo(); tumbo && handle)
+            tumbo->GetInterests().UnregisterInterest(InterestHandle{static_cast<uint32_t>(handle)});
+    };
+    // A ground tap while the Tumbo skates is where it glides to.
+    hooks.setSkatingTarget = [](const Vector4& point) {
+        AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
+        if (auto* skating = dynamic_cast<Routine_Skating*>(director ? director->GetCurrentRoutine() : nullptr))
+            skating->SetTarget(QMP::Vector3(point.x, point.y, point.z));
     };
     InteractionGame::Install(hooks);
     GestureDispatch::Install(ScreenGeneratorCollect::Close);

@@ -14,6 +14,8 @@
 #include "Renderable/RenderObject/GameRenderJointMapping.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Renderable/RenderObject/PunchBagRenderable.h"
+#include "Renderable/RenderObject/BalloonRenderable.h"
+#include "Balloon/Balloon.h"
 #include "PunchBag/PunchBag.h"
 #include "Renderable/RenderObject/RenderCartItem.h"
 #include "Core/CoreItem.h"
@@ -283,6 +285,9 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
         // A punch bag draws its chain too.
         if (const auto* bag = dynamic_cast<const PunchBag*>(object))
             entry.renderer = PunchBagRenderable::Create(spec, object->GetPhysics(), object->GetName(), *bag);
+        // A balloon grows, flaps, shows its colour and its string's ring.
+        else if (const auto* balloon = dynamic_cast<const Balloon*>(object))
+            entry.renderer = BalloonRenderable::Create(spec, object->GetPhysics(), object->GetName(), *balloon);
         // A core item shows its level's model, and nothing while hidden.
         else if (const auto* item = dynamic_cast<const CoreItem*>(object)) {
             RenderCartItem* cart = RenderCartItem::Create(spec, object->GetPhysics(), object->GetName(),

@@ -3,6 +3,7 @@
 #include "TavJSON.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tavmodel {
@@ -187,6 +188,46 @@ struct Parser {
         if (TavJSON::GetBoolByName(m, &translucent, "translucent"))
             for (Material& each : model.meshes.back().materials)
                 each.translucent = translucent;
+        return BlendTargets(m, model.meshes.back());
+    }
+
+    // "blendTargets": shapes the mesh blends towards, each named, moving
+    // every vertex p by (p - pivot) * (scale - 1) + offset (scale, pivot and
+    // offset are three numbers each; scale 1, pivot and offset 0 when left
+    // out). Normals do not move.
+    bool BlendTargets(const TavJSONValue* m, Mesh& mesh)
+    {
+        const TavJSONValue* targets = nullptr;
+        if (!TavJSON::GetArrayByName(m, &targets, "blendTargets"))
+            return true;
+        if (!mesh.bones.empty())
+            return Fail("mesh \"" + mesh.name + "\": a skinned mesh takes no blend targets");
+        for (size_t i = 0; i < targets->count; ++i) {
+            const TavJSONValue* t = targets->values[i];
+            std::string name;
+            if (!TavJSON::GetStringByName(t, &name, "name") || name.empty())
+                return Fail("mesh \"" + mesh.name + "\": a blend target needs \"name\"");
+            if (std::find(mesh.blendTargets.begin(), mesh.blendTargets.end(), name) != mesh.blendTargets.end())
+                return Fail("mesh \"" + mesh.name + "\": blend target \"" + name + "\" is described twice");
+            float scale[3] = {1.0f, 1.0f, 1.0f}, pivot[3] = {0.0f, 0.0f, 0.0f}, offset[3] = {0.0f, 0.0f, 0.0f};
+            for (const auto& [key, out] : {std::pair{"scale", scale}, std::pair{"pivot", pivot}, std::pair{"offset", offset}}) {
+                const TavJSONValue* array = nullptr;
+                if (!TavJSON::GetArrayByName(t, &array, key))
+                    continue;
+                if (array->count != 3 || !TavJSON::ValueGetFloatArray(array, out, 3) || !std::isfinite(out[0]) ||
+                    !std::isfinite(out[1]) || !std::isfinite(out[2]))
+                    return Fail("mesh \"" + mesh.name + "\": blend target \"" + name + "\": \"" + key +
+                                "\" is three numbers");
+            }
+            mesh.blendTargets.push_back(name);
+            for (Material& material : mesh.materials)
+                for (Vertex& v : material.vertices) {
+                    std::array<float, 6> delta{};
+                    for (int k = 0; k < 3; ++k)
+                        delta[static_cast<size_t>(k)] = (v.position[k] - pivot[k]) * (scale[k] - 1.0f) + offset[k];
+                    v.deltas.push_back(delta);
+                }
+        }
         return true;
     }
 

@@ -66,6 +66,10 @@ struct Hooks {
     const platform::physics::RigidActor* (*tiedTo)(const DynamicObject* balloon) = nullptr;
     // Whether the Tumbo reaches for its "Grab Point" interest.
     void (*setInterestFlags)(uintptr_t handle, bool on) = nullptr;
+    // A hold on an object in the world: whether it is a balloon, and whether
+    // that balloon is full enough and whole, so a finger may carry it.
+    bool (*isBalloon)(const DynamicObject* object) = nullptr;
+    bool (*canBeCarried)(const DynamicObject* balloon) = nullptr;
 };
 
 void Install(const Hooks& hooks);

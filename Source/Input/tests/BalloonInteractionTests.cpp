@@ -184,6 +184,40 @@ TEST_F(BalloonTest, ACarriedBalloonThrownPostsFiftyFiveCaughtPostsNothing)
     }
 }
 
+// A hold on a balloon in the world carries it by its string when it is
+// full and no finger holds it yet; a tap (which pops it through the object
+// itself) and a hold on a balloon too small to carry make no interaction.
+TEST_F(BalloonTest, AHoldOnABalloonCarriesItATapOrASmallBalloonMakesNothing)
+{
+    static DynamicObject* s_balloon = nullptr;
+    static bool s_full = true;
+    InteractionBalloons::Hooks h = InteractionBalloons::Get();
+    h.isBalloon = [](const DynamicObject* object) { return object == s_balloon; };
+    h.canBeCarried = [](const DynamicObject*) { return s_full; };
+    InteractionBalloons::Install(h);
+    s_balloon = AddObject("Fluff");
+    DynamicObject* crate = AddObject("", "", 3.0f);
+
+    EXPECT_EQ(Interaction::GetObjectInteraction(s_balloon, RecordOn(s_balloon, 0), &touch), nullptr);
+    s_full = false;
+    EXPECT_EQ(Interaction::GetObjectInteraction(s_balloon, RecordOn(s_balloon, 1), &touch), nullptr);
+    s_full = true;
+    Interaction* carry = Interaction::GetObjectInteraction(s_balloon, RecordOn(s_balloon, 1), &touch);
+    auto* grab = dynamic_cast<BalloonGrabInteraction*>(carry);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->balloon, s_balloon);
+    EXPECT_EQ(std::count(Fake().calls.begin(), Fake().calls.end(), "attachAtPoint"), 1);
+    // Another finger on the carried balloon gets nothing.
+    EXPECT_EQ(Interaction::GetObjectInteraction(s_balloon, RecordOn(s_balloon, 1), &touch), nullptr);
+    // Anything else still gets its drag.
+    Interaction* drag = Interaction::GetObjectInteraction(crate, RecordOn(crate, 1), &touch);
+    EXPECT_NE(drag, nullptr);
+    EXPECT_EQ(dynamic_cast<BalloonGrabInteraction*>(drag), nullptr);
+    TAV_DELETE(drag);
+    TAV_DELETE(grab);
+    s_balloon = nullptr;
+}
+
 } // namespace
 
 namespace {

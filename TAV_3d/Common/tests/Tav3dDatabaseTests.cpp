@@ -643,6 +643,50 @@ TEST_F(Tav3dDatabaseFiles, PlainAndZlibFilesLoadAlike)
     EXPECT_NE(std::string(error.text).find("cut off"), std::string::npos) << error.text;
 }
 
+// A generated mesh's blend targets from its description: each moves every
+// vertex by (p - pivot) * (scale - 1) + offset, and the loaded mesh carries
+// them by name; malformed targets are refused with the mesh's name.
+TEST(Tav3dDatabase, DescribedBlendTargetsMoveTheGeneratedVertices)
+{
+    const std::string text = R"({"textures": [{"name": "t", "generate": "checker", "size": 2}],
+        "meshes": [{"name": "ball", "generate": "sphere", "radius": 0.5, "rings": 4, "segments": 4, "texture": "t",
+                    "blendTargets": [{"name": "small", "scale": [0.2, 0.2, 0.2], "pivot": [0, -0.5, 0]},
+                                     {"name": "left", "offset": [-0.1, 0, 0]}]}],
+        "scenes": [{"name": "BALL", "mesh": "ball"}]})";
+    tavmodel::Model model;
+    std::string error;
+    ASSERT_TRUE(tavmodel::ModelFromJSON(text.data(), text.size(), &model, &error)) << error;
+    const tavmodel::Mesh& mesh = model.meshes.at(0);
+    ASSERT_EQ(mesh.blendTargets, (std::vector<std::string>{"small", "left"}));
+    for (const tavmodel::Vertex& v : mesh.materials.at(0).vertices) {
+        ASSERT_EQ(v.deltas.size(), 2u);
+        // The shrunk ball keeps its bottom (the pivot) where it is.
+        EXPECT_NEAR(v.position[1] + v.deltas[0][1], -0.5f + (v.position[1] + 0.5f) * 0.2f, 1e-5f);
+        EXPECT_NEAR(v.position[0] + v.deltas[0][0], v.position[0] * 0.2f, 1e-5f);
+        EXPECT_FLOAT_EQ(v.deltas[1][0], -0.1f);
+        EXPECT_FLOAT_EQ(v.deltas[1][1], 0.0f);
+        EXPECT_FLOAT_EQ(v.deltas[0][4], 0.0f);
+    }
+    DatabasePtr db(Load(Write(model)));
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->meshes.at(0).blendTargets.size(), 2u);
+
+    const std::string bad[] = {
+        R"({"textures": [{"name": "t", "generate": "checker", "size": 2}], "meshes": [{"name": "ball",
+            "generate": "sphere", "texture": "t", "blendTargets": [{"scale": [1, 1, 1]}]}]})",
+        R"({"textures": [{"name": "t", "generate": "checker", "size": 2}], "meshes": [{"name": "ball",
+            "generate": "sphere", "texture": "t", "blendTargets": [{"name": "a", "scale": [1, 1]}]}]})",
+        R"({"textures": [{"name": "t", "generate": "checker", "size": 2}], "meshes": [{"name": "ball",
+            "generate": "sphere", "texture": "t", "blendTargets": [{"name": "a"}, {"name": "a"}]}]})",
+    };
+    for (const std::string& b : bad) {
+        tavmodel::Model refused;
+        std::string why;
+        EXPECT_FALSE(tavmodel::ModelFromJSON(b.data(), b.size(), &refused, &why)) << b;
+        EXPECT_NE(why.find("\"ball\""), std::string::npos) << why;
+    }
+}
+
 TEST(Tav3dDatabase, SampleModelsLoad)
 {
     struct Case {
