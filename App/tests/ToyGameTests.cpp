@@ -9,6 +9,7 @@
 
 #include "AI/MainCameraFsm.h"
 #include "BallGun/BallGun.h"
+#include "BallGun/BallGunCharacter.h"
 #include "Balloon/Balloon.h"
 #include "CameraManager.h"
 #include "Character/CharacterEntity.h"
@@ -82,6 +83,9 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     // The ball gun: set down 3 m to the Tumbo's side, tapped, it fires.
     auto* gun = dynamic_cast<BallGun*>(GameBalloonWiring::PlaceBallGun());
     ASSERT_NE(gun, nullptr);
+    // It plays its own network.
+    ASSERT_NE(gun->GetCharacter(), nullptr);
+    gun->GetCharacter()->SetParameter("ControlParameters|turn", 0.0f);
     gun->OnTapped();
     const CharacterEntity* tumbo = CharacterEntity::GetWorldEntity();
     ASSERT_NE(tumbo, nullptr);
@@ -100,6 +104,8 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
         closest = std::min(closest, std::hypot(ball.x - at.x, ball.z - at.z));
     }
     EXPECT_EQ(gun->GetShots(), 1);
+    // Its network's turret turned from straight ahead to face the Tumbo.
+    EXPECT_GT(std::fabs(gun->GetCharacter()->GetParameter("ControlParameters|turn")), 45.0f);
     ASSERT_EQ(balls.size(), 1u);
     EXPECT_LT(closest, 0.75f);
 

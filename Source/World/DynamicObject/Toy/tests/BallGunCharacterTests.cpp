@@ -18,6 +18,7 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
+constexpr uint16_t kIdleClip = 7;  // "Default|Default|_70001_BallGun_Idle"
 constexpr uint16_t kShootClip = 8; // "Default|Shoot|_10005_ShootBall"
 constexpr uint16_t kCrankClip = 15; // "Handle|Crank|_10004_CrankHandle"
 
@@ -97,6 +98,11 @@ TEST_F(BallGunCharacterTest, FirePlaysTheShotAndCrankTheHandle)
         shot = Active(*gun, kShootClip);
     }
     EXPECT_TRUE(shot);
+    // One shot, then back to the idle clip.
+    for (int i = 0; i < 30; ++i)
+        gun->Update(kFrame);
+    EXPECT_FALSE(Active(*gun, kShootClip));
+    EXPECT_TRUE(Active(*gun, kIdleClip));
     EXPECT_FALSE(Active(*gun, kCrankClip));
     EXPECT_TRUE(gun->Request("Crank"));
     bool cranked = false;
