@@ -4,8 +4,6 @@
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 
-#include "JsonHelpers.h"
-#include "TavJSON.h"
 #include "TavKinetra.h"
 
 #include <cstdio>
@@ -15,21 +13,17 @@ namespace pp = platform::physics;
 DynamicObject* Tree::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
                             const TavDictionaryEntry*)
 {
-    {
-        const TavJSONValue* data = nullptr;
-        TavStringT typeName;
-        if (!objectSpec || !JsonHelpers::GetObject(objectSpec->document.GetRoot(), "COREITEM_DATA", &data) ||
-            !JsonHelpers::GetString(data, "Type", &typeName) ||
-            ParseCoreItemType(typeName.CStr()) == CoreItemType::kNone) {
-            std::fprintf(stderr, "Tree: %s has no known core item type; made as a plain object\n",
-                         objectSpec ? objectSpec->name.CStr() : "(null)");
-            return nullptr;
-        }
-    }
+    if (!objectSpec)
+        return nullptr;
     auto* tree = static_cast<Tree*>(CreateAndInitialise(
         objectSpec, transform, [](DynamicObjectSpecification* spec, void*) -> DynamicObject* { return new Tree(spec); },
         nullptr));
-    tree->LoadCoreItemData(objectSpec->document.GetRoot());
+    if (!tree)
+        return nullptr;
+    // Without the section (or with a type it does not know) the tree keeps
+    // the core item's defaults.
+    if (!tree->LoadCoreItemData(objectSpec->document.GetRoot()))
+        std::fprintf(stderr, "Tree: %s has no known core item type; it keeps the defaults\n", objectSpec->name.CStr());
     // Level 0 until the unlock refresh: nothing of it stands in the scene.
     if (IsLevelledType(tree->GetCoreType()))
         tree->SetPhysicsInScene(false);

@@ -14,8 +14,8 @@ class TreeCharacter;
 class Tree final : public CoreItem {
 public:
     // The creation template with a tree, its "COREITEM_DATA" and its
-    // character; an object file without the section or with an unknown type
-    // name is refused (null), as for every core item.
+    // character. Without the section, or with a type name it does not know,
+    // the tree keeps the core item's defaults (no type, level 0).
     static DynamicObject* Create(DynamicObjectSpecification* objectSpec,
                                  const platform::physics::Transform& transform, const TavDictionaryEntry* settings);
     static void RegisterType();

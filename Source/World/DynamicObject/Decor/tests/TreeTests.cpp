@@ -92,11 +92,16 @@ TEST_F(TreeTest, TheFactoryMakesATreeThatWaitsForTheUnlockRefresh)
     EXPECT_TRUE(listed);
 }
 
-TEST_F(TreeTest, ATreeWithoutAKnownTypeIsRefused)
+TEST_F(TreeTest, ATreeWithoutAKnownTypeKeepsTheCoreItemDefaults)
 {
     for (const char* extra : {"", R"(, "COREITEM_DATA": {"Type": "Oak"})", R"(, "COREITEM_DATA": {})"}) {
         SCOPED_TRACE(extra);
-        EXPECT_EQ(dynamic_cast<Tree*>(Make(extra)), nullptr);
+        auto* tree = dynamic_cast<Tree*>(Make(extra));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->GetCoreType(), CoreItemType::kNone);
+        EXPECT_EQ(tree->GetLevel(), 0);
+        EXPECT_EQ(tree->GetTellOrder(), 0);
+        tree->Update(kFrame);
     }
 }
 
