@@ -7,7 +7,8 @@
 // item lit in its own colour where the main camera sees it. With the UI
 // shown, the bee hive's collect panel stays beside the hive as a drag pans
 // the camera, a tap on the signpost opens the map and one on the clothes
-// chest the customisation.
+// chest the customisation. A cherry tree set down in the courtyard plays its
+// own network, and stands, body and crown, once its cart arrives.
 
 #include "CanvasGame.h"
 #include "GLContext.h"
@@ -35,6 +36,9 @@
 #include "FlowManager.h"
 #include "ScreenGeneratorCollect.h"
 #include "Tutorial/TutorialManager.h"
+#include "Tree/Tree.h"
+#include "Tree/TreeCharacter.h"
+#include "AnimNetworkInstance.h"
 #include "UserProfile.h"
 
 #include "platform/physics/RigidActor.h"
@@ -374,6 +378,49 @@ TEST(CoreItemGameTest, ATapOnTheSignpostOpensTheMapAndOneOnTheClothesChestTheCus
     ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
     EXPECT_EQ(CameraManager::GetRegistry().mainCamera->fsm->GetCurrentState(),
               CameraManager::GetRegistry().mainCamera->fsm->GetState(MainCameraFsm::State::kCustomise));
+}
+
+TEST(CoreItemGameTest, ACherryTreePlaysItsNetworkAndStandsOnceItsCartArrives)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    game.Driver().Step(20);
+
+    const float at[3] = {-3.0f, 0.0f, 1.0f};
+    auto* tree = dynamic_cast<Tree*>(
+        DynamicObject::CreateFromSpecification("Media/Objects/CherryTree/CherryTree.spec", at, nullptr));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetCoreType(), CoreItemType::kTreeCherry);
+    // Its own network, in the pose of its top machine.
+    TreeCharacter* character = tree->GetCharacter();
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(character->GetNetworkInstance(), nullptr);
+    EXPECT_TRUE(character->GetNetworkInstance()->IsNodeActive(character->GetInitialStateNode()));
+    game.Driver().Step(4);
+    // Until its cart arrives: the plot, no body.
+    EXPECT_EQ(tree->GetLevel(), 0);
+    EXPECT_FALSE(InScene(tree));
+    auto* cart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(tree));
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart->GetCurrentModel(), cart->GetBaseModel());
+
+    UserProfile* profile = ProfileManager::GetProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->cartUpgrades->IncrementLevel(TavStringT("cherries"));
+    GameEvents::Broadcast(35, nullptr, 0);
+    EXPECT_EQ(tree->GetLevel(), 1);
+    EXPECT_TRUE(InScene(tree));
+    game.Driver().Step(4);
+    cart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(tree));
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart->GetShownLevel(), 1);
+    ASSERT_NE(cart->GetCurrentModel(), nullptr);
+    EXPECT_NE(cart->GetCurrentModel(), cart->GetBaseModel());
+    // Drawn where it was set down, still in its pose.
+    EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][0], -3.0f, 0.01f);
+    EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][2], 1.0f, 0.01f);
+    EXPECT_TRUE(character->GetNetworkInstance()->IsNodeActive(character->GetInitialStateNode()));
 }
 
 } // namespace coreitemgame

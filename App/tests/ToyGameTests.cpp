@@ -13,6 +13,7 @@
 #include "AIDirector.h"
 #include "Awning/Awning.h"
 #include "BallGun/BallGun.h"
+#include "BallGun/BallGunCharacter.h"
 #include "Balloon/Balloon.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -127,6 +128,9 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     // The ball gun: set down 3 m to the Tumbo's side, tapped, it fires.
     auto* gun = dynamic_cast<BallGun*>(GameBalloonWiring::PlaceBallGun());
     ASSERT_NE(gun, nullptr);
+    // It plays its own network.
+    ASSERT_NE(gun->GetCharacter(), nullptr);
+    gun->GetCharacter()->SetParameter("ControlParameters|turn", 0.0f);
     gun->OnTapped();
     const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
@@ -149,6 +153,8 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
         }
     }
     EXPECT_EQ(gun->GetShots(), 1);
+    // Its network's turret turned from straight ahead to face the Tumbo.
+    EXPECT_GT(std::fabs(gun->GetCharacter()->GetParameter("ControlParameters|turn")), 45.0f);
     ASSERT_EQ(balls.size(), 1u);
     // Within the shot's own spread (a twentieth of its speed on each axis).
     EXPECT_LT(closest, 0.5f);

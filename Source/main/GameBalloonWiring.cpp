@@ -190,8 +190,8 @@ void InstallSnowMachine()
     IceRink::RegisterType();
 }
 
-// Until the gun has its animation character, each gun keeps its network's
-// parameters here and stands in its "Default" state. Names are compared
+// A gun whose network did not load keeps its parameters here and stands in
+// its "Default" state (a gun with its network asks its own character). Names are compared
 // as text; a gun has only a handful, so no lookup allocates.
 struct GunParameters {
     static constexpr int kCount = 8;

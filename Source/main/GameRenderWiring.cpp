@@ -17,6 +17,8 @@
 #include "Renderable/RenderObject/BalloonRenderable.h"
 #include "Balloon/Balloon.h"
 #include "PunchBag/PunchBag.h"
+#include "BallGun/BallGun.h"
+#include "BallGun/BallGunCharacter.h"
 #include "Renderable/RenderObject/RenderCartItem.h"
 #include "Core/CoreItem.h"
 #include "HeldItem/HeldItem.h"
@@ -243,6 +245,8 @@ bool HasBoundPiece(const GameRenderObject& renderer)
 
 void DeleteEntry(ObjectRenderer& entry)
 {
+    if (entry.renderer)
+        GameRenderJointMapping::Destroy(static_cast<GameRenderJointMapping*>(entry.renderer->GetJointMapping(0).mapping));
     if (entry.trail) {
         GameRenderParticle::Release(entry.trail);
         entry.trail = nullptr;
@@ -299,6 +303,13 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
         } else
             entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
         entry.renderer->SetWorldObject(object);
+        // A ball gun's model takes its network's pose (slot 0, applied by
+        // the frame update).
+        if (const auto* gun = dynamic_cast<const BallGun*>(object); gun && gun->GetCharacter())
+            if (const AnimNetworkInstance* network = gun->GetCharacter()->GetNetworkInstance())
+                if (GameRenderJointMapping* mapping =
+                        GameRenderJointMapping::Create(network, nullptr, entry.renderer->GetFirstInstance(0)))
+                    entry.renderer->GetJointMapping(0) = {mapping, network};
         // A held item is drawn whole at its joint, scaled as it grows and
         // shrinks: no piece of it takes its matrix from its idle body.
         if (!dynamic_cast<const HeldItem*>(object))
@@ -320,6 +331,10 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
 
 void GameRenderWiring::Install()
 {
+    GameRenderable::SetJointMappingApplier([](void* mapping, Tav3dInstance* instance, const void* network) {
+        GameRenderJointMapping::Apply(static_cast<const GameRenderJointMapping*>(mapping), instance,
+                                      *static_cast<const AnimNetworkInstance*>(network));
+    });
     GameRenderHooks hooks;
     hooks.camera = ActiveCameraView;
     hooks.gameState = GameStates::GetCurrentState;

@@ -3,6 +3,7 @@
 #include "Character/CharacterEntity.h"
 #include "Collectable.h"
 #include "Core/CoreItem.h"
+#include "Tree/Tree.h"
 #include "Currency/SleepRewards.h"
 #include "ScreenGeneratorCollect.h"
 #include "AIDirector.h"
@@ -297,6 +298,7 @@ void WorldObjectHooks::Install()
     };
     CoreItem::InstallHooks(core);
     CoreItem::RegisterType();
+    Tree::RegisterType();
     GameDebugCommands::Install();
     XpOrbHooks orbs;
     orbs.playerTargets = [](float outHip[3], float outCowl[3]) {
@@ -389,6 +391,7 @@ void WorldObjectHooks::Remove()
     Collectable::InstallHooks({});
     CoreItem::InstallHooks({});
     CoreItem::UnregisterType();
+    Tree::UnregisterType();
     CraftingManager::SetItemSpawner(nullptr);
     GameDebugCommands::Remove();
     XpOrb::InstallHooks({});

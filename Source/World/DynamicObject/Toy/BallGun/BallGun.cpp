@@ -1,5 +1,8 @@
 #include "BallGun/BallGun.h"
 
+#include "BallGun/BallGunAnimNetworkCache.h"
+#include "BallGun/BallGunCharacter.h"
+
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
@@ -8,6 +11,7 @@
 #include "JsonHelpers.h"
 #include "TavHashId.h"
 #include "TavJSON.h"
+#include "TavKinetra.h"
 #include "TavRandom.h"
 
 #include <algorithm>
@@ -133,22 +137,52 @@ BallGun::BallGun(DynamicObjectSpecification* objectSpec) : DynamicObject(objectS
     GetLabels().Add(TavHashId("OfferItem").GetId());
     BallGunData::Read(objectSpec ? objectSpec->document.GetRoot() : nullptr, m_data);
     m_nextShotPeriod = m_data.shotPeriod;
+    m_character = BallGunCharacter::Create(TavKinetra::GetNetworkDefinition(BallGunAnimNetworkCache::kNetworkType));
+}
+
+BallGun::~BallGun()
+{
+    BallGunCharacter::Destroy(m_character);
 }
 
 float BallGun::Parameter(const char* name) const
 {
+    if (m_character)
+        return m_character->GetParameter(name);
     return g_hooks.getParameter ? g_hooks.getParameter(this, name) : 0.0f;
 }
 
 void BallGun::SetParameter(const char* name, float value)
 {
-    if (g_hooks.setParameter)
+    if (m_character)
+        m_character->SetParameter(name, value);
+    else if (g_hooks.setParameter)
         g_hooks.setParameter(this, name, value);
 }
 
 bool BallGun::NodeActive(const char* node) const
 {
+    if (m_character)
+        return m_character->IsNodeActive(node);
     return g_hooks.isNodeActive && g_hooks.isNodeActive(this, node);
+}
+
+void BallGun::Request(const char* name)
+{
+    if (m_character)
+        m_character->Request(name);
+    else if (g_hooks.request)
+        g_hooks.request(this, name);
+}
+
+// The base's forward axis: the rig's "Base" joint when the gun's rig has
+// one, else what the game says.
+void BallGun::BaseForward(float out[3]) const
+{
+    if (m_character && m_character->GetJointForward("Base", out))
+        return;
+    if (g_hooks.baseForward)
+        g_hooks.baseForward(this, out);
 }
 
 bool BallGun::Targets(pp::Vec3* hip, pp::Vec3* cowl) const
@@ -165,6 +199,11 @@ bool BallGun::Targets(pp::Vec3* hip, pp::Vec3* cowl) const
 pp::Vec3 BallGun::Head() const
 {
     float head[3];
+    if (m_character && m_character->GetJointOffset("Head", head)) {
+        float root[4];
+        GetRootPosition(root);
+        return pp::Vec3{root[0] + head[0], root[1] + head[1], root[2] + head[2]};
+    }
     if (g_hooks.headPosition && g_hooks.headPosition(this, head))
         return pp::Vec3{head[0], head[1], head[2]};
     float root[4];
@@ -191,7 +230,16 @@ void BallGun::OnTapped()
 
 void BallGun::Update(float dt)
 {
-    if (IsDestroyed() || (g_hooks.isBeingPlaced && g_hooks.isBeingPlaced(this)))
+    if (IsDestroyed())
+        return;
+    if (m_character) {
+        // The pose's joints turn with the gun.
+        const PhysicsEntity* physics = GetPhysics();
+        const pp::Quat q = physics ? physics->GetRootOrientation() : pp::Quat();
+        m_character->SetGunOrientation(QMP::Quat(q.x, q.y, q.z, q.w));
+        m_character->Update(dt);
+    }
+    if (g_hooks.isBeingPlaced && g_hooks.isBeingPlaced(this))
         return;
     if (m_shotDelay > 0.0f) {
         m_shotDelay -= dt;
@@ -229,8 +277,8 @@ void BallGun::UpdateIdle(float dt)
                 if (m_idleTime > 8.0f) {
                     SetParameter("ControlParameters|Emotion", 1.0f);
                     m_idleTime = 0.0f;
-                } else if (r > 0.995f && g_hooks.request) {
-                    g_hooks.request(this, "Crank");
+                } else if (r > 0.995f) {
+                    Request("Crank");
                 }
             }
         }
@@ -247,8 +295,7 @@ void BallGun::AimStep()
     float forward[3] = {0.0f, 0.0f, 1.0f};
     if (!Targets(&hip, &cowl))
         return;
-    if (g_hooks.baseForward)
-        g_hooks.baseForward(this, forward);
+    BaseForward(forward);
     const pp::Vec3 d = cowl - Head();
     const pp::Vec3 n = d.normalized();
     const pp::Vec3 h = pp::Vec3{d.x, 0.0f, d.z}.normalized();
@@ -297,8 +344,7 @@ void BallGun::UpdateFiring(float dt)
     m_aim = BallGunAim::Direction(d, m_data.shotSpeed);
     // The bearing of the horizontal aim from the base's forward axis.
     float forward[3] = {0.0f, 0.0f, 1.0f};
-    if (g_hooks.baseForward)
-        g_hooks.baseForward(this, forward);
+    BaseForward(forward);
     const pp::Vec3 f = pp::Vec3{forward[0], 0.0f, forward[2]}.normalized();
     const pp::Vec3 a = pp::Vec3{m_aim.x, 0.0f, m_aim.z}.normalized();
     float bearing = std::acos(std::clamp(a.dot(f), -1.0f, 1.0f)) * kDegrees;
@@ -316,8 +362,7 @@ void BallGun::UpdateFiring(float dt)
     SetParameter("ControlParameters|turn", turned);
     SetParameter("ControlParameters|tilt", -theta * kDegrees);
     if (BallGunAim::MayFire(m_fireSequenceTime, turned, bearing)) {
-        if (g_hooks.request)
-            g_hooks.request(this, "Fire");
+        Request("Fire");
         m_fireSequenceTime = 0.0f;
         m_shotDelay = kShotDelay;
     } else {

@@ -5,9 +5,9 @@
 // it fire at once; the character's Investigate routine can make it aim or
 // start a sequence. Each shot is a use of the player's item; the shot that
 // uses the item up drops the coins of its shop entry, once, and a used-up
-// gun no longer fires on its own. Its animation network is reached through
-// hooks GameMain installs (the gun's character lives above the world).
-// Main thread.
+// gun no longer fires on its own. Its animation network is its own
+// character's (BallGunCharacter); only when that network did not load do
+// the hooks GameMain installs answer for it. Main thread.
 
 #include "DynamicObject/DynamicObject.h"
 
@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+class BallGunCharacter;
 struct TavJSONValue;
 
 // "BALLGUN_DATA" of the gun's object file; without it (or a key) the
@@ -94,6 +95,7 @@ public:
     static void RegisterType();
 
     explicit BallGun(DynamicObjectSpecification* objectSpec);
+    ~BallGun() override;
 
     void Update(float dt) override;
     // A tap starts a sequence (unless one runs) and always tells event 114.
@@ -114,6 +116,8 @@ public:
     const platform::physics::Vec3& GetAim() const { return m_aim; }
     int32_t GetShots() const { return m_shots; }
     int32_t GetRefunds() const { return m_refunds; }
+    // Null when the gun's network did not load.
+    BallGunCharacter* GetCharacter() const { return m_character; }
 
 private:
     void UpdateIdle(float dt);
@@ -125,7 +129,10 @@ private:
     float Parameter(const char* name) const;
     void SetParameter(const char* name, float value);
     bool NodeActive(const char* node) const;
+    void Request(const char* name);
+    void BaseForward(float out[3]) const;
 
+    BallGunCharacter* m_character = nullptr;
     BallGunData m_data;
     float m_idleTime = 0.0f;
     float m_fireSequenceTime = 0.0f;

@@ -1,0 +1,59 @@
+#include "DecorCharacter.h"
+
+#include "AnimNetworkDef.h"
+#include "AnimNetworkInstance.h"
+
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+
+namespace {
+constexpr uint16_t kNoNode = 0xFFFF;
+} // namespace
+
+DecorCharacter::DecorCharacter(AnimNetworkDef* definition, const uint16_t* initialStateNode)
+    : Character(definition, 0, 0), m_initialStateNode(initialStateNode)
+{
+}
+
+uint16_t DecorCharacter::GetInitialStateNode() const
+{
+    return m_initialStateNode ? *m_initialStateNode : kNoNode;
+}
+
+bool DecorCharacter::IsStateMachine(uint16_t node) const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::NetworkDef* definition =
+        instance && instance->GetDefinition() ? instance->GetDefinition()->GetNetworkDef() : nullptr;
+    const KR::NodeIDList* machines = definition ? definition->getStateMachineNodeList() : nullptr;
+    if (!machines)
+        return false;
+    for (uint32_t i = 0; i < machines->m_numNodes; ++i)
+        if (machines->m_nodeIDs.get()[i] == node)
+            return true;
+    return false;
+}
+
+void DecorCharacter::SetInitialNetworkState()
+{
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance)
+        return;
+    KR::Network* network = instance->GetNetwork();
+    const uint16_t node = GetInitialStateNode();
+    // The machine is not made its own target: no state of it has its
+    // identifier, so it would play nothing. It starts in its first state.
+    if (IsStateMachine(node)) {
+        network->clearStateMachineRequestConditions(node);
+    } else {
+        network->clearAllStateMachineRequestConditions();
+    }
+    instance->Update();
+}
+
+void DecorCharacter::Update(float dt)
+{
+    // Character::UpdateIfTimePassed would call this very function again.
+    UpdatePrePhysics(dt);
+    UpdatePostPhysics(dt);
+}

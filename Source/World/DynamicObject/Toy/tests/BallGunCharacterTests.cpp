@@ -1,0 +1,158 @@
+// The ball gun's character on the bundle's ball-gun network: its starting
+// state, its names, the requests that play the shot and the crank, and a
+// gun whose sequence turns and fires through that network.
+
+#include "BallGun/BallGun.h"
+#include "BallGun/BallGunCharacter.h"
+
+#include "AnimNetworkIdsBallGun.h"
+#include "AnimNetworkInstance.h"
+#include "GameAnimNetworkTypeManager.h"
+#include "TavFile.h"
+#include "TavKinetra.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr uint16_t kIdleClip = 7;  // "Default|Default|_70001_BallGun_Idle"
+constexpr uint16_t kShootClip = 8; // "Default|Shoot|_10005_ShootBall"
+constexpr uint16_t kCrankClip = 15; // "Handle|Crank|_10004_CrankHandle"
+
+class BallGunCharacterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+        TavFile::InitialiseFileSystem();
+        TavKinetra::Initialise(nullptr);
+        TavKinetra::CreatePhysicsScene();
+        GameAnimNetworkTypeManager::Get().UnbindAll();
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(GameAnimNetworkTypeManager::Get()), 0);
+    }
+    void TearDown() override
+    {
+        BallGun::InstallHooks({});
+        TavKinetra::UnloadNetworkDefinitions();
+        TavKinetra::Shutdown();
+        TavFile::ShutdownFileSystem();
+    }
+    static AnimNetworkDef* Network() { return TavKinetra::GetNetworkDefinition(GameAnimNetworkTypeManager::kBallGun); }
+    static bool Active(const BallGunCharacter& character, uint16_t index)
+    {
+        return character.GetNetworkInstance()->IsNodeActive(AnimNetworkIds::BallGunNodeIDs[index]) != 0;
+    }
+};
+
+TEST_F(BallGunCharacterTest, StartsInDefaultAndAnswersOnlyTheGunsNames)
+{
+    EXPECT_EQ(BallGunCharacter::Create(nullptr), nullptr);
+    BallGunCharacter* gun = BallGunCharacter::Create(Network());
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetNetworkInstance(), nullptr);
+    gun->Update(kFrame);
+    EXPECT_TRUE(gun->IsNodeActive("Default"));
+    EXPECT_FALSE(gun->IsNodeActive("Bored"));
+    EXPECT_FALSE(gun->IsNodeActive("Cheeky"));
+    EXPECT_FALSE(Active(*gun, kShootClip));
+    // Parameters go to the network and come back from it.
+    gun->SetParameter("ControlParameters|turn", 42.0f);
+    gun->SetParameter("ControlParameters|Emotion", 2.0f);
+    EXPECT_FLOAT_EQ(gun->GetParameter("ControlParameters|turn"), 42.0f);
+    EXPECT_FLOAT_EQ(gun->GetParameter("ControlParameters|Emotion"), 2.0f);
+    // Names the gun's network does not have read 0 and take nothing.
+    for (const char* name : {"ControlParameters|ONE", "Nope", ""}) {
+        SCOPED_TRACE(name);
+        gun->SetParameter(name, 5.0f);
+        EXPECT_FLOAT_EQ(gun->GetParameter(name), 0.0f);
+        EXPECT_FALSE(gun->IsNodeActive(name));
+        EXPECT_FALSE(gun->Request(name));
+    }
+    EXPECT_FALSE(gun->Request(nullptr));
+    // The object rig has no turret joints: the gun falls back on the game's.
+    float out[3];
+    EXPECT_FALSE(gun->GetJointOffset("Head", out));
+    EXPECT_FALSE(gun->GetJointForward("Base", out));
+    // A reset forgets a request not yet taken: the gun stays in "Default".
+    EXPECT_TRUE(gun->Request("Fire"));
+    gun->SetInitialNetworkState();
+    for (int i = 0; i < 10; ++i)
+        gun->Update(kFrame);
+    EXPECT_FALSE(Active(*gun, kShootClip));
+    BallGunCharacter::Destroy(gun);
+    BallGunCharacter::Destroy(nullptr);
+}
+
+TEST_F(BallGunCharacterTest, FirePlaysTheShotAndCrankTheHandle)
+{
+    BallGunCharacter* gun = BallGunCharacter::Create(Network());
+    ASSERT_NE(gun, nullptr);
+    gun->Update(kFrame);
+    EXPECT_TRUE(gun->Request("Fire"));
+    bool shot = false;
+    for (int i = 0; i < 20 && !shot; ++i) {
+        gun->Update(kFrame);
+        shot = Active(*gun, kShootClip);
+    }
+    EXPECT_TRUE(shot);
+    // One shot, then back to the idle clip.
+    for (int i = 0; i < 30; ++i)
+        gun->Update(kFrame);
+    EXPECT_FALSE(Active(*gun, kShootClip));
+    EXPECT_TRUE(Active(*gun, kIdleClip));
+    EXPECT_FALSE(Active(*gun, kCrankClip));
+    EXPECT_TRUE(gun->Request("Crank"));
+    bool cranked = false;
+    for (int i = 0; i < 20 && !cranked; ++i) {
+        gun->Update(kFrame);
+        cranked = Active(*gun, kCrankClip);
+    }
+    EXPECT_TRUE(cranked);
+    BallGunCharacter::Destroy(gun);
+}
+
+TEST_F(BallGunCharacterTest, AStartedSequenceTurnsTheNetworksTurretAndShootsOnceAligned)
+{
+    BallGunHooks hooks;
+    // The character straight to the gun's right: a bearing of 90 degrees.
+    hooks.playerTargets = [](float hip[3], float cowl[3]) {
+        const float h[3] = {6.0f, 0.8f, 0.0f};
+        const float c[3] = {6.0f, 1.4f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            hip[i] = h[i];
+            cowl[i] = c[i];
+        }
+        return true;
+    };
+    BallGun::InstallHooks(hooks);
+    auto* gun = new BallGun(nullptr);
+    BallGunCharacter* character = gun->GetCharacter();
+    ASSERT_NE(character, nullptr);
+    gun->StartFiring();
+    float turn = character->GetParameter("ControlParameters|turn");
+    bool shot = false;
+    int frames = 0;
+    for (; frames < 120 && !shot; ++frames) {
+        gun->Update(kFrame);
+        const float next = character->GetParameter("ControlParameters|turn");
+        EXPECT_LE(std::fabs(next - turn), 180.0f * kFrame + 1e-3f);
+        turn = next;
+        shot = Active(*character, kShootClip);
+    }
+    ASSERT_TRUE(shot) << "after " << frames << " frames";
+    // Half a second of turning, within 10 degrees of the bearing, then the
+    // shot's clip; the ball leaves 0.2 s after the request.
+    EXPECT_GE(frames, 13);
+    EXPECT_LT(std::fabs(std::fabs(turn) - 90.0f), 10.0f);
+    EXPECT_NEAR(character->GetParameter("ControlParameters|tilt"), -0.5f * std::asin(0.5886f) * 180.0f / 3.14159265f,
+                0.01f);
+    // Still firing until the ball leaves.
+    EXPECT_TRUE(gun->IsFiring());
+    EXPECT_NEAR(gun->GetShotDelay(), BallGun::kShotDelay, 2.0f * kFrame);
+    DynamicObject::Delete(gun);
+}
+
+} // namespace
