@@ -199,7 +199,7 @@ TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
     pp::RecordingPhysics physics;
     DynamicObjectSpecification::Initialise(&physics);
     const std::vector<DynamicObjectSpecification*>& loaded = DynamicObjectSpecification::GetLoaded();
-    ASSERT_EQ(loaded.size(), 22u);
+    ASSERT_EQ(loaded.size(), 25u);
     for (const char* name : {"Crate", "Ball", "Log", "BellPost", "Gate", "PunchBag", "Dummy", "Trampoline",
                              "ST_Balloon", "BallGun", "TennisBall", "SnowMachine", "ChickenCoop",
                              "BarrelBambooUntouchable", "Roundabout", "SquirrelHouse", "BeeHive", "CoinChest",

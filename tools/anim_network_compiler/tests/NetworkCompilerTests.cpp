@@ -834,9 +834,9 @@ size_t CountSampledEventQueues(const std::string& assetsJson)
 
 } // namespace
 
-// Every clip, machine, transition and pass-through queues its sampled events
-// on the way to the output; an expectation may wait for one, given as its two
-// user values.
+// Every clip, machine, transition, pass-through and behaviour queues its
+// sampled events on the way to the output (a behaviour without an input an
+// empty list); an expectation may wait for one, given as its two user values.
 TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
 {
     std::string description = kDescription;
@@ -845,7 +845,7 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     CompileOutput sampled;
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 5u);
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 6u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
