@@ -1,7 +1,9 @@
 // The living Tumbo in the running game, headless: after boot it idles with
 // its head and eyes on the camera and blinks; knocked over it falls, the
 // director runs Recovery (event 106 with kind 0), the network is asked to
-// get up, plays the get-up to its end and follows the idle again.
+// get up, plays the get-up to its end and follows the idle again. The body's
+// measures (fallen and standing-still times, verticality) read
+// what the body does, and a grab ends a get-up.
 
 #include "AIDirector.h"
 #include "AnimationStateFlag.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,79 @@ TEST(TumboLifeGameTest, KnockedOverTheTumboRecoversGetsUpAndIdlesAgain)
     EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION));
     EXPECT_NE(run.director->GetCurrentRoutineKind(), RoutineKind::kRecovery);
     run.tumbo->SetNetworkObserver(nullptr);
+}
+
+float Parameter(const Tumbo& tumbo, const char* name)
+{
+    return tumbo.GetControlParameterByName(name);
+}
+
+// The body's measures read what the body does: on its feet nothing has
+// fallen, it stands still longer and longer and lies on no side.
+TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
+{
+    LivingGame run;
+    ASSERT_TRUE(run.Start());
+    run.game.Driver().Step(120);
+    const float still = Parameter(*run.tumbo, "ControlParameters|StandingStillTime");
+    run.game.Driver().Step(60);
+    EXPECT_GT(run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.35f);
+    EXPECT_EQ(Parameter(*run.tumbo, "ControlParameters|FallenTime"), 0.0f);
+    EXPECT_GT(still, 0.5f);
+    EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|StandingStillTime") - still, 1.0f, 0.1f);
+    EXPECT_LT(std::fabs(Parameter(*run.tumbo, "ControlParameters|CharaterVerticality")), 0.2f);
+}
+
+// Pushed over, the body lies with its hips on the ground: its fallen time
+// grows while it lies and it does not stand still.
+TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
+{
+    LivingGame run;
+    ASSERT_TRUE(run.Start());
+    for (int i = 0; i < 10; ++i) {
+        PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+        if (i >= 1 && i < 4)
+            run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
+        run.game.Driver().Step(1);
+    }
+    const auto hipHeight = [&run]() { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
+    bool lying = false;
+    for (int i = 0; i < 600 && !lying; ++i) {
+        run.game.Driver().Step(1);
+        lying = hipHeight() < 0.2f && Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f;
+    }
+    ASSERT_TRUE(lying);
+    const float fallen = Parameter(*run.tumbo, "ControlParameters|FallenTime");
+    run.game.Driver().Step(30);
+    ASSERT_LT(hipHeight(), 0.2f);
+    EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|FallenTime") - fallen, 0.5f, 0.05f);
+    EXPECT_EQ(Parameter(*run.tumbo, "ControlParameters|StandingStillTime"), 0.0f);
+}
+
+// A grab while the Tumbo gets up ends the get-up: the body hangs in the
+// grabbed state, out of the animation's drive.
+TEST(TumboLifeGameTest, AGrabDuringTheGetUpLeavesIt)
+{
+    LivingGame run;
+    ASSERT_TRUE(run.Start());
+    bool gettingUp = false;
+    for (int i = 0; i < 600 && !gettingUp; ++i) {
+        if (i < 10)
+            PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+        run.game.Driver().Step(1);
+        gettingUp = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
+                    run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+    }
+    ASSERT_TRUE(gettingUp);
+    bool grabbed = false;
+    for (int i = 0; i < 30 && !grabbed; ++i) {
+        run.tumbo->SendRequest("Grabbed", true);
+        run.game.Driver().Step(1);
+        grabbed = !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) &&
+                  !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK) &&
+                  run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION);
+    }
+    EXPECT_TRUE(grabbed);
 }
 
 } // namespace

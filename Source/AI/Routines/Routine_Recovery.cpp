@@ -1,4 +1,5 @@
 #include "Routine_Recovery.h"
+#include "Routine_Skating.h"
 #include "Routine_Trampoline.h"
 
 #include "AnimNetworkInstance.h"
@@ -265,7 +266,10 @@ bool Routine_Recovery::OutOfActionStep()
     bool hipBlocked = body.CastDownOnBody(hip, fallen > 0.0f ? 1.5f : 1.0f);
     bool canGetUp = false;
     if (fallen > 0.0f) {
-        // Lying: every part that touches the ground lies on one level.
+        // Lying flat on flat ground: the ground under the hands, the ankles
+        // and the cowl lies on the hips' level, and they are as high above
+        // it as the hips are (a body held up or flying has its parts at
+        // different heights).
         float c = 0.0f;
         if (body.CastDown(hip, kLongRay, &c)) {
             const float ground = hip.y - c;
@@ -274,7 +278,8 @@ bool Routine_Recovery::OutOfActionStep()
                                           Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl}) {
                 const QMP::Vector3 from = body.GetJointPosition(tracker);
                 float d = 0.0f;
-                if (!body.CastDown(from, kLongRay, &d) || std::fabs((from.y - d) - ground) > 0.05f) {
+                if (!body.CastDown(from, kLongRay, &d) || std::fabs(d - c) > 0.05f ||
+                    std::fabs((from.y - d) - ground) > 0.05f) {
                     agree = false;
                     break;
                 }
@@ -409,8 +414,16 @@ void Routine_Recovery::Update(float dt)
     for (const int32_t effect : kHoldingEffects)
         if (body.GetEffectTime(effect) > 0.0f)
             return;
-    // No ice rink is usable yet: the get-up is the plain one.
-    body.SetControlParameter("ControlParameters|GetUpSuperVariation", 0.0f);
+    // On a usable ice rink the get-up is the skater's, with a random pick
+    // among its clips.
+    const auto* skating = dynamic_cast<Routine_Skating*>(GetDirector()->GetRoutine(RoutineKind::kSkating));
+    if (skating && skating->IsRinkUsable()) {
+        body.SetControlParameter("ControlParameters|GetUpSuperVariation", 1.0f);
+        body.SetControlParameter("ControlParameters|AnimationRandom", TavRandom::GlobalGetFloat());
+    }
+    else {
+        body.SetControlParameter("ControlParameters|GetUpSuperVariation", 0.0f);
+    }
     if (OutOfActionStep())
         return;
     const bool fighting = GetReturnState() == ReturnState::kFighting;

@@ -1,6 +1,8 @@
 #include "FakeRoutineCharacter.h"
 #include "RoutineFactory.h"
 #include "Routine_Recovery.h"
+#include "Routine_Skating.h"
+#include "SkatingWorld.h"
 
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
@@ -233,6 +235,67 @@ TEST_F(RecoveryRoutineTest, FaceDownTheElbowsBentAgainstTheGetUpAreFixed)
     EXPECT_FLOAT_EQ(body.parameters["ControlParameters|GetUpRArmFix"], 0.0f);
 }
 
+// A rink the character stands on, and nothing else of the skating world.
+class RecoveryRinkWorld final : public SkatingWorld {
+public:
+    bool IsDestroyed(const DynamicObject*) const override { return false; }
+    QMP::Vector3 GetRinkPosition(const DynamicObject*) const override { return QMP::Vector3(); }
+    QMP::Quat GetRinkOrientation(const DynamicObject*) const override { return QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f); }
+    QMP::Vector3 GetRinkSize(const DynamicObject*) const override { return QMP::Vector3(10.0f, 0.2f, 4.0f, 0.0f); }
+    QMP::Vector3 GetRinkShapeOffset(const DynamicObject*) const override { return QMP::Vector3(); }
+    void SetRinkBoarded(DynamicObject*, bool) override {}
+    QMP::Vector3 GetRootPosition() const override { return QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f); }
+    QMP::Vector3 GetForward() const override { return QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f); }
+    bool IsStandingOn(const DynamicObject*) const override { return onRink; }
+    bool HasSupport() const override { return onRink; }
+    void AddRootOffset(const QMP::Vector3&, float) override {}
+    void SetPendingReact() override {}
+    void SetAlternateCollisionFilter(bool) override {}
+    bool HasSampledEvent(int32_t) const override { return false; }
+    int32_t GetNavigatorState() const override { return -1; }
+    void GoTo(const QMP::Vector3&, const QMP::Vector3&, uint32_t) override {}
+    void SetMoveFlags(uint32_t) override {}
+    void SetDestination(const QMP::Vector3&, const QMP::Vector3&) override {}
+    void UpdateNavigator(float) override {}
+    void StopNavigator() override {}
+    uint32_t RegisterDestinationInterest(const QMP::Vector3&) override { return 1; }
+    void MoveInterest(uint32_t, const QMP::Vector3&) override {}
+    void UnregisterInterest(uint32_t) override {}
+    int32_t GetActiveMinigameType() const override { return -1; }
+    void StartMinigame(int32_t, DynamicObject*) override {}
+    void StopActiveMinigame() override {}
+    void ShowZone(const QMP::Vector3&, float) override {}
+    void HideZone() override {}
+    void SetFramed(bool) override {}
+
+    bool onRink = true;
+};
+
+// Fallen on a usable rink the get-up is the skater's, with a fresh random
+// pick each frame; off the ice (or with the rink unusable) the plain one.
+TEST_F(RecoveryRoutineTest, OnAUsableRinkTheGetUpIsTheSkatersOne)
+{
+    RecoveryRinkWorld ice;
+    Routine_Skating::SetWorld(&ice);
+    int rink = 0;
+    auto& skating = *static_cast<Routine_Skating*>(director.GetRoutine(RoutineKind::kSkating));
+    skating.SetRink(reinterpret_cast<DynamicObject*>(&rink));
+    Run(1);
+    KnockDown();
+    EXPECT_EQ(body.parameters["ControlParameters|GetUpSuperVariation"], 1.0f);
+    const float first = body.parameters["ControlParameters|AnimationRandom"];
+    EXPECT_GE(first, 0.0f);
+    EXPECT_LE(first, 1.0f);
+    Run(3);
+    EXPECT_NE(body.parameters["ControlParameters|AnimationRandom"], first);
+
+    ice.onRink = false;
+    Run(1);
+    EXPECT_EQ(body.parameters["ControlParameters|GetUpSuperVariation"], 0.0f);
+    skating.SetRink(nullptr);
+    Routine_Skating::SetWorld(nullptr);
+}
+
 TEST_F(RecoveryRoutineTest, AFallOnFlatQuietGroundAsksToGetUpThenEndsBackInIdle)
 {
     Run(1);
@@ -280,6 +343,11 @@ TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheB
     EXPECT_EQ(body.Count("GetUp"), 0);
     body.effects[3] = 0.0f;
     Run(1);
+    EXPECT_EQ(body.Count("GetUp"), 1);
+    // Held up by a hand above flat ground: the hand is far higher above it
+    // than the hips.
+    body.joints[Tumbo::kTrackerRightHandAttachment].y = 0.9f;
+    Run(3);
     EXPECT_EQ(body.Count("GetUp"), 1);
 }
 

@@ -219,6 +219,7 @@ void Tumbo::Initialise()
     m_ids.trajectorySlide[1] = Node("ControlParameters|TrajectorySlideY");
     m_ids.trajectorySlide[2] = Node("ControlParameters|TrajectorySlideZ");
     m_ids.onGroundTime = Node("ControlParameters|OnGroundTime");
+    BindBodyMeasures();
     // The animation's own root motion, read after each update.
     m_ids.animationStates = Node("AnimationStates");
     if (m_ids.animationStates != KR::kInvalidNodeID)
@@ -420,6 +421,8 @@ void Tumbo::PostUpdate(float dt)
             GetNetworkInstance()->SetControlParameterFloat(m_ids.onGroundTime, seconds);
         }
     }
+
+    UpdateBodyMeasures(dt);
 
     UpdateStateAndConsumables(dt);
 

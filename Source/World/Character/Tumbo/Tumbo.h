@@ -24,6 +24,7 @@
 
 #include "TavString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -167,6 +168,22 @@ public:
     // y of the unit vector from the Hip tracker to the spine_hi tracker; 0
     // when they coincide.
     float GetTorsoUprightness() const;
+    // The body's measures the network hands the game (see
+    // UpdateBodyMeasures), in the order of their parameters.
+    enum BodyMeasure : size_t {
+        kMeasureStandingStill,
+        kMeasureFallen,
+        kMeasureSteppingTime,
+        kMeasureStepFractionLeft,
+        kMeasureStepFractionRight,
+        kMeasureOrientationError,
+        kMeasureVerticality,
+        kMeasureHoldingHands,
+        kMeasureCount
+    };
+    // How far the body lies on its side: the up component of the hips' side
+    // axis (0 upright or flat on the back or front, +1 or -1 on a side).
+    float MeasureVerticality() const;
     // "ControlParameters|OnGroundTime" above 0.
     bool IsOnGround() const;
 
@@ -354,6 +371,11 @@ private:
     void UpdateJointTrackers(float dt);
     void MeasureLimbsOnce();
     void UpdateStumble();
+    // The times the balance has been steady and lost, its stepping, the free
+    // fall's orientation error, the holding hands and the verticality,
+    // copied to their parameters after each update.
+    void UpdateBodyMeasures(float dt);
+    void BindBodyMeasures();
     void UpdateReactTriggers();
     void SetAnkleCollision(bool on);
     static void OnDriveRequest(void* context, const char* request);
@@ -459,6 +481,7 @@ private:
         uint16_t physicsExpression = 0xFFFF;
         uint16_t trajectorySlide[3] = {0xFFFF, 0xFFFF, 0xFFFF};
         uint16_t onGroundTime = 0xFFFF;
+        uint16_t measures[kMeasureCount] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
         uint16_t animationStates = 0xFFFF;
         uint32_t freezeBlend = 0xFFFFFFFFu;
         uint32_t react = 0xFFFFFFFFu;

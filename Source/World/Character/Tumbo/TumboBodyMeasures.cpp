@@ -1,0 +1,134 @@
+// The body's measures that the game reads from the network as control
+// parameters and never sets: how long the body has lain fallen and stood
+// still, its stepping, the free fall's orientation error, the holding hands,
+// and how far the body lies on its side. The behaviours that run measure
+// most of them (the balance its steady and lost-balance times and its
+// stepping, the free fall its orientation error, the hold its hands); no
+// node of the compiled network carries their outputs to the parameters, so
+// the character copies them in after each update, as it does the
+// controller's on-ground time.
+//
+// The hazard awareness's measures are not copied: it runs from the start, so
+// its hazard-free time would read as a hazard just passed at every boot, and
+// the radar and the interests would react to it.
+
+#include "Character/Tumbo/Tumbo.h"
+
+#include "AnimNetworkInstance.h"
+
+#include "KR/Network.h"
+#include "SR/Character.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+// Behaviour IDs of the behaviour library.
+constexpr int32_t kBalance = 5;
+constexpr int32_t kFreeFall = 10;
+constexpr int32_t kHold = 14;
+// Hips slower than this (m/s) count as standing still while no balance
+// measures the body.
+constexpr float kStillSpeed = 0.1f;
+
+constexpr const char* kMeasureNames[Tumbo::kMeasureCount] = {
+    "ControlParameters|StandingStillTime",        "ControlParameters|FallenTime",
+    "ControlParameters|SteppingTime",             "ControlParameters|StepFractionLeft",
+    "ControlParameters|StepFractionRight",        "ControlParameters|FreefallOrientationError",
+    "ControlParameters|CharaterVerticality",      "ControlParameters|NumHandsHolding"};
+
+// A behaviour's outputs when it runs; false (nothing written) otherwise.
+template <size_t N>
+bool ReadOutputs(SR::Character& character, int32_t id, SR::OutputControlParamSlot (&slots)[N])
+{
+    SR::Behaviour* const* found = character.getBehaviourMap().find(id);
+    if (!found || !*found || (*found)->getActiveCount() <= 0)
+        return false;
+    character.writeBehaviourOutputControlParams(id, slots, static_cast<uint32_t>(N));
+    return true;
+}
+
+} // namespace
+
+void Tumbo::BindBodyMeasures()
+{
+    static_assert(std::size(kMeasureNames) == std::size(decltype(m_ids.measures){}));
+    for (size_t i = 0; i < kMeasureCount; ++i)
+        m_ids.measures[i] = Node(kMeasureNames[i]);
+}
+
+float Tumbo::MeasureVerticality() const
+{
+    // The up component of the hips' side axis: 0 upright or flat on the
+    // back or the front, +1 or -1 lying on one side.
+    const QMP::Vector3 side = m_trackers[kTrackerHip].GetOrientation().rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f));
+    return side.y;
+}
+
+void Tumbo::UpdateBodyMeasures(float dt)
+{
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance || dt <= 0.0f)
+        return;
+    float value[kMeasureCount] = {};
+    for (size_t i = 0; i < kMeasureCount; ++i)
+        if (i != kMeasureHoldingHands)
+            value[i] = instance->GetControlParameterFloat(m_ids.measures[i]);
+
+    SR::Character* character = GetSomatraCharacter();
+    bool balanced = false;
+    int32_t holdingHands = 0;
+    if (character) {
+        // Balance: steady, lost and supported times, the balance amount,
+        // three support vectors, the stepping timer and count, and each
+        // leg's step fraction.
+        float steady = 0.0f, lost = 0.0f, supported = 0.0f, amount = 0.0f, stepping = 0.0f;
+        float forward[4] = {}, side[4] = {}, velocity[4] = {};
+        int32_t steps = 0;
+        float fractions[2] = {};
+        SR::OutputControlParamSlot balance[] = {{&steady},   {&lost},         {&supported},    {&amount},
+                                                {forward},   {side},          {velocity},      {&stepping},
+                                                {&steps},    {&fractions[0]}, {&fractions[1]}};
+        balanced = ReadOutputs(*character, kBalance, balance);
+        if (balanced) {
+            value[kMeasureStandingStill] = steady;
+            value[kMeasureFallen] = lost;
+            value[kMeasureSteppingTime] = stepping;
+            value[kMeasureStepFractionLeft] = fractions[0];
+            value[kMeasureStepFractionRight] = fractions[1];
+        }
+        float orientationError = 0.0f;
+        SR::OutputControlParamSlot freeFall[] = {{&orientationError}};
+        if (ReadOutputs(*character, kFreeFall, freeFall))
+            value[kMeasureOrientationError] = orientationError;
+        float holding = 0.0f;
+        uint8_t constrained[2] = {};
+        float progress = 0.0f, holdTime = 0.0f;
+        float edge[4] = {};
+        SR::OutputControlParamSlot hold[] = {{&holding}, {&constrained[0]}, {&constrained[1]},
+                                             {&progress}, {&holdTime},       {edge}};
+        if (ReadOutputs(*character, kHold, hold))
+            holdingHands = static_cast<int32_t>(holding);
+    }
+    if (!balanced) {
+        // Without a balance measuring it the animation alone carries the
+        // body: not fallen, and still while the hips hardly move.
+        const QMP::Vector3& v = m_trackers[kTrackerHip].GetVelocity();
+        value[kMeasureFallen] = 0.0f;
+        value[kMeasureStandingStill] = v.x * v.x + v.y * v.y + v.z * v.z < kStillSpeed * kStillSpeed
+                                           ? value[kMeasureStandingStill] + dt
+                                           : 0.0f;
+    }
+    value[kMeasureVerticality] = MeasureVerticality();
+
+    for (size_t i = 0; i < kMeasureCount; ++i) {
+        const uint16_t node = m_ids.measures[i];
+        if (node == KR::kInvalidNodeID)
+            continue;
+        if (i == kMeasureHoldingHands)
+            instance->SetControlParameterInt(node, holdingHands);
+        else
+            instance->SetControlParameterFloat(node, value[i]);
+    }
+}
