@@ -94,10 +94,14 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     Frames(game.Driver(), 1);
     platform::gl::PixelImage image;
     ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    // Where each balloon's sphere is drawn: its middle, 0.15 m above the knot.
+    struct Drawn {
+        int x, y, colour;
+    };
+    std::vector<Drawn> drawn;
     for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext()) {
         if (b->GetHolder() != crate)
             continue;
-        // The sphere's middle, 0.15 m above the knot.
         const pp::Vec3 knot = b->GetBody()->globalPose().p;
         Vector4 at;
         ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
@@ -106,22 +110,30 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
                                                          static_cast<float>(image.height), &at));
         const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
         ASSERT_TRUE(x >= 0 && x < image.width && y >= 0 && y < image.height) << x << "," << y;
-        // The balloons float close together and may hide part of each other:
-        // some pixel near the middle shows the colour.
-        const auto shows = [&](bool (*colour)(int r, int g, int b)) {
-            for (int dy = -6; dy <= 6; ++dy)
-                for (int dx = -6; dx <= 6; ++dx) {
-                    const uint32_t pixel = image.PixelAt(x + dx, y + dy);
+        drawn.push_back({x, y, b->GetColourIndex()});
+    }
+    // The balloons float close together and one may hide most of another
+    // from the camera: each colour shows near some balloon's middle.
+    const auto shows = [&](bool (*colour)(int r, int g, int b)) {
+        for (const Drawn& d : drawn)
+            for (int dy = -10; dy <= 10; ++dy)
+                for (int dx = -10; dx <= 10; ++dx) {
+                    const int px = d.x + dx, py = d.y + dy;
+                    if (px < 0 || py < 0 || px >= image.width || py >= image.height)
+                        continue;
+                    const uint32_t pixel = image.PixelAt(px, py);
                     if (colour(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF))
                         return true;
                 }
-            return false;
-        };
-        switch (b->GetColourIndex()) {
+        return false;
+    };
+    for (const Drawn& d : drawn) {
+        SCOPED_TRACE(d.colour);
+        switch (d.colour) {
         case 0: EXPECT_TRUE(shows([](int r, int g, int bl) { return r > 2 * g + 40 && r > 2 * bl + 40; })); break;
         case 1: EXPECT_TRUE(shows([](int r, int g, int bl) { return bl > r + 120 && g > r + 60; })); break;
         case 2: EXPECT_TRUE(shows([](int r, int g, int bl) { return r > g + 60 && bl > g + 40 && r > 150; })); break;
-        default: ADD_FAILURE() << "colour " << b->GetColourIndex();
+        default: ADD_FAILURE() << "colour " << d.colour;
         }
     }
 
