@@ -368,7 +368,7 @@ TEST(TumboMindGameTest, TheWalkingTumbosFootstepsSound)
 }
 
 // The standee the angry Tumbo punches when only the animals are about is one
-// of the world's objects: its specification is listed, and it stands as a
+// of the world's objects: its object file is listed, and it stands as a
 // hittable board.
 TEST(TumboMindGameTest, TheAngryTumbosStandeeIsAHittableBoard)
 {
