@@ -95,6 +95,12 @@ void EAGLView::CreateFramebuffer()
     TavAppCallback::CallHook(0, &data);
 }
 
+void EAGLView::DropFramebuffer()
+{
+    m_framebuffer = 0;
+    m_colourRenderbuffer = 0;
+}
+
 void EAGLView::DeleteFramebuffer()
 {
     if (!m_context)

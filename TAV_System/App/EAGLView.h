@@ -42,6 +42,9 @@ public:
 
     void CreateFramebuffer();
     void DeleteFramebuffer();
+    // Forgets the framebuffer and its renderbuffer without a GL call, for a
+    // context about to be destroyed, which takes its objects with it.
+    void DropFramebuffer();
     // Binds the framebuffer (created first when there is none) unless hook
     // slot 2 answers non-zero, sets the viewport to it and tells the graphics
     // device that the bound target changed.

@@ -18,8 +18,14 @@ TavViewController::~TavViewController()
 {
     StopAnimation();
     EAGLView* view = GetGLView();
-    if (view && m_context && view->GetContext() == m_context.get())
+    if (view && m_context && view->GetContext() == m_context.get()) {
+        // The context goes next and its objects with it. Deleting the bound
+        // framebuffer would have the driver bind the window system's in its
+        // place, which Mesa's surfaceless context can lack at this point (a
+        // crash in the driver, seen at the end of a game run in a process).
+        view->DropFramebuffer();
         view->SetContext(nullptr);
+    }
     if (platform::gl::Context::Current() == m_context.get())
         platform::gl::Context::SetCurrent(nullptr);
 }
