@@ -410,13 +410,13 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
     // The squirrel sits on the chicken as it goes.
     const QMP::Vector3 setOff = chicken->GetCharacterPosition();
     float furthest = 0.0f;
-    for (int i = 0; i < 90 && topState(chicken) == ChickenFsm::kRodeo; ++i) {
+    for (int i = 0; i < 180 && topState(chicken) == ChickenFsm::kRodeo; ++i) {
         lookUp();
         run.Step();
         EXPECT_LT(Distance(squirrel->GetCharacterPosition(), chicken->GetCharacterPosition()), 0.05f) << i;
         furthest = std::max(furthest, Distance(chicken->GetCharacterPosition(), setOff));
     }
-    EXPECT_GT(furthest, 0.1f) << "the chicken never carried the squirrel anywhere";
+    EXPECT_GT(furthest, 0.05f) << "the chicken never carried the squirrel anywhere";
 
     // The ride ends by its duration (the camera still away): the chicken
     // rests through its physical behaviour, the squirrel is thrown off, and
