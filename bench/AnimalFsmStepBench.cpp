@@ -110,14 +110,17 @@ struct SwitchAnimal {
             switch (leaf) {
             case 0:
             case 1:
+                // As in the machine, the leaf entered in place of a finished
+                // one has its first update (its time and its count) in the
+                // same step, so each leaf lasts three steps.
                 if (counter >= 3) {
                     Exit(2);
                     leaf = 1 - leaf;
                     counter = 0;
                     Enter(2);
-                } else {
-                    ++counter;
+                    timers[2].Update(dt);
                 }
+                ++counter;
                 break;
             default:
                 break;
@@ -148,15 +151,31 @@ void BM_AnimalFsmStep(benchmark::State& state)
         }
         ++step;
     };
+    // Entries per animal and step, to be compared with the baseline's: the
+    // leaves' transitions taken, and three per top state changed.
+    const auto entries = [&] {
+        int64_t taken = 0;
+        for (AnimalFsm* machine : machines) {
+            for (uint32_t i = 0; i < machine->GetStateCount(); ++i) {
+                AnimalFsm* leaf = machine->GetState(i)->child->GetState(0)->child;
+                for (uint32_t t = 0; t < leaf->GetTransitionCount(); ++t)
+                    taken += leaf->GetTransition(t)->useCount;
+            }
+        }
+        return taken + 3 * int64_t(machines.size()) * ((step - 1) / kRequestEvery);
+    };
     for (int i = 0; i < 4 * kRequestEvery; ++i)
         run();
     const uint64_t before = TavTest::newCalls();
+    const int64_t entriesBefore = entries();
     int64_t steps = 0;
     for (auto _ : state) {
         run();
         ++steps;
     }
     state.counters["allocs_per_step"] = steps ? double(TavTest::newCalls() - before) / double(steps) : 0.0;
+    state.counters["entries_per_animal_step"] =
+        steps ? double(entries() - entriesBefore) / double(steps * int64_t(machines.size())) : 0.0;
     for (AnimalFsm* machine : machines)
         machine->Destroy();
 }
@@ -178,15 +197,24 @@ void BM_SwitchLoopBaseline(benchmark::State& state)
         }
         ++step;
     };
+    const auto entries = [&] {
+        int64_t entered = 0;
+        for (const SwitchAnimal& animal : animals)
+            entered += animal.enters;
+        return entered;
+    };
     for (int i = 0; i < 4 * kRequestEvery; ++i)
         run();
     const uint64_t before = TavTest::newCalls();
+    const int64_t entriesBefore = entries();
     int64_t steps = 0;
     for (auto _ : state) {
         run();
         ++steps;
     }
     state.counters["allocs_per_step"] = steps ? double(TavTest::newCalls() - before) / double(steps) : 0.0;
+    state.counters["entries_per_animal_step"] =
+        steps ? double(entries() - entriesBefore) / double(steps * int64_t(animals.size())) : 0.0;
 }
 BENCHMARK(BM_SwitchLoopBaseline)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
 
