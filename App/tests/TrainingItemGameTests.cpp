@@ -11,9 +11,13 @@
 #include "Dummy/Dummy.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "ExtendedTouchEvent.h"
 #include "FlowManager.h"
 #include "GameRenderWiring.h"
 #include "GameStates.h"
+#include "Interactions/Interaction.h"
+#include "Interactions/TouchHitRecord.h"
+#include "Interactions/TrainingItemDragInteractions.h"
 #include "PunchBag/PunchBag.h"
 #include "Renderable/RenderObject/PunchBagRenderable.h"
 #include "PunchBag/PunchBagCharacter.h"
@@ -21,6 +25,7 @@
 #include "Tav3dInstance.h"
 #include "Trampoline/Trampoline.h"
 #include "Trampoline/TrampolineCharacter.h"
+#include "TavMemory.h"
 
 #include "platform/physics/RigidDynamic.h"
 
@@ -175,6 +180,21 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     EXPECT_NEAR(settled.z, hung.z, 0.05f);
     EXPECT_LT(UpAngle(*bagTop, *leaning), 0.02f);
     EXPECT_TRUE(bag->GetCharacter()->IsNodeActive("Idle|Sandbag"));
+
+    // A hold on the bag's body drags the bag by its handle.
+    PhysicsActorRecord* body = bag->GetPhysics()->FindActorRecord(bag->GetData().bagName.CStr());
+    ASSERT_NE(body, nullptr);
+    TouchHitRecord onBody;
+    onBody.gestureKind = 1;
+    onBody.actorRecord = body;
+    const QMP::Vector3 bodyAt = bag->GetBagPosition();
+    onBody.hitPoint = Vector4(bodyAt.x, bodyAt.y, bodyAt.z, 1.0f);
+    ExtendedTouchEvent touch;
+    Interaction* hold = Interaction::GetObjectInteraction(bag, onBody, &touch);
+    auto* bagDrag = dynamic_cast<PunchBagDragInteraction*>(hold);
+    ASSERT_NE(bagDrag, nullptr);
+    EXPECT_EQ(bagDrag->GetDraggedActor(), bag->GetHandleActor());
+    TAV_DELETE(hold);
     game.App().Terminate();
 }
 
