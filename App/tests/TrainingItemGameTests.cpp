@@ -7,6 +7,7 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
+#include "Climbing/ClimbingObject.h"
 #include "Core/GameFlags.h"
 #include "Dummy/Dummy.h"
 #include "DynamicObject/DynamicObject.h"
@@ -28,6 +29,7 @@
 #include "TavMemory.h"
 
 #include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Shape.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +197,27 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     ASSERT_NE(bagDrag, nullptr);
     EXPECT_EQ(bagDrag->GetDraggedActor(), bag->GetHandleActor());
     TAV_DELETE(hold);
+
+    // A climbing block set down beside the bag stands on the ground in the
+    // climbing group and is drawn where it stands.
+    const float ground = bag->GetPhysics()->GetRootPosition().y; // the stand's foot
+    const float blockAt[3] = {hung.x + 2.0f, ground + 0.3f, hung.z + 1.5f};
+    auto* block = dynamic_cast<ClimbingObject*>(
+        DynamicObject::CreateFromSpecification("Media/Objects/ClimbingBlock/ClimbingBlock.spec", blockAt, nullptr));
+    ASSERT_NE(block, nullptr);
+    for (int frame = 0; frame < 60; ++frame)
+        driver.Step(1);
+    pp::RigidActor* blockBody = block->GetPhysics()->GetRootActor();
+    ASSERT_NE(blockBody, nullptr);
+    pp::Shape* blockShapes[4] = {};
+    ASSERT_GE(blockBody->getShapes(blockShapes), 1u);
+    EXPECT_EQ(blockShapes[0]->simulationFilterData().word3 & ClimbingObject::kCollisionGroup,
+              ClimbingObject::kCollisionGroup);
+    EXPECT_NEAR(blockBody->globalPose().p.y, ground, 0.05f);
+    const TavMatrix* drawnBlock = DrawnNode(block, "Block");
+    ASSERT_NE(drawnBlock, nullptr);
+    EXPECT_NEAR(drawnBlock->rows[3][0], blockAt[0], 0.05f);
+    EXPECT_NEAR(drawnBlock->rows[3][1], blockBody->globalPose().p.y + 0.25f, 0.05f);
     game.App().Terminate();
 }
 
