@@ -312,11 +312,12 @@ void Trampoline::Update(float dt)
         }
         m_networkPrimed = true;
     }
+    // A trampoline being destroyed touches nothing more, but its mat still
+    // rings out and it still rights itself.
     if (!IsDestroyed())
         Sweep();
     PoseMat();
-    if (!IsDestroyed())
-        UpdateSelfRighting();
+    UpdateSelfRighting();
 }
 
 void Trampoline::PoseMat()
