@@ -18,6 +18,7 @@
 #include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/Minigame_Deflect.h"
+#include "Minigames/Minigame_Trampoline.h"
 #include "Minigames/MinigameZone.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileManager.h"
@@ -67,6 +68,10 @@ void GameInteractionWiring::Install()
     hooks.endInteractiveMode = SubScreenInventory::EndInteractiveMode;
     hooks.activeMinigame = MinigameManager::GetActiveMinigameType;
     hooks.abortMinigame = MinigameManager::AbortActiveMinigame;
+    hooks.startTrampolineMinigame = [](DynamicObject* trampoline) {
+        const MinigameItem item(Minigame_Trampoline::kObjectHandle, trampoline);
+        MinigameManager::StartMinigame(InteractionGame::kMinigameTrampoline, &item);
+    };
     hooks.isInMinigameZone = [](const Vector4& point) {
         const float p[4] = {point.x, point.y, point.z, 1.0f};
         for (const MinigameZone* zone = MinigameZone::GetFirstActive(); zone; zone = zone->GetNextActive())

@@ -17,6 +17,9 @@
 #include "Renderable/RenderObject/BalloonRenderable.h"
 #include "Balloon/Balloon.h"
 #include "PunchBag/PunchBag.h"
+#include "PunchBag/PunchBagCharacter.h"
+#include "Trampoline/Trampoline.h"
+#include "Trampoline/TrampolineCharacter.h"
 #include "BallGun/BallGun.h"
 #include "BallGun/BallGunCharacter.h"
 #include "Renderable/RenderObject/RenderCartItem.h"
@@ -275,6 +278,20 @@ void UpdateOrbTrail(ObjectRenderer& entry, const XpOrb& orb)
         entry.trail->Restart();
 }
 
+// The network an object plays of its own, whose pose its model takes; null
+// for none.
+const AnimNetworkInstance* OwnNetwork(const DynamicObject* object)
+{
+    const Character* character = nullptr;
+    if (const auto* gun = dynamic_cast<const BallGun*>(object))
+        character = gun->GetCharacter();
+    else if (const auto* bag = dynamic_cast<const PunchBag*>(object))
+        character = bag->GetCharacter();
+    else if (const auto* trampoline = dynamic_cast<const Trampoline*>(object))
+        character = trampoline->GetCharacter();
+    return character ? character->GetNetworkInstance() : nullptr;
+}
+
 // The object's entry, made (with its renderer when the object has a model)
 // on first sight.
 ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
@@ -303,13 +320,12 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
         } else
             entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
         entry.renderer->SetWorldObject(object);
-        // A ball gun's model takes its network's pose (slot 0, applied by
-        // the frame update).
-        if (const auto* gun = dynamic_cast<const BallGun*>(object); gun && gun->GetCharacter())
-            if (const AnimNetworkInstance* network = gun->GetCharacter()->GetNetworkInstance())
-                if (GameRenderJointMapping* mapping =
-                        GameRenderJointMapping::Create(network, nullptr, entry.renderer->GetFirstInstance(0)))
-                    entry.renderer->GetJointMapping(0) = {mapping, network};
+        // A ball gun's, a punch bag's and a trampoline's model take their
+        // network's pose (slot 0, applied by the frame update).
+        if (const AnimNetworkInstance* network = OwnNetwork(object))
+            if (GameRenderJointMapping* mapping =
+                    GameRenderJointMapping::Create(network, nullptr, entry.renderer->GetFirstInstance(0)))
+                entry.renderer->GetJointMapping(0) = {mapping, network};
         // A held item is drawn whole at its joint, scaled as it grows and
         // shrinks: no piece of it takes its matrix from its idle body.
         if (!dynamic_cast<const HeldItem*>(object))

@@ -360,6 +360,7 @@ void WorldObjectHooks::Install()
         // The trampoline routine's kind.
         return character && character->GetCharacter() && character->GetCharacter()->GetRunningRoutineKind() == 9;
     };
+    training.isLowEndDevice = GameBoot::IsLowEndDevice;
     training.setRadarIgnored = [](const DynamicObject* object, bool ignored) {
         Entity* entity = const_cast<DynamicObject*>(object);
         TumboRadar::SetObjectIgnored(entity, ignored);

@@ -383,6 +383,17 @@ void AnimNetworkInstance::UpdateSampledEvents()
     m_markupCallbacks.Dispatch(m_sampledEvents);
 }
 
+void AnimNetworkInstance::SetLocalPosition(uint32_t bone, float x, float y, float z)
+{
+    if (!m_localPositions || bone >= m_boneCount)
+        return;
+    float* pos = m_localPositions + size_t(bone) * 4;
+    pos[0] = x;
+    pos[1] = y;
+    pos[2] = z;
+    pos[3] = 1.0f;
+}
+
 void AnimNetworkInstance::ComputeWorldTransforms(const QMP::Vector3& rootPosition, const QMP::Quat& rootOrientation)
 {
     if (!m_worldOutput || !m_rig)

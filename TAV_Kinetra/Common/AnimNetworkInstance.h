@@ -226,6 +226,10 @@ public:
     // and x, y, z, w per bone).
     const float* GetLocalPositions() const { return m_localPositions; }
     const float* GetLocalOrientations() const { return m_localOrientations; }
+    // Overwrites one bone's local position (w 1) until the next
+    // ComputeWorldTransforms: for an owner that poses some joints itself over
+    // a network it no longer updates. A bone outside the rig is ignored.
+    void SetLocalPosition(uint32_t bone, float x, float y, float z);
     // The temporary arena; Character resets it after each frame.
     void ResetTemporaryAllocator();
     QMP::FastHeapAllocator* GetTemporaryAllocator() const { return m_temporary; }

@@ -603,6 +603,8 @@ struct SwitchRule
     std::vector<std::string> casePaths;             // JSON path of each case, as written
     std::string path;
     bool applied = false;
+    bool output = false; // the switch is its state's output, whatever the priorities say
+    bool chosen = false;  // ... and a state took it
 };
 
 // A transition the description adds between states the paths list: a node
@@ -875,6 +877,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 sw.casePaths.push_back(cases.at(k).path());
                 c.done();
             }
+            if (rule.has("output"))
+                sw.output = rule["output"].boolean();
             rule.done();
             if (!in.ok())
                 break;
@@ -1295,6 +1299,20 @@ bool Compiler::playable(uint32_t node) const
 int Compiler::outputOf(int component)
 {
     const Component& c = m_components[static_cast<size_t>(component)];
+    // So does a switch named its state's output (a blend of the state's
+    // poses over another blend of the same kind, say).
+    for (SwitchRule& rule : m_description.switches)
+        if (rule.output)
+            for (int child : c.children)
+            {
+                const Component& ch = m_components[static_cast<size_t>(child)];
+                if (ch.entry >= 0 && ch.path == rule.node &&
+                    m_nodes[static_cast<size_t>(ch.entry)].parent == kNoNode)
+                {
+                    rule.chosen = true;
+                    return ch.entry;
+                }
+            }
     // A node the wiring names its state's output stands above every other
     // entry (a node wrapping the state's machine, say).
     for (WiringRule& rule : m_description.wiring)
@@ -2234,8 +2252,12 @@ bool Compiler::run(CompileOutput& out)
             return false;
     }
     for (SwitchRule& rule : m_description.switches)
+    {
+        if (rule.output && !rule.chosen)
+            return fail(m_in.description, rule.path + ".output: \"" + rule.node + "\" is no playing state's entry");
         if (!rule.applied && !applySwitch(rule))
             return false;
+    }
 
     // The root's output.
     if (!m_description.output.empty())

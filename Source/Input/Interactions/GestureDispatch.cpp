@@ -24,6 +24,8 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameFlags.h"
+#include "PunchBag/PunchBag.h"
+#include "Routines/Routine_Trampoline.h"
 #include "TavMemory.h"
 
 #include "platform/physics/RigidActor.h"
@@ -132,16 +134,31 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
             for (const auto& actor : physics->GetActorRecords())
                 if (InteractionList::IsActorHeld(actor->actor))
                     return nullptr;
-        TouchHitRecord onBag = record;
-        PhysicsActorRecord* bag = physics ? physics->GetRootActorRecord() : nullptr;
-        if (bag && bag != record.actorRecord) {
-            const pp::Vec3 p = bag->actor->globalPose().p;
-            onBag.actorRecord = bag;
-            onBag.hitPoint = Vector4(p.x, p.y, p.z, 1.0f);
+        // The bag is dragged by its handle, whatever part the finger found:
+        // held there, it swings on its chain below the finger.
+        TouchHitRecord onHandle = record;
+        const auto* punchBag = dynamic_cast<const PunchBag*>(object);
+        PhysicsActorRecord* handle = punchBag ? punchBag->GetHandleRecord() : nullptr;
+        if (!handle && physics)
+            handle = physics->GetRootActorRecord();
+        if (handle && handle != record.actorRecord) {
+            PhysicsShapeRecord* shape = handle->shapes.empty() ? nullptr : handle->shapes.front().get();
+            const pp::Vec3 p = shape ? physics->GetWorldPosition(*shape) : handle->actor->globalPose().p;
+            onHandle.actorRecord = handle;
+            onHandle.shapeRecord = shape;
+            onHandle.hitPoint = Vector4(p.x, p.y, p.z, 1.0f);
         }
-        return TAV_NEW(id) PunchBagDragInteraction(*touch, object, onBag);
+        return TAV_NEW(id) PunchBagDragInteraction(*touch, object, onHandle);
     }
     case DynamicObject::Type::kTrampoline:
+        // A tap starts the trampoline minigame on it, unless that runs
+        // already or something stands on the bed; a tap and a hold both
+        // drag it.
+        if (tap && InteractionGame::GetActiveMinigame() != InteractionGame::kMinigameTrampoline &&
+            !Routine_Trampoline::IsTrampolineOccupied(object))
+            InteractionGame::StartTrampolineMinigame(object);
+        if (record.gestureKind != 0 && record.gestureKind != 1)
+            return nullptr;
         return TAV_NEW(id) TrampolineDragInteraction(*touch, object, record);
     case DynamicObject::Type::kTool:
         return tap ? nullptr : TAV_NEW(id) ToolDragInteraction(*touch, object, record);

@@ -90,6 +90,12 @@ void InteractionGame::AbortMinigame()
         Current().abortMinigame();
 }
 
+void InteractionGame::StartTrampolineMinigame(DynamicObject* trampoline)
+{
+    if (Current().startTrampolineMinigame)
+        Current().startTrampolineMinigame(trampoline);
+}
+
 void InteractionGame::ShowRipple(float x, float y)
 {
     if (Current().showRipple)

@@ -65,6 +65,8 @@ struct Hooks {
     bool (*isInMinigameZone)(const Vector4& point) = nullptr;
     bool (*minigameZoneDepth)(float* outDepth) = nullptr;
     void (*abortMinigame)() = nullptr;
+    // Starts the trampoline minigame on that trampoline.
+    void (*startTrampolineMinigame)(DynamicObject* trampoline) = nullptr;
     // The tap ripple at a pixel.
     void (*showRipple)(float x, float y) = nullptr;
     // The character's mind: an emotion stimulus, an emotion's level, a
@@ -118,6 +120,7 @@ int32_t GetActiveMinigame();
 bool IsInMinigameZone(const Vector4& point);
 bool GetMinigameZoneDepth(float* outDepth);
 void AbortMinigame();
+void StartTrampolineMinigame(DynamicObject* trampoline);
 void ShowRipple(float x, float y);
 void ApplyStimulus(int32_t emotion, float amount);
 float GetEmotionLevel(int32_t emotion);

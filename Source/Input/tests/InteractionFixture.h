@@ -132,6 +132,7 @@ inline void InstallHooks()
         return true;
     };
     game.abortMinigame = [] { Heard().push_back("abortMinigame"); };
+    game.startTrampolineMinigame = [](DynamicObject*) { Heard().push_back("startTrampolineMinigame"); };
     game.showRipple = [](float, float) { Heard().push_back("ripple"); };
     game.requestBlink = [] { Heard().push_back("blink"); };
     game.isAnimal = [](const void*) { return Answers().animal; };

@@ -12,6 +12,7 @@
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Shape.h"
 
+#include <algorithm>
 #include <cmath>
 
 using inputtest::Answers;
@@ -140,6 +141,36 @@ TEST_F(DragTest, ATrampolineIsFrictionlessWhileHeldItsGrabPointStaysBelowTheCame
     EXPECT_EQ(material(), PhysXUtils::GetDefaultMaterial());
     ended->End();
     TAV_DELETE(ended);
+}
+
+TEST_F(DragTest, ATapOnATrampolineStartsItsMinigameUnlessItRunsAndATapOrAHoldDragsIt)
+{
+    DynamicObject* trampoline = AddObject("Trampoline");
+    const auto starts = [] { return std::count(Heard().begin(), Heard().end(), "startTrampolineMinigame"); };
+    const struct {
+        int32_t kind;
+        int32_t minigame;
+        bool started;
+        bool dragged;
+    } cases[] = {
+        {0, InteractionGame::kMinigameNone, true, true},
+        {0, InteractionGame::kMinigameTrampoline, false, true},
+        {0, InteractionGame::kMinigamePunchBag, true, true},
+        {1, InteractionGame::kMinigameNone, false, true},
+        {2, InteractionGame::kMinigameNone, false, false},
+    };
+    for (const auto& c : cases) {
+        Answers().minigame = c.minigame;
+        const auto before = starts();
+        Interaction* interaction = Interaction::GetObjectInteraction(trampoline, RecordOn(trampoline, c.kind), &touch);
+        EXPECT_EQ(starts() - before, c.started ? 1 : 0) << c.kind << " " << c.minigame;
+        EXPECT_EQ(dynamic_cast<TrampolineDragInteraction*>(interaction) != nullptr, c.dragged)
+            << c.kind << " " << c.minigame;
+        if (interaction) {
+            interaction->Finish();
+            TAV_DELETE(interaction);
+        }
+    }
 }
 
 TEST_F(DragTest, AnAnimalWithoutAnAiManagerIsDragged)

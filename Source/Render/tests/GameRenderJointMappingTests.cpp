@@ -170,4 +170,62 @@ TEST_F(JointMappingTest, NoRigJointsOrNoSkeletonBuildsNothing)
     GameRenderJointMapping::Destroy(nullptr);
 }
 
+// A model of rigid pieces, no skeleton: "Stand" holds "Object" (1 up), which
+// holds "Piece" (1 further up). A rig's "Object" joint moves its node and
+// the piece with it; a rig joint no node has maps to nothing.
+TEST(JointMappingNodesTest, WithoutASkeletonARigJointMovesTheNodeOfItsNameAndWhatHangsBelowIt)
+{
+    tavmodel::Model model;
+    tavmodel::Scene root;
+    root.name = "ENVIRONMENT";
+    tavmodel::Scene stand;
+    stand.name = "Stand";
+    tavmodel::Scene object;
+    object.name = "Object";
+    object.translation[1] = 1.0f;
+    object.scale[2] = 2.0f;
+    tavmodel::Scene piece;
+    piece.name = "Piece";
+    piece.translation[1] = 1.0f;
+    object.children = {piece};
+    stand.children = {object};
+    root.children = {stand};
+    model.scenes = {root};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tavmodel::WriteModel(model, &bytes, &error)) << error;
+    Tav3dLoadError loadError;
+    DatabasePtr db(
+        Tav3dDatabase::CreateFromMemory(nullptr, "pieces.bof", bytes, Tav3dDatabase::kFlagPlainFile, &loadError));
+    ASSERT_TRUE(db) << loadError.text;
+    InstancePtr instance(db->CreateInstance(nullptr, "ENVIRONMENT", 0));
+    ASSERT_TRUE(instance);
+    ASSERT_EQ(instance->skeletonInstance, nullptr);
+
+    const char* rig[2] = {"Trajectory", "Object"};
+    MappingPtr mapping(GameRenderJointMapping::CreateFromNames(rig, instance.get()));
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(mapping->entries[0].nodeIndex, -1);
+    ASSERT_GE(mapping->entries[1].nodeIndex, 0);
+    Tav3dSubInstance& node = instance->allSubInstances[static_cast<size_t>(mapping->entries[1].nodeIndex)];
+    EXPECT_EQ(node.scene, instance->FindSubScene("Object")->scene);
+
+    // Joint 1 at (2, 0, 0), a quarter turn about z: the piece's offset (0, 1,
+    // 0) turns to -x; the node keeps its scale.
+    Pose pose(2);
+    GameRenderJointMapping::Apply(mapping.get(), instance.get(), pose.view);
+    EXPECT_FLOAT_EQ(node.translation[0], 2.0f);
+    EXPECT_FLOAT_EQ(node.translation[1], 0.0f);
+    EXPECT_FLOAT_EQ(node.rotation[2], pose.rotations[6]);
+    EXPECT_FLOAT_EQ(node.scale[2], 2.0f);
+    const Tav3dSubInstance* moved = instance->FindSubScene("Piece");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->worldMatrix.rows[3][0], 2.0f - 1.0f, 1e-5f);
+    EXPECT_NEAR(moved->worldMatrix.rows[3][1], 0.0f, 1e-5f);
+
+    // Names no node has build nothing.
+    const char* none[1] = {"Nothing"};
+    EXPECT_EQ(GameRenderJointMapping::CreateFromNames(none, instance.get()), nullptr);
+}
+
 } // namespace

@@ -549,6 +549,54 @@ TEST(NetworkCompilerWiring, AWiredOutputStandsAboveItsStatesMachine)
     }
 }
 
+// A state whose two blends both could be its output: the priorities take
+// the first listed (Pick1), "output" the switch over it (Pick2).
+const char* const kSwitchOutputNodes = R"(0 - net
+1 - ControlParameters|Amount
+2 - ControlParameters|Angle
+3 -
+4 - Idle|_00001_Rest
+5 - Idle|_00002_Left
+6 - Idle|_00003_Right
+7 - Idle|Pick1
+8 - Idle|Pick2
+)";
+
+std::string switchOutputDescription(const char* output)
+{
+    return std::string(R"({"rig": "Object", "clips": [{"match": "*", "clip": "rest"}],
+ "switches": [{"node": "Idle|Pick1", "parameter": "ControlParameters|Angle",
+               "cases": [{"value": -90, "child": "Idle|_00003_Right"}, {"value": 90, "child": "Idle|_00002_Left"}]},
+              {"node": ")") + output + R"(", "parameter": "ControlParameters|Amount", "output": true,
+               "cases": [{"value": 0, "child": "Idle|_00001_Rest"}, {"value": 1, "child": "Idle|Pick1"}]}]})";
+}
+
+TEST(NetworkCompilerSwitches, ASwitchNamedItsStatesOutputPlaysOverAnother)
+{
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(switchOutputDescription("Idle|Pick2"), kSwitchOutputNodes), out, error))
+        << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
+    // The top machine's one state is Pick2, which picks the rest pose or
+    // Pick1; Pick1 picks a side.
+    EXPECT_EQ(integers(at(node(3), {"children"})), (std::vector<long long>{8}));
+    EXPECT_EQ(integer(at(node(8), {"type"})), 134);
+    EXPECT_EQ(integers(at(node(8), {"children"})), (std::vector<long long>{4, 7}));
+    EXPECT_EQ(integers(at(node(8), {"inputCPs", "0"})), (std::vector<long long>{1, 0}));
+    EXPECT_EQ(integer(at(node(7), {"type"})), 134);
+    EXPECT_EQ(integer(at(node(7), {"parent"})), 8);
+    EXPECT_EQ(integers(at(node(7), {"children"})), (std::vector<long long>{6, 5}));
+
+    // An output no state has is refused with its path.
+    EXPECT_FALSE(compileNetwork(inputs(switchOutputDescription("Idle|Pick9"), kSwitchOutputNodes), out, error));
+    EXPECT_NE(error.find("$.switches[1]"), std::string::npos) << error;
+}
+
 TEST(NetworkCompilerSwitches, SwitchesAndAddedTransitionsAreRefusedWithTheirPath)
 {
     struct Case

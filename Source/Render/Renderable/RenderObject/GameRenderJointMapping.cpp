@@ -41,18 +41,29 @@ GameRenderJointMapping* GameRenderJointMapping::CreateFromNames(std::span<const 
         TavDebug::Printf("joint mapping: no rig joints");
         return nullptr;
     }
-    const Tav3dSkeletonInstance* skeleton = instance ? instance->skeletonInstance : nullptr;
-    if (!skeleton) {
-        TavDebug::Printf("joint mapping: the model instance has no skeleton");
+    if (!instance) {
+        TavDebug::Printf("joint mapping: no model instance");
         return nullptr;
     }
+    const Tav3dSkeletonInstance* skeleton = instance->skeletonInstance;
     auto* mapping = new GameRenderJointMapping;
     mapping->count = static_cast<int32_t>(jointNames.size());
     mapping->entries = std::make_unique<Entry[]>(jointNames.size());
+    bool anyNode = false;
     for (size_t i = 0; i < jointNames.size(); ++i) {
         Entry& entry = mapping->entries[i];
         entry.jointName = jointNames[i];
-        entry.boneIndex = entry.jointName ? skeleton->FindJoint(entry.jointName) : -1;
+        if (skeleton) {
+            entry.boneIndex = entry.jointName ? skeleton->FindJoint(entry.jointName) : -1;
+        } else if (const Tav3dSubInstance* node = entry.jointName ? instance->FindSubScene(entry.jointName) : nullptr) {
+            entry.nodeIndex = static_cast<int32_t>(node - instance->allSubInstances.data());
+            anyNode = true;
+        }
+    }
+    if (!skeleton && !anyNode) {
+        TavDebug::Printf("joint mapping: the model instance has no skeleton and no node of a rig joint's name");
+        delete mapping;
+        return nullptr;
     }
     return mapping;
 }
@@ -65,8 +76,12 @@ void GameRenderJointMapping::Destroy(GameRenderJointMapping* mapping)
 void GameRenderJointMapping::Apply(const GameRenderJointMapping* mapping, Tav3dInstance* instance,
                                    const GameRenderJointPose& pose)
 {
-    if (!mapping || !instance || !instance->skeletonInstance)
+    if (!mapping || !instance)
         return;
+    if (!instance->skeletonInstance) {
+        ApplyToNodes(*mapping, *instance, pose);
+        return;
+    }
     Tav3dSkeletonInstance& skeleton = *instance->skeletonInstance;
     const int32_t jointCount = static_cast<int32_t>(skeleton.joints.size());
     const int32_t posed = pose.translations && pose.rotations ? static_cast<int32_t>(pose.count) : 0;
@@ -85,6 +100,30 @@ void GameRenderJointMapping::Apply(const GameRenderJointMapping* mapping, Tav3dI
         joint.flags |= kLocalTransformSet;
     }
     skeleton.UpdateWorldTransforms();
+}
+
+void GameRenderJointMapping::ApplyToNodes(const GameRenderJointMapping& mapping, Tav3dInstance& instance,
+                                          const GameRenderJointPose& pose)
+{
+    const int32_t nodeCount = static_cast<int32_t>(instance.allSubInstances.size());
+    const int32_t posed = pose.translations && pose.rotations ? static_cast<int32_t>(pose.count) : 0;
+    const int32_t count = mapping.count < posed ? mapping.count : posed;
+    bool moved = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t index = mapping.entries[static_cast<size_t>(i)].nodeIndex;
+        if (index < 0 || index >= nodeCount)
+            continue;
+        Tav3dSubInstance& node = instance.allSubInstances[static_cast<size_t>(index)];
+        const float* rotation = pose.rotations + 4 * i;
+        const float* translation = pose.translations + 4 * i;
+        for (int c = 0; c < 3; ++c)
+            node.translation[c] = translation[c];
+        for (int c = 0; c < 4; ++c)
+            node.rotation[c] = rotation[c];
+        moved = true;
+    }
+    if (moved)
+        instance.UpdateSubInstanceTransforms();
 }
 
 void GameRenderJointMapping::Apply(const GameRenderJointMapping* mapping, Tav3dInstance* instance,

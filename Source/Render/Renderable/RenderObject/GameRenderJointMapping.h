@@ -6,6 +6,10 @@
 // transforms onto the matching skeleton joints, with no lookups and no
 // allocation. Main thread.
 //
+// A model without a skeleton (an object built of rigid pieces) is driven
+// through its nodes instead: a rig joint moves the node of its name, whose
+// local rotation and translation it sets, and the nodes below it follow.
+//
 // A mapping is valid for one (rig, skeleton) pair: whoever swaps the model of
 // a renderable destroys the old mapping and builds a new one.
 
@@ -38,17 +42,22 @@ public:
         const char* jointName = nullptr;
         // The skeleton joint of that name, -1 when the skeleton has none.
         int32_t boneIndex = -1;
+        // Without a skeleton: the instance's node of that name (its index
+        // among the instance's sub-instances), -1 when there is none.
+        int32_t nodeIndex = -1;
     };
 
     // A mapping from the rig of the network's animation set to the
-    // instance's skeleton. `asset` is the instance's model, passed on and
-    // never read. Null, logged, when the network has no rig, the rig no
-    // joints or names, or the instance no skeleton. Destroy with Destroy.
+    // instance's skeleton, or to its nodes when it has no skeleton. `asset`
+    // is the instance's model, passed on and never read. Null, logged, when
+    // the network has no rig, the rig no joints or names, or the instance no
+    // skeleton and no node of a rig joint's name. Destroy with Destroy.
     static GameRenderJointMapping* Create(const AnimNetworkInstance* network, Tav3dDatabase* asset,
                                           Tav3dInstance* instance);
     static GameRenderJointMapping* Create(const KR::AnimRigDef* rig, Tav3dDatabase* asset, Tav3dInstance* instance);
     // The same from the rig's joint names, in rig joint order (the names
-    // must outlive the mapping). Null for no names or no skeleton.
+    // must outlive the mapping). Null for no names, no instance, or no
+    // skeleton and no node of any of the names.
     static GameRenderJointMapping* CreateFromNames(std::span<const char* const> jointNames,
                                                    Tav3dInstance* instance);
     // Null is ignored.
@@ -60,7 +69,9 @@ public:
     // skeleton joint the later wins; then recomputes the world transforms.
     // Entries whose bone index lies outside the skeleton (a mapping left
     // from another model) and rig joints beyond the pose are skipped.
-    // Nothing happens without a skeleton.
+    // Without a skeleton the mapped nodes take the local rotation and
+    // translation (scale untouched), and the instance's node transforms are
+    // recomputed; a node index outside the instance is skipped.
     static void Apply(const GameRenderJointMapping* mapping, Tav3dInstance* instance, const GameRenderJointPose& pose);
     // The pose the network computed last (its local transforms).
     static void Apply(const GameRenderJointMapping* mapping, Tav3dInstance* instance,
@@ -75,4 +86,8 @@ public:
     // One entry per rig joint, entry i for rig joint i.
     int32_t count = 0;
     std::unique_ptr<Entry[]> entries;
+
+private:
+    static void ApplyToNodes(const GameRenderJointMapping& mapping, Tav3dInstance& instance,
+                             const GameRenderJointPose& pose);
 };

@@ -38,6 +38,9 @@ struct TrainingItemHooks {
     // The Dummy routine's candidates.
     void (*addDummy)(DynamicObject* dummy) = nullptr;
     void (*removeDummy)(DynamicObject* dummy) = nullptr;
+    // The device is a low-end one: the punch bag poses its animation once
+    // and drives no swing.
+    bool (*isLowEndDevice)() = nullptr;
 };
 
 class TrainingItem : public DynamicObject {

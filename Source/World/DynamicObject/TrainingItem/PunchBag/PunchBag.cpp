@@ -1,5 +1,6 @@
 #include "PunchBag/PunchBag.h"
 
+#include "PunchBag/PunchBagCharacter.h"
 #include "PunchBag/PunchBagHittable.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -10,6 +11,7 @@
 #include "TavDebug.h"
 #include "TavHashId.h"
 #include "TavJSON.h"
+#include "TavKinetra.h"
 
 #include "platform/physics/Joints.h"
 #include "platform/physics/RigidDynamic.h"
@@ -79,9 +81,15 @@ PunchBag::PunchBag(DynamicObjectSpecification* objectSpec) : TrainingItem(object
     GetLabels().Add(TavHashId("PunchBag").GetId());
     if (objectSpec)
         PunchBagData::Load(objectSpec->document.GetRoot(), m_data);
+    m_character = PunchBagCharacter::Create(TavKinetra::GetNetworkDefinition(PunchBagCharacter::kNetworkType));
+    if (GetHooks().isLowEndDevice && GetHooks().isLowEndDevice())
+        m_animateEveryFrame = false;
 }
 
-PunchBag::~PunchBag() = default;
+PunchBag::~PunchBag()
+{
+    PunchBagCharacter::Destroy(m_character);
+}
 
 DynamicObject* PunchBag::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
 {
@@ -233,7 +241,7 @@ float PunchBag::DampingTarget(float speed, float characterDistanceSquared)
     return f + (1.0f - f) * t;
 }
 
-void PunchBag::Update(float)
+void PunchBag::Update(float dt)
 {
     if (!m_bagBody)
         return;
@@ -257,7 +265,15 @@ void PunchBag::Update(float)
     // Setting the velocity wakes the bag every step: its high sleep threshold
     // would otherwise stop it at the slow end of a swing.
     m_bagBody->setLinearVelocity(v * m_velocityScale, true);
-    UpdateSwingAnimation();
+    if (m_animateEveryFrame)
+        UpdateSwingAnimation();
+    // A low-end device poses the bag once.
+    if (m_character && (!m_characterPosed || m_animateEveryFrame)) {
+        m_character->UpdatePrePhysics(dt);
+        m_character->UpdatePostPhysics(dt);
+        m_character->UpdateIfTimePassed(dt);
+        m_characterPosed = true;
+    }
 }
 
 void PunchBag::UpdateSwingAnimation()
@@ -269,13 +285,15 @@ void PunchBag::UpdateSwingAnimation()
     if (!(h > 0.0f)) {
         m_swingAngle = 0.0f;
         m_swingAmount = 0.0f;
-        return;
+    } else {
+        m_swingAngle = std::atan2(-local.x / h, local.z / h) * 180.0f / 3.14159265f;
+        const float fresh = std::clamp((h - 0.1f) / 5.9f, 0.0f, 1.0f);
+        const float rest = std::clamp((0.5f - h) / 0.4f, 0.0f, 1.0f);
+        m_swingHold = 0.9f * m_swingHold * (1.0f - rest);
+        m_swingAmount = std::max(fresh, m_swingHold);
     }
-    m_swingAngle = std::atan2(-local.x / h, local.z / h) * 180.0f / 3.14159265f;
-    const float fresh = std::clamp((h - 0.1f) / 5.9f, 0.0f, 1.0f);
-    const float rest = std::clamp((0.5f - h) / 0.4f, 0.0f, 1.0f);
-    m_swingHold = 0.9f * m_swingHold * (1.0f - rest);
-    m_swingAmount = std::max(fresh, m_swingHold);
+    if (m_character)
+        m_character->SetSwing(m_swingAngle, m_swingAmount);
 }
 
 pp::Vec3 PunchBag::ChainMiddle(const pp::Vec3& a, const pp::Vec3& b)

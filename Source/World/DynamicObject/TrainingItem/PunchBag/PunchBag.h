@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+class PunchBagCharacter;
 struct PhysicsActorRecord;
 struct PhysicsShapeRecord;
 struct TavJSONValue;
@@ -101,11 +102,17 @@ public:
     float GetSwingAmount() const { return m_swingAmount; }
     float GetSwingHold() const { return m_swingHold; }
     float GetVelocityScale() const { return m_velocityScale; }
+    // The bag's animation character (the Sandbag network); null when that
+    // network did not load. Owned.
+    PunchBagCharacter* GetCharacter() const { return m_character; }
+    // The character has been updated at least once.
+    bool IsCharacterPosed() const { return m_characterPosed; }
     const PunchBagData& GetData() const { return m_data; }
     // The damping target for a bag moving at `speed` with the character
     // `characterDistanceSquared` (m²) from the hanging point, while handled.
     static float DampingTarget(float speed, float characterDistanceSquared);
-    // The swing parameters for a bag velocity in its own frame (lx, lz).
+    // The swing parameters from the bag's velocity in its own frame, handed
+    // to the character's network.
     void UpdateSwingAnimation();
 
     // The strike moves and the punch-bag table. A missing or unreadable file
@@ -138,6 +145,10 @@ private:
     float m_swingAngle = 0.0f;
     float m_swingAmount = 0.0f;
     float m_velocityScale = 1.0f;
+    PunchBagCharacter* m_character = nullptr;
+    bool m_characterPosed = false;
+    // False on a low-end device: the swing is not animated there.
+    bool m_animateEveryFrame = true;
     PhysicsActorRecord* m_handleRecord = nullptr;
     platform::physics::RigidDynamic* m_handleBody = nullptr;
     platform::physics::RigidDynamic* m_bagBody = nullptr;

@@ -1,5 +1,7 @@
 #include "Trampoline/Trampoline.h"
 
+#include "Trampoline/TrampolineCharacter.h"
+
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -11,6 +13,7 @@
 #include "TavDebug.h"
 #include "TavHashId.h"
 #include "TavJSON.h"
+#include "TavKinetra.h"
 
 #include "platform/physics/Articulation.h"
 #include "platform/physics/Queries.h"
@@ -100,10 +103,19 @@ Trampoline::Trampoline(DynamicObjectSpecification* objectSpec) : TrainingItem(ob
     // A radius of zero would divide the mat's sag.
     if (!(m_innerRadius > 0.0f))
         m_innerRadius = 0.75f;
+    // The mat's own network; its rig's mat joints are the ones the mat's
+    // sag moves.
+    m_character = TrampolineCharacter::Create(TavKinetra::GetNetworkDefinition(TrampolineCharacter::kNetworkType));
+    if (m_character) {
+        const std::vector<pp::Vec3> bones = m_character->GetBindTranslations();
+        FindJoints(bones);
+    }
 }
 
 Trampoline::~Trampoline()
 {
+    TrampolineCharacter::Destroy(m_character);
+    m_character = nullptr;
     if (m_listed) {
         TavArray<Trampoline*>& list = List();
         for (uint32_t i = 0; i < list.GetCount(); ++i)
@@ -292,9 +304,31 @@ void Trampoline::Update(float dt)
         m_matJoints[i].amplitude *= 0.95f;
     }
     m_bounceTime += dt;
-    if (!IsDestroyed()) {
+    // The network poses the mat once; afterwards only the mat joints move.
+    if (!m_networkPrimed) {
+        if (m_character) {
+            m_character->UpdatePrePhysics(dt);
+            m_character->UpdatePostPhysics(dt);
+        }
+        m_networkPrimed = true;
+    }
+    // A trampoline being destroyed touches nothing more, but its mat still
+    // rings out and it still rights itself.
+    if (!IsDestroyed())
         Sweep();
-        UpdateSelfRighting();
+    PoseMat();
+    UpdateSelfRighting();
+}
+
+void Trampoline::PoseMat()
+{
+    if (!m_character)
+        return;
+    // The rig's first axis is the mat's vertical.
+    for (int32_t i = 0; i < m_matJointCount; ++i) {
+        const MatJoint& joint = m_matJoints[i];
+        m_character->SetJointPosition(joint.jointIndex, joint.displacement + kMatRestHeight, -joint.planeX,
+                                      joint.planeZ);
     }
 }
 

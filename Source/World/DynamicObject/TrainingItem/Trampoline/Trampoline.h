@@ -7,8 +7,10 @@
 // at, sags its mat under the touch and rings afterwards, plays "Bounce" when
 // a body that fell onto it rises again, and posts game event 78 for every
 // push. A character landing hard is thrown as a whole. Tipped over near the
-// ground it rights itself. Made by the object factory for the FactoryType
-// "Trampoline". The class also owns the trampoline data file.
+// ground it rights itself. Its mat is drawn through a network of its own
+// (TrampolineCharacter), whose mat joints it poses every step. Made by the
+// object factory for the FactoryType "Trampoline". The class also owns the
+// trampoline data file.
 
 #include "TrainingItem.h"
 
@@ -25,6 +27,7 @@ class RigidActor;
 class RigidDynamic;
 class Shape;
 } // namespace platform::physics
+class TrampolineCharacter;
 
 class Trampoline final : public TrainingItem {
 public:
@@ -120,10 +123,14 @@ public:
     platform::physics::RigidDynamic* GetMainActor() const;
     // The righting step (part of Update).
     void UpdateSelfRighting();
-    // The mat joints from the model's bones' bind-pose translations: those
-    // with a first component strictly between 0.39 and 0.41, the first 17.
+    // The mat joints from the mat rig's bind-pose translations (in rig
+    // order, the joint index each one's position): those with a first
+    // component strictly between 0.39 and 0.41, the first 17.
     void FindJoints(std::span<const platform::physics::Vec3> boneTranslations);
 
+    // The mat's network character; null when the trampoline network did not
+    // load. Owned.
+    TrampolineCharacter* GetCharacter() const { return m_character; }
     std::span<const Contact> GetContacts() const { return {m_contacts, static_cast<size_t>(m_contactCount)}; }
     std::span<const MatJoint> GetMatJoints() const { return {m_matJoints, static_cast<size_t>(m_matJointCount)}; }
     float GetInnerRadius() const { return m_innerRadius; }
@@ -163,6 +170,9 @@ private:
     void Sweep();
     void BounceContacts();
     void PlayBounce(float landingSpeed);
+    // Writes every mat joint's position (its sag over the rest height) into
+    // the network's output.
+    void PoseMat();
 
     int32_t m_contactCount = 0;
     Contact m_contacts[kMaxContacts];
@@ -170,6 +180,8 @@ private:
     float m_bounceTime = 0.0f;
     MatJoint m_matJoints[kMatJointCount];
     int32_t m_matJointCount = 0;
+    TrampolineCharacter* m_character = nullptr;
+    bool m_networkPrimed = false;
     platform::physics::Vec3 m_restPosition;
     bool m_modeNormal = false;
     bool m_modeOther = false;

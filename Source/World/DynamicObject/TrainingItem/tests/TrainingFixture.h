@@ -16,6 +16,7 @@
 #include "WorldFixtures.h"
 
 #include "TavFile.h"
+#include "PhysXUtils.h"
 #include "TempDir.h"
 
 #include "platform/physics/Material.h"
@@ -43,6 +44,7 @@ struct HookAnswers {
     int32_t radarCalls = 0;
     bool radarIgnored = false;
     std::vector<DynamicObject*> dummies;
+    bool lowEnd = false;
 };
 
 inline HookAnswers g_answers;
@@ -55,7 +57,12 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         ProfileManager::Initialise();
-        m_physics = pp::createBulletPhysics();
+        // The animation runtime's physics kit when it runs (there is one
+        // kit at a time), else one of the fixture's own.
+        m_physics = PhysXUtils::GetPhysics();
+        m_ownPhysics = m_physics == nullptr;
+        if (m_ownPhysics)
+            m_physics = pp::createBulletPhysics();
         ASSERT_NE(m_physics, nullptr);
         m_context.physics = m_physics;
         m_context.scene = m_physics->createScene(pp::SceneDesc{});
@@ -81,6 +88,7 @@ protected:
         };
         hooks.addDummy = [](DynamicObject* dummy) { g_answers.dummies.push_back(dummy); };
         hooks.removeDummy = [](DynamicObject* dummy) { std::erase(g_answers.dummies, dummy); };
+        hooks.isLowEndDevice = [] { return g_answers.lowEnd; };
         TrainingItem::InstallHooks(hooks);
         TrainingItem::RegisterTypes();
     }
@@ -91,7 +99,7 @@ protected:
         TrainingItem::InstallHooks({});
         if (m_floor)
             m_floor->release();
-        if (m_physics)
+        if (m_physics && m_ownPhysics)
             m_physics->release();
         ProfileManager::Deinitialise();
         standins::Reset();
@@ -139,6 +147,7 @@ protected:
 
     tavtest::TempDir m_temp;
     pp::Physics* m_physics = nullptr;
+    bool m_ownPhysics = true;
     PhysicsBuildContext m_context;
     pp::RigidStatic* m_floor = nullptr;
     std::unique_ptr<worldtest::TestObjects> m_objects;

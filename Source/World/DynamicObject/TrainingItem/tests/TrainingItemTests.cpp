@@ -1,12 +1,15 @@
 #include "TrainingFixture.h"
 
 #include "PunchBag/PunchBag.h"
+#include "PunchBag/PunchBagCharacter.h"
 #include "PunchBag/PunchBagHittable.h"
 
 #include "DynamicObject/HintsComponent.h"
 #include "TrainingProgressionData.h"
 
+#include "GameAnimNetworkTypeManager.h"
 #include "TavHashId.h"
+#include "TavKinetra.h"
 
 #include "platform/physics/Joints.h"
 #include "platform/physics/Shape.h"
@@ -294,6 +297,58 @@ TEST_F(TrainingItemTest, PushesHoldTheSwingAndARestingBagDropsIt)
     bag->UpdateSwingAnimation();
     EXPECT_NEAR(bag->GetSwingAngle(), 90.0f, 1e-3f);
     EXPECT_NEAR(bag->GetSwingAmount(), 2.9f / 5.9f, 1e-5f);
+}
+
+// Bags with the Sandbag network, read from the bundle before the fixture's
+// own resource folder takes over.
+class NetworkBagTest : public TrainingItemTest {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+        TavFile::InitialiseFileSystem();
+        TavKinetra::Initialise(nullptr);
+        GameAnimNetworkTypeManager::Get().UnbindAll();
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(GameAnimNetworkTypeManager::Get()), 0);
+        TavFile::ShutdownFileSystem();
+        TrainingItemTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TrainingItemTest::TearDown();
+        TavKinetra::UnloadNetworkDefinitions();
+        TavKinetra::Shutdown();
+    }
+};
+
+TEST_F(NetworkBagTest, TheBagHandsItsSwingToItsNetworkButALowEndOnePosesItOnce)
+{
+    for (const bool lowEnd : {false, true}) {
+        g_answers.lowEnd = lowEnd;
+        PunchBag* bag = MakeBag();
+        ASSERT_NE(bag, nullptr);
+        PunchBagCharacter* character = bag->GetCharacter();
+        ASSERT_NE(character, nullptr);
+        EXPECT_FALSE(bag->IsCharacterPosed());
+        EXPECT_TRUE(character->IsIdle());
+        // Swinging along -x at 3 m/s: angle 90, amount 2.9 / 5.9.
+        for (int step = 0; step < 2; ++step) {
+            bag->GetBagActor()->setLinearVelocity(pp::Vec3{-3.0f, 0.0f, 0.0f});
+            bag->Update(1.0f / 30.0f);
+        }
+        EXPECT_TRUE(bag->IsCharacterPosed()) << lowEnd;
+        if (!lowEnd) {
+            EXPECT_NEAR(character->GetSwingAngle(), 90.0f, 1e-3f);
+            EXPECT_NEAR(character->GetSwingAmount(), 2.9f / 5.9f, 1e-4f);
+            EXPECT_TRUE(character->IsNodeActive("Idle|Sandbag_punch_left"));
+        } else {
+            // Posed once at rest; the swing is never worked out.
+            EXPECT_FLOAT_EQ(bag->GetSwingAmount(), 0.0f);
+            EXPECT_FLOAT_EQ(character->GetSwingAmount(), 0.0f);
+            EXPECT_TRUE(character->IsNodeActive("Idle|Sandbag"));
+        }
+        DynamicObject::Delete(bag);
+    }
 }
 
 TEST_F(TrainingItemTest, TheChainSagsWhenItsAnchorsAreCloserThanItsLength)

@@ -1,0 +1,101 @@
+#include "PunchBag/PunchBagCharacter.h"
+
+#include "AnimNetworkDef.h"
+#include "AnimNetworkIdsSandbag.h"
+#include "AnimNetworkInstance.h"
+
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+#include "TavString.h"
+
+namespace {
+
+bool IsStateMachine(const AnimNetworkInstance& instance, uint16_t node)
+{
+    const KR::NetworkDef* definition = instance.GetDefinition() ? instance.GetDefinition()->GetNetworkDef() : nullptr;
+    const KR::NodeIDList* machines = definition ? definition->getStateMachineNodeList() : nullptr;
+    if (!machines)
+        return false;
+    for (uint32_t i = 0; i < machines->m_numNodes; ++i)
+        if (machines->m_nodeIDs.get()[i] == node)
+            return true;
+    return false;
+}
+
+} // namespace
+
+PunchBagCharacter::PunchBagCharacter(AnimNetworkDef* definition) : Character(definition, 0, 0) {}
+
+PunchBagCharacter* PunchBagCharacter::Create(AnimNetworkDef* definition)
+{
+    if (!definition)
+        return nullptr;
+    auto* character = new PunchBagCharacter(definition);
+    character->SetInitialNetworkState();
+    return character;
+}
+
+void PunchBagCharacter::Destroy(PunchBagCharacter* character)
+{
+    Character::Destroy(character);
+}
+
+void PunchBagCharacter::SetInitialNetworkState()
+{
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance)
+        return;
+    KR::Network* network = instance->GetNetwork();
+    // The Sandbag network's root machine is its empty-named node.
+    const uint16_t machine = AnimNetworkIds::SandbagNode_4;
+    if (IsStateMachine(*instance, machine)) {
+        network->clearStateMachineRequestConditions(machine);
+        network->setStateMachineTargetState(machine, AnimNetworkIds::SandbagNode_Idle_Blend2_1);
+    } else {
+        network->clearAllStateMachineRequestConditions();
+    }
+    instance->Update();
+}
+
+void PunchBagCharacter::Update(float) {}
+
+void PunchBagCharacter::SetSwing(float angleDegrees, float amount)
+{
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance)
+        return;
+    instance->SetControlParameterFloat(AnimNetworkIds::SandbagNode_ControlParameters_swingAngle, angleDegrees);
+    instance->SetControlParameterFloat(AnimNetworkIds::SandbagNode_ControlParameters_swingAmount, amount);
+}
+
+float PunchBagCharacter::GetSwingAngle() const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    return instance ? instance->GetControlParameterFloat(AnimNetworkIds::SandbagNode_ControlParameters_swingAngle)
+                    : 0.0f;
+}
+
+float PunchBagCharacter::GetSwingAmount() const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    return instance ? instance->GetControlParameterFloat(AnimNetworkIds::SandbagNode_ControlParameters_swingAmount)
+                    : 0.0f;
+}
+
+bool PunchBagCharacter::IsIdle() const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    return instance && instance->IsNodeActive(AnimNetworkIds::SandbagNode_Idle_Blend2_1) != 0;
+}
+
+bool PunchBagCharacter::IsNodeActive(const char* path) const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance || !path)
+        return false;
+    for (uint32_t i = 0; i < AnimNetworkIds::Sandbag::kNodeCount; ++i)
+        if (AnimNetworkIds::Sandbag::nodeNames[i] == path)
+            return AnimNetworkIds::Sandbag::nodeID[i] != AnimNetworkIds::kMissingNodeID &&
+                   instance->IsNodeActive(AnimNetworkIds::Sandbag::nodeID[i]) != 0;
+    return false;
+}

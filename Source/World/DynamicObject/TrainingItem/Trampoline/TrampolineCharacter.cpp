@@ -1,0 +1,101 @@
+#include "Trampoline/TrampolineCharacter.h"
+
+#include "AnimNetworkDef.h"
+#include "AnimNetworkIdsTrampoline.h"
+#include "AnimNetworkInstance.h"
+
+#include "KR/AnimRigDef.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+#include "QMP/DataBuffer.h"
+
+namespace pp = platform::physics;
+
+namespace {
+
+bool IsStateMachine(const AnimNetworkInstance& instance, uint16_t node)
+{
+    const KR::NetworkDef* definition = instance.GetDefinition() ? instance.GetDefinition()->GetNetworkDef() : nullptr;
+    const KR::NodeIDList* machines = definition ? definition->getStateMachineNodeList() : nullptr;
+    if (!machines)
+        return false;
+    for (uint32_t i = 0; i < machines->m_numNodes; ++i)
+        if (machines->m_nodeIDs.get()[i] == node)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TrampolineCharacter::TrampolineCharacter(AnimNetworkDef* definition) : Character(definition, 0, 0) {}
+
+TrampolineCharacter* TrampolineCharacter::Create(AnimNetworkDef* definition)
+{
+    if (!definition)
+        return nullptr;
+    auto* character = new TrampolineCharacter(definition);
+    character->SetInitialNetworkState();
+    return character;
+}
+
+void TrampolineCharacter::Destroy(TrampolineCharacter* character)
+{
+    Character::Destroy(character);
+}
+
+void TrampolineCharacter::SetInitialNetworkState()
+{
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance)
+        return;
+    KR::Network* network = instance->GetNetwork();
+    const uint16_t machine = AnimNetworkIds::TrampolineNode_4;
+    // The machine is not made its own target: no state has its identifier,
+    // so it would play nothing. It starts in its first state, the mat's pose.
+    if (IsStateMachine(*instance, machine)) {
+        network->clearStateMachineRequestConditions(machine);
+    } else {
+        network->clearAllStateMachineRequestConditions();
+    }
+    instance->Update();
+}
+
+void TrampolineCharacter::Update(float) {}
+
+std::vector<pp::Vec3> TrampolineCharacter::GetBindTranslations() const
+{
+    std::vector<pp::Vec3> out;
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::AnimRigDef* rig = instance ? instance->GetRig() : nullptr;
+    const KR::AttribDataTransformBuffer* attrib = rig ? rig->getBindPose() : nullptr;
+    const QMP::DataBuffer* bind = attrib ? attrib->m_transformBuffer.get() : nullptr;
+    if (!bind)
+        return out;
+    const uint32_t count = rig->getNumBones() < bind->getLength() ? rig->getNumBones() : bind->getLength();
+    out.reserve(count);
+    for (uint32_t b = 0; b < count; ++b) {
+        const QMP::Vector3& p = *bind->getPosQuatChannelPos(b);
+        out.push_back(pp::Vec3{p.x, p.y, p.z});
+    }
+    return out;
+}
+
+bool TrampolineCharacter::GetJointPosition(int32_t joint, float out[3]) const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance || !instance->GetLocalPositions() || joint < 0 ||
+        static_cast<uint32_t>(joint) >= instance->GetBoneCount())
+        return false;
+    const float* p = instance->GetLocalPositions() + static_cast<size_t>(joint) * 4;
+    out[0] = p[0];
+    out[1] = p[1];
+    out[2] = p[2];
+    return true;
+}
+
+void TrampolineCharacter::SetJointPosition(int32_t joint, float x, float y, float z)
+{
+    if (AnimNetworkInstance* instance = GetNetworkInstance(); instance && joint >= 0)
+        instance->SetLocalPosition(static_cast<uint32_t>(joint), x, y, z);
+}
