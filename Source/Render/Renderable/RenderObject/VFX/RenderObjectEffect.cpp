@@ -5,6 +5,7 @@
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
 
 #include "JsonHelpers.h"
+#include "ObjectUsage.h"
 
 #include "TavDictionary.h"
 #include "TavJSON.h"
@@ -291,15 +292,35 @@ void DiffuseEffect::SetMaterialFloatResolving(RenderObjectEffectOwner& owner, co
     SetMaterialFloat(owner, parameter, value, slots);
 }
 
+bool DiffuseEffect::ReportSteadyWrites(RenderObjectEffectSet& set, const RenderObjectMaterialSlots& slots,
+                                       const float* value, uint32_t count) const
+{
+    const RenderObjectEffectOwner* owner = set.GetOwner();
+    if (!owner || !slots.m_direct || !slots.IsCurrent(*owner, m_patternsVersion))
+        return false;
+    uint8_t* const* addresses = slots.Addresses();
+    for (uint32_t i = 0; i < slots.m_count; ++i)
+        set.AddSteadyWrite(addresses[i], value, count);
+    return true;
+}
+
 void DiffuseEffect::Update(float, RenderObjectEffectSet& set)
 {
     RenderObjectEffectOwner* owner = set.GetOwner();
     if (!owner)
         return;
-    for (VectorOverride& entry : m_vectors)
+    bool steady = true;
+    for (VectorOverride& entry : m_vectors) {
         SetMaterialParameter(*owner, entry.name.c_str(), entry.value, entry.slots);
-    for (FloatOverride& entry : m_floats)
+        steady = ReportSteadyWrites(set, entry.slots, entry.value, 4) && steady;
+    }
+    for (FloatOverride& entry : m_floats) {
         SetMaterialFloat(*owner, entry.name.c_str(), entry.value, entry.slots);
+        steady = ReportSteadyWrites(set, entry.slots, &entry.value, 1) && steady;
+    }
+    // The same values every frame: settled once they are written directly.
+    if (steady)
+        set.KeepSteady();
 }
 
 void DiffuseEffect::CopyFrom(const DiffuseEffect& other)
@@ -378,23 +399,102 @@ RenderObjectEffectSet::~RenderObjectEffectSet()
 
 RenderObjectEffect* RenderObjectEffectSet::Find(const char* name) const
 {
+    Unsteady();
     for (const std::unique_ptr<RenderObjectEffect>& effect : m_all)
         if (name && effect->GetName() == name)
             return effect.get();
     return nullptr;
 }
 
-void RenderObjectEffectSet::Update(float dt)
+const std::vector<RenderObjectEffect*>& RenderObjectEffectSet::GetActive() const
 {
+    Unsteady();
+    return m_active;
+}
+
+const std::vector<std::unique_ptr<RenderObjectEffect>>& RenderObjectEffectSet::GetAll() const
+{
+    Unsteady();
+    return m_all;
+}
+
+namespace {
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+void RenderObjectEffectSet::AddSteadyWrite(uint8_t* target, const float* value, uint32_t count)
+{
+    if (!m_recording)
+        return;
+    SteadyWrite write{target, {0.0f, 0.0f, 0.0f, 0.0f}, count == 4 ? 4u : 1u};
+    std::memcpy(write.value, value, write.count * sizeof(float));
+    if (m_writeCount < kInlineWrites)
+        m_writes[m_writeCount] = write;
+    else
+        m_moreWrites.push_back(write);
+    ++m_writeCount;
+}
+
+void RenderObjectEffectSet::WatchUsage(const ObjectUsage* usage)
+{
+    if (!m_recording)
+        return;
+    // Effects of one owner all see its one record; two different answers
+    // within an update leave nothing to watch.
+    if (m_watchesUsage && usage != m_usage)
+        m_usageConflict = true;
+    m_watchesUsage = true;
+    m_usage = usage;
+    m_usageBits[0] = usage ? Bits(usage->usageValue) : 0u;
+    m_usageBits[1] = usage ? Bits(usage->usageMax) : 0u;
+}
+
+bool RenderObjectEffectSet::UsageUnchanged() const
+{
+    const ObjectUsage* usage = m_owner->HasWorldObject() ? m_owner->GetUsage() : nullptr;
+    if (usage != m_usage)
+        return false;
+    // The record seen last time is still the owner's, so still there.
+    return !usage || (Bits(usage->usageValue) == m_usageBits[0] && Bits(usage->usageMax) == m_usageBits[1]);
+}
+
+void RenderObjectEffectSet::UpdateEffects(float dt)
+{
+    // Every active effect, each telling whether it has settled.
+    m_steady = false;
+    m_writeCount = 0;
+    m_moreWrites.clear();
+    m_watchesUsage = false;
+    m_usageConflict = false;
+    m_usage = nullptr;
+    const uint32_t version = m_owner ? m_owner->GetMaterialsVersion() : 0u;
+    const uint32_t changes = m_changes;
+    bool steady = m_owner != nullptr && !m_active.empty();
+    m_recording = true;
     size_t i = 0;
     while (i < m_active.size()) {
         RenderObjectEffect* effect = m_active[i];
+        m_effectSteady = false;
         effect->Update(dt, *this);
-        if (effect->GetState() == RenderObjectEffect::kInactive)
+        steady = steady && m_effectSteady;
+        if (effect->GetState() == RenderObjectEffect::kInactive) {
+            // Its writes were taken down, but it makes no more.
+            steady = false;
             m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
-        else
+        } else {
             ++i;
+        }
     }
+    m_recording = false;
+    m_steady = steady && !m_usageConflict && changes == m_changes;
+    m_steadyVersion = version;
 }
 
 void RenderObjectEffectSet::RemoveActive(RenderObjectEffect* effect)
@@ -408,6 +508,7 @@ void RenderObjectEffectSet::SetEffectActive(const char* name, int32_t state)
 {
     if (!name)
         return;
+    Unsteady();
     for (const std::unique_ptr<RenderObjectEffect>& effect : m_all) {
         if (effect->GetName() != name)
             continue;
@@ -452,6 +553,7 @@ void RenderObjectEffectSet::Load(const TavJSONValue* savedData)
     const TavJSONValue* saved = Member(savedData, "RenderEffects", kTavJSONArray);
     if (!saved || saved->count == 0)
         return;
+    Unsteady();
     for (const std::unique_ptr<RenderObjectEffect>& effect : m_all) {
         if (!effect->HasSavedState())
             continue;

@@ -197,6 +197,11 @@ public:
                           RenderObjectMaterialSlots& slots) const;
     // State and overrides; the patterns only when this effect has none.
     void CopyFrom(const DiffuseEffect& other);
+    // Tells the set that the writes just made through these slots are what
+    // this effect's next update writes again; false (nothing told) when the
+    // slots are not written directly.
+    bool ReportSteadyWrites(RenderObjectEffectSet& set, const RenderObjectMaterialSlots& slots, const float* value,
+                            uint32_t count) const;
 
     // The value and its slots first: what the frame reads sits together.
     struct VectorOverride {
@@ -280,7 +285,11 @@ public:
 
     // Updates the active effects in order; an effect that ends itself leaves
     // the list and the walk goes on with the next one.
-    void Update(float dt);
+    void Update(float dt)
+    {
+        if (!m_steady || !ReplaySteady())
+            UpdateEffects(dt);
+    }
     // Every effect of that name: a non-zero state adds an inactive one to the
     // active list; 0 takes an active one out.
     void SetEffectActive(const char* name, int32_t state);
@@ -290,14 +299,92 @@ public:
     void Load(const TavJSONValue* savedData);
 
     RenderObjectEffectOwner* GetOwner() const { return m_owner; }
-    const std::vector<RenderObjectEffect*>& GetActive() const { return m_active; }
-    const std::vector<std::unique_ptr<RenderObjectEffect>>& GetAll() const { return m_all; }
+    // The effects handed out may be changed by the caller: the set then
+    // updates them all again on its next update (see the steady frames
+    // below).
+    const std::vector<RenderObjectEffect*>& GetActive() const;
+    const std::vector<std::unique_ptr<RenderObjectEffect>>& GetAll() const;
     RenderObjectEffect* Find(const char* name) const;
+
+    // Steady frames. Most objects' active effects settle: a material
+    // override writes the same values every frame, and the wear pulse of an
+    // object at rest does nothing until the object's usage changes. An
+    // effect that has settled says so from its update, with the writes its
+    // next update would make; when every active effect of an update did,
+    // the following updates only make those writes, for as long as the
+    // owner's materials, its usage record and the set's effects are
+    // unchanged, and otherwise update every effect as before. Calls made
+    // outside the set's own update (an effect updated by hand) are ignored.
+    //
+    // The effect being updated has settled.
+    void KeepSteady()
+    {
+        if (m_recording)
+            m_effectSteady = true;
+    }
+    // One write of `count` floats (1 or 4) its next update makes again.
+    void AddSteadyWrite(uint8_t* target, const float* value, uint32_t count);
+    // The effect stays settled while the owner's usage record (null: none)
+    // is this one and holds the amounts it holds now.
+    void WatchUsage(const ObjectUsage* usage);
+    bool IsSteady() const { return m_steady; }
 
 private:
     void RemoveActive(RenderObjectEffect* effect);
+    void UpdateEffects(float dt);
+    // The settled effects' writes, when nothing they depend on changed;
+    // false when the effects must be updated.
+    bool ReplaySteady();
+    bool UsageUnchanged() const;
+    void Unsteady() const
+    {
+        m_steady = false;
+        ++m_changes;
+    }
 
+    struct SteadyWrite {
+        uint8_t* target;
+        float value[4];
+        uint32_t count;
+    };
+
+    // Writes kept in the set itself (most objects have no more): the steady
+    // frame reads the set and its owner, and writes.
+    static constexpr uint32_t kInlineWrites = 6;
+
+    // What the steady frames read comes first, together.
     RenderObjectEffectOwner* m_owner = nullptr;
+    uint32_t m_steadyVersion = 0;
+    mutable bool m_steady = false;
+    bool m_watchesUsage = false;
+    bool m_usageConflict = false;
+    bool m_recording = false;
+    uint32_t m_writeCount = 0;
+    uint32_t m_usageBits[2] = {};
+    const ObjectUsage* m_usage = nullptr;
+    SteadyWrite m_writes[kInlineWrites] = {};
+    // Those beyond the inline ones.
+    std::vector<SteadyWrite> m_moreWrites;
+    mutable uint32_t m_changes = 0;
+    bool m_effectSteady = false;
     std::vector<RenderObjectEffect*> m_active;
     std::vector<std::unique_ptr<RenderObjectEffect>> m_all;
 };
+
+inline bool RenderObjectEffectSet::ReplaySteady()
+{
+    if (m_owner->GetMaterialsVersion() != m_steadyVersion || (m_watchesUsage && !UsageUnchanged()))
+        return false;
+    const uint32_t inlineCount = m_writeCount < kInlineWrites ? m_writeCount : kInlineWrites;
+    for (uint32_t i = 0; i < inlineCount; ++i) {
+        const SteadyWrite& write = m_writes[i];
+        if (write.count == 4)
+            std::memcpy(write.target, write.value, 4 * sizeof(float));
+        else
+            std::memcpy(write.target, write.value, sizeof(float));
+    }
+    for (const SteadyWrite& write : m_moreWrites)
+        std::memcpy(write.target, write.value, write.count * sizeof(float));
+    return true;
+}
+
