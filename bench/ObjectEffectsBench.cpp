@@ -54,6 +54,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ public:
     void GetWorldCentre(GameRenderBounds& out) const override { out = GameRenderBounds{}; }
     int32_t SetObjectAnimation(GameRenderObjectAnimation*, int32_t) override { return 2; }
     const ObjectUsage* GetUsage() const override { return &usage; }
+    // As a world object keeps it.
+    const ObjectUsage* const* GetUsageSlot() const override { return &usageAddress; }
     bool HasWorldObject() const override { return true; }
     bool GetShapeWorldPosition(const char*, float[3]) const override { return false; }
     bool GetEntityBounds(float[3], float[3]) const override { return false; }
@@ -98,6 +101,9 @@ public:
 
     Materials materials;
     ObjectUsage usage{10.0f, 8.0f, 0, nullptr};
+    const ObjectUsage* usageAddress = &usage;
+    // Held by the owner, as an object renderer holds its set.
+    std::optional<RenderObjectEffectSet> effects;
 };
 
 struct FileSystem {
@@ -131,13 +137,14 @@ struct SetScene {
         record.Load(document.GetRoot());
         for (int i = 0; i < kObjects; ++i) {
             owners.push_back(std::make_unique<BenchOwner>());
-            sets.push_back(std::make_unique<RenderObjectEffectSet>(owners.back().get(), &record));
-            sets.back()->SetEffectActive("Pulse-Damaged", 1);
+            owners.back()->effects.emplace(owners.back().get(), &record);
+            owners.back()->effects->SetEffectActive("Pulse-Damaged", 1);
         }
     }
     ~SetScene()
     {
-        sets.clear();
+        for (auto& owner : owners)
+            owner->effects.reset();
         record.templates.clear();
         RenderObjectEffect::DeinitialiseDefaultEffects();
     }
@@ -145,15 +152,14 @@ struct SetScene {
     FileSystem files;
     RenderObjectEffectsRecord record;
     std::vector<std::unique_ptr<BenchOwner>> owners;
-    std::vector<std::unique_ptr<RenderObjectEffectSet>> sets;
 };
 
 void BM_ObjectEffectsSets(benchmark::State& state)
 {
     SetScene scene;
     for (auto _ : state) {
-        for (auto& set : scene.sets)
-            set->Update(1.0f / 30.0f);
+        for (auto& owner : scene.owners)
+            owner->effects->Update(1.0f / 30.0f);
         benchmark::DoNotOptimize(scene.owners[kObjects - 1]->materials.values[3][0]);
     }
 }

@@ -536,6 +536,34 @@ TEST_F(ObjectEffectTest, ASettledSetRepeatsItsWritesAndWakesForAnyChange)
     EXPECT_EQ(slots.writes, 0);
 }
 
+// Every set of an owner hears of its rebuilt materials, and a set may
+// outlive its owner.
+TEST_F(ObjectEffectTest, EachSetOfAnOwnerHearsOfItsRebuiltMaterials)
+{
+    auto slots = std::make_unique<SlotOwner>();
+    RenderObjectEffectsRecord record;
+    record.Load(Parse(R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true, "Materials": ["Trim"],
+                           "Vector": [{"Value": [1, 2, 3, 4], "Name": "TINT"}]}}])"));
+    RenderObjectEffectsRecord gloss;
+    gloss.Load(Parse(R"([{"Name": "Gloss", "DiffuseEffect": {"ActivateOnInit": true, "Materials": ["Body"],
+                          "Float": [{"Value": 5, "Name": "GLOSS"}]}}])"));
+    auto first = std::make_unique<RenderObjectEffectSet>(slots.get(), &record);
+    RenderObjectEffectSet second(slots.get(), &gloss);
+    for (int i = 0; i < 2; ++i) {
+        first->Update(0.1f);
+        second.Update(0.1f);
+    }
+    ASSERT_TRUE(first->IsSteady());
+    ASSERT_TRUE(second.IsSteady());
+    first.reset();
+    slots->Rebuild();
+    second.Update(0.1f);
+    EXPECT_EQ(slots->Value(1, "Body|GLOSS|1")[0], 5.0f);
+    EXPECT_EQ(slots->Value(1, "Trim|TINT|4"), std::vector<float>(4, 0.0f));
+    slots.reset();
+    EXPECT_FALSE(second.IsSteady());
+}
+
 // ---- object animations ------------------------------------------------------
 
 class ObjectAnimationTest : public ObjectEffectTest {

@@ -264,10 +264,12 @@ void PulseUnhealthyEffect::Update(float, RenderObjectEffectSet& set)
     RenderObjectEffectOwner* owner = set.GetOwner();
     if (m_state == kInactive || !owner)
         return;
-    // Renderers without a world object behind them have no usage.
-    const ObjectUsage* usage = owner->HasWorldObject() ? owner->GetUsage() : nullptr;
+    // Renderers without a world object behind them have no usage. Where
+    // the owner keeps the record's address, that is where it is read.
+    const ObjectUsage* const* slot = owner->GetUsageSlot();
+    const ObjectUsage* usage = slot ? *slot : (owner->HasWorldObject() ? owner->GetUsage() : nullptr);
     if (!usage) {
-        set.WatchUsage(nullptr);
+        set.WatchUsage(nullptr, slot);
         set.KeepSteady();
         return;
     }
@@ -288,7 +290,7 @@ void PulseUnhealthyEffect::Update(float, RenderObjectEffectSet& set)
     // At rest with uses to spare: the next update, on the same amounts,
     // crosses nothing and writes nothing.
     if (!(phase > 0.0f) && !(usage->usageValue <= 1.0f)) {
-        set.WatchUsage(usage);
+        set.WatchUsage(usage, slot);
         set.KeepSteady();
     }
 }

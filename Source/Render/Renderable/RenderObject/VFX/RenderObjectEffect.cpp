@@ -71,6 +71,21 @@ const TypeEntry kTypes[] = {
 
 } // namespace
 
+RenderObjectEffectOwner::~RenderObjectEffectOwner()
+{
+    for (RenderObjectEffectSet* set = m_firstSet; set; set = set->m_nextOfOwner) {
+        set->OwnerChanged();
+        set->m_linked = false;
+    }
+}
+
+void RenderObjectEffectOwner::MaterialsChanged()
+{
+    ++m_materialsVersion;
+    for (RenderObjectEffectSet* set = m_firstSet; set; set = set->m_nextOfOwner)
+        set->OwnerChanged();
+}
+
 RenderObjectEffect::RenderObjectEffect(const char* name) : m_name(name ? name : "") {}
 
 void RenderObjectEffect::Update(float, RenderObjectEffectSet&) {}
@@ -298,9 +313,7 @@ bool DiffuseEffect::ReportSteadyWrites(RenderObjectEffectSet& set, const RenderO
     const RenderObjectEffectOwner* owner = set.GetOwner();
     if (!owner || !slots.m_direct || !slots.IsCurrent(*owner, m_patternsVersion))
         return false;
-    uint8_t* const* addresses = slots.Addresses();
-    for (uint32_t i = 0; i < slots.m_count; ++i)
-        set.AddSteadyWrite(addresses[i], value, count);
+    set.AddSteadyWrites(slots.Addresses(), slots.m_count, value, count);
     return true;
 }
 
@@ -369,6 +382,12 @@ void RenderObjectEffectsRecord::Load(const TavJSONValue* effects)
 RenderObjectEffectSet::RenderObjectEffectSet(RenderObjectEffectOwner* owner, const RenderObjectEffectsRecord* record)
     : m_owner(owner)
 {
+    // The owner tells its sets when their steady frames must end.
+    if (m_owner) {
+        m_nextOfOwner = m_owner->m_firstSet;
+        m_owner->m_firstSet = this;
+        m_linked = true;
+    }
     const auto add = [this](const RenderObjectEffect& source) {
         if (std::unique_ptr<RenderObjectEffect> clone = source.Clone())
             m_all.push_back(std::move(clone));
@@ -392,6 +411,13 @@ RenderObjectEffectSet::RenderObjectEffectSet(RenderObjectEffectOwner* owner, con
 
 RenderObjectEffectSet::~RenderObjectEffectSet()
 {
+    if (m_owner && m_linked) {
+        RenderObjectEffectSet** link = &m_owner->m_firstSet;
+        while (*link && *link != this)
+            link = &(*link)->m_nextOfOwner;
+        if (*link)
+            *link = m_nextOfOwner;
+    }
     m_active.clear();
     while (!m_all.empty())
         m_all.erase(m_all.begin());
@@ -418,45 +444,52 @@ const std::vector<std::unique_ptr<RenderObjectEffect>>& RenderObjectEffectSet::G
     return m_all;
 }
 
-namespace {
 
-uint32_t Bits(float value)
+void RenderObjectEffectSet::AddSteadyWrites(uint8_t* const* targets, uint32_t targetCount, const float* value,
+                                            uint32_t count)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-} // namespace
-
-void RenderObjectEffectSet::AddSteadyWrite(uint8_t* target, const float* value, uint32_t count)
-{
-    if (!m_recording)
+    if (!m_recording || targetCount == 0)
         return;
-    SteadyWrite write{target, {0.0f, 0.0f, 0.0f, 0.0f}, count == 4 ? 4u : 1u};
-    std::memcpy(write.value, value, write.count * sizeof(float));
-    if (m_writeCount < kInlineWrites)
-        m_writes[m_writeCount] = write;
-    else
-        m_moreWrites.push_back(write);
-    ++m_writeCount;
+    SteadyValue entry{{0.0f, 0.0f, 0.0f, 0.0f}, count == 4 ? 4u : 1u, targetCount};
+    std::memcpy(entry.value, value, entry.count * sizeof(float));
+    if (m_inlineWrites && m_valueCount < kInlineValues && m_targetCount + targetCount <= kInlineTargets) {
+        std::copy(targets, targets + targetCount, m_targets + m_targetCount);
+        std::fill_n(m_targetValue + m_targetCount, targetCount, m_valueCount);
+        m_inlineVectors = m_inlineVectors && entry.count == 4;
+        m_values[m_valueCount++] = entry;
+        m_targetCount += targetCount;
+        return;
+    }
+    if (m_inlineWrites) {
+        // From now on all of them in the vectors, in order.
+        m_moreTargets.assign(m_targets, m_targets + m_targetCount);
+        m_moreValues.assign(m_values, m_values + m_valueCount);
+        m_inlineWrites = false;
+    }
+    m_moreTargets.insert(m_moreTargets.end(), targets, targets + targetCount);
+    m_moreValues.push_back(entry);
+    m_targetCount += targetCount;
 }
 
-void RenderObjectEffectSet::WatchUsage(const ObjectUsage* usage)
+void RenderObjectEffectSet::WatchUsage(const ObjectUsage* usage, const ObjectUsage* const* slot)
 {
     if (!m_recording)
         return;
     // Effects of one owner all see its one record; two different answers
     // within an update leave nothing to watch.
-    if (m_watchesUsage && usage != m_usage)
+    if (m_watchesUsage && (usage != m_usage || slot != m_usageSlot))
+        m_usageConflict = true;
+    // A slot that does not hold the record seen is no way to read it.
+    if (slot && *slot != usage)
         m_usageConflict = true;
     m_watchesUsage = true;
     m_usage = usage;
+    m_usageSlot = slot;
     m_usageBits[0] = usage ? Bits(usage->usageValue) : 0u;
     m_usageBits[1] = usage ? Bits(usage->usageMax) : 0u;
 }
 
-bool RenderObjectEffectSet::UsageUnchanged() const
+bool RenderObjectEffectSet::UsageUnchangedAsking() const
 {
     const ObjectUsage* usage = m_owner->HasWorldObject() ? m_owner->GetUsage() : nullptr;
     if (usage != m_usage)
@@ -469,12 +502,16 @@ void RenderObjectEffectSet::UpdateEffects(float dt)
 {
     // Every active effect, each telling whether it has settled.
     m_steady = false;
-    m_writeCount = 0;
-    m_moreWrites.clear();
+    m_inlineWrites = true;
+    m_inlineVectors = true;
+    m_valueCount = 0;
+    m_targetCount = 0;
+    m_moreTargets.clear();
+    m_moreValues.clear();
     m_watchesUsage = false;
     m_usageConflict = false;
     m_usage = nullptr;
-    const uint32_t version = m_owner ? m_owner->GetMaterialsVersion() : 0u;
+    m_usageSlot = nullptr;
     const uint32_t changes = m_changes;
     bool steady = m_owner != nullptr && !m_active.empty();
     m_recording = true;
@@ -494,7 +531,6 @@ void RenderObjectEffectSet::UpdateEffects(float dt)
     }
     m_recording = false;
     m_steady = steady && !m_usageConflict && changes == m_changes;
-    m_steadyVersion = version;
 }
 
 void RenderObjectEffectSet::RemoveActive(RenderObjectEffect* effect)
