@@ -564,6 +564,49 @@ TEST_F(ObjectEffectTest, EachSetOfAnOwnerHearsOfItsRebuiltMaterials)
     EXPECT_FALSE(second.IsSteady());
 }
 
+// A skinned effect's own model is named by its data: the one inside Media
+// gets a controller, the same file anywhere else is never opened.
+TEST(ObjectSkinnedAnimation, PlaysItsOwnModelOnlyFromInsideMedia)
+{
+    tavtest::TempDir dir;
+    const std::vector<uint8_t> bytes = rendertest::PackedBytes(rendertest::MakeModel({{"CONFETTI", false, {}}}));
+    rendertest::WriteBytes(dir.Path() / "Media/Effects/Test/Confetti.bof", bytes);
+    rendertest::WriteBytes(dir.Path() / "Other/Confetti.bof", bytes);
+    TavFile::SetResourceDirectory(dir.Str().c_str());
+    ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+    GameRender::SetHooks({});
+    GameRender::InitialiseAssets();
+    {
+        RecordingOwner owner;
+        RenderObjectEffectSet set(&owner, nullptr);
+        const struct {
+            const char* path;
+            bool plays;
+        } cases[] = {
+            {"Media/Effects/Test/Confetti.bof", true},
+            {"Other/Confetti.bof", false},
+            {"Media/../Other/Confetti.bof", false},
+            {"Media/Effects/Test/Missing.bof", false},
+        };
+        for (const auto& c : cases) {
+            const std::string text = std::string(R"({"Name": "Confetti", "ObjectSkinnedAnimation": {"Animation": "BURST",
+                                                 "Renderable": {"BofPath": ")") + c.path + "\"}}}";
+            TavJSON document;
+            ASSERT_EQ(document.Parse(text.c_str(), text.size()), 1) << text;
+            std::unique_ptr<RenderObjectEffect> effect;
+            std::string name;
+            ASSERT_EQ(RenderObjectEffect::CreateEffect(document.GetRoot(), effect, name), RenderObjectEffect::kCreated);
+            auto& skinned = static_cast<ObjectSkinnedAnimEffect&>(*effect);
+            skinned.SetActive(RenderObjectEffect::kRepeat);
+            skinned.Update(0.1f, set);
+            EXPECT_EQ(skinned.GetController() != nullptr, c.plays) << c.path;
+            EXPECT_EQ(skinned.GetState() != RenderObjectEffect::kInactive, c.plays) << c.path;
+        }
+    }
+    GameRender::Deinitialise();
+    TavFile::ShutdownFileSystem();
+}
+
 // ---- object animations ------------------------------------------------------
 
 class ObjectAnimationTest : public ObjectEffectTest {
