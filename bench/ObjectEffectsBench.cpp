@@ -5,7 +5,9 @@
 //   BM_ObjectEffectsSets        200 effect sets, each with the wear pulse
 //                               ("Pulse-Damaged", its object at rest) and a
 //                               "*" DiffuseEffect with one vector override,
-//                               updated through their owners
+//                               each held and updated by its owner (as an
+//                               object renderer holds its set), the usage
+//                               record read through the owner's slot
 //   BM_ObjectEffectsDirect      the same vector written straight into the
 //                               same owners' four materials
 //   BM_ObjectEffectsPackedDirect
