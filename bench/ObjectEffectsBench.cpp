@@ -5,9 +5,15 @@
 //   BM_ObjectEffectsSets        200 effect sets, each with the wear pulse
 //                               ("Pulse-Damaged", its object at rest) and a
 //                               "*" DiffuseEffect with one vector override,
-//                               updated through their owners
-//   BM_ObjectEffectsDirect      the same vector written straight into each
-//                               object's four materials
+//                               each held and updated by its owner (as an
+//                               object renderer holds its set), the usage
+//                               record read through the owner's slot
+//   BM_ObjectEffectsDirect      the same vector written straight into the
+//                               same owners' four materials
+//   BM_ObjectEffectsPackedDirect
+//                               the same writes into 200 objects' materials
+//                               packed in one array (no owners around
+//                               them: a floor, not a pair)
 //   BM_ObjectEffectsRenderers   the same two effects on 200 object renderers
 //                               drawing a four-material model through the
 //                               courtyard's material renderer (headless GL)
@@ -50,6 +56,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +90,8 @@ public:
     void GetWorldCentre(GameRenderBounds& out) const override { out = GameRenderBounds{}; }
     int32_t SetObjectAnimation(GameRenderObjectAnimation*, int32_t) override { return 2; }
     const ObjectUsage* GetUsage() const override { return &usage; }
+    // As a world object keeps it.
+    const ObjectUsage* const* GetUsageSlot() const override { return &usageAddress; }
     bool HasWorldObject() const override { return true; }
     bool GetShapeWorldPosition(const char*, float[3]) const override { return false; }
     bool GetEntityBounds(float[3], float[3]) const override { return false; }
@@ -94,6 +103,9 @@ public:
 
     Materials materials;
     ObjectUsage usage{10.0f, 8.0f, 0, nullptr};
+    const ObjectUsage* usageAddress = &usage;
+    // Held by the owner, as an object renderer holds its set.
+    std::optional<RenderObjectEffectSet> effects;
 };
 
 struct FileSystem {
@@ -114,34 +126,61 @@ struct FileSystem {
     std::filesystem::path root;
 };
 
+// 200 owners, each with its effect set, made one after the other as the
+// world makes its objects' renderers.
+struct SetScene {
+    SetScene()
+    {
+        RenderObjectEffect::InitialiseDefaultEffects();
+        TavJSON document;
+        const char* text = R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true,
+                                "Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "DIFFUSE_BLEND_COLOUR"}]}}])";
+        document.Parse(text, std::strlen(text));
+        record.Load(document.GetRoot());
+        for (int i = 0; i < kObjects; ++i) {
+            owners.push_back(std::make_unique<BenchOwner>());
+            owners.back()->effects.emplace(owners.back().get(), &record);
+            owners.back()->effects->SetEffectActive("Pulse-Damaged", 1);
+        }
+    }
+    ~SetScene()
+    {
+        for (auto& owner : owners)
+            owner->effects.reset();
+        record.templates.clear();
+        RenderObjectEffect::DeinitialiseDefaultEffects();
+    }
+
+    FileSystem files;
+    RenderObjectEffectsRecord record;
+    std::vector<std::unique_ptr<BenchOwner>> owners;
+};
+
 void BM_ObjectEffectsSets(benchmark::State& state)
 {
-    FileSystem files;
-    RenderObjectEffect::InitialiseDefaultEffects();
-    TavJSON document;
-    const char* text = R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true,
-                            "Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "DIFFUSE_BLEND_COLOUR"}]}}])";
-    document.Parse(text, std::strlen(text));
-    RenderObjectEffectsRecord record;
-    record.Load(document.GetRoot());
-    std::vector<std::unique_ptr<BenchOwner>> owners;
-    std::vector<std::unique_ptr<RenderObjectEffectSet>> sets;
-    for (int i = 0; i < kObjects; ++i) {
-        owners.push_back(std::make_unique<BenchOwner>());
-        sets.push_back(std::make_unique<RenderObjectEffectSet>(owners.back().get(), &record));
-        sets.back()->SetEffectActive("Pulse-Damaged", 1);
-    }
+    SetScene scene;
     for (auto _ : state) {
-        for (auto& set : sets)
-            set->Update(1.0f / 30.0f);
-        benchmark::DoNotOptimize(owners[kObjects - 1]->materials.values[3][0]);
+        for (auto& owner : scene.owners)
+            owner->effects->Update(1.0f / 30.0f);
+        benchmark::DoNotOptimize(scene.owners[kObjects - 1]->materials.values[3][0]);
     }
-    sets.clear();
-    RenderObjectEffect::DeinitialiseDefaultEffects();
 }
 BENCHMARK(BM_ObjectEffectsSets);
 
 void BM_ObjectEffectsDirect(benchmark::State& state)
+{
+    SetScene scene;
+    const float value[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    for (auto _ : state) {
+        for (auto& owner : scene.owners)
+            for (auto& m : owner->materials.values)
+                std::memcpy(m, value, sizeof m);
+        benchmark::DoNotOptimize(scene.owners[kObjects - 1]->materials.values[3][0]);
+    }
+}
+BENCHMARK(BM_ObjectEffectsDirect);
+
+void BM_ObjectEffectsPackedDirect(benchmark::State& state)
 {
     std::vector<Materials> objects(kObjects);
     const float value[4] = {1.0f, 0.5f, 0.25f, 1.0f};
@@ -152,7 +191,7 @@ void BM_ObjectEffectsDirect(benchmark::State& state)
         benchmark::DoNotOptimize(objects[kObjects - 1].values[3][0]);
     }
 }
-BENCHMARK(BM_ObjectEffectsDirect);
+BENCHMARK(BM_ObjectEffectsPackedDirect);
 
 // 200 object renderers of a four-material cube under the courtyard's
 // material renderer, each with the effect set of BM_ObjectEffectsSets.

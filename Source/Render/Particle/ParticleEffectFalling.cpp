@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -49,11 +52,20 @@ Lanes4 Select(Mask4 mask, Lanes4 a, Lanes4 b)
     return reinterpret_cast<Lanes4>((mask & reinterpret_cast<Mask4>(a)) | (~mask & reinterpret_cast<Mask4>(b)));
 }
 
+// Whether any lane of the mask is set.
+bool AnyLane(Mask4 mask)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
 // Whether every lane of a holds the bits of that lane of b.
 bool AllBitsEqual(Lanes4 a, Lanes4 b)
 {
-    const Mask4 same = reinterpret_cast<Mask4>(a) == reinterpret_cast<Mask4>(b);
-    return (same[0] & same[1] & same[2] & same[3]) != 0;
+    return !AnyLane(reinterpret_cast<Mask4>(a) != reinterpret_cast<Mask4>(b));
 }
 
 // std::clamp(value, 0, 1) per lane (a NaN stays).
@@ -528,7 +540,7 @@ void ParticleEffectFalling::StepTimers(float dt)
         // they are dealt with one after the other, as the random draws
         // they make must come.
         const Mask4 changes = elapsed & (spawns | mask(active, at));
-        if (!(changes[0] | changes[1] | changes[2] | changes[3]))
+        if (!AnyLane(changes))
             continue;
         for (uint32_t lane = 0; lane < 4; ++lane) {
             if (!changes[lane])
@@ -614,13 +626,13 @@ void ParticleEffectFalling::Update(float dt)
         const Lanes4 slow = Select((speed > limit) & (speed > zero), limit / speed, one);
         for (int i = 0; i < 3; ++i)
             store(velocity[i], at, Select(flies, v[i] * slow, Select(landed, zero, load(velocity[i], at))));
-        if (landed[0] | landed[1] | landed[2] | landed[3])
+        if (AnyLane(landed))
             store(velocity[3], at, Select(landed, zero, load(velocity[3], at)));
     }
     for (size_t at = 0; at < m_stride; at += 4) {
         Mask4 live, landed, flies;
         lanesOf(at, live, landed, flies);
-        if (!(live[0] | live[1] | live[2] | live[3])) {
+        if (!AnyLane(live)) {
             FillGroup(at);
             continue;
         }
@@ -719,24 +731,31 @@ void ParticleEffectFalling::FillGroup(size_t at)
     // corners.
     Lanes4 colours[4] = {colour[0], colour[1], colour[2], colour[3]};
     Transpose4(colours);
-    for (size_t lane = 0; lane < lanes; ++lane)
-        for (size_t corner = 0; corner < 4; ++corner)
-            std::memcpy(&v[lane * 4 + corner].red, &colours[lane], sizeof(Lanes4));
     // Corners (-x +z), (-x -z), (+x -z), (+x +z), four particles a step,
     // then turned into each particle's position (with the unused fourth
     // float, always 0); the texture coordinates were set once with the
     // buffer.
     static constexpr float kSides[4][2] = {{-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
+    Lanes4 positions[4][4];
     for (size_t corner = 0; corner < 4; ++corner) {
-        Lanes4 positions[4];
         for (int i = 0; i < 4; ++i) {
             const Lanes4 side = kSides[corner][0] < 0.0f ? p[i] - x[i] : p[i] + x[i];
-            positions[i] = kSides[corner][1] < 0.0f ? side - z[i] : side + z[i];
+            positions[corner][i] = kSides[corner][1] < 0.0f ? side - z[i] : side + z[i];
         }
-        Transpose4(positions);
-        for (size_t lane = 0; lane < lanes; ++lane)
-            std::memcpy(&v[lane * 4 + corner].x, &positions[lane], sizeof(Lanes4));
+        Transpose4(positions[corner]);
     }
+    // Each vertex whole (its position, then its colour) before the next.
+    const auto write = [&](size_t count) {
+        for (size_t lane = 0; lane < count; ++lane)
+            for (size_t corner = 0; corner < 4; ++corner) {
+                std::memcpy(&v[lane * 4 + corner].x, &positions[corner][lane], sizeof(Lanes4));
+                std::memcpy(&v[lane * 4 + corner].red, &colours[lane], sizeof(Lanes4));
+            }
+    };
+    if (lanes == 4)
+        write(4);
+    else
+        write(lanes);
 }
 
 void ParticleEffectFalling::Render()

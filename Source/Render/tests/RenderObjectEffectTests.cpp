@@ -462,6 +462,151 @@ TEST_F(ObjectEffectTest, MaterialSlotsAreFoundOnceAndAgainAfterTheOwnersMaterial
     EXPECT_GT(slots.Value(1, "Body|HIGHLIGHT|4")[2], 1.0f);
 }
 
+// A set whose effects have settled only repeats their writes, and wakes up
+// for anything that could change what they do.
+TEST_F(ObjectEffectTest, ASettledSetRepeatsItsWritesAndWakesForAnyChange)
+{
+    SlotOwner slots;
+    ObjectUsage usage(10.0f, 6.0f, 0, nullptr);
+    slots.usage = &usage;
+    RenderObjectEffectsRecord record;
+    record.Load(Parse(R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true,
+                           "Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "TINT"}]}}])"));
+    RenderObjectEffectSet set(&slots, &record);
+    set.SetEffectActive("Pulse-Damaged", RenderObjectEffect::kPlayOnce);
+    const std::vector<float> tint = {1.0f, 0.5f, 0.25f, 1.0f};
+    const std::vector<float> rest(4, 0.0f);
+    set.Update(0.1f);
+    EXPECT_TRUE(set.IsSteady()) << "wear 0.4: nothing to pulse";
+    EXPECT_EQ(slots.Value(0, "Body|HIGHLIGHT|4"), rest);
+
+    // Still written every frame over whatever else wrote there.
+    slots.banks[0]["Body|TINT|4"][0] = 9.0f;
+    set.Update(0.1f);
+    EXPECT_EQ(slots.Value(0, "Body|TINT|4"), tint);
+    EXPECT_TRUE(set.IsSteady());
+
+    // Wear crossing a half starts a pulse; the set settles again after it.
+    usage.usageValue = 4.5f;
+    set.Update(0.1f);
+    EXPECT_GT(slots.Value(0, "Body|HIGHLIGHT|4")[2], 1.0f);
+    EXPECT_FALSE(set.IsSteady());
+    int updates = 0;
+    while (!set.IsSteady() && updates < 200) {
+        set.Update(0.1f);
+        ++updates;
+    }
+    EXPECT_EQ(slots.Value(0, "Body|HIGHLIGHT|4"), std::vector<float>(4, 1.0f)) << "the pulse ended";
+    EXPECT_GT(updates, 50);
+
+    // Rebuilt materials: the writes go to the new places.
+    slots.Rebuild();
+    set.Update(0.1f);
+    EXPECT_EQ(slots.Value(1, "Trim|TINT|4"), tint);
+
+    // Another usage record, with one use left: it pulses without pause.
+    ObjectUsage lastUse(10.0f, 1.0f, 0, nullptr);
+    slots.usage = &lastUse;
+    set.Update(0.1f);
+    EXPECT_GT(slots.Value(1, "Body|HIGHLIGHT|4")[2], 1.0f);
+    slots.usage = &usage;
+    while (!set.IsSteady() && updates < 400) {
+        set.Update(0.1f);
+        ++updates;
+    }
+    ASSERT_TRUE(set.IsSteady());
+
+    // An effect switched on is updated on the next frame.
+    set.SetEffectActive("Pulse-XP", RenderObjectEffect::kPlayOnce);
+    slots.banks[1]["Body|HIGHLIGHT|4"] = {0.0f, 0.0f, 0.0f, 0.0f};
+    set.Update(0.0f);
+    EXPECT_GT(slots.Value(1, "Body|HIGHLIGHT|4")[2], 1.0f);
+
+    // An effect handed out may be changed: the set updates it again.
+    for (int i = 0; i < 20; ++i)
+        set.Update(0.0f);
+    ASSERT_TRUE(set.IsSteady());
+    auto* pulse = static_cast<PulseEffect*>(set.Find("Pulse-Damaged"));
+    ASSERT_NE(pulse, nullptr);
+    pulse->phase = 1.0f;
+    set.Update(0.0f);
+    EXPECT_NEAR(slots.Value(1, "Body|HIGHLIGHT|4")[2], 1.0f + 7.3f * std::fabs(std::sin(1.05f)), 1e-4f);
+
+    // No setter was ever called: every write went straight to its place.
+    EXPECT_EQ(slots.writes, 0);
+}
+
+// Every set of an owner hears of its rebuilt materials, and a set may
+// outlive its owner.
+TEST_F(ObjectEffectTest, EachSetOfAnOwnerHearsOfItsRebuiltMaterials)
+{
+    auto slots = std::make_unique<SlotOwner>();
+    RenderObjectEffectsRecord record;
+    record.Load(Parse(R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true, "Materials": ["Trim"],
+                           "Vector": [{"Value": [1, 2, 3, 4], "Name": "TINT"}]}}])"));
+    RenderObjectEffectsRecord gloss;
+    gloss.Load(Parse(R"([{"Name": "Gloss", "DiffuseEffect": {"ActivateOnInit": true, "Materials": ["Body"],
+                          "Float": [{"Value": 5, "Name": "GLOSS"}]}}])"));
+    auto first = std::make_unique<RenderObjectEffectSet>(slots.get(), &record);
+    RenderObjectEffectSet second(slots.get(), &gloss);
+    for (int i = 0; i < 2; ++i) {
+        first->Update(0.1f);
+        second.Update(0.1f);
+    }
+    ASSERT_TRUE(first->IsSteady());
+    ASSERT_TRUE(second.IsSteady());
+    first.reset();
+    slots->Rebuild();
+    second.Update(0.1f);
+    EXPECT_EQ(slots->Value(1, "Body|GLOSS|1")[0], 5.0f);
+    EXPECT_EQ(slots->Value(1, "Trim|TINT|4"), std::vector<float>(4, 0.0f));
+    slots.reset();
+    EXPECT_FALSE(second.IsSteady());
+}
+
+// A skinned effect's own model is named by its data: the one inside Media
+// gets a controller, the same file anywhere else is never opened.
+TEST(ObjectSkinnedAnimation, PlaysItsOwnModelOnlyFromInsideMedia)
+{
+    tavtest::TempDir dir;
+    const std::vector<uint8_t> bytes = rendertest::PackedBytes(rendertest::MakeModel({{"CONFETTI", false, {}}}));
+    rendertest::WriteBytes(dir.Path() / "Media/Effects/Test/Confetti.bof", bytes);
+    rendertest::WriteBytes(dir.Path() / "Other/Confetti.bof", bytes);
+    TavFile::SetResourceDirectory(dir.Str().c_str());
+    ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+    GameRender::SetHooks({});
+    GameRender::InitialiseAssets();
+    {
+        RecordingOwner owner;
+        RenderObjectEffectSet set(&owner, nullptr);
+        const struct {
+            const char* path;
+            bool plays;
+        } cases[] = {
+            {"Media/Effects/Test/Confetti.bof", true},
+            {"Other/Confetti.bof", false},
+            {"Media/../Other/Confetti.bof", false},
+            {"Media/Effects/Test/Missing.bof", false},
+        };
+        for (const auto& c : cases) {
+            const std::string text = std::string(R"({"Name": "Confetti", "ObjectSkinnedAnimation": {"Animation": "BURST",
+                                                 "Renderable": {"BofPath": ")") + c.path + "\"}}}";
+            TavJSON document;
+            ASSERT_EQ(document.Parse(text.c_str(), text.size()), 1) << text;
+            std::unique_ptr<RenderObjectEffect> effect;
+            std::string name;
+            ASSERT_EQ(RenderObjectEffect::CreateEffect(document.GetRoot(), effect, name), RenderObjectEffect::kCreated);
+            auto& skinned = static_cast<ObjectSkinnedAnimEffect&>(*effect);
+            skinned.SetActive(RenderObjectEffect::kRepeat);
+            skinned.Update(0.1f, set);
+            EXPECT_EQ(skinned.GetController() != nullptr, c.plays) << c.path;
+            EXPECT_EQ(skinned.GetState() != RenderObjectEffect::kInactive, c.plays) << c.path;
+        }
+    }
+    GameRender::Deinitialise();
+    TavFile::ShutdownFileSystem();
+}
+
 // ---- object animations ------------------------------------------------------
 
 class ObjectAnimationTest : public ObjectEffectTest {

@@ -266,6 +266,7 @@ public:
     bool IsDestroyed() const { return m_destroyed != 0; }
     ObjectUsage* GetObjectUsage() const { return m_usage; }
     ObjectUsage** GetUsageSlot() { return &m_usage; }
+    ObjectUsage* const* GetUsageSlot() const { return &m_usage; }
     Durability* GetDurability() const { return m_durability.get(); }
     HintsComponent* GetHintsComponent() const { return m_hints.get(); }
     Droppable* GetDroppable() const { return m_droppable.get(); }

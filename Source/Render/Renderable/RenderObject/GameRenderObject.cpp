@@ -68,7 +68,7 @@ void GameRenderObject::Release(GameRenderObject*& slot)
 GameRenderObject::GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visibleFlag,
                                    const char* name, const RenderObjectEffectsRecord* effects)
     : GameRenderable(name), m_asset(asset), m_physics(physicsEntity),
-      m_effects(std::make_unique<RenderObjectEffectSet>(this, effects))
+      m_effects(std::in_place, this, effects)
 {
     ready = 0;
     visible = visibleFlag ? 1 : 0;
@@ -265,6 +265,12 @@ bool GameRenderObject::GetMaterialSlots(const char* pattern, const char* paramet
 const ObjectUsage* GameRenderObject::GetUsage() const
 {
     return m_worldObject ? m_worldObject->GetObjectUsage() : nullptr;
+}
+
+const ObjectUsage* const* GameRenderObject::GetUsageSlot() const
+{
+    static const ObjectUsage* const s_none = nullptr;
+    return m_worldObject ? m_worldObject->GetUsageSlot() : &s_none;
 }
 
 bool GameRenderObject::GetShapeWorldPosition(const char* shapeName, float out[3]) const

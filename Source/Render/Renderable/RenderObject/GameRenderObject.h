@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DynamicObject;
@@ -100,9 +101,14 @@ public:
                           std::vector<uint8_t*>& out) override;
     int32_t SetObjectAnimation(GameRenderObjectAnimation* animation, int32_t replace) override;
     const ObjectUsage* GetUsage() const override;
+    const ObjectUsage* const* GetUsageSlot() const override;
     bool HasWorldObject() const override { return m_worldObject != nullptr; }
     // The world object the renderer draws (its usage record), or null.
-    void SetWorldObject(const DynamicObject* object) { m_worldObject = object; }
+    void SetWorldObject(const DynamicObject* object)
+    {
+        m_worldObject = object;
+        MaterialsChanged();
+    }
     const DynamicObject* GetWorldObject() const { return m_worldObject; }
     bool GetShapeWorldPosition(const char* shapeName, float out[3]) const override;
     bool GetEntityBounds(float outCentre[3], float outSize[3]) const override;
@@ -134,6 +140,8 @@ private:
     std::vector<Binding> m_bindings;
     bool m_bindingsBuilt = false;
     GameRenderObjectAnimation* m_animation = nullptr;
-    std::unique_ptr<RenderObjectEffectSet> m_effects;
+    // Held in the renderer itself: the frame's effect update then reads no
+    // other allocation first.
+    std::optional<RenderObjectEffectSet> m_effects;
     const DynamicObject* m_worldObject = nullptr;
 };

@@ -264,10 +264,15 @@ void PulseUnhealthyEffect::Update(float, RenderObjectEffectSet& set)
     RenderObjectEffectOwner* owner = set.GetOwner();
     if (m_state == kInactive || !owner)
         return;
-    // Renderers without a world object behind them have no usage.
-    const ObjectUsage* usage = owner->HasWorldObject() ? owner->GetUsage() : nullptr;
-    if (!usage)
+    // Renderers without a world object behind them have no usage. Where
+    // the owner keeps the record's address, that is where it is read.
+    const ObjectUsage* const* slot = owner->GetUsageSlot();
+    const ObjectUsage* usage = slot ? *slot : (owner->HasWorldObject() ? owner->GetUsage() : nullptr);
+    if (!usage) {
+        set.WatchUsage(nullptr, slot);
+        set.KeepSteady();
         return;
+    }
     if (usage->usageValue <= 0.0f) {
         SetActive(kInactive);
         return;
@@ -282,6 +287,12 @@ void PulseUnhealthyEffect::Update(float, RenderObjectEffectSet& set)
         usage->usageValue <= 1.0f)
         Step(*owner);
     previousDamage = damage;
+    // At rest with uses to spare: the next update, on the same amounts,
+    // crosses nothing and writes nothing.
+    if (!(phase > 0.0f) && !(usage->usageValue <= 1.0f)) {
+        set.WatchUsage(usage, slot);
+        set.KeepSteady();
+    }
 }
 
 PulseSparkleShineEffect::PulseSparkleShineEffect(const char* name) : PulseEffect(name)
@@ -385,6 +396,10 @@ void BlendTextureEffectInstance::Update(float, RenderObjectEffectSet& set)
     if (RenderObjectEffectOwner* owner = set.GetOwner()) {
         SetMaterialParameter(*owner, "DIFFUSE_BLEND_COLOUR", diffuse, m_diffuseSlots);
         SetMaterialParameter(*owner, "SPECULAR_BLEND_COLOUR", specular, m_specularSlots);
+        // The chosen colours every frame: settled once written directly.
+        const bool direct = ReportSteadyWrites(set, m_diffuseSlots, diffuse, 4);
+        if (ReportSteadyWrites(set, m_specularSlots, specular, 4) && direct)
+            set.KeepSteady();
     }
 }
 

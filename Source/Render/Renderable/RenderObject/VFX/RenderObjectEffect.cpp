@@ -5,6 +5,7 @@
 #include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
 
 #include "JsonHelpers.h"
+#include "ObjectUsage.h"
 
 #include "TavDictionary.h"
 #include "TavJSON.h"
@@ -69,6 +70,21 @@ const TypeEntry kTypes[] = {
 };
 
 } // namespace
+
+RenderObjectEffectOwner::~RenderObjectEffectOwner()
+{
+    for (RenderObjectEffectSet* set = m_firstSet; set; set = set->m_nextOfOwner) {
+        set->OwnerChanged();
+        set->m_linked = false;
+    }
+}
+
+void RenderObjectEffectOwner::MaterialsChanged()
+{
+    ++m_materialsVersion;
+    for (RenderObjectEffectSet* set = m_firstSet; set; set = set->m_nextOfOwner)
+        set->OwnerChanged();
+}
 
 RenderObjectEffect::RenderObjectEffect(const char* name) : m_name(name ? name : "") {}
 
@@ -291,15 +307,33 @@ void DiffuseEffect::SetMaterialFloatResolving(RenderObjectEffectOwner& owner, co
     SetMaterialFloat(owner, parameter, value, slots);
 }
 
+bool DiffuseEffect::ReportSteadyWrites(RenderObjectEffectSet& set, const RenderObjectMaterialSlots& slots,
+                                       const float* value, uint32_t count) const
+{
+    const RenderObjectEffectOwner* owner = set.GetOwner();
+    if (!owner || !slots.m_direct || !slots.IsCurrent(*owner, m_patternsVersion))
+        return false;
+    set.AddSteadyWrites(slots.Addresses(), slots.m_count, value, count);
+    return true;
+}
+
 void DiffuseEffect::Update(float, RenderObjectEffectSet& set)
 {
     RenderObjectEffectOwner* owner = set.GetOwner();
     if (!owner)
         return;
-    for (VectorOverride& entry : m_vectors)
+    bool steady = true;
+    for (VectorOverride& entry : m_vectors) {
         SetMaterialParameter(*owner, entry.name.c_str(), entry.value, entry.slots);
-    for (FloatOverride& entry : m_floats)
+        steady = ReportSteadyWrites(set, entry.slots, entry.value, 4) && steady;
+    }
+    for (FloatOverride& entry : m_floats) {
         SetMaterialFloat(*owner, entry.name.c_str(), entry.value, entry.slots);
+        steady = ReportSteadyWrites(set, entry.slots, &entry.value, 1) && steady;
+    }
+    // The same values every frame: settled once they are written directly.
+    if (steady)
+        set.KeepSteady();
 }
 
 void DiffuseEffect::CopyFrom(const DiffuseEffect& other)
@@ -348,6 +382,12 @@ void RenderObjectEffectsRecord::Load(const TavJSONValue* effects)
 RenderObjectEffectSet::RenderObjectEffectSet(RenderObjectEffectOwner* owner, const RenderObjectEffectsRecord* record)
     : m_owner(owner)
 {
+    // The owner tells its sets when their steady frames must end.
+    if (m_owner) {
+        m_nextOfOwner = m_owner->m_firstSet;
+        m_owner->m_firstSet = this;
+        m_linked = true;
+    }
     const auto add = [this](const RenderObjectEffect& source) {
         if (std::unique_ptr<RenderObjectEffect> clone = source.Clone())
             m_all.push_back(std::move(clone));
@@ -371,6 +411,13 @@ RenderObjectEffectSet::RenderObjectEffectSet(RenderObjectEffectOwner* owner, con
 
 RenderObjectEffectSet::~RenderObjectEffectSet()
 {
+    if (m_owner && m_linked) {
+        RenderObjectEffectSet** link = &m_owner->m_firstSet;
+        while (*link && *link != this)
+            link = &(*link)->m_nextOfOwner;
+        if (*link)
+            *link = m_nextOfOwner;
+    }
     m_active.clear();
     while (!m_all.empty())
         m_all.erase(m_all.begin());
@@ -378,23 +425,112 @@ RenderObjectEffectSet::~RenderObjectEffectSet()
 
 RenderObjectEffect* RenderObjectEffectSet::Find(const char* name) const
 {
+    Unsteady();
     for (const std::unique_ptr<RenderObjectEffect>& effect : m_all)
         if (name && effect->GetName() == name)
             return effect.get();
     return nullptr;
 }
 
-void RenderObjectEffectSet::Update(float dt)
+const std::vector<RenderObjectEffect*>& RenderObjectEffectSet::GetActive() const
 {
+    Unsteady();
+    return m_active;
+}
+
+const std::vector<std::unique_ptr<RenderObjectEffect>>& RenderObjectEffectSet::GetAll() const
+{
+    Unsteady();
+    return m_all;
+}
+
+
+void RenderObjectEffectSet::AddSteadyWrites(uint8_t* const* targets, uint32_t targetCount, const float* value,
+                                            uint32_t count)
+{
+    if (!m_recording || targetCount == 0)
+        return;
+    SteadyValue entry{{0.0f, 0.0f, 0.0f, 0.0f}, count == 4 ? 4u : 1u, targetCount};
+    std::memcpy(entry.value, value, entry.count * sizeof(float));
+    if (m_inlineWrites && m_valueCount < kInlineValues && m_targetCount + targetCount <= kInlineTargets) {
+        std::copy(targets, targets + targetCount, m_targets + m_targetCount);
+        std::fill_n(m_targetValue + m_targetCount, targetCount, m_valueCount);
+        m_inlineVectors = m_inlineVectors && entry.count == 4;
+        m_values[m_valueCount++] = entry;
+        m_targetCount += targetCount;
+        return;
+    }
+    if (m_inlineWrites) {
+        // From now on all of them in the vectors, in order.
+        m_moreTargets.assign(m_targets, m_targets + m_targetCount);
+        m_moreValues.assign(m_values, m_values + m_valueCount);
+        m_inlineWrites = false;
+    }
+    m_moreTargets.insert(m_moreTargets.end(), targets, targets + targetCount);
+    m_moreValues.push_back(entry);
+    m_targetCount += targetCount;
+}
+
+void RenderObjectEffectSet::WatchUsage(const ObjectUsage* usage, const ObjectUsage* const* slot)
+{
+    if (!m_recording)
+        return;
+    // Effects of one owner all see its one record; two different answers
+    // within an update leave nothing to watch.
+    if (m_watchesUsage && (usage != m_usage || slot != m_usageSlot))
+        m_usageConflict = true;
+    // A slot that does not hold the record seen is no way to read it.
+    if (slot && *slot != usage)
+        m_usageConflict = true;
+    m_watchesUsage = true;
+    m_usage = usage;
+    m_usageSlot = slot;
+    m_usageBits[0] = usage ? Bits(usage->usageValue) : 0u;
+    m_usageBits[1] = usage ? Bits(usage->usageMax) : 0u;
+}
+
+bool RenderObjectEffectSet::UsageUnchangedAsking() const
+{
+    const ObjectUsage* usage = m_owner->HasWorldObject() ? m_owner->GetUsage() : nullptr;
+    if (usage != m_usage)
+        return false;
+    // The record seen last time is still the owner's, so still there.
+    return !usage || (Bits(usage->usageValue) == m_usageBits[0] && Bits(usage->usageMax) == m_usageBits[1]);
+}
+
+void RenderObjectEffectSet::UpdateEffects(float dt)
+{
+    // Every active effect, each telling whether it has settled.
+    m_steady = false;
+    m_inlineWrites = true;
+    m_inlineVectors = true;
+    m_valueCount = 0;
+    m_targetCount = 0;
+    m_moreTargets.clear();
+    m_moreValues.clear();
+    m_watchesUsage = false;
+    m_usageConflict = false;
+    m_usage = nullptr;
+    m_usageSlot = nullptr;
+    const uint32_t changes = m_changes;
+    bool steady = m_owner != nullptr && !m_active.empty();
+    m_recording = true;
     size_t i = 0;
     while (i < m_active.size()) {
         RenderObjectEffect* effect = m_active[i];
+        m_effectSteady = false;
         effect->Update(dt, *this);
-        if (effect->GetState() == RenderObjectEffect::kInactive)
+        steady = steady && m_effectSteady;
+        if (effect->GetState() == RenderObjectEffect::kInactive) {
+            // Its writes were taken down, but it makes no more.
+            steady = false;
             m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
-        else
+        } else {
             ++i;
+        }
     }
+    m_recording = false;
+    m_steady = steady && !m_usageConflict && changes == m_changes;
 }
 
 void RenderObjectEffectSet::RemoveActive(RenderObjectEffect* effect)
@@ -408,6 +544,7 @@ void RenderObjectEffectSet::SetEffectActive(const char* name, int32_t state)
 {
     if (!name)
         return;
+    Unsteady();
     for (const std::unique_ptr<RenderObjectEffect>& effect : m_all) {
         if (effect->GetName() != name)
             continue;
@@ -452,6 +589,7 @@ void RenderObjectEffectSet::Load(const TavJSONValue* savedData)
     const TavJSONValue* saved = Member(savedData, "RenderEffects", kTavJSONArray);
     if (!saved || saved->count == 0)
         return;
+    Unsteady();
     for (const std::unique_ptr<RenderObjectEffect>& effect : m_all) {
         if (!effect->HasSavedState())
             continue;

@@ -9,6 +9,8 @@
 // and keeps the state of those that have one in the object's saved data
 // ("RenderEffects"). Main thread only.
 
+#include "ObjectUsage.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -18,7 +20,6 @@
 class GameRenderObjectAnimation;
 class GameRenderable;
 class Tav3dDatabase;
-class ObjectUsage;
 class RenderObjectEffectSet;
 struct GameRenderBounds;
 struct TavDictionaryEntry;
@@ -28,7 +29,11 @@ struct TavJSONValue;
 // implements it; tests record it).
 class RenderObjectEffectOwner {
 public:
-    virtual ~RenderObjectEffectOwner() = default;
+    RenderObjectEffectOwner() = default;
+    RenderObjectEffectOwner(const RenderObjectEffectOwner&) = delete;
+    RenderObjectEffectOwner& operator=(const RenderObjectEffectOwner&) = delete;
+    // Sets that outlive their owner are told it went.
+    virtual ~RenderObjectEffectOwner();
     // Sets the parameter on every material matching the pattern ('*', '?',
     // case ignored) of every instance of pass list 0, then pass list 1.
     virtual void SetMaterialVector(const char* pattern, const char* parameter, const float value[4]) = 0;
@@ -42,7 +47,8 @@ public:
     {
         return false;
     }
-    // Changes whenever the answers of GetMaterialSlots may have changed.
+    // Changes whenever the answers of GetMaterialSlots or GetUsageSlot may
+    // have changed.
     uint32_t GetMaterialsVersion() const { return m_materialsVersion; }
     // The world bounds of the drawn object.
     virtual void GetWorldCentre(GameRenderBounds& out) const = 0;
@@ -51,6 +57,11 @@ public:
     // The owning world object's usage record (null: none, or the renderer
     // has no world object behind it).
     virtual const ObjectUsage* GetUsage() const = 0;
+    // Where the world object keeps that record's address, so that it can be
+    // read each frame without asking (valid until the owner's version, see
+    // GetMaterialsVersion, changes; a slot holding null when no world object
+    // stands behind the renderer); null: the owner cannot tell.
+    virtual const ObjectUsage* const* GetUsageSlot() const { return nullptr; }
     // Whether a world object stands behind the renderer.
     virtual bool HasWorldObject() const = 0;
     // The world position of the physics shape of that name (in any actor);
@@ -74,12 +85,16 @@ public:
     virtual Tav3dDatabase* GetOwnerAsset() const = 0;
 
 protected:
-    // Owners that answer GetMaterialSlots call it when their instances or
-    // materials change.
-    void MaterialsChanged() { ++m_materialsVersion; }
+    // Owners that answer GetMaterialSlots or GetUsageSlot call it when
+    // their instances, materials or world object change; the owner's sets
+    // are told.
+    void MaterialsChanged();
 
 private:
+    friend class RenderObjectEffectSet;
     uint32_t m_materialsVersion = 0;
+    // The sets working on this owner, linked through the sets.
+    RenderObjectEffectSet* m_firstSet = nullptr;
 };
 
 // Where one material parameter of an effect is written on its owner: found
@@ -197,6 +212,11 @@ public:
                           RenderObjectMaterialSlots& slots) const;
     // State and overrides; the patterns only when this effect has none.
     void CopyFrom(const DiffuseEffect& other);
+    // Tells the set that the writes just made through these slots are what
+    // this effect's next update writes again; false (nothing told) when the
+    // slots are not written directly.
+    bool ReportSteadyWrites(RenderObjectEffectSet& set, const RenderObjectMaterialSlots& slots, const float* value,
+                            uint32_t count) const;
 
     // The value and its slots first: what the frame reads sits together.
     struct VectorOverride {
@@ -267,8 +287,9 @@ struct RenderObjectEffectsRecord {
     void Load(const TavJSONValue* effects);
 };
 
-// The effects of one object renderer.
-class RenderObjectEffectSet {
+// The effects of one object renderer. What its steady frames read sits in
+// its first two cache lines.
+class alignas(128) RenderObjectEffectSet {
 public:
     // Clones of the record's templates, then of every default not excluded
     // and not already named; those with a state start active. The record may
@@ -280,7 +301,11 @@ public:
 
     // Updates the active effects in order; an effect that ends itself leaves
     // the list and the walk goes on with the next one.
-    void Update(float dt);
+    void Update(float dt)
+    {
+        if (!m_steady || !ReplaySteady())
+            UpdateEffects(dt);
+    }
     // Every effect of that name: a non-zero state adds an inactive one to the
     // active list; 0 takes an active one out.
     void SetEffectActive(const char* name, int32_t state);
@@ -290,14 +315,132 @@ public:
     void Load(const TavJSONValue* savedData);
 
     RenderObjectEffectOwner* GetOwner() const { return m_owner; }
-    const std::vector<RenderObjectEffect*>& GetActive() const { return m_active; }
-    const std::vector<std::unique_ptr<RenderObjectEffect>>& GetAll() const { return m_all; }
+    // The effects handed out may be changed by the caller: the set then
+    // updates them all again on its next update (see the steady frames
+    // below).
+    const std::vector<RenderObjectEffect*>& GetActive() const;
+    const std::vector<std::unique_ptr<RenderObjectEffect>>& GetAll() const;
     RenderObjectEffect* Find(const char* name) const;
 
-private:
-    void RemoveActive(RenderObjectEffect* effect);
+    // Steady frames. Most objects' active effects settle: a material
+    // override writes the same values every frame, and the wear pulse of an
+    // object at rest does nothing until the object's usage changes. An
+    // effect that has settled says so from its update, with the writes its
+    // next update would make; when every active effect of an update did,
+    // the following updates only make those writes, for as long as the
+    // owner's materials, its usage record and the set's effects are
+    // unchanged, and otherwise update every effect as before. Calls made
+    // outside the set's own update (an effect updated by hand) are ignored.
+    //
+    // The effect being updated has settled.
+    void KeepSteady()
+    {
+        if (m_recording)
+            m_effectSteady = true;
+    }
+    // Writes of one value of `count` floats (1 or 4) to each of the targets
+    // that its next update makes again.
+    void AddSteadyWrites(uint8_t* const* targets, uint32_t targetCount, const float* value, uint32_t count);
+    // The effect stays settled while the owner's usage record (null: none)
+    // is this one and holds the amounts it holds now; the slot (see
+    // RenderObjectEffectOwner::GetUsageSlot; null: the owner is asked) is
+    // where that is read.
+    void WatchUsage(const ObjectUsage* usage, const ObjectUsage* const* slot);
+    bool IsSteady() const { return m_steady; }
 
+private:
+    friend class RenderObjectEffectOwner;
+    void RemoveActive(RenderObjectEffect* effect);
+    void UpdateEffects(float dt);
+    // The settled effects' writes, when nothing they depend on changed;
+    // false when the effects must be updated.
+    bool ReplaySteady();
+    // The owner asked (its usage slot unknown).
+    bool UsageUnchangedAsking() const;
+    static uint32_t Bits(float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    // The owner's materials or world object changed, or the owner went.
+    void OwnerChanged() const { Unsteady(); }
+    void Unsteady() const
+    {
+        m_steady = false;
+        ++m_changes;
+    }
+
+    // One value and how many of the targets, in order, take it.
+    struct SteadyValue {
+        float value[4];
+        uint32_t count;
+        uint32_t targets;
+    };
+    // Kept in the set itself (most objects have no more): a steady frame
+    // then reads the set's first two cache lines, and writes.
+    static constexpr uint32_t kInlineTargets = 4;
+    static constexpr uint32_t kInlineValues = 2;
+
+    const ObjectUsage* const* m_usageSlot = nullptr;
+    const ObjectUsage* m_usage = nullptr;
+    uint32_t m_usageBits[2] = {};
+    mutable bool m_steady = false;
+    bool m_watchesUsage = false;
+    // Whether the writes are the inline ones (else those in the vectors).
+    bool m_inlineWrites = true;
+    uint8_t m_valueCount = 0;
+    // Whether every inline value is of four floats.
+    bool m_inlineVectors = true;
+    // Each inline target's value.
+    uint8_t m_targetValue[kInlineTargets] = {};
+    uint32_t m_targetCount = 0;
+    uint8_t* m_targets[kInlineTargets] = {};
+    SteadyValue m_values[kInlineValues] = {};
     RenderObjectEffectOwner* m_owner = nullptr;
+    // The next set of the same owner.
+    RenderObjectEffectSet* m_nextOfOwner = nullptr;
+    // Whether the owner still knows of this set.
+    bool m_linked = false;
+    // The rest.
+    std::vector<uint8_t*> m_moreTargets;
+    std::vector<SteadyValue> m_moreValues;
+    mutable uint32_t m_changes = 0;
+    bool m_usageConflict = false;
+    bool m_recording = false;
+    bool m_effectSteady = false;
     std::vector<RenderObjectEffect*> m_active;
     std::vector<std::unique_ptr<RenderObjectEffect>> m_all;
 };
+
+inline bool RenderObjectEffectSet::ReplaySteady()
+{
+    if (m_watchesUsage) {
+        if (!m_usageSlot) {
+            if (!UsageUnchangedAsking())
+                return false;
+        } else {
+            // The record seen last time, when it is still the one in the
+            // slot, is still there.
+            const ObjectUsage* usage = *m_usageSlot;
+            if (usage != m_usage || (usage && (Bits(usage->usageValue) != m_usageBits[0] ||
+                                               Bits(usage->usageMax) != m_usageBits[1])))
+                return false;
+        }
+    }
+    if (m_inlineWrites && m_inlineVectors) {
+        for (uint32_t k = 0; k < m_targetCount; ++k)
+            std::memcpy(m_targets[k], m_values[m_targetValue[k]].value, 4 * sizeof(float));
+        return true;
+    }
+    uint8_t* const* target = m_inlineWrites ? m_targets : m_moreTargets.data();
+    const SteadyValue* values = m_inlineWrites ? m_values : m_moreValues.data();
+    const size_t valueCount = m_inlineWrites ? m_valueCount : m_moreValues.size();
+    for (size_t i = 0; i < valueCount; ++i) {
+        const SteadyValue& value = values[i];
+        for (uint32_t k = 0; k < value.targets; ++k, ++target)
+            std::memcpy(*target, value.value, value.count * sizeof(float));
+    }
+    return true;
+}
+
