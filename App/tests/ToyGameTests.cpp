@@ -203,6 +203,104 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
 }
 
+// A balloon blown up at a tap grows up from its knot in its colour: a small
+// red balloon at a third of its air, a full one 0.3 m wide and a little
+// taller at the end, drawn over the ground where it was tapped.
+TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
+    Frames(game.Driver(), 30);
+    TutorialManager::Permissions() = TutorialInteractionPermissions{};
+    const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
+    ASSERT_NE(tumbo, nullptr);
+    const QMP::Vector3 hips = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const Camera* camera = CameraManager::GetRegistry().mainCamera;
+    // A spot of ground 1.5 m to the Tumbo's side, a little towards the
+    // camera, tapped; the debug command blows a red balloon up there.
+    const Vector4 spot(hips.x - 0.9f, 0.0f, hips.z + 0.3f, 1.0f);
+    Vector4 tap;
+    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(camera, spot, &tap));
+    GameBalloonWiring::NoteTap(tap.x, tap.y);
+    Balloon::SetCurrentType(0);
+    const int32_t before = Balloon::GetListCount();
+    Open(kBalloonAtTapCommandURL);
+    ASSERT_EQ(Balloon::GetListCount(), before + 1);
+    Balloon* balloon = Balloon::GetFirst();
+    while (balloon && balloon->GetNext())
+        balloon = balloon->GetNext();
+    ASSERT_NE(balloon, nullptr);
+    const pp::Vec3 knot = balloon->GetBody()->globalPose().p;
+    ASSERT_LT(std::hypot(knot.x - spot.x, knot.z - spot.z), 0.2f);
+
+    // Each frame while it grows: the red pixels over the knot, and the
+    // highest of them, against where the shape's top should be.
+    struct Seen {
+        float inflation;
+        int count;
+        int top; // pixel row, y down; -1 without any
+    };
+    std::vector<Seen> seen;
+    platform::gl::PixelImage image;
+    for (int frame = 0; frame < 40 && !balloon->IsActive(); ++frame) {
+        Frames(game.Driver(), 1);
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        Vector4 base, high;
+        ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(camera, Vector4(knot.x, knot.y, knot.z, 1.0f),
+                                                         static_cast<float>(image.width),
+                                                         static_cast<float>(image.height), &base));
+        ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(camera, Vector4(knot.x, knot.y + 0.5f, knot.z, 1.0f),
+                                                         static_cast<float>(image.width),
+                                                         static_cast<float>(image.height), &high));
+        const int half = static_cast<int>(base.y - high.y) / 2 + 2;
+        Seen s{balloon->GetInflation(), 0, -1};
+        for (int y = std::max(0, static_cast<int>(high.y)); y <= std::min(image.height - 1, static_cast<int>(base.y) + 2);
+             ++y)
+            for (int x = std::max(0, static_cast<int>(base.x) - half);
+                 x <= std::min(image.width - 1, static_cast<int>(base.x) + half); ++x) {
+                const uint32_t pixel = image.PixelAt(x, y);
+                const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+                if (r > 2 * g + 40 && r > 2 * b + 40) {
+                    ++s.count;
+                    if (s.top < 0 || y < s.top)
+                        s.top = y;
+                }
+            }
+        seen.push_back(s);
+    }
+    ASSERT_TRUE(balloon->IsActive());
+    // Where the top of the balloon's shape is drawn at an inflation: the
+    // three shapes' heights (0.15, 0.6 and 1.05 of 0.3 m) blended.
+    const auto topAt = [&](float f) {
+        const float a = std::min(1.0f, 2.0f * f), b = std::min(1.0f, 2.0f * f - 1.0f);
+        const float scale = f < 0.5f ? 0.15f * (1.0f - a) + 0.6f * a : 0.6f * (1.0f - b) + 1.05f * b;
+        Vector4 top;
+        EXPECT_TRUE(CameraUtilities::WorldToScreenPixels(camera, Vector4(knot.x, knot.y + 0.3f * scale, knot.z, 1.0f),
+                                                         static_cast<float>(image.width),
+                                                         static_cast<float>(image.height), &top));
+        return top.y;
+    };
+    const Seen* small = nullptr;
+    const Seen* full = nullptr;
+    for (const Seen& s : seen) {
+        if (!small && s.inflation >= 0.3f && s.inflation <= 0.45f)
+            small = &s;
+        if (s.inflation >= 1.0f)
+            full = &s;
+    }
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(full, nullptr);
+    // In its colour (a shape drawn without its blend targets shows white).
+    EXPECT_GT(small->count, 0) << small->inflation;
+    EXPECT_GT(full->count, 3 * small->count) << small->count << " " << full->count;
+    // The shape's top where the blended shape puts it, give or take the
+    // frame the weights trail the inflation by.
+    EXPECT_NEAR(static_cast<float>(small->top), topAt(small->inflation - 0.02f), 4.0f) << small->inflation;
+    EXPECT_NEAR(static_cast<float>(full->top), topAt(1.0f), 3.0f);
+}
+
 // An awning set down beside the Tumbo throws back a ball dropped on it: the
 // ball lands on the canvas, never passes through, and is sent back up.
 TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)

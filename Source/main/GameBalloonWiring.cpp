@@ -31,7 +31,9 @@
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "GameRenderWiring.h"
 #include "GameWorld.h"
+#include "Renderable/RenderObject/BalloonRenderable.h"
 #include "Interactions/BalloonInteraction.h"
 #include "Interactions/InteractionList.h"
 #include "InventoryManager.h"
@@ -582,6 +584,10 @@ void GameBalloonWiring::Install()
     hooks.unregisterInterest = [](int32_t handle) {
         if (Tumbo* tumbo = Player(); tumbo && handle)
             tumbo->GetInterests().UnregisterInterest(InterestHandle{static_cast<uint32_t>(handle)});
+    };
+    hooks.drawnRadius = [](const DynamicObject* balloon) {
+        const auto* renderer = dynamic_cast<const BalloonRenderable*>(GameRenderWiring::FindObjectRenderer(balloon));
+        return renderer ? renderer->GetCollisionRadius() : 0.0f;
     };
     Balloon::InstallHooks(hooks);
     Balloon::InitialiseBalloons();

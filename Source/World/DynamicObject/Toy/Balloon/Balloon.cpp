@@ -287,9 +287,12 @@ void Balloon::SetInflation(float inflation)
     pp::Shape* shape = nullptr;
     if (body->getShapes(std::span<pp::Shape*>(&shape, 1)) != 1 || !shape || shape->kind() != pp::GeometryKind::Sphere)
         return;
-    // The drawn balloon grows with its inflation; the sphere follows, never
-    // quite vanishing, and sits on the knot.
-    const float r = m_baseRadius * std::max(0.1f, std::min(inflation, 1.2f));
+    // The sphere is the drawn balloon's size. Until the renderer has blended
+    // a shape it grows with the inflation, never quite vanishing. It sits on
+    // the knot.
+    const float drawn = g_hooks.drawnRadius ? g_hooks.drawnRadius(this) : 0.0f;
+    const float r = drawn > 0.0f && std::isfinite(drawn) ? drawn
+                                                          : m_baseRadius * std::max(0.1f, std::min(inflation, 1.2f));
     shape->setGeometry(pp::SphereGeometry{r});
     shape->setLocalPose(pp::Transform(pp::Vec3{0.0f, r, 0.0f}));
 }
