@@ -346,13 +346,15 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
 
 // An ice rink set down stands at the courtyard's rink spot, clears what the
 // player placed (the crate's item goes back to the inventory), is the
-// Skating routine's rink, and a tap on it asks the Tumbo to skate.
+// Skating routine's rink, and a finger's tap on it asks the Tumbo to skate.
 TEST(ToyGameTest, AnIceRinkStandsAtItsSpotAndATapOnItAsksTheTumboToSkate)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
     Frames(game.Driver(), 30);
+    TutorialManager::Permissions() = TutorialInteractionPermissions{};
     auto* tumbo = dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
     AIDirector* director = AIDirector::Of(tumbo);
@@ -367,8 +369,13 @@ TEST(ToyGameTest, AnIceRinkStandsAtItsSpotAndATapOnItAsksTheTumboToSkate)
     EXPECT_NEAR(at.z, 1.75f, 1e-4f);
     EXPECT_EQ(skating->GetRink(), rink);
     EXPECT_NE(director->GetCurrentRoutineKind(), RoutineKind::kSkating);
-    const float spot[3] = {0.5f, 0.04f, 2.0f};
-    rink->OnTappedAt(spot);
+    // A finger's tap on the ice, where the camera shows it.
+    Vector4 pixel;
+    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                     Vector4(0.5f, 0.04f, 2.0f, 1.0f), 480.0f, 320.0f, &pixel));
+    game.Driver().TouchBegan(1, {pixel.x, pixel.y});
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
     bool skates = false;
     for (int i = 0; i < 30 && !skates; ++i) {
         Frames(game.Driver(), 1);
