@@ -22,7 +22,11 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameBalloonWiring.h"
+#include "GameRenderWiring.h"
 #include "GameWorld.h"
+#include "Renderable/RenderObject/GameRenderObject.h"
+#include "Tav3dInstance.h"
+#include "Tav3dSkeleton.h"
 #include "IceRink/IceRink.h"
 #include "Routines/Routine_Skating.h"
 #include "GameDebugCommands.h"
@@ -302,7 +306,8 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
 }
 
 // An awning set down beside the Tumbo throws back a ball dropped on it: the
-// ball lands on the canvas, never passes through, and is sent back up.
+// ball lands on the canvas, never passes through, and is sent back up; the
+// canvas wobbles on its corner joints.
 TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
@@ -311,6 +316,8 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     Frames(game.Driver(), 30);
     auto* awning = dynamic_cast<Awning*>(GameBalloonWiring::PlaceAwning());
     ASSERT_NE(awning, nullptr);
+    // Drawn from the next frame on.
+    Frames(game.Driver(), 1);
     const pp::Vec3 base = awning->GetPhysics()->GetRootPosition();
     // The canvas's top is 1.54 m up; the ball falls from 3 m onto its middle.
     const float from[3] = {base.x, 3.0f, base.z};
@@ -322,8 +329,22 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     float risingSpeed = 0.0f;
     float after = 0.0f;
     bool landed = false;
+    // The canvas is skinned to the six corner joints the awning moves: the
+    // drawn skeleton's joints swing off their rest heights after the hit.
+    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(awning);
+    ASSERT_NE(renderer, nullptr);
+    Tav3dInstance* model = renderer->GetFirstInstance(GameRenderable::kOpaquePass);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->skeletonInstance, nullptr);
+    for (const Awning::Corner& corner : awning->GetCorners())
+        ASSERT_GE(corner.joint, 0);
+    float swing = 0.0f;
     for (int i = 0; i < 60; ++i) {
         Frames(game.Driver(), 1);
+        for (const Awning::Corner& corner : awning->GetCorners()) {
+            const TavMatrix& joint = model->skeletonInstance->joints[static_cast<size_t>(corner.joint)].worldMatrix;
+            swing = std::max(swing, std::fabs(joint.rows[3][1] - corner.rest.y));
+        }
         const pp::Vec3 p = ball->GetPhysics()->GetRootPosition();
         const float vy = static_cast<pp::RigidDynamic*>(ball->GetPhysics()->GetRootActor())->linearVelocity().y;
         if (std::hypot(p.x - base.x, p.z - base.z) < 0.9f)
@@ -342,6 +363,28 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     // the speed it fell at) could send it.
     EXPECT_GT(risingSpeed, 0.7f * falling + 0.4f) << falling;
     EXPECT_GT(after, 2.0f);
+    EXPECT_GT(swing, 0.05f);
+    // The skinned canvas is drawn in its red and white stripes (a model its
+    // renderer cannot draw shows white): the camera sees it nearly edge on,
+    // a band a few pixels high through its middle.
+    platform::gl::PixelImage image;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    Vector4 middle;
+    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                     Vector4(base.x, 1.54f, base.z, 1.0f),
+                                                     static_cast<float>(image.width),
+                                                     static_cast<float>(image.height), &middle));
+    int red = 0;
+    int white = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -30; dx <= 30; ++dx) {
+            const uint32_t pixel = image.PixelAt(static_cast<int>(middle.x) + dx, static_cast<int>(middle.y) + dy);
+            const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+            red += r > 100 && g < 75 && b < 75;
+            white += r > 240 && g > 150 && b > 130;
+        }
+    EXPECT_GT(red, 3);
+    EXPECT_GT(white, 3);
 }
 
 // An ice rink set down stands at the courtyard's rink spot, clears what the
