@@ -271,6 +271,11 @@ private:
     // registry still has an object of that serial there.
     DynamicObject* m_holderObject = nullptr;
     int32_t m_holderSerial = -1;
+    // The holder object's last existence check and the registry's removal
+    // count it was made at: searched for again only once an object went.
+    mutable uint32_t m_holderCheckedAt = 0;
+    mutable bool m_holderChecked = false;
+    mutable bool m_holderAlive = false;
     // The holder's name as the tie's event gave it.
     TavStringT m_holderName;
     int32_t m_bodyPart = -1;
