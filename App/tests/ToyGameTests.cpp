@@ -22,7 +22,11 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameBalloonWiring.h"
+#include "GameRenderWiring.h"
 #include "GameWorld.h"
+#include "Renderable/RenderObject/GameRenderObject.h"
+#include "Tav3dInstance.h"
+#include "Tav3dSkeleton.h"
 #include "IceRink/IceRink.h"
 #include "Routines/Routine_Skating.h"
 #include "GameDebugCommands.h"
@@ -203,8 +207,107 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
 }
 
+// A balloon blown up at a tap grows up from its knot in its colour: a small
+// red balloon at a third of its air, a full one 0.3 m wide and a little
+// taller at the end, drawn over the ground where it was tapped.
+TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
+    Frames(game.Driver(), 30);
+    TutorialManager::Permissions() = TutorialInteractionPermissions{};
+    const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
+    ASSERT_NE(tumbo, nullptr);
+    const QMP::Vector3 hips = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const Camera* camera = CameraManager::GetRegistry().mainCamera;
+    // A spot of ground 1.5 m to the Tumbo's side, a little towards the
+    // camera, tapped; the debug command blows a red balloon up there.
+    const Vector4 spot(hips.x - 0.9f, 0.0f, hips.z + 0.3f, 1.0f);
+    Vector4 tap;
+    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(camera, spot, &tap));
+    GameBalloonWiring::NoteTap(tap.x, tap.y);
+    Balloon::SetCurrentType(0);
+    const int32_t before = Balloon::GetListCount();
+    Open(kBalloonAtTapCommandURL);
+    ASSERT_EQ(Balloon::GetListCount(), before + 1);
+    Balloon* balloon = Balloon::GetFirst();
+    while (balloon && balloon->GetNext())
+        balloon = balloon->GetNext();
+    ASSERT_NE(balloon, nullptr);
+    const pp::Vec3 knot = balloon->GetBody()->globalPose().p;
+    ASSERT_LT(std::hypot(knot.x - spot.x, knot.z - spot.z), 0.2f);
+
+    // Each frame while it grows: the red pixels over the knot, and the
+    // highest of them, against where the shape's top should be.
+    struct Seen {
+        float inflation;
+        int count;
+        int top; // pixel row, y down; -1 without any
+    };
+    std::vector<Seen> seen;
+    platform::gl::PixelImage image;
+    for (int frame = 0; frame < 40 && !balloon->IsActive(); ++frame) {
+        Frames(game.Driver(), 1);
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        Vector4 base, high;
+        ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(camera, Vector4(knot.x, knot.y, knot.z, 1.0f),
+                                                         static_cast<float>(image.width),
+                                                         static_cast<float>(image.height), &base));
+        ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(camera, Vector4(knot.x, knot.y + 0.5f, knot.z, 1.0f),
+                                                         static_cast<float>(image.width),
+                                                         static_cast<float>(image.height), &high));
+        const int half = static_cast<int>(base.y - high.y) / 2 + 2;
+        Seen s{balloon->GetInflation(), 0, -1};
+        for (int y = std::max(0, static_cast<int>(high.y)); y <= std::min(image.height - 1, static_cast<int>(base.y) + 2);
+             ++y)
+            for (int x = std::max(0, static_cast<int>(base.x) - half);
+                 x <= std::min(image.width - 1, static_cast<int>(base.x) + half); ++x) {
+                const uint32_t pixel = image.PixelAt(x, y);
+                const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+                if (r > 2 * g + 40 && r > 2 * b + 40) {
+                    ++s.count;
+                    if (s.top < 0 || y < s.top)
+                        s.top = y;
+                }
+            }
+        seen.push_back(s);
+    }
+    ASSERT_TRUE(balloon->IsActive());
+    // Where the top of the balloon's shape is drawn at an inflation: the
+    // three shapes' heights (0.15, 0.6 and 1.05 of 0.3 m) blended.
+    const auto topAt = [&](float f) {
+        const float a = std::min(1.0f, 2.0f * f), b = std::min(1.0f, 2.0f * f - 1.0f);
+        const float scale = f < 0.5f ? 0.15f * (1.0f - a) + 0.6f * a : 0.6f * (1.0f - b) + 1.05f * b;
+        Vector4 top;
+        EXPECT_TRUE(CameraUtilities::WorldToScreenPixels(camera, Vector4(knot.x, knot.y + 0.3f * scale, knot.z, 1.0f),
+                                                         static_cast<float>(image.width),
+                                                         static_cast<float>(image.height), &top));
+        return top.y;
+    };
+    const Seen* small = nullptr;
+    const Seen* full = nullptr;
+    for (const Seen& s : seen) {
+        if (!small && s.inflation >= 0.3f && s.inflation <= 0.45f)
+            small = &s;
+        if (s.inflation >= 1.0f)
+            full = &s;
+    }
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(full, nullptr);
+    // In its colour (a shape drawn without its blend targets shows white).
+    EXPECT_GT(small->count, 0) << small->inflation;
+    EXPECT_GT(full->count, 3 * small->count) << small->count << " " << full->count;
+    // The shape's top where the blended shape puts it, give or take the
+    // frame the weights trail the inflation by.
+    EXPECT_NEAR(static_cast<float>(small->top), topAt(small->inflation - 0.02f), 4.0f) << small->inflation;
+    EXPECT_NEAR(static_cast<float>(full->top), topAt(1.0f), 3.0f);
+}
+
 // An awning set down beside the Tumbo throws back a ball dropped on it: the
-// ball lands on the canvas, never passes through, and is sent back up.
+// ball lands on the canvas, never passes through, and is sent back up; the
+// canvas wobbles on its corner joints.
 TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
@@ -213,6 +316,8 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     Frames(game.Driver(), 30);
     auto* awning = dynamic_cast<Awning*>(GameBalloonWiring::PlaceAwning());
     ASSERT_NE(awning, nullptr);
+    // Drawn from the next frame on.
+    Frames(game.Driver(), 1);
     const pp::Vec3 base = awning->GetPhysics()->GetRootPosition();
     // The canvas's top is 1.54 m up; the ball falls from 3 m onto its middle.
     const float from[3] = {base.x, 3.0f, base.z};
@@ -224,8 +329,22 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     float risingSpeed = 0.0f;
     float after = 0.0f;
     bool landed = false;
+    // The canvas is skinned to the six corner joints the awning moves: the
+    // drawn skeleton's joints swing off their rest heights after the hit.
+    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(awning);
+    ASSERT_NE(renderer, nullptr);
+    Tav3dInstance* model = renderer->GetFirstInstance(GameRenderable::kOpaquePass);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->skeletonInstance, nullptr);
+    for (const Awning::Corner& corner : awning->GetCorners())
+        ASSERT_GE(corner.joint, 0);
+    float swing = 0.0f;
     for (int i = 0; i < 60; ++i) {
         Frames(game.Driver(), 1);
+        for (const Awning::Corner& corner : awning->GetCorners()) {
+            const TavMatrix& joint = model->skeletonInstance->joints[static_cast<size_t>(corner.joint)].worldMatrix;
+            swing = std::max(swing, std::fabs(joint.rows[3][1] - corner.rest.y));
+        }
         const pp::Vec3 p = ball->GetPhysics()->GetRootPosition();
         const float vy = static_cast<pp::RigidDynamic*>(ball->GetPhysics()->GetRootActor())->linearVelocity().y;
         if (std::hypot(p.x - base.x, p.z - base.z) < 0.9f)
@@ -244,17 +363,41 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     // the speed it fell at) could send it.
     EXPECT_GT(risingSpeed, 0.7f * falling + 0.4f) << falling;
     EXPECT_GT(after, 2.0f);
+    EXPECT_GT(swing, 0.05f);
+    // The skinned canvas is drawn in its red and white stripes (a model its
+    // renderer cannot draw shows white): the camera sees it nearly edge on,
+    // a band a few pixels high through its middle.
+    platform::gl::PixelImage image;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    Vector4 middle;
+    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                     Vector4(base.x, 1.54f, base.z, 1.0f),
+                                                     static_cast<float>(image.width),
+                                                     static_cast<float>(image.height), &middle));
+    int red = 0;
+    int white = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -30; dx <= 30; ++dx) {
+            const uint32_t pixel = image.PixelAt(static_cast<int>(middle.x) + dx, static_cast<int>(middle.y) + dy);
+            const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+            red += r > 100 && g < 75 && b < 75;
+            white += r > 240 && g > 150 && b > 130;
+        }
+    EXPECT_GT(red, 3);
+    EXPECT_GT(white, 3);
 }
 
 // An ice rink set down stands at the courtyard's rink spot, clears what the
 // player placed (the crate's item goes back to the inventory), is the
-// Skating routine's rink, and a tap on it asks the Tumbo to skate.
+// Skating routine's rink, and a finger's tap on it asks the Tumbo to skate.
 TEST(ToyGameTest, AnIceRinkStandsAtItsSpotAndATapOnItAsksTheTumboToSkate)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
     Frames(game.Driver(), 30);
+    TutorialManager::Permissions() = TutorialInteractionPermissions{};
     auto* tumbo = dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
     AIDirector* director = AIDirector::Of(tumbo);
@@ -269,8 +412,13 @@ TEST(ToyGameTest, AnIceRinkStandsAtItsSpotAndATapOnItAsksTheTumboToSkate)
     EXPECT_NEAR(at.z, 1.75f, 1e-4f);
     EXPECT_EQ(skating->GetRink(), rink);
     EXPECT_NE(director->GetCurrentRoutineKind(), RoutineKind::kSkating);
-    const float spot[3] = {0.5f, 0.04f, 2.0f};
-    rink->OnTappedAt(spot);
+    // A finger's tap on the ice, where the camera shows it.
+    Vector4 pixel;
+    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                     Vector4(0.5f, 0.04f, 2.0f, 1.0f), 480.0f, 320.0f, &pixel));
+    game.Driver().TouchBegan(1, {pixel.x, pixel.y});
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
     bool skates = false;
     for (int i = 0; i < 30 && !skates; ++i) {
         Frames(game.Driver(), 1);

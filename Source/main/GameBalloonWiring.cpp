@@ -31,7 +31,11 @@
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "GameRenderWiring.h"
 #include "GameWorld.h"
+#include "Renderable/RenderObject/BalloonRenderable.h"
+#include "Tav3dInstance.h"
+#include "Tav3dSkeleton.h"
 #include "Interactions/BalloonInteraction.h"
 #include "Interactions/InteractionList.h"
 #include "InventoryManager.h"
@@ -56,6 +60,9 @@
 namespace pp = platform::physics;
 
 namespace {
+
+// A joint whose local pose the game sets (no animation takes it back).
+constexpr int32_t kAwningJointOverridden = 0x4;
 
 Tumbo* Player()
 {
@@ -209,6 +216,53 @@ struct GunParameters {
     }
 };
 std::map<const DynamicObject*, GunParameters> g_gunParameters;
+
+// The awning's corners are joints of its model's skeleton: bound by name,
+// each at rest where the model puts it, and moved along the awning's up
+// axis (in the model's own space) by the wobble.
+Tav3dSkeletonInstance* AwningSkeleton(const DynamicObject* awning)
+{
+    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(awning);
+    Tav3dInstance* model = renderer ? renderer->GetFirstInstance(GameRenderable::kOpaquePass) : nullptr;
+    return model ? model->skeletonInstance : nullptr;
+}
+
+void InstallAwning()
+{
+    Awning::SetModelHooks(
+        [](const DynamicObject* awning, const char* name, int32_t* outIndex, pp::Vec3* outRest) {
+            Tav3dSkeletonInstance* skeleton = AwningSkeleton(awning);
+            if (!skeleton)
+                return false;
+            skeleton->UpdateWorldTransforms();
+            const int32_t joint = skeleton->FindJoint(name);
+            if (joint < 0)
+                return false;
+            const float* rest = skeleton->joints[static_cast<size_t>(joint)].translation;
+            *outIndex = joint;
+            *outRest = pp::Vec3{rest[0], rest[1], rest[2]};
+            return true;
+        },
+        [](DynamicObject* awning, const std::array<Awning::Corner, Awning::kCorners>& corners, const pp::Vec3& up) {
+            Tav3dSkeletonInstance* skeleton = AwningSkeleton(awning);
+            const PhysicsEntity* physics = awning->GetPhysics();
+            if (!skeleton || !physics)
+                return;
+            const pp::Quat q = physics->GetRootOrientation();
+            const pp::Vec3 local = q.rotateInv(up);
+            for (const Awning::Corner& corner : corners) {
+                if (corner.joint < 0 || corner.joint >= skeleton->jointCount)
+                    continue;
+                Tav3dJointInstance& joint = skeleton->joints[static_cast<size_t>(corner.joint)];
+                const pp::Vec3 at = corner.rest + local * corner.offset;
+                joint.translation[0] = at.x;
+                joint.translation[1] = at.y;
+                joint.translation[2] = at.z;
+                joint.flags |= kAwningJointOverridden;
+            }
+            skeleton->UpdateWorldTransforms();
+        });
+}
 
 void InstallBallGun()
 {
@@ -583,11 +637,16 @@ void GameBalloonWiring::Install()
         if (Tumbo* tumbo = Player(); tumbo && handle)
             tumbo->GetInterests().UnregisterInterest(InterestHandle{static_cast<uint32_t>(handle)});
     };
+    hooks.drawnRadius = [](const DynamicObject* balloon) {
+        const auto* renderer = dynamic_cast<const BalloonRenderable*>(GameRenderWiring::FindObjectRenderer(balloon));
+        return renderer ? renderer->GetCollisionRadius() : 0.0f;
+    };
     Balloon::InstallHooks(hooks);
     Balloon::InitialiseBalloons();
     InstallInteractionBalloons();
     InstallSnowMachine();
     InstallBallGun();
+    InstallAwning();
     GameWorld::SetBeforePhysicsStep(Balloon::UpdateAll);
 }
 
@@ -604,6 +663,7 @@ void GameBalloonWiring::Remove()
     g_balloonMode = 0;
     SnowMachine::InstallHooks({});
     IceRink::InstallHooks({});
+    Awning::SetModelHooks(nullptr, nullptr);
     BallGun::InstallHooks({});
     g_gunParameters.clear();
     DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);

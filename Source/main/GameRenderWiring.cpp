@@ -15,6 +15,7 @@
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Renderable/RenderObject/PunchBagRenderable.h"
 #include "Renderable/RenderObject/BalloonRenderable.h"
+#include "Awning/Awning.h"
 #include "Balloon/Balloon.h"
 #include "PunchBag/PunchBag.h"
 #include "PunchBag/PunchBagCharacter.h"
@@ -340,6 +341,9 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
         }
     }
     g_renderers.push_back(entry);
+    // An awning's corners are joints of its model, found from now on.
+    if (auto* awning = dynamic_cast<Awning*>(object); awning && entry.renderer)
+        awning->BindCornerJoints();
     return &g_renderers.back();
 }
 

@@ -281,6 +281,44 @@ Mesh MakePlane(const std::string& name, float size, float uvRepeat, int32_t text
     return mesh;
 }
 
+Mesh MakeGrid(const std::string& name, const float size[2], int32_t cellsX, int32_t cellsZ, float uvRepeat,
+              int32_t texture)
+{
+    Mesh mesh;
+    mesh.name = name;
+    Material m;
+    AddDiffuseLayer(m, texture);
+    const int32_t across = cellsX + 1, deep = cellsZ + 1;
+    for (int32_t side = 0; side < 2; ++side) {
+        const float up = side == 0 ? 1.0f : -1.0f;
+        for (int32_t z = 0; z < deep; ++z)
+            for (int32_t x = 0; x < across; ++x) {
+                const float u = static_cast<float>(x) / static_cast<float>(cellsX);
+                const float w = static_cast<float>(z) / static_cast<float>(cellsZ);
+                Vertex v;
+                Set3(v.position, (u - 0.5f) * size[0], 0.0f, (w - 0.5f) * size[1]);
+                Set3(v.normal, 0, up, 0);
+                v.uv[0][0] = u * uvRepeat;
+                v.uv[0][1] = w * uvRepeat;
+                m.vertices.push_back(v);
+            }
+        const int32_t base = side * across * deep;
+        for (int32_t z = 0; z < cellsZ; ++z)
+            for (int32_t x = 0; x < cellsX; ++x) {
+                const int32_t a = base + z * across + x, b = a + 1, c = a + across, d = c + 1;
+                // Counter-clockwise seen from the side the layer faces.
+                if (side == 0)
+                    for (int32_t i : {a, c, b, b, c, d})
+                        m.indices.push_back(i);
+                else
+                    for (int32_t i : {a, b, c, b, d, c})
+                        m.indices.push_back(i);
+            }
+    }
+    mesh.materials.push_back(std::move(m));
+    return mesh;
+}
+
 std::vector<Joint> MakeBiped15Skeleton()
 {
     std::vector<Joint> joints;

@@ -13,6 +13,122 @@ namespace {
 struct Parser {
     Model& model;
     std::string error;
+    // The description's own skeletons by name ("skeletons"), for skinned
+    // meshes and the scenes that carry them.
+    std::vector<std::pair<std::string, std::vector<Joint>>> skeletons;
+
+    const std::vector<Joint>* FindSkeleton(const std::string& name) const
+    {
+        for (const auto& [each, joints] : skeletons)
+            if (each == name)
+                return &joints;
+        return nullptr;
+    }
+
+    // "skeletons": [{"name", "joints": [{"name", "position" (model space),
+    // "parent" (an earlier joint's name; none: a root)}]}]: joints without
+    // rotation, each bound where it stands.
+    bool SkeletonEntry(const TavJSONValue* k)
+    {
+        std::string name;
+        const TavJSONValue* joints = nullptr;
+        if (!TavJSON::GetStringByName(k, &name, "name") || name.empty())
+            return Fail("a skeleton needs \"name\"");
+        if (!TavJSON::GetArrayByName(k, &joints, "joints") || joints->count == 0)
+            return Fail("skeleton \"" + name + "\" needs at least one joint");
+        if (FindSkeleton(name) || name == "biped15")
+            return Fail("skeleton \"" + name + "\" is described twice");
+        if (joints->count > 32)
+            return Fail("skeleton \"" + name + "\" has more than 32 joints");
+        std::vector<Joint> out;
+        std::vector<std::array<float, 3>> world;
+        for (size_t i = 0; i < joints->count; ++i) {
+            const TavJSONValue* j = joints->values[i];
+            Joint joint;
+            float at[3] = {0.0f, 0.0f, 0.0f};
+            const TavJSONValue* position = nullptr;
+            if (!TavJSON::GetStringByName(j, &joint.name, "name") || joint.name.empty())
+                return Fail("skeleton \"" + name + "\": a joint needs \"name\"");
+            for (const Joint& earlier : out)
+                if (earlier.name == joint.name)
+                    return Fail("skeleton \"" + name + "\": joint \"" + joint.name + "\" is described twice");
+            if (TavJSON::GetArrayByName(j, &position, "position") &&
+                (position->count != 3 || !TavJSON::ValueGetFloatArray(position, at, 3) || !std::isfinite(at[0]) ||
+                 !std::isfinite(at[1]) || !std::isfinite(at[2])))
+                return Fail("skeleton \"" + name + "\": joint \"" + joint.name + "\": \"position\" is three numbers");
+            std::string parent;
+            if (TavJSON::GetStringByName(j, &parent, "parent")) {
+                for (size_t p = 0; p < out.size(); ++p)
+                    if (out[p].name == parent)
+                        joint.parent = static_cast<int32_t>(p);
+                if (joint.parent < 0)
+                    return Fail("skeleton \"" + name + "\": joint \"" + joint.name + "\" names parent \"" + parent +
+                                "\" that is not described before it");
+            }
+            for (int k = 0; k < 3; ++k) {
+                const float base = joint.parent < 0 ? 0.0f : world[static_cast<size_t>(joint.parent)][static_cast<size_t>(k)];
+                joint.translation[k] = at[k] - base;
+                // No rotation: the bind matrix is the negated position.
+                joint.bindMatrix[12 + k] = -at[k];
+            }
+            world.push_back({at[0], at[1], at[2]});
+            out.push_back(joint);
+        }
+        skeletons.emplace_back(name, std::move(out));
+        return true;
+    }
+
+    // "skin": {"skeleton", "reach"}: every vertex follows the joints within
+    // `reach` metres of it (model space), each by (1 - distance / reach)²,
+    // at most the four nearest, the weights adding up to one; a vertex out
+    // of every joint's reach follows the nearest alone.
+    bool Skin(const TavJSONValue* m, Mesh& mesh)
+    {
+        const TavJSONValue* skin = nullptr;
+        if (!TavJSON::GetObjectByName(m, &skin, "skin"))
+            return true;
+        std::string name;
+        float reach = 1.0f;
+        TavJSON::GetStringByName(skin, &name, "skeleton");
+        TavJSON::GetFloatByName(skin, &reach, "reach");
+        const std::vector<Joint>* skeleton = FindSkeleton(name);
+        if (!skeleton)
+            return Fail("mesh \"" + mesh.name + "\" is skinned to skeleton \"" + name + "\" that is not described");
+        if (!(reach > 0.0f) || !std::isfinite(reach))
+            return Fail("mesh \"" + mesh.name + "\": \"reach\" is a positive number");
+        if (!mesh.blendTargets.empty() || !mesh.bones.empty())
+            return Fail("mesh \"" + mesh.name + "\": a blended or skinned mesh takes no other skin");
+        // The joints' model-space positions.
+        std::vector<std::array<float, 3>> world(skeleton->size());
+        for (size_t i = 0; i < skeleton->size(); ++i)
+            for (size_t k = 0; k < 3; ++k)
+                world[i][k] = -(*skeleton)[i].bindMatrix[12 + k];
+        for (size_t i = 0; i < skeleton->size(); ++i)
+            mesh.bones.push_back(static_cast<int32_t>(i));
+        for (Material& material : mesh.materials) {
+            for (Vertex& v : material.vertices) {
+                std::vector<std::pair<float, int32_t>> near;
+                for (size_t i = 0; i < world.size(); ++i) {
+                    const float d[3] = {v.position[0] - world[i][0], v.position[1] - world[i][1],
+                                        v.position[2] - world[i][2]};
+                    near.emplace_back(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), static_cast<int32_t>(i));
+                }
+                std::sort(near.begin(), near.end());
+                float total = 0.0f;
+                float weights[4] = {};
+                for (size_t n = 0; n < 4 && n < near.size(); ++n) {
+                    const float f = std::max(0.0f, 1.0f - near[n].first / reach);
+                    weights[n] = f * f;
+                    total += weights[n];
+                }
+                for (size_t n = 0; n < 4; ++n) {
+                    v.boneIndices[n] = n < near.size() ? static_cast<float>(near[n].second) : 0.0f;
+                    v.boneWeights[n] = total > 0.0f ? weights[n] / total : (n == 0 ? 1.0f : 0.0f);
+                }
+            }
+        }
+        return true;
+    }
 
     bool Fail(const std::string& text)
     {
@@ -129,7 +245,7 @@ struct Parser {
         if (!TavJSON::GetStringByName(m, &name, "name") || !TavJSON::GetStringByName(m, &generate, "generate"))
             return Fail("a mesh needs \"name\" and \"generate\"");
         if (generate == "combine")
-            return CombineEntry(m, name);
+            return CombineEntry(m, name) && Skin(m, model.meshes.back());
         const int32_t texture = TextureIndex(m);
         if (!error.empty())
             return false;
@@ -145,7 +261,7 @@ struct Parser {
         // "size" is one edge or, for a box, three.
         float sides[3] = {1.0f, 1.0f, 1.0f};
         const TavJSONValue* array = nullptr;
-        if (TavJSON::GetArrayByName(m, &array, "size")) {
+        if (generate != "grid" && TavJSON::GetArrayByName(m, &array, "size")) {
             if (array->count != 3 || !TavJSON::ValueGetFloatArray(array, sides, 3))
                 return Fail("mesh \"" + name + "\": \"size\" is one number or three");
         } else if (TavJSON::GetFloatByName(m, &size, "size")) {
@@ -163,6 +279,24 @@ struct Parser {
             model.meshes.push_back(MakeCylinder(name, radius, height, segments, texture));
         else if (generate == "plane")
             model.meshes.push_back(MakePlane(name, size, repeat, texture));
+        else if (generate == "grid") {
+            // "size" [width, depth], "cells" [across, deep]: a sheet seen
+            // from both sides.
+            float extent[2] = {1.0f, 1.0f};
+            float cells[2] = {4.0f, 4.0f};
+            const TavJSONValue* value = nullptr;
+            if (TavJSON::GetArrayByName(m, &value, "size") &&
+                (value->count != 2 || !TavJSON::ValueGetFloatArray(value, extent, 2)))
+                return Fail("mesh \"" + name + "\": a grid's \"size\" is its width and depth");
+            if (TavJSON::GetArrayByName(m, &value, "cells") &&
+                (value->count != 2 || !TavJSON::ValueGetFloatArray(value, cells, 2)))
+                return Fail("mesh \"" + name + "\": a grid's \"cells\" are two counts");
+            if (!(extent[0] > 0.0f) || !(extent[1] > 0.0f) || !(cells[0] >= 1.0f && cells[0] <= 128.0f) ||
+                !(cells[1] >= 1.0f && cells[1] <= 128.0f))
+                return Fail("mesh \"" + name + "\": a grid is positive in size with 1 ... 128 cells each way");
+            model.meshes.push_back(MakeGrid(name, extent, static_cast<int32_t>(cells[0]),
+                                            static_cast<int32_t>(cells[1]), repeat, texture));
+        }
         else if (generate == "capsule_figure")
             model.meshes.push_back(MakeCapsuleFigure(name, MakeBiped15Skeleton(), texture));
         else
@@ -188,7 +322,7 @@ struct Parser {
         if (TavJSON::GetBoolByName(m, &translucent, "translucent"))
             for (Material& each : model.meshes.back().materials)
                 each.translucent = translucent;
-        return BlendTargets(m, model.meshes.back());
+        return BlendTargets(m, model.meshes.back()) && Skin(m, model.meshes.back());
     }
 
     // "blendTargets": shapes the mesh blends towards, each named, moving
@@ -284,9 +418,12 @@ struct Parser {
         }
         std::string skeleton;
         if (TavJSON::GetStringByName(s, &skeleton, "skeleton")) {
-            if (skeleton != "biped15")
-                return Fail("unknown skeleton \"" + skeleton + "\"");
-            out.skeleton = MakeBiped15Skeleton();
+            if (const std::vector<Joint>* own = FindSkeleton(skeleton))
+                out.skeleton = *own;
+            else if (skeleton == "biped15")
+                out.skeleton = MakeBiped15Skeleton();
+            else
+                return Fail("scene \"" + out.name + "\" names unknown skeleton \"" + skeleton + "\"");
         }
         const TavJSONValue* walk = nullptr;
         if (TavJSON::GetObjectByName(s, &walk, "walk")) {
@@ -335,7 +472,7 @@ bool ModelFromJSON(const char* text, size_t length, Model* out, std::string* err
         return false;
     }
     *out = Model{};
-    Parser parser{*out, {}};
+    Parser parser{*out, {}, {}};
     const TavJSONValue* root = json.GetRoot();
     TavJSON::GetStringByName(root, &out->version, "version");
     const TavJSONValue* list = nullptr;
@@ -343,6 +480,9 @@ bool ModelFromJSON(const char* text, size_t length, Model* out, std::string* err
     if (TavJSON::GetArrayByName(root, &list, "textures"))
         for (size_t i = 0; ok && i < list->count; ++i)
             ok = parser.Texture(list->values[i]);
+    if (TavJSON::GetArrayByName(root, &list, "skeletons"))
+        for (size_t i = 0; ok && i < list->count; ++i)
+            ok = parser.SkeletonEntry(list->values[i]);
     if (ok && TavJSON::GetArrayByName(root, &list, "meshes"))
         for (size_t i = 0; ok && i < list->count; ++i)
             ok = parser.MeshEntry(list->values[i]);

@@ -157,6 +157,10 @@ Mesh MakeSphere(const std::string& name, float radius, int32_t rings, int32_t se
 // +height/2, of `segments` sides.
 Mesh MakeCylinder(const std::string& name, float radius, float height, int32_t segments, int32_t texture);
 Mesh MakePlane(const std::string& name, float size, float uvRepeat, int32_t texture);
+// A sheet of size[0] x size[1] in x and z centred on the origin, cellsX by
+// cellsZ cells, drawn from above and below (two layers of vertices).
+Mesh MakeGrid(const std::string& name, const float size[2], int32_t cellsX, int32_t cellsZ, float uvRepeat,
+              int32_t texture);
 // The figure's 15 joints (pelvis first), its skinned capsule mesh and one
 // walk clip of one scene animation per joint (clip id `clipId`).
 std::vector<Joint> MakeBiped15Skeleton();

@@ -24,6 +24,7 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameFlags.h"
+#include "IceRink/IceRink.h"
 #include "PunchBag/PunchBag.h"
 #include "Routines/Routine_Trampoline.h"
 #include "TavMemory.h"
@@ -114,14 +115,22 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
             return nullptr;
         return TAV_NEW(GetMemoryId()) BalloonGrabInteraction(*touch, object);
     }
-    const DynamicObjectSpecification* spec = object->GetSpecification();
-    if (spec && !spec->placement.canMove)
-        return nullptr;
     TavMemoryId* id = GetMemoryId();
     const bool tap = record.gestureKind == 0;
     InteractionRay ray;
     if (tap && !RayThrough(touch->currentPixelPosition, &ray))
         ray = InteractionRay();
+    // A tap on the ice rink sends the skating character gliding to the
+    // tapped point of the ice (or starts it skating), whether or not the
+    // rink may be moved.
+    if (tap && object->GetType() == DynamicObject::Type::kIceRink) {
+        const float at[3] = {record.hitPoint.x, record.hitPoint.y, record.hitPoint.z};
+        static_cast<IceRink*>(object)->OnTappedAt(at);
+        return ObjectProdInteraction::Construct(*touch, record, ray, object);
+    }
+    const DynamicObjectSpecification* spec = object->GetSpecification();
+    if (spec && !spec->placement.canMove)
+        return nullptr;
     if (InteractionGame::IsAnimal(object))
         return tap ? static_cast<Interaction*>(AnimalProdInteraction::Construct(*touch, record, ray, object))
                    : TAV_NEW(id) AnimalDragInteraction(*touch, object, record);

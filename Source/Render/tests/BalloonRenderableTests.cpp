@@ -1,7 +1,7 @@
 // A balloon as its renderer draws it: a real balloon on Bullet and its
 // renderer on a balloon model with blend targets for the inflation shapes and
 // the flaps and the ring as a scene of its own; and the game's balloon model,
-// whose ring the renderer finds.
+// whose shapes and ring the renderer finds.
 
 #include "Renderable/RenderObject/BalloonRenderable.h"
 
@@ -255,8 +255,11 @@ TEST_F(BalloonRenderableTest, TheRingShowsWhileFreeOrOnAPointNotTiedOrDeflating)
 }
 
 // The game's own balloon model: the ring is a scene of its own, so the
-// renderer has it; the model has no blend targets, and the weights go nowhere.
-TEST_F(BalloonRenderableTest, TheGamesBalloonModelGivesTheRingAScene)
+// renderer has it, and its six shapes take the weights. The drawn bounds
+// (the collision sphere) follow the inflation: a quarter-full balloon is 3/8
+// of the full one's width, which is 0.3 m and a little taller; it is drawn
+// without the frustum test, its model's box being only its base shape.
+TEST_F(BalloonRenderableTest, TheGamesBalloonModelHasItsShapesAndItsRing)
 {
     std::ifstream in(std::string(TAV_CONTENT_DIR) + "/objects/ST_Balloon.json", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -266,11 +269,22 @@ TEST_F(BalloonRenderableTest, TheGamesBalloonModelGivesTheRingAScene)
     ASSERT_NE(balloon, nullptr);
     ASSERT_NE(m_renderer->GetFirstInstance(GameRenderable::kOpaquePass), nullptr);
     ASSERT_NE(m_renderer->GetRing(), nullptr);
+    EXPECT_EQ(m_renderer->ExtraRenderFlags(), 16u);
+    for (int32_t t = 0; t < BalloonShape::kTargetCount; ++t)
+        EXPECT_GE(m_renderer->GetInstanceWeight(t), 0.0f) << BalloonShape::kTargetNames[t];
+    // Made full: the full shape's bounds before any frame.
+    EXPECT_NEAR(m_renderer->GetCollisionRadius(), 0.1575f, 3e-3f);
     balloon->Activate();
     m_renderer->UpdateAnimations(1.0f / 30.0f);
     EXPECT_TRUE(m_renderer->IsRingShown());
-    EXPECT_EQ(m_renderer->GetInstanceWeight(kLargeInflate), -1.0f);
+    EXPECT_EQ(m_renderer->GetInstanceWeight(kLargeInflate), 1.0f);
     EXPECT_EQ(m_renderer->GetColourIndex(), 2);
+    // The ring at the knot widens the box by its own few millimetres.
+    for (const auto& [f, radius] : {std::pair{0.25f, 0.15f * 0.375f}, std::pair{1.0f, 0.1575f}}) {
+        balloon->SetInflation(f);
+        m_renderer->UpdateAnimations(1.0f / 30.0f);
+        EXPECT_NEAR(m_renderer->GetCollisionRadius(), radius, 3e-3f) << f;
+    }
 }
 
 } // namespace

@@ -76,6 +76,9 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
         // The courtyard's water and light rays.
         {"water", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOSHADOW"}, true},
         {"light ray", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOLIGHTING"}, false},
+        // The balloon's inflation shapes, and a skinned model with shapes.
+        {"blended", {"TAV_BLEND_VERTICES", "DIFFUSE", "MATERIAL_DIFFUSE"}, true},
+        {"blended and skinned", {"TAV_BLEND_VERTICES", "TAV_SKIN_VERTICES", "DIFFUSE"}, true},
     };
     const char* always[] = {"g_matWVP", "g_baseColour", "g_highlight", "g_instanceDiffuse"};
     const char* shadowed[] = {"g_shadowMapIndex", "g_shadowAmbient", "g_shadowLMThreshold", "texShadowMap0",
@@ -103,6 +106,12 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
         const bool fresnel = v.full && has("FRESNEL");
         for (const char* uniform : {"g_tumboFresnelMaxFactor", "g_tumboFresnelColour", "g_tumboFresnelMaxEdge"})
             EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, fresnel) << v.name << ": " << uniform;
+        // The shapes' weights and their position and normal deltas, the
+        // four heaviest targets' streams.
+        const bool blended = has("TAV_BLEND_VERTICES");
+        EXPECT_EQ(glGetUniformLocation(product->program, "g_blendTargetWeights") >= 0, blended) << v.name;
+        for (const char* attribute : {"VSBlendPosition0", "VSBlendPosition3", "VSBlendNormal0", "VSBlendNormal3"})
+            EXPECT_EQ(glGetAttribLocation(product->program, attribute) >= 0, blended) << v.name << ": " << attribute;
         for (const char* uniform : {"g_specularColour", "g_specularPower", "g_instanceSpecular"})
             EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, v.full) << v.name << ": " << uniform;
     }

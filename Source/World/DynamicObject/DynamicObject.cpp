@@ -49,6 +49,7 @@ struct ObjectList {
 ObjectList g_list;
 TavArray<DynamicObject*> g_array;
 int32_t g_serialCounter = 0;
+uint32_t g_removals = 0;
 int32_t g_groupIdCounter = 0;
 int32_t g_nextGroupId = 0;
 DynamicObjectHooks g_hooks;
@@ -147,6 +148,12 @@ void DynamicObject::Unlink()
     m_nextObject = m_previousObject = nullptr;
     m_linked = false;
     --g_list.count;
+    ++g_removals;
+}
+
+uint32_t DynamicObject::GetRemovalCount()
+{
+    return g_removals;
 }
 
 const char* DynamicObject::GetName() const

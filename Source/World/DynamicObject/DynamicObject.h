@@ -159,6 +159,10 @@ public:
     static int32_t GetCount();
     DynamicObject* GetNextObject() const { return m_nextObject; }
     static bool Exists(const DynamicObject* object);
+    // How many objects have left the registry so far: while it stands still,
+    // every object that was there is there still (a holder checked once
+    // need not be searched for again).
+    static uint32_t GetRemovalCount();
     // Queries skip destroyed objects unless they say otherwise; `text`
     // (optional) must be contained in the object's properties.
     static void FindAllBySpecName(std::vector<DynamicObject*>* out, const char* name, const char* text = nullptr);

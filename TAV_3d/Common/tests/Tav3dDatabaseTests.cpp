@@ -687,6 +687,88 @@ TEST(Tav3dDatabase, DescribedBlendTargetsMoveTheGeneratedVertices)
     }
 }
 
+// A described skeleton and a grid skinned to it: the joints stand where
+// their positions say (each translation relative to its parent, bound
+// without rotation), every vertex follows the joints within reach of it with
+// weights adding up to one, and a vertex at a joint follows that joint
+// alone; the loaded model carries the skinned mesh and the named skeleton.
+// Malformed skeletons and skins are refused by name.
+TEST(Tav3dDatabase, ADescribedSkeletonSkinsAGeneratedCanvas)
+{
+    const std::string text = R"({"textures": [{"name": "t", "generate": "checker", "size": 2}],
+        "skeletons": [{"name": "sheet", "joints": [{"name": "ROOT", "position": [0, 1, 0]},
+                                                    {"name": "LEFT", "position": [-1, 1, 0], "parent": "ROOT"},
+                                                    {"name": "RIGHT", "position": [1, 1, 0], "parent": "ROOT"}]}],
+        "meshes": [{"name": "canvas", "generate": "grid", "size": [2, 1], "cells": [4, 2], "texture": "t",
+                    "skin": {"skeleton": "sheet", "reach": 1.2}}],
+        "scenes": [{"name": "SHEET", "mesh": "canvas", "skeleton": "sheet", "translation": [0, 1, 0]}]})";
+    tavmodel::Model model;
+    std::string error;
+    ASSERT_TRUE(tavmodel::ModelFromJSON(text.data(), text.size(), &model, &error)) << error;
+    const tavmodel::Mesh& mesh = model.meshes.at(0);
+    EXPECT_EQ(mesh.bones, (std::vector<int32_t>{0, 1, 2}));
+    const std::vector<tavmodel::Joint>& joints = model.scenes.at(0).skeleton;
+    ASSERT_EQ(joints.size(), 3u);
+    EXPECT_EQ(joints[1].parent, 0);
+    EXPECT_FLOAT_EQ(joints[1].translation[0], -1.0f);
+    EXPECT_FLOAT_EQ(joints[1].translation[1], 0.0f);
+    EXPECT_FLOAT_EQ(joints[0].bindMatrix[13], -1.0f);
+    // Two sides of 5 x 3 vertices.
+    const std::vector<tavmodel::Vertex>& vertices = mesh.materials.at(0).vertices;
+    ASSERT_EQ(vertices.size(), 30u);
+    EXPECT_EQ(mesh.materials.at(0).indices.size(), 2u * 4 * 2 * 6);
+    for (const tavmodel::Vertex& v : vertices) {
+        const float total = v.boneWeights[0] + v.boneWeights[1] + v.boneWeights[2] + v.boneWeights[3];
+        EXPECT_NEAR(total, 1.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(v.position[1], 0.0f);
+    }
+    // The grid lies at y 0 of its own space, a metre below the joints: the
+    // left edge's middle is a metre from LEFT and 1.41 from ROOT, so it
+    // follows LEFT most.
+    const tavmodel::Vertex& leftMiddle = vertices[5];
+    EXPECT_FLOAT_EQ(leftMiddle.position[0], -1.0f);
+    EXPECT_FLOAT_EQ(leftMiddle.position[2], 0.0f);
+    EXPECT_EQ(leftMiddle.boneIndices[0], 1.0f);
+    EXPECT_GT(leftMiddle.boneWeights[0], 0.9f);
+    // The top layer faces up, the bottom one down.
+    EXPECT_FLOAT_EQ(vertices[0].normal[1], 1.0f);
+    EXPECT_FLOAT_EQ(vertices[15].normal[1], -1.0f);
+    DatabasePtr db(Load(Write(model)));
+    ASSERT_TRUE(db);
+    Tav3dScene* scene = db->FindScene("SHEET");
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(scene->mesh);
+    EXPECT_TRUE(scene->mesh->skinned);
+    ASSERT_TRUE(scene->skeleton);
+    EXPECT_EQ(scene->skeleton->jointCount, 3);
+
+    const std::string texture = R"("textures": [{"name": "t", "generate": "checker", "size": 2}],)";
+    const std::string sheet = R"("skeletons": [{"name": "s", "joints": [{"name": "A"}]}],)";
+    const std::string bad[] = {
+        // An unknown skeleton, for a skin and for a scene.
+        R"({)" + texture + R"("meshes": [{"name": "canvas", "generate": "grid", "texture": "t",
+            "skin": {"skeleton": "none"}}]})",
+        R"({)" + texture + sheet + R"("scenes": [{"name": "canvas", "skeleton": "nothing"}]})",
+        // A parent named before it is described, a joint twice, no joints.
+        R"({"skeletons": [{"name": "canvas", "joints": [{"name": "A", "parent": "B"}, {"name": "B"}]}]})",
+        R"({"skeletons": [{"name": "canvas", "joints": [{"name": "A"}, {"name": "A"}]}]})",
+        R"({"skeletons": [{"name": "canvas", "joints": []}]})",
+        R"({"skeletons": [{"name": "canvas", "joints": [{"name": "A", "position": [0, 1]}]}]})",
+        // A skin and blend targets together, a reach of 0, a grid of no cells.
+        R"({)" + texture + sheet + R"("meshes": [{"name": "canvas", "generate": "grid", "texture": "t",
+            "blendTargets": [{"name": "b"}], "skin": {"skeleton": "s"}}]})",
+        R"({)" + texture + sheet + R"("meshes": [{"name": "canvas", "generate": "grid", "texture": "t",
+            "skin": {"skeleton": "s", "reach": 0}}]})",
+        R"({)" + texture + R"("meshes": [{"name": "canvas", "generate": "grid", "texture": "t", "cells": [0, 2]}]})",
+    };
+    for (const std::string& b : bad) {
+        tavmodel::Model refused;
+        std::string why;
+        EXPECT_FALSE(tavmodel::ModelFromJSON(b.data(), b.size(), &refused, &why)) << b;
+        EXPECT_NE(why.find("\"canvas\""), std::string::npos) << why;
+    }
+}
+
 TEST(Tav3dDatabase, SampleModelsLoad)
 {
     struct Case {

@@ -5,10 +5,13 @@
 #include "Entity/Physics/PhysicsEntity.h"
 
 #include "Tav3d.h"
+#include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dShaderBackend.h"
 
 #include "platform/physics/RigidDynamic.h"
+
+#include <algorithm>
 
 namespace pp = platform::physics;
 
@@ -45,12 +48,39 @@ BalloonRenderable::BalloonRenderable(Tav3dDatabase* asset, PhysicsEntity* physic
             m_colour[k] = BalloonShape::kColours[m_colourIndex][k];
     else
         m_colourIndex = -1;
-    if (Tav3dInstance* model = GetFirstInstance(kOpaquePass) ? GetFirstInstance(kOpaquePass)
-                                                              : GetFirstInstance(kTransparentPass))
+    m_model = GetFirstInstance(kOpaquePass) ? GetFirstInstance(kOpaquePass) : GetFirstInstance(kTransparentPass);
+    if (m_model)
         for (int32_t t = 0; t < BalloonShape::kTargetCount; ++t)
-            m_targets[t] = model->FindBlendTarget(BalloonShape::kTargetNames[t]);
+            m_targets[t] = m_model->FindBlendTarget(BalloonShape::kTargetNames[t]);
     if (!owner.GetRingName().IsEmpty())
         m_ring = AddInstance(asset, owner.GetRingName().CStr());
+    // The shape of the balloon's inflation from the start: its bounds are
+    // the balloon's collision sphere before the first frame draws it.
+    BalloonShape::ComputeWeights(owner.GetInflation(), owner.GetRenderState(), 0.0f, &m_flapPhase, m_weights);
+    ApplyWeights();
+    UpdateInstances();
+}
+
+void BalloonRenderable::ApplyWeights()
+{
+    for (int32_t t = 0; t < BalloonShape::kTargetCount; ++t)
+        if (m_targets[t])
+            m_targets[t]->weight = m_weights[t];
+}
+
+uint32_t BalloonRenderable::ExtraRenderFlags() const
+{
+    return Tav3dMesh::kDrawNoCull;
+}
+
+float BalloonRenderable::GetCollisionRadius() const
+{
+    // The balloon's own model only: the ring's box is kept about its own
+    // node, and a box over both would measure the way between them.
+    if (!m_model)
+        return 0.0f;
+    const float* half = m_model->boxHalfExtent;
+    return std::max({half[0], half[1], half[2]});
 }
 
 float BalloonRenderable::GetInstanceWeight(int32_t target) const
@@ -67,9 +97,7 @@ void BalloonRenderable::UpdateAnimations(float dt)
 {
     const float f = m_owner.GetInflation();
     BalloonShape::ComputeWeights(f, m_owner.GetRenderState(), dt, &m_flapPhase, m_weights);
-    for (int32_t t = 0; t < BalloonShape::kTargetCount; ++t)
-        if (m_targets[t])
-            m_targets[t]->weight = m_weights[t];
+    ApplyWeights();
     m_specular = BalloonShape::Specular(f);
     GameRenderObject::UpdateAnimations(dt);
     UpdateInstances();

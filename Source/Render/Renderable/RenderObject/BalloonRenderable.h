@@ -41,6 +41,12 @@ public:
     // the untinted defaults back for the renderers drawn after it.
     void ApplyShadowSettings(int32_t pass) override;
     void ClearShadowSettings(int32_t pass) override;
+    // Drawn without the frustum test: the model's own box is its base
+    // shape, and the blended shapes reach outside it.
+    uint32_t ExtraRenderFlags() const override;
+    // The largest half-extent of the model's bounds as last blended: the
+    // balloon's collision sphere; 0 without a model.
+    float GetCollisionRadius() const;
 
     const float* GetColour() const { return m_colour; }
     int32_t GetColourIndex() const { return m_colourIndex; }
@@ -54,6 +60,8 @@ public:
 
 private:
     void UpdateRing();
+    // The instance's blend targets take m_weights.
+    void ApplyWeights();
 
     const Balloon& m_owner;
     float m_colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -65,5 +73,6 @@ private:
     // The loose end of a free balloon's string, followed frame to frame.
     platform::physics::Vec3 m_stringEnd;
     bool m_stringEndSet = false;
+    Tav3dInstance* m_model = nullptr;
     Tav3dInstance* m_ring = nullptr;
 };

@@ -157,7 +157,9 @@ void Awning::Update(float dt)
             const float w = std::min(1.0f, 1.0f - hit.distance / kSweep);
             if (!(w > 0.0f))
                 continue;
-            DeflectJoints(w, hit.position);
+            // The corners' rest positions are the model's: the impact is
+            // measured in the awning's own space.
+            DeflectJoints(w, root->globalPose().transformInv(hit.position));
             if (!actor->isRigidBody())
                 continue;
             auto* body = static_cast<pp::RigidBody*>(actor);

@@ -123,7 +123,22 @@ void BallGun::InstallHooks(const BallGunHooks& hooks)
 
 DynamicObject* BallGun::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
 {
-    return CreateAndInitialise(objectSpec, transform, AllocateBallGun, nullptr);
+    auto* gun = static_cast<BallGun*>(CreateAndInitialise(objectSpec, transform, AllocateBallGun, nullptr));
+    if (gun)
+        gun->BindNetworkSounds();
+    return gun;
+}
+
+void BallGun::BindNetworkSounds()
+{
+    // The network's creak and crank marks play the gun's own sounds; the
+    // handle starts still and silent.
+    if (AnimNetworkInstance* network = m_character ? m_character->GetNetworkInstance() : nullptr) {
+        GetAudio().BindToAnimationEvent(TavHashId("Creak"), network, kCreakMark);
+        GetAudio().BindToAnimationEvent(TavHashId("Crank"), network, kCrankMark);
+    }
+    SetParameter("ControlParameters|SpinHandle", 0.0f);
+    ObjectAudio::StopEvent(&GetAudio(), TavHashId("CrankSpin"), true);
 }
 
 void BallGun::RegisterType()

@@ -89,6 +89,9 @@ public:
     static constexpr float kShotDelay = 0.2f;
     static constexpr float kTapSequenceTime = 2.0f;
     static constexpr float kRefundAutoCollect = 10.0f;
+    // The network's markup messages (type 200) that play "Creak" and "Crank".
+    static constexpr int32_t kCreakMark = 203;
+    static constexpr int32_t kCrankMark = 204;
 
     static void InstallHooks(const BallGunHooks& hooks);
     static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
@@ -120,6 +123,7 @@ public:
     BallGunCharacter* GetCharacter() const { return m_character; }
 
 private:
+    void BindNetworkSounds();
     void UpdateIdle(float dt);
     void UpdateFiring(float dt);
     void AimStep();

@@ -24,6 +24,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace pp = platform::physics;
 
@@ -287,9 +289,12 @@ void Balloon::SetInflation(float inflation)
     pp::Shape* shape = nullptr;
     if (body->getShapes(std::span<pp::Shape*>(&shape, 1)) != 1 || !shape || shape->kind() != pp::GeometryKind::Sphere)
         return;
-    // The drawn balloon grows with its inflation; the sphere follows, never
-    // quite vanishing, and sits on the knot.
-    const float r = m_baseRadius * std::max(0.1f, std::min(inflation, 1.2f));
+    // The sphere is the drawn balloon's size. Until the renderer has blended
+    // a shape it grows with the inflation, never quite vanishing. It sits on
+    // the knot.
+    const float drawn = g_hooks.drawnRadius ? g_hooks.drawnRadius(this) : 0.0f;
+    const float r = drawn > 0.0f && std::isfinite(drawn) ? drawn
+                                                          : m_baseRadius * std::max(0.1f, std::min(inflation, 1.2f));
     shape->setGeometry(pp::SphereGeometry{r});
     shape->setLocalPose(pp::Transform(pp::Vec3{0.0f, r, 0.0f}));
 }
@@ -401,6 +406,7 @@ bool Balloon::MakeString(pp::RigidActor* holderActor, const pp::Vec3& localAncho
     m_holder = holder;
     m_holderObject = holderObject;
     m_holderSerial = holderObject ? holderObject->GetSerial() : -1;
+    m_holderChecked = false;
     m_bodyPart = bodyPart;
     m_attached = true;
     return true;
@@ -474,7 +480,15 @@ bool Balloon::AttachAtPoint(pp::RigidActor* actor, const pp::Vec3& worldPoint)
 
 bool Balloon::HolderObjectExists() const
 {
-    return m_holderObject && DynamicObject::Exists(m_holderObject) && m_holderObject->GetSerial() == m_holderSerial;
+    if (!m_holderObject)
+        return false;
+    const uint32_t removals = DynamicObject::GetRemovalCount();
+    if (!m_holderChecked || m_holderCheckedAt != removals) {
+        m_holderAlive = DynamicObject::Exists(m_holderObject) && m_holderObject->GetSerial() == m_holderSerial;
+        m_holderCheckedAt = removals;
+        m_holderChecked = true;
+    }
+    return m_holderAlive;
 }
 
 void Balloon::Detach()
@@ -499,6 +513,7 @@ void Balloon::Detach()
     m_holder = nullptr;
     m_holderObject = nullptr;
     m_holderSerial = -1;
+    m_holderChecked = false;
     m_bodyPart = -1;
     m_liftRamp = 0.0f;
 }
@@ -847,13 +862,26 @@ void Balloon::UpdateAll(float dt)
     bool rightHeld = false;
     int32_t pointBalloons = 0;
     int32_t characterBalloons = 0;
+    // The balloons that count as siblings, by holder: tied, full enough, to
+    // something. The list of holders keeps its room from step to step.
+    static std::vector<std::pair<const void*, int32_t>> holders;
+    holders.clear();
+    const auto counts = [](const Balloon* o) { return o->m_attached && o->m_inflation >= kMinInflation && o->m_holder; };
+    for (const Balloon* o = g_head; o; o = o->m_next) {
+        if (!counts(o))
+            continue;
+        auto it = std::find_if(holders.begin(), holders.end(), [o](const auto& h) { return h.first == o->m_holder; });
+        if (it == holders.end())
+            holders.emplace_back(o->m_holder, 1);
+        else
+            ++it->second;
+    }
     for (Balloon* b = g_head; b; b = b->m_next) {
         int32_t n = 0;
-        if (b->m_attached) {
-            for (const Balloon* o = g_head; o; o = o->m_next)
-                if (o != b && o->m_attached && o->m_inflation >= kMinInflation && o->m_holder &&
-                    o->m_holder == b->m_holder)
-                    ++n;
+        if (b->m_attached && b->m_holder) {
+            for (const auto& [holder, count] : holders)
+                if (holder == b->m_holder)
+                    n = count - (counts(b) ? 1 : 0);
         }
         if (b->m_attached && b->m_attachKind == kAttachCharacter) {
             leftHeld = leftHeld || b->m_bodyPart == 0;

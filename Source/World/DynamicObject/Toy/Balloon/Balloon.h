@@ -77,6 +77,9 @@ struct BalloonHooks {
     // The character's interest in an object (a handle above 0), and its end.
     int32_t (*registerInterest)(DynamicObject* object, float priority) = nullptr;
     void (*unregisterInterest)(int32_t handle) = nullptr;
+    // The largest half-extent of the balloon's drawn shape as its renderer
+    // last blended it (m); 0 or less while it has no renderer.
+    float (*drawnRadius)(const DynamicObject* balloon) = nullptr;
 };
 
 class Balloon final : public DynamicObject {
@@ -124,7 +127,9 @@ public:
     // "BALLOON_DATA": "INFLATION_TIME" and "RING_NAME".
     void ReadBalloonData(const TavJSONValue* specRoot);
     // The size as a fraction; below 0 destroys the balloon. The sphere
-    // follows the size and sits on the knot (the actor's origin).
+    // follows the size and sits on the knot (the actor's origin): its radius
+    // is the drawn shape's largest half-extent, or, before the balloon is
+    // drawn, the object file's radius scaled by the size.
     void SetInflation(float inflation);
     // One step of inflating; past the inflation time it ends instead.
     void Inflate(float dt);
@@ -266,6 +271,11 @@ private:
     // registry still has an object of that serial there.
     DynamicObject* m_holderObject = nullptr;
     int32_t m_holderSerial = -1;
+    // The holder object's last existence check and the registry's removal
+    // count it was made at: searched for again only once an object went.
+    mutable uint32_t m_holderCheckedAt = 0;
+    mutable bool m_holderChecked = false;
+    mutable bool m_holderAlive = false;
     // The holder's name as the tie's event gave it.
     TavStringT m_holderName;
     int32_t m_bodyPart = -1;

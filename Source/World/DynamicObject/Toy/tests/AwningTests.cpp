@@ -127,4 +127,27 @@ TEST_F(AwningTest, AStaticBodyBendsTheCanvasButIsNeitherPushedNorTold)
     EXPECT_LT(deepest, 0.0f);
 }
 
+// An awning set down away from the world's origin dips the corner nearest
+// the strike: the corners' rest positions are its model's, and the impact
+// is measured in its own space.
+TEST_F(AwningTest, AnAwningAwayFromTheOriginDipsTheCornerNearestTheStrike)
+{
+    worldtest::TestSpec spec;
+    spec.name = "ST_AwningAway";
+    spec.factoryType = "Awning";
+    spec.body = false;
+    spec.extra = m_extra.c_str();
+    auto* away = dynamic_cast<Awning*>(
+        DynamicObject::CreateFromSpecification(m_objects->Register(spec), pp::Transform(pp::Vec3{5.0f, 0.0f, 0.0f})));
+    ASSERT_NE(away, nullptr);
+    // Over its "TOP_RIGHT" corner's quarter: (0.5, 0.5) of the awning.
+    pp::RigidDynamic* body = MakeFreeBody(pp::Vec3{5.5f, 2.15f, 0.5f});
+    away->Update(1.0f / 60.0f);
+    const auto& corners = away->GetCorners();
+    EXPECT_LT(corners[0].offset, -0.05f);
+    EXPECT_FLOAT_EQ(corners[3].offset, 0.0f);
+    EXPECT_FLOAT_EQ(corners[4].offset, 0.0f);
+    body->clearForces();
+}
+
 } // namespace

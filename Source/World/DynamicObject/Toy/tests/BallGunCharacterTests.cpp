@@ -9,11 +9,17 @@
 #include "AnimNetworkInstance.h"
 #include "GameAnimNetworkTypeManager.h"
 #include "TavFile.h"
+#include "TavJSON.h"
 #include "TavKinetra.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +118,53 @@ TEST_F(BallGunCharacterTest, FirePlaysTheShotAndCrankTheHandle)
     }
     EXPECT_TRUE(cranked);
     BallGunCharacter::Destroy(gun);
+}
+
+// The shipped gun's and awning's sounds: each audio event of their object
+// files names a tag the game's sound events define, so "Creak", "Crank",
+// "Fired" and the awning's "Bounce" are heard.
+TEST(ToySoundContentTest, TheGunsAndTheAwningsSoundsNameTheGamesSoundEvents)
+{
+    const auto read = [](const std::string& path, TavJSON& json) {
+        std::ifstream in(std::string(TAV_BUNDLE_DIR) + "/" + path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        return !text.empty() && json.Parse(text.data(), text.size(), TavJSON::kAllowComments);
+    };
+    TavJSON events;
+    ASSERT_TRUE(read("Media/Audio/TumboEvents.json", events));
+    std::set<std::string> tags;
+    const TavJSONValue* list = nullptr;
+    ASSERT_TRUE(TavJSON::GetArrayByName(events.GetRoot(), &list, "EVENTS"));
+    for (size_t i = 0; i < list->count; ++i) {
+        std::string tag;
+        if (TavJSON::GetStringByName(list->values[i], &tag, "TAG"))
+            tags.insert(tag);
+    }
+    struct Case {
+        const char* spec;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {{"Media/Objects/BallGun/BallGun.spec", {"Creak", "Crank", "Fired"}},
+                          {"Media/Objects/Awning/Awning.spec", {"Bounce"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        TavJSON spec;
+        ASSERT_TRUE(read(c.spec, spec));
+        const TavJSONValue* audio = nullptr;
+        const TavJSONValue* entries = nullptr;
+        ASSERT_TRUE(TavJSON::GetObjectByName(spec.GetRoot(), &audio, "AUDIO_DATA"));
+        ASSERT_TRUE(TavJSON::GetArrayByName(audio, &entries, "AUDIO_EVENTS"));
+        std::set<std::string> named;
+        for (size_t i = 0; i < entries->count; ++i) {
+            std::string event, tag;
+            ASSERT_TRUE(TavJSON::GetStringByName(entries->values[i], &event, "EVENT"));
+            ASSERT_TRUE(TavJSON::GetStringByName(entries->values[i], &tag, "TAG"));
+            EXPECT_EQ(tags.count(tag), 1u) << event << " -> " << tag;
+            named.insert(event);
+        }
+        for (const std::string& event : c.events)
+            EXPECT_EQ(named.count(event), 1u) << event;
+    }
 }
 
 TEST_F(BallGunCharacterTest, AStartedSequenceTurnsTheNetworksTurretAndShootsOnceAligned)

@@ -60,6 +60,8 @@ struct Answers {
     bool antigravity = false;
     std::vector<Event> events;
     bool singularCamera = false;
+    // What the renderer says of the drawn shape's size (0: not drawn).
+    float drawnRadius = 0.0f;
 };
 
 inline Answers g_answers;
@@ -153,6 +155,7 @@ protected:
             viewport[1] = 480.0f;
             return true;
         };
+        hooks.drawnRadius = [](const DynamicObject*) { return g_answers.drawnRadius; };
         Balloon::InstallHooks(hooks);
         Balloon::SetCurrentType(0);
         Balloon::InitialiseBalloons();

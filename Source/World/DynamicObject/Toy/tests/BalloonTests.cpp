@@ -602,4 +602,34 @@ TEST_F(BalloonTest, ABalloonOfACharacterThatWentIsUntied)
     EXPECT_EQ(balloon->GetHolderActor(), nullptr);
 }
 
+// The collision sphere is the drawn balloon's size, sitting on the knot;
+// before the balloon is drawn it is the object file's sphere scaled by the
+// inflation.
+TEST_F(BalloonTest, TheCollisionSphereIsTheDrawnShapesSizeOnTheKnot)
+{
+    Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 1.0f, 0.0f}), 0);
+    ASSERT_NE(balloon, nullptr);
+    const auto sphere = [&] {
+        pp::Shape* shape = nullptr;
+        EXPECT_EQ(balloon->GetBody()->getShapes(std::span<pp::Shape*>(&shape, 1)), 1u);
+        return std::pair{std::get<pp::SphereGeometry>(shape->geometry()).radius, shape->localPose().p.y};
+    };
+    balloon->SetInflation(1.0f);
+    const float full = sphere().first;
+    ASSERT_GT(full, 0.0f);
+    struct Case {
+        float inflation, drawn, radius;
+    };
+    const Case cases[] = {{0.5f, 0.0f, 0.5f * full}, {0.5f, 0.12f, 0.12f}, {0.3f, 0.05f, 0.05f},
+                          {0.01f, 0.0f, 0.1f * full}, {0.8f, -1.0f, 0.8f * full}};
+    for (const Case& c : cases) {
+        g_answers.drawnRadius = c.drawn;
+        balloon->SetInflation(c.inflation);
+        const auto [radius, height] = sphere();
+        EXPECT_NEAR(radius, c.radius, 1e-5f) << c.inflation << " " << c.drawn;
+        EXPECT_NEAR(height, c.radius, 1e-5f) << c.inflation << " " << c.drawn;
+    }
+    DynamicObject::Delete(balloon);
+}
+
 } // namespace
