@@ -15,6 +15,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameTumboWiring.h"
 #include "GameWorld.h"
+#include "HeldItem/HeldItemManager.h"
 #include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
 #include "Pathfinder.h"
@@ -27,8 +28,12 @@
 #include "XP/XpOrb.h"
 
 #include "AI/NavPathQueryResult.h"
+#include "AnimNetworkInstance.h"
+#include "Character/AnimalCharacter.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <span>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -442,6 +447,68 @@ int32_t OwnedCount(const char* item)
     return inventory ? inventory->GetItemCount(TavStringT(item), true) : -1;
 }
 
+// The squirrel's held items: one item in its right paw (slot 1), spawned and
+// let go by the clip events its offer state lets through. An item event
+// names the item in its track's user value and the action in its own
+// (400/401 spawn into slot 0/1, 402/403 shrink).
+class SquirrelHeldItems final : public AnimalHeldItems {
+public:
+    static constexpr const char* kPawJoint = "rt_palm";
+    static constexpr int32_t kPawSlot = 1;
+
+    explicit SquirrelHeldItems(Animal* animal) : m_animal(animal)
+    {
+        m_manager.Initialise(animal);
+        if (AnimalCharacter* character = animal->GetCharacter()) {
+            m_tracker = static_cast<int32_t>(character->GetJointTrackers().size());
+            if (!character->AddJointTracker(kPawJoint) || !character->GetJointTrackers().back().IsBound()) {
+                std::fprintf(stderr, "Squirrel: its rig has no %s; it holds nothing\n", kPawJoint);
+                m_tracker = -1;
+            }
+        }
+        m_manager.SetAttachPoint(kPawSlot, {m_position, m_rotation});
+    }
+
+    void Update() override
+    {
+        AnimalCharacter* character = m_animal->GetCharacter();
+        const AnimNetworkInstance* instance = character ? character->GetNetworkInstance() : nullptr;
+        if (!instance || m_tracker < 0 || m_tracker >= static_cast<int32_t>(character->GetJointTrackers().size()))
+            return;
+        // The trackers' array may grow, so the paw is copied, not pointed at.
+        const JointTracker& paw = character->GetJointTrackers()[static_cast<size_t>(m_tracker)];
+        const QMP::Vector3& p = paw.GetPosition();
+        const QMP::Quat& q = paw.GetOrientation();
+        m_position[0] = p.x, m_position[1] = p.y, m_position[2] = p.z;
+        m_rotation[0] = q.x, m_rotation[1] = q.y, m_rotation[2] = q.z, m_rotation[3] = q.w;
+        uint32_t count = 0;
+        const AnimSampledEventList& sampled = instance->GetSampledEvents();
+        for (uint32_t i = 0; i < sampled.GetCount() && count < m_events.size(); ++i) {
+            const AnimSampledEvent& e = sampled.GetEvent(i);
+            if (e.secondUserValue >= HeldItemManager::kSpawnSlot0 && e.secondUserValue <= HeldItemManager::kShrinkSlot1)
+                m_events[count++] = {e.secondUserValue, e.firstUserValue};
+        }
+        m_manager.SetEnabled(enabled != 0);
+        m_manager.Update(std::span<const HeldItemManager::Event>(m_events.data(), count), false);
+    }
+    void DestroyHeldItems() override { m_manager.DestroyHeldItems(); }
+    void DropItem(int32_t slot, float countdown) override { m_manager.DropItem(slot, countdown); }
+
+private:
+    Animal* m_animal;
+    HeldItemManager m_manager;
+    int32_t m_tracker = -1;
+    float m_position[3] = {};
+    float m_rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::array<HeldItemManager::Event, 8> m_events{};
+};
+
+AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody* body)
+{
+    auto* animal = dynamic_cast<Animal*>(body);
+    return animal ? new SquirrelHeldItems(animal) : nullptr;
+}
+
 void DropResourceItem(Animal* animal, const char* name)
 {
     if (!animal || !g_world)
@@ -466,6 +533,7 @@ void GameAnimalsWiring::Install()
     hooks.ownedChickens = [] { return OwnedCount(kChickenItem); };
     hooks.ownedSquirrels = [] { return OwnedCount(kSquirrelItem); };
     hooks.dropResourceItem = DropResourceItem;
+    hooks.createSquirrelHeldItems = CreateSquirrelHeldItems;
     AnimalManager::InstallHooks(hooks);
     GameWorld::SetAfterObjectsHook(AfterWorldObjects);
 }

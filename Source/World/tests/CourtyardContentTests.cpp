@@ -199,11 +199,12 @@ TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
     pp::RecordingPhysics physics;
     DynamicObjectSpecification::Initialise(&physics);
     const std::vector<DynamicObjectSpecification*>& loaded = DynamicObjectSpecification::GetLoaded();
-    ASSERT_EQ(loaded.size(), 26u);
+    ASSERT_EQ(loaded.size(), 29u);
     for (const char* name : {"Crate", "Ball", "Log", "BellPost", "Gate", "PunchBag", "Dummy", "Trampoline",
                              "ST_Balloon", "BallGun", "TennisBall", "SnowMachine", "ChickenCoop",
                              "BarrelBambooUntouchable", "Roundabout", "SquirrelHouse", "BeeHive", "CoinChest",
-                             "SleepingBag", "SignPost", "ClothesChest", "CherryTree", "ClimbingBlock"}) {
+                             "SleepingBag", "SignPost", "ClothesChest", "CherryTree", "ClimbingBlock", "Acorn",
+                             "Egg"}) {
         const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name);
         ASSERT_NE(spec, nullptr) << name;
         EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TAV_BUNDLE_DIR) + "/" + spec->scenePath.CStr()))
