@@ -35,6 +35,7 @@ void BulletShape::setGeometry(const Geometry& geometry)
         m_owner.physics.reportError("Shape::setGeometry: invalid geometry refused");
         return;
     }
+    m_owner.reachStale = true;
     if (m_owner.ownerScene)
         m_owner.ownerScene->forgetShape(*this);
     if (m_owner.isLink())
@@ -65,6 +66,7 @@ void BulletShape::setLocalPose(const Transform& pose)
     if (refused(m_owner.physics, "Shape::setLocalPose", pose))
         return;
     m_localPose = pose;
+    m_owner.reachStale = true;
     m_owner.shapesChanged();
 }
 
@@ -184,6 +186,7 @@ Shape* BulletActor::createShape(const Geometry& geometry, Material& material, co
         removeFromWorld();
     shapes.push_back(std::make_unique<BulletShape>(*this, geometry, std::move(made),
                                                    static_cast<BulletMaterial&>(material), localPose, flags));
+    reachStale = true;
     if (scene && isStatic())
         addToWorld(*scene);
     else
@@ -193,6 +196,7 @@ Shape* BulletActor::createShape(const Geometry& geometry, Material& material, co
 
 void BulletActor::destroyShape(BulletShape& shape)
 {
+    reachStale = true;
     if (isLink())
     {
         if (ownerScene)
@@ -328,6 +332,15 @@ Bounds BulletActor::worldBounds() const
                      std::max(b.maximum.z, sb.maximum.z)};
     }
     return b;
+}
+
+float BulletActor::refreshReach() const
+{
+    reach = 0.0f;
+    for (const auto& s : shapes)
+        reach = std::max(reach, geometryReach(s->geometry(), s->localPose()));
+    reachStale = false;
+    return reach;
 }
 
 void BulletActor::applyMassToBody()

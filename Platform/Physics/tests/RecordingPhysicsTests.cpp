@@ -1,5 +1,7 @@
 #include "platform/physics/RecordingPhysics.h"
 
+#include "PhysicsTestWorld.h"
+
 #include "platform/physics/Articulation.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Joints.h"
@@ -275,6 +277,13 @@ TEST(RecordingPhysicsTest, BodiesStartAndTakeMassAsTheRealLayer)
     EXPECT_GT(real.link->linearDamping(), 0.0f);
     EXPECT_EQ(real.body->linearDamping(), 0.0f);
     bullet->release();
+}
+
+TEST(RecordingPhysicsTest, ReachBoxHoldsTheWorldBoundsAsShapesChange)
+{
+    RecordingPhysics physics;
+    Material* material = physics.createMaterial(1, 1, 0);
+    expectReachHoldsBounds(physics, *material);
 }
 
 } // namespace

@@ -260,5 +260,11 @@ TEST(RigidBodyTest, SecondPhysicsIsRefusedWhileOneLives)
     again->release();
 }
 
+TEST(RigidBodyTest, ReachBoxHoldsTheWorldBoundsAsShapesChange)
+{
+    TestWorld w;
+    expectReachHoldsBounds(*w.physics, *w.material);
+}
+
 } // namespace
 } // namespace physicstest

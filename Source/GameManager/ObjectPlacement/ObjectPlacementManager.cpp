@@ -266,6 +266,25 @@ void LiftAboveTumbo(DynamicObject* object)
     Entity::MoveCharacterToRange(object, radius);
 }
 
+// Most objects stand nowhere near the selection: the box of their actors'
+// reaches holds their bounds and costs a pose per actor, so their shapes are
+// visited only when it overlaps. The walk runs over every object each frame:
+// a one-body object is read straight from its body.
+bool ReachOverlaps(const Box& b, const DynamicObject* o)
+{
+    const PhysicsEntity* physics = o->GetPhysics();
+    if (!physics)
+        return false; // no bounds, nothing to meet
+    Box reach;
+    if (const pp::RigidActor* body = physics->GetSoleActor()) {
+        const pp::Bounds r = body->reachBounds();
+        reach = Box{{r.minimum.x, r.minimum.y, r.minimum.z}, {r.maximum.x, r.maximum.y, r.maximum.z}};
+    } else {
+        o->GetReachBounds(reach.min, reach.max);
+    }
+    return Overlaps(b, reach);
+}
+
 // The walk of the obstacles: every lift puts the bottom more than the
 // tolerance above that obstacle, so the walk ends.
 Box LiftAboveObstacles(bool placementFilter)
@@ -274,9 +293,11 @@ Box LiftAboveObstacles(bool placementFilter)
     for (bool restart = true; restart;) {
         restart = false;
         for (DynamicObject* o : DynamicObject::GetAllObjects()) {
-            if (!o || o == g.selected)
+            if (!o || o == g.selected || (placementFilter && o->IsDestroyed()))
                 continue;
-            if (placementFilter && ((!CanMove(o) && !RootIsStatic(o)) || o->IsDestroyed()))
+            if (!ReachOverlaps(b, o))
+                continue;
+            if (placementFilter && !CanMove(o) && !RootIsStatic(o))
                 continue;
             const Box ob = BoundsOf(o);
             if (!Overlaps(b, ob))

@@ -49,6 +49,7 @@ struct ObjectList {
 ObjectList g_list;
 TavArray<DynamicObject*> g_array;
 int32_t g_serialCounter = 0;
+uint32_t g_registryRevision = 0;
 int32_t g_groupIdCounter = 0;
 int32_t g_nextGroupId = 0;
 DynamicObjectHooks g_hooks;
@@ -103,6 +104,7 @@ DynamicObject::DynamicObject(DynamicObjectSpecification* objectSpec)
     m_linked = true;
     ++g_list.count;
     g_array.PushBack(this);
+    ++g_registryRevision;
     m_serial = g_serialCounter++;
     m_groupId = g_nextGroupId;
     g_nextGroupId = 0;
@@ -147,6 +149,7 @@ void DynamicObject::Unlink()
     m_nextObject = m_previousObject = nullptr;
     m_linked = false;
     --g_list.count;
+    ++g_registryRevision;
 }
 
 const char* DynamicObject::GetName() const
@@ -344,6 +347,7 @@ int32_t DynamicObject::Destroy(int32_t broadcast)
         return 0;
     const TavStringT& name = m_objectSpec->shop.id.IsEmpty() ? m_objectSpec->name : m_objectSpec->shop.id;
     m_destroyed = 1;
+    ++g_registryRevision;
     if (broadcast == 1) {
         GameEventString value(name);
         GameEvents::Broadcast1(kEventDestroyed, &value);
@@ -416,6 +420,20 @@ void DynamicObject::GetWorldBounds(float outMin[3], float outMax[3]) const
     }
 }
 
+void DynamicObject::GetReachBounds(float outMin[3], float outMax[3]) const
+{
+    pp::Vec3 minimum{1.0e8f, 1.0e8f, 1.0e8f};
+    pp::Vec3 maximum{-1.0e8f, -1.0e8f, -1.0e8f};
+    if (m_physics)
+        m_physics->GetReachBounds(minimum, maximum);
+    outMin[0] = minimum.x;
+    outMin[1] = minimum.y;
+    outMin[2] = minimum.z;
+    outMax[0] = maximum.x;
+    outMax[1] = maximum.y;
+    outMax[2] = maximum.z;
+}
+
 float DynamicObject::GetTotalMass() const
 {
     float total = 0.0f;
@@ -434,6 +452,11 @@ float DynamicObject::GetTotalMass() const
 const TavArray<DynamicObject*>& DynamicObject::GetAllObjects()
 {
     return g_array;
+}
+
+uint32_t DynamicObject::GetRegistryRevision()
+{
+    return g_registryRevision;
 }
 
 DynamicObject* DynamicObject::GetHead()
@@ -710,6 +733,7 @@ void DynamicObject::DestroyAll()
         Delete(g_list.head);
     // Objects deleted without Delete leave nothing behind either.
     g_array.Release();
+    ++g_registryRevision;
 }
 
 void DynamicObject::DetachFromSystems(DynamicObject* object)

@@ -195,6 +195,9 @@ public:
     // The sum of the capping points of every object not being removed
     // (ObjectCap's points of each object file's group).
     static int32_t GetCappedWeightTotal();
+    // Changes whenever an object is made, destroyed or leaves the registry:
+    // what is worked out from the set of live objects holds while it stays.
+    static uint32_t GetRegistryRevision();
     // Destroys objects with points, oldest first, until `excess` points are
     // gone; a shop item neither repairable nor infinite goes back into the
     // inventory. Objects without points and indestructible ones are passed
@@ -307,6 +310,9 @@ public:
     // Consumes one use (see RewardUse); 0 when nothing was consumed.
     int32_t ApplyUsageReward();
     void GetWorldBounds(float outMin[3], float outMax[3]) const;
+    // A box that holds GetWorldBounds' and costs one pose per actor (see
+    // PhysicsEntity::GetReachBounds); empty like it without physics.
+    void GetReachBounds(float outMin[3], float outMax[3]) const;
     float GetTotalMass() const;
     // Takes the actors out of the physics scene or puts them back.
     void SetPhysicsInScene(bool add);

@@ -142,6 +142,7 @@ PhysicsEntity::~PhysicsEntity()
     }
     m_actors.clear();
     m_root = nullptr;
+    m_soleActor = nullptr;
 }
 
 void PhysicsEntity::CreateActor(const PhysicsActorBlueprint& blueprint, const char* name, pp::RigidActor& actor,
@@ -192,6 +193,7 @@ void PhysicsEntity::CreateActor(const PhysicsActorBlueprint& blueprint, const ch
     if (!m_root)
         m_root = record.get();
     m_actors.push_back(std::move(record));
+    m_soleActor = m_actors.size() == 1 ? &actor : nullptr;
 }
 
 void PhysicsEntity::CreateJoint(const PhysicsJointBlueprint& blueprint, pp::D6Joint& joint)
@@ -363,6 +365,30 @@ void PhysicsEntity::GetWorldBounds(pp::Vec3& outCentre, pp::Vec3& outSize) const
     }
     outCentre = (minimum + maximum) * 0.5f;
     outSize = maximum - minimum;
+}
+
+void PhysicsEntity::GetReachBounds(pp::Vec3& outMin, pp::Vec3& outMax) const
+{
+    if (m_soleActor) {
+        // Most objects are one body: no record is visited.
+        const pp::Bounds b = m_soleActor->reachBounds();
+        outMin = b.minimum;
+        outMax = b.maximum;
+        return;
+    }
+    pp::Vec3 minimum{1.0e8f, 1.0e8f, 1.0e8f};
+    pp::Vec3 maximum{-1.0e8f, -1.0e8f, -1.0e8f};
+    for (const auto& record : m_actors) {
+        if (!record->actor)
+            continue;
+        const pp::Bounds b = record->actor->reachBounds();
+        minimum = {std::min(minimum.x, b.minimum.x), std::min(minimum.y, b.minimum.y),
+                   std::min(minimum.z, b.minimum.z)};
+        maximum = {std::max(maximum.x, b.maximum.x), std::max(maximum.y, b.maximum.y),
+                   std::max(maximum.z, b.maximum.z)};
+    }
+    outMin = minimum;
+    outMax = maximum;
 }
 
 float PhysicsEntity::GetBoundingRadius() const

@@ -109,6 +109,8 @@ public:
 
     Entity* GetOwner() const { return m_owner; }
     PhysicsActorRecord* GetRootActorRecord() const { return m_root; }
+    // The actor while the entity has exactly one, else null.
+    platform::physics::RigidActor* GetSoleActor() const { return m_soleActor; }
     PhysicsJointRecord* GetRootJointRecord() const { return m_rootJoint; }
     const std::vector<std::unique_ptr<PhysicsActorRecord>>& GetActorRecords() const { return m_actors; }
     const std::vector<std::unique_ptr<PhysicsJointRecord>>& GetJointRecords() const { return m_joints; }
@@ -145,6 +147,10 @@ public:
     // The union of every actor's world bounds as centre and full size. With
     // no actors: size -2.0e8 and centre 0 on every axis.
     void GetWorldBounds(platform::physics::Vec3& outCentre, platform::physics::Vec3& outSize) const;
+    // A box holding GetWorldBounds, from each actor's position and reach
+    // (no shape is visited): a quick test that the bounds cannot meet a
+    // region. With no actors: minimum 1.0e8, maximum -1.0e8.
+    void GetReachBounds(platform::physics::Vec3& outMin, platform::physics::Vec3& outMax) const;
     float GetBoundingRadius() const;
 
     // Whether the world step leaves the actor where it is: a static actor
@@ -185,4 +191,7 @@ private:
     PhysicsJointRecord* m_rootJoint = nullptr;
     std::vector<std::unique_ptr<PhysicsJointRecord>> m_joints;
     std::vector<std::unique_ptr<PhysicsActorRecord>> m_actors;
+    // The actor while there is exactly one (the common case), for the
+    // bounds queries that run over every object each frame.
+    platform::physics::RigidActor* m_soleActor = nullptr;
 };
