@@ -4,6 +4,10 @@
 // snap and the obstacle walk), against a plain baseline of the same work on
 // flat arrays: a sum of points by group lookup and one overlap test per
 // object. Goal: at most 1.5 times the baseline. Measure in a Release build.
+//
+// Nothing steps here: the objects stand still and only the selection moves,
+// as in a frame where the courtyard's objects rest. Objects the physics moves
+// in a frame have their reach boxes worked out afresh by the walk.
 
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/ObjectCap.h"

@@ -227,6 +227,8 @@ public:
     Bounds worldBounds() const;
     float localReach() const { return reachStale ? refreshReach() : reach; }
     float refreshReach() const;
+    // The shapes changed (they may have come, gone, grown or moved).
+    void shapesMoved();
     void applyMassToBody();
     void applySleepThreshold();
     void wake();

@@ -1,5 +1,6 @@
 #include "platform/physics/RecordingPhysics.h"
 
+#include "internal/ActorMoved.h"
 #include "internal/BodyState.h"
 #include "internal/Check.h"
 #include "internal/MeshData.h"
@@ -251,6 +252,12 @@ public:
 
     float localReach() const { return reachStale ? refreshReach() : reach; }
     float refreshReach() const;
+    // The pose or the shapes changed.
+    void moved()
+    {
+        reachStale = true;
+        detail::actorMoved(self());
+    }
 };
 
 float RecActorBase::refreshReach() const
@@ -265,8 +272,9 @@ float RecActorBase::refreshReach() const
 void RecShape::release()
 {
     m_impl.log(this, "release");
-    m_owner.reachStale = true;
-    std::erase_if(m_owner.shapes, [&](const std::unique_ptr<RecShape>& s) { return s.get() == this; });
+    RecActorBase& owner = m_owner;
+    std::erase_if(owner.shapes, [&](const std::unique_ptr<RecShape>& s) { return s.get() == this; });
+    owner.moved();
 }
 
 void RecShape::setGeometry(const Geometry& g)
@@ -274,14 +282,14 @@ void RecShape::setGeometry(const Geometry& g)
     m_impl.log(this, "setGeometry", m_impl.fmtGeometry(g));
     PHYSICS_CHECK(geometryKind(g) == kind(), "a shape's geometry cannot change kind");
     m_geometry = g;
-    m_owner.reachStale = true;
+    m_owner.moved();
 }
 
 void RecShape::setLocalPose(const Transform& t)
 {
     m_impl.log(this, "setLocalPose", fmt(t));
     m_local = t;
-    m_owner.reachStale = true;
+    m_owner.moved();
 }
 
 RigidActor* RecShape::actor() const { return &m_owner.self(); }
@@ -339,6 +347,7 @@ public:
     {
         impl.log(this, "setGlobalPose", fmt(t) + "," + fmt(wake));
         pose = t;
+        moved();
     }
     Transform globalPose() const override { return pose; }
     Bounds reachBounds() const override
@@ -353,7 +362,7 @@ public:
         if (isValid(g) && !(this->kind() != ActorKind::Static && geometryKind(g) == GeometryKind::TriangleMesh))
         {
             shapes.push_back(std::make_unique<RecShape>(impl, *this, g, m, local, flags));
-            reachStale = true;
+            moved();
             made = shapes.back().get();
             impl.nameNew(made, "Shape");
         }
@@ -545,8 +554,9 @@ public:
     {
         if (m_hasTarget)
         {
-            pose = m_target;
+            this->pose = m_target;
             m_hasTarget = false;
+            this->moved();
         }
     }
 

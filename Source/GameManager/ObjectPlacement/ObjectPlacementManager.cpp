@@ -267,22 +267,17 @@ void LiftAboveTumbo(DynamicObject* object)
 }
 
 // Most objects stand nowhere near the selection: the box of their actors'
-// reaches holds their bounds and costs a pose per actor, so their shapes are
-// visited only when it overlaps. The walk runs over every object each frame:
-// a one-body object is read straight from its body.
+// reaches holds their bounds and is kept until one of them moves, so their
+// shapes are visited only when it overlaps.
 bool ReachOverlaps(const Box& b, const DynamicObject* o)
 {
     const PhysicsEntity* physics = o->GetPhysics();
     if (!physics)
         return false; // no bounds, nothing to meet
-    Box reach;
-    if (const pp::RigidActor* body = physics->GetSoleActor()) {
-        const pp::Bounds r = body->reachBounds();
-        reach = Box{{r.minimum.x, r.minimum.y, r.minimum.z}, {r.maximum.x, r.maximum.y, r.maximum.z}};
-    } else {
-        o->GetReachBounds(reach.min, reach.max);
-    }
-    return Overlaps(b, reach);
+    const pp::Bounds& r = physics->GetReachBounds();
+    return b.max[0] >= r.minimum.x && b.min[0] <= r.maximum.x && b.max[1] >= r.minimum.y &&
+           b.min[1] <= r.maximum.y + ObjectPlacementManager::kRestHeight && b.max[2] >= r.minimum.z &&
+           b.min[2] <= r.maximum.z;
 }
 
 // The walk of the obstacles: every lift puts the bottom more than the

@@ -13,7 +13,10 @@
 #include "TavFile.h"
 #include "TempDir.h"
 
+#include "Entity/Physics/PhysicsEntity.h"
+
 #include "platform/physics/RigidActor.h"
+#include "platform/physics/Shape.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,43 @@ TEST_F(ObjectPlacementTest, AnOverlappingSelectionIsLiftedJustAboveTheTop)
     EXPECT_FALSE(placed->IsDestroyed());
     EXPECT_EQ(g_placementEvents, std::vector<std::string>{"64,crate"});
     EXPECT_FALSE(below->IsDestroyed());
+}
+
+// The walk keeps each object's reach box between frames: an obstacle that
+// comes under the selection, or grows up into it, after a step that found
+// nothing must still lift it.
+TEST_F(ObjectPlacementTest, AnObstacleThatMovesOrGrowsAfterAStepStillLiftsTheSelection)
+{
+    for (const bool grow : {false, true}) {
+        SCOPED_TRACE(grow ? "grown" : "moved");
+        DynamicObject* obstacle = m_objects->Add("ST_Box", "", "");
+        DynamicObject* placed = m_objects->Add("ST_Crate", "crate", "");
+        worldtest::TestObjects::SetPosition(obstacle, grow ? 0.0f : 5.0f, grow ? -0.7f : 0.0f, 0.0f);
+        worldtest::TestObjects::SetPosition(placed, 0.0f, 0.35f, 0.0f);
+        ObjectPlacementManager::StartPlacement(placed);
+        ObjectPlacementManager::Update(1.0f / 30.0f);
+        ASSERT_TRUE(ObjectPlacementManager::IsSettled());
+        const float rest = Bottom(placed);
+        if (grow) {
+            // A 0.5 m box 0.7 m down, grown to 1.5 m tall: its top at 0.05.
+            platform::physics::Shape* shape = nullptr;
+            obstacle->GetPhysics()->GetRootActor()->getShapes({&shape, 1});
+            ASSERT_NE(shape, nullptr);
+            shape->setGeometry(platform::physics::BoxGeometry{{0.25f, 0.75f, 0.25f}});
+        } else {
+            worldtest::TestObjects::SetPosition(obstacle, 0.0f, 0.0f, 0.0f);
+        }
+        float min[3];
+        float max[3];
+        obstacle->GetWorldBounds(min, max);
+        ObjectPlacementManager::Update(1.0f / 30.0f);
+        EXPECT_FALSE(ObjectPlacementManager::IsSettled());
+        EXPECT_NEAR(Bottom(placed), max[1] + 0.101f, 1e-4f);
+        EXPECT_GT(Bottom(placed), rest);
+        ObjectPlacementManager::CancelPlacement();
+        ObjectPlacementManager::Reset();
+        obstacle->Destroy(0);
+    }
 }
 
 TEST_F(ObjectPlacementTest, AStackableSelectionIsCentredOnANearStackableOnly)

@@ -420,20 +420,6 @@ void DynamicObject::GetWorldBounds(float outMin[3], float outMax[3]) const
     }
 }
 
-void DynamicObject::GetReachBounds(float outMin[3], float outMax[3]) const
-{
-    pp::Vec3 minimum{1.0e8f, 1.0e8f, 1.0e8f};
-    pp::Vec3 maximum{-1.0e8f, -1.0e8f, -1.0e8f};
-    if (m_physics)
-        m_physics->GetReachBounds(minimum, maximum);
-    outMin[0] = minimum.x;
-    outMin[1] = minimum.y;
-    outMin[2] = minimum.z;
-    outMax[0] = maximum.x;
-    outMax[1] = maximum.y;
-    outMax[2] = maximum.z;
-}
-
 float DynamicObject::GetTotalMass() const
 {
     float total = 0.0f;

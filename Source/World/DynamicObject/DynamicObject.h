@@ -310,9 +310,6 @@ public:
     // Consumes one use (see RewardUse); 0 when nothing was consumed.
     int32_t ApplyUsageReward();
     void GetWorldBounds(float outMin[3], float outMax[3]) const;
-    // A box that holds GetWorldBounds' and costs one pose per actor (see
-    // PhysicsEntity::GetReachBounds); empty like it without physics.
-    void GetReachBounds(float outMin[3], float outMax[3]) const;
     float GetTotalMass() const;
     // Takes the actors out of the physics scene or puts them back.
     void SetPhysicsInScene(bool add);

@@ -109,8 +109,6 @@ public:
 
     Entity* GetOwner() const { return m_owner; }
     PhysicsActorRecord* GetRootActorRecord() const { return m_root; }
-    // The actor while the entity has exactly one, else null.
-    platform::physics::RigidActor* GetSoleActor() const { return m_soleActor; }
     PhysicsJointRecord* GetRootJointRecord() const { return m_rootJoint; }
     const std::vector<std::unique_ptr<PhysicsActorRecord>>& GetActorRecords() const { return m_actors; }
     const std::vector<std::unique_ptr<PhysicsJointRecord>>& GetJointRecords() const { return m_joints; }
@@ -149,8 +147,14 @@ public:
     void GetWorldBounds(platform::physics::Vec3& outCentre, platform::physics::Vec3& outSize) const;
     // A box holding GetWorldBounds, from each actor's position and reach
     // (no shape is visited): a quick test that the bounds cannot meet a
-    // region. With no actors: minimum 1.0e8, maximum -1.0e8.
-    void GetReachBounds(platform::physics::Vec3& outMin, platform::physics::Vec3& outMax) const;
+    // region. With no actors: minimum 1.0e8, maximum -1.0e8. Kept between
+    // calls until the physics layer reports one of the actors moved (never
+    // kept with an articulation link among them), so the walks that test
+    // every object each frame read it without touching the bodies.
+    const platform::physics::Bounds& GetReachBounds() const
+    {
+        return m_reachKept ? m_reach : RefreshReachBounds();
+    }
     float GetBoundingRadius() const;
 
     // Whether the world step leaves the actor where it is: a static actor
@@ -194,4 +198,9 @@ private:
     // The actor while there is exactly one (the common case), for the
     // bounds queries that run over every object each frame.
     platform::physics::RigidActor* m_soleActor = nullptr;
+    const platform::physics::Bounds& RefreshReachBounds() const;
+    static void OnActorMoved(platform::physics::RigidActor& actor);
+    mutable platform::physics::Bounds m_reach;
+    mutable bool m_reachKept = false;
+    bool m_hasLink = false;
 };
