@@ -1,8 +1,11 @@
 #include "ObjectPlacement/ObjectPlacementManager.h"
 
+#include "Camera/Camera.h"
+#include "CameraManager.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameEvents.h"
+#include "GameWorldSpec.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "StandInLog.h"
@@ -178,6 +181,51 @@ TEST_F(ObjectPlacementTest, AnObstacleThatMovesOrGrowsAfterAStepStillLiftsTheSel
         ObjectPlacementManager::Reset();
         obstacle->Destroy(0);
     }
+}
+
+// A new object appears the placement depth in front of the camera; one
+// constrained on Z no further back than halfway from the play area's back
+// edge to its constraint.
+TEST_F(ObjectPlacementTest, ANewObjectConstrainedOnZAppearsNoFurtherForwardThanItsConstraintAllows)
+{
+    LevelTable table;
+    table.levels.resize(1);
+    table.levels[0].name.AssignCString("Courtyard");
+    table.levels[0].playAreaMin[0] = -10.0f;
+    table.levels[0].playAreaMin[2] = -3.0f;
+    table.levels[0].playAreaMax[0] = 10.0f;
+    table.levels[0].playAreaMax[2] = 10.0f;
+    GameWorldSpec::InstallTable(std::move(table));
+    GameWorldSpec::SetCurrentLevelIndex(0);
+    Camera camera("Main Camera");
+    camera.position = Vector4(0.0f, 2.0f, 8.0f, 1.0f);
+    CameraManager::GetRegistry().mainCamera = &camera;
+    struct Case {
+        const char* extra;
+        float z;  // the camera's z less the placement depth (5), or the constraint's
+    };
+    const Case cases[] = {
+        {"", 3.0f},
+        {R"(, "PLACEMENT_DATA": {"PLACEMENT_CONSTRAINT_Z_AXIS": 1.0})", -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        worldtest::TestSpec spec;
+        spec.name = "ST_Planter";
+        spec.extra = c.extra;
+        DynamicObjectSpecification* kind = m_objects->Register(spec);
+        DynamicObject* object = ObjectPlacementManager::PlaceNewObject(kind);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(ObjectPlacementManager::GetSelected(), object);
+        float min[3];
+        float max[3];
+        object->GetWorldBounds(min, max);
+        EXPECT_NEAR(0.5f * (min[2] + max[2]), c.z, 1e-4f);
+        ObjectPlacementManager::CancelPlacement();
+        ObjectPlacementManager::Reset();
+    }
+    CameraManager::GetRegistry() = CameraManager::Registry();
+    GameWorldSpec::Deinitialise();
 }
 
 TEST_F(ObjectPlacementTest, AStackableSelectionIsCentredOnANearStackableOnly)
