@@ -4,6 +4,10 @@
 // snap and the obstacle walk), against a plain baseline of the same work on
 // flat arrays: a sum of points by group lookup and one overlap test per
 // object. Goal: at most 1.5 times the baseline. Measure in a Release build.
+//
+// Nothing steps here: the objects stand still and only the selection moves,
+// as in a frame where the courtyard's objects rest. Objects the physics moves
+// in a frame have their reach boxes worked out afresh by the walk.
 
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/ObjectCap.h"
@@ -74,7 +78,7 @@ void BM_CapAndPlacementStep(benchmark::State& state)
         for (auto _ : state) {
             ObjectCap::EnforceCap();
             ObjectPlacementManager::Update(1.0f / 30.0f);
-            benchmark::DoNotOptimize(DynamicObject::GetCappedWeightTotal());
+            benchmark::DoNotOptimize(ObjectPlacementManager::IsSettled());
         }
         ObjectPlacementManager::Reset();
         ObjectCap::LoadFrom(nullptr);
@@ -84,7 +88,8 @@ void BM_CapAndPlacementStep(benchmark::State& state)
 }
 BENCHMARK(BM_CapAndPlacementStep);
 
-// Baseline: the same sums and overlap tests on flat arrays.
+// Baseline: the same work on flat arrays, once per step: the cap's sum of
+// every object's points and the walk's overlap test of every object.
 void BM_PlainSumAndOverlap(benchmark::State& state)
 {
     std::array<std::pair<uint32_t, int32_t>, kGroups> table{};
@@ -106,16 +111,15 @@ void BM_PlainSumAndOverlap(benchmark::State& state)
     for (auto _ : state) {
         int32_t total = 0;
         int32_t overlaps = 0;
-        for (int pass = 0; pass < 2; ++pass)
-            for (const Item& item : items) {
-                for (const auto& [id, points] : table)
-                    if (id == item.group) {
-                        total += points;
-                        break;
-                    }
-                overlaps += box[1][0] >= item.min[0] && box[0][0] <= item.max[0] && box[1][1] >= item.min[1] &&
-                            box[0][1] <= item.max[1] + 0.1f && box[1][2] >= item.min[2] && box[0][2] <= item.max[2];
-            }
+        for (const Item& item : items) {
+            for (const auto& [id, points] : table)
+                if (id == item.group) {
+                    total += points;
+                    break;
+                }
+            overlaps += box[1][0] >= item.min[0] && box[0][0] <= item.max[0] && box[1][1] >= item.min[1] &&
+                        box[0][1] <= item.max[1] + 0.1f && box[1][2] >= item.min[2] && box[0][2] <= item.max[2];
+        }
         benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(overlaps);
     }

@@ -1,5 +1,6 @@
 #include "bullet/BulletInternal.h"
 
+#include "internal/ActorMoved.h"
 #include "internal/Check.h"
 #include "internal/ShapeMass.h"
 #include "platform/physics/MassProperties.h"
@@ -35,6 +36,7 @@ void BulletShape::setGeometry(const Geometry& geometry)
         m_owner.physics.reportError("Shape::setGeometry: invalid geometry refused");
         return;
     }
+    m_owner.shapesMoved();
     if (m_owner.ownerScene)
         m_owner.ownerScene->forgetShape(*this);
     if (m_owner.isLink())
@@ -65,6 +67,7 @@ void BulletShape::setLocalPose(const Transform& pose)
     if (refused(m_owner.physics, "Shape::setLocalPose", pose))
         return;
     m_localPose = pose;
+    m_owner.shapesMoved();
     m_owner.shapesChanged();
 }
 
@@ -138,6 +141,7 @@ Transform BulletActor::globalPose() const
 
 void BulletActor::setGlobalPose(const Transform& newPose, bool wakeUp)
 {
+    detail::actorMoved(self());
     if (isLink())
     {
         setLinkGlobalPose(*this, newPose, wakeUp);
@@ -184,6 +188,7 @@ Shape* BulletActor::createShape(const Geometry& geometry, Material& material, co
         removeFromWorld();
     shapes.push_back(std::make_unique<BulletShape>(*this, geometry, std::move(made),
                                                    static_cast<BulletMaterial&>(material), localPose, flags));
+    shapesMoved();
     if (scene && isStatic())
         addToWorld(*scene);
     else
@@ -193,6 +198,7 @@ Shape* BulletActor::createShape(const Geometry& geometry, Material& material, co
 
 void BulletActor::destroyShape(BulletShape& shape)
 {
+    shapesMoved();
     if (isLink())
     {
         if (ownerScene)
@@ -328,6 +334,21 @@ Bounds BulletActor::worldBounds() const
                      std::max(b.maximum.z, sb.maximum.z)};
     }
     return b;
+}
+
+void BulletActor::shapesMoved()
+{
+    reachStale = true;
+    detail::actorMoved(self());
+}
+
+float BulletActor::refreshReach() const
+{
+    reach = 0.0f;
+    for (const auto& s : shapes)
+        reach = std::max(reach, geometryReach(s->geometry(), s->localPose()));
+    reachStale = false;
+    return reach;
 }
 
 void BulletActor::applyMassToBody()
@@ -614,6 +635,7 @@ void BulletDynamic::moveMassFrame(const Transform& newCMass)
 {
     const Transform actorPose = BulletActor::globalPose();
     bodyState.cMass = newCMass;
+    detail::actorMoved(*this);
     const btTransform x = toBt(actorPose * bodyState.cMass);
     body->setWorldTransform(x);
     body->setInterpolationWorldTransform(x);

@@ -173,6 +173,9 @@ public:
     uint8_t client = 0;
     uint32_t behaviorBits = 0;
     std::vector<std::unique_ptr<BulletShape>> shapes;
+    // localReach, worked out again after a shape change.
+    mutable float reach = 0.0f;
+    mutable bool reachStale = false;
 
     // Rigid bodies: the body frame is the mass frame (actor × cMass).
     Transform pose;  // statics, and bodies outside a world
@@ -222,6 +225,10 @@ public:
     void addToWorld(BulletScene& scene);
     void removeFromWorld();
     Bounds worldBounds() const;
+    float localReach() const { return reachStale ? refreshReach() : reach; }
+    float refreshReach() const;
+    // The shapes changed (they may have come, gone, grown or moved).
+    void shapesMoved();
     void applyMassToBody();
     void applySleepThreshold();
     void wake();
@@ -247,6 +254,12 @@ public:
     void setName(const char* n) override { actorName = n ? n : ""; }
     const char* name() const override { return actorName.c_str(); }
     Bounds worldBounds() const override { return BulletActor::worldBounds(); }
+    Bounds reachBounds() const override
+    {
+        const float r = localReach();
+        const Vec3 p = BulletActor::globalPose().p;
+        return {p - Vec3{r, r, r}, p + Vec3{r, r, r}};
+    }
     void setActorFlag(uint8_t flag, bool on) override;
     uint8_t actorFlags() const override { return actorFlagBits; }
     void setDominanceGroup(uint8_t g) override { dominance = g; }

@@ -1,6 +1,7 @@
 #include "bullet/BulletInternal.h"
 #include "bullet/BulletArticulation.h"
 
+#include "internal/ActorMoved.h"
 #include "internal/Check.h"
 
 #include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
@@ -576,7 +577,12 @@ void BulletScene::restoreNonFinite()
         btRigidBody& b = *a->body;
         if (a->kinematic || finite(b))
         {
-            a->lastFinite = b.getWorldTransform();
+            // Where the step left it against where the last step or call
+            // put it: whoever keeps its bounds hears of the change.
+            const btTransform& x = b.getWorldTransform();
+            if (!(x == a->lastFinite))
+                detail::actorMoved(a->self());
+            a->lastFinite = x;
             continue;
         }
         b.setWorldTransform(a->lastFinite);

@@ -116,6 +116,17 @@ Bounds geometryBounds(const Geometry& geometry, const Transform& pose)
     return pointsBounds(t.mesh->vertices(), t.scale, pose);
 }
 
+float geometryReach(const Geometry& geometry, const Transform& localPose)
+{
+    const Bounds b = geometryBounds(geometry, localPose);
+    const float x = std::max(std::fabs(b.minimum.x), std::fabs(b.maximum.x));
+    const float y = std::max(std::fabs(b.minimum.y), std::fabs(b.maximum.y));
+    const float z = std::max(std::fabs(b.minimum.z), std::fabs(b.maximum.z));
+    // The world bounds are rounded on their own path (pose composed with the
+    // local pose): a little more than the exact corner keeps them inside.
+    return std::sqrt(x * x + y * y + z * z) * 1.0001f + 1.0e-5f;
+}
+
 FilterResult defaultFilterShader(FilterAttributes, FilterData, FilterAttributes, FilterData, PairFlags& outFlags,
                                  const void*, uint32_t)
 {

@@ -1,5 +1,6 @@
 #include "platform/physics/RecordingPhysics.h"
 
+#include "internal/ActorMoved.h"
 #include "internal/BodyState.h"
 #include "internal/Check.h"
 #include "internal/MeshData.h"
@@ -186,14 +187,9 @@ public:
     void release() override;
     RigidActor* actor() const override;
     GeometryKind kind() const override { return geometryKind(m_geometry); }
-    void setGeometry(const Geometry& g) override
-    {
-        m_impl.log(this, "setGeometry", m_impl.fmtGeometry(g));
-        PHYSICS_CHECK(geometryKind(g) == kind(), "a shape's geometry cannot change kind");
-        m_geometry = g;
-    }
+    void setGeometry(const Geometry& g) override;
     Geometry geometry() const override { return m_geometry; }
-    void setLocalPose(const Transform& t) override { m_impl.log(this, "setLocalPose", fmt(t)); m_local = t; }
+    void setLocalPose(const Transform& t) override;
     Transform localPose() const override { return m_local; }
     void setSimulationFilterData(const FilterData& d) override
     {
@@ -250,12 +246,50 @@ public:
     uint8_t actorFlagBits = ActorFlag::Visualization, dominance = 0, client = 0;
     uint32_t behaviorBits = 0;
     std::vector<std::unique_ptr<RecShape>> shapes;
+    // localReach, worked out again after a shape change.
+    mutable float reach = 0.0f;
+    mutable bool reachStale = false;
+
+    float localReach() const { return reachStale ? refreshReach() : reach; }
+    float refreshReach() const;
+    // The pose or the shapes changed.
+    void moved()
+    {
+        reachStale = true;
+        detail::actorMoved(self());
+    }
 };
+
+float RecActorBase::refreshReach() const
+{
+    reach = 0.0f;
+    for (const auto& s : shapes)
+        reach = std::max(reach, geometryReach(s->geometry(), s->localPose()));
+    reachStale = false;
+    return reach;
+}
 
 void RecShape::release()
 {
     m_impl.log(this, "release");
-    std::erase_if(m_owner.shapes, [&](const std::unique_ptr<RecShape>& s) { return s.get() == this; });
+    RecActorBase& owner = m_owner;
+    std::erase_if(owner.shapes, [&](const std::unique_ptr<RecShape>& s) { return s.get() == this; });
+    owner.moved();
+}
+
+void RecShape::setGeometry(const Geometry& g)
+{
+    m_impl.log(this, "setGeometry", m_impl.fmtGeometry(g));
+    PHYSICS_CHECK(geometryKind(g) == kind(), "a shape's geometry cannot change kind");
+    m_geometry = g;
+    m_owner.moved();
+}
+
+void RecShape::setLocalPose(const Transform& t)
+{
+    m_impl.log(this, "setLocalPose", fmt(t));
+    m_local = t;
+    m_owner.moved();
 }
 
 RigidActor* RecShape::actor() const { return &m_owner.self(); }
@@ -313,8 +347,14 @@ public:
     {
         impl.log(this, "setGlobalPose", fmt(t) + "," + fmt(wake));
         pose = t;
+        moved();
     }
     Transform globalPose() const override { return pose; }
+    Bounds reachBounds() const override
+    {
+        const float r = localReach();
+        return {pose.p - Vec3{r, r, r}, pose.p + Vec3{r, r, r}};
+    }
     Shape* createShape(const Geometry& g, Material& m, const Transform& local, uint8_t flags) override
     {
         const std::string args = impl.fmtGeometry(g) + "," + impl.name(&m) + "," + fmt(local) + "," + fmtHex(flags);
@@ -322,6 +362,7 @@ public:
         if (isValid(g) && !(this->kind() != ActorKind::Static && geometryKind(g) == GeometryKind::TriangleMesh))
         {
             shapes.push_back(std::make_unique<RecShape>(impl, *this, g, m, local, flags));
+            moved();
             made = shapes.back().get();
             impl.nameNew(made, "Shape");
         }
@@ -513,8 +554,9 @@ public:
     {
         if (m_hasTarget)
         {
-            pose = m_target;
+            this->pose = m_target;
             m_hasTarget = false;
+            this->moved();
         }
     }
 

@@ -101,4 +101,49 @@ inline std::vector<Vec3> cubePoints(float h)
     return p;
 }
 
+// Checks that an actor's reach box holds its world bounds at several poses
+// and keeps holding them while its shapes grow, move and go (any physics).
+inline void expectReachHoldsBounds(Physics& physics, Material& material)
+{
+    RigidDynamic* body = physics.createRigidDynamic(Transform{Vec3{1, 2, 3}});
+    ASSERT_NE(body, nullptr);
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Transform poses[] = {
+            Transform{Vec3{1, 2, 3}},
+            Transform{Vec3{-40, 0.5f, 7}, Quat::fromAxisAngle({0, 1, 0}, 0.7f)},
+            Transform{Vec3{3, -2, 0}, Quat::fromAxisAngle({0.6f, 0, 0.8f}, 2.3f)},
+        };
+        for (const Transform& pose : poses)
+        {
+            body->setGlobalPose(pose, false);
+            const Bounds exact = body->worldBounds();
+            const Bounds reach = body->reachBounds();
+            EXPECT_LE(reach.minimum.x, exact.minimum.x);
+            EXPECT_LE(reach.minimum.y, exact.minimum.y);
+            EXPECT_LE(reach.minimum.z, exact.minimum.z);
+            EXPECT_GE(reach.maximum.x, exact.maximum.x);
+            EXPECT_GE(reach.maximum.y, exact.maximum.y);
+            EXPECT_GE(reach.maximum.z, exact.maximum.z);
+            // Not a box around the whole world either: within the largest
+            // shape's reach (about 5.5 m here) of the position.
+            EXPECT_LT(reach.maximum.x - pose.p.x, 6.0f);
+        }
+    };
+    check("no shapes");
+    Shape* box = body->createShape(BoxGeometry{{0.5f, 0.25f, 1.0f}}, material, Transform{Vec3{1, 0, 0}});
+    Shape* capsule = body->createShape(CapsuleGeometry{0.2f, 0.6f}, material,
+                                       Transform{Vec3{0, 1, 0}, Quat::fromAxisAngle({0, 0, 1}, 1.0f)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(capsule, nullptr);
+    check("two shapes");
+    box->setGeometry(BoxGeometry{{2.0f, 0.25f, 1.0f}});
+    check("a grown box");
+    capsule->setLocalPose(Transform{Vec3{0, 0, -4}});
+    check("a moved capsule");
+    capsule->release();
+    check("the capsule gone");
+    body->release();
+}
+
 } // namespace physicstest

@@ -1,5 +1,7 @@
 #include "platform/physics/RecordingPhysics.h"
 
+#include "PhysicsTestWorld.h"
+
 #include "platform/physics/Articulation.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Joints.h"
@@ -8,6 +10,8 @@
 #include "platform/physics/Scene.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace physicstest {
 namespace {
@@ -275,6 +279,43 @@ TEST(RecordingPhysicsTest, BodiesStartAndTakeMassAsTheRealLayer)
     EXPECT_GT(real.link->linearDamping(), 0.0f);
     EXPECT_EQ(real.body->linearDamping(), 0.0f);
     bullet->release();
+}
+
+TEST(RecordingPhysicsTest, TheMovedHookHearsOfPosesTargetsAndShapes)
+{
+    static std::vector<RigidActor*> heard;
+    heard.clear();
+    setActorMovedHook([](RigidActor& actor) { heard.push_back(&actor); });
+    {
+        RecordingPhysics physics;
+        Scene* scene = physics.createScene({});
+        Material* material = physics.createMaterial(1, 1, 0);
+        RigidDynamic* body = physics.createRigidDynamic(Transform{});
+        Shape* shape = body->createShape(SphereGeometry{0.5f}, *material);
+        scene->addActor(*body);
+        EXPECT_EQ(heard, std::vector<RigidActor*>{body});
+        heard.clear();
+        scene->simulate(1.0f / 60.0f);
+        EXPECT_TRUE(heard.empty());
+        body->setKinematic(true);
+        body->setKinematicTarget(Transform{Vec3{0, 1, 0}});
+        EXPECT_TRUE(heard.empty());  // reached at the step
+        scene->simulate(1.0f / 60.0f);
+        EXPECT_EQ(heard.size(), 1u);
+        body->setGlobalPose(Transform{Vec3{2, 0, 0}});
+        shape->setGeometry(SphereGeometry{1.0f});
+        shape->setLocalPose(Transform{Vec3{0, 1, 0}});
+        shape->release();
+        EXPECT_EQ(heard, std::vector<RigidActor*>(5, body));
+    }
+    setActorMovedHook(nullptr);
+}
+
+TEST(RecordingPhysicsTest, ReachBoxHoldsTheWorldBoundsAsShapesChange)
+{
+    RecordingPhysics physics;
+    Material* material = physics.createMaterial(1, 1, 0);
+    expectReachHoldsBounds(physics, *material);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "PhysicsTestWorld.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace physicstest {
 namespace {
@@ -258,6 +260,57 @@ TEST(RigidBodyTest, SecondPhysicsIsRefusedWhileOneLives)
     Physics* again = createBulletPhysics();
     EXPECT_NE(again, nullptr);
     again->release();
+}
+
+TEST(RigidBodyTest, TheMovedHookHearsOfEveryMoveAndNotOfBodiesAtRest)
+{
+    static std::vector<RigidActor*> heard;
+    heard.clear();
+    setActorMovedHook([](RigidActor& actor) { heard.push_back(&actor); });
+    const auto heardOf = [](const RigidActor* actor) { return std::count(heard.begin(), heard.end(), actor); };
+    {
+        TestWorld w;
+        RigidStatic* ground = w.ground();
+        EXPECT_GE(heardOf(ground), 1);  // its shape came
+        RigidDynamic* box = w.dynamicBox({0, 1.0f, 0}, {0.25f, 0.25f, 0.25f});
+        RigidDynamic* kinematic = w.dynamicBox({3, 1.0f, 0}, {0.25f, 0.25f, 0.25f});
+        kinematic->setKinematic(true);
+        heard.clear();
+        w.step();
+        EXPECT_EQ(heardOf(box), 1);  // falling
+        EXPECT_EQ(heardOf(ground), 0);
+        EXPECT_EQ(heardOf(kinematic), 0);
+        kinematic->setKinematicTarget(Transform{Vec3{3, 2.0f, 0}});
+        heard.clear();
+        w.step();
+        EXPECT_EQ(heardOf(kinematic), 1);
+        for (int i = 0; i < 600 && !box->isSleeping(); ++i)
+            w.step();
+        ASSERT_TRUE(box->isSleeping());
+        heard.clear();
+        w.step(10);
+        EXPECT_EQ(heardOf(box), 0);
+        box->setGlobalPose(Transform{Vec3{1, 0.25f, 0}}, false);
+        EXPECT_EQ(heardOf(box), 1);
+        ground->setGlobalPose(Transform{Vec3{0, -0.6f, 0}});
+        EXPECT_EQ(heardOf(ground), 1);
+        Shape* shape = nullptr;
+        box->getShapes({&shape, 1});
+        ASSERT_NE(shape, nullptr);
+        heard.clear();
+        shape->setLocalPose(Transform{Vec3{0, 0.1f, 0}});
+        EXPECT_GE(heardOf(box), 1);
+        heard.clear();
+        shape->setGeometry(BoxGeometry{{0.3f, 0.3f, 0.3f}});
+        EXPECT_GE(heardOf(box), 1);
+    }
+    setActorMovedHook(nullptr);
+}
+
+TEST(RigidBodyTest, ReachBoxHoldsTheWorldBoundsAsShapesChange)
+{
+    TestWorld w;
+    expectReachHoldsBounds(*w.physics, *w.material);
 }
 
 } // namespace

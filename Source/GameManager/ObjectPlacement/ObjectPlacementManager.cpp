@@ -266,6 +266,20 @@ void LiftAboveTumbo(DynamicObject* object)
     Entity::MoveCharacterToRange(object, radius);
 }
 
+// Most objects stand nowhere near the selection: the box of their actors'
+// reaches holds their bounds and is kept until one of them moves, so their
+// shapes are visited only when it overlaps.
+bool ReachOverlaps(const Box& b, const DynamicObject* o)
+{
+    const PhysicsEntity* physics = o->GetPhysics();
+    if (!physics)
+        return false; // no bounds, nothing to meet
+    const pp::Bounds& r = physics->GetReachBounds();
+    return b.max[0] >= r.minimum.x && b.min[0] <= r.maximum.x && b.max[1] >= r.minimum.y &&
+           b.min[1] <= r.maximum.y + ObjectPlacementManager::kRestHeight && b.max[2] >= r.minimum.z &&
+           b.min[2] <= r.maximum.z;
+}
+
 // The walk of the obstacles: every lift puts the bottom more than the
 // tolerance above that obstacle, so the walk ends.
 Box LiftAboveObstacles(bool placementFilter)
@@ -274,9 +288,11 @@ Box LiftAboveObstacles(bool placementFilter)
     for (bool restart = true; restart;) {
         restart = false;
         for (DynamicObject* o : DynamicObject::GetAllObjects()) {
-            if (!o || o == g.selected)
+            if (!o || o == g.selected || (placementFilter && o->IsDestroyed()))
                 continue;
-            if (placementFilter && ((!CanMove(o) && !RootIsStatic(o)) || o->IsDestroyed()))
+            if (!ReachOverlaps(b, o))
+                continue;
+            if (placementFilter && !CanMove(o) && !RootIsStatic(o))
                 continue;
             const Box ob = BoundsOf(o);
             if (!Overlaps(b, ob))

@@ -1,8 +1,11 @@
 #include "ObjectPlacement/ObjectPlacementManager.h"
 
+#include "Camera/Camera.h"
+#include "CameraManager.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameEvents.h"
+#include "GameWorldSpec.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "StandInLog.h"
@@ -13,7 +16,10 @@
 #include "TavFile.h"
 #include "TempDir.h"
 
+#include "Entity/Physics/PhysicsEntity.h"
+
 #include "platform/physics/RigidActor.h"
+#include "platform/physics/Shape.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +144,88 @@ TEST_F(ObjectPlacementTest, AnOverlappingSelectionIsLiftedJustAboveTheTop)
     EXPECT_FALSE(placed->IsDestroyed());
     EXPECT_EQ(g_placementEvents, std::vector<std::string>{"64,crate"});
     EXPECT_FALSE(below->IsDestroyed());
+}
+
+// The walk keeps each object's reach box between frames: an obstacle that
+// comes under the selection, or grows up into it, after a step that found
+// nothing must still lift it.
+TEST_F(ObjectPlacementTest, AnObstacleThatMovesOrGrowsAfterAStepStillLiftsTheSelection)
+{
+    for (const bool grow : {false, true}) {
+        SCOPED_TRACE(grow ? "grown" : "moved");
+        DynamicObject* obstacle = m_objects->Add("ST_Box", "", "");
+        DynamicObject* placed = m_objects->Add("ST_Crate", "crate", "");
+        worldtest::TestObjects::SetPosition(obstacle, grow ? 0.0f : 5.0f, grow ? -0.7f : 0.0f, 0.0f);
+        worldtest::TestObjects::SetPosition(placed, 0.0f, 0.35f, 0.0f);
+        ObjectPlacementManager::StartPlacement(placed);
+        ObjectPlacementManager::Update(1.0f / 30.0f);
+        ASSERT_TRUE(ObjectPlacementManager::IsSettled());
+        const float rest = Bottom(placed);
+        if (grow) {
+            // A 0.5 m box 0.7 m down, grown to 1.5 m tall: its top at 0.05.
+            platform::physics::Shape* shape = nullptr;
+            obstacle->GetPhysics()->GetRootActor()->getShapes({&shape, 1});
+            ASSERT_NE(shape, nullptr);
+            shape->setGeometry(platform::physics::BoxGeometry{{0.25f, 0.75f, 0.25f}});
+        } else {
+            worldtest::TestObjects::SetPosition(obstacle, 0.0f, 0.0f, 0.0f);
+        }
+        float min[3];
+        float max[3];
+        obstacle->GetWorldBounds(min, max);
+        ObjectPlacementManager::Update(1.0f / 30.0f);
+        EXPECT_FALSE(ObjectPlacementManager::IsSettled());
+        EXPECT_NEAR(Bottom(placed), max[1] + 0.101f, 1e-4f);
+        EXPECT_GT(Bottom(placed), rest);
+        ObjectPlacementManager::CancelPlacement();
+        ObjectPlacementManager::Reset();
+        obstacle->Destroy(0);
+    }
+}
+
+// A new object appears the placement depth in front of the camera; one
+// constrained on Z no further back than halfway from the play area's back
+// edge to its constraint.
+TEST_F(ObjectPlacementTest, ANewObjectConstrainedOnZAppearsNoFurtherForwardThanItsConstraintAllows)
+{
+    LevelTable table;
+    table.levels.resize(1);
+    table.levels[0].name.AssignCString("Courtyard");
+    table.levels[0].playAreaMin[0] = -10.0f;
+    table.levels[0].playAreaMin[2] = -3.0f;
+    table.levels[0].playAreaMax[0] = 10.0f;
+    table.levels[0].playAreaMax[2] = 10.0f;
+    GameWorldSpec::InstallTable(std::move(table));
+    GameWorldSpec::SetCurrentLevelIndex(0);
+    Camera camera("Main Camera");
+    camera.position = Vector4(0.0f, 2.0f, 8.0f, 1.0f);
+    CameraManager::GetRegistry().mainCamera = &camera;
+    struct Case {
+        const char* extra;
+        float z;  // the camera's z less the placement depth (5), or the constraint's
+    };
+    const Case cases[] = {
+        {"", 3.0f},
+        {R"(, "PLACEMENT_DATA": {"PLACEMENT_CONSTRAINT_Z_AXIS": 1.0})", -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        worldtest::TestSpec spec;
+        spec.name = "ST_Planter";
+        spec.extra = c.extra;
+        DynamicObjectSpecification* kind = m_objects->Register(spec);
+        DynamicObject* object = ObjectPlacementManager::PlaceNewObject(kind);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(ObjectPlacementManager::GetSelected(), object);
+        float min[3];
+        float max[3];
+        object->GetWorldBounds(min, max);
+        EXPECT_NEAR(0.5f * (min[2] + max[2]), c.z, 1e-4f);
+        ObjectPlacementManager::CancelPlacement();
+        ObjectPlacementManager::Reset();
+    }
+    CameraManager::GetRegistry() = CameraManager::Registry();
+    GameWorldSpec::Deinitialise();
 }
 
 TEST_F(ObjectPlacementTest, AStackableSelectionIsCentredOnANearStackableOnly)

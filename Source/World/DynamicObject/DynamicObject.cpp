@@ -49,7 +49,7 @@ struct ObjectList {
 ObjectList g_list;
 TavArray<DynamicObject*> g_array;
 int32_t g_serialCounter = 0;
-uint32_t g_removals = 0;
+uint32_t g_registryRevision = 0;
 int32_t g_groupIdCounter = 0;
 int32_t g_nextGroupId = 0;
 DynamicObjectHooks g_hooks;
@@ -104,6 +104,7 @@ DynamicObject::DynamicObject(DynamicObjectSpecification* objectSpec)
     m_linked = true;
     ++g_list.count;
     g_array.PushBack(this);
+    ++g_registryRevision;
     m_serial = g_serialCounter++;
     m_groupId = g_nextGroupId;
     g_nextGroupId = 0;
@@ -148,12 +149,7 @@ void DynamicObject::Unlink()
     m_nextObject = m_previousObject = nullptr;
     m_linked = false;
     --g_list.count;
-    ++g_removals;
-}
-
-uint32_t DynamicObject::GetRemovalCount()
-{
-    return g_removals;
+    ++g_registryRevision;
 }
 
 const char* DynamicObject::GetName() const
@@ -351,6 +347,7 @@ int32_t DynamicObject::Destroy(int32_t broadcast)
         return 0;
     const TavStringT& name = m_objectSpec->shop.id.IsEmpty() ? m_objectSpec->name : m_objectSpec->shop.id;
     m_destroyed = 1;
+    ++g_registryRevision;
     if (broadcast == 1) {
         GameEventString value(name);
         GameEvents::Broadcast1(kEventDestroyed, &value);
@@ -441,6 +438,11 @@ float DynamicObject::GetTotalMass() const
 const TavArray<DynamicObject*>& DynamicObject::GetAllObjects()
 {
     return g_array;
+}
+
+uint32_t DynamicObject::GetRegistryRevision()
+{
+    return g_registryRevision;
 }
 
 DynamicObject* DynamicObject::GetHead()
@@ -717,6 +719,7 @@ void DynamicObject::DestroyAll()
         Delete(g_list.head);
     // Objects deleted without Delete leave nothing behind either.
     g_array.Release();
+    ++g_registryRevision;
 }
 
 void DynamicObject::DetachFromSystems(DynamicObject* object)

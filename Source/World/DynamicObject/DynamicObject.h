@@ -159,10 +159,6 @@ public:
     static int32_t GetCount();
     DynamicObject* GetNextObject() const { return m_nextObject; }
     static bool Exists(const DynamicObject* object);
-    // How many objects have left the registry so far: while it stands still,
-    // every object that was there is there still (a holder checked once
-    // need not be searched for again).
-    static uint32_t GetRemovalCount();
     // Queries skip destroyed objects unless they say otherwise; `text`
     // (optional) must be contained in the object's properties.
     static void FindAllBySpecName(std::vector<DynamicObject*>* out, const char* name, const char* text = nullptr);
@@ -199,6 +195,9 @@ public:
     // The sum of the capping points of every object not being removed
     // (ObjectCap's points of each object file's group).
     static int32_t GetCappedWeightTotal();
+    // Changes whenever an object is made, destroyed or leaves the registry:
+    // what is worked out from the set of live objects holds while it stays.
+    static uint32_t GetRegistryRevision();
     // Destroys objects with points, oldest first, until `excess` points are
     // gone; a shop item neither repairable nor infinite goes back into the
     // inventory. Objects without points and indestructible ones are passed

@@ -233,8 +233,18 @@ const ObjectLives* DynamicObjectSpecification::FindLivesByItemId(const char* ite
     return spec ? &spec->lives : nullptr;
 }
 
+namespace {
+uint32_t g_loadRevision = 0;
+} // namespace
+
+uint32_t DynamicObjectSpecification::GetLoadRevision()
+{
+    return g_loadRevision;
+}
+
 void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
 {
+    ++g_loadRevision;
     physicsData = ObjectOrNull(root, "PHYSICS_DATA");
     perpetualMotionData = ObjectOrNull(physicsData, "Motion");
     PerpetualMotionData::Load(perpetualMotionData, perpetualMotion);

@@ -95,6 +95,9 @@ public:
 
     // Reads the parsed file into the object spec (the loader's step).
     void LoadSpecification(const TavJSONValue* root);
+    // Counts LoadSpecification calls: a change means some object spec may
+    // read differently (its capping group, say).
+    static uint32_t GetLoadRevision();
 
     // Shortcuts for the inventory and the hints: the shop item id of the
     // object spec of that name, the type and the lives settings of the

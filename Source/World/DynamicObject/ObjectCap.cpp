@@ -27,6 +27,16 @@ struct CapData {
 CapData g_data;
 ObjectCap::Hooks g_hooks;
 
+// The world's total, summed again only when the objects, their object
+// specs or the table may have changed (the cap reads it every frame).
+struct TotalCache {
+    bool valid = false;
+    uint32_t registry = 0;
+    uint32_t specs = 0;
+    int32_t total = 0;
+};
+TotalCache g_total;
+
 // An integer as written, any other number truncated toward zero (clamped
 // to 32 bits); false for anything else.
 bool ReadPoints(const TavJSONValue* value, int32_t* out)
@@ -45,8 +55,9 @@ bool ReadPoints(const TavJSONValue* value, int32_t* out)
 
 int32_t PointsOf(const DynamicObject* object)
 {
+    static const uint32_t kDefaultGroup = TavHashId("SuperLight").GetId();
     const DynamicObjectSpecification* spec = object->GetSpecification();
-    return ObjectCap::GetPoints(spec ? spec->cappingGroup : TavHashId("SuperLight").GetId());
+    return ObjectCap::GetPoints(spec ? spec->cappingGroup : kDefaultGroup);
 }
 
 } // namespace
@@ -72,6 +83,7 @@ void ObjectCap::LoadFrom(const TavJSONValue* root)
     // A restart reads the file again: start from nothing, so the table
     // holds one entry per group and the cap is the file's own.
     g_data = CapData{};
+    g_total.valid = false;
     const TavJSONValue* points = nullptr;
     if (JsonHelpers::GetObject(root, "GROUP_ITEM_POINTS", &points)) {
         for (size_t i = 0; i < points->count; ++i) {
@@ -133,10 +145,15 @@ void ObjectCap::EnforceCap()
 
 int32_t DynamicObject::GetCappedWeightTotal()
 {
+    const uint32_t registry = GetRegistryRevision();
+    const uint32_t specs = DynamicObjectSpecification::GetLoadRevision();
+    if (g_total.valid && g_total.registry == registry && g_total.specs == specs)
+        return g_total.total;
     int32_t total = 0;
     for (const DynamicObject* object : GetAllObjects())
         if (object && !object->IsDestroyed())
             total += PointsOf(object);
+    g_total = TotalCache{true, registry, specs, total};
     return total;
 }
 

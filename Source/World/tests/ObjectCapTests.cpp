@@ -170,4 +170,26 @@ TEST_F(ObjectCapTest, NoCapRemovesNothing)
     EXPECT_EQ(ObjectCap::GetCap(), 0);
 }
 
+// The total is kept between frames: every change to what it sums must show.
+TEST_F(ObjectCapTest, TheTotalFollowsNewDestroyedAndDeletedObjectsAndANewTable)
+{
+    Load(R"({"GROUP_ITEM_POINTS": {"Light": 2, "Heavy": 7}, "DEVICE_POINTS_CAP": {"High": 100}})");
+    DynamicObject* light = Add("Light", "IT_Light");
+    EXPECT_EQ(DynamicObject::GetCappedWeightTotal(), 2);
+    DynamicObject* heavy = Add("Heavy", "IT_Heavy");
+    EXPECT_EQ(DynamicObject::GetCappedWeightTotal(), 9);
+    ASSERT_EQ(light->Destroy(0), 1);
+    EXPECT_EQ(DynamicObject::GetCappedWeightTotal(), 7);
+    Load(R"({"GROUP_ITEM_POINTS": {"Heavy": 3}, "DEVICE_POINTS_CAP": {"High": 100}})");
+    EXPECT_EQ(DynamicObject::GetCappedWeightTotal(), 3);
+    DynamicObject::Delete(heavy);
+    EXPECT_EQ(DynamicObject::GetCappedWeightTotal(), 0);
+    Add("Heavy", "IT_Heavy");
+    EXPECT_EQ(DynamicObject::GetCappedWeightTotal(), 3);
+    // Over the cap the cached total is what the removal pass is told.
+    Load(R"({"GROUP_ITEM_POINTS": {"Heavy": 3}, "DEVICE_POINTS_CAP": {"High": 2}})");
+    ObjectCap::EnforceCap();
+    EXPECT_EQ(DynamicObject::GetCappedWeightTotal(), 0);
+}
+
 } // namespace

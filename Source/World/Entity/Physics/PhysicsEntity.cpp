@@ -142,6 +142,8 @@ PhysicsEntity::~PhysicsEntity()
     }
     m_actors.clear();
     m_root = nullptr;
+    m_soleActor = nullptr;
+    m_reachKept = false;
 }
 
 void PhysicsEntity::CreateActor(const PhysicsActorBlueprint& blueprint, const char* name, pp::RigidActor& actor,
@@ -192,6 +194,12 @@ void PhysicsEntity::CreateActor(const PhysicsActorBlueprint& blueprint, const ch
     if (!m_root)
         m_root = record.get();
     m_actors.push_back(std::move(record));
+    m_soleActor = m_actors.size() == 1 ? &actor : nullptr;
+    m_hasLink = m_hasLink || actor.kind() == pp::ActorKind::Link;
+    m_reachKept = false;
+    // Kept reach boxes hear of every move the physics layer makes.
+    static const bool hooked = (pp::setActorMovedHook(&OnActorMoved), true);
+    (void)hooked;
 }
 
 void PhysicsEntity::CreateJoint(const PhysicsJointBlueprint& blueprint, pp::D6Joint& joint)
@@ -363,6 +371,39 @@ void PhysicsEntity::GetWorldBounds(pp::Vec3& outCentre, pp::Vec3& outSize) const
     }
     outCentre = (minimum + maximum) * 0.5f;
     outSize = maximum - minimum;
+}
+
+void PhysicsEntity::OnActorMoved(pp::RigidActor& actor)
+{
+    // Only the records put their actors' user data there (and a record
+    // names its actor): anything else is not an entity's.
+    const auto* record = static_cast<const PhysicsActorRecord*>(actor.userData);
+    if (record && record->actor == &actor && record->entity)
+        record->entity->m_reachKept = false;
+}
+
+const pp::Bounds& PhysicsEntity::RefreshReachBounds() const
+{
+    if (m_soleActor) {
+        // Most objects are one body: no record is visited.
+        m_reach = m_soleActor->reachBounds();
+        m_reachKept = !m_hasLink;
+        return m_reach;
+    }
+    pp::Vec3 minimum{1.0e8f, 1.0e8f, 1.0e8f};
+    pp::Vec3 maximum{-1.0e8f, -1.0e8f, -1.0e8f};
+    for (const auto& record : m_actors) {
+        if (!record->actor)
+            continue;
+        const pp::Bounds b = record->actor->reachBounds();
+        minimum = {std::min(minimum.x, b.minimum.x), std::min(minimum.y, b.minimum.y),
+                   std::min(minimum.z, b.minimum.z)};
+        maximum = {std::max(maximum.x, b.maximum.x), std::max(maximum.y, b.maximum.y),
+                   std::max(maximum.z, b.maximum.z)};
+    }
+    m_reach = pp::Bounds{minimum, maximum};
+    m_reachKept = !m_hasLink;
+    return m_reach;
 }
 
 float PhysicsEntity::GetBoundingRadius() const

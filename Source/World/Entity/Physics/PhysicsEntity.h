@@ -145,6 +145,16 @@ public:
     // The union of every actor's world bounds as centre and full size. With
     // no actors: size -2.0e8 and centre 0 on every axis.
     void GetWorldBounds(platform::physics::Vec3& outCentre, platform::physics::Vec3& outSize) const;
+    // A box holding GetWorldBounds, from each actor's position and reach
+    // (no shape is visited): a quick test that the bounds cannot meet a
+    // region. With no actors: minimum 1.0e8, maximum -1.0e8. Kept between
+    // calls until the physics layer reports one of the actors moved (never
+    // kept with an articulation link among them), so the walks that test
+    // every object each frame read it without touching the bodies.
+    const platform::physics::Bounds& GetReachBounds() const
+    {
+        return m_reachKept ? m_reach : RefreshReachBounds();
+    }
     float GetBoundingRadius() const;
 
     // Whether the world step leaves the actor where it is: a static actor
@@ -185,4 +195,12 @@ private:
     PhysicsJointRecord* m_rootJoint = nullptr;
     std::vector<std::unique_ptr<PhysicsJointRecord>> m_joints;
     std::vector<std::unique_ptr<PhysicsActorRecord>> m_actors;
+    // The actor while there is exactly one (the common case), for the
+    // bounds queries that run over every object each frame.
+    platform::physics::RigidActor* m_soleActor = nullptr;
+    const platform::physics::Bounds& RefreshReachBounds() const;
+    static void OnActorMoved(platform::physics::RigidActor& actor);
+    mutable platform::physics::Bounds m_reach;
+    mutable bool m_reachKept = false;
+    bool m_hasLink = false;
 };

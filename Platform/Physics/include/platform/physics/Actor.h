@@ -55,4 +55,16 @@ protected:
     virtual ~Actor() = default;
 };
 
+class RigidActor;
+
+// Told of each rigid actor whose world bounds may have changed: moved by a
+// call (setGlobalPose, a new mass frame) or by a scene's step, or its shapes
+// made, released or changed. Links of articulations are not always
+// reported: callers must work theirs out afresh each time. For
+// callers that keep what they work out from an actor's place between
+// frames. One hook per process, called on the thread that moved the actor;
+// null (the default): nobody is told.
+using ActorMovedHook = void (*)(RigidActor& actor);
+void setActorMovedHook(ActorMovedHook hook);
+
 } // namespace platform::physics

@@ -67,5 +67,9 @@ GeometryKind geometryKind(const Geometry& geometry);
 bool isValid(const Geometry& geometry);
 // Exact world bounds of the geometry at pose (no margins).
 Bounds geometryBounds(const Geometry& geometry, const Transform& pose);
+// The radius about the frame's origin of a sphere holding the geometry's
+// bounds at that local pose, rounded up so that it holds them in any world
+// pose too.
+float geometryReach(const Geometry& geometry, const Transform& localPose);
 
 } // namespace platform::physics

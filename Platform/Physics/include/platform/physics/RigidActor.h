@@ -24,6 +24,11 @@ public:
     virtual uint32_t shapeCount() const = 0;
     // Copies shapes [start, start + out.size()) to out; returns how many.
     virtual uint32_t getShapes(std::span<Shape*> out, uint32_t start = 0) const = 0;
+    // A box holding worldBounds: the actor's position widened by the reach
+    // of its shapes from it (kept as shapes come, go or change), so it costs
+    // no more than reading the pose. Callers skip worldBounds for actors far
+    // from what they look for.
+    virtual Bounds reachBounds() const = 0;
 };
 
 // A rigid actor that never moves by simulation.

@@ -482,10 +482,11 @@ bool Balloon::HolderObjectExists() const
 {
     if (!m_holderObject)
         return false;
-    const uint32_t removals = DynamicObject::GetRemovalCount();
-    if (!m_holderChecked || m_holderCheckedAt != removals) {
+    // While the registry stands still, a holder checked once is there still.
+    const uint32_t revision = DynamicObject::GetRegistryRevision();
+    if (!m_holderChecked || m_holderCheckedAt != revision) {
         m_holderAlive = DynamicObject::Exists(m_holderObject) && m_holderObject->GetSerial() == m_holderSerial;
-        m_holderCheckedAt = removals;
+        m_holderCheckedAt = revision;
         m_holderChecked = true;
     }
     return m_holderAlive;
