@@ -151,8 +151,16 @@ void Routine_Sleep::Update(float dt)
     RoutineServices& services = RoutineServices::Get();
     switch (m_state) {
     case 2:
-        if (Walk(m_bedPosition, m_bedFacing, kMoveWalkToSpot, dt))
+        switch (Walk(m_bedPosition, m_bedFacing, kMoveWalkToSpot, dt, GetKind())) {
+        case WalkResult::kArrived:
             m_state = 1;
+            break;
+        case WalkResult::kFailed:
+            m_state = 6;
+            break;
+        case WalkResult::kWalking:
+            break;
+        }
         break;
     case 1:
         if (m_startWait.Expired(dt, GetKind()))
