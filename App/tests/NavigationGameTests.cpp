@@ -113,6 +113,21 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
         EXPECT_GT(hip.y, kStandingHip) << still;
     }
     EXPECT_FALSE(network->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION));
+    // The move comes to its end: the navigator reports it over and Idle,
+    // which sent it, lets the navigator go; the Tumbo stands near the spot
+    // (where it then faces is Idle's own look-about).
+    for (int wait = 0; wait < 900 && navigator->GetState() != CharacterNavigator::kIdle; ++wait)
+        driver.Step(1);
+    EXPECT_EQ(navigator->GetState(), CharacterNavigator::kIdle);
+    EXPECT_EQ(navigator->GetActiveController(), nullptr);
+    const QMP::Vector3 settled = tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(settled.x - destination.x, settled.z - destination.z), CharacterNavigator::kSettleDistance);
+    tumbo->GetHipPositionAndExtents(hip, extents);
+    EXPECT_GT(hip.y, kStandingHip);
+    // And it stays there: nothing walks it on.
+    driver.Step(120);
+    const QMP::Vector3 later = tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(later.x - settled.x, later.z - settled.z), 0.05f);
     EXPECT_EQ(navigator->Stop(), CharacterNavigator::kIdle);
     EXPECT_EQ(navigator->GetActiveController(), nullptr);
     game.App().Terminate();
