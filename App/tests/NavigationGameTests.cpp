@@ -125,9 +125,13 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
     tumbo->GetHipPositionAndExtents(hip, extents);
     EXPECT_GT(hip.y, kStandingHip);
     // And it stays there: nothing walks it on.
-    driver.Step(120);
-    const QMP::Vector3 later = tumbo->GetRootPosition();
-    EXPECT_LT(std::hypot(later.x - settled.x, later.z - settled.z), 0.05f);
+    for (int still = 0; still < 120; ++still) {
+        driver.Step(1);
+        const QMP::Vector3 later = tumbo->GetRootPosition();
+        ASSERT_LT(std::hypot(later.x - destination.x, later.z - destination.z), CharacterNavigator::kSettleDistance)
+            << still;
+        ASSERT_FALSE(network->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION)) << still;
+    }
     EXPECT_EQ(navigator->Stop(), CharacterNavigator::kIdle);
     EXPECT_EQ(navigator->GetActiveController(), nullptr);
     game.App().Terminate();

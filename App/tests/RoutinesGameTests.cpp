@@ -456,10 +456,11 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 
 // Asked to sleep, the Tumbo walks onto the courtyard's sleeping bag, on
 // its feet all the way (the bag is lower than the character controller's
-// step, and its edge does not knock it over), and the walk ends there with
-// the tiring asked for. (The network does not take "TiredVariant" up from
-// where the walk leaves it, so the lying down is not reached here.)
-TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagAndTiresThere)
+// step, and its edge does not knock it over), and tires there: the network
+// plays its tired idle, and the routine waits for it. (The tired idle does
+// not end in the program, so "DoRoutine" with routine type 3 and the sleep
+// itself are not reached here.)
+TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItTires)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
@@ -489,6 +490,17 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagAndTiresThere)
     EXPECT_LT(flat(at), CharacterNavigator::kSettleDistance) << "from " << before;
     EXPECT_GT(facing.z, std::cos(30.0f * 3.1415927f / 180.0f));
     EXPECT_EQ(run.director->GetNavigator()->GetActiveController(), nullptr);
+    // It tires there, and the routine waits for the tired idle to end.
+    bool tired = false;
+    for (int32_t i = 0; i < 300 && !tired; ++i) {
+        run.game.Driver().Step(1);
+        tired = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TIRED_IDLE);
+    }
+    EXPECT_TRUE(tired);
+    run.game.Driver().Step(600);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep);
+    EXPECT_LT(flat(run.Pose().first), CharacterNavigator::kSettleDistance);
+    EXPECT_TRUE(run.BackToIdle(1200));
     run.Stop();
 }
 

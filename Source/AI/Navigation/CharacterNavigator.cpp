@@ -86,7 +86,7 @@ void CharacterNavigator::ResetOutcome()
 {
     m_arrived = false;
     m_finished = false;
-    m_steps = 0;
+    m_tries = 0;
     m_bestRemaining = FLT_MAX;
     m_bestFacing = FLT_MAX;
     m_stallTime = 0.0f;
@@ -204,22 +204,26 @@ void CharacterNavigator::Update(float dt)
     if (m_active) {
         m_active->Update(dt);
         if (m_active->IsFinished()) {
-            if (m_active->GetKind() == NavController::kStrafe)
-                ++m_steps;
+            ++m_tries;
             m_active->Stop();
             HideMarker();
             m_active = nullptr;
         }
         return;
     }
+    // A finished walk's or step's correction is still carrying the
+    // character onto its spot and turning it: where it stands now is not
+    // where it ends.
+    if (m_tries > 0 && m_owner->IsRootMotionRunning())
+        return;
     if (NavMath::IsWithinDistanceAndFacing(m_owner->GetPosition(), Forward(*m_owner), m_destination, m_facing, 0.1f,
                                            10.0f)) {
         m_state = kMoveOver;
         m_arrived = true;
         return;
     }
-    // The steps did what they could: near enough is there.
-    if (m_steps >= kMaxSteps && IsSettled()) {
+    // The walk and the steps did what they could: near enough is there.
+    if (m_tries >= kMaxTries && IsSettled()) {
         Finish(true);
         return;
     }

@@ -19,7 +19,7 @@
 // Every move ends. The authored stop and step do not always bring the body
 // within 0.1 m and 10 degrees of the spot (the body follows the rig only in
 // part, the courtyard's objects push it), so a move whose character has
-// made no headway for kStallTime, or has used its steps and stands within
+// made no headway for kStallTime, or has used its tries and stands within
 // kSettleDistance and kSettleDegrees, is over too: HasArrived tells a
 // settled move (true) from one that gave up or found no path (false).
 
@@ -82,9 +82,9 @@ public:
     // How near counts as there once the steps are used (metres, degrees).
     static constexpr float kSettleDistance = 0.3f;
     static constexpr float kSettleDegrees = 25.0f;
-    // Steps on the spot a move may take to set its last few centimetres
-    // right before it settles.
-    static constexpr int32_t kMaxSteps = 2;
+    // Walks and steps a move may take to set its last few centimetres right
+    // before it settles.
+    static constexpr int32_t kMaxTries = 2;
 
     explicit CharacterNavigator(NavCharacter* owner);
     virtual ~CharacterNavigator();
@@ -160,7 +160,7 @@ private:
     // The move's outcome and what bounds it (reset by GoTo and Stop).
     bool m_arrived = false;
     bool m_finished = false;
-    int32_t m_steps = 0;
+    int32_t m_tries = 0;
     float m_bestRemaining = 0.0f;
     float m_bestFacing = 0.0f;
     float m_stallTime = 0.0f;

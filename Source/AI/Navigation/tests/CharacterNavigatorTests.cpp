@@ -236,7 +236,7 @@ TEST_F(Navigator, AfterItsStepsAMoveNearEnoughIsOverAndArrived)
     for (const auto& c : cases) {
         character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
         navigator.GoTo({0.0f, 0.0f, c.distance}, ahead, 0);
-        for (int32_t step = 0; step < CharacterNavigator::kMaxSteps; ++step) {
+        for (int32_t step = 0; step < CharacterNavigator::kMaxTries; ++step) {
             character.ClearFlags();
             character.Flag(NavCharacter::kMain, 11); // IDLE
             navigator.Update(0.02f);
@@ -270,6 +270,38 @@ TEST_F(Navigator, AfterItsStepsAMoveNearEnoughIsOverAndArrived)
     }
 }
 
+// The walk's stop ends with a short root-motion correction onto the spot:
+// the arrival is tested once it has run, not while the character is still
+// carried and turned (nor is a new walk planned meanwhile).
+TEST_F(Navigator, TheArrivalWaitsForTheStopsCorrection)
+{
+    Build(false);
+    navigator.GoTo({0.0f, 0.0f, 1.0f}, ahead, 0);
+    navigator.Update(0.02f);
+    ASSERT_NE(navigator.GetActiveController(), nullptr);
+    ASSERT_EQ(navigator.GetActiveController()->GetKind(), NavController::kLocomotion);
+    character.ClearFlags();
+    character.Flag(NavCharacter::kMain, 4); // LOCOMOTION
+    character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+    navigator.Update(0.02f); // the stop, with its correction
+    ASSERT_TRUE(character.Requested(NavCharacter::Request::Stop));
+    character.Face(1.0f, 0.0f); // turned a quarter off, for now
+    character.rootMotionRunning = true;
+    navigator.Update(0.02f); // the walk is done
+    EXPECT_EQ(navigator.GetActiveController(), nullptr);
+    for (int32_t i = 0; i < 10; ++i) {
+        navigator.Update(0.02f);
+        EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoving);
+        EXPECT_EQ(navigator.GetActiveController(), nullptr);
+    }
+    // The correction has turned it to the facing.
+    character.Face(0.0f, 1.0f);
+    character.rootMotionRunning = false;
+    navigator.Update(0.02f);
+    EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
+    EXPECT_TRUE(navigator.HasArrived());
+}
+
 // Step after step that leaves the character where it was (lying where it
 // fell, say): planning again is no headway, and the move is over, short of
 // its spot, once the stall time has passed.
@@ -296,7 +328,7 @@ TEST_F(Navigator, StepsThatChangeNothingEndTheMoveAfterTheStallTime)
     }
     EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
     EXPECT_FALSE(navigator.HasArrived());
-    EXPECT_GT(steps, CharacterNavigator::kMaxSteps);
+    EXPECT_GT(steps, CharacterNavigator::kMaxTries);
     EXPECT_LE(elapsed, CharacterNavigator::kStallTime + 2.0f);
 }
 
