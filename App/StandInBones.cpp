@@ -96,11 +96,6 @@ void DrawBones(int32_t width, int32_t height)
     const KR::AnimRigDef* rig = instance ? instance->GetRig() : nullptr;
     if (!world || !rig || g_failed || width <= 0 || height <= 0)
         return;
-    if (!g_program && !MakeProgram()) {
-        std::printf("Bones: the line shader did not build\n");
-        g_failed = true;
-        return;
-    }
     // The bones are drawn through the view the world was drawn from.
     const View& view = ActiveView();
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -119,31 +114,42 @@ void DrawBones(int32_t width, int32_t height)
         project(*world->getPosQuatChannelPos(b), g_vertices + lines * 8 + 4);
         ++lines;
     }
-    if (lines == 0)
-        return;
+    if (lines > 0 && DrawClipLines(g_vertices, lines, kBoneColour, kBoneLineWidth, width, height))
+        g_lastLines = lines;
+}
 
+bool DrawClipLines(const float* ends, uint32_t lines, const float colour[4], int32_t lineWidth, int32_t width,
+                   int32_t height)
+{
+    if (g_failed || lines == 0 || width <= 0 || height <= 0)
+        return false;
+    if (!g_program && !MakeProgram()) {
+        std::printf("Stand-in lines: the line shader did not build\n");
+        g_failed = true;
+        return false;
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(g_program);
-    glUniform4fv(g_colourUniform, 1, kBoneColour);
+    glUniform4fv(g_colourUniform, 1, colour);
     glEnableVertexAttribArray(static_cast<GLuint>(g_positionAttribute));
-    glVertexAttribPointer(static_cast<GLuint>(g_positionAttribute), 4, GL_FLOAT, GL_FALSE, 0, g_vertices);
+    glVertexAttribPointer(static_cast<GLuint>(g_positionAttribute), 4, GL_FLOAT, GL_FALSE, 0, ends);
     // Wide lines as one-pixel lines side by side (GL ES need not draw
     // wider ones).
     const float pixelX = 2.0f / static_cast<float>(width);
     const float pixelY = 2.0f / static_cast<float>(height);
-    for (int32_t dx = 0; dx < kBoneLineWidth; ++dx)
-        for (int32_t dy = 0; dy < kBoneLineWidth; ++dy) {
-            const float offset = 0.5f * static_cast<float>(kBoneLineWidth - 1);
+    for (int32_t dx = 0; dx < lineWidth; ++dx)
+        for (int32_t dy = 0; dy < lineWidth; ++dy) {
+            const float offset = 0.5f * static_cast<float>(lineWidth - 1);
             glUniform2f(g_offsetUniform, (static_cast<float>(dx) - offset) * pixelX,
                         (static_cast<float>(dy) - offset) * pixelY);
             glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines * 2));
         }
     glDisableVertexAttribArray(static_cast<GLuint>(g_positionAttribute));
     glUseProgram(0);
-    g_lastLines = lines;
+    return true;
 }
 
 void StopBones()

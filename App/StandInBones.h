@@ -17,9 +17,16 @@ inline constexpr int32_t kBoneLineWidth = 3;
 // Draws the player character's bones into the screen (width x height
 // pixels). Makes its small shader on the first call.
 void DrawBones(int32_t width, int32_t height);
-// Releases the shader (the GL context is still current).
+// Releases the lines' shader (the GL context is still current).
 void StopBones();
 // Lines drawn by the last DrawBones (0 when nothing was drawn).
 uint32_t LastBoneLineCount();
+
+// Draws `lines` lines whose ends are clip-space points (x, y, z, w: eight
+// floats a line) in one colour, `lineWidth` pixels wide, over what is drawn
+// (no depth test) into the screen (width x height pixels). Makes the small
+// shader on the first call; false when it does not build (said once).
+bool DrawClipLines(const float* ends, uint32_t lines, const float colour[4], int32_t lineWidth, int32_t width,
+                   int32_t height);
 
 } // namespace standin

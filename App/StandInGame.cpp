@@ -5,6 +5,7 @@
 #include "GameRenderWiring.h"
 #include "GameStates.h"
 #include "StandInBones.h"
+#include "StandInNavigation.h"
 #include "StandInView.h"
 
 #include "Audio/AudioEventIds.h"
@@ -284,6 +285,7 @@ void Frame()
         TavGraphicsDevice::BeginRenderBlock();
         TavGraphicsDevice::UnbindBuffers();
         TavGraphicsDevice::EndRenderBlock();
+        DrawNavigation(width, height);
         DrawBones(width, height);
     }
     TavGraphicsDevice::BeginRenderBlock();
@@ -498,6 +500,7 @@ void Reset()
     g_gesturesRegistered = false;
     DropFont();
     StopBones();
+    StopNavigationView();
     SetActiveView(FigureView());
 }
 
@@ -517,6 +520,7 @@ void InstallOverlay()
         TavAppCallback::Remove(event, OnLifeCycleEvent);
         TavAppCallback::Add(event, OnLifeCycleEvent, 1);
     }
+    InstallNavigationView();
     GameBoot::SetDebugOverlay(Frame);
 }
 

@@ -475,6 +475,20 @@ TEST_F(InteractionGameTest, ATapOnOpenGroundSendsTheTumboWalkingThere)
         nearest = std::min(nearest, Horizontal(tumbo->GetRootPosition(), spot));
     }
     EXPECT_LT(nearest, 0.5f);
+    // And it stops there: a second later and a second after that it is
+    // where it stopped, near the spot. (In this game the body sinks to the
+    // ground on the way, under the walk's animation, and stays down: its
+    // hips are not looked at here.)
+    QMP::Vector3 stopped = tumbo->GetRootPosition();
+    bool still = false;
+    for (int second = 0; second < 20 && !still; ++second) {
+        Frames(game.Driver(), 60);
+        const QMP::Vector3 now = tumbo->GetRootPosition();
+        still = Horizontal(now, stopped) < 0.03f;
+        stopped = now;
+    }
+    EXPECT_TRUE(still);
+    EXPECT_LT(Horizontal(stopped, spot), 0.35f);
 }
 
 TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcrossTheTorsoRaiseIt)

@@ -14,15 +14,20 @@
 #include "FlowManager.h"
 #include "GameStates.h"
 #include "GameTumboWiring.h"
+#include "GLContext.h"
 #include "GameWorld.h"
 #include "NavController.h"
 #include "NavHeightMap.h"
 #include "Pathfinder.h"
+#include "PixelImage.h"
+#include "StandInNavigation.h"
+#include "TavAppCallback.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace navigation_game_tests {
 
@@ -113,10 +118,108 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
         EXPECT_GT(hip.y, kStandingHip) << still;
     }
     EXPECT_FALSE(network->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION));
+    // The move comes to its end: the navigator reports it over and Idle,
+    // which sent it, lets the navigator go; the Tumbo stands near the spot
+    // (where it then faces is Idle's own look-about).
+    for (int wait = 0; wait < 900 && navigator->GetState() != CharacterNavigator::kIdle; ++wait)
+        driver.Step(1);
+    EXPECT_EQ(navigator->GetState(), CharacterNavigator::kIdle);
+    EXPECT_EQ(navigator->GetActiveController(), nullptr);
+    const QMP::Vector3 settled = tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(settled.x - destination.x, settled.z - destination.z), CharacterNavigator::kSettleDistance);
+    tumbo->GetHipPositionAndExtents(hip, extents);
+    EXPECT_GT(hip.y, kStandingHip);
+    // And it stays there: nothing walks it on.
+    for (int still = 0; still < 120; ++still) {
+        driver.Step(1);
+        const QMP::Vector3 later = tumbo->GetRootPosition();
+        ASSERT_LT(std::hypot(later.x - destination.x, later.z - destination.z), CharacterNavigator::kSettleDistance)
+            << still;
+        ASSERT_FALSE(network->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION)) << still;
+    }
     EXPECT_EQ(navigator->Stop(), CharacterNavigator::kIdle);
     EXPECT_EQ(navigator->GetActiveController(), nullptr);
     game.App().Terminate();
     EXPECT_EQ(Pathfinder::GetCurrent(), nullptr);
+}
+
+} // namespace navigation_game_tests
+
+namespace navigation_game_tests {
+
+namespace {
+
+// Pixels of the frame in a colour (RGBA 0-1), within two steps a channel.
+int CountPixels(const float colour[4])
+{
+    platform::gl::PixelImage image;
+    if (!platform::gl::Context::Current()->ReadDrawablePixels(image))
+        return -1;
+    const int r = static_cast<int>(colour[0] * 255.0f);
+    const int g = static_cast<int>(colour[1] * 255.0f);
+    const int b = static_cast<int>(colour[2] * 255.0f);
+    int count = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t pixel = image.PixelAt(x, y);
+            count += std::abs(static_cast<int>(pixel & 0xFF) - r) <= 2 &&
+                     std::abs(static_cast<int>((pixel >> 8) & 0xFF) - g) <= 2 &&
+                     std::abs(static_cast<int>((pixel >> 16) & 0xFF) - b) <= 2;
+        }
+    return count;
+}
+
+void ToggleNavigationLines()
+{
+    TavAppCallbackData url{};
+    url.text = standin::kNavigationLinesURL;
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+}
+
+} // namespace
+
+// The debug view's navigation lines: off as the game starts; the address
+// the V key opens shows the courtyard's walkable polygons' edges on the
+// screen, and the Tumbo's path once it is sent somewhere; opened again it
+// hides them.
+TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
+{
+    tavtest::HeadlessGame game;
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
+    FlowManager::Clear();
+    GameFlags::SetWorldPaused(false);
+    driver.Step(2);
+    EXPECT_FALSE(standin::IsNavigationShown());
+    EXPECT_EQ(standin::LastNavMeshLineCount(), 0u);
+    const int meshBefore = CountPixels(standin::kNavMeshColour);
+    const int pathBefore = CountPixels(standin::kNavPathColour);
+    ASSERT_GE(meshBefore, 0);
+
+    ToggleNavigationLines();
+    driver.Step(2);
+    EXPECT_TRUE(standin::IsNavigationShown());
+    EXPECT_GT(standin::LastNavMeshLineCount(), 20u);
+    EXPECT_EQ(standin::LastNavPathLineCount(), 0u);
+    EXPECT_GT(CountPixels(standin::kNavMeshColour), meshBefore + 200);
+
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const QMP::Vector3 start = tumbo->GetRootPosition();
+    AIDirector::Of(tumbo)->RequestMoveTo(QMP::Vector3(start.x - 1.8f, 0.0f, start.z - 0.3f, 0.0f),
+                                         QMP::Vector3(-1.0f, 0.0f, 0.0f, 0.0f), false, 0.0f, 0.0f);
+    driver.Step(4);
+    EXPECT_GE(standin::LastNavPathLineCount(), 1u);
+    EXPECT_GT(CountPixels(standin::kNavPathColour), pathBefore + 20);
+
+    ToggleNavigationLines();
+    driver.Step(2);
+    EXPECT_FALSE(standin::IsNavigationShown());
+    EXPECT_EQ(standin::LastNavMeshLineCount(), 0u);
+    EXPECT_EQ(standin::LastNavPathLineCount(), 0u);
+    EXPECT_LE(CountPixels(standin::kNavMeshColour), meshBefore + 20);
+    game.App().Terminate();
 }
 
 } // namespace navigation_game_tests

@@ -407,6 +407,8 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
     run.game.Driver().Step(2);
     ASSERT_FALSE(TutorialManager::IsRunning());
     const VariationSlotCase cases[] = {
+        // The tap on the screen walks up to the camera first.
+        {0, RoutineKind::kTapScreen, "TapScreen", -1.0f},
         {1, RoutineKind::kPressups, "StartPressup", -1.0f},
         {2, RoutineKind::kMeditate, nullptr, -1.0f},
         {3, RoutineKind::kOpenFloorTraining, "DoRoutine", 2.0f},
@@ -414,8 +416,6 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
         {5, RoutineKind::kSneeze, "Sneeze", -1.0f},
         {7, RoutineKind::kYoga, "DoRoutine", 9.0f},
         {8, RoutineKind::kBackflip, nullptr, -1.0f},
-        // (Slot 0, the tap on the screen, walks up to the camera first, and
-        // that walk does not always come to its end in the program.)
     };
     for (const VariationSlotCase& c : cases) {
         SCOPED_TRACE(c.slot);
@@ -428,13 +428,9 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
         run.log.Clear();
         const QMP::Vector3 at = run.Pose().first;
         ForceVariationSlot(c.slot);
-        for (int32_t i = 0; i < 1800 && routine->GetActivationCount() == activations; ++i) {
-            // Idle's own walk back into its place may not come to an end:
-            // a fresh Idle starts the slot where it stands.
-            if (i % 600 == 599 && run.director->GetNavigator() && run.director->GetNavigator()->GetState() != -1)
-                run.BackToIdle(600);
+        // Idle's own walk back into its place comes to its end first.
+        for (int32_t i = 0; i < 2400 && routine->GetActivationCount() == activations; ++i)
             run.game.Driver().Step(1);
-        }
         const bool due = VariationTracker::IsVariationRoutineDue();
         HoldVariations();
         ASSERT_EQ(routine->GetActivationCount(), activations + 1)
@@ -458,11 +454,13 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
     run.Stop();
 }
 
-// Asked to sleep, the Tumbo walks toward the courtyard's sleeping bag with
-// the sleep routine. (About half a metre from the bag's middle the Tumbo
-// falls out of its animation and Recovery takes over before the walk ends,
-// so the tiring and the lying down are not reached in the program yet.)
-TEST(RoutinesGameTest, ABedRequestWalksTheTumboToTheSleepingBag)
+// Asked to sleep, the Tumbo walks onto the courtyard's sleeping bag, on
+// its feet all the way (the bag is lower than the character controller's
+// step, and its edge does not knock it over), and tires there: the network
+// plays its tired idle, and the routine waits for it. (The tired idle does
+// not end in the program, so "DoRoutine" with routine type 3 and the sleep
+// itself are not reached here.)
+TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItTires)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
@@ -478,14 +476,53 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboToTheSleepingBag)
     const float before = flat(run.Pose().first);
     ASSERT_GT(before, 2.0f);
     ASSERT_NE(run.director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f)), nullptr);
-    float nearest = before;
-    bool sleeping = true;
-    for (int32_t i = 0; i < 1200 && nearest > 1.0f && sleeping; ++i) {
+    for (int32_t i = 0; i < 60 && run.director->GetCurrentRoutineKind() != RoutineKind::kSleep; ++i)
         run.game.Driver().Step(1);
-        nearest = std::min(nearest, flat(run.Pose().first));
-        sleeping = i == 0 || run.director->GetCurrentRoutineKind() == RoutineKind::kSleep;
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep);
+    // Walking: the sleep routine stays current and never falls into Recovery.
+    for (int32_t i = 0; i < 3600 && !run.log.Saw("TiredVariant"); ++i) {
+        run.game.Driver().Step(1);
+        ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep) << "frame " << i;
     }
-    EXPECT_TRUE(sleeping);
-    EXPECT_LT(nearest, 1.0f) << "from " << before;
+    ASSERT_TRUE(run.log.Saw("TiredVariant"));
+    // The walk ended on the bag, facing about the way it was asked to.
+    const auto [at, facing] = run.Pose();
+    EXPECT_LT(flat(at), CharacterNavigator::kSettleDistance) << "from " << before;
+    EXPECT_GT(facing.z, std::cos(30.0f * 3.1415927f / 180.0f));
+    EXPECT_EQ(run.director->GetNavigator()->GetActiveController(), nullptr);
+    // It tires there, and the routine waits for the tired idle to end.
+    bool tired = false;
+    for (int32_t i = 0; i < 300 && !tired; ++i) {
+        run.game.Driver().Step(1);
+        tired = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TIRED_IDLE);
+    }
+    EXPECT_TRUE(tired);
+    run.game.Driver().Step(600);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep);
+    EXPECT_LT(flat(run.Pose().first), CharacterNavigator::kSettleDistance);
+    EXPECT_TRUE(run.BackToIdle(1200));
+    run.Stop();
+}
+
+// Asked to tap the screen, the Tumbo walks up to the camera, to the spot
+// in front of the fourth wall, and once there asks for "TapScreen".
+TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    if (VariationTracker::GetInstance())
+        HoldVariations();
+    const QMP::Vector3 start = run.Pose().first;
+    ASSERT_NE(run.director->RequestTapScreen(), nullptr);
+    run.game.Driver().Step(2);
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kTapScreen);
+    const QMP::Vector3 spot = run.director->GetNavigator()->GetDestination();
+    // In front of the Tumbo, toward the camera.
+    ASSERT_GT(spot.z, start.z + 2.0f);
+    EXPECT_TRUE(run.StepUntilSeen("TapScreen", 3600));
+    const QMP::Vector3 at = run.Pose().first;
+    EXPECT_LT(std::hypot(at.x - spot.x, at.z - spot.z), CharacterNavigator::kSettleDistance)
+        << "from (" << start.x << ", " << start.z << ")";
+    EXPECT_GT(at.z - start.z, 2.0f);
     run.Stop();
 }

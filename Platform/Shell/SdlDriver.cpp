@@ -148,6 +148,7 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
         case SDLK_n: app.OpenURL(kBallGunCommandURL, nullptr); break;
         case SDLK_x: app.OpenURL(kSnowMachineCommandURL, nullptr); break;
         case SDLK_e: app.OpenURL(kAnnounceEggCommandURL, nullptr); break;
+        case SDLK_v: app.OpenURL(kNavigationLinesCommandURL, nullptr); break;
         case SDLK_b:
             if (app.State() == ApplicationState::Background)
                 app.BecomeActive();

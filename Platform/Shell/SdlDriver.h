@@ -52,6 +52,8 @@ inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
 inline constexpr const char* kSnowMachineCommandURL = "tumbo://snow-machine";
 // The E key has the chicken announce its egg (a debug command).
 inline constexpr const char* kAnnounceEggCommandURL = "tumbo://announce-egg";
+// The V key shows or hides the navigation mesh and the Tumbo's path as lines.
+inline constexpr const char* kNavigationLinesCommandURL = "tumbo://navigation-lines";
 
 struct SdlConfig
 {

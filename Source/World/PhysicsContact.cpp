@@ -275,6 +275,11 @@ void PhysicsContactListener::onContactPoint(const pp::Actor* actor0, const pp::A
         // A projectile in flight hurts through its own hit, not as a push.
         if (hooks.isLiveProjectile && hooks.isLiveProjectile(other))
             break;
+        // A fixed object does not push: the impulse is the Tumbo's own feet
+        // pressing on what it walks onto (the sleeping bag's edge), which
+        // would otherwise knock it over as a blow.
+        if (other && other->kind() == pp::ActorKind::Static)
+            break;
         int32_t limb = -1;
         if (PhysicsContact::ClassifyRigPart(rig, &limb, nullptr) != kNotRigPart &&
             !(hooks.heldActor && hooks.heldActor() == other))

@@ -94,6 +94,11 @@ public:
         if (CharacterNavigator* navigator = GameTumboWiring::GetNavigator())
             navigator->Stop();
     }
+    bool HasNavigatorArrived() const override
+    {
+        const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        return navigator && navigator->HasArrived();
+    }
 
     const char* GetLevelName() const override
     {

@@ -4,7 +4,10 @@
 #include "NavController.h"
 #include "Pathfinder.h"
 
+#include "TavDebug.h"
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace character_navigator_internal {
@@ -13,6 +16,10 @@ QMP::Vector3 Forward(const NavCharacter& character)
 {
     return character.GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
 }
+
+// Headway smaller than this is not counted (metres, degrees).
+constexpr float kHeadwayDistance = 0.03f;
+constexpr float kHeadwayDegrees = 3.0f;
 
 } // namespace character_navigator_internal
 
@@ -70,23 +77,125 @@ void CharacterNavigator::GoTo(const QMP::Vector3& destination, const QMP::Vector
     m_mode = mode;
     m_flags = flags;
     m_state = kMoving;
+    ResetOutcome();
     RegisterInterest();
     UpdateMarker(destination);
+}
+
+void CharacterNavigator::ResetOutcome()
+{
+    m_arrived = false;
+    m_finished = false;
+    m_tries = 0;
+    m_bestRemaining = FLT_MAX;
+    m_bestFacing = FLT_MAX;
+    m_stallTime = 0.0f;
+    m_rebase = false;
 }
 
 void CharacterNavigator::SetDestination(const QMP::Vector3& destination, const QMP::Vector3& facing)
 {
     m_replan = true;
+    // A move that was over where it stood goes on when its spot moves
+    // away; a spot that moves within the tolerance leaves it over.
+    if (m_finished && NavMath::HorizontalDistanceSquared(destination, m_destination) >
+                          kSettleDistance * kSettleDistance) {
+        ResetOutcome();
+        m_state = kMoving;
+    }
     m_destination = destination;
     m_facing = facing;
     RegisterInterest();
     UpdateMarker(destination);
 }
 
+float CharacterNavigator::RemainingDistance() const
+{
+    const QMP::Vector3 position = m_owner->GetPosition();
+    if (m_path.pointCount <= 0)
+        return std::sqrt(NavMath::HorizontalDistanceSquared(position, m_destination));
+    const int32_t last = m_path.pointCount - 1;
+    const int32_t next = std::clamp(m_path.nextPoint, 0, last);
+    float remaining = std::sqrt(NavMath::HorizontalDistanceSquared(position, m_path.points[next]));
+    for (int32_t i = next; i < last; ++i)
+        remaining += std::sqrt(NavMath::HorizontalDistanceSquared(m_path.points[i], m_path.points[i + 1]));
+    return remaining;
+}
+
+float CharacterNavigator::FacingError() const
+{
+    QMP::Vector3 forward = Forward(*m_owner);
+    QMP::Vector3 facing = m_facing;
+    forward.y = facing.y = 0.0f;
+    forward.w = facing.w = 0.0f;
+    const float lengths = std::sqrt(forward.dot(forward) * facing.dot(facing));
+    if (lengths <= 0.0f)
+        return 0.0f;
+    return std::acos(std::clamp(forward.dot(facing) / lengths, -1.0f, 1.0f)) * (180.0f / 3.1415927f);
+}
+
+bool CharacterNavigator::Stalled(float dt)
+{
+    const float remaining = RemainingDistance();
+    const float facing = FacingError();
+    bool headway = false;
+    if (m_rebase) {
+        // A new plan's way is measured from here on, with no headway for it.
+        m_bestRemaining = remaining;
+        m_rebase = false;
+    } else if (remaining < m_bestRemaining - kHeadwayDistance) {
+        m_bestRemaining = remaining;
+        headway = true;
+    }
+    if (facing < m_bestFacing - kHeadwayDegrees) {
+        m_bestFacing = facing;
+        headway = true;
+    }
+    m_stallTime = headway ? 0.0f : m_stallTime + dt;
+    return m_stallTime >= kStallTime;
+}
+
+bool CharacterNavigator::IsSettled() const
+{
+    return NavMath::IsWithinDistanceAndFacing(m_owner->GetPosition(), Forward(*m_owner), m_destination, m_facing,
+                                              kSettleDistance, kSettleDegrees);
+}
+
+void CharacterNavigator::Finish(bool arrived)
+{
+    if (m_active) {
+        // Left walking, the network would walk on with no one to stop it.
+        if (m_active->GetKind() == NavController::kLocomotion)
+            m_owner->SendRequest(NavCharacter::Request::Stop);
+        m_active->Stop();
+        m_active = nullptr;
+    }
+    HideMarker();
+    m_state = kMoveOver;
+    m_arrived = arrived;
+    m_finished = true;
+    if (!arrived) {
+        const QMP::Vector3 at = m_owner->GetPosition();
+        TavDebug::Printf("CharacterNavigator: the move to (%.2f, %.2f) made no headway for %.0f s at (%.2f, %.2f); "
+                         "it is over short of its spot",
+                         static_cast<double>(m_destination.x), static_cast<double>(m_destination.z),
+                         static_cast<double>(kStallTime), static_cast<double>(at.x), static_cast<double>(at.z));
+    }
+}
+
 void CharacterNavigator::Update(float dt)
 {
     if (!m_owner)
         return;
+    // Settled or given up: over until the routine stops it or moves the spot.
+    if (m_finished)
+        return;
+    // A fighting shuffle follows its opponent for as long as its routine
+    // wants; it has no spot to give up on.
+    if (m_state == kMoving && !(m_flags & kFightingStance) && Stalled(dt)) {
+        Finish(IsSettled());
+        return;
+    }
     if (m_replan || Pathfinder::IsNavigationChanged()) {
         if (m_active && m_active->CanReplan() && !m_path.IsDirect())
             FollowPath();
@@ -95,21 +204,37 @@ void CharacterNavigator::Update(float dt)
     if (m_active) {
         m_active->Update(dt);
         if (m_active->IsFinished()) {
+            ++m_tries;
             m_active->Stop();
             HideMarker();
             m_active = nullptr;
         }
         return;
     }
+    // A finished walk's or step's correction is still carrying the
+    // character onto its spot and turning it: where it stands now is not
+    // where it ends.
+    if (m_tries > 0 && m_owner->IsRootMotionRunning())
+        return;
     if (NavMath::IsWithinDistanceAndFacing(m_owner->GetPosition(), Forward(*m_owner), m_destination, m_facing, 0.1f,
                                            10.0f)) {
         m_state = kMoveOver;
+        m_arrived = true;
+        return;
+    }
+    // The walk and the steps did what they could: near enough is there.
+    if (m_tries >= kMaxTries && IsSettled()) {
+        Finish(true);
         return;
     }
     if (!FollowPath()) {
         m_state = kMoveOver;
+        m_arrived = false;
         return;
     }
+    // A new plan measures its way afresh (a way round is longer than the
+    // last one's rest); planning again is no headway in itself.
+    m_rebase = true;
     // FollowPath may find the character already there.
     if (m_state == kMoveOver)
         return;
@@ -156,14 +281,23 @@ int32_t CharacterNavigator::FollowPath()
     m_path.AdvancePastStart(position);
     UpdateMarker(m_destination);
 
-    if (m_path.pointCount > 0 && NavMath::HorizontalDistanceSquared(m_path.end, position) < 0.01f) {
+    // Already at the reachable end and facing: the move is over. Not while a
+    // walk or a step is under way (a routine that moves its destination
+    // replans every frame): the character would be reported there at its
+    // walking pace and left walking with no one to stop it; their own stop
+    // and the arrival test end those moves. A fighting shuffle has no end of
+    // its own and ends here.
+    const bool stepping = m_active && m_active->GetKind() != NavController::kShuffle;
+    if (!stepping && m_path.pointCount > 0 && NavMath::HorizontalDistanceSquared(m_path.end, position) < 0.01f) {
         QMP::Vector3 forward = Forward(*m_owner);
         QMP::Vector3 facingUnit = m_facing;
         forward.normalise();
         facingUnit.normalise();
         const float angle = std::acos(std::clamp(forward.dot(facingUnit), -1.0f, 1.0f));
-        if (angle < 0.1f)
+        if (angle < 0.1f) {
             m_state = kMoveOver;
+            m_arrived = true;
+        }
     }
     m_destination = m_path.end;
     return 1;
@@ -187,6 +321,7 @@ int32_t CharacterNavigator::Stop()
     m_facing = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     m_path.Reset(false);
     m_state = kIdle;
+    ResetOutcome();
     return kIdle;
 }
 

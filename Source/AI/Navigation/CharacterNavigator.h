@@ -15,6 +15,13 @@
 // and destroys it with itself. The character's per-frame update calls
 // UpdateController. Main thread only; nothing allocates after
 // InitialiseControllers.
+//
+// Every move ends. The authored stop and step do not always bring the body
+// within 0.1 m and 10 degrees of the spot (the body follows the rig only in
+// part, the courtyard's objects push it), so a move whose character has
+// made no headway for kStallTime, or has used its tries and stands within
+// kSettleDistance and kSettleDegrees, is over too: HasArrived tells a
+// settled move (true) from one that gave up or found no path (false).
 
 #include "NavPath.h"
 #include "NavResourceContainer.h"
@@ -69,6 +76,16 @@ public:
 
     enum State : int32_t { kIdle = -1, kMoving = 0, kMoveOver = 2 };
 
+    // A move that comes no nearer its spot, nor turns nearer its facing, for
+    // this long (seconds) is over.
+    static constexpr float kStallTime = 5.0f;
+    // How near counts as there once the steps are used (metres, degrees).
+    static constexpr float kSettleDistance = 0.3f;
+    static constexpr float kSettleDegrees = 25.0f;
+    // Walks and steps a move may take to set its last few centimetres right
+    // before it settles.
+    static constexpr int32_t kMaxTries = 2;
+
     explicit CharacterNavigator(NavCharacter* owner);
     virtual ~CharacterNavigator();
     CharacterNavigator(const CharacterNavigator&) = delete;
@@ -98,6 +115,10 @@ public:
     int32_t FollowPath();
 
     int32_t GetState() const { return m_state; }
+    // The move is over with the character at its destination (the
+    // reachable point nearest the one asked for), within the settle
+    // tolerance; false while moving, and for a move that gave up.
+    bool HasArrived() const { return m_state == kMoveOver && m_arrived; }
     const NavPath& GetPath() const { return m_path; }
     NavController* GetActiveController() const { return m_active; }
     NavResourceContainer& GetControllers() { return m_controllers; }
@@ -110,6 +131,17 @@ private:
     void RegisterInterest();
     void HideMarker();
     Pathfinder* CurrentPathfinder() const;
+    // What is left to walk: along the path from the character when there
+    // is one, else straight to the destination (metres, horizontal).
+    float RemainingDistance() const;
+    float FacingError() const;
+    // Counts headway; true once the move has stalled for kStallTime.
+    bool Stalled(float dt);
+    // Within the settle tolerance of the destination.
+    bool IsSettled() const;
+    // Ends the move where the character stands (state 2).
+    void Finish(bool arrived);
+    void ResetOutcome();
 
     NavController* m_active = nullptr;
     NavCharacter* m_owner = nullptr;
@@ -125,6 +157,14 @@ private:
     NavInterests* m_interests = nullptr;
     Pathfinder* m_pathfinder = nullptr;
     int32_t m_state = kIdle;
+    // The move's outcome and what bounds it (reset by GoTo and Stop).
+    bool m_arrived = false;
+    bool m_finished = false;
+    int32_t m_tries = 0;
+    float m_bestRemaining = 0.0f;
+    float m_bestFacing = 0.0f;
+    float m_stallTime = 0.0f;
+    bool m_rebase = false;
     // The query's answer, kept here so planning allocates nothing.
     NavPathQueryResult m_query;
 };

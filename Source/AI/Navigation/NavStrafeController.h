@@ -2,8 +2,8 @@
 
 // A move shorter than 0.9 m done by one authored step: the "Strafe" request
 // with the step's angle and distance weight, and a root-motion correction
-// for what the step's clip does not cover. Phases: 0 starting, 1 stepping,
-// 2 settling, 3 done.
+// for what the step's clip does not cover: the rest of the way and the turn
+// to the facing. Phases: 0 starting, 1 stepping, 2 settling, 3 done.
 
 #include "NavController.h"
 
@@ -22,6 +22,8 @@ private:
     void ApplyCorrection();
 
     QMP::Vector3 m_correction;
+    // Radians, signed like the angles sent to the network.
+    float m_correctionYaw = 0.0f;
     int32_t m_phase = 0;
     QMP::Vector3 m_direction;
 };

@@ -592,3 +592,37 @@ void Pathfinder::RemoveInputMesh(NavObstacleMesh& record)
     if (record.tileMinX >= 0)
         RebuildTiles(record.tileMinX, record.tileMaxX, record.tileMinY, record.tileMaxY);
 }
+
+uint32_t Pathfinder::GetMeshLines(std::span<float> lines) const
+{
+    if (!m_navMesh)
+        return 0;
+    const dtNavMesh& mesh = *m_navMesh;
+    const size_t room = lines.size() / 6;
+    uint32_t count = 0;
+    for (int32_t t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header)
+            continue;
+        for (int32_t p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+                continue;
+            for (uint32_t e = 0; e < poly.vertCount; ++e) {
+                // An edge two polygons share is drawn once, by the first.
+                const uint16_t neighbour = poly.neis[e];
+                if (neighbour != 0 && !(neighbour & DT_EXT_LINK) && neighbour - 1 < p)
+                    continue;
+                if (count >= room)
+                    return count;
+                const float* a = &tile->verts[poly.verts[e] * 3];
+                const float* b = &tile->verts[poly.verts[(e + 1) % poly.vertCount] * 3];
+                float* out = lines.data() + static_cast<size_t>(count) * 6;
+                std::copy(a, a + 3, out);
+                std::copy(b, b + 3, out + 3);
+                ++count;
+            }
+        }
+    }
+    return count;
+}

@@ -156,6 +156,10 @@ public:
     const dtNavMesh* GetSecondaryNavMesh() const { return m_secondaryNavMesh; }
     const dtTileCache* GetTileCache() const { return m_tileCache; }
     std::span<NavObstacleMesh* const> GetObstacleMeshes() const { return m_obstacleMeshes; }
+    // The walkable polygons' edges as line segments (x, y, z of each end,
+    // six floats a line) into `lines`, at most lines.size() / 6 of them;
+    // how many were written (0 without a mesh). Allocates nothing.
+    uint32_t GetMeshLines(std::span<float> lines) const;
 
 private:
     static int32_t NearestPointDistance(const dtNavMeshQuery* query, const dtQueryFilter& filter,

@@ -57,6 +57,9 @@ public:
     virtual void GoTo(const QMP::Vector3&, const QMP::Vector3&, uint32_t) {}
     virtual void UpdateNavigator(float) {}
     virtual void StopNavigator() {}
+    // The move is over with the character settled at the navigator's
+    // destination (the reachable point nearest the spot asked for).
+    virtual bool HasNavigatorArrived() const { return false; }
 
     // --- Interests: a handle, 0 for none.
     virtual uint32_t RegisterInterest(int32_t, bool, float, float, DynamicObject*) { return 0; }

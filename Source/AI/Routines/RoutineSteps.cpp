@@ -13,15 +13,32 @@ bool RoutineSteps::IsAt(const QMP::Vector3& spot, const QMP::Vector3& facing)
                                                 10.0f);
 }
 
-bool RoutineSteps::Walk(const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags, float dt)
+RoutineSteps::WalkResult RoutineSteps::MoveOutcome(const QMP::Vector3& spot, const QMP::Vector3& facing)
+{
+    const RoutineServices& services = RoutineServices::Get();
+    return IsAt(spot, facing) || services.HasNavigatorArrived() ? WalkResult::kArrived : WalkResult::kFailed;
+}
+
+RoutineSteps::WalkResult RoutineSteps::Walk(const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags,
+                                            float dt, int32_t routineKind)
 {
     RoutineServices& services = RoutineServices::Get();
     if (services.GetNavigatorState() == -1) {
         services.GoTo(spot, facing, flags);
-        return false;
+        return WalkResult::kWalking;
     }
     services.UpdateNavigator(dt);
-    return services.GetNavigatorState() == 2 && IsAt(spot, facing);
+    if (services.GetNavigatorState() != 2)
+        return WalkResult::kWalking;
+    const WalkResult outcome = MoveOutcome(spot, facing);
+    if (outcome == WalkResult::kFailed) {
+        services.StopNavigator();
+        const QMP::Vector3 at = services.GetPosition();
+        TavDebug::Printf("%s: the walk to (%.2f, %.2f) ended at (%.2f, %.2f), not there; the routine goes on without it",
+                         AIHelpers::GetRoutineKindName(routineKind), static_cast<double>(spot.x),
+                         static_cast<double>(spot.z), static_cast<double>(at.x), static_cast<double>(at.z));
+    }
+    return outcome;
 }
 
 uint32_t RoutineSteps::RegisterLookInterest(int32_t type, DynamicObject* object)

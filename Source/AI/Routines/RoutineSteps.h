@@ -84,9 +84,17 @@ private:
 // The character stands within 0.1 m of the spot, facing within 10 degrees
 // of the facing.
 bool IsAt(const QMP::Vector3& spot, const QMP::Vector3& facing);
+enum class WalkResult { kWalking, kArrived, kFailed };
 // One frame of a walk: an idle navigator is sent to the spot, a busy one is
-// stepped. True when the move is over and the character is at the spot.
-bool Walk(const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags, float dt);
+// stepped. Arrived when the move is over with the character at the spot, or
+// settled at the reachable point nearest it; failed (the navigator stopped,
+// with one message) when the move is over anywhere else: no path, or no
+// headway. A routine ends or goes on without the spot then; it never waits.
+WalkResult Walk(const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags, float dt, int32_t routineKind);
+// What a move the navigator reports over (state 2) came to, for routines
+// that step the navigator themselves: arrived or failed as for Walk (a
+// failed move is not stopped here).
+WalkResult MoveOutcome(const QMP::Vector3& spot, const QMP::Vector3& facing);
 // The interest a routine holds while it runs (forced, 0 to 1000).
 uint32_t RegisterLookInterest(int32_t type, DynamicObject* object = nullptr);
 // Unregisters a held interest and clears the handle.

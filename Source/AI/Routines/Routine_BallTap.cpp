@@ -123,11 +123,16 @@ void Routine_BallTap::Update(float dt)
             m_spot = QMP::Vector3(camera.x, 0.0f, camera.z - kSpotDepth, 1.0f);
             m_facing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
         }
-        if (RoutineSteps::Walk(m_spot, m_facing, 0, dt) && InMain(kFlagIdle)) {
+    {
+        const RoutineSteps::WalkResult walk = RoutineSteps::Walk(m_spot, m_facing, 0, dt, GetKind());
+        if (walk == RoutineSteps::WalkResult::kFailed) {
+            m_state = kFinished;
+        } else if (walk == RoutineSteps::WalkResult::kArrived && InMain(kFlagIdle)) {
             Send("DoRoutine");
             services.SetParameter("ControlParameters|RoutineType", 7.0f);
         }
         break;
+    }
     case kTaking:
         TakeBall();
         break;

@@ -122,9 +122,16 @@ void Routine_Backflip::Update(float dt)
     }
     switch (m_state) {
     case 0:
-        if (Walk(m_target, m_facing, kMoveFixedWalk, dt)) {
+        switch (Walk(m_target, m_facing, kMoveFixedWalk, dt, GetKind())) {
+        case WalkResult::kArrived:
             services.StopNavigator();
             m_state = 1;
+            break;
+        case WalkResult::kFailed:
+            m_state = 4;
+            break;
+        case WalkResult::kWalking:
+            break;
         }
         break;
     case 1:

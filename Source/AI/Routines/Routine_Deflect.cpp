@@ -233,7 +233,15 @@ void Routine_Deflect::WalkStep(float dt)
         return;
     }
     S().UpdateNavigator(dt);
-    if (S().GetNavigatorState() == 2 && RoutineSteps::IsAt(m_spot, m_spotFacing) && InMain(kFlagIdle)) {
+    if (S().GetNavigatorState() != 2)
+        return;
+    // Not getting to the spot: no deflecting from wherever the walk ended.
+    if (RoutineSteps::MoveOutcome(m_spot, m_spotFacing) == RoutineSteps::WalkResult::kFailed) {
+        S().StopNavigator();
+        RequestStop();
+        return;
+    }
+    if (InMain(kFlagIdle)) {
         S().SendRequest("DoRoutine");
         S().SetParameter("ControlParameters|RoutineType", 5.0f);
     }

@@ -54,10 +54,17 @@ void Routine_Exercise::Update(float dt)
 {
     switch (m_state) {
     case kWalk:
-        if (Walk(m_destination, m_facing, WalkFlags(), dt)) {
+        switch (Walk(m_destination, m_facing, WalkFlags(), dt, GetKind())) {
+        case WalkResult::kArrived:
             m_startWait.Reset();
             OnArrived();
             m_state = kStart;
+            break;
+        case WalkResult::kFailed:
+            m_state = kDone;
+            break;
+        case WalkResult::kWalking:
+            break;
         }
         break;
     case kStart:

@@ -72,9 +72,16 @@ void Routine_HighFive::Update(float dt)
             m_spot.w = 1.0f;
             m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
         }
-        if (Walk(m_spot, m_spotFacing, kMoveWalkToSpot, dt)) {
+        switch (Walk(m_spot, m_spotFacing, kMoveWalkToSpot, dt, GetKind())) {
+        case WalkResult::kArrived:
             services.StopNavigator();
             m_state = 1;
+            break;
+        case WalkResult::kFailed:
+            m_state = 5;
+            break;
+        case WalkResult::kWalking:
+            break;
         }
         break;
     case 1:
@@ -238,9 +245,16 @@ void Routine_TapScreen::Update(float dt)
                 m_spot.z = wall - 0.25f;
             m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
         }
-        if (Walk(m_spot, m_spotFacing, kMoveWalkToSpot, dt)) {
+        switch (Walk(m_spot, m_spotFacing, kMoveWalkToSpot, dt, GetKind())) {
+        case WalkResult::kArrived:
             services.StopNavigator();
             m_state = 1;
+            break;
+        case WalkResult::kFailed:
+            m_state = 3;
+            break;
+        case WalkResult::kWalking:
+            break;
         }
         break;
     case 1:

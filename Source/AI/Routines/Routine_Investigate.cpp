@@ -123,7 +123,8 @@ void Routine_Investigate::Update(float dt)
             services.GoTo(m_destination, m_facing, 0);
         } else {
             services.UpdateNavigator(dt);
-            if (services.GetNavigatorState() == 2 && IsAt(m_destination, m_facing) && m_faceTime >= 1.5f) {
+            // Turned to the target, or as near as the turn on the spot gets.
+            if (services.GetNavigatorState() == 2 && m_faceTime >= 1.5f) {
                 services.StopNavigator();
                 m_state = 1;
             }

@@ -156,9 +156,13 @@ void Routine_ObjectInteract::Update(float dt)
         }
         world.SetNavigatorDestination(m_destination, m_facing);
         services.UpdateNavigator(dt);
-        if (services.GetNavigatorState() == 2 && IsAt(m_destination, m_facing)) {
+        if (services.GetNavigatorState() == 2) {
             services.StopNavigator();
-            m_state = kStartSpin;
+            // Short of the handle the spin cannot take hold of it.
+            if (MoveOutcome(m_destination, m_facing) == WalkResult::kArrived)
+                m_state = kStartSpin;
+            else
+                RequestStop();
         }
         break;
     }

@@ -78,8 +78,12 @@ void Routine_Bored::Update(float dt)
             RoutineServices::Get().StopNavigator();
             m_state = kAsking;
         }
-        else {
-            RoutineSteps::Walk(m_target, m_facing, RoutineSteps::kMoveWalkToSpot, dt);
+        else if (RoutineSteps::Walk(m_target, m_facing, RoutineSteps::kMoveWalkToSpot, dt, GetKind()) !=
+                 RoutineSteps::WalkResult::kWalking) {
+            // Settled near the spot, or not getting there: bored where it
+            // stands.
+            RoutineServices::Get().StopNavigator();
+            m_state = kAsking;
         }
         break;
     case kAsking:
@@ -128,8 +132,20 @@ void Routine_Celebrate::Update(float dt)
 {
     switch (m_state) {
     case kWalking:
-        if (RoutineSteps::IsAt(m_target, m_facing) || RoutineSteps::Walk(m_target, m_facing, 0, dt))
+        if (RoutineSteps::IsAt(m_target, m_facing)) {
             m_state = kAsking;
+            break;
+        }
+        switch (RoutineSteps::Walk(m_target, m_facing, 0, dt, GetKind())) {
+        case RoutineSteps::WalkResult::kArrived:
+            m_state = kAsking;
+            break;
+        case RoutineSteps::WalkResult::kFailed:
+            m_state = kFinished;
+            break;
+        case RoutineSteps::WalkResult::kWalking:
+            break;
+        }
         break;
     case kAsking:
         if (InMain(kFlagCelebrating)) {

@@ -1,4 +1,5 @@
 #include "Routine_Skating.h"
+#include "CharacterNavigator.h"
 
 #include "AIHelpers.h"
 #include "RoutineSteps.h"
@@ -268,10 +269,16 @@ void Routine_Skating::WalkStep(float dt)
         g_world->SetDestination(m_approachTarget, m_approachFacing);
     }
     g_world->UpdateNavigator(dt);
-    if (g_world->GetNavigatorState() != 2 ||
-        !AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(), m_approachTarget,
-                                              m_approachFacing, 0.1f, 10.0f))
+    if (g_world->GetNavigatorState() != 2)
         return;
+    // The move is over: at the rink's edge, or settled near enough to step
+    // on; anywhere else the walk did not get there.
+    if (!AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(), m_approachTarget,
+                                              m_approachFacing, CharacterNavigator::kSettleDistance,
+                                              CharacterNavigator::kSettleDegrees)) {
+        RequestStop();
+        return;
+    }
     RoutineServices& services = RoutineServices::Get();
     if (g_world->GetRootPosition().y <= kGroundHeight) {
         m_state = kGettingOn;

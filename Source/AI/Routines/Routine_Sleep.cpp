@@ -151,15 +151,34 @@ void Routine_Sleep::Update(float dt)
     RoutineServices& services = RoutineServices::Get();
     switch (m_state) {
     case 2:
-        if (Walk(m_bedPosition, m_bedFacing, kMoveWalkToSpot, dt))
+        switch (Walk(m_bedPosition, m_bedFacing, kMoveWalkToSpot, dt, GetKind())) {
+        case WalkResult::kArrived:
             m_state = 1;
+            break;
+        case WalkResult::kFailed:
+            m_state = 6;
+            break;
+        case WalkResult::kWalking:
+            break;
+        }
         break;
     case 1:
-        if (m_startWait.Expired(dt, GetKind()))
-            m_state = 6;
-        else if (services.HasFlag(RoutineServices::kSource, Flag::kTiredIdle))
+        if (services.HasFlag(RoutineServices::kSource, Flag::kTiredIdle)) {
             m_state = 3;
-        else if (InMain(Flag::kIdle))
+            m_startWait.Reset();
+            break;
+        }
+        // Tiring already: the network took the request up, however long
+        // its tired idle plays.
+        if (InMain(Flag::kTiredIdle))
+            m_startWait.Reset();
+        else if (m_startWait.Expired(dt, GetKind())) {
+            m_state = 6;
+            break;
+        }
+        // Asked again while it tires, the network would hold its tired idle
+        // for good.
+        if (InMain(Flag::kIdle) && !InMain(Flag::kTiredIdle))
             Send("TiredVariant");
         break;
     case 3:

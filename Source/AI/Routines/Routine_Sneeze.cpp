@@ -24,8 +24,16 @@ void Routine_Sneeze::Update(float dt)
     switch (m_state) {
     case 0:
         // The move goes to where the character stands: it only turns.
-        if (Walk(m_spot, m_spotFacing, 0, dt))
+        switch (Walk(m_spot, m_spotFacing, 0, dt, GetKind())) {
+        case WalkResult::kArrived:
             m_state = 1;
+            break;
+        case WalkResult::kFailed:
+            m_state = 4;
+            break;
+        case WalkResult::kWalking:
+            break;
+        }
         break;
     case 1:
         if (m_startWait.Expired(dt, GetKind()))

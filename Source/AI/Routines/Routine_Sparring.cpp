@@ -131,7 +131,14 @@ void Routine_Sparring::Update(float dt)
         }
         else {
             services.UpdateNavigator(dt);
-            if (services.GetNavigatorState() == 2 && RoutineSteps::IsAt(m_spot, m_spotFacing) && InMain(kFlagIdle)) {
+            if (services.GetNavigatorState() != 2)
+                break;
+            if (RoutineSteps::MoveOutcome(m_spot, m_spotFacing) == RoutineSteps::WalkResult::kFailed) {
+                services.StopNavigator();
+                RequestStop();
+                break;
+            }
+            if (InMain(kFlagIdle)) {
                 Send("DoRoutine");
                 services.SetParameter("ControlParameters|RoutineType", 8.0f);
             }

@@ -1,5 +1,7 @@
 #include "Routine_Trampoline.h"
 
+#include "CharacterNavigator.h"
+
 #include "AIHelpers.h"
 #include "GameEvents.h"
 #include "TavHashId.h"
@@ -463,10 +465,16 @@ void Routine_Trampoline::ApproachStep(float dt)
     else
         g_world->SetDestination(m_approachTarget, m_approachFacing);
     g_world->UpdateNavigator(dt);
-    if (g_world->GetNavigatorState() != 2 ||
-        !AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(), m_approachTarget,
-                                              m_approachFacing, 0.1f, 10.0f))
+    if (g_world->GetNavigatorState() != 2)
         return;
+    // The move is over: at the side of the bed, or settled near enough to
+    // climb on; anywhere else the walk did not get there.
+    if (!AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(), m_approachTarget,
+                                              m_approachFacing, CharacterNavigator::kSettleDistance,
+                                              CharacterNavigator::kSettleDegrees)) {
+        RequestStop();
+        return;
+    }
     TrampolineShape shape;
     const bool level = g_world->GetShape(m_trampoline, &shape) && shape.up.y >= kClimbUprightY;
     if (std::fabs(g_world->GetRootPosition().y - m_lastTrampolinePosition.y) <= kMaxMove && level &&

@@ -262,7 +262,10 @@ TEST_F(PhysicsContactTest, RigPartKindAnyMatchesEveryPartButNothingElse)
 float g_limbImpulse[4] = {};
 const void* g_liveProjectile = nullptr;
 
-TEST_F(PhysicsContactTest, ListenerRecordsEveryPointAndPushesTheLimbOnlyForObjectsNotInFlight)
+// Pushes that come from moving objects only, not objects in flight, and not
+// fixed ones: a foot pressing on the edge of the sleeping bag it walks onto
+// is no blow.
+TEST_F(PhysicsContactTest, ListenerRecordsEveryPointAndPushesTheLimbOnlyForMovingObjectsNotInFlight)
 {
     ASSERT_TRUE(KR::acquireActorMap());
     PhysicsContactHooks& hooks = PhysicsContacts::GetHooks();
@@ -277,14 +280,18 @@ TEST_F(PhysicsContactTest, ListenerRecordsEveryPointAndPushesTheLimbOnlyForObjec
     pp::RigidDynamic* ball = AddActor(nullptr);
     for (pp::RigidDynamic* object : {crate, ball})
         const_cast<pp::Shape*>(ShapeOf(object))->setSimulationFilterData({0, 0, 0, PhysicsFilter::kGroupObject});
+    pp::RigidStatic* bag = m_physics.createRigidStatic({});
+    bag->createShape(pp::BoxGeometry{pp::Vec3{0.4f, 0.03f, 0.95f}}, *m_material)
+        ->setSimulationFilterData({0, 0, 0, PhysicsFilter::kGroupObject});
     g_liveProjectile = ball;
     const uint16_t flags = 4;
     PhysicsContactListener& listener = PhysicsContacts::GetListener();
     listener.onContactPoint(hand, crate, ShapeOf(hand), ShapeOf(crate), {}, {0, 1, 0}, 3.0f, 0.0f, flags);
     listener.onContactPoint(ball, hand, ShapeOf(ball), ShapeOf(hand), {}, {0, 1, 0}, 5.0f, 0.0f, flags);
+    listener.onContactPoint(bag, hand, ShapeOf(bag), ShapeOf(hand), {}, {0, 1, 0}, 7.0f, 0.0f, flags);
     EXPECT_FLOAT_EQ(g_limbImpulse[2], 3.0f);
     const TavArray<PhysicsContact>& recorded = PhysicsContacts::GetWorldList()->GetCurrent();
-    ASSERT_EQ(recorded.GetCount(), 2u);
+    ASSERT_EQ(recorded.GetCount(), 3u);
     EXPECT_EQ(recorded[1].actors[0], ball);
     EXPECT_FLOAT_EQ(recorded[1].impulse, 5.0f);
     KR::PhysicsRigPhysX3ActorData::destroy(data, hand);

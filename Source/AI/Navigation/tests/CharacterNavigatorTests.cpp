@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace navigation_tests {
@@ -111,6 +112,7 @@ TEST_F(Navigator, AMoveToWhereTheCharacterStandsFacingEndsAtOnce)
     navigator.Update(0.02f);
     EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
     EXPECT_EQ(navigator.GetActiveController(), nullptr);
+    EXPECT_TRUE(navigator.HasArrived());
 }
 
 TEST_F(Navigator, TheControllerIsChosenByTheWayLeftAndTheStance)
@@ -135,6 +137,199 @@ TEST_F(Navigator, TheControllerIsChosenByTheWayLeftAndTheStance)
                   navigator.GetControllers().GetController(c.kind)); // the same object every move
         EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
     }
+}
+
+// A routine that moves the destination every frame replans the walk as it
+// comes in: the walk is not reported over while the locomotion controller
+// still walks it (it would be left walking with no one to stop it); a
+// fighting shuffle, which never ends by itself, is.
+TEST_F(Navigator, AReplannedWalkIsNotOverBeforeItsStopButAShuffleIs)
+{
+    Build(false);
+    for (const uint32_t flags : {0u, uint32_t(CharacterNavigator::kFightingStance)}) {
+        character.ClearFlags();
+        character.Flag(NavCharacter::kMain, IdleFlag());
+        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        const Vector3 destination(0.0f, 0.0f, 2.0f, 0.0f);
+        navigator.GoTo(destination, ahead, flags);
+        navigator.Update(0.02f);
+        ASSERT_NE(navigator.GetActiveController(), nullptr) << flags;
+        // Walking, a few centimetres short of the end.
+        character.ClearFlags();
+        character.Flag(NavCharacter::kMain, 4); // LOCOMOTION
+        character.Flag(NavCharacter::kMain, 3); // WALKING
+        character.position = Vector3(0.0f, 0.0f, 1.93f, 0.0f);
+        navigator.SetDestination(destination, ahead);
+        navigator.Update(0.02f);
+        EXPECT_EQ(navigator.GetState(), flags ? CharacterNavigator::kMoveOver : CharacterNavigator::kMoving) << flags;
+        EXPECT_NE(navigator.GetActiveController(), nullptr) << flags;
+        EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
+    }
+}
+
+// A walk whose character comes no nearer and turns no nearer (blocked, or
+// lying where it fell) is over after the stall time, not arrived, and the
+// walk it was in is asked to stop; it stays over until it is stopped, and
+// the next move starts afresh.
+TEST_F(Navigator, AMoveWithNoHeadwayIsOverShortOfItsSpotAfterTheStallTime)
+{
+    Build(false);
+    navigator.GoTo({0.0f, 0.0f, 3.0f}, ahead, 0);
+    navigator.Update(0.02f);
+    ASSERT_NE(navigator.GetActiveController(), nullptr);
+    ASSERT_EQ(navigator.GetActiveController()->GetKind(), NavController::kLocomotion);
+    character.ClearFlags();
+    character.Flag(NavCharacter::kMain, 4); // LOCOMOTION
+    character.Flag(NavCharacter::kMain, 3); // WALKING
+    character.requests.clear();
+    const float dt = 0.1f;
+    float elapsed = 0.0f;
+    while (navigator.GetState() == CharacterNavigator::kMoving && elapsed < 2.0f * CharacterNavigator::kStallTime) {
+        navigator.Update(dt);
+        elapsed += dt;
+    }
+    EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
+    EXPECT_GE(elapsed, CharacterNavigator::kStallTime - dt);
+    EXPECT_LE(elapsed, CharacterNavigator::kStallTime + 2.0f * dt);
+    EXPECT_FALSE(navigator.HasArrived());
+    EXPECT_EQ(navigator.GetActiveController(), nullptr);
+    EXPECT_TRUE(character.Requested(NavCharacter::Request::Stop));
+    // Over for good: nothing is planned or started again.
+    navigator.Update(dt);
+    EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
+    EXPECT_EQ(navigator.GetActiveController(), nullptr);
+    EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
+    character.ClearFlags();
+    character.Flag(NavCharacter::kMain, IdleFlag());
+    navigator.GoTo({0.0f, 0.0f, 3.0f}, ahead, 0);
+    navigator.Update(dt);
+    EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoving);
+    EXPECT_NE(navigator.GetActiveController(), nullptr);
+}
+
+// Headway, however slow, keeps a move going past the stall time.
+TEST_F(Navigator, AMoveThatComesNearerGoesOnPastTheStallTime)
+{
+    Build(false);
+    navigator.GoTo({0.0f, 0.0f, 3.0f}, ahead, 0);
+    navigator.Update(0.02f);
+    character.ClearFlags();
+    character.Flag(NavCharacter::kMain, 4); // LOCOMOTION
+    character.Flag(NavCharacter::kMain, 3); // WALKING
+    for (int32_t i = 0; i < 40; ++i) {
+        character.position.z = 0.05f * static_cast<float>(i);
+        navigator.Update(0.25f);
+        ASSERT_EQ(navigator.GetState(), CharacterNavigator::kMoving) << i;
+    }
+}
+
+// The steps on the spot do not always set the last centimetres right:
+// once a move has used them and the character stands within the settle
+// tolerance, it is over and arrived; farther off it steps again.
+TEST_F(Navigator, AfterItsStepsAMoveNearEnoughIsOverAndArrived)
+{
+    Build(false);
+    const struct {
+        float distance;
+        bool settles;
+    } cases[] = {{0.2f, true}, {0.5f, false}};
+    for (const auto& c : cases) {
+        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        navigator.GoTo({0.0f, 0.0f, c.distance}, ahead, 0);
+        for (int32_t step = 0; step < CharacterNavigator::kMaxTries; ++step) {
+            character.ClearFlags();
+            character.Flag(NavCharacter::kMain, 11); // IDLE
+            navigator.Update(0.02f);
+            ASSERT_NE(navigator.GetActiveController(), nullptr) << c.distance;
+            ASSERT_EQ(navigator.GetActiveController()->GetKind(), NavController::kStrafe);
+            navigator.Update(0.02f);
+            // The step plays and ends back in the idle, where it began.
+            character.ClearFlags();
+            character.Flag(NavCharacter::kUnion, 10); // SHUFFLING
+            navigator.Update(0.02f);
+            character.ClearFlags();
+            character.Flag(NavCharacter::kDestination, 11);
+            navigator.Update(0.02f);
+            character.ClearFlags();
+            character.Flag(NavCharacter::kMain, 11);
+            navigator.Update(0.02f);
+            ASSERT_EQ(navigator.GetActiveController(), nullptr) << c.distance << " step " << step;
+            ASSERT_EQ(navigator.GetState(), CharacterNavigator::kMoving);
+        }
+        navigator.Update(0.02f);
+        if (c.settles) {
+            EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
+            EXPECT_TRUE(navigator.HasArrived());
+            EXPECT_EQ(navigator.GetActiveController(), nullptr);
+        } else {
+            EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoving);
+            EXPECT_NE(navigator.GetActiveController(), nullptr);
+        }
+        EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
+        EXPECT_FALSE(navigator.HasArrived());
+    }
+}
+
+// The walk's stop ends with a short root-motion correction onto the spot:
+// the arrival is tested once it has run, not while the character is still
+// carried and turned (nor is a new walk planned meanwhile).
+TEST_F(Navigator, TheArrivalWaitsForTheStopsCorrection)
+{
+    Build(false);
+    navigator.GoTo({0.0f, 0.0f, 1.0f}, ahead, 0);
+    navigator.Update(0.02f);
+    ASSERT_NE(navigator.GetActiveController(), nullptr);
+    ASSERT_EQ(navigator.GetActiveController()->GetKind(), NavController::kLocomotion);
+    character.ClearFlags();
+    character.Flag(NavCharacter::kMain, 4); // LOCOMOTION
+    character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+    navigator.Update(0.02f); // the stop, with its correction
+    ASSERT_TRUE(character.Requested(NavCharacter::Request::Stop));
+    character.Face(1.0f, 0.0f); // turned a quarter off, for now
+    character.rootMotionRunning = true;
+    navigator.Update(0.02f); // the walk is done
+    EXPECT_EQ(navigator.GetActiveController(), nullptr);
+    for (int32_t i = 0; i < 10; ++i) {
+        navigator.Update(0.02f);
+        EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoving);
+        EXPECT_EQ(navigator.GetActiveController(), nullptr);
+    }
+    // The correction has turned it to the facing.
+    character.Face(0.0f, 1.0f);
+    character.rootMotionRunning = false;
+    navigator.Update(0.02f);
+    EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
+    EXPECT_TRUE(navigator.HasArrived());
+}
+
+// Step after step that leaves the character where it was (lying where it
+// fell, say): planning again is no headway, and the move is over, short of
+// its spot, once the stall time has passed.
+TEST_F(Navigator, StepsThatChangeNothingEndTheMoveAfterTheStallTime)
+{
+    Build(false);
+    navigator.GoTo({0.0f, 0.0f, 0.5f}, ahead, 0);
+    const float dt = 0.25f;
+    float elapsed = 0.0f;
+    int32_t steps = 0;
+    while (navigator.GetState() == CharacterNavigator::kMoving && elapsed < 4.0f * CharacterNavigator::kStallTime) {
+        for (const auto& [set, flag] : {std::pair{NavCharacter::kMain, 11u}, std::pair{NavCharacter::kMain, 11u},
+                                        std::pair{NavCharacter::kUnion, 10u},
+                                        std::pair{NavCharacter::kDestination, 11u},
+                                        std::pair{NavCharacter::kMain, 11u}}) {
+            character.ClearFlags();
+            character.Flag(set, flag);
+            navigator.Update(dt);
+            elapsed += dt;
+            if (navigator.GetState() != CharacterNavigator::kMoving)
+                break;
+        }
+        ++steps;
+    }
+    EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
+    EXPECT_FALSE(navigator.HasArrived());
+    EXPECT_GT(steps, CharacterNavigator::kMaxTries);
+    EXPECT_LE(elapsed, CharacterNavigator::kStallTime + 2.0f);
 }
 
 TEST_F(Navigator, AWayRoundACornerIsMeasuredAsWalked)
@@ -165,6 +360,8 @@ TEST_F(Navigator, WithoutAPathTheMoveIsOverAtOnce)
     navigator.Update(0.02f);
     EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
     EXPECT_EQ(navigator.GetActiveController(), nullptr);
+    // Over, but not there: the routine must not take it for an arrival.
+    EXPECT_FALSE(navigator.HasArrived());
 }
 
 TEST_F(Navigator, AHidingDirectMoveComesFromTheCharactersSide)

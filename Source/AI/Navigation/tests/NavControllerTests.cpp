@@ -266,6 +266,7 @@ TEST_F(Controllers, TheStrafeStepsAndIsDoneOnlyBackInIdle)
     strafe.Update(0.02f);
     ASSERT_FALSE(character.rootMotions.empty());
     EXPECT_NEAR(character.rootMotions.back().offset.z, 0.5f, 1e-5f);
+    EXPECT_EQ(character.rootMotions.back().yaw, 0.0f);
     EXPECT_EQ(character.rootMotions.back().duration, 0.25f);
     character.ClearFlags();
     character.Flag(NavCharacter::kMain, SHUFFLING);
@@ -287,6 +288,25 @@ TEST_F(Controllers, TheStrafeStepsAndIsDoneOnlyBackInIdle)
     again.Update(0.02f);
     EXPECT_FALSE(character.Requested(Request::Strafe));
     EXPECT_EQ(character.requests.size(), 2u);
+}
+
+// A step on the spot to a facing a quarter turn to the side: the step clip
+// does not turn, so the correction turns the character, with no offset.
+TEST_F(Controllers, TheStrafesCorrectionTurnsToTheFacingOnTheSpot)
+{
+    SampleCache cache;
+    character.cache = &cache;
+    character.Flag(NavCharacter::kMain, IDLE);
+    Path({{0.0f, 0.0f, 0.0f}}, 0, Vector3(-1.0f, 0.0f, 0.0f, 0.0f));
+    auto& strafe = static_cast<NavStrafeController&>(Start(NavController::kStrafe));
+    strafe.Update(0.02f);
+    EXPECT_NEAR(character.ParamValue(P::AngleIn), 90.0f, 1e-3f);
+    EXPECT_TRUE(character.rootMotions.empty());
+    character.events.push_back({41, 41});
+    strafe.Update(0.02f);
+    ASSERT_EQ(character.rootMotions.size(), 1u);
+    EXPECT_NEAR(character.rootMotions.back().yaw, 1.5707964f, 1e-4f);
+    EXPECT_EQ(std::hypot(character.rootMotions.back().offset.x, character.rootMotions.back().offset.z), 0.0f);
 }
 
 TEST(NavPath, ALongQueryKeepsThirtyTwoPointsEndsAtTheLastAndIsIncomplete)

@@ -20,9 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace pp = platform::physics;
@@ -103,6 +104,39 @@ TEST_F(FlatFloor, AStraightPathHasItsStartAndEndOnly)
     EXPECT_FLOAT_EQ(result.squaredLength, result.length * result.length);
     EXPECT_EQ(result.facing[2], 1.0f);
     EXPECT_TRUE(result.status & DT_SUCCESS);
+}
+
+// The debug view's lines: the walkable polygons' edges, on the floor and
+// within it (the agent's radius in from its sides), each shared edge once;
+// a short buffer takes what fits, and no mesh gives none.
+TEST_F(FlatFloor, TheMeshsEdgesAreGivenAsLinesOnTheFloor)
+{
+    EXPECT_EQ(pathfinder.GetMeshLines(std::span<float>()), 0u);
+    Build(false);
+    std::vector<float> lines(6 * 4096);
+    const uint32_t count = pathfinder.GetMeshLines(lines);
+    ASSERT_GE(count, 4u);
+    ASSERT_LT(count, 4096u);
+    float perimeter = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const float* line = &lines[i * 6];
+        for (int32_t end = 0; end < 2; ++end) {
+            EXPECT_NEAR(line[end * 3 + 1], 0.0f, 0.3f) << i;
+            EXPECT_LE(std::fabs(line[end * 3]), 5.0f - 0.25f) << i;
+            EXPECT_LE(std::fabs(line[end * 3 + 2]), 5.0f - 0.25f) << i;
+        }
+        perimeter += std::hypot(line[3] - line[0], line[5] - line[2]);
+        // No edge twice.
+        for (uint32_t j = 0; j < i; ++j) {
+            const float* other = &lines[j * 6];
+            const bool same = std::equal(line, line + 6, other) ||
+                              (std::equal(line, line + 3, other + 3) && std::equal(line + 3, line + 6, other));
+            EXPECT_FALSE(same) << i << " " << j;
+        }
+    }
+    // At least the walkable square's own outline, 4 x (10 - 2 x radius).
+    EXPECT_GT(perimeter, 4.0f * 9.0f);
+    EXPECT_EQ(pathfinder.GetMeshLines(std::span<float>(lines.data(), 6 * 3)), 3u);
 }
 
 TEST_F(FlatFloor, AnEndOffTheMeshStopsAtTheNearestPointUnlessAskedToEndThere)

@@ -87,6 +87,11 @@ public:
     void UpdateNavigator(float) override
     {
         ++navUpdates;
+        if (navState == 0 && endShort) {
+            // Over where the character stands.
+            navState = 2;
+            return;
+        }
         if (navState == 0 && arrive) {
             navState = 2;
             position = goTos.back().first;
@@ -99,6 +104,7 @@ public:
         navState = -1;
         ++navStops;
     }
+    bool HasNavigatorArrived() const override { return navState == 2 && settled; }
 
     uint32_t RegisterInterest(int32_t type, bool forced, float low, float high, DynamicObject* object) override
     {
@@ -206,6 +212,10 @@ public:
     std::vector<uint32_t> suppressed;
     int32_t navState = -1;
     bool arrive = true;
+    // The move ends where the character stands, settled there (near enough)
+    // or not.
+    bool endShort = false;
+    bool settled = false;
     int32_t navUpdates = 0;
     int32_t navStops = 0;
     std::vector<std::pair<QMP::Vector3, QMP::Vector3>> goTos;

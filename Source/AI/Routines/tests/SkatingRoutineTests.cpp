@@ -166,6 +166,38 @@ TEST_F(SkatingTest, SpeedIsFullFacingTheTargetAndNoneAtCosinePointEight)
     }
 }
 
+// A walk to the rink the navigator ends short of its edge: settled 0.2 m
+// off and facing the rink, the Tumbo gets on from there; 3 m off (no path,
+// no headway) the skating stops instead of waiting for an arrival.
+TEST_F(SkatingTest, AWalkEndedShortOfTheRinkGetsOnWhenSettledAndStopsOtherwise)
+{
+    for (const float off : {0.2f, 3.0f}) {
+        SCOPED_TRACE(off);
+        ice.root = {0.0f, 0.0f, -6.0f, 1.0f};
+        ice.arrive = false;
+        Routine_Skating& s = Start<Routine_Skating>(RoutineKind::kSkating);
+        s.CallUpdate(0.1f);
+        ASSERT_FALSE(ice.goals.empty());
+        // Near the rink the goal is the edge's spot itself, without the
+        // 0.3 m a walk from afar ends further out.
+        const QMP::Vector3 facing = ice.goals.back().second;
+        const QMP::Vector3 goal = ice.goals.back().first + facing * 0.3f;
+        ice.root = {goal.x - facing.x * off, 0.0f, goal.z - facing.z * off, 1.0f};
+        ice.forward = facing;
+        ice.navigator = 2;
+        s.CallUpdate(0.1f);
+        if (off < 1.0f) {
+            EXPECT_EQ(s.GetState(), Routine_Skating::kGettingOn);
+            EXPECT_FALSE(s.IsStopRequested());
+        } else {
+            EXPECT_TRUE(s.IsStopRequested());
+        }
+        s.Deactivate();
+        ice.navigator = -1;
+    }
+    ice.arrive = true;
+}
+
 TEST_F(SkatingTest, AWalkOntoAUsableRinkFallsAndALostRinkFallsAtTheNextUpdate)
 {
     ice.root = {1.0f, 0.0f, 0.5f, 1.0f};

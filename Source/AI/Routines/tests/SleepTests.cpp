@@ -71,6 +71,67 @@ protected:
     }
 };
 
+// The tired idle plays as long as it plays: the network took the request
+// up, so it is not asked again and the routine's patience does not run out
+// on it; the lying down follows once it ends.
+TEST_F(SleepTest, ATiredIdleLongerThanThePatienceStillLeadsToTheLyingDown)
+{
+    world.navState = -1;
+    director.GetRoutine(RoutineKind::kSleep)->Prepare(Bed());
+    Routine_Sleep& sleep = Start<Routine_Sleep>(RoutineKind::kSleep);
+    sleep.CallUpdate(0.1f);
+    sleep.CallUpdate(0.1f);
+    ASSERT_EQ(sleep.GetState(), 1);
+    world.main = {Flag::kIdle, Flag::kTiredIdle};
+    for (float t = 0.0f; t < 2.0f * kStartPatience; t += 0.5f)
+        sleep.CallUpdate(0.5f);
+    EXPECT_EQ(sleep.GetState(), 1);
+    // Not asked again while it tires.
+    EXPECT_EQ(world.Count("TiredVariant"), 0);
+    world.main = {Flag::kIdle};
+    world.source = {Flag::kTiredIdle};
+    sleep.CallUpdate(0.1f);
+    world.source.clear();
+    EXPECT_EQ(sleep.GetState(), 3);
+    sleep.CallUpdate(0.1f);
+    EXPECT_EQ(world.Count("DoRoutine"), 1);
+    sleep.Deactivate();
+}
+
+// A walk to the bed the navigator ends short of it: settled near the bed,
+// the Tumbo tires there; anywhere else (no path, no headway) the sleep ends
+// with the navigator stopped and nothing asked of the network, rather than
+// waiting for an arrival that cannot come.
+TEST_F(SleepTest, AWalkEndedShortOfTheBedTiresThereWhenSettledAndEndsTheSleepOtherwise)
+{
+    for (const bool settled : {true, false}) {
+        SCOPED_TRACE(settled);
+        world.requests.clear();
+        world.navState = -1;
+        world.endShort = true;
+        world.settled = settled;
+        const int32_t stops = world.navStops;
+        director.GetRoutine(RoutineKind::kSleep)->Prepare(Bed());
+        Routine_Sleep& sleep = Start<Routine_Sleep>(RoutineKind::kSleep);
+        sleep.CallUpdate(0.1f);
+        sleep.CallUpdate(0.1f);
+        if (settled) {
+            EXPECT_EQ(sleep.GetState(), 1);
+            EXPECT_EQ(world.navStops, stops);
+        } else {
+            EXPECT_EQ(world.navStops, stops + 1);
+            EXPECT_EQ(world.navState, -1);
+            for (int32_t i = 0; i < 3 && !sleep.IsDone(); ++i)
+                sleep.CallUpdate(0.1f);
+            EXPECT_TRUE(sleep.IsDone());
+            EXPECT_EQ(world.Count("TiredVariant"), 0);
+            EXPECT_EQ(world.Count("DoRoutine"), 0);
+        }
+        sleep.Deactivate();
+    }
+    world.endShort = false;
+}
+
 TEST_F(SleepTest, WalksToTheBedLiesDownAndFallingAsleepStartsTheTimerAndTheReward)
 {
     ReadSleepData(R"({"SleepVariations": [{"KinetraIndex": 4}, {"KinetraIndex": 7.9}], "TimeBetweenSleepAnimations": 20})");

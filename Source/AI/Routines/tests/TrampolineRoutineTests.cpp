@@ -480,6 +480,31 @@ TEST(TrampolineApproach, TheCharacterWalksToTheSideClimbsOnAndStartsBouncing)
     EXPECT_EQ(g_events.back().name, "Trampoline");
 }
 
+// A walk the navigator ends short of the bed's side: settled 0.2 m off and
+// facing the bed, the Tumbo climbs on from there; 3 m off (no path, no
+// headway) the training stops instead of waiting for an arrival.
+TEST(TrampolineApproach, AWalkEndedShortOfTheSideClimbsOnWhenSettledAndStopsOtherwise)
+{
+    for (const float off : {0.2f, 1.8f}) {
+        SCOPED_TRACE(off);
+        Fixture f;
+        f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
+        f.Activate();
+        f.Step();
+        ASSERT_FALSE(f.world.moves.empty());
+        f.world.position = {1.2f + off, 0.0f, 0.0f, 1.0f};
+        f.world.forward = {-1.0f, 0.0f, 0.0f, 0.0f};
+        f.world.navigatorState = 2;
+        f.Step();
+        if (off < 1.0f) {
+            EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kClimbOn);
+            EXPECT_FALSE(f.T().IsStopRequested());
+        } else {
+            EXPECT_TRUE(f.T().IsStopRequested());
+        }
+    }
+}
+
 TEST(TrampolineApproach, AStopWhileWalkingEndsQuietlyAndNoGetOnMeansNoWalk)
 {
     {

@@ -654,9 +654,10 @@ void Tumbo::CarryBodyByRootMotion()
         return;
     const bool walking = HasFlag(AnimNetworkInstance::kAllFlags, LOCOMOTION) ||
                          HasFlag(AnimNetworkInstance::kAllFlags, TO_LOCOMOTION) ||
-                         HasFlag(AnimNetworkInstance::kAllFlags, TO_IDLE);
-    // The navigator's corrections go with a walk and its stop; the steps and
-    // shuffles that would take them in the idle are not in the network yet.
+                         HasFlag(AnimNetworkInstance::kAllFlags, TO_IDLE) ||
+                         HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING);
+    // The navigator's corrections go with a walk, its stop and a step; in
+    // the idle nothing of the body's would take them.
     QMP::Vector3 carry = walking ? m_rootMotionStep : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     bool animated = false;
     if (m_ids.animationStates != KR::kInvalidNodeID) {
