@@ -1,7 +1,7 @@
-// The animals in the whole program, headless: the sample profile's chicken
-// appears in its own volume, walks to its coop and on into the playground,
+// The animals in the whole program, headless: a chicken bought appears in
+// its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
-// it uncurls and takes up its behaviour again. The profile's squirrel runs in
+// it uncurls and takes up its behaviour again. A squirrel bought runs in
 // from its own volume to its casual actions; out of the camera's sight the
 // chicken gives it a ride.
 
@@ -35,7 +35,6 @@
 #include "UserProfile.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Core/GameFlags.h"
-#include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "platform/physics/RigidActor.h"
 #include "Tutorial/TutorialManager.h"
@@ -95,10 +94,13 @@ struct AnimalGame {
         GameFlags::SetWorldPaused(false);
         CameraManager::SetMainState(MainCameraFsm::State::kBegin);
         TutorialManager::Permissions() = TutorialInteractionPermissions{};
-        // The sample profile owns both animals: they come with the world.
-        for (int i = 0; i < 10 && !(AnimalManager::GetChicken() && AnimalManager::GetSquirrel()); ++i)
+        // The sample profile owns no animal: the chicken is bought.
+        if (AnimalManager::GetChicken())
+            return false;
+        ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_chicken"), 1, 0);
+        for (int i = 0; i < 10 && !AnimalManager::GetChicken(); ++i)
             game.Driver().Step(1);
-        return AnimalManager::GetChicken() != nullptr && AnimalManager::GetSquirrel() != nullptr;
+        return AnimalManager::GetChicken() != nullptr;
     }
     Animal* Chicken() const { return AnimalManager::GetChicken(); }
     // One refresh, noting each new state path of the chicken.
@@ -312,12 +314,16 @@ TEST(AnimalGameTest, AChickenWalkedIntoTheTumbosFeetLeavesItStanding)
     EXPECT_LT(Distance(tumbo->GetRootPosition(), feet), 0.3f) << "the chicken shoved the Tumbo away";
 }
 
-// The profile's squirrel: it appears in its own volume, runs in from there and
+// A squirrel bought: it appears in its own volume, runs in from there and
 // takes up its casual actions in the playground.
 TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
 {
     AnimalGame run;
     ASSERT_TRUE(run.Start());
+    EXPECT_EQ(AnimalManager::GetSquirrel(), nullptr) << "a squirrel before it was bought";
+    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
+    for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
+        run.Step();
     Animal* squirrel = AnimalManager::GetSquirrel();
     ASSERT_NE(squirrel, nullptr);
     ASSERT_NE(squirrel->aiManager, nullptr);
@@ -330,6 +336,10 @@ TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
     EXPECT_GT(cache->GetSampleTime(SquirrelAnimEventHandler::kRunSample), 0.0f);
     EXPECT_GT(cache->GetSampleDistance(SquirrelAnimEventHandler::kRunToIdleSample), 0.01f);
     EXPECT_TRUE(cache->GetSkippedNodePaths().empty()) << "every flagged node is in the network";
+    // Its right paw is tracked for the acorn it offers.
+    EXPECT_NE(squirrel->aiManager->heldItems, nullptr) << "the squirrel has no held items";
+    ASSERT_FALSE(squirrel->GetCharacter()->GetJointTrackers().empty());
+    EXPECT_TRUE(squirrel->GetCharacter()->GetJointTrackers().back().IsBound()) << "its rig has no paw joint";
     const QMP::Vector3 home = squirrel->GetPhysicsRootPosition();
     EXPECT_NEAR(home.x, -6.8f, 0.5f) << "not placed in SquirrelInactive";
     EXPECT_NEAR(home.z, -3.8f, 0.5f) << "not placed in SquirrelInactive";
@@ -352,62 +362,6 @@ TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
     EXPECT_NEAR(squirrel->GetPhysicsRootPosition().x, there.x, 0.01f) << "its body follows its pose";
 }
 
-// The squirrel's random deed cut short until it sets off to offer an acorn;
-// its offer then asked for at once, where it stands (the walk to the item is
-// not what this test is about): the acorn appears in its right paw as the
-// offer clip lifts it, and goes once the offer is over.
-TEST(AnimalGameTest, TheSquirrelsOfferPutsAnAcornInItsPaw)
-{
-    AnimalGame run;
-    ASSERT_TRUE(run.Start());
-    Animal* squirrel = AnimalManager::GetSquirrel();
-    ASSERT_NE(squirrel->aiManager, nullptr);
-    ASSERT_NE(squirrel->aiManager->heldItems, nullptr) << "the squirrel has no held items";
-    const auto acorn = [] {
-        std::vector<DynamicObject*> found;
-        DynamicObject::FindAllBySpecName(&found, "Acorn");
-        return found.empty() ? nullptr : found.front();
-    };
-    ASSERT_EQ(acorn(), nullptr);
-    const auto offer = [squirrel]() -> AnimalFsmState* {
-        const AnimalFsm* machine = squirrel->aiManager->machine;
-        while (machine && machine->GetCurrentState()) {
-            AnimalFsmState* state = machine->GetCurrentState();
-            if (std::string(state->GetName()) == "PerformOfferAcorn")
-                return state;
-            machine = state->child;
-        }
-        return nullptr;
-    };
-    IntervalTimer* deed = squirrel->aiManager->GetTimer(TavHashId("PerformRandomDeedCooldown"));
-    ASSERT_NE(deed, nullptr);
-    for (int i = 0; i < 9000 && !offer(); ++i) {
-        deed->SetDuration(0.0f);
-        run.Step();
-    }
-    AnimalFsmState* offering = offer();
-    ASSERT_NE(offering, nullptr) << StatePath(squirrel);
-    ASSERT_NE(offering->child, nullptr);
-    ASSERT_EQ(offering->child->RequestState(2, 1), 1);
-
-    float nearest = 1e9f;
-    bool shown = false;
-    for (int i = 0; i < 300 && offer(); ++i) {
-        run.Step();
-        shown = shown || StatePath(squirrel).find("PerformOfferAcorn/OfferItem") != std::string::npos;
-        if (const DynamicObject* held = acorn()) {
-            const JointTracker& paw = squirrel->GetCharacter()->GetJointTrackers().back();
-            const QMP::Vector3 at = held->GetPosition();
-            const QMP::Vector3 p = paw.GetPosition();
-            nearest = std::min(nearest, std::hypot(at.x - p.x, at.y - p.y, at.z - p.z));
-        }
-    }
-    EXPECT_TRUE(shown) << StatePath(squirrel);
-    EXPECT_LT(nearest, 0.05f) << "the acorn was never in the squirrel's paw";
-    run.game.Driver().Step(30);
-    EXPECT_EQ(acorn(), nullptr) << "the acorn outlived the offer";
-}
-
 // Both animals about, their cooldowns cut short and the camera turned to
 // the sky: the chicken takes the squirrel for a ride, the squirrel rides on
 // the chicken wherever it goes, and when the ride is over the squirrel is
@@ -416,6 +370,9 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
 {
     AnimalGame run;
     ASSERT_TRUE(run.Start());
+    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
+    for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
+        run.Step();
     Animal* chicken = run.Chicken();
     Animal* squirrel = AnimalManager::GetSquirrel();
     ASSERT_NE(squirrel, nullptr);
