@@ -47,6 +47,7 @@ function(tav_library)
     target_include_directories(${ARG_NAME} PUBLIC ${dir})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
     target_compile_definitions(${ARG_NAME} PRIVATE TAV_INTERNALS_${ARG_NAME})
+    tav_library_batches(${ARG_NAME})
   else()
     # Headers only: everything it depends on is for its users.
     add_library(${ARG_NAME} INTERFACE)
@@ -138,5 +139,27 @@ function(tav_test_program target)
     # Without its time stamp clang's header is the same from one build to
     # the next, so ccache can keep the units that use it.
     target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+# tav_library_batches(<target>): compiles a library's sources in batches of
+# TAV_LIBRARY_BATCH_SIZE (a unity build), so the headers its files share are
+# read once per batch. As with test files, the files of a library then share a
+# namespace scope: two file-local helpers or constants of one name (even in
+# unnamed namespaces) clash. Give a helper both files use one home, or name
+# each for what it is. -DTAV_UNITY_LIBRARIES=OFF builds file by file, which
+# is how a missing include hidden by a batch shows.
+include(TavLibraryBatches)
+function(tav_library_batches target)
+  if(TAV_UNITY_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE ${TAV_LIBRARY_BATCH_SIZE})
+    get_target_property(sources ${target} SOURCES)
+    foreach(src IN LISTS sources)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+      if(rel IN_LIST TAV_UNBATCHED_SOURCES)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endif()
 endfunction()
