@@ -112,8 +112,8 @@ function(tav_test_code target)
 endfunction()
 
 # tav_test_program(<target>): a GoogleTest program. Its units share one
-# precompiled GoogleTest header: read once per program instead of once per
-# test file, where it is most of what a small test file costs to compile.
+# precompiled GoogleTest header when it has more than one (see below): read
+# once per program instead of once per unit.
 # Its test files are compiled in batches of TAV_TEST_BATCH_SIZE (a unity
 # build: one unit includes several .cpp files), which pays for the headers
 # they share once per batch instead of once per file. Test files of one
@@ -133,6 +133,15 @@ function(tav_test_program target)
   if(TAV_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                                UNITY_BUILD_BATCH_SIZE ${TAV_TEST_BATCH_SIZE})
+    # A program of one batch reads the header once anyway, and making the
+    # precompiled header costs more (2-3 s) than reading it (under 2 s).
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources units)
+    math(EXPR units "(${units} + ${TAV_TEST_BATCH_SIZE} - 1) / ${TAV_TEST_BATCH_SIZE}")
+    if(units LESS 2)
+      return()
+    endif()
   endif()
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -286,5 +286,4 @@ set(TAV_UNBATCHED_SOURCES
   tools/kinetra_asset_writer/NetworkDefWriter.cpp
   tools/kinetra_asset_writer/QsaWriter.cpp
   tools/kinetra_character/MotionLibrary.cpp
-  tools/services_server/ServicesServer.cpp
 )
