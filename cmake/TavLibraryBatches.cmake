@@ -1,20 +1,7 @@
-# Library sources compiled on their own rather than in a batch (see
-# tav_library_batches in cmake/TavLibrary.cmake), paths from the top folder.
-# Each defines a file-local name (a constant, helper, type or global in an
-# unnamed namespace or static) that another file of its library defines too,
-# or declares one that a "using namespace" in another file would make
-# ambiguous. Giving such a name one home (a shared header for a true
-# duplicate) or a name of its own takes the file off this list. Found by
-# compiling every library as a single batch; a file added to a library that
-# clashes with one in its batch stops the build with "redefinition of" or
-# "is ambiguous", naming both files: fix the name, or add the file here.
+# Library sources compiled on their own rather than in a batch.
 set(TAV_UNBATCHED_SOURCES
   Kinetra/kinetra/SDK/core/src/KR/AnimSourceMBA.cpp
   Kinetra/kinetra/SDK/core/src/KR/Dispatcher.cpp
-  Kinetra/kinetra/SDK/core/src/KR/FootLift.cpp
-  Kinetra/kinetra/SDK/core/src/KR/QSASection.cpp
-  Kinetra/kinetra/SDK/core/src/KR/SampledEventsBuffers.cpp
-  Kinetra/kinetra/SDK/core/src/KR/TerrainSmoothing.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/BlendSyncEventTasks.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/ClosestAnimNode.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/CombineSampledEventsTasks.cpp
@@ -22,7 +9,6 @@ set(TAV_UNBATCHED_SOURCES
   Kinetra/kinetra/SDK/core/src/Nodes/EmitMessage.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/FeatherBlend2Tasks.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/FreezeAndSmoothNodes.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/MirrorNode.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/MultiBlendTasks.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/NodeBlend2.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/NodeBlend2x2.cpp
@@ -30,15 +16,11 @@ set(TAV_UNBATCHED_SOURCES
   Kinetra/kinetra/SDK/core/src/Nodes/NodeFeatherBlend2.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/NodeRetarget.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/NodeScaleCharacter.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/NodeSequenceSwitch.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/NodeStateMachine.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/NodeTransit.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/NodeTransitSyncEvents.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/QueueParams.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/RetargetTrajectory.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/SampledEventsTasks.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/SyncEventPlayback.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/SyncEventTrackTasks.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/TimeModifierNodes.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/TrajectoryDeltaBlendTasks.cpp
   Kinetra/kinetra/SDK/physics/IKNodes/NodeHeadLook.cpp
@@ -65,7 +47,6 @@ set(TAV_UNBATCHED_SOURCES
   Somatra/bipedBehaviours/QMBipedBehaviours/Behaviours/IdleAwakeLogic.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Behaviours/SmallInterfaceLogic.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Environment/PatchSweep.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Grab/ArmGrabHold.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Grab/GrabLogic.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Grab/GrabModules.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Hazard/FreeFallManagement.cpp
@@ -74,11 +55,9 @@ set(TAV_UNBATCHED_SOURCES
   Somatra/bipedBehaviours/QMBipedBehaviours/HeadSpine/SpineLogic.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/HeadSpine/SpineWirings.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbBrace.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbLogic.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbMotionWirings.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbSpin.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbSupportLogic.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ArmPlacement.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ArmReachForBodyPart.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ArmReachForWorld.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ReachPoseWirings.cpp
