@@ -47,6 +47,7 @@ function(tav_library)
     target_include_directories(${ARG_NAME} PUBLIC ${dir})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
     target_compile_definitions(${ARG_NAME} PRIVATE TAV_INTERNALS_${ARG_NAME})
+    tav_library_batches(${ARG_NAME})
   else()
     # Headers only: everything it depends on is for its users.
     add_library(${ARG_NAME} INTERFACE)
@@ -111,8 +112,8 @@ function(tav_test_code target)
 endfunction()
 
 # tav_test_program(<target>): a GoogleTest program. Its units share one
-# precompiled GoogleTest header: read once per program instead of once per
-# test file, where it is most of what a small test file costs to compile.
+# precompiled GoogleTest header when it has more than one (see below): read
+# once per program instead of once per unit.
 # Its test files are compiled in batches of TAV_TEST_BATCH_SIZE (a unity
 # build: one unit includes several .cpp files), which pays for the headers
 # they share once per batch instead of once per file. Test files of one
@@ -132,11 +133,42 @@ function(tav_test_program target)
   if(TAV_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                                UNITY_BUILD_BATCH_SIZE ${TAV_TEST_BATCH_SIZE})
+    # A program of one batch reads the header once anyway, and making the
+    # precompiled header costs more (2-3 s) than reading it (under 2 s).
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources units)
+    math(EXPR units "(${units} + ${TAV_TEST_BATCH_SIZE} - 1) / ${TAV_TEST_BATCH_SIZE}")
+    if(units LESS 2)
+      return()
+    endif()
   endif()
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # Without its time stamp clang's header is the same from one build to
     # the next, so ccache can keep the units that use it.
     target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+# tav_library_batches(<target>): compiles a library's sources in batches of
+# TAV_LIBRARY_BATCH_SIZE (a unity build), so the headers its files share are
+# read once per batch. As with test files, the files of a library then share a
+# namespace scope: two file-local helpers or constants of one name (even in
+# unnamed namespaces) clash. Give a helper both files use one home, or name
+# each for what it is. -DTAV_UNITY_LIBRARIES=OFF builds file by file, which
+# is how a missing include hidden by a batch shows.
+include(TavLibraryBatches)
+function(tav_library_batches target)
+  if(TAV_UNITY_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE ${TAV_LIBRARY_BATCH_SIZE})
+    get_target_property(sources ${target} SOURCES)
+    foreach(src IN LISTS sources)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+      if(rel IN_LIST TAV_UNBATCHED_SOURCES)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endif()
 endfunction()

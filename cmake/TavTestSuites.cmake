@@ -34,6 +34,14 @@ foreach(suite IN LISTS suites)
   set(name "${TAV_GTEST_NAME}.${suite}")
   add_test("${name}" "${TAV_GTEST_EXE}" "--gtest_filter=${suite}.*")
   set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${TAV_GTEST_ENVIRONMENT}")
+  # A suite that runs the game takes from several seconds to minutes, most
+  # others well under one. Until CTest has timed a folder's tests (a new
+  # folder, as CI has) it starts them in the order they were added, which puts
+  # the program's own tests last: on few cores one long game suite would then
+  # run alone at the end. Starting them first lets the short ones fill in.
+  if(suite MATCHES "GameTest$")
+    set_tests_properties("${name}" PROPERTIES COST 100)
+  endif()
   if(TAV_GTEST_TIMEOUT)
     set_tests_properties("${name}" PROPERTIES TIMEOUT "${TAV_GTEST_TIMEOUT}")
   endif()

@@ -97,5 +97,4 @@ public:
 private:
     void BuildLayout(TavMemoryId* memoryId, int32_t extraStreamCount, int32_t count);
     uint8_t* Address(int32_t vertex, int32_t kind) const;
-    TavMemoryId* m_copyId = nullptr;
 };

@@ -58,7 +58,6 @@ private:
     int32_t m_vertexSize = 0;
     uint8_t m_memoryOnly = 0;
     uint8_t m_dynamic = 0;
-    uint32_t m_spare = 0;
     int32_t m_size = 0;
     uint8_t m_locked = 0;
     void* m_lockPointer = nullptr;

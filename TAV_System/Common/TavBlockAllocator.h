@@ -114,7 +114,6 @@ private:
     uint8_t m_initialised = 0;
     uint8_t m_flags = 0;
     uint32_t m_largestBlockSize = 0;
-    uint32_t m_sizeStep = 4;
     uint32_t m_stepCount = 0;
     uint8_t* m_sizeToClass = nullptr;
     uint32_t m_pageCount = 0;

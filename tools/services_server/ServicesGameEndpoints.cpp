@@ -2,6 +2,7 @@
 // getChanges, get) and "meta.php" (metadata sections).
 
 #include "ServicesServer.h"
+#include "internal/FormFields.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -56,12 +57,6 @@ std::string ClientText(const nlohmann::json& value)
         out += c;
     }
     return out;
-}
-
-std::string Field(const std::map<std::string, std::string>& form, const char* name)
-{
-    const auto it = form.find(name);
-    return it == form.end() ? std::string() : it->second;
 }
 
 std::string Signed(int code, const char* member, const nlohmann::json& value, const std::string& key,

@@ -1,4 +1,5 @@
 #include "ServicesServer.h"
+#include "internal/FormFields.h"
 
 #include "ContentService.h"
 
@@ -63,12 +64,6 @@ std::string Sha1Hex(const std::string& text)
         out += kHex[digest[i] & 15];
     }
     return out;
-}
-
-std::string Field(const std::map<std::string, std::string>& form, const char* name)
-{
-    const auto it = form.find(name);
-    return it == form.end() ? std::string() : it->second;
 }
 
 // Writes a whole file readable by its owner only; false on any failure.

@@ -28,7 +28,6 @@ void PerpetualMotionData::Load(const TavJSONValue* block, PerpetualMotionData& o
 }
 
 PerpetualMotionComponent::PerpetualMotionComponent(PhysicsEntity& physics, const PerpetualMotionData& data)
-    : m_physics(&physics), m_data(&data)
 {
     for (const PerpetualMotionData::Entry& entry : data.entries) {
         PhysicsActorRecord* record = physics.FindActorRecord(entry.actorName.CStr());

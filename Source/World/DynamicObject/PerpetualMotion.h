@@ -49,7 +49,5 @@ public:
     }
 
 private:
-    PhysicsEntity* m_physics = nullptr;
-    const PerpetualMotionData* m_data = nullptr;
     std::vector<std::pair<const PerpetualMotionData::Entry*, PhysicsActorRecord*>> m_pairs;
 };

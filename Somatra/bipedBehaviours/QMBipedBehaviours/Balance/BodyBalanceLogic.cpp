@@ -17,7 +17,6 @@ namespace {
 
 constexpr float kRotationEpsilon = 1.1920929e-7f;
 constexpr float kDegreesToRadians = 0.01745329f;
-const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 
 
 QMP::Vector3 withoutComponent(const QMP::Vector3& v, const QMP::Vector3& unitAxis)

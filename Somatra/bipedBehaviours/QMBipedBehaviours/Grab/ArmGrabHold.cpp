@@ -19,7 +19,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 const QMP::Vector3 kYAxis(0.0f, 1.0f, 0.0f);
 
 

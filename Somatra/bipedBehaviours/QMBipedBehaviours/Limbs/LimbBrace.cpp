@@ -18,9 +18,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
-
-
 // The limb values a brace reads, from an arm's or a leg's data.
 struct BraceLimb
 {

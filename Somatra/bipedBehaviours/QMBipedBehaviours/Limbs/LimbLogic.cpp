@@ -12,9 +12,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-
-const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
-
 // The end rests on a surface no steeper than 60 degrees from up.
 bool endRests(const LimbFeedbackInputs& state, const MyNetworkData& network)
 {

@@ -13,9 +13,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
-
-
 bool isZero(const QMP::Vector3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;

@@ -14,6 +14,9 @@ namespace QMBipedBehaviours {
 // The smallest normal float: a length below it counts as no length.
 inline constexpr float kSmallestNormal = 1.1754944e-38f;
 
+// The x axis, the limbs' and the body's reference direction.
+inline constexpr QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
+
 // v scaled to unit length, or `fallback` when v has no usable length (zero,
 // denormal or not a number).
 inline QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback = QMP::Vector3(1.0f, 0.0f, 0.0f))

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/Limbs/LimbLogic.h"
+#include "QMBipedBehaviours/Network/NumericHelpers.h"
 #include "QMBipedBehaviours/Network/Modules.h"
 #include "QMBipedBehaviours/Reach/ReachPoseLogic.h"
 #include "QMBipedBehaviours/Limbs/LimbBlocks.h"
@@ -11,8 +12,6 @@
 namespace QMBipedBehaviours {
 
 namespace {
-
-const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 
 QMP::Vector3 alongSurface(const QMP::Vector3& v, const QMP::Vector3& n)
 {

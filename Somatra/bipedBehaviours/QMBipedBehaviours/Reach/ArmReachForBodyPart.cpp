@@ -18,7 +18,6 @@ namespace {
 
 constexpr float kLargest = std::numeric_limits<float>::max();
 constexpr float kHalfPi = 1.57079633f;
-const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 const QMP::Vector3 kReachColour(0.0f, 0.5f, 0.5f);
 
 

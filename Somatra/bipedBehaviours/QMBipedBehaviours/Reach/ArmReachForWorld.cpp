@@ -16,7 +16,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 const QMP::Vector3 kReachColour(0.0f, 0.5f, 0.5f);
 
 

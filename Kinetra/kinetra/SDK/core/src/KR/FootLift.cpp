@@ -7,7 +7,7 @@ namespace KR {
 
 namespace {
 
-constexpr float kEpsilon = 0.0001f;
+constexpr float kLiftEpsilon = 0.0001f;
 constexpr float kMinNormalLength = 1.1920929e-7f;
 constexpr float kTinyLength = 1.1754944e-38f;
 
@@ -62,7 +62,7 @@ bool computeFootLiftTarget(FootLiftPrediction& r, const QMP::Vector3& start, con
     const QMP::Vector3 s = toLocal(r.m_frame, sub3(end, start));
     const QMP::Vector3* rl = r.m_localPositions;
     const QMP::Vector3* nl = r.m_localNormals;
-    if (!(rl[n - 1].z - rl[0].z >= kEpsilon))
+    if (!(rl[n - 1].z - rl[0].z >= kLiftEpsilon))
         return false;
 
     r.m_profilePoints[0] = QMP::Vector3(s.x, lineHeight(rl[0], nl[0], s.z), s.z, 0.0f);
@@ -76,7 +76,7 @@ bool computeFootLiftTarget(FootLiftPrediction& r, const QMP::Vector3& start, con
             continue;
         const bool bothValid = (r.m_sampleValid[k] & 1) && (r.m_sampleValid[k + 1] & 1);
         const float det = nl[k + 1].y * nl[k].z - nl[k].y * nl[k + 1].z;
-        if (bothValid && std::fabs(det) > kEpsilon)
+        if (bothValid && std::fabs(det) > kLiftEpsilon)
         {
             const float dz = b.z - a.z;
             const float dy = b.y - a.y;
@@ -110,7 +110,7 @@ bool computeFootLiftTarget(FootLiftPrediction& r, const QMP::Vector3& start, con
             best = i;
     }
     const QMP::Vector3& qb = r.m_profilePoints[best];
-    const float height = qb.z <= kEpsilon ? qb.y : qb.y * std::clamp(s.z / qb.z, 0.0f, 1.0f);
+    const float height = qb.z <= kLiftEpsilon ? qb.y : qb.y * std::clamp(s.z / qb.z, 0.0f, 1.0f);
     const QMP::Matrix34& f = r.m_frame;
     // A sample whose normal has no up part (a wall) makes the ground line
     // vertical: there is no height to lift to, and the answer is a refusal
@@ -122,7 +122,7 @@ bool computeFootLiftTarget(FootLiftPrediction& r, const QMP::Vector3& start, con
                              start.z + s.x * f.xAxis.z + height * f.yAxis.z + s.z * f.zAxis.z, 0.0f);
 
     const float span = qb.z - rl[0].z;
-    if (span <= kEpsilon)
+    if (span <= kLiftEpsilon)
         outNormal = r.m_profileNormals[0];
     else
     {

@@ -27,7 +27,7 @@ using QMP::vpu::vector4_t;
 constexpr uint32_t kMaxBits = 17;
 constexpr float kInv255 = 1.0f / 255.0f;
 constexpr float kInv65535 = 1.5259021893143654e-05f;
-constexpr float kEpsilon = 1.1920928955078125e-07f;
+constexpr float kFloatEpsilon = 1.1920928955078125e-07f;
 
 // 1 / (2^b - 1) for every width a field may have; width 0 scales by 0 so that
 // it gives the range minimum.
@@ -143,7 +143,7 @@ QuatMP conjugate4(const QuatMP& q)
 #else
     const lanes::lanes_t root = lanes::gather([&](int lane) { return std::sqrt(squared[lane]); });
 #endif
-    const lanes::ilanes_t small = root < kEpsilon;
+    const lanes::ilanes_t small = root < kFloatEpsilon;
     const lanes::lanes_t one = {1.0f, 1.0f, 1.0f, 1.0f};
     const lanes::lanes_t denominator = reinterpret_cast<lanes::lanes_t>(
         (small & reinterpret_cast<lanes::ilanes_t>(one)) | (~small & reinterpret_cast<lanes::ilanes_t>(root)));

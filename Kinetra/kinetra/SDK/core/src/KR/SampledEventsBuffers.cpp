@@ -10,7 +10,7 @@ namespace KR {
 
 namespace {
 
-float clamp01(float value)
+float clampFactor01(float value)
 {
     // NaN weights count as 0.
     return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
@@ -60,7 +60,7 @@ bool DiscreteEventsBuffer::setEvent(uint32_t index, const TriggeredDiscreteEvent
 
 uint32_t DiscreteEventsBuffer::fillAtWithWeight(uint32_t index, const DiscreteEventsBuffer& source, float factor)
 {
-    const float w = clamp01(factor);
+    const float w = clampFactor01(factor);
     const uint32_t n = source.m_numEvents;
     uint32_t copied = 0;
     for (; copied < n && index + copied < m_numEvents; ++copied)

@@ -8,7 +8,7 @@ namespace KR {
 
 namespace {
 
-constexpr float kRotationEpsilon = 1.1920929e-7f;
+constexpr float kTerrainRotationEpsilon = 1.1920929e-7f;
 constexpr float kAccelEpsilon = 0.00001f;
 
 float signOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
@@ -32,7 +32,7 @@ QMP::Quat terrainRotationFromVector(const QMP::Vector3& v)
 {
     const float length = v.magnitude();
     const float half = length * 0.5f;
-    if (half < kRotationEpsilon)
+    if (half < kTerrainRotationEpsilon)
         return QMP::Quat::identity();
     float s;
     float c;
@@ -45,7 +45,7 @@ QMP::Vector3 terrainRotationVector(const QMP::Quat& q)
 {
     const QMP::Vector3 axis{q.x, q.y, q.z};
     const float n = axis.magnitude();
-    if (n < kRotationEpsilon)
+    if (n < kTerrainRotationEpsilon)
         return {};
     return axis * (2.0f * QMP::fastAtan2(n, q.w) / n);
 }
@@ -230,7 +230,7 @@ void smoothRotationWithLimits(float dt, bool speedOn, float maxSpeed, bool accel
         }
     }
     QMP::Quat out = carried * terrainRotationFromVector(delta * 2.0f);
-    out.normalise(kRotationEpsilon);
+    out.normalise(kTerrainRotationEpsilon);
     outRotation = out;
     outVelocity = withZeroW(delta * (2.0f * invDt));
 }

@@ -1,4 +1,5 @@
 #include "Nodes/AnimSyncEventsTasks.h"
+#include "Nodes/WeightClamp.h"
 
 #include "KR/AttribDataSourceAnim.h"
 #include "KR/AttribDataTypes.h"
@@ -15,10 +16,7 @@ namespace KR {
 
 namespace {
 
-float finiteOr(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
+using taskinputs::finiteOr;
 
 struct Outputs
 {

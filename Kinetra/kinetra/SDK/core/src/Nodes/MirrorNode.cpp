@@ -64,7 +64,7 @@ void reflect(uint32_t axis, QMP::Vector3& p, QMP::Quat& q)
     }
 }
 
-bool listed(const AttribDataArray* ids, uint32_t bone)
+bool boneListed(const AttribDataArray* ids, uint32_t bone)
 {
     for (uint32_t i = 0; ids && i < ids->m_numValues; ++i)
         if (ids->values<uint32_t>()[i] == bone)
@@ -221,7 +221,7 @@ void TaskMirrorTrajectoryDelta(Dispatcher::TaskParameters* p)
     out->m_filteredOut = 0;
     const auto* mapping = inputAttrib<AttribDataMirroredAnimMapping>(p, 1);
     const AnimRigDef* rig = rigOf(inputAttrib<AttribData>(p, 3));
-    if (mapping && !(rig && listed(inputAttrib<AttribDataArray>(p, 2), rig->m_trajectoryBoneIndex)))
+    if (mapping && !(rig && boneListed(inputAttrib<AttribDataArray>(p, 2), rig->m_trajectoryBoneIndex)))
         reflect(mapping->m_axis, out->m_deltaPos, out->m_deltaAtt);
 }
 

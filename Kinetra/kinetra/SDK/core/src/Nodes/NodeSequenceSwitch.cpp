@@ -69,7 +69,7 @@ void changeActiveChild(const NodeDef* nodeDef, Network* net, uint16_t old, uint1
         Network::deleteNodeInstance(net->getNetworkDef()->getNodeDef(old), net, nodeID, nodeID);
 }
 
-float controlValue0(const NodeDef* nodeDef, Network* net)
+float switchControlValue(const NodeDef* nodeDef, Network* net)
 {
     if (nodeDef->getNumInputCPConnections() == 0)
         return 0.0f;
@@ -175,7 +175,7 @@ uint16_t nodeSequenceUpdateConnections(NodeDef* nodeDef, Network* net)
 uint16_t nodeSwitchUpdateConnections(NodeDef* nodeDef, Network* net)
 {
     const uint16_t nodeID = nodeDef->getNodeID();
-    const float value = controlValue0(nodeDef, net);
+    const float value = switchControlValue(nodeDef, net);
     const uint16_t old = activeChild(net, nodeID);
     uint8_t onlyAtEnd = 0;
     uint32_t mode = 0;

@@ -1,4 +1,5 @@
 #include "Nodes/SampledEventsTasks.h"
+#include "Nodes/WeightClamp.h"
 
 #include "KR/AttribDataDefinitions.h"
 #include "KR/AttribDataSourceAnim.h"
@@ -16,10 +17,7 @@ namespace KR {
 
 namespace {
 
-float finiteOr(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
+using taskinputs::finiteOr;
 
 AttribDataSampledEvents* createEventsOutput(Dispatcher::TaskParameters* p, uint32_t discrete, uint32_t curves)
 {

@@ -1,4 +1,5 @@
 #include "Nodes/SyncEventPlayback.h"
+#include "Nodes/WeightClamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,7 @@ namespace {
 // A position within this much of the end of a looping track wraps to its start.
 constexpr float kEndSnap = 1.0e-4f;
 
-float finiteOr(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
+using taskinputs::finiteOr;
 
 // The previous frame's position from event 0, from the stored position
 // measured from the start event. A stored index past the count (the track

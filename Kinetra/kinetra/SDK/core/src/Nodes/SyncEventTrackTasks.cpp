@@ -1,4 +1,5 @@
 #include "Nodes/SyncEventTrackTasks.h"
+#include "Nodes/WeightClamp.h"
 
 #include "KR/AttribDataDefinitions.h"
 #include "KR/AttribDataSourceAnim.h"
@@ -26,10 +27,7 @@ AttribDataSyncEventTrack* trackOutput(Dispatcher::TaskParameters* p)
     return static_cast<AttribDataSyncEventTrack*>(attrib);
 }
 
-float finiteOr(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
+using taskinputs::finiteOr;
 
 } // namespace
 
