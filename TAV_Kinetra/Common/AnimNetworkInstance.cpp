@@ -374,6 +374,18 @@ void AnimNetworkInstance::AccumulateNodeFlags(uint16_t node, uint32_t set)
         AccumulateNodeFlags(m_network->getActiveChildNodeID(node, c), childSet);
 }
 
+bool AnimNetworkInstance::IsStateMachineNode(uint16_t node) const
+{
+    const KR::NetworkDef* definition = m_definition ? m_definition->GetNetworkDef() : nullptr;
+    const KR::NodeIDList* machines = definition ? definition->getStateMachineNodeList() : nullptr;
+    if (!machines)
+        return false;
+    for (uint32_t i = 0; i < machines->m_numNodes; ++i)
+        if (machines->m_nodeIDs.get()[i] == node)
+            return true;
+    return false;
+}
+
 void AnimNetworkInstance::UpdateSampledEvents()
 {
     const KR::AttribData* attrib = FindAttrib(m_network, m_rootNode, KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER);

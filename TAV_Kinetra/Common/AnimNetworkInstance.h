@@ -216,6 +216,8 @@ public:
     MarkupEventCallbackList& GetMarkupCallbacks() { return m_markupCallbacks; }
 
     AnimNetworkDef* GetDefinition() const { return m_definition; }
+    // Whether the definition lists the node among its state machines.
+    bool IsStateMachineNode(uint16_t node) const;
     KR::Network* GetNetwork() const { return m_network; }
     const QMP::DataBuffer* GetWorldOutput() const { return m_worldOutput; }
     const KR::AnimRigDef* GetRig() const { return m_rig; }

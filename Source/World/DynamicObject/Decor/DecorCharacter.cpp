@@ -23,15 +23,7 @@ uint16_t DecorCharacter::GetInitialStateNode() const
 bool DecorCharacter::IsStateMachine(uint16_t node) const
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
-    const KR::NetworkDef* definition =
-        instance && instance->GetDefinition() ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-    const KR::NodeIDList* machines = definition ? definition->getStateMachineNodeList() : nullptr;
-    if (!machines)
-        return false;
-    for (uint32_t i = 0; i < machines->m_numNodes; ++i)
-        if (machines->m_nodeIDs.get()[i] == node)
-            return true;
-    return false;
+    return instance && instance->IsStateMachineNode(node);
 }
 
 void DecorCharacter::SetInitialNetworkState()

@@ -55,17 +55,6 @@ int32_t RequestId(const char* name)
     return AnimNetworkIds::kMissingRequestID;
 }
 
-bool IsStateMachine(const AnimNetworkInstance& instance, uint16_t node)
-{
-    const KR::NetworkDef* definition = instance.GetDefinition() ? instance.GetDefinition()->GetNetworkDef() : nullptr;
-    const KR::NodeIDList* machines = definition ? definition->getStateMachineNodeList() : nullptr;
-    if (!machines)
-        return false;
-    for (uint32_t i = 0; i < machines->m_numNodes; ++i)
-        if (machines->m_nodeIDs.get()[i] == node)
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -95,7 +84,7 @@ void BallGunCharacter::SetInitialNetworkState()
     // The gun's "mainNetwork" is the network's root, not a state machine:
     // made its own target it would select nothing. Then every machine's
     // requests are cleared and each stays in the state it starts in.
-    if (IsStateMachine(*instance, machine)) {
+    if (instance->IsStateMachineNode(machine)) {
         network->clearStateMachineRequestConditions(machine);
         network->setStateMachineTargetState(machine, machine);
     } else {

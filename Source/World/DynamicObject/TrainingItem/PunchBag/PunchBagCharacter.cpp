@@ -8,22 +8,6 @@
 #include "KR/NetworkDef.h"
 #include "TavString.h"
 
-namespace {
-
-bool IsStateMachine(const AnimNetworkInstance& instance, uint16_t node)
-{
-    const KR::NetworkDef* definition = instance.GetDefinition() ? instance.GetDefinition()->GetNetworkDef() : nullptr;
-    const KR::NodeIDList* machines = definition ? definition->getStateMachineNodeList() : nullptr;
-    if (!machines)
-        return false;
-    for (uint32_t i = 0; i < machines->m_numNodes; ++i)
-        if (machines->m_nodeIDs.get()[i] == node)
-            return true;
-    return false;
-}
-
-} // namespace
-
 PunchBagCharacter::PunchBagCharacter(AnimNetworkDef* definition) : Character(definition, 0, 0) {}
 
 PunchBagCharacter* PunchBagCharacter::Create(AnimNetworkDef* definition)
@@ -48,7 +32,7 @@ void PunchBagCharacter::SetInitialNetworkState()
     KR::Network* network = instance->GetNetwork();
     // The Sandbag network's root machine is its empty-named node.
     const uint16_t machine = AnimNetworkIds::SandbagNode_4;
-    if (IsStateMachine(*instance, machine)) {
+    if (instance->IsStateMachineNode(machine)) {
         network->clearStateMachineRequestConditions(machine);
         network->setStateMachineTargetState(machine, AnimNetworkIds::SandbagNode_Idle_Blend2_1);
     } else {

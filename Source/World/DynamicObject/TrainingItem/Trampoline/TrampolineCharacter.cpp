@@ -12,22 +12,6 @@
 
 namespace pp = platform::physics;
 
-namespace {
-
-bool IsStateMachine(const AnimNetworkInstance& instance, uint16_t node)
-{
-    const KR::NetworkDef* definition = instance.GetDefinition() ? instance.GetDefinition()->GetNetworkDef() : nullptr;
-    const KR::NodeIDList* machines = definition ? definition->getStateMachineNodeList() : nullptr;
-    if (!machines)
-        return false;
-    for (uint32_t i = 0; i < machines->m_numNodes; ++i)
-        if (machines->m_nodeIDs.get()[i] == node)
-            return true;
-    return false;
-}
-
-} // namespace
-
 TrampolineCharacter::TrampolineCharacter(AnimNetworkDef* definition) : Character(definition, 0, 0) {}
 
 TrampolineCharacter* TrampolineCharacter::Create(AnimNetworkDef* definition)
@@ -53,7 +37,7 @@ void TrampolineCharacter::SetInitialNetworkState()
     const uint16_t machine = AnimNetworkIds::TrampolineNode_4;
     // The machine is not made its own target: no state has its identifier,
     // so it would play nothing. It starts in its first state, the mat's pose.
-    if (IsStateMachine(*instance, machine)) {
+    if (instance->IsStateMachineNode(machine)) {
         network->clearStateMachineRequestConditions(machine);
     } else {
         network->clearAllStateMachineRequestConditions();
