@@ -1378,10 +1378,13 @@ void PhysicsRigPhysX3Articulation::moveToPartTMsKinematically(const QMP::Matrix3
             }
         }
     }
-    // Every part keyframed: the articulation stays in the scene, its links
-    // colliding with nothing and put where the kinematic bodies go each
-    // step. Taken out and built again when the parts are let go, it came
-    // back with a kick that threw the body across the floor.
+    else if (m_inScene)
+    {
+        // Only the kinematic bodies stay in the scene.
+        if (m_aggregate)
+            kitScene().removeAggregate(*m_aggregate);
+        m_inScene = 0;
+    }
 }
 
 void PhysicsRigPhysX3Articulation::driveToTargetsByVelocity(

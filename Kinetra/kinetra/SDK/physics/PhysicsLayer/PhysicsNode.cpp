@@ -285,31 +285,6 @@ void TaskPhysicsUpdatePhysicalTrajectoryPostPhysics(Dispatcher::TaskParameters* 
     const auto* weight = inputAttrib<AttribDataFloat>(p, 4);
     const AttribData* def = inputAttrib<AttribData>(p, 5);
     QMP_ASSERT(def, "a physics node lacks its definition");
-    if (methodOf(def) == 4)
-    {
-        // A body moved kinematically onto a pose lies where the pose puts it
-        // about the root, so the root stays where it is, on the floor under
-        // it. Read back from the parts it would follow them wherever the
-        // pose takes them (a get-up raising the hips past the floor probe's
-        // reach would carry the root up, and the body, placed about it,
-        // further up each step).
-        if (const PhysicsScene* scene = rig->getScene())
-        {
-            constexpr float kLift = 0.1f;
-            constexpr float kReach = 2.0f;
-            const QMP::Vector3 up = scene->getWorldUpDirection();
-            const QMP::Vector3 at = worldRootOf(cc).translation;
-            const QMP::Vector3 start = at + up * kLift;
-            const QMP::Vector3 floor = scene->getFloorPositionBelow(start, rig, kLift + kReach);
-            const float below = up.dot(start - floor);
-            if (below < kLift + kReach - 1e-4f)
-            {
-                const QMP::Vector3 drop = up * (kLift - below);
-                out->m_deltaPos = worldRootOf(cc).toQuat().conjugate().rotateVector(drop);
-            }
-        }
-        return;
-    }
     QMP::Matrix34 root;
     rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
     const QMP::Matrix34& world = worldRootOf(cc);
@@ -648,11 +623,7 @@ uint16_t nodePhysicsUpdateConnections(NodeDef* nodeDef, Network* net)
             rig->addReference();
             state->bytes()[kStateReferencing] = 1;
         }
-        // A kinematic node never reads the root back from the rig (it keeps
-        // it where it is): re-anchoring the rig's root offset to the body it
-        // is about to move would leave the next node reading the root back
-        // an offset from where the body stands.
-        state->bytes()[kStateResetRoot] = rootControl == 1 && (!def || methodOf(def) != 4) ? 1 : 0;
+        state->bytes()[kStateResetRoot] = rootControl == 1 ? 1 : 0;
         if (NodeBinEntry* initEntry = net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_PHYSICS_INITIALISATION, nodeID,
                                                                      kAnyTarget, kAnyFrame, kAnySet))
             fillInitialisation(nodeDef, net, initEntry->m_attribDataHandle.m_attribData);
@@ -676,22 +647,6 @@ void nodePhysicsDeleteInstance(const NodeDef* nodeDef, Network* net, uint16_t re
             {
                 rig->removeReference();
                 state->bytes()[kStateReferencing] = 0;
-            }
-            // Parts moved kinematically stay so until somebody lets go of
-            // them: a node that joined while this one ran, and drives the
-            // body on, would find it frozen where this node left it. They
-            // are let go at rest: what they were last given is the step's
-            // correction onto the pose, not the pose's own motion.
-            const AttribData* def = nodeDef->getAttribData(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
-            if (def && methodOf(def) == 4 && rig->getRefCount() > 0)
-            {
-                rig->makeDynamic();
-                for (uint32_t i = 0; i < rig->getNumParts(); ++i)
-                    if (PhysicsRig::Part* part = rig->getPart(int32_t(i)))
-                    {
-                        part->setVel(QMP::Vector3(0, 0, 0, 0));
-                        part->setAngVel(QMP::Vector3(0, 0, 0, 0));
-                    }
             }
         }
     nodeShareDeleteInstanceWithChildren(nodeDef, net, requestingNodeID);

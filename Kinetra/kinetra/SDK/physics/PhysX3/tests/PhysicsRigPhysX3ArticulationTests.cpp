@@ -309,13 +309,10 @@ TEST(PhysicsRigPhysX3Articulation, KeyframingWithoutTimeStepTeleportsAndStopsThe
     EXPECT_FLOAT_EQ(built.rig->getArticulationPart(2)->getVel().x, 1.0f);
     EXPECT_TRUE(built.rig->isInScene());
 
-    // Every part keyframed: the articulation stays in the scene (built again
-    // on letting go it would kick the body), every part kinematic.
+    // Every part keyframed: only the kinematic bodies stay in the scene.
     const uint8_t all[3] = {1, 1, 1};
     built.rig->moveToPartTMsKinematically(targets, nullptr, all, true, 1.0f, false, 1.0f / 60.0f);
-    EXPECT_TRUE(built.rig->isInScene());
-    for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_TRUE(built.rig->getArticulationPart(i)->isKinematic());
+    EXPECT_FALSE(built.rig->isInScene());
     built.rig->removeReference();
 }
 
