@@ -3,7 +3,7 @@
 // weights the balloon's renderer sets, each about the sphere's middle, and
 // the balloon shows the instance tint rather than white.
 
-#include "HeadlessScreen.h"
+#include "HeadlessModelView.h"
 #include "Balloon/BalloonShape.h"
 #include "Tav3d.h"
 #include "Tav3dCamera.h"
@@ -36,76 +36,10 @@ constexpr int kSide = 96;
 // origin (the knot; the sphere's middle is 0.15 m above it).
 constexpr float kExtent = 0.5f;
 constexpr float kCentreY = 0.16f;
-std::vector<std::string> g_balloonMessages;
 
-void CollectBalloonMessage(const char* text)
-{
-    g_balloonMessages.emplace_back(text);
-}
-
-std::string BalloonMessages()
-{
-    std::string all;
-    for (const std::string& m : g_balloonMessages)
-        all += m + "\n";
-    return all;
-}
-
-class BalloonRenderHeadlessTest : public ::testing::Test {
+class BalloonRenderHeadlessTest : public HeadlessModelView<kSide> {
 protected:
-    void SetUp() override
-    {
-        if (!m_screen.Start(kSide, kSide))
-            GTEST_SKIP() << "no headless GL context";
-        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
-        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
-        TavFile::SetCacheDirectory(m_dir.Str().c_str());
-        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-        g_balloonMessages.clear();
-        TavShaderManager::SetMessageCallback(CollectBalloonMessage);
-        Tav3dMaterialsRenderManager::SetErrorCallback(CollectBalloonMessage);
-        TavShaderManager::Initialise(1.0, 1.0);
-        TavShadowMap::CreateResources();
-        ASSERT_EQ(Tav3d::Initialise(), 1);
-        m_started = true;
-        // Full white ambient and no lights: a surface shows its colour.
-        for (int32_t i = 0; i < Tav3dLighting::kLightCount; ++i)
-            for (int c = 0; c < 3; ++c)
-                Tav3dLighting::GetLight(i).colour[c] = 0.0f;
-        for (int c = 0; c < 3; ++c)
-            Tav3dLighting::GetAmbient()[c] = 1.0f;
-        Tav3dLighting::MarkChanged();
-    }
-    void TearDown() override
-    {
-        if (!m_started)
-            return;
-        Tav3dInstance::SetCamera(nullptr);
-        TavGraphicsDevice::UnbindBuffers();
-        TavGraphicsDevice::ForgetRenderTargets();
-        Tav3d::Shutdown();
-        TavShadowMap::ReleaseResources();
-        TavShaderManager::Shutdown();
-        TavShaderManager::SetMessageCallback(nullptr);
-        Tav3dMaterialsRenderManager::SetErrorCallback(nullptr);
-        TavFile::ShutdownFileSystem();
-        m_screen.Stop();
-    }
-    void Draw(Tav3dInstance& balloon)
-    {
-        balloon.UpdateRenderTransform();
-        TavGraphicsDevice::BeginRenderBlock();
-        TavGraphicsDevice::SetRenderTarget(nullptr, TavGraphicsDevice::GetScreenTarget());
-        TavGraphicsDevice::SetViewport(0, 0, kSide, kSide);
-        TavGraphicsDevice::SetCullMode(0);
-        TavGraphicsDevice::SetDepthTest(1);
-        TavGraphicsDevice::SetDepthWrite(1);
-        const float blue[4] = {0, 0, 1, 1};
-        TavGraphicsDevice::Clear(blue, 1.0f, 0);
-        balloon.Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
-        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels);
-        TavGraphicsDevice::EndRenderBlock();
-    }
+    void Draw(Tav3dInstance& balloon) { DrawFront(balloon, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull); }
     const uint8_t* Pixel(int x, int y) const { return m_pixels + (y * kSide + x) * 4; }
     // The box of the drawn pixels (anything but the blue clear colour), in
     // metres of the front view: x about the knot, y above it.
@@ -132,18 +66,13 @@ protected:
             }
         return box;
     }
-
-    HeadlessScreen m_screen;
-    bool m_started = false;
-    tavtest::TempDir m_dir;
-    uint8_t m_pixels[kSide * kSide * 4] = {};
 };
 
 TEST_F(BalloonRenderHeadlessTest, TheInflationShapesBlendOnTheGpuFromTheKnotInTheTint)
 {
     Tav3dMaterialRenderer* renderer =
         Tav3dMaterialsRenderManager::CreateRendererFromFile("Media/Environment/Courtyard/CourtyardRenderer.json");
-    ASSERT_NE(renderer, nullptr) << BalloonMessages();
+    ASSERT_NE(renderer, nullptr) << Messages();
     {
         // The shipped balloon, written by the model writer from its
         // description as the build does.
@@ -206,7 +135,7 @@ TEST_F(BalloonRenderHeadlessTest, TheInflationShapesBlendOnTheGpuFromTheKnotInTh
             Draw(*balloon);
             const Box box = Drawn();
             SCOPED_TRACE(c.inflation);
-            ASSERT_GT(box.count, 0) << BalloonMessages();
+            ASSERT_GT(box.count, 0) << Messages();
             EXPECT_NEAR(box.right - box.left, c.width, 2.0f * pixel);
             EXPECT_NEAR(box.top - box.bottom, c.height, 2.0f * pixel);
             // About the sphere's middle (the node the collision sphere
@@ -243,12 +172,12 @@ TEST_F(BalloonRenderHeadlessTest, TheInflationShapesBlendOnTheGpuFromTheKnotInTh
         backend->SetParameter(tint, red, 4, 0);
         Draw(*balloon);
         const uint8_t* middle = Pixel(kSide / 2, kSide / 2);
-        EXPECT_GT(middle[0], 200) << BalloonMessages();
+        EXPECT_GT(middle[0], 200) << Messages();
         EXPECT_LT(middle[1], 60);
         EXPECT_LT(middle[2], 60);
         const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         backend->SetParameter(tint, none, 4, 0);
-        EXPECT_TRUE(g_balloonMessages.empty()) << BalloonMessages();
+        EXPECT_TRUE(NothingReported()) << Messages();
     }
     Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
 }

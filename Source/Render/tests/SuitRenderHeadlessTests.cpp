@@ -3,7 +3,7 @@
 // "BASE_COLOUR" the character renderer writes tints the cotton and nothing
 // else.
 
-#include "HeadlessScreen.h"
+#include "HeadlessModelView.h"
 #include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Tav3d.h"
 #include "Tav3dCamera.h"
@@ -31,76 +31,10 @@
 namespace {
 
 constexpr int kSuitSide = 64;
-std::vector<std::string> g_suitMessages;
 
-void CollectSuitMessage(const char* text)
-{
-    g_suitMessages.emplace_back(text);
-}
-
-std::string SuitMessages()
-{
-    std::string all;
-    for (const std::string& m : g_suitMessages)
-        all += m + "\n";
-    return all;
-}
-
-class SuitRenderHeadlessTest : public ::testing::Test {
+class SuitRenderHeadlessTest : public HeadlessModelView<kSuitSide> {
 protected:
-    void SetUp() override
-    {
-        if (!m_screen.Start(kSuitSide, kSuitSide))
-            GTEST_SKIP() << "no headless GL context";
-        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
-        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
-        TavFile::SetCacheDirectory(m_dir.Str().c_str());
-        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-        g_suitMessages.clear();
-        TavShaderManager::SetMessageCallback(CollectSuitMessage);
-        Tav3dMaterialsRenderManager::SetErrorCallback(CollectSuitMessage);
-        TavShaderManager::Initialise(1.0, 1.0);
-        TavShadowMap::CreateResources();
-        ASSERT_EQ(Tav3d::Initialise(), 1);
-        m_started = true;
-        // Full white ambient and no lights: a surface shows its colour.
-        for (int32_t i = 0; i < Tav3dLighting::kLightCount; ++i)
-            for (int c = 0; c < 3; ++c)
-                Tav3dLighting::GetLight(i).colour[c] = 0.0f;
-        for (int c = 0; c < 3; ++c)
-            Tav3dLighting::GetAmbient()[c] = 1.0f;
-        Tav3dLighting::MarkChanged();
-    }
-    void TearDown() override
-    {
-        if (!m_started)
-            return;
-        Tav3dInstance::SetCamera(nullptr);
-        TavGraphicsDevice::UnbindBuffers();
-        TavGraphicsDevice::ForgetRenderTargets();
-        Tav3d::Shutdown();
-        TavShadowMap::ReleaseResources();
-        TavShaderManager::Shutdown();
-        TavShaderManager::SetMessageCallback(nullptr);
-        Tav3dMaterialsRenderManager::SetErrorCallback(nullptr);
-        TavFile::ShutdownFileSystem();
-        m_screen.Stop();
-    }
-    void Draw(Tav3dInstance& suit)
-    {
-        suit.UpdateRenderTransform();
-        TavGraphicsDevice::BeginRenderBlock();
-        TavGraphicsDevice::SetRenderTarget(nullptr, TavGraphicsDevice::GetScreenTarget());
-        TavGraphicsDevice::SetViewport(0, 0, kSuitSide, kSuitSide);
-        TavGraphicsDevice::SetCullMode(0);
-        TavGraphicsDevice::SetDepthTest(1);
-        TavGraphicsDevice::SetDepthWrite(1);
-        const float blue[4] = {0, 0, 1, 1};
-        TavGraphicsDevice::Clear(blue, 1.0f, 0);
-        suit.Render(0, Tav3dInstance::kOpaque);
-        glReadPixels(0, 0, kSuitSide, kSuitSide, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels);
-        TavGraphicsDevice::EndRenderBlock();
-    }
+    void Draw(Tav3dInstance& suit) { DrawFront(suit, Tav3dInstance::kOpaque); }
     // The pixel of a point of the front view (x, y in metres).
     std::vector<int> At(float x, float y) const
     {
@@ -112,10 +46,6 @@ protected:
 
     static constexpr float kExtent = 1.2f;
     static constexpr float kCentreY = 0.5f;
-    HeadlessScreen m_screen;
-    bool m_started = false;
-    tavtest::TempDir m_dir;
-    uint8_t m_pixels[kSuitSide * kSuitSide * 4] = {};
 };
 
 TEST_F(SuitRenderHeadlessTest, TheSuitStandsInItsBindPoseAndItsCottonTakesTheBaseColour)
@@ -156,7 +86,7 @@ TEST_F(SuitRenderHeadlessTest, TheSuitStandsInItsBindPoseAndItsCottonTakesTheBas
         Draw(*suit);
         // The chest in cotton, the head in skin, the air beside the waist.
         const std::vector<int> chest = At(0.0f, 0.56f);
-        EXPECT_NEAR(chest[0], 242, 3) << SuitMessages();
+        EXPECT_NEAR(chest[0], 242, 3) << Messages();
         EXPECT_NEAR(chest[2], 237, 3);
         const std::vector<int> head = At(0.0f, 0.86f);
         EXPECT_NEAR(head[0], 245, 3);
@@ -170,7 +100,7 @@ TEST_F(SuitRenderHeadlessTest, TheSuitStandsInItsBindPoseAndItsCottonTakesTheBas
         EXPECT_NEAR(At(0.0f, 0.56f)[0], 242, 3);
         EXPECT_LE(At(0.0f, 0.56f)[1], 2);
         EXPECT_NEAR(At(0.0f, 0.86f)[1], 199, 3);
-        EXPECT_TRUE(g_suitMessages.empty()) << SuitMessages();
+        EXPECT_TRUE(NothingReported()) << Messages();
     }
     Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
 }
