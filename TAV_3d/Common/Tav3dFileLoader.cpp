@@ -458,7 +458,7 @@ bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
             if (stage != kNone)
                 return Fail("MESH-HEADER is not the first sub-chunk");
             stage = kHeader;
-            int32_t v[7];
+            int32_t v[7] = {};
             for (int32_t& x : v)
                 if (!I32(c, x, "the mesh header"))
                     return false;

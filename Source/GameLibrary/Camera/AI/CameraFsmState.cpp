@@ -84,7 +84,9 @@ void CameraFsmState::DebugDraw([[maybe_unused]] const char* label)
 void CameraFsmState::DebugDrawWithPrefix(const char* prefix)
 {
     char label[256];
-    std::snprintf(label, sizeof label, "%s %s", prefix ? prefix : "", m_name ? m_name : "");
+    // A long prefix and name are cut to the label's length.
+    if (std::snprintf(label, sizeof label, "%s %s", prefix ? prefix : "", m_name ? m_name : "") < 0)
+        return;
     DebugDraw(label);
 }
 
