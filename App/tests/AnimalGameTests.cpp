@@ -411,6 +411,8 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
         riding = topState(chicken) == ChickenFsm::kRodeo && topState(squirrel) == SquirrelFsm::kRodeoSupporting;
     }
     ASSERT_TRUE(riding) << StatePath(chicken) << " / " << StatePath(squirrel);
+    // One ride: the next would wait for the game's own cooldown.
+    cooldown->SetDuration(300.0f);
     EXPECT_TRUE(StartsWith(StatePath(chicken), "PerformRodeoLeading")) << StatePath(chicken);
     // The squirrel sits on the chicken as it goes.
     const QMP::Vector3 setOff = chicken->GetCharacterPosition();

@@ -70,6 +70,7 @@ public:
     // Radius of the root actor's shape of that index when it is a sphere, else 0.
     float GetCollisionSphereRadius(uint32_t shapeIndex) const override;
     void SetTouchesCharacterBodies(bool touches) override;
+    void SetInPhysicsScene(bool inScene) override { SetPhysicsInScene(inScene); }
     // Scales the root's first shape (a sphere only): radius and local
     // offset, then the mass from the actor's density. A factor that is not
     // finite and above 0 changes nothing.

@@ -117,6 +117,10 @@ public:
     // it is put into with no limit, and a chicken pecking at the character's
     // feet is no danger), on while physics moves it.
     virtual void SetTouchesCharacterBodies([[maybe_unused]] bool touches) {}
+    // Whether the body is in the physics scene at all. A rider carried on
+    // another animal's back is taken out: put inside its mount's body every
+    // step, the two would touch, and a touch ends the ride at once.
+    virtual void SetInPhysicsScene([[maybe_unused]] bool inScene) {}
 
     // The animation network: sends a request (id, then its settings), and
     // reads node flag `index` (bit index mod 8 of byte index / 8 of the

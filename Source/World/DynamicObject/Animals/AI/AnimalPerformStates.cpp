@@ -438,8 +438,10 @@ AnimalFsmStatePerformRodeoSupporting* AnimalFsmStatePerformRodeoSupporting::Crea
 void AnimalFsmStatePerformRodeoSupporting::Enter(FsmState* previous)
 {
     AnimalFsmState::Enter(previous);
-    if (AnimalBody* animal = GetAnimal())
+    if (AnimalBody* animal = GetAnimal()) {
         animal->SetTouchable(false);
+        animal->SetInPhysicsScene(false);
+    }
 }
 
 int AnimalFsmStatePerformRodeoSupporting::Update([[maybe_unused]] float dt)
@@ -459,6 +461,7 @@ void AnimalFsmStatePerformRodeoSupporting::Exit(FsmState* next)
 {
     if (AnimalBody* animal = GetAnimal()) {
         animal->SetTouchable(true);
+        animal->SetInPhysicsScene(true);
         animal->StopMoving();
         AnimalWorld* world = animal->GetWorld();
         if (AnimalBody* lead = world ? world->FindAnimalByKey(leader) : nullptr) {

@@ -55,6 +55,7 @@ public:
     void StopMoving() override;
     void ApplyForceToAllBodies(const QMP::Vector3& force) override { forces.push_back(force); }
     void SetTouchable(bool on) override { touchable = on; }
+    void SetInPhysicsScene(bool on) override { inPhysicsScene = on; }
     void ResetNetworkState() override { ++networkResets; }
     const AnimNetworkCache* GetAnimationCache() const override { return cache; }
     bool HasSampledEvent(int32_t firstUserValue, int32_t secondUserValue) const override
@@ -90,6 +91,7 @@ public:
     bool hasPhysics = true;
     QMP::Vector3 boundsSize{0.3f, 0.3f, 0.0f};
     bool touchable = true;
+    bool inPhysicsScene = true;
     int networkResets = 0;
     const AnimNetworkCache* cache = nullptr;
     // This frame's sampled events (first and second user values).

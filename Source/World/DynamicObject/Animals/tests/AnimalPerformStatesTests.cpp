@@ -172,7 +172,9 @@ TEST_F(AnimalPerformTest, TheRodeoTakesBothAnimalsOutOfReachAndRestartsItsCooldo
     EXPECT_FALSE(cooldown->HasElapsed()) << "the cooldown starts again";
 }
 
-// The rider is thrown off with 100 opposite the leader's facing.
+// The rider is thrown off with 100 opposite the leader's facing. It rides
+// with no physics of its own (inside its mount's body it would touch it),
+// and has it back before the throw.
 TEST_F(AnimalPerformTest, TheSupporterRidesAtTheLeadersPoseAndIsThrownOffBackwards)
 {
     TestAnimal chicken("Chicken");
@@ -186,11 +188,13 @@ TEST_F(AnimalPerformTest, TheSupporterRidesAtTheLeadersPoseAndIsThrownOffBackwar
     fsm->RequestState(0, 1);
     fsm->Update(0.1f);
     EXPECT_FALSE(animal.touchable);
+    EXPECT_FALSE(animal.inPhysicsScene);
     EXPECT_FLOAT_EQ(animal.characterPosition.x, 2.0f);
     EXPECT_FLOAT_EQ(animal.rootPosition.z, 3.0f);
     fsm->RequestState(1, 1);
     fsm->Update(0.1f);
     EXPECT_TRUE(animal.touchable);
+    EXPECT_TRUE(animal.inPhysicsScene);
     ASSERT_EQ(animal.forces.size(), 1u);
     EXPECT_NEAR(animal.forces[0].x, -100.0f, 1e-3f);
     EXPECT_NEAR(animal.forces[0].z, 0.0f, 1e-3f);
