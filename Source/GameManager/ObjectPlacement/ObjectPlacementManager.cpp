@@ -331,13 +331,11 @@ void UpdatePlaceButton(const Box& b)
     }
     if (UICanvas::IsFullScreenUIActive())
         return;
-    const Camera* camera = CameraManager::GetRegistry().mainCamera;
-    const float width = static_cast<float>(TavScreen::GetWidth());
-    const float height = static_cast<float>(TavScreen::GetHeight());
-    Vector4 pixels;
     const Vector4 anchor(b.Centre(0), b.min[1] + 0.2f, b.Centre(2), 1.0f);
-    if (!camera || width <= 0.0f || height <= 0.0f ||
-        !CameraUtilities::WorldToScreenPixels(camera, anchor, width, height, &pixels)) {
+    int32_t pixels[2];
+    if (!ObjectPlacementManager::PlaceButtonPixels(CameraManager::GetRegistry().mainCamera, anchor,
+                                                   static_cast<float>(TavScreen::GetWidth()),
+                                                   static_cast<float>(TavScreen::GetHeight()), pixels)) {
         // Behind the camera the anchor has no place on the screen: the
         // button goes until it has one again.
         if (g.placeButtonShown) {
@@ -348,11 +346,7 @@ void UpdatePlaceButton(const Box& b)
         return;
     }
     g.placeButtonShown = true;
-    float x = pixels.x / width;
-    float y = pixels.y / height;
-    x = x < 0.15f ? 0.15f : std::min(x, 0.85f);
-    y = y < 0.15f ? 0.15f : std::min(y, 0.9f);
-    SubScreenInventory::PlaceUpdate(static_cast<int32_t>(x * width), static_cast<int32_t>(y * height));
+    SubScreenInventory::PlaceUpdate(pixels[0], pixels[1]);
 }
 
 void ReturnToInventory(const DynamicObject* object)
@@ -446,6 +440,22 @@ float ObjectPlacementManager::GroundSnapStep(float bottom)
     const float k = s > 0.1f ? 0.25f : std::min(1.0f, 1.25f - s / 0.1f);
     const float r = e * k;
     return std::fabs(r) > kStackGap ? r : 0.0f;
+}
+
+bool ObjectPlacementManager::PlaceButtonPixels(const Camera* camera, const Vector4& anchor, float width, float height,
+                                               int32_t outPixels[2])
+{
+    Vector4 pixels;
+    if (!camera || !(width > 0.0f) || !(height > 0.0f) ||
+        !CameraUtilities::WorldToScreenPixels(camera, anchor, width, height, &pixels))
+        return false;
+    float x = pixels.x / width;
+    float y = pixels.y / height;
+    x = x < 0.15f ? 0.15f : std::min(x, 0.85f);
+    y = y < 0.15f ? 0.15f : std::min(y, 0.9f);
+    outPixels[0] = static_cast<int32_t>(x * width);
+    outPixels[1] = static_cast<int32_t>(y * height);
+    return true;
 }
 
 bool ObjectPlacementManager::IsFixed(const DynamicObject* object)

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+class Camera;
+struct Vector4;
 class DynamicObject;
 class DynamicObjectSpecification;
 
@@ -86,6 +88,11 @@ bool WasStartedFromWorld();
 // within the smallest step).
 float WrapYaw(float yaw, float radians);
 float GroundSnapStep(float bottom);
+// The place button's pixels on a width x height screen for its anchor
+// point, kept between 15% and 85% of the width and 15% and 90% of the
+// height; false (out untouched) when the anchor is behind the camera, where
+// it has no screen position and the button goes.
+bool PlaceButtonPixels(const Camera* camera, const Vector4& anchor, float width, float height, int32_t outPixels[2]);
 // A fixed object: its physics blueprint's root body has no density.
 bool IsFixed(const DynamicObject* object);
 

@@ -321,3 +321,47 @@ TEST_F(ObjectPlacementTest, ANewSelectionRemovesAnUnsettledMovableCopy)
 }
 
 } // namespace
+
+// The place button follows its anchor on the screen, kept inside the middle
+// of it; an anchor behind the camera has no screen position and the button
+// goes rather than taking whatever a projection through the eye would give.
+TEST(ObjectPlacementButtonTest, TheButtonFollowsItsAnchorAndGoesBehindTheCamera)
+{
+    Camera camera("Main Camera");
+    camera.position = Vector4(0.0f, 2.0f, 8.0f, 1.0f);
+    camera.viewportWidth = 1000.0f;
+    camera.viewportHeight = 500.0f;
+    camera.projection.Set(1.0f, 2.0f, 0.1f, 100.0f);
+    camera.orientation = Quaternion(0.0f, 1.0f, 0.0f, 0.0f);  // looking along -z
+    camera.UpdateViewProjection();
+    struct Case {
+        const char* what;
+        Vector4 anchor;
+        bool shown;
+        int32_t x;
+        int32_t y;
+    };
+    const Case cases[] = {
+        {"straight ahead, level with the eye", {0.0f, 2.0f, 3.0f, 1.0f}, true, 500, 250},
+        {"far to the right", {40.0f, 2.0f, 3.0f, 1.0f}, true, 850, 250},
+        {"far to the left and high up", {-40.0f, 40.0f, 3.0f, 1.0f}, true, 150, 75},
+        {"far below", {0.0f, -40.0f, 3.0f, 1.0f}, true, 500, 450},
+        {"behind the camera", {0.0f, 2.0f, 12.0f, 1.0f}, false, 0, 0},
+        {"behind and to the side", {30.0f, 0.2f, 9.0f, 1.0f}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t pixels[2] = {-7, -7};
+        EXPECT_EQ(ObjectPlacementManager::PlaceButtonPixels(&camera, c.anchor, 1000.0f, 500.0f, pixels), c.shown);
+        if (c.shown) {
+            EXPECT_NEAR(pixels[0], c.x, 1);
+            EXPECT_NEAR(pixels[1], c.y, 1);
+        } else {
+            EXPECT_EQ(pixels[0], -7) << "the output is left alone";
+        }
+    }
+    int32_t pixels[2] = {};
+    EXPECT_FALSE(ObjectPlacementManager::PlaceButtonPixels(nullptr, cases[0].anchor, 1000.0f, 500.0f, pixels));
+    EXPECT_FALSE(ObjectPlacementManager::PlaceButtonPixels(&camera, cases[0].anchor, 0.0f, 500.0f, pixels))
+        << "no screen yet";
+}
