@@ -494,10 +494,11 @@ void RenderObjectEffectSet::KeepWrites()
     if (value.count != 4 || value.targets > kFourTargets)
         return;
     // Each place as its distance from the first, when all are near enough.
-    uint8_t* const first = m_targets.front();
+    const uintptr_t first = reinterpret_cast<uintptr_t>(m_targets.front());
     int32_t offsets[kFourTargets - 1] = {};
     for (uint32_t k = 1; k < kFourTargets; ++k) {
-        const std::ptrdiff_t offset = m_targets[std::min(k, value.targets - 1)] - first;
+        const uintptr_t place = reinterpret_cast<uintptr_t>(m_targets[std::min(k, value.targets - 1)]);
+        const intptr_t offset = static_cast<intptr_t>(place - first);
         if (offset < INT32_MIN || offset > INT32_MAX)
             return;
         offsets[k - 1] = static_cast<int32_t>(offset);

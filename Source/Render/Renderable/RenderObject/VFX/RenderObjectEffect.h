@@ -407,7 +407,8 @@ private:
     // The places after the first as distances from it; fewer than four
     // places repeat the last (the same value written there again).
     int32_t m_fourOffsets[kFourTargets - 1] = {};
-    uint8_t* m_fourFirst = nullptr;
+    // The first place's address (the places need not lie in one object).
+    uintptr_t m_fourFirst = 0;
     const ObjectUsage* const* m_usageSlot = nullptr;
     const ObjectUsage* m_usage = nullptr;
     uint32_t m_usageBits[2] = {};
@@ -448,10 +449,15 @@ inline void RenderObjectEffectSet::MakeFourWrites()
     // write to this set; then written in the order the effects wrote.
     float value[4];
     std::memcpy(value, m_fourValue, sizeof value);
-    uint8_t* const first = m_fourFirst;
-    const int32_t second = m_fourOffsets[0], third = m_fourOffsets[1], fourth = m_fourOffsets[2];
-    std::memcpy(first, value, sizeof value);
-    std::memcpy(first + second, value, sizeof value);
-    std::memcpy(first + third, value, sizeof value);
-    std::memcpy(first + fourth, value, sizeof value);
+    const uintptr_t first = m_fourFirst;
+    const auto at = [first](int32_t offset) {
+        return reinterpret_cast<void*>(first + static_cast<uintptr_t>(static_cast<intptr_t>(offset)));
+    };
+    void* const second = at(m_fourOffsets[0]);
+    void* const third = at(m_fourOffsets[1]);
+    void* const fourth = at(m_fourOffsets[2]);
+    std::memcpy(reinterpret_cast<void*>(first), value, sizeof value);
+    std::memcpy(second, value, sizeof value);
+    std::memcpy(third, value, sizeof value);
+    std::memcpy(fourth, value, sizeof value);
 }
