@@ -727,30 +727,30 @@ void ParticleEffectFalling::FillGroup(size_t at)
                               Select(live, load(kBlue), hidden[2]), Select(live, load(kAlpha), hidden[3])};
     const size_t lanes = std::min<size_t>(4, static_cast<size_t>(m_count) - at);
     Tav3dPrimitiveVertex* const v = m_vertices.data() + at * 4;
-    // Each particle's colour as one group of four, the same at its four
-    // corners.
+    // Each particle's position, side, depth and colour as one group of four
+    // (the fourth float of the first three 0).
+    Lanes4 positions[4] = {p[0], p[1], p[2], p[3]};
+    Lanes4 sides[4] = {x[0], x[1], x[2], x[3]};
+    Lanes4 depths[4] = {z[0], z[1], z[2], z[3]};
     Lanes4 colours[4] = {colour[0], colour[1], colour[2], colour[3]};
+    Transpose4(positions);
+    Transpose4(sides);
+    Transpose4(depths);
     Transpose4(colours);
-    // Corners (-x +z), (-x -z), (+x -z), (+x +z), four particles a step,
-    // then turned into each particle's position (with the unused fourth
-    // float, always 0); the texture coordinates were set once with the
-    // buffer.
-    static constexpr float kSides[4][2] = {{-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
-    Lanes4 positions[4][4];
-    for (size_t corner = 0; corner < 4; ++corner) {
-        for (int i = 0; i < 4; ++i) {
-            const Lanes4 side = kSides[corner][0] < 0.0f ? p[i] - x[i] : p[i] + x[i];
-            positions[corner][i] = kSides[corner][1] < 0.0f ? side - z[i] : side + z[i];
-        }
-        Transpose4(positions[corner]);
-    }
-    // Each vertex whole (its position, then its colour) before the next.
+    // Corners (-x +z), (-x -z), (+x -z), (+x +z), each vertex whole (its
+    // position, then its colour) before the next; the texture coordinates
+    // were set once with the buffer.
     const auto write = [&](size_t count) {
-        for (size_t lane = 0; lane < count; ++lane)
+        for (size_t lane = 0; lane < count; ++lane) {
+            const Lanes4 left = positions[lane] - sides[lane];
+            const Lanes4 right = positions[lane] + sides[lane];
+            const Lanes4 corners[4] = {left + depths[lane], left - depths[lane], right - depths[lane],
+                                       right + depths[lane]};
             for (size_t corner = 0; corner < 4; ++corner) {
-                std::memcpy(&v[lane * 4 + corner].x, &positions[corner][lane], sizeof(Lanes4));
+                std::memcpy(&v[lane * 4 + corner].x, &corners[corner], sizeof(Lanes4));
                 std::memcpy(&v[lane * 4 + corner].red, &colours[lane], sizeof(Lanes4));
             }
+        }
     };
     if (lanes == 4)
         write(4);

@@ -607,6 +607,124 @@ TEST(ObjectSkinnedAnimation, PlaysItsOwnModelOnlyFromInsideMedia)
     TavFile::ShutdownFileSystem();
 }
 
+// An owner of numbered materials ("M0", "M1", ...) keeping their parameters
+// in flat blocks, whose world object keeps its usage record's address in a
+// slot, as a world object does.
+class FlatOwner : public RecordingOwner {
+public:
+    static constexpr const char* kParameters[] = {"TINT", "GLOSS", "HIGHLIGHT"};
+    using Block = std::array<std::array<float, 4>, 3>;
+
+    explicit FlatOwner(size_t materials) : blocks(materials) {}
+    bool GetMaterialSlots(const char* pattern, const char* parameter, int32_t, std::vector<uint8_t*>& out) override
+    {
+        for (size_t p = 0; p < std::size(kParameters); ++p) {
+            if (std::strcmp(parameter, kParameters[p]) != 0)
+                continue;
+            for (size_t m = 0; m < blocks.size(); ++m)
+                if (std::strcmp(pattern, "*") == 0 || ("M" + std::to_string(m)) == pattern)
+                    out.push_back(reinterpret_cast<uint8_t*>(blocks[m][p].data()));
+        }
+        return true;
+    }
+    const ObjectUsage* const* GetUsageSlot() const override { return &usageAddress; }
+    // Another writer's values everywhere.
+    void Overwrite()
+    {
+        for (Block& block : blocks)
+            for (std::array<float, 4>& parameter : block)
+                parameter.fill(9.0f);
+    }
+
+    std::vector<Block> blocks;
+    const ObjectUsage* usageAddress = nullptr;
+};
+
+// A settled set makes again exactly what updating its effects would make,
+// whatever the shape of their writes, and wakes for the usage read through
+// the slot: each step compared with a set made to update its effects every
+// frame.
+TEST_F(ObjectEffectTest, ASettledSetWritesWhatItsEffectsWouldWriteWhateverTheirShape)
+{
+    struct Case {
+        const char* what;
+        size_t materials;
+        const char* effect;
+    };
+    const Case cases[] = {
+        {"one place", 1, R"("Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "TINT"}])"},
+        {"four places", 4, R"("Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "TINT"}])"},
+        {"five places", 5, R"("Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "TINT"}])"},
+        {"two of four", 4, R"("Materials": ["M3", "M1"], "Vector": [{"Value": [2, 3, 4, 5], "Name": "TINT"}])"},
+        {"two values", 3,
+         R"("Vector": [{"Value": [1, 2, 3, 4], "Name": "TINT"}, {"Value": [5, 6, 7, 8], "Name": "HIGHLIGHT"}])"},
+        {"a vector and a float", 2,
+         R"("Vector": [{"Value": [1, 2, 3, 4], "Name": "TINT"}], "Float": [{"Value": 0.5, "Name": "GLOSS"}])"},
+        {"a float", 2, R"("Float": [{"Value": 0.5, "Name": "GLOSS"}])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string(R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true, )") +
+                                 c.effect + "}}]";
+        RenderObjectEffectsRecord record;
+        record.Load(Parse(text.c_str()));
+        FlatOwner owner(c.materials), reference(c.materials);
+        ObjectUsage usage(8.0f, 10.0f, 0, nullptr), referenceUsage(8.0f, 10.0f, 0, nullptr);
+        owner.usageAddress = &usage;
+        reference.usageAddress = &referenceUsage;
+        RenderObjectEffectSet set(&owner, &record), everyFrame(&reference, &record);
+        set.SetEffectActive("Pulse-Damaged", RenderObjectEffect::kPlayOnce);
+        everyFrame.SetEffectActive("Pulse-Damaged", RenderObjectEffect::kPlayOnce);
+        const auto update = [&] {
+            set.Update(0.1f);
+            // Handing out the active list makes the set update its effects.
+            everyFrame.GetActive();
+            EXPECT_FALSE(everyFrame.IsSteady());
+            everyFrame.Update(0.1f);
+        };
+        update();
+        update();
+        ASSERT_TRUE(set.IsSteady()) << "the override settled, the object at rest";
+
+        // Another writer's values are written over where the effects write.
+        owner.Overwrite();
+        reference.Overwrite();
+        update();
+        EXPECT_TRUE(set.IsSteady());
+        EXPECT_EQ(owner.blocks, reference.blocks);
+        EXPECT_NE(owner.blocks[c.materials - 1][0][0] + owner.blocks[c.materials - 1][1][0], 18.0f)
+            << "the last material is written";
+
+        // Wear past a half pulses, and the set settles again after it.
+        usage.usageValue = referenceUsage.usageValue = 3.5f;
+        for (int i = 0; i < 100; ++i) {
+            update();
+            ASSERT_EQ(owner.blocks, reference.blocks) << "update " << i;
+            if (i == 0)
+                EXPECT_FALSE(set.IsSteady()) << "the pulse runs";
+        }
+        EXPECT_TRUE(set.IsSteady());
+
+        // Another record in the slot, with one use left: it pulses without
+        // pause; then no record at all.
+        ObjectUsage lastUse(8.0f, 1.0f, 0, nullptr), referenceLastUse(8.0f, 1.0f, 0, nullptr);
+        owner.usageAddress = &lastUse;
+        reference.usageAddress = &referenceLastUse;
+        for (int i = 0; i < 3; ++i) {
+            update();
+            ASSERT_EQ(owner.blocks, reference.blocks);
+        }
+        EXPECT_GT(owner.blocks[0][2][2], 1.0f) << "HIGHLIGHT pulsing";
+        owner.usageAddress = reference.usageAddress = nullptr;
+        for (int i = 0; i < 100; ++i) {
+            update();
+            ASSERT_EQ(owner.blocks, reference.blocks) << "update " << i;
+        }
+        EXPECT_TRUE(set.IsSteady());
+        EXPECT_EQ(owner.writes, 0) << "every write went straight to its place";
+    }
+}
+
 // ---- object animations ------------------------------------------------------
 
 class ObjectAnimationTest : public ObjectEffectTest {

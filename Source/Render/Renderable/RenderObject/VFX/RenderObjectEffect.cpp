@@ -12,6 +12,8 @@
 #include "TavString.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -452,23 +454,8 @@ void RenderObjectEffectSet::AddSteadyWrites(uint8_t* const* targets, uint32_t ta
         return;
     SteadyValue entry{{0.0f, 0.0f, 0.0f, 0.0f}, count == 4 ? 4u : 1u, targetCount};
     std::memcpy(entry.value, value, entry.count * sizeof(float));
-    if (m_inlineWrites && m_valueCount < kInlineValues && m_targetCount + targetCount <= kInlineTargets) {
-        std::copy(targets, targets + targetCount, m_targets + m_targetCount);
-        std::fill_n(m_targetValue + m_targetCount, targetCount, m_valueCount);
-        m_inlineVectors = m_inlineVectors && entry.count == 4;
-        m_values[m_valueCount++] = entry;
-        m_targetCount += targetCount;
-        return;
-    }
-    if (m_inlineWrites) {
-        // From now on all of them in the vectors, in order.
-        m_moreTargets.assign(m_targets, m_targets + m_targetCount);
-        m_moreValues.assign(m_values, m_values + m_valueCount);
-        m_inlineWrites = false;
-    }
-    m_moreTargets.insert(m_moreTargets.end(), targets, targets + targetCount);
-    m_moreValues.push_back(entry);
-    m_targetCount += targetCount;
+    m_targets.insert(m_targets.end(), targets, targets + targetCount);
+    m_values.push_back(entry);
 }
 
 void RenderObjectEffectSet::WatchUsage(const ObjectUsage* usage, const ObjectUsage* const* slot)
@@ -477,12 +464,12 @@ void RenderObjectEffectSet::WatchUsage(const ObjectUsage* usage, const ObjectUsa
         return;
     // Effects of one owner all see its one record; two different answers
     // within an update leave nothing to watch.
-    if (m_watchesUsage && (usage != m_usage || slot != m_usageSlot))
+    if (m_usageWatch != kUsageNone && (usage != m_usage || slot != m_usageSlot))
         m_usageConflict = true;
     // A slot that does not hold the record seen is no way to read it.
     if (slot && *slot != usage)
         m_usageConflict = true;
-    m_watchesUsage = true;
+    m_usageWatch = slot ? kUsageSlot : kUsageAsk;
     m_usage = usage;
     m_usageSlot = slot;
     m_usageBits[0] = usage ? Bits(usage->usageValue) : 0u;
@@ -498,17 +485,48 @@ bool RenderObjectEffectSet::UsageUnchangedAsking() const
     return !usage || (Bits(usage->usageValue) == m_usageBits[0] && Bits(usage->usageMax) == m_usageBits[1]);
 }
 
+void RenderObjectEffectSet::KeepWrites()
+{
+    m_steady = kSteadyListed;
+    if (m_values.size() != 1 || m_usageWatch == kUsageAsk)
+        return;
+    const SteadyValue& value = m_values.front();
+    if (value.count != 4 || value.targets > kFourTargets)
+        return;
+    // Each place as its distance from the first, when all are near enough.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(m_targets.front());
+    int32_t offsets[kFourTargets - 1] = {};
+    for (uint32_t k = 1; k < kFourTargets; ++k) {
+        const uintptr_t place = reinterpret_cast<uintptr_t>(m_targets[std::min(k, value.targets - 1)]);
+        const intptr_t offset = static_cast<intptr_t>(place - first);
+        if (offset < INT32_MIN || offset > INT32_MAX)
+            return;
+        offsets[k - 1] = static_cast<int32_t>(offset);
+    }
+    std::memcpy(m_fourOffsets, offsets, sizeof offsets);
+    std::memcpy(m_fourValue, value.value, sizeof m_fourValue);
+    m_fourFirst = first;
+    m_steady = m_usageWatch == kUsageSlot ? kSteadyFourWatched : kSteadyFour;
+}
+
+bool RenderObjectEffectSet::ReplayListed()
+{
+    if (m_usageWatch == kUsageSlot ? !UsageAsSeen() : m_usageWatch == kUsageAsk && !UsageUnchangedAsking())
+        return false;
+    uint8_t* const* target = m_targets.data();
+    for (const SteadyValue& value : m_values)
+        for (uint32_t k = 0; k < value.targets; ++k, ++target)
+            std::memcpy(*target, value.value, value.count * sizeof(float));
+    return true;
+}
+
 void RenderObjectEffectSet::UpdateEffects(float dt)
 {
     // Every active effect, each telling whether it has settled.
-    m_steady = false;
-    m_inlineWrites = true;
-    m_inlineVectors = true;
-    m_valueCount = 0;
-    m_targetCount = 0;
-    m_moreTargets.clear();
-    m_moreValues.clear();
-    m_watchesUsage = false;
+    m_steady = kSteadyNot;
+    m_targets.clear();
+    m_values.clear();
+    m_usageWatch = kUsageNone;
     m_usageConflict = false;
     m_usage = nullptr;
     m_usageSlot = nullptr;
@@ -530,7 +548,8 @@ void RenderObjectEffectSet::UpdateEffects(float dt)
         }
     }
     m_recording = false;
-    m_steady = steady && !m_usageConflict && changes == m_changes;
+    if (steady && !m_usageConflict && changes == m_changes)
+        KeepWrites();
 }
 
 void RenderObjectEffectSet::RemoveActive(RenderObjectEffect* effect)

@@ -288,8 +288,8 @@ struct RenderObjectEffectsRecord {
 };
 
 // The effects of one object renderer. What its steady frames read sits in
-// its first two cache lines.
-class alignas(128) RenderObjectEffectSet {
+// its first cache line.
+class alignas(64) RenderObjectEffectSet {
 public:
     // Clones of the record's templates, then of every default not excluded
     // and not already named; those with a state start active. The record may
@@ -303,8 +303,18 @@ public:
     // the list and the walk goes on with the next one.
     void Update(float dt)
     {
-        if (!m_steady || !ReplaySteady())
-            UpdateEffects(dt);
+        if (m_steady == kSteadyFourWatched) {
+            if (UsageAsSeen()) {
+                MakeFourWrites();
+                return;
+            }
+        } else if (m_steady == kSteadyFour) {
+            MakeFourWrites();
+            return;
+        } else if (m_steady == kSteadyListed && ReplayListed()) {
+            return;
+        }
+        UpdateEffects(dt);
     }
     // Every effect of that name: a non-zero state adds an inactive one to the
     // active list; 0 takes an active one out.
@@ -346,17 +356,23 @@ public:
     // RenderObjectEffectOwner::GetUsageSlot; null: the owner is asked) is
     // where that is read.
     void WatchUsage(const ObjectUsage* usage, const ObjectUsage* const* slot);
-    bool IsSteady() const { return m_steady; }
+    bool IsSteady() const { return m_steady != kSteadyNot; }
 
 private:
     friend class RenderObjectEffectOwner;
     void RemoveActive(RenderObjectEffect* effect);
     void UpdateEffects(float dt);
-    // The settled effects' writes, when nothing they depend on changed;
-    // false when the effects must be updated.
-    bool ReplaySteady();
+    // Steady frames of the four writes: the usage record in the slot is
+    // the one seen, with the amounts seen; the writes.
+    bool UsageAsSeen() const;
+    void MakeFourWrites();
+    // Steady frames of the other kinds: false when the effects must be
+    // updated.
+    bool ReplayListed();
     // The owner asked (its usage slot unknown).
     bool UsageUnchangedAsking() const;
+    // After an update that settled: how its writes are made again.
+    void KeepWrites();
     static uint32_t Bits(float value)
     {
         uint32_t bits;
@@ -367,80 +383,81 @@ private:
     void OwnerChanged() const { Unsteady(); }
     void Unsteady() const
     {
-        m_steady = false;
+        m_steady = kSteadyNot;
         ++m_changes;
     }
 
+    // Whether the frames are steady and how their writes are made: one
+    // value of four floats to at most four places kept beside it, with or
+    // without the usage read through its slot (most objects), or else the
+    // values and targets in the lists.
+    enum : uint8_t { kSteadyNot = 0, kSteadyFour = 1, kSteadyFourWatched = 2, kSteadyListed = 3 };
+    // How the usage is watched: not, through its slot, or by asking.
+    enum : uint8_t { kUsageNone = 0, kUsageSlot = 1, kUsageAsk = 2 };
     // One value and how many of the targets, in order, take it.
     struct SteadyValue {
         float value[4];
         uint32_t count;
         uint32_t targets;
     };
-    // Kept in the set itself (most objects have no more): a steady frame
-    // then reads the set's first two cache lines, and writes.
-    static constexpr uint32_t kInlineTargets = 4;
-    static constexpr uint32_t kInlineValues = 2;
+    static constexpr uint32_t kFourTargets = 4;
 
+    // The first cache line: all that steady frames of the four writes read.
+    mutable uint8_t m_steady = kSteadyNot;
+    // The places after the first as distances from it; fewer than four
+    // places repeat the last (the same value written there again).
+    int32_t m_fourOffsets[kFourTargets - 1] = {};
+    // The first place's address (the places need not lie in one object).
+    uintptr_t m_fourFirst = 0;
     const ObjectUsage* const* m_usageSlot = nullptr;
     const ObjectUsage* m_usage = nullptr;
     uint32_t m_usageBits[2] = {};
-    mutable bool m_steady = false;
-    bool m_watchesUsage = false;
-    // Whether the writes are the inline ones (else those in the vectors).
-    bool m_inlineWrites = true;
-    uint8_t m_valueCount = 0;
-    // Whether every inline value is of four floats.
-    bool m_inlineVectors = true;
-    // Each inline target's value.
-    uint8_t m_targetValue[kInlineTargets] = {};
-    uint32_t m_targetCount = 0;
-    uint8_t* m_targets[kInlineTargets] = {};
-    SteadyValue m_values[kInlineValues] = {};
+    float m_fourValue[4] = {};
+
+    // The rest.
     RenderObjectEffectOwner* m_owner = nullptr;
     // The next set of the same owner.
     RenderObjectEffectSet* m_nextOfOwner = nullptr;
     // Whether the owner still knows of this set.
     bool m_linked = false;
-    // The rest.
-    std::vector<uint8_t*> m_moreTargets;
-    std::vector<SteadyValue> m_moreValues;
     mutable uint32_t m_changes = 0;
     bool m_usageConflict = false;
     bool m_recording = false;
     bool m_effectSteady = false;
+    uint8_t m_usageWatch = kUsageNone;
+    // The writes an update recorded, in order (their storage kept from one
+    // update to the next).
+    std::vector<uint8_t*> m_targets;
+    std::vector<SteadyValue> m_values;
     std::vector<RenderObjectEffect*> m_active;
     std::vector<std::unique_ptr<RenderObjectEffect>> m_all;
 };
 
-inline bool RenderObjectEffectSet::ReplaySteady()
+inline bool RenderObjectEffectSet::UsageAsSeen() const
 {
-    if (m_watchesUsage) {
-        if (!m_usageSlot) {
-            if (!UsageUnchangedAsking())
-                return false;
-        } else {
-            // The record seen last time, when it is still the one in the
-            // slot, is still there.
-            const ObjectUsage* usage = *m_usageSlot;
-            if (usage != m_usage || (usage && (Bits(usage->usageValue) != m_usageBits[0] ||
-                                               Bits(usage->usageMax) != m_usageBits[1])))
-                return false;
-        }
-    }
-    if (m_inlineWrites && m_inlineVectors) {
-        for (uint32_t k = 0; k < m_targetCount; ++k)
-            std::memcpy(m_targets[k], m_values[m_targetValue[k]].value, 4 * sizeof(float));
-        return true;
-    }
-    uint8_t* const* target = m_inlineWrites ? m_targets : m_moreTargets.data();
-    const SteadyValue* values = m_inlineWrites ? m_values : m_moreValues.data();
-    const size_t valueCount = m_inlineWrites ? m_valueCount : m_moreValues.size();
-    for (size_t i = 0; i < valueCount; ++i) {
-        const SteadyValue& value = values[i];
-        for (uint32_t k = 0; k < value.targets; ++k, ++target)
-            std::memcpy(*target, value.value, value.count * sizeof(float));
-    }
-    return true;
+    // The record seen last time, when it is still the one in the slot, is
+    // still there.
+    const ObjectUsage* usage = *m_usageSlot;
+    if (usage != m_usage)
+        return false;
+    return !usage || ((Bits(usage->usageValue) ^ m_usageBits[0]) | (Bits(usage->usageMax) ^ m_usageBits[1])) == 0;
 }
 
+inline void RenderObjectEffectSet::MakeFourWrites()
+{
+    // Read before the first write, which the compiler cannot tell from a
+    // write to this set; then written in the order the effects wrote.
+    float value[4];
+    std::memcpy(value, m_fourValue, sizeof value);
+    const uintptr_t first = m_fourFirst;
+    const auto at = [first](int32_t offset) {
+        return reinterpret_cast<void*>(first + static_cast<uintptr_t>(static_cast<intptr_t>(offset)));
+    };
+    void* const second = at(m_fourOffsets[0]);
+    void* const third = at(m_fourOffsets[1]);
+    void* const fourth = at(m_fourOffsets[2]);
+    std::memcpy(reinterpret_cast<void*>(first), value, sizeof value);
+    std::memcpy(second, value, sizeof value);
+    std::memcpy(third, value, sizeof value);
+    std::memcpy(fourth, value, sizeof value);
+}
