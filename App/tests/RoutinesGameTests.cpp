@@ -22,6 +22,7 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/GrabbableObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/RigidActor.h"
 #include "platform/physics/Shape.h"
 #include "platform/physics/Math.h"
 #include "VariationTracker.h"
@@ -32,6 +33,7 @@
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "Interactions/InteractionList.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "Routines/RoutineServices.h"
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
@@ -671,7 +673,7 @@ TEST(RoutinesGameTest, TheBucketSitsOnTheHeadUntilAFingerPullsItOff)
     ASSERT_TRUE(
         run.StepUntil([&] { return run.director->GetCurrentRoutineKind() != RoutineKind::kBucketOnHead; }, 120));
     EXPECT_EQ(bucketOnHead->GetBucket(), nullptr);
-    EXPECT_TRUE(InteractionList::IsObjectInteracted(bucket));
+    EXPECT_TRUE(InteractionList::IsActorHeld(bucket->GetPhysics()->GetRootActor()));
     platform::shell::Point start;
     ASSERT_TRUE(PlayAlongGame::Pixel(bucket->GetPosition(), &start));
     for (int i = 0; i < 20; ++i) {
@@ -687,7 +689,7 @@ TEST(RoutinesGameTest, TheBucketSitsOnTheHeadUntilAFingerPullsItOff)
     run.game.Driver().TouchEnded(3);
     run.game.Driver().Step(180);
     EXPECT_LT(bucket->GetPosition().y, 0.4f);
-    EXPECT_FALSE(InteractionList::IsObjectInteracted(bucket));
+    EXPECT_FALSE(InteractionList::IsActorHeld(bucket->GetPhysics()->GetRootActor()));
     run.Stop();
 }
 
