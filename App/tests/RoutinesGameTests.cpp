@@ -783,7 +783,8 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
     EXPECT_TRUE(run.StepUntilSeen("SparringStartChangePoseHit", 60));
     ASSERT_TRUE(run.StepUntil(showing, 900));
     // The head: the game ends unfinished.
-    ASSERT_TRUE(PlayAlongGame::Pixel(run.tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition(), &at));
+    const QMP::Vector3 head = run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    ASSERT_TRUE(PlayAlongGame::Pixel(head, &at));
     run.Tap(at);
     EXPECT_EQ(sparring->GetState(), Routine_Sparring::kEnding);
     ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle; }, 1800));
