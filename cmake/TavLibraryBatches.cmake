@@ -207,6 +207,8 @@ set(TAV_UNBATCHED_SOURCES
   Source/main/GameKumbaraWorld.cpp
   Source/main/GameObjectRoutineWorld.cpp
   Source/main/GamePurchasesWiring.cpp
+  Source/main/GameRoutineWorlds.cpp
+  Source/main/GameSkatingWiring.cpp
   Source/main/GameSocialWiring.cpp
   Source/main/GameStateFunctions.cpp
   Source/main/GameTrampolineWiring.cpp

@@ -22,9 +22,21 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/GrabbableObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/RigidActor.h"
 #include "platform/physics/Shape.h"
 #include "platform/physics/Math.h"
 #include "VariationTracker.h"
+#include "AI/MainCameraFsm.h"
+#include "GameBalloonWiring.h"
+#include "CameraManager.h"
+#include "CameraUtilities.h"
+#include "Interactions/InteractionList.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "Routines/RoutineServices.h"
+#include "Routines/Routine_BallTap.h"
+#include "Routines/Routine_BucketOnHead.h"
+#include "Routines/Routine_Skating.h"
+#include "Routines/Routine_Sparring.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +73,7 @@ public:
 };
 
 struct RoutineGame {
+    explicit RoutineGame(const tavtest::HeadlessGameSettings& settings = {}) : game(settings) {}
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
@@ -526,3 +539,246 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
     EXPECT_GT(at.z - start.z, 2.0f);
     run.Stop();
 }
+
+namespace {
+
+constexpr int kPlayWidth = 480;
+constexpr int kPlayHeight = 320;
+
+// A game with a screen large enough to aim a finger at the Tumbo's parts,
+// its camera framing the courtyard as the game begins.
+struct PlayAlongGame : RoutineGame {
+    PlayAlongGame() : RoutineGame({.pixelWidth = kPlayWidth, .pixelHeight = kPlayHeight, .overlay = false}) {}
+    bool Begin()
+    {
+        if (!Start())
+            return false;
+        CameraManager::SetMainState(MainCameraFsm::State::kBegin);
+        game.Driver().Step(60);
+        TutorialManager::Permissions() = TutorialInteractionPermissions{};
+        if (VariationTracker::GetInstance())
+            HoldVariations();
+        log.Clear();
+        return true;
+    }
+    // The pixel where the main camera shows a world point.
+    static bool Pixel(const QMP::Vector3& p, platform::shell::Point* out)
+    {
+        Vector4 pixels;
+        if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                  Vector4(p.x, p.y, p.z, 1.0f), static_cast<float>(kPlayWidth),
+                                                  static_cast<float>(kPlayHeight), &pixels))
+            return false;
+        *out = {pixels.x, pixels.y};
+        return true;
+    }
+    // A finger's tap at a pixel.
+    void Tap(const platform::shell::Point& at)
+    {
+        game.Driver().TouchBegan(7, at);
+        game.Driver().Step(2);
+        game.Driver().TouchEnded(7);
+        game.Driver().Step(2);
+    }
+    template <typename Done>
+    bool StepUntil(Done done, int32_t refreshes)
+    {
+        for (int32_t i = 0; i < refreshes && !done(); ++i)
+            game.Driver().Step(1);
+        return done();
+    }
+    template <typename R>
+    R* Routine(int32_t kind) const
+    {
+        return dynamic_cast<R*>(director->GetRoutine(kind));
+    }
+};
+
+} // namespace
+
+// The ball tap, as no request starts it: its kind pushed on the director's
+// stack walks the Tumbo out before the camera, where it serves a ball that
+// flies out towards the camera on its arc. A tap sends it back and the
+// Tumbo strikes it away again; left alone, it flies past and the game ends
+// with the reaction for one return.
+TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
+{
+    PlayAlongGame run;
+    ASSERT_TRUE(run.Begin());
+    auto* ballTap = run.Routine<Routine_BallTap>(RoutineKind::kBallTap);
+    ASSERT_NE(ballTap, nullptr);
+    const QMP::Vector3 camera = RoutineServices::Get().GetCameraPosition();
+    run.director->PushRoutine(RoutineKind::kBallTap);
+    ASSERT_TRUE(run.StepUntil([&] { return ballTap->GetState() == Routine_BallTap::kJuggling; }, 3600))
+        << "state " << ballTap->GetState();
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 7.0f));
+    // It stands where it walked to, before the camera.
+    const QMP::Vector3 at = run.tumbo->GetRootPosition();
+    EXPECT_LT(std::fabs(at.z - (camera.z - 8.0f)), 1.0f) << at.z << " camera " << camera.z;
+    DynamicObject* ball = ballTap->GetBall();
+    ASSERT_NE(ball, nullptr);
+    // Out towards the camera, over the ground.
+    const QMP::Vector3 served = ball->GetPosition();
+    run.game.Driver().Step(20);
+    ASSERT_TRUE(DynamicObject::Exists(ball));
+    const QMP::Vector3 out = ball->GetPosition();
+    EXPECT_GT(out.z, served.z + 0.5f);
+    EXPECT_GT(out.y, 0.3f);
+    // A tap anywhere sends it back, and the Tumbo's strike meets it.
+    run.Tap({kPlayWidth / 2.0f, kPlayHeight / 2.0f});
+    EXPECT_TRUE(ballTap->IsReturning());
+    const float returningFrom = ball->GetPosition().z;
+    run.game.Driver().Step(10);
+    EXPECT_LT(ball->GetPosition().z, returningFrom);
+    ASSERT_TRUE(run.StepUntil([&] { return ballTap->GetReturns() == 1; }, 600));
+    EXPECT_TRUE(run.log.Saw("BeatBack_Head") || run.log.Saw("BeatBack_Hand") || run.log.Saw("BeatBack_Foot"));
+    // Out again; untouched it flies past and the game ends with one return.
+    const float struck = ball->GetPosition().z;
+    run.game.Driver().Step(20);
+    EXPECT_GT(ball->GetPosition().z, struck + 0.5f);
+    ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle; }, 3600));
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|BallTap_EndReaction", 1.0f));
+    EXPECT_TRUE(run.log.Saw("Stop"));
+    // The ball missed goes within its three seconds.
+    EXPECT_TRUE(run.StepUntil([&] { return !DynamicObject::Exists(ball); }, 400));
+    run.Stop();
+}
+
+// The bucket on the head, as no request starts it: its kind pushed on the
+// director's stack puts the bucket on the Tumbo's head, where it stays as
+// the Tumbo stands; a finger held on the Tumbo takes it off: the routine
+// ends and the bucket follows the finger, and falls once let go.
+TEST(RoutinesGameTest, TheBucketSitsOnTheHeadUntilAFingerPullsItOff)
+{
+    PlayAlongGame run;
+    ASSERT_TRUE(run.Begin());
+    auto* bucketOnHead = run.Routine<Routine_BucketOnHead>(RoutineKind::kBucketOnHead);
+    ASSERT_NE(bucketOnHead, nullptr);
+    run.director->PushRoutine(RoutineKind::kBucketOnHead);
+    ASSERT_TRUE(run.StepUntil([&] { return bucketOnHead->GetBucket() != nullptr; }, 120));
+    DynamicObject* bucket = bucketOnHead->GetBucket();
+    EXPECT_STREQ(bucket->GetSpecificationName(), "Bucket");
+    run.game.Driver().Step(60);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kBucketOnHead);
+    const QMP::Vector3 head = run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    const QMP::Vector3 worn = bucket->GetPosition();
+    EXPECT_LT(std::hypot(worn.x - head.x, worn.z - head.z), 0.1f);
+    EXPECT_NEAR(worn.y, head.y, 0.15f);
+    // A finger held on the chest, then moved up and aside.
+    platform::shell::Point finger;
+    ASSERT_TRUE(PlayAlongGame::Pixel(run.tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &finger));
+    run.game.Driver().TouchBegan(3, finger);
+    ASSERT_TRUE(
+        run.StepUntil([&] { return run.director->GetCurrentRoutineKind() != RoutineKind::kBucketOnHead; }, 120));
+    EXPECT_EQ(bucketOnHead->GetBucket(), nullptr);
+    EXPECT_TRUE(InteractionList::IsActorHeld(bucket->GetPhysics()->GetRootActor()));
+    platform::shell::Point start;
+    ASSERT_TRUE(PlayAlongGame::Pixel(bucket->GetPosition(), &start));
+    for (int i = 0; i < 20; ++i) {
+        finger = {finger.x + 4.0f, finger.y - 2.0f};
+        run.game.Driver().TouchMoved(3, finger);
+        run.game.Driver().Step(2);
+    }
+    run.game.Driver().Step(20);
+    platform::shell::Point dragged;
+    ASSERT_TRUE(PlayAlongGame::Pixel(bucket->GetPosition(), &dragged));
+    EXPECT_GT(dragged.x, start.x + 40.0f) << start.x << " to " << dragged.x;
+    // Let go, it falls to the ground.
+    run.game.Driver().TouchEnded(3);
+    run.game.Driver().Step(180);
+    EXPECT_LT(bucket->GetPosition().y, 0.4f);
+    EXPECT_FALSE(InteractionList::IsActorHeld(bucket->GetPhysics()->GetRootActor()));
+    run.Stop();
+}
+
+// A tap on the ice rink set down in the courtyard starts the skating, and
+// with it the skating minigame: the Tumbo walks up to the rink's side, the
+// get-on's spot, and stays with the rink. (The walk's end does not turn the
+// Tumbo on the spot to face the ice, so "SkateGetOn" and the glide are not
+// reached in the program.)
+TEST(RoutinesGameTest, ATapOnTheIceRinkWalksTheTumboToTheRinksSide)
+{
+    PlayAlongGame run;
+    ASSERT_TRUE(run.Begin());
+    auto* skating = run.Routine<Routine_Skating>(RoutineKind::kSkating);
+    ASSERT_NE(skating, nullptr);
+    DynamicObject* rink = GameBalloonWiring::PlaceIceRink();
+    ASSERT_NE(rink, nullptr);
+    run.game.Driver().Step(10);
+    // A rink merely standing there starts no minigame.
+    EXPECT_NE(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
+    const QMP::Vector3 centre = rink->GetPosition();
+    platform::shell::Point ice;
+    ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(centre.x + 1.0f, 0.04f, centre.z + 0.25f, 1.0f), &ice));
+    run.Tap(ice);
+    ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kSkating; }, 60));
+    run.game.Driver().Step(4);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
+    const QMP::Vector3 start = run.tumbo->GetRootPosition();
+    const auto nearEdge = [&] {
+        const QMP::Vector3 p = run.tumbo->GetRootPosition();
+        const QMP::Vector3 t = skating->GetApproachTarget();
+        return std::hypot(p.x - t.x, p.z - t.z) < CharacterNavigator::kSettleDistance &&
+               run.director->GetNavigator()->GetState() == CharacterNavigator::kMoveOver;
+    };
+    ASSERT_TRUE(run.StepUntil(nearEdge, 3600));
+    // Beside the ice, off it, and walked there.
+    const QMP::Vector3 at = run.tumbo->GetRootPosition();
+    const QMP::Vector3 size = Routine_Skating::GetWorld()->GetRinkSize(rink);
+    const bool besideX = std::fabs(std::fabs(at.x - centre.x) - 0.5f * size.x) < 0.5f;
+    const bool besideZ = std::fabs(std::fabs(at.z - centre.z) - 0.5f * size.z) < 0.5f;
+    EXPECT_TRUE(besideX || besideZ) << at.x << ", " << at.z;
+    EXPECT_GT(std::hypot(at.x - start.x, at.z - start.z), 1.0f);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSkating);
+    EXPECT_EQ(skating->GetTargetObject(), rink);
+    run.Stop();
+}
+
+// Sparring, as no request starts it: its kind pushed on the director's
+// stack walks the Tumbo before the camera, where it shows a pad; a tap on
+// the shown hand counts a hit and it changes its pose; a tap beside it does
+// nothing; a tap on its head ends the game, sadly since it was not done.
+TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
+{
+    PlayAlongGame run;
+    ASSERT_TRUE(run.Begin());
+    auto* sparring = run.Routine<Routine_Sparring>(RoutineKind::kSparring);
+    ASSERT_NE(sparring, nullptr);
+    const QMP::Vector3 camera = RoutineServices::Get().GetCameraPosition();
+    run.director->PushRoutine(RoutineKind::kSparring);
+    const auto showing = [&] {
+        return sparring->GetState() == Routine_Sparring::kWaiting &&
+               run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SPARRING_SHOW);
+    };
+    ASSERT_TRUE(run.StepUntil(showing, 3600)) << "state " << sparring->GetState();
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 8.0f));
+    EXPECT_LT(std::fabs(run.tumbo->GetRootPosition().z - (camera.z - 3.5f)), 1.0f);
+    ASSERT_GE(sparring->GetTargetHits(), 2);
+    const auto hand = [&] {
+        return run.tumbo
+            ->GetJointTracker(sparring->GetShownSide() == 1 ? Tumbo::kTrackerRightHandAttachment
+                                                            : Tumbo::kTrackerLeftHandAttachment)
+            .GetPosition();
+    };
+    // Beside the Tumbo: nothing.
+    platform::shell::Point at;
+    const QMP::Vector3 root = run.tumbo->GetRootPosition();
+    ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(root.x + 1.5f, 0.3f, root.z, 1.0f), &at));
+    run.Tap(at);
+    EXPECT_EQ(sparring->GetHits(), 0);
+    // The shown hand: a hit, and a new pose.
+    ASSERT_TRUE(PlayAlongGame::Pixel(hand(), &at));
+    run.Tap(at);
+    EXPECT_EQ(sparring->GetHits(), 1);
+    EXPECT_TRUE(run.StepUntilSeen("SparringStartChangePoseHit", 60));
+    ASSERT_TRUE(run.StepUntil(showing, 900));
+    // The head: the game ends unfinished.
+    const QMP::Vector3 head = run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    ASSERT_TRUE(PlayAlongGame::Pixel(head, &at));
+    run.Tap(at);
+    EXPECT_EQ(sparring->GetState(), Routine_Sparring::kEnding);
+    ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle; }, 1800));
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|Sparring_EndReaction", 0.0f));
+    run.Stop();
+}
+

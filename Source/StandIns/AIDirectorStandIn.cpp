@@ -186,9 +186,11 @@ bool g_handlesGesture = false;
 CharacterNavigator* g_navigator = nullptr;
 } // namespace
 
-bool AIDirectorStandIn::CurrentRoutineHandlesGesture([[maybe_unused]] const void* touch)
+bool AIDirectorStandIn::CurrentRoutineHandlesGesture(const void* touch)
 {
     standins::Record("AIDirector::CurrentRoutineHandlesGesture");
+    if (g_forwarding && g_forwarding->handlesGesture)
+        return g_forwarding->handlesGesture(touch);
     return g_handlesGesture;
 }
 

@@ -49,6 +49,9 @@ struct Forwarding {
     bool (*entryPosition)(float out[3]) = nullptr;
     // The real director's cancel (false without one).
     bool (*cancel)(int32_t kind, bool immediately) = nullptr;
+    // Offers a finger's gesture (an `ExtendedTouchEvent`) to the real
+    // director's running routine; true when the routine took it.
+    bool (*handlesGesture)(const void* touch) = nullptr;
 };
 // Kept by reference (static storage); null removes it.
 void SetForwarding(const Forwarding* forwarding);

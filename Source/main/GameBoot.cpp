@@ -3,6 +3,8 @@
 #include "GameConsumablesWiring.h"
 #include "GameDeflectWiring.h"
 #include "GameFightingWiring.h"
+#include "GameRoutineWorlds.h"
+#include "GameSkatingWiring.h"
 #include "GameTrampolineWiring.h"
 #include "GameTumboAnswers.h"
 #include "GameTumboWiring.h"
@@ -236,6 +238,8 @@ int32_t InitCallback()
     GameFightingWiring::Install();
     GameTrampolineWiring::Install();
     GameDeflectWiring::Install();
+    GameRoutineWorlds::Install();
+    GameSkatingWiring::Install();
     GameTumboAnswers::Install();
     InstallUIHooks();
 

@@ -1,6 +1,7 @@
 #include "GameObjectRoutineWorld.h"
 
 #include "GameTumboWiring.h"
+#include "GameRoutineWorlds.h"
 
 #include "AnimNetworkInstance.h"
 #include "Balloon/Balloon.h"
@@ -15,6 +16,8 @@
 #include "DynamicObject/TrainingItem/Climbing/ClimbingObject.h"
 #include "Entity/Entity.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "ExtendedTouchEvent.h"
+#include "Interactions/InteractionCamera.h"
 #include "PhysXUtils.h"
 #include "Routines/ObjectRoutineWorld.h"
 #include "TavDebug.h"
@@ -187,6 +190,29 @@ public:
             return false;
         if (out)
             *out = hit.distance;
+        return true;
+    }
+
+    // The finger of a gesture the running routine is being offered.
+    DynamicObject* PickObject(int32_t gesture) const override
+    {
+        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+        InteractionCamera::ObjectPick pick;
+        void* picked = touch ? InteractionCamera::PickObject(touch->currentPixelPosition.x,
+                                                             touch->currentPixelPosition.y, 0, &pick)
+                             : nullptr;
+        return dynamic_cast<DynamicObject*>(static_cast<Entity*>(picked));
+    }
+    // The ground under the finger (the static world is what the filter lets
+    // through).
+    bool RaycastFromScreen(int32_t gesture, uint32_t, QMP::Vector3* out) const override
+    {
+        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+        Vector4 point;
+        if (!touch ||
+            !InteractionCamera::RaycastFromScreen(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &point))
+            return false;
+        *out = QMP::Vector3(point.x, point.y, point.z, 1.0f);
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include "GameRoutineServices.h"
 
 #include "GameTumboWiring.h"
+#include "GameRoutineWorlds.h"
 
 #include "AnimNetworkInstance.h"
 #include "BallGun/BallGun.h"
@@ -10,6 +11,10 @@
 #include "Camera/Camera.h"
 #include "CameraUtilities.h"
 #include "CharacterNavigator.h"
+#include "DynamicObject/DynamicObject.h"
+#include "ExtendedTouchEvent.h"
+#include "HeldItem/HeldItemManager.h"
+#include "Interactions/InteractionCamera.h"
 #include "GameWorldSpec.h"
 #include "ProfileManager.h"
 #include "Progression.h"
@@ -27,6 +32,8 @@
 namespace {
 
 constexpr const char* kSleepTimerName = "sleep";
+// The body's limb that is the head, as the touches number them.
+constexpr int32_t kHeadLimb = 2;
 
 class ProgramRoutineServices final : public RoutineServices {
 public:
@@ -109,6 +116,19 @@ public:
     int32_t CountAttachedBalloons() const override { return Balloon::CountAttachedBalloons(nullptr, ""); }
     void DetachAllBalloons() override { Balloon::DetachAllFrom(GameWorld::GetPlayerCharacter()); }
     void ReleaseAllBalloons() override { Balloon::ReleaseAllFrom(GameWorld::GetPlayerCharacter()); }
+    QMP::Vector3 GetObjectPosition(const DynamicObject* object) const override
+    {
+        if (!object || !DynamicObject::Exists(object))
+            return RoutineServices::GetObjectPosition(object);
+        QMP::Vector3 at = object->GetPosition();
+        at.w = 1.0f;
+        return at;
+    }
+    void DropHeldItem(int32_t slot, float countdown) override
+    {
+        if (HeldItemManager* held = GameRoutineWorlds::GetHeldItems())
+            held->DropItem(slot, countdown);
+    }
     void RequestBallGunFire(DynamicObject* gun) override
     {
         if (auto* ballGun = dynamic_cast<BallGun*>(gun))
@@ -126,6 +146,15 @@ public:
         if (!camera)
             return RoutineServices::GetCameraPosition();
         return QMP::Vector3(camera->position.x, camera->position.y, camera->position.z, 1.0f);
+    }
+
+    bool GestureHitsHead(int32_t gesture) const override
+    {
+        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+        InteractionCamera::TouchedLimb limb;
+        return touch &&
+               InteractionCamera::GetTouchedLimb(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &limb) &&
+               limb.limbIndex == kHeadLimb;
     }
 
     bool GetPlayerLevel(int32_t& out) const override

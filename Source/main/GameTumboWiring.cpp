@@ -1,4 +1,5 @@
 #include "GameTumboWiring.h"
+#include "GameRoutineWorlds.h"
 
 #include "AIDirector.h"
 #include "AIDirectorStandIn.h"
@@ -94,8 +95,10 @@ Character* CreateTumbo(AnimNetworkDef& definition)
 
 void DestroyTumbo(Character* player)
 {
-    // Joints tying its hands to objects go with the character.
+    // Joints tying its hands to objects, and what it holds, go with the
+    // character.
     GameObjectRoutineWorld::ReleaseAllJoints();
+    GameRoutineWorlds::ReleaseHeldItems(*static_cast<Tumbo*>(player));
     if (g_navigation.tumbo == player)
         ReleaseNavigator();
     Tumbo::Destroy(static_cast<Tumbo*>(player));
@@ -109,6 +112,7 @@ void BeforePhysics(Character& player, float step)
 void AfterPhysics(Character& player, float step)
 {
     static_cast<Tumbo&>(player).StepAfterPhysics(step);
+    GameRoutineWorlds::UpdateHeldItems(static_cast<Tumbo&>(player));
 }
 
 // --- The player's mind.
@@ -322,7 +326,13 @@ void InstallAudioHooks()
     });
 }
 
-const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel};
+bool HandlesGesture(const void* touch)
+{
+    AIDirector* director = PlayerDirector();
+    return director && GameRoutineWorlds::OfferGesture(*director, static_cast<const ExtendedTouchEvent*>(touch));
+}
+
+const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel, HandlesGesture};
 
 } // namespace
 

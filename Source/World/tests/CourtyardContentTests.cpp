@@ -199,10 +199,10 @@ TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
     pp::RecordingPhysics physics;
     DynamicObjectSpecification::Initialise(&physics);
     const std::vector<DynamicObjectSpecification*>& loaded = DynamicObjectSpecification::GetLoaded();
-    ASSERT_EQ(loaded.size(), 29u);
+    ASSERT_EQ(loaded.size(), 30u);
     for (const char* name : {"Crate", "Ball", "Log", "BellPost", "Gate", "PunchBag", "Dummy", "Trampoline",
                              "ST_Balloon", "BallGun", "TennisBall", "SnowMachine", "ChickenCoop",
-                             "BarrelBambooUntouchable", "Roundabout", "SquirrelHouse", "BeeHive", "CoinChest",
+                             "BarrelBambooUntouchable", "Bucket", "Roundabout", "SquirrelHouse", "BeeHive", "CoinChest",
                              "SleepingBag", "SignPost", "ClothesChest", "CherryTree", "ClimbingBlock", "Acorn",
                              "Egg"}) {
         const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name);

@@ -1,0 +1,281 @@
+#include "GameRoutineWorlds.h"
+
+#include "GameTumboWiring.h"
+
+#include "AIDirector.h"
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "DynamicObject/DynamicObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "ExtendedTouchEvent.h"
+#include "HeldItem/HeldItem.h"
+#include "HeldItem/HeldItemManager.h"
+#include "Interactions/InteractionCamera.h"
+#include "Interactions/ObjectDragInteraction.h"
+#include "Interactions/ProdInteractions.h"
+#include "Interactions/SwipeInteractions.h"
+#include "Interactions/TouchHitRecord.h"
+#include "Audio/ObjectAudio.h"
+#include "Routines/Routine_BallTap.h"
+#include "Routines/Routine_BucketOnHead.h"
+#include "Routines/Routine_Sparring.h"
+#include "TavHashId.h"
+#include "TouchManager.h"
+
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/RigidDynamic.h"
+
+#include <cmath>
+
+namespace pp = platform::physics;
+
+namespace {
+
+// The ball the ball tap serves. The Tumbo's clips carry no held-item events
+// yet, so the serve's ball is put into its hand when the routine takes it.
+constexpr int32_t kBallItem = 414;
+
+// --- Gestures.
+
+const ExtendedTouchEvent* g_offered = nullptr;
+int32_t g_offerSerial = 0;
+
+// --- The Tumbo's held items.
+
+struct HeldItems {
+    const Tumbo* tumbo = nullptr;
+    HeldItemManager manager;
+    // The attach joints, copied from the trackers every step.
+    float position[HeldItemManager::kSlotCount][3] = {};
+    float rotation[HeldItemManager::kSlotCount][4] = {{0.0f, 0.0f, 0.0f, 1.0f},
+                                                      {0.0f, 0.0f, 0.0f, 1.0f},
+                                                      {0.0f, 0.0f, 0.0f, 1.0f}};
+};
+HeldItems g_held;
+
+constexpr int32_t kAttachTrackers[HeldItemManager::kSlotCount] = {
+    Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment, Tumbo::kTrackerHeadTop};
+
+void CopyAttachPoints(const Tumbo& tumbo)
+{
+    for (int32_t slot = 0; slot < HeldItemManager::kSlotCount; ++slot) {
+        const JointTracker& joint = tumbo.GetJointTracker(kAttachTrackers[slot]);
+        const QMP::Vector3& p = joint.GetPosition();
+        const QMP::Quat& q = joint.GetOrientation();
+        g_held.position[slot][0] = p.x, g_held.position[slot][1] = p.y, g_held.position[slot][2] = p.z;
+        g_held.rotation[slot][0] = q.x, g_held.rotation[slot][1] = q.y, g_held.rotation[slot][2] = q.z;
+        g_held.rotation[slot][3] = q.w;
+    }
+}
+
+HeldItemManager* HeldFor(Tumbo* tumbo)
+{
+    if (!tumbo)
+        return nullptr;
+    if (g_held.tumbo != tumbo) {
+        g_held.manager.DestroyHeldItems();
+        g_held.tumbo = tumbo;
+        // The Tumbo's sounds are its own: an item comes out of nowhere unheard.
+        g_held.manager.Initialise(nullptr);
+        CopyAttachPoints(*tumbo);
+        for (int32_t slot = 0; slot < HeldItemManager::kSlotCount; ++slot)
+            g_held.manager.SetAttachPoint(slot, {g_held.position[slot], g_held.rotation[slot]});
+    }
+    return &g_held.manager;
+}
+
+HeldItemManager* Held()
+{
+    return HeldFor(GameTumboWiring::GetTumbo());
+}
+
+pp::RigidDynamic* DynamicRoot(DynamicObject* object)
+{
+    PhysicsEntity* physics = object && DynamicObject::Exists(object) ? object->GetPhysics() : nullptr;
+    pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
+    return root && root->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(root) : nullptr;
+}
+
+void PlayOn(DynamicObject* object, const char* event)
+{
+    if (object && DynamicObject::Exists(object))
+        ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId(event), 0);
+}
+
+bool GestureRay(int32_t gesture, InteractionRay* ray)
+{
+    const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+    return touch && InteractionCamera::ScreenToWorldRay(touch->currentPixelPosition.x, touch->currentPixelPosition.y,
+                                                        &ray->origin, &ray->direction);
+}
+
+class ProgramBallTapWorld final : public BallTapWorld {
+public:
+    DynamicObject* ReleaseHeldItem(int32_t slot, float value) override
+    {
+        HeldItemManager* held = Held();
+        if (!held)
+            return nullptr;
+        if (slot == 0 && !held->GetHeldItem(0))
+            held->HoldItem(0, kBallItem);
+        return held->DropItem(slot, value);
+    }
+    QMP::Vector3 GetBallPosition(const DynamicObject* ball) const override
+    {
+        QMP::Vector3 p = DynamicObject::Exists(ball) ? ball->GetPosition() : QMP::Vector3();
+        p.w = 1.0f;
+        return p;
+    }
+    // The body is set on the arc's point and given the velocity that takes
+    // it there, so that what it hits feels the ball's speed.
+    void MoveBall(DynamicObject* ball, const QMP::Vector3& position, float dt) override
+    {
+        pp::RigidDynamic* body = DynamicRoot(ball);
+        if (!body)
+            return;
+        const pp::Vec3 to(position.x, position.y, position.z);
+        pp::Transform pose = body->globalPose();
+        if (dt > 0.0f)
+            body->setLinearVelocity((to - pose.p) * (1.0f / dt), true);
+        pose.p = to;
+        body->setGlobalPose(pose, true);
+    }
+    void StartDestroyCountdown(DynamicObject* ball, float seconds) override
+    {
+        if (ball && DynamicObject::Exists(ball))
+            ball->SetDestroyCountdown(seconds);
+    }
+    void PlayAudioEvent(DynamicObject* ball, const char* event) override { PlayOn(ball, event); }
+};
+
+class ProgramBucketWorld final : public BucketWorld {
+public:
+    DynamicObject* HoldItem(int32_t itemId, int32_t slot) override
+    {
+        HeldItemManager* held = Held();
+        return held ? held->HoldItem(slot, itemId) : nullptr;
+    }
+    void ReleaseHeldItem(int32_t slot, float value) override
+    {
+        if (HeldItemManager* held = Held())
+            held->DropItem(slot, value);
+    }
+    void SetPhysicsInScene(DynamicObject* item, bool inScene) override
+    {
+        if (item && DynamicObject::Exists(item))
+            item->SetPhysicsInScene(inScene);
+    }
+    void ClearCollisionMode(DynamicObject* item) override
+    {
+        if (auto* held = dynamic_cast<HeldItem*>(item && DynamicObject::Exists(item) ? item : nullptr))
+            held->SetCollisionMode(0, 0, 0);
+    }
+    // The finger takes the bucket by its middle.
+    void StartDrag(int32_t gesture, DynamicObject* item) override
+    {
+        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+        PhysicsEntity* physics = item && DynamicObject::Exists(item) ? item->GetPhysics() : nullptr;
+        PhysicsActorRecord* root = physics ? physics->GetRootActorRecord() : nullptr;
+        if (!touch || !root || !root->actor)
+            return;
+        TouchHitRecord record;
+        record.gestureKind = 1;
+        const pp::Vec3 at = root->actor->globalPose().p;
+        record.hitPoint = Vector4(at.x, at.y, at.z, 1.0f);
+        record.actorRecord = root;
+        record.shapeRecord = root->shapes.empty() ? nullptr : root->shapes.front().get();
+        if (ObjectDragInteraction* drag = ObjectDragInteraction::Construct(*touch, item, record, 1))
+            TouchManager::AddExtendedTouchEvent(drag);
+    }
+};
+
+class ProgramSparringWorld final : public SparringWorld {
+public:
+    bool GestureHitsSphere(int32_t gesture, const QMP::Vector3& centre, float radius) const override
+    {
+        InteractionRay ray;
+        return GestureRay(gesture, &ray) && RayHitsSphere(ray, centre.x, centre.y, centre.z, radius);
+    }
+    void PlayHeldItemAudio(int32_t slot, const char* event) override
+    {
+        HeldItemManager* held = Held();
+        PlayOn(held ? held->GetHeldItem(slot) : nullptr, event);
+    }
+    void DeleteHeldItems() override
+    {
+        if (HeldItemManager* held = Held())
+            held->DeleteHeldItems();
+    }
+};
+
+ProgramBallTapWorld g_ballTap;
+ProgramBucketWorld g_bucket;
+ProgramSparringWorld g_sparring;
+
+} // namespace
+
+void GameRoutineWorlds::Install()
+{
+    Routine_BallTap::SetWorld(&g_ballTap);
+    Routine_BucketOnHead::SetWorld(&g_bucket);
+    Routine_Sparring::SetWorld(&g_sparring);
+}
+
+void GameRoutineWorlds::Uninstall()
+{
+    Routine_BallTap::SetWorld(nullptr);
+    Routine_BucketOnHead::SetWorld(nullptr);
+    Routine_Sparring::SetWorld(nullptr);
+}
+
+bool GameRoutineWorlds::OfferGesture(AIDirector& director, const ExtendedTouchEvent* touch)
+{
+    const ExtendedTouchEvent* before = g_offered;
+    const int32_t serialBefore = g_offerSerial;
+    g_offered = touch;
+    g_offerSerial = g_offerSerial == INT32_MAX ? 1 : g_offerSerial + 1;
+    const bool taken = director.CurrentRoutineHandlesGesture(g_offerSerial);
+    g_offered = before;
+    g_offerSerial = serialBefore;
+    return taken;
+}
+
+const ExtendedTouchEvent* GameRoutineWorlds::FindGesture(int32_t gesture)
+{
+    return g_offered && gesture == g_offerSerial ? g_offered : nullptr;
+}
+
+HeldItemManager* GameRoutineWorlds::GetHeldItems()
+{
+    return Held();
+}
+
+void GameRoutineWorlds::UpdateHeldItems(Tumbo& tumbo)
+{
+    HeldItemManager* held = HeldFor(&tumbo);
+    CopyAttachPoints(tumbo);
+    held->Update({}, tumbo.HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION));
+    // An item worn in the physics scene (the bucket) is carried where it is
+    // drawn, so that what touches it finds it there.
+    for (int32_t slot = 0; slot < HeldItemManager::kSlotCount; ++slot) {
+        HeldItem* item = held->GetHeldItem(slot);
+        pp::RigidDynamic* body = DynamicRoot(item);
+        if (!body || !body->scene())
+            continue;
+        float p[3];
+        float q[4];
+        item->GetHeldPose(p, q);
+        body->setGlobalPose(pp::Transform(pp::Vec3(p[0], p[1], p[2]), pp::Quat(q[0], q[1], q[2], q[3])), false);
+        body->setLinearVelocity(pp::Vec3(0.0f, 0.0f, 0.0f), false);
+        body->setAngularVelocity(pp::Vec3(0.0f, 0.0f, 0.0f), false);
+    }
+}
+
+void GameRoutineWorlds::ReleaseHeldItems(const Tumbo& tumbo)
+{
+    if (g_held.tumbo != &tumbo)
+        return;
+    g_held.manager.DestroyHeldItems();
+    g_held.tumbo = nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The worlds of the routines the player plays along with, in the program:
+// the ball tap (the ball flies along its arc, a tap sends it back), the
+// bucket on the head (worn until a finger pulls it off) and the sparring
+// pads (a tap on the shown hand). With them the Tumbo's held items (its
+// hands and the top of its head) and the fingers' gestures offered to the
+// running routine.
+
+#include <cstdint>
+
+class AIDirector;
+class ExtendedTouchEvent;
+class HeldItemManager;
+class Tumbo;
+
+namespace GameRoutineWorlds {
+
+void Install();
+void Uninstall();
+
+// --- Gestures. A finger's gesture goes to the director's running routine;
+// while the routine looks at it the gesture is known by a handle, which the
+// worlds turn back into the finger (null once the offer is over).
+bool OfferGesture(AIDirector& director, const ExtendedTouchEvent* touch);
+const ExtendedTouchEvent* FindGesture(int32_t gesture);
+
+// --- The Tumbo's held items: slot 0 the left hand, 1 the right hand, 2 the
+// top of the head. Made for the Tumbo on first use; null without a Tumbo.
+HeldItemManager* GetHeldItems();
+// The Tumbo's step: the items follow their joints.
+void UpdateHeldItems(Tumbo& tumbo);
+// The Tumbo goes: so do its items.
+void ReleaseHeldItems(const Tumbo& tumbo);
+
+} // namespace GameRoutineWorlds

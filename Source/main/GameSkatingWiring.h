@@ -1,0 +1,10 @@
+#pragma once
+
+// The Skating routine's world in the program: the ice rink's pose and size,
+// the player Tumbo's root, support, root motion and navigator, its look at
+// the glide target, the skating minigame and the shared target zone.
+
+namespace GameSkatingWiring {
+void Install();
+void Uninstall();
+} // namespace GameSkatingWiring
