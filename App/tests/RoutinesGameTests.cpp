@@ -13,10 +13,7 @@
 #include "GameWorld.h"
 #include "Tutorial/TutorialManager.h"
 #include "CharacterNavigator.h"
-#include "CharacterController.h"
-#include "KR/Network.h"
-#include "PhysicsLayer/PhysicsLayer.h"
-#include "PhysicsLayer/PhysicsRig.h"
+#include "CarryBody.h"
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -537,30 +534,6 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
 }
 
 
-namespace {
-
-// Moves the Tumbo's whole body, and its root with it, so that its hips come
-// to `hips`: the body is the rig's, so placing the root alone would leave it
-// where it stood.
-void CarryTheTumboTo(Tumbo& tumbo, const QMP::Vector3& hips)
-{
-    KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo.GetNetworkInstance()->GetNetwork());
-    ASSERT_NE(rig, nullptr);
-    const QMP::Vector3 from = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-    const QMP::Vector3 offset(hips.x - from.x, hips.y - from.y, hips.z - from.z, 0.0f);
-    for (uint32_t i = 0; i < rig->getNumParts(); ++i) {
-        KR::PhysicsRig::Part* part = rig->getPart(static_cast<int32_t>(i));
-        QMP::Matrix34 transform = part->getTransform();
-        transform.translation = transform.translation + offset;
-        part->setTransform(transform);
-        part->setVel(QMP::Vector3());
-    }
-    CharacterController* controller = tumbo.GetController();
-    controller->SetPosition(controller->GetPosition() + offset);
-}
-
-} // namespace
-
 // Stood on a crate whose top is 1.7 m up (a crate on a pillar), the Tumbo
 // stands on it and Idle hands over to OnHighPlace, which asks for the
 // flip's stance ("Walk_To_Flip"); a spot tapped on the ground below sends
@@ -585,8 +558,9 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", at, nullptr);
     ASSERT_NE(crate, nullptr);
     run.game.Driver().Step(30);
-    const QMP::Vector3 hips = [&] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); }();
-    CarryTheTumboTo(*run.tumbo, QMP::Vector3(x, kTop + hips.y + 0.01f, z, 1.0f));
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    // Onto the crate: the whole body, hips above its top.
+    kinetratesting::carryBody(*run.tumbo, QMP::Vector3(x - hips.x, kTop + 0.01f, z - hips.z, 0.0f));
 
     const auto hipsNow = [&] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
     for (int32_t i = 0; i < 120 && run.director->GetCurrentRoutineKind() != RoutineKind::kOnHighPlace; ++i)

@@ -1,4 +1,5 @@
 #include "BipedWorld.h"
+#include "CarryBody.h"
 
 #include "KR/Network.h"
 #include "PhysX3/PhysicsRigPhysX3Articulation.h"
@@ -261,17 +262,6 @@ TEST_F(BipedCharacter, TheGroundUnderTheRigIsWhatTheCarriedBodyStandsOn)
     pp::Shape* top = box->createShape(pp::BoxGeometry{{0.6f, 0.025f, 0.6f}}, *PhysXUtils::GetDefaultMaterial());
     ASSERT_NE(top, nullptr);
     PhysXUtils::GetScene()->addActor(*box);
-    // Moves every part of the body (and the root with it) by `offset`.
-    const auto carry = [&](const QMP::Vector3& offset) {
-        for (uint32_t i = 0; i < rig->getNumParts(); ++i) {
-            KR::PhysicsRig::Part* part = rig->getPart(static_cast<int32_t>(i));
-            QMP::Matrix34 transform = part->getTransform();
-            transform.translation = transform.translation + offset;
-            part->setTransform(transform);
-            part->setVel(QMP::Vector3());
-        }
-        world.character->GetController()->SetPosition(world.character->GetController()->GetPosition() + offset);
-    };
     struct Case {
         const char* where;
         QMP::Vector3 offset;
@@ -283,7 +273,7 @@ TEST_F(BipedCharacter, TheGroundUnderTheRigIsWhatTheCarriedBodyStandsOn)
         {"in the air", QMP::Vector3(-3.0f, 1.5f, 0.0f), nullptr},
     };
     for (const Case& c : cases) {
-        carry(c.offset);
+        kinetratesting::carryBody(*world.character, c.offset);
         world.step();
         ASSERT_EQ(network->getCharacterControllerOverride(), 1) << c.where;
         EXPECT_FALSE(controller->IsTouchingDown()) << c.where;
