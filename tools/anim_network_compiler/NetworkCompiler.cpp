@@ -46,6 +46,10 @@ enum Table : uint32_t
     kTableNone,
     // A behaviour over an input passes the input's sampled events on.
     kTableBehaviourInput,
+    // A blend mixes both children's poses and root motion and passes both
+    // children's sampled events on; its time is its first child's.
+    kTableBlend2,
+    kTableFeatherBlend2,
 };
 
 const char* const kQueuingTables = R"([
@@ -84,7 +88,17 @@ const char* const kQueuingTables = R"([
   "PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics",
   "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory",
-  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"}])";
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+  "TRANSFORM_BUFFER": "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBlend2QueueTrajectoryDeltaTransformInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+  "TRANSFORM_BUFFER": "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeFeatherBlend2QueueTrajectoryDeltaTransformInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"}])";
 
 // Node types this compiler writes.
 constexpr uint32_t kTypeNetwork = 9;
@@ -94,6 +108,8 @@ constexpr uint32_t kTypeClip = 104;
 constexpr uint32_t kTypeTransit = 402;
 constexpr uint32_t kTypeBehaviour = 400;
 constexpr uint32_t kTypeSwitch = 134;
+constexpr uint32_t kTypeBlend2 = 107;
+constexpr uint32_t kTypeFeatherBlend2 = 109;
 
 // A transition condition on a playback fraction crossing a value, and the
 // semantic of the fraction position it reads.
@@ -174,6 +190,7 @@ enum class Kind
     Behaviour,
     PassThrough,
     Switch,
+    Blend,
 };
 
 // ---------------------------------------------------------------------------
@@ -308,6 +325,7 @@ struct Character
     uint32_t mapEntries = 0;
     uint32_t mapTable = 0;
     std::map<std::string, ClipInfo> clips; // by clip name
+    std::vector<std::string> bones;        // the rig's joints, by channel
 };
 
 bool readCharacter(const SourceText& source, Character& out, std::string& error)
@@ -353,6 +371,13 @@ bool readCharacter(const SourceText& source, Character& out, std::string& error)
         }
         else if (member(asset, "bodyDef"))
             out.bodyDef = assetID;
+        else if (yajl_val rig = member(asset, "rig"))
+        {
+            yajl_val names = member(rig, "boneNames");
+            for (size_t k = 0; names && YAJL_IS_ARRAY(names) && k < names->u.array.len; ++k)
+                if (YAJL_IS_STRING(names->u.array.values[k]))
+                    out.bones.push_back(YAJL_GET_STRING(names->u.array.values[k]));
+        }
         else if (yajl_val map = member(asset, "rigToAnimMap"))
         {
             if (member(map, "entries"))
@@ -591,6 +616,15 @@ struct WiringRule
     bool applied = false;
     bool output = false; // the node is its state's output, whatever the priorities say
     bool chosen = false;  // ... and a state took it
+    // A blend of its two children: by a float control parameter mapped
+    // through the two child weights, or by a fixed weight; with bone
+    // weights a feather blend, each joint by the weight times its own.
+    bool blend = false;
+    std::string parameter;
+    float weights[2] = {0, 1};
+    float weight = -1; // fixed; below 0 the parameter gives it
+    std::vector<std::pair<std::string, float>> boneWeights;
+    std::string blendPath;
 };
 
 // A switch that plays one of its cases by a float control parameter: the
@@ -854,6 +888,36 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 w.children.push_back(children.at(k).string());
             if (rule.has("output"))
                 w.output = rule["output"].boolean();
+            if (rule.has("blend"))
+            {
+                JsonIn::Value value = rule["blend"];
+                JsonIn::Object blend = value.object();
+                w.blend = true;
+                w.blendPath = value.path();
+                if (blend.has("parameter"))
+                {
+                    w.parameter = blend["parameter"].string();
+                    JsonIn::Value weights = blend["weights"];
+                    if (weights.size() != 2)
+                        return fail(in.ok() ? weights.path() + ": a blend's child weights are two values" : in.error());
+                    w.weights[0] = weights.at(0).f32();
+                    w.weights[1] = weights.at(1).f32();
+                }
+                else
+                    w.weight = blend["weight"].f32();
+                if (blend.has("boneWeights"))
+                {
+                    JsonIn::Object bones = blend["boneWeights"].object();
+                    for (const std::string& key : bones.keys())
+                        w.boneWeights.emplace_back(key, bones[key.c_str()].f32());
+                    bones.done();
+                }
+                blend.done();
+                if (in.ok() && w.children.size() != 2)
+                    return fail(w.path + ".children: a blend has two children");
+                if (in.ok() && w.parameter.empty() && !(w.weight > 0 && w.weight <= 1))
+                    return fail(w.blendPath + ".weight: a fixed blend weight lies above 0, up to 1");
+            }
             rule.done();
             out.wiring.push_back(w);
         }
@@ -1019,6 +1083,7 @@ struct Node
     int machine = -1; // index into machines
     uint32_t switchParameter = kNoNode; // a switch's control parameter
     std::vector<float> switchValues;    // a switch's case values, one a child
+    const WiringRule* blend = nullptr;  // a blend's rule
     bool playable = false;
     std::string note; // why a node is a pass-through or dormant
 };
@@ -1791,6 +1856,23 @@ bool Compiler::applyWiring(WiringRule& rule)
         m_nodes[static_cast<size_t>(child)].parent = static_cast<uint32_t>(node);
     }
     n.playable = true;
+    if (!rule.blend)
+        return true;
+    if (!rule.parameter.empty())
+    {
+        const int p = findComponent(rule.parameter);
+        const int pn = p < 0 ? -1 : m_components[static_cast<size_t>(p)].entry;
+        if (pn < 0 || m_nodes[static_cast<size_t>(pn)].kind != Kind::Parameter ||
+            m_nodes[static_cast<size_t>(pn)].param->type != ParamType::Float)
+            return fail(m_in.description, rule.blendPath + ".parameter: \"" + rule.parameter +
+                                              "\" is not a float control parameter");
+        n.switchParameter = static_cast<uint32_t>(pn);
+    }
+    for (const auto& [joint, weight] : rule.boneWeights)
+        if (std::find(m_character.bones.begin(), m_character.bones.end(), joint) == m_character.bones.end())
+            return fail(m_in.description, rule.blendPath + ".boneWeights: the rig has no joint \"" + joint + "\"");
+    n.kind = Kind::Blend;
+    n.blend = &rule;
     return true;
 }
 
@@ -1835,6 +1917,8 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 104, "animSetStride": 3, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}})");
     net.raw(R"({"nodeType": 400, "animSetStride": 2, "entries": {"NODE_SPECIFIC_DEF": 0, "BEHAVIOUR_PARAMETERS": 1}})");
     net.raw(R"({"nodeType": 134, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1}})");
+    net.raw(R"({"nodeType": 107, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
+    net.raw(R"({"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "BONE_WEIGHTS": 1}})");
     for (const ParamTemplate& p : kParams)
         net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
                 R"(": 0}})");
@@ -2066,6 +2150,53 @@ std::string Compiler::write()
                 t.value(static_cast<double>(v));
             t.endArray().endObject();
             t.raw(R"({"fixed": {"type": 1, "size": 32, "payload": [0, 0, 0, 0, 0, 0, 0, 0]}})");
+            t.endArray();
+            break;
+        }
+        case Kind::Blend:
+        {
+            // The runtime's blend of two children, by its control parameter
+            // or a fixed weight (the fixed control value 1 mapped through
+            // the child weights 0 and 1 / weight). Both children play, so
+            // both children's events reach the game; the first child's
+            // playback passes through it for the transitions above.
+            const WiringRule& rule = *n.blend;
+            const bool feather = !rule.boneWeights.empty();
+            t.key("type").value(feather ? kTypeFeatherBlend2 : kTypeBlend2);
+            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            children();
+            if (!rule.parameter.empty())
+            {
+                t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
+                t.endArray().endArray();
+            }
+            t.key("queuingTable").value(static_cast<uint32_t>(feather ? kTableFeatherBlend2 : kTableBlend2));
+            t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
+            t.key("updateConnections").value(rule.parameter.empty() ? "nodeBlend2UpdateConnectionsFixBlendWeight"
+                                                                    : "nodeBlend2UpdateConnections");
+            t.key("findGeneratingNode").value("nodeBlend2FindGeneratingNodeForSemantic");
+            t.key("attribs").beginArray();
+            t.beginObject().key("floatArray").beginArray();
+            if (rule.parameter.empty())
+                t.value(0.0).value(1.0 / static_cast<double>(rule.weight));
+            else
+                t.value(static_cast<double>(rule.weights[0])).value(static_cast<double>(rule.weights[1]));
+            t.endArray().endObject();
+            if (feather)
+            {
+                t.beginObject().key("floatArray").beginArray();
+                for (const std::string& bone : m_character.bones)
+                {
+                    double w = 0;
+                    for (const auto& [joint, weight] : rule.boneWeights)
+                        if (joint == bone)
+                            w = weight;
+                    t.value(w);
+                }
+                t.endArray().endObject();
+            }
             t.endArray();
             break;
         }

@@ -893,7 +893,9 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     CompileOutput sampled;
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 6u);
+    // Clip, behaviour, machine, transit, pass-through, behaviour over an
+    // input, blend and feather blend.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 8u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
@@ -902,4 +904,101 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     CompileOutput refused;
     EXPECT_FALSE(compileNetwork(inputs(wrong), refused, error));
     EXPECT_NE(error.find("two user values"), std::string::npos) << error;
+}
+
+namespace {
+
+std::string blendDescription(const char* blend)
+{
+    std::string description = kDescription;
+    description.insert(description.size() - 1,
+                       std::string(R"(, "wiring": [{"node": "Walk|BlendN1", "children": ["Walk|_00002_Amble", "Walk|_00003_Walk"],
+                                       "blend": )") + blend + "}]");
+    return description;
+}
+
+} // namespace
+
+// A blend named by the wiring is the runtime's blend: both children play
+// (their poses mixed, both children's sampled events passed on), by its
+// control parameter through its two child weights, or by a fixed weight; with
+// bone weights a feather blend over the rig's joints.
+TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
+{
+    const struct
+    {
+        const char* blend;
+        long long type;
+        std::vector<double> childWeights;
+        std::vector<long long> inputCP; // empty: a fixed weight
+        const char* update;
+        const char* poses;
+        std::vector<double> boneWeights;
+    } cases[] = {
+        {R"({"parameter": "ControlParameters|Speed", "weights": [0, 2]})", 107, {0, 2}, {1, 0},
+         "nodeBlend2UpdateConnections", "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {}},
+        {R"({"weight": 0.5})", 107, {0, 2}, {}, "nodeBlend2UpdateConnectionsFixBlendWeight",
+         "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {}},
+        {R"({"weight": 1, "boneWeights": {"Object": 0.25}})", 109, {0, 1}, {},
+         "nodeBlend2UpdateConnectionsFixBlendWeight",
+         "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos", {0.25}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.blend);
+        CompileOutput out;
+        std::string error;
+        ASSERT_TRUE(compileNetwork(inputs(blendDescription(c.blend)), out, error)) << error;
+        char message[256];
+        Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << message;
+        yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+        yajl_val blend = at(net, {"nodes", "7"});
+        EXPECT_EQ(integer(at(blend, {"type"})), c.type);
+        EXPECT_EQ(integers(at(blend, {"children"})), (std::vector<long long>{6, 5}));
+        EXPECT_EQ(integer(at(net, {"nodes", "5", "parent"})), 7);
+        EXPECT_EQ(integers(at(blend, {"inputCPs", "0"})), c.inputCP);
+        EXPECT_EQ(std::string(YAJL_GET_STRING(at(blend, {"updateConnections"}))), c.update);
+        std::vector<double> childWeights, boneWeights;
+        for (auto [index, list] : {std::pair{"0", &childWeights}, std::pair{"1", &boneWeights}})
+            if (yajl_val array = at(blend, {"attribs", index, "floatArray"}))
+                for (size_t i = 0; i < array->u.array.len; ++i)
+                    list->push_back(YAJL_GET_DOUBLE(array->u.array.values[i]));
+        EXPECT_EQ(childWeights, c.childWeights);
+        EXPECT_EQ(boneWeights, c.boneWeights);
+        // Its queuing table mixes the poses and passes both children's
+        // events on.
+        yajl_val table = at(net, {"queuingTables", std::to_string(integer(at(blend, {"queuingTable"}))).c_str()});
+        EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRANSFORM_BUFFER"}))), c.poses);
+        EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"SAMPLED_EVENTS_BUFFER"}))),
+                  "nodeBlend2QueueSampledEventsBuffers");
+        EXPECT_EQ(out.coverage.find("BlendN1"), std::string::npos) << out.coverage;
+        TavKinetra::Initialise(nullptr);
+        KinetraTools::Bytes bytes;
+        EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+        TavKinetra::Shutdown();
+    }
+
+    const struct
+    {
+        const char* blend;
+        const char* refusal;
+    } refused[] = {
+        {R"({"weight": 0})", "$.wiring[0].blend.weight: a fixed blend weight lies above 0, up to 1"},
+        {R"({"weight": 1.5})", "$.wiring[0].blend.weight"},
+        {R"({})", "$.wiring[0].blend.weight: expected a number"},
+        {R"({"parameter": "ControlParameters|Count", "weights": [0, 1]})",
+         "$.wiring[0].blend.parameter: \"ControlParameters|Count\" is not a float control parameter"},
+        {R"({"parameter": "ControlParameters|Speed", "weights": [0]})", "a blend's child weights are two values"},
+        {R"({"weight": 1, "boneWeights": {"Tail": 1}})", "$.wiring[0].blend.boneWeights: the rig has no joint \"Tail\""},
+    };
+    for (const auto& c : refused)
+    {
+        CompileOutput out;
+        out.assetsJson = "untouched";
+        std::string error;
+        EXPECT_FALSE(compileNetwork(inputs(blendDescription(c.blend)), out, error)) << c.blend;
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        EXPECT_EQ(out.assetsJson, "untouched");
+    }
 }

@@ -79,7 +79,7 @@ const TypeRow kTypes[] = {
      AnimNetworkIds::BumbloTumboNIS::nodeID, AnimNetworkIds::BumbloTumboNIS::requestID},
     {"Mentor", "mentor", "biped", AnimNetworkIds::BindMentor, AnimNetworkIds::Mentor::nodeID,
      AnimNetworkIds::Mentor::requestID},
-    {"BallGun", "ballgun", "object", AnimNetworkIds::BindBallGun, AnimNetworkIds::BallGunNodeIDs,
+    {"BallGun", "ballgun", "ballgun", AnimNetworkIds::BindBallGun, AnimNetworkIds::BallGunNodeIDs,
      AnimNetworkIds::BallGunRequestIDs},
     {"Belt", "belt", "object", AnimNetworkIds::BindBelt, AnimNetworkIds::BeltNodeIDs,
      AnimNetworkIds::BeltRequestIDs},
