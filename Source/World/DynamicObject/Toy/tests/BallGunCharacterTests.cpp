@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -78,10 +79,11 @@ TEST_F(BallGunCharacterTest, StartsInDefaultAndAnswersOnlyTheGunsNames)
         EXPECT_FALSE(gun->Request(name));
     }
     EXPECT_FALSE(gun->Request(nullptr));
-    // The object rig has no turret joints: the gun falls back on the game's.
+    // The gun's rig has its turret joints; other names are not found.
     float out[3];
-    EXPECT_FALSE(gun->GetJointOffset("Head", out));
-    EXPECT_FALSE(gun->GetJointForward("Base", out));
+    EXPECT_TRUE(gun->GetJointOffset("Head", out));
+    EXPECT_TRUE(gun->GetJointForward("Base", out));
+    EXPECT_FALSE(gun->GetJointOffset("Object", out));
     // A reset forgets a request not yet taken: the gun stays in "Default".
     EXPECT_TRUE(gun->Request("Fire"));
     gun->SetInitialNetworkState();
@@ -117,6 +119,45 @@ TEST_F(BallGunCharacterTest, FirePlaysTheShotAndCrankTheHandle)
         cranked = Active(*gun, kCrankClip);
     }
     EXPECT_TRUE(cranked);
+    BallGunCharacter::Destroy(gun);
+}
+
+// The gun's rig: the head, where the ball leaves, above the drawn base; the
+// barrels at their own size at rest and stretched by the shot's clip.
+TEST_F(BallGunCharacterTest, TheShotStretchesTheBarrelsFromTheirOwnSize)
+{
+    BallGunCharacter* gun = BallGunCharacter::Create(Network());
+    ASSERT_NE(gun, nullptr);
+    gun->Update(kFrame);
+    float head[3];
+    ASSERT_TRUE(gun->GetJointOffset("Head", head));
+    EXPECT_NEAR(head[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(head[1], 0.55f, 1e-4f);
+    EXPECT_NEAR(head[2], 0.0f, 1e-4f);
+    float forward[3];
+    ASSERT_TRUE(gun->GetJointForward("Base", forward));
+    EXPECT_NEAR(forward[2], 1.0f, 1e-4f);
+    for (int32_t barrel = 0; barrel < 3; ++barrel) {
+        float scale[3];
+        ASSERT_TRUE(gun->GetBarrelScale(barrel, scale)) << barrel;
+        for (float s : scale)
+            EXPECT_NEAR(s, 1.0f, 1e-4f) << barrel;
+    }
+    float unused[3];
+    EXPECT_FALSE(gun->GetBarrelScale(3, unused));
+    EXPECT_EQ(BallGunCharacter::GetBarrelNode(0), std::string("Barrel_A"));
+
+    EXPECT_TRUE(gun->Request("Fire"));
+    float longest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        gun->Update(kFrame);
+        float scale[3];
+        ASSERT_TRUE(gun->GetBarrelScale(0, scale));
+        longest = std::max(longest, scale[2]);
+    }
+    EXPECT_GT(longest, 1.3f);
+
+    EXPECT_TRUE(Active(*gun, kIdleClip));
     BallGunCharacter::Destroy(gun);
 }
 
