@@ -123,8 +123,16 @@ TEST_F(BallGunCharacterTest, FirePlaysTheShotAndCrankTheHandle)
 }
 
 // The gun's rig: the head, where the ball leaves, above the drawn base; the
-// barrels at their own size at rest and stretched by the shot's clip.
-TEST_F(BallGunCharacterTest, TheShotStretchesTheBarrelsFromTheirOwnSize)
+// barrels at their own size at rest and stretched by the shot's clip. One
+// "Fire" and one "Crank" each sample their mark once, the marks that play
+// "Creak" and "Crank": the crank turns over the idle, through the gun's
+// blend of its handle.
+void CountMark(MarkupEventCallbackData& record, const AnimSampledEvent&)
+{
+    ++*static_cast<int*>(record.userData);
+}
+
+TEST_F(BallGunCharacterTest, TheShotStretchesTheBarrelsAndEachRequestSoundsItsMark)
 {
     BallGunCharacter* gun = BallGunCharacter::Create(Network());
     ASSERT_NE(gun, nullptr);
@@ -147,15 +155,39 @@ TEST_F(BallGunCharacterTest, TheShotStretchesTheBarrelsFromTheirOwnSize)
     EXPECT_FALSE(gun->GetBarrelScale(3, unused));
     EXPECT_EQ(BallGunCharacter::GetBarrelNode(0), std::string("Barrel_A"));
 
+    int creaks = 0;
+    int cranks = 0;
+    AnimEventFilter filter;
+    filter.Set(200, BallGun::kCreakMark);
+    ASSERT_NE(gun->GetNetworkInstance()->GetMarkupCallbacks().Add(filter, CountMark, &creaks), nullptr);
+    filter.Set(200, BallGun::kCrankMark);
+    ASSERT_NE(gun->GetNetworkInstance()->GetMarkupCallbacks().Add(filter, CountMark, &cranks), nullptr);
+    for (int i = 0; i < 30; ++i)
+        gun->Update(kFrame);
+    EXPECT_EQ(creaks, 0);
+    EXPECT_EQ(cranks, 0);
+
     EXPECT_TRUE(gun->Request("Fire"));
     float longest = 0.0f;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 60; ++i) {
         gun->Update(kFrame);
         float scale[3];
         ASSERT_TRUE(gun->GetBarrelScale(0, scale));
         longest = std::max(longest, scale[2]);
     }
     EXPECT_GT(longest, 1.3f);
+    EXPECT_EQ(creaks, 1);
+    EXPECT_EQ(cranks, 0);
+    EXPECT_TRUE(gun->Request("Crank"));
+    bool cranking = false;
+    for (int i = 0; i < 60; ++i) {
+        gun->Update(kFrame);
+        cranking = cranking || Active(*gun, kCrankClip);
+    }
+    EXPECT_TRUE(cranking);
+    EXPECT_FALSE(Active(*gun, kCrankClip));
+    EXPECT_EQ(cranks, 1);
+    EXPECT_EQ(creaks, 1);
 
     EXPECT_TRUE(Active(*gun, kIdleClip));
     BallGunCharacter::Destroy(gun);
