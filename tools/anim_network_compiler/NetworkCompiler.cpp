@@ -50,6 +50,9 @@ enum Table : uint32_t
     // children's sampled events on; its time is its first child's.
     kTableBlend2,
     kTableFeatherBlend2,
+    // A mirror reflects its child's pose and root motion; time and events
+    // pass through it.
+    kTableMirror,
 };
 
 const char* const kQueuingTables = R"([
@@ -98,7 +101,11 @@ const char* const kQueuingTables = R"([
   "SYNC_EVENT_TRACK": "queuePassThroughChild0",
   "TRANSFORM_BUFFER": "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeFeatherBlend2QueueTrajectoryDeltaTransformInterpAttInterpPos",
-  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"}])";
+  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "nodeMirrorQueueTransformBuff",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeMirrorQueueTrajectoryDeltaTransform",
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"}])";
 
 // Node types this compiler writes.
 constexpr uint32_t kTypeNetwork = 9;
@@ -110,6 +117,13 @@ constexpr uint32_t kTypeBehaviour = 400;
 constexpr uint32_t kTypeSwitch = 134;
 constexpr uint32_t kTypeBlend2 = 107;
 constexpr uint32_t kTypeFeatherBlend2 = 109;
+constexpr uint32_t kTypeMirror = 138;
+// The mirror mapping attribute's type, and its fixed part: the header, the
+// axis, the five tables' counts and offsets, padded to where the bone pairs
+// start (48 bytes each: two offset quaternions, the two channels, padding).
+constexpr uint32_t kAttribTypeMirroredAnimMapping = 70;
+constexpr uint32_t kMirrorMappingHeader = 64;
+constexpr uint32_t kMirrorBonePairSize = 48;
 
 // A transition condition on a playback fraction crossing a value, and the
 // semantic of the fraction position it reads.
@@ -191,6 +205,7 @@ enum class Kind
     PassThrough,
     Switch,
     Blend,
+    Mirror,
 };
 
 // ---------------------------------------------------------------------------
@@ -1147,7 +1162,45 @@ private:
     std::vector<Machine> m_machines;
     uint32_t m_output = kNoNode;
     std::vector<std::string> m_coverage;
+    // The rig's left and right joints by channel ("lf_X" with "rt_X"), which
+    // a mirror node exchanges; the network carries them once a node mirrors.
+    std::vector<std::pair<uint32_t, uint32_t>> m_mirrorPairs;
+    bool m_mirrors = false;
+    std::string mirrorMapping() const;
 };
+
+// The mirror mapping of node 0, as a fixed attribute: reflection across x
+// (the character's left), the rig's side pairs with identity offsets, no
+// event or user-data pairs (the events pass through as they are) and no
+// per-joint offsets; an empty table's offset is 0.
+std::string Compiler::mirrorMapping() const
+{
+    std::vector<uint8_t> bytes(kMirrorMappingHeader - 16 + kMirrorBonePairSize * m_mirrorPairs.size(), 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            bytes[at - 16 + size_t(b)] = static_cast<uint8_t>(v >> (8 * b));
+    };
+    const uint32_t one = 0x3f800000u; // 1.0f
+    put(16, 0);                       // reflect x
+    put(20, static_cast<uint32_t>(m_mirrorPairs.size()));
+    put(24, m_mirrorPairs.empty() ? 0 : kMirrorMappingHeader);
+    for (size_t i = 0; i < m_mirrorPairs.size(); ++i)
+    {
+        const size_t at = kMirrorMappingHeader + kMirrorBonePairSize * i;
+        put(at + 12, one); // first offset: identity
+        put(at + 28, one); // second offset: identity
+        put(at + 32, m_mirrorPairs[i].first);
+        put(at + 36, m_mirrorPairs[i].second);
+    }
+    JsonText t;
+    t.beginObject().key("fixed").beginObject().key("type").value(kAttribTypeMirroredAnimMapping);
+    t.key("size").value(static_cast<uint32_t>(bytes.size() + 16));
+    t.key("payload").beginArray();
+    for (uint8_t b : bytes)
+        t.value(static_cast<uint32_t>(b));
+    t.endArray().endObject().endObject();
+    return t.text();
+}
 
 bool Compiler::readLists()
 {
@@ -1897,13 +1950,19 @@ std::string Compiler::write()
         const long long count = entries ? static_cast<long long>(entries->u.object.len) : 0;
         JsonText t;
         t.beginObject().key("nodeType").value(static_cast<uint32_t>(kTypeNetwork));
-        t.key("animSetStride").value(static_cast<int64_t>(m_character.bodyDef ? count + 1 : (stride ? YAJL_GET_INTEGER(stride) : count)));
+        const long long added = (m_character.bodyDef ? 1 : 0) + (m_mirrors ? 1 : 0);
+        t.key("animSetStride").value(static_cast<int64_t>(added ? count + added : (stride ? YAJL_GET_INTEGER(stride) : count)));
         std::string raw;
         writeRaw(entries, raw);
         if (m_character.bodyDef)
         {
             raw.pop_back();
             raw += ", \"BODY_DEF\": " + std::to_string(count) + "}";
+        }
+        if (m_mirrors)
+        {
+            raw.pop_back();
+            raw += ", \"MIRRORED_ANIM_MAPPING\": " + std::to_string(count + (m_character.bodyDef ? 1 : 0)) + "}";
         }
         t.key("entries").raw(raw);
         t.endObject();
@@ -1919,6 +1978,7 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 134, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1}})");
     net.raw(R"({"nodeType": 107, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
     net.raw(R"({"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "BONE_WEIGHTS": 1}})");
+    net.raw(R"({"nodeType": 138, "entries": {"BONE_IDS": 0}})");
     for (const ParamTemplate& p : kParams)
         net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
                 R"(": 0}})");
@@ -1956,6 +2016,11 @@ std::string Compiler::write()
             {
                 attribs.pop_back();
                 attribs += ", {\"bodyDef\": " + std::to_string(m_character.bodyDef) + "}]";
+            }
+            if (m_mirrors)
+            {
+                attribs.pop_back();
+                attribs += ", " + mirrorMapping() + "]";
             }
             t.key("attribs").raw(attribs);
             break;
@@ -2200,6 +2265,20 @@ std::string Compiler::write()
             t.endArray();
             break;
         }
+        case Kind::Mirror:
+            // Its child reflected left for right (every joint kept: no
+            // joint is left unmirrored); its time passes through it.
+            t.key("type").value(kTypeMirror);
+            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            children();
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableMirror));
+            t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
+            t.key("updateConnections").value("nodeShareUpdateConnectionsChildren");
+            t.key("findGeneratingNode").value("filterNodeFindGeneratingNodeForSemantic");
+            t.key("attribs").beginArray().raw(R"({"uintArray": []})").endArray();
+            break;
         case Kind::PassThrough:
             t.key("type").value(kTypePassThrough);
             t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
@@ -2432,6 +2511,27 @@ bool Compiler::run(CompileOutput& out)
     for (const TransitionRule& rule : m_description.transitions)
         if (!rule.uses)
             return fail(m_in.description, rule.path + ".match: the pattern \"" + rule.match + "\" matches no transition");
+
+    // A mirror node over one child reflects it, when the rig has sides.
+    for (size_t i = 0; i < m_character.bones.size(); ++i)
+        if (startsWith(m_character.bones[i], "lf_"))
+        {
+            const auto other = std::find(m_character.bones.begin(), m_character.bones.end(),
+                                         "rt_" + m_character.bones[i].substr(3));
+            if (other != m_character.bones.end())
+                m_mirrorPairs.emplace_back(static_cast<uint32_t>(i),
+                                           static_cast<uint32_t>(other - m_character.bones.begin()));
+        }
+    for (size_t i = 1; i < m_nodes.size() && !m_mirrorPairs.empty(); ++i)
+    {
+        Node& n = m_nodes[i];
+        if (n.kind == Kind::PassThrough && n.playable && n.children.size() == 1 &&
+            startsWith(lastSegment(n.path), "MirrorTransforms"))
+        {
+            n.kind = Kind::Mirror;
+            m_mirrors = true;
+        }
+    }
 
     // Everything not wired hangs under the node of its nearest component.
     for (size_t i = 1; i < m_nodes.size(); ++i)

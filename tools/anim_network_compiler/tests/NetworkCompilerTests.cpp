@@ -894,8 +894,8 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
     // Clip, behaviour, machine, transit, pass-through, behaviour over an
-    // input, blend and feather blend.
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 8u);
+    // input, blend, feather blend and mirror.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 9u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
@@ -1001,4 +1001,85 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         EXPECT_EQ(out.assetsJson, "untouched");
     }
+}
+
+namespace {
+
+// kAssets with a left and a right arm under the one joint.
+std::string sidedAssets()
+{
+    std::string assets = kAssets;
+    const std::string rig = R"("boneNames": ["Object"],
+   "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}]})";
+    assets.replace(assets.find(rig), rig.size(), R"("boneNames": ["Object", "lf_arm", "rt_arm"],
+   "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}, {"position": [0.1, 0, 0], "attitude": [0, 0, 0, 1]},
+                {"position": [-0.1, 0, 0], "attitude": [0, 0, 0, 1]}]})");
+    assets.replace(assets.find(R"("parents": [-1])"), 15, R"("parents": [-1, 0, 0])");
+    return assets;
+}
+
+const char* const kMirrorNodes = R"(0 - net
+1 - ControlParameters|Speed
+2 -
+3 - Idle|_00001_Idle
+4 - Left|_00002_Turn
+5 - Right|_00002_Turn
+6 - Right|MirrorTransforms1
+7 - Idle_Left
+8 - Idle_Right
+)";
+
+} // namespace
+
+// A mirror node over one child reflects it left for right: node 0 carries the
+// rig's side pairs (lf_ with rt_) for it; on a rig without sides it stays a
+// pass-through.
+TEST(NetworkCompilerMirrors, AMirrorReflectsItsChildByTheRigsSides)
+{
+    CompileInputs in;
+    in.description = {"Mirror.json", R"({"rig": "Object", "machines": {"": {"initial": "Idle"}},
+      "clips": [{"match": "*", "clip": "rest"}],
+      "transitions": [{"match": "Idle_Left", "request": "Walk"}, {"match": "Idle_Right", "request": "Halt"}]})"};
+    in.nodes = {"mirror_nodes.txt", kMirrorNodes};
+    in.requests = {"test_requests.txt", kRequests};
+    in.assets = {"object.assets.json", sidedAssets()};
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    yajl_val mirror = at(net, {"nodes", "6"});
+    EXPECT_EQ(integer(at(mirror, {"type"})), 138);
+    EXPECT_EQ(integers(at(mirror, {"children"})), (std::vector<long long>{5}));
+    yajl_val table = at(net, {"queuingTables", std::to_string(integer(at(mirror, {"queuingTable"}))).c_str()});
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRANSFORM_BUFFER"}))), "nodeMirrorQueueTransformBuff");
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRAJECTORY_DELTA_TRANSFORM"}))),
+              "nodeMirrorQueueTrajectoryDeltaTransform");
+    // Node 0's mapping: type 70, 64 bytes and one pair of 48, channels 1 and 2.
+    yajl_val attribs = at(net, {"nodes", "0", "attribs"});
+    ASSERT_TRUE(attribs && YAJL_IS_ARRAY(attribs));
+    yajl_val mapping = at(attribs, {std::to_string(attribs->u.array.len - 1).c_str(), "fixed"});
+    EXPECT_EQ(integer(at(mapping, {"type"})), 70);
+    EXPECT_EQ(integer(at(mapping, {"size"})), 112);
+    const std::vector<long long> payload = integers(at(mapping, {"payload"}));
+    ASSERT_EQ(payload.size(), 96u);
+    EXPECT_EQ(payload[20 - 16], 1);           // one pair
+    EXPECT_EQ(payload[24 - 16], 64);          // at 64
+    EXPECT_EQ(payload[64 + 32 - 16], 1);      // lf_arm
+    EXPECT_EQ(payload[64 + 36 - 16], 2);      // rt_arm
+    EXPECT_EQ(integer(at(net, {"semanticLookupTables", "0", "entries", "MIRRORED_ANIM_MAPPING"})),
+              static_cast<long long>(attribs->u.array.len - 1));
+    EXPECT_EQ(out.coverage.find("MirrorTransforms1"), std::string::npos) << out.coverage;
+    TavKinetra::Initialise(nullptr);
+    KinetraTools::Bytes bytes;
+    EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+    TavKinetra::Shutdown();
+
+    in.assets = {"object.assets.json", kAssets};
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    EXPECT_NE(out.coverage.find("pass-through 6 Right|MirrorTransforms1 (plays its first child)"), std::string::npos)
+        << out.coverage;
+    EXPECT_EQ(out.assetsJson.find("MIRRORED_ANIM_MAPPING"), std::string::npos);
 }
