@@ -53,6 +53,7 @@ enum Table : uint32_t
     // A mirror reflects its child's pose and root motion; time and events
     // pass through it.
     kTableMirror,
+    kTableBlendN,
 };
 
 const char* const kQueuingTables = R"([
@@ -105,7 +106,12 @@ const char* const kQueuingTables = R"([
  {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
   "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "nodeMirrorQueueTransformBuff",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeMirrorQueueTrajectoryDeltaTransform",
-  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"}])";
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+  "TRANSFORM_BUFFER": "nodeBlendNQueueBlend2TransformBuffsInterpAttInterpPos",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBlendNQueueTrajectoryDeltaTransformInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeBlendNQueueSampledEventsBuffers"}])";
 
 // Node types this compiler writes.
 constexpr uint32_t kTypeNetwork = 9;
@@ -118,6 +124,7 @@ constexpr uint32_t kTypeSwitch = 134;
 constexpr uint32_t kTypeBlend2 = 107;
 constexpr uint32_t kTypeFeatherBlend2 = 109;
 constexpr uint32_t kTypeMirror = 138;
+constexpr uint32_t kTypeBlendN = 111;
 // The mirror mapping attribute's type, and its fixed part: the header, the
 // axis, the five tables' counts and offsets, padded to where the bone pairs
 // start (48 bytes each: two offset quaternions, the two channels, padding).
@@ -636,7 +643,7 @@ struct WiringRule
     // weights a feather blend, each joint by the weight times its own.
     bool blend = false;
     std::string parameter;
-    float weights[2] = {0, 1};
+    std::vector<float> weights; // one a child, in order
     float weight = -1; // fixed; below 0 the parameter gives it
     std::vector<std::pair<std::string, float>> boneWeights;
     std::string blendPath;
@@ -913,10 +920,20 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 {
                     w.parameter = blend["parameter"].string();
                     JsonIn::Value weights = blend["weights"];
-                    if (weights.size() != 2)
-                        return fail(in.ok() ? weights.path() + ": a blend's child weights are two values" : in.error());
-                    w.weights[0] = weights.at(0).f32();
-                    w.weights[1] = weights.at(1).f32();
+                    if (weights.size() != w.children.size())
+                        return fail(in.ok() ? weights.path() + ": a blend has one child weight a child" : in.error());
+                    for (size_t k = 0; k < weights.size(); ++k)
+                        w.weights.push_back(weights.at(k).f32());
+                    // The runtime brackets the parameter between neighbours:
+                    // the weights rise (or fall) from child to child.
+                    bool rising = true, falling = true;
+                    for (size_t k = 1; k < w.weights.size(); ++k)
+                    {
+                        rising = rising && w.weights[k] > w.weights[k - 1];
+                        falling = falling && w.weights[k] < w.weights[k - 1];
+                    }
+                    if (in.ok() && !rising && !falling)
+                        return fail(weights.path() + ": a blend's child weights rise or fall from child to child");
                 }
                 else
                     w.weight = blend["weight"].f32();
@@ -928,8 +945,10 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     bones.done();
                 }
                 blend.done();
-                if (in.ok() && w.children.size() != 2)
-                    return fail(w.path + ".children: a blend has two children");
+                if (in.ok() && (w.children.size() < 2 || (w.children.size() > 2 && w.parameter.empty())))
+                    return fail(w.path + ".children: a blend has two children, or more by a parameter");
+                if (in.ok() && w.children.size() > 2 && !w.boneWeights.empty())
+                    return fail(w.blendPath + ".boneWeights: a feather blend has two children");
                 if (in.ok() && w.parameter.empty() && !(w.weight > 0 && w.weight <= 1))
                     return fail(w.blendPath + ".weight: a fixed blend weight lies above 0, up to 1");
             }
@@ -1979,6 +1998,7 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 107, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
     net.raw(R"({"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "BONE_WEIGHTS": 1}})");
     net.raw(R"({"nodeType": 138, "entries": {"BONE_IDS": 0}})");
+    net.raw(R"({"nodeType": 111, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
     for (const ParamTemplate& p : kParams)
         net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
                 R"(": 0}})");
@@ -2227,7 +2247,10 @@ std::string Compiler::write()
             // playback passes through it for the transitions above.
             const WiringRule& rule = *n.blend;
             const bool feather = !rule.boneWeights.empty();
-            t.key("type").value(feather ? kTypeFeatherBlend2 : kTypeBlend2);
+            // More than two children: the two whose weights bracket the
+            // parameter play, blended between them.
+            const bool row = n.children.size() > 2;
+            t.key("type").value(row ? kTypeBlendN : feather ? kTypeFeatherBlend2 : kTypeBlend2);
             t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
             if (n.parent != kNoNode)
                 t.key("parent").value(n.parent);
@@ -2237,17 +2260,21 @@ std::string Compiler::write()
                 t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
                 t.endArray().endArray();
             }
-            t.key("queuingTable").value(static_cast<uint32_t>(feather ? kTableFeatherBlend2 : kTableBlend2));
+            t.key("queuingTable").value(static_cast<uint32_t>(row       ? kTableBlendN
+                                                              : feather ? kTableFeatherBlend2
+                                                                        : kTableBlend2));
             t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
-            t.key("updateConnections").value(rule.parameter.empty() ? "nodeBlend2UpdateConnectionsFixBlendWeight"
-                                                                    : "nodeBlend2UpdateConnections");
+            t.key("updateConnections").value(row                      ? "nodeBlendNUpdateConnections"
+                                             : rule.parameter.empty() ? "nodeBlend2UpdateConnectionsFixBlendWeight"
+                                                                      : "nodeBlend2UpdateConnections");
             t.key("findGeneratingNode").value("nodeBlend2FindGeneratingNodeForSemantic");
             t.key("attribs").beginArray();
             t.beginObject().key("floatArray").beginArray();
             if (rule.parameter.empty())
                 t.value(0.0).value(1.0 / static_cast<double>(rule.weight));
             else
-                t.value(static_cast<double>(rule.weights[0])).value(static_cast<double>(rule.weights[1]));
+                for (float v : rule.weights)
+                    t.value(static_cast<double>(v));
             t.endArray().endObject();
             if (feather)
             {

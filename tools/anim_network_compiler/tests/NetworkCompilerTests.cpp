@@ -894,8 +894,8 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
     // Clip, behaviour, machine, transit, pass-through, behaviour over an
-    // input, blend, feather blend and mirror.
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 9u);
+    // input, blend, feather blend, mirror and row blend.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 10u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
@@ -989,8 +989,9 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         {R"({})", "$.wiring[0].blend.weight: expected a number"},
         {R"({"parameter": "ControlParameters|Count", "weights": [0, 1]})",
          "$.wiring[0].blend.parameter: \"ControlParameters|Count\" is not a float control parameter"},
-        {R"({"parameter": "ControlParameters|Speed", "weights": [0]})", "a blend's child weights are two values"},
+        {R"({"parameter": "ControlParameters|Speed", "weights": [0]})", "a blend has one child weight a child"},
         {R"({"weight": 1, "boneWeights": {"Tail": 1}})", "$.wiring[0].blend.boneWeights: the rig has no joint \"Tail\""},
+        {R"({"parameter": "ControlParameters|Speed", "weights": [1, 1]})", "weights: a blend's child weights rise or fall"},
     };
     for (const auto& c : refused)
     {
@@ -1082,4 +1083,50 @@ TEST(NetworkCompilerMirrors, AMirrorReflectsItsChildByTheRigsSides)
     EXPECT_NE(out.coverage.find("pass-through 6 Right|MirrorTransforms1 (plays its first child)"), std::string::npos)
         << out.coverage;
     EXPECT_EQ(out.assetsJson.find("MIRRORED_ANIM_MAPPING"), std::string::npos);
+}
+
+// A blend of more than two children is the runtime's row blend: the two
+// children whose weights bracket its parameter play.
+TEST(NetworkCompilerBlends, ARowOfChildrenBlendsByItsParameter)
+{
+    const char* const nodes = R"(0 - net
+1 - ControlParameters|Speed
+2 -
+3 - Idle|_00001_Idle
+4 - Walk|_00002_Slow
+5 - Walk|_00003_Mid
+6 - Walk|_00004_Fast
+7 - Walk|BlendN1
+8 - Idle_Walk
+)";
+    auto description = [](const char* weights) {
+        return std::string(R"({"rig": "Object", "machines": {"": {"initial": "Idle"}},
+          "clips": [{"match": "*", "clip": "rest"}], "transitions": [{"match": "Idle_Walk", "request": "Walk"}],
+          "wiring": [{"node": "Walk|BlendN1", "children": ["Walk|_00002_Slow", "Walk|_00003_Mid", "Walk|_00004_Fast"],
+                      "blend": {"parameter": "ControlParameters|Speed", "weights": )") + weights + "}}]}";
+    };
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description("[0, 1, 2]"), nodes), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val blend = at(tree.get(), {"assets", "3", "networkDef", "nodes", "7"});
+    EXPECT_EQ(integer(at(blend, {"type"})), 111);
+    EXPECT_EQ(integers(at(blend, {"children"})), (std::vector<long long>{4, 5, 6}));
+    EXPECT_EQ(integers(at(blend, {"inputCPs", "0"})), (std::vector<long long>{1, 0}));
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(blend, {"updateConnections"}))), "nodeBlendNUpdateConnections");
+    EXPECT_EQ(integers(at(blend, {"attribs", "0", "floatArray"})), (std::vector<long long>{0, 1, 2}));
+    TavKinetra::Initialise(nullptr);
+    KinetraTools::Bytes bytes;
+    EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+    TavKinetra::Shutdown();
+
+    for (const char* weights : {"[0, 1]", "[0, 2, 1]"})
+    {
+        out.assetsJson = "untouched";
+        EXPECT_FALSE(compileNetwork(inputs(description(weights), nodes), out, error)) << weights;
+        EXPECT_NE(error.find("$.wiring[0].blend.weights"), std::string::npos) << error;
+        EXPECT_EQ(out.assetsJson, "untouched");
+    }
 }
