@@ -11,6 +11,8 @@
 
 #include "AI/MainCameraFsm.h"
 #include "AIDirector.h"
+#include "Audio/AudioEvent.h"
+#include "Audio/ObjectAudio.h"
 #include "Awning/Awning.h"
 #include "BallGun/BallGun.h"
 #include "BallGun/BallGunCharacter.h"
@@ -156,13 +158,32 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     // its hips: the path is measured against the nearer of the two.
     float closest = 1e9f;
     std::vector<DynamicObject*> balls;
+    // The drawn barrels stretch with the shot (the model is made on the
+    // gun's first drawn frame); the ball leaves from the gun's head, 0.55 m
+    // above its root.
+    const Tav3dSubInstance* barrel = nullptr;
+    float longest = 0.0f;
+    float gunRoot[4];
+    gun->GetRootPosition(gunRoot);
+    bool seen = false;
     for (int frame = 0; frame < 75; ++frame) {
         Frames(game.Driver(), 1);
+        if (GameRenderObject* renderer = barrel ? nullptr : GameRenderWiring::FindObjectRenderer(gun))
+            if (Tav3dInstance* model = renderer->GetFirstInstance(GameRenderable::kOpaquePass))
+                barrel = model->FindSubScene("Barrel_A");
+        if (barrel)
+            longest = std::max(longest, barrel->scale[2]);
         balls.clear();
         DynamicObject::FindAllBySpecName(&balls, "TennisBall");
         if (balls.empty())
             continue;
         const pp::Vec3 ball = balls[0]->GetPhysics()->GetRootPosition();
+        if (!seen) {
+            // Its first frame out: one step (a third of a metre) from where
+            // it left.
+            seen = true;
+            EXPECT_LT(std::hypot(ball.x - gunRoot[0], ball.y - (gunRoot[1] + 0.55f), ball.z - gunRoot[2]), 0.4f);
+        }
         for (const int32_t tracker : {Tumbo::kTrackerHip, Tumbo::kTrackerCowl}) {
             const QMP::Vector3 at = tumbo->GetJointTracker(tracker).GetPosition();
             closest = std::min(closest, std::hypot(ball.x - at.x, ball.z - at.z));
@@ -174,6 +195,18 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     ASSERT_EQ(balls.size(), 1u);
     // Within the shot's own spread (a twentieth of its speed on each axis).
     EXPECT_LT(closest, 0.5f);
+    ASSERT_NE(barrel, nullptr);
+    EXPECT_GT(longest, 1.2f);
+    // A crank turns the handle over the gun's idle and asks for its sound.
+    AudioEvent* crank = ObjectAudio::FindEvent(&gun->GetAudio(), TavHashId("Crank"));
+    ASSERT_NE(crank, nullptr);
+    EXPECT_TRUE(gun->GetCharacter()->Request("Crank"));
+    bool cranked = false;
+    for (int i = 0; i < 40 && !cranked; ++i) {
+        Frames(game.Driver(), 1);
+        cranked = crank->GetInstance() != nullptr;
+    }
+    EXPECT_TRUE(cranked);
 
     // A snow machine, tapped, makes it snow over the courtyard; tapped
     // again, the snow stops but stays made.

@@ -279,6 +279,28 @@ void UpdateOrbTrail(ObjectRenderer& entry, const XpOrb& orb)
         entry.trail->Restart();
 }
 
+// A ball gun's barrels take the sizes its network gives them: the scale
+// joints of its rig size the model's barrel nodes.
+void ApplyBarrelScales(GameRenderObject& renderer, const BallGun& gun)
+{
+    const BallGunCharacter* character = gun.GetCharacter();
+    Tav3dInstance* instance = renderer.GetFirstInstance(0);
+    if (!character || !instance)
+        return;
+    bool scaled = false;
+    for (int32_t barrel = 0; barrel < 3; ++barrel) {
+        float scale[3];
+        Tav3dSubInstance* node = instance->FindSubScene(BallGunCharacter::GetBarrelNode(barrel));
+        if (!node || !character->GetBarrelScale(barrel, scale))
+            continue;
+        for (int c = 0; c < 3; ++c)
+            node->scale[c] = scale[c];
+        scaled = true;
+    }
+    if (scaled)
+        instance->UpdateSubInstanceTransforms();
+}
+
 // The network an object plays of its own, whose pose its model takes; null
 // for none.
 const AnimNetworkInstance* OwnNetwork(const DynamicObject* object)
@@ -577,6 +599,8 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
             else if (!HasBoundPiece(*renderer) && object->GetPhysics())
                 renderer->UpdateTransformFromActor();
             renderer->FrameUpdate(dt);
+            if (const auto* gun = dynamic_cast<const BallGun*>(object))
+                ApplyBarrelScales(*renderer, *gun);
             // An orb shows its colour on its ball and its halo, faces the
             // camera and leaves a trail.
             // (Spawned orbs are made outside the factory: known by class.)

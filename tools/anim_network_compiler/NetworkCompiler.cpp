@@ -46,6 +46,14 @@ enum Table : uint32_t
     kTableNone,
     // A behaviour over an input passes the input's sampled events on.
     kTableBehaviourInput,
+    // A blend mixes both children's poses and root motion and passes both
+    // children's sampled events on; its time is its first child's.
+    kTableBlend2,
+    kTableFeatherBlend2,
+    // A mirror reflects its child's pose and root motion; time and events
+    // pass through it.
+    kTableMirror,
+    kTableBlendN,
 };
 
 const char* const kQueuingTables = R"([
@@ -84,7 +92,26 @@ const char* const kQueuingTables = R"([
   "PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics",
   "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory",
-  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"}])";
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+  "TRANSFORM_BUFFER": "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBlend2QueueTrajectoryDeltaTransformInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+  "TRANSFORM_BUFFER": "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeFeatherBlend2QueueTrajectoryDeltaTransformInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "nodeMirrorQueueTransformBuff",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeMirrorQueueTrajectoryDeltaTransform",
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+  "TRANSFORM_BUFFER": "nodeBlendNQueueBlend2TransformBuffsInterpAttInterpPos",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBlendNQueueTrajectoryDeltaTransformInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeBlendNQueueSampledEventsBuffers"}])";
 
 // Node types this compiler writes.
 constexpr uint32_t kTypeNetwork = 9;
@@ -94,6 +121,16 @@ constexpr uint32_t kTypeClip = 104;
 constexpr uint32_t kTypeTransit = 402;
 constexpr uint32_t kTypeBehaviour = 400;
 constexpr uint32_t kTypeSwitch = 134;
+constexpr uint32_t kTypeBlend2 = 107;
+constexpr uint32_t kTypeFeatherBlend2 = 109;
+constexpr uint32_t kTypeMirror = 138;
+constexpr uint32_t kTypeBlendN = 111;
+// The mirror mapping attribute's type, and its fixed part: the header, the
+// axis, the five tables' counts and offsets, padded to where the bone pairs
+// start (48 bytes each: two offset quaternions, the two channels, padding).
+constexpr uint32_t kAttribTypeMirroredAnimMapping = 70;
+constexpr uint32_t kMirrorMappingHeader = 64;
+constexpr uint32_t kMirrorBonePairSize = 48;
 
 // A transition condition on a playback fraction crossing a value, and the
 // semantic of the fraction position it reads.
@@ -174,6 +211,8 @@ enum class Kind
     Behaviour,
     PassThrough,
     Switch,
+    Blend,
+    Mirror,
 };
 
 // ---------------------------------------------------------------------------
@@ -308,6 +347,7 @@ struct Character
     uint32_t mapEntries = 0;
     uint32_t mapTable = 0;
     std::map<std::string, ClipInfo> clips; // by clip name
+    std::vector<std::string> bones;        // the rig's joints, by channel
 };
 
 bool readCharacter(const SourceText& source, Character& out, std::string& error)
@@ -353,6 +393,13 @@ bool readCharacter(const SourceText& source, Character& out, std::string& error)
         }
         else if (member(asset, "bodyDef"))
             out.bodyDef = assetID;
+        else if (yajl_val rig = member(asset, "rig"))
+        {
+            yajl_val names = member(rig, "boneNames");
+            for (size_t k = 0; names && YAJL_IS_ARRAY(names) && k < names->u.array.len; ++k)
+                if (YAJL_IS_STRING(names->u.array.values[k]))
+                    out.bones.push_back(YAJL_GET_STRING(names->u.array.values[k]));
+        }
         else if (yajl_val map = member(asset, "rigToAnimMap"))
         {
             if (member(map, "entries"))
@@ -591,6 +638,15 @@ struct WiringRule
     bool applied = false;
     bool output = false; // the node is its state's output, whatever the priorities say
     bool chosen = false;  // ... and a state took it
+    // A blend of its two children: by a float control parameter mapped
+    // through the two child weights, or by a fixed weight; with bone
+    // weights a feather blend, each joint by the weight times its own.
+    bool blend = false;
+    std::string parameter;
+    std::vector<float> weights; // one a child, in order
+    float weight = -1; // fixed; below 0 the parameter gives it
+    std::vector<std::pair<std::string, float>> boneWeights;
+    std::string blendPath;
 };
 
 // A switch that plays one of its cases by a float control parameter: the
@@ -854,6 +910,48 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 w.children.push_back(children.at(k).string());
             if (rule.has("output"))
                 w.output = rule["output"].boolean();
+            if (rule.has("blend"))
+            {
+                JsonIn::Value value = rule["blend"];
+                JsonIn::Object blend = value.object();
+                w.blend = true;
+                w.blendPath = value.path();
+                if (blend.has("parameter"))
+                {
+                    w.parameter = blend["parameter"].string();
+                    JsonIn::Value weights = blend["weights"];
+                    if (weights.size() != w.children.size())
+                        return fail(in.ok() ? weights.path() + ": a blend has one child weight a child" : in.error());
+                    for (size_t k = 0; k < weights.size(); ++k)
+                        w.weights.push_back(weights.at(k).f32());
+                    // The runtime brackets the parameter between neighbours:
+                    // the weights rise (or fall) from child to child.
+                    bool rising = true, falling = true;
+                    for (size_t k = 1; k < w.weights.size(); ++k)
+                    {
+                        rising = rising && w.weights[k] > w.weights[k - 1];
+                        falling = falling && w.weights[k] < w.weights[k - 1];
+                    }
+                    if (in.ok() && !rising && !falling)
+                        return fail(weights.path() + ": a blend's child weights rise or fall from child to child");
+                }
+                else
+                    w.weight = blend["weight"].f32();
+                if (blend.has("boneWeights"))
+                {
+                    JsonIn::Object bones = blend["boneWeights"].object();
+                    for (const std::string& key : bones.keys())
+                        w.boneWeights.emplace_back(key, bones[key.c_str()].f32());
+                    bones.done();
+                }
+                blend.done();
+                if (in.ok() && (w.children.size() < 2 || (w.children.size() > 2 && w.parameter.empty())))
+                    return fail(w.path + ".children: a blend has two children, or more by a parameter");
+                if (in.ok() && w.children.size() > 2 && !w.boneWeights.empty())
+                    return fail(w.blendPath + ".boneWeights: a feather blend has two children");
+                if (in.ok() && w.parameter.empty() && !(w.weight > 0 && w.weight <= 1))
+                    return fail(w.blendPath + ".weight: a fixed blend weight lies above 0, up to 1");
+            }
             rule.done();
             out.wiring.push_back(w);
         }
@@ -1019,6 +1117,7 @@ struct Node
     int machine = -1; // index into machines
     uint32_t switchParameter = kNoNode; // a switch's control parameter
     std::vector<float> switchValues;    // a switch's case values, one a child
+    const WiringRule* blend = nullptr;  // a blend's rule
     bool playable = false;
     std::string note; // why a node is a pass-through or dormant
 };
@@ -1082,7 +1181,45 @@ private:
     std::vector<Machine> m_machines;
     uint32_t m_output = kNoNode;
     std::vector<std::string> m_coverage;
+    // The rig's left and right joints by channel ("lf_X" with "rt_X"), which
+    // a mirror node exchanges; the network carries them once a node mirrors.
+    std::vector<std::pair<uint32_t, uint32_t>> m_mirrorPairs;
+    bool m_mirrors = false;
+    std::string mirrorMapping() const;
 };
+
+// The mirror mapping of node 0, as a fixed attribute: reflection across x
+// (the character's left), the rig's side pairs with identity offsets, no
+// event or user-data pairs (the events pass through as they are) and no
+// per-joint offsets; an empty table's offset is 0.
+std::string Compiler::mirrorMapping() const
+{
+    std::vector<uint8_t> bytes(kMirrorMappingHeader - 16 + kMirrorBonePairSize * m_mirrorPairs.size(), 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            bytes[at - 16 + size_t(b)] = static_cast<uint8_t>(v >> (8 * b));
+    };
+    const uint32_t one = 0x3f800000u; // 1.0f
+    put(16, 0);                       // reflect x
+    put(20, static_cast<uint32_t>(m_mirrorPairs.size()));
+    put(24, m_mirrorPairs.empty() ? 0 : kMirrorMappingHeader);
+    for (size_t i = 0; i < m_mirrorPairs.size(); ++i)
+    {
+        const size_t at = kMirrorMappingHeader + kMirrorBonePairSize * i;
+        put(at + 12, one); // first offset: identity
+        put(at + 28, one); // second offset: identity
+        put(at + 32, m_mirrorPairs[i].first);
+        put(at + 36, m_mirrorPairs[i].second);
+    }
+    JsonText t;
+    t.beginObject().key("fixed").beginObject().key("type").value(kAttribTypeMirroredAnimMapping);
+    t.key("size").value(static_cast<uint32_t>(bytes.size() + 16));
+    t.key("payload").beginArray();
+    for (uint8_t b : bytes)
+        t.value(static_cast<uint32_t>(b));
+    t.endArray().endObject().endObject();
+    return t.text();
+}
 
 bool Compiler::readLists()
 {
@@ -1791,6 +1928,23 @@ bool Compiler::applyWiring(WiringRule& rule)
         m_nodes[static_cast<size_t>(child)].parent = static_cast<uint32_t>(node);
     }
     n.playable = true;
+    if (!rule.blend)
+        return true;
+    if (!rule.parameter.empty())
+    {
+        const int p = findComponent(rule.parameter);
+        const int pn = p < 0 ? -1 : m_components[static_cast<size_t>(p)].entry;
+        if (pn < 0 || m_nodes[static_cast<size_t>(pn)].kind != Kind::Parameter ||
+            m_nodes[static_cast<size_t>(pn)].param->type != ParamType::Float)
+            return fail(m_in.description, rule.blendPath + ".parameter: \"" + rule.parameter +
+                                              "\" is not a float control parameter");
+        n.switchParameter = static_cast<uint32_t>(pn);
+    }
+    for (const auto& [joint, weight] : rule.boneWeights)
+        if (std::find(m_character.bones.begin(), m_character.bones.end(), joint) == m_character.bones.end())
+            return fail(m_in.description, rule.blendPath + ".boneWeights: the rig has no joint \"" + joint + "\"");
+    n.kind = Kind::Blend;
+    n.blend = &rule;
     return true;
 }
 
@@ -1815,13 +1969,19 @@ std::string Compiler::write()
         const long long count = entries ? static_cast<long long>(entries->u.object.len) : 0;
         JsonText t;
         t.beginObject().key("nodeType").value(static_cast<uint32_t>(kTypeNetwork));
-        t.key("animSetStride").value(static_cast<int64_t>(m_character.bodyDef ? count + 1 : (stride ? YAJL_GET_INTEGER(stride) : count)));
+        const long long added = (m_character.bodyDef ? 1 : 0) + (m_mirrors ? 1 : 0);
+        t.key("animSetStride").value(static_cast<int64_t>(added ? count + added : (stride ? YAJL_GET_INTEGER(stride) : count)));
         std::string raw;
         writeRaw(entries, raw);
         if (m_character.bodyDef)
         {
             raw.pop_back();
             raw += ", \"BODY_DEF\": " + std::to_string(count) + "}";
+        }
+        if (m_mirrors)
+        {
+            raw.pop_back();
+            raw += ", \"MIRRORED_ANIM_MAPPING\": " + std::to_string(count + (m_character.bodyDef ? 1 : 0)) + "}";
         }
         t.key("entries").raw(raw);
         t.endObject();
@@ -1835,6 +1995,10 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 104, "animSetStride": 3, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}})");
     net.raw(R"({"nodeType": 400, "animSetStride": 2, "entries": {"NODE_SPECIFIC_DEF": 0, "BEHAVIOUR_PARAMETERS": 1}})");
     net.raw(R"({"nodeType": 134, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1}})");
+    net.raw(R"({"nodeType": 107, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
+    net.raw(R"({"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "BONE_WEIGHTS": 1}})");
+    net.raw(R"({"nodeType": 138, "entries": {"BONE_IDS": 0}})");
+    net.raw(R"({"nodeType": 111, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
     for (const ParamTemplate& p : kParams)
         net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
                 R"(": 0}})");
@@ -1872,6 +2036,11 @@ std::string Compiler::write()
             {
                 attribs.pop_back();
                 attribs += ", {\"bodyDef\": " + std::to_string(m_character.bodyDef) + "}]";
+            }
+            if (m_mirrors)
+            {
+                attribs.pop_back();
+                attribs += ", " + mirrorMapping() + "]";
             }
             t.key("attribs").raw(attribs);
             break;
@@ -2069,6 +2238,74 @@ std::string Compiler::write()
             t.endArray();
             break;
         }
+        case Kind::Blend:
+        {
+            // The runtime's blend of two children, by its control parameter
+            // or a fixed weight (the fixed control value 1 mapped through
+            // the child weights 0 and 1 / weight). Both children play, so
+            // both children's events reach the game; the first child's
+            // playback passes through it for the transitions above.
+            const WiringRule& rule = *n.blend;
+            const bool feather = !rule.boneWeights.empty();
+            // More than two children: the two whose weights bracket the
+            // parameter play, blended between them.
+            const bool row = n.children.size() > 2;
+            t.key("type").value(row ? kTypeBlendN : feather ? kTypeFeatherBlend2 : kTypeBlend2);
+            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            children();
+            if (!rule.parameter.empty())
+            {
+                t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
+                t.endArray().endArray();
+            }
+            t.key("queuingTable").value(static_cast<uint32_t>(row       ? kTableBlendN
+                                                              : feather ? kTableFeatherBlend2
+                                                                        : kTableBlend2));
+            t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
+            t.key("updateConnections").value(row                      ? "nodeBlendNUpdateConnections"
+                                             : rule.parameter.empty() ? "nodeBlend2UpdateConnectionsFixBlendWeight"
+                                                                      : "nodeBlend2UpdateConnections");
+            t.key("findGeneratingNode").value("nodeBlend2FindGeneratingNodeForSemantic");
+            t.key("attribs").beginArray();
+            t.beginObject().key("floatArray").beginArray();
+            if (rule.parameter.empty())
+                t.value(0.0).value(1.0 / static_cast<double>(rule.weight));
+            else
+                for (float v : rule.weights)
+                    t.value(static_cast<double>(v));
+            t.endArray().endObject();
+            if (feather)
+            {
+                t.beginObject().key("floatArray").beginArray();
+                for (const std::string& bone : m_character.bones)
+                {
+                    double w = 0;
+                    for (const auto& [joint, weight] : rule.boneWeights)
+                        if (joint == bone)
+                            w = weight;
+                    t.value(w);
+                }
+                t.endArray().endObject();
+            }
+            t.endArray();
+            break;
+        }
+        case Kind::Mirror:
+            // Its child reflected left for right (every joint kept: no
+            // joint is left unmirrored); its time passes through it.
+            t.key("type").value(kTypeMirror);
+            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            children();
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableMirror));
+            t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
+            t.key("updateConnections").value("nodeShareUpdateConnectionsChildren");
+            t.key("findGeneratingNode").value("filterNodeFindGeneratingNodeForSemantic");
+            t.key("attribs").beginArray().raw(R"({"uintArray": []})").endArray();
+            break;
         case Kind::PassThrough:
             t.key("type").value(kTypePassThrough);
             t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
@@ -2301,6 +2538,27 @@ bool Compiler::run(CompileOutput& out)
     for (const TransitionRule& rule : m_description.transitions)
         if (!rule.uses)
             return fail(m_in.description, rule.path + ".match: the pattern \"" + rule.match + "\" matches no transition");
+
+    // A mirror node over one child reflects it, when the rig has sides.
+    for (size_t i = 0; i < m_character.bones.size(); ++i)
+        if (startsWith(m_character.bones[i], "lf_"))
+        {
+            const auto other = std::find(m_character.bones.begin(), m_character.bones.end(),
+                                         "rt_" + m_character.bones[i].substr(3));
+            if (other != m_character.bones.end())
+                m_mirrorPairs.emplace_back(static_cast<uint32_t>(i),
+                                           static_cast<uint32_t>(other - m_character.bones.begin()));
+        }
+    for (size_t i = 1; i < m_nodes.size() && !m_mirrorPairs.empty(); ++i)
+    {
+        Node& n = m_nodes[i];
+        if (n.kind == Kind::PassThrough && n.playable && n.children.size() == 1 &&
+            startsWith(lastSegment(n.path), "MirrorTransforms"))
+        {
+            n.kind = Kind::Mirror;
+            m_mirrors = true;
+        }
+    }
 
     // Everything not wired hangs under the node of its nearest component.
     for (size_t i = 1; i < m_nodes.size(); ++i)

@@ -112,6 +112,7 @@ struct KeyPose
 {
     double time = 0;
     std::map<int32_t, Quat> joints;
+    std::map<int32_t, Vec3> offsets; // joints moved off their bind positions
     Vec3 rootOffset;
     Vec3 trajectory;
 };
@@ -136,6 +137,21 @@ bool keyPoseClip(const BipedDescription& rig, const Value& v, double frequency, 
                 pose.joints[joint] = fromEuler(readVec3(angles));
             }
             joints.done();
+        }
+        if (p.has("offsets"))
+        {
+            Object offsets = p["offsets"].object();
+            for (const std::string& name : offsets.keys())
+            {
+                const Value offset = offsets[name.c_str()];
+                const int32_t joint = rig.findJoint(name);
+                if (v.in().ok() && joint < 0)
+                    return v.in().fail(offset.path(), "no joint is named \"" + name + "\"");
+                if (v.in().ok() && (joint == rig.root || joint == rig.trajectory))
+                    return v.in().fail(offset.path(), "the root and the trajectory move by rootOffset and trajectory");
+                pose.offsets[joint] = readVec3(offset);
+            }
+            offsets.done();
         }
         if (p.has("rootOffset"))
             pose.rootOffset = readVec3(p["rootOffset"]);
@@ -170,6 +186,11 @@ bool keyPoseClip(const BipedDescription& rig, const Value& v, double frequency, 
             const Quat qa = ja != a.joints.end() ? ja->second : Quat{};
             const Quat qb = jb != b.joints.end() ? jb->second : Quat{};
             clip.rotations[f][j] = normalised(rig.joints[j].rotation * slerp(qa, qb, u));
+            const auto oa = a.offsets.find(int32_t(j));
+            const auto ob = b.offsets.find(int32_t(j));
+            if (oa != a.offsets.end() || ob != b.offsets.end())
+                clip.positions[f][j] = rig.joints[j].offset + lerp(oa != a.offsets.end() ? oa->second : Vec3{},
+                                                                   ob != b.offsets.end() ? ob->second : Vec3{}, u);
         }
         clip.positions[f][size_t(rig.root)] = rig.joints[size_t(rig.root)].offset + lerp(a.rootOffset, b.rootOffset, u);
         if (rig.trajectory != rig.root)

@@ -55,6 +55,8 @@ inline constexpr const char* kSeed = R"({"rig": "Object", "networkID": 900, "tra
  "parameters": {"int": ["ControlParameters|Count"], "float": ["ControlParameters|Speed"]},
  "clips": [{"match": "*_Idle", "clip": "rest"}, {"match": "*", "clip": "spin.qsa"}],
  "aliases": {"Walk": ["Stroll"]},
+ "wiring": [{"node": "Walk|BlendN1", "children": ["Walk|_00002_Amble", "Walk|_00003_Walk"],
+             "blend": {"parameter": "ControlParameters|Speed", "weights": [0, 2]}}],
  "transitions": [{"match": "Walk_Idle", "request": "Halt", "cleared": true, "duration": 0.5},
                  {"match": "Sub|A_B", "compare": {"parameter": "ControlParameters|Speed", "less": 1}}],
  "expectations": [{"name": "Walk", "steps": [{"request": "Walk", "set": {"ControlParameters|Speed": 1},

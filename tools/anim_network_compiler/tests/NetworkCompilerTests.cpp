@@ -893,7 +893,9 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     CompileOutput sampled;
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 6u);
+    // Clip, behaviour, machine, transit, pass-through, behaviour over an
+    // input, blend, feather blend, mirror and row blend.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 10u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
@@ -902,4 +904,229 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     CompileOutput refused;
     EXPECT_FALSE(compileNetwork(inputs(wrong), refused, error));
     EXPECT_NE(error.find("two user values"), std::string::npos) << error;
+}
+
+namespace {
+
+std::string blendDescription(const char* blend)
+{
+    std::string description = kDescription;
+    description.insert(description.size() - 1,
+                       std::string(R"(, "wiring": [{"node": "Walk|BlendN1", "children": ["Walk|_00002_Amble", "Walk|_00003_Walk"],
+                                       "blend": )") + blend + "}]");
+    return description;
+}
+
+} // namespace
+
+// A blend named by the wiring is the runtime's blend: both children play
+// (their poses mixed, both children's sampled events passed on), by its
+// control parameter through its two child weights, or by a fixed weight; with
+// bone weights a feather blend over the rig's joints.
+TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
+{
+    const struct
+    {
+        const char* blend;
+        long long type;
+        std::vector<double> childWeights;
+        std::vector<long long> inputCP; // empty: a fixed weight
+        const char* update;
+        const char* poses;
+        std::vector<double> boneWeights;
+    } cases[] = {
+        {R"({"parameter": "ControlParameters|Speed", "weights": [0, 2]})", 107, {0, 2}, {1, 0},
+         "nodeBlend2UpdateConnections", "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {}},
+        {R"({"weight": 0.5})", 107, {0, 2}, {}, "nodeBlend2UpdateConnectionsFixBlendWeight",
+         "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {}},
+        {R"({"weight": 1, "boneWeights": {"Object": 0.25}})", 109, {0, 1}, {},
+         "nodeBlend2UpdateConnectionsFixBlendWeight",
+         "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos", {0.25}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.blend);
+        CompileOutput out;
+        std::string error;
+        ASSERT_TRUE(compileNetwork(inputs(blendDescription(c.blend)), out, error)) << error;
+        char message[256];
+        Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << message;
+        yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+        yajl_val blend = at(net, {"nodes", "7"});
+        EXPECT_EQ(integer(at(blend, {"type"})), c.type);
+        EXPECT_EQ(integers(at(blend, {"children"})), (std::vector<long long>{6, 5}));
+        EXPECT_EQ(integer(at(net, {"nodes", "5", "parent"})), 7);
+        EXPECT_EQ(integers(at(blend, {"inputCPs", "0"})), c.inputCP);
+        EXPECT_EQ(std::string(YAJL_GET_STRING(at(blend, {"updateConnections"}))), c.update);
+        std::vector<double> childWeights, boneWeights;
+        for (auto [index, list] : {std::pair{"0", &childWeights}, std::pair{"1", &boneWeights}})
+            if (yajl_val array = at(blend, {"attribs", index, "floatArray"}))
+                for (size_t i = 0; i < array->u.array.len; ++i)
+                    list->push_back(YAJL_GET_DOUBLE(array->u.array.values[i]));
+        EXPECT_EQ(childWeights, c.childWeights);
+        EXPECT_EQ(boneWeights, c.boneWeights);
+        // Its queuing table mixes the poses and passes both children's
+        // events on.
+        yajl_val table = at(net, {"queuingTables", std::to_string(integer(at(blend, {"queuingTable"}))).c_str()});
+        EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRANSFORM_BUFFER"}))), c.poses);
+        EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"SAMPLED_EVENTS_BUFFER"}))),
+                  "nodeBlend2QueueSampledEventsBuffers");
+        EXPECT_EQ(out.coverage.find("BlendN1"), std::string::npos) << out.coverage;
+        TavKinetra::Initialise(nullptr);
+        KinetraTools::Bytes bytes;
+        EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+        TavKinetra::Shutdown();
+    }
+
+    const struct
+    {
+        const char* blend;
+        const char* refusal;
+    } refused[] = {
+        {R"({"weight": 0})", "$.wiring[0].blend.weight: a fixed blend weight lies above 0, up to 1"},
+        {R"({"weight": 1.5})", "$.wiring[0].blend.weight"},
+        {R"({})", "$.wiring[0].blend.weight: expected a number"},
+        {R"({"parameter": "ControlParameters|Count", "weights": [0, 1]})",
+         "$.wiring[0].blend.parameter: \"ControlParameters|Count\" is not a float control parameter"},
+        {R"({"parameter": "ControlParameters|Speed", "weights": [0]})", "a blend has one child weight a child"},
+        {R"({"weight": 1, "boneWeights": {"Tail": 1}})", "$.wiring[0].blend.boneWeights: the rig has no joint \"Tail\""},
+        {R"({"parameter": "ControlParameters|Speed", "weights": [1, 1]})", "weights: a blend's child weights rise or fall"},
+    };
+    for (const auto& c : refused)
+    {
+        CompileOutput out;
+        out.assetsJson = "untouched";
+        std::string error;
+        EXPECT_FALSE(compileNetwork(inputs(blendDescription(c.blend)), out, error)) << c.blend;
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        EXPECT_EQ(out.assetsJson, "untouched");
+    }
+}
+
+namespace {
+
+// kAssets with a left and a right arm under the one joint.
+std::string sidedAssets()
+{
+    std::string assets = kAssets;
+    const std::string rig = R"("boneNames": ["Object"],
+   "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}]})";
+    assets.replace(assets.find(rig), rig.size(), R"("boneNames": ["Object", "lf_arm", "rt_arm"],
+   "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}, {"position": [0.1, 0, 0], "attitude": [0, 0, 0, 1]},
+                {"position": [-0.1, 0, 0], "attitude": [0, 0, 0, 1]}]})");
+    assets.replace(assets.find(R"("parents": [-1])"), 15, R"("parents": [-1, 0, 0])");
+    return assets;
+}
+
+const char* const kMirrorNodes = R"(0 - net
+1 - ControlParameters|Speed
+2 -
+3 - Idle|_00001_Idle
+4 - Left|_00002_Turn
+5 - Right|_00002_Turn
+6 - Right|MirrorTransforms1
+7 - Idle_Left
+8 - Idle_Right
+)";
+
+} // namespace
+
+// A mirror node over one child reflects it left for right: node 0 carries the
+// rig's side pairs (lf_ with rt_) for it; on a rig without sides it stays a
+// pass-through.
+TEST(NetworkCompilerMirrors, AMirrorReflectsItsChildByTheRigsSides)
+{
+    CompileInputs in;
+    in.description = {"Mirror.json", R"({"rig": "Object", "machines": {"": {"initial": "Idle"}},
+      "clips": [{"match": "*", "clip": "rest"}],
+      "transitions": [{"match": "Idle_Left", "request": "Walk"}, {"match": "Idle_Right", "request": "Halt"}]})"};
+    in.nodes = {"mirror_nodes.txt", kMirrorNodes};
+    in.requests = {"test_requests.txt", kRequests};
+    in.assets = {"object.assets.json", sidedAssets()};
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    yajl_val mirror = at(net, {"nodes", "6"});
+    EXPECT_EQ(integer(at(mirror, {"type"})), 138);
+    EXPECT_EQ(integers(at(mirror, {"children"})), (std::vector<long long>{5}));
+    yajl_val table = at(net, {"queuingTables", std::to_string(integer(at(mirror, {"queuingTable"}))).c_str()});
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRANSFORM_BUFFER"}))), "nodeMirrorQueueTransformBuff");
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRAJECTORY_DELTA_TRANSFORM"}))),
+              "nodeMirrorQueueTrajectoryDeltaTransform");
+    // Node 0's mapping: type 70, 64 bytes and one pair of 48, channels 1 and 2.
+    yajl_val attribs = at(net, {"nodes", "0", "attribs"});
+    ASSERT_TRUE(attribs && YAJL_IS_ARRAY(attribs));
+    yajl_val mapping = at(attribs, {std::to_string(attribs->u.array.len - 1).c_str(), "fixed"});
+    EXPECT_EQ(integer(at(mapping, {"type"})), 70);
+    EXPECT_EQ(integer(at(mapping, {"size"})), 112);
+    const std::vector<long long> payload = integers(at(mapping, {"payload"}));
+    ASSERT_EQ(payload.size(), 96u);
+    EXPECT_EQ(payload[20 - 16], 1);           // one pair
+    EXPECT_EQ(payload[24 - 16], 64);          // at 64
+    EXPECT_EQ(payload[64 + 32 - 16], 1);      // lf_arm
+    EXPECT_EQ(payload[64 + 36 - 16], 2);      // rt_arm
+    EXPECT_EQ(integer(at(net, {"semanticLookupTables", "0", "entries", "MIRRORED_ANIM_MAPPING"})),
+              static_cast<long long>(attribs->u.array.len - 1));
+    EXPECT_EQ(out.coverage.find("MirrorTransforms1"), std::string::npos) << out.coverage;
+    TavKinetra::Initialise(nullptr);
+    KinetraTools::Bytes bytes;
+    EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+    TavKinetra::Shutdown();
+
+    in.assets = {"object.assets.json", kAssets};
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    EXPECT_NE(out.coverage.find("pass-through 6 Right|MirrorTransforms1 (plays its first child)"), std::string::npos)
+        << out.coverage;
+    EXPECT_EQ(out.assetsJson.find("MIRRORED_ANIM_MAPPING"), std::string::npos);
+}
+
+// A blend of more than two children is the runtime's row blend: the two
+// children whose weights bracket its parameter play.
+TEST(NetworkCompilerBlends, ARowOfChildrenBlendsByItsParameter)
+{
+    const char* const nodes = R"(0 - net
+1 - ControlParameters|Speed
+2 -
+3 - Idle|_00001_Idle
+4 - Walk|_00002_Slow
+5 - Walk|_00003_Mid
+6 - Walk|_00004_Fast
+7 - Walk|BlendN1
+8 - Idle_Walk
+)";
+    auto description = [](const char* weights) {
+        return std::string(R"({"rig": "Object", "machines": {"": {"initial": "Idle"}},
+          "clips": [{"match": "*", "clip": "rest"}], "transitions": [{"match": "Idle_Walk", "request": "Walk"}],
+          "wiring": [{"node": "Walk|BlendN1", "children": ["Walk|_00002_Slow", "Walk|_00003_Mid", "Walk|_00004_Fast"],
+                      "blend": {"parameter": "ControlParameters|Speed", "weights": )") + weights + "}}]}";
+    };
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description("[0, 1, 2]"), nodes), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val blend = at(tree.get(), {"assets", "3", "networkDef", "nodes", "7"});
+    EXPECT_EQ(integer(at(blend, {"type"})), 111);
+    EXPECT_EQ(integers(at(blend, {"children"})), (std::vector<long long>{4, 5, 6}));
+    EXPECT_EQ(integers(at(blend, {"inputCPs", "0"})), (std::vector<long long>{1, 0}));
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(blend, {"updateConnections"}))), "nodeBlendNUpdateConnections");
+    EXPECT_EQ(integers(at(blend, {"attribs", "0", "floatArray"})), (std::vector<long long>{0, 1, 2}));
+    TavKinetra::Initialise(nullptr);
+    KinetraTools::Bytes bytes;
+    EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+    TavKinetra::Shutdown();
+
+    for (const char* weights : {"[0, 1]", "[0, 2, 1]"})
+    {
+        out.assetsJson = "untouched";
+        EXPECT_FALSE(compileNetwork(inputs(description(weights), nodes), out, error)) << weights;
+        EXPECT_NE(error.find("$.wiring[0].blend.weights"), std::string::npos) << error;
+        EXPECT_EQ(out.assetsJson, "untouched");
+    }
 }

@@ -79,7 +79,7 @@ const TypeRow kTypes[] = {
      AnimNetworkIds::BumbloTumboNIS::nodeID, AnimNetworkIds::BumbloTumboNIS::requestID},
     {"Mentor", "mentor", "biped", AnimNetworkIds::BindMentor, AnimNetworkIds::Mentor::nodeID,
      AnimNetworkIds::Mentor::requestID},
-    {"BallGun", "ballgun", "object", AnimNetworkIds::BindBallGun, AnimNetworkIds::BallGunNodeIDs,
+    {"BallGun", "ballgun", "ballgun", AnimNetworkIds::BindBallGun, AnimNetworkIds::BallGunNodeIDs,
      AnimNetworkIds::BallGunRequestIDs},
     {"Belt", "belt", "object", AnimNetworkIds::BindBelt, AnimNetworkIds::BeltNodeIDs,
      AnimNetworkIds::BeltRequestIDs},
@@ -335,6 +335,45 @@ TEST_F(ShippedNetworksTest, TheWalkToIdleClipCarriesItsFootPlantEvents)
         EXPECT_GT(length, 0.0f);
     }
     EXPECT_NEAR(cache->GetDurationEventTime(node, 0, 2), 0.6f, 0.02f);
+}
+
+// The squirrel's right turn is its left turn through a mirror node: over the
+// same clip the two turn the root by the same angle, the other way round.
+TEST_F(ShippedNetworksTest, TheSquirrelsMirroredTurnTurnsTheOtherWay)
+{
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_types), 0);
+    const int32_t squirrel = 5;
+    ASSERT_EQ(std::string(kTypes[squirrel].type), "Squirrel");
+    auto turn = [&](const char* request) {
+        AnimNetworkInstance* instance =
+            AnimNetworkInstance::create(TavKinetra::GetNetworkDefinition(squirrel), 0, nullptr);
+        EXPECT_NE(instance, nullptr);
+        if (!instance)
+            return 0.0;
+        const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+        const uint32_t message = def->getMessageIDFromMessageName(request);
+        EXPECT_NE(message, KR::NetworkDef::kMessageIDNotFound) << request;
+        double yaw = 0;
+        for (int f = 0; f < 20; ++f)
+        {
+            if (f < 2)
+                instance->BroadcastRequest(message, true);
+            KR::Network* net = instance->GetNetwork();
+            net->startUpdate(1.0f / 30.0f, false, true, true, true);
+            while (net->update(nullptr) != KR::Network::UPDATE_STATE_COMPLETE)
+            {
+            }
+            const QMP::Quat q = net->getTrajectoryDeltaAttitude();
+            yaw += 2.0 * std::atan2(static_cast<double>(q.y), static_cast<double>(q.w));
+            instance->ResetTemporaryAllocator();
+        }
+        AnimNetworkInstance::Destroy(instance);
+        return yaw;
+    };
+    const double left = turn("TurnL");
+    const double right = turn("TurnR");
+    EXPECT_GT(left, 0.1);
+    EXPECT_NEAR(right, -left, 1e-3);
 }
 
 // Every type but the player's runs without a physics rig of its own: a

@@ -245,6 +245,25 @@ TEST_F(BipedMotion, KeyPosesAreMetAtTheirTimesAndEasedBetween)
     EXPECT_LT(angle(1), 0.6 * 0.1);   // eased in: slower than linear at the start
 }
 
+// A key pose may move a joint off its bind position: the offset is met at its
+// time and eased out again; a pose without it holds the joint at its bind
+// position.
+TEST_F(BipedMotion, KeyPoseOffsetsMoveAJointOffItsBindPosition)
+{
+    const std::vector<MotionClip> clips = build(rig, R"({"sampleFrequency": 10, "clips": [{"name": "stretch",
+        "formats": ["asa"], "keyPoses": [{"time": 0}, {"time": 1, "offsets": {"neck": [0, 0.1, 0.2]}}, {"time": 2}]}]})");
+    ASSERT_EQ(clips.size(), 1u);
+    const MotionClip& clip = clips[0];
+    const size_t neck = size_t(rig.findJoint("neck"));
+    const Vec3 bind = rig.joints[neck].offset;
+    for (const auto& [frame, share] : {std::pair{0u, 0.0}, std::pair{5u, 0.5}, std::pair{10u, 1.0}, std::pair{20u, 0.0}})
+    {
+        EXPECT_NEAR(clip.positions[frame][neck].x, bind.x, 1e-6) << frame;
+        EXPECT_NEAR(clip.positions[frame][neck].y, bind.y + 0.1 * share, 1e-6) << frame;
+        EXPECT_NEAR(clip.positions[frame][neck].z, bind.z + 0.2 * share, 1e-6) << frame;
+    }
+}
+
 // A clip may carry event tracks of its own: events by time in seconds land on
 // frames, and become the clip's event track assets (starts and lengths as
 // fractions of the clip); a duration event that names a user value carries
@@ -301,6 +320,10 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
          "m.json: $.clips[0].keyPoses[1].time"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0, "joints": {"tail": [0, 0, 0]}},
              {"time": 1}]}]})", "m.json: $.clips[0].keyPoses[0].joints.tail"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0, "offsets": {"tail": [0, 0, 0]}},
+             {"time": 1}]}]})", "m.json: $.clips[0].keyPoses[0].offsets.tail"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0, "offsets": {"Hip": [0, 0, 0]}},
+             {"time": 1}]}]})", "m.json: $.clips[0].keyPoses[0].offsets.Hip"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "gait": {"kind": "walk"}},
                        {"name": "a", "formats": ["qsa"], "gait": {"kind": "run"}}]})", "m.json: $.clips[1].name"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "gait": {"kind": "walk", "steps": 3}}]})",

@@ -55,6 +55,11 @@ int32_t RequestId(const char* name)
     return AnimNetworkIds::kMissingRequestID;
 }
 
+// The rig's barrel scale joints and the model's barrels they size, by barrel.
+const char* const kBarrelJoints[] = {"Barrel_A_Scale_Jnt", "Barrel_B_Scale_Jnt", "Barrel_C_Scale_Jnt"};
+const char* const kBarrelNodes[] = {"Barrel_A", "Barrel_B", "Barrel_C"};
+// A scale joint's position of 0.1 along each axis is the barrel's own size.
+constexpr float kBarrelScalePerMetre = 10.0f;
 
 } // namespace
 
@@ -168,5 +173,23 @@ bool BallGunCharacter::GetJointForward(const char* joint, float out[3]) const
     out[0] = f.x;
     out[1] = f.y;
     out[2] = f.z;
+    return true;
+}
+
+const char* BallGunCharacter::GetBarrelNode(int32_t barrel)
+{
+    return barrel >= 0 && barrel < 3 ? kBarrelNodes[barrel] : nullptr;
+}
+
+bool BallGunCharacter::GetBarrelScale(int32_t barrel, float out[3]) const
+{
+    if (barrel < 0 || barrel >= 3)
+        return false;
+    const int32_t bone = FindPoseJoint(kBarrelJoints[barrel]);
+    const float* local = bone >= 0 ? GetNetworkInstance()->GetLocalPositions() : nullptr;
+    if (!local)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        out[c] = local[size_t(bone) * 4 + size_t(c)] * kBarrelScalePerMetre;
     return true;
 }

@@ -46,6 +46,12 @@ public:
     // The forward (+z) axis of the rig joint turned by the root orientation;
     // false without the joint.
     bool GetJointForward(const char* joint, float out[3]) const;
+    // The scale the animation gives barrel 0, 1 or 2 ("Barrel_A" to
+    // "Barrel_C" of the model): its scale joint's local position times 10;
+    // false without the joint or for another index.
+    bool GetBarrelScale(int32_t barrel, float out[3]) const;
+    // The model's node that takes that scale; null for another index.
+    static const char* GetBarrelNode(int32_t barrel);
     void SetGunOrientation(const QMP::Quat& orientation) { m_gunOrientation = orientation; }
     const QMP::Quat& GetGunOrientation() const { return m_gunOrientation; }
 

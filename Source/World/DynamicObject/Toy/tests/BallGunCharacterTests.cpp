@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -78,10 +79,11 @@ TEST_F(BallGunCharacterTest, StartsInDefaultAndAnswersOnlyTheGunsNames)
         EXPECT_FALSE(gun->Request(name));
     }
     EXPECT_FALSE(gun->Request(nullptr));
-    // The object rig has no turret joints: the gun falls back on the game's.
+    // The gun's rig has its turret joints; other names are not found.
     float out[3];
-    EXPECT_FALSE(gun->GetJointOffset("Head", out));
-    EXPECT_FALSE(gun->GetJointForward("Base", out));
+    EXPECT_TRUE(gun->GetJointOffset("Head", out));
+    EXPECT_TRUE(gun->GetJointForward("Base", out));
+    EXPECT_FALSE(gun->GetJointOffset("Object", out));
     // A reset forgets a request not yet taken: the gun stays in "Default".
     EXPECT_TRUE(gun->Request("Fire"));
     gun->SetInitialNetworkState();
@@ -117,6 +119,77 @@ TEST_F(BallGunCharacterTest, FirePlaysTheShotAndCrankTheHandle)
         cranked = Active(*gun, kCrankClip);
     }
     EXPECT_TRUE(cranked);
+    BallGunCharacter::Destroy(gun);
+}
+
+// The gun's rig: the head, where the ball leaves, above the drawn base; the
+// barrels at their own size at rest and stretched by the shot's clip. One
+// "Fire" and one "Crank" each sample their mark once, the marks that play
+// "Creak" and "Crank": the crank turns over the idle, through the gun's
+// blend of its handle.
+void CountMark(MarkupEventCallbackData& record, const AnimSampledEvent&)
+{
+    ++*static_cast<int*>(record.userData);
+}
+
+TEST_F(BallGunCharacterTest, TheShotStretchesTheBarrelsAndEachRequestSoundsItsMark)
+{
+    BallGunCharacter* gun = BallGunCharacter::Create(Network());
+    ASSERT_NE(gun, nullptr);
+    gun->Update(kFrame);
+    float head[3];
+    ASSERT_TRUE(gun->GetJointOffset("Head", head));
+    EXPECT_NEAR(head[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(head[1], 0.55f, 1e-4f);
+    EXPECT_NEAR(head[2], 0.0f, 1e-4f);
+    float forward[3];
+    ASSERT_TRUE(gun->GetJointForward("Base", forward));
+    EXPECT_NEAR(forward[2], 1.0f, 1e-4f);
+    for (int32_t barrel = 0; barrel < 3; ++barrel) {
+        float scale[3];
+        ASSERT_TRUE(gun->GetBarrelScale(barrel, scale)) << barrel;
+        for (float s : scale)
+            EXPECT_NEAR(s, 1.0f, 1e-4f) << barrel;
+    }
+    float unused[3];
+    EXPECT_FALSE(gun->GetBarrelScale(3, unused));
+    EXPECT_EQ(BallGunCharacter::GetBarrelNode(0), std::string("Barrel_A"));
+
+    int creaks = 0;
+    int cranks = 0;
+    AnimEventFilter filter;
+    filter.Set(200, BallGun::kCreakMark);
+    ASSERT_NE(gun->GetNetworkInstance()->GetMarkupCallbacks().Add(filter, CountMark, &creaks), nullptr);
+    filter.Set(200, BallGun::kCrankMark);
+    ASSERT_NE(gun->GetNetworkInstance()->GetMarkupCallbacks().Add(filter, CountMark, &cranks), nullptr);
+    for (int i = 0; i < 30; ++i)
+        gun->Update(kFrame);
+    EXPECT_EQ(creaks, 0);
+    EXPECT_EQ(cranks, 0);
+
+    EXPECT_TRUE(gun->Request("Fire"));
+    float longest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        gun->Update(kFrame);
+        float scale[3];
+        ASSERT_TRUE(gun->GetBarrelScale(0, scale));
+        longest = std::max(longest, scale[2]);
+    }
+    EXPECT_GT(longest, 1.3f);
+    EXPECT_EQ(creaks, 1);
+    EXPECT_EQ(cranks, 0);
+    EXPECT_TRUE(gun->Request("Crank"));
+    bool cranking = false;
+    for (int i = 0; i < 60; ++i) {
+        gun->Update(kFrame);
+        cranking = cranking || Active(*gun, kCrankClip);
+    }
+    EXPECT_TRUE(cranking);
+    EXPECT_FALSE(Active(*gun, kCrankClip));
+    EXPECT_EQ(cranks, 1);
+    EXPECT_EQ(creaks, 1);
+
+    EXPECT_TRUE(Active(*gun, kIdleClip));
     BallGunCharacter::Destroy(gun);
 }
 
