@@ -269,6 +269,12 @@ void ReleaseScene()
     Release(s_state.scene);
 }
 
+void SetNextTimeStep(float dt)
+{
+    if (s_state.kinetraScene)
+        s_state.kinetraScene->setNextPhysicsTimeStep(dt);
+}
+
 void Simulate(float dt)
 {
     if (!s_state.scene)

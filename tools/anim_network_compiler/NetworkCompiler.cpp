@@ -46,6 +46,8 @@ enum Table : uint32_t
     kTableNone,
     // A behaviour over an input passes the input's sampled events on.
     kTableBehaviourInput,
+    // A physics node pulling the body onto its input: the input's events.
+    kTablePhysicsInput,
 };
 
 const char* const kQueuingTables = R"([
@@ -84,6 +86,11 @@ const char* const kQueuingTables = R"([
   "PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics",
   "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory",
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0",
+  "PRE_PHYSICS_TRANSFORMS": "nodePhysicsQueueUpdateTransformsPrePhysics",
+  "TRANSFORM_BUFFER": "nodePhysicsQueueUpdateTransformsPostPhysics",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodePhysicsQueueUpdateTrajectory",
   "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"}])";
 
 // Node types this compiler writes.
@@ -94,6 +101,7 @@ constexpr uint32_t kTypeClip = 104;
 constexpr uint32_t kTypeTransit = 402;
 constexpr uint32_t kTypeBehaviour = 400;
 constexpr uint32_t kTypeSwitch = 134;
+constexpr uint32_t kTypePhysics = 200;
 
 // A transition condition on a playback fraction crossing a value, and the
 // semantic of the fraction position it reads.
@@ -580,6 +588,12 @@ struct BehaviourRule
     std::string node;
     std::string input; // empty: it drives the body without one
     int32_t behaviour = 0;
+    // No behaviour but a physics node driving every part of the body onto
+    // its input's pose; it needs an input. "keyframe": the parts stay
+    // dynamic and are given the velocities that carry them onto the pose
+    // within the step (they collide, push and are pushed); "kinematic": the
+    // parts are moved onto the pose kinematically, whatever holds them.
+    std::string drive;
     std::string path;
 };
 
@@ -818,7 +832,18 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             b.node = rule["node"].string();
             if (rule.has("input"))
                 b.input = rule["input"].string();
-            b.behaviour = rule["behaviour"].i32(1, 25);
+            if (rule.has("drive"))
+            {
+                b.drive = rule["drive"].string();
+                if (in.ok() && b.drive != "kinematic" && b.drive != "keyframe")
+                    return fail(b.path + ".drive: \"" + b.drive + "\" is no drive (\"keyframe\", \"kinematic\")");
+                if (in.ok() && rule.has("behaviour"))
+                    return fail(b.path + ": a node is a behaviour or a physics drive, not both");
+                if (in.ok() && b.input.empty())
+                    return fail(b.path + ": a physics drive needs an input");
+            }
+            else
+                b.behaviour = rule["behaviour"].i32(1, 25);
             rule.done();
             out.behaviours.push_back(b);
         }
@@ -1015,6 +1040,9 @@ struct Node
     const ParamTemplate* param = nullptr;
     std::string clip;
     int32_t behaviour = 0;
+    // A behaviour node that is a physics node driving the body onto its
+    // input: "keyframe" or "kinematic" (the rule's drive); empty: a behaviour.
+    std::string drive;
     float duration = 0;
     int machine = -1; // index into machines
     uint32_t switchParameter = kNoNode; // a switch's control parameter
@@ -1257,6 +1285,7 @@ bool Compiler::classify()
         Node& node = m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)];
         node.kind = Kind::Behaviour;
         node.behaviour = rule.behaviour;
+        node.drive = rule.drive;
         // With an input it plays once the input is wired; without one it
         // drives the body by itself.
         node.playable = rule.input.empty();
@@ -1835,6 +1864,8 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 104, "animSetStride": 3, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}})");
     net.raw(R"({"nodeType": 400, "animSetStride": 2, "entries": {"NODE_SPECIFIC_DEF": 0, "BEHAVIOUR_PARAMETERS": 1}})");
     net.raw(R"({"nodeType": 134, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1}})");
+    if (std::any_of(m_nodes.begin(), m_nodes.end(), [](const Node& n) { return !n.drive.empty(); }))
+        net.raw(R"({"nodeType": 200, "entries": {"NODE_SPECIFIC_DEF": 0, "NODE_SPECIFIC_DEF_ANIM_SET": 1}})");
     for (const ParamTemplate& p : kParams)
         net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
                 R"(": 0}})");
@@ -2017,6 +2048,39 @@ std::string Compiler::write()
         }
         case Kind::Behaviour:
         {
+            if (!n.drive.empty())
+            {
+                // The physics node's hard keyframe about the root that the
+                // body itself gives (root control 1: on the floor under the
+                // body, turned by the input's own root motion), the parts
+                // colliding with what they meet. A keyframe drive gives each
+                // part the velocity that takes it onto the pose within the
+                // step, gravity compensated, its change bounded so that a
+                // part knocked away comes back over a few steps rather than
+                // in one jump; a kinematic drive moves the parts onto it.
+                t.key("type").value(kTypePhysics);
+                t.key("flags").value(static_cast<uint32_t>(0x0020));
+                if (n.parent != kNoNode)
+                    t.key("parent").value(n.parent);
+                children();
+                t.key("queuingTable").value(static_cast<uint32_t>(kTablePhysicsInput));
+                t.key("deleteInstance").value("nodePhysicsDeleteInstance");
+                t.key("updateConnections").value("nodePhysicsUpdateConnections");
+                t.key("findGeneratingNode").value("nodePhysicsFindGeneratingNodeForSemantic");
+                t.key("attribs").beginArray();
+                if (n.drive == "kinematic")
+                {
+                    t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "rootControl": 1, "method": 4}})");
+                    t.raw(R"({"physicsNodeSet": {"keepAwake": true, "pullStrength": 1}})");
+                }
+                else
+                {
+                    t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 2}})");
+                    t.raw(R"({"physicsNodeSet": {"keepAwake": true, "limits": true, "maxLinearAcceleration": 400, "maxAngularAcceleration": 4000, "externalCompliance": 1, "gravityCompensation": 1}})");
+                }
+                t.endArray();
+                break;
+            }
             // Without parameters of its own a behaviour keeps the library's
             // defaults for every member.
             std::string parameters = "{}";
