@@ -588,11 +588,10 @@ struct BehaviourRule
     std::string node;
     std::string input; // empty: it drives the body without one
     int32_t behaviour = 0;
-    // No behaviour but a physics node driving every part of the body onto
-    // its input's pose; it needs an input. "keyframe": the parts stay
-    // dynamic and are given the velocities that carry them onto the pose
-    // within the step (they collide, push and are pushed); "kinematic": the
-    // parts are moved onto the pose kinematically, whatever holds them.
+    // "keyframe": no behaviour but a physics node driving every part of the
+    // body onto its input's pose; it needs an input. The parts stay dynamic
+    // and are given the velocities that carry them onto the pose within the
+    // step (they collide, push and are pushed).
     std::string drive;
     std::string path;
 };
@@ -835,8 +834,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             if (rule.has("drive"))
             {
                 b.drive = rule["drive"].string();
-                if (in.ok() && b.drive != "kinematic" && b.drive != "keyframe")
-                    return fail(b.path + ".drive: \"" + b.drive + "\" is no drive (\"keyframe\", \"kinematic\")");
+                if (in.ok() && b.drive != "keyframe")
+                    return fail(b.path + ".drive: \"" + b.drive + "\" is no drive (\"keyframe\")");
                 if (in.ok() && rule.has("behaviour"))
                     return fail(b.path + ": a node is a behaviour or a physics drive, not both");
                 if (in.ok() && b.input.empty())
@@ -1041,7 +1040,7 @@ struct Node
     std::string clip;
     int32_t behaviour = 0;
     // A behaviour node that is a physics node driving the body onto its
-    // input: "keyframe" or "kinematic" (the rule's drive); empty: a behaviour.
+    // input: "keyframe" (the rule's drive); empty: a behaviour.
     std::string drive;
     float duration = 0;
     int machine = -1; // index into machines
@@ -2053,11 +2052,11 @@ std::string Compiler::write()
                 // The physics node's hard keyframe about the root that the
                 // body itself gives (root control 1: on the floor under the
                 // body, turned by the input's own root motion), the parts
-                // colliding with what they meet. A keyframe drive gives each
-                // part the velocity that takes it onto the pose within the
-                // step, gravity compensated, its change bounded so that a
-                // part knocked away comes back over a few steps rather than
-                // in one jump; a kinematic drive moves the parts onto it.
+                // colliding with what they meet: each part is given the
+                // velocity that takes it onto the pose within the step,
+                // gravity compensated, its change bounded so that a part
+                // knocked away comes back over a few steps rather than in one
+                // jump.
                 t.key("type").value(kTypePhysics);
                 t.key("flags").value(static_cast<uint32_t>(0x0020));
                 if (n.parent != kNoNode)
@@ -2068,16 +2067,8 @@ std::string Compiler::write()
                 t.key("updateConnections").value("nodePhysicsUpdateConnections");
                 t.key("findGeneratingNode").value("nodePhysicsFindGeneratingNodeForSemantic");
                 t.key("attribs").beginArray();
-                if (n.drive == "kinematic")
-                {
-                    t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "rootControl": 1, "method": 4}})");
-                    t.raw(R"({"physicsNodeSet": {"keepAwake": true, "pullStrength": 1}})");
-                }
-                else
-                {
-                    t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 2}})");
-                    t.raw(R"({"physicsNodeSet": {"keepAwake": true, "limits": true, "maxLinearAcceleration": 400, "maxAngularAcceleration": 4000, "externalCompliance": 1, "gravityCompensation": 1}})");
-                }
+                t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 2}})");
+                t.raw(R"({"physicsNodeSet": {"keepAwake": true, "limits": true, "maxLinearAcceleration": 400, "maxAngularAcceleration": 4000, "externalCompliance": 1, "gravityCompensation": 1}})");
                 t.endArray();
                 break;
             }

@@ -788,47 +788,36 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
         << out.coverage;
 }
 
-// A physics drive is a physics node (type 200) over its input, rooted on
-// the body (root control 1): a keyframe drive gives the parts velocities
-// onto the pose (method 2, colliding, within joint limits, gravity
-// compensated); a kinematic drive moves them onto it (method 4). A drive
-// needs an input and is no behaviour besides.
-TEST(NetworkCompilerBehaviours, APhysicsDriveIsAPhysicsNodeDrivingTheBodyOntoItsInput)
+// A keyframe drive is a physics node (type 200) over its input, rooted on
+// the body (root control 1), that gives the parts velocities onto the pose
+// (method 2, colliding). A drive needs an input and is no behaviour besides.
+TEST(NetworkCompilerBehaviours, AKeyframeDriveIsAPhysicsNodeDrivingTheBodyOntoItsInput)
 {
-    struct Case {
-        const char* drive;
-        int64_t method;
-        bool collision;
-    };
-    for (const Case& c : {Case{"keyframe", 2, true}, Case{"kinematic", 4, false}})
-    {
-        CompileInputs in = bodyInputs(bodyAssets());
-        std::string description = in.description.text;
-        description.insert(description.size() - 1, std::string(R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": ")") +
-                                                       c.drive + R"(", "input": "Held|Layers|Arms"}])");
-        in.description.text = description;
-        CompileOutput out;
-        std::string error;
-        ASSERT_TRUE(compileNetwork(in, out, error)) << error;
-        char message[256];
-        Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-        ASSERT_TRUE(tree) << message;
-        yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
-        yajl_val drive = at(net, {"nodes", "5"});
-        EXPECT_EQ(integer(at(drive, {"type"})), 200) << c.drive;
-        EXPECT_EQ(integer(at(drive, {"children", "0"})), 6) << c.drive;
-        EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "method"})), c.method) << c.drive;
-        EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "rootControl"})), 1) << c.drive;
-        EXPECT_TRUE(YAJL_IS_TRUE(at(drive, {"attribs", "0", "physicsNode", "hasInput"}))) << c.drive;
-        yajl_val collision = at(drive, {"attribs", "0", "physicsNode", "collision"});
-        EXPECT_EQ(collision != nullptr && YAJL_IS_TRUE(collision), c.collision) << c.drive;
-        EXPECT_NE(out.assetsJson.find(R"("nodePhysicsQueueUpdateTransformsPrePhysics")"), std::string::npos);
-        EXPECT_NE(out.assetsJson.find(R"("nodeType": 200)"), std::string::npos);
-    }
+    CompileInputs in = bodyInputs(bodyAssets());
+    std::string description = in.description.text;
+    description.insert(description.size() - 1,
+                       R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": "keyframe", "input": "Held|Layers|Arms"}])");
+    in.description.text = description;
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    yajl_val drive = at(net, {"nodes", "5"});
+    EXPECT_EQ(integer(at(drive, {"type"})), 200);
+    EXPECT_EQ(integer(at(drive, {"children", "0"})), 6);
+    EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "method"})), 2);
+    EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "rootControl"})), 1);
+    EXPECT_TRUE(YAJL_IS_TRUE(at(drive, {"attribs", "0", "physicsNode", "hasInput"})));
+    EXPECT_TRUE(YAJL_IS_TRUE(at(drive, {"attribs", "0", "physicsNode", "collision"})));
+    EXPECT_NE(out.assetsJson.find(R"("nodePhysicsQueueUpdateTransformsPrePhysics")"), std::string::npos);
+    EXPECT_NE(out.assetsJson.find(R"("nodeType": 200)"), std::string::npos);
 
     for (const char* rule : {R"({"node": "Held|Layers|Animate1", "drive": "keyframe"})",
                              R"({"node": "Held|Layers|Animate1", "drive": "keyframe", "behaviour": 5, "input": "Held|Layers|Arms"})",
-                             R"({"node": "Held|Layers|Animate1", "drive": "soft", "input": "Held|Layers|Arms"})"})
+                             R"({"node": "Held|Layers|Animate1", "drive": "kinematic", "input": "Held|Layers|Arms"})"})
     {
         CompileInputs refused = bodyInputs(bodyAssets());
         std::string text = refused.description.text;
