@@ -539,18 +539,25 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
     run.Stop();
 }
 
-// Asked to tap the screen, the Tumbo walks up to the camera, to the spot
-// in front of the fourth wall, and once there asks for "TapScreen".
+// Idle's first variation slot asks for the tap on the screen: the Tumbo
+// walks up to the camera, to the spot in front of the fourth wall, taps the
+// screen there (the network's tap state plays), and goes back to its idle
+// where it tapped, the routine over. (The last steps of that walk topple the
+// body, as the step onto the sleeping bag does, so it taps lying down.)
 TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    if (VariationTracker::GetInstance())
-        HoldVariations();
-    const QMP::Vector3 start = run.Pose().first;
-    ASSERT_NE(run.director->RequestTapScreen(), nullptr);
+    ASSERT_NE(VariationTracker::GetInstance(), nullptr);
+    TutorialManager::CompleteTutorial();
     run.game.Driver().Step(2);
+    const QMP::Vector3 start = run.Pose().first;
+    ForceVariationSlot(0);
+    for (int32_t i = 0; i < 2400 && run.director->GetCurrentRoutineKind() != RoutineKind::kTapScreen; ++i)
+        run.game.Driver().Step(1);
+    HoldVariations();
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kTapScreen);
+    run.game.Driver().Step(2);
     const QMP::Vector3 spot = run.director->GetNavigator()->GetDestination();
     // In front of the Tumbo, toward the camera.
     ASSERT_GT(spot.z, start.z + 2.0f);
@@ -559,5 +566,19 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
     EXPECT_LT(std::hypot(at.x - spot.x, at.z - spot.z), CharacterNavigator::kSettleDistance)
         << "from (" << start.x << ", " << start.z << ")";
     EXPECT_GT(at.z - start.z, 2.0f);
+    // The tap plays, and ends.
+    bool tapped = false;
+    for (int32_t i = 0; i < 120 && !tapped; ++i) {
+        run.game.Driver().Step(1);
+        tapped = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TAPPING_SCREEN);
+    }
+    EXPECT_TRUE(tapped);
+    for (int32_t i = 0; i < 900 && run.director->GetCurrentRoutineKind() == RoutineKind::kTapScreen; ++i)
+        run.game.Driver().Step(1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TAPPING_SCREEN));
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE));
+    const QMP::Vector3 after = run.Pose().first;
+    EXPECT_LT(std::hypot(after.x - spot.x, after.z - spot.z), 0.5f);
     run.Stop();
 }
