@@ -51,24 +51,6 @@ const KR::AttribData* FindAttrib(const KR::Network* network, uint16_t node, uint
     return entry ? entry->m_attribDataHandle.m_attribData : nullptr;
 }
 
-// The sync event track a node plays this frame: its own, or, for a
-// pass-through (a switch, a filter), the one of the child it passes on,
-// which is where the runtime keeps it.
-bool PlaysSyncEventTrack(const KR::Network* network, uint16_t node)
-{
-    const KR::NetworkDef* def = network->getNetworkDef();
-    for (uint32_t guard = 0; guard <= def->getNumNodeDefs() && node != KR::kInvalidNodeID; ++guard) {
-        if (FindAttrib(network, node, KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK))
-            return true;
-        const KR::NodeDef* nodeDef = def->getNodeDef(node);
-        if (!nodeDef || !nodeDef->hasNodeFlag(KR::NODE_FLAG_PASS_THROUGH) ||
-            network->getNumActiveChildren(node) <= nodeDef->getPassThroughChildIndex())
-            return false;
-        node = network->getActiveChildNodeID(node, nodeDef->getPassThroughChildIndex());
-    }
-    return false;
-}
-
 float SourceDuration(const KR::NetworkDef* def, uint16_t node, uint16_t animSet)
 {
     if (!def || node >= def->getNumNodeDefs() || animSet >= def->getNumAnimSets())
@@ -380,7 +362,7 @@ void AnimNetworkInstance::AccumulateNodeFlags(uint16_t node, uint32_t set)
             const uint16_t source = m_network->getActiveChildNodeID(node, 0);
             const bool sourceLive = (type == kNodeTypeTransit || type == kNodeTypeTransitMatchEvents)
                                         ? FindAttrib(m_network, node, KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE) != nullptr
-                                        : PlaysSyncEventTrack(m_network, source);
+                                        : FindAttrib(m_network, source, KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK) != nullptr;
             if (sourceLive)
                 AccumulateNodeFlags(source, kSourceFlags);
         }

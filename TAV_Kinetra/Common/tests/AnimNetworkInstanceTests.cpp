@@ -262,8 +262,8 @@ TEST_F(InstanceTest, ActiveNodesFlagsGoToTheMainSetAndTheUnion)
 
 // A transition (node 1) whose source (2) and destination (3) both lead to
 // node 4: the active connections are set by hand, as a running transition
-// would have them. The source may be a pass-through, as a switch is.
-std::string TransitionJson(uint32_t transitionType = 400, bool passThroughSource = false)
+// would have them.
+std::string TransitionJson()
 {
     std::string json = kinetratest::WalkerJson();
     const size_t from = json.find(R"("nodes": [)");
@@ -276,8 +276,8 @@ std::string TransitionJson(uint32_t transitionType = 400, bool passThroughSource
          "updateConnections": "nodeShareUpdateConnectionsChildren",
          "findGeneratingNode": "nodeNetworkFindGeneratingNodeForSemantic",
          "attribs": [{"objectRef": {"type": 21, "id": 100}}]},
-        {"type": )" + std::to_string(transitionType) + R"(, "parent": 0, "children": [2, 3], )" + filter + R"(},
-        {"type": 1, "parent": 1, "children": [4], )" + (passThroughSource ? R"("flags": 256, )" : "") + filter + R"(},
+        {"type": 400, "parent": 0, "children": [2, 3], )" + filter + R"(},
+        {"type": 1, "parent": 1, "children": [4], )" + filter + R"(},
         {"type": 1, "parent": 1, "children": [5], )" + filter + R"(},
         {"type": 1, "parent": 2, )" + filter + R"(},
         {"type": 1, "parent": 3, )" + filter + R"(}],
@@ -285,7 +285,7 @@ std::string TransitionJson(uint32_t transitionType = 400, bool passThroughSource
       )";
     json.replace(from, to - from, nodes);
     const size_t tables = json.find(R"({"nodeType": 1, "entries": {}})");
-    json.insert(tables, R"({"nodeType": )" + std::to_string(transitionType) + R"(, "entries": {}}, )");
+    json.insert(tables, R"({"nodeType": 400, "entries": {}}, )");
     return json;
 }
 
@@ -340,50 +340,6 @@ TEST_F(KinetraTest, ANodeOnBothSidesOfATransitionLandsInTheSourceSetOnly)
     };
     for (const Case& c : cases)
         EXPECT_EQ(instance->HasFlag(c.set, c.flag), c.on) << c.set << " " << c.flag;
-    AnimNetworkInstance::Destroy(instance);
-}
-
-// A sync-event transition's source is live while it plays a sync event
-// track; a pass-through source (a switch over the state's clips) plays the
-// track of the child it passes on, which is where the runtime keeps it.
-TEST_F(KinetraTest, ASyncEventTransitionsPassThroughSourceIsLiveWhileItsChildPlaysATrack)
-{
-    WriteBundle("Media/RuntimeNetwork/Transit/", "Transit.qmb", TransitionJson(402, true), false);
-    kinetratest::FakeTypeManager types;
-    types.types = {{"Media/RuntimeNetwork/Transit/", "Transit.qmb"}};
-    types.cacheNodes = 6;
-    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
-    AnimNetworkDef* def = TavKinetra::GetNetworkDefinition(0);
-    ASSERT_NE(def, nullptr);
-    for (uint32_t node = 1; node <= 5; ++node)
-        ASSERT_TRUE(def->GetCache()->SetNodeFlag(10 + node, node));
-    AnimNetworkInstance* instance = AnimNetworkInstance::create(def, 0, nullptr);
-    ASSERT_NE(instance, nullptr);
-    KR::Network* net = instance->GetNetwork();
-    const std::pair<uint16_t, std::vector<uint16_t>> active[] = {{1, {2, 3}}, {2, {4}}, {3, {5}}};
-    for (const auto& [node, children] : active) {
-        KR::NodeConnections* connections = net->getActiveNodesConnections(node);
-        ASSERT_GE(connections->m_maxNumActiveChildNodes, children.size());
-        connections->m_numActiveChildNodes = static_cast<uint16_t>(children.size());
-        for (size_t c = 0; c < children.size(); ++c)
-            connections->m_activeChildNodeIDs[c] = children[c];
-    }
-    // Nothing under the source plays a track: a dead source, left out.
-    instance->UpdateActiveNodeFlags();
-    EXPECT_FALSE(instance->HasFlag(AnimNetworkInstance::kAllFlags, 12));
-    EXPECT_FALSE(instance->HasFlag(AnimNetworkInstance::kAllFlags, 14));
-    EXPECT_TRUE(instance->HasFlag(AnimNetworkInstance::kDestinationFlags, 13));
-
-    KR::AttribDataHandle handle;
-    KR::AttribDataInt::create(handle, *net->getPersistentMemoryAllocator(), 0);
-    net->addAttribData({4, KR::kAnyTarget, KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, KR::kAnySet, KR::kValidAllFrames},
-                       handle, 1);
-    instance->UpdateActiveNodeFlags();
-    EXPECT_TRUE(instance->HasFlag(AnimNetworkInstance::kSourceFlags, 12));
-    EXPECT_TRUE(instance->HasFlag(AnimNetworkInstance::kSourceFlags, 14));
-    EXPECT_FALSE(instance->HasFlag(AnimNetworkInstance::kMainFlags, 12));
-    EXPECT_TRUE(instance->HasFlag(AnimNetworkInstance::kDestinationFlags, 13));
-    EXPECT_TRUE(instance->HasFlag(AnimNetworkInstance::kDestinationFlags, 15));
     AnimNetworkInstance::Destroy(instance);
 }
 
