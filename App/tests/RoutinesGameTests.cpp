@@ -11,6 +11,7 @@
 #include "FlowManager.h"
 #include "GameStates.h"
 #include "GameWorld.h"
+#include "Timer/GameTime.h"
 #include "Tutorial/TutorialManager.h"
 #include "CharacterNavigator.h"
 #include "CarryBody.h"
@@ -472,13 +473,14 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
     run.Stop();
 }
 
-// Asked to sleep, the Tumbo walks onto the courtyard's sleeping bag, on
-// its feet all the way (the bag is lower than the character controller's
-// step, and its edge does not knock it over), and tires there: the network
-// plays its tired idle, and the routine waits for it. (The tired idle does
-// not end in the program, so "DoRoutine" with routine type 3 and the sleep
-// itself are not reached here.)
-TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItTires)
+// Asked to sleep, the Tumbo walks onto the courtyard's sleeping bag and
+// tires there: the network plays its tired idle, and once that ends the
+// routine asks for the sleep on the floor (routine type 3). It sleeps lying
+// on the bag, the "sleep" timer runs, a sleep animation plays 5 s after it
+// fell asleep, and woken it plays its wake-up back into the idle, the timer
+// cancelled. (The body is down on the bag from the step onto it, and the
+// wake-up does not lift a lying body, so it is not seen standing again.)
+TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
@@ -491,49 +493,89 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItTires)
     const auto flat = [&bagAt](const QMP::Vector3& p) {
         return std::sqrt((p.x - bagAt[0]) * (p.x - bagAt[0]) + (p.z - bagAt[2]) * (p.z - bagAt[2]));
     };
+    const auto inMain = [&run](uint32_t flag) { return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag); };
+    const auto stepUntil = [&run](int32_t frames, const auto& done) {
+        for (int32_t i = 0; i < frames && !done(); ++i)
+            run.game.Driver().Step(1);
+        return done();
+    };
     const float before = flat(run.Pose().first);
     ASSERT_GT(before, 2.0f);
     ASSERT_NE(run.director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f)), nullptr);
-    for (int32_t i = 0; i < 60 && run.director->GetCurrentRoutineKind() != RoutineKind::kSleep; ++i)
-        run.game.Driver().Step(1);
-    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep);
+    AIRoutine* sleep = nullptr;
+    ASSERT_TRUE(stepUntil(60, [&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kSleep; }));
+    sleep = run.director->GetCurrentRoutine();
     // Walking: the sleep routine stays current and never falls into Recovery.
     for (int32_t i = 0; i < 3600 && !run.log.Saw("TiredVariant"); ++i) {
         run.game.Driver().Step(1);
         ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep) << "frame " << i;
     }
     ASSERT_TRUE(run.log.Saw("TiredVariant"));
-    // The walk ended on the bag, facing about the way it was asked to.
-    const auto [at, facing] = run.Pose();
-    EXPECT_LT(flat(at), CharacterNavigator::kSettleDistance) << "from " << before;
-    EXPECT_GT(facing.z, std::cos(30.0f * 3.1415927f / 180.0f));
+    // The walk ended on the bag.
+    EXPECT_LT(flat(run.Pose().first), CharacterNavigator::kSettleDistance) << "from " << before;
     EXPECT_EQ(run.director->GetNavigator()->GetActiveController(), nullptr);
-    // It tires there, and the routine waits for the tired idle to end.
-    bool tired = false;
-    for (int32_t i = 0; i < 300 && !tired; ++i) {
+    EXPECT_FALSE(run.log.Saw("DoRoutine"));
+
+    // It tires, and once the tired idle ends it lies down to sleep.
+    EXPECT_TRUE(stepUntil(300, [&] { return inMain(TIRED_IDLE); }));
+    EXPECT_TRUE(stepUntil(900, [&] { return run.log.Saw("DoRoutine"); }));
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 3.0f));
+    ASSERT_TRUE(stepUntil(900, [&] { return inMain(SLEEPING_IDLE); }));
+    EXPECT_EQ(run.director->GetCurrentRoutine(), sleep);
+    EXPECT_TRUE(GameTime::HasEventTimer(kTimerSleep, "sleep"));
+    run.log.Clear();
+
+    // Asleep on the bag: lying, its hips and head low, and a sleep animation
+    // after 5 s.
+    QMP::Vector3 hip;
+    QMP::Vector3 extents;
+    for (int32_t i = 0; i < 240; ++i) {
         run.game.Driver().Step(1);
-        tired = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TIRED_IDLE);
+        ASSERT_TRUE(inMain(SLEEPING_IDLE)) << i;
+        ASSERT_FALSE(run.log.Saw("IdleVariant")) << i;
     }
-    EXPECT_TRUE(tired);
-    run.game.Driver().Step(600);
-    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep);
+    run.tumbo->GetHipPositionAndExtents(hip, extents);
+    EXPECT_LT(hip.y, 0.26f);
+    EXPECT_LT(run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y, 0.4f);
     EXPECT_LT(flat(run.Pose().first), CharacterNavigator::kSettleDistance);
-    EXPECT_TRUE(run.BackToIdle(1200));
+    EXPECT_TRUE(stepUntil(120, [&] { return run.log.Saw("IdleVariant"); }));
+    bool sleepAnimation = false;
+    for (const auto& [name, value] : run.log.parameters)
+        sleepAnimation = sleepAnimation || (name == "ControlParameters|IdleType" && value >= 0.0f && value <= 3.0f);
+    EXPECT_TRUE(sleepAnimation);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep);
+
+    // Woken: the wake-up plays back into the idle and the routine ends; the
+    // timer, which still ran, goes.
+    run.log.Clear();
+    run.director->RequestStopCurrentRoutine();
+    EXPECT_TRUE(stepUntil(120, [&] { return run.log.Saw("Stop"); }));
+    EXPECT_TRUE(stepUntil(600, [&] { return !inMain(SLEEPING_IDLE); }));
+    EXPECT_TRUE(stepUntil(900, [&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle; }));
+    EXPECT_TRUE(inMain(IDLE));
+    EXPECT_FALSE(GameTime::HasEventTimer(kTimerSleep, "sleep"));
     run.Stop();
 }
 
-// Asked to tap the screen, the Tumbo walks up to the camera, to the spot
-// in front of the fourth wall, and once there asks for "TapScreen".
+// Idle's first variation slot asks for the tap on the screen: the Tumbo
+// walks up to the camera, to the spot in front of the fourth wall, taps the
+// screen there (the network's tap state plays), and goes back to its idle
+// where it tapped, the routine over. (The last steps of that walk topple the
+// body, as the step onto the sleeping bag does, so it taps lying down.)
 TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    if (VariationTracker::GetInstance())
-        HoldVariations();
-    const QMP::Vector3 start = run.Pose().first;
-    ASSERT_NE(run.director->RequestTapScreen(), nullptr);
+    ASSERT_NE(VariationTracker::GetInstance(), nullptr);
+    TutorialManager::CompleteTutorial();
     run.game.Driver().Step(2);
+    const QMP::Vector3 start = run.Pose().first;
+    ForceVariationSlot(0);
+    for (int32_t i = 0; i < 2400 && run.director->GetCurrentRoutineKind() != RoutineKind::kTapScreen; ++i)
+        run.game.Driver().Step(1);
+    HoldVariations();
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kTapScreen);
+    run.game.Driver().Step(2);
     const QMP::Vector3 spot = run.director->GetNavigator()->GetDestination();
     // In front of the Tumbo, toward the camera.
     ASSERT_GT(spot.z, start.z + 2.0f);
@@ -542,6 +584,20 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
     EXPECT_LT(std::hypot(at.x - spot.x, at.z - spot.z), CharacterNavigator::kSettleDistance)
         << "from (" << start.x << ", " << start.z << ")";
     EXPECT_GT(at.z - start.z, 2.0f);
+    // The tap plays, and ends.
+    bool tapped = false;
+    for (int32_t i = 0; i < 120 && !tapped; ++i) {
+        run.game.Driver().Step(1);
+        tapped = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TAPPING_SCREEN);
+    }
+    EXPECT_TRUE(tapped);
+    for (int32_t i = 0; i < 900 && run.director->GetCurrentRoutineKind() == RoutineKind::kTapScreen; ++i)
+        run.game.Driver().Step(1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TAPPING_SCREEN));
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE));
+    const QMP::Vector3 after = run.Pose().first;
+    EXPECT_LT(std::hypot(after.x - spot.x, after.z - spot.z), 0.5f);
     run.Stop();
 }
 

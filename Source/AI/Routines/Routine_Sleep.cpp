@@ -126,6 +126,7 @@ void Routine_Sleep::OnActivate()
     const size_t count = g_sleepVariations.size();
     m_variationIndex = count > 0 ? static_cast<int32_t>(draw % count) : 0;
     m_interest = 0;
+    m_tired = false;
     m_startWait.Reset();
     services.ReleaseAllBalloons();
     // The social handler posts only with the player's own consent.
@@ -163,15 +164,21 @@ void Routine_Sleep::Update(float dt)
         }
         break;
     case 1:
-        if (services.HasFlag(RoutineServices::kSource, Flag::kTiredIdle)) {
+        // The tired idle ends: it leaves for the idle (the transition's
+        // source), or, where the network does not report a transition's
+        // source, it is gone from the state it played in.
+        if (services.HasFlag(RoutineServices::kSource, Flag::kTiredIdle) ||
+            (m_tired && !InMain(Flag::kTiredIdle))) {
             m_state = 3;
             m_startWait.Reset();
             break;
         }
         // Tiring already: the network took the request up, however long
         // its tired idle plays.
-        if (InMain(Flag::kTiredIdle))
+        if (InMain(Flag::kTiredIdle)) {
+            m_tired = true;
             m_startWait.Reset();
+        }
         else if (m_startWait.Expired(dt, GetKind())) {
             m_state = 6;
             break;

@@ -65,5 +65,7 @@ private:
     float m_animationTimer = 0.0f;
     int32_t m_variationIndex = 0;
     uint32_t m_interest = 0;
+    // The tired idle has been seen playing.
+    bool m_tired = false;
     RoutineSteps::StartWait m_startWait;
 };

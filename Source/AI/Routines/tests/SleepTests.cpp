@@ -98,6 +98,35 @@ TEST_F(SleepTest, ATiredIdleLongerThanThePatienceStillLeadsToTheLyingDown)
     sleep.Deactivate();
 }
 
+// A tired idle that ends without the network reporting its transition's
+// source (the state gone from the main set, the idle there): the lying
+// down still follows, and the tired idle is not asked for again.
+TEST_F(SleepTest, ATiredIdleGoneFromTheMainSetLeadsToTheLyingDown)
+{
+    world.navState = -1;
+    director.GetRoutine(RoutineKind::kSleep)->Prepare(Bed());
+    Routine_Sleep& sleep = Start<Routine_Sleep>(RoutineKind::kSleep);
+    sleep.CallUpdate(0.1f);
+    sleep.CallUpdate(0.1f);
+    ASSERT_EQ(sleep.GetState(), 1);
+    world.main = {Flag::kIdle};
+    sleep.CallUpdate(0.1f);
+    EXPECT_EQ(world.Count("TiredVariant"), 1);
+    // Idle still, not yet tiring: no lying down.
+    sleep.CallUpdate(0.1f);
+    EXPECT_EQ(sleep.GetState(), 1);
+    world.main = {Flag::kIdle, Flag::kTiredIdle};
+    sleep.CallUpdate(0.1f);
+    EXPECT_EQ(sleep.GetState(), 1);
+    world.main = {Flag::kIdle};
+    sleep.CallUpdate(0.1f);
+    EXPECT_EQ(sleep.GetState(), 3);
+    sleep.CallUpdate(0.1f);
+    EXPECT_EQ(world.Count("DoRoutine"), 1);
+    EXPECT_LE(world.Count("TiredVariant"), 2);
+    sleep.Deactivate();
+}
+
 // A walk to the bed the navigator ends short of it: settled near the bed,
 // the Tumbo tires there; anywhere else (no path, no headway) the sleep ends
 // with the navigator stopped and nothing asked of the network, rather than
