@@ -346,16 +346,25 @@ TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
 
     std::vector<std::string> seen;
     bool casual = false;
+    // Its network goes on from the run's start into the run itself, which
+    // the run's pace state steers by: the longest stretch of frames it runs.
+    int running = 0;
+    int longestRun = 0;
     for (int i = 0; i < 8000 && !casual; ++i) {
         run.Step();
         const std::string path = StatePath(squirrel);
         if (!path.empty() && (seen.empty() || seen.back() != path))
             seen.push_back(path);
         casual = StartsWith(path, "AnimatedBehaviour/PerformCasualActions");
+        running = squirrel->IsNodeFlagSet(SquirrelAnimEventHandler::kPaceBegin) ? running + 1 : 0;
+        longestRun = std::max(longestRun, running);
     }
     ASSERT_TRUE(casual) << StatePath(squirrel) << " after " << ::testing::PrintToString(seen);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().rfind("Entrance", 0), 0u) << seen.front();
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), "Entrance/GoToHabitat/Go To Target Waypoints/Stop") != seen.end())
+        << "it never arrived at its house: " << ::testing::PrintToString(seen);
+    EXPECT_GE(longestRun, 15) << "its network never got past the run's start";
     const QMP::Vector3 there = squirrel->GetCharacterPosition();
     EXPECT_GT(Distance(there, home), 1.0f) << "it never left its own volume";
     EXPECT_NEAR(there.y, 0.0f, 0.05f) << "the squirrel runs on the floor";
