@@ -912,26 +912,23 @@ bool Tumbo::IsOnGround() const
 void Tumbo::UpdateStandingBody()
 {
     pp::Shape* groundShape = nullptr;
-    bool capsule = false;
     CharacterController* base = GetController();
     if (base && (GetFlags() & kFlagPhysicsController)) {
         const auto* controller = static_cast<const PhysicsCharacterController*>(base);
-        if (controller->IsSupported())
+        if (controller->IsTouchingDown())
             groundShape = controller->GetGroundShape();
-        capsule = controller->IsTouchingDown();
     }
-    SetGroundShape(groundShape, capsule);
+    SetGroundShape(groundShape);
 }
 
-void Tumbo::SetGroundShape(pp::Shape* groundShape, bool mark)
+void Tumbo::SetGroundShape(pp::Shape* groundShape)
 {
     m_groundShape = groundShape;
     pp::RigidActor* candidate = m_groundShape ? m_groundShape->actor() : nullptr;
-    const bool marks = mark && candidate && candidate->kind() == pp::ActorKind::Dynamic;
-    if (candidate == m_standingBody && marks == m_standingBodyMarked)
+    if (candidate == m_standingBody)
         return;
     pp::Shape* shapes[kMaxShapesCleared];
-    if (m_standingBody && m_standingBodyMarked) {
+    if (m_standingBody) {
         const uint32_t count = ShapesOf(*m_standingBody, shapes, kMaxShapesCleared);
         for (uint32_t i = 0; i < count; ++i) {
             pp::FilterData data = shapes[i]->simulationFilterData();
@@ -940,8 +937,7 @@ void Tumbo::SetGroundShape(pp::Shape* groundShape, bool mark)
         }
     }
     m_standingBody = candidate;
-    m_standingBodyMarked = marks;
-    if (!marks)
+    if (!candidate || candidate->kind() != pp::ActorKind::Dynamic)
         return;
     const uint32_t count = ShapesOf(*candidate, shapes, kMaxShapesMarked);
     for (uint32_t i = 0; i < count; ++i) {
@@ -959,7 +955,6 @@ void Tumbo::ForgetStandingBody(const pp::RigidActor* actor)
         return;
     m_groundShape = nullptr;
     m_standingBody = nullptr;
-    m_standingBodyMarked = false;
 }
 
 void Tumbo::SetAnkleCollision(bool on)
