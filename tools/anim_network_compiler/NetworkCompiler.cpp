@@ -2020,6 +2020,14 @@ std::string Compiler::write()
                 t.value(c);
             t.endArray();
         };
+        // A node over children: its type, flags, parent and children.
+        auto opening = [&](uint32_t type, uint32_t flags) {
+            t.key("type").value(type);
+            t.key("flags").value(flags);
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            children();
+        };
         switch (n.kind)
         {
         case Kind::Network:
@@ -2192,11 +2200,7 @@ std::string Compiler::write()
             for (const BehaviourTemplate& b : kBehaviours)
                 if (b.id == n.behaviour)
                     parameters = b.parameters;
-            t.key("type").value(kTypeBehaviour);
-            t.key("flags").value(static_cast<uint32_t>(kFlagsBehaviour));
-            if (n.parent != kNoNode)
-                t.key("parent").value(n.parent);
-            children();
+            opening(kTypeBehaviour, static_cast<uint32_t>(kFlagsBehaviour));
             t.key("queuingTable").value(static_cast<uint32_t>(n.children.empty() ? kTableBehaviour : kTableBehaviourInput));
             t.key("deleteInstance").value("nodeBehaviourDeleteInstance");
             t.key("updateConnections").value("nodeBehaviourUpdateConnections");
@@ -2217,11 +2221,7 @@ std::string Compiler::write()
             // parameter's (selection mode 0), changing at once (not only at
             // a child's end). It passes the child's playback through, so a
             // transition waiting for the end of its state's clip sees it.
-            t.key("type").value(kTypeSwitch);
-            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
-            if (n.parent != kNoNode)
-                t.key("parent").value(n.parent);
-            children();
+            opening(kTypeSwitch, static_cast<uint32_t>(kFlagPassThrough));
             t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
             t.endArray().endArray();
             t.key("queuingTable").value(static_cast<uint32_t>(kTablePassThrough));
@@ -2250,11 +2250,7 @@ std::string Compiler::write()
             // More than two children: the two whose weights bracket the
             // parameter play, blended between them.
             const bool row = n.children.size() > 2;
-            t.key("type").value(row ? kTypeBlendN : feather ? kTypeFeatherBlend2 : kTypeBlend2);
-            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
-            if (n.parent != kNoNode)
-                t.key("parent").value(n.parent);
-            children();
+            opening(row ? kTypeBlendN : feather ? kTypeFeatherBlend2 : kTypeBlend2, static_cast<uint32_t>(kFlagPassThrough));
             if (!rule.parameter.empty())
             {
                 t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
@@ -2295,11 +2291,7 @@ std::string Compiler::write()
         case Kind::Mirror:
             // Its child reflected left for right (every joint kept: no
             // joint is left unmirrored); its time passes through it.
-            t.key("type").value(kTypeMirror);
-            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
-            if (n.parent != kNoNode)
-                t.key("parent").value(n.parent);
-            children();
+            opening(kTypeMirror, static_cast<uint32_t>(kFlagPassThrough));
             t.key("queuingTable").value(static_cast<uint32_t>(kTableMirror));
             t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
             t.key("updateConnections").value("nodeShareUpdateConnectionsChildren");
@@ -2307,11 +2299,7 @@ std::string Compiler::write()
             t.key("attribs").beginArray().raw(R"({"uintArray": []})").endArray();
             break;
         case Kind::PassThrough:
-            t.key("type").value(kTypePassThrough);
-            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
-            if (n.parent != kNoNode)
-                t.key("parent").value(n.parent);
-            children();
+            opening(kTypePassThrough, static_cast<uint32_t>(kFlagPassThrough));
             t.key("queuingTable").value(static_cast<uint32_t>(n.children.empty() ? kTableNone : kTablePassThrough));
             t.key("deleteInstance").value(n.children.empty() ? "nodeShareDeleteInstanceNoChildren"
                                                              : "nodeShareDeleteInstanceWithChildren");
