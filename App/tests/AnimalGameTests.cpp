@@ -27,6 +27,8 @@
 #include "Squirrel/AI/SquirrelAnimEventHandler.h"
 #include "Squirrel/AI/SquirrelFsm.h"
 #include "CraftingItem.h"
+#include "Customisation.h"
+#include "GLContext.h"
 #include "FlowManager.h"
 #include "GameDebugCommands.h"
 #include "GameTumboWiring.h"
@@ -216,6 +218,91 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
     EXPECT_NEAR(chicken->GetCharacterPosition().y, 0.0f, 0.05f);
     const QMP::Vector3 up = chicken->GetCharacterOrientation().rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_GT(up.y, 0.9f) << "not upright";
+}
+
+// The chicken wears its hat only while the Tumbo wears the winter suit: the
+// frame changes over the chicken's head when the suit goes on, and is as
+// before once it comes off again. The world is paused so that nothing else
+// moves between the frames compared.
+TEST(AnimalGameTest, TheChickenWearsItsHatWhileTheTumboWearsTheWinterSuit)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
+    Animal* chicken = run.Chicken();
+    ASSERT_TRUE(chicken->HasHat());
+    Customisation* worn = ProfileManager::GetProfile()->customisation;
+    ASSERT_NE(worn, nullptr);
+    const int32_t winter = Customisation::GetOutfitIndex(TavStringT(AnimalManager::kWinterOutfit));
+    ASSERT_GT(winter, 0) << "no winter suit in the outfits";
+    const int32_t everyday = worn->outfit;
+    ASSERT_NE(everyday, winter);
+
+    // The box the hat takes on screen: above the chicken's head, 0.37-0.48 m
+    // over its feet and 0.07 m either side; false while it is not all in view.
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const auto hatBox = [&] {
+        const QMP::Vector3 at = chicken->GetCharacterPosition();
+        const Camera* camera = CameraManager::GetRegistry().mainCamera;
+        left = kWidth, right = -1, top = kHeight, bottom = -1;
+        for (float dx : {-0.07f, 0.07f})
+            for (float dz : {-0.07f, 0.15f})
+                for (float dy : {0.37f, 0.48f}) {
+                    Vector4 pixel;
+                    if (!CameraUtilities::WorldToScreenPixels(camera, Vector4(at.x + dx, at.y + dy, at.z + dz, 1.0f),
+                                                              static_cast<float>(kWidth), static_cast<float>(kHeight),
+                                                              &pixel))
+                        return false;
+                    left = std::min(left, static_cast<int>(pixel.x));
+                    right = std::max(right, static_cast<int>(pixel.x) + 1);
+                    top = std::min(top, static_cast<int>(pixel.y));
+                    bottom = std::max(bottom, static_cast<int>(pixel.y) + 1);
+                }
+        return left >= 0 && right <= kWidth && top >= 0 && bottom <= kHeight;
+    };
+    // It wanders the playground: wait until the camera shows its head.
+    bool inView = hatBox();
+    for (int i = 0; i < 3000 && !inView; ++i) {
+        run.Step();
+        inView = hatBox();
+    }
+    ASSERT_TRUE(inView) << "the chicken never came into view";
+
+    GameFlags::SetWorldPaused(true);
+    const auto frame = [&run] {
+        run.game.Driver().Step(1);
+        platform::gl::PixelImage image;
+        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        return image;
+    };
+    frame();
+    ASSERT_TRUE(hatBox());
+    const auto changed = [&](const platform::gl::PixelImage& a, const platform::gl::PixelImage& b) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+                for (int shift : {0, 8, 16})
+                    if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 40) {
+                        ++count;
+                        break;
+                    }
+            }
+        return count;
+    };
+    const platform::gl::PixelImage bare = frame();
+    EXPECT_LE(changed(bare, frame()), 1) << "the paused frame is not still";
+
+    worn->outfit = winter;
+    frame();
+    const platform::gl::PixelImage hatted = frame();
+    EXPECT_GE(changed(bare, hatted), 6) << "no hat drawn over the chicken's head, box " << left << "-" << right
+                                        << " x " << top << "-" << bottom;
+
+    worn->outfit = everyday;
+    frame();
+    EXPECT_LE(changed(bare, frame()), 1) << "the hat stayed on without the winter suit";
+    GameFlags::SetWorldPaused(false);
 }
 
 // The debug command's egg: the chicken takes the announcement over, walks

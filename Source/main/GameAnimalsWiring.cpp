@@ -10,6 +10,7 @@
 #include "CameraUtilities.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "CraftingItem.h"
+#include "Customisation.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -21,6 +22,7 @@
 #include "Pathfinder.h"
 #include "PhysicsContact.h"
 #include "ProfileManager.h"
+#include "SocialNetworkingManager.h"
 #include "Progression.h"
 #include "Scene/Volumes/TargetVolumeManager.h"
 #include "Timer/GameTime.h"
@@ -292,6 +294,13 @@ public:
             camera->velocity = Vector4();
         CameraManager::SetMainState(index);
     }
+    // The photo of the player's courtyard goes out only with the player's
+    // consent to stories from play; without it the moment passes quietly.
+    void OfferPhotoBombStory(AnimalBody*) override
+    {
+        if (SocialNetworkingManager::MayPostPlayStory())
+            SocialNetworkingManager::PublishPhotoStory(kPostPhotoBomb, nullptr, false, nullptr);
+    }
 
     bool IsFastForwarding() const override { return false; }
 
@@ -518,6 +527,15 @@ void DropResourceItem(Animal* animal, const char* name)
     CraftingItem::CreateByName(position, name);
 }
 
+// The id of the outfit the player character wears; null without a profile.
+const char* WornOutfit()
+{
+    const UserProfile* profile = ProfileManager::GetProfile();
+    const Customisation* worn = profile ? profile->customisation : nullptr;
+    const OutfitEntry* outfit = worn ? Customisation::FindOutfitByIndex(worn->outfit) : nullptr;
+    return outfit ? outfit->id.CStr() : nullptr;
+}
+
 void AfterWorldObjects([[maybe_unused]] float step)
 {
     AnimalManager::SpawnOwnedAnimals();
@@ -534,6 +552,7 @@ void GameAnimalsWiring::Install()
     hooks.ownedSquirrels = [] { return OwnedCount(kSquirrelItem); };
     hooks.dropResourceItem = DropResourceItem;
     hooks.createSquirrelHeldItems = CreateSquirrelHeldItems;
+    hooks.outfitName = WornOutfit;
     AnimalManager::InstallHooks(hooks);
     GameWorld::SetAfterObjectsHook(AfterWorldObjects);
 }

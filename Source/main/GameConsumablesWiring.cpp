@@ -14,13 +14,11 @@
 #include "Routines/FightingRoutines.h"
 #include "ShoppingInventory.h"
 #include "ShoppingItem.h"
-#include "SocialHooks.h"
 #include "SocialNetworkingManager.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "TavString.h"
 #include "VariationTracker.h"
-#include "Facebook.h"
 
 namespace {
 
@@ -121,13 +119,6 @@ void AddExperience(int32_t amount)
     Progression::AddXp(amount, 0, kExperienceReason);
 }
 
-// Stories from play only while the player has allowed them in the sharing
-// settings, whatever the remote configuration switches on.
-bool MayPostStory()
-{
-    return SocialSharingSettings::Get().postStories && Facebook::IsImplicitOpenGraphEnabled();
-}
-
 void PublishPhotoStory(int32_t story)
 {
     SocialNetworkingManager::PublishPhotoStory(story, nullptr, false, nullptr);
@@ -152,7 +143,7 @@ const TumboConsumableHooks kHooks = [] {
     h.addExperience = AddExperience;
     h.experienceTotal = Progression::GetXp;
     h.queueHighFiveInRange = [](int32_t slot, int32_t experience) { VariationTracker::QueueHighFiveInRange(slot, experience); };
-    h.mayPostStory = MayPostStory;
+    h.mayPostStory = SocialNetworkingManager::MayPostPlayStory;
     h.publishPhotoStory = PublishPhotoStory;
     return h;
 }();

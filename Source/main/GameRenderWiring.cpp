@@ -23,6 +23,9 @@
 #include "Trampoline/TrampolineCharacter.h"
 #include "BallGun/BallGun.h"
 #include "BallGun/BallGunCharacter.h"
+#include "Animal.h"
+#include "AnimalManager.h"
+#include "RenderCatalogues.h"
 #include "Renderable/RenderObject/RenderCartItem.h"
 #include "Core/CoreItem.h"
 #include "HeldItem/HeldItem.h"
@@ -58,6 +61,7 @@
 #include "TavGraphicsDevice.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -73,6 +77,9 @@ struct ObjectRenderer {
     GameRenderObject* renderer = nullptr;
     // An orb's trail, following it while it is drawn (held while hidden).
     TavParticleEffectInstance* trail = nullptr;
+    // An animal's hat, drawn with it while the player wears the winter suit
+    // (null: the animal has none, or its model is missing).
+    GameRenderObject* hat = nullptr;
     bool seen = false;
 };
 
@@ -255,6 +262,7 @@ void DeleteEntry(ObjectRenderer& entry)
         GameRenderParticle::Release(entry.trail);
         entry.trail = nullptr;
     }
+    GameRenderObject::Release(entry.hat);
     GameRenderObject::Release(entry.renderer);
 }
 
@@ -299,6 +307,21 @@ void ApplyBarrelScales(GameRenderObject& renderer, const BallGun& gun)
     }
     if (scaled)
         instance->UpdateSubInstanceTransforms();
+}
+
+// The hat shows on the animal while the player wears the winter suit. It
+// follows the animal's root body, as the animal's model does (the model's
+// pieces are bound to the body, so its own world matrix stays put).
+void UpdateHat(ObjectRenderer& entry, const GameRenderObject& renderer, Animal& animal, float dt)
+{
+    AnimalManager::UpdateSuit(&animal);
+    if (!entry.hat)
+        return;
+    entry.hat->visible = animal.IsHatVisible() && renderer.visible ? 1 : 0;
+    if (!entry.hat->visible)
+        return;
+    entry.hat->UpdateTransformFromActor();
+    entry.hat->FrameUpdate(dt);
 }
 
 // The network an object plays of its own, whose pose its model takes; null
@@ -361,6 +384,12 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
             position[3] = 1.0f;
             entry.renderer->SetTransform(position, kNoTurn);
         }
+    }
+    if (const auto* animal = dynamic_cast<const Animal*>(object); animal && entry.renderer && animal->HasHat()) {
+        if (Tav3dDatabase* hat = RenderAssetCatalogue::Get(animal->GetHatPath()))
+            entry.hat = new GameRenderObject(hat, object->GetPhysics(), false, animal->GetHatPath());
+        else
+            std::fprintf(stderr, "Animal %s: no hat model at %s\n", animal->GetName(), animal->GetHatPath());
     }
     g_renderers.push_back(entry);
     // An awning's corners are joints of its model, found from now on.
@@ -601,6 +630,8 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
             renderer->FrameUpdate(dt);
             if (const auto* gun = dynamic_cast<const BallGun*>(object))
                 ApplyBarrelScales(*renderer, *gun);
+            if (auto* animal = dynamic_cast<Animal*>(object))
+                UpdateHat(*found, *renderer, *animal, dt);
             // An orb shows its colour on its ball and its halo, faces the
             // camera and leaves a trail.
             // (Spawned orbs are made outside the factory: known by class.)

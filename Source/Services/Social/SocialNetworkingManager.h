@@ -154,6 +154,10 @@ int32_t PublishPhotoStory(int32_t postType, const char* title, bool interactive,
 int32_t PublishEventStory(const SocialStoryRecord& record);
 void OnStoryAnimEvent(void* record);
 void OnStoryAnimEventOffScreen(void* record);
+// Whether play may post a photo story by itself (a potion's, the chicken's
+// photo bomb): only once the player has agreed in the sharing settings, and
+// while the remote configuration allows implicit publishing.
+bool MayPostPlayStory();
 
 // Tests: back to a fresh process.
 void ResetForTesting();

@@ -334,6 +334,11 @@ void SocialNetworkingManager::OnStoryAnimEvent(void* record)
         PublishEventStory(*static_cast<const SocialStoryRecord*>(record));
 }
 
+bool SocialNetworkingManager::MayPostPlayStory()
+{
+    return SocialSharingSettings::Get().postStories && Facebook::IsImplicitOpenGraphEnabled();
+}
+
 void SocialNetworkingManager::OnStoryAnimEventOffScreen(void* record)
 {
     if (record && Facebook::IsImplicitOpenGraphEnabled() && H().isTumboOffScreen && H().isTumboOffScreen())

@@ -56,7 +56,7 @@ TEST_F(SuitWriterTest, ShippedSuitsAreSkinnedOnTheBipedsSkeletonWithTheSuitMater
     ASSERT_TRUE(suitwriter::ReadDescription(ReadText(SUIT_CONTENT_DIR "/suits/suits.json"), "suits.json",
                                             description, error))
         << error;
-    ASSERT_EQ(description.suits.size(), 3u);
+    ASSERT_EQ(description.suits.size(), 4u);
     for (size_t s = 0; s < description.suits.size(); ++s) {
         tavmodel::Model model;
         ASSERT_TRUE(suitwriter::BuildSuit(biped, description, s, model, error)) << error;
@@ -101,7 +101,7 @@ TEST_F(SuitWriterTest, TheBundleHoldsTheOutfitTablesSuits)
     // zlib stream each).
     TavFile::SetResourceDirectory(SUIT_BUNDLE_DIR);
     TavFile::InitialiseFileSystem();
-    for (const char* name : {"SK_Tumbo_Suit01", "SK_Tumbo_Suit02", "SK_Tumbo_SuitUltimate"}) {
+    for (const char* name : {"SK_Tumbo_Suit01", "SK_Tumbo_Suit02", "SK_Tumbo_SuitUltimate", "SK_Tumbo_SuitWinter"}) {
         const std::string path = std::string("Media/Characters/Tumbo/") + name + ".bof";
         Tav3dLoadError loadError;
         std::unique_ptr<Tav3dDatabase, DatabaseDeleter> db(Tav3dDatabase::Create(nullptr, path.c_str(), 0, &loadError));

@@ -195,6 +195,25 @@ TEST_F(SocialStoriesTest, AnEventStoryUsesItsRecordAndTheDreamWaitsForTheTumboOf
     EXPECT_EQ(Facebook::GetQueuedSharingPostType(0), kPostDream);
 }
 
+TEST_F(SocialStoriesTest, PlayPostsStoriesOnlyWithThePlayersConsentAndImplicitPublishing)
+{
+    Start(R"({"Enabled":true})");
+    SocialSharingSettings settings = SocialSharingSettings::Get();
+    settings.postStories = true;
+    SocialSharingSettings::Set(settings);
+    EXPECT_FALSE(SocialNetworkingManager::MayPostPlayStory()); // implicit publishing is off by default
+}
+
+TEST_F(SocialStoriesTest, PlayPostsStoriesOnlyOnceThePlayerAgreed)
+{
+    Start(kStoriesSection);
+    EXPECT_FALSE(SocialNetworkingManager::MayPostPlayStory());
+    SocialSharingSettings settings = SocialSharingSettings::Get();
+    settings.postStories = true;
+    SocialSharingSettings::Set(settings);
+    EXPECT_TRUE(SocialNetworkingManager::MayPostPlayStory());
+}
+
 TEST_F(SocialStoriesTest, TheBeltPostNeedsTheLevelUpButtonFirst)
 {
     Start(kStoriesSection);
