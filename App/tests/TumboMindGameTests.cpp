@@ -10,6 +10,7 @@
 #include "Audio/ObjectAudio.h"
 #include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboAudio.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -130,6 +131,37 @@ TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksFor
     EXPECT_TRUE(log.Saw("DriveSK"));
     run.tumbo->SetNetworkObserver(nullptr);
     RemoveCrate(run.game, crate);
+    run.game.App().Terminate();
+}
+
+// A custom animation asked of the idling Tumbo: it goes to its idle, the
+// network plays the custom-behaviour state, and at the clip's end the Tumbo
+// is back in its idle, still on its feet, with the sequence done.
+TEST(TumboMindGameTest, ACustomAnimationPlaysAndTheTumboReturnsToItsIdle)
+{
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    RequestLog log;
+    run.tumbo->SetNetworkObserver(&log);
+    ASSERT_EQ(run.tumbo->GetCustomBehaviour().PlayAnimation(1, 0.0f, 1), 1);
+    bool played = false;
+    for (int i = 0; i < 300 && !played; ++i) {
+        run.game.Driver().Step(1);
+        played = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, CUSTOM_BEHAVIOUR);
+    }
+    ASSERT_TRUE(played) << "the custom-behaviour state never played";
+    EXPECT_TRUE(log.Saw("StartCustomBehaviour"));
+    bool done = false;
+    for (int i = 0; i < 900 && !done; ++i) {
+        run.game.Driver().Step(1);
+        done = run.tumbo->GetCustomBehaviour().GetActionCount() == 0;
+    }
+    EXPECT_TRUE(done) << "the sequence never finished";
+    EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, CUSTOM_BEHAVIOUR));
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
+    EXPECT_GT(run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.3f) << "not standing";
+    run.tumbo->SetNetworkObserver(nullptr);
     run.game.App().Terminate();
 }
 
