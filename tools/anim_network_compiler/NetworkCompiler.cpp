@@ -2191,6 +2191,12 @@ std::string Compiler::write()
                 t.value(c);
             t.endArray();
         };
+        // The float a switch, blend, single frame or operator reads: pin 0
+        // of its parameter or operator.
+        auto floatInput = [&]() {
+            t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
+            t.endArray().endArray();
+        };
         // A node over children: its type, flags, parent and children.
         auto opening = [&](uint32_t type, uint32_t flags) {
             t.key("type").value(type);
@@ -2393,8 +2399,7 @@ std::string Compiler::write()
             // a child's end). It passes the child's playback through, so a
             // transition waiting for the end of its state's clip sees it.
             opening(kTypeSwitch, static_cast<uint32_t>(kFlagPassThrough));
-            t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
-            t.endArray().endArray();
+            floatInput();
             t.key("queuingTable").value(static_cast<uint32_t>(kTablePassThrough));
             t.key("initInstance").value("nodeShareInitInstanceInvalidateAllChildren");
             t.key("deleteInstance").value("nodeSequenceAndSwitchDeleteInstance");
@@ -2424,8 +2429,7 @@ std::string Compiler::write()
             opening(row ? kTypeBlendN : feather ? kTypeFeatherBlend2 : kTypeBlend2, static_cast<uint32_t>(kFlagPassThrough));
             if (!rule.parameter.empty())
             {
-                t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
-                t.endArray().endArray();
+                floatInput();
             }
             t.key("queuingTable").value(static_cast<uint32_t>(row            ? kTableBlendN
                                                               : feather      ? kTableFeatherBlend2
@@ -2464,8 +2468,7 @@ std::string Compiler::write()
             // Its child held at the fraction (clamped to [0, 1]) its input
             // gives, brought up to date as the node is reached each frame.
             opening(kTypeSingleFrame, static_cast<uint32_t>(kFlagPassThrough));
-            t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
-            t.endArray().endArray();
+            floatInput();
             t.key("queuingTable").value(static_cast<uint32_t>(kTableSingleFrame));
             t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
             t.key("updateConnections").value("nodeShareUpdateConnections1Child1InputCP");
@@ -2478,8 +2481,7 @@ std::string Compiler::write()
             t.key("type").value(kTypeOperatorOneInputArithmetic);
             if (n.parent != kNoNode)
                 t.key("parent").value(n.parent);
-            t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
-            t.endArray().endArray();
+            floatInput();
             t.key("outputCPPins").value(static_cast<uint32_t>(1));
             t.key("queuingTable").value(static_cast<uint32_t>(kTableNone));
             t.key("outputCPTable").value(static_cast<uint32_t>(kOutputTableOneInputArithmetic));
