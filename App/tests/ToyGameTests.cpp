@@ -1,8 +1,8 @@
 // The toys in the whole program, headless: three balloons tied to a crate by
 // the debug command carry it up and hold it at its balloons' target height;
 // each balloon is drawn in its colour; a ball gun set down beside the Tumbo
-// turns to it and fires a tennis ball towards it; a tapped snow machine makes
-// it snow.
+// turns to it (its drawn turret with it) and fires a tennis ball towards it;
+// a tapped snow machine makes it snow.
 
 #include "GameStates.h"
 #include "GameStateFunctions.h"
@@ -53,6 +53,13 @@ namespace pp = platform::physics;
 void Frames(platform::shell::HeadlessDriver& driver, int frames)
 {
     driver.Step(2 * frames);
+}
+
+// Degrees between two headings given in radians, 0 to 180.
+float Apart(float a, float b)
+{
+    const float d = std::fmod(std::fabs(a - b) * 180.0f / 3.14159265f, 360.0f);
+    return std::min(d, 360.0f - d);
 }
 
 void Open(const char* address)
@@ -162,15 +169,22 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     // gun's first drawn frame); the ball leaves from the gun's head, 0.55 m
     // above its root.
     const Tav3dSubInstance* barrel = nullptr;
+    const Tav3dSubInstance* turret = nullptr;
+    const Tav3dSubInstance* head = nullptr;
     float longest = 0.0f;
+    float facingAtShot = 0.0f;
+    float offAtShot = 180.0f;
     float gunRoot[4];
     gun->GetRootPosition(gunRoot);
     bool seen = false;
     for (int frame = 0; frame < 75; ++frame) {
         Frames(game.Driver(), 1);
         if (GameRenderObject* renderer = barrel ? nullptr : GameRenderWiring::FindObjectRenderer(gun))
-            if (Tav3dInstance* model = renderer->GetFirstInstance(GameRenderable::kOpaquePass))
+            if (Tav3dInstance* model = renderer->GetFirstInstance(GameRenderable::kOpaquePass)) {
                 barrel = model->FindSubScene("Barrel_A");
+                turret = model->FindSubScene("Turret");
+                head = model->FindSubScene("Head");
+            }
         if (barrel)
             longest = std::max(longest, barrel->scale[2]);
         balls.clear();
@@ -178,6 +192,17 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
         if (balls.empty())
             continue;
         const pp::Vec3 ball = balls[0]->GetPhysics()->GetRootPosition();
+        if (!seen && turret) {
+            // As the ball leaves, the drawn turret faces what it aims at:
+            // its node's forward axis (in the model) turned with the gun.
+            const pp::Vec3 forward = gun->GetPhysics()->GetRootOrientation().rotate(
+                pp::Vec3{turret->worldMatrix.rows[2][0], turret->worldMatrix.rows[2][1], turret->worldMatrix.rows[2][2]});
+            facingAtShot = std::atan2(forward.x, forward.z);
+            for (const int32_t tracker : {Tumbo::kTrackerHip, Tumbo::kTrackerCowl}) {
+                const QMP::Vector3 at = tumbo->GetJointTracker(tracker).GetPosition();
+                offAtShot = std::min(offAtShot, Apart(facingAtShot, std::atan2(at.x - gunRoot[0], at.z - gunRoot[2])));
+            }
+        }
         if (!seen) {
             // Its first frame out: one step (a third of a metre) from where
             // it left.
@@ -197,6 +222,20 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     EXPECT_LT(closest, 0.5f);
     ASSERT_NE(barrel, nullptr);
     EXPECT_GT(longest, 1.2f);
+    // The drawn turret faces the Tumbo, off the gun's own axis, and its head
+    // is raised for the arc: the model's nodes take the network's turn and
+    // tilt.
+    ASSERT_NE(turret, nullptr);
+    ASSERT_NE(head, nullptr);
+    EXPECT_LT(offAtShot, 15.0f) << "the drawn turret faced " << facingAtShot << " rad";
+    EXPECT_NEAR(turret->worldMatrix.rows[2][1], 0.0f, 0.02f);
+    // Straight ahead would be the gun's own forward, 45 degrees or more from
+    // the Tumbo.
+    const pp::Vec3 ahead = gun->GetPhysics()->GetRootOrientation().rotate(pp::Vec3{0.0f, 0.0f, 1.0f});
+    EXPECT_GT(Apart(facingAtShot, std::atan2(ahead.x, ahead.z)), 45.0f);
+    const float headLength =
+        std::hypot(head->worldMatrix.rows[2][0], head->worldMatrix.rows[2][1], head->worldMatrix.rows[2][2]);
+    EXPECT_GT(head->worldMatrix.rows[2][1] / headLength, 0.1f);
     // A crank turns the handle over the gun's idle and asks for its sound.
     AudioEvent* crank = ObjectAudio::FindEvent(&gun->GetAudio(), TavHashId("Crank"));
     ASSERT_NE(crank, nullptr);

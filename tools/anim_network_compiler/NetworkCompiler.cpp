@@ -54,6 +54,12 @@ enum Table : uint32_t
     // pass through it.
     kTableMirror,
     kTableBlendN,
+    // A single frame hands its child a fraction of its duration from its
+    // control parameter; the rest passes through it.
+    kTableSingleFrame,
+    // An additive blend adds its second child's attitudes to its first's
+    // (positions and time the first's), both children's events passed on.
+    kTableBlend2Additive,
 };
 
 const char* const kQueuingTables = R"([
@@ -111,7 +117,24 @@ const char* const kQueuingTables = R"([
   "SYNC_EVENT_TRACK": "queuePassThroughChild0",
   "TRANSFORM_BUFFER": "nodeBlendNQueueBlend2TransformBuffsInterpAttInterpPos",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeBlendNQueueTrajectoryDeltaTransformInterpAttInterpPos",
-  "SAMPLED_EVENTS_BUFFER": "nodeBlendNQueueSampledEventsBuffers"}])";
+  "SAMPLED_EVENTS_BUFFER": "nodeBlendNQueueSampledEventsBuffers"},
+ {"UPDATE_TIME_POS": "nodeSingleFrameQueueUpdateTimePos", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "queuePassThroughChild0",
+  "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0", "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+  "TRANSFORM_BUFFER": "nodeBlend2QueueBlend2TransformBuffsAddAttInterpPos",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBlend2QueueTrajectoryDeltaTransformAddAttAddPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"}])";
+
+// Output control-parameter tables, by index: none (control parameters keep
+// what the game sets), and the one-input arithmetic operator's float pin.
+enum OutputTable : uint32_t
+{
+    kOutputTableNone,
+    kOutputTableOneInputArithmetic,
+};
+const char* const kOutputCPTables = R"([[], ["nodeOperatorOneInputArithmeticOutputCPUpdateFloat"]])";
 
 // Node types this compiler writes.
 constexpr uint32_t kTypeNetwork = 9;
@@ -125,6 +148,13 @@ constexpr uint32_t kTypeBlend2 = 107;
 constexpr uint32_t kTypeFeatherBlend2 = 109;
 constexpr uint32_t kTypeMirror = 138;
 constexpr uint32_t kTypeBlendN = 111;
+constexpr uint32_t kTypeSingleFrame = 127;
+constexpr uint32_t kTypeOperatorOneInputArithmetic = 201;
+// The one-input arithmetic operator's definition: a fixed attribute whose
+// vector constant lies at 16, its operation code at 32 and its scalar
+// constant at 36.
+constexpr uint32_t kAttribTypeOperatorDef = 54;
+constexpr uint32_t kOperatorDefSize = 48;
 // The mirror mapping attribute's type, and its fixed part: the header, the
 // axis, the five tables' counts and offsets, padded to where the bone pairs
 // start (48 bytes each: two offset quaternions, the two channels, padding).
@@ -213,6 +243,8 @@ enum class Kind
     Switch,
     Blend,
     Mirror,
+    SingleFrame,
+    Operator,
 };
 
 // ---------------------------------------------------------------------------
@@ -564,7 +596,7 @@ bool isOperator(const std::string& name)
 // Output priority inside a state: lower wins; -1 never an output.
 int outputPriority(const std::string& name, Kind kind)
 {
-    if (kind == Kind::Parameter || kind == Kind::Transit || isOperator(name))
+    if (kind == Kind::Parameter || kind == Kind::Transit || kind == Kind::Operator || isOperator(name))
         return -1;
     if (startsWith(name, "SetNonPhysicsTransforms"))
         return 0;
@@ -647,6 +679,25 @@ struct WiringRule
     float weight = -1; // fixed; below 0 the parameter gives it
     std::vector<std::pair<std::string, float>> boneWeights;
     std::string blendPath;
+    // Additive: the second child's attitudes are added to the first's by
+    // the weight; positions stay the first's.
+    bool additive = false;
+    // A single frame: its one child held at the fraction of its duration
+    // that a float control parameter (or operator) gives.
+    bool singleFrame = false;
+    std::string frameParameter;
+    std::string framePath;
+};
+
+// An operator: a float computed each frame from one float control
+// parameter or operator and a constant.
+struct OperatorRule
+{
+    std::string node;
+    std::string input;
+    uint32_t code = 0; // the runtime's one-input arithmetic: 0 x*k, 1 x+k, 2 x/k, 3 x-k
+    float constant = 0;
+    std::string path;
 };
 
 // A switch that plays one of its cases by a float control parameter: the
@@ -694,6 +745,7 @@ struct Description
     std::vector<BehaviourRule> behaviours;
     std::vector<WiringRule> wiring;
     std::vector<SwitchRule> switches;
+    std::vector<OperatorRule> operators;
     std::vector<AddedTransition> added; // their rules lead the transition rules
     std::map<std::string, std::vector<std::string>> aliases; // by path
     std::map<std::string, std::string> aliasPaths;           // JSON path of each
@@ -910,6 +962,19 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 w.children.push_back(children.at(k).string());
             if (rule.has("output"))
                 w.output = rule["output"].boolean();
+            if (rule.has("singleFrame"))
+            {
+                JsonIn::Value value = rule["singleFrame"];
+                JsonIn::Object frame = value.object();
+                w.singleFrame = true;
+                w.framePath = value.path();
+                w.frameParameter = frame["parameter"].string();
+                frame.done();
+                if (in.ok() && rule.has("blend"))
+                    return fail(w.framePath + ": a node is a blend or a single frame, not both");
+                if (in.ok() && w.children.size() != 1)
+                    return fail(w.path + ".children: a single frame has one child");
+            }
             if (rule.has("blend"))
             {
                 JsonIn::Value value = rule["blend"];
@@ -937,6 +1002,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 }
                 else
                     w.weight = blend["weight"].f32();
+                if (blend.has("additive"))
+                    w.additive = blend["additive"].boolean();
                 if (blend.has("boneWeights"))
                 {
                     JsonIn::Object bones = blend["boneWeights"].object();
@@ -951,9 +1018,47 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     return fail(w.blendPath + ".boneWeights: a feather blend has two children");
                 if (in.ok() && w.parameter.empty() && !(w.weight > 0 && w.weight <= 1))
                     return fail(w.blendPath + ".weight: a fixed blend weight lies above 0, up to 1");
+                if (in.ok() && w.additive && (w.children.size() != 2 || !w.boneWeights.empty()))
+                    return fail(w.blendPath + ".additive: an additive blend has two children and no bone weights");
             }
             rule.done();
             out.wiring.push_back(w);
+        }
+    }
+    if (root.has("operators"))
+    {
+        const struct
+        {
+            const char* key;
+            uint32_t code;
+        } kOperations[] = {{"multiply", 0}, {"add", 1}, {"divide", 2}, {"subtract", 3}};
+        JsonIn::Value list = root["operators"];
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JsonIn::Object rule = list.at(i).object();
+            OperatorRule op;
+            op.path = list.at(i).path();
+            op.node = rule["node"].string();
+            op.input = rule["input"].string();
+            int operations = 0;
+            for (const auto& operation : kOperations)
+                if (rule.has(operation.key))
+                {
+                    ++operations;
+                    op.code = operation.code;
+                    op.constant = rule[operation.key].f32();
+                    if (in.ok() && op.code == 2 && op.constant == 0)
+                        return fail(op.path + ".divide: an operator divides by a number other than 0");
+                }
+            rule.done();
+            if (!in.ok())
+                break;
+            if (operations != 1)
+                return fail(op.path + ": an operator does one of add, subtract, multiply or divide");
+            for (const OperatorRule& other : out.operators)
+                if (other.node == op.node)
+                    return fail(op.path + ".node: \"" + op.node + "\" is an operator already");
+            out.operators.push_back(op);
         }
     }
     if (root.has("switches"))
@@ -1115,7 +1220,9 @@ struct Node
     int32_t behaviour = 0;
     float duration = 0;
     int machine = -1; // index into machines
-    uint32_t switchParameter = kNoNode; // a switch's control parameter
+    // The float input of a switch, blend, single frame or operator.
+    uint32_t switchParameter = kNoNode;
+    const OperatorRule* op = nullptr; // an operator's rule
     std::vector<float> switchValues;    // a switch's case values, one a child
     const WiringRule* blend = nullptr;  // a blend's rule
     bool playable = false;
@@ -1149,6 +1256,10 @@ private:
     }
     int outputOf(int component);
     bool playable(uint32_t node) const;
+    // The node of a float control parameter or an operator by its path; -1
+    // for anything else.
+    int floatSource(const std::string& path) const;
+    bool classifyOperators();
     void wireComponent(int component, uint32_t output);
     void wireOutput(uint32_t output);
     bool buildMachine(uint32_t node, int component);
@@ -1399,6 +1510,9 @@ bool Compiler::classify()
         node.playable = rule.input.empty();
     }
 
+    if (!classifyOperators())
+        return false;
+
     // Every clip node gets its clip from the first rule matching its path.
     for (size_t i = 1; i < m_nodes.size(); ++i)
     {
@@ -1429,6 +1543,55 @@ bool Compiler::classify()
 bool Compiler::playable(uint32_t node) const
 {
     return node < m_nodes.size() && m_nodes[node].playable;
+}
+
+int Compiler::floatSource(const std::string& path) const
+{
+    const int c = findComponent(path);
+    const int node = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
+    if (node < 0)
+        return -1;
+    const Node& n = m_nodes[static_cast<size_t>(node)];
+    const bool isFloat = (n.kind == Kind::Parameter && n.param->type == ParamType::Float) || n.kind == Kind::Operator;
+    return isFloat ? node : -1;
+}
+
+// Operators are leaves the paths leave as pass-throughs: each takes its
+// input from a float control parameter or another operator, and no chain
+// of operators comes back to where it started.
+bool Compiler::classifyOperators()
+{
+    for (const OperatorRule& rule : m_description.operators)
+    {
+        const int c = findComponent(rule.node);
+        const int node = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
+        if (node < 0 || m_nodes[static_cast<size_t>(node)].kind != Kind::PassThrough)
+            return fail(m_in.description, rule.path + ".node: \"" + rule.node + "\" is not a pass-through to compute");
+        m_nodes[static_cast<size_t>(node)].kind = Kind::Operator;
+        m_nodes[static_cast<size_t>(node)].op = &rule;
+    }
+    for (const OperatorRule& rule : m_description.operators)
+    {
+        const int input = floatSource(rule.input);
+        if (input < 0)
+            return fail(m_in.description, rule.path + ".input: \"" + rule.input +
+                                              "\" is not a float control parameter or operator");
+        m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(findComponent(rule.node))].entry)]
+            .switchParameter = static_cast<uint32_t>(input);
+    }
+    for (const OperatorRule& rule : m_description.operators)
+    {
+        const uint32_t start = static_cast<uint32_t>(m_components[static_cast<size_t>(findComponent(rule.node))].entry);
+        uint32_t at = m_nodes[start].switchParameter;
+        for (size_t steps = 0; m_nodes[at].kind == Kind::Operator && steps <= m_description.operators.size(); ++steps)
+        {
+            if (at == start)
+                return fail(m_in.description, rule.path + ".input: \"" + rule.input +
+                                                  "\" is computed from this operator");
+            at = m_nodes[at].switchParameter;
+        }
+    }
+    return true;
 }
 
 // The node a component without an entry (or an entry that is not a machine)
@@ -1867,11 +2030,10 @@ bool Compiler::applySwitch(SwitchRule& rule)
     if (node < 0 || m_nodes[static_cast<size_t>(node)].kind != Kind::PassThrough ||
         !m_nodes[static_cast<size_t>(node)].children.empty())
         return fail(m_in.description, rule.path + ".node: \"" + rule.node + "\" is not an unwired pass-through");
-    const int p = findComponent(rule.parameter);
-    const int pn = p < 0 ? -1 : m_components[static_cast<size_t>(p)].entry;
-    if (pn < 0 || m_nodes[static_cast<size_t>(pn)].kind != Kind::Parameter ||
-        m_nodes[static_cast<size_t>(pn)].param->type != ParamType::Float)
-        return fail(m_in.description, rule.path + ".parameter: \"" + rule.parameter + "\" is not a float control parameter");
+    const int pn = floatSource(rule.parameter);
+    if (pn < 0)
+        return fail(m_in.description, rule.path + ".parameter: \"" + rule.parameter +
+                                          "\" is not a float control parameter or operator");
     Node& n = m_nodes[static_cast<size_t>(node)];
     std::vector<uint32_t> children;
     for (size_t k = 0; k < rule.cases.size(); ++k)
@@ -1896,7 +2058,6 @@ bool Compiler::applySwitch(SwitchRule& rule)
         m_nodes[child].parent = static_cast<uint32_t>(node);
     n.children = children;
     n.kind = Kind::Switch;
-    n.param = m_nodes[static_cast<size_t>(pn)].param;
     n.switchParameter = static_cast<uint32_t>(pn);
     for (const auto& [value, child] : rule.cases)
         n.switchValues.push_back(value);
@@ -1928,16 +2089,24 @@ bool Compiler::applyWiring(WiringRule& rule)
         m_nodes[static_cast<size_t>(child)].parent = static_cast<uint32_t>(node);
     }
     n.playable = true;
+    if (rule.singleFrame)
+    {
+        const int pn = floatSource(rule.frameParameter);
+        if (pn < 0)
+            return fail(m_in.description, rule.framePath + ".parameter: \"" + rule.frameParameter +
+                                              "\" is not a float control parameter or operator");
+        n.switchParameter = static_cast<uint32_t>(pn);
+        n.kind = Kind::SingleFrame;
+        return true;
+    }
     if (!rule.blend)
         return true;
     if (!rule.parameter.empty())
     {
-        const int p = findComponent(rule.parameter);
-        const int pn = p < 0 ? -1 : m_components[static_cast<size_t>(p)].entry;
-        if (pn < 0 || m_nodes[static_cast<size_t>(pn)].kind != Kind::Parameter ||
-            m_nodes[static_cast<size_t>(pn)].param->type != ParamType::Float)
+        const int pn = floatSource(rule.parameter);
+        if (pn < 0)
             return fail(m_in.description, rule.blendPath + ".parameter: \"" + rule.parameter +
-                                              "\" is not a float control parameter");
+                                              "\" is not a float control parameter or operator");
         n.switchParameter = static_cast<uint32_t>(pn);
     }
     for (const auto& [joint, weight] : rule.boneWeights)
@@ -1954,7 +2123,7 @@ std::string Compiler::write()
     net.beginObject();
     net.key("animSets").value(static_cast<uint32_t>(1));
     net.key("queuingTables").raw(kQueuingTables);
-    net.key("outputCPTables").raw("[[]]");
+    net.key("outputCPTables").raw(kOutputCPTables);
     // Semantic lookups for every node type written.
     std::string lookup9;
     writeRaw(m_character.networkLookup9, lookup9);
@@ -1999,6 +2168,8 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "BONE_WEIGHTS": 1}})");
     net.raw(R"({"nodeType": 138, "entries": {"BONE_IDS": 0}})");
     net.raw(R"({"nodeType": 111, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
+    net.raw(R"({"nodeType": 127, "entries": {}})");
+    net.raw(R"({"nodeType": 201, "entries": {"NODE_SPECIFIC_DEF": 0}})");
     for (const ParamTemplate& p : kParams)
         net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
                 R"(": 0}})");
@@ -2019,6 +2190,12 @@ std::string Compiler::write()
             for (uint32_t c : n.children)
                 t.value(c);
             t.endArray();
+        };
+        // The float a switch, blend, single frame or operator reads: pin 0
+        // of its parameter or operator.
+        auto floatInput = [&]() {
+            t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
+            t.endArray().endArray();
         };
         // A node over children: its type, flags, parent and children.
         auto opening = [&](uint32_t type, uint32_t flags) {
@@ -2222,8 +2399,7 @@ std::string Compiler::write()
             // a child's end). It passes the child's playback through, so a
             // transition waiting for the end of its state's clip sees it.
             opening(kTypeSwitch, static_cast<uint32_t>(kFlagPassThrough));
-            t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
-            t.endArray().endArray();
+            floatInput();
             t.key("queuingTable").value(static_cast<uint32_t>(kTablePassThrough));
             t.key("initInstance").value("nodeShareInitInstanceInvalidateAllChildren");
             t.key("deleteInstance").value("nodeSequenceAndSwitchDeleteInstance");
@@ -2253,12 +2429,12 @@ std::string Compiler::write()
             opening(row ? kTypeBlendN : feather ? kTypeFeatherBlend2 : kTypeBlend2, static_cast<uint32_t>(kFlagPassThrough));
             if (!rule.parameter.empty())
             {
-                t.key("inputCPs").beginArray().beginArray().value(n.switchParameter).value(static_cast<uint32_t>(0));
-                t.endArray().endArray();
+                floatInput();
             }
-            t.key("queuingTable").value(static_cast<uint32_t>(row       ? kTableBlendN
-                                                              : feather ? kTableFeatherBlend2
-                                                                        : kTableBlend2));
+            t.key("queuingTable").value(static_cast<uint32_t>(row            ? kTableBlendN
+                                                              : feather      ? kTableFeatherBlend2
+                                                              : rule.additive ? kTableBlend2Additive
+                                                                             : kTableBlend2));
             t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
             t.key("updateConnections").value(row                      ? "nodeBlendNUpdateConnections"
                                              : rule.parameter.empty() ? "nodeBlend2UpdateConnectionsFixBlendWeight"
@@ -2286,6 +2462,46 @@ std::string Compiler::write()
                 t.endArray().endObject();
             }
             t.endArray();
+            break;
+        }
+        case Kind::SingleFrame:
+            // Its child held at the fraction (clamped to [0, 1]) its input
+            // gives, brought up to date as the node is reached each frame.
+            opening(kTypeSingleFrame, static_cast<uint32_t>(kFlagPassThrough));
+            floatInput();
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableSingleFrame));
+            t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
+            t.key("updateConnections").value("nodeShareUpdateConnections1Child1InputCP");
+            t.key("findGeneratingNode").value("filterNodeFindGeneratingNodeForSemantic");
+            break;
+        case Kind::Operator:
+        {
+            // A float from its input and its constant, computed when a node
+            // that reads it asks (at most once a frame).
+            t.key("type").value(kTypeOperatorOneInputArithmetic);
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            floatInput();
+            t.key("outputCPPins").value(static_cast<uint32_t>(1));
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableNone));
+            t.key("outputCPTable").value(static_cast<uint32_t>(kOutputTableOneInputArithmetic));
+            t.key("deleteInstance").value("nodeShareDeleteInstanceNULL");
+            t.key("updateConnections").value("nodeShareUpdateConnectionsNULL");
+            t.key("initInstance").value("nodeShareInitInstanceCreateFloatOutputAttribute");
+            // The payload after the attribute's header: the vector constant
+            // (unused), the operation code and the scalar constant.
+            std::vector<uint32_t> words(4, 0);
+            words.push_back(n.op->code);
+            uint32_t constant = 0;
+            std::memcpy(&constant, &n.op->constant, sizeof constant);
+            words.push_back(constant);
+            t.key("attribs").beginArray().beginObject().key("fixed").beginObject();
+            t.key("type").value(kAttribTypeOperatorDef).key("size").value(kOperatorDefSize);
+            t.key("payload").beginArray();
+            for (uint32_t word : words)
+                for (int b = 0; b < 4; ++b)
+                    t.value(static_cast<uint32_t>((word >> (8 * b)) & 0xFF));
+            t.endArray().endObject().endObject().endArray();
             break;
         }
         case Kind::Mirror:

@@ -2,8 +2,8 @@
 
 // The fixed network the description fuzzer compiles against: a one-bone
 // character with a body and two clips, and a small network of machines,
-// states, a blend, behaviours under their grouper and transitions; and one
-// description using every key.
+// states, a blend, a single frame, an operator, behaviours under their
+// grouper and transitions; and one description using every key.
 
 namespace networkfuzz {
 
@@ -45,6 +45,8 @@ inline constexpr const char* kNodes = R"(0 - net
 20 - Held|Layers|Arms|Up_Down
 21 - AS_Sub_Held
 22 - Held|Layers|Arms
+23 - Walk|Double
+24 - Idle|SingleFrame1
 )";
 
 inline constexpr const char* kRequests = "0 - Walk\n1 - Halt\n2 - Sub\n";
@@ -56,7 +58,9 @@ inline constexpr const char* kSeed = R"({"rig": "Object", "networkID": 900, "tra
  "clips": [{"match": "*_Idle", "clip": "rest"}, {"match": "*", "clip": "spin.qsa"}],
  "aliases": {"Walk": ["Stroll"]},
  "wiring": [{"node": "Walk|BlendN1", "children": ["Walk|_00002_Amble", "Walk|_00003_Walk"],
-             "blend": {"parameter": "ControlParameters|Speed", "weights": [0, 2]}}],
+             "blend": {"parameter": "Walk|Double", "weights": [0, 2], "additive": true}},
+            {"node": "Idle|SingleFrame1", "children": ["Idle|_00001_Idle"], "singleFrame": {"parameter": "Walk|Double"}}],
+ "operators": [{"node": "Walk|Double", "input": "ControlParameters|Speed", "multiply": 2}],
  "transitions": [{"match": "Walk_Idle", "request": "Halt", "cleared": true, "duration": 0.5},
                  {"match": "Sub|A_B", "compare": {"parameter": "ControlParameters|Speed", "less": 1}}],
  "expectations": [{"name": "Walk", "steps": [{"request": "Walk", "set": {"ControlParameters|Speed": 1},

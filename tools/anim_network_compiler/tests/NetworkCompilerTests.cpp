@@ -894,8 +894,9 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
     // Clip, behaviour, machine, transit, pass-through, behaviour over an
-    // input, blend, feather blend, mirror and row blend.
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 10u);
+    // input, blend, feather blend, mirror, row blend, single frame and
+    // additive blend.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 12u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
@@ -1127,6 +1128,210 @@ TEST(NetworkCompilerBlends, ARowOfChildrenBlendsByItsParameter)
         out.assetsJson = "untouched";
         EXPECT_FALSE(compileNetwork(inputs(description(weights), nodes), out, error)) << weights;
         EXPECT_NE(error.find("$.wiring[0].blend.weights"), std::string::npos) << error;
+        EXPECT_EQ(out.assetsJson, "untouched");
+    }
+}
+
+namespace {
+
+// A pose held at a frame its parameter picks, turned through two operators
+// (Turn + 180, then / 360), laid over a resting clip by an additive blend.
+const char* const kFrameNodes = R"(0 - net
+1 - ControlParameters|Turn
+2 - ControlParameters|Count
+3 - _00001_Pose
+4 - SingleFrame1
+5 - Add180
+6 - Divide360
+7 - _00002_Rest
+8 - Blend2_1
+)";
+
+const char* const kFrameDescription = R"({"rig": "Object", "output": "Blend2_1",
+ "parameters": {"int": ["ControlParameters|Count"]},
+ "clips": [{"match": "*_Pose", "clip": "spin.qsa"}, {"match": "*", "clip": "rest"}],
+ "wiring": [{"node": "Blend2_1", "children": ["_00002_Rest", "SingleFrame1"], "blend": {"weight": 1, "additive": true}},
+            {"node": "SingleFrame1", "children": ["_00001_Pose"], "singleFrame": {"parameter": "Divide360"}}],
+ "operators": [{"node": "Add180", "input": "ControlParameters|Turn", "add": 180},
+               {"node": "Divide360", "input": "Add180", "divide": 360}]})";
+
+std::string edited(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t where = text.find(from);
+    EXPECT_NE(where, std::string::npos) << from;
+    if (where != std::string::npos)
+        text.replace(where, from.size(), to);
+    return text;
+}
+
+// The operation code and the constant of an operator's definition payload
+// (the bytes after the attribute's header: vector constant, code, constant).
+std::pair<long long, float> operation(yajl_val node)
+{
+    const std::vector<long long> payload = integers(at(node, {"attribs", "0", "fixed", "payload"}));
+    if (payload.size() != 24)
+        return {-1, 0.0f};
+    uint32_t code = 0, bits = 0;
+    for (int b = 0; b < 4; ++b)
+    {
+        code |= static_cast<uint32_t>(payload[16 + size_t(b)]) << (8 * b);
+        bits |= static_cast<uint32_t>(payload[20 + size_t(b)]) << (8 * b);
+    }
+    float constant;
+    std::memcpy(&constant, &bits, sizeof constant);
+    return {code, constant};
+}
+
+} // namespace
+
+// A single frame holds its one child at the fraction its parameter gives:
+// it hands the child its time from its input (brought up to date as it is
+// reached) and passes the rest through. Operators compute that input from
+// a control parameter and from each other; an additive blend turns its
+// first child's joints by its second's.
+TEST(NetworkCompilerSingleFrames, ASingleFrameHoldsItsChildAtTheFractionItsOperatorsGive)
+{
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(kFrameDescription, kFrameNodes), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    auto table = [&](yajl_val node, const char* semantic) {
+        yajl_val t = at(net, {"queuingTables", std::to_string(integer(at(node, {"queuingTable"}))).c_str(), semantic});
+        return std::string(t && YAJL_IS_STRING(t) ? YAJL_GET_STRING(t) : "");
+    };
+
+    yajl_val frame = at(net, {"nodes", "4"});
+    EXPECT_EQ(integer(at(frame, {"type"})), 127);
+    EXPECT_EQ(integers(at(frame, {"children"})), (std::vector<long long>{3}));
+    EXPECT_EQ(integer(at(net, {"nodes", "3", "parent"})), 4);
+    EXPECT_EQ(integers(at(frame, {"inputCPs", "0"})), (std::vector<long long>{6, 0}));
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(frame, {"updateConnections"}))), "nodeShareUpdateConnections1Child1InputCP");
+    EXPECT_EQ(table(frame, "UPDATE_TIME_POS"), "nodeSingleFrameQueueUpdateTimePos");
+    for (const char* passed : {"TRANSFORM_BUFFER", "SAMPLED_EVENTS_BUFFER", "SYNC_EVENT_TRACK"})
+        EXPECT_EQ(table(frame, passed), "queuePassThroughChild0") << passed;
+
+    const struct
+    {
+        int node;
+        long long input;
+        long long code;
+        float constant;
+    } operators[] = {{5, 1, 1, 180.0f}, {6, 5, 2, 360.0f}};
+    for (const auto& o : operators)
+    {
+        SCOPED_TRACE(o.node);
+        yajl_val node = at(net, {"nodes", std::to_string(o.node).c_str()});
+        EXPECT_EQ(integer(at(node, {"type"})), 201);
+        EXPECT_EQ(integers(at(node, {"inputCPs", "0"})), (std::vector<long long>{o.input, 0}));
+        EXPECT_EQ(integer(at(node, {"outputCPPins"})), 1);
+        EXPECT_EQ(std::string(YAJL_GET_STRING(at(node, {"initInstance"}))),
+                  "nodeShareInitInstanceCreateFloatOutputAttribute");
+        yajl_val pin = at(net, {"outputCPTables", std::to_string(integer(at(node, {"outputCPTable"}))).c_str(), "0"});
+        ASSERT_TRUE(pin && YAJL_IS_STRING(pin));
+        EXPECT_EQ(std::string(YAJL_GET_STRING(pin)), "nodeOperatorOneInputArithmeticOutputCPUpdateFloat");
+        EXPECT_EQ(integer(at(node, {"attribs", "0", "fixed", "size"})), 48);
+        EXPECT_EQ(operation(node), (std::pair<long long, float>{o.code, o.constant}));
+    }
+
+    yajl_val blend = at(net, {"nodes", "8"});
+    EXPECT_EQ(integer(at(blend, {"type"})), 107);
+    EXPECT_EQ(integers(at(blend, {"children"})), (std::vector<long long>{7, 4}));
+    EXPECT_EQ(table(blend, "TRANSFORM_BUFFER"), "nodeBlend2QueueBlend2TransformBuffsAddAttInterpPos");
+    EXPECT_EQ(table(blend, "TRAJECTORY_DELTA_TRANSFORM"), "nodeBlend2QueueTrajectoryDeltaTransformAddAttAddPos");
+    EXPECT_EQ(table(blend, "SAMPLED_EVENTS_BUFFER"), "nodeBlend2QueueSampledEventsBuffers");
+    // Nothing of it is left to play its first child or to lie dormant.
+    EXPECT_EQ(out.coverage, "") << out.coverage;
+    TavKinetra::Initialise(nullptr);
+    KinetraTools::Bytes bytes;
+    EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+    TavKinetra::Shutdown();
+
+    // Each operation is its runtime code, and a blend or a switch may read an
+    // operator where it reads a float control parameter.
+    const struct
+    {
+        const char* operation;
+        long long code;
+    } operations[] = {{"\"multiply\": 2", 0}, {"\"add\": 2", 1}, {"\"divide\": 2", 2}, {"\"subtract\": 2", 3}};
+    for (const auto& o : operations)
+    {
+        SCOPED_TRACE(o.operation);
+        const std::string description = edited(kFrameDescription, "\"divide\": 360", o.operation);
+        ASSERT_TRUE(compileNetwork(inputs(description, kFrameNodes), out, error)) << error;
+        tree.reset(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << message;
+        EXPECT_EQ(operation(at(tree.get(), {"assets", "3", "networkDef", "nodes", "6"})),
+                  (std::pair<long long, float>{o.code, 2.0f}));
+    }
+    const std::string byOperator =
+        edited(kFrameDescription, R"("weight": 1, "additive": true)", R"("parameter": "Add180", "weights": [0, 360])");
+    ASSERT_TRUE(compileNetwork(inputs(byOperator, kFrameNodes), out, error)) << error;
+    tree.reset(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    EXPECT_EQ(integers(at(tree.get(), {"assets", "3", "networkDef", "nodes", "8", "inputCPs", "0"})),
+              (std::vector<long long>{5, 0}));
+}
+
+// Bad single frames, operators and additive blends are refused with the
+// JSON path of what is wrong, and nothing is written.
+TEST(NetworkCompilerSingleFrames, BadSingleFramesAndOperatorsAreRefusedWithTheirPath)
+{
+    const std::string d = kFrameDescription;
+    const std::string frame = R"("children": ["_00001_Pose"], "singleFrame": {"parameter": "Divide360"})";
+    const std::string add = R"({"node": "Add180", "input": "ControlParameters|Turn", "add": 180})";
+    const struct
+    {
+        const char* name;
+        std::string description;
+        const char* message;
+    } cases[] = {
+        {"two children", edited(d, frame, R"("children": ["_00001_Pose", "_00002_Rest"], "singleFrame": {"parameter": "Divide360"})"),
+         "$.wiring[1].children: a single frame has one child"},
+        {"an int parameter", edited(d, "\"parameter\": \"Divide360\"", "\"parameter\": \"ControlParameters|Count\""),
+         "$.wiring[1].singleFrame.parameter: \"ControlParameters|Count\" is not a float control parameter or operator"},
+        {"a clip for a parameter", edited(d, "\"parameter\": \"Divide360\"", "\"parameter\": \"_00002_Rest\""),
+         "$.wiring[1].singleFrame.parameter: \"_00002_Rest\" is not a float control parameter or operator"},
+        {"a blend as well", edited(d, frame, frame + R"(, "blend": {"weight": 1})"),
+         "$.wiring[1].singleFrame: a node is a blend or a single frame, not both"},
+        {"no parameter", edited(d, "{\"parameter\": \"Divide360\"}", "{}"),
+         "$.wiring[1].singleFrame.parameter: expected a string"},
+        {"an unknown input", edited(d, "\"ControlParameters|Turn\"", "\"ControlParameters|Nope\""),
+         "$.operators[0].input: \"ControlParameters|Nope\" is not a float control parameter or operator"},
+        {"an int input", edited(d, "\"ControlParameters|Turn\"", "\"ControlParameters|Count\""),
+         "$.operators[0].input: \"ControlParameters|Count\" is not a float control parameter or operator"},
+        {"a loop", edited(d, "\"ControlParameters|Turn\"", "\"Divide360\""),
+         "$.operators[0].input: \"Divide360\" is computed from this operator"},
+        {"itself", edited(d, "\"ControlParameters|Turn\"", "\"Add180\""),
+         "$.operators[0].input: \"Add180\" is computed from this operator"},
+        {"two operations", edited(d, "\"add\": 180", "\"add\": 180, \"subtract\": 1"),
+         "$.operators[0]: an operator does one of add, subtract, multiply or divide"},
+        {"no operation", edited(d, ", \"add\": 180", ""),
+         "$.operators[0]: an operator does one of add, subtract, multiply or divide"},
+        {"an unknown operation", edited(d, "\"add\": 180", "\"add\": 180, \"power\": 2"),
+         "$.operators[0]: unknown key \"power\""},
+        {"division by 0", edited(d, "\"divide\": 360", "\"divide\": 0"),
+         "$.operators[1].divide: an operator divides by a number other than 0"},
+        {"a clip to compute", edited(d, "\"node\": \"Add180\"", "\"node\": \"_00002_Rest\""),
+         "$.operators[0].node: \"_00002_Rest\" is not a pass-through to compute"},
+        {"no such node", edited(d, "\"node\": \"Add180\"", "\"node\": \"Add90\""),
+         "$.operators[0].node: \"Add90\" is not a pass-through to compute"},
+        {"an operator twice", edited(d, add, add + ", " + add), "$.operators[1].node: \"Add180\" is an operator already"},
+        {"an operator for a child", edited(d, "[\"_00001_Pose\"]", "[\"Add180\"]"),
+         "$.wiring[1].children[0]: \"Add180\" plays nothing or is taken"},
+        {"an additive feather blend", edited(d, "\"additive\": true", "\"additive\": true, \"boneWeights\": {\"Object\": 1}"),
+         "$.wiring[0].blend.additive: an additive blend has two children and no bone weights"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CompileOutput out;
+        out.assetsJson = "untouched";
+        std::string error;
+        EXPECT_FALSE(compileNetwork(inputs(c.description, kFrameNodes), out, error));
+        EXPECT_NE(error.find(std::string("Test.json: ") + c.message), std::string::npos) << error;
         EXPECT_EQ(out.assetsJson, "untouched");
     }
 }

@@ -193,6 +193,67 @@ TEST_F(BallGunCharacterTest, TheShotStretchesTheBarrelsAndEachRequestSoundsItsMa
     BallGunCharacter::Destroy(gun);
 }
 
+// The turret turns about the vertical by "turn" degrees (positive towards
+// +x) and the head, on the turret, pitches by "tilt" degrees (negative
+// raises it): the network's single frames sample the turn and tilt clips at
+// the fractions its operators make of the two parameters, and its additive
+// blends lay them over the idle. The base stays put and the head, where the
+// ball leaves, stays above it.
+TEST_F(BallGunCharacterTest, TheTurretAndTheHeadFollowTheTurnAndTiltParameters)
+{
+    BallGunCharacter* gun = BallGunCharacter::Create(Network());
+    ASSERT_NE(gun, nullptr);
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    const struct {
+        float turn;
+        float tilt;
+    } cases[] = {{0.0f, 0.0f}, {90.0f, -30.0f}, {-90.0f, 20.0f}, {45.0f, -45.0f}, {170.0f, -10.0f}, {-135.0f, 60.0f},
+                 {-179.0f, -99.0f}, {10.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "turn " << c.turn << ", tilt " << c.tilt);
+        gun->SetParameter("ControlParameters|turn", c.turn);
+        gun->SetParameter("ControlParameters|tilt", c.tilt);
+        gun->Update(kFrame);
+        float turret[3], head[3], base[3], at[3];
+        ASSERT_TRUE(gun->GetJointForward("Turret", turret));
+        ASSERT_TRUE(gun->GetJointForward("Head", head));
+        ASSERT_TRUE(gun->GetJointForward("Base", base));
+        ASSERT_TRUE(gun->GetJointOffset("Head", at));
+        EXPECT_NEAR(turret[0], std::sin(c.turn * kDegrees), 0.01f);
+        EXPECT_NEAR(turret[1], 0.0f, 0.01f);
+        EXPECT_NEAR(turret[2], std::cos(c.turn * kDegrees), 0.01f);
+        const float level = std::cos(c.tilt * kDegrees);
+        EXPECT_NEAR(head[0], std::sin(c.turn * kDegrees) * level, 0.01f);
+        EXPECT_NEAR(head[1], -std::sin(c.tilt * kDegrees), 0.01f);
+        EXPECT_NEAR(head[2], std::cos(c.turn * kDegrees) * level, 0.01f);
+        EXPECT_NEAR(base[2], 1.0f, 1e-4f);
+        EXPECT_NEAR(at[0], 0.0f, 1e-4f);
+        EXPECT_NEAR(at[1], 0.55f, 1e-4f);
+        EXPECT_NEAR(at[2], 0.0f, 1e-4f);
+        EXPECT_TRUE(Active(*gun, kIdleClip));
+    }
+    // The shot's recoil lifts the turned, tilted head further and stretches
+    // the barrels.
+    gun->SetParameter("ControlParameters|turn", 90.0f);
+    gun->SetParameter("ControlParameters|tilt", -20.0f);
+    gun->Update(kFrame);
+    EXPECT_TRUE(gun->Request("Fire"));
+    float highest = -1.0f;
+    float longest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        gun->Update(kFrame);
+        float head[3], scale[3];
+        ASSERT_TRUE(gun->GetJointForward("Head", head));
+        ASSERT_TRUE(gun->GetBarrelScale(0, scale));
+        EXPECT_GT(head[0], 0.5f);
+        highest = std::max(highest, head[1]);
+        longest = std::max(longest, scale[2]);
+    }
+    EXPECT_GT(highest, std::sin(20.0f * kDegrees) + 0.1f);
+    EXPECT_GT(longest, 1.3f);
+    BallGunCharacter::Destroy(gun);
+}
+
 // The shipped gun's and awning's sounds: each audio event of their object
 // files names a tag the game's sound events define, so "Creak", "Crank",
 // "Fired" and the awning's "Bounce" are heard.
