@@ -204,7 +204,15 @@ int AnimalFsm::Update(float dt)
         result = m_pathMachines[level]->AfterStateUpdate(m_pathStates[level], result, dt);
     }
     // The levels above were left as they were: the path is walked on from
-    // the highest level that changed.
+    // the highest level that changed. Mostly that is the deepest one, whose
+    // machine took a transition to a state that runs on.
+    if (level + 1 == m_pathDepth && m_pathRemovals == s_removals) {
+        AnimalFsmState* now = m_pathMachines[level]->SettleCurrent();
+        if (now && !RunsOnlyItsChild(now)) {
+            m_pathStates[level] = now;
+            return result;
+        }
+    }
     RefreshPath(level);
     return result;
 }
@@ -227,11 +235,9 @@ uint32_t AnimalFsm::RefreshPath(uint32_t level)
     if (level > 0)
         machine = RunsOnlyItsChild(m_pathStates[level - 1]) ? m_pathStates[level - 1]->child : nullptr;
     while (machine && level < kPathDepth) {
-        AnimalFsmState* state = machine->m_currentState;
-        if (!state || !state->running || state->interruptingTransitions || machine->m_pending.GetCount() != 1 ||
-            machine->m_pending[0] != state)
+        AnimalFsmState* state = machine->SettleCurrent();
+        if (!state)
             break;
-        state->m_settled = 1;
         m_pathMachines[level] = machine;
         m_pathStates[level] = state;
         ++level;
@@ -239,6 +245,16 @@ uint32_t AnimalFsm::RefreshPath(uint32_t level)
     }
     m_pathDepth = level;
     return level;
+}
+
+AnimalFsmState* AnimalFsm::SettleCurrent()
+{
+    AnimalFsmState* state = m_currentState;
+    if (!state || !state->running || state->interruptingTransitions || m_pending.GetCount() != 1 ||
+        m_pending[0] != state)
+        return nullptr;
+    state->m_settled = 1;
+    return state;
 }
 
 int AnimalFsm::AfterStateUpdate(AnimalFsmState* state, int result, float dt)

@@ -123,6 +123,9 @@ private:
     static bool HoldsOnPath(const AnimalFsmState* state, const AnimalFsmState* above, const AnimalFsm* machine);
     // The current state no longer counts as settled (its machine changed).
     void Unsettle();
+    // The current state, marked settled, when it runs alone in the queue
+    // without interrupting transitions; null otherwise.
+    AnimalFsmState* SettleCurrent();
     // Whether a kept path goes on through the state into its child machine.
     static bool RunsOnlyItsChild(AnimalFsmState* state);
     // Any machine or state deleted since a path was kept drops the path.
