@@ -8,6 +8,7 @@
 #include "TavRandom.h"
 
 #include <cmath>
+#include <typeinfo>
 
 TavMemoryId* AnimalFsm::GetMemoryId()
 {
@@ -21,13 +22,14 @@ AnimalFsm* AnimalFsm::Create(const char* name, AnimalBody* animal)
 }
 
 AnimalFsm::AnimalFsm(const char* name, AnimalBody* animal)
-    : m_name(name), m_nameHash(name), m_states(GetMemoryId()), m_transitions(GetMemoryId()), m_pending(GetMemoryId()),
+    : m_pending(GetMemoryId()), m_name(name), m_nameHash(name), m_states(GetMemoryId()), m_transitions(GetMemoryId()),
       m_animal(animal), m_candidates(GetMemoryId())
 {
 }
 
 AnimalFsm::~AnimalFsm()
 {
+    NoteRemoval();
     m_members.Clear();
 }
 
@@ -65,6 +67,8 @@ uint32_t AnimalFsm::AddTransition(AnimalFsmState* from, AnimalFsmState* to, FsmS
 {
     transition->from = from;
     transition->to = to;
+    from->m_settled = 0;
+    to->m_settled = 0;
     from->transitions.Append(&transition->fromLink);
     to->transitions.Append(&transition->toLink);
     if (transition->interrupts) {
@@ -78,13 +82,22 @@ uint32_t AnimalFsm::AddTransition(AnimalFsmState* from, AnimalFsmState* to, FsmS
 
 void AnimalFsm::QueueState(AnimalFsmState* state)
 {
+    Unsettle();
     m_pending.PushBack(state);
 }
 
 // ---- running -----------------------------------------------------------------------
 
+void AnimalFsm::Unsettle()
+{
+    if (m_currentState)
+        m_currentState->m_settled = 0;
+}
+
 void AnimalFsm::Begin(AnimalFsmState* state, AnimalFsmState* previous)
 {
+    Unsettle();
+    state->m_settled = 0;
     state->timer.Start();
     state->Enter(previous);
     state->running = 1;
@@ -93,12 +106,14 @@ void AnimalFsm::Begin(AnimalFsmState* state, AnimalFsmState* previous)
 
 void AnimalFsm::Leave(AnimalFsmState* state, AnimalFsmState* next)
 {
+    state->m_settled = 0;
     state->Exit(next);
     state->timer.Stop();
 }
 
 void AnimalFsm::PopFront()
 {
+    Unsettle();
     if (!m_pending.IsEmpty())
         m_pending.RemoveAt(0);
 }
@@ -106,6 +121,7 @@ void AnimalFsm::PopFront()
 void AnimalFsm::EndCurrentState()
 {
     if (AnimalFsmState* state = m_currentState) {
+        state->m_settled = 0;
         state->running = 0;
         state->Exit(nullptr);
         state->timer.Stop();
@@ -128,6 +144,7 @@ int AnimalFsm::RequestState(int32_t index, int32_t force)
         return 0;
     if (state == m_currentState)
         return 1;
+    Unsettle();
     if (force == 1)
         EndCurrentState();
     else if (m_currentState)
@@ -145,7 +162,109 @@ int AnimalFsm::RequestSubState(int32_t index, int32_t subIndex, int32_t force)
     return state->child->RequestState(subIndex, force);
 }
 
+bool AnimalFsm::HoldsOnPath(const AnimalFsmState* state, const AnimalFsmState* above, const AnimalFsm* machine)
+{
+    return (!above || above->child == machine) && state->m_settled && state->running;
+}
+
 int AnimalFsm::Update(float dt)
+{
+    if ((m_pathRemovals != s_removals || !m_pathDepth || !HoldsOnPath(m_pathStates[0], nullptr, this)) &&
+        RefreshPath(0) == 0)
+        return UpdateMachine(dt);
+    // Down the kept path as the machines would go: each level's timer, then
+    // (the levels above only run their child) the deepest state's Update;
+    // the results go back up through each level's machine. Each level is
+    // checked on the way down: one that no longer holds is run by the
+    // composite above as without the path.
+    uint32_t level = 0;
+    AnimalFsmState* state = m_pathStates[0];
+    int result;
+    for (;;) {
+        state->timer.Update(dt);
+        if (state->timer.HasElapsed()) {
+            result = m_pathMachines[level]->RunFrom(dt, state);
+            break;
+        }
+        AnimalFsmState* next = level + 1 < m_pathDepth ? m_pathStates[level + 1] : nullptr;
+        if (!next || !HoldsOnPath(next, state, m_pathMachines[level + 1])) {
+            const int own = state->Update(dt);
+            // The usual step: the deepest state runs on, nothing to walk.
+            if (own != 1 && !next && (state->m_updateKind == 2 || level + 1 == kPathDepth))
+                return 0;
+            result = m_pathMachines[level]->AfterStateUpdate(state, own, dt);
+            break;
+        }
+        state = next;
+        ++level;
+    }
+    // A level whose state did not finish leaves the ones above running.
+    while (level > 0 && result == 1) {
+        --level;
+        result = m_pathMachines[level]->AfterStateUpdate(m_pathStates[level], result, dt);
+    }
+    // The levels above were left as they were: the path is walked on from
+    // the highest level that changed. Mostly that is the deepest one, whose
+    // machine took a transition to a state that runs on.
+    if (level + 1 == m_pathDepth && m_pathRemovals == s_removals) {
+        AnimalFsmState* now = m_pathMachines[level]->SettleCurrent();
+        if (now && !RunsOnlyItsChild(now)) {
+            m_pathStates[level] = now;
+            return result;
+        }
+    }
+    RefreshPath(level);
+    return result;
+}
+
+bool AnimalFsm::RunsOnlyItsChild(AnimalFsmState* state)
+{
+    if (state->m_updateKind == 0)
+        state->m_updateKind = typeid(*state) == typeid(AnimalFsmState) ? 1 : 2;
+    return state->m_updateKind == 1 && state->child;
+}
+
+uint32_t AnimalFsm::RefreshPath(uint32_t level)
+{
+    // After a deletion no kept pointer is trusted.
+    if (m_pathRemovals != s_removals) {
+        m_pathRemovals = s_removals;
+        level = 0;
+    }
+    AnimalFsm* machine = this;
+    if (level > 0)
+        machine = RunsOnlyItsChild(m_pathStates[level - 1]) ? m_pathStates[level - 1]->child : nullptr;
+    while (machine && level < kPathDepth) {
+        AnimalFsmState* state = machine->SettleCurrent();
+        if (!state)
+            break;
+        m_pathMachines[level] = machine;
+        m_pathStates[level] = state;
+        ++level;
+        machine = RunsOnlyItsChild(state) ? state->child : nullptr;
+    }
+    m_pathDepth = level;
+    return level;
+}
+
+AnimalFsmState* AnimalFsm::SettleCurrent()
+{
+    AnimalFsmState* state = m_currentState;
+    if (!state || !state->running || state->interruptingTransitions || m_pending.GetCount() != 1 ||
+        m_pending[0] != state)
+        return nullptr;
+    state->m_settled = 1;
+    return state;
+}
+
+int AnimalFsm::AfterStateUpdate(AnimalFsmState* state, int result, float dt)
+{
+    if (result != 1 || WasRequestedAway(state))
+        return 0;
+    return RunFrom(dt, state);
+}
+
+int AnimalFsm::UpdateMachine(float dt)
 {
     // A request (or the state a composite's entry queued) is entered; a
     // current state that still runs keeps running and the request waits.
@@ -172,14 +291,18 @@ int AnimalFsm::Update(float dt)
         Leave(state, front);
         Begin(front, state);
     }
+    return RunFrom(dt, nullptr);
+}
 
+int AnimalFsm::RunFrom(float dt, AnimalFsmState* finished)
+{
     uint32_t changes = 0;
     for (;;) {
         AnimalFsmState* state = m_currentState;
         if (!state)
             return 1;
-        if (state->running) {
-            if (!state->interruptingTransitions || !FirstEligible(state)) {
+        if (state == finished || state->running) {
+            if (state != finished && (!state->interruptingTransitions || !FirstEligible(state))) {
                 state->timer.Update(dt);
                 if (!state->timer.HasElapsed() && (state->Update(dt) != 1 || WasRequestedAway(state)))
                     return 0;
@@ -187,6 +310,7 @@ int AnimalFsm::Update(float dt)
             state->running = 0;
             PopFront();
         }
+        finished = nullptr;
         FsmStateTransition* transition = state->randomChoice ? PickRandomTransition(state) : FirstEligible(state);
         if (transition) {
             // States that finish at once and lead round in a circle would
@@ -268,6 +392,9 @@ bool AnimalFsm::HasWayOut(AnimalFsmState* state) const
 void AnimalFsm::ChangeState(FsmStateTransition* transition, AnimalFsmState* state)
 {
     auto* target = static_cast<AnimalFsmState*>(transition->GetOtherEnd(state));
+    Unsettle();
+    state->m_settled = 0;
+    target->m_settled = 0;
     m_pending.PushBack(target);
     state->Exit(target);
     state->timer.Stop();

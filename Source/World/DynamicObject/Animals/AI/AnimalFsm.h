@@ -57,6 +57,9 @@ public:
     // One step; 1 when no state is current afterwards, else 0. A step takes
     // at most GetChangeLimit transitions: a cycle of states that finish at
     // once goes on from where it stopped on the next step.
+    // While nothing changes, a step goes down a kept path of running states
+    // (this machine's and, through composites that only run their child, the
+    // child machines') instead of walking the hierarchy machine by machine.
     int Update(float dt);
     // 0 for an empty or missing entry; 1 without change when it is current;
     // otherwise the current state is ended (force 1: exited now; else marked
@@ -96,7 +99,37 @@ public:
     void EndCurrentState();
 
 private:
+    friend class AnimalFsmState;
+    // The longest path a machine keeps; deeper levels run through the last
+    // kept state's Update.
+    static constexpr uint32_t kPathDepth = 4;
+
     AnimalFsm(const char* name, AnimalBody* animal);
+
+    // The step without the kept path: serves the queue, then RunFrom.
+    int UpdateMachine(float dt);
+    // Runs the current state while it runs and takes transitions once it
+    // finishes. `finished`: the current state, already updated this step and
+    // found finished.
+    int RunFrom(float dt, AnimalFsmState* finished);
+    // What the step makes of a current state's Update result.
+    int AfterStateUpdate(AnimalFsmState* state, int result, float dt);
+    // Keeps the path's levels above `level` and walks on from there (from
+    // the top after a deletion); the new depth (0: the step runs
+    // UpdateMachine).
+    uint32_t RefreshPath(uint32_t level);
+    // Whether a kept level still holds: its state settled and running, and
+    // the child of the state above (if any) still its machine.
+    static bool HoldsOnPath(const AnimalFsmState* state, const AnimalFsmState* above, const AnimalFsm* machine);
+    // The current state no longer counts as settled (its machine changed).
+    void Unsettle();
+    // The current state, marked settled, when it runs alone in the queue
+    // without interrupting transitions; null otherwise.
+    AnimalFsmState* SettleCurrent();
+    // Whether a kept path goes on through the state into its child machine.
+    static bool RunsOnlyItsChild(AnimalFsmState* state);
+    // Any machine or state deleted since a path was kept drops the path.
+    static void NoteRemoval() { ++s_removals; }
 
     // Whether a request made during the state's own Update replaced it (a
     // forced one ended it, another took the queue's front): the next step
@@ -111,14 +144,24 @@ private:
     void ChangeState(FsmStateTransition* transition, AnimalFsmState* state);
     void PopFront();
 
+    static inline uint32_t s_removals = 0;
+
+    // The kept path, read by every step first: level i's machine and its
+    // current state; level 0 is this machine, each next level the child of
+    // the state above. Valid while every level's state is settled, each
+    // child pointer still matches and nothing was deleted since.
+    uint32_t m_pathDepth = 0;
+    uint32_t m_pathRemovals = 0;
+    AnimalFsmState* m_pathStates[kPathDepth] = {};
+    AnimalFsm* m_pathMachines[kPathDepth] = {};
+    AnimalFsmState* m_currentState = nullptr;
+    // Front first: while a state runs it is the front entry.
+    TavArray<AnimalFsmState*> m_pending;
     const char* m_name;
     TavHashId m_nameHash;
     TavArray<AnimalFsmState*> m_states;
     TavArray<FsmStateTransition*> m_transitions;
     TavLinkedList<AnimalFsmState> m_members{this};
-    // Front first: while a state runs it is the front entry.
-    TavArray<AnimalFsmState*> m_pending;
-    AnimalFsmState* m_currentState = nullptr;
     AnimalBody* m_animal;
     // The random choice's candidates, kept so that a step allocates nothing
     // once it has grown.

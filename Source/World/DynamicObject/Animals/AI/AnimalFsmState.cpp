@@ -24,6 +24,7 @@ AnimalFsmState::AnimalFsmState(const char* name, AnimalFsm* inMachine)
 
 AnimalFsmState::~AnimalFsmState()
 {
+    AnimalFsm::NoteRemoval();
     if (child) {
         child->Destroy();
         child = nullptr;

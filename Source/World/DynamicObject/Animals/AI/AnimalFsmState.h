@@ -56,21 +56,33 @@ public:
     const char* GetName() const { return m_name; }
     TavHashId GetNameHash() const { return m_nameHash; }
 
+    // What a step reads comes first, so that it shares a cache line.
+    uint8_t running = 0;
+    // 1: a random passing transition instead of the first.
+    uint8_t randomChoice = 0;
+    // How many of the transitions interrupt (as they were when added): a
+    // running state without any is not searched every step.
+    uint16_t interruptingTransitions = 0;
+
+private:
+    friend class AnimalFsm;
+    // Set by the machine when it has seen the state current, running and
+    // alone in its queue; cleared by any change to that (see AnimalFsm::Update).
+    uint8_t m_settled = 0;
+    // Whether the state's Update is the plain run of its child (the state is
+    // exactly this class): 0 not known yet, 1 it is, 2 it has its own.
+    uint8_t m_updateKind = 0;
+
+public:
+    // Time in state; a duration makes the state finish when it has elapsed.
+    IntervalTimer timer;
+    // Owned; a composite builds it in its Initialise.
+    AnimalFsm* child = nullptr;
+    AnimalFsm* machine = nullptr;
     TavLinkedListNode<AnimalFsmState> memberLink{this};
     // Every transition that leaves or enters the state, in the order added
     // (a transition from the state to itself is listed twice).
     TavLinkedList<FsmStateTransition> transitions{this};
-    // How many of them interrupt (as they were when added): a running state
-    // without any is not searched every step.
-    uint16_t interruptingTransitions = 0;
-    uint8_t running = 0;
-    AnimalFsm* machine = nullptr;
-    // Time in state; a duration makes the state finish when it has elapsed.
-    IntervalTimer timer;
-    // 1: a random passing transition instead of the first.
-    uint8_t randomChoice = 0;
-    // Owned; a composite builds it in its Initialise.
-    AnimalFsm* child = nullptr;
     TavHashId enterSound;
     TavHashId loopSound;
 

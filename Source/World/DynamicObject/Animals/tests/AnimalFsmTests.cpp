@@ -1,11 +1,14 @@
 #include "AI/AnimalFsm.h"
 #include "AI/AnimalFsmStates.h"
 #include "AnimalTestKit.h"
+#include "CountingNew.h"
 #include "TavDictionary.h"
 #include "TavMemory.h"
 #include "TavString.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -430,6 +433,171 @@ TEST_F(AnimalFsmTest, StateSoundsPlayOnEntryAndTheLoopStopsOnExit)
     fsm->Update(0.1f);
     fsm->Reset();
     EXPECT_EQ(trace, (AnimalTrace{"enter S0", "play 11", "play 22", "update S0", "exit S0>null", "stop 22"}));
+}
+
+} // namespace
+
+namespace {
+
+// A composite with the base's behaviour under another class: its machine
+// steps through it by its Update, never along a kept path.
+class SameAsBaseComposite : public AnimalFsmState {
+public:
+    using AnimalFsmState::AnimalFsmState;
+};
+
+// Three levels: the top's two composites, each over a machine of a
+// composite (over two recording leaves in a loop) and a recording end
+// state, the two joined both ways.
+struct StepTree {
+    AnimalFsm* top = nullptr;
+    std::vector<RecordingState*> leaves;
+    std::vector<AnimalFsm*> middles;
+    std::vector<std::unique_ptr<std::string>> names;
+
+    const char* Name(const std::string& name)
+    {
+        names.push_back(std::make_unique<std::string>(name));
+        return names.back()->c_str();
+    }
+    AnimalFsmState* Composite(bool plain, const char* name, AnimalFsm* machine, AnimalBody* animal)
+    {
+        AnimalFsmState* state = plain ? AnimalFsmState::Create(name, machine) : new SameAsBaseComposite(name, machine);
+        state->child = AnimalFsm::Create(name, animal);
+        return state;
+    }
+    static void Link(AnimalFsm* machine, uint32_t from, uint32_t to)
+    {
+        machine->AddTransition(machine->GetState(from), machine->GetState(to),
+                               FsmStateTransition::Create(AnimalFsm::GetMemoryId(), false));
+    }
+    void Build(bool plain, AnimalBody* animal, AnimalTrace* trace)
+    {
+        top = AnimalFsm::Create("Top", animal);
+        top->SetStateCount(2);
+        for (uint32_t i = 0; i < 2; ++i) {
+            AnimalFsmState* behaviour = Composite(plain, Name("B" + std::to_string(i)), top, animal);
+            top->AddState(i, behaviour);
+            AnimalFsm* middle = behaviour->child;
+            middles.push_back(middle);
+            middle->SetStateCount(2);
+            AnimalFsmState* actions = Composite(plain, Name("A" + std::to_string(i)), middle, animal);
+            // The middle level also finishes by its timer.
+            actions->timer.SetDuration(0.75f);
+            middle->AddState(0, actions);
+            RecordingState* end = new RecordingState(Name("E" + std::to_string(i)), middle, trace);
+            middle->AddState(1, end);
+            leaves.push_back(end);
+            Link(middle, 0, 1);
+            Link(middle, 1, 0);
+            AnimalFsm* leaf = actions->child;
+            leaf->SetStateCount(2);
+            for (uint32_t j = 0; j < 2; ++j) {
+                const char* name = Name("L" + std::to_string(i) + std::to_string(j));
+                RecordingState* state = new RecordingState(name, leaf, trace);
+                leaf->AddState(j, state);
+                leaves.push_back(state);
+            }
+            Link(leaf, 0, 1);
+            Link(leaf, 1, 0);
+        }
+    }
+};
+
+// Runs the same script of results, requests and changes from outside on a
+// tree; the trace and each step's result.
+AnimalTrace RunStepScript(bool plain)
+{
+    TestAnimal animal;
+    AnimalTrace trace;
+    StepTree tree;
+    tree.Build(plain, &animal, &trace);
+    TestRule* cutRule = nullptr;
+    for (int step = 0; step < 240; ++step) {
+        if (cutRule)
+            cutRule->value = step % 4 == 0;
+        for (size_t i = 0; i < tree.leaves.size(); ++i) {
+            if (tree.leaves[i])
+                tree.leaves[i]->updateResult = (step + int(i)) % 3 == 0 ? 1 : 0;
+        }
+        if (step % 50 == 0)
+            tree.top->RequestState((step / 50) % 2, (step / 50) % 3 == 1 ? 0 : 1);
+        if (step == 77)
+            tree.top->RequestSubState(tree.top->GetCurrentState() == tree.top->GetState(0) ? 0 : 1, 1, 0);
+        if (step == 95) {
+            // An interrupting transition added to a running leaf.
+            AnimalFsm* leaf = tree.middles[1]->GetState(0)->child;
+            FsmStateTransition* cut = FsmStateTransition::Create(AnimalFsm::GetMemoryId(), true);
+            cutRule = new TestRule(false);
+            cut->AddRule(cutRule);
+            leaf->AddTransition(leaf->GetState(1), leaf->GetState(0), cut);
+        }
+        if (step == 130)
+            tree.middles[0]->Reset();
+        if (step == 160 || step == 210) {
+            // The current composite's child machine is swapped for another
+            // one and the old one deleted.
+            AnimalFsmState* behaviour = tree.top->GetCurrentState();
+            if (behaviour && behaviour->child) {
+                AnimalFsm* old = behaviour->child;
+                AnimalFsm* spare = AnimalFsm::Create("Spare", &animal);
+                spare->SetStateCount(1);
+                spare->AddState(0, new RecordingState(tree.Name("X" + std::to_string(step)), spare, &trace));
+                static_cast<RecordingState*>(spare->GetState(0))->updateResult = 0;
+                spare->QueueState(spare->GetState(0));
+                behaviour->child = spare;
+                // Its three recording states go with it.
+                const size_t first = behaviour == tree.top->GetState(0) ? 0 : 3;
+                std::fill(tree.leaves.begin() + first, tree.leaves.begin() + first + 3, nullptr);
+                if (first == 3)
+                    cutRule = nullptr;
+                old->Destroy();
+            }
+        }
+        trace.push_back("step " + std::to_string(step) + " = " + std::to_string(tree.top->Update(0.1f)));
+    }
+    tree.top->Destroy();
+    return trace;
+}
+
+TEST_F(AnimalFsmTest, KeptPathStepsAsTheMachinesDo)
+{
+    const AnimalTrace kept = RunStepScript(true);
+    const AnimalTrace reference = RunStepScript(false);
+    ASSERT_EQ(kept.size(), reference.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i], reference[i]) << "at " << i;
+    // The script reached every level and the swapped-in machines.
+    for (const char* seen :
+         {"enter L00", "enter L01", "enter E0", "enter L10", "enter E1", "enter X160", "update X210"})
+        EXPECT_NE(std::find(kept.begin(), kept.end(), seen), kept.end()) << seen;
+}
+
+TEST_F(AnimalFsmTest, ThreeLevelStepsAllocateNothingOnceWarm)
+{
+    StepTree tree;
+    tree.Build(true, &animal, &trace);
+    AnimalFsm* top = tree.top;
+    int step = 0;
+    const auto run = [&](int steps) {
+        for (int end = step + steps; step < end; ++step) {
+            for (size_t i = 0; i < tree.leaves.size(); ++i)
+                tree.leaves[i]->updateResult = (step + int(i)) % 2;
+            if (step % 20 == 0)
+                top->RequestState((step / 20) % 2, 1);
+            top->Update(0.1f);
+        }
+    };
+    // Both composites entered, the leaves changed, the queues grown.
+    run(80);
+    trace.clear();
+    trace.shrink_to_fit();
+    trace.reserve(4096);
+    const uint64_t before = TavTest::newCalls();
+    run(120);
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
+    EXPECT_GT(trace.size(), 120u);
+    top->Destroy();
 }
 
 } // namespace
