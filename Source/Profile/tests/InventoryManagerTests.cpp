@@ -68,8 +68,8 @@ TEST_F(InventoryTest, ItemsLoadWithTheirDefaultsAndSaveOnlyWhatDiffers)
         const InventoryItem* item = Item("a");
         ASSERT_NE(item, nullptr) << c.item;
         EXPECT_EQ(item->quantity, c.quantity) << c.item;
-        EXPECT_FLOAT_EQ(item->usage.GetUsageValue(), c.GetUsageValue()) << c.item;
-        EXPECT_FLOAT_EQ(item->usage.GetUsageMax(), c.GetUsageMax()) << c.item;
+        EXPECT_FLOAT_EQ(item->usage.GetUsageValue(), c.usageValue) << c.item;
+        EXPECT_FLOAT_EQ(item->usage.GetUsageMax(), c.usageMax) << c.item;
         EXPECT_EQ(InventoryText(), std::string("\"inventory\":[") + c.saved + R"(,{"id":"suittype1"}])") << c.item;
     }
     // A saved 7 reads back as 7.0.
