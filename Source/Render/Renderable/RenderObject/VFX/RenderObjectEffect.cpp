@@ -512,7 +512,7 @@ void RenderObjectEffectSet::KeepWrites()
     std::memcpy(m_fourOffsets, offsets, sizeof offsets);
     std::memcpy(m_fourValue, value.value, sizeof m_fourValue);
     m_fourFirst = first;
-    m_steady = m_usageWatch == kUsageSlot && !m_usage ? kSteadyFourWatched : kSteadyFour;
+    m_steady = m_usageWatch == kUsageSlot && !m_usage ? kSteadyFourEmptySlot : kSteadyFour;
 }
 
 bool RenderObjectEffectSet::ReplayListed()

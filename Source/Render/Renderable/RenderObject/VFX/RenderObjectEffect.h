@@ -305,7 +305,7 @@ public:
     // the list and the walk goes on with the next one.
     void Update(float dt)
     {
-        if (m_steady == kSteadyFourWatched) {
+        if (m_steady == kSteadyFourEmptySlot) {
             if (SlotStillEmpty()) {
                 MakeFourWrites();
                 return;
@@ -396,7 +396,7 @@ private:
     // usage read (most objects: none watched, or the record watched tells)
     // or with the empty slot read, or else the values and targets in the
     // lists.
-    enum : uint8_t { kSteadyNot = 0, kSteadyFour = 1, kSteadyFourWatched = 2, kSteadyListed = 3 };
+    enum : uint8_t { kSteadyNot = 0, kSteadyFour = 1, kSteadyFourEmptySlot = 2, kSteadyListed = 3 };
     // How the usage is watched: not, through its slot, or by asking.
     enum : uint8_t { kUsageNone = 0, kUsageSlot = 1, kUsageAsk = 2 };
     // One value and how many of the targets, in order, take it.
