@@ -7,7 +7,8 @@
 //                               "*" DiffuseEffect with one vector override,
 //                               each held and updated by its owner (as an
 //                               object renderer holds its set), the usage
-//                               record read through the owner's slot
+//                               record found through the owner's slot and
+//                               watched (it tells the set of its changes)
 //   BM_ObjectEffectsDirect      the same vector written straight into the
 //                               same owners' four materials
 //   BM_ObjectEffectsPackedDirect

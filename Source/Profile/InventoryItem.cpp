@@ -17,7 +17,7 @@ void InventoryItem::SetBroken(bool isBroken, int32_t extraSeconds)
         HudLink::InventoryRepairNotification(itemName.CStr());
         owner->AddToRepairQueue(itemName, 1);
     } else {
-        usage.usageValue = usage.usageMax;
+        usage.SetUsageValue(usage.GetUsageMax());
         owner->RemoveFromRepairQueue(itemName, extraSeconds);
     }
     repairSeconds = -1;

@@ -333,8 +333,8 @@ void InventoryManager::Save(TavDictionaryEntry* root)
             m_record.AddBool(entry, "broken", true);
         if (item->repairSeconds != -1)
             m_record.AddInt(entry, "repairseconds", item->repairSeconds);
-        const int32_t usageValue = static_cast<int32_t>(item->usage.usageValue);
-        const int32_t usageMax = static_cast<int32_t>(item->usage.usageMax);
+        const int32_t usageValue = static_cast<int32_t>(item->usage.GetUsageValue());
+        const int32_t usageMax = static_cast<int32_t>(item->usage.GetUsageMax());
         if (usageValue != usageMax)
             m_record.AddInt(entry, "usage_val", usageValue);
         if (usageMax != ObjectUsage::kDefaultUses)

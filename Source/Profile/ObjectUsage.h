@@ -18,7 +18,35 @@ struct ObjectLives {
     static void Load(ObjectLives* lives, const TavJSONValue* usageData);
 };
 
-// One per placed object with usage, or embedded in an inventory item.
+class ObjectUsage;
+
+// Follows one usage record: told when its amounts change, when it goes and
+// when whoever holds it lets it go (see ObjectUsage::NotifyWatchers), so
+// that a reader need not look at the record until then. Main thread only.
+class ObjectUsageWatch {
+public:
+    ObjectUsageWatch() = default;
+    ObjectUsageWatch(const ObjectUsageWatch&) = delete;
+    ObjectUsageWatch& operator=(const ObjectUsageWatch&) = delete;
+    virtual ~ObjectUsageWatch() { Watch(nullptr); }
+
+    // From now on follows this record (null: none), no longer the one
+    // before.
+    void Watch(const ObjectUsage* record);
+    const ObjectUsage* GetWatched() const { return m_watched; }
+
+protected:
+    virtual void UsageChanged() = 0;
+
+private:
+    friend class ObjectUsage;
+    const ObjectUsage* m_watched = nullptr;
+    ObjectUsageWatch* m_next = nullptr;
+    ObjectUsageWatch* m_previous = nullptr;
+};
+
+// One per placed object with usage, or embedded in an inventory item. Its
+// amounts change only through its setters, which tell its watchers.
 class ObjectUsage {
 public:
     // The default number of uses of an object without lives settings.
@@ -27,7 +55,16 @@ public:
     ObjectUsage() = default;
     // lives: borrowed, may be null.
     ObjectUsage(float usageMax, float usageValue, int32_t xpCap, const ObjectLives* lives);
+    // A copy has no watchers; an assigned record keeps its own and tells
+    // them; a record that goes tells them too.
+    ObjectUsage(const ObjectUsage& other);
+    ObjectUsage& operator=(const ObjectUsage& other);
+    ~ObjectUsage();
 
+    float GetUsageValue() const { return m_usageValue; }
+    float GetUsageMax() const { return m_usageMax; }
+    void SetUsageValue(float value);
+    void SetUsageMax(float value);
     // usageValue = max(usageValue - amount, 0).
     void Consume(float amount);
     // 1 - min(usageValue / usageMax, 1); a record with no lives (usageMax 0
@@ -38,10 +75,18 @@ public:
     // `valueBefore`: xpCap spread over the lives, each use at least 1, the
     // remainder paid by the first uses of the object.
     int32_t CountUsesForHits(int32_t uses, int32_t valueBefore) const;
+    // Tells the watchers to look again: called by whoever holds the
+    // record's address for others to read (a world object) when it lets
+    // the record go or puts another in its place.
+    void NotifyWatchers() const;
 
     const ObjectLives* lives = nullptr;
-    float usageMax = 0.0f;
-    float usageValue = 0.0f;
     int32_t xpCap = 0;
     bool active = false;
+
+private:
+    friend class ObjectUsageWatch;
+    float m_usageMax = 0.0f;
+    float m_usageValue = 0.0f;
+    mutable ObjectUsageWatch* m_watchers = nullptr;
 };

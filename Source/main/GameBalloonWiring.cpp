@@ -330,7 +330,7 @@ void InstallBallGun()
         const InventoryItem* item = inventory && itemId ? inventory->GetItem(TavStringT(itemId)) : nullptr;
         if (!item)
             return false;
-        *out = item->usage.usageValue;
+        *out = item->usage.GetUsageValue();
         return true;
     };
     hooks.shopCoinValue = [](const char* itemId, int32_t* out) {

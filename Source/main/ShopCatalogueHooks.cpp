@@ -62,8 +62,8 @@ bool PlacedObjects(const char* itemId, std::vector<ShoppingPlacedObject>* out)
         placed.onScreen = ShopCatalogueHooks::IsPositionOnScreen(root);
         if (const ObjectUsage* usage = object->GetObjectUsage()) {
             placed.hasUsage = true;
-            placed.capacity = usage->usageMax;
-            placed.remaining = usage->usageValue;
+            placed.capacity = usage->GetUsageMax();
+            placed.remaining = usage->GetUsageValue();
         }
         out->push_back(placed);
     }

@@ -118,8 +118,8 @@ void Minigame::Begin()
     std::fill(m_itemPosition, m_itemPosition + 4, 0.0f);
     m_elapsed = 0.0f;
     if (const ObjectUsage* record = GetTrainingProgress()) {
-        m_targetReached = record->usageValue <= 1.0f;
-        m_countsCompletion = record->usageValue > 0.0f;
+        m_targetReached = record->GetUsageValue() <= 1.0f;
+        m_countsCompletion = record->GetUsageValue() > 0.0f;
     } else {
         m_targetReached = false;
         m_countsCompletion = true;
@@ -152,8 +152,11 @@ ObjectUsage* Minigame::GetTrainingProgress()
     m_trainingRecord = &entry->usage;
     // A record still full has not been trained since its last full training:
     // the next training takes as many moves as the player's practice says.
-    if (m_trainingRecord->usageValue == m_trainingRecord->usageMax)
-        m_trainingRecord->usageValue = m_trainingRecord->usageMax = static_cast<float>(BuildTrainingProgress());
+    if (m_trainingRecord->GetUsageValue() == m_trainingRecord->GetUsageMax()) {
+        const float progress = static_cast<float>(BuildTrainingProgress());
+        m_trainingRecord->SetUsageMax(progress);
+        m_trainingRecord->SetUsageValue(progress);
+    }
     if (const ShoppingItem* shopItem = ShoppingInventory::GetItem(entry->name.CStr()))
         m_trainingRecord->xpCap = static_cast<int32_t>(shopItem->xpcap);
     return m_trainingRecord;
@@ -218,9 +221,9 @@ void Minigame::RecordSuccessfulMove(const float position[4], bool showFeedback)
     ObjectUsage* record = GetTrainingProgress();
     if (!record)
         return;
-    const float before = record->usageValue;
-    record->usageValue = std::max(0.0f, record->usageValue - 1.0f);
-    if (record->usageValue <= 1.0f)
+    const float before = record->GetUsageValue();
+    record->SetUsageValue(std::max(0.0f, record->GetUsageValue() - 1.0f));
+    if (record->GetUsageValue() <= 1.0f)
         m_targetReached = true;
     if (!HasItemSpec())
         return;
@@ -252,7 +255,7 @@ void Minigame::End()
         GameCenter::ReportAchievementProgress(group.CStr(), 0);
 
     const ObjectUsage* record = GetTrainingProgress();
-    const bool completed = record && record->usageValue <= 0.0f;
+    const bool completed = record && record->GetUsageValue() <= 0.0f;
     if (completed && m_countsCompletion) {
         QueueSessionEndEvent();
         if (HasItemSpec()) {
@@ -341,7 +344,7 @@ void Minigame::ThrowCompletionCoins(const char* shopName)
 
 float Minigame::GetProgressPercent(const ObjectUsage& record)
 {
-    const float share = record.usageValue / record.usageMax;
+    const float share = record.GetUsageValue() / record.GetUsageMax();
     // A record of no moves (0 / 0) counts as done.
     const float clamped = share > 0.0f ? std::min(share, 1.0f) : 0.0f;
     return 100.0f * (1.0f - clamped);
@@ -366,7 +369,7 @@ int32_t Minigame::GetCompletedMoveIntervals(uint32_t moves)
         return 0;
     int32_t completed = static_cast<int32_t>(static_cast<float>(moves) / static_cast<float>(interval));
     // With less than half an interval of training left, one interval fewer.
-    if (interval >= 2 * static_cast<int32_t>(record->usageValue))
+    if (interval >= 2 * static_cast<int32_t>(record->GetUsageValue()))
         --completed;
     return completed;
 }
@@ -390,7 +393,7 @@ void Minigame::OnItemChanged()
 {
     m_trainingRecord = nullptr;
     const ObjectUsage* record = GetTrainingProgress();
-    m_countsCompletion = record ? record->usageValue > 0.0f : true;
+    m_countsCompletion = record ? record->GetUsageValue() > 0.0f : true;
 }
 
 void Minigame::SetItemPosition(const float position[4])

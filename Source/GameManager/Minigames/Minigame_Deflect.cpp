@@ -403,7 +403,7 @@ void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t l
     GameEvents::Broadcast1(45, &consecutive);
 
     InventoryItem* entry = BallEntry(spec.shopId.c_str());
-    if (!entry || entry->usage.usageValue > 0.0f)
+    if (!entry || entry->usage.GetUsageValue() > 0.0f)
         return;
     // This deflection used up the ball's training: the ball breaks.
     if (ball) {
@@ -421,7 +421,7 @@ void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t l
     // The end still sees the used-up record, so it completes the training.
     MinigameManager::StopActiveMinigame();
     entry->SetBroken(true, 0);
-    entry->usage.usageValue = entry->usage.usageMax;
+    entry->usage.SetUsageValue(entry->usage.GetUsageMax());
     GameEventString broken(spec.name.c_str());
     GameEvents::Broadcast1(17, &broken);
     // The end's save came before the broken mark and the refill.

@@ -219,7 +219,7 @@ void Minigame_Trampoline::OnBegin()
 bool Minigame_Trampoline::TrainingUsedUp()
 {
     const ObjectUsage* record = GetTrainingProgress();
-    return record && record->usageValue <= 0.0f;
+    return record && record->GetUsageValue() <= 0.0f;
 }
 
 void Minigame_Trampoline::OnUpdate(float dt)
@@ -386,7 +386,7 @@ void Minigame_Trampoline::OnBounce()
         routine->SetGeneralMoveFlag(false);
         routine->SetIntervalFlag(false);
         if (const ObjectUsage* record = GetTrainingProgress()) {
-            if (record->usageValue > 0.0f) {
+            if (record->GetUsageValue() > 0.0f) {
                 routine->SetIntervalFlag(IsMoveIntervalComplete(GetConsecutiveMoves() + 1));
             } else {
                 routine->SetTrainingCompleteFlag(true);

@@ -234,7 +234,7 @@ TEST_F(MinigameTest, ExperienceIsSpreadOverTheTrainingsMoves)
         AIDirectorStandIn::ResetStandIn();
         AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
         MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
-        ASSERT_EQ(Record(name.c_str())->usageMax, 30.0f);
+        ASSERT_EQ(Record(name.c_str())->GetUsageMax(), 30.0f);
         const int32_t start = Progression::GetXp();
         std::vector<int32_t> paid;
         for (int32_t move = 0; move < 30; ++move) {
@@ -253,7 +253,7 @@ TEST_F(MinigameTest, ASessionOnAnUsedUpItemNeverCompletesIt)
 {
     DynamicObject* bag = MakeBag("bag_a", 10);
     AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
-    Record("bag_a")->usageValue = 0.0f;
+    Record("bag_a")->SetUsageValue(0.0f);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_TRUE(Punchbag()->IsTargetReached());
     Strike(3);
@@ -272,7 +272,7 @@ TEST_F(MinigameTest, CompletingATrainingCountsOneSessionAndThrowsTheCoins)
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     MinigameManager::Update(0.1f); // the item's position is taken
     Strike(30);
-    EXPECT_EQ(Record("bag_a")->usageValue, 0.0f);
+    EXPECT_EQ(Record("bag_a")->GetUsageValue(), 0.0f);
     EXPECT_EQ(TrainingProgressionData::GetSuccessfulMoveCount("bag_a"), 30u);
     // The strike does not end the session; the next frame does.
     EXPECT_TRUE(Punchbag()->IsActive());
@@ -342,7 +342,7 @@ TEST_F(MinigameTest, MoveIntervalsShrinkWithMasteryAndCountOneFewerAtTheEnd)
     AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
     EXPECT_EQ(Minigame::GetCompletedMoveIntervals(10), 0); // nothing runs
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
-    Record("bag_a")->usageValue = 20.0f;
+    Record("bag_a")->SetUsageValue(20.0f);
     std::vector<uint32_t> completing;
     for (uint32_t moves = 1; moves <= 16; ++moves)
         if (Minigame::IsMoveIntervalComplete(moves))
@@ -355,7 +355,7 @@ TEST_F(MinigameTest, MoveIntervalsShrinkWithMasteryAndCountOneFewerAtTheEnd)
     EXPECT_FALSE(Minigame::IsMoveIntervalComplete(7));
 
     TrainingProgressionData::SetSessionCount("bag_a", 0);
-    Record("bag_a")->usageValue = 2.0f;
+    Record("bag_a")->SetUsageValue(2.0f);
     EXPECT_FALSE(Minigame::IsMoveIntervalComplete(5));
     EXPECT_TRUE(Minigame::IsMoveIntervalComplete(10));
 }
@@ -419,7 +419,8 @@ TEST_F(MinigameTest, TheProgressBarMovesOnlyWhenTheRoundedPercentChanges)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
     AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
-    Record("bag_a")->usageValue = Record("bag_a")->usageMax = 300.0f;
+    Record("bag_a")->SetUsageMax(300.0f);
+    Record("bag_a")->SetUsageValue(300.0f);
     TrainingProgressionData::SetSessionCount("bag_a", 0);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_EQ(standins::CallsStartingWith("SubScreenXP::ShowDamage"),
@@ -529,7 +530,8 @@ TEST_F(MinigameTest, DummyStrikesCountOnlyWhileItRunsAndTheLastOneEndsIt)
 {
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
     ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("dummy_a"), 1, 0);
-    Record("dummy_a")->usageValue = Record("dummy_a")->usageMax = 2.0f;
+    Record("dummy_a")->SetUsageMax(2.0f);
+    Record("dummy_a")->SetUsageValue(2.0f);
     TrainingProgressionData::GetOrCreateEntry("dummy_a");
     LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"dummy_a": {"MAX_NUM_SUCCESSFUL_MOVES": 2}}}})");
     AIDirectorStandIn::AddStandInRoutine(kDummyKind, dummy);
@@ -657,7 +659,7 @@ TEST_F(MinigameTest, TheLiftPromptShowsOnlyForALowBag)
     EXPECT_STREQ(prompt.textId, "mc_lift");
     EXPECT_EQ(prompt.anchor[1], 0.25f);
     // Training it up completes the hint for good.
-    Record("bag_a")->usageValue = 0.0f;
+    Record("bag_a")->SetUsageValue(0.0f);
     MinigameManager::Update(0.1f);
     EXPECT_FALSE(IdleHints::HasPendingHint("ST_PunchBag"));
 }

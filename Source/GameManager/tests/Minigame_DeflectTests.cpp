@@ -187,7 +187,7 @@ TEST_F(DeflectTest, ASessionFromBallChoiceToBreakPostsItsEventsInOrder)
     ProjectileComponent* ordinary = Throw(0.0f, 0.0f);
     EXPECT_TRUE(Game()->IsBonusBall());
     ReportHit(ordinary, Minigame_Deflect::kLevelPunch);
-    EXPECT_EQ(Entry("ball_red")->usage.usageValue, 1.0f);
+    EXPECT_EQ(Entry("ball_red")->usage.GetUsageValue(), 1.0f);
     EXPECT_TRUE(Game()->IsNextBonusBall());
 
     ProjectileComponent* last = Throw(0.0f, 0.0f);
@@ -198,7 +198,7 @@ TEST_F(DeflectTest, ASessionFromBallChoiceToBreakPostsItsEventsInOrder)
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
     EXPECT_FLOAT_EQ(Game()->GetItemPosition()[0], 0.25f);
     InventoryItem* entry = Entry("ball_red");
-    EXPECT_EQ(entry->usage.usageValue, entry->usage.usageMax);
+    EXPECT_EQ(entry->usage.GetUsageValue(), entry->usage.GetUsageMax());
     EXPECT_TRUE(entry->broken);
     EXPECT_EQ(std::count(ProfileManager::GetProfile()->inventory->repairQueue.begin(),
                          ProfileManager::GetProfile()->inventory->repairQueue.end(), TavStringT("ball_red")),
@@ -240,7 +240,7 @@ void NoteSave(const std::string& entry)
         return;
     const InventoryItem* item = ProfileManager::GetProfile()->inventory->GetItem(TavStringT("ball_red"));
     g_savedStates.push_back(std::string(item->broken ? "broken" : "whole") + "," +
-                            std::to_string(static_cast<int>(item->usage.usageValue)));
+                            std::to_string(static_cast<int>(item->usage.GetUsageValue())));
 }
 
 TEST_F(DeflectTest, TheLastSaveOfABreakComesAfterTheBrokenMarkAndTheRefill)

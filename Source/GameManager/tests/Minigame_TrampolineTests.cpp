@@ -105,7 +105,7 @@ TEST_F(TrampolineTest, ASessionCountsPeakedBouncesAndEndsAtThePeakAfterTheLastMo
     Peak();
     Bounce(); // the last move: the routine is told to finish
     EXPECT_TRUE(routine->trainingComplete);
-    EXPECT_EQ(Entry("tramp_a")->usage.usageValue, 0.0f);
+    EXPECT_EQ(Entry("tramp_a")->usage.GetUsageValue(), 0.0f);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameTrampoline);
     Peak(); // the next peak ends the used-up session
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
@@ -273,7 +273,7 @@ TEST_F(TrampolineTest, WithoutItsRoutineTheTumboIsSentBackUntilTheTrainingIsUsed
     TrampolineRoutineView::SetCurrent(nullptr);
     MinigameManager::Update(0.1f);
     EXPECT_EQ(standins::Count("AIDirector::RequestTrampoline(ST_Trampoline_A)"), 1u);
-    Entry("tramp_a")->usage.usageValue = 0.0f;
+    Entry("tramp_a")->usage.SetUsageValue(0.0f);
     MinigameManager::Update(0.1f);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
     EXPECT_EQ(EventsWithId("104"), (std::vector<std::string>{"104(3,tramp_a,f,0)"}));
@@ -282,7 +282,7 @@ TEST_F(TrampolineTest, WithoutItsRoutineTheTumboIsSentBackUntilTheTrainingIsUsed
 TEST_F(TrampolineTest, SwitchingToAFinishedTrampolineMidSessionCompletesNothing)
 {
     DynamicObject* finished = MakeTrampoline("ST_Trampoline_B", "tramp_b", 5.0f);
-    Entry("tramp_b")->usage.usageValue = 0.0f;
+    Entry("tramp_b")->usage.SetUsageValue(0.0f);
     TrainingProgressionData::SetSessionCount("tramp_b", 3);
     Start(trampoline);
     routine->trampoline = finished;

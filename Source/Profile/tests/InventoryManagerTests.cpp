@@ -68,13 +68,13 @@ TEST_F(InventoryTest, ItemsLoadWithTheirDefaultsAndSaveOnlyWhatDiffers)
         const InventoryItem* item = Item("a");
         ASSERT_NE(item, nullptr) << c.item;
         EXPECT_EQ(item->quantity, c.quantity) << c.item;
-        EXPECT_FLOAT_EQ(item->usage.usageValue, c.usageValue) << c.item;
-        EXPECT_FLOAT_EQ(item->usage.usageMax, c.usageMax) << c.item;
+        EXPECT_FLOAT_EQ(item->usage.GetUsageValue(), c.usageValue) << c.item;
+        EXPECT_FLOAT_EQ(item->usage.GetUsageMax(), c.usageMax) << c.item;
         EXPECT_EQ(InventoryText(), std::string("\"inventory\":[") + c.saved + R"(,{"id":"suittype1"}])") << c.item;
     }
     // A saved 7 reads back as 7.0.
     LoadInventory(std::string(R"({"inventory":[)") + R"({"id":"a","usage_val":7})" + "]}");
-    EXPECT_EQ(Item("a")->usage.usageValue, 7.0f);
+    EXPECT_EQ(Item("a")->usage.GetUsageValue(), 7.0f);
 }
 
 TEST_F(InventoryTest, EmptyIdsAreDroppedAndTheFirstSuitAndMentorSceneAreAdded)
@@ -97,7 +97,7 @@ TEST_F(InventoryTest, AddingAnOwnedItemAlwaysRequestsASaveANewOneOnlyWhenAsked)
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 0u);
     EXPECT_EQ(standins::Count("Breadcrumbs::RemoveGemCrumb(Decorations, balloon_red)"), 1u);
     EXPECT_EQ(Item("balloon_red")->usage.xpCap, 12);
-    EXPECT_EQ(Item("balloon_red")->usage.usageMax, 10.0f);
+    EXPECT_EQ(Item("balloon_red")->usage.GetUsageMax(), 10.0f);
     Inventory().AddItemToInventory(TavStringT("balloon_red"), 1, 0);
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
     Inventory().AddItemToInventory(TavStringT("balloon_blue"), 1, 1);
@@ -130,7 +130,7 @@ TEST_F(InventoryTest, ItemsAreFoundThroughTheirObjectSpecs)
     Inventory().AddItemToInventory(TavStringT("tramp"), 1, 0);
     Inventory().AddItemToInventory(TavStringT("bag_big"), 3, 0);
     Inventory().GetItem(TavStringT("bag_big"))->craftingHold = true;
-    EXPECT_EQ(Inventory().GetItem(TavStringT("bag_small"))->usage.usageMax, 4.0f); // its object spec's lives
+    EXPECT_EQ(Inventory().GetItem(TavStringT("bag_small"))->usage.GetUsageMax(), 4.0f); // its object spec's lives
     EXPECT_EQ(Inventory().GetItem(TavStringT("bag_small"))->usage.lives, &s_lives);
     EXPECT_EQ(Inventory().GetItemForEntity("PunchBagBig"), Inventory().GetItem(TavStringT("bag_big")));
     EXPECT_EQ(Inventory().FindItemOfType("PunchBag"), Inventory().GetItem(TavStringT("bag_small")));
@@ -227,11 +227,11 @@ TEST_F(RepairTest, BreakingQueuesAndTimesCompletingStartsTheWaiting)
     tramp->SetBroken(true, 0);
     standins::GetAnswers().eventTimers.erase({1, "tramp"});
     standins::GetAnswers().eventTimers.erase({1, "bag_small"});
-    small->usage.usageValue = 0.0f;
+    small->usage.SetUsageValue(0.0f);
     standins::Clear();
     // The small bag's timer ran 40 s over: the waiting one starts 40 s shorter.
     Inventory().CompleteRepair(TavStringT("bag_small"), -40, 0);
-    EXPECT_EQ(small->usage.usageValue, small->usage.usageMax);
+    EXPECT_EQ(small->usage.GetUsageValue(), small->usage.GetUsageMax());
     EXPECT_FALSE(small->broken);
     EXPECT_EQ(standins::Count("GameTime::StartEventTimer(1, tramp, 260, 0)"), 1u);
     EXPECT_EQ(standins::Count("AudioManager::CreateEvent(WORKBENCHFINISHREPAIR)"), 1u);

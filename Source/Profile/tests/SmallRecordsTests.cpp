@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,7 +129,7 @@ TEST(ObjectUsage, CountUsesForHitsSpreadsTheCapOverTheLives)
         ObjectUsage usage(static_cast<float>(c.lives), static_cast<float>(c.lives), c.xpCap, nullptr);
         int32_t total = 0;
         for (size_t i = 0; i < c.pays.size(); ++i) {
-            const int32_t value = static_cast<int32_t>(usage.usageValue);
+            const int32_t value = static_cast<int32_t>(usage.GetUsageValue());
             const int32_t paid = usage.CountUsesForHits(1, value);
             EXPECT_EQ(paid, c.pays[i]) << c.lives << "/" << c.xpCap << " use " << i;
             total += paid;
@@ -147,10 +149,77 @@ TEST(ObjectUsage, UsedFractionAndNoLives)
     ObjectUsage usage(10.0f, 10.0f, 5, nullptr);
     EXPECT_EQ(usage.GetUsedPercent(), 0.0f);
     usage.Consume(25.0f);
-    EXPECT_EQ(usage.usageValue, 0.0f);
+    EXPECT_EQ(usage.GetUsageValue(), 0.0f);
     EXPECT_EQ(usage.GetUsedPercent(), 100.0f);
     const ObjectUsage noLives(0.0f, 0.0f, 5, nullptr); // a saved "usage_max" 0
     EXPECT_EQ(noLives.GetUsedFraction(), 0.0f);
+}
+
+// Counts what it is told.
+class CountingWatch : public ObjectUsageWatch {
+public:
+    int told = 0;
+
+private:
+    void UsageChanged() override { ++told; }
+};
+
+// A watcher hears every change of its record's amounts (and only those), an
+// assignment over it, its holder letting it go and its end; copies start
+// unwatched.
+TEST(ObjectUsage, WatchersHearEachChangeOfTheirRecord)
+{
+    CountingWatch first, second;
+    auto usage = std::make_unique<ObjectUsage>(10.0f, 10.0f, 0, nullptr);
+    first.Watch(usage.get());
+    second.Watch(usage.get());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int told;
+    } cases[] = {
+        {"a use", [&] { usage->Consume(1.0f); }, 1},
+        {"the same value again", [&] { usage->SetUsageValue(9.0f); }, 0},
+        {"a new value", [&] { usage->SetUsageValue(4.5f); }, 1},
+        {"a new maximum", [&] { usage->SetUsageMax(8.0f); }, 1},
+        {"the same maximum", [&] { usage->SetUsageMax(8.0f); }, 0},
+        {"a use of nothing", [&] { usage->Consume(0.0f); }, 0},
+        {"another record assigned", [&] { *usage = ObjectUsage(3.0f, 3.0f, 0, nullptr); }, 1},
+        {"its holder let it go", [&] { usage->NotifyWatchers(); }, 1},
+    };
+    for (const auto& c : cases) {
+        const int before = first.told;
+        c.change();
+        EXPECT_EQ(first.told - before, c.told) << c.what;
+        EXPECT_EQ(second.told, first.told) << c.what;
+    }
+    EXPECT_EQ(usage->GetUsageValue(), 3.0f);
+
+    ASSERT_EQ(first.told, 5);
+
+    // A copy is watched by no one; the second watcher moves to it.
+    ObjectUsage copy(*usage);
+    copy.SetUsageValue(1.0f);
+    EXPECT_EQ(first.told, 5);
+    second.Watch(&copy);
+    usage->SetUsageValue(2.0f);
+    EXPECT_EQ(first.told, 6);
+    EXPECT_EQ(second.told, 5) << "no longer watching the first record";
+    copy.SetUsageValue(0.0f);
+    EXPECT_EQ(second.told, 6);
+
+    // A record that goes tells and lets its watchers go.
+    usage.reset();
+    EXPECT_EQ(first.told, 7);
+    EXPECT_EQ(first.GetWatched(), nullptr);
+    EXPECT_EQ(second.GetWatched(), &copy);
+    // A watcher that goes first leaves the record's list.
+    {
+        CountingWatch brief;
+        brief.Watch(&copy);
+    }
+    copy.SetUsageValue(5.0f);
+    EXPECT_EQ(second.told, 7);
 }
 
 TEST(ObjectLives, DefaultsAndOptionalKeys)

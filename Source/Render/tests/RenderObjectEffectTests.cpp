@@ -33,7 +33,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -332,7 +334,7 @@ TEST_F(ObjectEffectTest, TheWearPulseStartsAtAHalfAtSevenTenthsAndAtTheLastUse)
     pulse.SetActive(1);
     RenderObjectEffectSet set(&owner, nullptr);
     auto phaseAfter = [&](float remaining) {
-        usage.usageValue = remaining;
+        usage.SetUsageValue(remaining);
         pulse.Update(0.0f, set);
         return pulse.phase;
     };
@@ -353,7 +355,7 @@ TEST_F(ObjectEffectTest, TheWearPulseStartsAtAHalfAtSevenTenthsAndAtTheLastUse)
     orphan.SetActive(1);
     owner.worldObject = false;
     const int32_t writes = owner.writes;
-    usage.usageValue = 0.5f;
+    usage.SetUsageValue(0.5f);
     orphan.Update(0.0f, set);
     EXPECT_EQ(owner.writes, writes);
     EXPECT_EQ(orphan.GetState(), 1);
@@ -487,7 +489,7 @@ TEST_F(ObjectEffectTest, ASettledSetRepeatsItsWritesAndWakesForAnyChange)
     EXPECT_TRUE(set.IsSteady());
 
     // Wear crossing a half starts a pulse; the set settles again after it.
-    usage.usageValue = 4.5f;
+    usage.SetUsageValue(4.5f);
     set.Update(0.1f);
     EXPECT_GT(slots.Value(0, "Body|HIGHLIGHT|4")[2], 1.0f);
     EXPECT_FALSE(set.IsSteady());
@@ -628,6 +630,15 @@ public:
         return true;
     }
     const ObjectUsage* const* GetUsageSlot() const override { return &usageAddress; }
+    // Another record in the slot (null: none), as a world object puts it
+    // there: the one that leaves tells its watchers.
+    void PutUsage(const ObjectUsage* record)
+    {
+        const ObjectUsage* before = usageAddress;
+        usageAddress = record;
+        if (before && before != record)
+            before->NotifyWatchers();
+    }
     // Another writer's values everywhere.
     void Overwrite()
     {
@@ -696,7 +707,8 @@ TEST_F(ObjectEffectTest, ASettledSetWritesWhatItsEffectsWouldWriteWhateverTheirS
             << "the last material is written";
 
         // Wear past a half pulses, and the set settles again after it.
-        usage.usageValue = referenceUsage.usageValue = 3.5f;
+        usage.SetUsageValue(3.5f);
+        referenceUsage.SetUsageValue(3.5f);
         for (int i = 0; i < 100; ++i) {
             update();
             ASSERT_EQ(owner.blocks, reference.blocks) << "update " << i;
@@ -708,20 +720,88 @@ TEST_F(ObjectEffectTest, ASettledSetWritesWhatItsEffectsWouldWriteWhateverTheirS
         // Another record in the slot, with one use left: it pulses without
         // pause; then no record at all.
         ObjectUsage lastUse(8.0f, 1.0f, 0, nullptr), referenceLastUse(8.0f, 1.0f, 0, nullptr);
-        owner.usageAddress = &lastUse;
-        reference.usageAddress = &referenceLastUse;
+        owner.PutUsage(&lastUse);
+        reference.PutUsage(&referenceLastUse);
         for (int i = 0; i < 3; ++i) {
             update();
             ASSERT_EQ(owner.blocks, reference.blocks);
         }
         EXPECT_GT(owner.blocks[0][2][2], 1.0f) << "HIGHLIGHT pulsing";
-        owner.usageAddress = reference.usageAddress = nullptr;
+        owner.PutUsage(nullptr);
+        reference.PutUsage(nullptr);
         for (int i = 0; i < 100; ++i) {
             update();
             ASSERT_EQ(owner.blocks, reference.blocks) << "update " << i;
         }
         EXPECT_TRUE(set.IsSteady());
         EXPECT_EQ(owner.writes, 0) << "every write went straight to its place";
+    }
+}
+
+// A settled set reads nothing of its usage record, yet every change of it
+// (its amounts written, another record in the slot, the record gone, a
+// record where there was none) shows on the very next frame, whether the
+// set's writes are four or listed.
+TEST_F(ObjectEffectTest, ASettledSetSeesEachUsageChangeOnTheNextFrame)
+{
+    RenderObjectEffectsRecord record;
+    record.Load(Parse(R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true,
+                           "Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "TINT"}]}}])"));
+    using Change = std::function<void(FlatOwner&, std::unique_ptr<ObjectUsage>&, const ObjectUsage&)>;
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"a use down to the last", [](FlatOwner&, auto& usage, const ObjectUsage&) { usage->SetUsageValue(1.0f); }},
+        {"wear past a half", [](FlatOwner&, auto& usage, const ObjectUsage&) { usage->Consume(3.5f); }},
+        {"a higher maximum", [](FlatOwner&, auto& usage, const ObjectUsage&) { usage->SetUsageMax(16.0f); }},
+        {"another record's amounts assigned",
+         [](FlatOwner&, auto& usage, const ObjectUsage& lastUse) { *usage = lastUse; }},
+        {"another record in the slot",
+         [](FlatOwner& owner, auto&, const ObjectUsage& lastUse) { owner.PutUsage(&lastUse); }},
+        {"the record replaced and deleted",
+         [](FlatOwner& owner, auto& usage, const ObjectUsage& lastUse) {
+             owner.usageAddress = &lastUse;
+             usage.reset();
+         }},
+    };
+    for (const size_t materials : {size_t{4}, size_t{5}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(materials) + " materials");
+            auto usage = std::make_unique<ObjectUsage>(10.0f, 8.0f, 0, nullptr);
+            const ObjectUsage lastUse(10.0f, 1.0f, 0, nullptr);
+            FlatOwner owner(materials);
+            owner.PutUsage(usage.get());
+            RenderObjectEffectSet set(&owner, &record);
+            set.SetEffectActive("Pulse-Damaged", RenderObjectEffect::kPlayOnce);
+            set.Update(0.1f);
+            set.Update(0.1f);
+            ASSERT_TRUE(set.IsSteady()) << "wear 0.2: at rest";
+            // The same amount written again changes nothing.
+            usage->SetUsageValue(8.0f);
+            set.Update(0.1f);
+            EXPECT_TRUE(set.IsSteady());
+
+            c.change(owner, usage, lastUse);
+            set.Update(0.1f);
+            for (size_t m = 0; m < materials; ++m)
+                EXPECT_GT(owner.blocks[m][2][2], 1.0f) << "HIGHLIGHT pulsing on M" << m;
+        }
+
+        // No record, then one put in the empty slot (nobody to tell: the
+        // empty slot is read).
+        SCOPED_TRACE(std::to_string(materials) + " materials, no record");
+        const ObjectUsage lastUse(10.0f, 1.0f, 0, nullptr);
+        FlatOwner owner(materials);
+        RenderObjectEffectSet set(&owner, &record);
+        set.SetEffectActive("Pulse-Damaged", RenderObjectEffect::kPlayOnce);
+        set.Update(0.1f);
+        set.Update(0.1f);
+        ASSERT_TRUE(set.IsSteady());
+        EXPECT_EQ(owner.blocks[0][2][2], 0.0f);
+        owner.usageAddress = &lastUse;
+        set.Update(0.1f);
+        EXPECT_GT(owner.blocks[materials - 1][2][2], 1.0f);
     }
 }
 

@@ -124,9 +124,7 @@ DynamicObject::~DynamicObject()
     delete m_physics;
     m_physics = nullptr;
     m_navigation.reset();
-    if (m_ownsUsage)
-        delete m_usage;
-    m_usage = nullptr;
+    SetUsageRecord(nullptr, false);
     m_durability.reset();
     m_hints.reset();
     m_perpetualMotion.reset();
@@ -254,8 +252,8 @@ int32_t DynamicObject::ApplyUsageReward()
     if (!m_objectSpec || m_objectSpec->indestructible || IsSelectedInPlacement() || !m_usage)
         return 0;
     const float before = m_usage->GetUsedPercent();
-    const int32_t valueBefore = static_cast<int32_t>(m_usage->usageValue);
-    m_usage->usageValue = std::max(0.0f, m_usage->usageValue - 1.0f);
+    const int32_t valueBefore = static_cast<int32_t>(m_usage->GetUsageValue());
+    m_usage->SetUsageValue(std::max(0.0f, m_usage->GetUsageValue() - 1.0f));
     const float after = m_usage->GetUsedPercent();
     const int32_t xp = m_usage->CountUsesForHits(1, valueBefore);
     if (xp >= 1 && g_hooks.awardXp) {
@@ -278,13 +276,13 @@ void DynamicObject::LoadState(const TavJSONValue* state)
         return;
     float usage = 0.0f;
     if (TavJSON::GetFloatByName(state, &usage, "Usage") && m_usage && std::isfinite(usage))
-        m_usage->usageValue = usage;
+        m_usage->SetUsageValue(usage);
 }
 
 void DynamicObject::SaveState(TavDictionaryEntry* state)
 {
     if (state && m_usage)
-        state->dictionary->AddFloat(state, "Usage", m_usage->usageValue);
+        state->dictionary->AddFloat(state, "Usage", m_usage->GetUsageValue());
     if (state && g_hooks.saveRenderEffects)
         g_hooks.saveRenderEffects(this, state);
 }
@@ -352,7 +350,7 @@ int32_t DynamicObject::Destroy(int32_t broadcast)
         GameEventString value(name);
         GameEvents::Broadcast1(kEventDestroyed, &value);
     }
-    if (m_usage && m_usage->usageValue <= 0.0f) {
+    if (m_usage && m_usage->GetUsageValue() <= 0.0f) {
         if (m_droppable)
             m_droppable->OnObjectDestroyed();
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Destroy"), 0);
@@ -580,7 +578,7 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
         // lifespan keeps the object.
         ObjectUsage* usage = object->m_usage;
         if (!object->m_destroyed && usage && spec && !spec->indestructible && !object->IsSelectedInPlacement() &&
-            usage->usageValue <= 0.0f) {
+            usage->GetUsageValue() <= 0.0f) {
             if (!object->m_usedUpReported) {
                 object->m_usedUpReported = true;
                 GameEventString id(spec->shop.id);
@@ -597,7 +595,7 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
             } else {
                 object->Destroy(1);
             }
-        } else if (usage && usage->usageValue > 0.0f) {
+        } else if (usage && usage->GetUsageValue() > 0.0f) {
             object->m_usedUpReported = false;
         }
         // 3. The custom behaviour's step.
@@ -756,7 +754,7 @@ void DynamicObject::DetachInventoryUsage()
 {
     for (DynamicObject* o = g_list.head; o; o = o->m_nextObject)
         if (o->m_objectSpec && o->m_objectSpec->shop.repairable && !o->m_ownsUsage)
-            o->m_usage = nullptr;
+            o->SetUsageRecord(nullptr, false);
 }
 
 void DynamicObject::ReattachInventoryUsage()
@@ -764,10 +762,7 @@ void DynamicObject::ReattachInventoryUsage()
     for (DynamicObject* o = g_list.head; o; o = o->m_nextObject) {
         if (!o->m_objectSpec || !o->m_objectSpec->shop.repairable)
             continue;
-        if (o->m_ownsUsage)
-            delete o->m_usage;
-        o->m_usage = nullptr;
-        o->m_ownsUsage = false;
+        o->SetUsageRecord(nullptr, false);
         o->InitialiseObjectUsage();
     }
 }

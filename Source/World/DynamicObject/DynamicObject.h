@@ -253,6 +253,9 @@ public:
     // when its radius is above 0.
     void InitialiseCustomGrabPoints();
     void InitialiseObjectUsage();
+    // Puts the record (null: none) in the usage slot; the one there before
+    // is deleted when owned, else its watchers are told it left.
+    void SetUsageRecord(ObjectUsage* record, bool owns);
     void InitialiseDurability();
     void InitialiseHintsComponent();
     void InitialiseDroppableComponent();
@@ -268,7 +271,8 @@ public:
     Type GetType() const { return m_type; }
     bool IsDestroyed() const { return m_destroyed != 0; }
     ObjectUsage* GetObjectUsage() const { return m_usage; }
-    ObjectUsage** GetUsageSlot() { return &m_usage; }
+    // Where the usage record's address is kept, for readers that read it
+    // every frame: the record that leaves it tells its watchers.
     ObjectUsage* const* GetUsageSlot() const { return &m_usage; }
     Durability* GetDurability() const { return m_durability.get(); }
     HintsComponent* GetHintsComponent() const { return m_hints.get(); }
@@ -375,6 +379,7 @@ private:
     float m_destroyCountdown = -1.0f;
     float m_destroyedTime = 0.0f;
     float m_contactTimer = 0.0f;
+    // Changed only through SetUsageRecord.
     ObjectUsage* m_usage = nullptr;
     bool m_ownsUsage = false;
     int32_t m_xpEffectsPlayed = 0;

@@ -236,10 +236,7 @@ void DynamicObject::InitialiseObjectUsage()
         UserProfile* profile = ProfileManager::GetProfile();
         InventoryItem* item = profile && profile->inventory ? profile->inventory->GetItem(spec->shop.id) : nullptr;
         if (item) {
-            if (m_ownsUsage)
-                delete m_usage;
-            m_usage = &item->usage;
-            m_ownsUsage = false;
+            SetUsageRecord(&item->usage, false);
             return;
         }
     }
@@ -248,8 +245,22 @@ void DynamicObject::InitialiseObjectUsage()
     const float uses = static_cast<float>(spec->lives.numLives);
     // The reward comes from the object's shop item once the shop is reached
     // from here; without one it is 0.
-    m_usage = new ObjectUsage(uses, uses, 0, &spec->lives);
-    m_ownsUsage = true;
+    SetUsageRecord(new ObjectUsage(uses, uses, 0, &spec->lives), true);
+}
+
+void DynamicObject::SetUsageRecord(ObjectUsage* record, bool owns)
+{
+    ObjectUsage* const before = m_usage;
+    const bool ownedBefore = m_ownsUsage;
+    // The new record is in the slot before the old one's watchers hear.
+    m_usage = record;
+    m_ownsUsage = owns;
+    if (!before || before == record)
+        return;
+    if (ownedBefore)
+        delete before;
+    else
+        before->NotifyWatchers();
 }
 
 void DynamicObject::InitialiseDurability()

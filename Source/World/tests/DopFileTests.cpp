@@ -88,7 +88,7 @@ TEST_F(DopFileTest, CentimetresPlaceInMetresAndSaveBackInKeyOrder)
     EXPECT_FLOAT_EQ(at[1], 0.0f);
     EXPECT_FLOAT_EQ(at[2], 2.5f);
     EXPECT_EQ(created[0]->GetGroupId(), 4);
-    EXPECT_EQ(created[0]->GetObjectUsage()->usageValue, 6.0f) << "the object's own keys reach LoadState";
+    EXPECT_EQ(created[0]->GetObjectUsage()->GetUsageValue(), 6.0f) << "the object's own keys reach LoadState";
     EXPECT_EQ(Save(created), R"({"ITEMS":[{"Name":"ST_Crate","Position":[100.0,0.0,250.0],)"
                              R"("Rotation":[0.0,0.0,0.0,1.0],"Physics":[{"Actor":"box","Position":[1.0,0.0,2.5],)"
                              R"("Rotation":[0.0,0.0,0.0,1.0],"LinearVel":[0.0,0.0,0.0],"AngularVel":[0.0,0.0,0.0]}],)"

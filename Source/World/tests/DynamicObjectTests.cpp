@@ -182,27 +182,47 @@ TEST_F(DynamicObjectTest, CreationGivesTheBodyItsGroupUsageAndDurability)
     ASSERT_FALSE(shapes.empty());
     EXPECT_TRUE(shapes[0]->shape->simulationFilterData().word3 & 0x100000u);
     ASSERT_NE(object->GetObjectUsage(), nullptr);
-    EXPECT_EQ(object->GetObjectUsage()->usageMax, 4.0f);
-    EXPECT_EQ(object->GetObjectUsage()->usageValue, 4.0f);
+    EXPECT_EQ(object->GetObjectUsage()->GetUsageMax(), 4.0f);
+    EXPECT_EQ(object->GetObjectUsage()->GetUsageValue(), 4.0f);
     EXPECT_NE(object->GetDurability(), nullptr);
     EXPECT_STREQ(object->GetProperties().CStr(), "Heavy");
 }
+
+// Remembers what the object's usage slot held each time it was told.
+class SlotWatch : public ObjectUsageWatch {
+public:
+    explicit SlotWatch(ObjectUsage* const* slot) : m_slot(slot) {}
+    std::vector<const ObjectUsage*> seen;
+
+private:
+    void UsageChanged() override { seen.push_back(*m_slot); }
+    ObjectUsage* const* m_slot;
+};
 
 TEST_F(DynamicObjectTest, ARepairableObjectUsesItsInventoryItemsRecordOrElseItsOwn)
 {
     const char* repairable = R"(, "SHOPPING_DATA": {"category": "T", "id": "bag_r", "repairable": true})";
     DynamicObject* own = Make(repairable);
     ASSERT_NE(own->GetObjectUsage(), nullptr);
-    EXPECT_EQ(own->GetObjectUsage()->usageValue, 10.0f) << "NUM_LIVES by default";
+    EXPECT_EQ(own->GetObjectUsage()->GetUsageValue(), 10.0f) << "NUM_LIVES by default";
 
     Inventory().AddItemToInventory(TavStringT("bag_r"), 1, 0);
     DynamicObject* shared = Make(repairable);
     EXPECT_EQ(shared->GetObjectUsage(), &Inventory().GetItem(TavStringT("bag_r"))->usage);
+    // A record leaving its slot tells its watchers, the slot already changed.
+    SlotWatch ownWatch(own->GetUsageSlot()), sharedWatch(shared->GetUsageSlot());
+    ownWatch.Watch(own->GetObjectUsage());
+    sharedWatch.Watch(shared->GetObjectUsage());
     DynamicObject::DetachInventoryUsage();
     EXPECT_EQ(shared->GetObjectUsage(), nullptr);
+    EXPECT_EQ(sharedWatch.seen, std::vector<const ObjectUsage*>{nullptr});
+    EXPECT_TRUE(ownWatch.seen.empty()) << "its own record stays";
     DynamicObject::ReattachInventoryUsage();
     EXPECT_EQ(shared->GetObjectUsage(), &Inventory().GetItem(TavStringT("bag_r"))->usage);
     EXPECT_EQ(own->GetObjectUsage(), &Inventory().GetItem(TavStringT("bag_r"))->usage);
+    EXPECT_EQ(ownWatch.seen, std::vector<const ObjectUsage*>{nullptr}) << "its own record deleted";
+    EXPECT_EQ(ownWatch.GetWatched(), nullptr);
+    EXPECT_EQ(sharedWatch.seen.size(), 1u) << "an empty slot has no record to tell";
 }
 
 // ---- The update
@@ -264,7 +284,7 @@ TEST_F(DynamicObjectTest, AUsedUpObjectReportsOnceThroughoutItsDestroyLifespan)
 {
     DynamicObject* object = Make(R"(, "USAGE_DATA": {"NUM_LIVES": 1, "DESTROY_LIFESPAN": 0.5})", "toy_a");
     Inventory().AddItemToInventory(TavStringT("toy_a"), 1, 0);
-    object->GetObjectUsage()->usageValue = 0.0f;
+    object->GetObjectUsage()->SetUsageValue(0.0f);
     for (int i = 0; i < 10 && !object->IsDestroyed(); ++i)
         DynamicObject::UpdateObject(object, 0.1f);
     EXPECT_TRUE(object->IsDestroyed());
@@ -275,7 +295,7 @@ TEST_F(DynamicObjectTest, AUsedUpObjectReportsOnceThroughoutItsDestroyLifespan)
 TEST_F(DynamicObjectTest, AUsedUpObjectWithoutLifespanGoesAtOnce)
 {
     DynamicObject* object = Make(R"(, "USAGE_DATA": {"NUM_LIVES": 1})", "toy_b");
-    object->GetObjectUsage()->usageValue = 0.0f;
+    object->GetObjectUsage()->SetUsageValue(0.0f);
     DynamicObject::UpdateObject(object, 0.1f);
     EXPECT_TRUE(object->IsDestroyed());
     EXPECT_EQ(g_objectEvents, (std::vector<std::string>{"67(toy_b)", "66(toy_b)"}));
@@ -333,13 +353,13 @@ TEST_F(DynamicObjectTest, APlayerContactWearsTheObjectOnlyAfterItsFirstUpdate)
     PhysicsContact hard;
     hard.impulse = 5.0f;
     object->OnContact(&hard, m_player.get(), 0);
-    EXPECT_EQ(object->GetObjectUsage()->usageValue, 10.0f) << "not in the creation frame";
+    EXPECT_EQ(object->GetObjectUsage()->GetUsageValue(), 10.0f) << "not in the creation frame";
     DynamicObject::UpdateObject(object, 1.0f / 60.0f);
     object->OnContact(&hard, m_player.get(), 0);
-    EXPECT_EQ(object->GetObjectUsage()->usageValue, 9.0f);
+    EXPECT_EQ(object->GetObjectUsage()->GetUsageValue(), 9.0f);
     EXPECT_EQ(object->GetXpEffectsPlayed(), 1);
     object->OnContact(&hard, m_player.get(), 0);
-    EXPECT_EQ(object->GetObjectUsage()->usageValue, 9.0f) << "a second within 0.5 s";
+    EXPECT_EQ(object->GetObjectUsage()->GetUsageValue(), 9.0f) << "a second within 0.5 s";
 }
 
 // ---- Deletion and removal
@@ -393,7 +413,7 @@ TEST_F(DynamicObjectTest, RemovingPlacedObjectsGivesBackOnlyNeverUsedShopItems)
 TEST_F(DynamicObjectTest, UsageIsSavedAndLoadedUnlessTheObjectIsRepairable)
 {
     DynamicObject* object = Make("");
-    object->GetObjectUsage()->usageValue = 3.5f;
+    object->GetObjectUsage()->SetUsageValue(3.5f);
     TavDictionary dictionary;
     object->SaveState(dictionary.GetRoot());
     TavStringT text;
@@ -402,10 +422,10 @@ TEST_F(DynamicObjectTest, UsageIsSavedAndLoadedUnlessTheObjectIsRepairable)
     ASSERT_EQ(document.Parse(text.CStr(), text.GetLength()), 1) << text.CStr();
     DynamicObject* copy = Make("");
     copy->LoadState(document.GetRoot());
-    EXPECT_EQ(copy->GetObjectUsage()->usageValue, 3.5f);
+    EXPECT_EQ(copy->GetObjectUsage()->GetUsageValue(), 3.5f);
     DynamicObject* repairable = Make(R"(, "SHOPPING_DATA": {"category": "T", "id": "r", "repairable": true})");
     repairable->LoadState(document.GetRoot());
-    EXPECT_EQ(repairable->GetObjectUsage()->usageValue, 10.0f);
+    EXPECT_EQ(repairable->GetObjectUsage()->GetUsageValue(), 10.0f);
 }
 
 // ---- Drops and hints
@@ -447,7 +467,7 @@ protected:
         const std::string extra = std::string(R"(, "USAGE_DATA": {"NUM_LIVES": 1}, "DROPPABLE_DATA": {)") + drops +
                                   R"(, "DropDelay": )" + std::to_string(delay) + "}";
         DynamicObject* object = Make(extra.c_str(), "", "ST_Vase");
-        object->GetObjectUsage()->usageValue = 0.0f;
+        object->GetObjectUsage()->SetUsageValue(0.0f);
         return object;
     }
     static int32_t Count(const char* name) { return DynamicObject::CountBySpecName(name); }

@@ -357,7 +357,8 @@ void QuestComponentTraining::UpdateFinishFraction()
         m_finishFraction = 0.0f;
         return;
     }
-    const float share = record->usageMax > 0.0f ? std::clamp(record->usageValue / record->usageMax, 0.0f, 1.0f) : 0.0f;
+    const float usageMax = record->GetUsageMax();
+    const float share = usageMax > 0.0f ? std::clamp(record->GetUsageValue() / usageMax, 0.0f, 1.0f) : 0.0f;
     const int32_t quarter = GetQuarterPercent(1.0f - share);
     m_finishFraction = std::min(0.75f, static_cast<float>(quarter) / 100.0f);
 }

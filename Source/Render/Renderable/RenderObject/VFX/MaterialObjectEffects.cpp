@@ -273,23 +273,23 @@ void PulseUnhealthyEffect::Update(float, RenderObjectEffectSet& set)
         set.KeepSteady();
         return;
     }
-    if (usage->usageValue <= 0.0f) {
+    if (usage->GetUsageValue() <= 0.0f) {
         SetActive(kInactive);
         return;
     }
     float m = 0.0f;
-    if (usage->usageMax != 0.0f) {
-        const float ratio = usage->usageValue / usage->usageMax;
+    if (usage->GetUsageMax() != 0.0f) {
+        const float ratio = usage->GetUsageValue() / usage->GetUsageMax();
         m = ratio >= 0.0f ? std::min(1.0f, ratio) : 0.0f;
     }
     const float damage = 1.0f - m;
     if ((previousDamage < 0.5f && damage >= 0.5f) || (previousDamage < 0.7f && damage >= 0.7f) || phase > 0.0f ||
-        usage->usageValue <= 1.0f)
+        usage->GetUsageValue() <= 1.0f)
         Step(*owner);
     previousDamage = damage;
     // At rest with uses to spare: the next update, on the same amounts,
     // crosses nothing and writes nothing.
-    if (!(phase > 0.0f) && !(usage->usageValue <= 1.0f)) {
+    if (!(phase > 0.0f) && !(usage->GetUsageValue() <= 1.0f)) {
         set.WatchUsage(usage, slot);
         set.KeepSteady();
     }

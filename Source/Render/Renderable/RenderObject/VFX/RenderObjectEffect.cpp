@@ -472,8 +472,11 @@ void RenderObjectEffectSet::WatchUsage(const ObjectUsage* usage, const ObjectUsa
     m_usageWatch = slot ? kUsageSlot : kUsageAsk;
     m_usage = usage;
     m_usageSlot = slot;
-    m_usageBits[0] = usage ? Bits(usage->usageValue) : 0u;
-    m_usageBits[1] = usage ? Bits(usage->usageMax) : 0u;
+    // Told from now on of any change, also of one later in this update.
+    if (slot)
+        m_usageWatcher.Watch(usage);
+    m_usageBits[0] = usage ? Bits(usage->GetUsageValue()) : 0u;
+    m_usageBits[1] = usage ? Bits(usage->GetUsageMax()) : 0u;
 }
 
 bool RenderObjectEffectSet::UsageUnchangedAsking() const
@@ -482,11 +485,14 @@ bool RenderObjectEffectSet::UsageUnchangedAsking() const
     if (usage != m_usage)
         return false;
     // The record seen last time is still the owner's, so still there.
-    return !usage || (Bits(usage->usageValue) == m_usageBits[0] && Bits(usage->usageMax) == m_usageBits[1]);
+    return !usage || (Bits(usage->GetUsageValue()) == m_usageBits[0] && Bits(usage->GetUsageMax()) == m_usageBits[1]);
 }
 
 void RenderObjectEffectSet::KeepWrites()
 {
+    // A record no longer followed has nothing more to tell.
+    if (m_usageWatch != kUsageSlot || !m_usage)
+        m_usageWatcher.Watch(nullptr);
     m_steady = kSteadyListed;
     if (m_values.size() != 1 || m_usageWatch == kUsageAsk)
         return;
@@ -506,12 +512,13 @@ void RenderObjectEffectSet::KeepWrites()
     std::memcpy(m_fourOffsets, offsets, sizeof offsets);
     std::memcpy(m_fourValue, value.value, sizeof m_fourValue);
     m_fourFirst = first;
-    m_steady = m_usageWatch == kUsageSlot ? kSteadyFourWatched : kSteadyFour;
+    m_steady = m_usageWatch == kUsageSlot && !m_usage ? kSteadyFourEmptySlot : kSteadyFour;
 }
 
 bool RenderObjectEffectSet::ReplayListed()
 {
-    if (m_usageWatch == kUsageSlot ? !UsageAsSeen() : m_usageWatch == kUsageAsk && !UsageUnchangedAsking())
+    if (m_usageWatch == kUsageSlot ? !m_usage && !SlotStillEmpty()
+                                   : m_usageWatch == kUsageAsk && !UsageUnchangedAsking())
         return false;
     uint8_t* const* target = m_targets.data();
     for (const SteadyValue& value : m_values)

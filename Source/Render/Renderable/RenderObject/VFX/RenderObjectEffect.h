@@ -58,9 +58,11 @@ public:
     // has no world object behind it).
     virtual const ObjectUsage* GetUsage() const = 0;
     // Where the world object keeps that record's address, so that it can be
-    // read each frame without asking (valid until the owner's version, see
+    // read without asking (valid until the owner's version, see
     // GetMaterialsVersion, changes; a slot holding null when no world object
-    // stands behind the renderer); null: the owner cannot tell.
+    // stands behind the renderer); null: the owner cannot tell. Whoever puts
+    // another record in the slot, or none, tells the record that was there
+    // (ObjectUsage::NotifyWatchers): readers that watch it look again.
     virtual const ObjectUsage* const* GetUsageSlot() const { return nullptr; }
     // Whether a world object stands behind the renderer.
     virtual bool HasWorldObject() const = 0;
@@ -303,8 +305,8 @@ public:
     // the list and the walk goes on with the next one.
     void Update(float dt)
     {
-        if (m_steady == kSteadyFourWatched) {
-            if (UsageAsSeen()) {
+        if (m_steady == kSteadyFourEmptySlot) {
+            if (SlotStillEmpty()) {
                 MakeFourWrites();
                 return;
             }
@@ -352,9 +354,11 @@ public:
     // that its next update makes again.
     void AddSteadyWrites(uint8_t* const* targets, uint32_t targetCount, const float* value, uint32_t count);
     // The effect stays settled while the owner's usage record (null: none)
-    // is this one and holds the amounts it holds now; the slot (see
-    // RenderObjectEffectOwner::GetUsageSlot; null: the owner is asked) is
-    // where that is read.
+    // is this one and holds the amounts it holds now. With the owner's slot
+    // (see RenderObjectEffectOwner::GetUsageSlot) the record tells the set
+    // of its changes and of leaving the slot, so steady frames read nothing
+    // of it (a slot holding none is read to see it still does); without
+    // one (null) the owner is asked every frame.
     void WatchUsage(const ObjectUsage* usage, const ObjectUsage* const* slot);
     bool IsSteady() const { return m_steady != kSteadyNot; }
 
@@ -362,9 +366,9 @@ private:
     friend class RenderObjectEffectOwner;
     void RemoveActive(RenderObjectEffect* effect);
     void UpdateEffects(float dt);
-    // Steady frames of the four writes: the usage record in the slot is
-    // the one seen, with the amounts seen; the writes.
-    bool UsageAsSeen() const;
+    // Steady frames of the four writes: the slot seen holding no usage
+    // record still holds none; the writes.
+    bool SlotStillEmpty() const { return *m_usageSlot == nullptr; }
     void MakeFourWrites();
     // Steady frames of the other kinds: false when the effects must be
     // updated.
@@ -388,10 +392,11 @@ private:
     }
 
     // Whether the frames are steady and how their writes are made: one
-    // value of four floats to at most four places kept beside it, with or
-    // without the usage read through its slot (most objects), or else the
-    // values and targets in the lists.
-    enum : uint8_t { kSteadyNot = 0, kSteadyFour = 1, kSteadyFourWatched = 2, kSteadyListed = 3 };
+    // value of four floats to at most four places kept beside it, with no
+    // usage read (most objects: none watched, or the record watched tells)
+    // or with the empty slot read, or else the values and targets in the
+    // lists.
+    enum : uint8_t { kSteadyNot = 0, kSteadyFour = 1, kSteadyFourEmptySlot = 2, kSteadyListed = 3 };
     // How the usage is watched: not, through its slot, or by asking.
     enum : uint8_t { kUsageNone = 0, kUsageSlot = 1, kUsageAsk = 2 };
     // One value and how many of the targets, in order, take it.
@@ -402,6 +407,17 @@ private:
     };
     static constexpr uint32_t kFourTargets = 4;
 
+    // Ends the steady frames when the usage record watched changes, goes or
+    // leaves the owner's slot.
+    class UsageWatch : public ObjectUsageWatch {
+    public:
+        explicit UsageWatch(const RenderObjectEffectSet& set) : m_set(set) {}
+
+    private:
+        void UsageChanged() override { m_set.Unsteady(); }
+        const RenderObjectEffectSet& m_set;
+    };
+
     // The first cache line: all that steady frames of the four writes read.
     mutable uint8_t m_steady = kSteadyNot;
     // The places after the first as distances from it; fewer than four
@@ -410,11 +426,13 @@ private:
     // The first place's address (the places need not lie in one object).
     uintptr_t m_fourFirst = 0;
     const ObjectUsage* const* m_usageSlot = nullptr;
-    const ObjectUsage* m_usage = nullptr;
-    uint32_t m_usageBits[2] = {};
     float m_fourValue[4] = {};
 
     // The rest.
+    const ObjectUsage* m_usage = nullptr;
+    // The amounts seen, for the owner asked.
+    uint32_t m_usageBits[2] = {};
+    UsageWatch m_usageWatcher{*this};
     RenderObjectEffectOwner* m_owner = nullptr;
     // The next set of the same owner.
     RenderObjectEffectSet* m_nextOfOwner = nullptr;
@@ -432,16 +450,6 @@ private:
     std::vector<RenderObjectEffect*> m_active;
     std::vector<std::unique_ptr<RenderObjectEffect>> m_all;
 };
-
-inline bool RenderObjectEffectSet::UsageAsSeen() const
-{
-    // The record seen last time, when it is still the one in the slot, is
-    // still there.
-    const ObjectUsage* usage = *m_usageSlot;
-    if (usage != m_usage)
-        return false;
-    return !usage || ((Bits(usage->usageValue) ^ m_usageBits[0]) | (Bits(usage->usageMax) ^ m_usageBits[1])) == 0;
-}
 
 inline void RenderObjectEffectSet::MakeFourWrites()
 {

@@ -132,7 +132,7 @@ protected:
         hooks.inventoryUsage = [](const char*, float* out) {
             if (!g_gun.hasEntry || !g_gun.gun || !g_gun.gun->GetObjectUsage())
                 return false;
-            *out = g_gun.gun->GetObjectUsage()->usageValue;
+            *out = g_gun.gun->GetObjectUsage()->GetUsageValue();
             return true;
         };
         hooks.shopCoinValue = [](const char*, int32_t* out) {
@@ -217,7 +217,7 @@ TEST_F(BallGunTest, TheShotThatUsesTheItemUpPaysOnceAndAUsedUpGunStopsFiringOnIt
 {
     BallGun* gun = Make();
     ASSERT_NE(gun->GetObjectUsage(), nullptr);
-    gun->GetObjectUsage()->usageValue = 2.0f;
+    gun->GetObjectUsage()->SetUsageValue(2.0f);
     gun->Fire();
     EXPECT_TRUE(g_gun.coins.empty());
     gun->Fire();
@@ -238,7 +238,7 @@ TEST_F(BallGunTest, NoRefundWithoutTheInventoryEntryOrTheShopItem)
         g_gun.hasShopItem = which != 0;
         g_gun.hasEntry = which == 0;
         g_gun.coins.clear();
-        gun->GetObjectUsage()->usageValue = 1.0f;
+        gun->GetObjectUsage()->SetUsageValue(1.0f);
         gun->Fire();
         EXPECT_TRUE(g_gun.coins.empty()) << which;
         DynamicObject::Delete(gun);

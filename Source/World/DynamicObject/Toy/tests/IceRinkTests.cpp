@@ -53,7 +53,7 @@ TEST_F(IceRinkTest, APlacedRinkStandsAtItsLevelsSpotAndGivesBackEverythingPlaced
     DynamicObject* fresh = m_objects->Add("ST_Lamp", "lamp_item", "Fluff");
     // One of them has been played with: its item comes back all the same.
     if (ObjectUsage* usage = used->GetObjectUsage())
-        usage->Consume(usage->usageMax * 0.5f);
+        usage->Consume(usage->GetUsageMax() * 0.5f);
     const int32_t benches = Items("bench_item");
     const int32_t lamps = Items("lamp_item");
     DynamicObject* rink = DynamicObject::CreateFromSpecification(m_rinkSpec, pp::Transform(pp::Vec3{5.0f, 0.0f, 5.0f}));

@@ -522,11 +522,11 @@ TEST_F(ClimbingTest, AnIndestructibleBlockOnlyPlaysItsSound)
     ClimbingObject* block = MakeBlock(R"(, "Indestructible": true)");
     ASSERT_NE(block, nullptr);
     const int32_t effects = block->GetXpEffectsPlayed();
-    const float uses = block->GetObjectUsage() ? block->GetObjectUsage()->usageValue : 0.0f;
+    const float uses = block->GetObjectUsage() ? block->GetObjectUsage()->GetUsageValue() : 0.0f;
     block->OnCharacterStrike(0);
     EXPECT_EQ(block->GetStrikeSounds(), 1);
     EXPECT_EQ(block->GetXpEffectsPlayed(), effects);
-    EXPECT_EQ(block->GetObjectUsage() ? block->GetObjectUsage()->usageValue : 0.0f, uses);
+    EXPECT_EQ(block->GetObjectUsage() ? block->GetObjectUsage()->GetUsageValue() : 0.0f, uses);
     EXPECT_EQ(TrainingItem::GetList().GetCount(), 0u);
 }
 
