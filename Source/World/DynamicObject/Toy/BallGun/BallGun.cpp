@@ -9,6 +9,8 @@
 #include "Audio/ObjectAudio.h"
 #include "GameEvents.h"
 #include "JsonHelpers.h"
+#include "AnimNetworkDef.h"
+#include "AnimNetworkInstance.h"
 #include "TavHashId.h"
 #include "TavJSON.h"
 #include "TavKinetra.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pp = platform::physics;
 
@@ -182,6 +185,18 @@ bool BallGun::NodeActive(const char* node) const
     return g_hooks.isNodeActive && g_hooks.isNodeActive(this, node);
 }
 
+float BallGun::EmotionClipDuration(const char* node) const
+{
+    if (!m_character)
+        return g_hooks.emotionClipDuration ? g_hooks.emotionClipDuration(this, node) : 0.0f;
+    const AnimNetworkInstance* network = m_character->GetNetworkInstance();
+    const AnimNetworkDef* definition = network ? network->GetDefinition() : nullptr;
+    const auto* cache = definition ? dynamic_cast<const BallGunAnimNetworkCache*>(definition->GetCache()) : nullptr;
+    if (!cache)
+        return 0.0f;
+    return std::strcmp(node, "Bored") == 0 ? cache->GetBoredDuration() : cache->GetCheekyDuration();
+}
+
 void BallGun::Request(const char* name)
 {
     if (m_character)
@@ -297,6 +312,14 @@ void BallGun::UpdateIdle(float dt)
                 }
             }
         }
+    } else {
+        // A bored or cheeky turn lasts its clip; then the gun idles again.
+        for (const char* emotion : {"Bored", "Cheeky"})
+            if (NodeActive(emotion) && m_idleTime > EmotionClipDuration(emotion)) {
+                SetParameter("ControlParameters|Emotion", 0.0f);
+                m_idleTime = 0.0f;
+                break;
+            }
     }
     m_creakEnabled = true;
 }

@@ -61,6 +61,8 @@ struct BallGunHooks {
     void (*setParameter)(DynamicObject* gun, const char* name, float value) = nullptr;
     void (*request)(DynamicObject* gun, const char* name) = nullptr;
     bool (*isNodeActive)(const DynamicObject* gun, const char* node) = nullptr;
+    // How long the node's emotion clip ("Bored" or "Cheeky") plays.
+    float (*emotionClipDuration)(const DynamicObject* gun, const char* node) = nullptr;
     // The turret head's world position and the gun's base forward axis
     // (horizontal, world).
     bool (*headPosition)(const DynamicObject* gun, float out[3]) = nullptr;
@@ -133,6 +135,7 @@ private:
     float Parameter(const char* name) const;
     void SetParameter(const char* name, float value);
     bool NodeActive(const char* node) const;
+    float EmotionClipDuration(const char* node) const;
     void Request(const char* name);
     void BaseForward(float out[3]) const;
 

@@ -98,6 +98,8 @@ struct GunAnswers {
     bool hasShopItem = true;
     int32_t coinValue = 25;
     bool defaultActive = true;
+    // The emotion node playing while "Default" is not.
+    std::string emotionActive;
     std::vector<int32_t> coins;
     BallGun* gun = nullptr;
 };
@@ -114,7 +116,12 @@ protected:
         hooks.setParameter = [](DynamicObject*, const char* name, float value) { g_gun.parameters[name] = value; };
         hooks.request = [](DynamicObject*, const char* name) { g_gun.requests.emplace_back(name); };
         hooks.isNodeActive = [](const DynamicObject*, const char* node) {
-            return g_gun.defaultActive && std::string(node) == "Default";
+            if (std::string(node) == "Default")
+                return g_gun.defaultActive;
+            return !g_gun.defaultActive && g_gun.emotionActive == node;
+        };
+        hooks.emotionClipDuration = [](const DynamicObject*, const char* node) {
+            return std::string(node) == "Bored" ? 3.2f : 1.0f;
         };
         hooks.playerTargets = [](float hip[3], float cowl[3]) {
             const float h[3] = {10.0f, 0.8f, 0.0f};
@@ -180,6 +187,34 @@ TEST_F(BallGunTest, TheFirstBallLeavesTenSecondsAfterTheGunIsMade)
     EXPECT_FALSE(gun->IsFiring());
     EXPECT_GE(gun->GetNextShotPeriod(), 4.0f);
     EXPECT_LE(gun->GetNextShotPeriod(), 8.0f);
+}
+
+// A bored or cheeky gun plays its clip out, then its emotion goes back to
+// the idle; while it plays, the emotion stays.
+TEST_F(BallGunTest, ABoredOrCheekyGunIdlesAgainOnceItsClipHasPlayed)
+{
+    struct Case {
+        const char* node;
+        float emotion;
+        float played; // seconds it still shows the emotion
+    } cases[] = {{"Bored", 1.0f, 3.2f}, {"Cheeky", 2.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        g_gun.defaultActive = false;
+        BallGun* gun = Make();
+        ASSERT_NE(gun, nullptr);
+        g_gun.emotionActive = c.node;
+        g_gun.parameters["ControlParameters|Emotion"] = c.emotion;
+        const float dt = 0.1f;
+        for (float t = 0.0f; t + dt < c.played; t += dt) {
+            gun->Update(dt);
+            ASSERT_FLOAT_EQ(g_gun.parameters["ControlParameters|Emotion"], c.emotion) << "after " << t << " s";
+        }
+        gun->Update(dt);
+        gun->Update(dt);
+        EXPECT_FLOAT_EQ(g_gun.parameters["ControlParameters|Emotion"], 0.0f);
+        DynamicObject::Delete(gun);
+    }
 }
 
 TEST_F(BallGunTest, ATappedGunTurnsAtMostHalfATurnASecondAndFiresOnceAligned)
