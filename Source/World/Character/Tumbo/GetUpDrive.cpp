@@ -81,8 +81,10 @@ void GetUpDrive::Step(KR::PhysicsRig& rig, bool gettingUp, const QMP::DataBuffer
     }
     if (!pose || !(dt > 0.0f))
         return;
-    if (m_state == State::kNone) {
-        m_state = Begin(rig, *pose) ? State::kLifting : State::kLeftAlone;
+    // A body not lying is looked at again each step: one that the get-up
+    // began over while it still fell is lifted once it lies.
+    if (m_state != State::kLifting && Begin(rig, *pose)) {
+        m_state = State::kLifting;
         m_time = 0.0f;
     }
     if (m_state != State::kLifting)

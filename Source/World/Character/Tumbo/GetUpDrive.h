@@ -28,8 +28,8 @@ class PhysicsRig;
 
 class GetUpDrive {
 public:
-    // The hips (over the floor under them) at most this high when the
-    // hard-keyframe phase begins: the body lies. Standing they are about
+    // The hips (over the floor under them) at most this high: the body
+    // lies. Standing they are about
     // 0.42 m up, crouched 0.27 m.
     static constexpr float kLyingHipHeight = 0.22f;
     static constexpr float kRampIn = 0.25f;
@@ -57,12 +57,12 @@ public:
 
     // Whether the last step drove the body.
     bool IsDriving() const { return m_driving; }
-    // Whether the current get-up began over a lying body.
+    // Whether the current get-up has seen the body lying and lifts it.
     bool IsLifting() const { return m_state == State::kLifting; }
     float GetStrength() const { return m_strength; }
 
 private:
-    enum class State : uint8_t { kNone, kLifting, kLeftAlone };
+    enum class State : uint8_t { kNone, kLifting };
     bool Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose);
 
     int32_t m_hipsPart = -1;
