@@ -260,7 +260,6 @@ TEST(TumboLifeGameTest, PushedOverItGetsUpOntoItsFeetByItself)
     for (int i = 0; i < 480 && !handedOver; ++i) {
         run.game.Driver().Step(1);
         const bool lifting = run.tumbo->GetGetUpDrive().IsLifting();
-        if (getenv("GETUP_DEBUG") && i % 5 == 0) printf("%d sk %d hk %d bb %d lift %d hip %.3f routine %d\n", i, run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK), run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK), run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, BLENDBACK), lifting, hipHeight(), int(run.director->GetCurrentRoutineKind()));
         if (lifting) {
             hipsAtEnd = hipHeight();
             uprightAtEnd = run.tumbo->GetTorsoUprightness();
