@@ -180,7 +180,8 @@ TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
 }
 
 // Pushed over, the body lies with its hips on the ground: its fallen time
-// grows while it lies and it does not stand still.
+// grows while it lies and it does not stand still, until the get-up lifts
+// it.
 TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
 {
     LivingGame run;
@@ -199,10 +200,15 @@ TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
     }
     ASSERT_TRUE(lying);
     const float fallen = Parameter(*run.tumbo, "ControlParameters|FallenTime");
-    run.game.Driver().Step(30);
-    ASSERT_LT(hipHeight(), 0.2f);
-    EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|FallenTime") - fallen, 0.5f, 0.05f);
-    EXPECT_EQ(Parameter(*run.tumbo, "ControlParameters|StandingStillTime"), 0.0f);
+    int frames = 0;
+    const auto lifted = [&run]() { return run.tumbo->GetGetUpDrive().IsLifting(); };
+    for (; frames < 30 && !lifted(); ++frames) {
+        run.game.Driver().Step(1);
+        ASSERT_LT(hipHeight(), 0.2f) << frames;
+        if (!lifted())
+            EXPECT_EQ(Parameter(*run.tumbo, "ControlParameters|StandingStillTime"), 0.0f) << frames;
+    }
+    EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|FallenTime") - fallen, frames / 60.0f, 0.05f);
 }
 
 // A grab while the Tumbo gets up ends the get-up: the body hangs in the

@@ -2,9 +2,11 @@
 
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsScene.h"
+#include "QMP/DataBuffer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -71,10 +73,45 @@ bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose)
     return true;
 }
 
-void GetUpDrive::Step(KR::PhysicsRig& rig, bool gettingUp, const QMP::DataBuffer* pose, float dt)
+void GetUpDrive::Keep(const QMP::DataBuffer& pose)
+{
+    // The buffer is one block whose pointers are offsets within it: a copy
+    // is made usable where it lies by relocating it.
+    if (pose.m_size > m_keptSize) {
+        m_keptSize = (pose.m_size + 15u) & ~15u;
+        m_keptStorage.reset(new QMP::Vector3[m_keptSize / sizeof(QMP::Vector3)]);
+    }
+    std::memcpy(m_keptStorage.get(), &pose, pose.m_size);
+    m_kept = reinterpret_cast<QMP::DataBuffer*>(m_keptStorage.get());
+    m_kept->relocate();
+}
+
+void GetUpDrive::Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float dt)
+{
+    const KR::PhysicsRig::PartChooser every{rig.getAnimToPhysicsMap(), nullptr};
+    rig.driveToTargetsByVelocity(&pose, nullptr, m_root, nullptr, true, true, false, 1.0f, 1.0f, dt, m_strength,
+                                 kMaxLinearAcceleration, kMaxAngularAcceleration, every);
+    m_driving = true;
+}
+
+void GetUpDrive::Step(KR::PhysicsRig& rig, bool gettingUp, bool follows, const QMP::DataBuffer* pose, float dt)
 {
     m_driving = false;
     if (!gettingUp) {
+        if (m_state == State::kLifting && m_kept && !follows) {
+            m_state = State::kHolding;
+            m_held = 0.0f;
+        }
+        if (m_state == State::kHolding && m_held < kHoldFor && dt > 0.0f) {
+            // Once the animation has the body the hold lets go over kRampOut.
+            if (follows)
+                m_strength -= dt / kRampOut;
+            m_held += dt;
+            if (m_strength > 0.0f) {
+                Drive(rig, *m_kept, dt);
+                return;
+            }
+        }
         m_state = State::kNone;
         m_strength = 0.0f;
         return;
@@ -91,8 +128,6 @@ void GetUpDrive::Step(KR::PhysicsRig& rig, bool gettingUp, const QMP::DataBuffer
         return;
     m_time += dt;
     m_strength = std::min(1.0f, m_time / kRampIn);
-    const KR::PhysicsRig::PartChooser every{rig.getAnimToPhysicsMap(), nullptr};
-    rig.driveToTargetsByVelocity(pose, nullptr, m_root, nullptr, true, false, false, 1.0f, 1.0f, dt, m_strength,
-                                 kMaxLinearAcceleration, kMaxAngularAcceleration, every);
-    m_driving = true;
+    Keep(*pose);
+    Drive(rig, *pose, dt);
 }

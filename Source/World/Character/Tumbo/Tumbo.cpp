@@ -788,7 +788,7 @@ void Tumbo::DriveGetUp(float dt)
         if (buffer && buffer->m_typeID == KR::ATTRIB_TYPE_TRANSFORM_BUFFER)
             pose = buffer->m_transformBuffer.get();
     }
-    m_getUpDrive.Step(*rig, gettingUp, pose, dt);
+    m_getUpDrive.Step(*rig, gettingUp, HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION), pose, dt);
 }
 
 void Tumbo::StepBeforePhysics(float dt)

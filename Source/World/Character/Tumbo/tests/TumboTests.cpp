@@ -760,7 +760,7 @@ void GetUpAsRecoveryDoes(TumboWorld& world, Tumbo& tumbo, int steps, Each each)
 // Knocked flat, the body lies with its hips on the ground; asked to get up
 // it is lifted onto its feet by the get-up's hard-keyframe phase: when the
 // phase hands over to the animation the hips are at standing height and the
-// torso upright.
+// torso upright, and it stands on in the animation's balance.
 TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
 {
     for (int i = 0; i < 30; ++i)
@@ -795,6 +795,14 @@ TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
     EXPECT_GT(highest, 0.36f);
     EXPECT_GT(hipsAtEnd, 0.36f);
     EXPECT_GT(uprightAtEnd, 0.8f);
+    // Handed over, it stands on in the animation's balance.
+    float lowest = hips();
+    for (int i = 0; i < 300; ++i) {
+        Step();
+        lowest = std::min(lowest, hips());
+    }
+    EXPECT_GT(lowest, 0.36f);
+    EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
 }
 
 // Standing, the body asked to get up is left to its balance: it is not
