@@ -179,6 +179,26 @@ TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
     EXPECT_LT(std::fabs(Parameter(*run.tumbo, "ControlParameters|CharaterVerticality")), 0.2f);
 }
 
+// A hard knock on a leg and a shove along x, over the first frames: the
+// Tumbo goes down. True once its hips lie on the ground (and, with
+// `fallen`, its fallen time runs), within ten seconds.
+bool PushOverUntilLying(LivingGame& run, bool fallen)
+{
+    for (int i = 0; i < 10; ++i) {
+        PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+        if (i >= 1 && i < 4)
+            run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
+        run.game.Driver().Step(1);
+    }
+    for (int i = 0; i < 600; ++i) {
+        run.game.Driver().Step(1);
+        if (run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y < 0.2f &&
+            (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f))
+            return true;
+    }
+    return false;
+}
+
 // Pushed over, the body lies with its hips on the ground: its fallen time
 // grows while it lies and it does not stand still, until the get-up lifts
 // it.
@@ -186,19 +206,8 @@ TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
 {
     LivingGame run;
     ASSERT_TRUE(run.Start());
-    for (int i = 0; i < 10; ++i) {
-        PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
-        if (i >= 1 && i < 4)
-            run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
-        run.game.Driver().Step(1);
-    }
     const auto hipHeight = [&run]() { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
-    bool lying = false;
-    for (int i = 0; i < 600 && !lying; ++i) {
-        run.game.Driver().Step(1);
-        lying = hipHeight() < 0.2f && Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f;
-    }
-    ASSERT_TRUE(lying);
+    ASSERT_TRUE(PushOverUntilLying(run, true));
     const float fallen = Parameter(*run.tumbo, "ControlParameters|FallenTime");
     int frames = 0;
     const auto lifted = [&run]() { return run.tumbo->GetGetUpDrive().IsLifting(); };
@@ -245,19 +254,8 @@ TEST(TumboLifeGameTest, PushedOverItGetsUpOntoItsFeetByItself)
 {
     LivingGame run;
     ASSERT_TRUE(run.Start());
-    for (int i = 0; i < 10; ++i) {
-        PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
-        if (i >= 1 && i < 4)
-            run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
-        run.game.Driver().Step(1);
-    }
     const auto hipHeight = [&run]() { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
-    bool lying = false;
-    for (int i = 0; i < 600 && !lying; ++i) {
-        run.game.Driver().Step(1);
-        lying = hipHeight() < 0.2f;
-    }
-    ASSERT_TRUE(lying);
+    ASSERT_TRUE(PushOverUntilLying(run, false));
     bool lifted = false;
     bool handedOver = false;
     float hipsAtEnd = 0.0f;
