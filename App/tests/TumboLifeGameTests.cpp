@@ -179,30 +179,45 @@ TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
     EXPECT_LT(std::fabs(Parameter(*run.tumbo, "ControlParameters|CharaterVerticality")), 0.2f);
 }
 
-// Pushed over, the body lies with its hips on the ground: its fallen time
-// grows while it lies and it does not stand still.
-TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
+// A hard knock on a leg and a shove along x, over the first frames: the
+// Tumbo goes down. True once its hips lie on the ground (and, with
+// `fallen`, its fallen time runs), within ten seconds.
+bool PushOverUntilLying(LivingGame& run, bool fallen)
 {
-    LivingGame run;
-    ASSERT_TRUE(run.Start());
     for (int i = 0; i < 10; ++i) {
         PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
         if (i >= 1 && i < 4)
             run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
         run.game.Driver().Step(1);
     }
-    const auto hipHeight = [&run]() { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
-    bool lying = false;
-    for (int i = 0; i < 600 && !lying; ++i) {
+    for (int i = 0; i < 600; ++i) {
         run.game.Driver().Step(1);
-        lying = hipHeight() < 0.2f && Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f;
+        if (run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y < 0.2f &&
+            (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f))
+            return true;
     }
-    ASSERT_TRUE(lying);
+    return false;
+}
+
+// Pushed over, the body lies with its hips on the ground: its fallen time
+// grows while it lies and it does not stand still, until the get-up lifts
+// it.
+TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
+{
+    LivingGame run;
+    ASSERT_TRUE(run.Start());
+    const auto hipHeight = [&run]() { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
+    ASSERT_TRUE(PushOverUntilLying(run, true));
     const float fallen = Parameter(*run.tumbo, "ControlParameters|FallenTime");
-    run.game.Driver().Step(30);
-    ASSERT_LT(hipHeight(), 0.2f);
-    EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|FallenTime") - fallen, 0.5f, 0.05f);
-    EXPECT_EQ(Parameter(*run.tumbo, "ControlParameters|StandingStillTime"), 0.0f);
+    int frames = 0;
+    const auto lifted = [&run]() { return run.tumbo->GetGetUpDrive().IsLifting(); };
+    for (; frames < 30 && !lifted(); ++frames) {
+        run.game.Driver().Step(1);
+        ASSERT_LT(hipHeight(), 0.2f) << frames;
+        if (!lifted())
+            EXPECT_EQ(Parameter(*run.tumbo, "ControlParameters|StandingStillTime"), 0.0f) << frames;
+    }
+    EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|FallenTime") - fallen, frames / 60.0f, 0.05f);
 }
 
 // A grab while the Tumbo gets up ends the get-up: the body hangs in the
@@ -229,6 +244,62 @@ TEST(TumboLifeGameTest, AGrabDuringTheGetUpLeavesIt)
                   run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION);
     }
     EXPECT_TRUE(grabbed);
+}
+
+// Pushed over, the Tumbo lies with its hips on the ground; the Recovery
+// routine's get-up then lifts it by itself: within a few seconds its hips
+// are back at standing height and its torso upright as the get-up hands
+// over to the animation.
+TEST(TumboLifeGameTest, PushedOverItGetsUpOntoItsFeetByItself)
+{
+    LivingGame run;
+    ASSERT_TRUE(run.Start());
+    const auto hipHeight = [&run]() { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
+    ASSERT_TRUE(PushOverUntilLying(run, false));
+    bool lifted = false;
+    bool handedOver = false;
+    float hipsAtEnd = 0.0f;
+    float uprightAtEnd = 0.0f;
+    // Within eight seconds.
+    for (int i = 0; i < 480 && !handedOver; ++i) {
+        run.game.Driver().Step(1);
+        const bool lifting = run.tumbo->GetGetUpDrive().IsLifting();
+        if (lifting) {
+            hipsAtEnd = hipHeight();
+            uprightAtEnd = run.tumbo->GetTorsoUprightness();
+        }
+        lifted = lifted || lifting;
+        handedOver = lifted && !lifting;
+    }
+    EXPECT_TRUE(lifted);
+    EXPECT_TRUE(handedOver);
+    EXPECT_GT(hipsAtEnd, 0.36f);
+    EXPECT_GT(uprightAtEnd, 0.8f);
+}
+
+// A standing Tumbo sent a get-up stays on its feet: its hips stay up, it
+// is not thrown across the courtyard and it is still upright after.
+TEST(TumboLifeGameTest, AStandingTumboSentAGetUpStaysStanding)
+{
+    LivingGame run;
+    ASSERT_TRUE(run.Start());
+    run.game.Driver().Step(60);
+    const QMP::Vector3 start = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    ASSERT_GT(start.y, 0.36f);
+    float lowest = start.y;
+    float furthest = 0.0f;
+    for (int i = 0; i < 240; ++i) {
+        if (i < 30)
+            run.tumbo->SendRequest("GetUp", true);
+        run.game.Driver().Step(1);
+        const QMP::Vector3 hip = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        lowest = std::min(lowest, hip.y);
+        furthest = std::max(furthest, QMP::Vector3(hip.x - start.x, 0.0f, hip.z - start.z).magnitude());
+        EXPECT_FALSE(run.tumbo->GetGetUpDrive().IsDriving()) << i;
+    }
+    EXPECT_GT(lowest, 0.3f);
+    EXPECT_LT(furthest, 1.0f);
+    EXPECT_GT(run.tumbo->GetTorsoUprightness(), 0.8f);
 }
 
 } // namespace

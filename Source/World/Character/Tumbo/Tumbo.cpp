@@ -235,6 +235,7 @@ void Tumbo::Initialise()
     m_collisionChecker.Initialise(KR::getPhysicsRigDef(def, 0));
     m_ankleParts[0] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kLeftFoot, 0);
     m_ankleParts[1] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kRightFoot, 0);
+    BindGetUpDrive();
 
     DriveStateMachine::Outputs outputs;
     outputs.context = this;
@@ -742,6 +743,54 @@ void Tumbo::DriveAllParts()
         body->updateBodyOutputFlags(m_channels, *rigDef, *map);
 }
 
+void Tumbo::BindGetUpDrive()
+{
+    // The hips and the head: the first part of the trunk and of the head
+    // group the rig has.
+    const auto first = [this](PhysicsRigCollisionChecker::Group group) {
+        for (int32_t i = 0; i < m_collisionChecker.GetGroupSize(group); ++i)
+            if (const int32_t part = m_collisionChecker.GetPart(group, i); part >= 0)
+                return part;
+        return int32_t(PhysicsRigCollisionChecker::kNoPart);
+    };
+    m_getUpDrive.Bind(first(PhysicsRigCollisionChecker::kTrunk), first(PhysicsRigCollisionChecker::kHead));
+    // Nothing in the network asks for the clip's pose (the balance under
+    // the phase reads it once), so the Tumbo does, whenever it plays, and
+    // keeps it past the update: the lift reads the last update's pose.
+    m_ids.getUpPose = Node("PhysicsStates|Physics|GetUp|GetUpAnimations|Switch2");
+    if (m_ids.getUpPose != KR::kInvalidNodeID) {
+        KR::AttribAddress address;
+        address.m_owningNodeID = m_ids.getUpPose;
+        address.m_semantic = KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
+        address.m_targetNodeID = KR::kAnyTarget;
+        GetNetworkInstance()->GetNetwork()->keepRequestedOutput(address);
+        GetNetworkInstance()->GetNetwork()->addPostUpdateAccess(m_ids.getUpPose, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1,
+                                                                false);
+    }
+}
+
+void Tumbo::DriveGetUp(float dt)
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    KR::Network* network = instance ? instance->GetNetwork() : nullptr;
+    KR::PhysicsRig* rig = network ? KR::getPhysicsRig(network) : nullptr;
+    if (!rig)
+        return;
+    const bool gettingUp =
+        HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK) || HasFlag(AnimNetworkInstance::kMainFlags, BLENDBACK);
+    const QMP::DataBuffer* pose = nullptr;
+    if (gettingUp && m_ids.getUpPose != KR::kInvalidNodeID) {
+        const KR::NodeBinEntry* entry =
+            network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, m_ids.getUpPose, KR::kAnyTarget,
+                                               KR::kAnyFrame, KR::kAnySet);
+        const auto* buffer =
+            entry ? static_cast<const KR::AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData) : nullptr;
+        if (buffer && buffer->m_typeID == KR::ATTRIB_TYPE_TRANSFORM_BUFFER)
+            pose = buffer->m_transformBuffer.get();
+    }
+    m_getUpDrive.Step(*rig, gettingUp, HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION), pose, dt);
+}
+
 void Tumbo::StepBeforePhysics(float dt)
 {
     if (!(dt > 0.0f))
@@ -750,6 +799,7 @@ void Tumbo::StepBeforePhysics(float dt)
     CarryBodyByRootMotion();
     DriveAllParts();
     UpdatePrePhysics(dt);
+    DriveGetUp(dt);
     UpdateSupportState();
 }
 

@@ -17,6 +17,7 @@
 
 #include "Character.h"
 #include "DriveStateMachine.h"
+#include "GetUpDrive.h"
 #include "JointTracker.h"
 #include "PhysicsRigCollisionChecker.h"
 #include "RootMotion.h"
@@ -118,6 +119,10 @@ public:
     // take it off the spot. The root follows the body after the step.
     void CarryBodyByRootMotion();
     void RecordCarriedPose();
+    // The get-up's lift (GetUpDrive) after the network's update of the
+    // step, while its hard-keyframe phase or blend back plays.
+    void DriveGetUp(float dt);
+    const GetUpDrive& GetGetUpDrive() const { return m_getUpDrive; }
     // UpdateStandingBody, then the mind's support step (the trampoline's
     // collision mode).
     void UpdateSupportState();
@@ -382,6 +387,7 @@ private:
     static void OnDriveAnkles(void* context, bool on);
     static void OnDriveEnteredSomatra(void* context);
     void DriveAllParts();
+    void BindGetUpDrive();
     void InitialiseConsumables();
     // The common start of an effect (index = type - 1): the boost display,
     // the running one ended when the display refuses, the start request,
@@ -472,6 +478,7 @@ private:
     QMP::Vector3 m_carriedPosition;
     QMP::Quat m_carriedOrientation = QMP::Quat::identity();
     bool m_hasCarriedPose = false;
+    GetUpDrive m_getUpDrive;
     uint8_t* m_channels = nullptr;
     uint32_t m_numChannels = 0;
     // The network's identifiers the frame uses, resolved once at creation
@@ -483,6 +490,8 @@ private:
         uint16_t onGroundTime = 0xFFFF;
         uint16_t measures[kMeasureCount] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
         uint16_t animationStates = 0xFFFF;
+        // The get-up clip's pose under the hard-keyframe phase.
+        uint16_t getUpPose = 0xFFFF;
         uint32_t freezeBlend = 0xFFFFFFFFu;
         uint32_t react = 0xFFFFFFFFu;
     } m_ids;

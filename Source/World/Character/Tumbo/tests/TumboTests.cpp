@@ -88,6 +88,10 @@ protected:
         TavFile::ShutdownFileSystem();
     }
 
+public:
+    void StepOnce() { Step(); }
+
+protected:
     void Step(float dt = kTumboStep)
     {
         tumbo->StepBeforePhysics(dt);
@@ -733,6 +737,96 @@ TEST_F(TumboWorld, ABodyFlagTableDecidesWhetherTheBehaviourBodyIsHeld)
                 tumbo->HasFlag(AnimNetworkInstance::kAllFlags, PHYSICS_ACTIVE));
     tumbo->RefreshNodeFlags();
     EXPECT_NE(tumbo->GetSomatraCharacter(), nullptr);
+}
+
+// Asks for the get-up as the Recovery routine does, step by step: the soft
+// phase first, then (once the body has had a moment in it) the hard phase;
+// `each` looks at the body after every step.
+template <typename Each>
+void GetUpAsRecoveryDoes(TumboWorld& world, Tumbo& tumbo, int steps, Each each)
+{
+    float soft = 0.0f;
+    for (int i = 0; i < steps; ++i) {
+        const bool inSoft = tumbo.HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK);
+        soft = inSoft ? soft + kTumboStep : 0.0f;
+        const bool inHard = tumbo.HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+        if ((!inSoft && !inHard && i < 60) || soft > 0.15f)
+            tumbo.SendRequest("GetUp", true);
+        world.StepOnce();
+        each(i);
+    }
+}
+
+// Knocked flat, the body lies with its hips on the ground; asked to get up
+// it is lifted onto its feet by the get-up's hard-keyframe phase: when the
+// phase hands over to the animation the hips are at standing height and the
+// torso upright, and it stands on in the animation's balance.
+TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    const auto hips = [this]() { return tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
+    bool lying = false;
+    for (int i = 0; i < 600 && !lying; ++i) {
+        if (i < 4)
+            tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
+        tumbo->SendRequest("React", true);
+        Step();
+        lying = i > 120 && hips() < 0.2f;
+    }
+    ASSERT_TRUE(lying) << hips();
+    float highest = 0.0f;
+    bool lifted = false;
+    bool ended = false;
+    float hipsAtEnd = 0.0f;
+    float uprightAtEnd = 0.0f;
+    GetUpAsRecoveryDoes(*this, *tumbo, 400, [&](int) {
+        const bool lifting = tumbo->GetGetUpDrive().IsLifting();
+        if (lifting) {
+            highest = std::max(highest, hips());
+            hipsAtEnd = hips();
+            uprightAtEnd = tumbo->GetTorsoUprightness();
+        }
+        lifted = lifted || lifting;
+        ended = ended || (lifted && !lifting && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION));
+    });
+    EXPECT_TRUE(lifted);
+    EXPECT_TRUE(ended);
+    EXPECT_GT(highest, 0.36f);
+    EXPECT_GT(hipsAtEnd, 0.36f);
+    EXPECT_GT(uprightAtEnd, 0.8f);
+    // Handed over, it stands on in the animation's balance.
+    float lowest = hips();
+    for (int i = 0; i < 300; ++i) {
+        Step();
+        lowest = std::min(lowest, hips());
+    }
+    EXPECT_GT(lowest, 0.36f);
+    EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
+}
+
+// Standing, the body asked to get up is left to its balance: it is not
+// pulled down onto the clip's lying start, nor thrown.
+TEST_F(TumboWorld, AStandingBodyAskedToGetUpStaysStanding)
+{
+    for (int i = 0; i < 60; ++i)
+        Step();
+    const QMP::Vector3 start = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    ASSERT_GT(start.y, 0.36f);
+    float lowest = start.y;
+    float furthest = 0.0f;
+    bool hard = false;
+    GetUpAsRecoveryDoes(*this, *tumbo, 300, [&](int) {
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        lowest = std::min(lowest, hip.y);
+        furthest = std::max(furthest, QMP::Vector3(hip.x - start.x, 0.0f, hip.z - start.z).magnitude());
+        hard = hard || tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+        EXPECT_FALSE(tumbo->GetGetUpDrive().IsDriving());
+    });
+    EXPECT_TRUE(hard) << "the get-up's hard phase never played";
+    EXPECT_GT(lowest, 0.3f);
+    EXPECT_LT(furthest, 0.5f);
+    EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
 }
 
 } // namespace

@@ -189,6 +189,12 @@ public:
     void RootTaskAddParamAndDependency(Task* task, uint32_t index, uint16_t semantic, uint16_t owningNode,
                                        uint16_t targetNode, uint32_t flags, uint32_t validFrame, uint16_t animSet);
     void addRequestedOutput(const AttribAddress& address);
+    // An output requested again at the start of every update, for a reader
+    // outside the network (a node's attribute nothing inside asks for);
+    // computed only in frames where its node is active. At most
+    // kMaxKeptRequestedOutputs; false when full.
+    static constexpr uint32_t kMaxKeptRequestedOutputs = 4;
+    bool keepRequestedOutput(const AttribAddress& address);
     bool setCharacterControllerOverride(int32_t level);
     int32_t getCharacterControllerOverride() const { return m_characterControllerOverride; }
     void ageNodeAttributes(uint16_t nodeID);
@@ -317,6 +323,8 @@ private:
     uint32_t m_numActiveGrouperNodes;
     AttribDataHandle m_activeAnimSetAttrib;
     RequestedOutput* m_requestedOutputs;
+    AttribAddress m_keptRequestedOutputs[kMaxKeptRequestedOutputs];
+    uint32_t m_numKeptRequestedOutputs = 0;
     int32_t m_characterControllerOverride;
     CharacterControllerInterface* m_characterController;
     PostUpdateAccessAttribEntry** m_postUpdateAccessAttribs;

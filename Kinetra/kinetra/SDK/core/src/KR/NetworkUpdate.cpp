@@ -45,6 +45,8 @@ void Network::startUpdate(float updateTime, bool absoluteTime, bool wantTransfor
 
     ++m_currentFrameNo;
     m_requestedOutputs = nullptr;
+    for (uint32_t i = 0; i < m_numKeptRequestedOutputs; ++i)
+        addRequestedOutput(m_keptRequestedOutputs[i]);
     m_characterControllerOverride = 0;
     if (m_characterController)
         m_characterController->resetRequestedProperties();
@@ -191,6 +193,14 @@ void Network::addRequestedOutput(const AttribAddress& address)
     void* memory = m_tempMemoryAllocator->allocate(sizeof(RequestedOutput), alignof(RequestedOutput));
     QMP_ASSERT(memory, "out of frame memory for a requested output");
     m_requestedOutputs = new (memory) RequestedOutput{address, m_requestedOutputs};
+}
+
+bool Network::keepRequestedOutput(const AttribAddress& address)
+{
+    if (m_numKeptRequestedOutputs >= kMaxKeptRequestedOutputs)
+        return false;
+    m_keptRequestedOutputs[m_numKeptRequestedOutputs++] = address;
+    return true;
 }
 
 bool Network::setCharacterControllerOverride(int32_t level)

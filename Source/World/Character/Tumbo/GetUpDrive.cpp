@@ -1,0 +1,133 @@
+#include "GetUpDrive.h"
+
+#include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsScene.h"
+#include "QMP/DataBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The floor is looked for from a little over the hips down this far.
+constexpr float kFloorLift = 0.1f;
+constexpr float kFloorReach = 2.0f;
+
+QMP::Vector3 AlongGround(const QMP::Vector3& v)
+{
+    return QMP::Vector3(v.x, 0.0f, v.z);
+}
+
+} // namespace
+
+QMP::Matrix34 GetUpDrive::LayClip(const QMP::Vector3& clipHips, const QMP::Vector3& clipHead,
+                                  const QMP::Vector3& bodyHips, const QMP::Vector3& bodyHead, float floorHeight)
+{
+    constexpr float kFlat = 1e-4f;
+    const QMP::Vector3 from = AlongGround(clipHead - clipHips);
+    const QMP::Vector3 to = AlongGround(bodyHead - bodyHips);
+    QMP::Quat turn = QMP::Quat::identity();
+    if (from.magnitudeSquared() > kFlat * kFlat && to.magnitudeSquared() > kFlat * kFlat) {
+        // Both along the ground: the shortest rotation between them is a
+        // turn about the vertical (opposite ones are turned half round it).
+        const QMP::Vector3 a = from * (1.0f / from.magnitude());
+        const QMP::Vector3 b = to * (1.0f / to.magnitude());
+        const float cross = a.z * b.x - a.x * b.z; // (a x b).y
+        const float angle = std::atan2(cross, a.dot(b));
+        turn.setYRotation(angle);
+    }
+    QMP::Matrix34 root = QMP::Matrix34::createFromQuat(turn);
+    const QMP::Vector3 laid = turn.rotateVector(clipHips);
+    root.translation = QMP::Vector3(bodyHips.x - laid.x, floorHeight, bodyHips.z - laid.z);
+    return root;
+}
+
+void GetUpDrive::Bind(int32_t hipsPart, int32_t headPart)
+{
+    m_hipsPart = hipsPart;
+    m_headPart = headPart;
+    m_state = State::kNone;
+    m_driving = false;
+}
+
+bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose)
+{
+    const KR::PhysicsRig::Part* hips = rig.getPart(m_hipsPart);
+    const KR::PhysicsRig::Part* head = rig.getPart(m_headPart);
+    const KR::PhysicsScene* scene = rig.getScene();
+    if (!hips || !head || !scene || !rig.getAnimRig() || !rig.getAnimToPhysicsMap())
+        return false;
+    const QMP::Vector3 bodyHips = hips->getPosition();
+    const QMP::Vector3 start = bodyHips + QMP::Vector3(0.0f, kFloorLift, 0.0f);
+    const QMP::Vector3 floor = scene->getFloorPositionBelow(start, &rig, kFloorLift + kFloorReach);
+    const float below = start.y - floor.y;
+    // No floor within reach, or hips high over it: not lying on the ground.
+    if (!(below < kFloorLift + kFloorReach - 1e-4f) || below - kFloorLift > kLyingHipHeight)
+        return false;
+    QMP::Matrix34 clipHips;
+    QMP::Matrix34 clipHead;
+    rig.calculateWorldPartTM(clipHips, m_hipsPart, &pose, QMP::Matrix34::identity(), false);
+    rig.calculateWorldPartTM(clipHead, m_headPart, &pose, QMP::Matrix34::identity(), false);
+    m_root = LayClip(clipHips.translation, clipHead.translation, bodyHips, head->getPosition(), floor.y);
+    return true;
+}
+
+void GetUpDrive::Keep(const QMP::DataBuffer& pose)
+{
+    // The buffer is one block whose pointers are offsets within it: a copy
+    // is made usable where it lies by relocating it.
+    if (pose.m_size > m_keptSize) {
+        m_keptSize = (pose.m_size + 15u) & ~15u;
+        m_keptStorage.reset(new QMP::Vector3[m_keptSize / sizeof(QMP::Vector3)]);
+    }
+    std::memcpy(m_keptStorage.get(), &pose, pose.m_size);
+    m_kept = reinterpret_cast<QMP::DataBuffer*>(m_keptStorage.get());
+    m_kept->relocate();
+}
+
+void GetUpDrive::Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float dt)
+{
+    const KR::PhysicsRig::PartChooser every{rig.getAnimToPhysicsMap(), nullptr};
+    rig.driveToTargetsByVelocity(&pose, nullptr, m_root, nullptr, true, true, false, 1.0f, 1.0f, dt, m_strength,
+                                 kMaxLinearAcceleration, kMaxAngularAcceleration, every);
+    m_driving = true;
+}
+
+void GetUpDrive::Step(KR::PhysicsRig& rig, bool gettingUp, bool follows, const QMP::DataBuffer* pose, float dt)
+{
+    m_driving = false;
+    if (!gettingUp) {
+        if (m_state == State::kLifting && m_kept && !follows) {
+            m_state = State::kHolding;
+            m_held = 0.0f;
+        }
+        if (m_state == State::kHolding && m_held < kHoldFor && dt > 0.0f) {
+            // Once the animation has the body the hold lets go over kRampOut.
+            if (follows)
+                m_strength -= dt / kRampOut;
+            m_held += dt;
+            if (m_strength > 0.0f) {
+                Drive(rig, *m_kept, dt);
+                return;
+            }
+        }
+        m_state = State::kNone;
+        m_strength = 0.0f;
+        return;
+    }
+    if (!pose || !(dt > 0.0f))
+        return;
+    // A body not lying is looked at again each step: one that the get-up
+    // began over while it still fell is lifted once it lies.
+    if (m_state != State::kLifting && Begin(rig, *pose)) {
+        m_state = State::kLifting;
+        m_time = 0.0f;
+    }
+    if (m_state != State::kLifting)
+        return;
+    m_time += dt;
+    m_strength = std::min(1.0f, m_time / kRampIn);
+    Keep(*pose);
+    Drive(rig, *pose, dt);
+}

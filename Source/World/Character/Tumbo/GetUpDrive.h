@@ -1,0 +1,92 @@
+#pragma once
+
+// The get-up's lift. The network's get-up plays its clip over the body's
+// own balance, which cannot lift a body off the ground: lying, it stays
+// lying. While the get-up's hard-keyframe phase and its blend back play
+// over a body that lies on the ground (from the first step it is seen lying
+// on, for the rest of the phase), every part of the body is driven by
+// velocity onto the get-up clip's pose, within its joint limits, colliding
+// with what it meets and gravity compensated. The clip is laid where and as
+// the body lies: its lying pose's hips on the body's hips, its head towards
+// the body's head, its root on the floor under them. The drive's strength
+// ramps in over a quarter second, so the parts take up the pose rather than
+// jump to it. After the phase the body is held in the clip's last pose until
+// the animation takes it (unheld it folds up before its balance starts),
+// and let go over kRampOut.
+//
+// A body that stands (or crouches) when asked to get up is left to its
+// balance: pulled onto the clip's lying start it would be thrown down or
+// across the courtyard.
+
+#include "QMP/Matrix34.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace QMP {
+struct DataBuffer;
+}
+namespace KR {
+class PhysicsRig;
+}
+
+class GetUpDrive {
+public:
+    // The hips (over the floor under them) at most this high: the body
+    // lies. Standing they are about
+    // 0.42 m up, crouched 0.27 m.
+    static constexpr float kLyingHipHeight = 0.22f;
+    static constexpr float kRampIn = 0.25f;
+    static constexpr float kHoldFor = 0.8f;
+    static constexpr float kRampOut = 0.3f;
+    // Bounds on the drive's change of a part's velocity (per second at full
+    // strength): a part knocked away comes back over a few steps.
+    static constexpr float kMaxLinearAcceleration = 400.0f;
+    static constexpr float kMaxAngularAcceleration = 4000.0f;
+
+    // The clip's root laid so that the clip's hips (clipHips, about an
+    // identity root) lie on the body's hips along the ground, the clip's
+    // hips-to-head direction along the ground turned onto the body's, and
+    // the root at the floor's height. A direction with nothing along the
+    // ground (hips under the head) keeps the clip unturned.
+    static QMP::Matrix34 LayClip(const QMP::Vector3& clipHips, const QMP::Vector3& clipHead,
+                                 const QMP::Vector3& bodyHips, const QMP::Vector3& bodyHead, float floorHeight);
+
+    // The rig parts giving the hips and the head (-1: the rig lacks one,
+    // and nothing is ever driven).
+    void Bind(int32_t hipsPart, int32_t headPart);
+
+    // One physics step. `gettingUp`: the network plays the get-up's
+    // hard-keyframe phase or its blend back; `follows`: the body follows
+    // the animation again; `pose`: the get-up clip's pose this frame (null
+    // when the network did not make it). Between the get-up's end and the
+    // animation taking the body (at most kHoldFor) the body is held in the
+    // clip's last pose: unheld it would fold up before its balance starts.
+    void Step(KR::PhysicsRig& rig, bool gettingUp, bool follows, const QMP::DataBuffer* pose, float dt);
+
+    // Whether the last step drove the body.
+    bool IsDriving() const { return m_driving; }
+    // Whether the current get-up has seen the body lying and lifts it.
+    bool IsLifting() const { return m_state == State::kLifting; }
+    float GetStrength() const { return m_strength; }
+
+
+private:
+    enum class State : uint8_t { kNone, kLifting, kHolding };
+    bool Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose);
+    void Keep(const QMP::DataBuffer& pose);
+    void Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float dt);
+
+    int32_t m_hipsPart = -1;
+    int32_t m_headPart = -1;
+    State m_state = State::kNone;
+    QMP::Matrix34 m_root;
+    float m_time = 0.0f;
+    float m_held = 0.0f;
+    // The clip's last pose, kept for the hold (sized once, at the first).
+    std::unique_ptr<QMP::Vector3[]> m_keptStorage;
+    uint32_t m_keptSize = 0;
+    QMP::DataBuffer* m_kept = nullptr;
+    float m_strength = 0.0f;
+    bool m_driving = false;
+};
