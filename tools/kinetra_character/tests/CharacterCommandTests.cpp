@@ -51,9 +51,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     KinetraTools::BundleDescription d;
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
-    // idle, walk and jog in two formats; walk-to-idle, eight key-pose clips, run, getup, the level-up start and
-    // end, the three trampoline bounces, its move and its exit, reach and its mirror, the step
-    EXPECT_EQ(d.clips.size(), 27u);
+    // idle, walk and jog in two formats; walk-to-idle, eight key-pose clips, run, the two get-ups (from the
+    // back and from the front), the level-up start and end, the three trampoline bounces, its move and its
+    // exit, reach and its mirror, the step
+    EXPECT_EQ(d.clips.size(), 28u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
