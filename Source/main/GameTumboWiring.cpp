@@ -114,11 +114,6 @@ void AfterPhysics(Character& player, float step)
 
 // --- The player's mind.
 
-AIDirector* PlayerDirector()
-{
-    return AIDirector::Of(GameTumboWiring::GetTumbo());
-}
-
 // The minigames read a message's integers as game event values (the first
 // is the routine's kind).
 void TellMinigame(int32_t message, const int32_t* values, int32_t count)
@@ -266,7 +261,7 @@ void InstallRoutineQueries()
 {
     Tumbo::RoutineQueries queries;
     queries.currentKind = [] {
-        const AIDirector* director = PlayerDirector();
+        const AIDirector* director = AIDirector::GetPlayer();
         return director ? director->GetCurrentRoutineKind() : -1;
     };
     queries.punchBagInPlay = [] { return PlayerRoutines::FindActivePunchBag() != nullptr; };
@@ -274,7 +269,7 @@ void InstallRoutineQueries()
     PlayerStandInLink::DirectorLink link;
     link.currentKind = PlayerRoutines::GetCurrentRoutineKind;
     link.requestMoveTo = [](const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) {
-        if (AIDirector* director = PlayerDirector())
+        if (AIDirector* director = AIDirector::GetPlayer())
             director->RequestMoveTo(target, facing, false, moveParameter, 0.0f);
     };
     PlayerStandInLink::SetDirectorLink(&link);
