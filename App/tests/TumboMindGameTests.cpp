@@ -4,7 +4,7 @@
 // out of action and the director to Recovery.
 
 #include "AIDirector.h"
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
 #include "Audio/ObjectAudio.h"
@@ -112,9 +112,10 @@ TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksFor
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kIdle)->GetActivationCount(), 1);
-    // The callers still on the director's stand-in see and ask the real one.
-    EXPECT_EQ(AIDirectorStandIn::GetCurrentRoutineKind(), RoutineKind::kIdle);
-    AIDirectorStandIn::RequestYoga();
+    // The game above the character sees and asks the player's director.
+    EXPECT_EQ(AIDirector::GetPlayer(), run.director);
+    EXPECT_EQ(PlayerRoutines::GetCurrentRoutineKind(), RoutineKind::kIdle);
+    PlayerRoutines::RequestYoga();
     EXPECT_TRUE(run.director->IsRoutineStacked(RoutineKind::kYoga));
     run.game.Driver().Step(8);
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kYoga)->GetActivationCount(), 1);

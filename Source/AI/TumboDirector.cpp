@@ -6,6 +6,7 @@
 #include "AnimNetworkInstance.h"
 #include "CharacterController.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "GameWorld.h"
 
 namespace {
 
@@ -54,4 +55,20 @@ TumboMindFactory AIDirector::GetTumboMindFactory()
 AIDirector* AIDirector::Of(const Tumbo* character)
 {
     return character ? dynamic_cast<AIDirector*>(character->GetMind()) : nullptr;
+}
+
+namespace {
+AIDirector::PlayerSource g_playerSource = nullptr;
+} // namespace
+
+void AIDirector::SetPlayerSource(PlayerSource source)
+{
+    g_playerSource = source;
+}
+
+AIDirector* AIDirector::GetPlayer()
+{
+    if (g_playerSource)
+        return g_playerSource();
+    return Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter()));
 }

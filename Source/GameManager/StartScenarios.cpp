@@ -1,6 +1,6 @@
 #include "StartScenarios.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "Balloon/Balloon.h"
 #include "CameraManager.h"
 #include "CraftingManager.h"
@@ -133,7 +133,7 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         CameraManager::SetEye(eye);
         const float target[3] = {0.8f * p.x + 0.2f * eye[0], 0.0f, p.z + 3.0f};
         const float facing[3] = {0.0f, 0.0f, 1.0f};
-        AIDirectorStandIn::RequestMoveTo(target, facing, false, 3.0f);
+        PlayerRoutines::RequestMoveTo(target, facing, false, 3.0f);
     } else if (is("BalloonDrop")) {
         p.y += 8.0f;
         p.z = 3.0f;
@@ -150,7 +150,7 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         Teleport(p, TurnAboutY(h));
         const float position[3] = {p.x, p.y, p.z};
         const float facing[3] = {std::cos(kPi * h), 0.0f, std::sin(kPi * h)};
-        AIDirectorStandIn::RequestScrubFloor(position, facing);
+        PlayerRoutines::RequestScrubFloor(position, facing);
     } else if (is("Sleeping")) {
         float position[3];
         float orientation[4];
@@ -158,11 +158,11 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         position[1] += 0.05f;
         Tumbo::Teleport(position, orientation);
         const float direction[3] = {0.0f, 0.0f, 1.0f};
-        AIDirectorStandIn::RequestSleep(direction);
+        PlayerRoutines::RequestSleep(direction);
     } else if (is("Entrance")) {
         float entry[3];
         float box[3];
-        AIDirectorStandIn::GetEntryPosition(entry);
+        PlayerRoutines::GetEntryPosition(entry);
         CameraManager::GetFramingBoxLower(box);
         Teleport(Vec3{eye[0] - entry[0], entry[1], box[2] - entry[2]}, kIdentity);
         Tumbo::SetStateMachineState("AnimationStates", "AnimationStates|Entrance");
@@ -200,19 +200,19 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         const Vec3 facing = Rotate(q, Vec3{0.0f, 0.0f, 1.0f});
         const float position[3] = {p.x, p.y, p.z};
         const float direction[3] = {facing.x, facing.y, facing.z};
-        AIDirectorStandIn::RequestPressups(position, direction);
+        PlayerRoutines::RequestPressups(position, direction);
     } else if (is("Meditate")) {
         const float position[3] = {p.x, p.y, p.z};
         const float facing[3] = {f.x, f.y, f.z};
-        AIDirectorStandIn::RequestMeditate(position, facing);
+        PlayerRoutines::RequestMeditate(position, facing);
     } else if (is("HighFive")) {
-        AIDirectorStandIn::RequestHighFive();
+        PlayerRoutines::RequestHighFive();
     } else if (is("Sneezing")) {
-        AIDirectorStandIn::RequestSneeze();
+        PlayerRoutines::RequestSneeze();
     } else if (is("OpenFloorTraining")) {
-        AIDirectorStandIn::RequestOpenFloorTraining();
+        PlayerRoutines::RequestOpenFloorTraining();
     } else if (is("Yoga")) {
-        AIDirectorStandIn::RequestYoga();
+        PlayerRoutines::RequestYoga();
     } else if (is("Frozen")) {
         const float h = 0.5f + 0.25f * TavRandom::GlobalGetFloatSigned();
         Teleport(p, TurnAboutY(h));

@@ -1,6 +1,5 @@
 #include "StandInRecord.h"
 
-#include "AIDirectorStandIn.h"
 #include "Tumbo.h"
 
 #include "ShoppingInventory.h"
@@ -141,7 +140,6 @@ void ResetAnswers()
     GameMetadata::SetUpdated(false);
     ShoppingInventory::Clear();
     InstallWorldHooks(false);
-    AIDirectorStandIn::ResetStandIn();
     Tumbo::ResetStandIn();
 }
 

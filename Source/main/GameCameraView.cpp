@@ -5,7 +5,7 @@
 #include "CameraUtilities.h"
 #include "MarginBounds.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "GameRenderEnvironment.h"
 #include "GameWorld.h"
 #include "GameWorldSpec.h"
@@ -96,16 +96,15 @@ public:
 
     int32_t GetCurrentRoutineKind() const override
     {
-        return GameWorld::GetPlayerCharacter() ? AIDirectorStandIn::GetCurrentRoutineKind() : 0;
+        return GameWorld::GetPlayerCharacter() ? PlayerRoutines::GetCurrentRoutineKind() : 0;
     }
     bool HasRoutine(int32_t kind) const override
     {
-        return GameWorld::GetPlayerCharacter() && AIDirectorStandIn::GetRoutine(kind) != nullptr;
+        return GameWorld::GetPlayerCharacter() && PlayerRoutines::HasRoutine(kind);
     }
     DynamicObject* GetRoutineTarget(int32_t kind) const override
     {
-        const AIDirectorStandIn::RoutineStandIn* routine = HasRoutine(kind) ? AIDirectorStandIn::GetRoutine(kind) : nullptr;
-        return routine ? routine->target : nullptr;
+        return HasRoutine(kind) ? PlayerRoutines::GetRoutineTarget(kind) : nullptr;
     }
     DynamicObject* GetInvestigatedObject() const override { return GetRoutineTarget(kRoutineInvestigate); }
 

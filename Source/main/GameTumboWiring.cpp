@@ -2,7 +2,6 @@
 #include "GameRoutineWorlds.h"
 
 #include "AIDirector.h"
-#include "AIDirectorStandIn.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/PlayerStandInLink.h"
 #include "Character/Tumbo/TumboAudio.h"
@@ -20,6 +19,7 @@
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
 #include "Routines/RoutineCharacter.h"
+#include "Routines/PlayerRoutines.h"
 #include "Routines/RoutineFactory.h"
 #include "Camera/Camera.h"
 #include "CameraManager.h"
@@ -31,7 +31,6 @@
 #include "Quests/ResourceSources.h"
 #include "UnlockManager.h"
 #include "TavString.h"
-#include "TumboCustomBehaviourStandIn.h"
 #include "TumboNavCharacter.h"
 #include "VariationTracker.h"
 #include "Balloon/Balloon.h"
@@ -76,8 +75,6 @@ void ReleaseNavigator()
 {
     if (!g_navigation.navigator)
         return;
-    if (AIDirectorStandIn::GetNavigator() == g_navigation.navigator.get())
-        AIDirectorStandIn::SetNavigator(nullptr);
     if (AIDirector* director = AIDirector::Of(g_navigation.tumbo))
         director->SetNavigator(nullptr);
     g_navigation.navigator->Stop();
@@ -117,11 +114,6 @@ void AfterPhysics(Character& player, float step)
 
 // --- The player's mind.
 
-AIDirector* PlayerDirector()
-{
-    return AIDirector::Of(GameTumboWiring::GetTumbo());
-}
-
 // The minigames read a message's integers as game event values (the first
 // is the routine's kind).
 void TellMinigame(int32_t message, const int32_t* values, int32_t count)
@@ -157,73 +149,6 @@ int32_t ClassifyRigPart(const void* actor, int32_t* outLimb, int32_t* outPart)
     if (outPart)
         *outPart = part;
     return kind;
-}
-
-// The callers still on the director's stand-in reach the real director.
-bool CurrentKind(int32_t* out)
-{
-    const AIDirector* director = PlayerDirector();
-    if (!director)
-        return false;
-    *out = director->GetCurrentRoutineKind();
-    return true;
-}
-
-QMP::Vector3 Vec(const float* v)
-{
-    return v ? QMP::Vector3(v[0], v[1], v[2]) : QMP::Vector3();
-}
-
-void Request(AIDirectorStandIn::Operation operation, const float* a, const float* b, DynamicObject* object, bool run,
-             float parameter)
-{
-    AIDirector* director = PlayerDirector();
-    if (!director)
-        return;
-    using Op = AIDirectorStandIn::Operation;
-    switch (operation) {
-    case Op::kMoveTo: director->RequestMoveTo(Vec(a), Vec(b), run, parameter, 0.0f); break;
-    case Op::kScrubFloor: director->RequestScrubFloor(Vec(a), Vec(b)); break;
-    case Op::kSleep: director->RequestSleep(Vec(a)); break;
-    case Op::kPressups: director->RequestPressups(Vec(a), Vec(b)); break;
-    case Op::kMeditate: director->RequestMeditate(Vec(a), Vec(b)); break;
-    case Op::kHighFive: director->RequestHighFive(); break;
-    case Op::kSneeze: director->RequestSneeze(); break;
-    case Op::kOpenFloorTraining: director->RequestOpenFloorTraining(); break;
-    case Op::kYoga: director->RequestYoga(); break;
-    case Op::kDummy: director->RequestDummy(object); break;
-    case Op::kPunchBag: director->RequestPunchBag(object); break;
-    case Op::kSkating: director->RequestSkating(); break;
-    case Op::kTrampoline: director->RequestTrampoline(object); break;
-    case Op::kDeflect: director->RequestDeflect(); break;
-    case Op::kInterestingObject: director->RequestInterestingObject(object); break;
-    case Op::kObjectInteract: director->RequestObjectInteract(object); break;
-    case Op::kRecovery: director->RequestRecovery(a[0], a[1], a[2]); break;
-    }
-}
-
-bool Cancel(int32_t kind, bool immediately)
-{
-    AIDirector* director = PlayerDirector();
-    return director && director->CancelRoutine(kind, immediately);
-}
-
-bool EntryPosition(float out[3])
-{
-    const AIDirector* director = PlayerDirector();
-    if (!director)
-        return false;
-    const QMP::Vector3& entry = director->GetPlacement().entryPosition;
-    out[0] = entry.x;
-    out[1] = entry.y;
-    out[2] = entry.z;
-    return true;
-}
-
-void PlayCustomAnimation(int32_t animation, float delay, int32_t check)
-{
-    if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
-        tumbo->GetCustomBehaviour().PlayAnimation(animation, delay, check);
 }
 
 // What the variation tracker reads of the game.
@@ -326,13 +251,30 @@ void InstallAudioHooks()
     });
 }
 
-bool HandlesGesture(const void* touch)
+bool OfferGesture(AIDirector& director, const void* touch)
 {
-    AIDirector* director = PlayerDirector();
-    return director && GameRoutineWorlds::OfferGesture(*director, static_cast<const ExtendedTouchEvent*>(touch));
+    return GameRoutineWorlds::OfferGesture(director, static_cast<const ExtendedTouchEvent*>(touch));
 }
 
-const AIDirectorStandIn::Forwarding kForwarding{CurrentKind, Request, EntryPosition, Cancel, HandlesGesture};
+// What the character and the world ask of the player's routines.
+void InstallRoutineQueries()
+{
+    Tumbo::RoutineQueries queries;
+    queries.currentKind = [] {
+        const AIDirector* director = AIDirector::GetPlayer();
+        return director ? director->GetCurrentRoutineKind() : -1;
+    };
+    queries.punchBagInPlay = [] { return PlayerRoutines::FindActivePunchBag() != nullptr; };
+    Tumbo::SetRoutineQueries(&queries);
+    PlayerStandInLink::DirectorLink link;
+    link.currentKind = PlayerRoutines::GetCurrentRoutineKind;
+    link.requestMoveTo = [](const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) {
+        if (AIDirector* director = AIDirector::GetPlayer())
+            director->RequestMoveTo(target, facing, false, moveParameter, 0.0f);
+    };
+    PlayerStandInLink::SetDirectorLink(&link);
+    PlayerRoutines::SetGestureOffer(OfferGesture);
+}
 
 } // namespace
 
@@ -358,8 +300,7 @@ void GameTumboWiring::Install()
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
-    AIDirectorStandIn::SetForwarding(&kForwarding);
-    TumboCustomBehaviourStandIn::SetForwarding(PlayCustomAnimation);
+    InstallRoutineQueries();
     g_installed = true;
 }
 
@@ -381,7 +322,6 @@ CharacterNavigator* GameTumboWiring::GetNavigator()
         g_navigation.navigator->InitialiseControllers(GameWorld::GetNavHeightMap());
         g_navigation.interests = std::make_unique<TumboNavInterests>(*tumbo);
         g_navigation.navigator->SetInterests(g_navigation.interests.get());
-        AIDirectorStandIn::SetNavigator(g_navigation.navigator.get());
     }
     // The director may be made after the navigator: hand it over each time.
     AIDirector* director = AIDirector::Of(tumbo);

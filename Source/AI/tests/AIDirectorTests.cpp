@@ -1,4 +1,5 @@
 #include "AIDirector.h"
+#include "FakeDirector.h"
 
 #include "TavJSON.h"
 
@@ -10,126 +11,6 @@
 #include <vector>
 
 namespace {
-
-class FakeSenses final : public AIDirectorSenses {
-public:
-    bool HasUnionFlag(uint32_t flag) const override { return flags.count(flag) != 0; }
-    bool HasSampledEvent(int32_t value) const override { return events.count(value) != 0; }
-    void SetAlternateCollisionFilter(bool on) override { filter = on ? 1 : 0; }
-    std::set<uint32_t> flags;
-    std::set<int32_t> events;
-    int32_t filter = -1;
-};
-
-// A routine that runs until it is asked to stop (then ends in its next
-// update), or ends in every update when told to.
-class FakeRoutine final : public AIRoutine {
-public:
-    FakeRoutine(AIDirector& director, int32_t kind) : m_director(director), m_kind(kind)
-    {
-        director.RegisterRoutine(this);
-    }
-    ~FakeRoutine() override { m_director.UnregisterRoutine(this); }
-    int32_t GetKind() const override { return m_kind; }
-    bool HandlesGesture(int32_t gesture) const override { return gesture == handledGesture; }
-    void OnObjectRemoved(DynamicObject*) override { ++removals; }
-    DynamicObject* GetTargetObject() const override { return nullptr; }
-    const QMP::Vector3* GetTargetPosition() const override { return hasTarget ? &target : nullptr; }
-    void Activate() override
-    {
-        active = true;
-        ++activations;
-    }
-    void Deactivate() override
-    {
-        active = done = stop = false;
-        ++deactivations;
-    }
-    void RequestStop() override
-    {
-        if (!stop)
-            ++stopRequests;
-        stop = true;
-    }
-    void CallUpdate(float) override
-    {
-        ++updates;
-        started = true;
-        if (endEveryUpdate || finishNow || stop)
-            done = true;
-    }
-    void CallBackgroundUpdate(float) override { ++backgroundUpdates; }
-    bool IsActive() const override { return active; }
-    bool IsDone() const override { return done; }
-    bool IsInterrupted() const override { return false; }
-    bool HasStarted() const override { return started; }
-    bool IsStopRequested() const override { return stop; }
-    int32_t GetActivationCount() const override { return activations; }
-    void Prepare(const RoutineRequest& request) override
-    {
-        ++prepares;
-        last = request;
-        if (request.operation != RoutineRequest::kHighPlaceTarget) {
-            hasTarget = true;
-            target = request.position;
-        }
-    }
-    bool Accepts(const RoutineRequest&) const override { return accepts; }
-    bool WantsToRun() const override { return wantsToRun; }
-    int32_t GetState() const override { return state; }
-    void OnCharacterSupportUpdate() override { ++supportUpdates; }
-
-    AIDirector& m_director;
-    int32_t m_kind;
-    bool active = false, done = false, started = false, stop = false;
-    bool endEveryUpdate = false, finishNow = false, accepts = true, wantsToRun = false, hasTarget = false;
-    int32_t activations = 0, deactivations = 0, updates = 0, backgroundUpdates = 0, stopRequests = 0;
-    int32_t prepares = 0, removals = 0, state = 0, handledGesture = -1, supportUpdates = 0;
-    RoutineRequest last;
-    QMP::Vector3 target;
-};
-
-const int32_t kAllKinds[AIDirector::kNumRoutines] = {6,  7,  13, 9,  18, 14, 15, 16, 17, 8,  5,
-                                                     12, 10, 24, 28, 4,  19, 21, 20, 23, 22, 11,
-                                                     27, 29, 25, 26, 30, 31, 33, 32, 3,  0};
-int32_t g_tickles = 0;
-
-void MakeFakes(AIDirector& director)
-{
-    for (int32_t kind : kAllKinds)
-        new FakeRoutine(director, kind);
-}
-
-struct DirectorFixture {
-    DirectorFixture()
-    {
-        AIDirector::Hooks hooks;
-        hooks.createRoutines = MakeFakes;
-        hooks.tickleInteractionCount = [] { return g_tickles; };
-        AIDirector::SetHooks(hooks);
-        g_tickles = 0;
-        director.Initialise();
-    }
-    ~DirectorFixture() { AIDirector::SetHooks(AIDirector::Hooks()); }
-    FakeRoutine& R(int32_t kind) { return *static_cast<FakeRoutine*>(director.GetRoutine(kind)); }
-    std::vector<int32_t> Stack() const
-    {
-        std::vector<int32_t> kinds;
-        for (AIRoutine* routine : director.GetStack())
-            kinds.push_back(routine->GetKind());
-        return kinds;
-    }
-    // Makes the routine of that kind the running one.
-    void Run(int32_t kind)
-    {
-        director.PushRoutine(kind);
-        for (int32_t i = 0; i < 3 && director.GetCurrentRoutineKind() != kind; ++i)
-            director.Update(1.0f / 60.0f);
-        ASSERT_EQ(director.GetCurrentRoutineKind(), kind);
-    }
-    FakeSenses senses;
-    AIDirector director{nullptr, senses, nullptr, 1.5f};
-};
 
 const QMP::Vector3 kOrigin;
 
@@ -278,7 +159,7 @@ TEST(AIDirector, TickleNeedsATickleInteraction)
     f.senses.flags.insert(74);
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), 6);
-    g_tickles = 1;
+    DirectorFixture::tickles = 1;
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), 3);
     EXPECT_EQ(f.R(6).deactivations, 1);

@@ -4,7 +4,7 @@
 #include "Minigames/MinigameZone.h"
 #include "Minigames/TrainingData.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "DynamicObject/DynamicObject.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
@@ -416,7 +416,7 @@ void Minigame::UnregisterFrameTarget()
 
 void Minigame::PostWhileRoutine(int32_t routineKind, int32_t id, const char* name)
 {
-    if (AIDirectorStandIn::GetCurrentRoutineKind() != routineKind)
+    if (PlayerRoutines::GetCurrentRoutineKind() != routineKind)
         return;
     GameEventString value(name);
     GameEvents::Broadcast1(id, &value);

@@ -7,7 +7,7 @@
 #include "Minigames/Minigame_Skating.h"
 #include "Minigames/Minigame_Trampoline.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "AudioManager.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
@@ -15,7 +15,6 @@
 #include "ObjectUsage.h"
 #include "ProfileManager.h"
 #include "Quests/ResourceSources.h"
-#include "Routine.h"
 #include "HudLink.h"
 #include "SubScreenXP.h"
 #include "Tumbo.h"
@@ -152,10 +151,10 @@ void StartMinigame(int32_t type, const MinigameItem* item)
 void AbortActiveMinigame()
 {
     for (const int32_t kind : {kPunchBagRoutine, kDummyRoutine, kDeflectRoutine, kTrampolineRoutine})
-        AIDirectorStandIn::CancelRoutine(kind, true);
-    const int32_t current = AIDirectorStandIn::GetCurrentRoutineKind();
+        PlayerRoutines::CancelRoutine(kind, true);
+    const int32_t current = PlayerRoutines::GetCurrentRoutineKind();
     if (current == kPunchBagRoutine || current == kDummyRoutine)
-        Routine::InitialiseOnce(current);
+        PlayerRoutines::InitialiseOnce(current);
     StopActiveMinigame();
 }
 
@@ -222,10 +221,8 @@ void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
     const auto* potion = dynamic_cast<const GameEventString*>(values[0]);
     if (!potion || !(potion->value == "potion_tumbojuice"))
         return;
+    // The training routines read the session's competency as they go.
     g_active->SetCompetency(g_active->ComputeCompetency());
-    for (const int32_t kind : {kPunchBagRoutine, kDeflectRoutine, kDummyRoutine})
-        if (AIDirectorStandIn::RoutineStandIn* routine = AIDirectorStandIn::GetRoutine(kind))
-            routine->competency = g_active->GetCompetency();
 }
 
 void OnCharacterMessage(int32_t message, void* data, float value)

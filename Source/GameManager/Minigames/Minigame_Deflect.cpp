@@ -3,7 +3,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "CameraManager.h"
 #include "Projectile/DeflectData.h"
 #include "Projectile/ProjectileComponent.h"
@@ -338,7 +338,7 @@ void Minigame_Deflect::OnUpdate(float dt)
         if (g_ballInfoTime > kBallInfoSeconds)
             CloseBallInfo();
     }
-    const int32_t routineKind = AIDirectorStandIn::GetCurrentRoutineKind();
+    const int32_t routineKind = PlayerRoutines::GetCurrentRoutineKind();
     if (!m_heldBall) {
         if (zone.IsActive()) {
             // The ball's panel opens with the session's first ball only.
@@ -366,12 +366,12 @@ void Minigame_Deflect::OnUpdate(float dt)
         zone.SetCentre(centre);
     }
     if (routineKind != DeflectRoutineView::kKind)
-        AIDirectorStandIn::RequestDeflect();
+        PlayerRoutines::RequestDeflect();
 }
 
 void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t level)
 {
-    const int32_t routineKind = AIDirectorStandIn::GetCurrentRoutineKind();
+    const int32_t routineKind = PlayerRoutines::GetCurrentRoutineKind();
     const DeflectRoutineView* routine = DeflectRoutineView::GetCurrent();
     if (!(routineKind == 0 || (routine && routine->GetState() == kDeflectState)))
         return;

@@ -3,7 +3,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
 #include "ObjectUsage.h"
@@ -21,9 +21,10 @@ constexpr int32_t kDummyRoutine = 18;
 
 MinigameData::Dummy g_dummy;
 
-const AIDirectorStandIn::RoutineStandIn* DummyRoutine()
+// The dummy the routine fights; null without one.
+DynamicObject* RoutineDummy()
 {
-    return AIDirectorStandIn::GetRoutine(kDummyRoutine);
+    return PlayerRoutines::GetRoutineTarget(kDummyRoutine);
 }
 
 } // namespace
@@ -75,8 +76,7 @@ Minigame_Dummy::Minigame_Dummy()
 
 DynamicObject* Minigame_Dummy::GetItem() const
 {
-    const AIDirectorStandIn::RoutineStandIn* routine = DummyRoutine();
-    return routine ? routine->target : nullptr;
+    return RoutineDummy();
 }
 
 bool Minigame_Dummy::GetUnlockGroupName(TavStringT* out) const
@@ -150,10 +150,9 @@ void Minigame_Dummy::OnUpdate(float dt)
         MinigameManager::StopActiveMinigame();
         return;
     }
-    if (AIDirectorStandIn::GetCurrentRoutineKind() != kDummyRoutine) {
+    if (PlayerRoutines::GetCurrentRoutineKind() != kDummyRoutine) {
         // The Tumbo goes back to the dummy.
-        const AIDirectorStandIn::RoutineStandIn* routine = DummyRoutine();
-        AIDirectorStandIn::RequestDummy(routine ? routine->target : nullptr);
+        PlayerRoutines::RequestDummy(RoutineDummy());
     }
 }
 

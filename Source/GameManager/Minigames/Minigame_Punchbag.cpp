@@ -3,7 +3,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
 #include "VFX/RenderParticle.h"
@@ -11,7 +11,6 @@
 #include "PhysicsContact.h"
 #include "PunchBag/PunchBag.h"
 #include "VFX/Render2DEffect.h"
-#include "Routine_PunchBag.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "XP/XpOrb.h"
 
@@ -52,11 +51,11 @@ void ReadInt(const TavDictionaryEntry* root, const char* key, int32_t* out)
         *out = static_cast<int32_t>(value->intValue);
 }
 
-// The routine with its bag, when it runs.
-const AIDirectorStandIn::RoutineStandIn* ActiveRoutine()
+// The running routine's bag; null when it does not run or has none.
+DynamicObject* ActiveBag()
 {
-    const AIDirectorStandIn::RoutineStandIn* routine = AIDirectorStandIn::GetRoutine(kPunchBagRoutine);
-    return routine && routine->active && routine->target ? routine : nullptr;
+    return PlayerRoutines::IsRoutineActive(kPunchBagRoutine) ? PlayerRoutines::GetRoutineTarget(kPunchBagRoutine)
+                                                              : nullptr;
 }
 
 } // namespace
@@ -89,8 +88,7 @@ const Minigame_Punchbag::Settings& Minigame_Punchbag::GetSettings()
 
 DynamicObject* Minigame_Punchbag::GetItem() const
 {
-    const AIDirectorStandIn::RoutineStandIn* routine = AIDirectorStandIn::GetRoutine(kPunchBagRoutine);
-    return routine && routine->active ? routine->target : nullptr;
+    return ActiveBag();
 }
 
 bool Minigame_Punchbag::GetUnlockGroupName(TavStringT* out) const
@@ -129,13 +127,12 @@ void Minigame_Punchbag::OnBegin()
 
 void Minigame_Punchbag::OnUpdate(float dt)
 {
-    const AIDirectorStandIn::RoutineStandIn* routine = ActiveRoutine();
-    if (!routine) {
+    DynamicObject* bag = ActiveBag();
+    if (!bag) {
         m_noRoutineTime += dt;
         if (m_noRoutineTime > kNoRoutineGrace)
             MinigameManager::StopActiveMinigame();
     } else {
-        DynamicObject* bag = routine->target;
         if (m_itemId.IsEmpty())
             m_itemId = TavStringT(bag->GetShopName());
 
@@ -172,11 +169,9 @@ void Minigame_Punchbag::OnUpdate(float dt)
     }
 
     // The Tumbo wandered off to idle while a bag is in play: back to it.
-    if (AIDirectorStandIn::GetCurrentRoutineKind() == kIdleRoutine) {
-        if (const AIDirectorStandIn::RoutineStandIn* punchBag = AIDirectorStandIn::GetRoutine(kPunchBagRoutine)) {
-            if (DynamicObject* active = Routine_PunchBag::FindActivePunchBag(punchBag))
-                AIDirectorStandIn::RequestPunchBag(active);
-        }
+    if (PlayerRoutines::GetCurrentRoutineKind() == kIdleRoutine) {
+        if (DynamicObject* active = PlayerRoutines::FindActivePunchBag())
+            PlayerRoutines::RequestPunchBag(active);
     }
 }
 
@@ -274,11 +269,11 @@ void Minigame_Punchbag::SetOrb(XpOrb* orb, float hoverHeight)
 void Minigame_Punchbag::FillPrompt(IdleHints::HintRecord* prompt)
 {
     prompt->kind = IdleHints::kNone;
-    const AIDirectorStandIn::RoutineStandIn* routine = ActiveRoutine();
-    if (!m_hintPending || !routine || !routine->target->GetPhysics())
+    DynamicObject* bag = ActiveBag();
+    if (!m_hintPending || !bag || !bag->GetPhysics())
         return;
     float position[4];
-    routine->target->GetRootPosition(position);
+    bag->GetRootPosition(position);
     std::copy(position, position + 3, prompt->anchor);
     if (position[1] < kLiftPromptHeight) {
         prompt->kind = IdleHints::kPoint;

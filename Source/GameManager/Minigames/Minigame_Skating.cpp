@@ -2,7 +2,7 @@
 
 #include "Minigames/MinigameManager.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "CharacterNavigator.h"
 #include "SubScreenXP.h"
 
@@ -35,9 +35,9 @@ void Minigame_Skating::OnUpdate(float)
         return;
     }
     // The Tumbo goes on skating while the session runs.
-    if (AIDirectorStandIn::GetCurrentRoutineKind() != kSkatingRoutine) {
-        AIDirectorStandIn::RequestSkating();
-        if (CharacterNavigator* navigator = AIDirectorStandIn::GetNavigator())
+    if (PlayerRoutines::GetCurrentRoutineKind() != kSkatingRoutine) {
+        PlayerRoutines::RequestSkating();
+        if (CharacterNavigator* navigator = PlayerRoutines::GetNavigator())
             navigator->Stop();
     }
 }

@@ -3,7 +3,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/TrainingData.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
 #include "VFX/RenderParticle.h"
@@ -234,7 +234,7 @@ void Minigame_Trampoline::OnUpdate(float dt)
     } else if (TrainingUsedUp()) {
         MinigameManager::StopActiveMinigame();
     } else if (m_trampoline) {
-        AIDirectorStandIn::RequestTrampoline(m_trampoline);
+        PlayerRoutines::RequestTrampoline(m_trampoline);
     }
     if (m_trampoline)
         ActivateZone(m_trampoline);

@@ -2,6 +2,7 @@
 
 #include "AudioCategories.h"
 #include "AudioManager.h"
+#include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "CharacterUniform.h"
 #include "Currency/CurrencyManager.h"
 #include "Customisation.h"
@@ -30,7 +31,6 @@
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
 #include "Tumbo.h"
-#include "TumboCustomBehaviourStandIn.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "VariationTracker.h"
@@ -436,7 +436,8 @@ void StartUltimateSuit(FlowEvent*, void*)
         return;
     if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
         uniform->RequestOutfit(Customisation::GetOutfitIndex(suit), true, false, 2);
-    TumboCustomBehaviourStandIn::PlayAnimation(1, 0, 0);
+    if (TumboCustomBehaviour* behaviour = TumboCustomBehaviour::OfPlayer())
+        behaviour->PlayAnimation(1, 0.0f, 0);
 }
 
 void StartPostInitialisationCheck(FlowEvent*, void*)

@@ -6,7 +6,7 @@
 #include "UserProfile.h"
 #include "InventoryManager.h"
 #include "Quests/InvestigatoryAchievement.h"
-#include "Routine.h"
+#include "Routines/PlayerRoutines.h"
 #include "HudLink.h"
 #include "TavAssert.h"
 #include "TavDebug.h"
@@ -145,7 +145,7 @@ void RepairTimer::OnExpired(int64_t remaining)
 
 void SleepTimer::OnExpired([[maybe_unused]] int64_t remaining)
 {
-    Routine::InitialiseOnce(kSleepRoutineKind);
+    PlayerRoutines::InitialiseOnce(kSleepRoutineKind);
 }
 
 void InvestigatoryAchievementTimer::OnExpired(int64_t remaining)

@@ -1,4 +1,5 @@
 #include "GameManager.h"
+#include "PlayerDirectorFixture.h"
 #include "Collectable.h"
 #include "ProfileManager.h"
 
@@ -239,8 +240,9 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     ASSERT_EQ(file.LoadFromString(json, sizeof(json) - 1, nullptr), 1);
     StartScenarios::LoadFrom(file.GetRoot());
     standins::GetAnswers().gameTime = 1000;
+    PlayerDirectorFixture director;
     GameManager::OnEnterMainGame();
-    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
+    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
     EXPECT_EQ(GameManager::GetMainThread(), std::this_thread::get_id());
@@ -252,7 +254,7 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     TutorialManager::Initialise();
     TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
     GameManager::OnEnterMainGame();
-    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 0u);
+    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();
     TutorialManager::Deinitialise();

@@ -1,4 +1,5 @@
 #include "Timer/GameTime.h"
+#include "PlayerDirectorFixture.h"
 
 #include "GameProfileClock.h"
 #include "InventoryItem.h"
@@ -146,11 +147,14 @@ TEST_F(GameTimeTest, EachKindRunsItsOwnAction)
     const Case cases[] = {
         {kTimerTrading, "Tumbo::ApplyTimedItem(bread)"},
         {kTimerAnimalBehaviour, nullptr},
-        {kTimerSleep, "Routine::InitialiseOnce(8)"},
+        // The sleeping Tumbo is asked to wake (checked below).
+        {kTimerSleep, nullptr},
         // A new investigatory period (checked below).
         {kTimerInvestigatoryAchievement, nullptr},
     };
     for (const Case& c : cases) {
+        PlayerDirectorFixture director;
+        director.Run(RoutineKind::kSleep);
         standins::Clear();
         InvestigatoryAchievement::SetGrantedXp(7);
         GameTime::CreateEventTimer(c.kind, 10, g_gameTimeNow - 15, "bread", 0);
@@ -162,6 +166,7 @@ TEST_F(GameTimeTest, EachKindRunsItsOwnAction)
             EXPECT_TRUE(standins::Calls().empty()) << c.kind;
         EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), c.kind == kTimerInvestigatoryAchievement ? 0 : 7)
             << c.kind;
+        EXPECT_EQ(director.StopRequests(RoutineKind::kSleep), c.kind == kTimerSleep ? 1 : 0) << c.kind;
     }
     InvestigatoryAchievement::SetGrantedXp(0);
 }

@@ -7,7 +7,7 @@
 #include "Minigames/Minigame_Skating.h"
 #include "Minigames/TrainingData.h"
 
-#include "AIDirectorStandIn.h"
+#include "PlayerDirectorFixture.h"
 #include "ShoppingInventory.h"
 #include "DynamicObject/DynamicObject.h"
 #include "FlowManager.h"
@@ -118,8 +118,18 @@ protected:
         ProfileManager::Deinitialise();
         standins::Reset();
         SubScreenXP::SetCallObserver(nullptr);
+        m_director.reset();
         TavFile::ShutdownFileSystem();
     }
+
+    // The player's director, made on first use (none before: no routine).
+    PlayerDirectorFixture& Director()
+    {
+        if (!m_director)
+            m_director = std::make_unique<PlayerDirectorFixture>();
+        return *m_director;
+    }
+    std::unique_ptr<PlayerDirectorFixture> m_director;
 
     void WriteFile(const char* path, const char* text)
     {
@@ -196,7 +206,7 @@ protected:
 TEST_F(MinigameTest, MovesPerTrainingFallWithPracticeAndBetterItems)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 30u);
     TrainingProgressionData::SetSessionCount("bag_a", 4);
     EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 19u);
@@ -231,8 +241,8 @@ TEST_F(MinigameTest, ExperienceIsSpreadOverTheTrainingsMoves)
         SCOPED_TRACE(c.xpcap);
         const std::string name = "bag_" + std::to_string(c.xpcap);
         DynamicObject* bag = MakeBag(name.c_str(), c.xpcap);
-        AIDirectorStandIn::ResetStandIn();
-        AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+        m_director.reset();
+        Director().Run(kPunchBagKind, bag);
         MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
         ASSERT_EQ(Record(name.c_str())->GetUsageMax(), 30.0f);
         const int32_t start = Progression::GetXp();
@@ -252,7 +262,7 @@ TEST_F(MinigameTest, ExperienceIsSpreadOverTheTrainingsMoves)
 TEST_F(MinigameTest, ASessionOnAnUsedUpItemNeverCompletesIt)
 {
     DynamicObject* bag = MakeBag("bag_a", 10);
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     Record("bag_a")->SetUsageValue(0.0f);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_TRUE(Punchbag()->IsTargetReached());
@@ -268,7 +278,7 @@ TEST_F(MinigameTest, CompletingATrainingCountsOneSessionAndThrowsTheCoins)
     DynamicObject* bag = MakeBag("bag_a", 30);
     SetAxis(bag, 0, 2.0f);
     standins::GetAnswers().playerPosition[0] = 0.0f;
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     MinigameManager::Update(0.1f); // the item's position is taken
     Strike(30);
@@ -314,32 +324,27 @@ TEST_F(MinigameTest, CompetencyTakesTheBestOfTheGroupAndTumboJuice)
     LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"bag_a": {"GROUP": "bag", "MIN_COMPETENCY": 0.2},
         "bag_b": {"GROUP": "bag", "MIN_COMPETENCY": 0.7}}}})");
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     EXPECT_FLOAT_EQ(Punchbag()->ComputeCompetency(), 0.2f);
     MakeBag("bag_b", 0);
     const_cast<ShoppingItem*>(ShoppingInventory::GetItem("bag_b"))->prices[0]->unlockLevel = 4;
     EXPECT_FLOAT_EQ(Punchbag()->ComputeCompetency(), 0.7f);
 
-    // The potion makes the Tumbo a master of anything, and the running
-    // routines are told.
-    AIDirectorStandIn::RoutineStandIn& dummy = AIDirectorStandIn::AddStandInRoutine(kDummyKind, nullptr);
-    AIDirectorStandIn::RoutineStandIn& deflect = AIDirectorStandIn::AddStandInRoutine(kDeflectKind, nullptr);
+    // The potion makes the Tumbo a master of anything (the training
+    // routines read the session's competency).
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_FLOAT_EQ(Punchbag()->GetCompetency(), 0.7f);
     Tumbo::SetConsumableEffectTime("TumboJuice", 10.0f);
     GameEventString potion("potion_tumbojuice");
     GameEvents::Broadcast1(83, &potion);
     EXPECT_EQ(Punchbag()->GetCompetency(), 1.0f);
-    EXPECT_EQ(AIDirectorStandIn::GetRoutine(kPunchBagKind)->competency, 1.0f);
-    EXPECT_EQ(dummy.competency, 1.0f);
-    EXPECT_EQ(deflect.competency, 1.0f);
 }
 
 TEST_F(MinigameTest, MoveIntervalsShrinkWithMasteryAndCountOneFewerAtTheEnd)
 {
     LoadTraining(R"({"TRAINING_DATA": {"MINIGAMES": {"CONSECUTIVE_MOVE_INTERVAL_SIZE_PUNCHBAG": 5}}})");
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     EXPECT_EQ(Minigame::GetCompletedMoveIntervals(10), 0); // nothing runs
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     Record("bag_a")->SetUsageValue(20.0f);
@@ -366,8 +371,8 @@ TEST_F(MinigameTest, StartingAnotherMinigameEndsTheRunningOne)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
-    AIDirectorStandIn::AddStandInRoutine(kDummyKind, dummy);
+    Director().Run(kPunchBagKind, bag);
+    Director().SetTarget(kDummyKind, dummy);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 1u);
     g_minigameEvents.clear();
@@ -375,9 +380,10 @@ TEST_F(MinigameTest, StartingAnotherMinigameEndsTheRunningOne)
 
     MinigameManager::StartMinigame(kMinigameDummy, nullptr);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameDummy);
-    EXPECT_EQ(standins::CallsStartingWith("AIDirector::CancelRoutine"),
-              (std::vector<std::string>{"AIDirector::CancelRoutine(13,1)", "AIDirector::CancelRoutine(18,1)",
-                                        "AIDirector::CancelRoutine(15,1)", "AIDirector::CancelRoutine(9,1)"}));
+    // The training routines left the director's stack, the running one
+    // asked to stop.
+    EXPECT_EQ(Director().Stack(), std::vector<int32_t>{6});
+    EXPECT_EQ(Director().StopRequests(kPunchBagKind), 1);
     EXPECT_EQ(g_minigameEvents, (std::vector<std::string>{"105(1,bag_a,f,0)", "102(2)"}));
 
     // Asking again for what runs changes nothing.
@@ -394,7 +400,7 @@ TEST_F(MinigameTest, StartingAnotherMinigameEndsTheRunningOne)
 TEST_F(MinigameTest, AnAngryTumboTrainsNothing)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     Tumbo::SetConsumableEffectTime("Angry", 5.0f);
     MinigameManager::StartMinigame(kMinigameKumbara, nullptr);
@@ -418,7 +424,7 @@ TEST_F(MinigameTest, TheLevelUpCheckWaitsForTheFirstFrameAfterTheSession)
 TEST_F(MinigameTest, TheProgressBarMovesOnlyWhenTheRoundedPercentChanges)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     Record("bag_a")->SetUsageMax(300.0f);
     Record("bag_a")->SetUsageValue(300.0f);
     TrainingProgressionData::SetSessionCount("bag_a", 0);
@@ -473,12 +479,12 @@ TEST_F(MinigameTest, SkatingIsNeverPreemptedAndEndsWithItsRink)
 {
     DynamicObject* rink = m_objects->Add("ST_IceRink", "winter_icerink", "IceRink");
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
-    AIDirectorStandIn::AddStandInRoutine(kDummyKind, dummy);
+    Director().SetTarget(kDummyKind, dummy);
     const MinigameItem handle(Minigame_Skating::kRinkHandle, rink);
     MinigameManager::StartMinigame(kMinigameSkating, &handle);
     EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 0u);
     MinigameManager::Update(0.1f);
-    EXPECT_EQ(standins::Count("AIDirector::RequestSkating"), 1u);
+    EXPECT_EQ(Director().Requests(32), 1);
 
     MinigameManager::StartMinigame(kMinigameDummy, nullptr);
     MinigameManager::StartMinigame(kMinigameNone, nullptr);
@@ -506,8 +512,7 @@ TEST_F(MinigameTest, TheDummysRingSitsBesideItAndTurnsWhiteWithADummyInside)
     MinigameData::LoadDummyData();
     EXPECT_EQ(MinigameData::GetDummy().numConsecutiveStrikesForXpOrb, 4);
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
-    AIDirectorStandIn::AddStandInRoutine(kDummyKind, dummy);
-    AIDirectorStandIn::SetCurrentRoutineKind(kDummyKind);
+    Director().Run(kDummyKind, dummy);
     MinigameManager::StartMinigame(kMinigameDummy, nullptr);
     const MinigameZone& zone = Minigame::GetSharedZone();
     EXPECT_FLOAT_EQ(zone.GetCentre()[0], -1.5f);
@@ -534,7 +539,7 @@ TEST_F(MinigameTest, DummyStrikesCountOnlyWhileItRunsAndTheLastOneEndsIt)
     Record("dummy_a")->SetUsageValue(2.0f);
     TrainingProgressionData::GetOrCreateEntry("dummy_a");
     LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"dummy_a": {"MAX_NUM_SUCCESSFUL_MOVES": 2}}}})");
-    AIDirectorStandIn::AddStandInRoutine(kDummyKind, dummy);
+    Director().SetTarget(kDummyKind, dummy);
     const float at[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 
     Dummy()->OnStrike(dummy, at, at, true);
@@ -564,7 +569,7 @@ TEST_F(MinigameTest, TheDummyPromptDragsTheNearestDummyIntoTheRing)
     SetAxis(far, 0, 10.0f);
     SetAxis(near, 0, -6.0f);
     SetAxis(near, 1, 0.5f);
-    AIDirectorStandIn::AddStandInRoutine(kDummyKind, far);
+    Director().SetTarget(kDummyKind, far);
     MinigameManager::StartMinigame(kMinigameDummy, nullptr);
     ASSERT_TRUE(Dummy()->IsHintPending());
     const float ring[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -591,15 +596,15 @@ TEST_F(MinigameTest, TheDummyPromptDragsTheNearestDummyIntoTheRing)
 TEST_F(MinigameTest, ThePunchBagWaitsFourSecondsForItsRoutine)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirectorStandIn::RoutineStandIn& routine = AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
-    routine.active = false;
+    Director().SetActive(kPunchBagKind, false);
     for (int32_t frame = 0; frame < 3; ++frame)
         MinigameManager::Update(1.0f);
-    routine.active = true;
+    Director().SetActive(kPunchBagKind, true);
     MinigameManager::Update(0.5f);
     EXPECT_EQ(Punchbag()->GetNoRoutineTime(), 0.0f);
-    routine.active = false;
+    Director().SetActive(kPunchBagKind, false);
     for (int32_t frame = 0; frame < 4; ++frame)
         MinigameManager::Update(1.0f);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigamePunchbag); // exactly 4 s
@@ -612,7 +617,7 @@ TEST_F(MinigameTest, ThePunchBagWaitsFourSecondsForItsRoutine)
 TEST_F(MinigameTest, ThePunchBagRingScalesWithTheLevelAndFollowsTheBagsDepth)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     struct Case {
         int32_t level;
         float radius;
@@ -636,7 +641,7 @@ TEST_F(MinigameTest, ThePunchBagRingScalesWithTheLevelAndFollowsTheBagsDepth)
 TEST_F(MinigameTest, TheLiftPromptShowsOnlyForALowBag)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     IdleHints::HintRecord prompt;
     Punchbag()->FillPrompt(&prompt);
@@ -668,7 +673,7 @@ TEST_F(MinigameTest, AnOrbHoversFadesAndIsLaunchedByTheNextStrikeAfterItsHit)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
     SetAxis(bag, 2, 1.0f);
-    AIDirectorStandIn::AddStandInRoutine(kPunchBagKind, bag);
+    Director().Run(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     Strike(2);
     EXPECT_EQ(Punchbag()->GetStrikeCount(), 2);

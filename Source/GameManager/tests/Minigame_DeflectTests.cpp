@@ -56,7 +56,7 @@ protected:
         OwnItem("DeflectionBalls", "ball_red", 3.0f);
         deflectRoutine = &fakeRoutine;
         DeflectRoutineView::Set(deflectRoutine, true);
-        AIDirectorStandIn::SetCurrentRoutineKind(kDeflectKind);
+        Director().Run(kDeflectKind);
         // The balls fly on the engine's physics, which the tests step.
         m_objects.reset();
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str(), PhysicsBuildContext::FromEngine());
@@ -324,14 +324,14 @@ TEST_F(DeflectTest, TheRingNeverRelocatesAndTrailsTheTumboSideways)
 
 TEST_F(DeflectTest, WithoutTheDeflectRoutineThereIsNoRingAndTheDirectorIsAsked)
 {
-    AIDirectorStandIn::SetCurrentRoutineKind(6);
+    Director().Run(6);
     DeflectRoutineView::Set(deflectRoutine, false);
     Start();
     for (int i = 0; i < 3; ++i)
         MinigameManager::Update(0.1f);
     EXPECT_FALSE(Minigame_Deflect::GetDeflectZone().IsActive());
     EXPECT_EQ(Game()->GetHeldBall(), nullptr);
-    EXPECT_EQ(standins::Count("AIDirector::RequestDeflect"), 3u);
+    EXPECT_EQ(Director().Requests(kDeflectKind), 3);
 }
 
 TEST_F(DeflectTest, AHeldBallRemovedFromTheWorldIsForgottenAndReplaced)

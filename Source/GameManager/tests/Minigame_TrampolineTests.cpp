@@ -30,7 +30,7 @@ protected:
         fake.trampoline = trampoline;
         routine = &fake;
         TrampolineRoutineView::SetCurrent(routine);
-        AIDirectorStandIn::SetCurrentRoutineKind(kTrampolineKind);
+        Director().Run(kTrampolineKind);
     }
 
     DynamicObject* MakeTrampoline(const char* specName, const char* shopName, float moves)
@@ -269,10 +269,11 @@ TEST_F(TrampolineTest, OnlyATrampolineIsTakenAsTheItem)
 TEST_F(TrampolineTest, WithoutItsRoutineTheTumboIsSentBackUntilTheTrainingIsUsedUp)
 {
     Start(trampoline);
-    AIDirectorStandIn::SetCurrentRoutineKind(6);
+    Director().Run(6);
     TrampolineRoutineView::SetCurrent(nullptr);
     MinigameManager::Update(0.1f);
-    EXPECT_EQ(standins::Count("AIDirector::RequestTrampoline(ST_Trampoline_A)"), 1u);
+    EXPECT_EQ(Director().Requests(kTrampolineKind), 1);
+    EXPECT_EQ(Director().LastRequestObject(kTrampolineKind), trampoline);
     Entry("tramp_a")->usage.SetUsageValue(0.0f);
     MinigameManager::Update(0.1f);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);

@@ -137,7 +137,7 @@ TEST_F(TrainingComponentTest, FinishShowsQuartersWhileTheItemTrainsAndOneAtCompl
     LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"bag_a": {"MAX_NUM_SUCCESSFUL_MOVES": 4}}}})");
     DynamicObject* bag = m_objects->Add(kBag, "bag_a", "PunchBag");
     OwnItem("PunchingBags", "bag_a", 4.0f);
-    AIDirectorStandIn::AddStandInRoutine(13, bag);
+    Director().Run(13, bag);
     std::unique_ptr<QuestComponentTraining> component = Make(R"({"skill_type":"PunchBag","require_finish":true})");
     ASSERT_NE(component, nullptr);
     EXPECT_TRUE(component->HasProgressDisplay());

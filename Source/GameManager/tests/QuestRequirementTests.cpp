@@ -17,7 +17,7 @@
 #include "QuestTestSupport.h"
 #include "TestObjects.h"
 
-#include "AIDirectorStandIn.h"
+#include "PlayerDirectorFixture.h"
 #include "AnimalWorldObjects.h"
 #include "BalloonTestKit.h"
 #include "Camera/Camera.h"
@@ -202,7 +202,8 @@ TEST_F(QuestRequirementTest, ARoutineNameMatchesAnItemOfTheNamedShopCategory)
 TEST_F(QuestRequirementTest, ARoutineAlreadyRunningWhenEnabledCountsAsStarted)
 {
     standins::GetAnswers().hasPlayerCharacter = true;
-    AIDirectorStandIn::SetCurrentRoutineKind(4);
+    PlayerDirectorFixture director;
+    director.Run(4);
     auto started = Make("routines", R"({"routine_type": 4})");
     started->SetEnabled(true);
     EXPECT_TRUE(started->IsComplete());
@@ -504,7 +505,8 @@ TEST_F(QuestRequirementTest, AWalkCountsOnlyWhileTheTumboWalks)
 {
     PlaceTumboAt(0, 0, 0);
     standins::GetAnswers().hasPlayerCharacter = true;
-    AIDirectorStandIn::SetCurrentRoutineKind(QuestComponentLocomotionWalk::kRecoveryRoutine);
+    PlayerDirectorFixture director;
+    director.Run(QuestComponentLocomotionWalk::kRecoveryRoutine);
     auto c = Make("locomotion", R"({"locomotion_type": "walk", "required_metres": 2})");
     auto* locomotion = static_cast<QuestComponentLocomotion*>(c.get());
     for (int i = 1; i <= 6; ++i) {
@@ -514,7 +516,7 @@ TEST_F(QuestRequirementTest, AWalkCountsOnlyWhileTheTumboWalks)
     EXPECT_FALSE(locomotion->IsMeasuring());
     EXPECT_EQ(locomotion->GetDistance(), 0.0f);
 
-    AIDirectorStandIn::SetCurrentRoutineKind(QuestComponentLocomotionWalk::kIdleRoutine);
+    director.Run(QuestComponentLocomotionWalk::kIdleRoutine);
     Tumbo::SetNavigatorMoving(true);
     Tumbo::SetStandingSupport(true);
     c->UpdateRequirement(0.1f); // starts measuring here

@@ -8,6 +8,7 @@
 #include "Camera/CameraController.h"
 #include "CameraManager.h"
 #include "CraftingManager.h"
+#include "PlayerDirectorFixture.h"
 #include "Controllers/CameraControllerFramer.h"
 #include "GameManager.h"
 #include "GameStates.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,19 +76,37 @@ protected:
         StartScenarios::Clear();
         StartScenarios::LoadFrom(file.GetRoot());
     }
-    // The entrance staged by one PlayStartScenario: the director's or
-    // consumables' calls, or "" when nothing was staged.
-    static std::string Staged(int32_t showProgress = 0)
+    // The entrance staged by one PlayStartScenario: the director's request
+    // or the consumables' call, or "" when nothing was staged.
+    std::string Staged(int32_t showProgress = 0)
     {
+        struct Request {
+            int32_t kind;
+            const char* name;
+        };
+        static const Request kRequests[] = {
+            {6, "AIDirector::RequestMoveTo"},     {24, "AIDirector::RequestScrubFloor"},
+            {8, "AIDirector::RequestSleep"},      {21, "AIDirector::RequestPressups"},
+            {10, "AIDirector::RequestMeditate"},  {19, "AIDirector::RequestHighFive"},
+            {11, "AIDirector::RequestSneeze"},    {12, "AIDirector::RequestOpenFloorTraining"},
+            {30, "AIDirector::RequestYoga"},
+        };
+        int32_t before[std::size(kRequests)];
+        for (size_t i = 0; i < std::size(kRequests); ++i)
+            before[i] = m_director.Requests(kRequests[i].kind);
         standins::Clear();
         const int32_t result = StartScenarios::PlayStartScenario(showProgress);
         std::string staged;
+        for (size_t i = 0; i < std::size(kRequests); ++i)
+            if (m_director.Requests(kRequests[i].kind) != before[i])
+                staged = kRequests[i].name;
         for (const std::string& call : standins::Calls())
-            if (call.rfind("AIDirector::", 0) == 0 || call.rfind("Tumbo::ApplyConsumable", 0) == 0)
+            if (call.rfind("Tumbo::ApplyConsumable", 0) == 0)
                 staged = call.substr(0, call.find('('));
         EXPECT_EQ(result, standins::CallsStartingWith("Tumbo::Teleport").empty() ? 0 : 1);
         return staged;
     }
+    PlayerDirectorFixture m_director;
 };
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/TrainingData.h"
 
-#include "AIDirectorStandIn.h"
+#include "PlayerDirectorFixture.h"
 #include "BallSpecification.h"
 #include "Projectile/DeflectData.h"
 #include "DynamicObject/DynamicObject.h"
@@ -112,15 +112,24 @@ protected:
         Progression::ResetModule();
         ProfileManager::Deinitialise();
         ResetStandIns();
+        m_director.reset();
         m_objects.reset();
         DynamicObject::DestroyAll();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
 
+    // The player's director, made on first use (none before: no routine).
+    PlayerDirectorFixture& Director()
+    {
+        if (!m_director)
+            m_director = std::make_unique<PlayerDirectorFixture>();
+        return *m_director;
+    }
+    std::unique_ptr<PlayerDirectorFixture> m_director;
+
     static void ResetStandIns()
     {
-        AIDirectorStandIn::ResetStandIn();
         TrampolineRoutineView::SetCurrent(nullptr);
         Tumbo::ResetStandIn();
         DeflectRoutineView::Set(nullptr, false);

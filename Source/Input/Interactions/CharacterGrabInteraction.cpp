@@ -6,7 +6,7 @@
 #include "TickleInteraction.h"
 #include "PlayerTumbo.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "Environment/Hotspots/Hotspot.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
@@ -107,8 +107,7 @@ CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& tou
         AttachToLimb(0.0f, 0.0f, 0.0f, 0.0f);
     }
     if (IsKnownLimb(limb) && VariationTracker::IsTouchReactionDue())
-        if (AIDirectorStandIn::RoutineStandIn* recovery = AIDirectorStandIn::GetRoutine(0))
-            recovery->getUpVariation = limb == kHead ? 2 : 1;
+        PlayerRoutines::SetGetUpVariation(limb == kHead ? 2 : 1);
     constraints.SetBounds(Vector4(-10000.0f, kMinimumHeight, -10000.0f, 0.0f),
                           Vector4(10000.0f, kMaximumHeight, 10000.0f, 0.0f));
     GameEventString name("Tumbo");
@@ -217,7 +216,7 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
     joint->setDriveVelocity(pp::Vec3(), pp::Vec3());
     dragActor = dynamic;
     dragJoint = joint;
-    AIDirectorStandIn::RequestRecovery(0, limb, -1);
+    PlayerRoutines::RequestRecovery(0, limb, -1);
 }
 
 pp::RigidActor* CharacterGrabInteraction::GetDraggedActor()

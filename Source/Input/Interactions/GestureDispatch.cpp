@@ -16,7 +16,7 @@
 #include "TouchHitRecord.h"
 #include "TouchManager.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
 #include "DynamicObject/CustomGrabPoint.h"
@@ -68,7 +68,7 @@ float Distance2(const Vector4& a, const Vector4& b)
 // A finger on either hand while the HighFive routine runs.
 bool OnHighFiveHand(const Tumbo* tumbo, const InteractionRay& ray)
 {
-    if (!tumbo || AIDirectorStandIn::GetCurrentRoutineKind() != kRoutineHighFive)
+    if (!tumbo || PlayerRoutines::GetCurrentRoutineKind() != kRoutineHighFive)
         return false;
     const QMP::Vector3 left = tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
     const QMP::Vector3 right = tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
@@ -174,7 +174,7 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
     case DynamicObject::Type::kDummy:
         if (!tap)
             return TAV_NEW(id) DummyDragInteraction(*touch, object, record);
-        AIDirectorStandIn::RequestDummy(object);
+        PlayerRoutines::RequestDummy(object);
         return ObjectProdInteraction::Construct(*touch, record, ray, object);
     default:
         return tap ? static_cast<Interaction*>(ObjectProdInteraction::Construct(*touch, record, ray, object))
@@ -299,7 +299,7 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
     if (characterHit) {
         InteractionRay ray;
         RayThrough(P, &ray);
-        const int32_t kind = AIDirectorStandIn::GetCurrentRoutineKind();
+        const int32_t kind = PlayerRoutines::GetCurrentRoutineKind();
         if (OnHighFiveHand(tumbo, ray)) {
             if (paused)
                 return HoldFallback(touch);
@@ -308,7 +308,7 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
         if (kind == kRoutineSparring || kind == kRoutineCustomize)
             return true;
         if (kind == kRoutineBucketOnHead) {
-            AIDirectorStandIn::CurrentRoutineHandlesGesture(touch);
+            PlayerRoutines::CurrentRoutineHandlesGesture(touch);
             return true;
         }
         if (paused || !permissions.characterGrab)
@@ -350,7 +350,7 @@ bool Interaction::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
     const Vector4 P = touch->currentPixelPosition;
     InteractionGame::ShowRipple(P.x, P.y);
     Tumbo* tumbo = GetPlayerTumbo();
-    if (tumbo && AIDirectorStandIn::CurrentRoutineHandlesGesture(touch))
+    if (tumbo && PlayerRoutines::CurrentRoutineHandlesGesture(touch))
         return true;
     bool characterHit = false;
     DynamicObject* object = FindTouchTarget(P, &characterHit, &record);

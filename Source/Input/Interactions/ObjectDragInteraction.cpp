@@ -6,7 +6,7 @@
 #include "InteractionGame.h"
 #include "PlayerTumbo.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "Character/CharacterEntity.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -112,9 +112,8 @@ ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, Dy
     PostObjectEvent(kEventGrabbed, object, true);
     const GrabbableObject* grabbable = object ? object->GetGrabbableObject() : nullptr;
     if (grabbable && grabbable->GetData().isGrabbable) {
-        const AIDirectorStandIn::RoutineStandIn* routine = AIDirectorStandIn::GetRoutine(AIDirectorStandIn::GetCurrentRoutineKind());
-        if (!routine || routine->target != object)
-            AIDirectorStandIn::RequestInterestingObject(object);
+        if (PlayerRoutines::GetRoutineTarget(PlayerRoutines::GetCurrentRoutineKind()) != object)
+            PlayerRoutines::RequestInterestingObject(object);
     }
     ReactIfStandingOn(heldActorRecord->actor);
     if (object)

@@ -3,7 +3,7 @@
 #include "InteractionGame.h"
 #include "PlayerTumbo.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
 #include "Audio/ObjectAudio.h"
@@ -50,8 +50,8 @@ bool IsGrabbable(const DynamicObject* object)
 // Whether the routine the director runs already works on the object.
 bool RoutineTargets(const DynamicObject* object)
 {
-    const AIDirectorStandIn::RoutineStandIn* routine = AIDirectorStandIn::GetRoutine(AIDirectorStandIn::GetCurrentRoutineKind());
-    return routine && routine->target == object;
+    const int32_t kind = PlayerRoutines::GetCurrentRoutineKind();
+    return PlayerRoutines::HasRoutine(kind) && PlayerRoutines::GetRoutineTarget(kind) == object;
 }
 
 // The behaviour body's rig part of a limb's part; -1 when there is none.
@@ -88,7 +88,7 @@ ObjectProdInteraction::ObjectProdInteraction(const ExtendedTouchEvent& touch, co
         static_cast<pp::RigidBody*>(actor)->addForceAtPos(
             force, pp::Vec3(record.hitPoint.x, record.hitPoint.y, record.hitPoint.z), pp::ForceMode::Force, true);
         if (IsGrabbable(object) && !RoutineTargets(object))
-            AIDirectorStandIn::RequestObjectInteract(object);
+            PlayerRoutines::RequestObjectInteract(object);
     }
     GameEventString type(FactoryTypeOf(object));
     GameEventInt none(-1);
@@ -131,7 +131,7 @@ PunchBagProdInteraction::PunchBagProdInteraction(const ExtendedTouchEvent& touch
     : ObjectProdInteraction(touch, record, inRay, bag)
 {
     if (Balloon::CountAttachedBalloons(bag, "") >= kBalloonsForRoutine)
-        AIDirectorStandIn::RequestPunchBag(bag);
+        PlayerRoutines::RequestPunchBag(bag);
 }
 
 int32_t TumboProdInteraction::ReactionIndex(int32_t limb, int32_t part, int32_t headSpot)
@@ -197,7 +197,7 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
             } else {
                 tumbo->ApplyImpulseOverTime(direction, s, 10.0f, RigPartOf(*tumbo, limb, part));
             }
-            AIDirectorStandIn::RequestRecovery(1, limb, -1);
+            PlayerRoutines::RequestRecovery(1, limb, -1);
             if (!tumbo->HasFlag(AnimNetworkInstance::kAllFlags, NO_ANIMATION))
                 tumbo->SendRequest("React", true);
         }

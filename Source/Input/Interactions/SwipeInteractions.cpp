@@ -5,7 +5,7 @@
 #include "PlayerTumbo.h"
 
 #include "AIDirector.h"
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "AIRoutine.h"
 #include "GameEvents.h"
 #include "Routine_HighFive.h"
@@ -144,7 +144,7 @@ GroundTapInteraction::GroundTapInteraction(const ExtendedTouchEvent& touch) : In
     Vector4 hit;
     if (!InteractionCamera::RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &hit))
         return;
-    if (AIDirectorStandIn::GetCurrentRoutineKind() == RoutineKind::kSkating) {
+    if (PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kSkating) {
         InteractionGame::SetSkatingTarget(hit);
         return;
     }
@@ -154,7 +154,7 @@ GroundTapInteraction::GroundTapInteraction(const ExtendedTouchEvent& touch) : In
         director->RequestMoveTo(QMP::Vector3(hit.x, hit.y, hit.z), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f), true,
                                 100.0f, 60.0f);
     else
-        AIDirectorStandIn::RequestMoveTo(target, facing, true, 100.0f);
+        PlayerRoutines::RequestMoveTo(target, facing, true, 100.0f);
     GameEventFloat x(currentPixelPosition.x);
     GameEventFloat y(currentPixelPosition.y);
     GameEvents::Broadcast2(kEventGroundTapped, &x, &y);

@@ -5,7 +5,7 @@
 #include "InteractionNetwork.h"
 #include "PlayerTumbo.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "AIRoutine.h"
 #include "Animal.h"
 #include "AI/AnimalAiManager.h"
@@ -55,7 +55,7 @@ PunchBagDragInteraction::PunchBagDragInteraction(const ExtendedTouchEvent& touch
 
 PunchBagDragInteraction::~PunchBagDragInteraction()
 {
-    AIDirectorStandIn::CancelRoutine(RoutineKind::kPunchBag, true);
+    PlayerRoutines::CancelRoutine(RoutineKind::kPunchBag, true);
     if (bag)
         bag->EndDrag();
     bag = nullptr;
@@ -122,8 +122,8 @@ void PunchBagDragInteraction::Update(float dt)
         InteractionCamera::FrameHeld(&frameTarget, object);
     }
     UpdatePlacementHold(dt);
-    if (bag && placementHoldTime < 0.0f && AIDirectorStandIn::GetCurrentRoutineKind() != RoutineKind::kPunchBag)
-        AIDirectorStandIn::RequestPunchBag(bag);
+    if (bag && placementHoldTime < 0.0f && PlayerRoutines::GetCurrentRoutineKind() != RoutineKind::kPunchBag)
+        PlayerRoutines::RequestPunchBag(bag);
 }
 
 // --- The trampoline.
@@ -252,7 +252,7 @@ void TrampolineDragInteraction::Update(float dt)
         float lo[3], hi[3];
         const Tumbo* tumbo = GetPlayerTumbo();
         if (InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameTrampoline && tumbo &&
-            AIDirectorStandIn::GetCurrentRoutineKind() == RoutineKind::kTrampoline &&
+            PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kTrampoline &&
             Trampoline::GetMainActorBounds(trampoline, lo, hi)) {
             const float centre = 0.5f * (lo[2] + hi[2]);
             const float q = (hi[2] - lo[2]) / 4.0f;
@@ -285,7 +285,7 @@ void DummyDragInteraction::Update(float dt)
     ObjectDragInteraction::Update(dt);
     if (dummy && object && placementHoldTime < 0.0f &&
         InteractionGame::GetActiveMinigame() != InteractionGame::kMinigameDummy)
-        AIDirectorStandIn::RequestDummy(dummy);
+        PlayerRoutines::RequestDummy(dummy);
 }
 
 // --- Animals.

@@ -8,6 +8,7 @@
 #include "Interactions/TickleInteraction.h"
 #include "Interactions/ObjectDragInteraction.h"
 #include "Interactions/TouchHitRecord.h"
+#include "Routines/PlayerRoutines.h"
 
 using inputtest::Answers;
 using inputtest::Heard;
@@ -61,16 +62,22 @@ TEST_F(GestureDispatchTest, RoutinesThatOwnTheTumboSwallowItsHolds)
         int32_t routine;
         size_t offered;
     };
+    static size_t s_offered = 0;
+    PlayerRoutines::SetGestureOffer([](AIDirector&, const void*) {
+        ++s_offered;
+        return false;
+    });
     for (const Case& c : {Case{17, 0}, Case{25, 0}, Case{26, 1}}) {
         TumboUnderFinger(2.0f);
-        AIDirectorStandIn::SetCurrentRoutineKind(c.routine);
-        standins::Clear();
+        director->Run(c.routine);
+        s_offered = 0;
         Heard().clear();
         EXPECT_TRUE(Interaction::CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
-        EXPECT_EQ(standins::Count("AIDirector::CurrentRoutineHandlesGesture"), c.offered) << c.routine;
+        EXPECT_EQ(s_offered, c.offered) << c.routine;
         EXPECT_TRUE(InteractionList::GetActiveList().IsEmpty()) << c.routine;
         EXPECT_FALSE(Contains("camera")) << c.routine;
     }
+    PlayerRoutines::SetGestureOffer(nullptr);
 }
 
 TEST_F(GestureDispatchTest, AnObjectAndTheTumboAtTheSameDistanceGoToTheObject)

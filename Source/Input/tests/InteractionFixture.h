@@ -11,7 +11,7 @@
 #include "Interactions/InteractionList.h"
 #include "Interactions/TouchHitRecord.h"
 
-#include "AIDirectorStandIn.h"
+#include "PlayerDirectorFixture.h"
 #include "BalloonTestKit.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -143,13 +143,15 @@ inline void InstallHooks()
 
 class InteractionTest : public ::testing::Test {
 protected:
+    // The player's director the interactions ask (recording routines).
+    std::unique_ptr<PlayerDirectorFixture> director;
     void SetUp() override
     {
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
         standins::SetRecording(true);
-        AIDirectorStandIn::ResetStandIn();
+        director = std::make_unique<PlayerDirectorFixture>();
         balloontest::ResetTiedBalloons();
         // Without a tracker no touch reaction is due.
         VariationTracker::Deinitialise();
@@ -175,7 +177,7 @@ protected:
         objects.reset();
         DynamicObject::DestroyAll();
         PhysXUtils::Shutdown();
-        AIDirectorStandIn::ResetStandIn();
+        director.reset();
         balloontest::ResetTiedBalloons();
         GameFlags::Reset();
         standins::Reset();

@@ -55,10 +55,9 @@ TEST_F(ProdTest, APunchBagProdAsksForThePunchBagRoutineFromThreeBalloons)
     for (int32_t balloons : {2, 3}) {
         DynamicObject* bag = AddObject("PunchBag");
         balloontest::SetTiedBalloons(bag, "", balloons);
-        standins::Clear();
+        const int32_t before = director->Requests(RoutineKind::kPunchBag);
         PunchBagProdInteraction prod(touch, RecordOn(bag, 0), InteractionRay(), bag);
-        EXPECT_EQ(standins::CallsStartingWith("AIDirector::RequestPunchBag").size(), balloons >= 3 ? 1u : 0u)
-            << balloons;
+        EXPECT_EQ(director->Requests(RoutineKind::kPunchBag) - before, balloons >= 3 ? 1 : 0) << balloons;
     }
 }
 

@@ -345,21 +345,21 @@ TEST_F(GroundTapTest, ATapOnTheGroundSendsTheTumboAndTellsThePixelWhileSkatingIt
         GroundTapInteraction tap(touch);
     }
     EXPECT_EQ(Heard(), std::vector<std::string>{"51,2"});
-    EXPECT_EQ(standins::CallsStartingWith("AIDirector::RequestMoveTo").size(), 1u);
+    EXPECT_EQ(director->Requests(RoutineKind::kIdle), 1);
 
     Heard().clear();
     standins::Clear();
     standins::GetAnswers().hasPlayerCharacter = true;
-    AIDirectorStandIn::SetCurrentRoutineKind(32);
+    director->Run(RoutineKind::kSkating);
     {
         GroundTapInteraction tap(touch);
     }
     EXPECT_EQ(Heard(), std::vector<std::string>{"skatingTarget"});
-    EXPECT_TRUE(standins::CallsStartingWith("AIDirector::RequestMoveTo").empty());
+    EXPECT_EQ(director->Requests(RoutineKind::kIdle), 1);
 
     Heard().clear();
     Answers().groundHit = false;
-    AIDirectorStandIn::SetCurrentRoutineKind(0);
+    director->Run(RoutineKind::kRecovery);
     {
         GroundTapInteraction tap(touch);
     }

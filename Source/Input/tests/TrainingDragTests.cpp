@@ -76,9 +76,12 @@ TEST_F(DragTest, APunchBagDragLocksItsJointAsksForTrainingOnceMovedAndCancelsItW
     EXPECT_EQ(drag->dragJoint->motion(platform::physics::D6Axis::Twist), platform::physics::D6Motion::Locked);
     // The hold is still counting: no request.
     drag->Update(1.0f / 30.0f);
-    EXPECT_TRUE(standins::CallsStartingWith("AIDirector::RequestPunchBag").empty());
+    EXPECT_EQ(director->Requests(RoutineKind::kPunchBag), 0);
+    // Training at the bag: the drag's end takes the Tumbo off it.
+    director->Run(RoutineKind::kPunchBag, bag);
     TAV_DELETE(drag);
-    EXPECT_EQ(standins::CallsStartingWith("AIDirector::CancelRoutine(13,1)").size(), 1u);
+    EXPECT_EQ(director->Stack(), std::vector<int32_t>{RoutineKind::kIdle});
+    EXPECT_EQ(director->StopRequests(RoutineKind::kPunchBag), 1);
 }
 
 TEST(TrampolineDragStep, TheGrabPointMovesAtMostTwentyFiveASecond)
@@ -192,15 +195,15 @@ TEST_F(DragTest, AnAnimalWithoutAnAiManagerIsDragged)
 TEST_F(DragTest, ADummyMovedAsksForTrainingButNeverDuringTheDummyMinigame)
 {
     for (const auto& [minigame, requests] :
-         {std::pair{InteractionGame::kMinigameNone, 1u}, std::pair{InteractionGame::kMinigameDummy, 0u}}) {
-        standins::Clear();
+         {std::pair{InteractionGame::kMinigameNone, 1}, std::pair{InteractionGame::kMinigameDummy, 0}}) {
+        const int32_t before = director->Requests(RoutineKind::kDummy);
         Answers().minigame = minigame;
         DynamicObject* dummy = AddObject("Dummy");
         auto* drag = TAV_NEW(Interaction::GetMemoryId()) DummyDragInteraction(touch, dummy, RecordOn(dummy));
         drag->frameMovement = Vector4(0.1f, 0.0f, 0.0f, 0.0f);
         drag->Update(1.0f / 30.0f);
         EXPECT_LT(drag->placementHoldTime, 0.0f);
-        EXPECT_EQ(standins::CallsStartingWith("AIDirector::RequestDummy").size(), requests) << minigame;
+        EXPECT_EQ(director->Requests(RoutineKind::kDummy) - before, requests) << minigame;
         TAV_DELETE(drag);
     }
 }

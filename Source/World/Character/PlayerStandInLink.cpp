@@ -2,7 +2,6 @@
 
 #include "PhysicsContact.h"
 
-#include "AIDirectorStandIn.h"
 #include "Character.h"
 #include "StandInRecord.h"
 #include "Tumbo.h"
@@ -15,12 +14,18 @@ double D(float value)
 }
 
 void (*g_contactReaction)(int32_t, const PhysicsContact&) = nullptr;
+PlayerStandInLink::DirectorLink g_directorLink;
 
 } // namespace
 
 void PlayerStandInLink::SetContactReaction(void (*react)(int32_t side, const PhysicsContact& contact))
 {
     g_contactReaction = react;
+}
+
+void PlayerStandInLink::SetDirectorLink(const DirectorLink* link)
+{
+    g_directorLink = link ? *link : DirectorLink();
 }
 
 void PlayerStandInLink::ReactToContact(int32_t side, const PhysicsContact& contact)
@@ -60,7 +65,7 @@ bool PlayerStandInLink::FindBodyPart(const platform::physics::Shape*, const plat
 
 int32_t PlayerStandInLink::GetRunningRoutineKind() const
 {
-    return AIDirectorStandIn::GetCurrentRoutineKind();
+    return g_directorLink.currentKind ? g_directorLink.currentKind() : 0;
 }
 
 void PlayerStandInLink::CustomizeSelect(const char* item, const char* category)
@@ -90,9 +95,8 @@ void PlayerStandInLink::RequestPanic()
 
 void PlayerStandInLink::RequestMoveTo(const QMP::Vector3& position, const QMP::Vector3& facing, float, float b, float)
 {
-    const float target[3] = {position.x, position.y, position.z};
-    const float towards[3] = {facing.x, facing.y, facing.z};
-    AIDirectorStandIn::RequestMoveTo(target, towards, false, b);
+    if (g_directorLink.requestMoveTo)
+        g_directorLink.requestMoveTo(position, facing, b);
 }
 
 void PlayerStandInLink::RaiseLandingFlag()

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the world's entity and projectiles ask of the player character,
-// answered from the character's root and the stand-ins (Tumbo and AIDirector
-// in Source/StandIns) until the character implements CharacterEntityHost and
+// answered from the character's root, the Tumbo stand-in (Source/StandIns)
+// and the player's director (through the link the game installs) until the character implements CharacterEntityHost and
 // ProjectileTarget itself. Requests the stand-ins
 // cannot carry out are recorded (StandInRecord.h). The change that builds
 // the player character deletes this file and makes the character's own
@@ -45,6 +45,14 @@ public:
     // installs (null: none).
     void ReactToContact(int32_t side, const PhysicsContact& contact) override;
     static void SetContactReaction(void (*react)(int32_t side, const PhysicsContact& contact));
+    // The player's director, which lives above the world (the game installs
+    // it; without it the running kind is 0 and a move goes nowhere).
+    struct DirectorLink {
+        int32_t (*currentKind)() = nullptr;
+        // Walks to the target, then faces the direction.
+        void (*requestMoveTo)(const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) = nullptr;
+    };
+    static void SetDirectorLink(const DirectorLink* link);
 
     // ProjectileTarget (the root as above).
     QMP::Quat GetRootOrientation() const override { return GetBodyOrientation(); }

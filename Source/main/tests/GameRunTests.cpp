@@ -3,6 +3,7 @@
 // built yet recording its calls.
 
 #include "VariationTracker.h"
+#include "PlayerDirectorFixture.h"
 #include "FrameTiming.h"
 #include "GameBoot.h"
 #include "Fonts/GameFonts.h"
@@ -204,9 +205,9 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "OnlineServices::Update(0.0333333)",
         // (The interaction list, then the touch manager, run here; being real
         // they record nothing: the frame's tap test pins their order.)
-        // The event timers' expiry pass (a sleep timer runs out), then the
-        // timer displays' refresh.
-        "Routine::InitialiseOnce(8)",
+        // (The event timers' expiry pass, then the timer displays' refresh,
+        // run here: a sleep timer runs out and wakes the sleeping Tumbo,
+        // checked below.)
         // (The quest pause screen's countdown runs here; being real it
         // records nothing.)
         // (Object placement runs here; being real it records nothing.)
@@ -229,6 +230,8 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         GameSystemOrder::GetTimerManager()->ForceRefresh();
     };
     timerDue();
+    PlayerDirectorFixture director;
+    director.Run(RoutineKind::kSleep);
     standins::Clear();
     const float playTime = ProfileManager::GetProfile()->stats.totalTimeInGame;
     // A Kumbara session runs: the frame moves its clock on.
@@ -238,6 +241,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     GameRenderEnvironment::SetUVOffset(-1.0f, -1.0f);
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), running);
+    EXPECT_EQ(director.StopRequests(RoutineKind::kSleep), 1);
     // The render update got the frame's step: the water scrolled 0.2 / s.
     EXPECT_FLOAT_EQ(GameRenderEnvironment::GetUVOffset()[0], -1.0f - 0.2f / 30.0f);
     EXPECT_FLOAT_EQ(session->GetSessionTime(), 1.0f / 30.0f);
@@ -514,9 +518,10 @@ TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAn
     std::ofstream(profile / "TumboInitialisation.json") << R"({"Scenarios": [{"name": "HighFive", "factor": 1}]})";
     g_gameNow = 100000;
     GameTime::SetClock([] { return g_gameNow; });
+    PlayerDirectorFixture director;
     Boot();
     // Staged on the way into the main game, before its first frame.
-    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
+    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
 
     const auto away = [](int64_t seconds) {
@@ -532,7 +537,7 @@ TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAn
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kReturnToApp);
     ASSERT_TRUE(RunUntil(GameStates::kReturnToApp));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 0u);
+    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(standins::Count("LoadingScreen::SetProgress(100)"), 1u);
     EXPECT_EQ(standins::Count("GameWorld::Destroy"), 0u);
 
@@ -542,7 +547,7 @@ TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAn
     ASSERT_TRUE(RunUntil(GameStates::kDeinitialiseGame));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
     EXPECT_EQ(standins::Count("GameWorld::Destroy"), 1u);
-    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
+    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 2);
 }
 
 // In the program a tap on the Tumbo prods it: three of them complete the
@@ -601,8 +606,9 @@ TEST_F(GameRunTest, RemindersAreScheduledWhenTheGameLeavesAndADueSituationOpensT
                             "message": "TXT_NOTIF_HIGHFIVE"}})";
     g_gameNow = 100000;
     GameTime::SetClock([] { return g_gameNow; });
+    PlayerDirectorFixture director;
     Boot();
-    EXPECT_EQ(standins::Count("AIDirector::RequestYoga"), 1u);
+    EXPECT_EQ(director.Requests(RoutineKind::kYoga), 1);
 
     TavAppCallbackData data;
     TavAppCallback::Call(kTavAppEventEnteredBackground, &data);
@@ -622,8 +628,8 @@ TEST_F(GameRunTest, RemindersAreScheduledWhenTheGameLeavesAndADueSituationOpensT
     EXPECT_EQ(g_device.cancelAll, cancelled + 1);
     ASSERT_TRUE(RunUntil(GameStates::kReturnToApp));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
-    EXPECT_EQ(standins::Count("AIDirector::RequestYoga"), 0u);
+    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
+    EXPECT_EQ(director.Requests(RoutineKind::kYoga), 1);
     EXPECT_TRUE(Notifications::WasOpenedFromNotification());
     EXPECT_FALSE(std::filesystem::exists(docs / "Situations.json"));
 }

@@ -1,6 +1,6 @@
 #include "Quests/Component/QuestComponentLocomotion.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "Tumbo.h"
 
 #include "TavDebug.h"
@@ -168,7 +168,7 @@ float QuestComponentLocomotion::GetCurrentValue() const
 
 bool QuestComponentLocomotionWalk::IsWalking()
 {
-    switch (AIDirectorStandIn::GetCurrentRoutineKind()) {
+    switch (PlayerRoutines::GetCurrentRoutineKind()) {
     case kRecoveryRoutine:
         return Tumbo::GetControlParameter("ControlParameters|SteppingTime") > 0.0f;
     case kIdleRoutine:

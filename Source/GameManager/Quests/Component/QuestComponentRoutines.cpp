@@ -2,7 +2,7 @@
 
 #include "Quests/Component/QuestEventArgs.h"
 
-#include "AIDirectorStandIn.h"
+#include "Routines/PlayerRoutines.h"
 #include "ShoppingInventory.h"
 
 #include "TavDictionaryUtils.h"
@@ -24,7 +24,7 @@ bool QuestComponentRoutines::RunsNow() const
 {
     // The director answers 0 without a Tumbo.
     return m_data.routineType != -1 && m_data.routineType != 0 &&
-           AIDirectorStandIn::GetCurrentRoutineKind() == m_data.routineType;
+           PlayerRoutines::GetCurrentRoutineKind() == m_data.routineType;
 }
 
 bool QuestComponentRoutines::NameMatches(const TavStringT& name) const

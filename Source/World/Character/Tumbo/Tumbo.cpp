@@ -31,13 +31,11 @@
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
 
-#include "AIDirectorStandIn.h"
 #include "Character/CharacterEntity.h"
 #include "GameEvents.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameWorld.h"
-#include "Routine_PunchBag.h"
 #include "PhysXUtils.h"
 
 #include "platform/physics/CharacterController.h"
@@ -154,6 +152,7 @@ private:
 
 TumboMindFactory g_mindFactory;
 bool (*g_isBeingPlaced)(const Entity* object) = nullptr;
+Tumbo::RoutineQueries g_routineQueries;
 
 } // namespace
 
@@ -162,6 +161,11 @@ bool (*g_isBeingPlaced)(const Entity* object) = nullptr;
 void Tumbo::SetPlacementQuery(bool (*isBeingPlaced)(const Entity* object))
 {
     g_isBeingPlaced = isBeingPlaced;
+}
+
+void Tumbo::SetRoutineQueries(const RoutineQueries* queries)
+{
+    g_routineQueries = queries ? *queries : RoutineQueries();
 }
 
 void Tumbo::SetMindFactory(const TumboMindFactory* factory)
@@ -1043,9 +1047,9 @@ void Tumbo::OnDriveEnteredSomatra(void*)
 {
     // A deflection, or a punch bag in play, hears that the behaviours now
     // drive the body.
-    const int32_t kind = AIDirectorStandIn::GetCurrentRoutineKind();
-    const bool punching = kind == kRoutinePunchBag &&
-                          Routine_PunchBag::FindActivePunchBag(AIDirectorStandIn::GetRoutine(kRoutinePunchBag)) != nullptr;
+    const int32_t kind = g_routineQueries.currentKind ? g_routineQueries.currentKind() : -1;
+    const bool punching =
+        kind == kRoutinePunchBag && g_routineQueries.punchBagInPlay && g_routineQueries.punchBagInPlay();
     if (kind == kRoutineDeflect || punching)
         GameEvents::Broadcast(kEventBehavioursTookBody, nullptr, 0);
 }

@@ -287,6 +287,16 @@ public:
     // Whether an object is the one object placement is placing now (the
     // game above installs it; null: none ever is).
     static void SetPlacementQuery(bool (*isBeingPlaced)(const Entity* object));
+    // What the character asks of the player's routines when the behaviours
+    // take its body (the game above installs them; null: none runs).
+    struct RoutineQueries {
+        // The running routine's kind (-1: none).
+        int32_t (*currentKind)() = nullptr;
+        // The punch-bag routine has a bag in play (held, or carrying
+        // balloons).
+        bool (*punchBagInPlay)() = nullptr;
+    };
+    static void SetRoutineQueries(const RoutineQueries* queries);
     // Both downward rays (0.35 m) from the ankle trackers hit something
     // other than this character.
     bool AreAnklesSupported() const;

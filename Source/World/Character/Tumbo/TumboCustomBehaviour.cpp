@@ -1,6 +1,8 @@
 #include "TumboCustomBehaviour.h"
 
 #include "AnimationStateFlag.h"
+#include "GameWorld.h"
+#include "Tumbo.h"
 
 namespace {
 
@@ -84,6 +86,12 @@ void TumboCustomBehaviour::Clear()
 bool TumboCustomBehaviour::Refused(int32_t check) const
 {
     return check == 1 && IsBusyKind(m_host.GetCurrentRoutineKind());
+}
+
+TumboCustomBehaviour* TumboCustomBehaviour::OfPlayer()
+{
+    Tumbo* tumbo = dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
+    return tumbo ? &tumbo->GetCustomBehaviour() : nullptr;
 }
 
 int32_t TumboCustomBehaviour::PlayAnimation(int32_t animationIndex, float delay, int32_t check)

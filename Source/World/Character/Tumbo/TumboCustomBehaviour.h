@@ -88,6 +88,10 @@ public:
     TumboCustomBehaviour(const TumboCustomBehaviour&) = delete;
     TumboCustomBehaviour& operator=(const TumboCustomBehaviour&) = delete;
 
+    // The world's player Tumbo's custom behaviour, for callers that do not
+    // see the character; null without a player Tumbo.
+    static TumboCustomBehaviour* OfPlayer();
+
     // Waits `delay` seconds (none when not above 0), goes to Idle, plays the
     // animation. With check = 1 it is refused (0, the running sequence goes
     // on) while Panic, Sleep, Trampoline, PunchBag, Deflect, Dummy or

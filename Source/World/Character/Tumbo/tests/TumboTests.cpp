@@ -3,7 +3,6 @@
 #include "TumboNetworkObserver.h"
 #include "Consumables/TumboConsumableHooks.h"
 
-#include "AIDirectorStandIn.h"
 #include "AnimationStateFlag.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "GameEvents.h"
@@ -552,10 +551,12 @@ const GameEvents::Listener kCountingListener[] = {{&CountBehavioursTookBody}};
 TEST_F(TumboWorld, EnteringDriveSomatraTellsADeflectionOrAPunchBagInPlay)
 {
     GameEvents::SetListeners(kCountingListener);
-    standins::GetAnswers().hasPlayerCharacter = true;
-    char bagStorage = 0;
-    // Only compared with null by the director's stand-in.
-    DynamicObject* bag = reinterpret_cast<DynamicObject*>(&bagStorage);
+    static int32_t s_kind = -1;
+    static bool s_bagInPlay = false;
+    Tumbo::RoutineQueries queries;
+    queries.currentKind = [] { return s_kind; };
+    queries.punchBagInPlay = [] { return s_bagInPlay; };
+    Tumbo::SetRoutineQueries(&queries);
     struct Case {
         const char* name;
         int32_t currentKind;
@@ -574,17 +575,15 @@ TEST_F(TumboWorld, EnteringDriveSomatraTellsADeflectionOrAPunchBagInPlay)
     // The placement at creation forbade every wish for its frame.
     drive.Update(nullptr);
     for (const Case& c : cases) {
-        AIDirectorStandIn::ResetStandIn();
-        AIDirectorStandIn::AddStandInRoutine(13, nullptr).activeBag = c.bagInPlay ? bag : nullptr;
-        AIDirectorStandIn::SetCurrentRoutineKind(c.currentKind);
+        s_kind = c.currentKind;
+        s_bagInPlay = c.bagInPlay;
         g_behavioursTookBody = 0;
         // No drive flags: the network shows DriveNone, so the wish is entered.
         drive.Request(c.request);
         drive.Update(nullptr);
         EXPECT_EQ(g_behavioursTookBody, c.events) << c.name;
     }
-    AIDirectorStandIn::ResetStandIn();
-    standins::GetAnswers().hasPlayerCharacter = false;
+    Tumbo::SetRoutineQueries(nullptr);
     GameEvents::SetListeners({});
 }
 

@@ -1,0 +1,42 @@
+#include "PlayerDirectorFixture.h"
+
+#include "FakeDirector.h"
+
+PlayerDirectorFixture::PlayerDirectorFixture() : m_fixture(std::make_unique<DirectorFixture>(true)) {}
+
+PlayerDirectorFixture::~PlayerDirectorFixture() = default;
+
+void PlayerDirectorFixture::Run(int32_t kind, DynamicObject* target)
+{
+    m_fixture->Run(kind, target);
+}
+
+void PlayerDirectorFixture::SetTarget(int32_t kind, DynamicObject* target)
+{
+    m_fixture->R(kind).targetObject = target;
+}
+
+void PlayerDirectorFixture::SetActive(int32_t kind, bool active)
+{
+    m_fixture->R(kind).active = active;
+}
+
+int32_t PlayerDirectorFixture::Requests(int32_t kind) const
+{
+    return m_fixture->R(kind).prepares;
+}
+
+DynamicObject* PlayerDirectorFixture::LastRequestObject(int32_t kind) const
+{
+    return m_fixture->R(kind).last.object;
+}
+
+int32_t PlayerDirectorFixture::StopRequests(int32_t kind) const
+{
+    return m_fixture->R(kind).stopRequests;
+}
+
+std::vector<int32_t> PlayerDirectorFixture::Stack() const
+{
+    return m_fixture->Stack();
+}
