@@ -748,11 +748,11 @@ TEST(RoutinesGameTest, TheBucketSitsOnTheHeadUntilAFingerPullsItOff)
 }
 
 // A tap on the ice rink set down in the courtyard starts the skating, and
-// with it the skating minigame: the Tumbo walks up to the rink's side, the
-// get-on's spot, and stays with the rink. (The walk's end does not turn the
-// Tumbo on the spot to face the ice, so "SkateGetOn" and the glide are not
-// reached in the program.)
-TEST(RoutinesGameTest, ATapOnTheIceRinkWalksTheTumboToTheRinksSide)
+// with it the skating minigame: the Tumbo walks up to the rink's side, turns
+// to the ice there and gets on ("SkateGetOn"), and skates: it stands inside
+// the rink, and a tap on the ice ahead of it moves the glide target there,
+// which it glides up to.
+TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
 {
     PlayAlongGame run;
     ASSERT_TRUE(run.Begin());
@@ -764,6 +764,10 @@ TEST(RoutinesGameTest, ATapOnTheIceRinkWalksTheTumboToTheRinksSide)
     // A rink merely standing there starts no minigame.
     EXPECT_NE(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
     const QMP::Vector3 centre = rink->GetPosition();
+    const QMP::Vector3 size = Routine_Skating::GetWorld()->GetRinkSize(rink);
+    const auto onIce = [&](const QMP::Vector3& p) {
+        return std::fabs(p.x - centre.x) < 0.5f * size.x && std::fabs(p.z - centre.z) < 0.5f * size.z;
+    };
     platform::shell::Point ice;
     ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(centre.x + 1.0f, 0.04f, centre.z + 0.25f, 1.0f), &ice));
     run.Tap(ice);
@@ -771,22 +775,42 @@ TEST(RoutinesGameTest, ATapOnTheIceRinkWalksTheTumboToTheRinksSide)
     run.game.Driver().Step(4);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
     const QMP::Vector3 start = run.tumbo->GetRootPosition();
-    const auto nearEdge = [&] {
-        const QMP::Vector3 p = run.tumbo->GetRootPosition();
-        const QMP::Vector3 t = skating->GetApproachTarget();
-        return std::hypot(p.x - t.x, p.z - t.z) < CharacterNavigator::kSettleDistance &&
-               run.director->GetNavigator()->GetState() == CharacterNavigator::kMoveOver;
-    };
-    ASSERT_TRUE(run.StepUntil(nearEdge, 3600));
-    // Beside the ice, off it, and walked there.
-    const QMP::Vector3 at = run.tumbo->GetRootPosition();
-    const QMP::Vector3 size = Routine_Skating::GetWorld()->GetRinkSize(rink);
-    const bool besideX = std::fabs(std::fabs(at.x - centre.x) - 0.5f * size.x) < 0.5f;
-    const bool besideZ = std::fabs(std::fabs(at.z - centre.z) - 0.5f * size.z) < 0.5f;
-    EXPECT_TRUE(besideX || besideZ) << at.x << ", " << at.z;
-    EXPECT_GT(std::hypot(at.x - start.x, at.z - start.z), 1.0f);
+    ASSERT_FALSE(onIce(start));
+    // Walked to the rink's side, it faces the ice there and gets on.
+    ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() != Routine_Skating::kWalking; }, 3600));
+    EXPECT_EQ(skating->GetState(), Routine_Skating::kGettingOn);
+    const QMP::Vector3 side = run.tumbo->GetRootPosition();
+    EXPECT_FALSE(onIce(side)) << side.x << ", " << side.z;
+    EXPECT_GT(std::hypot(side.x - start.x, side.z - start.z), 1.0f);
+    EXPECT_TRUE(run.log.Saw("SkateGetOn"));
+    ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() == Routine_Skating::kSkating; }, 600));
+    // On the ice.
+    const QMP::Vector3 on = run.tumbo->GetRootPosition();
+    EXPECT_TRUE(onIce(on)) << on.x << ", " << on.z;
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSkating);
     EXPECT_EQ(skating->GetTargetObject(), rink);
+
+    // A tap on the ice across the rink from it: the glide target goes there
+    // and the Tumbo glides up to it.
+    const QMP::Vector3 aim(centre.x - 1.5f, 0.04f, centre.z + 0.9f, 1.0f);
+    ASSERT_TRUE(onIce(aim));
+    ASSERT_TRUE(PlayAlongGame::Pixel(aim, &ice));
+    run.Tap(ice);
+    const QMP::Vector3 target = skating->GetGlideTarget();
+    EXPECT_LT(std::hypot(target.x - aim.x, target.z - aim.z), 0.2f) << target.x << ", " << target.z;
+    const auto toTarget = [&] {
+        const QMP::Vector3 p = run.tumbo->GetRootPosition();
+        return std::hypot(p.x - target.x, p.z - target.z);
+    };
+    const float before = toTarget();
+    ASSERT_GT(before, 2.0f);
+    float nearest = before;
+    for (int32_t i = 0; i < 900 && nearest > 1.25f; ++i) {
+        run.game.Driver().Step(1);
+        nearest = std::min(nearest, toTarget());
+    }
+    EXPECT_LE(nearest, 1.25f) << "from " << before;
+    EXPECT_EQ(skating->GetState(), Routine_Skating::kSkating);
     run.Stop();
 }
 

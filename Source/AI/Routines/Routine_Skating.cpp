@@ -351,7 +351,9 @@ void Routine_Skating::SkateStep(float dt)
     const float a = Clamp((c - 1.0f) / -0.05f, 0.0f, 1.0f);
     const float side = forward.x * to.z - forward.z * to.x < 0.0f ? 1.0f : -1.0f;
     const bool doubled = g_world->HasSampledEvent(side > 0.0f ? 10 : 11);
-    g_world->AddRootOffset(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), a * (doubled ? 2.0f : 1.0f) * side * kTurnStep);
+    // Side +1 is the target on the character's left, where a yaw turns it
+    // the negative way.
+    g_world->AddRootOffset(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), -a * (doubled ? 2.0f : 1.0f) * side * kTurnStep);
     services.SetParameter("ControlParameters|LocomotionSpeed", Clamp((c - 0.8f) / 0.2f, 0.0f, 1.0f));
 
     m_variantTimer += dt;

@@ -166,6 +166,38 @@ TEST_F(SkatingTest, SpeedIsFullFacingTheTargetAndNoneAtCosinePointEight)
     }
 }
 
+// The turn goes toward the glide target, on either side, and doubles the
+// way a sampled event asks; a positive yaw turns (0, 0, 1) toward (-1, 0, 0).
+TEST_F(SkatingTest, TheTurnGoesTowardTheGlideTargetOnEitherSide)
+{
+    struct Case {
+        float degrees;
+        int32_t sampled;
+        float factor;
+    };
+    for (const Case c : {Case{30.0f, -1, 1.0f}, Case{-30.0f, -1, 1.0f}, Case{30.0f, 11, 2.0f}, Case{-30.0f, 10, 2.0f},
+                         Case{30.0f, 10, 1.0f}, Case{150.0f, -1, 1.0f}, Case{-150.0f, -1, 1.0f}}) {
+        SCOPED_TRACE(c.degrees);
+        Routine_Skating& s = Skating({3.0f, 0.0f, -1.5f, 1.0f});
+        const QMP::Vector3 t = s.GetGlideTarget();
+        // Turned away from the target by the case's angle.
+        const float heading = std::atan2(t.x - 3.0f, t.z + 1.5f) + c.degrees * (3.1415927f / 180.0f);
+        ice.forward = {std::sin(heading), 0.0f, std::cos(heading), 0.0f};
+        ice.sampled = c.sampled;
+        ice.turns.clear();
+        s.CallUpdate(0.1f);
+        ASSERT_EQ(ice.turns.size(), 1u);
+        EXPECT_NEAR(std::fabs(ice.turns[0]), 0.02f * c.factor, 1e-6f);
+        // The yaw applied: forward (sin h, cos h) becomes (sin(h - yaw), cos(h - yaw)).
+        const float after = heading - ice.turns[0];
+        const float toTarget = std::atan2(t.x - 3.0f, t.z + 1.5f);
+        EXPECT_LT(std::fabs(std::remainder(after - toTarget, 2.0f * 3.1415927f)),
+                  std::fabs(std::remainder(heading - toTarget, 2.0f * 3.1415927f)));
+        s.Deactivate();
+    }
+    ice.sampled = -1;
+}
+
 // A walk to the rink the navigator ends short of its edge: settled 0.2 m
 // off and facing the rink, the Tumbo gets on from there; 3 m off (no path,
 // no headway) the skating stops instead of waiting for an arrival.
