@@ -36,6 +36,7 @@
 #include "Routines/RoutineServices.h"
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
+#include "Routines/Routine_ObjectInteract.h"
 #include "Routines/Routine_Skating.h"
 #include "Routines/Routine_Sparring.h"
 
@@ -329,12 +330,12 @@ TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItL
     run.Stop();
 }
 
-// An object-interact request on the shipped roundabout takes the Tumbo
-// over and walks it toward the spot in front of the roundabout's handle
-// (the spin itself needs the walk to end within 0.1 m of that spot, which
-// the navigator's stop does not reach yet); the roundabout's shapes report
-// their contacts while the routine runs, and no longer afterwards.
-TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandle)
+// An object-interact request on the shipped roundabout, its handle turned
+// toward the Tumbo: the Tumbo walks up to the spot before the handle, clear
+// of the deck, faces the roundabout there and starts the spin
+// ("StartSpin"); the roundabout's shapes report their contacts while the
+// routine runs, and no longer afterwards.
+TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandleAndStartsTheSpin)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
@@ -342,8 +343,10 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     DynamicObjectSpecification* spec =
         DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
     ASSERT_NE(spec, nullptr);
-    const QMP::Vector3 centre(at.x + 1.5f, 0.3f, at.z + 1.5f, 1.0f);
-    DynamicObject* roundabout = Decor::Create(spec, pp::Transform{pp::Vec3{centre.x, centre.y, centre.z}}, nullptr);
+    // Turned half round, so that its handle (local +z) faces the Tumbo.
+    const QMP::Vector3 centre(at.x + 0.3f, 0.3f, at.z + 2.0f, 1.0f);
+    DynamicObject* roundabout = Decor::Create(
+        spec, pp::Transform{pp::Vec3{centre.x, centre.y, centre.z}, pp::Quat{0.0f, 1.0f, 0.0f, 0.0f}}, nullptr);
     ASSERT_NE(roundabout, nullptr);
     ASSERT_NE(roundabout->GetGrabbableObject(), nullptr);
     ASSERT_EQ(roundabout->GetGrabbableObject()->GetGrabPointCount(), 1u);
@@ -351,22 +354,32 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     ASSERT_NE(handle, nullptr);
     ASSERT_NE(handle->shape, nullptr);
     run.game.Driver().Step(30);
-    const QMP::Vector3 handleAt(centre.x, 0.0f, centre.z + 0.55f, 1.0f);
-    auto flatDistance = [&](const QMP::Vector3& p) {
-        return std::sqrt((p.x - handleAt.x) * (p.x - handleAt.x) + (p.z - handleAt.z) * (p.z - handleAt.z));
-    };
-    const float before = flatDistance(run.tumbo->GetRootPosition());
+    auto* spin = dynamic_cast<Routine_ObjectInteract*>(run.director->GetRoutine(RoutineKind::kObjectInteract));
+    ASSERT_NE(spin, nullptr);
     ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
-    float nearest = before;
-    for (int32_t i = 0; i < 600 && nearest >= before - 0.5f; ++i) {
-        run.game.Driver().Step(1);
-        nearest = std::min(nearest, flatDistance(run.tumbo->GetRootPosition()));
-    }
-    EXPECT_LT(nearest, before - 0.5f);
+    run.game.Driver().Step(2);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
     EXPECT_NE(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    ASSERT_TRUE(run.StepUntilSeen("StartSpin", 900)) << "state " << spin->GetState();
+    bool started = false;
+    for (int32_t i = 0; i < 120 && !started; ++i) {
+        run.game.Driver().Step(1);
+        started = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, SPIN_START);
+    }
+    EXPECT_TRUE(started);
+    EXPECT_EQ(spin->GetState(), Routine_ObjectInteract::kSpinning);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
+    // Before the handle (on the roundabout's -z side now), off the deck, and
+    // facing the roundabout.
+    const QMP::Vector3 r = roundabout->GetPosition();
+    const auto [stand, forward] = run.Pose();
+    EXPECT_LT(std::fabs(stand.x - r.x), 0.3f) << stand.x << " roundabout " << r.x;
+    EXPECT_LT(stand.z, r.z - 0.5f - 0.2f) << stand.z << " roundabout " << r.z;
+    EXPECT_GT(stand.z, r.z - 1.2f) << stand.z << " roundabout " << r.z;
+    EXPECT_GT(forward.z / std::hypot(forward.x, forward.z), std::cos(40.0f * 3.1415927f / 180.0f));
     run.director->Reset();
     EXPECT_EQ(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    EXPECT_TRUE(run.log.Saw("StopSpin"));
     roundabout->Destroy(0);
     run.game.Driver().Step(2);
     run.Stop();
@@ -861,4 +874,3 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
     EXPECT_TRUE(run.log.Wrote("ControlParameters|Sparring_EndReaction", 0.0f));
     run.Stop();
 }
-
