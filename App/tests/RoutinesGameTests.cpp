@@ -14,6 +14,7 @@
 #include "Timer/GameTime.h"
 #include "Tutorial/TutorialManager.h"
 #include "CharacterNavigator.h"
+#include "CarryBody.h"
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -23,7 +24,11 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/GrabbableObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "PhysXUtils.h"
+#include "PhysicsFilter.h"
+#include "platform/physics/Geometry.h"
 #include "platform/physics/RigidActor.h"
+#include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
 #include "platform/physics/Math.h"
 #include "VariationTracker.h"
@@ -872,5 +877,66 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
     EXPECT_EQ(sparring->GetState(), Routine_Sparring::kEnding);
     ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle; }, 1800));
     EXPECT_TRUE(run.log.Wrote("ControlParameters|Sparring_EndReaction", 0.0f));
+    run.Stop();
+}
+
+
+// Stood on a crate whose top is 1.7 m up (a crate on a pillar), the Tumbo
+// stands on it and Idle hands over to OnHighPlace, which asks for the
+// flip's stance ("Walk_To_Flip"); a spot tapped on the ground below sends
+// it off the crate with "ForwardFlip", and it comes down to the ground
+// beside the crate.
+TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    constexpr float kTop = 1.7f;
+    const float x = 3.5f;
+    const float z = 0.8f;
+    pp::RigidActor* pillar = PhysXUtils::CreateRigidActor(PhysXUtils::kGeometryBox, 0,
+                                                          pp::Transform{pp::Vec3{x, 0.55f, z}}, 0.0f);
+    ASSERT_NE(pillar, nullptr);
+    if (pp::Shape* shape = pillar->createShape(pp::BoxGeometry{{0.3f, 0.55f, 0.3f}}, *PhysXUtils::GetDefaultMaterial())) {
+        shape->setSimulationFilterData({0, 0, 0, PhysicsFilter::kGroupLevelStatic});
+        shape->setQueryFilterData({0, 0, 0, 0});
+    }
+    PhysXUtils::GetScene()->addActor(*pillar);
+    const float at[3] = {x, kTop - 0.3f, z};
+    DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", at, nullptr);
+    ASSERT_NE(crate, nullptr);
+    run.game.Driver().Step(30);
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    // Onto the crate: the whole body, hips above its top.
+    kinetratesting::carryBody(*run.tumbo, QMP::Vector3(x - hips.x, kTop + 0.01f, z - hips.z, 0.0f));
+
+    const auto hipsNow = [&] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    for (int32_t i = 0; i < 120 && run.director->GetCurrentRoutineKind() != RoutineKind::kOnHighPlace; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kOnHighPlace);
+    EXPECT_TRUE(run.StepUntilSeen("Walk_To_Flip", 60));
+    run.game.Driver().Step(120);
+    // Standing on the crate's top, and the crate is what it stands on.
+    EXPECT_GT(hipsNow().y, kTop + 0.25f);
+    EXPECT_EQ(run.tumbo->GetStandingBody(), crate->GetPhysics()->GetRootActor());
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kOnHighPlace);
+
+    // A tapped spot on the ground, 2.6 m out from the crate.
+    ASSERT_NE(run.director->RequestMoveTo(QMP::Vector3(x, 0.0f, z + 2.6f, 1.0f), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f),
+                                          false, 0.0f, 0.0f),
+              nullptr);
+    EXPECT_TRUE(run.StepUntilSeen("ForwardFlip", 600));
+    EXPECT_TRUE(std::any_of(run.log.parameters.begin(), run.log.parameters.end(), [](const auto& p) {
+        return p.first == "ControlParameters|JumpDistance" && p.second > 0.0f && p.second <= 1.0f;
+    }));
+    for (int32_t i = 0; i < 600 && hipsNow().y > 0.6f; ++i)
+        run.game.Driver().Step(1);
+    const QMP::Vector3 down = hipsNow();
+    EXPECT_LT(down.y, 0.6f) << "still up at " << down.y;
+    EXPECT_GT(std::hypot(down.x - x, down.z - z), 0.35f) << "off the crate's top";
+
+    DynamicObject::Delete(crate);
+    run.game.Driver().Step(4);
+    PhysXUtils::GetScene()->removeActor(*pillar);
+    pillar->release();
     run.Stop();
 }
