@@ -100,11 +100,18 @@ bool Routine_Skating::InsideIce(const QMP::Vector3& world) const
     return std::fabs(local.x) <= kIceShare * size.x && std::fabs(local.z) <= kIceShare * size.z;
 }
 
+bool Routine_Skating::StandsOnTheIce() const
+{
+    // Stood on by a foot on its rim, with the body beside it (a walk past
+    // the rink's corner), the slab is not the ice the character is on.
+    return g_world->IsStandingOn(m_rink) && InsideIce(g_world->GetRootPosition());
+}
+
 bool Routine_Skating::IsRinkUsable() const
 {
     if (!g_world || !m_rink || g_world->IsDestroyed(m_rink))
         return false;
-    if (g_world->IsStandingOn(m_rink))
+    if (StandsOnTheIce())
         return true;
     if (!g_world->HasSupport())
         return false;
@@ -222,7 +229,7 @@ void Routine_Skating::Update(float dt)
 
 void Routine_Skating::WalkStep(float dt)
 {
-    if (g_world->IsStandingOn(m_rink)) {
+    if (StandsOnTheIce()) {
         m_state = kArriving;
         g_world->StopNavigator();
         return;

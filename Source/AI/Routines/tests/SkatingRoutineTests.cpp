@@ -254,6 +254,31 @@ TEST_F(SkatingTest, AWalkOntoAUsableRinkFallsAndALostRinkFallsAtTheNextUpdate)
     EXPECT_GE(ice.reacts, 1);
 }
 
+// Stood on by a foot on its rim while the body is beside the ice (a walk
+// past the rink's corner), the rink is not the ice: the walk goes on and
+// nothing falls; with the root over the ice it is.
+TEST_F(SkatingTest, AFootOnTheRinksRimIsNotStandingOnTheIce)
+{
+    ice.onRink = true;
+    ice.arrive = false;
+    ice.root = {4.9f, 0.0f, -2.05f, 1.0f};
+    world.unionOnly = {kFollowAnimation};
+    Routine_Skating& s = Start<Routine_Skating>(RoutineKind::kSkating);
+    s.CallBackgroundUpdate(0.1f);
+    s.CallUpdate(0.1f);
+    EXPECT_EQ(s.GetState(), Routine_Skating::kWalking);
+    EXPECT_EQ(ice.reacts, 0);
+    EXPECT_EQ(world.parameters["ControlParameters|OnIce"], 0.0f);
+    ice.root = {3.0f, 0.0f, -1.0f, 1.0f};
+    s.CallBackgroundUpdate(0.1f);
+    s.CallUpdate(0.1f);
+    EXPECT_EQ(s.GetState(), Routine_Skating::kArriving);
+    EXPECT_EQ(world.parameters["ControlParameters|OnIce"], 1.0f);
+    s.Deactivate();
+    ice.onRink = false;
+    ice.arrive = true;
+}
+
 TEST_F(SkatingTest, ARinkStandingInTheWorldStartsNoMinigameTheSkatingRoutineDoes)
 {
     for (int32_t i = 0; i < 3; ++i)
