@@ -52,8 +52,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
     // idle, walk and jog in two formats; walk-to-idle, eight key-pose clips, run, getup, the level-up start and
-    // end, the three trampoline bounces, its move and its exit, reach and its mirror, the step
-    EXPECT_EQ(d.clips.size(), 27u);
+    // end, the three trampoline bounces, its move and its exit, the skating get-on and glide, the spin's start,
+    // reach and its mirror, the step
+    EXPECT_EQ(d.clips.size(), 30u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
