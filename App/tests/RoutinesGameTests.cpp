@@ -14,6 +14,7 @@
 #include "Timer/GameTime.h"
 #include "Tutorial/TutorialManager.h"
 #include "CharacterNavigator.h"
+#include "CarryBody.h"
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -23,7 +24,11 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/GrabbableObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "PhysXUtils.h"
+#include "PhysicsFilter.h"
+#include "platform/physics/Geometry.h"
 #include "platform/physics/RigidActor.h"
+#include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
 #include "platform/physics/Math.h"
 #include "VariationTracker.h"
@@ -36,6 +41,7 @@
 #include "Routines/RoutineServices.h"
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
+#include "Routines/Routine_ObjectInteract.h"
 #include "Routines/Routine_Skating.h"
 #include "Routines/Routine_Sparring.h"
 
@@ -329,12 +335,12 @@ TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItL
     run.Stop();
 }
 
-// An object-interact request on the shipped roundabout takes the Tumbo
-// over and walks it toward the spot in front of the roundabout's handle
-// (the spin itself needs the walk to end within 0.1 m of that spot, which
-// the navigator's stop does not reach yet); the roundabout's shapes report
-// their contacts while the routine runs, and no longer afterwards.
-TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandle)
+// An object-interact request on the shipped roundabout, its handle turned
+// toward the Tumbo: the Tumbo walks up to the spot before the handle, clear
+// of the deck, faces the roundabout there and starts the spin
+// ("StartSpin"); the roundabout's shapes report their contacts while the
+// routine runs, and no longer afterwards.
+TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandleAndStartsTheSpin)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
@@ -342,8 +348,10 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     DynamicObjectSpecification* spec =
         DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
     ASSERT_NE(spec, nullptr);
-    const QMP::Vector3 centre(at.x + 1.5f, 0.3f, at.z + 1.5f, 1.0f);
-    DynamicObject* roundabout = Decor::Create(spec, pp::Transform{pp::Vec3{centre.x, centre.y, centre.z}}, nullptr);
+    // Turned half round, so that its handle (local +z) faces the Tumbo.
+    const QMP::Vector3 centre(at.x + 0.3f, 0.3f, at.z + 2.0f, 1.0f);
+    DynamicObject* roundabout = Decor::Create(
+        spec, pp::Transform{pp::Vec3{centre.x, centre.y, centre.z}, pp::Quat{0.0f, 1.0f, 0.0f, 0.0f}}, nullptr);
     ASSERT_NE(roundabout, nullptr);
     ASSERT_NE(roundabout->GetGrabbableObject(), nullptr);
     ASSERT_EQ(roundabout->GetGrabbableObject()->GetGrabPointCount(), 1u);
@@ -351,22 +359,32 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     ASSERT_NE(handle, nullptr);
     ASSERT_NE(handle->shape, nullptr);
     run.game.Driver().Step(30);
-    const QMP::Vector3 handleAt(centre.x, 0.0f, centre.z + 0.55f, 1.0f);
-    auto flatDistance = [&](const QMP::Vector3& p) {
-        return std::sqrt((p.x - handleAt.x) * (p.x - handleAt.x) + (p.z - handleAt.z) * (p.z - handleAt.z));
-    };
-    const float before = flatDistance(run.tumbo->GetRootPosition());
+    auto* spin = dynamic_cast<Routine_ObjectInteract*>(run.director->GetRoutine(RoutineKind::kObjectInteract));
+    ASSERT_NE(spin, nullptr);
     ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
-    float nearest = before;
-    for (int32_t i = 0; i < 600 && nearest >= before - 0.5f; ++i) {
-        run.game.Driver().Step(1);
-        nearest = std::min(nearest, flatDistance(run.tumbo->GetRootPosition()));
-    }
-    EXPECT_LT(nearest, before - 0.5f);
+    run.game.Driver().Step(2);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
     EXPECT_NE(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    ASSERT_TRUE(run.StepUntilSeen("StartSpin", 900)) << "state " << spin->GetState();
+    bool started = false;
+    for (int32_t i = 0; i < 120 && !started; ++i) {
+        run.game.Driver().Step(1);
+        started = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, SPIN_START);
+    }
+    EXPECT_TRUE(started);
+    EXPECT_EQ(spin->GetState(), Routine_ObjectInteract::kSpinning);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
+    // Before the handle (on the roundabout's -z side now), off the deck, and
+    // facing the roundabout.
+    const QMP::Vector3 r = roundabout->GetPosition();
+    const auto [stand, forward] = run.Pose();
+    EXPECT_LT(std::fabs(stand.x - r.x), 0.3f) << stand.x << " roundabout " << r.x;
+    EXPECT_LT(stand.z, r.z - 0.5f - 0.2f) << stand.z << " roundabout " << r.z;
+    EXPECT_GT(stand.z, r.z - 1.2f) << stand.z << " roundabout " << r.z;
+    EXPECT_GT(forward.z / std::hypot(forward.x, forward.z), std::cos(40.0f * 3.1415927f / 180.0f));
     run.director->Reset();
     EXPECT_EQ(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    EXPECT_TRUE(run.log.Saw("StopSpin"));
     roundabout->Destroy(0);
     run.game.Driver().Step(2);
     run.Stop();
@@ -748,11 +766,11 @@ TEST(RoutinesGameTest, TheBucketSitsOnTheHeadUntilAFingerPullsItOff)
 }
 
 // A tap on the ice rink set down in the courtyard starts the skating, and
-// with it the skating minigame: the Tumbo walks up to the rink's side, the
-// get-on's spot, and stays with the rink. (The walk's end does not turn the
-// Tumbo on the spot to face the ice, so "SkateGetOn" and the glide are not
-// reached in the program.)
-TEST(RoutinesGameTest, ATapOnTheIceRinkWalksTheTumboToTheRinksSide)
+// with it the skating minigame: the Tumbo walks up to the rink's side, turns
+// to the ice there and gets on ("SkateGetOn"), and skates: it stands inside
+// the rink, and a tap on the ice ahead of it moves the glide target there,
+// which it glides up to.
+TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
 {
     PlayAlongGame run;
     ASSERT_TRUE(run.Begin());
@@ -764,6 +782,10 @@ TEST(RoutinesGameTest, ATapOnTheIceRinkWalksTheTumboToTheRinksSide)
     // A rink merely standing there starts no minigame.
     EXPECT_NE(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
     const QMP::Vector3 centre = rink->GetPosition();
+    const QMP::Vector3 size = Routine_Skating::GetWorld()->GetRinkSize(rink);
+    const auto onIce = [&](const QMP::Vector3& p) {
+        return std::fabs(p.x - centre.x) < 0.5f * size.x && std::fabs(p.z - centre.z) < 0.5f * size.z;
+    };
     platform::shell::Point ice;
     ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(centre.x + 1.0f, 0.04f, centre.z + 0.25f, 1.0f), &ice));
     run.Tap(ice);
@@ -771,22 +793,42 @@ TEST(RoutinesGameTest, ATapOnTheIceRinkWalksTheTumboToTheRinksSide)
     run.game.Driver().Step(4);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
     const QMP::Vector3 start = run.tumbo->GetRootPosition();
-    const auto nearEdge = [&] {
-        const QMP::Vector3 p = run.tumbo->GetRootPosition();
-        const QMP::Vector3 t = skating->GetApproachTarget();
-        return std::hypot(p.x - t.x, p.z - t.z) < CharacterNavigator::kSettleDistance &&
-               run.director->GetNavigator()->GetState() == CharacterNavigator::kMoveOver;
-    };
-    ASSERT_TRUE(run.StepUntil(nearEdge, 3600));
-    // Beside the ice, off it, and walked there.
-    const QMP::Vector3 at = run.tumbo->GetRootPosition();
-    const QMP::Vector3 size = Routine_Skating::GetWorld()->GetRinkSize(rink);
-    const bool besideX = std::fabs(std::fabs(at.x - centre.x) - 0.5f * size.x) < 0.5f;
-    const bool besideZ = std::fabs(std::fabs(at.z - centre.z) - 0.5f * size.z) < 0.5f;
-    EXPECT_TRUE(besideX || besideZ) << at.x << ", " << at.z;
-    EXPECT_GT(std::hypot(at.x - start.x, at.z - start.z), 1.0f);
+    ASSERT_FALSE(onIce(start));
+    // Walked to the rink's side, it faces the ice there and gets on.
+    ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() != Routine_Skating::kWalking; }, 3600));
+    EXPECT_EQ(skating->GetState(), Routine_Skating::kGettingOn);
+    const QMP::Vector3 side = run.tumbo->GetRootPosition();
+    EXPECT_FALSE(onIce(side)) << side.x << ", " << side.z;
+    EXPECT_GT(std::hypot(side.x - start.x, side.z - start.z), 1.0f);
+    EXPECT_TRUE(run.log.Saw("SkateGetOn"));
+    ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() == Routine_Skating::kSkating; }, 600));
+    // On the ice.
+    const QMP::Vector3 on = run.tumbo->GetRootPosition();
+    EXPECT_TRUE(onIce(on)) << on.x << ", " << on.z;
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSkating);
     EXPECT_EQ(skating->GetTargetObject(), rink);
+
+    // A tap on the ice across the rink from it: the glide target goes there
+    // and the Tumbo glides up to it.
+    const QMP::Vector3 aim(centre.x - 1.5f, 0.04f, centre.z + 0.9f, 1.0f);
+    ASSERT_TRUE(onIce(aim));
+    ASSERT_TRUE(PlayAlongGame::Pixel(aim, &ice));
+    run.Tap(ice);
+    const QMP::Vector3 target = skating->GetGlideTarget();
+    EXPECT_LT(std::hypot(target.x - aim.x, target.z - aim.z), 0.2f) << target.x << ", " << target.z;
+    const auto toTarget = [&] {
+        const QMP::Vector3 p = run.tumbo->GetRootPosition();
+        return std::hypot(p.x - target.x, p.z - target.z);
+    };
+    const float before = toTarget();
+    ASSERT_GT(before, 2.0f);
+    float nearest = before;
+    for (int32_t i = 0; i < 900 && nearest > 1.25f; ++i) {
+        run.game.Driver().Step(1);
+        nearest = std::min(nearest, toTarget());
+    }
+    EXPECT_LE(nearest, 1.25f) << "from " << before;
+    EXPECT_EQ(skating->GetState(), Routine_Skating::kSkating);
     run.Stop();
 }
 
@@ -838,3 +880,63 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
     run.Stop();
 }
 
+
+// Stood on a crate whose top is 1.7 m up (a crate on a pillar), the Tumbo
+// stands on it and Idle hands over to OnHighPlace, which asks for the
+// flip's stance ("Walk_To_Flip"); a spot tapped on the ground below sends
+// it off the crate with "ForwardFlip", and it comes down to the ground
+// beside the crate.
+TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    constexpr float kTop = 1.7f;
+    const float x = 3.5f;
+    const float z = 0.8f;
+    pp::RigidActor* pillar = PhysXUtils::CreateRigidActor(PhysXUtils::kGeometryBox, 0,
+                                                          pp::Transform{pp::Vec3{x, 0.55f, z}}, 0.0f);
+    ASSERT_NE(pillar, nullptr);
+    if (pp::Shape* shape = pillar->createShape(pp::BoxGeometry{{0.3f, 0.55f, 0.3f}}, *PhysXUtils::GetDefaultMaterial())) {
+        shape->setSimulationFilterData({0, 0, 0, PhysicsFilter::kGroupLevelStatic});
+        shape->setQueryFilterData({0, 0, 0, 0});
+    }
+    PhysXUtils::GetScene()->addActor(*pillar);
+    const float at[3] = {x, kTop - 0.3f, z};
+    DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", at, nullptr);
+    ASSERT_NE(crate, nullptr);
+    run.game.Driver().Step(30);
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    // Onto the crate: the whole body, hips above its top.
+    kinetratesting::carryBody(*run.tumbo, QMP::Vector3(x - hips.x, kTop + 0.01f, z - hips.z, 0.0f));
+
+    const auto hipsNow = [&] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    for (int32_t i = 0; i < 120 && run.director->GetCurrentRoutineKind() != RoutineKind::kOnHighPlace; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kOnHighPlace);
+    EXPECT_TRUE(run.StepUntilSeen("Walk_To_Flip", 60));
+    run.game.Driver().Step(120);
+    // Standing on the crate's top, and the crate is what it stands on.
+    EXPECT_GT(hipsNow().y, kTop + 0.25f);
+    EXPECT_EQ(run.tumbo->GetStandingBody(), crate->GetPhysics()->GetRootActor());
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kOnHighPlace);
+
+    // A tapped spot on the ground, 2.6 m out from the crate.
+    ASSERT_NE(run.director->RequestMoveTo(QMP::Vector3(x, 0.0f, z + 2.6f, 1.0f), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f),
+                                          false, 0.0f, 0.0f),
+              nullptr);
+    EXPECT_TRUE(run.StepUntilSeen("ForwardFlip", 600));
+    EXPECT_TRUE(std::any_of(run.log.parameters.begin(), run.log.parameters.end(), [](const auto& p) {
+        return p.first == "ControlParameters|JumpDistance" && p.second > 0.0f && p.second <= 1.0f;
+    }));
+    for (int32_t i = 0; i < 600 && hipsNow().y > 0.6f; ++i)
+        run.game.Driver().Step(1);
+    const QMP::Vector3 down = hipsNow();
+    EXPECT_LT(down.y, 0.6f) << "still up at " << down.y;
+    EXPECT_GT(std::hypot(down.x - x, down.z - z), 0.35f) << "off the crate's top";
+
+    DynamicObject::Delete(crate);
+    run.game.Driver().Step(4);
+    PhysXUtils::GetScene()->removeActor(*pillar);
+    pillar->release();
+    run.Stop();
+}

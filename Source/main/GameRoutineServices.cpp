@@ -58,6 +58,13 @@ public:
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
             tumbo->SetControlParameterByName(name, value);
     }
+    // The drives a routine forbids for this frame, whatever the radar or a
+    // body out of action asks for.
+    void SuppressDrive(uint32_t bits) override
+    {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->GetDriveStateMachine().Suppress(bits);
+    }
     float GetParameter(const char* name) const override
     {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();

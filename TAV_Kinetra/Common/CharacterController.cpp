@@ -11,7 +11,9 @@
 #include "QMP/Matrix34.h"
 
 #include "platform/physics/Actor.h"
+#include "platform/physics/Queries.h"
 #include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
 
 #include <cmath>
@@ -34,6 +36,19 @@ QMP::Vector3 FromKit(const pp::Vec3& v)
 {
     return QMP::Vector3(v.x, v.y, v.z);
 }
+
+// What a body can stand on: anything solid but the parts of a physics rig
+// (the character's own body among them).
+class StandableFilter final : public pp::QueryFilterCallback {
+public:
+    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
+    {
+        if ((shape.flags() & pp::ShapeFlag::Trigger) ||
+            (shape.queryFilterData().word0 & KR::kPhysicsRigPartCollisionType))
+            return pp::HitType::None;
+        return pp::HitType::Block;
+    }
+};
 
 QMP::Quat Normalised(const QMP::Quat& q)
 {
@@ -359,7 +374,11 @@ void PhysicsCharacterController::MoveBy(const QMP::Vector3& requested, float dt)
         m_touchingDownLastStep = 0;
         m_groundContactTime = 0.0f;
         m_achievedMovement = 1;
+        // The capsule stands aside, so its move reports no ground; what
+        // holds the body up is still what the character stands on.
+        FindGroundUnderRig();
     } else {
+        m_rigSupported = 0;
         SetControllerShapeEnabled(true);
         if (m_touchingDown) {
             const QMP::Vector3 across = displacement - m_up * m_up.dot(displacement);
@@ -429,6 +448,43 @@ void PhysicsCharacterController::MoveBy(const QMP::Vector3& requested, float dt)
         ResetNetworkRoot();
     }
     m_worldDisplacement = QMP::Vector3();
+}
+
+void PhysicsCharacterController::FindGroundUnderRig()
+{
+    m_rigSupported = 0;
+    m_state.touchedShape = nullptr;
+    m_state.touchedActor = nullptr;
+    if (!m_scene || !m_physicsRig)
+        return;
+    bool found = false;
+    QMP::Vector3 lowest;
+    float lowestHeight = 0.0f;
+    for (uint32_t i = 0; i < m_physicsRig->getNumParts(); ++i) {
+        const KR::PhysicsRig::Part* part = m_physicsRig->getPart(static_cast<int32_t>(i));
+        if (!part)
+            continue;
+        const QMP::Vector3 p = part->getPosition();
+        const float height = m_up.dot(p);
+        if (!found || height < lowestHeight) {
+            found = true;
+            lowest = p;
+            lowestHeight = height;
+        }
+    }
+    const float reach = m_current.stepHeight;
+    if (!found || !(reach > 0.0f))
+        return;
+    StandableFilter callback;
+    pp::QueryFilter filter;
+    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    pp::QueryHit hit;
+    if (!m_scene->getPhysXScene().raycastSingle(ToKit(lowest + m_up * reach), ToKit(m_up * -1.0f), 2.0f * reach,
+                                                pp::HitFlag::Distance, hit, filter, &callback))
+        return;
+    m_state.touchedShape = hit.shape;
+    m_state.touchedActor = hit.actor;
+    m_rigSupported = 1;
 }
 
 void PhysicsCharacterController::PostPhysicsUpdate(float dt)

@@ -172,6 +172,11 @@ public:
 
     bool IsControllerActive() const { return m_active != 0; }
     bool IsTouchingDown() const { return m_touchingDown != 0; }
+    // On the ground: the capsule's move touched down, or, while the rig
+    // carries the body and the capsule stands aside, something the capsule
+    // would stand on lies within a step below the body's lowest part. The
+    // ground shape is then what was found there.
+    bool IsSupported() const { return m_touchingDown != 0 || m_rigSupported != 0; }
     bool WasLifted() const override { return m_lifted != 0; }
     // Seconds on the ground (positive) or in the air (negative); 0 on the
     // step that changed.
@@ -199,6 +204,10 @@ private:
     QMP::Vector3 NormalisedGravity() const;
     void ComputeDesiredDisplacement(float dt);
     bool Overridden() const;
+    // While the rig carries the body: a ray from a step above the rig's
+    // lowest part to a step below it, passing over every rig's parts and
+    // triggers, sets the ground shape and the rig-supported byte.
+    void FindGroundUnderRig();
 
     KR::PhysicsRig* m_physicsRig = nullptr;
     KR::PhysicsScenePhysX3* m_scene = nullptr;
@@ -219,6 +228,7 @@ private:
     uint8_t m_touchingDownLastStep = 0;
     uint8_t m_collideWithGroup1 = 1;
     uint8_t m_lifted = 0;
+    uint8_t m_rigSupported = 0;
     float m_scale = 1.0f;
     float m_timeStep = 0.0f;
     float m_groundContactTime = 0.0f;

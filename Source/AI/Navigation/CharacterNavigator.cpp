@@ -73,6 +73,7 @@ void CharacterNavigator::GoTo(const QMP::Vector3& destination, const QMP::Vector
                               uint32_t mode, float, float)
 {
     m_destination = destination;
+    m_asked = destination;
     m_facing = facing;
     m_mode = mode;
     m_flags = flags;
@@ -102,7 +103,15 @@ void CharacterNavigator::SetDestination(const QMP::Vector3& destination, const Q
                           kSettleDistance * kSettleDistance) {
         ResetOutcome();
         m_state = kMoving;
+    } else if (NavMath::HorizontalDistanceSquared(destination, m_asked) > kSettleDistance * kSettleDistance) {
+        // A spot moved away is a new way to go: the headway made toward the
+        // old one says nothing of it, and counting against it would end the
+        // new way as stalled however well it goes.
+        m_rebase = true;
+        m_bestFacing = FLT_MAX;
+        m_stallTime = 0.0f;
     }
+    m_asked = destination;
     m_destination = destination;
     m_facing = facing;
     RegisterInterest();
@@ -318,6 +327,7 @@ int32_t CharacterNavigator::Stop()
     m_flags = 0;
     m_mode = 0;
     m_destination = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    m_asked = m_destination;
     m_facing = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     m_path.Reset(false);
     m_state = kIdle;

@@ -148,6 +148,9 @@ private:
     NavResourceContainer m_controllers;
     NavPath m_path;
     QMP::Vector3 m_destination;
+    // The destination as the routine last asked for it (m_destination
+    // becomes the reachable end of the plan).
+    QMP::Vector3 m_asked;
     QMP::Vector3 m_facing;
     bool m_replan = false;
     uint32_t m_flags = 0;

@@ -157,9 +157,12 @@ void Routine_ObjectInteract::Update(float dt)
         world.SetNavigatorDestination(m_destination, m_facing);
         services.UpdateNavigator(dt);
         if (services.GetNavigatorState() == 2) {
+            // The outcome is read before the navigator is stopped: stopping
+            // forgets that the move settled at the handle.
+            const bool arrived = MoveOutcome(m_destination, m_facing) == WalkResult::kArrived;
             services.StopNavigator();
             // Short of the handle the spin cannot take hold of it.
-            if (MoveOutcome(m_destination, m_facing) == WalkResult::kArrived)
+            if (arrived)
                 m_state = kStartSpin;
             else
                 RequestStop();
@@ -188,7 +191,12 @@ void Routine_ObjectInteract::Update(float dt)
         SetDone();
         break;
     }
-    if (m_state == kSpinning) {
+    if (m_state == kApproach || m_state == kStartSpin) {
+        // The walk ends at the handle, within the radar's reach of the
+        // object: its soft drive would let the body sag there instead of
+        // stepping up to the handle and reaching for it.
+        services.SuppressDrive(0x04);
+    } else if (m_state == kSpinning) {
         world.RequestDrive(0x01);
         services.SuppressDrive(0x04);
     } else if (m_state == kDragged) {

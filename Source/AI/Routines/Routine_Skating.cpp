@@ -100,11 +100,18 @@ bool Routine_Skating::InsideIce(const QMP::Vector3& world) const
     return std::fabs(local.x) <= kIceShare * size.x && std::fabs(local.z) <= kIceShare * size.z;
 }
 
+bool Routine_Skating::StandsOnTheIce() const
+{
+    // Stood on by a foot on its rim, with the body beside it (a walk past
+    // the rink's corner), the slab is not the ice the character is on.
+    return g_world->IsStandingOn(m_rink) && InsideIce(g_world->GetRootPosition());
+}
+
 bool Routine_Skating::IsRinkUsable() const
 {
     if (!g_world || !m_rink || g_world->IsDestroyed(m_rink))
         return false;
-    if (g_world->IsStandingOn(m_rink))
+    if (StandsOnTheIce())
         return true;
     if (!g_world->HasSupport())
         return false;
@@ -222,7 +229,7 @@ void Routine_Skating::Update(float dt)
 
 void Routine_Skating::WalkStep(float dt)
 {
-    if (g_world->IsStandingOn(m_rink)) {
+    if (StandsOnTheIce()) {
         m_state = kArriving;
         g_world->StopNavigator();
         return;
@@ -351,7 +358,9 @@ void Routine_Skating::SkateStep(float dt)
     const float a = Clamp((c - 1.0f) / -0.05f, 0.0f, 1.0f);
     const float side = forward.x * to.z - forward.z * to.x < 0.0f ? 1.0f : -1.0f;
     const bool doubled = g_world->HasSampledEvent(side > 0.0f ? 10 : 11);
-    g_world->AddRootOffset(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), a * (doubled ? 2.0f : 1.0f) * side * kTurnStep);
+    // Side +1 is the target on the character's left, where a yaw turns it
+    // the negative way.
+    g_world->AddRootOffset(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), -a * (doubled ? 2.0f : 1.0f) * side * kTurnStep);
     services.SetParameter("ControlParameters|LocomotionSpeed", Clamp((c - 0.8f) / 0.2f, 0.0f, 1.0f));
 
     m_variantTimer += dt;

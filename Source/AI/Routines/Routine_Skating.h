@@ -54,6 +54,8 @@ private:
     QMP::Vector3 ToLocal(const QMP::Vector3& world) const;
     QMP::Vector3 ToWorld(const QMP::Vector3& local) const;
     bool InsideIce(const QMP::Vector3& world) const;
+    // On the rink's actor with the root over the ice.
+    bool StandsOnTheIce() const;
     void ChooseGlideTarget(bool fromPosition);
     void PlaceInterest();
     void WalkStep(float dt);

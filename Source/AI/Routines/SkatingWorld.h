@@ -39,6 +39,8 @@ public:
     virtual bool IsStandingOn(const DynamicObject* rink) const = 0;
     // The support record says the character stands on something.
     virtual bool HasSupport() const = 0;
+    // Moves and turns the character's root for this update; a positive yaw
+    // (radians) turns the forward (0, 0, 1) toward (-1, 0, 0).
     virtual void AddRootOffset(const QMP::Vector3& offset, float yaw) = 0;
     virtual void SetPendingReact() = 0;
     virtual void SetAlternateCollisionFilter(bool on) = 0;

@@ -1,4 +1,5 @@
 #include "BipedWorld.h"
+#include "CarryBody.h"
 
 #include "KR/Network.h"
 #include "PhysX3/PhysicsRigPhysX3Articulation.h"
@@ -238,3 +239,46 @@ TEST_F(BipedCharacter, APooledRigWaitsAThousandBelowAlongUp)
 }
 
 } // namespace
+
+// While the rig carries the body the capsule stands aside and its move
+// touches nothing; the ground is then what lies within a step under the
+// body's lowest part: the floor it stands on, a box it stands on, nothing
+// for a body up in the air.
+TEST_F(BipedCharacter, TheGroundUnderTheRigIsWhatTheCarriedBodyStandsOn)
+{
+    BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    KR::Network* network = world.character->GetNetworkInstance()->GetNetwork();
+    KR::PhysicsRig* rig = KR::getPhysicsRig(network);
+    ASSERT_NE(rig, nullptr);
+    const auto* controller = static_cast<const PhysicsCharacterController*>(world.character->GetController());
+    pp::Shape* floor = nullptr;
+    ASSERT_EQ(world.ground->getShapes({&floor, 1}, 0), 1u);
+    // A thin static box beside the origin, its top 0.05 m up.
+    pp::RigidActor* box = PhysXUtils::CreateRigidActor(PhysXUtils::kGeometryBox, 0,
+                                                       pp::Transform{pp::Vec3{3.0f, 0.025f, 0.0f}}, 0.0f);
+    ASSERT_NE(box, nullptr);
+    pp::Shape* top = box->createShape(pp::BoxGeometry{{0.6f, 0.025f, 0.6f}}, *PhysXUtils::GetDefaultMaterial());
+    ASSERT_NE(top, nullptr);
+    PhysXUtils::GetScene()->addActor(*box);
+    struct Case {
+        const char* where;
+        QMP::Vector3 offset;
+        const pp::Shape* ground;
+    };
+    const Case cases[] = {
+        {"on the floor", QMP::Vector3(0.0f, 0.0f, 0.0f), floor},
+        {"on the box", QMP::Vector3(3.0f, 0.06f, 0.0f), top},
+        {"in the air", QMP::Vector3(-3.0f, 1.5f, 0.0f), nullptr},
+    };
+    for (const Case& c : cases) {
+        kinetratesting::carryBody(*world.character, c.offset);
+        world.step();
+        ASSERT_EQ(network->getCharacterControllerOverride(), 1) << c.where;
+        EXPECT_FALSE(controller->IsTouchingDown()) << c.where;
+        EXPECT_EQ(controller->IsSupported(), c.ground != nullptr) << c.where;
+        EXPECT_EQ(controller->GetGroundShape(), c.ground) << c.where;
+    }
+    box->release();
+}

@@ -76,6 +76,41 @@ TEST_F(ObjectInteractTest, TheApproachEndsFacingTheGrabPointsOuterFace)
     EXPECT_EQ(world.goToFlags[0], 0x60u);
 }
 
+// A walk the navigator settled near the handle (0.2 m off, beyond the exact
+// test's 0.1 m) starts the spin; one that ended short of it stops the
+// routine. While it walks and starts, the soft drive is kept off.
+TEST_F(ObjectInteractTest, AWalkSettledNearTheHandleStartsTheSpinAndOneShortOfItStops)
+{
+    for (const bool settled : {true, false}) {
+        SCOPED_TRACE(settled);
+        world.arrive = false;
+        world.settled = settled;
+        director.RequestObjectInteract(Obj(1));
+        Routine_ObjectInteract& interact = Start<Routine_ObjectInteract>(RoutineKind::kObjectInteract);
+        world.suppressed.clear();
+        interact.CallUpdate(0.1f);
+        ASSERT_FALSE(world.goTos.empty());
+        EXPECT_EQ(world.suppressed, std::vector<uint32_t>{0x04u});
+        const QMP::Vector3 spot = world.goTos.back().first;
+        world.position = QMP::Vector3(spot.x + 0.2f, spot.y, spot.z, 1.0f);
+        world.forward = world.goTos.back().second;
+        world.forward.w = 0.0f;
+        world.navState = 2;
+        interact.CallUpdate(0.1f);
+        EXPECT_EQ(world.navState, -1);
+        if (settled) {
+            EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kStartSpin);
+            EXPECT_FALSE(interact.IsStopRequested());
+        } else {
+            EXPECT_TRUE(interact.IsStopRequested());
+        }
+        interact.Deactivate();
+        world.goTos.clear();
+    }
+    world.arrive = true;
+    world.settled = false;
+}
+
 TEST_F(ObjectInteractTest, NoJointIsMadeBeforeTheSpinPassesTheHoldTime)
 {
     world.draws = {0.0f}; // 3.5 s

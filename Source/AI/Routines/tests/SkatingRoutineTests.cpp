@@ -166,6 +166,38 @@ TEST_F(SkatingTest, SpeedIsFullFacingTheTargetAndNoneAtCosinePointEight)
     }
 }
 
+// The turn goes toward the glide target, on either side, and doubles the
+// way a sampled event asks; a positive yaw turns (0, 0, 1) toward (-1, 0, 0).
+TEST_F(SkatingTest, TheTurnGoesTowardTheGlideTargetOnEitherSide)
+{
+    struct Case {
+        float degrees;
+        int32_t sampled;
+        float factor;
+    };
+    for (const Case c : {Case{30.0f, -1, 1.0f}, Case{-30.0f, -1, 1.0f}, Case{30.0f, 11, 2.0f}, Case{-30.0f, 10, 2.0f},
+                         Case{30.0f, 10, 1.0f}, Case{150.0f, -1, 1.0f}, Case{-150.0f, -1, 1.0f}}) {
+        SCOPED_TRACE(c.degrees);
+        Routine_Skating& s = Skating({3.0f, 0.0f, -1.5f, 1.0f});
+        const QMP::Vector3 t = s.GetGlideTarget();
+        // Turned away from the target by the case's angle.
+        const float heading = std::atan2(t.x - 3.0f, t.z + 1.5f) + c.degrees * (3.1415927f / 180.0f);
+        ice.forward = {std::sin(heading), 0.0f, std::cos(heading), 0.0f};
+        ice.sampled = c.sampled;
+        ice.turns.clear();
+        s.CallUpdate(0.1f);
+        ASSERT_EQ(ice.turns.size(), 1u);
+        EXPECT_NEAR(std::fabs(ice.turns[0]), 0.02f * c.factor, 1e-6f);
+        // The yaw applied: forward (sin h, cos h) becomes (sin(h - yaw), cos(h - yaw)).
+        const float after = heading - ice.turns[0];
+        const float toTarget = std::atan2(t.x - 3.0f, t.z + 1.5f);
+        EXPECT_LT(std::fabs(std::remainder(after - toTarget, 2.0f * 3.1415927f)),
+                  std::fabs(std::remainder(heading - toTarget, 2.0f * 3.1415927f)));
+        s.Deactivate();
+    }
+    ice.sampled = -1;
+}
+
 // A walk to the rink the navigator ends short of its edge: settled 0.2 m
 // off and facing the rink, the Tumbo gets on from there; 3 m off (no path,
 // no headway) the skating stops instead of waiting for an arrival.
@@ -220,6 +252,31 @@ TEST_F(SkatingTest, AWalkOntoAUsableRinkFallsAndALostRinkFallsAtTheNextUpdate)
     s.CallUpdate(0.1f);
     EXPECT_EQ(s.GetState(), Routine_Skating::kFalling);
     EXPECT_GE(ice.reacts, 1);
+}
+
+// Stood on by a foot on its rim while the body is beside the ice (a walk
+// past the rink's corner), the rink is not the ice: the walk goes on and
+// nothing falls; with the root over the ice it is.
+TEST_F(SkatingTest, AFootOnTheRinksRimIsNotStandingOnTheIce)
+{
+    ice.onRink = true;
+    ice.arrive = false;
+    ice.root = {4.9f, 0.0f, -2.05f, 1.0f};
+    world.unionOnly = {kFollowAnimation};
+    Routine_Skating& s = Start<Routine_Skating>(RoutineKind::kSkating);
+    s.CallBackgroundUpdate(0.1f);
+    s.CallUpdate(0.1f);
+    EXPECT_EQ(s.GetState(), Routine_Skating::kWalking);
+    EXPECT_EQ(ice.reacts, 0);
+    EXPECT_EQ(world.parameters["ControlParameters|OnIce"], 0.0f);
+    ice.root = {3.0f, 0.0f, -1.0f, 1.0f};
+    s.CallBackgroundUpdate(0.1f);
+    s.CallUpdate(0.1f);
+    EXPECT_EQ(s.GetState(), Routine_Skating::kArriving);
+    EXPECT_EQ(world.parameters["ControlParameters|OnIce"], 1.0f);
+    s.Deactivate();
+    ice.onRink = false;
+    ice.arrive = true;
 }
 
 TEST_F(SkatingTest, ARinkStandingInTheWorldStartsNoMinigameTheSkatingRoutineDoes)

@@ -966,23 +966,26 @@ bool Tumbo::IsOnGround() const
 void Tumbo::UpdateStandingBody()
 {
     pp::Shape* groundShape = nullptr;
+    bool capsule = false;
     CharacterController* base = GetController();
     if (base && (GetFlags() & kFlagPhysicsController)) {
         const auto* controller = static_cast<const PhysicsCharacterController*>(base);
-        if (controller->IsTouchingDown())
+        if (controller->IsSupported())
             groundShape = controller->GetGroundShape();
+        capsule = controller->IsTouchingDown();
     }
-    SetGroundShape(groundShape);
+    SetGroundShape(groundShape, capsule);
 }
 
-void Tumbo::SetGroundShape(pp::Shape* groundShape)
+void Tumbo::SetGroundShape(pp::Shape* groundShape, bool mark)
 {
     m_groundShape = groundShape;
     pp::RigidActor* candidate = m_groundShape ? m_groundShape->actor() : nullptr;
-    if (candidate == m_standingBody)
+    const bool marks = mark && candidate && candidate->kind() == pp::ActorKind::Dynamic;
+    if (candidate == m_standingBody && marks == m_standingBodyMarked)
         return;
     pp::Shape* shapes[kMaxShapesCleared];
-    if (m_standingBody) {
+    if (m_standingBody && m_standingBodyMarked) {
         const uint32_t count = ShapesOf(*m_standingBody, shapes, kMaxShapesCleared);
         for (uint32_t i = 0; i < count; ++i) {
             pp::FilterData data = shapes[i]->simulationFilterData();
@@ -991,7 +994,8 @@ void Tumbo::SetGroundShape(pp::Shape* groundShape)
         }
     }
     m_standingBody = candidate;
-    if (!candidate || candidate->kind() != pp::ActorKind::Dynamic)
+    m_standingBodyMarked = marks;
+    if (!marks)
         return;
     const uint32_t count = ShapesOf(*candidate, shapes, kMaxShapesMarked);
     for (uint32_t i = 0; i < count; ++i) {
@@ -1009,6 +1013,7 @@ void Tumbo::ForgetStandingBody(const pp::RigidActor* actor)
         return;
     m_groundShape = nullptr;
     m_standingBody = nullptr;
+    m_standingBodyMarked = false;
 }
 
 void Tumbo::SetAnkleCollision(bool on)

@@ -199,13 +199,16 @@ public:
     const RootMotion& GetRootMotion() const { return m_rootMotion; }
 
     // --- Support.
-    // Follows the body the controller stands on: a dynamic body stood on is
-    // marked in its shapes' simulation filter word 3 (0x10000000, unless the
-    // shape carries 0x10000 there), and unmarked when left.
+    // Follows the body the controller stands on: a dynamic body the capsule
+    // stands on is marked in its shapes' simulation filter word 3
+    // (0x10000000, unless the shape carries 0x10000 there), and unmarked
+    // when left. While the rig carries the body the ground under it is the
+    // standing body too, but unmarked: the mark makes the body's parts pass
+    // through it, and they are what stand on it then.
     void UpdateStandingBody();
     // The support step with a given ground shape (null: none): the marking
-    // moves from the old standing body to the shape's actor.
-    void SetGroundShape(platform::physics::Shape* groundShape);
+    // moves from the old standing body to the shape's actor, when `mark`.
+    void SetGroundShape(platform::physics::Shape* groundShape, bool mark = true);
     // Forgets the standing body when it is `actor` (its owner releases it).
     void ForgetStandingBody(const platform::physics::RigidActor* actor);
     platform::physics::RigidActor* GetStandingBody() const { return m_standingBody; }
@@ -456,6 +459,7 @@ private:
     float m_stumbleThreshold = 0.0f;
     platform::physics::Shape* m_groundShape = nullptr;
     platform::physics::RigidActor* m_standingBody = nullptr;
+    bool m_standingBodyMarked = false;
     LandingRecord m_landing;
     bool m_landingFlag = false;
     bool m_borrowedBody = false;

@@ -408,6 +408,17 @@ TEST_F(TumboWorld, SteppingOntoADynamicBoxMarksItsShapesAndSteppingOffClearsThem
     EXPECT_EQ(kept->simulationFilterData().word3, 0x10000u);
     // The ground is static: nothing marked there.
     EXPECT_EQ(groundShape->simulationFilterData().word3, 0u);
+    // Held up by the rig's own parts it stands on the box unmarked (marked,
+    // the parts would pass through it), and the mark goes when the capsule's
+    // standing gives way to the rig's on the same box.
+    tumbo->SetGroundShape(marked, false);
+    EXPECT_EQ(tumbo->GetStandingBody(), box);
+    EXPECT_EQ(marked->simulationFilterData().word3, 0u);
+    tumbo->SetGroundShape(marked);
+    EXPECT_EQ(marked->simulationFilterData().word3, 0x10000000u);
+    tumbo->SetGroundShape(marked, false);
+    EXPECT_EQ(tumbo->GetStandingBody(), box);
+    EXPECT_EQ(marked->simulationFilterData().word3, 0u);
     // Back onto the box, and the box released: forgotten.
     tumbo->SetGroundShape(marked);
     tumbo->ForgetStandingBody(ground);
