@@ -13,7 +13,13 @@
 # and stopped the game more than once), so it is told not to.
 # For the same reason the GL driver's per-thread blocks look leaked; they are
 # set aside by cmake/lsan.supp.
-set(TAV_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0")
+# Mesa's software renderer draws in the test's own thread (LP_NUM_THREADS=0)
+# instead of handing each frame to a rasterizer thread per processor: the
+# tests draw small frames, CTest already runs one test per processor, and the
+# hand-offs between a test's threads cost more processor time than they save
+# (15% of a game test run alone on two processors, 3% of game suites run two
+# at a time). The pixels are the same.
+set(TAV_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0;LP_NUM_THREADS=0")
 set(_tav_tests_dir ${CMAKE_CURRENT_LIST_DIR})
 
 function(tav_add_gtest target)

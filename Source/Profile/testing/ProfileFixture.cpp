@@ -18,11 +18,17 @@
 
 #include "TavDictionary.h"
 #include "TavFile.h"
+#include "TavString.h"
 
 #include <filesystem>
 #include <fstream>
 
 namespace profiletest {
+
+TavStringT S(const char* text)
+{
+    return TavStringT(text);
+}
 
 namespace {
 RecordingProfileClock g_clock;

@@ -12,10 +12,14 @@
 #include <vector>
 
 class TavDictionary;
+class TavStringT;
 class UserProfile;
 struct GameRecordHooks;
 
 namespace profiletest {
+
+// The text as an engine string (for comparing with what the profile holds).
+TavStringT S(const char* text);
 
 // Fills the hooks' object-spec queries from the stand-in answers' specs
 // (standins::Answers::objectSpecs, by shop item id).

@@ -24,11 +24,7 @@ namespace {
 
 using profiletest::GameEventLog;
 using profiletest::ProfileFixture;
-
-TavStringT S(const char* text)
-{
-    return TavStringT(text);
-}
+using profiletest::S;
 
 // Belt items "beltcolor1" at level 0 and "beltcolor2" at level 5 (both in the
 // catalogue), "beltcolor9" not catalogued; three outfits.

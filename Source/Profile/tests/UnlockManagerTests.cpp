@@ -17,11 +17,7 @@ namespace {
 
 using profiletest::GameEventLog;
 using profiletest::ProfileFixture;
-
-TavStringT S(const char* text)
-{
-    return TavStringT(text);
-}
+using profiletest::S;
 
 class UnlockManagerTest : public ProfileFixture {
 protected:

@@ -18,21 +18,22 @@
 
 namespace {
 
-int64_t g_now = 1000;
-int64_t Clock()
+// A clock that moves on by one each time it is read.
+int64_t g_leaderboardNow = 1000;
+int64_t SteppingClock()
 {
-    return g_now++;
+    return g_leaderboardNow++;
 }
 
 class LeaderboardsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_now = 1000;
+        g_leaderboardNow = 1000;
         TavFile::SetDocumentsDirectory(m_folder.Str().c_str());
         TavSvcsCommon::Initialise(TavStringT("lb-key"), TavStringT("Tumbo"));
         TavSvcsGameLeaderboards::Initialise("lb-key", "Tumbo", "1", "DOCUMENTS:Game", "");
-        TavSvcsGameLeaderboards::SetClock(Clock);
+        TavSvcsGameLeaderboards::SetClock(SteppingClock);
     }
     void TearDown() override
     {
