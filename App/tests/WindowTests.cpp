@@ -79,6 +79,17 @@ struct Image
 };
 
 // Polls until ready() holds or the limit passes; answers ready()'s last word.
+// X errors of the test's own requests: a window the program has just
+// replaced (or closed) is a bad drawable for a moment; the default handler
+// would end the whole test program, so the error is noted and the request
+// answers nothing.
+int g_xErrors = 0;
+int NoteXError(Display*, XErrorEvent*)
+{
+    ++g_xErrors;
+    return 0;
+}
+
 bool WaitFor(const std::function<bool()>& ready, int seconds = kWaitSeconds)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -304,6 +315,7 @@ protected:
         ASSERT_EQ(Shell("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/deps.sh installs it)";
         m_display = XOpenDisplay(m_server->Name().c_str());
         ASSERT_NE(m_display, nullptr) << "cannot connect to " << m_server->Name();
+        XSetErrorHandler(NoteXError);
     }
     void TearDown() override
     {
@@ -330,13 +342,29 @@ protected:
             OutPath(), ErrPath());
         if (!m_program->Started())
             return 0;
-        std::string found;
-        if (Shell("timeout " + std::to_string(kWaitSeconds) + " xdotool search --sync --onlyvisible --name '^Tumbo$'",
-                  &found) != 0)
+        // The program's window, found again should the one found go (a
+        // request about a gone window is an X error).
+        Window window = 0;
+        const auto find = [&] {
+            std::string found;
+            if (Shell("timeout " + std::to_string(kWaitSeconds) +
+                          " xdotool search --sync --onlyvisible --name '^Tumbo$' | tail -n 1",
+                      &found) != 0)
+                return false;
+            window = std::strtoul(found.c_str(), nullptr, 10);
+            return window != 0;
+        };
+        if (!find())
             return 0;
-        Window window = std::strtoul(found.c_str(), nullptr, 10);
         // The first frame replaces the black of a new window.
-        if (!WaitFor([&] { return !IsBlack(PixelOf(window, width / 2, height / 2)); }))
+        if (!WaitFor([&] {
+                const int errors = g_xErrors;
+                const bool drawn = !IsBlack(PixelOf(window, width / 2, height / 2));
+                if (g_xErrors == errors)
+                    return drawn;
+                find();
+                return false;
+            }))
             return 0;
         // Then the loading screen (white beside its splash) gives way to the game.
         if (!WaitFor([&] { return !IsWhite(PixelOf(window, 2, height / 2)); }))
