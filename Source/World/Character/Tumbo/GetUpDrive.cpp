@@ -81,7 +81,7 @@ void GetUpDrive::Keep(const QMP::DataBuffer& pose)
         m_keptSize = (pose.m_size + 15u) & ~15u;
         m_keptStorage.reset(new QMP::Vector3[m_keptSize / sizeof(QMP::Vector3)]);
     }
-    std::memcpy(m_keptStorage.get(), &pose, pose.m_size);
+    std::memcpy(static_cast<void*>(m_keptStorage.get()), &pose, pose.m_size);
     m_kept = reinterpret_cast<QMP::DataBuffer*>(m_keptStorage.get());
     m_kept->relocate();
 }
