@@ -545,4 +545,63 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
     CameraManager::SetMainState(MainCameraFsm::State::kBegin);
 }
 
+
+// The goal of the go-to state running now, two levels down at most.
+const AnimalFsmStateGoToTarget* RunningGoTo(const Animal* animal)
+{
+    const AnimalFsm* machine = animal && animal->aiManager ? animal->aiManager->machine : nullptr;
+    for (int depth = 0; machine && machine->GetCurrentState() && depth < 3; ++depth) {
+        const AnimalFsmState* state = machine->GetCurrentState();
+        if (const auto* goTo = dynamic_cast<const AnimalFsmStateGoToTarget*>(state))
+            return goTo;
+        machine = state->child;
+    }
+    return nullptr;
+}
+
+// Bought and turned away from its house, to either side or right round, the
+// squirrel's run starts with a turn towards the house: it runs in and stops
+// there instead of running off the way it faced, stopping to turn at every
+// start. (Facing its house is the test above.)
+TEST(AnimalGameTest, ASquirrelFacingAwayTurnsAsItStartsAndRunsToItsHouse)
+{
+    struct Case {
+        float yaw;
+        const char* name;
+    };
+    for (const Case& turned : {Case{3.14159f, "right round"}, Case{1.5708f, "house on its right"},
+                               Case{-1.5708f, "house on its left"}}) {
+        SCOPED_TRACE(turned.name);
+        AnimalGame run;
+        ASSERT_TRUE(run.Start());
+        ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
+        for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
+            run.Step();
+        Animal* squirrel = AnimalManager::GetSquirrel();
+        ASSERT_NE(squirrel, nullptr);
+        ASSERT_NE(squirrel->GetCharacter(), nullptr) << "the squirrel's network did not load";
+        // Its house lies ahead (+z) of the volume it starts in.
+        squirrel->SetCharacterOrientation(QMP::Quat(0.0f, std::sin(turned.yaw * 0.5f), 0.0f, std::cos(turned.yaw * 0.5f)));
+        QMP::Vector3 house = AnimalUnsetPoint();
+        int stopsToTurn = 0;
+        std::string last;
+        bool stopped = false;
+        for (int i = 0; i < 1500 && !stopped; ++i) {
+            run.Step();
+            const std::string path = StatePath(squirrel);
+            if (const AnimalFsmStateGoToTarget* goTo = RunningGoTo(squirrel))
+                house = goTo->target;
+            if (path != last && path.find("Stop To Turn") != std::string::npos)
+                ++stopsToTurn;
+            last = path;
+            stopped = path == "Entrance/GoToHabitat/Go To Target Waypoints/Stop";
+        }
+        ASSERT_TRUE(stopped) << "still " << last << " at " << squirrel->GetCharacterPosition().x << ", "
+                             << squirrel->GetCharacterPosition().z;
+        ASSERT_TRUE(AnimalIsPointSet(house));
+        EXPECT_LT(Distance(squirrel->GetCharacterPosition(), house), 0.6f) << "it stopped short of its house";
+        EXPECT_LE(stopsToTurn, 1) << "it kept stopping to turn";
+    }
+}
+
 } // namespace animalgame
