@@ -546,16 +546,14 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
 }
 
 
-// The goal of the go-to state running now, two levels down at most.
-const AnimalFsmStateGoToTarget* RunningGoTo(const Animal* animal)
+// The highest running state of the kind, from the top machine down.
+template <typename State>
+const State* Running(const Animal* animal)
 {
     const AnimalFsm* machine = animal && animal->aiManager ? animal->aiManager->machine : nullptr;
-    for (int depth = 0; machine && machine->GetCurrentState() && depth < 3; ++depth) {
-        const AnimalFsmState* state = machine->GetCurrentState();
-        if (const auto* goTo = dynamic_cast<const AnimalFsmStateGoToTarget*>(state))
-            return goTo;
-        machine = state->child;
-    }
+    for (; machine && machine->GetCurrentState(); machine = machine->GetCurrentState()->child)
+        if (const auto* state = dynamic_cast<const State*>(machine->GetCurrentState()))
+            return state;
     return nullptr;
 }
 
@@ -589,7 +587,7 @@ TEST(AnimalGameTest, ASquirrelFacingAwayTurnsAsItStartsAndRunsToItsHouse)
         for (int i = 0; i < 1500 && !stopped; ++i) {
             run.Step();
             const std::string path = StatePath(squirrel);
-            if (const AnimalFsmStateGoToTarget* goTo = RunningGoTo(squirrel))
+            if (const auto* goTo = Running<AnimalFsmStateGoToTarget>(squirrel))
                 house = goTo->target;
             if (path != last && path.find("Stop To Turn") != std::string::npos)
                 ++stopsToTurn;
