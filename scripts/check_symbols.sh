@@ -14,6 +14,14 @@ build=${1:-"$root/build/test"}
 build=$(cd "$build" && pwd)
 program=bin/tumbo
 
+# libcurl and the libraries it needs load with the program's first request,
+# not at its start, where they would slow the start and every symbol lookup
+# the graphics driver makes as it loads.
+if readelf -d "$build/$program" | grep -q 'NEEDED.*libcurl'; then
+  echo "check_symbols: $program links libcurl; open it through platform::curl (Platform/Curl) instead" >&2
+  exit 1
+fi
+
 link=$(ninja -C "$build" -t commands "$program" | tail -n 1)
 if [[ "$link" != *" -o $program "* ]]; then
   echo "check_symbols: no link command for $program in $build" >&2

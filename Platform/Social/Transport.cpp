@@ -1,9 +1,8 @@
 #include "Transport.h"
 
+#include "CurlLibrary.h"
 #include "MainQueue.h"
 #include "SocialSettings.h"
-
-#include <curl/curl.h>
 
 #include <atomic>
 #include <map>
@@ -44,7 +43,13 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 void Perform(Job* job)
 {
-    CURL* curl = curl_easy_init();
+    const curl::Functions* lib = curl::Open();
+    if (!lib) {
+        job->reply.error = "no HTTP client";
+        job->finished = true;
+        return;
+    }
+    CURL* curl = lib->easyInit();
     if (!curl) {
         job->reply.error = "no HTTP client";
         job->finished = true;
@@ -52,44 +57,44 @@ void Perform(Job* job)
     }
     curl_slist* headers = nullptr;
     for (const std::string& line : job->request.headers)
-        headers = curl_slist_append(headers, line.c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, job->request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(job->settings.timeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job->settings.timeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        headers = lib->slistAppend(headers, line.c_str());
+    lib->easySetopt(curl, CURLOPT_URL, job->request.url.c_str());
+    lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(curl, CURLOPT_TIMEOUT, static_cast<long>(job->settings.timeoutSeconds));
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job->settings.timeoutSeconds));
+    lib->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!job->settings.caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, job->settings.caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, job);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, job);
+        lib->easySetopt(curl, CURLOPT_CAINFO, job->settings.caFile.c_str());
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, job);
+    lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    lib->easySetopt(curl, CURLOPT_XFERINFODATA, job);
     if (headers)
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        lib->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
     if (job->request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(job->request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, job->request.body.c_str());
+        lib->easySetopt(curl, CURLOPT_POST, 1L);
+        lib->easySetopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(job->request.body.size()));
+        lib->easySetopt(curl, CURLOPT_POSTFIELDS, job->request.body.c_str());
     } else if (job->request.method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, job->request.method.c_str());
+        lib->easySetopt(curl, CURLOPT_CUSTOMREQUEST, job->request.method.c_str());
     }
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = lib->easyPerform(curl);
     if (result == CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         job->reply.answered = true;
         job->reply.status = static_cast<int>(status);
     } else {
         if (job->reply.error.empty())
-            job->reply.error = curl_easy_strerror(result);
+            job->reply.error = lib->easyStrerror(result);
         job->reply.body.clear();
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->slistFreeAll(headers);
+    lib->easyCleanup(curl);
     job->finished = true;
 }
 
@@ -107,7 +112,10 @@ public:
     uint32_t Send(const HttpRequest& request, ReplyHandler handler) override
     {
         static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        std::call_once(once, [] {
+            if (const curl::Functions* lib = curl::Open())
+                lib->globalInit(CURL_GLOBAL_DEFAULT);
+        });
         const uint32_t id = ++m_nextId == 0 ? ++m_nextId : m_nextId;
         auto job = std::make_unique<Job>();
         job->request = request;

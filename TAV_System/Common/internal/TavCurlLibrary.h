@@ -5,59 +5,20 @@
 #error "an internal header of TavSystem: include its public headers instead"
 #endif
 
-// libcurl is opened with dlopen on first use instead of being linked: linked,
-// it and the two dozen libraries it needs are loaded by the dynamic linker
-// before the program's first frame. The HTTP thread opens it as it begins;
-// the types and constants still come from libcurl's header.
+// The HTTP client's view of libcurl, which the platform layer opens on first
+// use (see CurlLibrary.h); the HTTP thread opens it as it begins.
 
-#include <curl/curl.h>
+#include "CurlLibrary.h"
 
-#include <cstdint>
-
-// The libcurl functions the HTTP client calls; every entry is set once the
-// library is open.
-struct TavCurlLibrary {
-    decltype(&curl_global_init) globalInit = nullptr;
-    decltype(&curl_global_cleanup) globalCleanup = nullptr;
-    decltype(&curl_version) version = nullptr;
-    decltype(&curl_easy_init) easyInit = nullptr;
-    decltype(&curl_easy_setopt) easySetopt = nullptr;
-    decltype(&curl_easy_perform) easyPerform = nullptr;
-    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
-    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
-    decltype(&curl_easy_strerror) easyStrerror = nullptr;
-    decltype(&curl_slist_append) slistAppend = nullptr;
-    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
-    decltype(&curl_multi_init) multiInit = nullptr;
-    decltype(&curl_multi_cleanup) multiCleanup = nullptr;
-    decltype(&curl_multi_add_handle) multiAddHandle = nullptr;
-    decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
-    decltype(&curl_multi_timeout) multiTimeout = nullptr;
-    decltype(&curl_multi_wait) multiWait = nullptr;
-    decltype(&curl_multi_perform) multiPerform = nullptr;
-    decltype(&curl_multi_info_read) multiInfoRead = nullptr;
-};
+using TavCurlLibrary = platform::curl::Functions;
 
 namespace TavHTTPInternal {
 
-// Opens libcurl on the first call (any thread; the others wait) and answers
-// its table; null when the library or one of its functions is missing, which
-// is logged once. Later calls answer the same without trying again.
-const TavCurlLibrary* OpenCurl();
-
-// The table when libcurl is open, else null; never opens it.
-const TavCurlLibrary* OpenedCurl();
-
-// The table of an open libcurl: only where a handle or list that libcurl
-// made shows it is open.
-const TavCurlLibrary& Curl();
-
-// Why libcurl could not be opened, or null when it is open or not tried yet.
-const char* CurlOpenError();
-
-// Tests: the file name to open next (null: libcurl.so.4); forgets the table
-// and any failure so the next use opens again. Only while TavHTTP is shut
-// down and no transfer runs; the library already open stays loaded.
-void SetCurlLibraryName(const char* fileName);
+inline const TavCurlLibrary* OpenCurl() { return platform::curl::Open(); }
+inline const TavCurlLibrary* OpenedCurl() { return platform::curl::Opened(); }
+inline const TavCurlLibrary& Curl() { return platform::curl::Get(); }
+inline const char* CurlOpenError() { return platform::curl::OpenError(); }
+// Tests: only while TavHTTP is shut down and no transfer runs.
+inline void SetCurlLibraryName(const char* fileName) { platform::curl::SetLibraryName(fileName); }
 
 } // namespace TavHTTPInternal

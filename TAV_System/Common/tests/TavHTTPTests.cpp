@@ -718,7 +718,7 @@ TEST_F(TavHTTPWithoutCurlTest, EveryRequestFailsAndSaysWhy)
     EXPECT_STREQ(TavHTTP::GetUserAgent(), "");
 
     const std::string log = testing::internal::GetCapturedStderr();
-    const std::string line = "TavHTTP: libcurl could not be loaded (libtav-no-such-curl.so.4";
+    const std::string line = "libcurl could not be loaded (libtav-no-such-curl.so.4";
     ASSERT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "logged more than once: " << log;
 }

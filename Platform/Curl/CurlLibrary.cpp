@@ -1,11 +1,9 @@
-#include "internal/TavCurlLibrary.h"
-
-#include "TavAssert.h"
-#include "TavDebug.h"
+#include "CurlLibrary.h"
 
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cassert>
 #include <cstdio>
 #include <mutex>
 
@@ -16,10 +14,10 @@ constexpr const char* kDefaultName = "libcurl.so.4";
 std::mutex g_openMutex;
 const char* g_fileName = kDefaultName;
 bool g_tried = false;
-TavCurlLibrary g_table;
+platform::curl::Functions g_table;
 char g_error[256] = {};
 // Set (release) once g_table is complete, so a reader that sees it sees the table.
-std::atomic<const TavCurlLibrary*> g_opened{nullptr};
+std::atomic<const platform::curl::Functions*> g_opened{nullptr};
 
 template <typename Function>
 bool Find(void* library, const char* name, Function& outFunction)
@@ -31,7 +29,7 @@ bool Find(void* library, const char* name, Function& outFunction)
     return false;
 }
 
-bool FillTable(void* library, TavCurlLibrary& table)
+bool FillTable(void* library, platform::curl::Functions& table)
 {
     return Find(library, "curl_global_init", table.globalInit) &&
            Find(library, "curl_global_cleanup", table.globalCleanup) &&
@@ -55,9 +53,9 @@ bool FillTable(void* library, TavCurlLibrary& table)
 
 } // namespace
 
-const TavCurlLibrary* TavHTTPInternal::OpenCurl()
+const platform::curl::Functions* platform::curl::Open()
 {
-    if (const TavCurlLibrary* table = g_opened.load(std::memory_order_acquire))
+    if (const platform::curl::Functions* table = g_opened.load(std::memory_order_acquire))
         return table;
     std::lock_guard<std::mutex> lock(g_openMutex);
     if (g_tried)
@@ -72,29 +70,29 @@ const TavCurlLibrary* TavHTTPInternal::OpenCurl()
         g_opened.store(&g_table, std::memory_order_release);
         return &g_table;
     }
-    TavDebug::Printf("TavHTTP: libcurl could not be loaded (%s); every HTTP request fails", g_error);
+    std::fprintf(stderr, "libcurl could not be loaded (%s); every HTTP request fails\n", g_error);
     return nullptr;
 }
 
-const TavCurlLibrary* TavHTTPInternal::OpenedCurl()
+const platform::curl::Functions* platform::curl::Opened()
 {
     return g_opened.load(std::memory_order_acquire);
 }
 
-const TavCurlLibrary& TavHTTPInternal::Curl()
+const platform::curl::Functions& platform::curl::Get()
 {
-    const TavCurlLibrary* table = g_opened.load(std::memory_order_acquire);
-    TAV_ASSERT(table, "libcurl used before it was opened");
+    const platform::curl::Functions* table = g_opened.load(std::memory_order_acquire);
+    assert(table && "libcurl used before it was opened");
     return table ? *table : g_table;
 }
 
-const char* TavHTTPInternal::CurlOpenError()
+const char* platform::curl::OpenError()
 {
     std::lock_guard<std::mutex> lock(g_openMutex);
     return g_tried && !g_opened.load(std::memory_order_relaxed) ? g_error : nullptr;
 }
 
-void TavHTTPInternal::SetCurlLibraryName(const char* fileName)
+void platform::curl::SetLibraryName(const char* fileName)
 {
     std::lock_guard<std::mutex> lock(g_openMutex);
     g_fileName = fileName ? fileName : kDefaultName;
