@@ -3,6 +3,11 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 find_package(SDL2 REQUIRED)
+# The program opens SDL2 at run time, for a window or the speakers only
+# (Platform/Libraries): its header only. Tests may still link SDL2::SDL2.
+add_library(TavSdl2::Headers INTERFACE IMPORTED)
+get_target_property(TAV_SDL2_INCLUDE_DIRS SDL2::SDL2 INTERFACE_INCLUDE_DIRECTORIES)
+target_include_directories(TavSdl2::Headers INTERFACE ${TAV_SDL2_INCLUDE_DIRS})
 pkg_check_modules(TAV_EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(TAV_GLES2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(TAV_BULLET REQUIRED IMPORTED_TARGET bullet)

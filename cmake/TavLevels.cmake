@@ -19,7 +19,7 @@
 #   target                  level  folder
 set(TAV_LEVEL_TABLE
   # Platform stand-ins for what the device and the proprietary kits provide.
-  "PlatformCurl             100    Platform/Curl"
+  "PlatformLibraries        95     Platform/Libraries"
   "PlatformShell            100    Platform/Shell"
   "PlatformGLSLOptimiser    100    Platform/GLSLOptimiser"
   "PlatformPhysics          100    Platform/Physics"

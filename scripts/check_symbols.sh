@@ -14,13 +14,16 @@ build=${1:-"$root/build/test"}
 build=$(cd "$build" && pwd)
 program=bin/tumbo
 
-# libcurl and the libraries it needs load with the program's first request,
-# not at its start, where they would slow the start and every symbol lookup
-# the graphics driver makes as it loads.
-if readelf -d "$build/$program" | grep -q 'NEEDED.*libcurl'; then
-  echo "check_symbols: $program links libcurl; open it through platform::curl (Platform/Curl) instead" >&2
-  exit 1
-fi
+# libcurl and SDL2, and the libraries they need, load with their first use
+# (a request; a window or the speakers), not at the program's start, where
+# they would slow the start and every symbol lookup the graphics driver makes
+# as it loads.
+for lazy in libcurl libSDL2; do
+  if readelf -d "$build/$program" | grep -q "NEEDED.*$lazy"; then
+    echo "check_symbols: $program links $lazy; open it through Platform/Libraries instead" >&2
+    exit 1
+  fi
+done
 
 link=$(ninja -C "$build" -t commands "$program" | tail -n 1)
 if [[ "$link" != *" -o $program "* ]]; then

@@ -8,7 +8,7 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 #include <cstdio>
 #include <cstring>
@@ -102,20 +102,20 @@ std::unique_ptr<Context> Context::Create(Api api)
     if (void* window = DesktopWindow()) {
         auto* sdlWindow = static_cast<SDL_Window*>(window);
         // The window was made for GL ES 3; fall back to 2 where 3 is missing.
-        SDL_GLContext sdlContext = SDL_GL_CreateContext(sdlWindow);
+        SDL_GLContext sdlContext = sdl::Get().GL_CreateContext(sdlWindow);
         if (!sdlContext) {
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-            sdlContext = SDL_GL_CreateContext(sdlWindow);
+            sdl::Get().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+            sdlContext = sdl::Get().GL_CreateContext(sdlWindow);
         }
         if (!sdlContext) {
-            std::fprintf(stderr, "GL: no GL ES context on the window: %s\n", SDL_GetError());
+            std::fprintf(stderr, "GL: no GL ES context on the window: %s\n", sdl::Get().GetError());
             return nullptr;
         }
-        SDL_GL_SetSwapInterval(0);
+        sdl::Get().GL_SetSwapInterval(0);
         context->m_window = window;
         context->m_sdlContext = sdlContext;
         int major = 2;
-        SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+        sdl::Get().GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
         context->m_major = major >= 3 ? 3 : 2;
     } else {
         HeadlessDisplay& headless = Headless();
@@ -159,12 +159,12 @@ Context::~Context()
         glDeleteFramebuffers(1, &m_readFramebuffer);
     // Nothing may stay current on a context about to go.
     if (m_sdlContext)
-        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
+        sdl::Get().GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
     else if (m_eglContext)
         eglMakeCurrent(Headless().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     t_current = nullptr;
     if (m_sdlContext) {
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_sdlContext));
+        sdl::Get().GL_DeleteContext(static_cast<SDL_GLContext>(m_sdlContext));
     } else if (m_eglContext) {
         HeadlessDisplay& headless = Headless();
         if (m_eglSurface)
@@ -178,7 +178,7 @@ Context::~Context()
 bool Context::MakeCurrentHere()
 {
     if (m_sdlContext)
-        return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_sdlContext)) == 0;
+        return sdl::Get().GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_sdlContext)) == 0;
     EGLSurface surface = m_eglSurface ? static_cast<EGLSurface>(m_eglSurface) : EGL_NO_SURFACE;
     return eglMakeCurrent(Headless().display, surface, surface, static_cast<EGLContext>(m_eglContext)) == EGL_TRUE;
 }
@@ -193,7 +193,7 @@ bool Context::SetCurrent(Context* context)
     }
     // Clear whichever kind of context this thread has.
     if (Context* current = t_current; current && current->m_sdlContext)
-        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(current->m_window), nullptr);
+        sdl::Get().GL_MakeCurrent(static_cast<SDL_Window*>(current->m_window), nullptr);
     else if (Headless().ok)
         eglMakeCurrent(Headless().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     t_current = nullptr;
@@ -245,7 +245,7 @@ bool Context::PresentRenderbuffer(unsigned target)
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
         GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
         int windowWidth = 0, windowHeight = 0;
-        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_window), &windowWidth, &windowHeight);
+        sdl::Get().GL_GetDrawableSize(static_cast<SDL_Window*>(m_window), &windowWidth, &windowHeight);
 
         glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFramebuffer());
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_drawableRenderbuffer);
@@ -259,7 +259,7 @@ bool Context::PresentRenderbuffer(unsigned target)
             glEnable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+        sdl::Get().GL_SwapWindow(static_cast<SDL_Window*>(m_window));
     } else {
         glFlush();
     }

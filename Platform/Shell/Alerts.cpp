@@ -1,6 +1,6 @@
 #include "Alerts.h"
 
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 #include <cstdio>
 
@@ -28,7 +28,7 @@ void ShowOnDesktop(TextScreen& screen)
         box.numbuttons = static_cast<int>(buttons.size());
         box.buttons = buttons.data();
         int pressed = closeId;
-        if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0 || pressed >= closeId)
+        if (sdl::Get().ShowMessageBox(&box, &pressed) != 0 || pressed < 0 || pressed >= closeId)
             return;
         screen.buttons[static_cast<size_t>(pressed)].Press();
         if (g_presented != &screen)
@@ -59,7 +59,7 @@ void PresentTextScreen(TextScreen* screen)
     if (!screen)
         return;
     std::fprintf(stderr, "%s\n", screen->text.c_str());
-    if (SDL_WasInit(SDL_INIT_VIDEO))
+    if (sdl::WasInit(SDL_INIT_VIDEO))
         ShowOnDesktop(*screen);
 }
 

@@ -1,6 +1,6 @@
 #include "Pasteboard.h"
 
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 namespace platform::shell {
 
@@ -13,8 +13,8 @@ Pasteboard& Pasteboard::General()
 void Pasteboard::SetString(const std::string& type, const std::string& text)
 {
     m_items[type] = text;
-    if (type == kPlainTextType && SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_SetClipboardText(text.c_str());
+    if (type == kPlainTextType && sdl::WasInit(SDL_INIT_VIDEO))
+        sdl::Get().SetClipboardText(text.c_str());
 }
 
 std::optional<std::string> Pasteboard::String(const std::string& type) const

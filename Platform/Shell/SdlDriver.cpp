@@ -4,7 +4,7 @@
 #include "Application.h"
 #include "TouchTracker.h"
 
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 #include <cstdio>
 
@@ -22,32 +22,35 @@ uint64_t FingerId(const SDL_TouchFingerEvent& finger)
 
 std::unique_ptr<SdlDriver> SdlDriver::Create(const SdlConfig& config)
 {
+    // Open reports why when SDL2 cannot be loaded.
+    if (!sdl::Open())
+        return nullptr;
     // GL ES through EGL, as on the device: the context comes from Mesa's EGL
     // whatever the window system.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    sdl::Get().SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    sdl::Get().SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     // Mouse and fingers are separate sources; no synthesised doubles.
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "SDL cannot start video: %s\n", SDL_GetError());
+    sdl::Get().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    sdl::Get().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (sdl::Get().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL cannot start video: %s\n", sdl::Get().GetError());
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    sdl::Get().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdl::Get().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl::Get().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    sdl::Get().GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    sdl::Get().GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    sdl::Get().GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    sdl::Get().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    sdl::Get().GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    sdl::Get().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = sdl::Get().CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           config.pixelWidth, config.pixelHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) {
-        std::fprintf(stderr, "SDL cannot open a window: %s\n", SDL_GetError());
-        SDL_Quit();
+        std::fprintf(stderr, "SDL cannot open a window: %s\n", sdl::Get().GetError());
+        sdl::Get().Quit();
         return nullptr;
     }
     return std::unique_ptr<SdlDriver>(new SdlDriver(config, window));
@@ -64,8 +67,8 @@ SdlDriver::SdlDriver(const SdlConfig& config, SDL_Window* window)
 
 SdlDriver::~SdlDriver()
 {
-    SDL_DestroyWindow(m_window);
-    SDL_Quit();
+    sdl::Get().DestroyWindow(m_window);
+    sdl::Get().Quit();
 }
 
 Point SdlDriver::ToPoints(float windowX, float windowY) const
@@ -74,7 +77,7 @@ Point SdlDriver::ToPoints(float windowX, float windowY) const
     // stretches it over the window, so a position in the window is the same
     // fraction of the screen.
     int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    sdl::Get().GetWindowSize(m_window, &windowWidth, &windowHeight);
     float pixelX = windowX, pixelY = windowY;
     if (windowWidth > 0 && windowHeight > 0) {
         pixelX = windowX * static_cast<float>(m_config.pixelWidth) / static_cast<float>(windowWidth);
@@ -167,7 +170,7 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
     case SDL_DROPFILE:
         if (event.drop.file) {
             app.OpenURL(event.drop.file, nullptr);
-            SDL_free(event.drop.file);
+            sdl::Get().free(event.drop.file);
         }
         break;
     default:
@@ -177,18 +180,18 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
 
 int SdlDriver::Run(Application& app)
 {
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t frequency = sdl::Get().GetPerformanceFrequency();
     const uint64_t period = frequency / static_cast<uint64_t>(m_config.refreshRate);
-    uint64_t next = SDL_GetPerformanceCounter() + period;
+    uint64_t next = sdl::Get().GetPerformanceCounter() + period;
     for (uint64_t n = 0; m_config.frames == 0 || n < m_config.frames; ++n) {
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (sdl::Get().PollEvent(&event))
             Handle(app, event);
         if (app.QuitRequested())
             break;
-        uint64_t now = SDL_GetPerformanceCounter();
+        uint64_t now = sdl::Get().GetPerformanceCounter();
         if (now < next)
-            SDL_Delay(static_cast<uint32_t>((next - now) * 1000 / frequency));
+            sdl::Get().Delay(static_cast<uint32_t>((next - now) * 1000 / frequency));
         // A slow frame moves the schedule on instead of bunching refreshes.
         next = (now > next + period) ? now + period : next + period;
         app.DisplayRefresh();

@@ -1,6 +1,6 @@
 #include "TextInput.h"
 
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 namespace platform::shell {
 
@@ -53,12 +53,12 @@ TextField::~TextField()
 bool TextField::BecomeFirstResponder()
 {
     g_firstResponder = this;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (sdl::WasInit(SDL_INIT_VIDEO)) {
         if (!g_watching) {
-            SDL_AddEventWatch(WatchKeyboard, nullptr);
+            sdl::Get().AddEventWatch(WatchKeyboard, nullptr);
             g_watching = true;
         }
-        SDL_StartTextInput();
+        sdl::Get().StartTextInput();
     }
     return true;
 }
@@ -68,8 +68,8 @@ void TextField::ResignFirstResponder()
     if (g_firstResponder != this)
         return;
     g_firstResponder = nullptr;
-    if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_StopTextInput();
+    if (sdl::WasInit(SDL_INIT_VIDEO))
+        sdl::Get().StopTextInput();
 }
 
 bool TextField::IsFirstResponder() const

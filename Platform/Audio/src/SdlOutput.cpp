@@ -2,7 +2,7 @@
 // rendered under the kit's lock.
 #include "internal/Kit.h"
 
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 #include <cstdio>
 
@@ -19,8 +19,11 @@ void pull(void* user, Uint8* stream, int length)
 
 bool StartSdlOutput(EventSystem::Impl& kit)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "audio: SDL audio unavailable: %s\n", SDL_GetError());
+    // Open reports why when SDL2 cannot be loaded.
+    if (!sdl::Open())
+        return false;
+    if (sdl::Get().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "audio: SDL audio unavailable: %s\n", sdl::Get().GetError());
         return false;
     }
     SDL_AudioSpec want{};
@@ -31,23 +34,23 @@ bool StartSdlOutput(EventSystem::Impl& kit)
     want.callback = pull;
     want.userdata = &kit;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device = sdl::Get().OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        std::fprintf(stderr, "audio: no audio device: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::fprintf(stderr, "audio: no audio device: %s\n", sdl::Get().GetError());
+        sdl::Get().QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     kit.sdlDevice = device;
-    SDL_PauseAudioDevice(device, 0);
+    sdl::Get().PauseAudioDevice(device, 0);
     return true;
 }
 
 void StopSdlOutput(EventSystem::Impl& kit)
 {
     if (kit.sdlDevice) {
-        SDL_CloseAudioDevice(kit.sdlDevice);
+        sdl::Get().CloseAudioDevice(kit.sdlDevice);
         kit.sdlDevice = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl::Get().QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 

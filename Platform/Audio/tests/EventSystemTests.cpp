@@ -9,7 +9,8 @@
 #include <cstring>
 #include <fstream>
 
-#include <SDL.h>
+#include <chrono>
+#include <thread>
 
 using namespace audiotest;
 namespace aw = audiowriter;
@@ -427,7 +428,7 @@ TEST(AudioSdlOutput, RendersOnSdlsThreadOrFallsBackToNull)
         EXPECT_EQ(kit->PlayOnBus(bus, sound, "tap", 1.0f), Result::EventLimitReached);
         if (kit->GetOutputKind() != OutputKind::Sdl)
             break;
-        SDL_Delay(300);  // the 60 ms sounds end on SDL's thread and free their voices
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the 60 ms sounds end on SDL's thread and free their voices
         kit->Update();
     }
     EventSystem::Release(kit);

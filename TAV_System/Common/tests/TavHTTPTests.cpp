@@ -6,6 +6,8 @@
 #include "internal/TavCurlLibrary.h"
 #include "internal/TavHTTPInternal.h"
 
+#include "LazyLibrary.h"
+
 #include "TavFileTestFixture.h"
 #include "TavLoopbackServer.h"
 
@@ -721,6 +723,52 @@ TEST_F(TavHTTPWithoutCurlTest, EveryRequestFailsAndSaysWhy)
     const std::string line = "libcurl could not be loaded (libtav-no-such-curl.so.4";
     ASSERT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "logged more than once: " << log;
+}
+
+
+// The loader the HTTP client opens libcurl through: a library that lacks one
+// of the table's functions is not taken as open, and says which function.
+struct MathTable {
+    double (*cosine)(double) = nullptr;
+    double (*missing)(double) = nullptr;
+};
+
+bool ResolveMath(platform::libraries::LazyLibrary& library, void* table)
+{
+    auto& t = *static_cast<MathTable*>(table);
+    return library.Find("cos", t.cosine) && library.Find("tav_no_such_function", t.missing);
+}
+
+bool ResolveCosine(platform::libraries::LazyLibrary& library, void* table)
+{
+    return library.Find("cos", static_cast<MathTable*>(table)->cosine);
+}
+
+TEST(LazyLibraryTest, ALibraryLackingAFunctionStaysClosedAndSaysWhichOne)
+{
+    MathTable table;
+    platform::libraries::LazyLibrary library("libm", "libm.so.6", "no maths", &table, ResolveMath);
+    EXPECT_EQ(library.Opened(), nullptr);
+    EXPECT_EQ(library.OpenError(), nullptr) << "not tried yet";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(library.Open(), nullptr);
+    EXPECT_EQ(library.Open(), nullptr) << "a second use answers the same";
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(library.Opened(), nullptr);
+    ASSERT_NE(library.OpenError(), nullptr);
+    EXPECT_NE(std::string(library.OpenError()).find("libm.so.6 has no tav_no_such_function"), std::string::npos)
+        << library.OpenError();
+    const std::string line = "libm could not be loaded (libm.so.6 has no tav_no_such_function); no maths";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "logged more than once: " << log;
+
+    // A library with every function of its table opens.
+    MathTable complete;
+    platform::libraries::LazyLibrary cosine("libm", "libm.so.6", "no maths", &complete, ResolveCosine);
+    ASSERT_EQ(cosine.Open(), &complete);
+    EXPECT_EQ(cosine.Opened(), &complete);
+    EXPECT_EQ(cosine.OpenError(), nullptr);
+    EXPECT_DOUBLE_EQ(complete.cosine(0.0), 1.0);
 }
 
 } // namespace

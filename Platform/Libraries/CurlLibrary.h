@@ -1,9 +1,6 @@
 #pragma once
 
-// libcurl is opened with dlopen on first use instead of being linked: linked,
-// it and the two dozen libraries it needs are loaded by the dynamic linker
-// before the program's first frame, and every symbol the graphics driver
-// binds later is looked up through them too. The types and constants still
+// libcurl, opened on first use (see LazyLibrary.h). The types and constants
 // come from libcurl's header.
 
 #include <curl/curl.h>
