@@ -137,6 +137,9 @@ private:
     bool WasRequestedAway(const AnimalFsmState* state) const;
     bool IsEligible(FsmStateTransition* transition, AnimalFsmState* state) const;
     FsmStateTransition* FirstEligible(AnimalFsmState* state) const;
+    // FirstEligible for a running state: only its interrupting transitions
+    // are tested.
+    FsmStateTransition* FirstInterrupt(AnimalFsmState* state) const;
     FsmStateTransition* PickRandomTransition(AnimalFsmState* state);
     bool HasWayOut(AnimalFsmState* state) const;
     void Begin(AnimalFsmState* state, AnimalFsmState* previous);

@@ -66,12 +66,25 @@ public:
 
 private:
     friend class AnimalFsm;
+    // Counts an interrupting transition joined to the state, keeping the
+    // first ones.
+    void KeepInterrupt(FsmStateTransition* transition)
+    {
+        if (interruptingTransitions < kKeptInterrupts)
+            m_interrupts[interruptingTransitions] = transition;
+        ++interruptingTransitions;
+    }
     // Set by the machine when it has seen the state current, running and
     // alone in its queue; cleared by any change to that (see AnimalFsm::Update).
     uint8_t m_settled = 0;
     // Whether the state's Update is the plain run of its child (the state is
     // exactly this class): 0 not known yet, 1 it is, 2 it has its own.
     uint8_t m_updateKind = 0;
+    // The first interrupting transitions, in list order: while the state
+    // runs only they can pass, so with no more than these the step tests
+    // them without walking the whole transition list.
+    static constexpr uint16_t kKeptInterrupts = 2;
+    FsmStateTransition* m_interrupts[kKeptInterrupts] = {};
 
 public:
     // Time in state; a duration makes the state finish when it has elapsed.

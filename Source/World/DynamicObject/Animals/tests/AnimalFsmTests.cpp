@@ -275,6 +275,55 @@ TEST_F(AnimalFsmTest, InterruptingTransitionEndsARunningStateThenAnyEligibleIsTa
     EXPECT_EQ(trace, (AnimalTrace{"exit S0>S2", "enter S2", "update S2"}));
 }
 
+TEST_F(AnimalFsmTest, ARunningStateIsInterruptedByWhicheverOfItsInterruptsPasses)
+{
+    // S0's list: an interrupting transition into it from S1 (one-way, so not
+    // S0's to take unless made two-way), then `count` interrupting ones out
+    // to S2, S3, ... The first two are tested by the step without the list,
+    // more with it. passing: -2 none, -1 the incoming one made two-way, else
+    // that outgoing one.
+    for (uint32_t count = 1; count <= 4; ++count) {
+        for (int passing = -2; passing < int(count); ++passing) {
+            SCOPED_TRACE("count " + std::to_string(count) + ", passing " + std::to_string(passing));
+            fsm = Build(count + 2);
+            for (uint32_t i = 0; i < count + 2; ++i)
+                S(i)->updateResult = 0;
+            auto* incoming = new TestRule(false);
+            FsmStateTransition* back = Join(1, 0, true);
+            back->AddRule(incoming);
+            if (passing == -1)
+                back->oneWay = 0;
+            std::vector<TestRule*> rules;
+            for (uint32_t i = 0; i < count; ++i) {
+                rules.push_back(new TestRule(false));
+                Join(0, 2 + i, true)->AddRule(rules.back());
+            }
+            fsm->RequestState(0, 1);
+            fsm->Update(0.1f);
+            ASSERT_EQ(fsm->GetCurrentState(), S(0));
+            EXPECT_EQ(S(0)->updates, 1);
+            if (passing == -1)
+                incoming->value = true;
+            else if (passing >= 0)
+                rules[static_cast<size_t>(passing)]->value = true;
+            trace.clear();
+            fsm->Update(0.1f);
+            // Interrupted, the state is left without its update (the two-way
+            // one then bounces back and forth up to the change limit).
+            const std::string first = passing == -2   ? "update S0"
+                                      : passing == -1 ? "exit S0>S1"
+                                                      : "exit S0>S" + std::to_string(2 + passing);
+            ASSERT_FALSE(trace.empty());
+            EXPECT_EQ(trace.front(), first);
+            if (passing >= 0)
+                EXPECT_EQ(fsm->GetCurrentState(), S(2 + uint32_t(passing)));
+            fsm->Destroy();
+            fsm = nullptr;
+            trace.clear();
+        }
+    }
+}
+
 TEST_F(AnimalFsmTest, CompositeRunsItsChildAndEndsItOnExit)
 {
     fsm = Build(2);
