@@ -170,9 +170,19 @@ bool AnimalFsm::HoldsOnPath(const AnimalFsmState* state, const AnimalFsmState* a
 int AnimalFsm::Update(float dt)
 {
     // A state with interrupting transitions is never kept on a path: no
-    // path to look for.
-    if (!m_pathDepth && m_currentState && m_currentState->interruptingTransitions)
-        return UpdateMachine(dt);
+    // path to look for. While it runs alone in the queue the step is its
+    // interrupts' test, its timer and its Update, as UpdateMachine makes it,
+    // and once it has finished RunFrom goes on from there.
+    if (AnimalFsmState* state = m_currentState; !m_pathDepth && state && state->interruptingTransitions) {
+        if (!state->running || m_pending.GetCount() != 1 || m_pending[0] != state)
+            return UpdateMachine(dt);
+        if (!FirstInterrupt(state)) {
+            state->timer.Update(dt);
+            if (!state->timer.HasElapsed() && (state->Update(dt) != 1 || WasRequestedAway(state)))
+                return 0;
+        }
+        return RunFrom(dt, state);
+    }
     if ((m_pathRemovals != s_removals || !m_pathDepth || !HoldsOnPath(m_pathStates[0], nullptr, this)) &&
         RefreshPath(0) == 0)
         return UpdateMachine(dt);

@@ -155,9 +155,10 @@ private:
     // child pointer still matches and nothing was deleted since.
     uint32_t m_pathDepth = 0;
     uint32_t m_pathRemovals = 0;
+    // Read by every step with the path's states: kept on their cache line.
+    AnimalFsmState* m_currentState = nullptr;
     AnimalFsmState* m_pathStates[kPathDepth] = {};
     AnimalFsm* m_pathMachines[kPathDepth] = {};
-    AnimalFsmState* m_currentState = nullptr;
     // Front first: while a state runs it is the front entry.
     TavArray<AnimalFsmState*> m_pending;
     const char* m_name;

@@ -80,11 +80,6 @@ private:
     // Whether the state's Update is the plain run of its child (the state is
     // exactly this class): 0 not known yet, 1 it is, 2 it has its own.
     uint8_t m_updateKind = 0;
-    // The first interrupting transitions, in list order: while the state
-    // runs only they can pass, so with no more than these the step tests
-    // them without walking the whole transition list.
-    static constexpr uint16_t kKeptInterrupts = 2;
-    FsmStateTransition* m_interrupts[kKeptInterrupts] = {};
 
 public:
     // Time in state; a duration makes the state finish when it has elapsed.
@@ -92,6 +87,16 @@ public:
     // Owned; a composite builds it in its Initialise.
     AnimalFsm* child = nullptr;
     AnimalFsm* machine = nullptr;
+
+private:
+    // The first interrupting transitions, in list order: while the state
+    // runs only they can pass, so with no more than these the step tests
+    // them without walking the whole transition list. (After what every
+    // step reads: only running states with interrupts read them.)
+    static constexpr uint16_t kKeptInterrupts = 2;
+    FsmStateTransition* m_interrupts[kKeptInterrupts] = {};
+
+public:
     TavLinkedListNode<AnimalFsmState> memberLink{this};
     // Every transition that leaves or enters the state, in the order added
     // (a transition from the state to itself is listed twice).

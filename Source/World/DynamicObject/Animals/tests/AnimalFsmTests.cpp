@@ -622,6 +622,83 @@ TEST_F(AnimalFsmTest, KeptPathStepsAsTheMachinesDo)
         EXPECT_NE(std::find(kept.begin(), kept.end(), seen), kept.end()) << seen;
 }
 
+// A recording state that asks its machine for state 2 on one of its
+// updates and then answers that it has finished.
+class RingRequestingState : public RecordingState {
+public:
+    using RecordingState::RecordingState;
+    int Update(float dt) override
+    {
+        const int result = RecordingState::Update(dt);
+        if (updates != requestOnUpdate)
+            return result;
+        machine->RequestState(2, force);
+        return 1;
+    }
+    int requestOnUpdate = -1;
+    int32_t force = 0;
+};
+
+// Three states joined in a ring both ways (S0 also asks for S2 from inside
+// its Update), stepped by a script of results, timers and requests; with
+// `interrupts`, every state also has an interrupting transition whose rule
+// never passes, which moves the machine off its kept path onto the step for
+// states with interrupts. The trace and each step's result.
+AnimalTrace RunInterruptScript(bool interrupts, int requestOnUpdate, int32_t force)
+{
+    TestAnimal animal;
+    AnimalTrace trace;
+    AnimalFsm* machine = AnimalFsm::Create("Ring", &animal);
+    machine->SetStateCount(3);
+    auto* first = new RingRequestingState("S0", machine, &trace);
+    first->requestOnUpdate = requestOnUpdate;
+    first->force = force;
+    machine->AddState(0, first);
+    machine->AddState(1, new RecordingState("S1", machine, &trace));
+    machine->AddState(2, new RecordingState("S2", machine, &trace));
+    // S1 also finishes by its timer.
+    machine->GetState(1)->timer.SetDuration(0.25f);
+    const auto join = [&](uint32_t from, uint32_t to, bool interrupting) {
+        FsmStateTransition* transition = FsmStateTransition::Create(AnimalFsm::GetMemoryId(), interrupting);
+        if (interrupting)
+            transition->AddRule(new TestRule(false));
+        machine->AddTransition(machine->GetState(from), machine->GetState(to), transition);
+    };
+    for (uint32_t i = 0; i < 3; ++i) {
+        join(i, (i + 1) % 3, false);
+        if (interrupts)
+            join(i, (i + 2) % 3, true);
+    }
+    for (int step = 0; step < 60; ++step) {
+        for (uint32_t i = 0; i < 3; ++i)
+            static_cast<RecordingState*>(machine->GetState(i))->updateResult = (step + int(i)) % 4 == 0 ? 1 : 0;
+        if (step % 13 == 5)
+            machine->RequestState(step % 3, step % 2);
+        trace.push_back("step " + std::to_string(step) + " = " + std::to_string(machine->Update(0.1f)));
+    }
+    machine->Destroy();
+    return trace;
+}
+
+TEST_F(AnimalFsmTest, StatesWithInterruptsThatDoNotPassStepAsStatesWithout)
+{
+    struct Case {
+        int requestOnUpdate;
+        int32_t force;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{2, 0}, Case{2, 1}, Case{1, 1}, Case{3, 0}}) {
+        SCOPED_TRACE("request on update " + std::to_string(c.requestOnUpdate) + ", force " + std::to_string(c.force));
+        const AnimalTrace with = RunInterruptScript(true, c.requestOnUpdate, c.force);
+        const AnimalTrace without = RunInterruptScript(false, c.requestOnUpdate, c.force);
+        ASSERT_EQ(with.size(), without.size());
+        for (size_t i = 0; i < with.size(); ++i)
+            ASSERT_EQ(with[i], without[i]) << "at " << i;
+        // The script went round the ring and through the requests.
+        for (const char* seen : {"exit S0>S1", "exit S1>S2", "exit S2>S0", "enter S2"})
+            EXPECT_NE(std::find(with.begin(), with.end(), seen), with.end()) << seen;
+    }
+}
+
 TEST_F(AnimalFsmTest, ThreeLevelStepsAllocateNothingOnceWarm)
 {
     StepTree tree;
