@@ -72,9 +72,9 @@ uint32_t AnimalFsm::AddTransition(AnimalFsmState* from, AnimalFsmState* to, FsmS
     from->transitions.Append(&transition->fromLink);
     to->transitions.Append(&transition->toLink);
     if (transition->interrupts) {
-        ++from->interruptingTransitions;
+        from->KeepInterrupt(transition);
         if (to != from)
-            ++to->interruptingTransitions;
+            to->KeepInterrupt(transition);
     }
     m_transitions.PushBack(transition);
     return m_transitions.GetCount();
@@ -169,6 +169,20 @@ bool AnimalFsm::HoldsOnPath(const AnimalFsmState* state, const AnimalFsmState* a
 
 int AnimalFsm::Update(float dt)
 {
+    // A state with interrupting transitions is never kept on a path: no
+    // path to look for. While it runs alone in the queue the step is its
+    // interrupts' test, its timer and its Update, as UpdateMachine makes it,
+    // and once it has finished RunFrom goes on from there.
+    if (AnimalFsmState* state = m_currentState; !m_pathDepth && state && state->interruptingTransitions) {
+        if (!state->running || m_pending.GetCount() != 1 || m_pending[0] != state)
+            return UpdateMachine(dt);
+        if (!FirstInterrupt(state)) {
+            state->timer.Update(dt);
+            if (!state->timer.HasElapsed() && (state->Update(dt) != 1 || WasRequestedAway(state)))
+                return 0;
+        }
+        return RunFrom(dt, state);
+    }
     if ((m_pathRemovals != s_removals || !m_pathDepth || !HoldsOnPath(m_pathStates[0], nullptr, this)) &&
         RefreshPath(0) == 0)
         return UpdateMachine(dt);
@@ -302,7 +316,7 @@ int AnimalFsm::RunFrom(float dt, AnimalFsmState* finished)
         if (!state)
             return 1;
         if (state == finished || state->running) {
-            if (state != finished && (!state->interruptingTransitions || !FirstEligible(state))) {
+            if (state != finished && (!state->interruptingTransitions || !FirstInterrupt(state))) {
                 state->timer.Update(dt);
                 if (!state->timer.HasElapsed() && (state->Update(dt) != 1 || WasRequestedAway(state)))
                     return 0;
@@ -359,6 +373,17 @@ FsmStateTransition* AnimalFsm::FirstEligible(AnimalFsmState* state) const
     for (auto* node = state->transitions.GetHead(); node; node = node->next) {
         if (IsEligible(node->item, state))
             return node->item;
+    }
+    return nullptr;
+}
+
+FsmStateTransition* AnimalFsm::FirstInterrupt(AnimalFsmState* state) const
+{
+    if (state->interruptingTransitions > AnimalFsmState::kKeptInterrupts)
+        return FirstEligible(state);
+    for (uint16_t i = 0; i < state->interruptingTransitions; ++i) {
+        if (IsEligible(state->m_interrupts[i], state))
+            return state->m_interrupts[i];
     }
     return nullptr;
 }

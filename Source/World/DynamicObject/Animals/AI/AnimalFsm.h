@@ -137,6 +137,9 @@ private:
     bool WasRequestedAway(const AnimalFsmState* state) const;
     bool IsEligible(FsmStateTransition* transition, AnimalFsmState* state) const;
     FsmStateTransition* FirstEligible(AnimalFsmState* state) const;
+    // FirstEligible for a running state: only its interrupting transitions
+    // are tested.
+    FsmStateTransition* FirstInterrupt(AnimalFsmState* state) const;
     FsmStateTransition* PickRandomTransition(AnimalFsmState* state);
     bool HasWayOut(AnimalFsmState* state) const;
     void Begin(AnimalFsmState* state, AnimalFsmState* previous);
@@ -152,9 +155,10 @@ private:
     // child pointer still matches and nothing was deleted since.
     uint32_t m_pathDepth = 0;
     uint32_t m_pathRemovals = 0;
+    // Read by every step with the path's states: kept on their cache line.
+    AnimalFsmState* m_currentState = nullptr;
     AnimalFsmState* m_pathStates[kPathDepth] = {};
     AnimalFsm* m_pathMachines[kPathDepth] = {};
-    AnimalFsmState* m_currentState = nullptr;
     // Front first: while a state runs it is the front entry.
     TavArray<AnimalFsmState*> m_pending;
     const char* m_name;

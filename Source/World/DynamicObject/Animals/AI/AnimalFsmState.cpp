@@ -69,6 +69,9 @@ void AnimalFsmState::Enter([[maybe_unused]] FsmState* previous)
         if (AnimalFsmState* first = child->GetState(0))
             child->QueueState(first);
     }
+    // Most states have no sounds: their entry need not reach the animal.
+    if (enterSound.IsNull() && loopSound.IsNull())
+        return;
     AnimalBody* animal = GetAnimal();
     if (!animal)
         return;
@@ -85,9 +88,10 @@ int AnimalFsmState::Update(float dt)
 
 void AnimalFsmState::Exit([[maybe_unused]] FsmState* next)
 {
-    AnimalBody* animal = GetAnimal();
-    if (animal && !loopSound.IsNull())
-        animal->StopAudioEvent(loopSound);
+    if (!loopSound.IsNull()) {
+        if (AnimalBody* animal = GetAnimal())
+            animal->StopAudioEvent(loopSound);
+    }
     if (child)
         child->Reset();
 }

@@ -66,6 +66,14 @@ public:
 
 private:
     friend class AnimalFsm;
+    // Counts an interrupting transition joined to the state, keeping the
+    // first ones.
+    void KeepInterrupt(FsmStateTransition* transition)
+    {
+        if (interruptingTransitions < kKeptInterrupts)
+            m_interrupts[interruptingTransitions] = transition;
+        ++interruptingTransitions;
+    }
     // Set by the machine when it has seen the state current, running and
     // alone in its queue; cleared by any change to that (see AnimalFsm::Update).
     uint8_t m_settled = 0;
@@ -79,6 +87,16 @@ public:
     // Owned; a composite builds it in its Initialise.
     AnimalFsm* child = nullptr;
     AnimalFsm* machine = nullptr;
+
+private:
+    // The first interrupting transitions, in list order: while the state
+    // runs only they can pass, so with no more than these the step tests
+    // them without walking the whole transition list. (After what every
+    // step reads: only running states with interrupts read them.)
+    static constexpr uint16_t kKeptInterrupts = 2;
+    FsmStateTransition* m_interrupts[kKeptInterrupts] = {};
+
+public:
     TavLinkedListNode<AnimalFsmState> memberLink{this};
     // Every transition that leaves or enters the state, in the order added
     // (a transition from the state to itself is listed twice).

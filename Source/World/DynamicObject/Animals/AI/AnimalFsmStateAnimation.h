@@ -37,12 +37,11 @@ public:
     void AddOtherAnimalRequest(TavHashId animalKey, const AnimationRequest& otherRequest);
     const TavArray<OtherRequest>& GetOtherRequests() const { return m_others; }
 
-    AnimationRequest request;
-    uint8_t requestActive = 0;
-
-protected:
     // Sends or watches one request on one animal; true when it is done.
     static bool Step(AnimalBody* animal, const AnimationRequest& request, uint8_t& active);
+
+    AnimationRequest request;
+    uint8_t requestActive = 0;
 
 private:
     TavArray<OtherRequest> m_others;

@@ -136,26 +136,27 @@ bool AnimalFsmStateFollowPath::SettleAtTargetWhenFastForwarding()
 
 void AnimalFsmStateFollowPath::AdvancePathPoint()
 {
-    const uint32_t n = path.GetCount();
-    if (n == 0 || currentPoint >= n - 1)
-        return;
-    AnimalBody* animal = GetAnimal();
-    if (!animal)
-        return;
-    const QMP::Vector3 p = path[currentPoint];
-    const QMP::Vector3 next = path[currentPoint + 1];
-    const QMP::Vector3 a = animal->GetCharacterPosition();
-    const float d = paceDistance;
+    if (AnimalBody* animal = GetAnimal())
+        currentPoint = NextPathPoint(path.GetData(), path.GetCount(), currentPoint, paceDistance, *animal);
+}
+
+uint32_t AnimalFsmStateFollowPath::NextPathPoint(const QMP::Vector3* points, uint32_t count, uint32_t current,
+                                                 float d, const AnimalBody& animal)
+{
+    if (count == 0 || current >= count - 1)
+        return current;
+    const QMP::Vector3 p = points[current];
+    const QMP::Vector3 next = points[current + 1];
+    const QMP::Vector3 a = animal.GetCharacterPosition();
     if ((a - p).magnitude() >= d)
-        return;
-    const QMP::Vector3 forward = AnimalForward(animal->GetCharacterOrientation());
+        return current;
+    const QMP::Vector3 forward = AnimalForward(animal.GetCharacterOrientation());
     const QMP::Vector3 sideNormal(-forward.z, 0.0f, forward.x);
     const float side = (next - a).dot(sideNormal) < 0.0f ? -1.0f : 1.0f;
     const QMP::Vector3 centre = a + sideNormal * (side * d);
     const QMP::Vector3 segment = Normalised(next - p);
     const QMP::Vector3 segmentNormal(-segment.z, 0.0f, segment.x);
-    if ((centre - p).dot(segmentNormal) < d)
-        ++currentPoint;
+    return (centre - p).dot(segmentNormal) < d ? current + 1 : current;
 }
 
 // ---- pace --------------------------------------------------------------------------
@@ -210,21 +211,26 @@ int AnimalFsmStatePaceToTargetAnimation::Update(float dt)
     if (AnimalFsmStateAnimation::Update(dt) == 1)
         return 1;
     AnimalBody* animal = GetAnimal();
-    if (!requestActive || !animal || !AnimalIsPointSet(target))
-        return 0;
-    const QMP::Vector3 position = animal->GetCharacterPosition();
+    if (requestActive && animal && AnimalIsPointSet(target))
+        SteerTowards(*animal, target, dt, paceDistance, paceDuration);
+    return 0;
+}
+
+void AnimalFsmStatePaceToTargetAnimation::SteerTowards(AnimalBody& animal, const QMP::Vector3& target, float dt,
+                                                       float inPaceDistance, float inPaceDuration)
+{
+    const QMP::Vector3 position = animal.GetCharacterPosition();
     QMP::Vector3 toTarget = target - position;
     toTarget.y = 0.0f;
     const float distance = toTarget.magnitude();
-    const float turnTime = TurnTime(distance, paceDistance, paceDuration);
+    const float turnTime = TurnTime(distance, inPaceDistance, inPaceDuration);
     if (!(distance > 0.0f) || turnTime <= 0.0f)
-        return 0;
+        return;
     const QMP::Vector3 direction = toTarget * (1.0f / distance);
-    const QMP::Quat orientation = animal->GetCharacterOrientation();
+    const QMP::Quat orientation = animal.GetCharacterOrientation();
     const float step = TurnStep(AnimalForward(orientation), direction, dt, turnTime);
     const QMP::Quat turn(0.0f, std::sin(step * 0.5f), 0.0f, std::cos(step * 0.5f));
-    animal->SetCharacterOrientation(orientation * turn);
-    return 0;
+    animal.SetCharacterOrientation(orientation * turn);
 }
 
 AnimalFsmStatePaceToTargetBearingAnimation* AnimalFsmStatePaceToTargetBearingAnimation::Create(const char* name,

@@ -52,6 +52,10 @@ public:
     // line of the next segment: at most one point per call, never past the
     // final point.
     void AdvancePathPoint();
+    // The point AdvancePathPoint makes current for a path of `count` points
+    // (current or the one after it).
+    static uint32_t NextPathPoint(const QMP::Vector3* points, uint32_t count, uint32_t current, float paceDistance,
+                                  const AnimalBody& animal);
     uint32_t GetPointCount() const { return path.GetCount(); }
 
     TavArray<QMP::Vector3> path;
@@ -88,6 +92,9 @@ public:
     static float SignedAngle(const QMP::Vector3& forward, const QMP::Vector3& direction);
     // The turn of one step (positive: about +y), at most the angle left.
     static float TurnStep(const QMP::Vector3& forward, const QMP::Vector3& direction, float dt, float turnTime);
+    // One step's turn of the animal towards a set target over the ground.
+    static void SteerTowards(AnimalBody& animal, const QMP::Vector3& target, float dt, float paceDistance,
+                             float paceDuration);
 
     float paceDistance = 0.0f;
     float paceDuration = 0.0f;

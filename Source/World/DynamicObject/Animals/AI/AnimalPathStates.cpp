@@ -53,33 +53,38 @@ void AnimalFsmStateGoToTargetPathfinding::UpdatePath()
 {
     if (!mover)
         return;
-    AnimalBody* animal = GetAnimal();
-    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
     QMP::Vector3 points[kMaxPathPoints];
-    uint32_t count = 0;
-    if (world && AnimalIsPointSet(target)) {
-        const QMP::Vector3 aim(target.x, target.y, target.z, 1.0f);
-        count = world->FindPath(animal, animal->GetCharacterPosition(), aim, points, kMaxPathPoints);
-        if (count > kMaxPathPoints)
-            count = kMaxPathPoints;
-    }
+    AnimalBody* animal = GetAnimal();
+    const uint32_t count = animal ? FindPathPoints(*animal, target, mover->reachRadius, points) : 0;
     mover->ResetPath();
     mover->currentPoint = 0;
-    if (count == 0)
-        return;
-    uint32_t first = 0;
-    if (count >= 2) {
-        const QMP::Vector3 at = animal->GetCharacterPosition();
-        const float dx = points[0].x - at.x;
-        const float dz = points[0].z - at.z;
-        // A first point where the animal stands is reached too, whatever
-        // the radius: it gives no direction to walk or turn in.
-        const float distance = std::sqrt(dx * dx + dz * dz);
-        if (distance < mover->reachRadius || !(distance > 0.0f))
-            first = 1;
-    }
-    for (uint32_t i = first; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i)
         mover->AppendPoint(points[i]);
+}
+
+uint32_t AnimalFsmStateGoToTargetPathfinding::FindPathPoints(AnimalBody& animal, const QMP::Vector3& target,
+                                                             float reachRadius, QMP::Vector3* outPoints)
+{
+    const AnimalWorld* world = animal.GetWorld();
+    if (!world || !AnimalIsPointSet(target))
+        return 0;
+    const QMP::Vector3 aim(target.x, target.y, target.z, 1.0f);
+    uint32_t count = world->FindPath(&animal, animal.GetCharacterPosition(), aim, outPoints, kMaxPathPoints);
+    if (count > kMaxPathPoints)
+        count = kMaxPathPoints;
+    if (count < 2)
+        return count;
+    const QMP::Vector3 at = animal.GetCharacterPosition();
+    const float dx = outPoints[0].x - at.x;
+    const float dz = outPoints[0].z - at.z;
+    // A first point where the animal stands is reached too, whatever the
+    // radius: it gives no direction to walk or turn in.
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    if (!(distance < reachRadius || !(distance > 0.0f)))
+        return count;
+    for (uint32_t i = 1; i < count; ++i)
+        outPoints[i - 1] = outPoints[i];
+    return count - 1;
 }
 
 void AnimalFsmStateGoToTargetPathfinding::Enter(FsmState* previous)

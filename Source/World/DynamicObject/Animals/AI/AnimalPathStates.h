@@ -40,6 +40,10 @@ public:
     // already stands on (within the mover's reach, ground plane) is
     // skipped unless it is the only one.
     void UpdatePath();
+    // The points UpdatePath gives the mover for a walk to `target`, written
+    // from outPoints[0] (room for kMaxPathPoints); how many.
+    static uint32_t FindPathPoints(AnimalBody& animal, const QMP::Vector3& target, float reachRadius,
+                                   QMP::Vector3* outPoints);
 
     AnimalFsmStateFollowPath* mover;
     IntervalTimer pathRefresh;

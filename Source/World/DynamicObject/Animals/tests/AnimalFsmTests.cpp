@@ -275,6 +275,55 @@ TEST_F(AnimalFsmTest, InterruptingTransitionEndsARunningStateThenAnyEligibleIsTa
     EXPECT_EQ(trace, (AnimalTrace{"exit S0>S2", "enter S2", "update S2"}));
 }
 
+TEST_F(AnimalFsmTest, ARunningStateIsInterruptedByWhicheverOfItsInterruptsPasses)
+{
+    // S0's list: an interrupting transition into it from S1 (one-way, so not
+    // S0's to take unless made two-way), then `count` interrupting ones out
+    // to S2, S3, ... The first two are tested by the step without the list,
+    // more with it. passing: -2 none, -1 the incoming one made two-way, else
+    // that outgoing one.
+    for (uint32_t count = 1; count <= 4; ++count) {
+        for (int passing = -2; passing < int(count); ++passing) {
+            SCOPED_TRACE("count " + std::to_string(count) + ", passing " + std::to_string(passing));
+            fsm = Build(count + 2);
+            for (uint32_t i = 0; i < count + 2; ++i)
+                S(i)->updateResult = 0;
+            auto* incoming = new TestRule(false);
+            FsmStateTransition* back = Join(1, 0, true);
+            back->AddRule(incoming);
+            if (passing == -1)
+                back->oneWay = 0;
+            std::vector<TestRule*> rules;
+            for (uint32_t i = 0; i < count; ++i) {
+                rules.push_back(new TestRule(false));
+                Join(0, 2 + i, true)->AddRule(rules.back());
+            }
+            fsm->RequestState(0, 1);
+            fsm->Update(0.1f);
+            ASSERT_EQ(fsm->GetCurrentState(), S(0));
+            EXPECT_EQ(S(0)->updates, 1);
+            if (passing == -1)
+                incoming->value = true;
+            else if (passing >= 0)
+                rules[static_cast<size_t>(passing)]->value = true;
+            trace.clear();
+            fsm->Update(0.1f);
+            // Interrupted, the state is left without its update (the two-way
+            // one then bounces back and forth up to the change limit).
+            const std::string first = passing == -2   ? "update S0"
+                                      : passing == -1 ? "exit S0>S1"
+                                                      : "exit S0>S" + std::to_string(2 + passing);
+            ASSERT_FALSE(trace.empty());
+            EXPECT_EQ(trace.front(), first);
+            if (passing >= 0)
+                EXPECT_EQ(fsm->GetCurrentState(), S(2 + uint32_t(passing)));
+            fsm->Destroy();
+            fsm = nullptr;
+            trace.clear();
+        }
+    }
+}
+
 TEST_F(AnimalFsmTest, CompositeRunsItsChildAndEndsItOnExit)
 {
     fsm = Build(2);
@@ -571,6 +620,83 @@ TEST_F(AnimalFsmTest, KeptPathStepsAsTheMachinesDo)
     for (const char* seen :
          {"enter L00", "enter L01", "enter E0", "enter L10", "enter E1", "enter X160", "update X210"})
         EXPECT_NE(std::find(kept.begin(), kept.end(), seen), kept.end()) << seen;
+}
+
+// A recording state that asks its machine for state 2 on one of its
+// updates and then answers that it has finished.
+class RingRequestingState : public RecordingState {
+public:
+    using RecordingState::RecordingState;
+    int Update(float dt) override
+    {
+        const int result = RecordingState::Update(dt);
+        if (updates != requestOnUpdate)
+            return result;
+        machine->RequestState(2, force);
+        return 1;
+    }
+    int requestOnUpdate = -1;
+    int32_t force = 0;
+};
+
+// Three states joined in a ring both ways (S0 also asks for S2 from inside
+// its Update), stepped by a script of results, timers and requests; with
+// `interrupts`, every state also has an interrupting transition whose rule
+// never passes, which moves the machine off its kept path onto the step for
+// states with interrupts. The trace and each step's result.
+AnimalTrace RunInterruptScript(bool interrupts, int requestOnUpdate, int32_t force)
+{
+    TestAnimal animal;
+    AnimalTrace trace;
+    AnimalFsm* machine = AnimalFsm::Create("Ring", &animal);
+    machine->SetStateCount(3);
+    auto* first = new RingRequestingState("S0", machine, &trace);
+    first->requestOnUpdate = requestOnUpdate;
+    first->force = force;
+    machine->AddState(0, first);
+    machine->AddState(1, new RecordingState("S1", machine, &trace));
+    machine->AddState(2, new RecordingState("S2", machine, &trace));
+    // S1 also finishes by its timer.
+    machine->GetState(1)->timer.SetDuration(0.25f);
+    const auto join = [&](uint32_t from, uint32_t to, bool interrupting) {
+        FsmStateTransition* transition = FsmStateTransition::Create(AnimalFsm::GetMemoryId(), interrupting);
+        if (interrupting)
+            transition->AddRule(new TestRule(false));
+        machine->AddTransition(machine->GetState(from), machine->GetState(to), transition);
+    };
+    for (uint32_t i = 0; i < 3; ++i) {
+        join(i, (i + 1) % 3, false);
+        if (interrupts)
+            join(i, (i + 2) % 3, true);
+    }
+    for (int step = 0; step < 60; ++step) {
+        for (uint32_t i = 0; i < 3; ++i)
+            static_cast<RecordingState*>(machine->GetState(i))->updateResult = (step + int(i)) % 4 == 0 ? 1 : 0;
+        if (step % 13 == 5)
+            machine->RequestState(step % 3, step % 2);
+        trace.push_back("step " + std::to_string(step) + " = " + std::to_string(machine->Update(0.1f)));
+    }
+    machine->Destroy();
+    return trace;
+}
+
+TEST_F(AnimalFsmTest, StatesWithInterruptsThatDoNotPassStepAsStatesWithout)
+{
+    struct Case {
+        int requestOnUpdate;
+        int32_t force;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{2, 0}, Case{2, 1}, Case{1, 1}, Case{3, 0}}) {
+        SCOPED_TRACE("request on update " + std::to_string(c.requestOnUpdate) + ", force " + std::to_string(c.force));
+        const AnimalTrace with = RunInterruptScript(true, c.requestOnUpdate, c.force);
+        const AnimalTrace without = RunInterruptScript(false, c.requestOnUpdate, c.force);
+        ASSERT_EQ(with.size(), without.size());
+        for (size_t i = 0; i < with.size(); ++i)
+            ASSERT_EQ(with[i], without[i]) << "at " << i;
+        // The script went round the ring and through the requests.
+        for (const char* seen : {"exit S0>S1", "exit S1>S2", "exit S2>S0", "enter S2"})
+            EXPECT_NE(std::find(with.begin(), with.end(), seen), with.end()) << seen;
+    }
 }
 
 TEST_F(AnimalFsmTest, ThreeLevelStepsAllocateNothingOnceWarm)
