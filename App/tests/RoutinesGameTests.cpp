@@ -247,34 +247,46 @@ TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
 
 } // namespace
 
-// The courtyard's trampoline asked for: the trampoline training starts and
-// the Tumbo walks up to the bed's side, the get-on's distance from it, and
-// stays with the trampoline. (The walk's stop ends 20-30 degrees off the
-// spot's facing and the navigator's side-step cannot turn it, so the move is
-// never reported finished and the climb's "DoRoutine" is not reached in the
-// program.)
-TEST(RoutinesGameTest, ATrampolineAskedForStartsItsTrainingAndIsWalkedUpTo)
+// A trampoline set down before the Tumbo and asked for: the trampoline
+// training starts, the Tumbo walks up to the bed's side, the get-on's
+// distance from its middle, facing it, and climbs on there: "DoRoutine" with
+// routine type 1 (the trampoline's) and the climb's state plays.
+TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    DynamicObject* trampoline = DynamicObject::FindBySpecName("Trampoline");
+    // The courtyard's own stands far off: this one stands 2.2 m ahead.
+    if (DynamicObject* courtyard = DynamicObject::FindBySpecName("Trampoline"))
+        courtyard->Destroy(0);
+    run.game.Driver().Step(2);
+    const auto [at, facing] = run.Pose();
+    const float place[3] = {at.x + facing.x * 2.2f, 0.0f, at.z + facing.z * 2.2f};
+    DynamicObject* trampoline =
+        DynamicObject::CreateFromSpecification("Media/Objects/Trampoline/Trampoline.spec", place, nullptr);
     ASSERT_NE(trampoline, nullptr);
+    run.game.Driver().Step(30);
+    auto* routine = run.director->GetRoutine(RoutineKind::kTrampoline);
+    ASSERT_NE(routine, nullptr);
     const QMP::Vector3 bed = trampoline->GetPosition();
-    const auto horizontal = [&bed](const QMP::Vector3& at) {
-        return std::sqrt((at.x - bed.x) * (at.x - bed.x) + (at.z - bed.z) * (at.z - bed.z));
-    };
-    const float before = horizontal(run.Pose().first);
+    const auto horizontal = [&bed](const QMP::Vector3& p) { return std::hypot(p.x - bed.x, p.z - bed.z); };
     ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);
-    for (int32_t i = 0; i < 3600 && horizontal(run.Pose().first) > 1.8f; ++i)
-        run.game.Driver().Step(1);
-    run.game.Driver().Step(120);
+    run.game.Driver().Step(4);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kTrampoline);
-    EXPECT_EQ(run.director->GetCurrentRoutine()->GetTargetObject(), trampoline);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 3);
-    // At the side of the bed: the climb-on's 1.2 m from its middle.
-    const float after = horizontal(run.Pose().first);
-    EXPECT_LT(after, 1.5f) << "from " << before;
-    EXPECT_GT(after, 0.9f);
+    // Walked up, it climbs on.
+    ASSERT_TRUE(run.StepUntilSeen("DoRoutine", 900)) << "state " << routine->GetState();
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 1.0f));
+    EXPECT_EQ(run.director->GetCurrentRoutine()->GetTargetObject(), trampoline);
+    const auto [side, forward] = run.Pose();
+    EXPECT_NEAR(horizontal(side), 1.2f, 0.25f);
+    const float toBed = ((bed.x - side.x) * forward.x + (bed.z - side.z) * forward.z) / horizontal(side);
+    EXPECT_GT(toBed, std::cos(20.0f * 3.1415927f / 180.0f));
+    bool climbing = false;
+    for (int32_t i = 0; i < 60 && !climbing; ++i) {
+        run.game.Driver().Step(1);
+        climbing = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TRAMPOLINE_NO_GRAVITY);
+    }
+    EXPECT_TRUE(climbing);
     run.Stop();
 }
 
@@ -765,6 +777,24 @@ TEST(RoutinesGameTest, TheBucketSitsOnTheHeadUntilAFingerPullsItOff)
     run.Stop();
 }
 
+namespace {
+
+// Whether every shape of the rink has bit 0x10 of simulation filter word 1.
+bool RinkFilterBit10(const DynamicObject* rink)
+{
+    bool all = true;
+    int32_t shapes = 0;
+    for (const auto& record : rink->GetPhysics()->GetActorRecords()) {
+        pp::Shape* list[32] = {};
+        const uint32_t count = record->actor->getShapes(list);
+        for (uint32_t i = 0; i < count; ++i, ++shapes)
+            all = all && (list[i]->simulationFilterData().word1 & 0x10u) != 0;
+    }
+    return shapes > 0 && all;
+}
+
+} // namespace
+
 // A tap on the ice rink set down in the courtyard starts the skating, and
 // with it the skating minigame: the Tumbo walks up to the rink's side, turns
 // to the ice there and gets on ("SkateGetOn"), and skates: it stands inside
@@ -801,6 +831,8 @@ TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
     EXPECT_FALSE(onIce(side)) << side.x << ", " << side.z;
     EXPECT_GT(std::hypot(side.x - start.x, side.z - start.z), 1.0f);
     EXPECT_TRUE(run.log.Saw("SkateGetOn"));
+    // Getting on, the ice's shapes carry filter bit 0x10 for the body.
+    EXPECT_TRUE(RinkFilterBit10(rink));
     ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() == Routine_Skating::kSkating; }, 600));
     // On the ice.
     const QMP::Vector3 on = run.tumbo->GetRootPosition();
@@ -829,6 +861,9 @@ TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
     }
     EXPECT_LE(nearest, 1.25f) << "from " << before;
     EXPECT_EQ(skating->GetState(), Routine_Skating::kSkating);
+    // The skating over, the ice's shapes are as they were.
+    run.director->Reset();
+    EXPECT_FALSE(RinkFilterBit10(rink));
     run.Stop();
 }
 
