@@ -795,55 +795,83 @@ bool RinkFilterBit10(const DynamicObject* rink)
 
 } // namespace
 
-// A tap on the ice rink set down in the courtyard starts the skating, and
-// with it the skating minigame: the Tumbo walks up to the rink's side, turns
-// to the ice there and gets on ("SkateGetOn"), and skates: it stands inside
-// the rink, and a tap on the ice ahead of it moves the glide target there,
-// which it glides up to.
+namespace {
+
+// The ice rink set down in the courtyard and where its ice lies.
+struct RinkRun {
+    DynamicObject* rink = nullptr;
+    QMP::Vector3 centre;
+    QMP::Vector3 size;
+    bool OnIce(const QMP::Vector3& p) const
+    {
+        return std::fabs(p.x - centre.x) < 0.5f * size.x && std::fabs(p.z - centre.z) < 0.5f * size.z;
+    }
+};
+
+// From a metre behind its spot (the rink's near side comes close to it),
+// the Tumbo is sent skating by a tap on the rink's ice: the skating
+// minigame starts, the Tumbo walks up to the rink's side, turns to the ice
+// there and gets on ("SkateGetOn"), its shapes then carrying filter bit
+// 0x10, and skates standing on the ice.
+void TapTheRinkAndGetOn(PlayAlongGame& run, Routine_Skating* skating, RinkRun* out)
+{
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    kinetratesting::carryBody(*run.tumbo, QMP::Vector3(0.0f - hips.x, 0.0f, -1.2f - hips.z, 0.0f));
+    run.game.Driver().Step(60);
+    DynamicObject* rink = GameBalloonWiring::PlaceIceRink();
+    ASSERT_NE(rink, nullptr);
+    run.game.Driver().Step(10);
+    // A rink merely standing there starts no minigame.
+    EXPECT_NE(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
+    RinkRun& at = *out;
+    at.rink = rink;
+    at.centre = rink->GetPosition();
+    at.size = Routine_Skating::GetWorld()->GetRinkSize(rink);
+    platform::shell::Point ice;
+    ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(at.centre.x + 1.0f, 0.04f, at.centre.z + 0.25f, 1.0f), &ice));
+    run.Tap(ice);
+    ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kSkating; }, 60));
+    run.game.Driver().Step(4);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
+    const QMP::Vector3 start = run.tumbo->GetRootPosition();
+    ASSERT_FALSE(at.OnIce(start));
+    // Walked to the rink's side, it faces the ice there and gets on.
+    ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() != Routine_Skating::kWalking; }, 3600));
+    EXPECT_EQ(skating->GetState(), Routine_Skating::kGettingOn);
+    const QMP::Vector3 side = run.tumbo->GetRootPosition();
+    EXPECT_FALSE(at.OnIce(side)) << side.x << ", " << side.z;
+    EXPECT_GT(std::hypot(side.x - start.x, side.z - start.z), 1.0f);
+    EXPECT_TRUE(run.log.Saw("SkateGetOn"));
+    EXPECT_TRUE(RinkFilterBit10(rink));
+    ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() == Routine_Skating::kSkating; }, 600));
+    // On the ice.
+    const QMP::Vector3 on = run.tumbo->GetRootPosition();
+    EXPECT_TRUE(at.OnIce(on)) << on.x << ", " << on.z;
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSkating);
+    EXPECT_EQ(skating->GetTargetObject(), rink);
+}
+
+} // namespace
+
+// A tap on the ice rink takes the Tumbo onto the ice, and a tap on the ice
+// ahead of it moves the glide target there, which it glides up to; the
+// skating over, the ice's shapes are as they were.
 TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
 {
     PlayAlongGame run;
     ASSERT_TRUE(run.Begin());
     auto* skating = run.Routine<Routine_Skating>(RoutineKind::kSkating);
     ASSERT_NE(skating, nullptr);
-    DynamicObject* rink = GameBalloonWiring::PlaceIceRink();
-    ASSERT_NE(rink, nullptr);
-    run.game.Driver().Step(10);
-    // A rink merely standing there starts no minigame.
-    EXPECT_NE(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
-    const QMP::Vector3 centre = rink->GetPosition();
-    const QMP::Vector3 size = Routine_Skating::GetWorld()->GetRinkSize(rink);
-    const auto onIce = [&](const QMP::Vector3& p) {
-        return std::fabs(p.x - centre.x) < 0.5f * size.x && std::fabs(p.z - centre.z) < 0.5f * size.z;
-    };
-    platform::shell::Point ice;
-    ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(centre.x + 1.0f, 0.04f, centre.z + 0.25f, 1.0f), &ice));
-    run.Tap(ice);
-    ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kSkating; }, 60));
-    run.game.Driver().Step(4);
-    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
-    const QMP::Vector3 start = run.tumbo->GetRootPosition();
-    ASSERT_FALSE(onIce(start));
-    // Walked to the rink's side, it faces the ice there and gets on.
-    ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() != Routine_Skating::kWalking; }, 3600));
-    EXPECT_EQ(skating->GetState(), Routine_Skating::kGettingOn);
-    const QMP::Vector3 side = run.tumbo->GetRootPosition();
-    EXPECT_FALSE(onIce(side)) << side.x << ", " << side.z;
-    EXPECT_GT(std::hypot(side.x - start.x, side.z - start.z), 1.0f);
-    EXPECT_TRUE(run.log.Saw("SkateGetOn"));
-    // Getting on, the ice's shapes carry filter bit 0x10 for the body.
-    EXPECT_TRUE(RinkFilterBit10(rink));
-    ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() == Routine_Skating::kSkating; }, 600));
-    // On the ice.
-    const QMP::Vector3 on = run.tumbo->GetRootPosition();
-    EXPECT_TRUE(onIce(on)) << on.x << ", " << on.z;
-    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSkating);
-    EXPECT_EQ(skating->GetTargetObject(), rink);
+    RinkRun at;
+    TapTheRinkAndGetOn(run, skating, &at);
+    if (HasFatalFailure())
+        return;
 
     // A tap on the ice across the rink from it: the glide target goes there
     // and the Tumbo glides up to it.
-    const QMP::Vector3 aim(centre.x - 1.5f, 0.04f, centre.z + 0.9f, 1.0f);
-    ASSERT_TRUE(onIce(aim));
+    const QMP::Vector3 aim(at.centre.x - 1.5f, 0.04f, at.centre.z + 0.9f, 1.0f);
+    ASSERT_TRUE(at.OnIce(aim));
+    platform::shell::Point ice;
     ASSERT_TRUE(PlayAlongGame::Pixel(aim, &ice));
     run.Tap(ice);
     const QMP::Vector3 target = skating->GetGlideTarget();
@@ -861,9 +889,61 @@ TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
     }
     EXPECT_LE(nearest, 1.25f) << "from " << before;
     EXPECT_EQ(skating->GetState(), Routine_Skating::kSkating);
-    // The skating over, the ice's shapes are as they were.
     run.director->Reset();
-    EXPECT_FALSE(RinkFilterBit10(rink));
+    EXPECT_FALSE(RinkFilterBit10(at.rink));
+    run.Stop();
+}
+
+// Left alone on the ice, the Tumbo glides from corner to corner of the
+// rink's glide rectangle (4 m either side along the rink, 1 m across), one
+// coordinate flipped at each, reaching each in turn, and stays on the ice
+// skating for a whole round.
+TEST(RoutinesGameTest, LeftAloneOnTheIceTheTumboGlidesCornerToCornerAndStaysOnTheIce)
+{
+    PlayAlongGame run;
+    ASSERT_TRUE(run.Begin());
+    auto* skating = run.Routine<Routine_Skating>(RoutineKind::kSkating);
+    ASSERT_NE(skating, nullptr);
+    RinkRun at;
+    TapTheRinkAndGetOn(run, skating, &at);
+    if (HasFatalFailure())
+        return;
+
+    // The corners it aims at in turn, and how near it came to each (the
+    // routine moves on when it comes within 1.25 m).
+    std::vector<QMP::Vector3> corners{skating->GetGlideTarget()};
+    std::vector<float> nearest{1.0e9f};
+    float outside = -1.0e9f;
+    for (int32_t i = 0; i < 6000 && corners.size() < 6; ++i) {
+        run.game.Driver().Step(1);
+        ASSERT_EQ(skating->GetState(), Routine_Skating::kSkating) << "frame " << i;
+        const QMP::Vector3 p = run.tumbo->GetRootPosition();
+        nearest.back() = std::min(nearest.back(), std::hypot(p.x - corners.back().x, p.z - corners.back().z));
+        outside = std::max(outside, std::max(std::fabs(p.x - at.centre.x) - 0.5f * at.size.x,
+                                             std::fabs(p.z - at.centre.z) - 0.5f * at.size.z));
+        const QMP::Vector3 target = skating->GetGlideTarget();
+        if (std::hypot(target.x - corners.back().x, target.z - corners.back().z) > 0.01f) {
+            corners.push_back(target);
+            nearest.push_back(std::hypot(p.x - target.x, p.z - target.z));
+        }
+    }
+    // Never off the ice.
+    EXPECT_LT(outside, 0.0f);
+    // The first target and the four corners after it, and the next.
+    ASSERT_GE(corners.size(), 6u);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_NEAR(std::fabs(corners[i].x - at.centre.x), 4.0f, 0.01f) << i;
+        EXPECT_NEAR(std::fabs(corners[i].z - at.centre.z), 1.0f, 0.01f) << i;
+        if (i > 0) {
+            const bool flippedX = std::fabs(corners[i].x - corners[i - 1].x) > 1.0f;
+            const bool flippedZ = std::fabs(corners[i].z - corners[i - 1].z) > 1.0f;
+            EXPECT_NE(flippedX, flippedZ) << i;
+        }
+    }
+    // Every corner it left behind was reached.
+    for (size_t i = 0; i + 1 < corners.size(); ++i)
+        EXPECT_LT(nearest[i], 1.3f) << i;
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSkating);
     run.Stop();
 }
 
