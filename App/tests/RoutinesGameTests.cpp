@@ -19,6 +19,7 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "DynamicObject/Decor/Decor.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -41,6 +42,7 @@
 #include "Routines/RoutineServices.h"
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
+#include "Routines/Routine_Deflect.h"
 #include "Routines/Routine_ObjectInteract.h"
 #include "Routines/Routine_Skating.h"
 #include "Routines/Routine_Sparring.h"
@@ -287,6 +289,46 @@ TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
         climbing = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TRAMPOLINE_NO_GRAVITY);
     }
     EXPECT_TRUE(climbing);
+    run.Stop();
+}
+
+// The deflect training started (as the inventory's balls start it) with
+// the Tumbo a metre and a half behind the deflect line: the minigame asks
+// for the deflect routine, which walks the Tumbo to its spot on the line,
+// facing the camera's side, and starts the stance there ("DoRoutine" with
+// routine type 5).
+TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStance)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    kinetratesting::carryBody(*run.tumbo, QMP::Vector3(0.0f, 0.0f, -1.5f - hips.z, 0.0f));
+    run.game.Driver().Step(60);
+    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
+    ASSERT_NE(deflect, nullptr);
+    const QMP::Vector3 start = run.tumbo->GetRootPosition();
+    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
+    for (int32_t i = 0; i < 30 && run.director->GetCurrentRoutineKind() != RoutineKind::kDeflect; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kDeflect);
+    // The spot is on the line, clear of walls, beside where it stood.
+    const QMP::Vector3 spot = deflect->GetSpot();
+    EXPECT_NEAR(spot.z, 0.0f, 1e-4f);
+    EXPECT_LT(std::fabs(spot.x - start.x), 2.5f);
+    ASSERT_TRUE(run.StepUntilSeen("DoRoutine", 1800)) << "state " << deflect->GetState();
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 5.0f));
+    const auto [at, forward] = run.Pose();
+    EXPECT_LT(std::hypot(at.x - spot.x, at.z - spot.z), 0.3f) << at.x << ", " << at.z;
+    EXPECT_GT(forward.z / std::hypot(forward.x, forward.z), std::cos(20.0f * 3.1415927f / 180.0f));
+    bool stance = false;
+    for (int32_t i = 0; i < 120 && !stance; ++i) {
+        run.game.Driver().Step(1);
+        stance = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, DEFLECT);
+    }
+    EXPECT_TRUE(stance);
+    EXPECT_EQ(deflect->GetState(), Routine_Deflect::kDeflecting);
+    MinigameManager::StopActiveMinigame();
+    run.game.Driver().Step(4);
     run.Stop();
 }
 
