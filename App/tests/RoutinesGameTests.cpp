@@ -855,8 +855,11 @@ struct RinkRun {
 // minigame starts, the Tumbo walks up to the rink's side, turns to the ice
 // there and gets on ("SkateGetOn"), its shapes then carrying filter bit
 // 0x10, and skates standing on the ice.
-void TapTheRinkAndGetOn(PlayAlongGame& run, Routine_Skating* skating, RinkRun* out)
+void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* out)
 {
+    ASSERT_TRUE(run.Begin());
+    Routine_Skating* skating = *outSkating = run.Routine<Routine_Skating>(RoutineKind::kSkating);
+    ASSERT_NE(skating, nullptr);
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     kinetratesting::carryBody(*run.tumbo, QMP::Vector3(0.0f - hips.x, 0.0f, -1.2f - hips.z, 0.0f));
     run.game.Driver().Step(60);
@@ -893,22 +896,23 @@ void TapTheRinkAndGetOn(PlayAlongGame& run, Routine_Skating* skating, RinkRun* o
     EXPECT_EQ(skating->GetTargetObject(), rink);
 }
 
+// The skating tests begin with the Tumbo on the rink's ice, skating.
+class SkatingGameTest : public ::testing::Test {
+protected:
+    void SetUp() override { SkateOnTheRink(run, &skating, &at); }
+    void TearDown() override { run.Stop(); }
+    PlayAlongGame run;
+    Routine_Skating* skating = nullptr;
+    RinkRun at;
+};
+
 } // namespace
 
 // A tap on the ice rink takes the Tumbo onto the ice, and a tap on the ice
 // ahead of it moves the glide target there, which it glides up to; the
 // skating over, the ice's shapes are as they were.
-TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
+TEST_F(SkatingGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
 {
-    PlayAlongGame run;
-    ASSERT_TRUE(run.Begin());
-    auto* skating = run.Routine<Routine_Skating>(RoutineKind::kSkating);
-    ASSERT_NE(skating, nullptr);
-    RinkRun at;
-    TapTheRinkAndGetOn(run, skating, &at);
-    if (HasFatalFailure())
-        return;
-
     // A tap on the ice across the rink from it: the glide target goes there
     // and the Tumbo glides up to it.
     const QMP::Vector3 aim(at.centre.x - 1.5f, 0.04f, at.centre.z + 0.9f, 1.0f);
@@ -933,24 +937,14 @@ TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
     EXPECT_EQ(skating->GetState(), Routine_Skating::kSkating);
     run.director->Reset();
     EXPECT_FALSE(RinkFilterBit10(at.rink));
-    run.Stop();
 }
 
 // Left alone on the ice, the Tumbo glides from corner to corner of the
 // rink's glide rectangle (4 m either side along the rink, 1 m across), one
 // coordinate flipped at each, reaching each in turn, and stays on the ice
 // skating for a whole round.
-TEST(RoutinesGameTest, LeftAloneOnTheIceTheTumboGlidesCornerToCornerAndStaysOnTheIce)
+TEST_F(SkatingGameTest, LeftAloneOnTheIceTheTumboGlidesCornerToCornerAndStaysOnTheIce)
 {
-    PlayAlongGame run;
-    ASSERT_TRUE(run.Begin());
-    auto* skating = run.Routine<Routine_Skating>(RoutineKind::kSkating);
-    ASSERT_NE(skating, nullptr);
-    RinkRun at;
-    TapTheRinkAndGetOn(run, skating, &at);
-    if (HasFatalFailure())
-        return;
-
     // The corners it aims at in turn, and how near it came to each (the
     // routine moves on when it comes within 1.25 m).
     std::vector<QMP::Vector3> corners{skating->GetGlideTarget()};
@@ -986,7 +980,6 @@ TEST(RoutinesGameTest, LeftAloneOnTheIceTheTumboGlidesCornerToCornerAndStaysOnTh
     for (size_t i = 0; i + 1 < corners.size(); ++i)
         EXPECT_LT(nearest[i], 1.3f) << i;
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSkating);
-    run.Stop();
 }
 
 // Sparring, as no request starts it: its kind pushed on the director's
