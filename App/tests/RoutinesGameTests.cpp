@@ -19,6 +19,7 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "DynamicObject/Decor/Decor.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -41,6 +42,7 @@
 #include "Routines/RoutineServices.h"
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
+#include "Routines/Routine_Deflect.h"
 #include "Routines/Routine_ObjectInteract.h"
 #include "Routines/Routine_Skating.h"
 #include "Routines/Routine_Sparring.h"
@@ -247,34 +249,86 @@ TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
 
 } // namespace
 
-// The courtyard's trampoline asked for: the trampoline training starts and
-// the Tumbo walks up to the bed's side, the get-on's distance from it, and
-// stays with the trampoline. (The walk's stop ends 20-30 degrees off the
-// spot's facing and the navigator's side-step cannot turn it, so the move is
-// never reported finished and the climb's "DoRoutine" is not reached in the
-// program.)
-TEST(RoutinesGameTest, ATrampolineAskedForStartsItsTrainingAndIsWalkedUpTo)
+// A trampoline set down before the Tumbo and asked for: the trampoline
+// training starts, the Tumbo walks up to the bed's side, the get-on's
+// distance from its middle, facing it, and climbs on there: "DoRoutine" with
+// routine type 1 (the trampoline's) and the climb's state plays.
+TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    DynamicObject* trampoline = DynamicObject::FindBySpecName("Trampoline");
+    // The courtyard's own stands far off: this one stands 2.2 m ahead.
+    if (DynamicObject* courtyard = DynamicObject::FindBySpecName("Trampoline"))
+        courtyard->Destroy(0);
+    run.game.Driver().Step(2);
+    const auto [at, facing] = run.Pose();
+    const float place[3] = {at.x + facing.x * 2.2f, 0.0f, at.z + facing.z * 2.2f};
+    DynamicObject* trampoline =
+        DynamicObject::CreateFromSpecification("Media/Objects/Trampoline/Trampoline.spec", place, nullptr);
     ASSERT_NE(trampoline, nullptr);
+    run.game.Driver().Step(30);
+    auto* routine = run.director->GetRoutine(RoutineKind::kTrampoline);
+    ASSERT_NE(routine, nullptr);
     const QMP::Vector3 bed = trampoline->GetPosition();
-    const auto horizontal = [&bed](const QMP::Vector3& at) {
-        return std::sqrt((at.x - bed.x) * (at.x - bed.x) + (at.z - bed.z) * (at.z - bed.z));
-    };
-    const float before = horizontal(run.Pose().first);
+    const auto horizontal = [&bed](const QMP::Vector3& p) { return std::hypot(p.x - bed.x, p.z - bed.z); };
     ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);
-    for (int32_t i = 0; i < 3600 && horizontal(run.Pose().first) > 1.8f; ++i)
-        run.game.Driver().Step(1);
-    run.game.Driver().Step(120);
+    run.game.Driver().Step(4);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kTrampoline);
-    EXPECT_EQ(run.director->GetCurrentRoutine()->GetTargetObject(), trampoline);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 3);
-    // At the side of the bed: the climb-on's 1.2 m from its middle.
-    const float after = horizontal(run.Pose().first);
-    EXPECT_LT(after, 1.5f) << "from " << before;
-    EXPECT_GT(after, 0.9f);
+    // Walked up, it climbs on.
+    ASSERT_TRUE(run.StepUntilSeen("DoRoutine", 900)) << "state " << routine->GetState();
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 1.0f));
+    EXPECT_EQ(run.director->GetCurrentRoutine()->GetTargetObject(), trampoline);
+    const auto [side, forward] = run.Pose();
+    EXPECT_NEAR(horizontal(side), 1.2f, 0.25f);
+    const float toBed = ((bed.x - side.x) * forward.x + (bed.z - side.z) * forward.z) / horizontal(side);
+    EXPECT_GT(toBed, std::cos(20.0f * 3.1415927f / 180.0f));
+    bool climbing = false;
+    for (int32_t i = 0; i < 60 && !climbing; ++i) {
+        run.game.Driver().Step(1);
+        climbing = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TRAMPOLINE_NO_GRAVITY);
+    }
+    EXPECT_TRUE(climbing);
+    run.Stop();
+}
+
+// The deflect training started (as the inventory's balls start it) with
+// the Tumbo a metre and a half behind the deflect line: the minigame asks
+// for the deflect routine, which walks the Tumbo to its spot on the line,
+// facing the camera's side, and starts the stance there ("DoRoutine" with
+// routine type 5).
+TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStance)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    kinetratesting::carryBody(*run.tumbo, QMP::Vector3(0.0f, 0.0f, -1.5f - hips.z, 0.0f));
+    run.game.Driver().Step(60);
+    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
+    ASSERT_NE(deflect, nullptr);
+    const QMP::Vector3 start = run.tumbo->GetRootPosition();
+    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
+    for (int32_t i = 0; i < 30 && run.director->GetCurrentRoutineKind() != RoutineKind::kDeflect; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kDeflect);
+    // The spot is on the line, clear of walls, beside where it stood.
+    const QMP::Vector3 spot = deflect->GetSpot();
+    EXPECT_NEAR(spot.z, 0.0f, 1e-4f);
+    EXPECT_LT(std::fabs(spot.x - start.x), 2.5f);
+    ASSERT_TRUE(run.StepUntilSeen("DoRoutine", 1800)) << "state " << deflect->GetState();
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 5.0f));
+    const auto [at, forward] = run.Pose();
+    EXPECT_LT(std::hypot(at.x - spot.x, at.z - spot.z), 0.3f) << at.x << ", " << at.z;
+    EXPECT_GT(forward.z / std::hypot(forward.x, forward.z), std::cos(20.0f * 3.1415927f / 180.0f));
+    bool stance = false;
+    for (int32_t i = 0; i < 120 && !stance; ++i) {
+        run.game.Driver().Step(1);
+        stance = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, DEFLECT);
+    }
+    EXPECT_TRUE(stance);
+    EXPECT_EQ(deflect->GetState(), Routine_Deflect::kDeflecting);
+    MinigameManager::StopActiveMinigame();
+    run.game.Driver().Step(4);
     run.Stop();
 }
 
@@ -765,53 +819,105 @@ TEST(RoutinesGameTest, TheBucketSitsOnTheHeadUntilAFingerPullsItOff)
     run.Stop();
 }
 
-// A tap on the ice rink set down in the courtyard starts the skating, and
-// with it the skating minigame: the Tumbo walks up to the rink's side, turns
-// to the ice there and gets on ("SkateGetOn"), and skates: it stands inside
-// the rink, and a tap on the ice ahead of it moves the glide target there,
-// which it glides up to.
-TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
+namespace {
+
+// Whether every shape of the rink has bit 0x10 of simulation filter word 1.
+bool RinkFilterBit10(const DynamicObject* rink)
 {
-    PlayAlongGame run;
+    bool all = true;
+    int32_t shapes = 0;
+    for (const auto& record : rink->GetPhysics()->GetActorRecords()) {
+        pp::Shape* list[32] = {};
+        const uint32_t count = record->actor->getShapes(list);
+        for (uint32_t i = 0; i < count; ++i, ++shapes)
+            all = all && (list[i]->simulationFilterData().word1 & 0x10u) != 0;
+    }
+    return shapes > 0 && all;
+}
+
+} // namespace
+
+namespace {
+
+// The ice rink set down in the courtyard and where its ice lies.
+struct RinkRun {
+    DynamicObject* rink = nullptr;
+    QMP::Vector3 centre;
+    QMP::Vector3 size;
+    bool OnIce(const QMP::Vector3& p) const
+    {
+        return std::fabs(p.x - centre.x) < 0.5f * size.x && std::fabs(p.z - centre.z) < 0.5f * size.z;
+    }
+};
+
+// From a metre behind its spot (the rink's near side comes close to it),
+// the Tumbo is sent skating by a tap on the rink's ice: the skating
+// minigame starts, the Tumbo walks up to the rink's side, turns to the ice
+// there and gets on ("SkateGetOn"), its shapes then carrying filter bit
+// 0x10, and skates standing on the ice.
+void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* out)
+{
     ASSERT_TRUE(run.Begin());
-    auto* skating = run.Routine<Routine_Skating>(RoutineKind::kSkating);
+    Routine_Skating* skating = *outSkating = run.Routine<Routine_Skating>(RoutineKind::kSkating);
     ASSERT_NE(skating, nullptr);
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    kinetratesting::carryBody(*run.tumbo, QMP::Vector3(0.0f - hips.x, 0.0f, -1.2f - hips.z, 0.0f));
+    run.game.Driver().Step(60);
     DynamicObject* rink = GameBalloonWiring::PlaceIceRink();
     ASSERT_NE(rink, nullptr);
     run.game.Driver().Step(10);
     // A rink merely standing there starts no minigame.
     EXPECT_NE(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
-    const QMP::Vector3 centre = rink->GetPosition();
-    const QMP::Vector3 size = Routine_Skating::GetWorld()->GetRinkSize(rink);
-    const auto onIce = [&](const QMP::Vector3& p) {
-        return std::fabs(p.x - centre.x) < 0.5f * size.x && std::fabs(p.z - centre.z) < 0.5f * size.z;
-    };
+    RinkRun& at = *out;
+    at.rink = rink;
+    at.centre = rink->GetPosition();
+    at.size = Routine_Skating::GetWorld()->GetRinkSize(rink);
     platform::shell::Point ice;
-    ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(centre.x + 1.0f, 0.04f, centre.z + 0.25f, 1.0f), &ice));
+    ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(at.centre.x + 1.0f, 0.04f, at.centre.z + 0.25f, 1.0f), &ice));
     run.Tap(ice);
     ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kSkating; }, 60));
     run.game.Driver().Step(4);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
     const QMP::Vector3 start = run.tumbo->GetRootPosition();
-    ASSERT_FALSE(onIce(start));
+    ASSERT_FALSE(at.OnIce(start));
     // Walked to the rink's side, it faces the ice there and gets on.
     ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() != Routine_Skating::kWalking; }, 3600));
     EXPECT_EQ(skating->GetState(), Routine_Skating::kGettingOn);
     const QMP::Vector3 side = run.tumbo->GetRootPosition();
-    EXPECT_FALSE(onIce(side)) << side.x << ", " << side.z;
+    EXPECT_FALSE(at.OnIce(side)) << side.x << ", " << side.z;
     EXPECT_GT(std::hypot(side.x - start.x, side.z - start.z), 1.0f);
     EXPECT_TRUE(run.log.Saw("SkateGetOn"));
+    EXPECT_TRUE(RinkFilterBit10(rink));
     ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() == Routine_Skating::kSkating; }, 600));
     // On the ice.
     const QMP::Vector3 on = run.tumbo->GetRootPosition();
-    EXPECT_TRUE(onIce(on)) << on.x << ", " << on.z;
+    EXPECT_TRUE(at.OnIce(on)) << on.x << ", " << on.z;
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSkating);
     EXPECT_EQ(skating->GetTargetObject(), rink);
+}
 
+// The skating tests begin with the Tumbo on the rink's ice, skating.
+class SkatingGameTest : public ::testing::Test {
+protected:
+    void SetUp() override { SkateOnTheRink(run, &skating, &at); }
+    void TearDown() override { run.Stop(); }
+    PlayAlongGame run;
+    Routine_Skating* skating = nullptr;
+    RinkRun at;
+};
+
+} // namespace
+
+// A tap on the ice rink takes the Tumbo onto the ice, and a tap on the ice
+// ahead of it moves the glide target there, which it glides up to; the
+// skating over, the ice's shapes are as they were.
+TEST_F(SkatingGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
+{
     // A tap on the ice across the rink from it: the glide target goes there
     // and the Tumbo glides up to it.
-    const QMP::Vector3 aim(centre.x - 1.5f, 0.04f, centre.z + 0.9f, 1.0f);
-    ASSERT_TRUE(onIce(aim));
+    const QMP::Vector3 aim(at.centre.x - 1.5f, 0.04f, at.centre.z + 0.9f, 1.0f);
+    ASSERT_TRUE(at.OnIce(aim));
+    platform::shell::Point ice;
     ASSERT_TRUE(PlayAlongGame::Pixel(aim, &ice));
     run.Tap(ice);
     const QMP::Vector3 target = skating->GetGlideTarget();
@@ -829,7 +935,51 @@ TEST(RoutinesGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
     }
     EXPECT_LE(nearest, 1.25f) << "from " << before;
     EXPECT_EQ(skating->GetState(), Routine_Skating::kSkating);
-    run.Stop();
+    run.director->Reset();
+    EXPECT_FALSE(RinkFilterBit10(at.rink));
+}
+
+// Left alone on the ice, the Tumbo glides from corner to corner of the
+// rink's glide rectangle (4 m either side along the rink, 1 m across), one
+// coordinate flipped at each, reaching each in turn, and stays on the ice
+// skating for a whole round.
+TEST_F(SkatingGameTest, LeftAloneOnTheIceTheTumboGlidesCornerToCornerAndStaysOnTheIce)
+{
+    // The corners it aims at in turn, and how near it came to each (the
+    // routine moves on when it comes within 1.25 m).
+    std::vector<QMP::Vector3> corners{skating->GetGlideTarget()};
+    std::vector<float> nearest{1.0e9f};
+    float outside = -1.0e9f;
+    for (int32_t i = 0; i < 6000 && corners.size() < 6; ++i) {
+        run.game.Driver().Step(1);
+        ASSERT_EQ(skating->GetState(), Routine_Skating::kSkating) << "frame " << i;
+        const QMP::Vector3 p = run.tumbo->GetRootPosition();
+        nearest.back() = std::min(nearest.back(), std::hypot(p.x - corners.back().x, p.z - corners.back().z));
+        outside = std::max(outside, std::max(std::fabs(p.x - at.centre.x) - 0.5f * at.size.x,
+                                             std::fabs(p.z - at.centre.z) - 0.5f * at.size.z));
+        const QMP::Vector3 target = skating->GetGlideTarget();
+        if (std::hypot(target.x - corners.back().x, target.z - corners.back().z) > 0.01f) {
+            corners.push_back(target);
+            nearest.push_back(std::hypot(p.x - target.x, p.z - target.z));
+        }
+    }
+    // Never off the ice.
+    EXPECT_LT(outside, 0.0f);
+    // The first target and the four corners after it, and the next.
+    ASSERT_GE(corners.size(), 6u);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_NEAR(std::fabs(corners[i].x - at.centre.x), 4.0f, 0.01f) << i;
+        EXPECT_NEAR(std::fabs(corners[i].z - at.centre.z), 1.0f, 0.01f) << i;
+        if (i > 0) {
+            const bool flippedX = std::fabs(corners[i].x - corners[i - 1].x) > 1.0f;
+            const bool flippedZ = std::fabs(corners[i].z - corners[i - 1].z) > 1.0f;
+            EXPECT_NE(flippedX, flippedZ) << i;
+        }
+    }
+    // Every corner it left behind was reached.
+    for (size_t i = 0; i + 1 < corners.size(); ++i)
+        EXPECT_LT(nearest[i], 1.3f) << i;
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSkating);
 }
 
 // Sparring, as no request starts it: its kind pushed on the director's

@@ -77,12 +77,15 @@ public:
         const pp::Vec3 p = first->localPose().p;
         return QMP::Vector3(p.x, p.y, p.z, 0.0f);
     }
-    // The ice is a low slab the Tumbo steps onto; the radar is told to leave
-    // it be, so that it does not shy away from it.
+    // The ice is a low slab the Tumbo steps onto: the radar is told to leave
+    // it be, so that it does not shy away from it, and its shapes carry
+    // filter bit 0x10, so that the body passes onto it.
     void SetRinkBoarded(DynamicObject* rink, bool on) override
     {
-        if (Live(rink))
-            TumboRadar::SetObjectIgnored(rink, on);
+        if (!Live(rink))
+            return;
+        TumboRadar::SetObjectIgnored(rink, on);
+        rink->SetShapeFilterFlag10(!on);
     }
 
     QMP::Vector3 GetRootPosition() const override
@@ -117,19 +120,10 @@ public:
     }
     void AddRootOffset(const QMP::Vector3& offset, float yaw) override
     {
-        if (Tumbo* tumbo = T())
-            tumbo->AddRootOffset(offset, yaw);
+        GameTumboWiring::AddRootOffset(offset, yaw);
     }
-    void SetPendingReact() override
-    {
-        if (Tumbo* tumbo = T())
-            tumbo->RequestReact();
-    }
-    void SetAlternateCollisionFilter(bool on) override
-    {
-        if (AIDirector* director = AIDirector::Of(T()))
-            director->GetSenses().SetAlternateCollisionFilter(on);
-    }
+    void SetPendingReact() override { GameTumboWiring::RequestReact(); }
+    void SetAlternateCollisionFilter(bool on) override { GameTumboWiring::SetAlternateCollisionFilter(on); }
     bool HasSampledEvent(int32_t value) const override
     {
         const Tumbo* tumbo = T();

@@ -167,10 +167,15 @@ public:
         v.w = 0.0f;
         return v;
     }
+    // Where the controller stands, at the height of the Tumbo's feet: while
+    // the rig carries the body the controller keeps whatever height it had,
+    // so the height it stands at is the hips' less the leg.
     QMP::Vector3 GetRootPosition() const override
     {
         const Tumbo* tumbo = T();
         QMP::Vector3 p = tumbo ? tumbo->GetRootPosition() : QMP::Vector3();
+        if (tumbo)
+            p.y = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y - GetLegLength();
         p.w = 1.0f;
         return p;
     }
@@ -217,19 +222,10 @@ public:
     }
     void AddRootOffset(const QMP::Vector3& offset, float yaw) override
     {
-        if (Tumbo* tumbo = T())
-            tumbo->AddRootOffset(offset, yaw);
+        GameTumboWiring::AddRootOffset(offset, yaw);
     }
-    void SetPendingReact() override
-    {
-        if (Tumbo* tumbo = T())
-            tumbo->RequestReact();
-    }
-    void SetAlternateCollisionFilter(bool on) override
-    {
-        if (AIDirector* director = AIDirector::Of(T()))
-            director->GetSenses().SetAlternateCollisionFilter(on);
-    }
+    void SetPendingReact() override { GameTumboWiring::RequestReact(); }
+    void SetAlternateCollisionFilter(bool on) override { GameTumboWiring::SetAlternateCollisionFilter(on); }
     int32_t CountAttachedBalloons() const override { return RoutineServices::Get().CountAttachedBalloons(); }
     // The competency potion is not told apart from the other effects yet.
     bool IsCompetencyPotionActive() const override { return false; }

@@ -349,3 +349,21 @@ void GameTumboWiring::NotifyObjectRemoved(DynamicObject* object)
         director->NotifyObjectRemoved(object);
     tumbo->GetRadar().ForgetObject(object);
 }
+
+void GameTumboWiring::AddRootOffset(const QMP::Vector3& offset, float yaw)
+{
+    if (Tumbo* tumbo = GetTumbo())
+        tumbo->AddRootOffset(offset, yaw);
+}
+
+void GameTumboWiring::RequestReact()
+{
+    if (Tumbo* tumbo = GetTumbo())
+        tumbo->RequestReact();
+}
+
+void GameTumboWiring::SetAlternateCollisionFilter(bool on)
+{
+    if (AIDirector* director = AIDirector::Of(GetTumbo()))
+        director->GetSenses().SetAlternateCollisionFilter(on);
+}

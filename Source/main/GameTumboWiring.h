@@ -7,6 +7,10 @@ class CharacterNavigator;
 class DynamicObject;
 class Tumbo;
 
+namespace QMP {
+struct Vector3;
+} // namespace QMP
+
 namespace GameTumboWiring {
 // Installs the world's player hooks.
 void Install();
@@ -21,4 +25,10 @@ void UpdateNavigator(float dt);
 // The object leaves the world: the player's routines and radar let go of
 // it. Nothing without a Tumbo.
 void NotifyObjectRemoved(DynamicObject* object);
+// What the routines' worlds ask of the Tumbo's body, each nothing without a
+// Tumbo: a root offset and turn for its next step, a reaction (the Tumbo
+// then falls over), and its controller's alternate collision filter.
+void AddRootOffset(const QMP::Vector3& offset, float yaw);
+void RequestReact();
+void SetAlternateCollisionFilter(bool on);
 } // namespace GameTumboWiring

@@ -46,28 +46,6 @@ const KR::PhysicsRig* RigOf(const Tumbo* tumbo)
     return body ? body->getPhysicsRig() : nullptr;
 }
 
-// Bit 0x10 of word 1 of the simulation filter data of every shape of every
-// actor of the object (at most 32 shapes an actor): set while a tool is
-// dragged.
-void SetShapeFilterFlag10(DynamicObject* object, bool clear)
-{
-    PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
-    if (!physics)
-        return;
-    for (const auto& record : physics->GetActorRecords()) {
-        pp::RigidActor* actor = record ? record->actor : nullptr;
-        if (!actor)
-            continue;
-        pp::Shape* shapes[32] = {};
-        const uint32_t count = actor->getShapes(shapes);
-        for (uint32_t i = 0; i < count; ++i) {
-            pp::FilterData data = shapes[i]->simulationFilterData();
-            data.word1 = clear ? (data.word1 & ~0x10u) : (data.word1 | 0x10u);
-            shapes[i]->setSimulationFilterData(data);
-        }
-    }
-}
-
 } // namespace
 
 TickleController::TickleController(Tumbo* inTumbo) : tumbo(inTumbo)
@@ -263,14 +241,16 @@ ToolDragInteraction::ToolDragInteraction(const ExtendedTouchEvent& touch, Dynami
     : ObjectDragInteraction(touch, inTool, record, 1), tool(inTool)
 {
     tickle = TAV_NEW(GetMemoryId()) TickleController(GetPlayerTumbo());
-    SetShapeFilterFlag10(tool, false);
+    if (tool)
+        tool->SetShapeFilterFlag10(false);
 }
 
 ToolDragInteraction::~ToolDragInteraction()
 {
     TAV_DELETE(tickle);
     tickle = nullptr;
-    SetShapeFilterFlag10(tool, true);
+    if (tool)
+        tool->SetShapeFilterFlag10(true);
 }
 
 void ToolDragInteraction::Update(float dt)

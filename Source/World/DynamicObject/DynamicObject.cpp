@@ -376,6 +376,24 @@ void DynamicObject::EnablePhysicsFlag(float)
         m_physics->OrFilterWord0(1);
 }
 
+void DynamicObject::SetShapeFilterFlag10(bool clear)
+{
+    if (!m_physics)
+        return;
+    for (const auto& record : m_physics->GetActorRecords()) {
+        pp::RigidActor* actor = record ? record->actor : nullptr;
+        if (!actor)
+            continue;
+        pp::Shape* shapes[32] = {};
+        const uint32_t count = actor->getShapes(shapes);
+        for (uint32_t i = 0; i < count; ++i) {
+            pp::FilterData data = shapes[i]->simulationFilterData();
+            data.word1 = clear ? (data.word1 & ~0x10u) : (data.word1 | 0x10u);
+            shapes[i]->setSimulationFilterData(data);
+        }
+    }
+}
+
 void DynamicObject::PlayDestroyEffects()
 {
     SetPhysicsInScene(false);

@@ -147,6 +147,10 @@ public:
     virtual void Hook28() {}
     // ORs 1 into filter word 0 of every shape (every update while destroyed).
     virtual void EnablePhysicsFlag(float destroyedTime);
+    // Clears (`clear`) or sets bit 0x10 of simulation filter word 1 of every
+    // shape of every actor (at most 32 shapes an actor): a dragged tool and
+    // the ice rink a character skates on carry it.
+    void SetShapeFilterFlag10(bool clear);
     virtual void PlayDestroyEffects();
     // A tap reached the object (before the tap's prod is made).
     virtual void OnTapped() {}

@@ -268,6 +268,24 @@ TEST(TrampolineBounce, FacingTheCameraGivesNoTurnAndFacingAwayTheFullTurn)
     }
 }
 
+// The character's root turn by a yaw turns its heading (atan2 of its
+// facing's x over z) by minus the yaw, as the Tumbo's root motion does: a
+// character bouncing half a radian off facing the camera, to either side,
+// turns back toward it.
+TEST(TrampolineBounce, AnOffFacingCharacterTurnsTowardTheCamera)
+{
+    for (const float heading : {0.5f, -0.5f}) {
+        Fixture f;
+        f.world.forward = {std::sin(heading), 0.0f, std::cos(heading), 0.0f};
+        f.StartBouncing();
+        f.Bounce();
+        // The camera looks along -z: facing it is heading 0.
+        const float turned = heading - f.T().GetYawRate() * 0.1f;
+        EXPECT_LT(std::fabs(turned), std::fabs(heading)) << heading;
+        EXPECT_NEAR(std::fabs(f.T().GetYawRate()), 0.471239f, 1e-5f) << heading;
+    }
+}
+
 // --- Landing and selection.
 
 TEST(TrampolineLanding, TheLandingSpeedSetsTheFirstHeight)
