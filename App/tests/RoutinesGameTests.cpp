@@ -349,7 +349,7 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
         DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
     ASSERT_NE(spec, nullptr);
     // Turned half round, so that its handle (local +z) faces the Tumbo.
-    const QMP::Vector3 centre(at.x + 0.3f, 0.3f, at.z + 2.0f, 1.0f);
+    const QMP::Vector3 centre(at.x + 0.3f, 0.0f, at.z + 2.0f, 1.0f);
     DynamicObject* roundabout = Decor::Create(
         spec, pp::Transform{pp::Vec3{centre.x, centre.y, centre.z}, pp::Quat{0.0f, 1.0f, 0.0f, 0.0f}}, nullptr);
     ASSERT_NE(roundabout, nullptr);
@@ -364,7 +364,7 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
     run.game.Driver().Step(2);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
-    EXPECT_NE(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    EXPECT_NE(handle->shape->simulationFilterData().word3 & 0x2000000u, 0u);
     ASSERT_TRUE(run.StepUntilSeen("StartSpin", 900)) << "state " << spin->GetState();
     bool started = false;
     for (int32_t i = 0; i < 120 && !started; ++i) {
@@ -383,8 +383,104 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     EXPECT_GT(stand.z, r.z - 1.2f) << stand.z << " roundabout " << r.z;
     EXPECT_GT(forward.z / std::hypot(forward.x, forward.z), std::cos(40.0f * 3.1415927f / 180.0f));
     run.director->Reset();
-    EXPECT_EQ(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    EXPECT_EQ(handle->shape->simulationFilterData().word3 & 0x2000000u, 0u);
     EXPECT_TRUE(run.log.Saw("StopSpin"));
+    roundabout->Destroy(0);
+    run.game.Driver().Step(2);
+    run.Stop();
+}
+
+namespace {
+
+// The turn of an actor about the vertical, from its forward axis.
+float Yaw(const pp::RigidActor& actor)
+{
+    const pp::Vec3 forward = actor.globalPose().q.rotate(pp::Vec3(0.0f, 0.0f, 1.0f));
+    return std::atan2(forward.x, forward.z);
+}
+
+float Wrapped(float angle)
+{
+    constexpr float kPi = 3.1415927f;
+    while (angle > kPi)
+        angle -= 2.0f * kPi;
+    while (angle < -kPi)
+        angle += 2.0f * kPi;
+    return angle;
+}
+
+} // namespace
+
+// The roundabout set down with its handle before the Tumbo, where it
+// stands: once the spin starts, the Tumbo's hands on the push bar turn the
+// deck about its post (it has not turned before), always the same way, and
+// after 25 s of spinning (it never idles) the routine stops the spin and
+// ends, the Tumbo back in its idle and the roundabout's contacts no longer
+// reported.
+TEST(RoutinesGameTest, TheTumbosHandsOnTheRoundaboutTurnItUntilTwentyFiveSecondsOfSpinningEndTheRoutine)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    const float across = std::hypot(facing.x, facing.z);
+    ASSERT_GT(across, 0.5f);
+    const float fx = facing.x / across;
+    const float fz = facing.z / across;
+    // The grab spot lies 0.24 m before the handle's face (its hand reach in
+    // the spin's start less 0.2 m): with the deck's middle 0.84 m ahead, its
+    // handle (local +z) turned toward the Tumbo, the Tumbo stands there.
+    const float yaw = std::atan2(-fx, -fz);
+    DynamicObjectSpecification* spec =
+        DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
+    ASSERT_NE(spec, nullptr);
+    DynamicObject* roundabout = Decor::Create(
+        spec,
+        pp::Transform{pp::Vec3{at.x + 0.84f * fx, 0.0f, at.z + 0.84f * fz},
+                      pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
+        nullptr);
+    ASSERT_NE(roundabout, nullptr);
+    const PhysicsShapeRecord* handle = roundabout->GetGrabbableObject()->GetGrabPoint(0);
+    ASSERT_NE(handle, nullptr);
+    const pp::RigidActor* deck = handle->shape->actor();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_EQ(deck->kind(), pp::ActorKind::Dynamic);
+    run.game.Driver().Step(30);
+    auto* spin = dynamic_cast<Routine_ObjectInteract*>(run.director->GetRoutine(RoutineKind::kObjectInteract));
+    ASSERT_NE(spin, nullptr);
+    const float before = Yaw(*deck);
+    ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
+    run.game.Driver().Step(2);
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
+    for (int32_t i = 0; i < 600 && spin->GetState() < Routine_ObjectInteract::kSpinning; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(spin->GetState(), Routine_ObjectInteract::kSpinning)
+        << "at " << run.Pose().first.x << " " << run.Pose().first.z << " from " << at.x << " " << at.z;
+    EXPECT_LT(std::fabs(Wrapped(Yaw(*deck) - before)), 0.05f);
+    // The turn while the Tumbo pushes, frame by frame.
+    float turned = 0.0f;
+    float back = 0.0f;
+    float last = Yaw(*deck);
+    float spunFor = 0.0f;
+    for (int32_t i = 0; i < 1800 && spin->GetState() == Routine_ObjectInteract::kSpinning; ++i) {
+        spunFor = spin->GetSpinTime();
+        run.game.Driver().Step(1);
+        const float step = Wrapped(Yaw(*deck) - last);
+        last = Yaw(*deck);
+        turned += step;
+        back = std::min(back, turned);
+    }
+    EXPECT_GT(turned, 3.0f) << "the deck turned " << turned << " rad";
+    EXPECT_GT(back, -0.1f);
+    EXPECT_NEAR(spunFor, 25.0f, 0.1f);
+    EXPECT_EQ(spin->GetState(), Routine_ObjectInteract::kStopping);
+    bool idle = false;
+    for (int32_t i = 0; i < 300 && !idle; ++i) {
+        run.game.Driver().Step(1);
+        idle = run.director->GetCurrentRoutineKind() == RoutineKind::kIdle;
+    }
+    EXPECT_TRUE(idle) << "state " << spin->GetState();
+    EXPECT_TRUE(run.log.Saw("StopSpin"));
+    EXPECT_EQ(handle->shape->simulationFilterData().word3 & PhysicsFilter::kGroupInteractive, 0u);
     roundabout->Destroy(0);
     run.game.Driver().Step(2);
     run.Stop();
@@ -940,3 +1036,4 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     pillar->release();
     run.Stop();
 }
+
