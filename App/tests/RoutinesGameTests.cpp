@@ -42,6 +42,7 @@
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_ObjectInteract.h"
+#include "Routines/Routine_Panic.h"
 #include "Routines/Routine_Skating.h"
 #include "Routines/Routine_Sparring.h"
 
@@ -331,6 +332,101 @@ TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItL
     EXPECT_TRUE(run.log.Wrote("ControlParameters|ScrambleAmount", 1.0f));
     run.director->Reset();
     run.game.Driver().Step(2);
+    EXPECT_TRUE(Barrels().empty());
+    run.Stop();
+}
+
+namespace {
+
+float Flat(const QMP::Vector3& a, float x, float z)
+{
+    return std::hypot(a.x - x, a.z - z);
+}
+
+} // namespace
+
+// Without cover the panic runs the Tumbo to the farther fixed spot, through
+// a static object standing over it (whose physics the run takes out of the
+// scene), beside the barrel it put down; it hides there 3 s without moving
+// and walks out; when it ends the barrel is gone, the object stands solid
+// again and the Tumbo is back in its idle.
+TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAndLeavesNothingChanged)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    const float spotX = std::hypot(at.x + 4.0f, at.z + 2.0f) < std::hypot(at.x - 4.0f, at.z + 2.0f) ? 4.0f : -4.0f;
+    const float spotZ = -2.0f;
+    // The roundabout's post is static: the run goes through it.
+    DynamicObject* obstacle =
+        Decor::Create(DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec"),
+                      pp::Transform{pp::Vec3{spotX, 0.0f, spotZ - 0.3f}}, nullptr);
+    ASSERT_NE(obstacle, nullptr);
+    const pp::RigidActor* post = obstacle->GetPhysics()->GetRootActor();
+    ASSERT_EQ(post->kind(), pp::ActorKind::Static);
+    run.game.Driver().Step(10);
+    auto* panic = dynamic_cast<Routine_Panic*>(run.director->GetRoutine(RoutineKind::kPanic));
+    ASSERT_NE(panic, nullptr);
+    ASSERT_NE(run.director->RequestPanic(at, facing, Routine_Panic::kFixedSpot), nullptr);
+    const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    bool postOut = false;
+    for (int32_t i = 0; i < 1200 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i) {
+        run.game.Driver().Step(1);
+        postOut = postOut || post->scene() == nullptr;
+    }
+    ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE)) << "at " << hips().x << " " << hips().z;
+    EXPECT_TRUE(postOut);
+    EXPECT_LT(Flat(hips(), spotX, spotZ), 0.5f) << hips().x << " " << hips().z;
+    const std::vector<DynamicObject*> barrels = Barrels();
+    ASSERT_EQ(barrels.size(), 1u);
+    EXPECT_LT(Flat(barrels[0]->GetPosition(), spotX + 0.5f, spotZ + 1.5f), 0.6f);
+    // Hiding: 3 s where it crouched.
+    for (int32_t i = 0; i < 60 && panic->GetState() != 3; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(panic->GetState(), 3);
+    const QMP::Vector3 hid = hips();
+    int32_t hidden = 0;
+    float moved = 0.0f;
+    while (panic->GetState() == 3 && hidden < 400) {
+        run.game.Driver().Step(1);
+        ++hidden;
+        moved = std::max(moved, Flat(hips(), hid.x, hid.z));
+    }
+    EXPECT_NEAR(static_cast<float>(hidden) / 60.0f, 3.0f, 0.05f);
+    EXPECT_LT(moved, 0.1f);
+    EXPECT_TRUE(run.log.Saw("StopHide"));
+    for (int32_t i = 0; i < 2400 && run.director->GetCurrentRoutineKind() == RoutineKind::kPanic; ++i)
+        run.game.Driver().Step(1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle) << "panic state " << panic->GetState();
+    EXPECT_TRUE(Barrels().empty());
+    EXPECT_NE(post->scene(), nullptr);
+    run.Stop();
+}
+
+// With a crate beside it the panic runs the Tumbo behind it (the crate's
+// -z side, its own depth away from its middle) and it hides there; no barrel
+// is put down.
+TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    const float p[3] = {at.x + 1.2f, 0.3f, at.z + 0.3f};
+    DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", p, nullptr);
+    ASSERT_NE(crate, nullptr);
+    run.game.Driver().Step(30);
+    pp::Vec3 centre;
+    pp::Vec3 size;
+    crate->GetPhysics()->GetWorldBounds(centre, size);
+    auto* panic = dynamic_cast<Routine_Panic*>(run.director->GetRoutine(RoutineKind::kPanic));
+    ASSERT_NE(panic, nullptr);
+    ASSERT_NE(run.director->RequestPanic(at, facing, Routine_Panic::kCover), nullptr);
+    EXPECT_EQ(panic->GetCover(), crate);
+    const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    for (int32_t i = 0; i < 900 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i)
+        run.game.Driver().Step(1);
+    ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE)) << "at " << hips().x << " " << hips().z;
+    EXPECT_LT(Flat(hips(), centre.x, centre.z - size.z), 0.5f) << hips().x << " " << hips().z;
     EXPECT_TRUE(Barrels().empty());
     run.Stop();
 }
@@ -1036,4 +1132,5 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     pillar->release();
     run.Stop();
 }
+
 
