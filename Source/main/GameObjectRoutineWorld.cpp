@@ -4,7 +4,6 @@
 #include "GameRoutineWorlds.h"
 
 #include "AIDirector.h"
-
 #include "AnimNetworkInstance.h"
 #include "Balloon/Balloon.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -358,8 +357,11 @@ public:
             for (uint32_t s = 0; s < shapeCount && s < 32; ++s) {
                 pp::FilterData simulation = shapes[s]->simulationFilterData();
                 pp::FilterData query = shapes[s]->queryFilterData();
-                simulation.word3 = on ? (simulation.word3 | kContactReportBit) : (simulation.word3 & ~kContactReportBit);
-                query.word3 = on ? (query.word3 | kContactReportBit) : (query.word3 & ~kContactReportBit);
+                const auto mark = [on](uint32_t word) {
+                    return on ? (word | kContactReportBit) : (word & ~kContactReportBit);
+                };
+                simulation.word3 = mark(simulation.word3);
+                query.word3 = mark(query.word3);
                 shapes[s]->setSimulationFilterData(simulation);
                 shapes[s]->setQueryFilterData(query);
             }
@@ -371,7 +373,8 @@ public:
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
         const SR::Body* body = character ? character->getBody() : nullptr;
-        pp::RigidActor* part = body ? body->getActorForLimbPart(joint.limb, RigPart(*body, joint.limb, joint.part)) : nullptr;
+        pp::RigidActor* part =
+            body ? body->getActorForLimbPart(joint.limb, RigPart(*body, joint.limb, joint.part)) : nullptr;
         const PhysicsShapeRecord* record = GrabShape(joint.object, joint.grabPoint);
         pp::RigidActor* held = ShapeActor(record);
         if (!physics || !part || !held)
