@@ -44,6 +44,7 @@
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_Deflect.h"
 #include "Routines/Routine_ObjectInteract.h"
+#include "Routines/Routine_Panic.h"
 #include "Routines/Routine_Skating.h"
 #include "Routines/Routine_Sparring.h"
 
@@ -389,6 +390,101 @@ TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItL
     run.Stop();
 }
 
+namespace {
+
+float Flat(const QMP::Vector3& a, float x, float z)
+{
+    return std::hypot(a.x - x, a.z - z);
+}
+
+} // namespace
+
+// Without cover the panic runs the Tumbo to the farther fixed spot, through
+// a static object standing over it (whose physics the run takes out of the
+// scene), beside the barrel it put down; it hides there 3 s without moving
+// and walks out; when it ends the barrel is gone, the object stands solid
+// again and the Tumbo is back in its idle.
+TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAndLeavesNothingChanged)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    const float spotX = std::hypot(at.x + 4.0f, at.z + 2.0f) < std::hypot(at.x - 4.0f, at.z + 2.0f) ? 4.0f : -4.0f;
+    const float spotZ = -2.0f;
+    // The roundabout's post is static: the run goes through it.
+    DynamicObject* obstacle =
+        Decor::Create(DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec"),
+                      pp::Transform{pp::Vec3{spotX, 0.0f, spotZ - 0.3f}}, nullptr);
+    ASSERT_NE(obstacle, nullptr);
+    const pp::RigidActor* post = obstacle->GetPhysics()->GetRootActor();
+    ASSERT_EQ(post->kind(), pp::ActorKind::Static);
+    run.game.Driver().Step(10);
+    auto* panic = dynamic_cast<Routine_Panic*>(run.director->GetRoutine(RoutineKind::kPanic));
+    ASSERT_NE(panic, nullptr);
+    ASSERT_NE(run.director->RequestPanic(at, facing, Routine_Panic::kFixedSpot), nullptr);
+    const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    bool postOut = false;
+    for (int32_t i = 0; i < 1200 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i) {
+        run.game.Driver().Step(1);
+        postOut = postOut || post->scene() == nullptr;
+    }
+    ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE)) << "at " << hips().x << " " << hips().z;
+    EXPECT_TRUE(postOut);
+    EXPECT_LT(Flat(hips(), spotX, spotZ), 0.5f) << hips().x << " " << hips().z;
+    const std::vector<DynamicObject*> barrels = Barrels();
+    ASSERT_EQ(barrels.size(), 1u);
+    EXPECT_LT(Flat(barrels[0]->GetPosition(), spotX + 0.5f, spotZ + 1.5f), 0.6f);
+    // Hiding: 3 s where it crouched.
+    for (int32_t i = 0; i < 60 && panic->GetState() != 3; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(panic->GetState(), 3);
+    const QMP::Vector3 hid = hips();
+    int32_t hidden = 0;
+    float moved = 0.0f;
+    while (panic->GetState() == 3 && hidden < 400) {
+        run.game.Driver().Step(1);
+        ++hidden;
+        moved = std::max(moved, Flat(hips(), hid.x, hid.z));
+    }
+    EXPECT_NEAR(static_cast<float>(hidden) / 60.0f, 3.0f, 0.05f);
+    EXPECT_LT(moved, 0.1f);
+    EXPECT_TRUE(run.log.Saw("StopHide"));
+    for (int32_t i = 0; i < 2400 && run.director->GetCurrentRoutineKind() == RoutineKind::kPanic; ++i)
+        run.game.Driver().Step(1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle) << "panic state " << panic->GetState();
+    EXPECT_TRUE(Barrels().empty());
+    EXPECT_NE(post->scene(), nullptr);
+    run.Stop();
+}
+
+// With a crate beside it the panic runs the Tumbo behind it (the crate's
+// -z side, its own depth away from its middle) and it hides there; no barrel
+// is put down.
+TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    const float p[3] = {at.x + 1.2f, 0.3f, at.z + 0.3f};
+    DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", p, nullptr);
+    ASSERT_NE(crate, nullptr);
+    run.game.Driver().Step(30);
+    pp::Vec3 centre;
+    pp::Vec3 size;
+    crate->GetPhysics()->GetWorldBounds(centre, size);
+    auto* panic = dynamic_cast<Routine_Panic*>(run.director->GetRoutine(RoutineKind::kPanic));
+    ASSERT_NE(panic, nullptr);
+    ASSERT_NE(run.director->RequestPanic(at, facing, Routine_Panic::kCover), nullptr);
+    EXPECT_EQ(panic->GetCover(), crate);
+    const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    for (int32_t i = 0; i < 900 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i)
+        run.game.Driver().Step(1);
+    ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE)) << "at " << hips().x << " " << hips().z;
+    EXPECT_LT(Flat(hips(), centre.x, centre.z - size.z), 0.5f) << hips().x << " " << hips().z;
+    EXPECT_TRUE(Barrels().empty());
+    run.Stop();
+}
+
 // An object-interact request on the shipped roundabout, its handle turned
 // toward the Tumbo: the Tumbo walks up to the spot before the handle, clear
 // of the deck, faces the roundabout there and starts the spin
@@ -403,7 +499,7 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
         DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
     ASSERT_NE(spec, nullptr);
     // Turned half round, so that its handle (local +z) faces the Tumbo.
-    const QMP::Vector3 centre(at.x + 0.3f, 0.3f, at.z + 2.0f, 1.0f);
+    const QMP::Vector3 centre(at.x + 0.3f, 0.0f, at.z + 2.0f, 1.0f);
     DynamicObject* roundabout = Decor::Create(
         spec, pp::Transform{pp::Vec3{centre.x, centre.y, centre.z}, pp::Quat{0.0f, 1.0f, 0.0f, 0.0f}}, nullptr);
     ASSERT_NE(roundabout, nullptr);
@@ -418,7 +514,7 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
     run.game.Driver().Step(2);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
-    EXPECT_NE(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    EXPECT_NE(handle->shape->simulationFilterData().word3 & 0x2000000u, 0u);
     ASSERT_TRUE(run.StepUntilSeen("StartSpin", 900)) << "state " << spin->GetState();
     bool started = false;
     for (int32_t i = 0; i < 120 && !started; ++i) {
@@ -437,8 +533,104 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     EXPECT_GT(stand.z, r.z - 1.2f) << stand.z << " roundabout " << r.z;
     EXPECT_GT(forward.z / std::hypot(forward.x, forward.z), std::cos(40.0f * 3.1415927f / 180.0f));
     run.director->Reset();
-    EXPECT_EQ(handle->shape->simulationFilterData().word0 & 0x2000000u, 0u);
+    EXPECT_EQ(handle->shape->simulationFilterData().word3 & 0x2000000u, 0u);
     EXPECT_TRUE(run.log.Saw("StopSpin"));
+    roundabout->Destroy(0);
+    run.game.Driver().Step(2);
+    run.Stop();
+}
+
+namespace {
+
+// The turn of an actor about the vertical, from its forward axis.
+float Yaw(const pp::RigidActor& actor)
+{
+    const pp::Vec3 forward = actor.globalPose().q.rotate(pp::Vec3(0.0f, 0.0f, 1.0f));
+    return std::atan2(forward.x, forward.z);
+}
+
+float Wrapped(float angle)
+{
+    constexpr float kPi = 3.1415927f;
+    while (angle > kPi)
+        angle -= 2.0f * kPi;
+    while (angle < -kPi)
+        angle += 2.0f * kPi;
+    return angle;
+}
+
+} // namespace
+
+// The roundabout set down with its handle before the Tumbo, where it
+// stands: once the spin starts, the Tumbo's hands on the push bar turn the
+// deck about its post (it has not turned before), always the same way, and
+// after 25 s of spinning (it never idles) the routine stops the spin and
+// ends, the Tumbo back in its idle and the roundabout's contacts no longer
+// reported.
+TEST(RoutinesGameTest, TheTumbosHandsOnTheRoundaboutTurnItUntilTwentyFiveSecondsOfSpinningEndTheRoutine)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    const float across = std::hypot(facing.x, facing.z);
+    ASSERT_GT(across, 0.5f);
+    const float fx = facing.x / across;
+    const float fz = facing.z / across;
+    // The grab spot lies 0.24 m before the handle's face (its hand reach in
+    // the spin's start less 0.2 m): with the deck's middle 0.84 m ahead, its
+    // handle (local +z) turned toward the Tumbo, the Tumbo stands there.
+    const float yaw = std::atan2(-fx, -fz);
+    DynamicObjectSpecification* spec =
+        DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
+    ASSERT_NE(spec, nullptr);
+    DynamicObject* roundabout = Decor::Create(
+        spec,
+        pp::Transform{pp::Vec3{at.x + 0.84f * fx, 0.0f, at.z + 0.84f * fz},
+                      pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
+        nullptr);
+    ASSERT_NE(roundabout, nullptr);
+    const PhysicsShapeRecord* handle = roundabout->GetGrabbableObject()->GetGrabPoint(0);
+    ASSERT_NE(handle, nullptr);
+    const pp::RigidActor* deck = handle->shape->actor();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_EQ(deck->kind(), pp::ActorKind::Dynamic);
+    run.game.Driver().Step(30);
+    auto* spin = dynamic_cast<Routine_ObjectInteract*>(run.director->GetRoutine(RoutineKind::kObjectInteract));
+    ASSERT_NE(spin, nullptr);
+    const float before = Yaw(*deck);
+    ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
+    run.game.Driver().Step(2);
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
+    for (int32_t i = 0; i < 600 && spin->GetState() < Routine_ObjectInteract::kSpinning; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(spin->GetState(), Routine_ObjectInteract::kSpinning)
+        << "at " << run.Pose().first.x << " " << run.Pose().first.z << " from " << at.x << " " << at.z;
+    EXPECT_LT(std::fabs(Wrapped(Yaw(*deck) - before)), 0.05f);
+    // The turn while the Tumbo pushes, frame by frame.
+    float turned = 0.0f;
+    float back = 0.0f;
+    float last = Yaw(*deck);
+    float spunFor = 0.0f;
+    for (int32_t i = 0; i < 1800 && spin->GetState() == Routine_ObjectInteract::kSpinning; ++i) {
+        spunFor = spin->GetSpinTime();
+        run.game.Driver().Step(1);
+        const float step = Wrapped(Yaw(*deck) - last);
+        last = Yaw(*deck);
+        turned += step;
+        back = std::min(back, turned);
+    }
+    EXPECT_GT(turned, 3.0f) << "the deck turned " << turned << " rad";
+    EXPECT_GT(back, -0.1f);
+    EXPECT_NEAR(spunFor, 25.0f, 0.1f);
+    EXPECT_EQ(spin->GetState(), Routine_ObjectInteract::kStopping);
+    bool idle = false;
+    for (int32_t i = 0; i < 300 && !idle; ++i) {
+        run.game.Driver().Step(1);
+        idle = run.director->GetCurrentRoutineKind() == RoutineKind::kIdle;
+    }
+    EXPECT_TRUE(idle) << "state " << spin->GetState();
+    EXPECT_TRUE(run.log.Saw("StopSpin"));
+    EXPECT_EQ(handle->shape->simulationFilterData().word3 & PhysicsFilter::kGroupInteractive, 0u);
     roundabout->Destroy(0);
     run.game.Driver().Step(2);
     run.Stop();
@@ -1090,3 +1282,5 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     pillar->release();
     run.Stop();
 }
+
+

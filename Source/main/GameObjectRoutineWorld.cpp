@@ -3,6 +3,7 @@
 #include "GameTumboWiring.h"
 #include "GameRoutineWorlds.h"
 
+#include "AIDirector.h"
 #include "AnimNetworkInstance.h"
 #include "Balloon/Balloon.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -19,13 +20,17 @@
 #include "ExtendedTouchEvent.h"
 #include "Interactions/InteractionCamera.h"
 #include "PhysXUtils.h"
+#include "PhysicsContact.h"
+#include "PhysicsFilter.h"
 #include "Routines/ObjectRoutineWorld.h"
+#include "Routines/Routine_ObjectInteract.h"
 #include "TavDebug.h"
 #include "TumboNetworkCache.h"
 
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
+#include "SR/Limb.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Joints.h"
 #include "platform/physics/Physics.h"
@@ -79,6 +84,28 @@ int32_t TrackerOf(ObjectRoutineWorld::Joint joint)
     default:
         return Tumbo::kTrackerHip;
     }
+}
+
+// The rig's part of a limb for the routines' part index (the limb's end
+// is ObjectRoutineWorld::kLimbEnd, whatever number of parts the rig gives
+// it), and back; -1 for a limb or part the body lacks.
+int32_t RigPart(const SR::Body& body, int32_t limb, int32_t part)
+{
+    const SR::Limb* l = body.getLimb(limb);
+    if (!l || l->getTotalNumParts() == 0 || part < 0)
+        return -1;
+    const auto end = static_cast<int32_t>(l->getTotalNumParts()) - 1;
+    if (part == ObjectRoutineWorld::kLimbEnd)
+        return end;
+    return part < end ? part : -1;
+}
+
+int32_t RoutinePart(const SR::Body& body, int32_t limb, int32_t part)
+{
+    const SR::Limb* l = body.getLimb(limb);
+    if (!l || part < 0)
+        return -1;
+    return part == static_cast<int32_t>(l->getTotalNumParts()) - 1 ? ObjectRoutineWorld::kLimbEnd : part;
 }
 
 // A live object only: the routines may hold a pointer the world let go.
@@ -330,8 +357,11 @@ public:
             for (uint32_t s = 0; s < shapeCount && s < 32; ++s) {
                 pp::FilterData simulation = shapes[s]->simulationFilterData();
                 pp::FilterData query = shapes[s]->queryFilterData();
-                simulation.word0 = on ? (simulation.word0 | kContactReportBit) : (simulation.word0 & ~kContactReportBit);
-                query.word0 = on ? (query.word0 | kContactReportBit) : (query.word0 & ~kContactReportBit);
+                const auto mark = [on](uint32_t word) {
+                    return on ? (word | kContactReportBit) : (word & ~kContactReportBit);
+                };
+                simulation.word3 = mark(simulation.word3);
+                query.word3 = mark(query.word3);
                 shapes[s]->setSimulationFilterData(simulation);
                 shapes[s]->setQueryFilterData(query);
             }
@@ -343,7 +373,8 @@ public:
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
         const SR::Body* body = character ? character->getBody() : nullptr;
-        pp::RigidActor* part = body ? body->getActorForLimbPart(joint.limb, joint.part) : nullptr;
+        pp::RigidActor* part =
+            body ? body->getActorForLimbPart(joint.limb, RigPart(*body, joint.limb, joint.part)) : nullptr;
         const PhysicsShapeRecord* record = GrabShape(joint.object, joint.grabPoint);
         pp::RigidActor* held = ShapeActor(record);
         if (!physics || !part || !held)
@@ -456,7 +487,9 @@ public:
     }
 
 private:
-    static constexpr uint32_t kContactReportBit = 0x2000000;
+    // The collision group whose contacts with the character's body the
+    // contact modifier hands to the object-interaction routine.
+    static constexpr uint32_t kContactReportBit = PhysicsFilter::kGroupInteractive;
     struct Slot {
         pp::D6Joint* joint = nullptr;
         uint32_t generation = 0;
@@ -503,16 +536,47 @@ private:
 
 ProgramObjectWorld g_world;
 
+// A contact of the Tumbo's body with the object it spins, inside the
+// physics step: the running object-interaction routine takes it (and the
+// contact then pushes nothing). Another character's body touching the
+// object is left to the solver.
+int32_t InteractionContact(const pp::Shape& marked, const pp::Shape&, const pp::Vec3& position)
+{
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    AIDirector* director = AIDirector::Of(tumbo);
+    auto* routine =
+        director ? dynamic_cast<Routine_ObjectInteract*>(director->GetRoutine(RoutineKind::kObjectInteract)) : nullptr;
+    if (!routine || !routine->IsActive())
+        return 0;
+    const SR::Character* character = tumbo->GetSomatraCharacter();
+    const SR::Body* body = character ? character->getBody() : nullptr;
+    if (!body)
+        return 0;
+    // The part is a body part, or the kinematic copy that a keyframed
+    // body is driven by.
+    Routine_ObjectInteract::Contact contact;
+    contact.limbType = body->getLimbAndPartForActor(marked.actor(), contact.limb, contact.part);
+    if (contact.limbType == kNotRigPart)
+        contact.limbType = body->getLimbAndPartForKinematicActor(marked.actor(), contact.limb, contact.part);
+    if (contact.limbType == kNotRigPart)
+        return 0;
+    contact.part = RoutinePart(*body, contact.limb, contact.part);
+    contact.point = QMP::Vector3(position.x, position.y, position.z, 1.0f);
+    return routine->OnContact(contact) ? 1 : 0;
+}
+
 } // namespace
 
 void GameObjectRoutineWorld::Install()
 {
     ObjectRoutineWorld::Install(&g_world);
+    GetPhysicsContactModifier().hooks.interactionContact = InteractionContact;
 }
 
 void GameObjectRoutineWorld::Uninstall()
 {
     g_world.ReleaseAll();
+    GetPhysicsContactModifier().hooks.interactionContact = nullptr;
     ObjectRoutineWorld::Install(nullptr);
 }
 

@@ -43,6 +43,10 @@ public:
     // How a hand joint holds: every axis locked but the three angular ones
     // (spun objects), or only the twist axis free (grabbed objects).
     enum JointKind : int32_t { kFreeRotation = 0, kFreeTwist = 1 };
+    // The part index the routines give a limb's end (an arm's hand, a
+    // leg's foot), whatever number of parts the character's rig gives the
+    // limb; the parts before it keep their own indices from the limb's root.
+    static constexpr int32_t kLimbEnd = 4;
     // A hand joint: a body part (limb, part of the physical body) tied to the
     // actor of an object's grab point at a world point.
     struct HandJoint {

@@ -186,7 +186,7 @@ void Routine_InterestingObject::AttachHands()
     for (int32_t limb = 0; limb < 2; ++limb) {
         ObjectRoutineWorld::HandJoint joint;
         joint.limb = limb;
-        joint.part = 4;
+        joint.part = ObjectRoutineWorld::kLimbEnd;
         joint.object = m_object;
         joint.grabPoint = 0;
         joint.kind = ObjectRoutineWorld::kFreeTwist;

@@ -17,6 +17,8 @@ constexpr uint32_t kApproachMove = 0x60;
 // point and may push again.
 constexpr float kRepushAngle = 0.34906587f;
 constexpr float kSlowSpin = 0.05f;
+// The limb type of an arm.
+constexpr int32_t kArmLimb = 0;
 
 float Dot(const QMP::Vector3& a, const QMP::Vector3& b)
 {
@@ -191,10 +193,12 @@ void Routine_ObjectInteract::Update(float dt)
         SetDone();
         break;
     }
-    if (m_state == kApproach || m_state == kStartSpin) {
+    if (m_state == kApproach || m_state == kStartSpin || m_state == kStopping) {
         // The walk ends at the handle, within the radar's reach of the
         // object: its soft drive would let the body sag there instead of
-        // stepping up to the handle and reaching for it.
+        // stepping up to the handle and reaching for it; and once the spin
+        // stops, that drive plays no animation, so the idle the stop waits
+        // for would never come while the roundabout turns beside the body.
         services.SuppressDrive(0x04);
     } else if (m_state == kSpinning) {
         world.RequestDrive(0x01);
@@ -291,17 +295,19 @@ bool Routine_ObjectInteract::OnContact(const Contact& contact)
         first.object = m_object;
         first.kind = ObjectRoutineWorld::kFreeRotation;
         first.at = contact.point;
+        // Both hands hold on: the touching part, and the hand of the other
+        // arm (the right one unless the right arm touched).
         ObjectRoutineWorld::HandJoint second = first;
-        const bool leftHandEnd = contact.limb == 0 && contact.part == 4;
-        second.limb = leftHandEnd ? 0 : 1;
-        second.part = 0;
+        second.limb = contact.limb == 1 ? 0 : 1;
+        second.part = ObjectRoutineWorld::kLimbEnd;
         second.partScale = 1.3f;
         m_joints[0] = world.CreateHandJoint(first);
         m_joints[1] = world.CreateHandJoint(second);
         Send("React");
         m_state = kDragged;
     }
-    if (RoutineServices::Get().HasSampledEvent(kPushEvent, kPushEvent) && contact.part == 0 && contact.limbType != 4)
+    const bool hand = contact.limbType == kArmLimb && contact.part == ObjectRoutineWorld::kLimbEnd;
+    if (hand && RoutineServices::Get().HasSampledEvent(kPushEvent, kPushEvent))
         world.AddGrabPointSpin(m_object, 0, 0.25f);
     return true;
 }

@@ -25,11 +25,13 @@ public:
     static constexpr float kMaxSpinTime = 25.0f;
     static constexpr float kDragTime = 5.0f;
 
-    // A contact of one of the character's body parts with the object.
+    // A contact of one of the character's body parts with the object: its
+    // limb and part (ObjectRoutineWorld::kLimbEnd for the limb's end).
     struct Contact {
         int32_t limb = 0;
-        int32_t part = 0;
-        // The limb's type (4: a limb whose first part never pushes).
+        int32_t part = ObjectRoutineWorld::kLimbEnd;
+        // The limb's type: 0 an arm (whose end, the hand, pushes the spin
+        // along), 4 no limb.
         int32_t limbType = 0;
         QMP::Vector3 point{0.0f, 0.0f, 0.0f, 1.0f};
     };
@@ -45,7 +47,9 @@ public:
 
     void SetObject(DynamicObject* object) { m_object = object; }
     // The character touched the object while this routine runs; always
-    // handled.
+    // handled. After the hold time, on the slow spin, the first touch ties
+    // the touching part and the other arm's hand to the object; a hand
+    // touching it while the push event plays speeds the spin up.
     bool OnContact(const Contact& contact);
 
     // The spot in front of the object's grab point nearest the character and

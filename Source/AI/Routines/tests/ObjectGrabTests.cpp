@@ -129,11 +129,12 @@ TEST_F(ObjectInteractTest, NoJointIsMadeBeforeTheSpinPassesTheHoldTime)
     interact.CallUpdate(0.1f);
     EXPECT_TRUE(interact.OnContact(hand));
     ASSERT_EQ(objects.made.size(), 2u);
+    // The touching right hand, and the left hand beside it.
     EXPECT_EQ(objects.made[0].limb, 1);
-    EXPECT_EQ(objects.made[0].part, 4);
+    EXPECT_EQ(objects.made[0].part, ObjectRoutineWorld::kLimbEnd);
     EXPECT_EQ(objects.made[0].kind, ObjectRoutineWorld::kFreeRotation);
-    EXPECT_EQ(objects.made[1].limb, 1);
-    EXPECT_EQ(objects.made[1].part, 0);
+    EXPECT_EQ(objects.made[1].limb, 0);
+    EXPECT_EQ(objects.made[1].part, ObjectRoutineWorld::kLimbEnd);
     EXPECT_EQ(objects.made[1].partScale, 1.3f);
     EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kDragged);
     EXPECT_EQ(world.Count("React"), 1);
@@ -165,6 +166,12 @@ TEST_F(ObjectInteractTest, SpinningStopsAfterTwentyFiveSecondsOrFiveIdle)
         }
         EXPECT_NEAR(static_cast<float>(frames) * 0.1f, c.seconds, 0.15f);
         EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kStopping);
+        // The stop waits for the idle animation, which the soft drive would
+        // not play.
+        world.main.clear();
+        world.suppressed.clear();
+        interact.CallUpdate(0.1f);
+        EXPECT_EQ(world.suppressed, std::vector<uint32_t>{0x04u});
         if (!c.idle)
             EXPECT_EQ(world.parameters["ControlParameters|SpinSpeed"], 1.0f);
         interact.Deactivate();
@@ -223,21 +230,40 @@ TEST_F(ObjectInteractTest, AnObjectWithoutGrabPointsIsNotApproached)
     EXPECT_TRUE(world.goTos.empty());
 }
 
+// Only a hand (an arm's end) on the push event speeds the spin up, by
+// 0.25 rad/s a contact; the other arm's first parts, a leg's end and the
+// hand without the event push nothing.
 TEST_F(ObjectInteractTest, AHandContactOnThePushEventSpeedsTheSpinUp)
 {
+    struct Case {
+        const char* name;
+        int32_t limb;
+        int32_t part;
+        int32_t limbType;
+        int32_t event;
+        float spin;
+    };
+    const Case cases[] = {
+        {"left hand", 0, ObjectRoutineWorld::kLimbEnd, 0, 68, 0.25f},
+        {"right hand", 1, ObjectRoutineWorld::kLimbEnd, 0, 68, 0.25f},
+        {"the arm's root", 0, 0, 0, 68, 0.0f},
+        {"the forearm", 1, 2, 0, 68, 0.0f},
+        {"a foot", 3, ObjectRoutineWorld::kLimbEnd, 1, 68, 0.0f},
+        {"no limb", -1, -1, 4, 68, 0.0f},
+        {"a hand without the event", 0, ObjectRoutineWorld::kLimbEnd, 0, -1, 0.0f},
+    };
     Routine_ObjectInteract& interact = StartSpinning();
-    world.sampledEvent = 68;
-    Routine_ObjectInteract::Contact contact;
-    contact.part = 0;
-    contact.limbType = 0;
-    interact.OnContact(contact);
-    EXPECT_NEAR(objects.spin, 0.25f, 1e-6f);
-    contact.limbType = 4;
-    interact.OnContact(contact);
-    contact.limbType = 0;
-    contact.part = 2;
-    interact.OnContact(contact);
-    EXPECT_NEAR(objects.spin, 0.25f, 1e-6f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        objects.spin = 0.0f;
+        world.sampledEvent = c.event;
+        Routine_ObjectInteract::Contact contact;
+        contact.limb = c.limb;
+        contact.part = c.part;
+        contact.limbType = c.limbType;
+        EXPECT_TRUE(interact.OnContact(contact));
+        EXPECT_NEAR(objects.spin, c.spin, 1e-6f);
+    }
 }
 
 // --- InterestingObject.
