@@ -16,6 +16,7 @@
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsNodeShared.h"
 #include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
 #include "PhysicsLayer/PhysicsScene.h"
 #include "QMP/Assert.h"
 #include "QMP/DataBuffer.h"
@@ -129,6 +130,71 @@ const NodeDef* nodeZero(const Network* net)
     return net->getNetworkDef()->getNodeDef(0);
 }
 
+// The root a keyframe drive (method 2 over an input) holds the body about
+// when the body gives the root (root control 1): turned as the character's
+// root. The body's own root (calculateWorldRootTM) would not do: the pose,
+// held about it, sets where the root is read next, so any offset of the
+// pose's hips from its root, or hips higher than the floor probe reaches,
+// walks the body away or lifts it step by step. Along the ground the root
+// goes from the character's root by the fraction pull towards where the
+// pose puts the body's trajectory parts where the body has them: the body
+// follows the root's own motion, and the root follows what pushes the body.
+// Its height: the floor's under the body (the root's own without a floor
+// within reach), lifted by the input's own root motion (lift, world up)
+// while that keeps it more than a centimetre up: a jump or a bounce carries
+// the root, and a root on the ground stays on it.
+QMP::Matrix34 bodyAnchoredRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& worldRoot,
+                               float pull, float lift)
+{
+    constexpr float kOnGround = 0.01f;
+    constexpr float kLift = 0.1f;
+    constexpr float kReach = 2.0f;
+    QMP::Matrix34 root = worldRoot;
+    root.translation = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const PhysicsRigDef* def = rig.getDef();
+    const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
+    QMP::Vector3 posed(0.0f, 0.0f, 0.0f, 0.0f);
+    uint32_t posedCount = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t part = def->getTrajectoryPartIndex(i);
+        if (part < 0 || uint32_t(part) >= rig.getNumParts())
+            continue;
+        QMP::Matrix34 tm;
+        rig.calculateWorldPartTM(tm, part, pose, root, false);
+        posed = posed + tm.translation;
+        ++posedCount;
+    }
+    if (posedCount > 0)
+        posed = posed * (1.0f / float(posedCount));
+    const QMP::Vector3 actual = rig.calculateTrajectoryPartsPosition();
+    const PhysicsScene* scene = rig.getScene();
+    const QMP::Vector3 up = scene ? scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
+    const QMP::Vector3 from = worldRoot.translation;
+    const QMP::Vector3 toward = (actual - posed) - from;
+    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
+    at = at - up * up.dot(at);
+    float height = up.dot(from);
+    if (scene)
+    {
+        const QMP::Vector3 start = actual + up * kLift;
+        const QMP::Vector3 floor = scene->getFloorPositionBelow(start, &rig, kLift + kReach);
+        if (up.dot(start - floor) < kLift + kReach - 1e-4f)
+            height = up.dot(floor);
+    }
+    const float lifted = up.dot(from) + lift;
+    if (lifted > height + kOnGround)
+        height = lifted;
+    at = at + up * height;
+    root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
+    return root;
+}
+
+bool isBodyAnchoredKeyframe(const AttribData* def)
+{
+    return methodOf(def) == 2 && hasInput(def) && readField<uint32_t>(def, kDefRootControl) == 1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -216,8 +282,12 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                   readField<float>(setDef, kSetDriveDamping),
                                   (1.0f - x) + x * readField<float>(setDef, kSetDriveBlend),
                                   readField<float>(setDef, kSetExternalCompliance), limitsFlag, chooser, sign);
+    // A keyframe drive rooted on the body holds this frame's pose and the
+    // last one about one root, so the parts follow the pose's own motion.
+    const bool anchored = isBodyAnchoredKeyframe(def);
+    const QMP::Matrix34 bodyRoot = anchored ? bodyAnchoredRoot(*rig, input, worldRoot, 0.0f, 0.0f) : worldRoot;
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
-        rig->driveToTargetsByVelocity(input, previous, worldRoot, &previousRoot, readFlag(def, kDefCollisionFlag),
+        rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot, readFlag(def, kDefCollisionFlag),
                                       limitsFlag, readFlag(def, kDefMomentumFlag),
                                       readField<float>(setDef, kSetExternalCompliance),
                                       readField<float>(setDef, kSetGravityCompensation), h, c0,
@@ -286,7 +356,25 @@ void TaskPhysicsUpdatePhysicalTrajectoryPostPhysics(Dispatcher::TaskParameters* 
     const AttribData* def = inputAttrib<AttribData>(p, 5);
     QMP_ASSERT(def, "a physics node lacks its definition");
     QMP::Matrix34 root;
-    rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
+    const QMP::DataBuffer* pose = p->m_numParameters > 8 ? transformBufferOf(inputAttrib<AttribData>(p, 8)) : nullptr;
+    if (pose && isBodyAnchoredKeyframe(def))
+    {
+        // The input's own root motion of this frame goes on top of where the
+        // body is: along the ground, and lifting the root (a jump, a bounce).
+        const auto* animated = inputAttrib<AttribDataTrajectoryDeltaTransform>(p, 7);
+        const QMP::Vector3 up =
+            rig->getScene() ? rig->getScene()->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
+        QMP::Vector3 motion(0.0f, 0.0f, 0.0f, 0.0f);
+        if (animated && !animated->m_filteredOut)
+            motion = worldRootOf(cc).toQuat().rotateVector(animated->m_deltaPos);
+        const float lift = up.dot(motion);
+        constexpr float kFollowBody = 0.1f;
+        root = bodyAnchoredRoot(*rig, pose, worldRootOf(cc), kFollowBody, lift);
+        const QMP::Vector3 along = motion - up * lift;
+        root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
+    }
+    else
+        rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
     const QMP::Matrix34& world = worldRootOf(cc);
     const QMP::Quat worldAttitude = world.toQuat();
     out->m_deltaPos = worldAttitude.conjugate().rotateVector(root.translation - world.translation);
@@ -379,7 +467,10 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
     const uint16_t child = firstChild(net, nodeID);
     const AttribData* def = nodeDef->getAttribData(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
     const bool withChild = def && methodOf(def) == 2 && child != kInvalidNodeID;
-    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withChild ? 8 : 7, dependentTask,
+    // A keyframe drive rooted on the body reads the root from the body and
+    // its input pose.
+    const bool withPose = withChild && isBodyAnchoredKeyframe(def);
+    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withPose ? 9 : withChild ? 8 : 7, dependentTask,
                                    dependentParameter);
     if (!task)
         return nullptr;
@@ -394,6 +485,9 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
     if (withChild)
         dependentInput(task, net, 7, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, child, kAnyTarget,
                        net->getCurrentFrameNo(), kAnySet);
+    if (withPose)
+        dependentInput(task, net, 8, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, net->getCurrentFrameNo(),
+                       kAnySet);
     return task;
 }
 
