@@ -22,6 +22,7 @@
 #include "QMP/DataBuffer.h"
 #include "QMP/MemoryAllocator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace KR {
@@ -130,27 +131,31 @@ const NodeDef* nodeZero(const Network* net)
     return net->getNetworkDef()->getNodeDef(0);
 }
 
-// The root a keyframe drive (method 2 over an input) holds the body about
-// when the body gives the root (root control 1): turned as the character's
-// root. The body's own root (calculateWorldRootTM) would not do: the pose,
-// held about it, sets where the root is read next, so any offset of the
-// pose's hips from its root, or hips higher than the floor probe reaches,
-// walks the body away or lifts it step by step. Along the ground the root
-// goes from the character's root by the fraction pull towards where the
-// pose puts the body's trajectory parts where the body has them: the body
-// follows the root's own motion, and the root follows what pushes the body.
-// Its height: the floor's under the body (the root's own without a floor
-// within reach), lifted by the input's own root motion (lift, world up)
-// while that keeps it more than a centimetre up: a jump or a bounce carries
-// the root, and a root on the ground stays on it.
-QMP::Matrix34 bodyAnchoredRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& worldRoot,
-                               float pull, float lift)
+// Where a keyframe drive rooted on the body finds it: the pose's
+// trajectory parts about a root at the origin turned as the character's
+// root, the body's own trajectory parts and its lowest part's height, the
+// world's up, and the floor under the body (found: within reach of a little
+// over its trajectory parts).
+struct BodyFooting
 {
-    constexpr float kOnGround = 0.01f;
+    QMP::Matrix34 turn; // the character's root, without its translation
+    QMP::Vector3 posed;
+    QMP::Vector3 actual;
+    QMP::Vector3 up;
+    QMP::Vector3 floor;
+    float lowest = 0.0f;
+    bool floorFound = false;
+};
+
+BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& worldRoot)
+{
     constexpr float kLift = 0.1f;
     constexpr float kReach = 2.0f;
-    QMP::Matrix34 root = worldRoot;
-    root.translation = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    BodyFooting f;
+    f.turn = worldRoot;
+    f.turn.translation = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const PhysicsScene* scene = rig.getScene();
+    f.up = scene ? scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
     const PhysicsRigDef* def = rig.getDef();
     const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
     QMP::Vector3 posed(0.0f, 0.0f, 0.0f, 0.0f);
@@ -161,32 +166,127 @@ QMP::Matrix34 bodyAnchoredRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, con
         if (part < 0 || uint32_t(part) >= rig.getNumParts())
             continue;
         QMP::Matrix34 tm;
-        rig.calculateWorldPartTM(tm, part, pose, root, false);
+        rig.calculateWorldPartTM(tm, part, pose, f.turn, false);
         posed = posed + tm.translation;
         ++posedCount;
     }
-    if (posedCount > 0)
-        posed = posed * (1.0f / float(posedCount));
-    const QMP::Vector3 actual = rig.calculateTrajectoryPartsPosition();
-    const PhysicsScene* scene = rig.getScene();
-    const QMP::Vector3 up = scene ? scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
-    const QMP::Vector3 from = worldRoot.translation;
-    const QMP::Vector3 toward = (actual - posed) - from;
-    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
-    at = at - up * up.dot(at);
-    float height = up.dot(from);
+    f.posed = posedCount > 0 ? posed * (1.0f / float(posedCount)) : posed;
+    f.actual = rig.calculateTrajectoryPartsPosition();
+    f.lowest = f.up.dot(f.actual);
+    for (uint32_t i = 0; i < rig.getNumParts(); ++i)
+        if (const PhysicsRig::Part* part = rig.getPart(int32_t(i)))
+            f.lowest = std::min(f.lowest, f.up.dot(part->getPosition()));
     if (scene)
     {
-        const QMP::Vector3 start = actual + up * kLift;
-        const QMP::Vector3 floor = scene->getFloorPositionBelow(start, &rig, kLift + kReach);
-        if (up.dot(start - floor) < kLift + kReach - 1e-4f)
-            height = up.dot(floor);
+        const QMP::Vector3 start = f.actual + f.up * kLift;
+        f.floor = scene->getFloorPositionBelow(start, &rig, kLift + kReach);
+        f.floorFound = f.up.dot(start - f.floor) < kLift + kReach - 1e-4f;
     }
-    const float lifted = up.dot(from) + lift;
-    if (lifted > height + kOnGround)
-        height = lifted;
-    at = at + up * height;
+    return f;
+}
+
+// Whether the body stands on the floor as the pose has it: its root near the
+// floor under the body (a behaviour's root rides a little above it; one a
+// body's height up is not the body's), its lowest part within a step's
+// clearance of it and its trajectory parts at least half as high over it as
+// the pose has them over its root. A body in the air (placed high, thrown,
+// floated up, its feet off the ground after a jump or a ledge) or lying
+// (knocked over, fallen) has no footing: a drive holding it about a root on
+// the floor would hold it up in the air or stand it up from the ground, so
+// the drive lets it be and physics has it.
+bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot)
+{
+    constexpr float kFootClearance = 0.12f;
+    constexpr float kRootOnFloor = 0.5f;
+    constexpr float kLowestShare = 0.5f; // of the pose's height
+    if (!f.floorFound)
+        return false;
+    const float floor = f.up.dot(f.floor);
+    return std::fabs(f.up.dot(worldRoot.translation) - floor) < kRootOnFloor && f.lowest - floor < kFootClearance &&
+           f.up.dot(f.actual) - floor > f.up.dot(f.posed) * kLowestShare;
+}
+
+// The root a keyframe drive (method 2 over an input) holds a body with
+// footing about when the body gives the root (root control 1): turned as the
+// character's root, on the floor under the body. The body's own root
+// (calculateWorldRootTM) would not do: the pose, held about it, sets where
+// the root is read next, so any offset of the pose's hips from its root
+// walks the body away step by step. Along the ground the root goes from the
+// character's root by the fraction pull towards where the pose puts the
+// body's trajectory parts where the body has them: the body follows the
+// root's own motion, and the root follows what pushes the body.
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull)
+{
+    const QMP::Vector3& up = f.up;
+    const QMP::Vector3 from = worldRoot.translation;
+    const QMP::Vector3 toward = (f.actual - f.posed) - from;
+    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
+    at = at + up * (up.dot(f.floor) - up.dot(at));
+    QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
+    return root;
+}
+
+// The height a root at `now`, above `lowest` (the body's own root, or the
+// floor), comes down to over a step of h seconds: the share of the way each
+// step, and at least as far as a fall from rest would take it. A root set
+// down at once would show the body sunk by as much for a frame (the root of
+// a get-up handing over rides above the floor). A step without time moves
+// nothing.
+float settledHeight(float now, float lowest, float share, float gravityUp, float h)
+{
+    if (!(now > lowest))
+        return lowest;
+    if (!(h > 0.0f))
+        return now;
+    const float fall = std::max(share * (now - lowest), -gravityUp * h * h);
+    return std::max(lowest, now - fall);
+}
+
+// The root of a body without footing: along the ground under the body's
+// trajectory parts where the pose has it. Up it goes with the body (lifted,
+// floating), to the floor under a lying body; a root above the body's comes
+// down to it.
+QMP::Matrix34 bodyCarriedRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, const QMP::Vector3& gravity,
+                              float h)
+{
+    const QMP::Vector3& up = f.up;
+    QMP::Vector3 at = f.actual - f.posed;
+    float height = up.dot(at);
+    if (f.floorFound)
+        height = std::max(height, up.dot(f.floor));
+    // Not the body's: it comes down a fifth of the way each step.
+    height = settledHeight(up.dot(worldRoot.translation), height, 0.2f, up.dot(gravity), h);
+    at = at + up * (height - up.dot(at));
+    QMP::Matrix34 root = f.turn;
+    root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
+    return root;
+}
+
+// The root a keyframe drive rooted on the body gives after the step, with
+// `motion` (world) the input's own root motion of the frame: with footing
+// the anchored root moved along the ground by that motion, else the
+// carried root.
+QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const AttribDataCharacterController* cc,
+                           const QMP::Vector3& motion)
+{
+    const QMP::Matrix34& world = worldRootOf(cc);
+    const BodyFooting footing = findFooting(rig, pose, world);
+    const PhysicsScene* scene = rig.getScene();
+    const QMP::Vector3 gravity = scene ? scene->getGravity() : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const float h = scene ? scene->getNextPhysicsTimeStep() : 0.0f;
+    if (!hasFooting(footing, world))
+        return bodyCarriedRoot(footing, world, gravity, h);
+    constexpr float kFollowBody = 0.1f;
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody);
+    const QMP::Vector3 along = motion - footing.up * footing.up.dot(motion);
+    root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
+    // A root riding above the floor (handed over from a behaviour's) comes
+    // down onto it gently: the body stands on the floor meanwhile.
+    const QMP::Vector3& up = footing.up;
+    const float floor = up.dot(root.translation);
+    const float height = settledHeight(up.dot(world.translation), floor, 0.05f, up.dot(gravity), h);
+    root.translation = root.translation + up * (height - floor);
     return root;
 }
 
@@ -284,13 +384,22 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                   readField<float>(setDef, kSetExternalCompliance), limitsFlag, chooser, sign);
     // A keyframe drive rooted on the body holds this frame's pose and the
     // last one about one root, so the parts follow the pose's own motion.
+    // Without footing it leaves the parts to physics (strength 0).
     const bool anchored = isBodyAnchoredKeyframe(def);
-    const QMP::Matrix34 bodyRoot = anchored ? bodyAnchoredRoot(*rig, input, worldRoot, 0.0f, 0.0f) : worldRoot;
+    QMP::Matrix34 bodyRoot = worldRoot;
+    float strength = c0;
+    if (anchored)
+    {
+        const BodyFooting footing = findFooting(*rig, input, worldRoot);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f);
+        if (!hasFooting(footing, worldRoot))
+            strength = 0.0f;
+    }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
-        rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot, readFlag(def, kDefCollisionFlag),
-                                      limitsFlag, readFlag(def, kDefMomentumFlag),
+        rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot,
+                                      readFlag(def, kDefCollisionFlag), limitsFlag, readFlag(def, kDefMomentumFlag),
                                       readField<float>(setDef, kSetExternalCompliance),
-                                      readField<float>(setDef, kSetGravityCompensation), h, c0,
+                                      readField<float>(setDef, kSetGravityCompensation), h, strength,
                                       readField<float>(setDef, kSetMaxLinearAcceleration),
                                       readField<float>(setDef, kSetMaxAngularAcceleration), chooser);
     if (method == 4)
@@ -321,7 +430,16 @@ void TaskPhysicsUpdateTransformsPostPhysics(Dispatcher::TaskParameters* p)
     QMP::DataBuffer* out = copyTransformsToOutput(p, 3, channels, input);
     if (!rig || readFlag(def, kDefOutputInput) || !out)
         return;
-    rig->calculateTransformsFromPhysics(out, worldRootOf(cc), nullptr);
+    // A keyframe drive rooted on the body gives the body's parts about the
+    // root it gives for the frame (less the frame's own root motion): read
+    // about the last root, a root set down onto the floor (the hand-over
+    // from a get-up whose root rode above it) would show the body sunk by
+    // as much for a frame.
+    if (input && isBodyAnchoredKeyframe(def))
+        rig->calculateTransformsFromPhysics(out, keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f)),
+                                            nullptr);
+    else
+        rig->calculateTransformsFromPhysics(out, worldRootOf(cc), nullptr);
 }
 
 void TaskPhysicsUpdateAnimatedTrajectory(Dispatcher::TaskParameters* p)
@@ -360,18 +478,12 @@ void TaskPhysicsUpdatePhysicalTrajectoryPostPhysics(Dispatcher::TaskParameters* 
     if (pose && isBodyAnchoredKeyframe(def))
     {
         // The input's own root motion of this frame goes on top of where the
-        // body is: along the ground, and lifting the root (a jump, a bounce).
+        // body is, along the ground.
         const auto* animated = inputAttrib<AttribDataTrajectoryDeltaTransform>(p, 7);
-        const QMP::Vector3 up =
-            rig->getScene() ? rig->getScene()->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
         QMP::Vector3 motion(0.0f, 0.0f, 0.0f, 0.0f);
         if (animated && !animated->m_filteredOut)
             motion = worldRootOf(cc).toQuat().rotateVector(animated->m_deltaPos);
-        const float lift = up.dot(motion);
-        constexpr float kFollowBody = 0.1f;
-        root = bodyAnchoredRoot(*rig, pose, worldRootOf(cc), kFollowBody, lift);
-        const QMP::Vector3 along = motion - up * lift;
-        root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
+        root = keyframeRoot(*rig, pose, cc, motion);
     }
     else
         rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
