@@ -959,7 +959,10 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
 
     DynamicObject::Delete(crate);
     run.game.Driver().Step(4);
+    // Out of the scene, the pillar is forgotten by the contact lists (they
+    // keep two steps' contacts) before it is released.
     PhysXUtils::GetScene()->removeActor(*pillar);
+    run.game.Driver().Step(2);
     pillar->release();
     run.Stop();
 }
