@@ -281,11 +281,15 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody);
     const QMP::Vector3 along = motion - footing.up * footing.up.dot(motion);
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
-    // A root riding above the floor (handed over from a behaviour's) comes
-    // down onto it gently: the body stands on the floor meanwhile.
+    // The input's own root motion up or down (a jump, a bounce) carries the
+    // root while it keeps it above the floor; a root riding above the floor
+    // without it (handed over from a behaviour's) comes down onto it gently:
+    // the body stands on the floor meanwhile.
     const QMP::Vector3& up = footing.up;
     const float floor = up.dot(root.translation);
-    const float height = settledHeight(up.dot(world.translation), floor, 0.05f, up.dot(gravity), h);
+    const float lift = up.dot(motion);
+    const float height = lift != 0.0f ? std::max(floor, up.dot(world.translation) + lift)
+                                      : settledHeight(up.dot(world.translation), floor, 0.05f, up.dot(gravity), h);
     root.translation = root.translation + up * (height - floor);
     return root;
 }
