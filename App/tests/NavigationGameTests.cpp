@@ -22,6 +22,7 @@
 #include "PixelImage.h"
 #include "StandInNavigation.h"
 #include "TavAppCallback.h"
+#include "TumboStanding.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,28 @@
 
 namespace navigation_game_tests {
 
+namespace {
+
+// The game launched into the courtyard with its flow's screens cleared and
+// its world running.
+bool StartCourtyard(tavtest::HeadlessGame& game)
+{
+    game.Launch();
+    if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+        return false;
+    FlowManager::Clear();
+    GameFlags::SetWorldPaused(false);
+    game.Driver().Step(2);
+    return true;
+}
+
+} // namespace
+
 TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
 {
     tavtest::HeadlessGame game;
-    game.Launch();
+    ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
-    driver.Step(2);
     // The world built the courtyard's navigation with its objects in it.
     Pathfinder* pathfinder = GameWorld::GetPathfinder();
     ASSERT_NE(pathfinder, nullptr);
@@ -143,6 +157,54 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
     EXPECT_EQ(Pathfinder::GetCurrent(), nullptr);
 }
 
+// A long walk, as the routines send the Tumbo onto the sleeping bag or up to
+// the camera: every step of the way on its feet, and at the end standing
+// upright at its goal, where it stays on its feet.
+TEST(NavigationGameTest, ALongWalkAcrossTheCourtyardEndsWithTheTumboStanding)
+{
+    tavtest::HeadlessGame game;
+    ASSERT_TRUE(StartCourtyard(game));
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    CharacterNavigator* navigator = director->GetNavigator();
+    ASSERT_NE(navigator, nullptr);
+
+    // 4.2 m into the back left of the courtyard, turning away from the
+    // camera at the start.
+    const QMP::Vector3 from = tumbo->GetRootPosition();
+    const QMP::Vector3 goal(from.x - 3.0f, 0.0f, from.z - 3.0f, 0.0f);
+    const float length = std::hypot(3.0f, 3.0f);
+    const QMP::Vector3 facing(-3.0f / length, 0.0f, -3.0f / length, 0.0f);
+    director->RequestMoveTo(goal, facing, false, 0.0f, 0.0f);
+    driver.Step(2);
+    ASSERT_NE(navigator->GetActiveController(), nullptr);
+    ASSERT_EQ(navigator->GetActiveController()->GetKind(), NavController::kLocomotion);
+    // Walking there on its feet, until Idle lets the navigator go.
+    int frame = 0;
+    for (; frame < 3000 && navigator->GetState() != CharacterNavigator::kIdle; ++frame) {
+        driver.Step(1);
+        ASSERT_TRUE(tavtest::StandsUpright(*tumbo))
+            << "frame " << frame << ": hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
+            << tavtest::TiltDegrees(*tumbo);
+    }
+    ASSERT_EQ(navigator->GetState(), CharacterNavigator::kIdle) << "still walking after " << frame;
+    const QMP::Vector3 arrived = tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(arrived.x - goal.x, arrived.z - goal.z), CharacterNavigator::kSettleDistance);
+    EXPECT_GT(std::hypot(arrived.x - from.x, arrived.z - from.z), length - 0.5f);
+    // Standing there for 2 s.
+    for (int still = 0; still < 120; ++still) {
+        driver.Step(1);
+        ASSERT_TRUE(tavtest::StandsUpright(*tumbo))
+            << "frame " << still << " after: hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
+            << tavtest::TiltDegrees(*tumbo);
+    }
+    EXPECT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION));
+    game.App().Terminate();
+}
+
 } // namespace navigation_game_tests
 
 namespace navigation_game_tests {
@@ -185,12 +247,8 @@ void ToggleNavigationLines()
 TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
 {
     tavtest::HeadlessGame game;
-    game.Launch();
+    ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
-    driver.Step(2);
     EXPECT_FALSE(standin::IsNavigationShown());
     EXPECT_EQ(standin::LastNavMeshLineCount(), 0u);
     const int meshBefore = CountPixels(standin::kNavMeshColour);

@@ -18,6 +18,7 @@
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "TumboStanding.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
@@ -737,8 +738,8 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 // routine asks for the sleep on the floor (routine type 3). It sleeps lying
 // on the bag, the "sleep" timer runs, a sleep animation plays 5 s after it
 // fell asleep, and woken it plays its wake-up back into the idle, the timer
-// cancelled. (The body is down on the bag from the step onto it, and the
-// wake-up does not lift a lying body, so it is not seen standing again.)
+// cancelled. It walks onto the bag and stands there until it lies down,
+// and stands again once it is awake.
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
     RoutineGame run;
@@ -770,10 +771,19 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
         ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep) << "frame " << i;
     }
     ASSERT_TRUE(run.log.Saw("TiredVariant"));
-    // The walk ended on the bag.
+    // The walk ended on the bag, the Tumbo on its feet, and it stands there
+    // through 2 s of its tired idle.
     EXPECT_LT(flat(run.Pose().first), CharacterNavigator::kSettleDistance) << "from " << before;
     EXPECT_EQ(run.director->GetNavigator()->GetActiveController(), nullptr);
     EXPECT_FALSE(run.log.Saw("DoRoutine"));
+    for (int32_t i = 0; i < 120; ++i) {
+        ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo))
+            << "frame " << i << ": hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt "
+            << tavtest::TiltDegrees(*run.tumbo);
+        ASSERT_FALSE(run.log.Saw("DoRoutine")) << i;
+        run.game.Driver().Step(1);
+    }
+    EXPECT_LT(flat(run.Pose().first), CharacterNavigator::kSettleDistance);
 
     // It tires, and once the tired idle ends it lies down to sleep.
     EXPECT_TRUE(stepUntil(300, [&] { return inMain(TIRED_IDLE); }));
@@ -813,14 +823,17 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
     EXPECT_TRUE(stepUntil(900, [&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle; }));
     EXPECT_TRUE(inMain(IDLE));
     EXPECT_FALSE(GameTime::HasEventTimer(kTimerSleep, "sleep"));
+    // Awake, it is on its feet again.
+    EXPECT_TRUE(stepUntil(300, [&] { return tavtest::StandsUpright(*run.tumbo); }))
+        << "hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt " << tavtest::TiltDegrees(*run.tumbo);
     run.Stop();
 }
 
 // Idle's first variation slot asks for the tap on the screen: the Tumbo
 // walks up to the camera, to the spot in front of the fourth wall, taps the
 // screen there (the network's tap state plays), and goes back to its idle
-// where it tapped, the routine over. (The last steps of that walk topple the
-// body, as the step onto the sleeping bag does, so it taps lying down.)
+// where it tapped, the routine over. It walks there, taps and stays there
+// on its feet.
 TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
 {
     RoutineGame run;
@@ -843,11 +856,14 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
     EXPECT_LT(std::hypot(at.x - spot.x, at.z - spot.z), CharacterNavigator::kSettleDistance)
         << "from (" << start.x << ", " << start.z << ")";
     EXPECT_GT(at.z - start.z, 2.0f);
-    // The tap plays, and ends.
+    EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo))
+        << "hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt " << tavtest::TiltDegrees(*run.tumbo);
+    // The tap plays, standing, and ends.
     bool tapped = false;
     for (int32_t i = 0; i < 120 && !tapped; ++i) {
         run.game.Driver().Step(1);
         tapped = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TAPPING_SCREEN);
+        ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo)) << i;
     }
     EXPECT_TRUE(tapped);
     for (int32_t i = 0; i < 900 && run.director->GetCurrentRoutineKind() == RoutineKind::kTapScreen; ++i)
@@ -857,6 +873,13 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
     EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE));
     const QMP::Vector3 after = run.Pose().first;
     EXPECT_LT(std::hypot(after.x - spot.x, after.z - spot.z), 0.5f);
+    // And it stays there on its feet.
+    for (int32_t i = 0; i < 120; ++i) {
+        run.game.Driver().Step(1);
+        ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo))
+            << "frame " << i << ": hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt "
+            << tavtest::TiltDegrees(*run.tumbo);
+    }
     run.Stop();
 }
 
@@ -1278,7 +1301,10 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
 
     DynamicObject::Delete(crate);
     run.game.Driver().Step(4);
+    // Out of the scene, the pillar is forgotten by the contact lists (they
+    // keep two steps' contacts) before it is released.
     PhysXUtils::GetScene()->removeActor(*pillar);
+    run.game.Driver().Step(2);
     pillar->release();
     run.Stop();
 }

@@ -249,7 +249,8 @@ TEST(TumboLifeGameTest, AGrabDuringTheGetUpLeavesIt)
 // Pushed over, the Tumbo lies with its hips on the ground; the Recovery
 // routine's get-up then lifts it by itself: within a few seconds its hips
 // are back at standing height and its torso upright as the get-up hands
-// over to the animation.
+// over to the animation, and 5 s later it still stands there (its body
+// follows its standing animation; it does not fold up again).
 TEST(TumboLifeGameTest, PushedOverItGetsUpOntoItsFeetByItself)
 {
     LivingGame run;
@@ -275,6 +276,14 @@ TEST(TumboLifeGameTest, PushedOverItGetsUpOntoItsFeetByItself)
     EXPECT_TRUE(handedOver);
     EXPECT_GT(hipsAtEnd, 0.36f);
     EXPECT_GT(uprightAtEnd, 0.8f);
+    float lowest = hipHeight();
+    for (int i = 0; i < 300; ++i) {
+        run.game.Driver().Step(1);
+        lowest = std::min(lowest, hipHeight());
+    }
+    EXPECT_GT(lowest, 0.3f) << "folded after the get-up";
+    EXPECT_GT(hipHeight(), 0.36f);
+    EXPECT_GT(run.tumbo->GetTorsoUprightness(), 0.8f);
 }
 
 // A standing Tumbo sent a get-up stays on its feet: its hips stay up, it

@@ -288,9 +288,10 @@ std::vector<GameEvents::Listener> g_fightListeners;
 } // namespace
 
 // A crate on a table within the Tumbo's reach, handed to the hit-object
-// routine: the Tumbo takes its stance and punches, alternating its two
-// punches, and every attack ends with exactly one attack-ended event.
-TEST(TumboMindGameTest, TheTumboPunchesACrateWithinReachAndEveryAttackEndsOnce)
+// routine: the Tumbo takes its stance and punches; the fist lands on the
+// crate and knocks it off the table (the attack ends as a hit), and every
+// attack ends with exactly one attack-ended event.
+TEST(TumboMindGameTest, TheTumbosPunchKnocksACrateWithinReachAwayAndEveryAttackEndsOnce)
 {
     RunningGame run;
     ASSERT_TRUE(run.Start());
@@ -328,8 +329,12 @@ TEST(TumboMindGameTest, TheTumboPunchesACrateWithinReachAndEveryAttackEndsOnce)
     ASSERT_NE(routine, nullptr);
     std::vector<int32_t> moves;
     bool wasAttacking = false;
+    const QMP::Vector3 rest = fight->GetObjectPosition(crate);
+    float moved = 0.0f;
     for (int i = 0; i < 400; ++i) {
         run.game.Driver().Step(1);
+        const QMP::Vector3 now = fight->GetObjectPosition(crate);
+        moved = std::max(moved, (now - rest).magnitude());
         const bool attacking = routine->GetAttackResult() == 0;
         if (attacking && !wasAttacking)
             moves.push_back(routine->GetCurrentMove());
@@ -340,9 +345,11 @@ TEST(TumboMindGameTest, TheTumboPunchesACrateWithinReachAndEveryAttackEndsOnce)
         run.game.Driver().Step(1);
     EXPECT_EQ(g_hitObjectTargets, 1);
     EXPECT_TRUE(log.Saw("PunchBagAction"));
-    ASSERT_GE(moves.size(), 3u);
-    EXPECT_NE(moves[0], moves[1]) << "a punch just thrown is the less likely next";
+    ASSERT_GE(moves.size(), 1u);
     EXPECT_EQ(g_attackEnds.size(), moves.size());
+    ASSERT_FALSE(g_attackEnds.empty());
+    EXPECT_TRUE(g_attackEnds[0]) << "the first punch missed the crate";
+    EXPECT_GT(moved, 0.5f) << "the crate was not knocked off the table";
 
     run.tumbo->SetNetworkObserver(nullptr);
     GameListeners::Install();

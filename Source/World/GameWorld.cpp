@@ -294,6 +294,7 @@ void GameWorld::Update(float step)
     if (world.heightMap)
         NavHeightMapHandle::Update(*world.heightMap, step);
     Character* player = world.player;
+    PhysXUtils::SetNextTimeStep(step);
     if (player)
         g_playerHooks.beforePhysics(*player, step);
     DynamicObject::DeleteFinished();

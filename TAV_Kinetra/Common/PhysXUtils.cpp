@@ -253,6 +253,10 @@ void CreateScene(const PhysXSceneDescription& description)
         return;
     s_state.scene = scene;
     s_state.kinetraScene = new KR::PhysicsScenePhysX3(*scene);
+    // Until a step is announced or taken, expect a frame's: a keyframe drive
+    // reaches its pose within the step it is told of, and the scene's own
+    // 1 s would throw a body a metre a frame.
+    s_state.kinetraScene->setNextPhysicsTimeStep(1.0f / 60.0f);
     s_state.controllerManager = pp::createSweepControllerManager(*s_state.physics, *scene);
 }
 
@@ -269,6 +273,12 @@ void ReleaseScene()
     Release(s_state.scene);
 }
 
+void SetNextTimeStep(float dt)
+{
+    if (s_state.kinetraScene)
+        s_state.kinetraScene->setNextPhysicsTimeStep(dt);
+}
+
 void Simulate(float dt)
 {
     if (!s_state.scene)
@@ -277,6 +287,9 @@ void Simulate(float dt)
     s_state.lastLengthTolerance = s_state.physics->tolerances().length;
     s_state.scene->simulate(dt);
     s_state.scene->fetchResults(true);
+    // The next step is taken to be as long as this one until announced.
+    if (s_state.kinetraScene)
+        s_state.kinetraScene->setNextPhysicsTimeStep(dt);
 }
 
 void PostSimulate(float)

@@ -81,6 +81,10 @@ void CreateScene(const PhysXSceneDescription& description = {});
 void DestroyScene();
 void ReleaseScene();
 
+// Tells the animation physics the length of the coming sub-step before the
+// characters' networks hand their poses to their rigs (a keyframe drive
+// gives velocities that reach the pose within it).
+void SetNextTimeStep(float dt);
 // One physics sub-step of dt seconds, complete when the call returns.
 void Simulate(float dt);
 void PostSimulate(float dt);

@@ -60,6 +60,8 @@ enum Table : uint32_t
     // An additive blend adds its second child's attitudes to its first's
     // (positions and time the first's), both children's events passed on.
     kTableBlend2Additive,
+    // A physics node pulling the body onto its input: the input's events.
+    kTablePhysicsInput,
 };
 
 const char* const kQueuingTables = R"([
@@ -125,7 +127,12 @@ const char* const kQueuingTables = R"([
   "SYNC_EVENT_TRACK": "queuePassThroughChild0",
   "TRANSFORM_BUFFER": "nodeBlend2QueueBlend2TransformBuffsAddAttInterpPos",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeBlend2QueueTrajectoryDeltaTransformAddAttAddPos",
-  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"}])";
+  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0",
+  "PRE_PHYSICS_TRANSFORMS": "nodePhysicsQueueUpdateTransformsPrePhysics",
+  "TRANSFORM_BUFFER": "nodePhysicsQueueUpdateTransformsPostPhysics",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodePhysicsQueueUpdateTrajectory",
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"}])";
 
 // Output control-parameter tables, by index: none (control parameters keep
 // what the game sets), and the one-input arithmetic operator's float pin.
@@ -161,6 +168,7 @@ constexpr uint32_t kOperatorDefSize = 48;
 constexpr uint32_t kAttribTypeMirroredAnimMapping = 70;
 constexpr uint32_t kMirrorMappingHeader = 64;
 constexpr uint32_t kMirrorBonePairSize = 48;
+constexpr uint32_t kTypePhysics = 200;
 
 // A transition condition on a playback fraction crossing a value, and the
 // semantic of the fraction position it reads.
@@ -659,6 +667,11 @@ struct BehaviourRule
     std::string node;
     std::string input; // empty: it drives the body without one
     int32_t behaviour = 0;
+    // "keyframe": no behaviour but a physics node driving every part of the
+    // body onto its input's pose; it needs an input. The parts stay dynamic
+    // and are given the velocities that carry them onto the pose within the
+    // step (they collide, push and are pushed).
+    std::string drive;
     std::string path;
 };
 
@@ -926,7 +939,18 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             b.node = rule["node"].string();
             if (rule.has("input"))
                 b.input = rule["input"].string();
-            b.behaviour = rule["behaviour"].i32(1, 25);
+            if (rule.has("drive"))
+            {
+                b.drive = rule["drive"].string();
+                if (in.ok() && b.drive != "keyframe")
+                    return fail(b.path + ".drive: \"" + b.drive + "\" is no drive (\"keyframe\")");
+                if (in.ok() && rule.has("behaviour"))
+                    return fail(b.path + ": a node is a behaviour or a physics drive, not both");
+                if (in.ok() && b.input.empty())
+                    return fail(b.path + ": a physics drive needs an input");
+            }
+            else
+                b.behaviour = rule["behaviour"].i32(1, 25);
             rule.done();
             out.behaviours.push_back(b);
         }
@@ -1218,6 +1242,9 @@ struct Node
     const ParamTemplate* param = nullptr;
     std::string clip;
     int32_t behaviour = 0;
+    // A behaviour node that is a physics node driving the body onto its
+    // input: "keyframe" (the rule's drive); empty: a behaviour.
+    std::string drive;
     float duration = 0;
     int machine = -1; // index into machines
     // The float input of a switch, blend, single frame or operator.
@@ -1505,6 +1532,7 @@ bool Compiler::classify()
         Node& node = m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)];
         node.kind = Kind::Behaviour;
         node.behaviour = rule.behaviour;
+        node.drive = rule.drive;
         // With an input it plays once the input is wired; without one it
         // drives the body by itself.
         node.playable = rule.input.empty();
@@ -2170,6 +2198,8 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 111, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
     net.raw(R"({"nodeType": 127, "entries": {}})");
     net.raw(R"({"nodeType": 201, "entries": {"NODE_SPECIFIC_DEF": 0}})");
+    if (std::any_of(m_nodes.begin(), m_nodes.end(), [](const Node& n) { return !n.drive.empty(); }))
+        net.raw(R"({"nodeType": 200, "entries": {"NODE_SPECIFIC_DEF": 0, "NODE_SPECIFIC_DEF_ANIM_SET": 1}})");
     for (const ParamTemplate& p : kParams)
         net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
                 R"(": 0}})");
@@ -2371,6 +2401,31 @@ std::string Compiler::write()
         }
         case Kind::Behaviour:
         {
+            if (!n.drive.empty())
+            {
+                // The physics node's hard keyframe about the root that the
+                // body itself gives (root control 1: on the floor under the
+                // body, turned by the input's own root motion), the parts
+                // colliding with what they meet: each part is given the
+                // velocity that takes it onto the pose within the step,
+                // gravity compensated, its change bounded so that a part
+                // knocked away comes back over a few steps rather than in one
+                // jump.
+                t.key("type").value(kTypePhysics);
+                t.key("flags").value(static_cast<uint32_t>(0x0020));
+                if (n.parent != kNoNode)
+                    t.key("parent").value(n.parent);
+                children();
+                t.key("queuingTable").value(static_cast<uint32_t>(kTablePhysicsInput));
+                t.key("deleteInstance").value("nodePhysicsDeleteInstance");
+                t.key("updateConnections").value("nodePhysicsUpdateConnections");
+                t.key("findGeneratingNode").value("nodePhysicsFindGeneratingNodeForSemantic");
+                t.key("attribs").beginArray();
+                t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 2}})");
+                t.raw(R"({"physicsNodeSet": {"keepAwake": true, "limits": true, "maxLinearAcceleration": 400, "maxAngularAcceleration": 4000, "externalCompliance": 1, "gravityCompensation": 1}})");
+                t.endArray();
+                break;
+            }
             // Without parameters of its own a behaviour keeps the library's
             // defaults for every member.
             std::string parameters = "{}";

@@ -788,6 +788,48 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
         << out.coverage;
 }
 
+// A keyframe drive is a physics node (type 200) over its input, rooted on
+// the body (root control 1), that gives the parts velocities onto the pose
+// (method 2, colliding). A drive needs an input and is no behaviour besides.
+TEST(NetworkCompilerBehaviours, AKeyframeDriveIsAPhysicsNodeDrivingTheBodyOntoItsInput)
+{
+    CompileInputs in = bodyInputs(bodyAssets());
+    std::string description = in.description.text;
+    description.insert(description.size() - 1,
+                       R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": "keyframe", "input": "Held|Layers|Arms"}])");
+    in.description.text = description;
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    yajl_val drive = at(net, {"nodes", "5"});
+    EXPECT_EQ(integer(at(drive, {"type"})), 200);
+    EXPECT_EQ(integer(at(drive, {"children", "0"})), 6);
+    EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "method"})), 2);
+    EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "rootControl"})), 1);
+    EXPECT_TRUE(YAJL_IS_TRUE(at(drive, {"attribs", "0", "physicsNode", "hasInput"})));
+    EXPECT_TRUE(YAJL_IS_TRUE(at(drive, {"attribs", "0", "physicsNode", "collision"})));
+    EXPECT_NE(out.assetsJson.find(R"("nodePhysicsQueueUpdateTransformsPrePhysics")"), std::string::npos);
+    EXPECT_NE(out.assetsJson.find(R"("nodeType": 200)"), std::string::npos);
+
+    for (const char* rule : {R"({"node": "Held|Layers|Animate1", "drive": "keyframe"})",
+                             R"({"node": "Held|Layers|Animate1", "drive": "keyframe", "behaviour": 5, "input": "Held|Layers|Arms"})",
+                             R"({"node": "Held|Layers|Animate1", "drive": "kinematic", "input": "Held|Layers|Arms"})"})
+    {
+        CompileInputs refused = bodyInputs(bodyAssets());
+        std::string text = refused.description.text;
+        text.insert(text.size() - 1, std::string(R"(, "behaviours": [)") + rule + "]");
+        refused.description.text = text;
+        CompileOutput out;
+        std::string error;
+        EXPECT_FALSE(compileNetwork(refused, out, error)) << rule;
+        EXPECT_NE(error.find("$.behaviours[0]"), std::string::npos) << error;
+    }
+}
+
 // Each fault: the description (or list) changed, and the message expected.
 TEST(NetworkCompilerRefusals, FaultsNameTheFileThePathAndTheReason)
 {
@@ -882,9 +924,10 @@ size_t CountSampledEventQueues(const std::string& assetsJson)
 
 } // namespace
 
-// Every clip, machine, transition, pass-through and behaviour queues its
-// sampled events on the way to the output (a behaviour without an input an
-// empty list); an expectation may wait for one, given as its two user values.
+// Every clip, machine, transition, pass-through, behaviour and physics
+// drive queues its sampled events on the way to the output (a behaviour
+// without an input an empty list); an expectation may wait for one, given as
+// its two user values.
 TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
 {
     std::string description = kDescription;
@@ -894,9 +937,9 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
     // Clip, behaviour, machine, transit, pass-through, behaviour over an
-    // input, blend, feather blend, mirror, row blend, single frame and
-    // additive blend.
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 12u);
+    // input, blend, feather blend, mirror, row blend, single frame,
+    // additive blend and physics drive.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 13u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 

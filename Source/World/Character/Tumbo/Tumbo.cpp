@@ -373,6 +373,10 @@ void Tumbo::Update(float dt)
         m_thoughts->Update(dt);
         m_radar->Update(dt);
     }
+    if (m_knockedFor > 0.0f) {
+        m_drive.Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra));
+        m_knockedFor -= dt;
+    }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));
     m_drive.UpdateCurrentState();
     if (dt > 0.0f) {
@@ -875,6 +879,8 @@ void Tumbo::ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, i
     QMP::Vector3 velocity = rigPart->getVel() + UnitOrX(direction) * magnitude;
     velocity.w = 0.0f;
     rigPart->setVel(velocity);
+    if (std::fabs(magnitude) >= kKnockSpeed)
+        m_knockedFor = kKnockedFor;
 }
 
 void Tumbo::ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitude)

@@ -139,7 +139,11 @@ public:
     void ApplyImpulseOverTime(const QMP::Vector3& direction, float magnitude, float decay, int32_t part);
     // Adds magnitude times the unit direction ((1, 0, 0) for a direction
     // shorter than the smallest normal float) to the part's linear velocity
-    // now. Nothing without a rig or for a part out of range.
+    // now. Nothing without a rig or for a part out of range. A knock (at
+    // least kKnockSpeed) hands the body to its behaviours for kKnockedFor:
+    // held to its pose by the keyframe drive it would not feel it.
+    static constexpr float kKnockSpeed = 0.5f;
+    static constexpr float kKnockedFor = 1.0f;
     void ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, int32_t part);
     void ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitude);
     // Spins the behaviour body: an angular acceleration about the unit axis
@@ -435,6 +439,8 @@ private:
     // a stumble or a hit during play takes one without allocating.
     Impulse* m_impulseFree = nullptr;
     uint32_t m_impulseCount = 0;
+    // Seconds the body is still left to its behaviours after a knock.
+    float m_knockedFor = 0.0f;
     bool m_interacted = false;
     const HotspotManager* m_hotspots = nullptr;
     PhysicsRigCollisionChecker m_collisionChecker;

@@ -51,7 +51,7 @@ public:
     QMP::Vector3 getFloorPositionBelow(const QMP::Vector3& start, const PhysicsRig* rigToIgnore,
                                        float distance) const override;
     // w = 0.
-    virtual QMP::Vector3 getGravity() const;
+    QMP::Vector3 getGravity() const override;
     virtual void setGravity(const QMP::Vector3& gravity);
     // One closest-hit ray cast (position, normal and distance asked for)
     // over static and dynamic shapes through a pre-filter blocking the

@@ -16,11 +16,13 @@
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsNodeShared.h"
 #include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
 #include "PhysicsLayer/PhysicsScene.h"
 #include "QMP/Assert.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/MemoryAllocator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace KR {
@@ -129,6 +131,174 @@ const NodeDef* nodeZero(const Network* net)
     return net->getNetworkDef()->getNodeDef(0);
 }
 
+// Where a keyframe drive rooted on the body finds it: the pose's
+// trajectory parts about a root at the origin turned as the character's
+// root, the body's own trajectory parts and its lowest part's height, the
+// world's up, and the floor under the body (found: within reach of a little
+// over its trajectory parts).
+struct BodyFooting
+{
+    QMP::Matrix34 turn; // the character's root, without its translation
+    QMP::Vector3 posed;
+    QMP::Vector3 actual;
+    QMP::Vector3 up;
+    QMP::Vector3 floor;
+    float lowest = 0.0f;
+    bool floorFound = false;
+};
+
+BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& worldRoot)
+{
+    constexpr float kLift = 0.1f;
+    constexpr float kReach = 2.0f;
+    BodyFooting f;
+    f.turn = worldRoot;
+    f.turn.translation = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const PhysicsScene* scene = rig.getScene();
+    f.up = scene ? scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
+    const PhysicsRigDef* def = rig.getDef();
+    const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
+    QMP::Vector3 posed(0.0f, 0.0f, 0.0f, 0.0f);
+    uint32_t posedCount = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t part = def->getTrajectoryPartIndex(i);
+        if (part < 0 || uint32_t(part) >= rig.getNumParts())
+            continue;
+        QMP::Matrix34 tm;
+        rig.calculateWorldPartTM(tm, part, pose, f.turn, false);
+        posed = posed + tm.translation;
+        ++posedCount;
+    }
+    f.posed = posedCount > 0 ? posed * (1.0f / float(posedCount)) : posed;
+    f.actual = rig.calculateTrajectoryPartsPosition();
+    f.lowest = f.up.dot(f.actual);
+    for (uint32_t i = 0; i < rig.getNumParts(); ++i)
+        if (const PhysicsRig::Part* part = rig.getPart(int32_t(i)))
+            f.lowest = std::min(f.lowest, f.up.dot(part->getPosition()));
+    if (scene)
+    {
+        const QMP::Vector3 start = f.actual + f.up * kLift;
+        f.floor = scene->getFloorPositionBelow(start, &rig, kLift + kReach);
+        f.floorFound = f.up.dot(start - f.floor) < kLift + kReach - 1e-4f;
+    }
+    return f;
+}
+
+// Whether the body stands on the floor as the pose has it: its root near the
+// floor under the body (a behaviour's root rides a little above it; one a
+// body's height up is not the body's), its lowest part within a step's
+// clearance of it and its trajectory parts at least half as high over it as
+// the pose has them over its root. A body in the air (placed high, thrown,
+// floated up, its feet off the ground after a jump or a ledge) or lying
+// (knocked over, fallen) has no footing: a drive holding it about a root on
+// the floor would hold it up in the air or stand it up from the ground, so
+// the drive lets it be and physics has it.
+bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot)
+{
+    constexpr float kFootClearance = 0.12f;
+    constexpr float kRootOnFloor = 0.5f;
+    constexpr float kLowestShare = 0.5f; // of the pose's height
+    if (!f.floorFound)
+        return false;
+    const float floor = f.up.dot(f.floor);
+    return std::fabs(f.up.dot(worldRoot.translation) - floor) < kRootOnFloor && f.lowest - floor < kFootClearance &&
+           f.up.dot(f.actual) - floor > f.up.dot(f.posed) * kLowestShare;
+}
+
+// The root a keyframe drive (method 2 over an input) holds a body with
+// footing about when the body gives the root (root control 1): turned as the
+// character's root, on the floor under the body. The body's own root
+// (calculateWorldRootTM) would not do: the pose, held about it, sets where
+// the root is read next, so any offset of the pose's hips from its root
+// walks the body away step by step. Along the ground the root goes from the
+// character's root by the fraction pull towards where the pose puts the
+// body's trajectory parts where the body has them: the body follows the
+// root's own motion, and the root follows what pushes the body.
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull)
+{
+    const QMP::Vector3& up = f.up;
+    const QMP::Vector3 from = worldRoot.translation;
+    const QMP::Vector3 toward = (f.actual - f.posed) - from;
+    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
+    at = at + up * (up.dot(f.floor) - up.dot(at));
+    QMP::Matrix34 root = f.turn;
+    root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
+    return root;
+}
+
+// The height a root at `now`, above `lowest` (the body's own root, or the
+// floor), comes down to over a step of h seconds: the share of the way each
+// step, and at least as far as a fall from rest would take it. A root set
+// down at once would show the body sunk by as much for a frame (the root of
+// a get-up handing over rides above the floor). A step without time moves
+// nothing.
+float settledHeight(float now, float lowest, float share, float gravityUp, float h)
+{
+    if (!(now > lowest))
+        return lowest;
+    if (!(h > 0.0f))
+        return now;
+    const float fall = std::max(share * (now - lowest), -gravityUp * h * h);
+    return std::max(lowest, now - fall);
+}
+
+// The root of a body without footing: along the ground under the body's
+// trajectory parts where the pose has it. Up it goes with the body (lifted,
+// floating), to the floor under a lying body; a root above the body's comes
+// down to it.
+QMP::Matrix34 bodyCarriedRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, const QMP::Vector3& gravity,
+                              float h)
+{
+    const QMP::Vector3& up = f.up;
+    QMP::Vector3 at = f.actual - f.posed;
+    float height = up.dot(at);
+    if (f.floorFound)
+        height = std::max(height, up.dot(f.floor));
+    // Not the body's: it comes down a fifth of the way each step.
+    height = settledHeight(up.dot(worldRoot.translation), height, 0.2f, up.dot(gravity), h);
+    at = at + up * (height - up.dot(at));
+    QMP::Matrix34 root = f.turn;
+    root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
+    return root;
+}
+
+// The root a keyframe drive rooted on the body gives after the step, with
+// `motion` (world) the input's own root motion of the frame: with footing
+// the anchored root moved along the ground by that motion, else the
+// carried root.
+QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const AttribDataCharacterController* cc,
+                           const QMP::Vector3& motion)
+{
+    const QMP::Matrix34& world = worldRootOf(cc);
+    const BodyFooting footing = findFooting(rig, pose, world);
+    const PhysicsScene* scene = rig.getScene();
+    const QMP::Vector3 gravity = scene ? scene->getGravity() : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const float h = scene ? scene->getNextPhysicsTimeStep() : 0.0f;
+    if (!hasFooting(footing, world))
+        return bodyCarriedRoot(footing, world, gravity, h);
+    constexpr float kFollowBody = 0.1f;
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody);
+    const QMP::Vector3 along = motion - footing.up * footing.up.dot(motion);
+    root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
+    // The input's own root motion up or down (a jump, a bounce) carries the
+    // root while it keeps it above the floor; a root riding above the floor
+    // without it (handed over from a behaviour's) comes down onto it gently:
+    // the body stands on the floor meanwhile.
+    const QMP::Vector3& up = footing.up;
+    const float floor = up.dot(root.translation);
+    const float lift = up.dot(motion);
+    const float height = lift != 0.0f ? std::max(floor, up.dot(world.translation) + lift)
+                                      : settledHeight(up.dot(world.translation), floor, 0.05f, up.dot(gravity), h);
+    root.translation = root.translation + up * (height - floor);
+    return root;
+}
+
+bool isBodyAnchoredKeyframe(const AttribData* def)
+{
+    return methodOf(def) == 2 && hasInput(def) && readField<uint32_t>(def, kDefRootControl) == 1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -216,11 +386,24 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                   readField<float>(setDef, kSetDriveDamping),
                                   (1.0f - x) + x * readField<float>(setDef, kSetDriveBlend),
                                   readField<float>(setDef, kSetExternalCompliance), limitsFlag, chooser, sign);
+    // A keyframe drive rooted on the body holds this frame's pose and the
+    // last one about one root, so the parts follow the pose's own motion.
+    // Without footing it leaves the parts to physics (strength 0).
+    const bool anchored = isBodyAnchoredKeyframe(def);
+    QMP::Matrix34 bodyRoot = worldRoot;
+    float strength = c0;
+    if (anchored)
+    {
+        const BodyFooting footing = findFooting(*rig, input, worldRoot);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f);
+        if (!hasFooting(footing, worldRoot))
+            strength = 0.0f;
+    }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
-        rig->driveToTargetsByVelocity(input, previous, worldRoot, &previousRoot, readFlag(def, kDefCollisionFlag),
-                                      limitsFlag, readFlag(def, kDefMomentumFlag),
+        rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot,
+                                      readFlag(def, kDefCollisionFlag), limitsFlag, readFlag(def, kDefMomentumFlag),
                                       readField<float>(setDef, kSetExternalCompliance),
-                                      readField<float>(setDef, kSetGravityCompensation), h, c0,
+                                      readField<float>(setDef, kSetGravityCompensation), h, strength,
                                       readField<float>(setDef, kSetMaxLinearAcceleration),
                                       readField<float>(setDef, kSetMaxAngularAcceleration), chooser);
     if (method == 4)
@@ -251,7 +434,16 @@ void TaskPhysicsUpdateTransformsPostPhysics(Dispatcher::TaskParameters* p)
     QMP::DataBuffer* out = copyTransformsToOutput(p, 3, channels, input);
     if (!rig || readFlag(def, kDefOutputInput) || !out)
         return;
-    rig->calculateTransformsFromPhysics(out, worldRootOf(cc), nullptr);
+    // A keyframe drive rooted on the body gives the body's parts about the
+    // root it gives for the frame (less the frame's own root motion): read
+    // about the last root, a root set down onto the floor (the hand-over
+    // from a get-up whose root rode above it) would show the body sunk by
+    // as much for a frame.
+    if (input && isBodyAnchoredKeyframe(def))
+        rig->calculateTransformsFromPhysics(out, keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f)),
+                                            nullptr);
+    else
+        rig->calculateTransformsFromPhysics(out, worldRootOf(cc), nullptr);
 }
 
 void TaskPhysicsUpdateAnimatedTrajectory(Dispatcher::TaskParameters* p)
@@ -286,7 +478,19 @@ void TaskPhysicsUpdatePhysicalTrajectoryPostPhysics(Dispatcher::TaskParameters* 
     const AttribData* def = inputAttrib<AttribData>(p, 5);
     QMP_ASSERT(def, "a physics node lacks its definition");
     QMP::Matrix34 root;
-    rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
+    const QMP::DataBuffer* pose = p->m_numParameters > 8 ? transformBufferOf(inputAttrib<AttribData>(p, 8)) : nullptr;
+    if (pose && isBodyAnchoredKeyframe(def))
+    {
+        // The input's own root motion of this frame goes on top of where the
+        // body is, along the ground.
+        const auto* animated = inputAttrib<AttribDataTrajectoryDeltaTransform>(p, 7);
+        QMP::Vector3 motion(0.0f, 0.0f, 0.0f, 0.0f);
+        if (animated && !animated->m_filteredOut)
+            motion = worldRootOf(cc).toQuat().rotateVector(animated->m_deltaPos);
+        root = keyframeRoot(*rig, pose, cc, motion);
+    }
+    else
+        rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
     const QMP::Matrix34& world = worldRootOf(cc);
     const QMP::Quat worldAttitude = world.toQuat();
     out->m_deltaPos = worldAttitude.conjugate().rotateVector(root.translation - world.translation);
@@ -379,7 +583,10 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
     const uint16_t child = firstChild(net, nodeID);
     const AttribData* def = nodeDef->getAttribData(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
     const bool withChild = def && methodOf(def) == 2 && child != kInvalidNodeID;
-    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withChild ? 8 : 7, dependentTask,
+    // A keyframe drive rooted on the body reads the root from the body and
+    // its input pose.
+    const bool withPose = withChild && isBodyAnchoredKeyframe(def);
+    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withPose ? 9 : withChild ? 8 : 7, dependentTask,
                                    dependentParameter);
     if (!task)
         return nullptr;
@@ -394,6 +601,9 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
     if (withChild)
         dependentInput(task, net, 7, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, child, kAnyTarget,
                        net->getCurrentFrameNo(), kAnySet);
+    if (withPose)
+        dependentInput(task, net, 8, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, net->getCurrentFrameNo(),
+                       kAnySet);
     return task;
 }
 

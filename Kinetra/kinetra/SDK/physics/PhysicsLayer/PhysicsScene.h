@@ -42,6 +42,9 @@ public:
     virtual QMP::Vector3 getFloorPositionBelow(const QMP::Vector3& start, const PhysicsRig* rigToIgnore,
                                                float distance) const = 0;
 
+    // The world's gravity (w = 0). The base has no world and no gravity.
+    virtual QMP::Vector3 getGravity() const { return QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f); }
+
     // Seconds: the step about to be simulated and the one simulated last.
     float getNextPhysicsTimeStep() const { return m_nextTimeStep; }
     float getLastPhysicsTimeStep() const { return m_lastTimeStep; }

@@ -350,6 +350,9 @@ void Tumbo::UpdateStateAndConsumables(float dt)
     if (m_effectTimers[kAntigravity] > 0.0f) {
         if (teleported || !outOfAction)
             keepAlive(kAntigravity);
+        // The keyframe drive holds the body to its pose on the floor; the
+        // body's behaviours drive it while it floats, so the lift takes it up.
+        m_drive.Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra));
         DriveAntigravity();
         CountDownEffect(kAntigravity, dt, refresh);
     }

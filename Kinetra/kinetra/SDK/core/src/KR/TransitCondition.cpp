@@ -50,6 +50,7 @@ uint32_t instanceSize(uint32_t typeID)
     switch (typeID)
     {
     case TRANSCOND_CROSSED_DURATION_FRACTION:
+        return 16; // the last position seen at 8, the node that played it at 12
     case TRANSCOND_CROSSED_CURVE_EVENT_VALUE_DECREASING:
         return 12;
     case TRANSCOND_IN_SYNC_EVENT_RANGE:
@@ -74,6 +75,10 @@ void resetInstance(TransitCondition* cond, TransitConditionDef* def)
         setSatisfied(cond, (readAt<uint8_t>(def, 40) & 1) != 0);
         break;
     case TRANSCOND_CROSSED_DURATION_FRACTION:
+        setSatisfied(cond, false);
+        writeAt<float>(cond, 8, -1.0f);
+        writeAt<uint16_t>(cond, 12, kInvalidNodeID);
+        break;
     case TRANSCOND_CROSSED_CURVE_EVENT_VALUE_DECREASING:
         setSatisfied(cond, false);
         writeAt<float>(cond, 8, -1.0f);
@@ -140,10 +145,14 @@ TransitCondition* initInstance(TransitConditionDef* def, QMP::Memory::Resource& 
 constexpr uint32_t kMaxSearchDepth = 32;
 
 AttribData* findBelow(Network* net, uint16_t semantic, uint16_t owner, uint16_t target, uint32_t frame,
-                      uint16_t animSet, uint32_t depth)
+                      uint16_t animSet, uint32_t depth, uint16_t* outNode)
 {
     if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(semantic, owner, target, frame, animSet))
+    {
+        if (outNode)
+            *outNode = owner;
         return entry->m_attribDataHandle.m_attribData;
+    }
     const NodeDef* nodeDef = net->getNetworkDef()->getNodeDef(owner);
     if (!nodeDef || depth >= kMaxSearchDepth)
         return nullptr;
@@ -151,18 +160,25 @@ AttribData* findBelow(Network* net, uint16_t semantic, uint16_t owner, uint16_t 
     const uint16_t first = nodeDef->hasNodeFlag(0x0100) ? nodeDef->getPassThroughChildIndex() : 0;
     if (first < count)
         if (AttribData* found =
-                findBelow(net, semantic, net->getActiveChildNodeID(owner, first), owner, frame, animSet, depth + 1))
+                findBelow(net, semantic, net->getActiveChildNodeID(owner, first), owner, frame, animSet, depth + 1,
+                          outNode))
             return found;
     for (uint16_t i = 0; i < count; ++i)
         if (i != first)
             if (AttribData* found =
-                    findBelow(net, semantic, net->getActiveChildNodeID(owner, i), owner, frame, animSet, depth + 1))
+                    findBelow(net, semantic, net->getActiveChildNodeID(owner, i), owner, frame, animSet, depth + 1,
+                              outNode))
                 return found;
     return nullptr;
 }
 
-AttribData* findConditionAttrib(Network* net, const AttribAddress& address, uint16_t sourceNodeID, bool passThrough)
+// The attribute a condition reads; *outNode (when given) the node it
+// belongs to.
+AttribData* findConditionAttrib(Network* net, const AttribAddress& address, uint16_t sourceNodeID, bool passThrough,
+                                uint16_t* outNode = nullptr)
 {
+    if (outNode)
+        *outNode = kInvalidNodeID;
     const uint32_t frame = net->getCurrentFrameNo() - 1;
     const uint16_t animSet = net->getActiveAnimSetIndex();
     const uint32_t numNodes = net->getNetworkDef()->getNumNodeDefs();
@@ -172,6 +188,8 @@ AttribData* findConditionAttrib(Network* net, const AttribAddress& address, uint
     {
         NodeBinEntry* entry = net->getAttribDataNodeBinEntry(address.m_semantic, address.m_owningNodeID,
                                                              address.m_targetNodeID, frame, animSet);
+        if (entry && outNode)
+            *outNode = address.m_owningNodeID;
         return entry ? entry->m_attribDataHandle.m_attribData : nullptr;
     }
     if (sourceNodeID >= numNodes)
@@ -180,9 +198,11 @@ AttribData* findConditionAttrib(Network* net, const AttribAddress& address, uint
     {
         NodeBinEntry* entry =
             net->getAttribDataNodeBinEntry(address.m_semantic, sourceNodeID, address.m_targetNodeID, frame, animSet);
+        if (entry && outNode)
+            *outNode = sourceNodeID;
         return entry ? entry->m_attribDataHandle.m_attribData : nullptr;
     }
-    return findBelow(net, address.m_semantic, sourceNodeID, address.m_targetNodeID, frame, animSet, 0);
+    return findBelow(net, address.m_semantic, sourceNodeID, address.m_targetNodeID, frame, animSet, 0, outNode);
 }
 
 // The control parameter's 32-bit value; false when it has no attribute.
@@ -279,18 +299,24 @@ void updateControlParam(TransitCondition* cond, TransitConditionDef* def, Networ
 
 void updateCrossedPosition(TransitCondition* cond, TransitConditionDef* def, Network* net, uint16_t source)
 {
-    AttribData* attrib = findConditionAttrib(net, readAddress(def, 36), source, true);
+    uint16_t node = kInvalidNodeID;
+    AttribData* attrib = findConditionAttrib(net, readAddress(def, 36), source, true, &node);
     if (!attrib)
     {
         setSatisfied(cond, false);
         writeAt<float>(cond, 8, -1.0f);
+        writeAt<uint16_t>(cond, 12, kInvalidNodeID);
         return;
     }
     const float x = readAt<float>(def, 48);
     const float v = readAt<float>(attrib, 16);
     const float p = readAt<float>(attrib, 20);
     const float w = readAt<float>(attrib, 32);
-    const float last = readAt<float>(cond, 8);
+    // The position seen last belongs to the node that played it: where the
+    // source now plays another clip (a state whose machine moved on), that
+    // clip's start below it is no wrap of the last one, and the fresh clip
+    // is read as on a first evaluation.
+    const float last = node == readAt<uint16_t>(cond, 12) ? readAt<float>(cond, 8) : -1.0f;
     bool result;
     if (last == -1.0f)
         result = (v >= x && p <= x) || w >= 1.0f || v == x;
@@ -298,6 +324,7 @@ void updateCrossedPosition(TransitCondition* cond, TransitConditionDef* def, Net
         result = last < x && (v >= x || v < last || w >= 1.0f);
     setSatisfied(cond, result);
     writeAt<float>(cond, 8, v);
+    writeAt<uint16_t>(cond, 12, node);
 }
 
 void updateDurationValueFell(TransitCondition* cond, TransitConditionDef* def, Network* net, uint16_t source)

@@ -101,21 +101,21 @@ protected:
         pin->m_lastUpdateFrame = KR::kFrameNever;
     }
     // Puts an attribute in the leaf's bin for every frame.
-    void addToBin(uint16_t semantic, const KR::AttribDataHandle& handle)
+    void addToBin(uint16_t semantic, const KR::AttribDataHandle& handle, uint16_t node = kSource)
     {
         KR::AttribAddress address;
-        address.m_owningNodeID = kSource;
+        address.m_owningNodeID = node;
         address.m_semantic = semantic;
         net->addAttribData(address, handle, 0xFFFF);
     }
-    KR::AttribData* addPlaybackPos(float current, float previous, float delta)
+    KR::AttribData* addPlaybackPos(float current, float previous, float delta, uint16_t node = kSource)
     {
         KR::AttribDataHandle handle;
         KR::AttribData* attrib = KR::createFixedAttrib(handle, *persistent, KR::ATTRIB_TYPE_PLAYBACK_POS);
         std::memcpy(attrib->bytes() + 16, &current, 4);
         std::memcpy(attrib->bytes() + 20, &previous, 4);
         std::memcpy(attrib->bytes() + 32, &delta, 4);
-        addToBin(KR::ATTRIB_SEMANTIC_TIME_POS, handle);
+        addToBin(KR::ATTRIB_SEMANTIC_TIME_POS, handle, node);
         return attrib;
     }
     KR::AttribDataSampledEvents* addSampledEvents()
@@ -317,6 +317,59 @@ TEST_F(TransitConditionBelowTest, AnAddressNamingItsNodeReadsOnlyThatNode)
     const float v = 0.97f;
     std::memcpy(pos->bytes() + 16, &v, 4);
     EXPECT_TRUE(run(d.get(), cond, kState)) << "found though nothing plays below the state";
+}
+
+// A source state playing one of two clips below it (a state whose own
+// machine moves on from one clip to the next).
+class TransitConditionTwoClipsTest : public TransitConditionTest
+{
+protected:
+    void shape(KinetraTools::NetworkDefDesc& desc) override
+    {
+        desc.nodes[1].flags = 0;
+        KinetraTools::NodeDesc second = desc.nodes[2];
+        desc.nodes.push_back(second);
+        desc.nodes[1].children.push_back(3);
+    }
+};
+
+// The first clip was at 0.5 when the state moved on to the second, freshly
+// started: that start below 0.5 is no wrap of the first, and the second
+// ends when it comes to its own end. The same clip starting again is one.
+TEST_F(TransitConditionTwoClipsTest, AFreshClipsStartIsNoWrapOfTheClipBefore)
+{
+    constexpr uint16_t kState = 1;
+    constexpr uint16_t kFirst = 2;
+    constexpr uint16_t kSecond = 3;
+    Def d(603);
+    d.address(36, KR::ATTRIB_SEMANTIC_TIME_POS).set<float>(48, 0.98f).set<uint16_t>(36, KR::kInvalidNodeID);
+    KR::NodeConnections* connections = net->getActiveNodesConnections(kState);
+    ASSERT_GE(connections->m_maxNumActiveChildNodes, 1);
+    connections->m_numActiveChildNodes = 1;
+    const auto plays = [connections](uint16_t node) { connections->m_activeChildNodeIDs[0] = node; };
+    const auto set = [](KR::AttribData* pos, float current, float previous) {
+        std::memcpy(pos->bytes() + 16, &current, 4);
+        std::memcpy(pos->bytes() + 20, &previous, 4);
+    };
+    KR::AttribData* first = addPlaybackPos(0.4f, 0.38f, 0.02f, kFirst);
+    KR::AttribData* second = addPlaybackPos(0.0f, 0.0f, 0.0f, kSecond);
+    TransitCondition* cond = nullptr;
+    plays(kFirst);
+    EXPECT_FALSE(run(d.get(), cond, kState));
+    set(first, 0.5f, 0.4f);
+    EXPECT_FALSE(run(d.get(), cond, kState));
+    plays(kSecond);
+    set(second, 0.01f, 0.0f);
+    EXPECT_FALSE(run(d.get(), cond, kState)) << "the fresh clip's start read as the first clip wrapping";
+    set(second, 0.02f, 0.01f);
+    EXPECT_FALSE(run(d.get(), cond, kState));
+    set(second, 0.985f, 0.97f);
+    EXPECT_TRUE(run(d.get(), cond, kState));
+    // The same clip again from its start: a wrap.
+    set(second, 0.5f, 0.4f);
+    EXPECT_FALSE(run(d.get(), cond, kState));
+    set(second, 0.0f, 0.0f);
+    EXPECT_TRUE(run(d.get(), cond, kState));
 }
 
 TEST_F(TransitConditionTest, DiscreteAndDurationEvents)
