@@ -8,9 +8,10 @@
 #
 # Bands: the platform stand-ins, the middleware, the engine, the game (its
 # levels G0-G9 of the game's design, 300 + 10 * G), the content tools, the
-# program, the test machinery. Executables (tests, benchmarks, fuzz targets,
-# the program) and <Lib>Testing targets only consume: they may use any
-# library, and no library may use them. A <Lib>Testing target sits half a
+# program, the test machinery. Executables (tests, benchmarks, fuzz targets
+# and, in the test build, their object libraries, the program) and
+# <Lib>Testing targets only consume: they may use any library, and no library
+# may use them. A <Lib>Testing target sits half a
 # level above its library; it lives in <folder>/testing.
 #
 # A folder below another listed folder belongs to the deeper entry. An entry
@@ -145,7 +146,8 @@ endfunction()
 # A target that only consumes: executables and <Lib>Testing libraries.
 function(tav_is_consumer target out)
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "EXECUTABLE" OR type STREQUAL "UTILITY" OR target MATCHES "Testing$")
+  get_target_property(fuzz_part ${target} TAV_FUZZ_PART)
+  if(type STREQUAL "EXECUTABLE" OR type STREQUAL "UTILITY" OR target MATCHES "Testing$" OR fuzz_part)
     set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)

@@ -320,7 +320,8 @@ bool SegmentHitsBox(const float from[3], const float direction[3], float length,
 // reaches either way keeps its brightness.
 TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheLight)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768});
+    // The program's own maps: these are the shadows it draws.
+    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768, .shadowMapSide = 0});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));

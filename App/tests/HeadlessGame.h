@@ -19,6 +19,7 @@
 #include "TavPerf.h"
 #include "TempDir.h"
 #include "UserDefaults.h"
+#include "Shadow/RenderShadow.h"
 
 #include <chrono>
 #include <optional>
@@ -40,6 +41,7 @@ inline void ResetHeadlessGameGlobals()
     // frees them.
     GameBoot::Reset();
     TavInput::Deinitialise();
+    RenderShadow::SetMapSideLimit(0);
 }
 
 struct HeadlessGameSettings
@@ -47,6 +49,11 @@ struct HeadlessGameSettings
     int pixelWidth = 96;
     int pixelHeight = 64;
     bool overlay = true; // the stand-in's debug overlay draws over the game
+    // The shadow maps' side at most (0: the program's own sizes, 2560 on a
+    // desktop). Clearing two 2560 x 2560 maps each frame is most of what the
+    // software renderer does for a test's small frame, so tests draw the
+    // shadows of a low-end device's maps unless they look at shadows.
+    int shadowMapSide = 512;
 };
 
 // Construction resets the globals, installs the overlay and points the
@@ -85,6 +92,7 @@ public:
         ResetHeadlessGameGlobals();
         if (m_settings.overlay)
             standin::InstallOverlay();
+        RenderShadow::SetMapSideLimit(m_settings.shadowMapSide);
         platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());
         platform::shell::SetAppFolderRoot(m_folder.Path());
     }

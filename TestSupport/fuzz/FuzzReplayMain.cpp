@@ -1,8 +1,11 @@
-// Replay driver for fuzz targets in the normal test build. Each argument is a
-// file or a folder of files; every file is fed to the target as it is, then
+// Replay driver for fuzz targets in the normal test build:
+// `fuzz_replay NAME PATH...` runs fuzz target NAME. Each path is a file or a
+// folder of files; every file is fed to the target as it is, then
 // as a fixed set of hostile variants: every truncation (all of them for small
 // inputs, a spread for large ones) and single-word changes at a spread of
 // offsets. The variants are deterministic, so a failure reproduces exactly.
+#include "FuzzTargetTable.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +15,9 @@
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 namespace {
+
+int (*g_input)(const uint8_t* data, size_t size) = nullptr;
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path)
 {
@@ -26,7 +29,7 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path)
 void feed(const uint8_t* data, size_t size)
 {
   std::vector<uint8_t> copy(data, data + size);
-  LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+  g_input(copy.empty() ? nullptr : copy.data(), copy.size());
 }
 
 constexpr size_t kMaxOffsets = 256;
@@ -69,8 +72,16 @@ void replay(const std::vector<uint8_t>& input)
 
 int main(int argc, char** argv)
 {
+  const tavtest::FuzzTarget* target = argc >= 2 ? tavtest::FindFuzzEntry(tavtest::kFuzzTargets, argv[1]) : nullptr;
+  if (!target) {
+    std::fprintf(stderr, "usage: %s NAME [FILE|FOLDER]... (NAME: a fuzz target)\n", argv[0]);
+    if (argc >= 2)
+      std::fprintf(stderr, "%s: no fuzz target named %s\n", argv[0], argv[1]);
+    return 2;
+  }
+  g_input = target->input;
   size_t files = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     std::filesystem::path arg(argv[i]);
     std::vector<std::filesystem::path> paths;
     if (std::filesystem::is_directory(arg)) {

@@ -29,6 +29,8 @@ struct ShadowState {
 };
 
 ShadowState g_state;
+// Outside the state: it is set before the game (and its Initialise) starts.
+int32_t g_mapSideLimit = 0;
 
 constexpr float kMapDepthBias[RenderShadow::kMapCount] = {-0.00025f, -0.000575f};
 // Front faces are culled while a map is drawn.
@@ -135,6 +137,11 @@ void RenderShadow::ChooseMapSizes(int32_t deviceClass, bool lowEndDevice, int32_
     }
 }
 
+void RenderShadow::SetMapSideLimit(int32_t side)
+{
+    g_mapSideLimit = std::max(side, 0);
+}
+
 void RenderShadow::Initialise(const RenderShadowSettings& settings)
 {
     if (!g_state.set) {
@@ -143,6 +150,8 @@ void RenderShadow::Initialise(const RenderShadowSettings& settings)
             int32_t sizes[kMapCount];
             ChooseMapSizes(settings.deviceClass, settings.lowEndDevice, sizes);
             for (int32_t map = 0; map < kMapCount; ++map) {
+                if (g_mapSideLimit > 0)
+                    sizes[map] = std::min(sizes[map], g_mapSideLimit);
                 g_state.set->CreateShadowMap(map, sizes[map], sizes[map]);
                 g_state.set->cascades[map].cullMode = kMapCullMode;
                 g_state.set->cascades[map].depthBias = kMapDepthBias[map];

@@ -99,6 +99,12 @@ public:
     // Map sizes for a device: class 0 or 5 both 2560, a low-end device both
     // 512, otherwise 512 and 1024 (square maps).
     static void ChooseMapSizes(int32_t deviceClass, bool lowEndDevice, int32_t outSizes[kMapCount]);
+    // Caps the sides of the maps the next Initialise creates (0, as at
+    // start: the device's sizes). For a program run in a test harness: its
+    // frames are a few hundred pixels, and clearing two 2560 x 2560 maps
+    // each frame costs the software renderer more than the rest of the
+    // frame. The cap stays until it is set again.
+    static void SetMapSideLimit(int32_t side);
 
     // Creates the shadow set and its two maps (front faces culled, depth
     // biases -0.00025 and -0.000575), then binds the three parameters and

@@ -108,6 +108,7 @@ protected:
         RenderShadow::SetMentorSceneCasters(nullptr);
         RenderShadow::SetKardavoCasters(nullptr);
         RenderShadow::Deinitialise();
+        RenderShadow::SetMapSideLimit(0);
         Tav3dInstance::SetCamera(nullptr);
         TavGraphicsDevice::ForgetRenderTargets();
         Tav3dLighting::Deinitialise();
@@ -210,6 +211,33 @@ TEST_F(RenderShadowTest, InitialiseMakesTwoMapsWithTheirSettingsAndDeinitialiseT
     EXPECT_EQ(RenderShadow::GetShadowSet(), nullptr);
     RenderShadow::Deinitialise();
     EXPECT_EQ(RenderShadow::GetShadowSet(), nullptr);
+}
+
+// A side limit caps each map the next Initialise makes (never raises one);
+// 0 and below leave the device's sizes.
+TEST_F(RenderShadowTest, ASideLimitCapsTheMapsTheNextInitialiseMakes)
+{
+    struct Case {
+        int32_t deviceClass;
+        int32_t limit;
+        int32_t map0;
+        int32_t map1;
+    };
+    const Case cases[] = {
+        {0, 0, 2560, 2560}, {0, 512, 512, 512}, {0, 1000, 1000, 1000}, {3, 600, 512, 600},
+        {3, 4096, 512, 1024}, {0, -5, 2560, 2560},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.deviceClass << ", limit " << c.limit);
+        RenderShadow::SetMapSideLimit(c.limit);
+        ASSERT_NO_FATAL_FAILURE(Start(c.deviceClass, false));
+        const Tav3dShadow* set = RenderShadow::GetShadowSet();
+        EXPECT_EQ(set->cascades[0].shadowMap->width, c.map0);
+        EXPECT_EQ(set->cascades[0].shadowMap->height, c.map0);
+        EXPECT_EQ(set->cascades[1].shadowMap->width, c.map1);
+        EXPECT_EQ(set->cascades[1].shadowMap->height, c.map1);
+        RenderShadow::Deinitialise();
+    }
 }
 
 TEST_F(RenderShadowTest, ParametersStartAtZeroAndAnUnchangedWriteDoesNothing)
