@@ -13,6 +13,10 @@ constexpr uint32_t kRunToCover = 0x5;
 constexpr uint32_t kRunThroughObjects = 0x85;
 // The drive bits a run through objects keeps off.
 constexpr uint32_t kRunSuppressedDrives = 0x3E;
+// The soft drive, asked for beside an object (its barrel, its cover), does
+// not hold the body up: the hiding Tumbo and the one getting up to leave
+// keep the keyframe drive, or they would slump and slide over.
+constexpr uint32_t kHideSuppressedDrives = 0x04;
 constexpr float kReachesGround = 0.3f;
 constexpr float kCoverHeight = 0.4f;
 constexpr float kNavigationReach = 0.5f;
@@ -238,6 +242,7 @@ void Routine_Panic::Update(float dt)
         }
         break;
     case 2:
+        services.SuppressDrive(kHideSuppressedDrives);
         if (InMain(HIDE)) {
             m_state = 3;
             // Once per hiding, as it starts.
@@ -247,6 +252,7 @@ void Routine_Panic::Update(float dt)
         }
         break;
     case 3:
+        services.SuppressDrive(kHideSuppressedDrives);
         m_hideTime += dt;
         if (m_hideTime >= m_hideDuration) {
             m_state = 5;
@@ -263,6 +269,7 @@ void Routine_Panic::Update(float dt)
         StartRun();
         break;
     case 5:
+        services.SuppressDrive(kHideSuppressedDrives);
         if (services.GetNavigatorState() != -1) {
             services.UpdateNavigator(dt);
             if (services.GetNavigatorState() == 2) {
