@@ -298,13 +298,16 @@ TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
 // the Tumbo a metre and a half behind the deflect line: the minigame asks
 // for the deflect routine, which walks the Tumbo to its spot on the line,
 // facing the camera's side, and starts the stance there ("DoRoutine" with
-// routine type 5).
+// routine type 5). It stands behind the courtyard's clear stretch of the
+// line (a metre clear of obstacles from about x = 0.05 to 0.85), so its
+// spot is the point of the line in front of it.
 TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStance)
 {
+    constexpr float kClearX = 0.5f;
     RoutineGame run;
     ASSERT_TRUE(run.Start());
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-    kinetratesting::carryBody(*run.tumbo, QMP::Vector3(0.0f, 0.0f, -1.5f - hips.z, 0.0f));
+    kinetratesting::carryBody(*run.tumbo, QMP::Vector3(kClearX - hips.x, 0.0f, -1.5f - hips.z, 0.0f));
     run.game.Driver().Step(60);
     auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
     ASSERT_NE(deflect, nullptr);

@@ -4,6 +4,7 @@
 
 #include "AIHelpers.h"
 #include "GameEvents.h"
+#include "RoutineServices.h"
 #include "TavHashId.h"
 
 #include <algorithm>
@@ -42,6 +43,9 @@ constexpr float kTrailDuration = 0.3f;
 constexpr int32_t kTrailTrackers[4] = {0, 1, 2, 3};
 constexpr int32_t kLeftAnkle = 2;
 constexpr int32_t kRightAnkle = 3;
+
+// The radar's soft drive request.
+constexpr uint32_t kDriveSoft = 0x04;
 
 TrampolineWorld* g_world = nullptr;
 TrampolineRoutineView* g_current = nullptr;
@@ -412,6 +416,13 @@ void Routine_Trampoline::Update(float dt)
     else {
         m_state = kLeft;
     }
+
+    // The walk ends at the bed's side, within the radar's reach of the
+    // trampoline: its soft drive holds no root, so the standing body would
+    // drift and turn away from the bed while the walk settles and the climb
+    // waits for the idle.
+    if (m_state == kApproach || (m_state == kClimbOn && Has(TrampolineWorld::kMainSet, kFlagIdle)))
+        RoutineServices::Get().SuppressDrive(kDriveSoft);
 
     SetStarted(true);
     BedPush();

@@ -1,6 +1,7 @@
 #include "Routine_Trampoline.h"
 #include "testing/FakeTrampolineWorld.h"
 #include "RoutineFactory.h"
+#include "RoutineServices.h"
 
 #include "GameEvents.h"
 #include "TavHashId.h"
@@ -653,6 +654,39 @@ TEST(TrampolineApproach, AClimbTheNetworkNeverTakesUpEndsAfterItsPatience)
     EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kDone);
     f.Step();
     EXPECT_TRUE(f.T().IsDone());
+}
+
+// The walk to the bed's side and the wait there for the climb keep the
+// radar's soft drive off (it would let the standing body drift and turn away
+// from the bed); the bounce leaves the drives alone.
+TEST(TrampolineApproach, TheWalkAndTheWaitToClimbKeepTheSoftDriveOff)
+{
+    struct Drives final : RoutineServices {
+        void SuppressDrive(uint32_t bits) override { suppressed |= bits; }
+        uint32_t suppressed = 0;
+    } drives;
+    RoutineServices::Install(&drives);
+    Fixture f;
+    f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
+    f.Activate();
+    const auto step = [&] {
+        drives.suppressed = 0;
+        f.Step();
+        return drives.suppressed;
+    };
+    EXPECT_EQ(step(), 0x04u) << "walking";
+    f.world.position = {1.2f, 0.0f, 0.0f, 1.0f};
+    f.world.forward = {-1.0f, 0.0f, 0.0f, 0.0f};
+    f.world.navigatorState = 2;
+    step();
+    ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kClimbOn);
+    f.world.flags[FakeWorld::kMainSet] = {kIdle};
+    EXPECT_EQ(step(), 0x04u) << "waiting to climb";
+    f.world.flags[FakeWorld::kMainSet] = {kJumpIdle};
+    step();
+    ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kBouncing);
+    EXPECT_EQ(step(), 0u) << "bouncing";
+    RoutineServices::Install(nullptr);
 }
 
 } // namespace trampoline_tests
