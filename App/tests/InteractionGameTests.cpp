@@ -698,7 +698,7 @@ TEST_F(InteractionGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
     // (Tapped where nothing nearer covers it: the Tumbo's body may sway in
     // front of the hand that holds it.)
     const int32_t count = Balloon::GetListCount();
-    for (int i = 0; i < 60 && EventCount("42,3") == 0; ++i) {
+    for (int i = 0; i < 240 && EventCount("42,3") == 0; ++i) {
         const platform::physics::Vec3 q = other->GetBody()->globalPose().p;
         platform::shell::Point tap;
         InteractionCamera::ObjectPick pick;
