@@ -51,20 +51,30 @@ void GetUpDrive::Bind(int32_t hipsPart, int32_t headPart)
     m_driving = false;
 }
 
-bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose)
+bool GetUpDrive::FloorUnderLyingHips(const KR::PhysicsRig& rig, QMP::Vector3* outFloor) const
 {
     const KR::PhysicsRig::Part* hips = rig.getPart(m_hipsPart);
-    const KR::PhysicsRig::Part* head = rig.getPart(m_headPart);
     const KR::PhysicsScene* scene = rig.getScene();
-    if (!hips || !head || !scene || !rig.getAnimRig() || !rig.getAnimToPhysicsMap())
+    if (!hips || !rig.getPart(m_headPart) || !scene)
         return false;
-    const QMP::Vector3 bodyHips = hips->getPosition();
-    const QMP::Vector3 start = bodyHips + QMP::Vector3(0.0f, kFloorLift, 0.0f);
+    const QMP::Vector3 start = hips->getPosition() + QMP::Vector3(0.0f, kFloorLift, 0.0f);
     const QMP::Vector3 floor = scene->getFloorPositionBelow(start, &rig, kFloorLift + kFloorReach);
     const float below = start.y - floor.y;
     // No floor within reach, or hips high over it: not lying on the ground.
     if (!(below < kFloorLift + kFloorReach - 1e-4f) || below - kFloorLift > kLyingHipHeight)
         return false;
+    if (outFloor)
+        *outFloor = floor;
+    return true;
+}
+
+bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose)
+{
+    QMP::Vector3 floor;
+    if (!rig.getAnimRig() || !rig.getAnimToPhysicsMap() || !FloorUnderLyingHips(rig, &floor))
+        return false;
+    const QMP::Vector3 bodyHips = rig.getPart(m_hipsPart)->getPosition();
+    const KR::PhysicsRig::Part* head = rig.getPart(m_headPart);
     QMP::Matrix34 clipHips;
     QMP::Matrix34 clipHead;
     rig.calculateWorldPartTM(clipHips, m_hipsPart, &pose, QMP::Matrix34::identity(), false);

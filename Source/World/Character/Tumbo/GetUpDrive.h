@@ -64,6 +64,10 @@ public:
     // clip's last pose: unheld it would fold up before its balance starts.
     void Step(KR::PhysicsRig& rig, bool gettingUp, bool follows, const QMP::DataBuffer* pose, float dt);
 
+    // Whether the body lies: its hips at most kLyingHipHeight over the
+    // floor under them (false unbound or with no floor within reach).
+    bool Lies(const KR::PhysicsRig& rig) const { return FloorUnderLyingHips(rig, nullptr); }
+
     // Whether the last step drove the body.
     bool IsDriving() const { return m_driving; }
     // Whether the current get-up has seen the body lying and lifts it.
@@ -73,6 +77,8 @@ public:
 
 private:
     enum class State : uint8_t { kNone, kLifting, kHolding };
+    // Lies, and the floor under the hips (when given).
+    bool FloorUnderLyingHips(const KR::PhysicsRig& rig, QMP::Vector3* outFloor) const;
     bool Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose);
     void Keep(const QMP::DataBuffer& pose);
     void Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float dt);

@@ -231,6 +231,7 @@ void Tumbo::Initialise()
                                                     1, false);
     m_ids.freezeBlend = Message("FreezeBlend");
     m_ids.react = Message("React");
+    m_ids.getUp = Message("GetUp");
     InitialiseConsumables();
 
     for (int32_t i = 0; i < kNumTrackers; ++i)
@@ -1110,9 +1111,21 @@ int32_t Tumbo::SendRequestId(uint32_t message, const char* name, bool set)
     AnimNetworkInstance* instance = GetNetworkInstance();
     if (!instance || message == KR::NetworkDef::kMessageIDNotFound)
         return 0;
+    if (set && message == m_ids.getUp && StandsInItsAnimation())
+        return 0;
     if (m_observer)
         m_observer->OnRequest(message, name, set);
     return instance->BroadcastRequest(message, set);
+}
+
+bool Tumbo::StandsInItsAnimation() const
+{
+    // The torso within about 25 degrees of the vertical.
+    constexpr float kUprightTorso = 0.9f;
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    return rig && HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION) && !m_getUpDrive.Lies(*rig) &&
+           GetTorsoUprightness() >= kUprightTorso;
 }
 
 void Tumbo::SetControlParameterByName(const char* name, float value)

@@ -354,7 +354,10 @@ public:
 
     // --- The network, through the observer.
     // Sends the named request (set or cleared); 1 when a node took it, 0
-    // when none did or the network lacks the name.
+    // when none did or the network lacks the name. A "GetUp" set while the
+    // body stands in its animation (not lying, torso upright) is not sent
+    // (0): its drive holds it on its feet, and the get-up's behaviours,
+    // taking over a body that needs no lifting, would let it sag or fall.
     int32_t SendRequest(const char* name, bool set = true);
     // Sets a float control parameter by name; nothing when it is missing.
     void SetControlParameterByName(const char* name, float value);
@@ -429,6 +432,9 @@ private:
     uint16_t Node(const char* name) const;
     uint32_t Message(const char* name) const;
     int32_t SendRequestId(uint32_t message, const char* name, bool set);
+    // Whether the body stands in its animation: the network's drive follows
+    // it, and the body neither lies nor leans.
+    bool StandsInItsAnimation() const;
     void SetParameterId(uint16_t node, const char* name, float value);
 
     JointTracker m_trackers[kNumTrackers];
@@ -514,5 +520,6 @@ private:
         uint16_t getUpPose = 0xFFFF;
         uint32_t freezeBlend = 0xFFFFFFFFu;
         uint32_t react = 0xFFFFFFFFu;
+        uint32_t getUp = 0xFFFFFFFFu;
     } m_ids;
 };

@@ -815,8 +815,9 @@ TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
     EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
 }
 
-// Standing, the body asked to get up is left to its balance: it is not
-// pulled down onto the clip's lying start, nor thrown.
+// Standing in its animation, the body asked to get up is left there: the
+// get-up does not start, and the body is not pulled down onto the clip's
+// lying start, nor thrown.
 TEST_F(TumboWorld, AStandingBodyAskedToGetUpStaysStanding)
 {
     for (int i = 0; i < 60; ++i)
@@ -825,15 +826,16 @@ TEST_F(TumboWorld, AStandingBodyAskedToGetUpStaysStanding)
     ASSERT_GT(start.y, 0.36f);
     float lowest = start.y;
     float furthest = 0.0f;
-    bool hard = false;
+    bool gettingUp = false;
     GetUpAsRecoveryDoes(*this, *tumbo, 300, [&](int) {
         const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
         lowest = std::min(lowest, hip.y);
         furthest = std::max(furthest, QMP::Vector3(hip.x - start.x, 0.0f, hip.z - start.z).magnitude());
-        hard = hard || tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+        gettingUp = gettingUp || tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
+                    tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
         EXPECT_FALSE(tumbo->GetGetUpDrive().IsDriving());
     });
-    EXPECT_TRUE(hard) << "the get-up's hard phase never played";
+    EXPECT_FALSE(gettingUp) << "the get-up played over a standing body";
     EXPECT_GT(lowest, 0.3f);
     EXPECT_LT(furthest, 0.5f);
     EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
