@@ -239,7 +239,15 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     // A crank turns the handle over the gun's idle and asks for its sound.
     AudioEvent* crank = ObjectAudio::FindEvent(&gun->GetAudio(), TavHashId("Crank"));
     ASSERT_NE(crank, nullptr);
-    EXPECT_TRUE(gun->GetCharacter()->Request("Crank"));
+    // A gun still playing a shot or one of its moods takes the crank once
+    // it is back in its idle.
+    bool accepted = false;
+    for (int i = 0; i < 240 && !accepted; ++i) {
+        accepted = gun->GetCharacter()->Request("Crank");
+        if (!accepted)
+            Frames(game.Driver(), 1);
+    }
+    EXPECT_TRUE(accepted) << "the gun never took a crank";
     bool cranked = false;
     for (int i = 0; i < 40 && !cranked; ++i) {
         Frames(game.Driver(), 1);

@@ -2,11 +2,7 @@
 
 #include "LazyLibrary.h"
 
-#include <cassert>
-
 namespace {
-
-platform::curl::Functions g_curlTable;
 
 bool ResolveCurl(platform::libraries::LazyLibrary& library, void* table)
 {
@@ -24,38 +20,36 @@ bool ResolveCurl(platform::libraries::LazyLibrary& library, void* table)
            library.Find("curl_multi_perform", t.multiPerform) && library.Find("curl_multi_info_read", t.multiInfoRead);
 }
 
-platform::libraries::LazyLibrary& CurlLibrary()
+platform::libraries::LazyTable<platform::curl::Functions>& Curl()
 {
-    static platform::libraries::LazyLibrary library("libcurl", "libcurl.so.4", "every HTTP request fails", &g_curlTable,
-                                                    ResolveCurl);
-    return library;
+    static platform::libraries::LazyTable<platform::curl::Functions> table("libcurl", "libcurl.so.4",
+                                                                           "every HTTP request fails", ResolveCurl);
+    return table;
 }
 
 } // namespace
 
 const platform::curl::Functions* platform::curl::Open()
 {
-    return static_cast<const Functions*>(CurlLibrary().Open());
+    return Curl().Open();
 }
 
 const platform::curl::Functions* platform::curl::Opened()
 {
-    return static_cast<const Functions*>(CurlLibrary().Opened());
+    return Curl().Opened();
 }
 
 const platform::curl::Functions& platform::curl::Get()
 {
-    const Functions* table = Opened();
-    assert(table && "libcurl used before it was opened");
-    return table ? *table : g_curlTable;
+    return Curl().Get();
 }
 
 const char* platform::curl::OpenError()
 {
-    return CurlLibrary().OpenError();
+    return Curl().Library().OpenError();
 }
 
 void platform::curl::SetLibraryName(const char* fileName)
 {
-    CurlLibrary().SetFileName(fileName);
+    Curl().Library().SetFileName(fileName);
 }

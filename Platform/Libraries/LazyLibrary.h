@@ -7,6 +7,7 @@
 // library's functions.
 
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <mutex>
 
@@ -63,6 +64,32 @@ private:
     char m_error[256] = {};
     // Set (release) once the table is complete, so a reader that sees it sees the table.
     std::atomic<const void*> m_opened{nullptr};
+};
+
+// A library's table with the library that fills it: what each loader's
+// free functions answer.
+template <typename Table>
+class LazyTable {
+public:
+    LazyTable(const char* label, const char* defaultFileName, const char* consequence, LazyLibrary::Resolve resolve)
+        : m_library(label, defaultFileName, consequence, &m_table, resolve)
+    {
+    }
+    const Table* Open() { return static_cast<const Table*>(m_library.Open()); }
+    const Table* Opened() const { return static_cast<const Table*>(m_library.Opened()); }
+    // The table of an open library: only where something the library made
+    // shows it is open.
+    const Table& Get() const
+    {
+        const Table* table = Opened();
+        assert(table && "a library used before it was opened");
+        return table ? *table : m_table;
+    }
+    LazyLibrary& Library() { return m_library; }
+
+private:
+    Table m_table;
+    LazyLibrary m_library;
 };
 
 } // namespace platform::libraries

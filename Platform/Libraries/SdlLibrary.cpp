@@ -2,11 +2,7 @@
 
 #include "LazyLibrary.h"
 
-#include <cassert>
-
 namespace {
-
-platform::sdl::Functions g_sdlTable;
 
 bool ResolveSdl(platform::libraries::LazyLibrary& library, void* table)
 {
@@ -44,30 +40,28 @@ bool ResolveSdl(platform::libraries::LazyLibrary& library, void* table)
            library.Find("SDL_free", t.free);
 }
 
-platform::libraries::LazyLibrary& SdlLibrary()
+platform::libraries::LazyTable<platform::sdl::Functions>& Sdl()
 {
-    static platform::libraries::LazyLibrary library("SDL2", "libSDL2-2.0.so.0", "no window, input or sound", &g_sdlTable,
-                                                    ResolveSdl);
-    return library;
+    static platform::libraries::LazyTable<platform::sdl::Functions> table("SDL2", "libSDL2-2.0.so.0",
+                                                                          "no window, input or sound", ResolveSdl);
+    return table;
 }
 
 } // namespace
 
 const platform::sdl::Functions* platform::sdl::Open()
 {
-    return static_cast<const Functions*>(SdlLibrary().Open());
+    return Sdl().Open();
 }
 
 const platform::sdl::Functions* platform::sdl::Opened()
 {
-    return static_cast<const Functions*>(SdlLibrary().Opened());
+    return Sdl().Opened();
 }
 
 const platform::sdl::Functions& platform::sdl::Get()
 {
-    const Functions* table = Opened();
-    assert(table && "SDL2 used before it was opened");
-    return table ? *table : g_sdlTable;
+    return Sdl().Get();
 }
 
 Uint32 platform::sdl::WasInit(Uint32 flags)
