@@ -1422,5 +1422,3 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     pillar->release();
     run.Stop();
 }
-
-
