@@ -252,6 +252,21 @@ TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
     run.Stop();
 }
 
+// A trampoline set down 2.2 m before the Tumbo, in place of the courtyard's
+// own (which stands far off), and settled.
+DynamicObject* PlaceTrampolineAhead(RoutineGame& run)
+{
+    if (DynamicObject* courtyard = DynamicObject::FindBySpecName("Trampoline"))
+        courtyard->Destroy(0);
+    run.game.Driver().Step(2);
+    const auto [at, facing] = run.Pose();
+    const float place[3] = {at.x + facing.x * 2.2f, 0.0f, at.z + facing.z * 2.2f};
+    DynamicObject* trampoline =
+        DynamicObject::CreateFromSpecification("Media/Objects/Trampoline/Trampoline.spec", place, nullptr);
+    run.game.Driver().Step(30);
+    return trampoline;
+}
+
 } // namespace
 
 // A trampoline set down before the Tumbo and asked for: the trampoline
@@ -262,16 +277,8 @@ TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    // The courtyard's own stands far off: this one stands 2.2 m ahead.
-    if (DynamicObject* courtyard = DynamicObject::FindBySpecName("Trampoline"))
-        courtyard->Destroy(0);
-    run.game.Driver().Step(2);
-    const auto [at, facing] = run.Pose();
-    const float place[3] = {at.x + facing.x * 2.2f, 0.0f, at.z + facing.z * 2.2f};
-    DynamicObject* trampoline =
-        DynamicObject::CreateFromSpecification("Media/Objects/Trampoline/Trampoline.spec", place, nullptr);
+    DynamicObject* trampoline = PlaceTrampolineAhead(run);
     ASSERT_NE(trampoline, nullptr);
-    run.game.Driver().Step(30);
     auto* routine = run.director->GetRoutine(RoutineKind::kTrampoline);
     ASSERT_NE(routine, nullptr);
     const QMP::Vector3 bed = trampoline->GetPosition();
@@ -340,15 +347,8 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    if (DynamicObject* courtyard = DynamicObject::FindBySpecName("Trampoline"))
-        courtyard->Destroy(0);
-    run.game.Driver().Step(2);
-    const auto [at, facing] = run.Pose();
-    const float place[3] = {at.x + facing.x * 2.2f, 0.0f, at.z + facing.z * 2.2f};
-    DynamicObject* trampoline =
-        DynamicObject::CreateFromSpecification("Media/Objects/Trampoline/Trampoline.spec", place, nullptr);
+    DynamicObject* trampoline = PlaceTrampolineAhead(run);
     ASSERT_NE(trampoline, nullptr);
-    run.game.Driver().Step(30);
     auto* routine = dynamic_cast<Routine_Trampoline*>(run.director->GetRoutine(RoutineKind::kTrampoline));
     ASSERT_NE(routine, nullptr);
     float low[3];

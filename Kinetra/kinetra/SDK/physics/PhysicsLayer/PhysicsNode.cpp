@@ -198,15 +198,17 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
 // the floor would hold it up in the air or stand it up from the ground, so
 // the drive lets it be and physics has it.
 // `ground` is the height the body stands at: the floor's, or the height
-// the input's own root motion carries the root to (groundHeight).
-bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot, float ground)
+// the input's own root motion carries the root to (groundHeight), where
+// the body goes with the root whatever its feet do (a tuck in the air).
+bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot, float ground, bool carried)
 {
     constexpr float kFootClearance = 0.12f;
     constexpr float kRootOnFloor = 0.5f;
     constexpr float kLowestShare = 0.5f; // of the pose's height
     if (!f.floorFound)
         return false;
-    return std::fabs(f.up.dot(worldRoot.translation) - ground) < kRootOnFloor && f.lowest - ground < kFootClearance &&
+    return std::fabs(f.up.dot(worldRoot.translation) - ground) < kRootOnFloor &&
+           (carried || f.lowest - ground < kFootClearance) &&
            f.up.dot(f.actual) - ground > f.up.dot(f.posed) * kLowestShare;
 }
 
@@ -291,7 +293,7 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     const float h = scene ? scene->getNextPhysicsTimeStep() : 0.0f;
     const float lift = footing.up.dot(motion);
     const float ground = groundHeight(footing, world, lift);
-    if (!hasFooting(footing, world, ground))
+    if (!hasFooting(footing, world, ground, lift != 0.0f))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
     QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
@@ -422,7 +424,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
         bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
-        if (!hasFooting(footing, worldRoot, ground))
+        if (!hasFooting(footing, worldRoot, ground, lift != 0.0f))
             strength = 0.0f;
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))

@@ -341,29 +341,33 @@ TEST_F(PhysicsNodeTasks, FirstFrameStartsAtRestThenTheStoredPoseIsThePreviousOne
 // giving the root) holds the body about a root on the floor under it, or,
 // while its input's root motion of the frame carries the root up or down
 // above the floor (a jump, a bounce), about the root where that motion takes
-// it: the body goes up and down with it and keeps its footing there. Without
-// footing (in the air by itself) the drive has no strength.
+// it: the body goes up and down with it and keeps its footing there, its
+// feet tucked up or not. Without footing (in the air by itself, or its feet
+// off the floor) the drive has no strength.
 TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveCarriesTheBodyWithItsInputsRootMotionAboveTheFloor)
 {
     constexpr float kNone = -100.0f;
     struct Case
     {
         const char* name;
-        float rootHeight, bodyRaised, lift;
+        float hips, rootHeight, bodyRaised, lift;
         float heldAt, strength;
     };
+    // The fake body's lowest part is its hips: a pose with them 0.3 over
+    // the root has its feet tucked up.
     const Case cases[] = {
-        {"standing on the floor", 0.0f, 0.0f, kNone, 0.0f, 0.8f},
-        {"lifted by its motion", 0.5f, 0.8f, 0.3f, 0.8f, 0.8f},
-        {"coming down by its motion", 0.9f, 0.6f, -0.3f, 0.6f, 0.8f},
-        {"a motion down through the floor", 0.3f, 0.0f, -0.9f, 0.0f, 0.8f},
-        {"a root settling without motion", 0.3f, 0.0f, kNone, 0.0f, 0.8f},
-        {"up in the air by itself", 0.8f, 0.8f, kNone, 0.0f, 0.0f},
+        {"standing on the floor", 0.1f, 0.0f, 0.0f, kNone, 0.0f, 0.8f},
+        {"lifted by its motion", 0.1f, 0.5f, 0.8f, 0.3f, 0.8f, 0.8f},
+        {"coming down by its motion", 0.1f, 0.9f, 0.6f, -0.3f, 0.6f, 0.8f},
+        {"tucked, lifted by its motion", 0.3f, 0.5f, 0.8f, 0.3f, 0.8f, 0.8f},
+        {"a motion down through the floor", 0.1f, 0.3f, 0.0f, -0.9f, 0.0f, 0.8f},
+        {"a root settling without motion", 0.1f, 0.3f, 0.0f, kNone, 0.0f, 0.8f},
+        {"feet off the floor without motion", 0.3f, 0.0f, 0.0f, kNone, 0.0f, 0.0f},
+        {"up in the air by itself", 0.1f, 0.8f, 0.8f, kNone, 0.0f, 0.0f},
     };
     nodeDef[19] = 1;                 // input animation
     put<uint32_t>(nodeDef, 24, 1);   // the body gives the root
     put<uint32_t>(nodeDef, 28, 2);   // keyframe drive by velocity
-    const float hips = 0.1f;
     const QMP::Vector3 offsets[4] = {{0, 0, 0}, {0, 0.2f, 0}, {0, 0.4f, 0}, {0.2f, 0.3f, 0}};
     for (const Case& c : cases)
     {
@@ -371,7 +375,7 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveCarriesTheBodyWithItsInputsRo
         recording->velocity.clear();
         for (uint32_t i = 0; i < 4; ++i)
             recording->part(i).transform.translation =
-                QMP::Vector3(offsets[i].x, hips + c.bodyRaised + offsets[i].y, offsets[i].z, 0.0f);
+                QMP::Vector3(offsets[i].x, c.hips + c.bodyRaised + offsets[i].y, offsets[i].z, 0.0f);
         params.assign(16, KR::TaskParameter{});
         params[0].m_attribDataHandle = rigRef();
         params[1].m_attribDataHandle = physicsRig(recording.get());
@@ -387,8 +391,8 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveCarriesTheBodyWithItsInputsRo
         params[7].m_attribDataHandle = floatValue(0.8f);
         params[8].m_attribDataHandle = floatValue(1.0f);
         params[10].m_attribDataHandle = boolArray({1, 1, 1, 1, 1, 1});
-        params[13].m_attribDataHandle = pose(hips);
-        params[14].m_attribDataHandle = pose(hips);
+        params[13].m_attribDataHandle = pose(c.hips);
+        params[14].m_attribDataHandle = pose(c.hips);
         if (c.lift != kNone)
         {
             KR::AttribDataTrajectoryDeltaTransform::create(params[15].m_attribDataHandle, *temp);
