@@ -22,6 +22,8 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "Minigames/Minigame_Trampoline.h"
+#include "Trampoline/Trampoline.h"
 #include "DynamicObject/Decor/Decor.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/GrabbableObject.h"
@@ -48,6 +50,7 @@
 #include "Routines/Routine_Panic.h"
 #include "Routines/Routine_Skating.h"
 #include "Routines/Routine_Sparring.h"
+#include "Routines/Routine_Trampoline.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +252,21 @@ TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
     run.Stop();
 }
 
+// A trampoline set down 2.2 m before the Tumbo, in place of the courtyard's
+// own (which stands far off), and settled.
+DynamicObject* PlaceTrampolineAhead(RoutineGame& run)
+{
+    if (DynamicObject* courtyard = DynamicObject::FindBySpecName("Trampoline"))
+        courtyard->Destroy(0);
+    run.game.Driver().Step(2);
+    const auto [at, facing] = run.Pose();
+    const float place[3] = {at.x + facing.x * 2.2f, 0.0f, at.z + facing.z * 2.2f};
+    DynamicObject* trampoline =
+        DynamicObject::CreateFromSpecification("Media/Objects/Trampoline/Trampoline.spec", place, nullptr);
+    run.game.Driver().Step(30);
+    return trampoline;
+}
+
 } // namespace
 
 // A trampoline set down before the Tumbo and asked for: the trampoline
@@ -259,16 +277,8 @@ TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    // The courtyard's own stands far off: this one stands 2.2 m ahead.
-    if (DynamicObject* courtyard = DynamicObject::FindBySpecName("Trampoline"))
-        courtyard->Destroy(0);
-    run.game.Driver().Step(2);
-    const auto [at, facing] = run.Pose();
-    const float place[3] = {at.x + facing.x * 2.2f, 0.0f, at.z + facing.z * 2.2f};
-    DynamicObject* trampoline =
-        DynamicObject::CreateFromSpecification("Media/Objects/Trampoline/Trampoline.spec", place, nullptr);
+    DynamicObject* trampoline = PlaceTrampolineAhead(run);
     ASSERT_NE(trampoline, nullptr);
-    run.game.Driver().Step(30);
     auto* routine = run.director->GetRoutine(RoutineKind::kTrampoline);
     ASSERT_NE(routine, nullptr);
     const QMP::Vector3 bed = trampoline->GetPosition();
@@ -291,6 +301,107 @@ TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
         climbing = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TRAMPOLINE_NO_GRAVITY);
     }
     EXPECT_TRUE(climbing);
+    run.Stop();
+}
+
+namespace {
+
+// Between the director and the running minigame: counts the bounces the
+// trampoline routine tells it of, and hands every message on.
+struct MinigameMessages {
+    static void Record(int32_t message, const int32_t* values, int32_t count)
+    {
+        if (static_cast<uint32_t>(message) == Minigame_Trampoline::BounceEvent())
+            ++bounces;
+        if (previous)
+            previous(message, values, count);
+    }
+    // Put between them for its lifetime.
+    MinigameMessages()
+    {
+        AIDirector::Hooks hooks = AIDirector::GetHooks();
+        bounces = 0;
+        previous = hooks.minigameMessage;
+        hooks.minigameMessage = Record;
+        AIDirector::SetHooks(hooks);
+    }
+    ~MinigameMessages()
+    {
+        AIDirector::Hooks hooks = AIDirector::GetHooks();
+        hooks.minigameMessage = previous;
+        AIDirector::SetHooks(hooks);
+    }
+    MinigameMessages(const MinigameMessages&) = delete;
+    MinigameMessages& operator=(const MinigameMessages&) = delete;
+    static inline int32_t bounces = 0;
+    static inline void (*previous)(int32_t, const int32_t*, int32_t) = nullptr;
+};
+
+} // namespace
+
+// Climbed on, the Tumbo stands on the bed, within its footprint, and bounces:
+// its hips rise and come down onto the bed again and again, each flight a
+// third of the bed's bounce height higher than the last until the full
+// height, and the training hears of each bounce as it lands.
+TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    DynamicObject* trampoline = PlaceTrampolineAhead(run);
+    ASSERT_NE(trampoline, nullptr);
+    auto* routine = dynamic_cast<Routine_Trampoline*>(run.director->GetRoutine(RoutineKind::kTrampoline));
+    ASSERT_NE(routine, nullptr);
+    float low[3];
+    float high[3];
+    ASSERT_TRUE(Trampoline::GetMainActorBounds(trampoline, low, high));
+    const MinigameMessages messages;
+    ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);
+    const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    for (int32_t i = 0; i < 1200 && routine->GetState() != Routine_Trampoline::kBouncing; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(routine->GetState(), Routine_Trampoline::kBouncing);
+    // On the bed: the hips over its top, inside its footprint.
+    const float standing = hips().y;
+    EXPECT_GT(standing, high[1] + 0.25f);
+    // Each flight's peak over the hips' height as the bouncing began, by the
+    // bounces told of before it; the first flight comes off the climb.
+    constexpr int32_t kFlights = 4;
+    float peaks[kFlights] = {};
+    int32_t landedAt[kFlights] = {};
+    bool inside = true;
+    bool down = true;
+    int32_t rises = 0;
+    for (int32_t frame = 0; frame < 900 && MinigameMessages::bounces < kFlights; ++frame) {
+        const int32_t told = MinigameMessages::bounces;
+        run.game.Driver().Step(1);
+        const QMP::Vector3 p = hips();
+        inside = inside && p.x > low[0] && p.x < high[0] && p.z > low[2] && p.z < high[2] && p.y > high[1];
+        const float rise = p.y - standing;
+        if (told < kFlights)
+            peaks[told] = std::max(peaks[told], rise);
+        // A flight starts when the hips are well up, and ends on the bed.
+        if (down && rise > 0.25f) {
+            down = false;
+            ++rises;
+        }
+        if (MinigameMessages::bounces > told) {
+            landedAt[told] = rises;
+            EXPECT_LT(rise, 0.15f) << "bounce " << told + 1 << " told of in the air";
+            down = true;
+        }
+    }
+    EXPECT_TRUE(inside);
+    ASSERT_EQ(MinigameMessages::bounces, kFlights);
+    EXPECT_EQ(routine->GetState(), Routine_Trampoline::kBouncing);
+    // One bounce told of each time the Tumbo came down from a flight.
+    for (int32_t i = 0; i < kFlights; ++i)
+        EXPECT_EQ(landedAt[i], i + 1);
+    const float height = routine->GetMaxJumpHeight();
+    ASSERT_GT(height, 0.0f);
+    for (int32_t i = 1; i < kFlights; ++i)
+        EXPECT_NEAR(peaks[i], height * float(i) / 3.0f, 0.15f) << "flight " << i;
+    EXPECT_GT(peaks[2], peaks[1] + 0.3f);
+    EXPECT_GT(peaks[3], peaks[2] + 0.3f);
     run.Stop();
 }
 
@@ -1311,5 +1422,3 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     pillar->release();
     run.Stop();
 }
-
-

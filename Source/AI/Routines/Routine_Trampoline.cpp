@@ -417,11 +417,12 @@ void Routine_Trampoline::Update(float dt)
         m_state = kLeft;
     }
 
-    // The walk ends at the bed's side, within the radar's reach of the
-    // trampoline: its soft drive holds no root, so the standing body would
-    // drift and turn away from the bed while the walk settles and the climb
-    // waits for the idle.
-    if (m_state == kApproach || (m_state == kClimbOn && Has(TrampolineWorld::kMainSet, kFlagIdle)))
+    // From the walk to the bed's side until the Tumbo is off it again, the
+    // trampoline is within the radar's reach: its soft drive holds no root
+    // and plays no animation, so the standing body would drift and turn away
+    // from the bed while the walk settles, and the climb and the bounces
+    // (which the full-body drive carries up and down) would not play.
+    if (m_state >= kApproach && m_state <= kGettingOff)
         RoutineServices::Get().SuppressDrive(kDriveSoft);
 
     SetStarted(true);

@@ -516,16 +516,20 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLif
     }
     ASSERT_TRUE(instance.IsNodeActive(blend));
 
+    // The heights the routine asks for, a third of the bed's 1.5 m at a
+    // time, each with the clip that rises as high (the jump idle, before
+    // any, rises the first third too).
     struct Case
     {
         float jumpHeight;
         const char* clip;
+        float rise;
     };
     const Case cases[] = {
-        {0.0f, "_01500_TrampolineIdle"},
-        {0.5001f, "_01501_TrampolineLowJump"},
-        {1.0002f, "_01502_TrampolineHighJump1"},
-        {1.5f, "_01502_TrampolineHighJump1"},
+        {0.0f, "_01500_TrampolineIdle", 0.5f},
+        {0.5001f, "_01500_TrampolineIdle", 0.5f},
+        {1.0002f, "_01501_TrampolineLowJump", 1.0f},
+        {1.5f, "_01502_TrampolineHighJump1", 1.5f},
     };
     for (const Case& c : cases)
     {
@@ -543,7 +547,7 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLif
         int32_t wraps = 0;
         float last = -1.0f;
         float low = 1e9f, high = -1e9f, highAt = -1.0f;
-        for (int32_t f = 0; f < 300 && wraps < 4; ++f)
+        for (int32_t f = 0; f < 400 && wraps < 4; ++f)
         {
             instance.SetControlParameterFloat(routineType, 1.0f);
             instance.SetControlParameterFloat(jumpHeight, c.jumpHeight);
@@ -572,7 +576,7 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLif
         }
         EXPECT_GE(wraps, 4);
         EXPECT_TRUE(leaving && atTop && landing);
-        EXPECT_GT(high - low, 0.04f);
+        EXPECT_NEAR(high - low, c.rise, 0.1f);
         EXPECT_GT(highAt, 1.0f);
         EXPECT_LT(highAt, 2.0f);
     }
@@ -623,11 +627,21 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLif
     EXPECT_TRUE(atTop && landing);
     EXPECT_TRUE(back);
     EXPECT_EQ(again, 0);
-    EXPECT_GT(high - low, 0.04f);
+    EXPECT_NEAR(high - low, 1.5f, 0.15f);
 
     // Stopped, the way off the bed: its clip passes its sync events (the
     // routine lets the character collide again past 1.5) and its root motion
-    // steps the root forward, off its spot, before the standing idle.
+    // steps the root forward, off its spot, before the standing idle. The
+    // routine stops the bounces as one lands.
+    bool landed = false;
+    for (int32_t f = 0; f < 200 && !landed; ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 1.0f);
+        instance.SetControlParameterFloat(jumpHeight, 1.5f);
+        world.step();
+        landed = instance.IsNodeActive(blend) && instance.GetPlayingSyncEventPosition(blend) > 2.0f;
+    }
+    ASSERT_TRUE(landed);
     const uint16_t exitClip = def->getNodeIDFromNodeName(
         "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline_To_StandingIdle|"
         "_02532_TrampolineIdleToStandingIdleLeft");

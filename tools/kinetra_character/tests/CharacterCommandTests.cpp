@@ -52,10 +52,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
     // idle, walk and jog in two formats; walk-to-idle, eight key-pose clips, run, the two get-ups (from the
-    // back and from the front), the level-up start and end, the three trampoline bounces, its move and its
+    // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
     // the step
-    EXPECT_EQ(d.clips.size(), 32u);
+    EXPECT_EQ(d.clips.size(), 33u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -659,7 +659,7 @@ TEST(TrampolineApproach, AClimbTheNetworkNeverTakesUpEndsAfterItsPatience)
 // The walk to the bed's side and the wait there for the climb keep the
 // radar's soft drive off (it would let the standing body drift and turn away
 // from the bed); the bounce leaves the drives alone.
-TEST(TrampolineApproach, TheWalkAndTheWaitToClimbKeepTheSoftDriveOff)
+TEST(TrampolineApproach, TheWalkTheClimbAndTheBouncesKeepTheSoftDriveOff)
 {
     struct Drives final : RoutineServices {
         void SuppressDrive(uint32_t bits) override { suppressed |= bits; }
@@ -685,7 +685,17 @@ TEST(TrampolineApproach, TheWalkAndTheWaitToClimbKeepTheSoftDriveOff)
     f.world.flags[FakeWorld::kMainSet] = {kJumpIdle};
     step();
     ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kBouncing);
-    EXPECT_EQ(step(), 0u) << "bouncing";
+    EXPECT_EQ(step(), 0x04u) << "bouncing";
+    // Wound down it gets off, and once it stands the soft drive may come.
+    f.T().RequestStop();
+    for (int32_t i = 0; i < 3; ++i)
+        f.Bounce();
+    ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kGettingOff);
+    EXPECT_EQ(step(), 0x04u) << "getting off";
+    f.world.flags[FakeWorld::kMainSet] = {kIdle};
+    step();
+    ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kDone);
+    EXPECT_EQ(step(), 0u) << "done";
     RoutineServices::Install(nullptr);
 }
 

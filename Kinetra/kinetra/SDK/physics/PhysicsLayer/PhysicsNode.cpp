@@ -62,6 +62,9 @@ constexpr uint32_t kSetGravityCompensation = 56;
 constexpr uint32_t kSetRequestValues = 60; // two floats
 
 // Physics node state (type 50) and physics initialisation (type 51).
+// The pre-physics task's input root motion, after its two input poses.
+constexpr uint32_t kPreMotionParam = 15;
+
 constexpr uint32_t kStateTimeStep = 20;
 constexpr uint32_t kStatePreviousTimeStep = 24;
 constexpr uint32_t kStateFrameCount = 28;
@@ -194,16 +197,29 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
 // (knocked over, fallen) has no footing: a drive holding it about a root on
 // the floor would hold it up in the air or stand it up from the ground, so
 // the drive lets it be and physics has it.
-bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot)
+// `ground` is the height the body stands at: the floor's, or the height
+// the input's own root motion carries the root to (groundHeight), where
+// the body goes with the root whatever its feet do (a tuck in the air).
+bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot, float ground, bool carried)
 {
     constexpr float kFootClearance = 0.12f;
     constexpr float kRootOnFloor = 0.5f;
     constexpr float kLowestShare = 0.5f; // of the pose's height
     if (!f.floorFound)
         return false;
+    return std::fabs(f.up.dot(worldRoot.translation) - ground) < kRootOnFloor &&
+           (carried || f.lowest - ground < kFootClearance) &&
+           f.up.dot(f.actual) - ground > f.up.dot(f.posed) * kLowestShare;
+}
+
+// The height a body with footing stands at over the step: the floor's,
+// unless the input's own root motion of the frame (`lift`, up) carries the
+// root up or down above the floor (a jump, a bounce): then the body goes
+// with the root, and its feet stand where the root is.
+float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float lift)
+{
     const float floor = f.up.dot(f.floor);
-    return std::fabs(f.up.dot(worldRoot.translation) - floor) < kRootOnFloor && f.lowest - floor < kFootClearance &&
-           f.up.dot(f.actual) - floor > f.up.dot(f.posed) * kLowestShare;
+    return lift != 0.0f ? std::max(floor, f.up.dot(worldRoot.translation) + lift) : floor;
 }
 
 // The root a keyframe drive (method 2 over an input) holds a body with
@@ -215,13 +231,13 @@ bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot)
 // character's root by the fraction pull towards where the pose puts the
 // body's trajectory parts where the body has them: the body follows the
 // root's own motion, and the root follows what pushes the body.
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull)
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
     const QMP::Vector3 toward = (f.actual - f.posed) - from;
     QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
-    at = at + up * (up.dot(f.floor) - up.dot(at));
+    at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
     return root;
@@ -275,22 +291,25 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     const PhysicsScene* scene = rig.getScene();
     const QMP::Vector3 gravity = scene ? scene->getGravity() : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     const float h = scene ? scene->getNextPhysicsTimeStep() : 0.0f;
-    if (!hasFooting(footing, world))
+    const float lift = footing.up.dot(motion);
+    const float ground = groundHeight(footing, world, lift);
+    if (!hasFooting(footing, world, ground, lift != 0.0f))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody);
-    const QMP::Vector3 along = motion - footing.up * footing.up.dot(motion);
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
+    const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
-    // root while it keeps it above the floor; a root riding above the floor
-    // without it (handed over from a behaviour's) comes down onto it gently:
-    // the body stands on the floor meanwhile.
-    const QMP::Vector3& up = footing.up;
-    const float floor = up.dot(root.translation);
-    const float lift = up.dot(motion);
-    const float height = lift != 0.0f ? std::max(floor, up.dot(world.translation) + lift)
-                                      : settledHeight(up.dot(world.translation), floor, 0.05f, up.dot(gravity), h);
-    root.translation = root.translation + up * (height - floor);
+    // root, and the body with it, while it keeps it above the floor; a root
+    // riding above the floor without it (handed over from a behaviour's)
+    // comes down onto it gently: the body stands on the floor meanwhile.
+    if (lift == 0.0f)
+    {
+        const QMP::Vector3& up = footing.up;
+        const float floor = up.dot(root.translation);
+        const float height = settledHeight(up.dot(world.translation), floor, 0.05f, up.dot(gravity), h);
+        root.translation = root.translation + up * (height - floor);
+    }
     return root;
 }
 
@@ -389,14 +408,23 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
     // A keyframe drive rooted on the body holds this frame's pose and the
     // last one about one root, so the parts follow the pose's own motion.
     // Without footing it leaves the parts to physics (strength 0).
+    // The input's root motion of the frame up or down carries the body with
+    // the root, as it carries the root after the step.
     const bool anchored = isBodyAnchoredKeyframe(def);
     QMP::Matrix34 bodyRoot = worldRoot;
     float strength = c0;
     if (anchored)
     {
         const BodyFooting footing = findFooting(*rig, input, worldRoot);
-        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f);
-        if (!hasFooting(footing, worldRoot))
+        const auto* motion = p->m_numParameters > kPreMotionParam
+                                 ? inputAttrib<AttribDataTrajectoryDeltaTransform>(p, kPreMotionParam)
+                                 : nullptr;
+        const float lift = motion && !motion->m_filteredOut
+                               ? footing.up.dot(worldRoot.toQuat().rotateVector(motion->m_deltaPos))
+                               : 0.0f;
+        const float ground = groundHeight(footing, worldRoot, lift);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
+        if (!hasFooting(footing, worldRoot, ground, lift != 0.0f))
             strength = 0.0f;
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
@@ -615,7 +643,9 @@ Task* nodePhysicsQueueUpdateTransformsPrePhysics(NodeDef* nodeDef, TaskQueue* qu
     const uint16_t child = firstChild(net, nodeID);
     const bool withInput = def && hasInput(def) && child != kInvalidNodeID;
     const bool waitForController = net->getCharacterControllerOverride() != 1;
-    const uint32_t numParams = 13 + (withInput ? 2 : 0) + (waitForController ? 1 : 0);
+    // A keyframe drive rooted on the body reads its input's root motion too.
+    const bool withMotion = withInput && isBodyAnchoredKeyframe(def);
+    const uint32_t numParams = 13 + (withInput ? 2 : 0) + (withMotion ? 1 : 0) + (waitForController ? 1 : 0);
     Task* task = queue->createTask(kTaskPrePhysics, nodeID, numParams, dependentTask, dependentParameter);
     if (!task)
         return nullptr;
@@ -643,6 +673,9 @@ Task* nodePhysicsQueueUpdateTransformsPrePhysics(NodeDef* nodeDef, TaskQueue* qu
         dependentInput(task, net, next++, ATTRIB_SEMANTIC_MERGED_PHYSICS_RIG_TRANSFORM_BUFFER, 0, kAnyTarget, frame,
                        kAnySet);
     }
+    if (withMotion)
+        dependentInput(task, net, next++, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, child, kAnyTarget, frame,
+                       kAnySet);
     if (waitForController)
         dependentInput(task, net, next, ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_UPDATED, 0, kAnyTarget, frame, kAnySet);
     return task;

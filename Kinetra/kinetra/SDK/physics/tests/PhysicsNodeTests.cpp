@@ -36,7 +36,7 @@ public:
 
     struct VelocityCall
     {
-        QMP::Vector3 targetHips, previousHips;
+        QMP::Vector3 targetHips, previousHips, root;
         float dt, strength;
         bool collision, limits, momentum;
     };
@@ -53,13 +53,13 @@ public:
     };
 
     void driveToTargetsByVelocity(const QMP::DataBuffer* targets, const QMP::DataBuffer* previous,
-                                  const QMP::Matrix34&, const QMP::Matrix34*, bool collision, bool limits,
+                                  const QMP::Matrix34& root, const QMP::Matrix34*, bool collision, bool limits,
                                   bool momentum, float, float, float dt, float strength, float, float,
                                   const PartChooser&) override
     {
         velocity.push_back({*targets->getPosQuatChannelPos(1), previous ? *previous->getPosQuatChannelPos(1)
                                                                         : QMP::Vector3(-99, -99, -99, 0),
-                            dt, strength, collision, limits, momentum});
+                            root.translation, dt, strength, collision, limits, momentum});
     }
     void moveToTargetsKinematically(const QMP::DataBuffer* targets, const QMP::DataBuffer* previous,
                                     const QMP::Matrix34&, const QMP::Matrix34*, bool, float massMultiplier, bool,
@@ -335,6 +335,78 @@ TEST_F(PhysicsNodeTasks, FirstFrameStartsAtRestThenTheStoredPoseIsThePreviousOne
     EXPECT_FLOAT_EQ(recording->velocity[1].targetHips.y, 1.7f);
     EXPECT_FLOAT_EQ(recording->velocity[1].previousHips.y, 1.5f);
     EXPECT_EQ(state->m_typeID, KR::ATTRIB_TYPE_PHYSICS_NODE_STATE);
+}
+
+// A keyframe drive rooted on the body (method 2 over its input, the body
+// giving the root) holds the body about a root on the floor under it, or,
+// while its input's root motion of the frame carries the root up or down
+// above the floor (a jump, a bounce), about the root where that motion takes
+// it: the body goes up and down with it and keeps its footing there, its
+// feet tucked up or not. Without footing (in the air by itself, or its feet
+// off the floor) the drive has no strength.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveCarriesTheBodyWithItsInputsRootMotionAboveTheFloor)
+{
+    constexpr float kNone = -100.0f;
+    struct Case
+    {
+        const char* name;
+        float hips, rootHeight, bodyRaised, lift;
+        float heldAt, strength;
+    };
+    // The fake body's lowest part is its hips: a pose with them 0.3 over
+    // the root has its feet tucked up.
+    const Case cases[] = {
+        {"standing on the floor", 0.1f, 0.0f, 0.0f, kNone, 0.0f, 0.8f},
+        {"lifted by its motion", 0.1f, 0.5f, 0.8f, 0.3f, 0.8f, 0.8f},
+        {"coming down by its motion", 0.1f, 0.9f, 0.6f, -0.3f, 0.6f, 0.8f},
+        {"tucked, lifted by its motion", 0.3f, 0.5f, 0.8f, 0.3f, 0.8f, 0.8f},
+        {"a motion down through the floor", 0.1f, 0.3f, 0.0f, -0.9f, 0.0f, 0.8f},
+        {"a root settling without motion", 0.1f, 0.3f, 0.0f, kNone, 0.0f, 0.8f},
+        {"feet off the floor without motion", 0.3f, 0.0f, 0.0f, kNone, 0.0f, 0.0f},
+        {"up in the air by itself", 0.1f, 0.8f, 0.8f, kNone, 0.0f, 0.0f},
+    };
+    nodeDef[19] = 1;                 // input animation
+    put<uint32_t>(nodeDef, 24, 1);   // the body gives the root
+    put<uint32_t>(nodeDef, 28, 2);   // keyframe drive by velocity
+    const QMP::Vector3 offsets[4] = {{0, 0, 0}, {0, 0.2f, 0}, {0, 0.4f, 0}, {0.2f, 0.3f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        recording->velocity.clear();
+        for (uint32_t i = 0; i < 4; ++i)
+            recording->part(i).transform.translation =
+                QMP::Vector3(offsets[i].x, c.hips + c.bodyRaised + offsets[i].y, offsets[i].z, 0.0f);
+        params.assign(16, KR::TaskParameter{});
+        params[0].m_attribDataHandle = rigRef();
+        params[1].m_attribDataHandle = physicsRig(recording.get());
+        params[2].m_attribDataHandle = controller();
+        auto* cc = at<KR::AttribDataCharacterController>(2);
+        cc->m_worldRootTransform.translation.y = c.rootHeight;
+        cc->m_prevWorldRootTransform.translation.y = c.rootHeight;
+        output(3);
+        params[4].m_attribDataHandle = handleOf(raw(nodeDef));
+        params[5].m_attribDataHandle = handleOf(raw(setDef));
+        params[6].init(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, 1, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, 1, 0, 0);
+        params[6].m_attribDataHandle.m_attribData = state;
+        params[7].m_attribDataHandle = floatValue(0.8f);
+        params[8].m_attribDataHandle = floatValue(1.0f);
+        params[10].m_attribDataHandle = boolArray({1, 1, 1, 1, 1, 1});
+        params[13].m_attribDataHandle = pose(c.hips);
+        params[14].m_attribDataHandle = pose(c.hips);
+        if (c.lift != kNone)
+        {
+            KR::AttribDataTrajectoryDeltaTransform::create(params[15].m_attribDataHandle, *temp);
+            auto* motion = at<KR::AttribDataTrajectoryDeltaTransform>(15);
+            motion->m_deltaAtt = QMP::Quat::identity();
+            motion->m_deltaPos = QMP::Vector3(0.0f, c.lift, 0.0f, 0.0f);
+            motion->m_filteredOut = 0;
+        }
+        run(KR::TaskPhysicsUpdateTransformsPrePhysics);
+        state = params[6].m_attribDataHandle.m_attribData;
+        ASSERT_EQ(recording->velocity.size(), 1u);
+        EXPECT_NEAR(recording->velocity[0].root.y, c.heldAt, 1e-5f);
+        EXPECT_FLOAT_EQ(recording->velocity[0].strength, c.strength);
+    }
 }
 
 TEST_F(PhysicsNodeTasks, WithoutInputTheRigIsDrivenToTheBindPose)
