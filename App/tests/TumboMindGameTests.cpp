@@ -294,6 +294,8 @@ struct CrateFight {
     float crateMoved = 0.0f;       // furthest the crate got from its rest
     float approach = 0.0f;         // how far the hips came towards the crate before the first attack
     float lowestHips = 10.0f;      // through the fight
+    float stanceSteps = 0.0f;      // of the approach, covered in the fighting stance's idle (its shuffle)
+    bool walked = false;           // the ordinary walk played before the first attack
 };
 
 // A crate on a table `ahead` metres in front of the standing Tumbo, handed to
@@ -354,6 +356,7 @@ CrateFight FightCrateOnTable(float ahead)
         return (p.x - hipsAtStart.x) * forward.x + (p.z - hipsAtStart.z) * forward.z;
     };
     bool wasAttacking = false;
+    float lastTowards = 0.0f;
     const QMP::Vector3 rest = fight->GetObjectPosition(crate);
     for (int i = 0; i < 400 && routine; ++i) {
         run.game.Driver().Step(1);
@@ -361,8 +364,14 @@ CrateFight FightCrateOnTable(float ahead)
         out.crateMoved = std::max(out.crateMoved, (now - rest).magnitude());
         out.lowestHips = std::min(out.lowestHips, hips().y);
         const bool attacking = routine->GetAttackResult() == 0;
-        if (std::getenv("FIGHT_TRACE") && i % 10 == 0)
-            std::printf("frame %d hips %.2f %.2f %.2f root %.2f %.2f towards %.2f attack %d state %d kind %d\n", i, hips().x, hips().y, hips().z, run.tumbo->GetRootPosition().x, run.tumbo->GetRootPosition().z, towardsCrate(hips()), routine->GetAttackResult(), routine->GetFightState(), static_cast<int>(run.director->GetCurrentRoutineKind()));
+        if (out.moves.empty()) {
+            const float towards = towardsCrate(hips());
+            if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FIGHTING_IDLE))
+                out.stanceSteps += towards - lastTowards;
+            lastTowards = towards;
+            out.walked = out.walked || run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, WALKING) ||
+                         run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION);
+        }
         if (attacking && !wasAttacking) {
             if (out.moves.empty())
                 out.approach = towardsCrate(hips());
@@ -380,8 +389,10 @@ CrateFight FightCrateOnTable(float ahead)
     run.tumbo->SetNetworkObserver(nullptr);
     GameListeners::Install();
     DynamicObject::Delete(crate);
-    run.game.Driver().Step(4);
+    // The table leaves the scene before it is freed: the frames after let
+    // the contact lists drop its touches with the Tumbo.
     PhysXUtils::GetScene()->removeActor(*stand);
+    run.game.Driver().Step(4);
     stand->release();
     run.game.App().Terminate();
     return out;
@@ -411,13 +422,16 @@ TEST(TumboMindGameTest, TheTumbosPunchKnocksACrateWithinReachAwayAndEveryAttackE
     ExpectTheCrateKnockedOff(fight);
 }
 
-// The crate out of reach: in its fighting stance the Tumbo steps up to it
-// before the first punch, which knocks it off the table.
+// The crate out of reach: in its fighting stance the Tumbo shuffles up to it
+// (it never walks) before the first punch, which knocks it off the table.
 TEST(TumboMindGameTest, TheTumboStepsUpToACrateOutOfReachAndKnocksItAway)
 {
     const CrateFight fight = FightCrateOnTable(1.3f);
     ExpectTheCrateKnockedOff(fight);
     EXPECT_GT(fight.approach, 0.5f) << "the Tumbo punched without coming closer";
+    // The steps were the stance's shuffle, not the walk.
+    EXPECT_GT(fight.stanceSteps, 0.5f) << "the approach was not made in the fighting stance";
+    EXPECT_FALSE(fight.walked) << "the Tumbo walked up to the crate";
 }
 
 namespace {

@@ -201,7 +201,7 @@ public:
     bool IsNavigatorIdle() const override
     {
         const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
-        return !navigator || navigator->GetState() <= 0;
+        return !navigator || navigator->GetState() == CharacterNavigator::kIdle;
     }
     void GoTo(const QMP::Vector3& goal, const QMP::Vector3& facing, uint32_t moveFlags) override
     {
