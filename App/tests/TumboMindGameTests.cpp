@@ -285,16 +285,30 @@ void HearFight(int32_t id, GameEventValue* const* values, int32_t count)
 
 std::vector<GameEvents::Listener> g_fightListeners;
 
-} // namespace
+// What a fight with a crate on a table came to.
+struct CrateFight {
+    std::vector<int32_t> moves;    // each attack's move, as it began
+    std::vector<bool> attackEnds;  // each attack-ended event: hit or miss
+    int32_t targets = 0;           // new targets the hit-object routine posted
+    bool sawAction = false;        // "PunchBagAction" sent
+    float crateMoved = 0.0f;       // furthest the crate got from its rest
+    float approach = 0.0f;         // how far the hips came towards the crate before the first attack
+    float lowestHips = 10.0f;      // through the fight
+    float stanceSteps = 0.0f;      // of the approach, covered in the fighting stance's idle (its shuffle)
+    bool walked = false;           // the ordinary walk played before the first attack
+};
 
-// A crate on a table within the Tumbo's reach, handed to the hit-object
-// routine: the Tumbo takes its stance and punches; the fist lands on the
-// crate and knocks it off the table (the attack ends as a hit), and every
-// attack ends with exactly one attack-ended event.
-TEST(TumboMindGameTest, TheTumbosPunchKnocksACrateWithinReachAwayAndEveryAttackEndsOnce)
+// A crate on a table `ahead` metres in front of the standing Tumbo, handed to
+// the hit-object routine; the fight runs 400 frames and its last attack is
+// let close.
+CrateFight FightCrateOnTable(float ahead)
 {
+    CrateFight out;
     RunningGame run;
-    ASSERT_TRUE(run.Start());
+    if (!run.Start()) {
+        ADD_FAILURE() << "the game did not start";
+        return out;
+    }
     const auto table = GameListeners::Table();
     g_fightListeners.assign(table.begin(), table.end());
     g_fightListeners.push_back({HearFight, nullptr, false});
@@ -305,15 +319,21 @@ TEST(TumboMindGameTest, TheTumbosPunchKnocksACrateWithinReachAwayAndEveryAttackE
     RequestLog log;
     run.tumbo->SetNetworkObserver(&log);
     FightingWorld* fight = Routine_Fighting::GetWorld();
-    ASSERT_NE(fight, nullptr);
+    if (!fight) {
+        ADD_FAILURE() << "no fighting world";
+        return out;
+    }
     const QMP::Vector3 root = run.tumbo->GetRootPosition();
     const QMP::Vector3 forward = fight->GetForward();
     // The table lifts the crate's middle to the fists' height.
-    const float x = root.x + 0.42f * forward.x;
-    const float z = root.z + 0.42f * forward.z;
+    const float x = root.x + ahead * forward.x;
+    const float z = root.z + ahead * forward.z;
     pp::RigidActor* stand =
         PhysXUtils::CreateRigidActor(PhysXUtils::kGeometryBox, 0, pp::Transform{pp::Vec3{x, 0.175f, z}}, 0.0f);
-    ASSERT_NE(stand, nullptr);
+    if (!stand) {
+        ADD_FAILURE() << "no table";
+        return out;
+    }
     if (pp::Shape* shape = stand->createShape(pp::BoxGeometry{{0.3f, 0.175f, 0.3f}}, *PhysXUtils::GetDefaultMaterial())) {
         shape->setSimulationFilterData({0, 0, 0, PhysicsFilter::kGroupLevelStatic});
         shape->setQueryFilterData({0, 0, 0, 0});
@@ -321,43 +341,97 @@ TEST(TumboMindGameTest, TheTumbosPunchKnocksACrateWithinReachAwayAndEveryAttackE
     PhysXUtils::GetScene()->addActor(*stand);
     const float at[3] = {x, 0.66f, z};
     DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", at, nullptr);
-    ASSERT_NE(crate, nullptr);
+    if (!crate) {
+        ADD_FAILURE() << "no crate";
+        return out;
+    }
     DynamicObject* list[] = {crate};
-    ASSERT_NE(run.director->RequestHitDynamicObject(list, 1), nullptr);
+    if (!run.director->RequestHitDynamicObject(list, 1))
+        ADD_FAILURE() << "the hit-object routine refused the crate";
 
     const auto* routine = static_cast<const Routine_Fighting*>(run.director->GetRoutine(RoutineKind::kHitDynamicObject));
-    ASSERT_NE(routine, nullptr);
-    std::vector<int32_t> moves;
+    const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    const QMP::Vector3 hipsAtStart = hips();
+    const auto towardsCrate = [&](const QMP::Vector3& p) {
+        return (p.x - hipsAtStart.x) * forward.x + (p.z - hipsAtStart.z) * forward.z;
+    };
     bool wasAttacking = false;
+    float lastTowards = 0.0f;
     const QMP::Vector3 rest = fight->GetObjectPosition(crate);
-    float moved = 0.0f;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 400 && routine; ++i) {
         run.game.Driver().Step(1);
         const QMP::Vector3 now = fight->GetObjectPosition(crate);
-        moved = std::max(moved, (now - rest).magnitude());
+        out.crateMoved = std::max(out.crateMoved, (now - rest).magnitude());
+        out.lowestHips = std::min(out.lowestHips, hips().y);
         const bool attacking = routine->GetAttackResult() == 0;
-        if (attacking && !wasAttacking)
-            moves.push_back(routine->GetCurrentMove());
+        if (out.moves.empty()) {
+            const float towards = towardsCrate(hips());
+            if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FIGHTING_IDLE))
+                out.stanceSteps += towards - lastTowards;
+            lastTowards = towards;
+            out.walked = out.walked || run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, WALKING) ||
+                         run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, LOCOMOTION);
+        }
+        if (attacking && !wasAttacking) {
+            if (out.moves.empty())
+                out.approach = towardsCrate(hips());
+            out.moves.push_back(routine->GetCurrentMove());
+        }
         wasAttacking = attacking;
     }
     // Let the last attack close.
-    for (int i = 0; i < 60 && routine->GetAttackResult() == 0; ++i)
+    for (int i = 0; i < 60 && routine && routine->GetAttackResult() == 0; ++i)
         run.game.Driver().Step(1);
-    EXPECT_EQ(g_hitObjectTargets, 1);
-    EXPECT_TRUE(log.Saw("PunchBagAction"));
-    ASSERT_GE(moves.size(), 1u);
-    EXPECT_EQ(g_attackEnds.size(), moves.size());
-    ASSERT_FALSE(g_attackEnds.empty());
-    EXPECT_TRUE(g_attackEnds[0]) << "the first punch missed the crate";
-    EXPECT_GT(moved, 0.5f) << "the crate was not knocked off the table";
+    out.attackEnds = g_attackEnds;
+    out.targets = g_hitObjectTargets;
+    out.sawAction = log.Saw("PunchBagAction");
 
     run.tumbo->SetNetworkObserver(nullptr);
     GameListeners::Install();
     DynamicObject::Delete(crate);
-    run.game.Driver().Step(4);
+    // The table leaves the scene before it is freed: the frames after let
+    // the contact lists drop its touches with the Tumbo.
     PhysXUtils::GetScene()->removeActor(*stand);
+    run.game.Driver().Step(4);
     stand->release();
     run.game.App().Terminate();
+    return out;
+}
+
+void ExpectTheCrateKnockedOff(const CrateFight& fight)
+{
+    EXPECT_EQ(fight.targets, 1);
+    EXPECT_TRUE(fight.sawAction);
+    ASSERT_GE(fight.moves.size(), 1u);
+    EXPECT_EQ(fight.attackEnds.size(), fight.moves.size());
+    ASSERT_FALSE(fight.attackEnds.empty());
+    EXPECT_TRUE(fight.attackEnds[0]) << "the first punch missed the crate";
+    EXPECT_GT(fight.crateMoved, 0.5f) << "the crate was not knocked off the table";
+    EXPECT_GT(fight.lowestHips, 0.3f) << "the Tumbo fell during the fight";
+}
+
+} // namespace
+
+// A crate on a table within the Tumbo's reach, handed to the hit-object
+// routine: the Tumbo takes its stance and punches; the fist lands on the
+// crate and knocks it off the table (the attack ends as a hit), and every
+// attack ends with exactly one attack-ended event.
+TEST(TumboMindGameTest, TheTumbosPunchKnocksACrateWithinReachAwayAndEveryAttackEndsOnce)
+{
+    const CrateFight fight = FightCrateOnTable(0.42f);
+    ExpectTheCrateKnockedOff(fight);
+}
+
+// The crate out of reach: in its fighting stance the Tumbo shuffles up to it
+// (it never walks) before the first punch, which knocks it off the table.
+TEST(TumboMindGameTest, TheTumboStepsUpToACrateOutOfReachAndKnocksItAway)
+{
+    const CrateFight fight = FightCrateOnTable(1.3f);
+    ExpectTheCrateKnockedOff(fight);
+    EXPECT_GT(fight.approach, 0.5f) << "the Tumbo punched without coming closer";
+    // The steps were the stance's shuffle, not the walk.
+    EXPECT_GT(fight.stanceSteps, 0.5f) << "the approach was not made in the fighting stance";
+    EXPECT_FALSE(fight.walked) << "the Tumbo walked up to the crate";
 }
 
 namespace {

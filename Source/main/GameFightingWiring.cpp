@@ -201,7 +201,7 @@ public:
     bool IsNavigatorIdle() const override
     {
         const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
-        return !navigator || navigator->GetState() <= 0;
+        return !navigator || navigator->GetState() == CharacterNavigator::kIdle;
     }
     void GoTo(const QMP::Vector3& goal, const QMP::Vector3& facing, uint32_t moveFlags) override
     {
@@ -215,9 +215,13 @@ public:
     }
     // The navigator keeps the flags its move began with.
     void SetMoveFlags(uint32_t) override {}
+    // The frame already steps a running move (GameTumboWiring::UpdateNavigator);
+    // the fight steps one that is over, whose shuffle still follows the
+    // target's spot as it moves.
     void UpdateNavigator(float dt) override
     {
-        if (CharacterNavigator* navigator = GameTumboWiring::GetNavigator())
+        CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        if (navigator && navigator->GetState() != CharacterNavigator::kMoving)
             navigator->Update(dt);
     }
     void StopNavigator() override

@@ -553,8 +553,12 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
     QMP::Vector3 q = q0;
     const bool hitObject = GetKind() == RoutineKind::kHitDynamicObject;
     if (hitObject) {
+        // An object is struck where it stands, along the line the strike's
+        // side offset gives through its centre: the line through the
+        // character's own centre would move with every step taken towards
+        // it, and the approach would circle the object without arriving.
         P = Cb;
-        q = FlatUnit(T - Cb);
+        q = FlatUnit((T - r * o.x) - Cb);
     }
     const QMP::Vector3 dir = FlatUnit(P - T);
     const float D = FlatLength(P - T);

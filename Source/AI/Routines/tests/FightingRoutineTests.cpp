@@ -528,6 +528,28 @@ TEST(FightPlan, TheApproachFacesTheAimFromAfarAndTheHitAxisUpClose)
     EXPECT_NEAR(close.facing.z, -close.hitAxis.z, 1e-4f);
 }
 
+// A punch thrown from the side of the body lands on an object straight
+// ahead of the fist: the hit-object routine's hit axis runs along the fist's
+// line through the object, so a character on that line keeps the same axis
+// and strike point however near it comes (its approach settles there).
+TEST(FightPlan, TheHitObjectsAxisRunsAlongTheFistsLineThroughTheObject)
+{
+    Fixture f;
+    f.world.moves[0].normal.strikeOffset = {0.15f, 0.5f, 0.5f};
+    f.crate.position = {0.0f, 0.5f, 1.2f, 1.0f};
+    f.StartFightingCrate();
+    f.world.forward = {0.0f, 0.0f, 1.0f};
+    for (const float z : {0.0f, 0.3f, 0.6f}) {
+        // The fist is 0.15 m to the character's +x: the character stands
+        // 0.15 m to the crate's -x side.
+        f.world.root = {-0.15f, 0.0f, z, 1.0f};
+        const Routine_Fighting::Plan plan = f.Hit().PlanAttack(0, kStep, true, true, 0.0f);
+        EXPECT_NEAR(plan.hitAxis.x, 0.0f, 1e-4f) << z;
+        EXPECT_NEAR(plan.hitAxis.z, -1.0f, 1e-4f) << z;
+        EXPECT_NEAR(plan.lateral, 0.0f, 1e-4f) << z;
+    }
+}
+
 // --- The taunt.
 
 TEST(FightTaunt, TauntsFiveSecondsAfterTheLastUsableTargetThenEveryThirteenToTwentySeven)
