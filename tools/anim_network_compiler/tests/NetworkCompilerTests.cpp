@@ -972,8 +972,8 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
     // Clip, behaviour, machine, transit, pass-through, behaviour over an
     // input, blend, feather blend, mirror, row blend, single frame,
-    // additive blend and physics drive.
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 13u);
+    // additive blend, physics drive and freeze.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 14u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
