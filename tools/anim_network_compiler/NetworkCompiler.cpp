@@ -675,9 +675,9 @@ struct BehaviourRule
     // body onto its input's pose; it needs an input. The parts stay dynamic
     // and are given the velocities that carry them onto the pose within the
     // step (they collide, push and are pushed).
-    // "joints": a physics node whose joint motors hold every joint at its
-    // input's angle while the body as a whole is left to physics, the root
-    // going with the body: one stiff body that stands or topples whole.
+    // "joints": the keyframe drive with the joint motors beside it, holding
+    // every joint at its input's angle: a body without footing is held by
+    // the motors alone, one stiff body that topples whole.
     std::string drive;
     std::string path;
 };
