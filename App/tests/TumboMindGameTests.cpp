@@ -30,6 +30,7 @@
 #include "PhysXUtils.h"
 #include "PhysicsFilter.h"
 #include "PunchBag/PunchBag.h"
+#include "TumboStanding.h"
 #include "Routines/FightingWorld.h"
 #include "Routines/Routine_Fighting.h"
 
@@ -186,6 +187,84 @@ TEST(TumboMindGameTest, AHardKnockTakesTheBodyToTheBehavioursAndTheDirectorToRec
     EXPECT_TRUE(log.Saw("DriveSomatra"));
     EXPECT_TRUE(recovering);
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kRecovery)->GetActivationCount(), 1);
+    run.tumbo->SetNetworkObserver(nullptr);
+    run.game.App().Terminate();
+}
+
+// The joints a player watches, and where each lies from the hips.
+constexpr int kWatched[] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
+                            Tumbo::kTrackerLeftKnee, Tumbo::kTrackerRightKnee, Tumbo::kTrackerHeadTop};
+
+std::vector<QMP::Vector3> FromTheHips(const Tumbo& tumbo)
+{
+    const QMP::Vector3 hip = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    std::vector<QMP::Vector3> out;
+    for (int tracker : kWatched) {
+        const QMP::Vector3 at = tumbo.GetJointTracker(tracker).GetPosition();
+        out.emplace_back(at.x - hip.x, at.y - hip.y, at.z - hip.z);
+    }
+    return out;
+}
+
+float Distance(const QMP::Vector3& a, const QMP::Vector3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The Freeze potion on the standing Tumbo: it goes out of action and holds
+// its pose, every watched joint staying where it was from the hips and the
+// hips where they were, whatever its Idle plays; when the time is up it
+// thaws once and stands again.
+TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
+{
+    constexpr float kHeld = 0.04f;    // metres a joint may move from the hips
+    constexpr float kStill = 0.05f;   // metres the hips may move
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    RequestLog log;
+    run.tumbo->SetNetworkObserver(&log);
+    run.tumbo->ApplyConsumableFreeze(2.0f, "potion_freeze");
+    bool frozen = false;
+    for (int i = 0; i < 30 && !frozen; ++i) {
+        run.game.Driver().Step(1);
+        frozen = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION);
+    }
+    ASSERT_TRUE(frozen) << "the freeze never took the Tumbo out of action";
+    EXPECT_TRUE(log.Saw("Freeze"));
+    run.game.Driver().Step(6);
+    const std::vector<QMP::Vector3> pose = FromTheHips(*run.tumbo);
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    float worstJoint = 0.0f;
+    float worstHips = 0.0f;
+    int frames = 0;
+    while (run.tumbo->GetConsumableTimeLeft(Tumbo::kConsumableFreeze) > 0.1f && frames < 600) {
+        run.game.Driver().Step(1);
+        ++frames;
+        EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION));
+        const std::vector<QMP::Vector3> now = FromTheHips(*run.tumbo);
+        for (size_t j = 0; j < now.size(); ++j)
+            worstJoint = std::max(worstJoint, Distance(now[j], pose[j]));
+        worstHips = std::max(worstHips, Distance(run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(), hips));
+    }
+    EXPECT_GT(frames, 60);
+    EXPECT_LT(worstJoint, kHeld) << "a joint moved from the hips while frozen";
+    EXPECT_LT(worstHips, kStill) << "the frozen Tumbo moved";
+    EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo)) << "the frozen Tumbo fell over by itself";
+    EXPECT_FALSE(log.Saw("Thaw"));
+
+    bool standing = false;
+    for (int i = 0; i < 600 && !standing; ++i) {
+        run.game.Driver().Step(1);
+        standing = log.Saw("Thaw") && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION) &&
+                   run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION) &&
+                   tavtest::StandsUpright(*run.tumbo);
+    }
+    EXPECT_EQ(std::count(log.requests.begin(), log.requests.end(), "Thaw"), 1);
+    EXPECT_TRUE(standing) << "the thawed Tumbo did not stand again: hips at " << tavtest::HipHeight(*run.tumbo)
+                          << " m, leaning " << tavtest::TiltDegrees(*run.tumbo) << " degrees";
+    run.game.Driver().Step(60);
+    EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo));
     run.tumbo->SetNetworkObserver(nullptr);
     run.game.App().Terminate();
 }

@@ -62,6 +62,8 @@ enum Table : uint32_t
     kTableBlend2Additive,
     // A physics node pulling the body onto its input: the input's events.
     kTablePhysicsInput,
+    // A freeze: the pose the network gave the frame before it began, kept.
+    kTableFreeze,
 };
 
 const char* const kQueuingTables = R"([
@@ -132,7 +134,8 @@ const char* const kQueuingTables = R"([
   "PRE_PHYSICS_TRANSFORMS": "nodePhysicsQueueUpdateTransformsPrePhysics",
   "TRANSFORM_BUFFER": "nodePhysicsQueueUpdateTransformsPostPhysics",
   "TRAJECTORY_DELTA_TRANSFORM": "nodePhysicsQueueUpdateTrajectory",
-  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"}])";
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
+ {"TRANSFORM_BUFFER": "nodeFreezePassThroughLastTransformsOnce", "SAMPLED_EVENTS_BUFFER": "queueInitSampledEventsTrack"}])";
 
 // Output control-parameter tables, by index: none (control parameters keep
 // what the game sets), and the one-input arithmetic operator's float pin.
@@ -253,6 +256,7 @@ enum class Kind
     Mirror,
     SingleFrame,
     Operator,
+    Freeze,
 };
 
 // ---------------------------------------------------------------------------
@@ -671,6 +675,9 @@ struct BehaviourRule
     // body onto its input's pose; it needs an input. The parts stay dynamic
     // and are given the velocities that carry them onto the pose within the
     // step (they collide, push and are pushed).
+    // "joints": the keyframe drive with the joint motors beside it, holding
+    // every joint at its input's angle: a body without footing is held by
+    // the motors alone, one stiff body that topples whole.
     std::string drive;
     std::string path;
 };
@@ -765,6 +772,8 @@ struct Description
     // Patterns of entries game code reads that may stay pass-throughs until
     // the routine or object playing them exists.
     std::vector<std::pair<std::string, std::string>> dormant; // pattern, JSON path
+    // Leaves compiled as the runtime's freeze (path, JSON path).
+    std::vector<std::pair<std::string, std::string>> freezes;
     std::string expectations; // JSON array text
 };
 
@@ -942,8 +951,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             if (rule.has("drive"))
             {
                 b.drive = rule["drive"].string();
-                if (in.ok() && b.drive != "keyframe")
-                    return fail(b.path + ".drive: \"" + b.drive + "\" is no drive (\"keyframe\")");
+                if (in.ok() && b.drive != "keyframe" && b.drive != "joints")
+                    return fail(b.path + ".drive: \"" + b.drive + "\" is no drive (\"keyframe\", \"joints\")");
                 if (in.ok() && rule.has("behaviour"))
                     return fail(b.path + ": a node is a behaviour or a physics drive, not both");
                 if (in.ok() && b.input.empty())
@@ -960,6 +969,12 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
         JsonIn::Value list = root["dormant"];
         for (size_t i = 0; i < list.size(); ++i)
             out.dormant.emplace_back(list.at(i).string(), list.at(i).path());
+    }
+    if (root.has("freezes"))
+    {
+        JsonIn::Value list = root["freezes"];
+        for (size_t i = 0; i < list.size(); ++i)
+            out.freezes.emplace_back(list.at(i).string(), list.at(i).path());
     }
     if (root.has("aliases"))
     {
@@ -1520,6 +1535,17 @@ bool Compiler::classify()
         }
         else
             node.kind = Kind::PassThrough;
+    }
+    for (const auto& [path, jsonPath] : m_description.freezes)
+    {
+        const int c = findComponent(path);
+        const int entry = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
+        if (entry < 0 || m_nodes[static_cast<size_t>(entry)].kind != Kind::PassThrough ||
+            !m_components[static_cast<size_t>(c)].children.empty())
+            return fail(m_in.description, jsonPath + ": \"" + path + "\" is not a leaf pass-through");
+        Node& node = m_nodes[static_cast<size_t>(entry)];
+        node.kind = Kind::Freeze;
+        node.playable = true;
     }
     for (const BehaviourRule& rule : m_description.behaviours)
     {
@@ -2421,8 +2447,20 @@ std::string Compiler::write()
                 t.key("updateConnections").value("nodePhysicsUpdateConnections");
                 t.key("findGeneratingNode").value("nodePhysicsFindGeneratingNodeForSemantic");
                 t.key("attribs").beginArray();
-                t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 2}})");
-                t.raw(R"({"physicsNodeSet": {"keepAwake": true, "limits": true, "maxLinearAcceleration": 400, "maxAngularAcceleration": 4000, "externalCompliance": 1, "gravityCompensation": 1}})");
+                if (n.drive == "joints")
+                {
+                    // The joint motors at many times their own stiffness
+                    // beside the hard keyframe (method 5): standing, the body
+                    // is held about the root on the floor; without footing
+                    // only the motors hold it.
+                    t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 5}})");
+                    t.raw(R"({"physicsNodeSet": {"keepAwake": true, "driveStrength": 1000, "driveDamping": 20, "driveBlend": 1, "maxLinearAcceleration": 400, "maxAngularAcceleration": 4000, "externalCompliance": 1, "gravityCompensation": 1}})");
+                }
+                else
+                {
+                    t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 2}})");
+                    t.raw(R"({"physicsNodeSet": {"keepAwake": true, "limits": true, "maxLinearAcceleration": 400, "maxAngularAcceleration": 4000, "externalCompliance": 1, "gravityCompensation": 1}})");
+                }
                 t.endArray();
                 break;
             }
@@ -2559,6 +2597,17 @@ std::string Compiler::write()
             t.endArray().endObject().endObject().endArray();
             break;
         }
+        case Kind::Freeze:
+            // The pose the network gave on the frame before the node began,
+            // kept while it plays (the bind pose when there was none).
+            t.key("type").value(kTypePassThrough);
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableFreeze));
+            t.key("deleteInstance").value("nodeShareDeleteInstanceNoChildren");
+            t.key("updateConnections").value("nodeShareUpdateConnectionsNULL");
+            t.key("findGeneratingNode").value("nodeFreezeHasQueuingFunction");
+            break;
         case Kind::Mirror:
             // Its child reflected left for right (every joint kept: no
             // joint is left unmirrored); its time passes through it.

@@ -788,6 +788,40 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
         << out.coverage;
 }
 
+// The joints drive is the keyframe drive with the joint motors beside it
+// (method 5); a freeze is a leaf that replays the network's last pose, and a
+// path with entries beneath it, or a clip, is no freeze.
+TEST(NetworkCompilerBehaviours, AJointsDriveHoldsTheJointsAndAFreezeIsALeaf)
+{
+    CompileInputs in = bodyInputs(bodyAssets());
+    std::string description = in.description.text;
+    description.insert(description.size() - 1,
+                       R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": "joints", "input": "Held|Layers|Arms"}])");
+    in.description.text = description;
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val drive = at(tree.get(), {"assets", "3", "networkDef", "nodes", "5"});
+    EXPECT_EQ(integer(at(drive, {"type"})), 200);
+    EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "method"})), 5);
+    EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "rootControl"})), 1);
+    EXPECT_GT(integer(at(drive, {"attribs", "1", "physicsNodeSet", "driveStrength"})), 1);
+
+    for (const char* path : {"Held|Layers|Arms", "Stand|_00001_Idle", "Held|Nothing"})
+    {
+        CompileInputs refused = bodyInputs(bodyAssets());
+        std::string text = refused.description.text;
+        text.insert(text.size() - 1, std::string(R"(, "freezes": [")") + path + "\"]");
+        refused.description.text = text;
+        CompileOutput none;
+        EXPECT_FALSE(compileNetwork(refused, none, error)) << path;
+        EXPECT_NE(error.find("$.freezes[0]"), std::string::npos) << error;
+    }
+}
+
 // A keyframe drive is a physics node (type 200) over its input, rooted on
 // the body (root control 1), that gives the parts velocities onto the pose
 // (method 2, colliding). A drive needs an input and is no behaviour besides.
@@ -938,8 +972,8 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
     // Clip, behaviour, machine, transit, pass-through, behaviour over an
     // input, blend, feather blend, mirror, row blend, single frame,
-    // additive blend and physics drive.
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 13u);
+    // additive blend, physics drive and freeze.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 14u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 

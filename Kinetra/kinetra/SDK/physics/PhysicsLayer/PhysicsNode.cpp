@@ -313,9 +313,13 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     return root;
 }
 
+// Method 5 adds the joint motors: with footing the body is held about the
+// root as by method 2; without it the motors alone keep its joints at the
+// pose's angles, so it falls as one stiff body.
 bool isBodyAnchoredKeyframe(const AttribData* def)
 {
-    return methodOf(def) == 2 && hasInput(def) && readField<uint32_t>(def, kDefRootControl) == 1;
+    const uint32_t method = methodOf(def);
+    return (method == 2 || method == 5) && hasInput(def) && readField<uint32_t>(def, kDefRootControl) == 1;
 }
 
 } // namespace
@@ -612,8 +616,8 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
     const AttribData* def = nodeDef->getAttribData(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
     const bool withChild = def && methodOf(def) == 2 && child != kInvalidNodeID;
     // A keyframe drive rooted on the body reads the root from the body and
-    // its input pose.
-    const bool withPose = withChild && isBodyAnchoredKeyframe(def);
+    // its input pose (method 5 without the input's own root motion).
+    const bool withPose = def && child != kInvalidNodeID && isBodyAnchoredKeyframe(def);
     Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withPose ? 9 : withChild ? 8 : 7, dependentTask,
                                    dependentParameter);
     if (!task)
@@ -629,6 +633,9 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
     if (withChild)
         dependentInput(task, net, 7, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, child, kAnyTarget,
                        net->getCurrentFrameNo(), kAnySet);
+    else if (withPose)
+        task->m_params[7].init(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, child, kAnyTarget, kFlagsOptionalInput,
+                               net->getCurrentFrameNo(), kAnySet, kLifespanPermanent);
     if (withPose)
         dependentInput(task, net, 8, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, net->getCurrentFrameNo(),
                        kAnySet);
