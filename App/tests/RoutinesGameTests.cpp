@@ -567,11 +567,14 @@ float Wrapped(float angle)
 
 // The roundabout set down with its handle before the Tumbo, where it
 // stands: once the spin starts, the Tumbo's hands on the push bar turn the
-// deck about its post (it has not turned before), always the same way, and
-// after 25 s of spinning (it never idles) the routine stops the spin and
-// ends, the Tumbo back in its idle and the roundabout's contacts no longer
-// reported.
-TEST(RoutinesGameTest, TheTumbosHandsOnTheRoundaboutTurnItUntilTwentyFiveSecondsOfSpinningEndTheRoutine)
+// deck about its post (it has not turned before), always the same way. Left
+// to itself between pushes the deck slows, and the Tumbo, now in the slow
+// spin, pushes it again (the push plays once more and the deck speeds up).
+// Once the spin has lasted its hold time, a hand on the deck in the slow
+// spin ties both hands to it: the Tumbo goes limp and the turning deck drags
+// it round its post, until the drag ends the routine, the joints go and the
+// roundabout's contacts are no longer reported.
+TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndIsDraggedRoundWhenItsHandsHoldOn)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
@@ -587,9 +590,10 @@ TEST(RoutinesGameTest, TheTumbosHandsOnTheRoundaboutTurnItUntilTwentyFiveSeconds
     DynamicObjectSpecification* spec =
         DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
     ASSERT_NE(spec, nullptr);
+    const QMP::Vector3 centre(at.x + 0.84f * fx, 0.0f, at.z + 0.84f * fz, 1.0f);
     DynamicObject* roundabout = Decor::Create(
         spec,
-        pp::Transform{pp::Vec3{at.x + 0.84f * fx, 0.0f, at.z + 0.84f * fz},
+        pp::Transform{pp::Vec3{centre.x, 0.0f, centre.z},
                       pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
         nullptr);
     ASSERT_NE(roundabout, nullptr);
@@ -610,29 +614,87 @@ TEST(RoutinesGameTest, TheTumbosHandsOnTheRoundaboutTurnItUntilTwentyFiveSeconds
     ASSERT_EQ(spin->GetState(), Routine_ObjectInteract::kSpinning)
         << "at " << run.Pose().first.x << " " << run.Pose().first.z << " from " << at.x << " " << at.z;
     EXPECT_LT(std::fabs(Wrapped(Yaw(*deck) - before)), 0.05f);
-    // The turn while the Tumbo pushes, frame by frame.
+    run.log.Clear();
+
+    // The spin, physics step by physics step (a frame that steps nothing
+    // turns nothing): the deck's turn rate falls while nothing pushes it and
+    // rises when a hand does.
     float turned = 0.0f;
     float back = 0.0f;
     float last = Yaw(*deck);
-    float spunFor = 0.0f;
+    float peak = 0.0f;
+    float slowedTo = -1.0f;
+    bool slowed = false;
+    bool pushedAgain = false;
+    bool slowSpin = false;
+    bool startedAgain = false;
     for (int32_t i = 0; i < 1800 && spin->GetState() == Routine_ObjectInteract::kSpinning; ++i) {
-        spunFor = spin->GetSpinTime();
         run.game.Driver().Step(1);
         const float step = Wrapped(Yaw(*deck) - last);
         last = Yaw(*deck);
         turned += step;
         back = std::min(back, turned);
+        if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SPIN_SLOW))
+            slowSpin = true;
+        else if (slowSpin && run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, SPIN_START))
+            startedAgain = true;
+        if (std::fabs(step) < 1e-5f)
+            continue;
+        if (!slowed) {
+            peak = std::max(peak, step);
+            if (step < 0.95f * peak) {
+                slowed = true;
+                slowedTo = step;
+            }
+        } else if (step < slowedTo) {
+            slowedTo = step;
+        } else if (step > 1.05f * slowedTo) {
+            pushedAgain = true;
+        }
     }
     EXPECT_GT(turned, 3.0f) << "the deck turned " << turned << " rad";
     EXPECT_GT(back, -0.1f);
-    EXPECT_NEAR(spunFor, 25.0f, 0.1f);
-    EXPECT_EQ(spin->GetState(), Routine_ObjectInteract::kStopping);
-    bool idle = false;
-    for (int32_t i = 0; i < 300 && !idle; ++i) {
+    EXPECT_TRUE(slowSpin);
+    EXPECT_TRUE(slowed) << "the deck's fastest step " << peak;
+    EXPECT_TRUE(pushedAgain) << "the deck slowed to " << slowedTo << " from " << peak;
+    EXPECT_TRUE(startedAgain);
+    EXPECT_TRUE(run.log.Saw("RepeatSpin"));
+
+    // Held on: the hands are tied to the deck after the hold time, and the
+    // limp Tumbo goes round the post with it.
+    ASSERT_EQ(spin->GetState(), Routine_ObjectInteract::kDragged) << "spun for " << spin->GetSpinTime();
+    EXPECT_GT(spin->GetSpinTime(), spin->GetHoldTime());
+    EXPECT_LT(spin->GetSpinTime(), Routine_ObjectInteract::kMaxSpinTime);
+    EXPECT_TRUE(spin->HasJoints());
+    EXPECT_TRUE(run.log.Saw("React"));
+    const auto around = [&centre](const QMP::Vector3& p) { return std::atan2(p.x - centre.x, p.z - centre.z); };
+    float dragTurn = 0.0f;
+    float deckTurn = 0.0f;
+    float lastAround = around(run.Pose().first);
+    bool limp = false;
+    float farthest = 0.0f;
+    for (int32_t i = 0; i < 600 && spin->GetState() == Routine_ObjectInteract::kDragged; ++i) {
         run.game.Driver().Step(1);
-        idle = run.director->GetCurrentRoutineKind() == RoutineKind::kIdle;
+        deckTurn += Wrapped(Yaw(*deck) - last);
+        last = Yaw(*deck);
+        const QMP::Vector3 p = run.Pose().first;
+        dragTurn += Wrapped(around(p) - lastAround);
+        lastAround = around(p);
+        farthest = std::max(farthest, std::hypot(p.x - centre.x, p.z - centre.z));
+        limp = limp || run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, NO_ANIMATION);
     }
-    EXPECT_TRUE(idle) << "state " << spin->GetState();
+    EXPECT_TRUE(limp);
+    EXPECT_GT(deckTurn, 6.0f) << "the deck turned " << deckTurn << " rad in the drag";
+    EXPECT_GT(dragTurn, 3.0f) << "the Tumbo went " << dragTurn << " rad round the post";
+    // Dragged round, not flung away.
+    EXPECT_LT(farthest, 3.0f);
+    bool over = false;
+    for (int32_t i = 0; i < 120 && !over; ++i) {
+        run.game.Driver().Step(1);
+        over = run.director->GetCurrentRoutineKind() != RoutineKind::kObjectInteract;
+    }
+    EXPECT_TRUE(over) << "state " << spin->GetState();
+    EXPECT_FALSE(spin->HasJoints());
     EXPECT_TRUE(run.log.Saw("StopSpin"));
     EXPECT_EQ(handle->shape->simulationFilterData().word3 & PhysicsFilter::kGroupInteractive, 0u);
     roundabout->Destroy(0);
