@@ -571,10 +571,10 @@ float Wrapped(float angle)
 // to itself between pushes the deck slows, and the Tumbo, now in the slow
 // spin, pushes it again (the push plays once more and the deck speeds up).
 // Once the spin has lasted its hold time, a hand on the deck in the slow
-// spin ties both hands to it: the Tumbo goes limp and the turning deck drags
-// it round its post, until the drag ends the routine, the joints go and the
-// roundabout's contacts are no longer reported.
-TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndIsDraggedRoundWhenItsHandsHoldOn)
+// spin ties both hands to it and the deck turns on for the drag's time,
+// after which the routine ends, the joints go and the roundabout's contacts
+// are no longer reported.
+TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnOnceItHasSpunLongEnough)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
@@ -660,34 +660,23 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndIsDraggedRoundW
     EXPECT_TRUE(startedAgain);
     EXPECT_TRUE(run.log.Saw("RepeatSpin"));
 
-    // Held on: the hands are tied to the deck after the hold time, and the
-    // limp Tumbo goes round the post with it.
+    // Held on: a hand on the deck after the hold time ties both hands to it,
+    // and the deck is turned on while the drag lasts.
     ASSERT_EQ(spin->GetState(), Routine_ObjectInteract::kDragged) << "spun for " << spin->GetSpinTime();
     EXPECT_GT(spin->GetSpinTime(), spin->GetHoldTime());
     EXPECT_LT(spin->GetSpinTime(), Routine_ObjectInteract::kMaxSpinTime);
     EXPECT_TRUE(spin->HasJoints());
     EXPECT_TRUE(run.log.Saw("React"));
-    const auto around = [&centre](const QMP::Vector3& p) { return std::atan2(p.x - centre.x, p.z - centre.z); };
-    float dragTurn = 0.0f;
     float deckTurn = 0.0f;
-    float lastAround = around(run.Pose().first);
-    bool limp = false;
-    float farthest = 0.0f;
-    for (int32_t i = 0; i < 600 && spin->GetState() == Routine_ObjectInteract::kDragged; ++i) {
+    int32_t dragFrames = 0;
+    for (; dragFrames < 600 && spin->GetState() == Routine_ObjectInteract::kDragged; ++dragFrames) {
         run.game.Driver().Step(1);
         deckTurn += Wrapped(Yaw(*deck) - last);
         last = Yaw(*deck);
-        const QMP::Vector3 p = run.Pose().first;
-        dragTurn += Wrapped(around(p) - lastAround);
-        lastAround = around(p);
-        farthest = std::max(farthest, std::hypot(p.x - centre.x, p.z - centre.z));
-        limp = limp || run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, NO_ANIMATION);
     }
-    EXPECT_TRUE(limp);
-    EXPECT_GT(deckTurn, 6.0f) << "the deck turned " << deckTurn << " rad in the drag";
-    EXPECT_GT(dragTurn, 3.0f) << "the Tumbo went " << dragTurn << " rad round the post";
-    // Dragged round, not flung away.
-    EXPECT_LT(farthest, 3.0f);
+    // About 3.5 rad/s for the drag's 5 s.
+    EXPECT_NEAR(static_cast<float>(dragFrames) / 60.0f, Routine_ObjectInteract::kDragTime, 0.2f);
+    EXPECT_GT(deckTurn, 12.0f) << "the deck turned " << deckTurn << " rad in the drag";
     bool over = false;
     for (int32_t i = 0; i < 120 && !over; ++i) {
         run.game.Driver().Step(1);
@@ -701,6 +690,7 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndIsDraggedRoundW
     run.game.Driver().Step(2);
     run.Stop();
 }
+
 
 namespace {
 

@@ -408,10 +408,6 @@ public:
         d6->setMotion(pp::D6Axis::Twist, pp::D6Motion::Free);
         d6->setMotion(pp::D6Axis::Swing1, swing);
         d6->setMotion(pp::D6Axis::Swing2, swing);
-        // The hand is brought back to the object when the solver lets the
-        // joint open (a body dragged round by a spinning deck), never the
-        // object to the hand.
-        d6->setProjection(false, true);
         d6->setProjectionTolerances(0.05f, 0.05f);
         return Keep(d6);
     }

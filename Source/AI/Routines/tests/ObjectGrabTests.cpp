@@ -127,6 +127,18 @@ TEST_F(ObjectInteractTest, NoJointIsMadeBeforeTheSpinPassesTheHoldTime)
     EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kSpinning);
     interact.CallUpdate(0.1f);
     interact.CallUpdate(0.1f);
+    // Past the hold time, a leg's end, a forearm and a part of no limb
+    // passing through the deck take no hold.
+    Routine_ObjectInteract::Contact others[3] = {hand, hand, hand};
+    others[0].limb = 2;
+    others[0].limbType = 2;
+    others[1].part = 1;
+    others[2].limbType = 4;
+    for (const Routine_ObjectInteract::Contact& other : others) {
+        EXPECT_TRUE(interact.OnContact(other));
+        EXPECT_FALSE(interact.HasJoints());
+    }
+    EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kSpinning);
     EXPECT_TRUE(interact.OnContact(hand));
     ASSERT_EQ(objects.made.size(), 2u);
     // The touching right hand, and the left hand beside it.
