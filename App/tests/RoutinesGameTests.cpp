@@ -44,6 +44,7 @@
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_Deflect.h"
+#include "Routines/Routine_InterestingObject.h"
 #include "Routines/Routine_ObjectInteract.h"
 #include "Routines/Routine_Panic.h"
 #include "Routines/Routine_Skating.h"
@@ -691,6 +692,57 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     run.Stop();
 }
 
+
+
+// A grabbable cart set down before the Tumbo and asked for, as a drag of it
+// asks: the Tumbo walks up to it (without sagging short of it) until its
+// hips are within half a metre of the cart's bar, and there, still on its
+// feet, asks the network for the grab and ties both hands to the bar;
+// stopping the routine lets go of it.
+TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    const auto [at, facing] = run.Pose();
+    const float across = std::hypot(facing.x, facing.z);
+    ASSERT_GT(across, 0.5f);
+    const float fx = facing.x / across;
+    const float fz = facing.z / across;
+    // Its bar (local +z) toward the Tumbo, 1.24 m ahead.
+    const float yaw = std::atan2(-fx, -fz);
+    DynamicObjectSpecification* spec = DynamicObjectSpecification::GetSpecification("Media/Objects/PullCart/PullCart.spec");
+    ASSERT_NE(spec, nullptr);
+    DynamicObject* cart = Decor::Create(spec,
+                                        pp::Transform{pp::Vec3{at.x + 1.6f * fx, 0.0f, at.z + 1.6f * fz},
+                                                      pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
+                                        nullptr);
+    ASSERT_NE(cart, nullptr);
+    ASSERT_NE(cart->GetGrabbableObject(), nullptr);
+    const PhysicsShapeRecord* bar = cart->GetGrabbableObject()->GetGrabPoint(0);
+    ASSERT_NE(bar, nullptr);
+    run.game.Driver().Step(30);
+    auto* grab = dynamic_cast<Routine_InterestingObject*>(run.director->GetRoutine(RoutineKind::kInterestingObject));
+    ASSERT_NE(grab, nullptr);
+    const auto barAt = [bar] { return bar->shape->actor()->globalPose().transform(bar->shape->localPose().p); };
+    const pp::Vec3 before = barAt();
+    ASSERT_NE(run.director->RequestInterestingObject(cart), nullptr);
+    run.game.Driver().Step(2);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kInterestingObject);
+    ASSERT_TRUE(run.StepUntilSeen("StartGrab", 600)) << "state " << grab->GetState();
+    // Where the grab was asked for: hips within reach of the bar, upright,
+    // and the bar still where it stood.
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const pp::Vec3 p = barAt();
+    EXPECT_LT(std::hypot(hips.x - p.x, hips.z - p.z), Routine_InterestingObject::kGrabReach);
+    EXPECT_GT(hips.y, 0.3f);
+    EXPECT_LT(std::hypot(p.x - before.x, p.z - before.z), 0.05f);
+    EXPECT_TRUE(grab->HasJoints());
+    EXPECT_TRUE(run.BackToIdle(300));
+    EXPECT_FALSE(grab->HasJoints());
+    cart->Destroy(0);
+    run.game.Driver().Step(2);
+    run.Stop();
+}
 
 namespace {
 

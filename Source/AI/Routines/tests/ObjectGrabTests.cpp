@@ -414,6 +414,36 @@ TEST_F(InterestingObjectTest, ReleasingNeedsTheNetworkToStopBracingThenGrabbing)
     EXPECT_TRUE(again.IsStopRequested());
 }
 
+// Walking up to the object, grabbing and letting go keep the radar's soft
+// drive off (it would let the body sag short of the object); once done, the
+// routine leaves the drive alone.
+TEST_F(InterestingObjectTest, TheSoftDriveIsKeptOffUntilTheRoutineIsDone)
+{
+    world.suppressed.clear();
+    Routine_InterestingObject& grab = Begin();
+    EXPECT_EQ(world.suppressed, std::vector<uint32_t>{0x04u});
+    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+    world.main = {GRABBING};
+    const struct {
+        const char* name;
+        int32_t state;
+    } phases[] = {{"grabbing", 1}, {"letting go", 2}};
+    for (const auto& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        if (phase.state == 2)
+            grab.RequestStop();
+        world.suppressed.clear();
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(grab.GetState(), phase.state);
+        EXPECT_EQ(world.suppressed, std::vector<uint32_t>{0x04u});
+    }
+    world.main.clear();
+    world.suppressed.clear();
+    grab.CallUpdate(0.1f);
+    EXPECT_TRUE(grab.IsDone());
+    EXPECT_TRUE(world.suppressed.empty());
+}
+
 TEST_F(InterestingObjectTest, AnObjectThatIsNotGrabbableIsNotTaken)
 {
     director.RequestInterestingObject(Obj(5));
