@@ -564,6 +564,25 @@ float Wrapped(float angle)
     return angle;
 }
 
+// The object of that file set down `ahead` metres before the Tumbo, where
+// it stands, turned so that its local +z faces the Tumbo; null when the
+// Tumbo faces no way across the ground or the object cannot be made.
+DynamicObject* SetDownBefore(const RoutineGame& run, const char* path, float ahead)
+{
+    const auto [at, facing] = run.Pose();
+    const float across = std::hypot(facing.x, facing.z);
+    DynamicObjectSpecification* spec = DynamicObjectSpecification::GetSpecification(path);
+    if (across < 0.5f || !spec)
+        return nullptr;
+    const float fx = facing.x / across;
+    const float fz = facing.z / across;
+    const float yaw = std::atan2(-fx, -fz);
+    return Decor::Create(spec,
+                         pp::Transform{pp::Vec3{at.x + ahead * fx, 0.0f, at.z + ahead * fz},
+                                       pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
+                         nullptr);
+}
+
 } // namespace
 
 // The roundabout set down with its handle before the Tumbo, where it
@@ -579,24 +598,11 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    const auto [at, facing] = run.Pose();
-    const float across = std::hypot(facing.x, facing.z);
-    ASSERT_GT(across, 0.5f);
-    const float fx = facing.x / across;
-    const float fz = facing.z / across;
+    const QMP::Vector3 at = run.Pose().first;
     // The grab spot lies 0.24 m before the handle's face (its hand reach in
     // the spin's start less 0.2 m): with the deck's middle 0.84 m ahead, its
     // handle (local +z) turned toward the Tumbo, the Tumbo stands there.
-    const float yaw = std::atan2(-fx, -fz);
-    DynamicObjectSpecification* spec =
-        DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
-    ASSERT_NE(spec, nullptr);
-    const QMP::Vector3 centre(at.x + 0.84f * fx, 0.0f, at.z + 0.84f * fz, 1.0f);
-    DynamicObject* roundabout = Decor::Create(
-        spec,
-        pp::Transform{pp::Vec3{centre.x, 0.0f, centre.z},
-                      pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
-        nullptr);
+    DynamicObject* roundabout = SetDownBefore(run, "Media/Objects/Roundabout/Roundabout.spec", 0.84f);
     ASSERT_NE(roundabout, nullptr);
     const PhysicsShapeRecord* handle = roundabout->GetGrabbableObject()->GetGrabPoint(0);
     ASSERT_NE(handle, nullptr);
@@ -703,19 +709,8 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    const auto [at, facing] = run.Pose();
-    const float across = std::hypot(facing.x, facing.z);
-    ASSERT_GT(across, 0.5f);
-    const float fx = facing.x / across;
-    const float fz = facing.z / across;
     // Its bar (local +z) toward the Tumbo, 1.24 m ahead.
-    const float yaw = std::atan2(-fx, -fz);
-    DynamicObjectSpecification* spec = DynamicObjectSpecification::GetSpecification("Media/Objects/PullCart/PullCart.spec");
-    ASSERT_NE(spec, nullptr);
-    DynamicObject* cart = Decor::Create(spec,
-                                        pp::Transform{pp::Vec3{at.x + 1.6f * fx, 0.0f, at.z + 1.6f * fz},
-                                                      pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
-                                        nullptr);
+    DynamicObject* cart = SetDownBefore(run, "Media/Objects/PullCart/PullCart.spec", 1.6f);
     ASSERT_NE(cart, nullptr);
     ASSERT_NE(cart->GetGrabbableObject(), nullptr);
     const PhysicsShapeRecord* bar = cart->GetGrabbableObject()->GetGrabPoint(0);
