@@ -46,6 +46,7 @@
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_Deflect.h"
+#include "Routines/Routine_InterestingObject.h"
 #include "Routines/Routine_ObjectInteract.h"
 #include "Routines/Routine_Panic.h"
 #include "Routines/Routine_Skating.h"
@@ -674,35 +675,45 @@ float Wrapped(float angle)
     return angle;
 }
 
+// The object of that file set down `ahead` metres before the Tumbo, where
+// it stands, turned so that its local +z faces the Tumbo; null when the
+// Tumbo faces no way across the ground or the object cannot be made.
+DynamicObject* SetDownBefore(const RoutineGame& run, const char* path, float ahead)
+{
+    const auto [at, facing] = run.Pose();
+    const float across = std::hypot(facing.x, facing.z);
+    DynamicObjectSpecification* spec = DynamicObjectSpecification::GetSpecification(path);
+    if (across < 0.5f || !spec)
+        return nullptr;
+    const float fx = facing.x / across;
+    const float fz = facing.z / across;
+    const float yaw = std::atan2(-fx, -fz);
+    return Decor::Create(spec,
+                         pp::Transform{pp::Vec3{at.x + ahead * fx, 0.0f, at.z + ahead * fz},
+                                       pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
+                         nullptr);
+}
+
 } // namespace
 
 // The roundabout set down with its handle before the Tumbo, where it
 // stands: once the spin starts, the Tumbo's hands on the push bar turn the
-// deck about its post (it has not turned before), always the same way, and
-// after 25 s of spinning (it never idles) the routine stops the spin and
-// ends, the Tumbo back in its idle and the roundabout's contacts no longer
-// reported.
-TEST(RoutinesGameTest, TheTumbosHandsOnTheRoundaboutTurnItUntilTwentyFiveSecondsOfSpinningEndTheRoutine)
+// deck about its post (it has not turned before), always the same way. Left
+// to itself between pushes the deck slows, and the Tumbo, now in the slow
+// spin, pushes it again (the push plays once more and the deck speeds up).
+// Once the spin has lasted its hold time, a hand on the deck in the slow
+// spin ties both hands to it and the deck turns on for the drag's time,
+// after which the routine ends, the joints go and the roundabout's contacts
+// are no longer reported.
+TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnOnceItHasSpunLongEnough)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
-    const auto [at, facing] = run.Pose();
-    const float across = std::hypot(facing.x, facing.z);
-    ASSERT_GT(across, 0.5f);
-    const float fx = facing.x / across;
-    const float fz = facing.z / across;
+    const QMP::Vector3 at = run.Pose().first;
     // The grab spot lies 0.24 m before the handle's face (its hand reach in
     // the spin's start less 0.2 m): with the deck's middle 0.84 m ahead, its
     // handle (local +z) turned toward the Tumbo, the Tumbo stands there.
-    const float yaw = std::atan2(-fx, -fz);
-    DynamicObjectSpecification* spec =
-        DynamicObjectSpecification::GetSpecification("Media/Objects/Roundabout/Roundabout.spec");
-    ASSERT_NE(spec, nullptr);
-    DynamicObject* roundabout = Decor::Create(
-        spec,
-        pp::Transform{pp::Vec3{at.x + 0.84f * fx, 0.0f, at.z + 0.84f * fz},
-                      pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
-        nullptr);
+    DynamicObject* roundabout = SetDownBefore(run, "Media/Objects/Roundabout/Roundabout.spec", 0.84f);
     ASSERT_NE(roundabout, nullptr);
     const PhysicsShapeRecord* handle = roundabout->GetGrabbableObject()->GetGrabPoint(0);
     ASSERT_NE(handle, nullptr);
@@ -721,32 +732,120 @@ TEST(RoutinesGameTest, TheTumbosHandsOnTheRoundaboutTurnItUntilTwentyFiveSeconds
     ASSERT_EQ(spin->GetState(), Routine_ObjectInteract::kSpinning)
         << "at " << run.Pose().first.x << " " << run.Pose().first.z << " from " << at.x << " " << at.z;
     EXPECT_LT(std::fabs(Wrapped(Yaw(*deck) - before)), 0.05f);
-    // The turn while the Tumbo pushes, frame by frame.
+    run.log.Clear();
+
+    // The spin, physics step by physics step (a frame that steps nothing
+    // turns nothing): the deck's turn rate falls while nothing pushes it and
+    // rises when a hand does.
     float turned = 0.0f;
     float back = 0.0f;
     float last = Yaw(*deck);
-    float spunFor = 0.0f;
+    float peak = 0.0f;
+    float slowedTo = -1.0f;
+    bool slowed = false;
+    bool pushedAgain = false;
+    bool slowSpin = false;
+    bool startedAgain = false;
     for (int32_t i = 0; i < 1800 && spin->GetState() == Routine_ObjectInteract::kSpinning; ++i) {
-        spunFor = spin->GetSpinTime();
         run.game.Driver().Step(1);
         const float step = Wrapped(Yaw(*deck) - last);
         last = Yaw(*deck);
         turned += step;
         back = std::min(back, turned);
+        if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SPIN_SLOW))
+            slowSpin = true;
+        else if (slowSpin && run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, SPIN_START))
+            startedAgain = true;
+        if (std::fabs(step) < 1e-5f)
+            continue;
+        if (!slowed) {
+            peak = std::max(peak, step);
+            if (step < 0.95f * peak) {
+                slowed = true;
+                slowedTo = step;
+            }
+        } else if (step < slowedTo) {
+            slowedTo = step;
+        } else if (step > 1.05f * slowedTo) {
+            pushedAgain = true;
+        }
     }
     EXPECT_GT(turned, 3.0f) << "the deck turned " << turned << " rad";
     EXPECT_GT(back, -0.1f);
-    EXPECT_NEAR(spunFor, 25.0f, 0.1f);
-    EXPECT_EQ(spin->GetState(), Routine_ObjectInteract::kStopping);
-    bool idle = false;
-    for (int32_t i = 0; i < 300 && !idle; ++i) {
+    EXPECT_TRUE(slowSpin);
+    EXPECT_TRUE(slowed) << "the deck's fastest step " << peak;
+    EXPECT_TRUE(pushedAgain) << "the deck slowed to " << slowedTo << " from " << peak;
+    EXPECT_TRUE(startedAgain);
+    EXPECT_TRUE(run.log.Saw("RepeatSpin"));
+
+    // Held on: a hand on the deck after the hold time ties both hands to it,
+    // and the deck is turned on while the drag lasts.
+    ASSERT_EQ(spin->GetState(), Routine_ObjectInteract::kDragged) << "spun for " << spin->GetSpinTime();
+    EXPECT_GT(spin->GetSpinTime(), spin->GetHoldTime());
+    EXPECT_LT(spin->GetSpinTime(), Routine_ObjectInteract::kMaxSpinTime);
+    EXPECT_TRUE(spin->HasJoints());
+    EXPECT_TRUE(run.log.Saw("React"));
+    float deckTurn = 0.0f;
+    int32_t dragFrames = 0;
+    for (; dragFrames < 600 && spin->GetState() == Routine_ObjectInteract::kDragged; ++dragFrames) {
         run.game.Driver().Step(1);
-        idle = run.director->GetCurrentRoutineKind() == RoutineKind::kIdle;
+        deckTurn += Wrapped(Yaw(*deck) - last);
+        last = Yaw(*deck);
     }
-    EXPECT_TRUE(idle) << "state " << spin->GetState();
+    // About 3.5 rad/s for the drag's 5 s.
+    EXPECT_NEAR(static_cast<float>(dragFrames) / 60.0f, Routine_ObjectInteract::kDragTime, 0.2f);
+    EXPECT_GT(deckTurn, 12.0f) << "the deck turned " << deckTurn << " rad in the drag";
+    bool over = false;
+    for (int32_t i = 0; i < 120 && !over; ++i) {
+        run.game.Driver().Step(1);
+        over = run.director->GetCurrentRoutineKind() != RoutineKind::kObjectInteract;
+    }
+    EXPECT_TRUE(over) << "state " << spin->GetState();
+    EXPECT_FALSE(spin->HasJoints());
     EXPECT_TRUE(run.log.Saw("StopSpin"));
     EXPECT_EQ(handle->shape->simulationFilterData().word3 & PhysicsFilter::kGroupInteractive, 0u);
     roundabout->Destroy(0);
+    run.game.Driver().Step(2);
+    run.Stop();
+}
+
+
+
+// A grabbable cart set down before the Tumbo and asked for, as a drag of it
+// asks: the Tumbo walks up to it (without sagging short of it) until its
+// hips are within half a metre of the cart's bar, and there, still on its
+// feet, asks the network for the grab and ties both hands to the bar;
+// stopping the routine lets go of it.
+TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    // Its bar (local +z) toward the Tumbo, 1.24 m ahead.
+    DynamicObject* cart = SetDownBefore(run, "Media/Objects/PullCart/PullCart.spec", 1.6f);
+    ASSERT_NE(cart, nullptr);
+    ASSERT_NE(cart->GetGrabbableObject(), nullptr);
+    const PhysicsShapeRecord* bar = cart->GetGrabbableObject()->GetGrabPoint(0);
+    ASSERT_NE(bar, nullptr);
+    run.game.Driver().Step(30);
+    auto* grab = dynamic_cast<Routine_InterestingObject*>(run.director->GetRoutine(RoutineKind::kInterestingObject));
+    ASSERT_NE(grab, nullptr);
+    const auto barAt = [bar] { return bar->shape->actor()->globalPose().transform(bar->shape->localPose().p); };
+    const pp::Vec3 before = barAt();
+    ASSERT_NE(run.director->RequestInterestingObject(cart), nullptr);
+    run.game.Driver().Step(2);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kInterestingObject);
+    ASSERT_TRUE(run.StepUntilSeen("StartGrab", 600)) << "state " << grab->GetState();
+    // Where the grab was asked for: hips within reach of the bar, upright,
+    // and the bar still where it stood.
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const pp::Vec3 p = barAt();
+    EXPECT_LT(std::hypot(hips.x - p.x, hips.z - p.z), Routine_InterestingObject::kGrabReach);
+    EXPECT_GT(hips.y, 0.3f);
+    EXPECT_LT(std::hypot(p.x - before.x, p.z - before.z), 0.05f);
+    EXPECT_TRUE(grab->HasJoints());
+    EXPECT_TRUE(run.BackToIdle(300));
+    EXPECT_FALSE(grab->HasJoints());
+    cart->Destroy(0);
     run.game.Driver().Step(2);
     run.Stop();
 }

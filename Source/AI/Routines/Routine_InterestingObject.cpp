@@ -130,6 +130,12 @@ void Routine_InterestingObject::Update(float dt)
     default:
         break;
     }
+    if (m_state >= 0 && m_state < 3) {
+        // Within the radar's reach of the object its soft drive would let the
+        // walking body sag and fall short of the object, and the grab reach
+        // for it from a folding body.
+        services.SuppressDrive(0x04);
+    }
     if (m_state == 3)
         SetDone();
 }

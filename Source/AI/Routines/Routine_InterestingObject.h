@@ -5,7 +5,8 @@
 // network does the reaching, and once it holds, two joints pin the hands to
 // the object. It lets go when the object gets more than a metre from the
 // hips, and ends by asking the network to stop grabbing or bracing. Both
-// joints go as soon as the object does.
+// joints go as soon as the object does. Until it is done it keeps the soft
+// drive off, as the walk to an object's handle does.
 //
 // States: -1 never activated, 0 approach, 1 grab, 2 release, 3 done.
 

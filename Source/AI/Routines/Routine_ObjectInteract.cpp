@@ -288,7 +288,10 @@ bool Routine_ObjectInteract::OnContact(const Contact& contact)
     if (!IsActive() || !m_object)
         return true;
     ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
-    if (!HasJoints() && InMain(SPIN_SLOW) && m_holdTime < m_spinTime) {
+    const bool hand = contact.limbType == kArmLimb && contact.part == ObjectRoutineWorld::kLimbEnd;
+    // Only a hand takes hold: a foot or the trunk passing through the low
+    // deck would tie that part, and leave a hand free, to the turning deck.
+    if (hand && !HasJoints() && InMain(SPIN_SLOW) && m_holdTime < m_spinTime) {
         ObjectRoutineWorld::HandJoint first;
         first.limb = contact.limb;
         first.part = contact.part;
@@ -306,7 +309,6 @@ bool Routine_ObjectInteract::OnContact(const Contact& contact)
         Send("React");
         m_state = kDragged;
     }
-    const bool hand = contact.limbType == kArmLimb && contact.part == ObjectRoutineWorld::kLimbEnd;
     if (hand && RoutineServices::Get().HasSampledEvent(kPushEvent, kPushEvent))
         world.AddGrabPointSpin(m_object, 0, 0.25f);
     return true;

@@ -47,9 +47,9 @@ public:
 
     void SetObject(DynamicObject* object) { m_object = object; }
     // The character touched the object while this routine runs; always
-    // handled. After the hold time, on the slow spin, the first touch ties
-    // the touching part and the other arm's hand to the object; a hand
-    // touching it while the push event plays speeds the spin up.
+    // handled. After the hold time, on the slow spin, the first touch of a
+    // hand ties it and the other arm's hand to the object; a hand touching it
+    // while the push event plays speeds the spin up.
     bool OnContact(const Contact& contact);
 
     // The spot in front of the object's grab point nearest the character and

@@ -127,6 +127,18 @@ TEST_F(ObjectInteractTest, NoJointIsMadeBeforeTheSpinPassesTheHoldTime)
     EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kSpinning);
     interact.CallUpdate(0.1f);
     interact.CallUpdate(0.1f);
+    // Past the hold time, a leg's end, a forearm and a part of no limb
+    // passing through the deck take no hold.
+    Routine_ObjectInteract::Contact others[3] = {hand, hand, hand};
+    others[0].limb = 2;
+    others[0].limbType = 2;
+    others[1].part = 1;
+    others[2].limbType = 4;
+    for (const Routine_ObjectInteract::Contact& other : others) {
+        EXPECT_TRUE(interact.OnContact(other));
+        EXPECT_FALSE(interact.HasJoints());
+    }
+    EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kSpinning);
     EXPECT_TRUE(interact.OnContact(hand));
     ASSERT_EQ(objects.made.size(), 2u);
     // The touching right hand, and the left hand beside it.
@@ -400,6 +412,36 @@ TEST_F(InterestingObjectTest, ReleasingNeedsTheNetworkToStopBracingThenGrabbing)
     director.NotifyObjectRemoved(Obj(2));
     EXPECT_TRUE(objects.liveJoints.empty());
     EXPECT_TRUE(again.IsStopRequested());
+}
+
+// Walking up to the object, grabbing and letting go keep the radar's soft
+// drive off (it would let the body sag short of the object); once done, the
+// routine leaves the drive alone.
+TEST_F(InterestingObjectTest, TheSoftDriveIsKeptOffUntilTheRoutineIsDone)
+{
+    world.suppressed.clear();
+    Routine_InterestingObject& grab = Begin();
+    EXPECT_EQ(world.suppressed, std::vector<uint32_t>{0x04u});
+    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+    world.main = {GRABBING};
+    const struct {
+        const char* name;
+        int32_t state;
+    } phases[] = {{"grabbing", 1}, {"letting go", 2}};
+    for (const auto& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        if (phase.state == 2)
+            grab.RequestStop();
+        world.suppressed.clear();
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(grab.GetState(), phase.state);
+        EXPECT_EQ(world.suppressed, std::vector<uint32_t>{0x04u});
+    }
+    world.main.clear();
+    world.suppressed.clear();
+    grab.CallUpdate(0.1f);
+    EXPECT_TRUE(grab.IsDone());
+    EXPECT_TRUE(world.suppressed.empty());
 }
 
 TEST_F(InterestingObjectTest, AnObjectThatIsNotGrabbableIsNotTaken)
