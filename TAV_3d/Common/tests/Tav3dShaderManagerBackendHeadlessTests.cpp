@@ -26,12 +26,9 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -118,18 +115,7 @@ TEST_F(Tav3dBackendHeadlessTest, ALoadingWorkerBuildsTheProgramsTheStartLeftOnce
 {
     ASSERT_EQ(Tav3d::Initialise(), 1);
     const int32_t started = TavShaderParser::GetLinkedProgramCount();
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        Tav3d::CreateLaterTechniques();
-        done = true;
-    });
-    for (int frame = 0; frame < 5000 && !done.load(); ++frame) {
-        TavGraphicsDevice::EnterCriticalSection();
-        TavGraphicsDevice::LeaveCriticalSection();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    worker.join();
-    ASSERT_TRUE(done.load());
+    ASSERT_TRUE(RunOnWorkerBetweenFrames([] { Tav3d::CreateLaterTechniques(); }));
     ASSERT_TRUE(TavGraphicsDevice::MakeContextCurrent());
     const int32_t built = TavShaderParser::GetLinkedProgramCount();
     // Seven shadow programs, a line, three primitive and two shaft programs.
