@@ -33,6 +33,10 @@ pkg_check_modules(TAV_LUA REQUIRED IMPORTED_TARGET lua5.4)
 # cpp-httplib, TLS and digests from OpenSSL, JSON from nlohmann.
 pkg_check_modules(TAV_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(TAV_OPENSSL REQUIRED IMPORTED_TARGET libssl libcrypto)
+# The content service's checks open libcrypto at run time (Platform/Libraries),
+# so that the program does not load it before its first frame: its header only.
+add_library(TavCrypto::Headers INTERFACE IMPORTED)
+target_include_directories(TavCrypto::Headers INTERFACE ${TAV_OPENSSL_INCLUDE_DIRS})
 find_package(nlohmann_json 3 REQUIRED)
 
 # Recast, Detour and Detour's tile cache (the navigation-mesh builder).

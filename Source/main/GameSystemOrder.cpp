@@ -99,6 +99,7 @@
 #include "Quests/ResourceSources.h"
 #include "TavDevice.h"
 #include "TavFile.h"
+#include "Tav3d.h"
 #include "TavGraphics.h"
 #include "TavGraphicsDevice.h"
 
@@ -398,10 +399,11 @@ void InitialiseGame(bool (*crashedLastRun)())
     Progression::GrantAllPendingRewards();
     Breadcrumbs::OnWorldCreated();
     // The engine's programs no first frame needs (post-processing, the 2D
-    // cube and blend programs) are built here, while the loading screen
-    // shows, rather than on the main thread (anything that asked earlier
-    // built them already).
+    // cube and blend programs, the 3D shadow, line, primitive and light-shaft
+    // programs) are built here, while the loading screen shows, rather than
+    // on the main thread (anything that asked earlier built them already).
     TavGraphics::CreateLaterResources();
+    Tav3d::CreateLaterTechniques();
     UiCalls::SetLoadingProgress(100);
 
     const int64_t end = GameTime::GetCurrentTime();

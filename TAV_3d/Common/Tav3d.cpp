@@ -18,6 +18,26 @@ std::unique_ptr<Tav3dShaderManagerBackend> s_ownBackend;
 Tav3dShaderBackend* s_backend = nullptr;
 bool s_compactVertices = false;
 
+int32_t Start(Tav3dShaderBackend* backend, bool techniquesLater)
+{
+    if (s_backend)
+        Tav3d::Shutdown();
+    if (!backend)
+        return 0;
+    s_backend = backend;
+    Tav3dVertices::Initialise(s_compactVertices);
+    Tav3dLighting::Initialise();
+    Tav3dInstance::Initialise();
+    Tav3dShaderParameters::Initialise(backend, techniquesLater);
+    Tav3dLineResources::Initialise(backend, techniquesLater);
+    Tav3dPrimitives::Initialise(backend, techniquesLater);
+    Tav3dMaterialsRenderManager::Initialise(backend);
+    Tav3dShadow::Initialise();
+    Tav3dLightShaftResources::Initialise(backend, techniquesLater);
+    Tav3dUVTransforms::Reset(backend);
+    return 1;
+}
+
 } // namespace
 
 void Tav3d::SetCompactVertices(bool on)
@@ -29,27 +49,20 @@ int32_t Tav3d::Initialise()
 {
     Shutdown();
     s_ownBackend = std::make_unique<Tav3dShaderManagerBackend>();
-    return Initialise(s_ownBackend.get());
+    return Start(s_ownBackend.get(), true);
 }
 
 int32_t Tav3d::Initialise(Tav3dShaderBackend* backend)
 {
-    if (s_backend)
-        Shutdown();
-    if (!backend)
-        return 0;
-    s_backend = backend;
-    Tav3dVertices::Initialise(s_compactVertices);
-    Tav3dLighting::Initialise();
-    Tav3dInstance::Initialise();
-    Tav3dShaderParameters::Initialise(backend);
-    Tav3dLineResources::Initialise(backend);
-    Tav3dPrimitives::Initialise(backend);
-    Tav3dMaterialsRenderManager::Initialise(backend);
-    Tav3dShadow::Initialise();
-    Tav3dLightShaftResources::Initialise(backend);
-    Tav3dUVTransforms::Reset(backend);
-    return 1;
+    return Start(backend, false);
+}
+
+void Tav3d::CreateLaterTechniques()
+{
+    Tav3dShaderParameters::CreateTechniques();
+    Tav3dLineResources::CreateTechnique();
+    Tav3dPrimitives::CreateTechniques();
+    Tav3dLightShaftResources::CreateTechniques();
 }
 
 void Tav3d::Shutdown()

@@ -21,11 +21,18 @@ namespace Tav3d {
 // filled at Initialise: normals, tangents and blend weights in four bytes.
 // Off unless set.
 void SetCompactVertices(bool on);
-// With the shader manager's services, owned until Shutdown. Returns 1.
+// With the shader manager's services, owned until Shutdown. Returns 1. The
+// shadow, line, primitive and light-shaft programs are left for
+// CreateLaterTechniques (or their first use), so that a start does not wait
+// for them.
 int32_t Initialise();
 // With the caller's services, which must outlive Shutdown. Returns 1, or 0
-// for no services.
+// for no services. Every program is built here.
 int32_t Initialise(Tav3dShaderBackend* backend);
+// Builds the programs Initialise() left (nothing when none is pending). Any
+// thread: each module's build holds the graphics device's lock, which hands a
+// loading worker the GL context.
+void CreateLaterTechniques();
 void Shutdown();
 // The services in use (null outside Initialise ... Shutdown).
 Tav3dShaderBackend* GetShaderBackend();

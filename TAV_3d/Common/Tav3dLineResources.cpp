@@ -2,6 +2,7 @@
 
 #include "Tav3dShaderBackend.h"
 #include "TavGraphicsDevice.h"
+#include "TavLaterTechniques.h"
 #include "TavMemory.h"
 #include "TavShaderProduct.h"
 #include "TavVertexBuffer.h"
@@ -23,12 +24,29 @@ TavMemoryId& LightShaftId()
 
 Tav3dShaderBackend* g_lineBackend = nullptr;
 Tav3dLineResources g_lines;
+TavLaterTechniques g_lineTechniques;
 Tav3dShaderBackend* g_shaftBackend = nullptr;
 Tav3dLightShaftResources g_shafts;
+TavLaterTechniques g_shaftTechniques;
+
+void BuildLineTechnique()
+{
+    if (g_lineBackend && g_lines.file)
+        g_lines.technique = g_lineBackend->GetTechnique(g_lines.file, "T0", TavShaderKeyValueArray());
+}
+
+void BuildShaftTechniques()
+{
+    if (!g_shaftBackend || !g_shafts.file)
+        return;
+    const TavShaderKeyValueArray none;
+    g_shafts.shaft = g_shaftBackend->GetTechnique(g_shafts.file, "LightShaft", none);
+    g_shafts.mask = g_shaftBackend->GetTechnique(g_shafts.file, "LightShaftMask", none);
+}
 
 } // namespace
 
-void Tav3dLineResources::Initialise(Tav3dShaderBackend* backend)
+void Tav3dLineResources::Initialise(Tav3dShaderBackend* backend, bool techniqueLater)
 {
     Shutdown();
     LinesId();
@@ -45,7 +63,14 @@ void Tav3dLineResources::Initialise(Tav3dShaderBackend* backend)
     g_lines.worldViewProjection = backend->FindParameter(g_lines.file, "matWVP");
     g_lines.world = backend->FindParameter(g_lines.file, "matWorld");
     g_lines.depthBias = backend->FindParameter(g_lines.file, "zBufferBias");
-    g_lines.technique = backend->GetTechnique(g_lines.file, "T0", TavShaderKeyValueArray());
+    g_lineTechniques.Defer();
+    if (!techniqueLater)
+        CreateTechnique();
+}
+
+void Tav3dLineResources::CreateTechnique()
+{
+    g_lineTechniques.Build(BuildLineTechnique);
 }
 
 void Tav3dLineResources::Shutdown()
@@ -60,9 +85,14 @@ void Tav3dLineResources::Shutdown()
         TavGraphicsDevice::ReleaseVertexDeclaration(g_lines.declaration);
     g_lines = Tav3dLineResources();
     g_lineBackend = nullptr;
+    g_lineTechniques.Forget();
 }
 
-const Tav3dLineResources& Tav3dLineResources::Get() { return g_lines; }
+const Tav3dLineResources& Tav3dLineResources::Get()
+{
+    CreateTechnique();
+    return g_lines;
+}
 
 void Tav3dLightShaftResources::FillIndices(uint16_t out[kIndexCount])
 {
@@ -76,7 +106,7 @@ void Tav3dLightShaftResources::FillIndices(uint16_t out[kIndexCount])
         }
 }
 
-void Tav3dLightShaftResources::Initialise(Tav3dShaderBackend* backend)
+void Tav3dLightShaftResources::Initialise(Tav3dShaderBackend* backend, bool techniquesLater)
 {
     Shutdown();
     LightShaftId();
@@ -90,9 +120,9 @@ void Tav3dLightShaftResources::Initialise(Tav3dShaderBackend* backend)
             g_shafts.noiseScroll2 = backend->FindParameter(file, "g_vecNoiseScroll2");
             g_shafts.lightColour = backend->FindParameter(file, "g_vecLightColour");
             g_shafts.lightDirection = backend->FindParameter(file, "g_vecLightDirection");
-            const TavShaderKeyValueArray none;
-            g_shafts.shaft = backend->GetTechnique(file, "LightShaft", none);
-            g_shafts.mask = backend->GetTechnique(file, "LightShaftMask", none);
+            g_shaftTechniques.Defer();
+            if (!techniquesLater)
+                CreateTechniques();
         }
     }
     if (!TavGraphicsDevice::IsInitialised())
@@ -125,6 +155,16 @@ void Tav3dLightShaftResources::Shutdown()
         TavGraphicsDevice::ReleaseVertexDeclaration(g_shafts.declaration);
     g_shafts = Tav3dLightShaftResources();
     g_shaftBackend = nullptr;
+    g_shaftTechniques.Forget();
 }
 
-const Tav3dLightShaftResources& Tav3dLightShaftResources::Get() { return g_shafts; }
+void Tav3dLightShaftResources::CreateTechniques()
+{
+    g_shaftTechniques.Build(BuildShaftTechniques);
+}
+
+const Tav3dLightShaftResources& Tav3dLightShaftResources::Get()
+{
+    CreateTechniques();
+    return g_shafts;
+}

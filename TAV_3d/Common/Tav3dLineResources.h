@@ -33,8 +33,11 @@ struct Tav3dLineResources {
     TavShaderParameter* depthBias = nullptr;
     TavShaderTechnique* technique = nullptr;
 
-    // Undo with Shutdown; the declaration only when the device runs.
-    static void Initialise(Tav3dShaderBackend* backend);
+    // Undo with Shutdown; the declaration only when the device runs. The
+    // technique is built at once, or with `techniqueLater` by
+    // CreateTechnique or the first Get (see TavLaterTechniques.h).
+    static void Initialise(Tav3dShaderBackend* backend, bool techniqueLater = false);
+    static void CreateTechnique();
     static void Shutdown();
     static const Tav3dLineResources& Get();
 };
@@ -57,8 +60,10 @@ struct Tav3dLightShaftResources {
     TavShaderTechnique* mask = nullptr;
 
     // Undo with Shutdown; the declaration and index buffer only when the
-    // device runs.
-    static void Initialise(Tav3dShaderBackend* backend);
+    // device runs. The techniques are built at once, or with
+    // `techniquesLater` by CreateTechniques or the first Get.
+    static void Initialise(Tav3dShaderBackend* backend, bool techniquesLater = false);
+    static void CreateTechniques();
     static void Shutdown();
     static const Tav3dLightShaftResources& Get();
     // The tube's triangles: for band b and segment s, with v = 32b + s and

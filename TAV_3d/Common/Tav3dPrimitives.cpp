@@ -5,6 +5,7 @@
 #include "Tav3dShaderBackend.h"
 #include "TavDrawSystem.h"
 #include "TavGraphicsDevice.h"
+#include "TavLaterTechniques.h"
 #include "TavMemory.h"
 #include "TavShaderProduct.h"
 #include "TavTexture.h"
@@ -38,6 +39,18 @@ struct PrimitivesState {
 };
 
 PrimitivesState g_primitives;
+TavLaterTechniques g_primitiveTechniques;
+
+void BuildPrimitiveTechniques()
+{
+    PrimitivesState& s = g_primitives;
+    if (!s.backend || !s.file)
+        return;
+    const TavShaderKeyValueArray none;
+    s.singleTexture = s.backend->GetTechnique(s.file, "SingleTexture", none);
+    s.dualMultiply = s.backend->GetTechnique(s.file, "DualTextureMultiply", none);
+    s.dualAdd = s.backend->GetTechnique(s.file, "DualTextureAdd", none);
+}
 
 int32_t Channel(float value)
 {
@@ -52,7 +65,7 @@ int32_t Channel(float value)
 
 } // namespace
 
-void Tav3dPrimitives::Initialise(Tav3dShaderBackend* backend)
+void Tav3dPrimitives::Initialise(Tav3dShaderBackend* backend, bool techniquesLater)
 {
     Shutdown();
     PrimitivesState& s = g_primitives;
@@ -66,10 +79,9 @@ void Tav3dPrimitives::Initialise(Tav3dShaderBackend* backend)
         s.worldViewProjection = backend->FindParameter(s.file, "matWVP");
         s.world = backend->FindParameter(s.file, "matWorld");
         s.depthBias = backend->FindParameter(s.file, "zBufferBias");
-        const TavShaderKeyValueArray none;
-        s.singleTexture = backend->GetTechnique(s.file, "SingleTexture", none);
-        s.dualMultiply = backend->GetTechnique(s.file, "DualTextureMultiply", none);
-        s.dualAdd = backend->GetTechnique(s.file, "DualTextureAdd", none);
+        g_primitiveTechniques.Defer();
+        if (!techniquesLater)
+            CreateTechniques();
     }
     if (TavGraphicsDevice::IsInitialised()) {
         const TavVertexElement elements[] = {{0, 0, 3, 0, 0}, {0, 12, 4, 4, 0}, {0, 28, 5, 2, 0}};
@@ -90,6 +102,12 @@ void Tav3dPrimitives::Shutdown()
     if (s.declaration)
         TavGraphicsDevice::ReleaseVertexDeclaration(s.declaration);
     s = PrimitivesState();
+    g_primitiveTechniques.Forget();
+}
+
+void Tav3dPrimitives::CreateTechniques()
+{
+    g_primitiveTechniques.Build(BuildPrimitiveTechniques);
 }
 
 uint32_t Tav3dPrimitives::PackColour(float red, float green, float blue, float alpha)
@@ -101,6 +119,7 @@ uint32_t Tav3dPrimitives::PackColour(float red, float green, float blue, float a
 void Tav3dPrimitives::Draw(int32_t type, const TavMatrix& world, int32_t count, const Tav3dPrimitiveVertex* vertices,
                            TavTexture* texture, float depthBias)
 {
+    CreateTechniques();
     PrimitivesState& s = g_primitives;
     const Tav3dCamera* camera = Tav3dInstance::GetCamera();
     if (!s.backend || !camera || !s.singleTexture || !s.declaration || count <= 0 || !vertices)

@@ -39,8 +39,10 @@ public:
 
     // Loads the shader file, its techniques and handles, and makes the
     // vertex declaration (when the graphics device runs). Undo with
-    // Shutdown.
-    static void Initialise(Tav3dShaderBackend* backend);
+    // Shutdown. The techniques are built at once, or with `techniquesLater`
+    // by CreateTechniques or the first Draw (see TavLaterTechniques.h).
+    static void Initialise(Tav3dShaderBackend* backend, bool techniquesLater = false);
+    static void CreateTechniques();
     static void Shutdown();
 
     // Draws `count` vertices as `type` with `world`, the current camera's

@@ -1,6 +1,7 @@
 #include "Tav3dShaderParameters.h"
 
 #include "Tav3dShaderBackend.h"
+#include "TavLaterTechniques.h"
 #include "TavShaderProduct.h"
 
 #include <cstdio>
@@ -18,9 +19,33 @@ constexpr const char* kLightNames[10] = {
 constexpr const char* kFogNames[4] = {"g_vFogColour", "g_vFogDistanceFactors", "g_vFogHeightFactors",
                                       "g_inverseProjectionZFactors"};
 
+TavLaterTechniques s_techniques;
+
+void BuildShadowTechniques()
+{
+    Tav3dShaderParameters& p = s_parameters;
+    if (!s_backend || !p.shadowFile)
+        return;
+    TavShaderKeyValueArray defines[4];
+    defines[1].AddKeyValuePair("TAV_SKIN_VERTICES", "1");
+    defines[2].AddKeyValuePair("TAV_BLEND_VERTICES", "1");
+    defines[3].AddKeyValuePair("TAV_SKIN_VERTICES", "1");
+    defines[3].AddKeyValuePair("TAV_BLEND_VERTICES", "1");
+    for (int32_t i = 0; i < 4; ++i)
+        p.shadowTechniques[Tav3dShaderParameters::kShadowDepth + i] =
+            s_backend->GetTechnique(p.shadowFile, "ShadowDepthOnly", defines[i]);
+    const TavShaderKeyValueArray none;
+    p.shadowTechniques[Tav3dShaderParameters::kShadowScaledDepth] =
+        s_backend->GetTechnique(p.shadowFile, "UnSkinnedScaledDepthOnly", none);
+    p.shadowTechniques[Tav3dShaderParameters::kShadowQuadToBuffer] =
+        s_backend->GetTechnique(p.shadowFile, "RenderShadowMapQuadToShadowBuffer", none);
+    p.shadowTechniques[Tav3dShaderParameters::kShadowGeometryToBuffer] =
+        s_backend->GetTechnique(p.shadowFile, "RenderShadowGeometryToShadowBuffer", none);
+}
+
 } // namespace
 
-void Tav3dShaderParameters::Initialise(Tav3dShaderBackend* backend)
+void Tav3dShaderParameters::Initialise(Tav3dShaderBackend* backend, bool techniquesLater)
 {
     s_backend = backend;
     Tav3dShaderParameters& p = s_parameters;
@@ -57,19 +82,9 @@ void Tav3dShaderParameters::Initialise(Tav3dShaderBackend* backend)
     p.shadowFile = backend->LoadShaderFile(kShadowFileName);
     if (!p.shadowFile)
         return;
-    TavShaderKeyValueArray defines[4];
-    defines[1].AddKeyValuePair("TAV_SKIN_VERTICES", "1");
-    defines[2].AddKeyValuePair("TAV_BLEND_VERTICES", "1");
-    defines[3].AddKeyValuePair("TAV_SKIN_VERTICES", "1");
-    defines[3].AddKeyValuePair("TAV_BLEND_VERTICES", "1");
-    for (int32_t i = 0; i < 4; ++i)
-        p.shadowTechniques[kShadowDepth + i] = backend->GetTechnique(p.shadowFile, "ShadowDepthOnly", defines[i]);
-    const TavShaderKeyValueArray none;
-    p.shadowTechniques[kShadowScaledDepth] = backend->GetTechnique(p.shadowFile, "UnSkinnedScaledDepthOnly", none);
-    p.shadowTechniques[kShadowQuadToBuffer] =
-        backend->GetTechnique(p.shadowFile, "RenderShadowMapQuadToShadowBuffer", none);
-    p.shadowTechniques[kShadowGeometryToBuffer] =
-        backend->GetTechnique(p.shadowFile, "RenderShadowGeometryToShadowBuffer", none);
+    s_techniques.Defer();
+    if (!techniquesLater)
+        CreateTechniques();
     p.shadowFadeDistanceMin = backend->FindParameter(p.shadowFile, "g_shadowFadeDistanceMin");
     p.shadowFadeDistanceMax = backend->FindParameter(p.shadowFile, "g_shadowFadeDistanceMax");
     p.shadowFadeDistanceMaxHeight = backend->FindParameter(p.shadowFile, "g_shadowFadeDistanceMaxHeight");
@@ -89,9 +104,19 @@ void Tav3dShaderParameters::Shutdown()
         s_backend->UnloadShaderFile(p.shadowFile);
     p = Tav3dShaderParameters();
     s_backend = nullptr;
+    s_techniques.Forget();
 }
 
-const Tav3dShaderParameters& Tav3dShaderParameters::Get() { return s_parameters; }
+void Tav3dShaderParameters::CreateTechniques()
+{
+    s_techniques.Build(BuildShadowTechniques);
+}
+
+const Tav3dShaderParameters& Tav3dShaderParameters::Get()
+{
+    CreateTechniques();
+    return s_parameters;
+}
 
 void Tav3dUVTransforms::Reset(Tav3dShaderBackend* backend)
 {

@@ -31,8 +31,11 @@ public:
     static constexpr const char* kShadowFileName = "shaders/shadow";
 
     // Looks every handle up, loads the shadow file and obtains its
-    // techniques and fade parameters. Undo with Shutdown.
-    static void Initialise(Tav3dShaderBackend* backend);
+    // techniques and fade parameters. Undo with Shutdown. The techniques are
+    // built at once, or with `techniquesLater` by CreateTechniques or the
+    // first Get (see TavLaterTechniques.h).
+    static void Initialise(Tav3dShaderBackend* backend, bool techniquesLater = false);
+    static void CreateTechniques();
     // Releases the seven techniques and unloads the shadow file.
     static void Shutdown();
     static const Tav3dShaderParameters& Get();

@@ -50,7 +50,7 @@ void TavGraphics::CreateResources()
     TavPostProcess::CreateDeviceResources();
     TavPostProcess::Initialise();
     TavDrawSystem::CreateTextResources();
-    TavFont::InitialiseCommon();
+    TavFont::InitialiseCommon(true);
     TavColourFont::CreateResources();
     TavDrawSystem::CreateResources();
     TavDraw2D::Initialise();
@@ -64,6 +64,7 @@ void TavGraphics::CreateLaterResources()
         return;
     TavPostProcess::CreateTechniques();
     TavDraw2D::CreateLaterTechniques();
+    TavFont::CreateLaterTechniques();
 }
 
 void TavGraphics::ReleaseResources()

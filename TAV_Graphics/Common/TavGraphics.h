@@ -20,8 +20,8 @@ public:
     static void Initialise(TavBackBufferDesc* block);
     // Creates the resources that need a live device; once, on the first
     // activation. The programs a first frame does not draw with (the
-    // post-process set, the 2D cube and blend programs) are left out: see
-    // CreateLaterResources.
+    // post-process set, the 2D cube and blend programs, the font's) are left
+    // out: see CreateLaterResources.
     static void CreateResources();
     // Builds those later programs (once; nothing before CreateResources).
     // Meant for a loading worker, which takes the GL context through the

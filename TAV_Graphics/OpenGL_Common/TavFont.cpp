@@ -4,6 +4,7 @@
 #include "TavDrawSystem.h"
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
+#include "TavLaterTechniques.h"
 #include "TavShaderManager.h"
 #include "TavTexture.h"
 #include "internal/TavFontCommon.h"
@@ -35,6 +36,7 @@ struct Common {
     uint8_t ready = 0;
     TavShaderFile file;
     TavShaderTechnique* techniques[5] = {};
+    TavLaterTechniques later;
     TavShaderParameterInternal* parameters[5] = {};
     TavShaderSamplerInternal* samplers[2] = {};
     std::vector<GlyphQuad> quads;
@@ -160,7 +162,18 @@ TavMemoryId* TavFont::GetMemoryId()
     return &s_id;
 }
 
-void TavFont::InitialiseCommon()
+namespace {
+
+void BuildFontTechniques()
+{
+    Common& c = C();
+    for (int i = 0; i < 5; ++i)
+        c.techniques[i] = TavShaderManager::GetTechnique(&c.file, kTechniqueNames[i], nullptr, 1);
+}
+
+} // namespace
+
+void TavFont::InitialiseCommon(bool techniquesLater)
 {
     Common& c = C();
     if (c.ready)
@@ -168,8 +181,9 @@ void TavFont::InitialiseCommon()
     GetMemoryId();
     c.quads.reserve(1024);
     TavShaderManager::LoadShader(&c.file, "shaders/font", nullptr);
-    for (int i = 0; i < 5; ++i)
-        c.techniques[i] = TavShaderManager::GetTechnique(&c.file, kTechniqueNames[i], nullptr, 1);
+    c.later.Defer();
+    if (!techniquesLater)
+        CreateLaterTechniques();
     for (int i = 0; i < 5; ++i)
         c.parameters[i] = TavShaderManager::GetParameter(kParameterNames[i], nullptr, &c.file);
     c.samplers[0] = TavShaderManager::GetSampler("FontTexture", nullptr, &c.file);
@@ -191,7 +205,13 @@ void TavFont::ShutdownCommon()
     c.samplers[0] = c.samplers[1] = nullptr;
     TavShaderManager::UnloadShader(&c.file);
     std::vector<GlyphQuad>().swap(c.quads);
+    c.later.Forget();
     c.ready = 0;
+}
+
+void TavFont::CreateLaterTechniques()
+{
+    C().later.Build(BuildFontTechniques);
 }
 
 uint8_t TavFont::IsCommonReady()
@@ -460,6 +480,7 @@ void EmitQuads(TavFont& font, float x, float y, float textWidth, float textHeigh
                uint32_t flags, float angle)
 {
     Common& c = C();
+    TavFont::CreateLaterTechniques();
     TavShaderTechnique* technique = c.techniques[0];
     if (!technique || c.quads.empty())
         return;

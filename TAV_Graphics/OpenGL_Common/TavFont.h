@@ -99,8 +99,11 @@ public:
     static constexpr float kSmallScale = 0.625f;
 
     // Module state: the font shader, its techniques, parameters and samplers
-    // and the shared glyph-quad list. With the graphics resources.
-    static void InitialiseCommon();
+    // and the shared glyph-quad list. With the graphics resources. The
+    // techniques are built at once, or with `techniquesLater` by
+    // CreateLaterTechniques or the first text drawn (see TavLaterTechniques.h).
+    static void InitialiseCommon(bool techniquesLater = false);
+    static void CreateLaterTechniques();
     static void ShutdownCommon();
     static uint8_t IsCommonReady();
     static void Update(float frameTime);

@@ -1,6 +1,6 @@
 #include "TavSvcsDLCVerify.h"
 
-#include <openssl/evp.h>
+#include "CryptoLibrary.h"
 
 #include <cstdio>
 #include <memory>
@@ -8,24 +8,36 @@
 
 namespace {
 
+// libcrypto opens with the first check: without it every digest and
+// signature fails, so no content is taken unchecked.
 struct DigestPair {
-    DigestPair()
+    DigestPair() : crypto(platform::crypto::Open())
     {
-        md5 = EVP_MD_CTX_new();
-        sha1 = EVP_MD_CTX_new();
-        ok = md5 && sha1 && EVP_DigestInit_ex(md5, EVP_md5(), nullptr) == 1 &&
-             EVP_DigestInit_ex(sha1, EVP_sha1(), nullptr) == 1;
+        if (!crypto)
+            return;
+        md5 = crypto->mdCtxNew();
+        sha1 = crypto->mdCtxNew();
+        ok = md5 && sha1 && crypto->digestInit(md5, crypto->md5(), nullptr) == 1 &&
+             crypto->digestInit(sha1, crypto->sha1(), nullptr) == 1;
     }
     ~DigestPair()
     {
-        EVP_MD_CTX_free(md5);
-        EVP_MD_CTX_free(sha1);
+        if (!crypto)
+            return;
+        crypto->mdCtxFree(md5);
+        crypto->mdCtxFree(sha1);
     }
     void Update(const void* data, size_t size)
     {
         if (!ok || size == 0)
             return;
-        ok = EVP_DigestUpdate(md5, data, size) == 1 && EVP_DigestUpdate(sha1, data, size) == 1;
+        ok = crypto->digestUpdate(md5, data, size) == 1 && crypto->digestUpdate(sha1, data, size) == 1;
+    }
+    // The key goes first into SHA-1 alone.
+    void UpdateSha1(const std::string& key)
+    {
+        if (ok && !key.empty())
+            ok = crypto->digestUpdate(sha1, key.data(), key.size()) == 1;
     }
     bool Finish(std::string& outMD5, std::string& outSHA1)
     {
@@ -33,15 +45,16 @@ struct DigestPair {
         unsigned char b[EVP_MAX_MD_SIZE];
         unsigned int aSize = 0;
         unsigned int bSize = 0;
-        if (!ok || EVP_DigestFinal_ex(md5, a, &aSize) != 1 || EVP_DigestFinal_ex(sha1, b, &bSize) != 1)
+        if (!ok || crypto->digestFinal(md5, a, &aSize) != 1 || crypto->digestFinal(sha1, b, &bSize) != 1)
             return false;
         outMD5 = TavSvcsDLCVerify::ToHex(a, aSize);
         outSHA1 = TavSvcsDLCVerify::ToHex(b, bSize);
         return true;
     }
-    EVP_MD_CTX* md5;
-    EVP_MD_CTX* sha1;
-    bool ok;
+    const platform::crypto::Functions* crypto;
+    EVP_MD_CTX* md5 = nullptr;
+    EVP_MD_CTX* sha1 = nullptr;
+    bool ok = false;
 };
 
 int HexValue(char c)
@@ -92,20 +105,23 @@ bool VerifySignature(const std::string& publicKey, const void* data, size_t size
     std::string signature;
     if (publicKey.size() != 32 || signatureHex.size() != 128 || !FromHex(signatureHex, signature))
         return false;
-    EVP_PKEY* key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+    const platform::crypto::Functions* crypto = platform::crypto::Open();
+    if (!crypto)
+        return false;
+    EVP_PKEY* key = crypto->pkeyNewRawPublicKey(EVP_PKEY_ED25519, nullptr,
                                                 reinterpret_cast<const unsigned char*>(publicKey.data()), 32);
     if (!key)
         return false;
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_MD_CTX* context = crypto->mdCtxNew();
     bool verified = false;
-    if (context && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1) {
+    if (context && crypto->digestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1) {
         static const unsigned char kNothing = 0;
-        verified = EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.data()),
-                                    signature.size(),
-                                    size ? static_cast<const unsigned char*>(data) : &kNothing, size) == 1;
+        verified = crypto->digestVerify(context, reinterpret_cast<const unsigned char*>(signature.data()),
+                                        signature.size(),
+                                        size ? static_cast<const unsigned char*>(data) : &kNothing, size) == 1;
     }
-    EVP_MD_CTX_free(context);
-    EVP_PKEY_free(key);
+    crypto->mdCtxFree(context);
+    crypto->pkeyFree(key);
     return verified;
 }
 
@@ -116,8 +132,7 @@ bool FileDigests(const char* platformPath, const std::string& key, std::string& 
         return false;
     DigestPair digests;
     // SHA-1 alone takes the key first; MD5 covers the bytes only.
-    if (digests.ok && !key.empty())
-        digests.ok = EVP_DigestUpdate(digests.sha1, key.data(), key.size()) == 1;
+    digests.UpdateSha1(key);
     std::vector<unsigned char> buffer(256 * 1024);
     bool readOk = true;
     for (;;) {
@@ -135,8 +150,7 @@ bool FileDigests(const char* platformPath, const std::string& key, std::string& 
 void BufferDigests(const void* data, size_t size, const std::string& key, std::string& outMD5, std::string& outSHA1)
 {
     DigestPair digests;
-    if (digests.ok && !key.empty())
-        digests.ok = EVP_DigestUpdate(digests.sha1, key.data(), key.size()) == 1;
+    digests.UpdateSha1(key);
     digests.Update(data, size);
     if (!digests.Finish(outMD5, outSHA1)) {
         outMD5.clear();

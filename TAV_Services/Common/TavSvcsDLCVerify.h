@@ -1,7 +1,9 @@
 #pragma once
 
 // The content service's checks of outside bytes: the content server's
-// Ed25519 signatures (OpenSSL libcrypto) and the digests of content files.
+// Ed25519 signatures (OpenSSL libcrypto, opened with the first check) and the
+// digests of content files. Without libcrypto no signature verifies and no
+// digest is made.
 
 #include <cstddef>
 #include <cstdint>

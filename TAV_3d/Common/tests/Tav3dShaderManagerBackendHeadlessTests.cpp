@@ -9,12 +9,14 @@
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dMeshMaterial.h"
 #include "Tav3dShaderManagerBackend.h"
+#include "Tav3dLineResources.h"
 #include "Tav3dShaderParameters.h"
 #include "TavAppStartUp.h"
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
 #include "TavRenderTarget.h"
 #include "TavShaderManager.h"
+#include "TavShaderParser.h"
 #include "TavTexture.h"
 #include "TavVertexBuffer.h"
 #include "TavVertexDeclaration.h"
@@ -103,6 +105,53 @@ TEST_F(Tav3dBackendHeadlessTest, StartUpBuildsTheShadowTechniquesWithTheParamete
 
     Tav3d::Shutdown();
     EXPECT_EQ(TavShaderManager::GetLoadedShaderCount(), 0u);
+}
+
+// The game's start leaves the shadow, line, primitive and light-shaft
+// programs to its loading worker, which takes the context between the main
+// thread's frames and links them once; the main thread then finds them all
+// without linking again.
+TEST_F(Tav3dBackendHeadlessTest, ALoadingWorkerBuildsTheProgramsTheStartLeftOnce)
+{
+    ASSERT_EQ(Tav3d::Initialise(), 1);
+    const int32_t started = TavShaderParser::GetLinkedProgramCount();
+    ASSERT_TRUE(RunOnWorkerBetweenFrames([] { Tav3d::CreateLaterTechniques(); }));
+    ASSERT_TRUE(TavGraphicsDevice::MakeContextCurrent());
+    const int32_t built = TavShaderParser::GetLinkedProgramCount();
+    // Seven shadow programs, a line, three primitive and two shaft programs.
+    EXPECT_EQ(built - started, 13) << Messages();
+
+    const Tav3dShaderParameters& p = Tav3dShaderParameters::Get();
+    for (int32_t i = 0; i < Tav3dShaderParameters::kShadowTechniqueCount; ++i)
+        ASSERT_NE(p.shadowTechniques[i], nullptr) << i << "\n" << Messages();
+    ASSERT_NE(Tav3dLineResources::Get().technique, nullptr) << Messages();
+    EXPECT_NE(Tav3dLightShaftResources::Get().shaft, nullptr) << Messages();
+    EXPECT_NE(Tav3dLightShaftResources::Get().mask, nullptr) << Messages();
+    Tav3d::CreateLaterTechniques();
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), built);
+    TavGraphicsDevice::EnterCriticalSection();
+    EXPECT_EQ(glIsProgram(p.shadowTechniques[0]->program), GL_TRUE);
+    EXPECT_EQ(glIsProgram(Tav3dLineResources::Get().technique->program), GL_TRUE);
+    TavGraphicsDevice::LeaveCriticalSection();
+}
+
+// Without a worker, the first use builds a module's programs, and only that
+// module's.
+TEST_F(Tav3dBackendHeadlessTest, WithoutAWorkerTheFirstUseBuildsThatModulesPrograms)
+{
+    ASSERT_EQ(Tav3d::Initialise(), 1);
+    const int32_t started = TavShaderParser::GetLinkedProgramCount();
+    ASSERT_NE(Tav3dLineResources::Get().technique, nullptr) << Messages();
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), started + 1);
+    EXPECT_NE(Tav3dLineResources::Get().technique, nullptr);
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), started + 1);
+    // A shut-down and restarted 3D system leaves them for later again.
+    Tav3d::Shutdown();
+    const int32_t stopped = TavShaderParser::GetLinkedProgramCount();
+    ASSERT_EQ(Tav3d::Initialise(), 1);
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), stopped);
+    EXPECT_NE(Tav3dShaderParameters::Get().shadowTechniques[0], nullptr) << Messages();
+    EXPECT_GT(TavShaderParser::GetLinkedProgramCount(), stopped);
 }
 
 TEST_F(Tav3dBackendHeadlessTest, DefaultRendererDrawsAnIndexedMeshIntoARenderTarget)

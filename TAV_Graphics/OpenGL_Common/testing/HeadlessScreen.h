@@ -19,8 +19,12 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 class HeadlessScreen {
 public:
@@ -78,6 +82,26 @@ private:
     GLuint m_framebuffer = 0;
     GLuint m_renderbuffer = 0;
 };
+
+// Runs `work` on a worker thread while this thread goes on with frames, each
+// a section of the device's lock (this thread keeps the context between them
+// and gives it up when the worker asks), at most `frames` frames of
+// `frameMs` milliseconds. True when the worker finished in that time.
+inline bool RunOnWorkerBetweenFrames(const std::function<void()>& work, int frames = 5000, int frameMs = 1)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    for (int frame = 0; frame < frames && !done.load(); ++frame) {
+        TavGraphicsDevice::EnterCriticalSection();
+        TavGraphicsDevice::LeaveCriticalSection();
+        std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+    }
+    worker.join();
+    return done.load();
+}
 
 // On a started screen: the file system (resources from the content folder,
 // documents and cache in `writableDir`), the shader manager reporting its

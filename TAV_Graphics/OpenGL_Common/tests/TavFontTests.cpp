@@ -291,6 +291,30 @@ TEST_F(FontDrawTest, AColourCodeRecoloursTheTextAfterItAndTakesNoSpace)
     TavFont::Destroy(font);
 }
 
+// The graphics start leaves the font's programs for later: none is linked
+// until the first text is drawn, which links them once and draws.
+TEST_F(FontDrawTest, ProgramsLeftForLaterAreLinkedByTheFirstTextDrawnOnce)
+{
+    TavFont::ShutdownCommon();
+    const size_t linked = gl.Count("glLinkProgram");
+    TavFont::InitialiseCommon(true);
+    EXPECT_EQ(TavFont::IsCommonReady(), 1);
+    EXPECT_EQ(gl.Count("glLinkProgram"), linked);
+    Write("good.abc", FontFixture().Bytes());
+    Write("good.tga", Page());
+    TavFont* font = TavFont::Create("good");
+    ASSERT_NE(font, nullptr);
+    TavFont::DrawTextAt(font, "AV", 0.0f, 0.0f, nullptr, 0, 0.0f, nullptr, nullptr);
+    const size_t afterFirst = gl.Count("glLinkProgram");
+    EXPECT_GT(afterFirst, linked);
+    EXPECT_EQ(gl.Count("glDrawElements"), 1u);
+    TavFont::DrawTextAt(font, "AV", 0.0f, 0.0f, nullptr, 0, 0.0f, nullptr, nullptr);
+    TavFont::CreateLaterTechniques();
+    EXPECT_EQ(gl.Count("glLinkProgram"), afterFirst);
+    EXPECT_EQ(gl.Count("glDrawElements"), 2u);
+    TavFont::Destroy(font);
+}
+
 TEST_F(FontDrawTest, FixedPitchCentresEveryGlyphInTheEightCell)
 {
     Write("good.abc", FontFixture().Bytes());

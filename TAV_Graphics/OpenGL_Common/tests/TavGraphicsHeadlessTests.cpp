@@ -218,20 +218,14 @@ TEST_F(HeadlessDeviceTest, WorkerArrivingBetweenFramesGetsTheContext)
 {
     // The starting thread keeps the context between its sections; a worker
     // that takes the free mutex waits until it is given back.
-    std::atomic<bool> done{false};
     std::atomic<bool> workerHadContext{false};
-    std::thread worker([&] {
-        TavGraphicsDevice::EnterCriticalSection();
-        workerHadContext = Context::Current() == m_screen.GetContext();
-        TavGraphicsDevice::LeaveCriticalSection();
-        done = true;
-    });
-    for (int frame = 0; frame < 2000 && !done.load(); ++frame) {
-        TavGraphicsDevice::EnterCriticalSection();
-        TavGraphicsDevice::LeaveCriticalSection();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    worker.join();
+    EXPECT_TRUE(RunOnWorkerBetweenFrames(
+        [&] {
+            TavGraphicsDevice::EnterCriticalSection();
+            workerHadContext = Context::Current() == m_screen.GetContext();
+            TavGraphicsDevice::LeaveCriticalSection();
+        },
+        2000, 2));
     EXPECT_TRUE(workerHadContext.load());
     EXPECT_TRUE(TavGraphicsDevice::MakeContextCurrent());
 }

@@ -23,12 +23,9 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -216,21 +213,12 @@ TEST_F(PostProcessHeadlessTest, TheParticleShaderSetsCompile)
 TEST_F(PostProcessHeadlessTest, ALoadingWorkerBuildsTheLaterProgramsOnceAndTheMainThreadUsesThem)
 {
     const int32_t before = TavShaderParser::GetLinkedProgramCount();
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        TavPostProcess::CreateTechniques();
-        TavDraw2D::CreateLaterTechniques();
-        done = true;
-    });
     // The main thread's frames go on meanwhile; it keeps the context between
     // them and gives it up when the worker asks.
-    for (int frame = 0; frame < 5000 && !done.load(); ++frame) {
-        TavGraphicsDevice::EnterCriticalSection();
-        TavGraphicsDevice::LeaveCriticalSection();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    worker.join();
-    ASSERT_TRUE(done.load());
+    ASSERT_TRUE(RunOnWorkerBetweenFrames([] {
+        TavPostProcess::CreateTechniques();
+        TavDraw2D::CreateLaterTechniques();
+    }));
     ASSERT_TRUE(TavGraphicsDevice::MakeContextCurrent());
     const int32_t built = TavShaderParser::GetLinkedProgramCount();
     EXPECT_GT(built, before) << Messages();

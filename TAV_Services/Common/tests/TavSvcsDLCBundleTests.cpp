@@ -5,6 +5,8 @@
 
 #include "TavSvcsDLCVerify.h"
 
+#include "CryptoLibrary.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -301,6 +303,34 @@ TEST(DLCBundleFiles, ResolveInsideKeepsPathsInTheFolder)
     EXPECT_EQ(out, "/d/b/Media/x");
     for (const char* bad : {"../x", "Media/../../x", "/etc/passwd", "", "a//b"})
         EXPECT_FALSE(TavSvcsDLCBundleFiles::ResolveInside("/d/b", bad, out)) << bad;
+}
+
+// libcrypto opens with the first check; without it a good signature does not
+// verify and no digest is made, and once it is back the same checks pass.
+TEST(DLCVerify, WithoutLibcryptoNothingVerifiesNorDigests)
+{
+    const Signer signer;
+    const std::string bytes = "manifest bytes";
+    const std::string signature = signer.Sign(bytes);
+    std::string md5, sha1;
+    ASSERT_TRUE(TavSvcsDLCVerify::VerifySignature(signer.PublicKey(), bytes.data(), bytes.size(), signature));
+
+    platform::crypto::SetLibraryName("libtav_no_such_crypto.so");
+    EXPECT_FALSE(TavSvcsDLCVerify::VerifySignature(signer.PublicKey(), bytes.data(), bytes.size(), signature));
+    ASSERT_NE(platform::crypto::OpenError(), nullptr);
+    EXPECT_NE(std::string(platform::crypto::OpenError()).find("libtav_no_such_crypto.so"), std::string::npos);
+    md5 = sha1 = "old";
+    TavSvcsDLCVerify::BufferDigests(bytes.data(), bytes.size(), kKey, md5, sha1);
+    EXPECT_EQ(md5, "");
+    EXPECT_EQ(sha1, "");
+    EXPECT_FALSE(TavSvcsDLCVerify::FileDigests("/dev/null", kKey, md5, sha1));
+
+    platform::crypto::SetLibraryName(nullptr);
+    EXPECT_TRUE(TavSvcsDLCVerify::VerifySignature(signer.PublicKey(), bytes.data(), bytes.size(), signature));
+    TavSvcsDLCVerify::BufferDigests(bytes.data(), bytes.size(), kKey, md5, sha1);
+    EXPECT_EQ(md5, Digest(EVP_md5(), bytes));
+    EXPECT_EQ(sha1, Digest(EVP_sha1(), kKey + bytes));
+    EXPECT_EQ(platform::crypto::OpenError(), nullptr);
 }
 
 } // namespace
