@@ -1,5 +1,6 @@
 #include "Tumbo.h"
 
+#include "NotThisCharacter.h"
 #include "TumboAudio.h"
 #include "TumboHosts.h"
 #include "TumboNetworkObserver.h"
@@ -364,15 +365,27 @@ void Tumbo::UpdatePhysicsBody()
 
 void Tumbo::Update(float dt)
 {
+    Step(dt, true);
+}
+
+void Tumbo::UpdateOwnStep(float dt)
+{
+    Step(dt, false);
+}
+
+void Tumbo::Step(float dt, bool withSystems)
+{
     if (dt > 0.0f) {
         PostUpdate(dt);
         ProcessQueuedImpulses(dt);
-        if (m_mind)
-            m_mind->Update(dt);
-        m_interests->Update(dt);
-        m_emotions->Update(dt);
-        m_thoughts->Update(dt);
-        m_radar->Update(dt);
+        if (withSystems) {
+            if (m_mind)
+                m_mind->Update(dt);
+            m_interests->Update(dt);
+            m_emotions->Update(dt);
+            m_thoughts->Update(dt);
+            m_radar->Update(dt);
+        }
     }
     if (m_knockedFor > 0.0f) {
         m_drive.Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra));
@@ -380,7 +393,7 @@ void Tumbo::Update(float dt)
     }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));
     m_drive.UpdateCurrentState();
-    if (dt > 0.0f) {
+    if (dt > 0.0f && withSystems) {
         // The world's player sounds through the world's character entity,
         // which the world makes after the character.
         if (!m_audio->IsInitialised() && GameWorld::GetPlayerCharacter() == this)
@@ -424,8 +437,8 @@ void Tumbo::PostUpdate(float dt)
     // character copies it in for the routines and interactions reading it.
     if (m_ids.onGroundTime != KR::kInvalidNodeID) {
         const KR::Network* network = GetNetworkInstance()->GetNetwork();
-        if (network->getCharacterControllerAttrib()) {
-            const uint32_t bits = network->getCharacterStateValue();
+        if (const KR::AttribDataCharacterController* controller = network->getCharacterControllerAttrib()) {
+            const uint32_t bits = controller->m_stateValue;
             float seconds = 0.0f;
             std::memcpy(&seconds, &bits, sizeof(seconds));
             GetNetworkInstance()->SetControlParameterFloat(m_ids.onGroundTime, seconds);
@@ -546,28 +559,6 @@ void Tumbo::UpdateStumble()
                          kStumbleDecay, kWholeBody);
 }
 
-// Ray hits on the character's own capsule or rig parts do not count as
-// support.
-class NotThisCharacter final : public pp::QueryFilterCallback {
-public:
-    NotThisCharacter(const SR::Body* body, const pp::RigidActor* capsule) : m_body(body), m_capsule(capsule) {}
-    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
-    {
-        const pp::RigidActor* actor = shape.actor();
-        if (!actor || actor == m_capsule)
-            return pp::HitType::None;
-        int32_t limb = -1;
-        int32_t part = -1;
-        if (m_body && m_body->getLimbAndPartForActor(actor, limb, part) != SR::LimbDef::kTypeNone)
-            return pp::HitType::None;
-        return pp::HitType::Block;
-    }
-
-private:
-    const SR::Body* m_body;
-    const pp::RigidActor* m_capsule;
-};
-
 bool Tumbo::AreAnklesSupported() const
 {
     constexpr float kAnkleRayLength = 0.35f;
@@ -603,11 +594,11 @@ void Tumbo::UpdateReactTriggers()
         in.followAnimation = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION);
         in.idleIdle = HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
         in.backflip = HasFlag(AnimNetworkInstance::kAllFlags, BACKFLIP);
-        in.onGround = network->getCharacterOnGround();
-        if (network->getCharacterControllerAttrib()) {
-            const uint32_t bits = network->getCharacterStateValue();
-            std::memcpy(&in.characterState, &bits, sizeof(in.characterState));
-        }
+        // The network's controller record (every network has one), found
+        // once for both of its fields.
+        const KR::AttribDataCharacterController* record = network->getCharacterControllerAttrib();
+        in.onGround = (record->m_onGround & 1) != 0;
+        std::memcpy(&in.characterState, &record->m_stateValue, sizeof(in.characterState));
         if (CharacterController* controller = GetController()) {
             in.controllerState1 = controller->GetControllerInterface() &&
                                   controller->GetControllerInterface()->getRequestedState() == 1;
@@ -1091,14 +1082,19 @@ uint16_t Tumbo::Node(const char* name) const
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
     const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-    return def && name ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
+    if (!def || !name)
+        return KR::kInvalidNodeID;
+    return static_cast<uint16_t>(
+        m_nodeNames.Find(name, [def](const char* text) -> uint32_t { return def->getNodeIDFromNodeName(text); }));
 }
 
 uint32_t Tumbo::Message(const char* name) const
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
     const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-    return def && name ? def->getMessageIDFromMessageName(name) : KR::NetworkDef::kMessageIDNotFound;
+    if (!def || !name)
+        return KR::NetworkDef::kMessageIDNotFound;
+    return m_messageNames.Find(name, [def](const char* text) { return def->getMessageIDFromMessageName(text); });
 }
 
 int32_t Tumbo::SendRequest(const char* name, bool set)

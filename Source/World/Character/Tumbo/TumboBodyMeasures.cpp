@@ -20,6 +20,7 @@
 #include "SR/Character.h"
 
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -75,6 +76,9 @@ void Tumbo::UpdateBodyMeasures(float dt)
     for (size_t i = 0; i < kMeasureCount; ++i)
         if (i != kMeasureHoldingHands)
             value[i] = instance->GetControlParameterFloat(m_ids.measures[i]);
+    // A measure that keeps the value it had is not written again.
+    float before[kMeasureCount];
+    std::memcpy(before, value, sizeof(before));
 
     SR::Character* character = GetSomatraCharacter();
     bool balanced = false;
@@ -128,7 +132,7 @@ void Tumbo::UpdateBodyMeasures(float dt)
             continue;
         if (i == kMeasureHoldingHands)
             instance->SetControlParameterInt(node, holdingHands);
-        else
+        else if (std::memcmp(&value[i], &before[i], sizeof(float)) != 0)
             instance->SetControlParameterFloat(node, value[i]);
     }
 }
