@@ -235,12 +235,7 @@ private:
         return controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
     }
 
-    uint16_t Node(const char* name) const
-    {
-        const AnimNetworkInstance* instance = m_tumbo.GetNetworkInstance();
-        const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-        return def ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
-    }
+    uint16_t Node(const char* name) const { return m_tumbo.Node(name); }
 
     Tumbo& m_tumbo;
 };

@@ -435,9 +435,13 @@ void Tumbo::PostUpdate(float dt)
     // air) is what the character controller reports to the network; no node
     // of the compiled network turns the report into the parameter, so the
     // character copies it in for the routines and interactions reading it.
+    // The network's controller record (every network has one), found once
+    // a frame for the on-ground time and the react triggers.
+    const KR::AttribDataCharacterController* controllerRecord = nullptr;
     if (m_ids.onGroundTime != KR::kInvalidNodeID) {
         const KR::Network* network = GetNetworkInstance()->GetNetwork();
-        if (const KR::AttribDataCharacterController* controller = network->getCharacterControllerAttrib()) {
+        controllerRecord = network->getCharacterControllerAttrib();
+        if (const KR::AttribDataCharacterController* controller = controllerRecord) {
             const uint32_t bits = controller->m_stateValue;
             float seconds = 0.0f;
             std::memcpy(&seconds, &bits, sizeof(seconds));
@@ -459,7 +463,7 @@ void Tumbo::PostUpdate(float dt)
     if (HasFlag(AnimNetworkInstance::kAllFlags, BLENDBACK))
         SendRequestId(m_ids.freezeBlend, "FreezeBlend", true);
     UpdateStumble();
-    UpdateReactTriggers();
+    UpdateReactTriggers(controllerRecord);
     m_customBehaviour->Update(dt);
 }
 
@@ -585,7 +589,7 @@ bool Tumbo::AreAnklesSupported() const
     return true;
 }
 
-void Tumbo::UpdateReactTriggers()
+void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record)
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
     if (instance && !m_reactPending) {
@@ -594,9 +598,8 @@ void Tumbo::UpdateReactTriggers()
         in.followAnimation = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION);
         in.idleIdle = HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
         in.backflip = HasFlag(AnimNetworkInstance::kAllFlags, BACKFLIP);
-        // The network's controller record (every network has one), found
-        // once for both of its fields.
-        const KR::AttribDataCharacterController* record = network->getCharacterControllerAttrib();
+        if (!record)
+            record = network->getCharacterControllerAttrib();
         in.onGround = (record->m_onGround & 1) != 0;
         std::memcpy(&in.characterState, &record->m_stateValue, sizeof(in.characterState));
         if (CharacterController* controller = GetController()) {

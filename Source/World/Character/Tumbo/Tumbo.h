@@ -46,6 +46,10 @@ class TumboAudio;
 class TumboAudioBody;
 class ObjectAudio;
 
+namespace KR {
+struct AttribDataCharacterController;
+} // namespace KR
+
 namespace SR {
 class Body;
 } // namespace SR
@@ -412,7 +416,9 @@ private:
     // copied to their parameters after each update.
     void UpdateBodyMeasures(float dt);
     void BindBodyMeasures();
-    void UpdateReactTriggers();
+    // `record`: the network's controller record when the frame has found
+    // it already (null: found here).
+    void UpdateReactTriggers(const KR::AttribDataCharacterController* record);
     void SetAnkleCollision(bool on);
     static void OnDriveRequest(void* context, const char* request);
     static void OnDriveAnkles(void* context, bool on);
