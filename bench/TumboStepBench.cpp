@@ -81,8 +81,9 @@ struct TumboScene {
 
 using courtyardscene::Courtyard;
 
-// The Tumbo's own step on the courtyard, standing idle on the world's ground.
-void BM_TumboUpdate(benchmark::State& state)
+// The courtyard's Tumbo, standing idle on the world's ground, stepped by
+// `step` each iteration.
+void RunOnTheCourtyard(benchmark::State& state, void (Tumbo::*step)(float))
 {
     Courtyard courtyard(courtyardscene::kTumboHooks);
     Tumbo* tumbo = courtyard.ready ? courtyard.GetTumbo() : nullptr;
@@ -91,23 +92,21 @@ void BM_TumboUpdate(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        tumbo->UpdateOwnStep(kStep);
+        (tumbo->*step)(kStep);
     benchmark::DoNotOptimize(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetVelocity().x);
+}
+
+// The Tumbo's own step.
+void BM_TumboUpdate(benchmark::State& state)
+{
+    RunOnTheCourtyard(state, &Tumbo::UpdateOwnStep);
 }
 BENCHMARK(BM_TumboUpdate);
 
-// The whole Update there, every system of the character real.
+// The whole Update, every system of the character real.
 void BM_TumboUpdateWithItsSystems(benchmark::State& state)
 {
-    Courtyard courtyard(courtyardscene::kTumboHooks);
-    Tumbo* tumbo = courtyard.ready ? courtyard.GetTumbo() : nullptr;
-    if (!tumbo) {
-        state.SkipWithError("the courtyard could not be populated");
-        return;
-    }
-    for (auto _ : state)
-        tumbo->Update(kStep);
-    benchmark::DoNotOptimize(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetVelocity().x);
+    RunOnTheCourtyard(state, &Tumbo::Update);
 }
 BENCHMARK(BM_TumboUpdateWithItsSystems);
 
