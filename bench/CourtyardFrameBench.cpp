@@ -12,52 +12,25 @@
 // with the rig the network drives, and contact dispatch); `allocs`, the
 // global operator new calls. The rest of a frame is the world's own step.
 
-#include "Character/Tumbo/Tumbo.h"
 #include "CountingNew.h"
-#include "DynamicObject/DynamicObject.h"
-#include "DynamicObject/DynamicObjectSpecification.h"
-#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
-#include "Environment/AudioTriggers/AudioTriggers.h"
-#include "GameAnimNetworkTypeManager.h"
-#include "GameWorld.h"
-#include "GameWorldSpec.h"
-#include "PhysicsContact.h"
-#include "PhysicsFilter.h"
-
-#include "PhysXUtils.h"
-#include "SomatraPool.h"
-#include "TavFile.h"
-#include "TavKinetra.h"
+#include "CourtyardScene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-constexpr int kWarmFrames = 120;
-
+using courtyardscene::Courtyard;
 using Clock = std::chrono::steady_clock;
 Clock::duration g_tumboTime{};
 Clock::duration g_physicsTime{};
 Clock::time_point g_beforePhysicsEnd{};
 
-Character* CreateTumbo(AnimNetworkDef& definition)
-{
-    return Tumbo::Create(&definition, 0);
-}
-
-void DestroyTumbo(Character* player)
-{
-    Tumbo::Destroy(static_cast<Tumbo*>(player));
-}
-
 void BeforePhysics(Character& player, float step)
 {
     const Clock::time_point start = Clock::now();
-    static_cast<Tumbo&>(player).StepBeforePhysics(step);
+    courtyardscene::StepBeforePhysics(player, step);
     g_beforePhysicsEnd = Clock::now();
     g_tumboTime += g_beforePhysicsEnd - start;
 }
@@ -66,72 +39,16 @@ void AfterPhysics(Character& player, float step)
 {
     const Clock::time_point start = Clock::now();
     g_physicsTime += start - g_beforePhysicsEnd;
-    static_cast<Tumbo&>(player).StepAfterPhysics(step);
+    courtyardscene::StepAfterPhysics(player, step);
     g_tumboTime += Clock::now() - start;
 }
 
-// The program's start-up as far as the world needs it: the game's physics
-// scene, every network type, one behaviour character, the object and level
-// tables, then the courtyard populated with the Tumbo at its entry point and
-// warmed for two seconds.
-struct Courtyard {
-    bool ready = false;
-
-    Courtyard()
-    {
-        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
-        TavFile::InitialiseFileSystem();
-        TavKinetra::Initialise(nullptr);
-        TavKinetra::CreatePhysicsScene(PhysXSceneDescription{PhysicsFilterShader, &GetPhysicsContactModifier()});
-        GameAnimNetworkTypeManager& types = GameAnimNetworkTypeManager::Get();
-        types.UnbindAll();
-        TavKinetra::LoadNetworkDefinitions(types);
-        AnimNetworkDef* player = TavKinetra::GetNetworkDefinition(0);
-        if (!player) {
-            std::fprintf(stderr, "the player's network bundle did not load\n");
-            return;
-        }
-        SomatraPool::Initialise(PhysXUtils::GetKinetraScene(), player, player->GetCharacterDef(), nullptr, 1);
-        DynamicObjectSpecification::Initialise();
-        GameWorldSpec::Initialise();
-        if (GameWorldSpec::SelectLevel("Courtyard") != 1) {
-            std::fprintf(stderr, "no courtyard in the level table\n");
-            return;
-        }
-        static const GameWorld::PlayerHooks hooks{CreateTumbo, DestroyTumbo, BeforePhysics, AfterPhysics};
-        GameWorld::SetPlayerHooks(&hooks);
-        GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
-        GameWorld::Populate();
-        ready = GameWorld::IsPopulated() && GameWorld::GetPlayerCharacter();
-        for (int i = 0; ready && i < kWarmFrames; ++i)
-            Frame();
-    }
-    ~Courtyard()
-    {
-        GameWorld::Destroy();
-        GameWorld::SetPlayerHooks(nullptr);
-        DynamicObject::DestroyAll();
-        EntityWaypointManager::Shutdown();
-        AudioTriggers::Clear();
-        GameWorldSpec::Deinitialise();
-        DynamicObjectSpecification::Deinitialise();
-        AnimNetworkDef* player = TavKinetra::GetNetworkDefinition(0);
-        SomatraPool::Shutdown(player ? player->GetCharacterDef() : nullptr);
-        TavKinetra::UnloadNetworkDefinitions();
-        PhysXUtils::DestroyScene();
-        TavKinetra::Shutdown();
-        TavFile::ShutdownFileSystem();
-    }
-    static void Frame()
-    {
-        GameWorld::Update(kStep);
-        GameWorld::Update(kStep);
-    }
-};
+constexpr GameWorld::PlayerHooks kTimedHooks{courtyardscene::CreateTumbo, courtyardscene::DestroyTumbo, BeforePhysics,
+                                             AfterPhysics};
 
 void BM_CourtyardGameFrame(benchmark::State& state)
 {
-    Courtyard courtyard;
+    Courtyard courtyard(kTimedHooks);
     if (!courtyard.ready) {
         state.SkipWithError("the courtyard could not be populated");
         return;
@@ -152,16 +69,16 @@ BENCHMARK(BM_CourtyardGameFrame)->Unit(benchmark::kMillisecond);
 // capsule and the placed objects in it, not driven): two steps.
 void BM_CourtyardPhysicsAlone(benchmark::State& state)
 {
-    Courtyard courtyard;
+    Courtyard courtyard(kTimedHooks);
     if (!courtyard.ready) {
         state.SkipWithError("the courtyard could not be populated");
         return;
     }
     for (auto _ : state) {
-        PhysXUtils::Simulate(kStep);
-        PhysXUtils::PostSimulate(kStep);
-        PhysXUtils::Simulate(kStep);
-        PhysXUtils::PostSimulate(kStep);
+        PhysXUtils::Simulate(courtyardscene::kStep);
+        PhysXUtils::PostSimulate(courtyardscene::kStep);
+        PhysXUtils::Simulate(courtyardscene::kStep);
+        PhysXUtils::PostSimulate(courtyardscene::kStep);
     }
 }
 BENCHMARK(BM_CourtyardPhysicsAlone)->Unit(benchmark::kMillisecond);

@@ -1,19 +1,24 @@
-// The Tumbo's own frame (Update, which begins with PostUpdate: the twelve
+// The Tumbo's own step (Update, which begins with PostUpdate: the twelve
 // joint trackers, the network inputs, stumble, react, the impulses and the
-// drive state machine) on the shipped player network with the game's main
-// cache, against a plain loop copying the twelve tracked bones' world
-// transforms out of the same network's output. Goal: at most 3 times the
-// copy.
+// drive state machine; its other systems, the mind, the interest director,
+// emotions, thoughts, the radar and the sounds, left out) on the shipped
+// player network with the game's main cache, against a plain loop copying
+// the twelve tracked bones' world transforms out of the same network's
+// output. Goal: at most 3 times the copy. Beside it the whole Update with
+// every system real.
 //
-// Beside it, one game frame of the Tumbo (two world sub-steps: root motion,
-// the network before and after the physics with its behaviour character and
-// rig, the support step, then Update) against the physics step alone on the
-// same scene in the same run.
+// The character stands on the world's ground: the react trigger's ankle
+// rays are cast only for a character idling on some other body, which
+// `BM_TumboUpdateOnABody` measures.
+//
+// Beside them, one game frame of the Tumbo (two world sub-steps: root
+// motion, the network before and after the physics with its behaviour
+// character and rig, the support step, then Update) against the physics
+// step alone on the same scene in the same run.
 
-#include "Tumbo.h"
+#include "CourtyardScene.h"
 
 #include "BipedWorld.h"
-#include "GameAnimNetworkTypeManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +26,7 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
+// The player's network alone (the scene without a world).
 class MainTypes final : public AnimNetworkTypeManager {
 public:
     int32_t GetNumTypes() const override { return 1; }
@@ -73,32 +79,51 @@ struct TumboScene {
     }
 };
 
-void BM_TumboUpdate(benchmark::State& state)
+using courtyardscene::Courtyard;
+
+// The courtyard's Tumbo, standing idle on the world's ground, stepped by
+// `step` each iteration.
+void RunOnTheCourtyard(benchmark::State& state, void (Tumbo::*step)(float))
 {
-    TumboScene scene;
-    if (!scene.tumbo) {
-        state.SkipWithError("the player bundle did not load");
+    Courtyard courtyard(courtyardscene::kTumboHooks);
+    Tumbo* tumbo = courtyard.ready ? courtyard.GetTumbo() : nullptr;
+    if (!tumbo) {
+        state.SkipWithError("the courtyard could not be populated");
         return;
     }
     for (auto _ : state)
-        scene.tumbo->Update(kStep);
-    benchmark::DoNotOptimize(scene.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetVelocity().x);
+        (tumbo->*step)(kStep);
+    benchmark::DoNotOptimize(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetVelocity().x);
+}
+
+// The Tumbo's own step.
+void BM_TumboUpdate(benchmark::State& state)
+{
+    RunOnTheCourtyard(state, &Tumbo::UpdateOwnStep);
 }
 BENCHMARK(BM_TumboUpdate);
+
+// The whole Update, every system of the character real.
+void BM_TumboUpdateWithItsSystems(benchmark::State& state)
+{
+    RunOnTheCourtyard(state, &Tumbo::Update);
+}
+BENCHMARK(BM_TumboUpdateWithItsSystems);
 
 // Baseline: the twelve tracked bones' world positions and orientations
 // copied out of the network's world output.
 void BM_CopyTrackedBoneTransforms(benchmark::State& state)
 {
-    TumboScene scene;
-    if (!scene.tumbo) {
-        state.SkipWithError("the player bundle did not load");
+    Courtyard courtyard(courtyardscene::kTumboHooks);
+    Tumbo* tumbo = courtyard.ready ? courtyard.GetTumbo() : nullptr;
+    if (!tumbo) {
+        state.SkipWithError("the courtyard could not be populated");
         return;
     }
-    const QMP::DataBuffer* world = scene.tumbo->GetNetworkInstance()->GetWorldOutput();
+    const QMP::DataBuffer* world = tumbo->GetNetworkInstance()->GetWorldOutput();
     uint32_t bones[Tumbo::kNumTrackers];
     for (int32_t i = 0; i < Tumbo::kNumTrackers; ++i)
-        bones[i] = static_cast<uint32_t>(scene.tumbo->GetJointTracker(i).GetBoneIndex());
+        bones[i] = static_cast<uint32_t>(tumbo->GetJointTracker(i).GetBoneIndex());
     QMP::Vector3 positions[Tumbo::kNumTrackers];
     QMP::Quat orientations[Tumbo::kNumTrackers];
     for (auto _ : state) {
@@ -112,6 +137,22 @@ void BM_CopyTrackedBoneTransforms(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CopyTrackedBoneTransforms);
+
+// The own step standing idle on a body that is not the world's ground (a
+// scene without a world: its ground is such a body), where the react
+// trigger casts its two ankle rays every frame.
+void BM_TumboUpdateOnABody(benchmark::State& state)
+{
+    TumboScene scene;
+    if (!scene.tumbo) {
+        state.SkipWithError("the player bundle did not load");
+        return;
+    }
+    for (auto _ : state)
+        scene.tumbo->UpdateOwnStep(kStep);
+    benchmark::DoNotOptimize(scene.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetVelocity().x);
+}
+BENCHMARK(BM_TumboUpdateOnABody);
 
 // One game frame of the Tumbo: two sub-steps with the physics.
 void BM_TumboGameFrame(benchmark::State& state)

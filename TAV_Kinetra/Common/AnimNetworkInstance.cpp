@@ -448,10 +448,13 @@ void AnimNetworkInstance::SetStateMachineState(uint16_t stateMachineNode, uint16
 
 const void* AnimNetworkInstance::ControlParameter(uint16_t node, uint16_t type) const
 {
+    // Every frame sets and reads many parameters: the node's definition is
+    // found once, and its first pin read straight from the node's bin.
     const KR::NetworkDef* def = m_definition->GetNetworkDef();
-    if (node >= def->getNumNodeDefs() || !def->getNodeDef(node) || def->getNodeDef(node)->getNumOutputCPPins() == 0)
+    const KR::NodeDef* nodeDef = node < def->getNumNodeDefs() ? def->getNodeDef(node) : nullptr;
+    if (!nodeDef || nodeDef->getNumOutputCPPins() == 0)
         return nullptr;
-    const KR::OutputCPPin* pin = m_network->getOutputCPPin(node, 0);
+    const KR::OutputCPPin* pin = m_network->getNodeBin(node)->m_outputCPPins;
     const KR::AttribData* attrib = pin ? pin->m_attribDataHandle.m_attribData : nullptr;
     return attrib && attrib->m_typeID == type ? attrib : nullptr;
 }

@@ -4,6 +4,7 @@
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
+#include "Character/Tumbo/NotThisCharacter.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "CharacterController.h"
@@ -43,34 +44,6 @@ namespace {
 
 RoutineCharacter* g_override = nullptr;
 RoutineGame g_game;
-
-// Rays do not see the character's own capsule or body parts; with a group
-// bit, only shapes whose simulation filter carries it.
-class NotThisCharacter final : public pp::QueryFilterCallback {
-public:
-    NotThisCharacter(const SR::Body* body, const pp::RigidActor* capsule, uint32_t groupBit)
-        : m_body(body), m_capsule(capsule), m_groupBit(groupBit)
-    {
-    }
-    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
-    {
-        const pp::RigidActor* actor = shape.actor();
-        if (!actor || actor == m_capsule)
-            return pp::HitType::None;
-        int32_t limb = -1;
-        int32_t part = -1;
-        if (m_body && m_body->getLimbAndPartForActor(actor, limb, part) != SR::LimbDef::kTypeNone)
-            return pp::HitType::None;
-        if (m_groupBit && (shape.simulationFilterData().word0 & m_groupBit) == 0)
-            return pp::HitType::None;
-        return pp::HitType::Block;
-    }
-
-private:
-    const SR::Body* m_body;
-    const pp::RigidActor* m_capsule;
-    uint32_t m_groupBit;
-};
 
 class TumboCharacter final : public RoutineCharacter {
 public:
@@ -262,12 +235,7 @@ private:
         return controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
     }
 
-    uint16_t Node(const char* name) const
-    {
-        const AnimNetworkInstance* instance = m_tumbo.GetNetworkInstance();
-        const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-        return def ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
-    }
+    uint16_t Node(const char* name) const { return m_tumbo.Node(name); }
 
     Tumbo& m_tumbo;
 };

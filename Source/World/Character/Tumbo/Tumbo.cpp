@@ -1,5 +1,6 @@
 #include "Tumbo.h"
 
+#include "NotThisCharacter.h"
 #include "TumboAudio.h"
 #include "TumboHosts.h"
 #include "TumboNetworkObserver.h"
@@ -364,15 +365,27 @@ void Tumbo::UpdatePhysicsBody()
 
 void Tumbo::Update(float dt)
 {
+    Step(dt, true);
+}
+
+void Tumbo::UpdateOwnStep(float dt)
+{
+    Step(dt, false);
+}
+
+void Tumbo::Step(float dt, bool withSystems)
+{
     if (dt > 0.0f) {
         PostUpdate(dt);
         ProcessQueuedImpulses(dt);
-        if (m_mind)
-            m_mind->Update(dt);
-        m_interests->Update(dt);
-        m_emotions->Update(dt);
-        m_thoughts->Update(dt);
-        m_radar->Update(dt);
+        if (withSystems) {
+            if (m_mind)
+                m_mind->Update(dt);
+            m_interests->Update(dt);
+            m_emotions->Update(dt);
+            m_thoughts->Update(dt);
+            m_radar->Update(dt);
+        }
     }
     if (m_knockedFor > 0.0f) {
         m_drive.Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra));
@@ -380,7 +393,7 @@ void Tumbo::Update(float dt)
     }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));
     m_drive.UpdateCurrentState();
-    if (dt > 0.0f) {
+    if (dt > 0.0f && withSystems) {
         // The world's player sounds through the world's character entity,
         // which the world makes after the character.
         if (!m_audio->IsInitialised() && GameWorld::GetPlayerCharacter() == this)
@@ -422,10 +435,14 @@ void Tumbo::PostUpdate(float dt)
     // air) is what the character controller reports to the network; no node
     // of the compiled network turns the report into the parameter, so the
     // character copies it in for the routines and interactions reading it.
+    // The network's controller record (every network has one), found once
+    // a frame for the on-ground time and the react triggers.
+    const KR::AttribDataCharacterController* controllerRecord = nullptr;
     if (m_ids.onGroundTime != KR::kInvalidNodeID) {
         const KR::Network* network = GetNetworkInstance()->GetNetwork();
-        if (network->getCharacterControllerAttrib()) {
-            const uint32_t bits = network->getCharacterStateValue();
+        controllerRecord = network->getCharacterControllerAttrib();
+        if (const KR::AttribDataCharacterController* controller = controllerRecord) {
+            const uint32_t bits = controller->m_stateValue;
             float seconds = 0.0f;
             std::memcpy(&seconds, &bits, sizeof(seconds));
             GetNetworkInstance()->SetControlParameterFloat(m_ids.onGroundTime, seconds);
@@ -446,7 +463,7 @@ void Tumbo::PostUpdate(float dt)
     if (HasFlag(AnimNetworkInstance::kAllFlags, BLENDBACK))
         SendRequestId(m_ids.freezeBlend, "FreezeBlend", true);
     UpdateStumble();
-    UpdateReactTriggers();
+    UpdateReactTriggers(controllerRecord);
     m_customBehaviour->Update(dt);
 }
 
@@ -546,28 +563,6 @@ void Tumbo::UpdateStumble()
                          kStumbleDecay, kWholeBody);
 }
 
-// Ray hits on the character's own capsule or rig parts do not count as
-// support.
-class NotThisCharacter final : public pp::QueryFilterCallback {
-public:
-    NotThisCharacter(const SR::Body* body, const pp::RigidActor* capsule) : m_body(body), m_capsule(capsule) {}
-    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
-    {
-        const pp::RigidActor* actor = shape.actor();
-        if (!actor || actor == m_capsule)
-            return pp::HitType::None;
-        int32_t limb = -1;
-        int32_t part = -1;
-        if (m_body && m_body->getLimbAndPartForActor(actor, limb, part) != SR::LimbDef::kTypeNone)
-            return pp::HitType::None;
-        return pp::HitType::Block;
-    }
-
-private:
-    const SR::Body* m_body;
-    const pp::RigidActor* m_capsule;
-};
-
 bool Tumbo::AreAnklesSupported() const
 {
     constexpr float kAnkleRayLength = 0.35f;
@@ -594,7 +589,7 @@ bool Tumbo::AreAnklesSupported() const
     return true;
 }
 
-void Tumbo::UpdateReactTriggers()
+void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record)
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
     if (instance && !m_reactPending) {
@@ -603,11 +598,10 @@ void Tumbo::UpdateReactTriggers()
         in.followAnimation = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION);
         in.idleIdle = HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
         in.backflip = HasFlag(AnimNetworkInstance::kAllFlags, BACKFLIP);
-        in.onGround = network->getCharacterOnGround();
-        if (network->getCharacterControllerAttrib()) {
-            const uint32_t bits = network->getCharacterStateValue();
-            std::memcpy(&in.characterState, &bits, sizeof(in.characterState));
-        }
+        if (!record)
+            record = network->getCharacterControllerAttrib();
+        in.onGround = (record->m_onGround & 1) != 0;
+        std::memcpy(&in.characterState, &record->m_stateValue, sizeof(in.characterState));
         if (CharacterController* controller = GetController()) {
             in.controllerState1 = controller->GetControllerInterface() &&
                                   controller->GetControllerInterface()->getRequestedState() == 1;
@@ -1091,14 +1085,19 @@ uint16_t Tumbo::Node(const char* name) const
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
     const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-    return def && name ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
+    if (!def || !name)
+        return KR::kInvalidNodeID;
+    return static_cast<uint16_t>(
+        m_nodeNames.Find(name, [def](const char* text) -> uint32_t { return def->getNodeIDFromNodeName(text); }));
 }
 
 uint32_t Tumbo::Message(const char* name) const
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
     const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-    return def && name ? def->getMessageIDFromMessageName(name) : KR::NetworkDef::kMessageIDNotFound;
+    if (!def || !name)
+        return KR::NetworkDef::kMessageIDNotFound;
+    return m_messageNames.Find(name, [def](const char* text) { return def->getMessageIDFromMessageName(text); });
 }
 
 int32_t Tumbo::SendRequest(const char* name, bool set)

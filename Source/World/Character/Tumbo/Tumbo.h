@@ -19,6 +19,7 @@
 #include "DriveStateMachine.h"
 #include "GetUpDrive.h"
 #include "JointTracker.h"
+#include "NameIdCache.h"
 #include "PhysicsRigCollisionChecker.h"
 #include "RootMotion.h"
 #include "TumboMind.h"
@@ -44,6 +45,10 @@ class TumboRadar;
 class TumboAudio;
 class TumboAudioBody;
 class ObjectAudio;
+
+namespace KR {
+struct AttribDataCharacterController;
+} // namespace KR
 
 namespace SR {
 class Body;
@@ -107,6 +112,10 @@ public:
     void SetInitialNetworkState() override;
     void UpdatePhysicsBody() override;
     void Update(float dt) override;
+    // Update without the character's other systems (its mind, interest
+    // director, emotions, thoughts, radar and sounds): the character's own
+    // step alone, as a measurement wants it.
+    void UpdateOwnStep(float dt);
     // Trackers, network inputs, stumble and react; called first by Update
     // when dt > 0.
     virtual void PostUpdate(float dt);
@@ -359,6 +368,12 @@ public:
     // (0): its drive holds it on its feet, and the get-up's behaviours,
     // taking over a body that needs no lifting, would let it sag or fall.
     int32_t SendRequest(const char* name, bool set = true);
+    // The network's node and message of a name (0xFFFF and 0xFFFFFFFF when
+    // the network lacks it, or without a network), found in the network's
+    // name table once per name and kept (NameIdCache), so that per-frame
+    // callers may ask by name.
+    uint16_t Node(const char* name) const;
+    uint32_t Message(const char* name) const;
     // Sets a float control parameter by name; nothing when it is missing.
     void SetControlParameterByName(const char* name, float value);
     float GetControlParameterByName(const char* name) const;
@@ -401,7 +416,9 @@ private:
     // copied to their parameters after each update.
     void UpdateBodyMeasures(float dt);
     void BindBodyMeasures();
-    void UpdateReactTriggers();
+    // `record`: the network's controller record when the frame has found
+    // it already (null: found here).
+    void UpdateReactTriggers(const KR::AttribDataCharacterController* record);
     void SetAnkleCollision(bool on);
     static void OnDriveRequest(void* context, const char* request);
     static void OnDriveAnkles(void* context, bool on);
@@ -429,8 +446,8 @@ private:
     void MakeStandees();
     void AimThrow(const QMP::Vector3& wholeBody);
     void Unlink(Impulse* record);
-    uint16_t Node(const char* name) const;
-    uint32_t Message(const char* name) const;
+    // Update's work; the other systems only `withSystems`.
+    void Step(float dt, bool withSystems);
     int32_t SendRequestId(uint32_t message, const char* name, bool set);
     // Whether the body stands in its animation: the network's drive follows
     // it, and the body neither lies nor leans.
@@ -522,4 +539,6 @@ private:
         uint32_t react = 0xFFFFFFFFu;
         uint32_t getUp = 0xFFFFFFFFu;
     } m_ids;
+    mutable NameIdCache m_nodeNames;
+    mutable NameIdCache m_messageNames;
 };

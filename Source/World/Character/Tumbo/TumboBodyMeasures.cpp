@@ -71,10 +71,15 @@ void Tumbo::UpdateBodyMeasures(float dt)
     AnimNetworkInstance* instance = GetNetworkInstance();
     if (!instance || dt <= 0.0f)
         return;
+    // Only the measures something measured this frame are written; the
+    // others keep the value they have (the behaviours that measure them do
+    // not run).
     float value[kMeasureCount] = {};
-    for (size_t i = 0; i < kMeasureCount; ++i)
-        if (i != kMeasureHoldingHands)
-            value[i] = instance->GetControlParameterFloat(m_ids.measures[i]);
+    bool measured[kMeasureCount] = {};
+    const auto measure = [&](size_t which, float v) {
+        value[which] = v;
+        measured[which] = true;
+    };
 
     SR::Character* character = GetSomatraCharacter();
     bool balanced = false;
@@ -92,16 +97,16 @@ void Tumbo::UpdateBodyMeasures(float dt)
                                                 {&steps},    {&fractions[0]}, {&fractions[1]}};
         balanced = ReadOutputs(*character, kBalance, balance);
         if (balanced) {
-            value[kMeasureStandingStill] = steady;
-            value[kMeasureFallen] = lost;
-            value[kMeasureSteppingTime] = stepping;
-            value[kMeasureStepFractionLeft] = fractions[0];
-            value[kMeasureStepFractionRight] = fractions[1];
+            measure(kMeasureStandingStill, steady);
+            measure(kMeasureFallen, lost);
+            measure(kMeasureSteppingTime, stepping);
+            measure(kMeasureStepFractionLeft, fractions[0]);
+            measure(kMeasureStepFractionRight, fractions[1]);
         }
         float orientationError = 0.0f;
         SR::OutputControlParamSlot freeFall[] = {{&orientationError}};
         if (ReadOutputs(*character, kFreeFall, freeFall))
-            value[kMeasureOrientationError] = orientationError;
+            measure(kMeasureOrientationError, orientationError);
         float holding = 0.0f;
         uint8_t constrained[2] = {};
         float progress = 0.0f, holdTime = 0.0f;
@@ -115,12 +120,13 @@ void Tumbo::UpdateBodyMeasures(float dt)
         // Without a balance measuring it the animation alone carries the
         // body: not fallen, and still while the hips hardly move.
         const QMP::Vector3& v = m_trackers[kTrackerHip].GetVelocity();
-        value[kMeasureFallen] = 0.0f;
-        value[kMeasureStandingStill] = v.x * v.x + v.y * v.y + v.z * v.z < kStillSpeed * kStillSpeed
-                                           ? value[kMeasureStandingStill] + dt
-                                           : 0.0f;
+        measure(kMeasureFallen, 0.0f);
+        measure(kMeasureStandingStill,
+                v.x * v.x + v.y * v.y + v.z * v.z < kStillSpeed * kStillSpeed
+                    ? instance->GetControlParameterFloat(m_ids.measures[kMeasureStandingStill]) + dt
+                    : 0.0f);
     }
-    value[kMeasureVerticality] = MeasureVerticality();
+    measure(kMeasureVerticality, MeasureVerticality());
 
     for (size_t i = 0; i < kMeasureCount; ++i) {
         const uint16_t node = m_ids.measures[i];
@@ -128,7 +134,7 @@ void Tumbo::UpdateBodyMeasures(float dt)
             continue;
         if (i == kMeasureHoldingHands)
             instance->SetControlParameterInt(node, holdingHands);
-        else
+        else if (measured[i])
             instance->SetControlParameterFloat(node, value[i]);
     }
 }

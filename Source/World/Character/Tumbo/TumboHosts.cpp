@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace pp = platform::physics;
 
@@ -73,19 +72,6 @@ TumboHosts::TumboHosts(Tumbo& character) : m_character(character)
 
 TumboHosts::~TumboHosts() = default;
 
-uint16_t TumboHosts::NodeOf(const char* name) const
-{
-    for (int32_t i = 0; i < m_nodeCount; ++i)
-        if (m_nodes[i].name == name || std::strcmp(m_nodes[i].name, name) == 0)
-            return m_nodes[i].node;
-    const AnimNetworkInstance* instance = m_character.GetNetworkInstance();
-    const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-    const uint16_t node = def ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
-    if (m_nodeCount < static_cast<int32_t>(std::size(m_nodes)))
-        m_nodes[m_nodeCount++] = NodeEntry{name, node};
-    return node;
-}
-
 bool TumboHosts::HasUnionFlag(uint32_t flag) const
 {
     return m_character.HasFlag(AnimNetworkInstance::kAllFlags, flag);
@@ -98,14 +84,14 @@ bool TumboHosts::HasMainFlag(uint32_t flag) const
 
 float TumboHosts::GetControlParameter(const char* name) const
 {
-    const uint16_t node = NodeOf(name);
+    const uint16_t node = m_character.Node(name);
     AnimNetworkInstance* instance = m_character.GetNetworkInstance();
     return node == KR::kInvalidNodeID || !instance ? 0.0f : instance->GetControlParameterFloat(node);
 }
 
 void TumboHosts::SetControlParameter(const char* name, float value)
 {
-    const uint16_t node = NodeOf(name);
+    const uint16_t node = m_character.Node(name);
     AnimNetworkInstance* instance = m_character.GetNetworkInstance();
     if (node == KR::kInvalidNodeID || !instance)
         return;
@@ -119,9 +105,9 @@ void TumboHosts::SetIgnoreMasks(uint32_t contactIgnore, int32_t grabIgnore)
     AnimNetworkInstance* instance = m_character.GetNetworkInstance();
     if (!instance)
         return;
-    if (const uint16_t node = NodeOf(kContactIgnore); node != KR::kInvalidNodeID)
+    if (const uint16_t node = m_character.Node(kContactIgnore); node != KR::kInvalidNodeID)
         instance->SetControlParameterUInt(node, contactIgnore);
-    if (const uint16_t node = NodeOf(kGrabIgnore); node != KR::kInvalidNodeID)
+    if (const uint16_t node = m_character.Node(kGrabIgnore); node != KR::kInvalidNodeID)
         instance->SetControlParameterInt(node, grabIgnore);
 }
 

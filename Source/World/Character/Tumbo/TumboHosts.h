@@ -50,16 +50,7 @@ public:
     void SendRequest(const char* name) override;
 
 private:
-    uint16_t NodeOf(const char* name) const;
-
     Tumbo& m_character;
     std::vector<platform::physics::QueryHit> m_hits;
     bool m_hitCapLogged = false;
-    // Name to node, filled as names are first used (a fixed, small set).
-    struct NodeEntry {
-        const char* name;
-        uint16_t node;
-    };
-    mutable NodeEntry m_nodes[32] = {};
-    mutable int32_t m_nodeCount = 0;
 };

@@ -58,17 +58,10 @@ void TumboInterestHost::SetControlParameter(const char* name, float value)
     m_tumbo.SetControlParameterByName(name, value);
 }
 
-uint16_t TumboInterestHost::Node(const char* name) const
-{
-    const AnimNetworkInstance* instance = m_tumbo.GetNetworkInstance();
-    const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-    return def ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
-}
-
 QMP::Vector3 TumboInterestHost::GetControlParameterVector(const char* name) const
 {
     float v[4] = {};
-    const uint16_t node = Node(name);
+    const uint16_t node = m_tumbo.Node(name);
     if (node != KR::kInvalidNodeID)
         m_tumbo.GetNetworkInstance()->GetControlParameterVector4(node, v);
     return QMP::Vector3(v[0], v[1], v[2], v[3]);
@@ -76,7 +69,7 @@ QMP::Vector3 TumboInterestHost::GetControlParameterVector(const char* name) cons
 
 void TumboInterestHost::SetControlParameterVector(const char* name, const QMP::Vector3& value)
 {
-    const uint16_t node = Node(name);
+    const uint16_t node = m_tumbo.Node(name);
     if (node != KR::kInvalidNodeID)
         m_tumbo.GetNetworkInstance()->SetControlParameterVector3(node, value);
 }

@@ -37,7 +37,5 @@ public:
     float Random() override;
 
 private:
-    uint16_t Node(const char* name) const;
-
     Tumbo& m_tumbo;
 };

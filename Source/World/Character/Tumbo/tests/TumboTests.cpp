@@ -1,9 +1,11 @@
 #include "AnimationRequest.h"
+#include "NotThisCharacter.h"
 #include "Tumbo.h"
 #include "TumboNetworkObserver.h"
 #include "Consumables/TumboConsumableHooks.h"
 
 #include "AnimationStateFlag.h"
+#include "CharacterController.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "GameEvents.h"
 #include "StandInRecord.h"
@@ -16,8 +18,11 @@
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
+#include "SR/RigPhysicsAccess.h"
 
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Filtering.h"
+#include "platform/physics/Shape.h"
 #include "platform/physics/RigidDynamic.h"
 
 #include <gtest/gtest.h>
@@ -504,6 +509,75 @@ TEST_F(TumboWorld, TheAnkleRaysFindTheGroundButNotTheCharacterItself)
     ground->release();
     ground = nullptr;
     EXPECT_FALSE(tumbo->AreAnklesSupported());
+}
+
+// What a filter made for `body` and `capsule` answers for each shape of
+// the actor (every shape alike, or HitType::Touch when they differ).
+pp::HitType FilterAnswer(NotThisCharacter& filter, const pp::RigidActor& actor)
+{
+    pp::Shape* shapes[32] = {};
+    const uint32_t count = actor.getShapes(shapes, 0);
+    EXPECT_GT(count, 0u);
+    pp::HitType answer = pp::HitType::None;
+    for (uint32_t i = 0; i < count; ++i) {
+        const pp::HitType each = filter.preFilter(pp::FilterData(), *shapes[i], 0);
+        if (i > 0 && each != answer)
+            return pp::HitType::Touch;
+        answer = each;
+    }
+    return answer;
+}
+
+TEST_F(TumboWorld, TheRayFilterSkipsThisCharactersOwnPartsAndCapsuleAndHitsEverythingElse)
+{
+    const SR::Body* body = tumbo->GetSomatraCharacter() ? tumbo->GetSomatraCharacter()->getBody() : nullptr;
+    ASSERT_NE(body, nullptr);
+    const KR::PhysicsRig* rig = body->getPhysicsRig();
+    ASSERT_NE(rig, nullptr);
+    const auto* controller = static_cast<const PhysicsCharacterController*>(tumbo->GetController());
+    ASSERT_NE(controller->GetCapsule(), nullptr);
+    const pp::RigidActor* capsule = controller->GetCapsule()->actor();
+    ASSERT_NE(capsule, nullptr);
+    NotThisCharacter own(body, capsule);
+    NotThisCharacter stranger(nullptr, nullptr);
+
+    const SR::RigPhysicsAccess* access = SR::getRigPhysicsAccess();
+    ASSERT_NE(access, nullptr);
+    ASSERT_GT(rig->getNumParts(), 10u);
+    for (uint32_t i = 0; i < rig->getNumParts(); ++i) {
+        const pp::RigidActor* part = body->getPhysicsRigPartActor(static_cast<int32_t>(i));
+        ASSERT_NE(part, nullptr) << i;
+        // The same parts the body's own search finds.
+        int32_t limb = -1;
+        int32_t limbPart = -1;
+        EXPECT_NE(body->getLimbAndPartForActor(part, limb, limbPart), SR::LimbDef::kTypeNone) << i;
+        EXPECT_TRUE(own.IsOwnActor(part)) << i;
+        EXPECT_EQ(FilterAnswer(own, *part), pp::HitType::None) << i;
+        // Another character's filter sees them.
+        EXPECT_FALSE(stranger.IsOwnActor(part)) << i;
+        EXPECT_EQ(FilterAnswer(stranger, *part), pp::HitType::Block) << i;
+        // The part's kinematic companion is another body to the rays, as
+        // it is to the body's search.
+        if (const pp::RigidActor* companion = access->getPartKinematicActor(*rig->getPart(static_cast<int32_t>(i))))
+            EXPECT_FALSE(own.IsOwnActor(companion)) << i;
+    }
+    EXPECT_EQ(FilterAnswer(own, *capsule), pp::HitType::None);
+    EXPECT_EQ(FilterAnswer(stranger, *capsule), pp::HitType::Block);
+    EXPECT_EQ(FilterAnswer(own, *ground), pp::HitType::Block);
+    EXPECT_FALSE(own.IsOwnActor(nullptr));
+
+    // With a group bit only shapes carrying it in simulation word 0 are hit.
+    pp::Shape* groundShape = nullptr;
+    ASSERT_EQ(ground->getShapes({&groundShape, 1}, 0), 1u);
+    const uint32_t word0 = groundShape->simulationFilterData().word0;
+    const uint32_t missing = ~word0 & (0u - ~word0);
+    ASSERT_NE(missing, 0u);
+    NotThisCharacter grouped(body, capsule, missing);
+    EXPECT_EQ(FilterAnswer(grouped, *ground), pp::HitType::None);
+    if (word0 != 0) {
+        NotThisCharacter carried(body, capsule, word0 & (0u - word0));
+        EXPECT_EQ(FilterAnswer(carried, *ground), pp::HitType::Block);
+    }
 }
 
 TEST_F(TumboWorld, AirborneTooLongWhileFollowingTheAnimationSendsReactOnce)
