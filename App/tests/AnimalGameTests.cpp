@@ -1,9 +1,9 @@
-// The animals in the whole program, headless: a chicken bought appears in
-// its own volume, walks to its coop and on into the playground,
+// The animals in the whole program, headless: the sample profile's chicken
+// appears in its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
-// it uncurls and takes up its behaviour again. A squirrel bought runs in
-// from its own volume to its casual actions; out of the camera's sight the
-// chicken gives it a ride.
+// it uncurls and takes up its behaviour again. The profile's squirrel runs
+// in from its own volume to its casual actions; out of the camera's sight
+// the chicken gives it a ride.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -34,6 +34,8 @@
 #include "GameTumboWiring.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
+#include "Scene/Volumes/TargetVolume.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
 #include "UserProfile.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Core/GameFlags.h"
@@ -46,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -96,13 +99,10 @@ struct AnimalGame {
         GameFlags::SetWorldPaused(false);
         CameraManager::SetMainState(MainCameraFsm::State::kBegin);
         TutorialManager::Permissions() = TutorialInteractionPermissions{};
-        // The sample profile owns no animal: the chicken is bought.
-        if (AnimalManager::GetChicken())
-            return false;
-        ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_chicken"), 1, 0);
-        for (int i = 0; i < 10 && !AnimalManager::GetChicken(); ++i)
+        // The sample profile owns both animals: they come with the world.
+        for (int i = 0; i < 10 && !(AnimalManager::GetChicken() && AnimalManager::GetSquirrel()); ++i)
             game.Driver().Step(1);
-        return AnimalManager::GetChicken() != nullptr;
+        return AnimalManager::GetChicken() != nullptr && AnimalManager::GetSquirrel() != nullptr;
     }
     Animal* Chicken() const { return AnimalManager::GetChicken(); }
     // One refresh, noting each new state path of the chicken.
@@ -218,6 +218,76 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
     EXPECT_NEAR(chicken->GetCharacterPosition().y, 0.0f, 0.05f);
     const QMP::Vector3 up = chicken->GetCharacterOrientation().rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_GT(up.y, 0.9f) << "not upright";
+}
+
+// The program as shipped, from its sample profile alone: the chicken and
+// the squirrel appear in their own volumes, each comes in to its home and
+// then takes up its casual actions in the playground, on its feet where the
+// camera shows them.
+TEST(AnimalGameTest, TheSampleProfilesChickenAndSquirrelComeInToThePlayground)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    Animal* chicken = run.Chicken();
+    Animal* squirrel = AnimalManager::GetSquirrel();
+    const TargetVolume* playground = TargetVolumeManager::FindVolume("AnimalPlayground");
+    ASSERT_NE(playground, nullptr);
+    // The playground's box in the world (it is placed unturned), widened by
+    // how near a walk comes to its random point before it stops.
+    constexpr float kReach = 0.35f;
+    const Vector4& at = playground->pose.position;
+    const auto inPlayground = [&](const QMP::Vector3& p) {
+        return p.x > at.x + playground->bounds.min.x - kReach && p.x < at.x + playground->bounds.max.x + kReach &&
+               p.z > at.z + playground->bounds.min.z - kReach && p.z < at.z + playground->bounds.max.z + kReach;
+    };
+    struct Seen {
+        Animal* animal;
+        const char* name;
+        QMP::Vector3 home;
+        std::vector<std::string> paths;
+    };
+    std::array<Seen, 2> both{{{chicken, "chicken", {6.0f, 0.0f, -0.6f}, {}},
+                              {squirrel, "squirrel", {-6.8f, 0.0f, -3.8f}, {}}}};
+    for (const Seen& one : both) {
+        SCOPED_TRACE(one.name);
+        ASSERT_NE(one.animal->GetCharacter(), nullptr) << "its network did not load";
+        EXPECT_LT(Distance(one.animal->GetPhysicsRootPosition(), one.home), 0.5f) << "not placed in its own volume";
+    }
+    constexpr const char* kCasual = "AnimatedBehaviour/PerformCasualActions/Perform Random Actions/Random Action";
+    const auto casual = [&](const Seen& one) { return StartsWith(StatePath(one.animal), kCasual); };
+    for (int i = 0; i < 8000 && !(casual(both[0]) && casual(both[1])); ++i) {
+        run.Step();
+        for (Seen& one : both)
+            if (const std::string path = StatePath(one.animal);
+                !path.empty() && (one.paths.empty() || one.paths.back() != path))
+                one.paths.push_back(path);
+    }
+    for (const Seen& one : both) {
+        SCOPED_TRACE(one.name);
+        ASSERT_TRUE(casual(one)) << StatePath(one.animal) << " after " << ::testing::PrintToString(one.paths);
+        EXPECT_EQ(one.paths.front().rfind("Entrance/GoToHabitat", 0), 0u) << one.paths.front();
+        EXPECT_NE(std::find(one.paths.begin(), one.paths.end(), "Entrance/GoToHabitat/Go To Target Waypoints/Stop"),
+                  one.paths.end())
+            << "it never arrived at its home: " << ::testing::PrintToString(one.paths);
+        const QMP::Vector3 there = one.animal->GetCharacterPosition();
+        EXPECT_TRUE(inPlayground(there)) << "at " << there.x << ", " << there.z << ", not in the playground";
+        EXPECT_NEAR(there.y, 0.0f, 0.05f) << "not on the floor";
+        const QMP::Vector3 up = one.animal->GetCharacterOrientation().rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
+        EXPECT_GT(up.y, 0.9f) << "not on its feet";
+        // In the camera's picture.
+        QMP::Vector3 centre;
+        QMP::Vector3 size;
+        ASSERT_TRUE(one.animal->GetWorldBounds(centre, size));
+        Vector4 pixel;
+        ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                         Vector4(centre.x, centre.y, centre.z, 1.0f),
+                                                         static_cast<float>(kWidth), static_cast<float>(kHeight),
+                                                         &pixel));
+        EXPECT_GE(pixel.x, 0.0f);
+        EXPECT_LT(pixel.x, static_cast<float>(kWidth));
+        EXPECT_GE(pixel.y, 0.0f);
+        EXPECT_LT(pixel.y, static_cast<float>(kHeight));
+    }
 }
 
 // The chicken wears its hat only while the Tumbo wears the winter suit: the
@@ -401,16 +471,12 @@ TEST(AnimalGameTest, AChickenWalkedIntoTheTumbosFeetLeavesItStanding)
     EXPECT_LT(Distance(tumbo->GetRootPosition(), feet), 0.3f) << "the chicken shoved the Tumbo away";
 }
 
-// A squirrel bought: it appears in its own volume, runs in from there and
-// takes up its casual actions in the playground.
+// The profile's squirrel: it appears in its own volume, runs in from there
+// and takes up its casual actions in the playground.
 TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
 {
     AnimalGame run;
     ASSERT_TRUE(run.Start());
-    EXPECT_EQ(AnimalManager::GetSquirrel(), nullptr) << "a squirrel before it was bought";
-    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
-    for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
-        run.Step();
     Animal* squirrel = AnimalManager::GetSquirrel();
     ASSERT_NE(squirrel, nullptr);
     ASSERT_NE(squirrel->aiManager, nullptr);
@@ -466,9 +532,6 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
 {
     AnimalGame run;
     ASSERT_TRUE(run.Start());
-    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
-    for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
-        run.Step();
     Animal* chicken = run.Chicken();
     Animal* squirrel = AnimalManager::GetSquirrel();
     ASSERT_NE(squirrel, nullptr);
@@ -557,7 +620,7 @@ const State* Running(const Animal* animal)
     return nullptr;
 }
 
-// Bought and turned away from its house, to either side or right round, the
+// Come in and turned away from its house, to either side or right round, the
 // squirrel's run starts with a turn towards the house: it runs in and stops
 // there instead of running off the way it faced, stopping to turn at every
 // start. (Facing its house is the test above.)
@@ -572,9 +635,6 @@ TEST(AnimalGameTest, ASquirrelFacingAwayTurnsAsItStartsAndRunsToItsHouse)
         SCOPED_TRACE(turned.name);
         AnimalGame run;
         ASSERT_TRUE(run.Start());
-        ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
-        for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
-            run.Step();
         Animal* squirrel = AnimalManager::GetSquirrel();
         ASSERT_NE(squirrel, nullptr);
         ASSERT_NE(squirrel->GetCharacter(), nullptr) << "the squirrel's network did not load";
