@@ -28,6 +28,7 @@
 #include "Squirrel/AI/SquirrelFsm.h"
 #include "CraftingItem.h"
 #include "Customisation.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GLContext.h"
 #include "FlowManager.h"
 #include "GameDebugCommands.h"
@@ -522,6 +523,86 @@ TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
     EXPECT_GT(Distance(there, home), 1.0f) << "it never left its own volume";
     EXPECT_NEAR(there.y, 0.0f, 0.05f) << "the squirrel runs on the floor";
     EXPECT_NEAR(squirrel->GetPhysicsRootPosition().x, there.x, 0.01f) << "its body follows its pose";
+}
+
+// The squirrel's random deed cut short until it sets off to offer an acorn
+// to a training item: it runs up beside the item and stops short of it (run
+// into, the item's touch would curl it up), faces it and offers, the acorn
+// in its right paw while it does; the acorn goes once the offer is over.
+TEST(AnimalGameTest, TheSquirrelRunsUpBesideATrainingItemAndOffersItAnAcorn)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    Animal* squirrel = AnimalManager::GetSquirrel();
+    ASSERT_NE(squirrel->aiManager->heldItems, nullptr) << "the squirrel has no held items";
+    std::vector<const DynamicObject*> offered;
+    for (const DynamicObject* object : DynamicObject::GetAllObjects())
+        if (object && object->GetLabels().Contains(TavHashId("OfferItem").GetId()))
+            offered.push_back(object);
+    ASSERT_FALSE(offered.empty()) << "the courtyard has nothing to offer an acorn to";
+    // How far apart the squirrel's box and the nearest offered item's box
+    // are over the floor (below zero: they overlap).
+    const auto gap = [&] {
+        QMP::Vector3 centre;
+        QMP::Vector3 size;
+        if (!squirrel->GetWorldBounds(centre, size))
+            return -1.0f;
+        float nearest = 1e9f;
+        for (const DynamicObject* item : offered) {
+            platform::physics::Vec3 at;
+            platform::physics::Vec3 extent;
+            item->GetPhysics()->GetWorldBounds(at, extent);
+            nearest = std::min(nearest, std::max(std::abs(centre.x - at.x) - 0.5f * (size.x + extent.x),
+                                                 std::abs(centre.z - at.z) - 0.5f * (size.z + extent.z)));
+        }
+        return nearest;
+    };
+    const auto acorn = [] {
+        std::vector<DynamicObject*> found;
+        DynamicObject::FindAllBySpecName(&found, "Acorn");
+        return found.empty() ? nullptr : found.front();
+    };
+    ASSERT_EQ(acorn(), nullptr);
+    const auto offering = [squirrel] {
+        return StatePath(squirrel).rfind("AnimatedBehaviour/PerformCasualActions/PerformRandomDeed/PerformOfferAcorn", 0) == 0;
+    };
+    IntervalTimer* deed = squirrel->aiManager->GetTimer(TavHashId("PerformRandomDeedCooldown"));
+    ASSERT_NE(deed, nullptr);
+    for (int i = 0; i < 9000 && !offering(); ++i) {
+        if (StartsWith(StatePath(squirrel), "AnimatedBehaviour/PerformCasualActions"))
+            deed->SetDuration(0.0f);
+        run.Step();
+    }
+    ASSERT_TRUE(offering()) << StatePath(squirrel);
+    deed->SetDuration(600.0f);
+
+    std::vector<std::string> seen;
+    float nearestPaw = 1e9f;
+    float gapAtOffer = -1.0f;
+    for (int i = 0; i < 3000 && offering(); ++i) {
+        run.Step();
+        const std::string path = StatePath(squirrel);
+        if (seen.empty() || seen.back() != path)
+            seen.push_back(path);
+        if (path.find("PerformOfferAcorn/OfferItem") != std::string::npos && gapAtOffer < 0.0f)
+            gapAtOffer = gap();
+        if (const DynamicObject* held = acorn()) {
+            const JointTracker& paw = squirrel->GetCharacter()->GetJointTrackers().back();
+            const QMP::Vector3 at = held->GetPosition();
+            const QMP::Vector3 p = paw.GetPosition();
+            nearestPaw = std::min(nearestPaw, std::hypot(at.x - p.x, at.y - p.y, at.z - p.z));
+        }
+    }
+    EXPECT_FALSE(offering()) << "still " << StatePath(squirrel);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [](const std::string& path) { return path.find("PerformOfferAcorn/OfferItem") != std::string::npos; }))
+        << "it never offered: " << ::testing::PrintToString(seen);
+    EXPECT_FALSE(StartsWith(StatePath(squirrel), "PhysicalBehaviour")) << "the offer curled it up";
+    EXPECT_GT(gapAtOffer, 0.02f) << "it offered from inside the item";
+    EXPECT_LT(gapAtOffer, 0.5f) << "it offered from afar";
+    EXPECT_LT(nearestPaw, 0.05f) << "the acorn was never in the squirrel's paw";
+    run.game.Driver().Step(30);
+    EXPECT_EQ(acorn(), nullptr) << "the acorn outlived the offer";
 }
 
 // Both animals about, their cooldowns cut short and the camera turned to
