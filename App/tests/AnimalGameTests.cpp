@@ -291,6 +291,19 @@ TEST(AnimalGameTest, TheSampleProfilesChickenAndSquirrelComeInToThePlayground)
     }
 }
 
+// A test about something else may leave the sample profile's animals out:
+// then none comes into the world.
+TEST(AnimalGameTest, AGameWithTheProfilesAnimalsLeftOutHasNone)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 5000, tavtest::LeaveOutTheProfileAnimals));
+    game.Driver().Step(30);
+    EXPECT_TRUE(AnimalManager::GetAnimals().empty());
+    EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("animal_chicken"), true), 0);
+    EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("animal_squirrel"), true), 0);
+}
+
 // The chicken wears its hat only while the Tumbo wears the winter suit: the
 // frame changes over the chicken's head when the suit goes on, and is as
 // before once it comes off again. The world is paused so that nothing else
