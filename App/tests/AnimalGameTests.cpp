@@ -610,7 +610,8 @@ TEST(AnimalGameTest, TheSquirrelRunsUpBesideATrainingItemAndOffersItAnAcorn)
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
                             [](const std::string& path) { return path.find("PerformOfferAcorn/OfferItem") != std::string::npos; }))
         << "it never offered: " << ::testing::PrintToString(seen);
-    EXPECT_FALSE(StartsWith(StatePath(squirrel), "PhysicalBehaviour")) << "the offer curled it up";
+    EXPECT_FALSE(StartsWith(StatePath(squirrel), "PhysicalBehaviour"))
+        << "the offer curled it up, " << gap() << " m from the item, after " << ::testing::PrintToString(seen);
     EXPECT_GT(gapAtOffer, 0.02f) << "it offered from inside the item";
     EXPECT_LT(gapAtOffer, 0.5f) << "it offered from afar";
     EXPECT_LT(nearestPaw, 0.05f) << "the acorn was never in the squirrel's paw";
