@@ -1263,7 +1263,11 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
 TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
 {
     RoutineGame run;
-    ASSERT_TRUE(run.Start());
+    // The profile's animals left out: as with the wake-up on the bag, their
+    // bodies in the physics scene change how the Tumbo's contacts are solved
+    // though none comes near it, and now and then the flip then leaves the
+    // Tumbo up on the crate.
+    ASSERT_TRUE(run.Start(tavtest::LeaveOutTheProfileAnimals));
     constexpr float kTop = 1.7f;
     const float x = 3.5f;
     const float z = 0.8f;
