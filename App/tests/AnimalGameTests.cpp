@@ -1,9 +1,9 @@
-// The animals in the whole program, headless: a chicken bought appears in
-// its own volume, walks to its coop and on into the playground,
+// The animals in the whole program, headless: the sample profile's chicken
+// appears in its own volume, walks to its coop and on into the playground,
 // where it wanders, idles and pecks; a tap on it curls it up, and left alone
-// it uncurls and takes up its behaviour again. A squirrel bought runs in
-// from its own volume to its casual actions; out of the camera's sight the
-// chicken gives it a ride.
+// it uncurls and takes up its behaviour again. The profile's squirrel runs
+// in from its own volume to its casual actions; out of the camera's sight
+// the chicken gives it a ride.
 
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -28,12 +28,15 @@
 #include "Squirrel/AI/SquirrelFsm.h"
 #include "CraftingItem.h"
 #include "Customisation.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GLContext.h"
 #include "FlowManager.h"
 #include "GameDebugCommands.h"
 #include "GameTumboWiring.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
+#include "Scene/Volumes/TargetVolume.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
 #include "UserProfile.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Core/GameFlags.h"
@@ -46,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -96,13 +100,10 @@ struct AnimalGame {
         GameFlags::SetWorldPaused(false);
         CameraManager::SetMainState(MainCameraFsm::State::kBegin);
         TutorialManager::Permissions() = TutorialInteractionPermissions{};
-        // The sample profile owns no animal: the chicken is bought.
-        if (AnimalManager::GetChicken())
-            return false;
-        ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_chicken"), 1, 0);
-        for (int i = 0; i < 10 && !AnimalManager::GetChicken(); ++i)
+        // The sample profile owns both animals: they come with the world.
+        for (int i = 0; i < 10 && !(AnimalManager::GetChicken() && AnimalManager::GetSquirrel()); ++i)
             game.Driver().Step(1);
-        return AnimalManager::GetChicken() != nullptr;
+        return AnimalManager::GetChicken() != nullptr && AnimalManager::GetSquirrel() != nullptr;
     }
     Animal* Chicken() const { return AnimalManager::GetChicken(); }
     // One refresh, noting each new state path of the chicken.
@@ -218,6 +219,89 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
     EXPECT_NEAR(chicken->GetCharacterPosition().y, 0.0f, 0.05f);
     const QMP::Vector3 up = chicken->GetCharacterOrientation().rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_GT(up.y, 0.9f) << "not upright";
+}
+
+// The program as shipped, from its sample profile alone: the chicken and
+// the squirrel appear in their own volumes, each comes in to its home and
+// then takes up its casual actions in the playground, on its feet where the
+// camera shows them.
+TEST(AnimalGameTest, TheSampleProfilesChickenAndSquirrelComeInToThePlayground)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    Animal* chicken = run.Chicken();
+    Animal* squirrel = AnimalManager::GetSquirrel();
+    const TargetVolume* playground = TargetVolumeManager::FindVolume("AnimalPlayground");
+    ASSERT_NE(playground, nullptr);
+    // The playground's box in the world (it is placed unturned), widened by
+    // how near a walk comes to its random point before it stops.
+    constexpr float kReach = 0.35f;
+    const Vector4& at = playground->pose.position;
+    const auto inPlayground = [&](const QMP::Vector3& p) {
+        return p.x > at.x + playground->bounds.min.x - kReach && p.x < at.x + playground->bounds.max.x + kReach &&
+               p.z > at.z + playground->bounds.min.z - kReach && p.z < at.z + playground->bounds.max.z + kReach;
+    };
+    struct Seen {
+        Animal* animal;
+        const char* name;
+        QMP::Vector3 home;
+        std::vector<std::string> paths;
+    };
+    std::array<Seen, 2> both{{{chicken, "chicken", {6.0f, 0.0f, -0.6f}, {}},
+                              {squirrel, "squirrel", {-6.8f, 0.0f, -3.8f}, {}}}};
+    for (const Seen& one : both) {
+        SCOPED_TRACE(one.name);
+        ASSERT_NE(one.animal->GetCharacter(), nullptr) << "its network did not load";
+        EXPECT_LT(Distance(one.animal->GetPhysicsRootPosition(), one.home), 0.5f) << "not placed in its own volume";
+    }
+    constexpr const char* kCasual = "AnimatedBehaviour/PerformCasualActions/Perform Random Actions/Random Action";
+    const auto casual = [&](const Seen& one) { return StartsWith(StatePath(one.animal), kCasual); };
+    for (int i = 0; i < 8000 && !(casual(both[0]) && casual(both[1])); ++i) {
+        run.Step();
+        for (Seen& one : both)
+            if (const std::string path = StatePath(one.animal);
+                !path.empty() && (one.paths.empty() || one.paths.back() != path))
+                one.paths.push_back(path);
+    }
+    for (const Seen& one : both) {
+        SCOPED_TRACE(one.name);
+        ASSERT_TRUE(casual(one)) << StatePath(one.animal) << " after " << ::testing::PrintToString(one.paths);
+        EXPECT_EQ(one.paths.front().rfind("Entrance/GoToHabitat", 0), 0u) << one.paths.front();
+        EXPECT_NE(std::find(one.paths.begin(), one.paths.end(), "Entrance/GoToHabitat/Go To Target Waypoints/Stop"),
+                  one.paths.end())
+            << "it never arrived at its home: " << ::testing::PrintToString(one.paths);
+        const QMP::Vector3 there = one.animal->GetCharacterPosition();
+        EXPECT_TRUE(inPlayground(there)) << "at " << there.x << ", " << there.z << ", not in the playground";
+        EXPECT_NEAR(there.y, 0.0f, 0.05f) << "not on the floor";
+        const QMP::Vector3 up = one.animal->GetCharacterOrientation().rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
+        EXPECT_GT(up.y, 0.9f) << "not on its feet";
+        // In the camera's picture.
+        QMP::Vector3 centre;
+        QMP::Vector3 size;
+        ASSERT_TRUE(one.animal->GetWorldBounds(centre, size));
+        Vector4 pixel;
+        ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                         Vector4(centre.x, centre.y, centre.z, 1.0f),
+                                                         static_cast<float>(kWidth), static_cast<float>(kHeight),
+                                                         &pixel));
+        EXPECT_GE(pixel.x, 0.0f);
+        EXPECT_LT(pixel.x, static_cast<float>(kWidth));
+        EXPECT_GE(pixel.y, 0.0f);
+        EXPECT_LT(pixel.y, static_cast<float>(kHeight));
+    }
+}
+
+// A test about something else may leave the sample profile's animals out:
+// then none comes into the world.
+TEST(AnimalGameTest, AGameWithTheProfilesAnimalsLeftOutHasNone)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 5000, tavtest::LeaveOutTheProfileAnimals));
+    game.Driver().Step(30);
+    EXPECT_TRUE(AnimalManager::GetAnimals().empty());
+    EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("animal_chicken"), true), 0);
+    EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("animal_squirrel"), true), 0);
 }
 
 // The chicken wears its hat only while the Tumbo wears the winter suit: the
@@ -401,16 +485,12 @@ TEST(AnimalGameTest, AChickenWalkedIntoTheTumbosFeetLeavesItStanding)
     EXPECT_LT(Distance(tumbo->GetRootPosition(), feet), 0.3f) << "the chicken shoved the Tumbo away";
 }
 
-// A squirrel bought: it appears in its own volume, runs in from there and
-// takes up its casual actions in the playground.
+// The profile's squirrel: it appears in its own volume, runs in from there
+// and takes up its casual actions in the playground.
 TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
 {
     AnimalGame run;
     ASSERT_TRUE(run.Start());
-    EXPECT_EQ(AnimalManager::GetSquirrel(), nullptr) << "a squirrel before it was bought";
-    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
-    for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
-        run.Step();
     Animal* squirrel = AnimalManager::GetSquirrel();
     ASSERT_NE(squirrel, nullptr);
     ASSERT_NE(squirrel->aiManager, nullptr);
@@ -458,6 +538,87 @@ TEST(AnimalGameTest, AnOwnedSquirrelRunsInFromItsOwnVolume)
     EXPECT_NEAR(squirrel->GetPhysicsRootPosition().x, there.x, 0.01f) << "its body follows its pose";
 }
 
+// The squirrel's random deed cut short until it sets off to offer an acorn
+// to a training item: it runs up beside the item and stops short of it (run
+// into, the item's touch would curl it up), faces it and offers, the acorn
+// in its right paw while it does; the acorn goes once the offer is over.
+TEST(AnimalGameTest, TheSquirrelRunsUpBesideATrainingItemAndOffersItAnAcorn)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    Animal* squirrel = AnimalManager::GetSquirrel();
+    ASSERT_NE(squirrel->aiManager->heldItems, nullptr) << "the squirrel has no held items";
+    std::vector<const DynamicObject*> offered;
+    for (const DynamicObject* object : DynamicObject::GetAllObjects())
+        if (object && object->GetLabels().Contains(TavHashId("OfferItem").GetId()))
+            offered.push_back(object);
+    ASSERT_FALSE(offered.empty()) << "the courtyard has nothing to offer an acorn to";
+    // How far apart the squirrel's box and the nearest offered item's box
+    // are over the floor (below zero: they overlap).
+    const auto gap = [&] {
+        QMP::Vector3 centre;
+        QMP::Vector3 size;
+        if (!squirrel->GetWorldBounds(centre, size))
+            return -1.0f;
+        float nearest = 1e9f;
+        for (const DynamicObject* item : offered) {
+            platform::physics::Vec3 at;
+            platform::physics::Vec3 extent;
+            item->GetPhysics()->GetWorldBounds(at, extent);
+            nearest = std::min(nearest, std::max(std::abs(centre.x - at.x) - 0.5f * (size.x + extent.x),
+                                                 std::abs(centre.z - at.z) - 0.5f * (size.z + extent.z)));
+        }
+        return nearest;
+    };
+    const auto acorn = [] {
+        std::vector<DynamicObject*> found;
+        DynamicObject::FindAllBySpecName(&found, "Acorn");
+        return found.empty() ? nullptr : found.front();
+    };
+    ASSERT_EQ(acorn(), nullptr);
+    const auto offering = [squirrel] {
+        return StatePath(squirrel).rfind("AnimatedBehaviour/PerformCasualActions/PerformRandomDeed/PerformOfferAcorn", 0) == 0;
+    };
+    IntervalTimer* deed = squirrel->aiManager->GetTimer(TavHashId("PerformRandomDeedCooldown"));
+    ASSERT_NE(deed, nullptr);
+    for (int i = 0; i < 9000 && !offering(); ++i) {
+        if (StartsWith(StatePath(squirrel), "AnimatedBehaviour/PerformCasualActions"))
+            deed->SetDuration(0.0f);
+        run.Step();
+    }
+    ASSERT_TRUE(offering()) << StatePath(squirrel);
+    deed->SetDuration(600.0f);
+
+    std::vector<std::string> seen;
+    float nearestPaw = 1e9f;
+    float gapAtOffer = -1.0f;
+    for (int i = 0; i < 3000 && offering(); ++i) {
+        run.Step();
+        const std::string path = StatePath(squirrel);
+        if (seen.empty() || seen.back() != path)
+            seen.push_back(path);
+        if (path.find("PerformOfferAcorn/OfferItem") != std::string::npos && gapAtOffer < 0.0f)
+            gapAtOffer = gap();
+        if (const DynamicObject* held = acorn()) {
+            const JointTracker& paw = squirrel->GetCharacter()->GetJointTrackers().back();
+            const QMP::Vector3 at = held->GetPosition();
+            const QMP::Vector3 p = paw.GetPosition();
+            nearestPaw = std::min(nearestPaw, std::hypot(at.x - p.x, at.y - p.y, at.z - p.z));
+        }
+    }
+    EXPECT_FALSE(offering()) << "still " << StatePath(squirrel);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [](const std::string& path) { return path.find("PerformOfferAcorn/OfferItem") != std::string::npos; }))
+        << "it never offered: " << ::testing::PrintToString(seen);
+    EXPECT_FALSE(StartsWith(StatePath(squirrel), "PhysicalBehaviour"))
+        << "the offer curled it up, " << gap() << " m from the item, after " << ::testing::PrintToString(seen);
+    EXPECT_GT(gapAtOffer, 0.02f) << "it offered from inside the item";
+    EXPECT_LT(gapAtOffer, 0.5f) << "it offered from afar";
+    EXPECT_LT(nearestPaw, 0.05f) << "the acorn was never in the squirrel's paw";
+    run.game.Driver().Step(30);
+    EXPECT_EQ(acorn(), nullptr) << "the acorn outlived the offer";
+}
+
 // Both animals about, their cooldowns cut short and the camera turned to
 // the sky: the chicken takes the squirrel for a ride, the squirrel rides on
 // the chicken wherever it goes, and when the ride is over the squirrel is
@@ -466,9 +627,6 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
 {
     AnimalGame run;
     ASSERT_TRUE(run.Start());
-    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
-    for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
-        run.Step();
     Animal* chicken = run.Chicken();
     Animal* squirrel = AnimalManager::GetSquirrel();
     ASSERT_NE(squirrel, nullptr);
@@ -557,7 +715,7 @@ const State* Running(const Animal* animal)
     return nullptr;
 }
 
-// Bought and turned away from its house, to either side or right round, the
+// Come in and turned away from its house, to either side or right round, the
 // squirrel's run starts with a turn towards the house: it runs in and stops
 // there instead of running off the way it faced, stopping to turn at every
 // start. (Facing its house is the test above.)
@@ -572,9 +730,6 @@ TEST(AnimalGameTest, ASquirrelFacingAwayTurnsAsItStartsAndRunsToItsHouse)
         SCOPED_TRACE(turned.name);
         AnimalGame run;
         ASSERT_TRUE(run.Start());
-        ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("animal_squirrel"), 1, 0);
-        for (int i = 0; i < 10 && !AnimalManager::GetSquirrel(); ++i)
-            run.Step();
         Animal* squirrel = AnimalManager::GetSquirrel();
         ASSERT_NE(squirrel, nullptr);
         ASSERT_NE(squirrel->GetCharacter(), nullptr) << "the squirrel's network did not load";

@@ -7,9 +7,12 @@
 
 #include "AppFolders.h"
 #include "Application.h"
+#include "GameAnimalsWiring.h"
 #include "GameBoot.h"
 #include "GameStates.h"
 #include "HeadlessDriver.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
 #include "StandInGame.h"
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
@@ -19,6 +22,7 @@
 #include "TavPerf.h"
 #include "TempDir.h"
 #include "UserDefaults.h"
+#include "UserProfile.h"
 #include "Shadow/RenderShadow.h"
 
 #include <chrono>
@@ -66,12 +70,22 @@ struct HeadlessGameSettings
 // main game, at most `refreshes` times; true when it did. The refreshes
 // while the "Initialise Game" worker loads are not counted (the loading
 // takes as long as the machine needs, however few or many refreshes that
-// is), up to ten minutes of them.
-inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refreshes)
+// is), up to ten minutes of them. `loaded`, when given, runs once the game
+// has loaded (the profile is read) and asked for the main game, before the
+// main game's first refresh steps the world.
+inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refreshes, void (*loaded)() = nullptr)
 {
     constexpr int kLoadingRefreshes = 600000;
     int loading = 0;
+    const auto mainGameAhead = [] {
+        return GameStates::GetCurrentState() == GameStates::kMainGame ||
+               GameStates::GetRequestedState() == GameStates::kMainGame;
+    };
     for (int i = 0; i < refreshes && GameStates::GetCurrentState() != GameStates::kMainGame;) {
+        if (loaded && mainGameAhead()) {
+            loaded();
+            loaded = nullptr;
+        }
         driver.Step(1);
         if (GameStates::GetCurrentState() == GameStates::kInitialiseGame && loading < kLoadingRefreshes) {
             ++loading;
@@ -80,7 +94,26 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
             ++i;
         }
     }
+    if (loaded && GameStates::GetCurrentState() == GameStates::kMainGame)
+        loaded();
     return GameStates::GetCurrentState() == GameStates::kMainGame;
+}
+
+// The sample profile owns a chicken and a squirrel, which come into the
+// courtyard with the main game's first world step. A test about something
+// else, whose measure an animal's chance path would disturb, gives this to
+// StepUntilMainGame: its profile then owns no animal.
+inline void LeaveOutTheProfileAnimals()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    InventoryManager* inventory = profile ? profile->inventory : nullptr;
+    if (!inventory)
+        return;
+    for (const char* item : {GameAnimalsWiring::kChickenItem, GameAnimalsWiring::kSquirrelItem}) {
+        const TavStringT name(item);
+        if (const int32_t owned = inventory->GetItemCount(name, true); owned > 0)
+            inventory->RemoveItemFromInventory(name, owned);
+    }
 }
 
 class HeadlessGame

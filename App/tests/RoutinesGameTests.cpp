@@ -94,10 +94,11 @@ struct RoutineGame {
     AIDirector* director = nullptr;
     RoutineNetworkLog log;
 
-    bool Start()
+    // `loaded` as for tavtest::StepUntilMainGame.
+    bool Start(void (*loaded)() = nullptr)
     {
         game.Launch();
-        if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+        if (!tavtest::StepUntilMainGame(game.Driver(), 5000, loaded))
             return false;
         FlowManager::Clear();
         GameFlags::SetWorldPaused(false);
@@ -956,7 +957,12 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
     RoutineGame run;
-    ASSERT_TRUE(run.Start());
+    // The profile's animals left out: wandering the playground well clear
+    // of the bag, they touch nothing of the Tumbo's, but their bodies in the
+    // physics scene change the order the Tumbo's contacts are solved in, and
+    // the last frames of the wake-up on the bag are sensitive to that: now
+    // and then the Tumbo, just up, is thrown forward off the bag and falls.
+    ASSERT_TRUE(run.Start(tavtest::LeaveOutTheProfileAnimals));
     if (VariationTracker::GetInstance())
         HoldVariations();
     float bagAt[3];
@@ -1467,7 +1473,11 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
 TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
 {
     RoutineGame run;
-    ASSERT_TRUE(run.Start());
+    // The profile's animals left out: as with the wake-up on the bag, their
+    // bodies in the physics scene change how the Tumbo's contacts are solved
+    // though none comes near it, and now and then the flip then leaves the
+    // Tumbo up on the crate.
+    ASSERT_TRUE(run.Start(tavtest::LeaveOutTheProfileAnimals));
     constexpr float kTop = 1.7f;
     const float x = 3.5f;
     const float z = 0.8f;

@@ -16,6 +16,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameTumboWiring.h"
 #include "GameWorld.h"
+#include "HeldItem/HeldItem.h"
 #include "HeldItem/HeldItemManager.h"
 #include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
@@ -501,7 +502,16 @@ public:
         m_manager.Update(std::span<const HeldItemManager::Event>(m_events.data(), count), false);
     }
     void DestroyHeldItems() override { m_manager.DestroyHeldItems(); }
-    void DropItem(int32_t slot, float countdown) override { m_manager.DropItem(slot, countdown); }
+    // The item let go falls from the paw, against the squirrel's own body
+    // for its last moments: it is no touch to the animals, or the squirrel
+    // would curl up as each offer ends.
+    void DropItem(int32_t slot, float countdown) override
+    {
+        static const TavHashId kNoTouch("AnimalOnContactDisabled");
+        if (HeldItem* item = m_manager.GetHeldItem(slot))
+            item->GetLabels().Add(kNoTouch.GetId());
+        m_manager.DropItem(slot, countdown);
+    }
 
 private:
     Animal* m_animal;

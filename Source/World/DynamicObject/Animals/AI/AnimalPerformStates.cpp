@@ -11,6 +11,8 @@
 #include "TavMemory.h"
 #include "TavRandom.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -316,25 +318,48 @@ const AnimalWorldEntity* AnimalFsmStatePerformOfferItem::FindOfferTarget() const
     const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
     if (!world)
         return nullptr;
-    std::vector<const AnimalWorldEntity*> offered;
+    m_offered.clear();
     for (uint32_t i = 0; i < world->GetEntityCount(); ++i)
         if (const AnimalWorldEntity* entity = world->GetEntity(i); entity && entity->HasLabel(kOfferItem))
-            offered.push_back(entity);
-    return AnimalAiManager::FindNearestObject(animal, offered.data(), static_cast<uint32_t>(offered.size()));
+            m_offered.push_back(entity);
+    return AnimalAiManager::FindNearestObject(animal, m_offered.data(), static_cast<uint32_t>(m_offered.size()));
 }
 
 void AnimalFsmStatePerformOfferItem::Aim(const AnimalWorldEntity* target)
 {
-    if (!target)
+    const AnimalBody* animal = GetAnimal();
+    if (!target || !animal)
         return;
+    SetTarget(turn, target->GetPosition());
     QMP::Vector3 centre;
     QMP::Vector3 size;
-    SetTarget(goTo, target->GetWorldBounds(centre, size) ? centre : target->GetPosition());
-    SetTarget(turn, target->GetPosition());
+    if (!target->GetWorldBounds(centre, size)) {
+        SetTarget(goTo, target->GetPosition());
+        return;
+    }
+    const QMP::Vector3 from = animal->GetPhysicsRootPosition();
+    if (!AnimalIsPointSet(standDirection)) {
+        const float dx = from.x - centre.x;
+        const float dz = from.z - centre.z;
+        const float length = std::hypot(dx, dz);
+        standDirection = length > 1e-3f ? QMP::Vector3(dx / length, 0.0f, dz / length, 0.0f)
+                                        : QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+    }
+    // Along the direction, the item's box ends at the first of its sides met.
+    constexpr float kNone = 1e9f;
+    const float ax = std::abs(standDirection.x);
+    const float az = std::abs(standDirection.z);
+    const float edge = std::min(ax > 1e-4f ? 0.5f * size.x / ax : kNone, az > 1e-4f ? 0.5f * size.z / az : kNone);
+    QMP::Vector3 ownCentre;
+    QMP::Vector3 ownSize;
+    const float own = animal->GetWorldBounds(ownCentre, ownSize) ? 0.5f * std::max(ownSize.x, ownSize.z) : 0.0f;
+    const float out = edge + own + kStandGap;
+    SetTarget(goTo, QMP::Vector3(centre.x + standDirection.x * out, from.y, centre.z + standDirection.z * out, 1.0f));
 }
 
 void AnimalFsmStatePerformOfferItem::Enter(FsmState* previous)
 {
+    standDirection = AnimalUnsetPoint();
     Aim(FindOfferTarget());
     AnimalFsmState::Enter(previous);
 }
@@ -349,6 +374,12 @@ int AnimalFsmStatePerformOfferItem::Update(float dt)
     if (child && child->GetCurrentState() == goTo)
         Aim(target);
     return 0;
+}
+
+void AnimalFsmStatePerformOfferItem::Exit(FsmState* next)
+{
+    standDirection = AnimalUnsetPoint();
+    AnimalFsmState::Exit(next);
 }
 
 // ---- rodeo ------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include "Audio/IntervalTimer.h"
 #include "TavHashId.h"
 
+#include <vector>
+
 class AnimalFsmStateGoToTarget;
 
 class AnimalFsmStatePerformRandomActions : public AnimalFsmState {
@@ -84,16 +86,21 @@ public:
     QMP::Vector3 standDirection = AnimalUnsetPoint();
 };
 
-// Offering: walk to the nearest object labelled "OfferItem", face it and
-// play the offer clip; it ends at once when no such object is left.
+// Offering: walk up beside the nearest object labelled "OfferItem", face
+// it and play the offer clip; it ends at once when no such object is left.
+// The walk ends kStandGap out from the item's box on the side the animal
+// came from, its own half-width further: a walk to the item's centre ran
+// into it, and the item's touch curled the animal up.
 class AnimalFsmStatePerformOfferItem : public AnimalFsmState {
 public:
+    static constexpr float kStandGap = 0.15f;
     static AnimalFsmStatePerformOfferItem* Create(const char* name, AnimalFsm* machine, const AnimationRequest& offer);
     using AnimalFsmState::AnimalFsmState;
     bool Initialise() override;
     void Deinitialise() override;
     void Enter(FsmState* previous) override;
     int Update(float dt) override;
+    void Exit(FsmState* next) override;
 
     // The nearest object labelled "OfferItem" not being destroyed, or null.
     const AnimalWorldEntity* FindOfferTarget() const;
@@ -102,6 +109,14 @@ public:
     AnimalFsmState* goTo = nullptr;
     AnimalFsmState* offer = nullptr;
     AnimalFsmState* turn = nullptr;
+    // From the item towards the animal as the offer began (over the floor,
+    // unit length); unset while no offer runs.
+    QMP::Vector3 standDirection = AnimalUnsetPoint();
+
+private:
+    // The labelled objects of the last search, kept so that the search
+    // each step allocates nothing.
+    mutable std::vector<const AnimalWorldEntity*> m_offered;
 };
 
 class AnimalFsmStatePerformRodeo : public AnimalFsmState {

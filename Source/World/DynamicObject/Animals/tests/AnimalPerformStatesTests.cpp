@@ -272,4 +272,60 @@ TEST_F(AnimalPerformTest, AnOfferEndsWhenNoObjectTakesOffersAnyMore)
     EXPECT_NE(fsm->GetCurrentState(), offer) << "nothing to offer to";
 }
 
+// The offer's walk ends beside the item, not in it: out from the item's box
+// on the side the animal came from, by the animal's half-width and the
+// gap. The side stays the one it set off from while it walks round.
+TEST_F(AnimalPerformTest, AnOfferIsWalkedUpToBesideTheItemOnTheAnimalsSide)
+{
+    TestEntity bag;
+    bag.labels = {TavHashId("OfferItem")};
+    bag.position = QMP::Vector3(2.0f, 0.0f, 1.0f);
+    bag.boundsCentre = QMP::Vector3(2.0f, 0.5f, 1.0f);
+    bag.boundsSize = QMP::Vector3(0.6f, 1.0f, 0.4f);
+    world.entities = {&bag};
+    animal.boundsSize = QMP::Vector3(0.2f, 0.3f, 0.2f);
+    constexpr float kOut = 0.1f + AnimalFsmStatePerformOfferItem::kStandGap; // the animal's half-width and the gap
+    const struct {
+        const char* name;
+        QMP::Vector3 from;
+        float x;
+        float z;
+    } cases[] = {
+        {"from +x", QMP::Vector3(5.0f, 0.0f, 1.0f), 2.0f + 0.3f + kOut, 1.0f},
+        {"from -z", QMP::Vector3(2.0f, 0.0f, -3.0f), 2.0f, 1.0f - 0.2f - kOut},
+        // Diagonally, the box's nearer long side is met first: 0.2 m out in
+        // z at 45 degrees is 0.283 m along the way.
+        {"from -x +z", QMP::Vector3(-1.0f, 0.0f, 4.0f), 2.0f - (0.2828427f + kOut) * 0.7071068f,
+         1.0f + (0.2828427f + kOut) * 0.7071068f},
+        {"on its centre", QMP::Vector3(2.0f, 0.0f, 1.0f), 2.0f, 1.0f + 0.2f + kOut},
+    };
+    auto* offer = AnimalFsmStatePerformOfferItem::Create("Offer", fsm, MakeRequest(61, -1, -1));
+    fsm->AddState(0, offer);
+    auto* walk = dynamic_cast<AnimalFsmStateGoToTarget*>(offer->goTo);
+    ASSERT_NE(walk, nullptr);
+    // Entering aims from where the animal stands.
+    animal.rootPosition = QMP::Vector3(5.0f, 0.0f, 1.0f);
+    offer->standDirection = QMP::Vector3(0.0f, 0.0f, -1.0f, 0.0f); // a finished offer's side
+    offer->Enter(nullptr);
+    EXPECT_NEAR(offer->standDirection.x, 1.0f, 1e-4f) << "not the side it comes from";
+    offer->Exit(nullptr);
+    EXPECT_FALSE(AnimalIsPointSet(offer->standDirection));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        animal.rootPosition = c.from;
+        offer->standDirection = AnimalUnsetPoint(); // as a new offer begins
+        offer->Aim(&bag);
+        EXPECT_NEAR(walk->target.x, c.x, 1e-4f);
+        EXPECT_NEAR(walk->target.z, c.z, 1e-4f);
+    }
+    // Walked round to the far side, the stand point is still on the side it
+    // set off from (no walk back and forth round the item).
+    animal.rootPosition = QMP::Vector3(5.0f, 0.0f, 1.0f);
+    offer->standDirection = AnimalUnsetPoint();
+    offer->Aim(&bag);
+    animal.rootPosition = QMP::Vector3(1.0f, 0.0f, 1.0f);
+    offer->Aim(&bag);
+    EXPECT_NEAR(walk->target.x, 2.0f + 0.3f + kOut, 1e-4f);
+}
+
 } // namespace
