@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -97,7 +98,9 @@ const InterestSubject& Interest::Subject() const
 {
     const uint32_t frame = m_director.GetUpdateFrame();
     if (frame == 0 || frame != m_subjectFrame) {
-        m_subjectSeen = Host().GetSubject(GetType(), m_subject);
+        // Made in place: the host's answer is not copied (a copy re-reads
+        // the freshly written fields in wide loads the stores cannot feed).
+        ::new (static_cast<void*>(&m_subjectSeen)) InterestSubject(Host().GetSubject(GetType(), m_subject));
         m_subjectFrame = frame;
     }
     return m_subjectSeen;
