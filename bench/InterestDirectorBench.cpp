@@ -2,7 +2,8 @@
 // interests and 16 dynamic-object interests (objects in view, some moving),
 // against a plain baseline in the same run: a loop rating the same 20
 // priorities by the same rules in flat arrays and picking the best. Goal:
-// the director within 3x of the baseline.
+// the director within 3x of the baseline. The director's frame also aims
+// the head at its current interest; that look-at is measured on its own.
 
 #include "Emotion/InterestDirector.h"
 
@@ -83,6 +84,22 @@ void BM_InterestDirectorFrame(benchmark::State& state)
     director.Shutdown();
 }
 BENCHMARK(BM_InterestDirectorFrame);
+
+// The look-at a current object interest applies in each of those frames
+// (eyes, head target, weights written to the network): work the plain
+// loop below does not do, measured alone so the rating's share is seen.
+void BM_InterestDirectorLookAt(benchmark::State& state)
+{
+    BenchHost host;
+    InterestDirector_Tumbo director(host);
+    BenchObject objects[kObjects];
+    Place(objects);
+    for (auto _ : state) {
+        director.ApplyLookAt(1.0f, 1.0f, objects[0].subject.lookPoint);
+        benchmark::DoNotOptimize(director.GetHeadTarget());
+    }
+}
+BENCHMARK(BM_InterestDirectorLookAt);
 
 // The same 20 ratings in flat arrays: the view cone, the object's motion
 // and the camera's attention, then the best.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -91,6 +92,18 @@ InterestHost& Interest::Host() const
 bool Interest::InView(const QMP::Vector3& point, float minCos) const
 {
     return m_director.IsInViewCone(point, minCos);
+}
+
+const InterestSubject& Interest::Subject() const
+{
+    const uint32_t frame = m_director.GetUpdateFrame();
+    if (frame == 0 || frame != m_subjectFrame) {
+        // Made in place: the host's answer is not copied (a copy re-reads
+        // the freshly written fields in wide loads the stores cannot feed).
+        ::new (static_cast<void*>(&m_subjectSeen)) InterestSubject(Host().GetSubject(GetType(), m_subject));
+        m_subjectFrame = frame;
+    }
+    return m_subjectSeen;
 }
 
 // --- The director.
@@ -226,15 +239,45 @@ void InterestDirector::Shutdown()
 
 void InterestDirector::Update(float dt)
 {
+    // The view cone of every interest and the look-at read the body's frame
+    // once per update.
+    m_body = ReadBodyFrame();
+    if (++m_lastUpdateFrame == 0)
+        m_lastUpdateFrame = 1;
+    m_updateFrame = m_lastUpdateFrame;
     SelectInterest(dt);
     UpdateInternal(dt);
     UpdateBlink(dt);
+    m_updateFrame = 0;
+}
+
+InterestDirector::BodyFrame InterestDirector::ReadBodyFrame() const
+{
+    BodyFrame body;
+    body.hip = m_host.GetJointPosition(kHip);
+    body.orientation = m_host.GetJointOrientation(kHip);
+    body.forward = body.orientation.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+    body.up = body.orientation.rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
+    return body;
+}
+
+QMP::Vector3 InterestDirector::GetBodyPosition() const
+{
+    return m_updateFrame != 0 ? m_body.hip : m_host.GetJointPosition(kHip);
+}
+
+QMP::Quat InterestDirector::GetBodyOrientation() const
+{
+    return m_updateFrame != 0 ? m_body.orientation : m_host.GetJointOrientation(kHip);
 }
 
 void InterestDirector::SelectInterest(float dt)
 {
     Interest* best = m_current;
-    float bestScore = m_current ? m_current->GetClampedPriority() : 0.0f;
+    // Rating an interest changes nothing else, so the current one is rated
+    // once.
+    const float currentScore = m_current ? m_current->GetClampedPriority() : 0.0f;
+    float bestScore = currentScore;
     for (int32_t i = 0; i < m_count; ++i) {
         Interest* interest = m_slots[m_order[i]];
         if (!interest->m_active) {
@@ -242,7 +285,7 @@ void InterestDirector::SelectInterest(float dt)
             interest->m_time = 0.0f;
             interest->OnActivate();
         }
-        const float score = interest->GetClampedPriority();
+        const float score = interest == m_current ? currentScore : interest->GetClampedPriority();
         if (score > bestScore) {
             best = interest;
             bestScore = score;
@@ -300,12 +343,9 @@ void InterestDirector::UpdateBlink(float dt)
 
 bool InterestDirector::IsInViewCone(const QMP::Vector3& position, float minCos) const
 {
-    const QMP::Vector3 hip = m_host.GetJointPosition(kHip);
-    const QMP::Quat body = m_host.GetJointOrientation(kHip);
-    const QMP::Vector3 direction = Unit(position - hip);
-    const QMP::Vector3 forward = body.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
-    const QMP::Vector3 up = body.rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
-    return direction.dot(forward) > minCos && std::fabs(direction.dot(up)) < 0.85f;
+    const BodyFrame body = m_updateFrame != 0 ? m_body : ReadBodyFrame();
+    const QMP::Vector3 direction = Unit(position - body.hip);
+    return direction.dot(body.forward) > minCos && std::fabs(direction.dot(body.up)) < 0.85f;
 }
 
 void InterestDirector::ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const
@@ -375,7 +415,7 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     }
     else {
         const QMP::Vector3 pivot = m_host.GetJointPosition(kSpineHi);
-        const QMP::Quat body = m_host.GetJointOrientation(kHip);
+        const QMP::Quat body = GetBodyOrientation();
         const QMP::Quat inverse = body.conjugate();
         const QMP::Vector3 oldLocal = inverse.rotateVector(old - pivot);
         const QMP::Vector3 wantedLocal = inverse.rotateVector(target - pivot);

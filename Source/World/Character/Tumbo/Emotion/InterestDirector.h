@@ -127,6 +127,9 @@ protected:
     InterestDirector& Director() const { return m_director; }
     InterestHost& Host() const;
     bool InView(const QMP::Vector3& point, float minCos = -0.75f) const;
+    // What the subject shows: asked of the host once per director update
+    // (rating and updating read the same state), every call outside one.
+    const InterestSubject& Subject() const;
 
 private:
     friend class InterestDirector;
@@ -137,6 +140,8 @@ private:
     float m_maxPriority;
     bool m_active = false;
     float m_time = 0.0f;
+    mutable InterestSubject m_subjectSeen;
+    mutable uint32_t m_subjectFrame = 0;
 };
 
 class InterestDirector {
@@ -172,6 +177,12 @@ public:
     void ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const;
 
     InterestHost& GetHost() const { return m_host; }
+    // The hip tracker's position and orientation. During an update they are
+    // read once: nothing an interest does moves the body.
+    QMP::Vector3 GetBodyPosition() const;
+    QMP::Quat GetBodyOrientation() const;
+    // Counts updates while one runs; 0 outside them.
+    uint32_t GetUpdateFrame() const { return m_updateFrame; }
     float GetLookWeight() const { return m_lookWeight; }
     float GetEyeOverride() const { return m_eyeOverride; }
     float GetBlinkPhase() const { return m_blinkPhase; }
@@ -193,6 +204,17 @@ private:
     static Interest* Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor);
 
     InterestHost& m_host;
+    // The body's frame for the view cone, valid while an update runs.
+    struct BodyFrame {
+        QMP::Vector3 hip;
+        QMP::Quat orientation;
+        QMP::Vector3 forward;
+        QMP::Vector3 up;
+    };
+    BodyFrame ReadBodyFrame() const;
+    BodyFrame m_body;
+    uint32_t m_updateFrame = 0;
+    uint32_t m_lastUpdateFrame = 0;
     // Slots hold the interests; `m_order` lists the used slots in
     // registration order.
     Interest* m_slots[kCapacity] = {};

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kHip = 0;
 // The director's deflect training routine.
 constexpr int32_t kRoutineDeflect = 15;
 constexpr uint32_t kUnion = AnimNetworkInstance::kAllFlags;
@@ -83,20 +82,20 @@ void Interest_Camera::UpdateNotCurrent(float dt)
 
 float Interest_AIObject::GetPriority()
 {
-    const InterestSubject subject = Host().GetSubject(GetType(), GetSubject());
+    const InterestSubject& subject = Subject();
     return InView(subject.lookPoint) ? 1000.0f : -kInterestMax;
 }
 
 void Interest_AIObject::UpdateCurrent(float)
 {
-    Director().ApplyLookAt(1.0f, 1.0f, Host().GetSubject(GetType(), GetSubject()).lookPoint);
+    Director().ApplyLookAt(1.0f, 1.0f, Subject().lookPoint);
 }
 
 // --- Dynamic Object.
 
 float Interest_DynamicObject::GetPriority()
 {
-    const InterestSubject subject = Host().GetSubject(GetType(), GetSubject());
+    const InterestSubject& subject = Subject();
     if (subject.destroyed)
         return 0.0f;
     if (IsForced())
@@ -115,7 +114,7 @@ void Interest_DynamicObject::OnBecomeCurrent()
 
 void Interest_DynamicObject::UpdateCurrent(float dt)
 {
-    const InterestSubject subject = Host().GetSubject(GetType(), GetSubject());
+    const InterestSubject& subject = Subject();
     if (subject.hasEntity)
         Director().ApplyLookAt(1.0f, 1.0f, subject.lookPoint);
     // The pull of a looked-at object halves over 10 s.
@@ -136,7 +135,7 @@ void Interest_DynamicObject::ResetAttention()
 
 void Interest_DynamicObject::Excite(float factor, float dt)
 {
-    const InterestSubject subject = Host().GetSubject(GetType(), GetSubject());
+    const InterestSubject& subject = Subject();
     if (!subject.hasEntity)
         return;
     float motion = 0.0f;
@@ -162,7 +161,7 @@ float Interest_Projectile::Curve(float t)
 
 float Interest_Projectile::GetPriority()
 {
-    const InterestSubject subject = Host().GetSubject(GetType(), GetSubject());
+    const InterestSubject& subject = Subject();
     if (done || !InView(Point(subject.lookPoint, 1.0f), -0.25f))
         return -kInterestMax;
     if (subject.timeToTarget > 0.0f)
@@ -172,7 +171,7 @@ float Interest_Projectile::GetPriority()
 
 void Interest_Projectile::UpdateCurrent(float dt)
 {
-    const InterestSubject subject = Host().GetSubject(GetType(), GetSubject());
+    const InterestSubject& subject = Subject();
     Director().ApplyLookAt(1.0f, 1.0f, Point(subject.lookPoint, 0.0f));
     priority = priority * (1.0f - 0.5f * dt) - 100.0f * dt;
 }
@@ -190,7 +189,7 @@ float Interest_GrabPoint::GetPriority()
 {
     if (IsForced())
         return 1000.0f;
-    const InterestSubject subject = Host().GetSubject(GetType(), GetSubject());
+    const InterestSubject& subject = Subject();
     if (!InView(subject.lookPoint))
         return -kInterestMax;
     return static_cast<float>(300.0 * (1.0 - std::cos(static_cast<double>(clock))));
@@ -199,7 +198,7 @@ float Interest_GrabPoint::GetPriority()
 void Interest_GrabPoint::UpdateCurrent(float dt)
 {
     clock += dt;
-    Director().ApplyLookAt(1.0f, 1.0f, Point(Host().GetSubject(GetType(), GetSubject()).lookPoint, 0.0f));
+    Director().ApplyLookAt(1.0f, 1.0f, Point(Subject().lookPoint, 0.0f));
 }
 
 // --- Hazard.
@@ -235,7 +234,7 @@ void Interest_Destination::Evaluate()
         priority = 100.0f;
         return;
     }
-    const QMP::Vector3 body = Host().GetJointPosition(kHip);
+    const QMP::Vector3 body = Director().GetBodyPosition();
     const float dx = destination.x - body.x;
     const float dz = destination.z - body.z;
     const float d = dx * dx + dz * dz - 5.0f;
@@ -257,8 +256,8 @@ void Interest_Destination::UpdateCurrent(float)
 
 QMP::Vector3 Interest_Ground::GroundPoint() const
 {
-    const QMP::Vector3 body = Host().GetJointPosition(kHip);
-    QMP::Vector3 forward = Host().GetJointOrientation(kHip).rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+    const QMP::Vector3 body = Director().GetBodyPosition();
+    QMP::Vector3 forward = Director().GetBodyOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
     forward.y = 0.0f;
     const float m = forward.magnitude();
     forward = m > 0.0f ? forward * (1.0f / m) : QMP::Vector3();
@@ -269,7 +268,7 @@ float Interest_Ground::GetPriority()
 {
     if (IsForced())
         return kInterestMax;
-    const bool high = Host().GetJointPosition(kHip).y > 1.0f;
+    const bool high = Director().GetBodyPosition().y > 1.0f;
     return high && InView(GroundPoint()) ? attention : -kInterestMax;
 }
 

@@ -49,7 +49,11 @@ public:
             return QMP::Vector3(hip.x, hip.y + 0.5f, hip.z, 1.0f);
         return hip;
     }
-    QMP::Quat GetJointOrientation(int32_t) const override { return QMP::Quat::identity(); }
+    QMP::Quat GetJointOrientation(int32_t) const override
+    {
+        ++orientationReads;
+        return QMP::Quat::identity();
+    }
     QMP::Vector3 GetRootForward() const override { return QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f); }
     bool GetHeadFrame(QMP::Vector3* outPosition, QMP::Quat* outRotation) const override
     {
@@ -60,7 +64,11 @@ public:
     QMP::Vector3 GetCameraPosition() const override { return camera; }
     int32_t GetCurrentRoutineKind() const override { return -1; }
     float GetDeflectSkill() const override { return 0.0f; }
-    InterestSubject GetSubject(int32_t, const void*) const override { return subject; }
+    InterestSubject GetSubject(int32_t, const void*) const override
+    {
+        ++subjectReads;
+        return subject;
+    }
     float Random() override { return 0.5f; }
 
     QMP::Vector3 hip{0.0f, 0.0f, 0.0f, 1.0f};
@@ -71,6 +79,8 @@ public:
     std::map<std::string, QMP::Vector3> vectors;
     InterestSubject subject;
     int32_t writes = 0;
+    mutable int32_t subjectReads = 0;
+    mutable int32_t orientationReads = 0;
 };
 
 // A director with nothing registered at the start.
@@ -297,6 +307,42 @@ TEST(Blink, AJumpOfTheGazeBlinksOnlyAQuarterSecondAfterTheLastAndNeverAsleep)
     host.flags.erase(SLEEPING);
     director.Update(0.01f);
     EXPECT_GE(director.GetBlinkPhase(), 0.0f);
+}
+
+TEST(InterestDirector, AnUpdateReadsTheBodyAndEachSubjectOnceAndOutsideOneEveryQueryIsLive)
+{
+    FakeInterestHost host;
+    host.subject.hasEntity = true;
+    host.subject.rigidDynamic = true;
+    host.subject.linearSpeedSquared = 50.0f;
+    host.subject.lookPoint = QMP::Vector3(0.0f, 0.5f, 3.0f, 1.0f);
+    InterestDirector_Tumbo director(host);
+    director.Initialise();
+    int subjects[8] = {};
+    for (int& subject : subjects) {
+        InterestDescriptor d;
+        d.subject = &subject;
+        director.RegisterInterest(kInterestDynamicObject, d);
+    }
+    for (int frame = 0; frame < 20; ++frame) {
+        host.subjectReads = 0;
+        host.orientationReads = 0;
+        director.Update(0.1f);
+        ASSERT_EQ(host.subjectReads, 8) << frame;
+        // The view cones and the look-at share one read of the body.
+        ASSERT_LE(host.orientationReads, 1) << frame;
+    }
+    ASSERT_EQ(director.GetCurrentInterest()->GetType(), kInterestDynamicObject);
+
+    // Between updates the subject and the body are asked afresh.
+    auto* object = director.GetCurrentInterest();
+    EXPECT_GT(object->GetClampedPriority(), 0.0f);
+    host.subject.lookPoint = QMP::Vector3(0.0f, 0.5f, -3.0f, 1.0f);
+    EXPECT_EQ(object->GetClampedPriority(), 0.0f);
+    host.subject.lookPoint = QMP::Vector3(0.0f, 0.5f, 3.0f, 1.0f);
+    host.hip = QMP::Vector3(0.0f, 0.0f, 6.0f, 1.0f);
+    EXPECT_EQ(object->GetClampedPriority(), 0.0f);
+    director.Shutdown();
 }
 
 TEST(InterestDirectorDeathTest, AnUnknownTypeStopsTheProgram)
