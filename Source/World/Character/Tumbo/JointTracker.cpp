@@ -5,6 +5,27 @@
 #include "KR/AnimRigDef.h"
 #include "QMP/DataBuffer.h"
 
+#include <cstring>
+
+namespace {
+
+// A vector's four floats in one register.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes Load(const QMP::Vector3& v)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, &v, sizeof(lanes));
+    return lanes;
+}
+
+void Store(QMP::Vector3& v, const Lanes& lanes)
+{
+    std::memcpy(static_cast<void*>(&v), &lanes, sizeof(lanes));
+}
+
+} // namespace
+
 JointTracker::JointTracker() = default;
 
 bool JointTracker::Bind(const AnimNetworkInstance* instance, const char* boneName)
@@ -56,27 +77,34 @@ void JointTracker::UpdateFromPose(const QMP::Vector3& position, const QMP::Quat&
 
 void JointTracker::Step(const QMP::Vector3& position, const QMP::Quat& orientation, float dt, float inverse)
 {
-    const QMP::Vector3 previous = m_position;
-    m_position = QMP::Vector3(position.x, position.y, position.z, 1.0f);
+    // Every tracker takes this step every frame: x, y, z and the fourth
+    // float are worked together in one register, each lane by the same
+    // operations in the same order as one float at a time.
+    const Lanes previous = Load(m_position);
+    Lanes now = Load(position);
+    now[3] = 1.0f;
+    Store(m_position, now);
     m_orientation = orientation;
     // Without time passing there is no speed to measure: the history keeps
     // what the last real step measured.
     if (!(dt > 0.0f))
         return;
-    const QMP::Vector3 entry((m_position.x - previous.x) * inverse, (m_position.y - previous.y) * inverse,
-                             (m_position.z - previous.z) * inverse, (1.0f - previous.w) * inverse);
+    const Lanes entry = (now - previous) * inverse;
     QMP::Vector3& slot = m_history[m_historySlot];
-    m_historySum = m_historySum - slot + entry;
-    slot = entry;
-    // The slot stays in [0, kHistorySize): a compare, not a division, as
-    // every tracker takes this step every frame.
+    Lanes sum = (Load(m_historySum) - Load(slot)) + entry;
+    sum[3] = 0.0f;
+    Store(slot, entry);
+    // The slot stays in [0, kHistorySize): a compare, not a division.
     if (++m_historySlot == kHistorySize) {
         m_historySlot = 0;
-        QMP::Vector3 sum;
+        sum = Lanes{};
         for (const QMP::Vector3& e : m_history)
-            sum = sum + e;
-        m_historySum = sum;
+            sum = sum + Load(e);
+        sum[3] = 0.0f;
     }
+    Store(m_historySum, sum);
     const float share = 1.0f / static_cast<float>(kHistorySize);
-    m_velocity = QMP::Vector3(m_historySum.x * share, m_historySum.y * share, m_historySum.z * share, 1.0f);
+    Lanes velocity = sum * share;
+    velocity[3] = 1.0f;
+    Store(m_velocity, velocity);
 }

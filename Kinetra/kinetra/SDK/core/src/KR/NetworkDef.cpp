@@ -369,18 +369,6 @@ bool NetworkDef::checkNodeGraph() const
     return true;
 }
 
-NodeDef* NetworkDef::getNodeDef(uint16_t nodeID) const
-{
-    if (nodeID >= m_numNodes)
-        return nullptr;
-    if (nodeID == 0)
-        return const_cast<NetworkDef*>(this);
-    const uint32_t offset = m_nodeDefOffsets[nodeID];
-    if (offset == 0)
-        return nullptr;
-    return reinterpret_cast<NodeDef*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(this)) + offset);
-}
-
 const MessageDistributor* NetworkDef::getMessageDistributor(uint32_t messageID) const
 {
     if (messageID >= m_numMessageDistributors)

@@ -64,8 +64,19 @@ public:
     // locate).
     bool checkNodeGraph() const;
     // The definition of a node, or null for an identifier out of range or a
-    // node without a definition.
-    NodeDef* getNodeDef(uint16_t nodeID) const;
+    // node without a definition. In the header: the game looks nodes up
+    // for every control parameter it sets or reads, many times a frame.
+    NodeDef* getNodeDef(uint16_t nodeID) const
+    {
+        if (nodeID >= m_numNodes)
+            return nullptr;
+        if (nodeID == 0)
+            return const_cast<NetworkDef*>(this);
+        const uint32_t offset = m_nodeDefOffsets[nodeID];
+        if (offset == 0)
+            return nullptr;
+        return reinterpret_cast<NodeDef*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(this)) + offset);
+    }
     uint16_t getNumAnimSets() const { return m_numAnimSets; }
     bool isAnimSetLoaded(uint16_t animSet) const { return m_animSetLoadedFlags[animSet] != 0; }
     void setAnimSetLoaded(uint16_t animSet, bool loaded) { m_animSetLoadedFlags[animSet] = loaded ? 1 : 0; }

@@ -56,13 +56,6 @@ void Quat::normalise(float threshold)
     w *= inverse;
 }
 
-Vector3 Quat::rotateVector(const Vector3& v) const
-{
-    const Vector3 u{x, y, z};
-    const Vector3 t = u.cross(v) * 2.0f;
-    return v + t * w + u.cross(t);
-}
-
 void Quat::setYRotation(float angle)
 {
     *this = {0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)};

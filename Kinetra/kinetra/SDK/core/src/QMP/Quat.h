@@ -32,8 +32,15 @@ struct alignas(16) Quat
     // `threshold` becomes the identity (a zero one always does).
     void normalise(float threshold = 1.1920929e-7f);
 
-    // Rotates v (the fourth float of the result is 0).
-    Vector3 rotateVector(const Vector3& v) const;
+    // Rotates v (the fourth float of the result is 0). In the header: the
+    // characters rotate fixed axes several times a frame, and inlined the
+    // call and the zero terms' loads go.
+    Vector3 rotateVector(const Vector3& v) const
+    {
+        const Vector3 u{x, y, z};
+        const Vector3 t = u.cross(v) * 2.0f;
+        return v + t * w + u.cross(t);
+    }
 
     void setYRotation(float angle);
     void setZRotation(float angle);
