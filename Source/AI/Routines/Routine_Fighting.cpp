@@ -73,6 +73,32 @@ QMP::Vector3 FlatUnit(const QMP::Vector3& v)
     return {v.x / length, 0.0f, v.z / length};
 }
 
+// Vector3::normalise's arithmetic, inlined for the face search's six faces
+// a frame.
+inline float NormaliseInPlace(QMP::Vector3& v)
+{
+    const float length = v.magnitude();
+    if (length > 0.0f) {
+        const float inverse = 1.0f / length;
+        v.x *= inverse;
+        v.y *= inverse;
+        v.z *= inverse;
+    }
+    return length;
+}
+
+// The recency part of each slot's score, kept with the recency itself so
+// the move choice reads it.
+float RecencyPenaltyOf(float recency)
+{
+    float penalty = Clamp01((recency - 0.5f) / 3.5f) * 36.0f;
+    if (recency > 3.0f)
+        penalty += 1000.0f;
+    return penalty;
+}
+
+float g_recencyPenalty[Routine_Fighting::kRecencySlots];
+
 } // namespace
 
 const char* const Routine_Fighting::kParameterNames[kNumParameters] = {
@@ -143,6 +169,7 @@ float Routine_Fighting::GetMoveRecency(int32_t move)
 void Routine_Fighting::ResetMoveRecency()
 {
     std::fill(std::begin(g_recency), std::end(g_recency), 0.0f);
+    std::fill(std::begin(g_recencyPenalty), std::end(g_recencyPenalty), RecencyPenaltyOf(0.0f));
 }
 
 void Routine_Fighting::NoteAttackStarted(int32_t move)
@@ -155,15 +182,13 @@ void Routine_Fighting::NoteAttackStarted(int32_t move)
         if (i != move)
             g_recency[i] = std::max(0.0f, g_recency[i] - 0.1f);
     g_recency[move] += 1.0f;
+    for (int32_t i = 0; i < kRecencySlots; ++i)
+        g_recencyPenalty[i] = RecencyPenaltyOf(g_recency[i]);
 }
 
 float Routine_Fighting::RecencyPenalty(int32_t move)
 {
-    const float recency = GetMoveRecency(move);
-    float penalty = Clamp01((recency - 0.5f) / 3.5f) * 36.0f;
-    if (recency > 3.0f)
-        penalty += 1000.0f;
-    return penalty;
+    return move >= 0 && move < kRecencySlots ? g_recencyPenalty[move] : RecencyPenaltyOf(0.0f);
 }
 
 // --- The strike.
@@ -546,7 +571,7 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
                            static_cast<int32_t>(FightParameterValue(kFramePrediction, m_level));
     const float allowed = FightParameterValue(kAttackSlide, m_level) * s;
 
-    QMP::Vector3 P = w->GetPredictedPoint(m_target, frames, dt, T.y + o.y - Pc.y);
+    QMP::Vector3 P = shape.PredictedPoint(frames, dt, T.y + o.y - Pc.y);
     // The hit axis: from the predicted point to where the strike's side
     // offset puts the character.
     const QMP::Vector3 q0 = FlatUnit((T - r * o.x) - P);
@@ -577,7 +602,7 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
         for (const float side : {1.0f, -1.0f}) {
             const QMP::Vector3 Q = P + shape.axes[axis] * (side * extents[axis]);
             QMP::Vector3 normal = P - Q;
-            if (!(normal.normalise() > 0.0f))
+            if (!(NormaliseInPlace(normal) > 0.0f))
                 continue;
             const float denominator = (-dir).dot(normal);
             if (denominator == 0.0f)
@@ -719,7 +744,9 @@ int32_t Routine_Fighting::ChooseMove(float dt)
     if (forced)
         m_trailColour = 0;
     const float J = FightParameterValue(kJumpHeight, m_level);
-    const int32_t count = std::min(m_moveCount, w->GetMoveCount());
+    int32_t tableCount = 0;
+    const FightMove* moves = w->GetMoves(&tableCount);
+    const int32_t count = moves ? std::min(m_moveCount, tableCount) : 0;
     if (count > kRecencySlots) {
         static bool told = false;
         if (!told)
@@ -731,9 +758,7 @@ int32_t Routine_Fighting::ChooseMove(float dt)
     int32_t best = -1;
     float bestScore = 0.0f;
     for (int32_t i = 0; i < scored; ++i) {
-        const FightMove* move = w->GetMove(i);
-        if (!move)
-            continue;
+        const FightMove* move = moves + i;
         const bool kindMatch = (kind == RoutineKind::kDummy && move->dummyMove) ||
                                (kind == RoutineKind::kPunchBag && move->punchbagMove) ||
                                (kind == RoutineKind::kHitDynamicObject && move->dynamicObjectMove);
@@ -754,7 +779,7 @@ int32_t Routine_Fighting::ChooseMove(float dt)
         if (!(std::fabs((hs + hj) * 0.5f - cy) <= (V + (hj - hs) * J) * 0.5f))
             continue;
         const int32_t frames = static_cast<int32_t>(move->normal.strikeTime / dt + 0.5f);
-        const QMP::Vector3 predicted = w->GetPredictedPoint(m_target, frames, dt, NAN);
+        const QMP::Vector3 predicted = shape.PredictedPoint(frames, dt, NAN);
         const QMP::Vector3 strike =
             T + f * move->normal.strikeOffset.z + QMP::Vector3(0.0f, move->normal.strikeOffset.y, 0.0f);
         float score = (predicted - strike).magnitudeSquared() + RecencyPenalty(i);
