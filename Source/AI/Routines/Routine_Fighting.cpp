@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -516,9 +517,9 @@ void Routine_Fighting::Fight(float dt)
             w->UpdateNavigator(dt);
         }
     } else if (idleNow || (canRehit && noMiss)) {
-        m_chosenMove = ChooseMove(dt);
-        const int32_t move = m_chosenMove;
-        const Plan plan = PlanAttack(move, dt, canRehit, noMiss, TavRandom::GlobalGetFloat());
+        int32_t move = m_chosenMove;
+        const Plan plan = PlanFrame(dt, canRehit, noMiss, TavRandom::GlobalGetFloat(), &move);
+        m_chosenMove = move;
         if (plan.start) {
             StartAttack(move, plan.aim, plan.slide, plan.jumpBlend);
             m_shuffleTimer = 0.0f;
@@ -531,18 +532,46 @@ void Routine_Fighting::Fight(float dt)
     CheckMiss();
 }
 
+void Routine_Fighting::ReadFrame(FrameView* view) const
+{
+    g_world->GetTargetShape(m_target, &view->shape);
+    view->root = g_world->GetRootPosition();
+    view->forward = g_world->GetForward();
+}
+
+Routine_Fighting::Plan Routine_Fighting::PlanFrame(float dt, bool canRehit, bool noMiss, float scatter, int32_t* move)
+{
+    if (!g_world || !m_target) {
+        *move = m_chosenMove;
+        return Plan();
+    }
+    FrameView view;
+    ReadFrame(&view);
+    *move = ChooseMove(view, dt);
+    return PlanAttack(view, *move, dt, canRehit, noMiss, scatter);
+}
+
 Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt, bool canRehit, bool noMiss,
                                                     float scatter)
 {
+    if (!g_world || !m_target)
+        return Plan();
+    FrameView view;
+    ReadFrame(&view);
+    return PlanAttack(view, moveIndex, dt, canRehit, noMiss, scatter);
+}
+
+Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32_t moveIndex, float dt,
+                                                    bool canRehit, bool noMiss, float scatter)
+{
     Plan plan;
     FightingWorld* w = g_world;
-    const FightMove* move = w && m_target ? w->GetMove(moveIndex) : nullptr;
+    const FightMove* move = w->GetMove(moveIndex);
     if (!move || !(dt > 0.0f))
         return plan;
-    FightTargetShape shape;
-    w->GetTargetShape(m_target, &shape);
-    const QMP::Vector3 T = w->GetRootPosition();
-    const QMP::Vector3 f = w->GetForward();
+    const FightTargetShape& shape = view.shape;
+    const QMP::Vector3& T = view.root;
+    const QMP::Vector3& f = view.forward;
     const QMP::Vector3 r(-f.z, 0.0f, f.x);
     const QMP::Vector3& Pc = shape.centreOfMass;
     const QMP::Vector3& Cb = shape.boundsCentre;
@@ -604,8 +633,10 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
             QMP::Vector3 normal = P - Q;
             if (!(NormaliseInPlace(normal) > 0.0f))
                 continue;
+            // (Q - P) . normal is never positive, so a face is in front
+            // only with a negative denominator: the others skip the division.
             const float denominator = (-dir).dot(normal);
-            if (denominator == 0.0f)
+            if (!(denominator < 0.0f))
                 continue;
             const float distance = (Q - P).dot(normal) / denominator;
             if (!(distance > 0.0f))
@@ -718,13 +749,21 @@ void Routine_Fighting::StepTowards(const Plan& plan, int32_t moveIndex, float dt
 
 int32_t Routine_Fighting::ChooseMove(float dt)
 {
-    FightingWorld* w = g_world;
-    if (!w || !m_target || !(dt > 0.0f))
+    if (!g_world || !m_target || !(dt > 0.0f))
         return m_chosenMove;
-    FightTargetShape shape;
-    w->GetTargetShape(m_target, &shape);
-    const QMP::Vector3 T = w->GetRootPosition();
-    const QMP::Vector3 f = w->GetForward();
+    FrameView view;
+    ReadFrame(&view);
+    return ChooseMove(view, dt);
+}
+
+int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
+{
+    FightingWorld* w = g_world;
+    if (!(dt > 0.0f))
+        return m_chosenMove;
+    const FightTargetShape& shape = view.shape;
+    const QMP::Vector3& T = view.root;
+    const QMP::Vector3& f = view.forward;
     const float vx = shape.halfExtents.x * shape.axes[0].y;
     const float vy = shape.halfExtents.y * shape.axes[1].y;
     const float vz = shape.halfExtents.z * shape.axes[2].y;
@@ -755,45 +794,65 @@ int32_t Routine_Fighting::ChooseMove(float dt)
     }
     const int32_t scored = std::min(count, kRecencySlots);
 
+    // The routine's kind of move.
+    bool FightMove::*const kindFlag = kind == RoutineKind::kDummy              ? &FightMove::dummyMove
+                                      : kind == RoutineKind::kPunchBag         ? &FightMove::punchbagMove
+                                      : kind == RoutineKind::kHitDynamicObject ? &FightMove::dynamicObjectMove
+                                                                               : nullptr;
     int32_t best = -1;
     float bestScore = 0.0f;
-    for (int32_t i = 0; i < scored; ++i) {
-        const FightMove* move = moves + i;
-        const bool kindMatch = (kind == RoutineKind::kDummy && move->dummyMove) ||
-                               (kind == RoutineKind::kPunchBag && move->punchbagMove) ||
-                               (kind == RoutineKind::kHitDynamicObject && move->dynamicObjectMove);
-        bool eligible = (move->unlocked || boosted) && kindMatch;
-        // Only a quality move or a quality strike asks about the unlock.
-        const bool unlockMatch =
-            boosted || ((move->qualityMove || qualityAllowed) && w->IsTrainingUnlockForTarget(*move));
-        if (move->qualityMove && !(qualityAllowed && unlockMatch))
-            eligible = false;
-        const bool forcedMatch = forced && std::strcmp(move->unlockName, forced) == 0;
-        if (forcedMatch)
-            eligible = true;
-        if (!eligible)
-            continue;
-        const bool inSkill = m_level >= move->minSkillLevel && m_level <= move->maxSkillLevel;
-        const float hs = T.y + move->normal.strikeOffset.y;
-        const float hj = T.y + (move->hasJump ? move->jump.strikeOffset.y : move->normal.strikeOffset.y);
-        if (!(std::fabs((hs + hj) * 0.5f - cy) <= (V + (hj - hs) * J) * 0.5f))
-            continue;
-        const int32_t frames = static_cast<int32_t>(move->normal.strikeTime / dt + 0.5f);
-        const QMP::Vector3 predicted = shape.PredictedPoint(frames, dt, NAN);
-        const QMP::Vector3 strike =
-            T + f * move->normal.strikeOffset.z + QMP::Vector3(0.0f, move->normal.strikeOffset.y, 0.0f);
-        float score = (predicted - strike).magnitudeSquared() + RecencyPenalty(i);
-        if (qualityAllowed && !move->qualityMove && !unlockMatch)
-            score += 1000.0f;
-        if (!inSkill)
-            score += 1000.0f;
-        if (forced && !forcedMatch)
-            score += 1000.0f;
-        if (best < 0 || score < bestScore) {
-            best = i;
-            bestScore = score;
+    // `plain`: no boost, no quality strike and no forced unlock, as in most
+    // frames; the eligibility is then an unlocked move of the kind that is no
+    // quality move, and no unlock is asked about.
+    auto scan = [&](auto plainTag) {
+        constexpr bool plain = decltype(plainTag)::value;
+        for (int32_t i = 0; i < scored; ++i) {
+            const FightMove* move = moves + i;
+            const bool kindMatch = kindFlag && move->*kindFlag;
+            bool unlockMatch = false;
+            bool forcedMatch = false;
+            if constexpr (plain) {
+                if (!(move->unlocked && kindMatch && !move->qualityMove))
+                    continue;
+            } else {
+                bool eligible = (move->unlocked || boosted) && kindMatch;
+                // Only a quality move or a quality strike asks about the unlock.
+                unlockMatch =
+                    boosted || ((move->qualityMove || qualityAllowed) && w->IsTrainingUnlockForTarget(*move));
+                if (move->qualityMove && !(qualityAllowed && unlockMatch))
+                    eligible = false;
+                forcedMatch = forced && std::strcmp(move->unlockName, forced) == 0;
+                if (forcedMatch)
+                    eligible = true;
+                if (!eligible)
+                    continue;
+            }
+            const bool inSkill = m_level >= move->minSkillLevel && m_level <= move->maxSkillLevel;
+            const float hs = T.y + move->normal.strikeOffset.y;
+            const float hj = T.y + (move->hasJump ? move->jump.strikeOffset.y : move->normal.strikeOffset.y);
+            if (!(std::fabs((hs + hj) * 0.5f - cy) <= (V + (hj - hs) * J) * 0.5f))
+                continue;
+            const int32_t frames = static_cast<int32_t>(move->normal.strikeTime / dt + 0.5f);
+            const QMP::Vector3 predicted = shape.PredictedPoint(frames, dt, NAN);
+            const QMP::Vector3 strike =
+                T + f * move->normal.strikeOffset.z + QMP::Vector3(0.0f, move->normal.strikeOffset.y, 0.0f);
+            float score = (predicted - strike).magnitudeSquared() + RecencyPenalty(i);
+            if (!plain && qualityAllowed && !move->qualityMove && !unlockMatch)
+                score += 1000.0f;
+            if (!inSkill)
+                score += 1000.0f;
+            if (!plain && forced && !forcedMatch)
+                score += 1000.0f;
+            if (best < 0 || score < bestScore) {
+                best = i;
+                bestScore = score;
+            }
         }
-    }
+    };
+    if (!boosted && !qualityAllowed && !forced)
+        scan(std::true_type());
+    else
+        scan(std::false_type());
     return best < 0 ? m_chosenMove : best;
 }
 
