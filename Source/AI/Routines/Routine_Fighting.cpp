@@ -564,11 +564,10 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
 Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32_t moveIndex, float dt,
                                                     bool canRehit, bool noMiss, float scatter)
 {
-    Plan plan;
     FightingWorld* w = g_world;
     const FightMove* move = w->GetMove(moveIndex);
     if (!move || !(dt > 0.0f))
-        return plan;
+        return Plan();
     const FightTargetShape& shape = view.shape;
     const QMP::Vector3& T = view.root;
     const QMP::Vector3& f = view.forward;
@@ -595,7 +594,7 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
         t = move->normal.strikeTime + (move->jump.strikeTime - move->normal.strikeTime) * jf;
         jy = j.y;
     }
-    plan.jumpBlend = move->hasJump ? jf : 0.0f;
+    const float jumpBlend = move->hasJump ? jf : 0.0f;
     const int32_t frames = static_cast<int32_t>(t / dt + 0.5f) +
                            static_cast<int32_t>(FightParameterValue(kFramePrediction, m_level));
     const float allowed = FightParameterValue(kAttackSlide, m_level) * s;
@@ -620,7 +619,6 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
         const float m = std::min(2.0f * m_level, 1.0f);
         P = P + dir * ((m - 1.0f) * (0.2f + 0.4f * scatter));
     }
-    plan.aim = P;
 
     // The object's depth towards the character: the box face the ray from P
     // back along dir meets first (horizontally).
@@ -649,7 +647,6 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
             }
         }
     }
-    plan.depth = depth;
 
     const float hs = T.y + o.y;
     const float hj = T.y + jy;
@@ -657,17 +654,15 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
                              std::fabs(shape.halfExtents.y * shape.axes[1].y) +
                              std::fabs(shape.halfExtents.z * shape.axes[2].y);
     const float e = std::fabs((hs + hj) * 0.5f - Cb.y);
-    plan.heightOk = e <= (hj - hs) * 0.5f + halfHeight + 0.1f;
+    const bool heightOk = e <= (hj - hs) * 0.5f + halfHeight + 0.1f;
 
     if (FlatDot(dir, q) > 0.0f)
         q = -q;
-    plan.hitAxis = q;
     const float m1 = std::max(0.05f, depth - 0.1f);
     QMP::Vector3 S = P + q * m1;
-    plan.surface = S;
 
     const float w3 = Clamp01(3.0f - D);
-    plan.facing = FlatUnit(dir + ((-q) - dir) * w3);
+    const QMP::Vector3 facing = FlatUnit(dir + ((-q) - dir) * w3);
 
     // Where the strike lands without moving: the offset turned by the
     // character's heading.
@@ -676,15 +671,24 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
     const QMP::Vector3 delta = S - W;
     const float fwd = f.x * delta.x + f.z * delta.z;
     const float lat = -f.z * delta.x + f.x * delta.z;
-    plan.forward = fwd;
-    plan.lateral = lat;
     const float limit = fwd <= 0.0f ? allowed + 0.3f : allowed;
-    plan.facingOk = std::fabs(FlatDot(f, q0)) > 0.70710677f;
+    const bool facingOk = std::fabs(FlatDot(f, q0)) > 0.70710677f;
     const float past = f.x * (W - Pc).x + f.z * (W - Pc).z;
-    plan.start = plan.facingOk && plan.heightOk && canRehit && noMiss && std::fabs(lat) <= m1 &&
+    const bool start = facingOk && heightOk && canRehit && noMiss && std::fabs(lat) <= m1 &&
                  std::fabs(fwd) <= limit && past < depth;
-    plan.slide = f * std::min(allowed, fwd);
-    return plan;
+    // Built whole: a plan is made each frame of the fight.
+    return Plan{.start = start,
+                .aim = P,
+                .slide = f * std::min(allowed, fwd),
+                .facing = facing,
+                .hitAxis = q,
+                .surface = S,
+                .jumpBlend = jumpBlend,
+                .depth = depth,
+                .forward = fwd,
+                .lateral = lat,
+                .heightOk = heightOk,
+                .facingOk = facingOk};
 }
 
 void Routine_Fighting::StepTowards(const Plan& plan, int32_t moveIndex, float dt)
