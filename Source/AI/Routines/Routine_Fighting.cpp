@@ -74,20 +74,6 @@ QMP::Vector3 FlatUnit(const QMP::Vector3& v)
     return {v.x / length, 0.0f, v.z / length};
 }
 
-// Vector3::normalise's arithmetic, inlined for the face search's six faces
-// a frame.
-inline float NormaliseInPlace(QMP::Vector3& v)
-{
-    const float length = v.magnitude();
-    if (length > 0.0f) {
-        const float inverse = 1.0f / length;
-        v.x *= inverse;
-        v.y *= inverse;
-        v.z *= inverse;
-    }
-    return length;
-}
-
 // The recency part of each slot's score, kept with the recency itself so
 // the move choice reads it.
 float RecencyPenaltyOf(float recency)
@@ -629,7 +615,7 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
         for (const float side : {1.0f, -1.0f}) {
             const QMP::Vector3 Q = P + shape.axes[axis] * (side * extents[axis]);
             QMP::Vector3 normal = P - Q;
-            if (!(NormaliseInPlace(normal) > 0.0f))
+            if (!(normal.normalise() > 0.0f))
                 continue;
             // (Q - P) . normal is never positive, so a face is in front
             // only with a negative denominator: the others skip the division.
