@@ -74,8 +74,8 @@ void BM_FightPlanningFrame(benchmark::State& state)
 {
     Fight fight;
     for (auto _ : state) {
-        const int32_t move = fight.routine->ChooseMove(kStep);
-        const Routine_Fighting::Plan plan = fight.routine->PlanAttack(move, kStep, true, true, 0.5f);
+        int32_t move = 0;
+        const Routine_Fighting::Plan plan = fight.routine->PlanFrame(kStep, true, true, 0.5f, &move);
         benchmark::DoNotOptimize(move);
         benchmark::DoNotOptimize(plan.forward);
     }

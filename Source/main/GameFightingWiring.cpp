@@ -50,16 +50,11 @@ QMP::Vector3 V(const float* p)
 // joint is none of the nine left out.
 class FightMoves {
 public:
-    int32_t Count()
+    FightMove* Get(int32_t* count)
     {
         Refresh();
-        return static_cast<int32_t>(m_moves.size());
-    }
-    FightMove* Get(int32_t index)
-    {
-        Refresh();
-        return index >= 0 && index < static_cast<int32_t>(m_moves.size()) ? &m_moves[static_cast<size_t>(index)]
-                                                                          : nullptr;
+        *count = static_cast<int32_t>(m_moves.size());
+        return m_moves.empty() ? nullptr : m_moves.data();
     }
 
 private:
@@ -272,8 +267,7 @@ public:
     void StartMinigame(int32_t type) override { MinigameManager::StartMinigame(type, nullptr); }
     void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
 
-    int32_t GetMoveCount() const override { return g_moves.Count(); }
-    FightMove* GetMove(int32_t index) override { return g_moves.Get(index); }
+    FightMove* GetMoves(int32_t* count) override { return g_moves.Get(count); }
     bool IsMoveUnlocked(const FightMove&) const override { return true; }
     bool IsTrainingUnlockForTarget(const FightMove&) const override { return false; }
 
@@ -321,6 +315,9 @@ public:
         for (int32_t i = 0; i < 3; ++i)
             out->axes[i] = {m.m[i][0], m.m[i][1], m.m[i][2]};
         out->halfExtents = hittable->GetCachedLocalHalfExtents();
+        out->moving = true;
+        out->velocity = hittable->GetLinearVelocity();
+        out->acceleration = hittable->GetAcceleration();
     }
     void UpdateTargetMotion(DynamicObject* object, float dt) override
     {
@@ -331,21 +328,6 @@ public:
     {
         if (HittableObject* hittable = object->GetHittableObject())
             hittable->ResetMotion();
-    }
-    QMP::Vector3 GetPredictedPoint(const DynamicObject* object, int32_t frames, float dt, float height) const override
-    {
-        const HittableObject* hittable = object->GetHittableObject();
-        if (!hittable)
-            return object->GetPosition();
-        // Constant acceleration over the frames ahead.
-        const float t = static_cast<float>(frames) * dt;
-        const QMP::Vector3 centre = hittable->GetCentreOfMass();
-        QMP::Vector3 point =
-            centre + hittable->GetLinearVelocity() * t + hittable->GetAcceleration() * (0.5f * t * t);
-        if (!std::isnan(height))
-            point.y = centre.y + height;
-        point.w = 1.0f;
-        return point;
     }
     void SetTargeted(DynamicObject* object, bool on) override
     {

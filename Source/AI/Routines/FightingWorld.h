@@ -11,6 +11,7 @@
 
 #include "QMP/Vector3.h"
 
+#include <cmath>
 #include <cstdint>
 
 class DynamicObject;
@@ -42,12 +43,33 @@ struct FightMove {
     Variation jump;
 };
 
-// What the routines read of the object they fight (its hittable component).
+// What the routines read of the object they fight (its hittable component),
+// once a frame: its shape and its motion estimate.
 struct FightTargetShape {
     QMP::Vector3 centreOfMass;    // Pc, w 1
     QMP::Vector3 boundsCentre;    // Cb, w 1
     QMP::Vector3 axes[3];         // the world axes X, Y, Z
     QMP::Vector3 halfExtents;     // ex, ey, ez along them
+    // The motion estimate (false: the object has none and stays where its
+    // centre of mass is).
+    bool moving = false;
+    QMP::Vector3 velocity;
+    QMP::Vector3 acceleration;
+
+    // The body's point after `frames` frames of dt under constant
+    // acceleration, with its y at `height` above the centre of mass (a NaN
+    // height: the point itself).
+    QMP::Vector3 PredictedPoint(int32_t frames, float dt, float height) const
+    {
+        if (!moving)
+            return centreOfMass;
+        const float t = static_cast<float>(frames) * dt;
+        QMP::Vector3 point = centreOfMass + velocity * t + acceleration * (0.5f * t * t);
+        if (!std::isnan(height))
+            point.y = centreOfMass.y + height;
+        point.w = 1.0f;
+        return point;
+    }
 };
 
 class FightingWorld {
@@ -114,9 +136,21 @@ public:
     virtual void StartMinigame(int32_t type) = 0;
     virtual void StopActiveMinigame() = 0;
 
-    // --- The moves.
-    virtual int32_t GetMoveCount() const = 0;
-    virtual FightMove* GetMove(int32_t index) = 0;
+    // --- The moves: the table, `*count` moves in a row (null when none).
+    virtual FightMove* GetMoves(int32_t* count) = 0;
+    int32_t GetMoveCount()
+    {
+        int32_t count = 0;
+        GetMoves(&count);
+        return count;
+    }
+    // Null outside the table.
+    FightMove* GetMove(int32_t index)
+    {
+        int32_t count = 0;
+        FightMove* moves = GetMoves(&count);
+        return moves && index >= 0 && index < count ? moves + index : nullptr;
+    }
     virtual bool IsMoveUnlocked(const FightMove& move) const = 0;
     // The move's unlock is a training unlock for the target item.
     virtual bool IsTrainingUnlockForTarget(const FightMove& move) const = 0;
@@ -138,9 +172,6 @@ public:
     // The component's per-frame motion estimate and its reset.
     virtual void UpdateTargetMotion(DynamicObject* object, float dt) = 0;
     virtual void ResetTargetMotion(DynamicObject* object) = 0;
-    // The body's point after `frames` frames of dt, with its y at `height`
-    // above the centre of mass (a NaN height: the point itself).
-    virtual QMP::Vector3 GetPredictedPoint(const DynamicObject* object, int32_t frames, float dt, float height) const = 0;
     // Contact reporting, the look-at interest and the radar's tracked and
     // ignored marks, on or off together.
     virtual void SetTargeted(DynamicObject* object, bool on) = 0;

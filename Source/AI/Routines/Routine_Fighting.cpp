@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -72,6 +73,18 @@ QMP::Vector3 FlatUnit(const QMP::Vector3& v)
         return {};
     return {v.x / length, 0.0f, v.z / length};
 }
+
+// The recency part of each slot's score, kept with the recency itself so
+// the move choice reads it.
+float RecencyPenaltyOf(float recency)
+{
+    float penalty = Clamp01((recency - 0.5f) / 3.5f) * 36.0f;
+    if (recency > 3.0f)
+        penalty += 1000.0f;
+    return penalty;
+}
+
+float g_recencyPenalty[Routine_Fighting::kRecencySlots];
 
 } // namespace
 
@@ -143,6 +156,7 @@ float Routine_Fighting::GetMoveRecency(int32_t move)
 void Routine_Fighting::ResetMoveRecency()
 {
     std::fill(std::begin(g_recency), std::end(g_recency), 0.0f);
+    std::fill(std::begin(g_recencyPenalty), std::end(g_recencyPenalty), RecencyPenaltyOf(0.0f));
 }
 
 void Routine_Fighting::NoteAttackStarted(int32_t move)
@@ -155,15 +169,13 @@ void Routine_Fighting::NoteAttackStarted(int32_t move)
         if (i != move)
             g_recency[i] = std::max(0.0f, g_recency[i] - 0.1f);
     g_recency[move] += 1.0f;
+    for (int32_t i = 0; i < kRecencySlots; ++i)
+        g_recencyPenalty[i] = RecencyPenaltyOf(g_recency[i]);
 }
 
 float Routine_Fighting::RecencyPenalty(int32_t move)
 {
-    const float recency = GetMoveRecency(move);
-    float penalty = Clamp01((recency - 0.5f) / 3.5f) * 36.0f;
-    if (recency > 3.0f)
-        penalty += 1000.0f;
-    return penalty;
+    return move >= 0 && move < kRecencySlots ? g_recencyPenalty[move] : RecencyPenaltyOf(0.0f);
 }
 
 // --- The strike.
@@ -491,9 +503,9 @@ void Routine_Fighting::Fight(float dt)
             w->UpdateNavigator(dt);
         }
     } else if (idleNow || (canRehit && noMiss)) {
-        m_chosenMove = ChooseMove(dt);
-        const int32_t move = m_chosenMove;
-        const Plan plan = PlanAttack(move, dt, canRehit, noMiss, TavRandom::GlobalGetFloat());
+        int32_t move = m_chosenMove;
+        const Plan plan = PlanFrame(dt, canRehit, noMiss, TavRandom::GlobalGetFloat(), &move);
+        m_chosenMove = move;
         if (plan.start) {
             StartAttack(move, plan.aim, plan.slide, plan.jumpBlend);
             m_shuffleTimer = 0.0f;
@@ -506,18 +518,45 @@ void Routine_Fighting::Fight(float dt)
     CheckMiss();
 }
 
+void Routine_Fighting::ReadFrame(FrameView* view) const
+{
+    g_world->GetTargetShape(m_target, &view->shape);
+    view->root = g_world->GetRootPosition();
+    view->forward = g_world->GetForward();
+}
+
+Routine_Fighting::Plan Routine_Fighting::PlanFrame(float dt, bool canRehit, bool noMiss, float scatter, int32_t* move)
+{
+    if (!g_world || !m_target) {
+        *move = m_chosenMove;
+        return Plan();
+    }
+    FrameView view;
+    ReadFrame(&view);
+    *move = ChooseMove(view, dt);
+    return PlanAttack(view, *move, dt, canRehit, noMiss, scatter);
+}
+
 Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt, bool canRehit, bool noMiss,
                                                     float scatter)
 {
-    Plan plan;
+    if (!g_world || !m_target)
+        return Plan();
+    FrameView view;
+    ReadFrame(&view);
+    return PlanAttack(view, moveIndex, dt, canRehit, noMiss, scatter);
+}
+
+Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32_t moveIndex, float dt,
+                                                    bool canRehit, bool noMiss, float scatter)
+{
     FightingWorld* w = g_world;
-    const FightMove* move = w && m_target ? w->GetMove(moveIndex) : nullptr;
+    const FightMove* move = w->GetMove(moveIndex);
     if (!move || !(dt > 0.0f))
-        return plan;
-    FightTargetShape shape;
-    w->GetTargetShape(m_target, &shape);
-    const QMP::Vector3 T = w->GetRootPosition();
-    const QMP::Vector3 f = w->GetForward();
+        return Plan();
+    const FightTargetShape& shape = view.shape;
+    const QMP::Vector3& T = view.root;
+    const QMP::Vector3& f = view.forward;
     const QMP::Vector3 r(-f.z, 0.0f, f.x);
     const QMP::Vector3& Pc = shape.centreOfMass;
     const QMP::Vector3& Cb = shape.boundsCentre;
@@ -541,12 +580,12 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
         t = move->normal.strikeTime + (move->jump.strikeTime - move->normal.strikeTime) * jf;
         jy = j.y;
     }
-    plan.jumpBlend = move->hasJump ? jf : 0.0f;
+    const float jumpBlend = move->hasJump ? jf : 0.0f;
     const int32_t frames = static_cast<int32_t>(t / dt + 0.5f) +
                            static_cast<int32_t>(FightParameterValue(kFramePrediction, m_level));
     const float allowed = FightParameterValue(kAttackSlide, m_level) * s;
 
-    QMP::Vector3 P = w->GetPredictedPoint(m_target, frames, dt, T.y + o.y - Pc.y);
+    QMP::Vector3 P = shape.PredictedPoint(frames, dt, T.y + o.y - Pc.y);
     // The hit axis: from the predicted point to where the strike's side
     // offset puts the character.
     const QMP::Vector3 q0 = FlatUnit((T - r * o.x) - P);
@@ -566,7 +605,6 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
         const float m = std::min(2.0f * m_level, 1.0f);
         P = P + dir * ((m - 1.0f) * (0.2f + 0.4f * scatter));
     }
-    plan.aim = P;
 
     // The object's depth towards the character: the box face the ray from P
     // back along dir meets first (horizontally).
@@ -579,8 +617,10 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
             QMP::Vector3 normal = P - Q;
             if (!(normal.normalise() > 0.0f))
                 continue;
+            // (Q - P) . normal is never positive, so a face is in front
+            // only with a negative denominator: the others skip the division.
             const float denominator = (-dir).dot(normal);
-            if (denominator == 0.0f)
+            if (!(denominator < 0.0f))
                 continue;
             const float distance = (Q - P).dot(normal) / denominator;
             if (!(distance > 0.0f))
@@ -593,7 +633,6 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
             }
         }
     }
-    plan.depth = depth;
 
     const float hs = T.y + o.y;
     const float hj = T.y + jy;
@@ -601,17 +640,15 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
                              std::fabs(shape.halfExtents.y * shape.axes[1].y) +
                              std::fabs(shape.halfExtents.z * shape.axes[2].y);
     const float e = std::fabs((hs + hj) * 0.5f - Cb.y);
-    plan.heightOk = e <= (hj - hs) * 0.5f + halfHeight + 0.1f;
+    const bool heightOk = e <= (hj - hs) * 0.5f + halfHeight + 0.1f;
 
     if (FlatDot(dir, q) > 0.0f)
         q = -q;
-    plan.hitAxis = q;
     const float m1 = std::max(0.05f, depth - 0.1f);
     QMP::Vector3 S = P + q * m1;
-    plan.surface = S;
 
     const float w3 = Clamp01(3.0f - D);
-    plan.facing = FlatUnit(dir + ((-q) - dir) * w3);
+    const QMP::Vector3 facing = FlatUnit(dir + ((-q) - dir) * w3);
 
     // Where the strike lands without moving: the offset turned by the
     // character's heading.
@@ -620,15 +657,24 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
     const QMP::Vector3 delta = S - W;
     const float fwd = f.x * delta.x + f.z * delta.z;
     const float lat = -f.z * delta.x + f.x * delta.z;
-    plan.forward = fwd;
-    plan.lateral = lat;
     const float limit = fwd <= 0.0f ? allowed + 0.3f : allowed;
-    plan.facingOk = std::fabs(FlatDot(f, q0)) > 0.70710677f;
+    const bool facingOk = std::fabs(FlatDot(f, q0)) > 0.70710677f;
     const float past = f.x * (W - Pc).x + f.z * (W - Pc).z;
-    plan.start = plan.facingOk && plan.heightOk && canRehit && noMiss && std::fabs(lat) <= m1 &&
+    const bool start = facingOk && heightOk && canRehit && noMiss && std::fabs(lat) <= m1 &&
                  std::fabs(fwd) <= limit && past < depth;
-    plan.slide = f * std::min(allowed, fwd);
-    return plan;
+    // Built whole: a plan is made each frame of the fight.
+    return Plan{.start = start,
+                .aim = P,
+                .slide = f * std::min(allowed, fwd),
+                .facing = facing,
+                .hitAxis = q,
+                .surface = S,
+                .jumpBlend = jumpBlend,
+                .depth = depth,
+                .forward = fwd,
+                .lateral = lat,
+                .heightOk = heightOk,
+                .facingOk = facingOk};
 }
 
 void Routine_Fighting::StepTowards(const Plan& plan, int32_t moveIndex, float dt)
@@ -693,13 +739,21 @@ void Routine_Fighting::StepTowards(const Plan& plan, int32_t moveIndex, float dt
 
 int32_t Routine_Fighting::ChooseMove(float dt)
 {
-    FightingWorld* w = g_world;
-    if (!w || !m_target || !(dt > 0.0f))
+    if (!g_world || !m_target || !(dt > 0.0f))
         return m_chosenMove;
-    FightTargetShape shape;
-    w->GetTargetShape(m_target, &shape);
-    const QMP::Vector3 T = w->GetRootPosition();
-    const QMP::Vector3 f = w->GetForward();
+    FrameView view;
+    ReadFrame(&view);
+    return ChooseMove(view, dt);
+}
+
+int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
+{
+    FightingWorld* w = g_world;
+    if (!(dt > 0.0f))
+        return m_chosenMove;
+    const FightTargetShape& shape = view.shape;
+    const QMP::Vector3& T = view.root;
+    const QMP::Vector3& f = view.forward;
     const float vx = shape.halfExtents.x * shape.axes[0].y;
     const float vy = shape.halfExtents.y * shape.axes[1].y;
     const float vz = shape.halfExtents.z * shape.axes[2].y;
@@ -719,7 +773,9 @@ int32_t Routine_Fighting::ChooseMove(float dt)
     if (forced)
         m_trailColour = 0;
     const float J = FightParameterValue(kJumpHeight, m_level);
-    const int32_t count = std::min(m_moveCount, w->GetMoveCount());
+    int32_t tableCount = 0;
+    const FightMove* moves = w->GetMoves(&tableCount);
+    const int32_t count = moves ? std::min(m_moveCount, tableCount) : 0;
     if (count > kRecencySlots) {
         static bool told = false;
         if (!told)
@@ -728,47 +784,65 @@ int32_t Routine_Fighting::ChooseMove(float dt)
     }
     const int32_t scored = std::min(count, kRecencySlots);
 
+    // The routine's kind of move.
+    bool FightMove::*const kindFlag = kind == RoutineKind::kDummy              ? &FightMove::dummyMove
+                                      : kind == RoutineKind::kPunchBag         ? &FightMove::punchbagMove
+                                      : kind == RoutineKind::kHitDynamicObject ? &FightMove::dynamicObjectMove
+                                                                               : nullptr;
     int32_t best = -1;
     float bestScore = 0.0f;
-    for (int32_t i = 0; i < scored; ++i) {
-        const FightMove* move = w->GetMove(i);
-        if (!move)
-            continue;
-        const bool kindMatch = (kind == RoutineKind::kDummy && move->dummyMove) ||
-                               (kind == RoutineKind::kPunchBag && move->punchbagMove) ||
-                               (kind == RoutineKind::kHitDynamicObject && move->dynamicObjectMove);
-        bool eligible = (move->unlocked || boosted) && kindMatch;
-        // Only a quality move or a quality strike asks about the unlock.
-        const bool unlockMatch =
-            boosted || ((move->qualityMove || qualityAllowed) && w->IsTrainingUnlockForTarget(*move));
-        if (move->qualityMove && !(qualityAllowed && unlockMatch))
-            eligible = false;
-        const bool forcedMatch = forced && std::strcmp(move->unlockName, forced) == 0;
-        if (forcedMatch)
-            eligible = true;
-        if (!eligible)
-            continue;
-        const bool inSkill = m_level >= move->minSkillLevel && m_level <= move->maxSkillLevel;
-        const float hs = T.y + move->normal.strikeOffset.y;
-        const float hj = T.y + (move->hasJump ? move->jump.strikeOffset.y : move->normal.strikeOffset.y);
-        if (!(std::fabs((hs + hj) * 0.5f - cy) <= (V + (hj - hs) * J) * 0.5f))
-            continue;
-        const int32_t frames = static_cast<int32_t>(move->normal.strikeTime / dt + 0.5f);
-        const QMP::Vector3 predicted = w->GetPredictedPoint(m_target, frames, dt, NAN);
-        const QMP::Vector3 strike =
-            T + f * move->normal.strikeOffset.z + QMP::Vector3(0.0f, move->normal.strikeOffset.y, 0.0f);
-        float score = (predicted - strike).magnitudeSquared() + RecencyPenalty(i);
-        if (qualityAllowed && !move->qualityMove && !unlockMatch)
-            score += 1000.0f;
-        if (!inSkill)
-            score += 1000.0f;
-        if (forced && !forcedMatch)
-            score += 1000.0f;
-        if (best < 0 || score < bestScore) {
-            best = i;
-            bestScore = score;
+    // `plain`: no boost, no quality strike and no forced unlock, as in most
+    // frames; the eligibility is then an unlocked move of the kind that is no
+    // quality move, and no unlock is asked about.
+    auto scan = [&](auto plainTag) {
+        constexpr bool plain = decltype(plainTag)::value;
+        for (int32_t i = 0; i < scored; ++i) {
+            const FightMove* move = moves + i;
+            const bool kindMatch = kindFlag && move->*kindFlag;
+            bool unlockMatch = false;
+            bool forcedMatch = false;
+            if constexpr (plain) {
+                if (!(move->unlocked && kindMatch && !move->qualityMove))
+                    continue;
+            } else {
+                bool eligible = (move->unlocked || boosted) && kindMatch;
+                // Only a quality move or a quality strike asks about the unlock.
+                unlockMatch =
+                    boosted || ((move->qualityMove || qualityAllowed) && w->IsTrainingUnlockForTarget(*move));
+                if (move->qualityMove && !(qualityAllowed && unlockMatch))
+                    eligible = false;
+                forcedMatch = forced && std::strcmp(move->unlockName, forced) == 0;
+                if (forcedMatch)
+                    eligible = true;
+                if (!eligible)
+                    continue;
+            }
+            const bool inSkill = m_level >= move->minSkillLevel && m_level <= move->maxSkillLevel;
+            const float hs = T.y + move->normal.strikeOffset.y;
+            const float hj = T.y + (move->hasJump ? move->jump.strikeOffset.y : move->normal.strikeOffset.y);
+            if (!(std::fabs((hs + hj) * 0.5f - cy) <= (V + (hj - hs) * J) * 0.5f))
+                continue;
+            const int32_t frames = static_cast<int32_t>(move->normal.strikeTime / dt + 0.5f);
+            const QMP::Vector3 predicted = shape.PredictedPoint(frames, dt, NAN);
+            const QMP::Vector3 strike =
+                T + f * move->normal.strikeOffset.z + QMP::Vector3(0.0f, move->normal.strikeOffset.y, 0.0f);
+            float score = (predicted - strike).magnitudeSquared() + RecencyPenalty(i);
+            if (!plain && qualityAllowed && !move->qualityMove && !unlockMatch)
+                score += 1000.0f;
+            if (!inSkill)
+                score += 1000.0f;
+            if (!plain && forced && !forcedMatch)
+                score += 1000.0f;
+            if (best < 0 || score < bestScore) {
+                best = i;
+                bestScore = score;
+            }
         }
-    }
+    };
+    if (!boosted && !qualityAllowed && !forced)
+        scan(std::true_type());
+    else
+        scan(std::false_type());
     return best < 0 ? m_chosenMove : best;
 }
 

@@ -112,6 +112,10 @@ public:
     // Plans an attack with the move against the target; `scatter` is the
     // uniform number of the skill scatter.
     Plan PlanAttack(int32_t move, float dt, bool canRehit, bool noMiss, float scatter);
+    // One planning frame as the fight runs it: the move choice (into
+    // *move), then the plan of an attack with that move, reading the target
+    // and the character's root once for both.
+    Plan PlanFrame(float dt, bool canRehit, bool noMiss, float scatter, int32_t* move);
 
     int32_t GetFightState() const { return m_state; }
     float GetLevel() const { return m_level; }
@@ -147,6 +151,18 @@ protected:
     void PostKindEvent(int32_t id, const char* name);
 
 private:
+    // What a planning frame reads of the world: the target's shape and
+    // motion, the character's root and its horizontal forward.
+    struct FrameView {
+        FightTargetShape shape;
+        QMP::Vector3 root;
+        QMP::Vector3 forward;
+    };
+    // With a world and a target.
+    void ReadFrame(FrameView* view) const;
+    int32_t ChooseMove(const FrameView& view, float dt);
+    Plan PlanAttack(const FrameView& view, int32_t move, float dt, bool canRehit, bool noMiss, float scatter);
+
     void SetUp();
     void Fight(float dt);
     void WalkToZone(float dt);

@@ -88,10 +88,10 @@ public:
     }
     void StartMinigame(int32_t) override {}
     void StopActiveMinigame() override {}
-    int32_t GetMoveCount() const override { return static_cast<int32_t>(moves.size()); }
-    FightMove* GetMove(int32_t i) override
+    FightMove* GetMoves(int32_t* count) override
     {
-        return i >= 0 && i < static_cast<int32_t>(moves.size()) ? &moves[static_cast<size_t>(i)] : nullptr;
+        *count = static_cast<int32_t>(moves.size());
+        return moves.empty() ? nullptr : moves.data();
     }
     bool IsMoveUnlocked(const FightMove&) const override { return true; }
     bool IsTrainingUnlockForTarget(const FightMove&) const override { return false; }
@@ -115,10 +115,6 @@ public:
     }
     void UpdateTargetMotion(DynamicObject*, float) override {}
     void ResetTargetMotion(DynamicObject*) override {}
-    QMP::Vector3 GetPredictedPoint(const DynamicObject* o, int32_t, float, float) const override
-    {
-        return Of(o).position;
-    }
     void SetTargeted(DynamicObject* o, bool on) override { Of(o).targeted = on; }
     void SetNavigationFlag(DynamicObject*, bool) override {}
     bool GetNavigationFlag(const DynamicObject*, bool*) const override { return false; }

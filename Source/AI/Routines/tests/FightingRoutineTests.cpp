@@ -375,6 +375,35 @@ TEST(FightChoice, AForcedUnlockChoosesItsMoveOverABetterOne)
     EXPECT_EQ(f.Dummy().ChooseMove(kStep), 0);
 }
 
+TEST(FightChoice, TheCloserMoveWinsOnlyWhenItIsOfTheKindNoQualityMoveAndInSkill)
+{
+    struct Case {
+        const char* what;
+        void (*change)(FightMove&);
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {"a plain move", [](FightMove&) {}, 1},
+        {"another kind's move", [](FightMove& m) { m.dummyMove = false; }, 0},
+        {"a quality move", [](FightMove& m) { m.qualityMove = true; }, 0},
+        {"a move beyond the skill", [](FightMove& m) { m.maxSkillLevel = 0.5f; }, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool qualityStrike : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (qualityStrike ? ", quality strike due" : ""));
+            Fixture f;
+            f.world.moves.push_back(Punch());
+            FakeObject dummy;
+            StartFightingDummy(f, dummy);
+            f.world.moves[0].normal.strikeOffset = {0.0f, 0.5f, 0.3f};
+            f.world.moves[1].normal.strikeOffset = {0.0f, 0.5f, 0.8f};
+            c.change(f.world.moves[1]);
+            f.world.qualityStrike = qualityStrike;
+            EXPECT_EQ(f.Dummy().ChooseMove(kStep), c.chosen);
+        }
+    }
+}
+
 TEST(FightHit, TheDummyMinigameCountsTheStrikeAgainstTheJointsMotion)
 {
     Fixture f;
