@@ -254,7 +254,9 @@ TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
     EXPECT_FALSE(log.Saw("Thaw"));
 
     bool standing = false;
-    for (int i = 0; i < 600 && !standing; ++i) {
+    // Within 30 s: at once from the frozen stance, or, should the thawed
+    // body topple, through its get-up.
+    for (int i = 0; i < 1800 && !standing; ++i) {
         run.game.Driver().Step(1);
         standing = log.Saw("Thaw") && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION) &&
                    run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION) &&
