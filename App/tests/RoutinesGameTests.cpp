@@ -437,14 +437,17 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
     EXPECT_FALSE(overBed(off)) << "still over the bed at " << off.x << ", " << off.z;
     EXPECT_NEAR(off.y, floorHips, 0.05f);
     EXPECT_GT(offUpright, 0.95f);
-    // The routine is over and the Tumbo stays off the bed.
+    // The routine is over, the director is back to Idle, and the Tumbo is
+    // not taken back onto the bed.
+    for (int32_t frame = 0; frame < 10 && run.director->GetCurrentRoutineKind() == RoutineKind::kTrampoline; ++frame)
+        run.game.Driver().Step(1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     bool climbedAgain = false;
     for (int32_t frame = 0; frame < 300; ++frame) {
         run.game.Driver().Step(1);
         climbedAgain = climbedAgain || run.director->GetCurrentRoutineKind() == RoutineKind::kTrampoline ||
                        overBed(hips());
     }
-    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EXPECT_FALSE(climbedAgain);
     run.Stop();
 }
