@@ -344,7 +344,9 @@ struct MinigameMessages {
 // Climbed on, the Tumbo stands on the bed, within its footprint, and bounces:
 // its hips rise and come down onto the bed again and again, each flight a
 // third of the bed's bounce height higher than the last until the full
-// height, and the training hears of each bounce as it lands.
+// height, and the training hears of each bounce as it lands. When the
+// player ends the training it winds down, steps off onto the floor and
+// stays off.
 TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
 {
     RoutineGame run;
@@ -357,8 +359,9 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
     float high[3];
     ASSERT_TRUE(Trampoline::GetMainActorBounds(trampoline, low, high));
     const MinigameMessages messages;
-    ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);
     const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    const float floorHips = hips().y;
+    ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);
     for (int32_t i = 0; i < 1200 && routine->GetState() != Routine_Trampoline::kBouncing; ++i)
         run.game.Driver().Step(1);
     ASSERT_EQ(routine->GetState(), Routine_Trampoline::kBouncing);
@@ -404,6 +407,48 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
         EXPECT_NEAR(peaks[i], height * float(i) / 3.0f, 0.15f) << "flight " << i;
     EXPECT_GT(peaks[2], peaks[1] + 0.3f);
     EXPECT_GT(peaks[3], peaks[2] + 0.3f);
+
+    // The player ends the training: the bounces wind down and the Tumbo
+    // steps off the bed onto the floor beside it and stands there, never
+    // sinking through the bed nor thrown up off it on the way.
+    MinigameManager::AbortActiveMinigame();
+    float lowest = hips().y;
+    float biggestRise = 0.0f;
+    QMP::Vector3 off = hips();
+    float offUpright = 0.0f;
+    for (int32_t frame = 0; frame < 900 && routine->GetState() != Routine_Trampoline::kDone; ++frame) {
+        const float before = hips().y;
+        run.game.Driver().Step(1);
+        if (routine->GetState() != Routine_Trampoline::kGettingOff)
+            continue;
+        lowest = std::min(lowest, hips().y);
+        biggestRise = std::max(biggestRise, hips().y - before);
+        off = hips();
+        offUpright = run.tumbo->GetTorsoUprightness();
+        ASSERT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, NO_ANIMATION)) << "fell at frame " << frame;
+    }
+    ASSERT_EQ(routine->GetState(), Routine_Trampoline::kDone);
+    EXPECT_GT(lowest, 0.3f);
+    EXPECT_LT(biggestRise, 0.1f);
+    const auto overBed = [&low, &high](const QMP::Vector3& p) {
+        return p.x > low[0] && p.x < high[0] && p.z > low[2] && p.z < high[2];
+    };
+    // As it got off: on the floor beside the bed, standing.
+    EXPECT_FALSE(overBed(off)) << "still over the bed at " << off.x << ", " << off.z;
+    EXPECT_NEAR(off.y, floorHips, 0.05f);
+    EXPECT_GT(offUpright, 0.95f);
+    // The routine is over, the director is back to Idle, and the Tumbo is
+    // not taken back onto the bed.
+    for (int32_t frame = 0; frame < 10 && run.director->GetCurrentRoutineKind() == RoutineKind::kTrampoline; ++frame)
+        run.game.Driver().Step(1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    bool climbedAgain = false;
+    for (int32_t frame = 0; frame < 300; ++frame) {
+        run.game.Driver().Step(1);
+        climbedAgain = climbedAgain || run.director->GetCurrentRoutineKind() == RoutineKind::kTrampoline ||
+                       overBed(hips());
+    }
+    EXPECT_FALSE(climbedAgain);
     run.Stop();
 }
 
