@@ -5,30 +5,15 @@
 // objects, projectiles, hotspots, sound triggers); over a longer run the
 // whole step, the physics scene's included, allocates nothing either.
 
-#include "Character/Tumbo/Tumbo.h"
 #include "CountingNew.h"
-#include "DynamicObject/DynamicObject.h"
-#include "DynamicObject/DynamicObjectSpecification.h"
-#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
-#include "Environment/AudioTriggers/AudioTriggers.h"
-#include "GameAnimNetworkTypeManager.h"
-#include "GameWorld.h"
-#include "GameWorldSpec.h"
-#include "PhysicsContact.h"
-#include "PhysicsFilter.h"
-
-#include "PhysXUtils.h"
-#include "SomatraPool.h"
-#include "TavFile.h"
-#include "TavKinetra.h"
+#include "CourtyardScene.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace {
-
-constexpr float kStep = 1.0f / 60.0f;
 
 // Allocation counts by part, taken at the hooks' edges: inside the Tumbo's
 // steps, and from the end of a step after the physics to the start of the
@@ -40,16 +25,6 @@ struct Counts {
     bool counting = false;
 };
 Counts g_counts;
-
-Character* CreateTumbo(AnimNetworkDef& definition)
-{
-    return Tumbo::Create(&definition, 0);
-}
-
-void DestroyTumbo(Character* player)
-{
-    Tumbo::Destroy(static_cast<Tumbo*>(player));
-}
 
 void BeforePhysics(Character& player, float step)
 {
@@ -71,54 +46,29 @@ void AfterPhysics(Character& player, float step)
     g_counts.lastAfterPhysicsEnd = end;
 }
 
+// The courtyard as the program makes it, with the Tumbo stepped through the
+// counting hooks.
 class CourtyardFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
-        TavFile::InitialiseFileSystem();
-        TavKinetra::Initialise(nullptr);
-        TavKinetra::CreatePhysicsScene(PhysXSceneDescription{PhysicsFilterShader, &GetPhysicsContactModifier()});
-        GameAnimNetworkTypeManager& types = GameAnimNetworkTypeManager::Get();
-        types.UnbindAll();
-        TavKinetra::LoadNetworkDefinitions(types);
-        AnimNetworkDef* player = TavKinetra::GetNetworkDefinition(0);
-        ASSERT_NE(player, nullptr) << "the player's network bundle did not load";
-        SomatraPool::Initialise(PhysXUtils::GetKinetraScene(), player, player->GetCharacterDef(), nullptr, 1);
-        DynamicObjectSpecification::Initialise();
-        GameWorldSpec::Initialise();
-        ASSERT_EQ(GameWorldSpec::SelectLevel("Courtyard"), 1);
-        static const GameWorld::PlayerHooks hooks{CreateTumbo, DestroyTumbo, BeforePhysics, AfterPhysics};
-        GameWorld::SetPlayerHooks(&hooks);
-        GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
-        GameWorld::Populate();
-        ASSERT_TRUE(GameWorld::IsPopulated());
-        ASSERT_NE(GameWorld::GetPlayerCharacter(), nullptr);
+        static const GameWorld::PlayerHooks hooks{courtyardscene::CreateTumbo, courtyardscene::DestroyTumbo,
+                                                  BeforePhysics, AfterPhysics};
+        m_courtyard = std::make_unique<courtyardscene::Courtyard>(hooks);
+        ASSERT_TRUE(m_courtyard->ready) << "the courtyard was not populated with the Tumbo";
     }
     void TearDown() override
     {
-        GameWorld::Destroy();
-        GameWorld::SetPlayerHooks(nullptr);
-        DynamicObject::DestroyAll();
-        EntityWaypointManager::Shutdown();
-        AudioTriggers::Clear();
-        GameWorldSpec::Deinitialise();
-        DynamicObjectSpecification::Deinitialise();
-        AnimNetworkDef* player = TavKinetra::GetNetworkDefinition(0);
-        SomatraPool::Shutdown(player ? player->GetCharacterDef() : nullptr);
-        TavKinetra::UnloadNetworkDefinitions();
-        PhysXUtils::DestroyScene();
-        TavKinetra::Shutdown();
-        TavFile::ShutdownFileSystem();
+        m_courtyard.reset();
         g_counts = Counts{};
     }
     static void Frames(int count)
     {
-        for (int i = 0; i < count; ++i) {
-            GameWorld::Update(kStep);
-            GameWorld::Update(kStep);
-        }
+        for (int i = 0; i < count; ++i)
+            courtyardscene::Courtyard::Frame();
     }
+
+    std::unique_ptr<courtyardscene::Courtyard> m_courtyard;
 };
 
 TEST_F(CourtyardFrame, AWarmFrameAllocatesNothingInTheTumboOrTheWorldAfterThePhysics)
