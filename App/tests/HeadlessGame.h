@@ -20,6 +20,7 @@
 #include "TavGraphics.h"
 #include "TavInput.h"
 #include "TavPerf.h"
+#include "TavRandom.h"
 #include "TempDir.h"
 #include "UserDefaults.h"
 #include "UserProfile.h"
@@ -46,6 +47,10 @@ inline void ResetHeadlessGameGlobals()
     GameBoot::Reset();
     TavInput::Deinitialise();
     RenderShadow::SetMapSideLimit(0);
+    // The game's chance draws (the animals' and the toys' choices, the
+    // networks' random nodes) seed from the clock's seconds: a test run
+    // replays the same draws whenever it starts.
+    TavRandom::FixClock(0);
 }
 
 struct HeadlessGameSettings

@@ -7,6 +7,8 @@
 namespace {
 
 std::atomic<int32_t> g_instanceCount{0};
+// The seconds the clock seeding reads while fixed; negative: the clock's.
+std::atomic<int32_t> g_fixedSeconds{-1};
 
 TavRandom& Global()
 {
@@ -25,10 +27,14 @@ uint32_t TavRandom::ClockSeed(uint32_t seconds, int32_t instance)
 
 TavRandom::TavRandom() : m_c(kCarryStart)
 {
-    const time_t now = time(nullptr);
-    struct tm local{};
-    localtime_r(&now, &local);
-    m_x = ClockSeed(uint32_t(local.tm_sec), g_instanceCount.fetch_add(1));
+    int32_t seconds = g_fixedSeconds.load(std::memory_order_relaxed);
+    if (seconds < 0) {
+        const time_t now = time(nullptr);
+        struct tm local{};
+        localtime_r(&now, &local);
+        seconds = local.tm_sec;
+    }
+    m_x = ClockSeed(uint32_t(seconds), g_instanceCount.fetch_add(1));
 }
 
 TavRandom::TavRandom(SeededTag, uint32_t seed, uint32_t offset) : m_x(seed), m_c(kCarryStart + offset) {}
@@ -91,5 +97,19 @@ float TavRandom::GlobalGetFloatSigned() { return Global().GetFloatSigned(); }
 
 void TavRandom::SeedStandardLibrary()
 {
-    srand(unsigned(time(nullptr)));
+    const int32_t fixed = g_fixedSeconds.load(std::memory_order_relaxed);
+    srand(fixed >= 0 ? unsigned(fixed) : unsigned(time(nullptr)));
+}
+
+void TavRandom::FixClock(int32_t seconds)
+{
+    g_fixedSeconds.store(seconds < 0 ? -1 : seconds % 60, std::memory_order_relaxed);
+    if (seconds < 0)
+        return;
+    // The process-wide generator made first, so that it always takes
+    // number 0 and the generators made after it 1, 2, ...
+    TavRandom& global = Global();
+    g_instanceCount.store(0);
+    global = TavRandom();
+    SeedStandardLibrary();
 }

@@ -47,8 +47,16 @@ public:
     static float GlobalGetFloat();
     static float GlobalGetFloatSigned();
 
-    // srand(time(NULL)).
+    // srand(time(NULL)), or srand of the fixed clock (FixClock).
     static void SeedStandardLibrary();
+
+    // A reproducible run (a test, a replay): the clock seeding reads
+    // `seconds` (0-59) in place of the local clock, and srand takes it in
+    // place of time(NULL). The process-wide generator is seeded anew as
+    // number 0 of the clock-seeded generators (those made after it count on
+    // from 1), and the C library's too. A negative value goes back to the clock for generators made from
+    // then on.
+    static void FixClock(int32_t seconds);
 
     // Derives x from a seconds value and an instance number, as the clock
     // seeding does (exposed so that the formula can be checked without a

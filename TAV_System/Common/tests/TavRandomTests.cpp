@@ -1,5 +1,8 @@
 #include "TavRandom.h"
 
+#include <array>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +107,26 @@ TEST(TavRandomTests, ClockSeedingSpacesGeneratorsBy256)
         EXPECT_EQ(first.GetCarry(), 183597u);
     }
     EXPECT_TRUE(spaced);
+}
+
+// A fixed clock replays a run's draws: generators made in the same order,
+// the process-wide one and the C library's give the same numbers again.
+TEST(TavRandomTests, AFixedClockReplaysEveryGeneratorsDraws)
+{
+    const auto draws = [] {
+        TavRandom::FixClock(17);
+        TavRandom first;
+        TavRandom second;
+        return std::array<uint64_t, 4>{first.GetState(), second.Next(), TavRandom::GlobalNext(),
+                                       static_cast<uint64_t>(std::rand())};
+    };
+    const std::array<uint64_t, 4> once = draws();
+    TavRandom::GlobalNext();
+    std::rand();
+    EXPECT_EQ(draws(), once);
+    // The process-wide generator is number 0.
+    EXPECT_EQ(once[0], TavRandom::ClockSeed(17, 1));
+    TavRandom::FixClock(-1);
 }
 
 TEST(TavRandomTests, GlobalGeneratorDraws)
