@@ -54,8 +54,8 @@ public:
     // `seconds` (0-59) in place of the local clock, and srand takes it in
     // place of time(NULL). The process-wide generator is seeded anew as
     // number 0 of the clock-seeded generators (those made after it count on
-    // from 1), and the C library's too. A negative value goes back to the clock for generators made from
-    // then on.
+    // from 1), and the C library's too. A negative value goes back to the
+    // clock for generators made from then on.
     static void FixClock(int32_t seconds);
 
     // Derives x from a seconds value and an instance number, as the clock
