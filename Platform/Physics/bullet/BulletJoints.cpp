@@ -259,7 +259,11 @@ public:
         m_rows.clear();
         m_joint.buildRows(sides, m_rows);
         const btVector3 zero(0, 0, 0);
-        const btVector3 p = sides.frameB.getOrigin();
+        // Each side moves at its own frame's origin: a light link measured
+        // at the other side's frame, once the two have come apart, would
+        // answer the rows with a spin about its own joint (a lever of the
+        // whole gap on a hand's small inertia) instead of coming back.
+        const btVector3 at[2] = {sides.frameA.getOrigin(), sides.frameB.getOrigin()};
         for (size_t i = 0; i < m_rows.size() && i < kLinkJointRows; ++i)
         {
             JointRow& r = m_rows[i];
@@ -280,7 +284,7 @@ public:
             // so it measures side 1 relative to side 0, as the rows do.
             const btVector3 n = -r.axis;
             const float measured = fillMultiBodyConstraint(c, data, nullptr, nullptr, r.angular ? n : zero,
-                                                           r.angular ? zero : n, p, p, 0.0f, info, r.low, r.high,
+                                                           r.angular ? zero : n, at[0], at[1], 0.0f, info, r.low, r.high,
                                                            r.angular);
             float velocity = measured;
             for (int k = 0; k < 2; ++k)
@@ -289,7 +293,7 @@ public:
                     const btRigidBody& b = *m_rigid[k];
                     const float along = r.angular ? b.getAngularVelocity().dot(r.axis)
                                                   : (b.getLinearVelocity() +
-                                                     b.getAngularVelocity().cross(p - b.getCenterOfMassPosition()))
+                                                     b.getAngularVelocity().cross(at[k] - b.getCenterOfMassPosition()))
                                                         .dot(r.axis);
                     velocity += k == 1 ? along : -along;
                 }

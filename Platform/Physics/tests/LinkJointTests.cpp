@@ -4,6 +4,7 @@
 #include "platform/physics/Joints.h"
 #include "TestMaths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -230,5 +231,61 @@ TEST(LinkJointTest, SlerpDriveHoldsAnArticulationAtItsTarget)
     EXPECT_LT(bob->globalPose().p.y, 1.75f);
 }
 
+// A 15 kg trunk hanging from the light end of a two-link arm of free ball
+// joints (0.5 and 0.14 kg, the end as light as a hand), whose end is tied to
+// the world 0.2 m off where it starts, as a grab ties a hand to its bar: the
+// joint draws the hand towards the point and keeps it there while the body
+// swings under it. Each side of the joint moves at its own frame: measured
+// at the other side's frame the light end answered the joint by spinning
+// about its own ball joint, and the body flew off.
+TEST(LinkJointTest, ALightHandTiedToAPointOffItIsDrawnTowardsItAndKeptNearIt)
+{
+    TestWorld w;
+    Articulation* a = w.physics->createArticulation();
+    ArticulationLink* trunk = a->createLink(nullptr, Transform{Vec3{0, 1.0f, 0.75f}});
+    trunk->createShape(BoxGeometry{{0.15f, 0.15f, 0.15f}}, *w.material);
+    const float trunkDensity[] = {15.0f / 0.027f};
+    trunk->updateMassAndInertia(trunkDensity);
+    ArticulationLink* parent = trunk;
+    Vec3 parentEnd{0, 0, -0.15f};
+    float z = 0.6f;
+    for (float mass : {0.5f, 0.14f})
+    {
+        z -= 0.1f;
+        ArticulationLink* link = a->createLink(parent, Transform{Vec3{0, 1.0f, z}});
+        link->createShape(BoxGeometry{{0.03f, 0.03f, 0.1f}}, *w.material);
+        const float density[] = {mass / (8 * 0.03f * 0.03f * 0.1f)};
+        link->updateMassAndInertia(density);
+        link->setMaxAngularVelocity(1e6f);
+        ArticulationJoint* joint = link->inboundJoint();
+        joint->setParentPose(Transform{parentEnd});
+        joint->setChildPose(Transform{Vec3{0, 0, 0.1f}});
+        parent = link;
+        parentEnd = Vec3{0, 0, -0.1f};
+        z -= 0.1f;
+    }
+    trunk->setMaxAngularVelocity(1e6f);
+    ASSERT_TRUE(w.scene->addArticulation(*a));
+    ArticulationLink* hand = parent;
+    const Vec3 end{0, 0, -0.1f};
+    const Vec3 point = hand->globalPose().transform(end) + Vec3{0.2f, 0, 0};
+    D6Joint* j = w.physics->createD6Joint(hand, Transform{end}, nullptr, Transform{point});
+    ASSERT_NE(j, nullptr);
+    setAllLinkJoint(*j, D6Motion::Locked, D6Motion::Free);
+    const auto gap = [&] {
+        const Vec3 d = hand->globalPose().transform(end) - point;
+        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    };
+    float worst = 0.0f;
+    for (int i = 0; i < 180; ++i)
+    {
+        w.step();
+        worst = std::max(worst, gap());
+    }
+    EXPECT_LT(worst, 0.5f);
+    EXPECT_LT(gap(), 0.2f);
+}
+
 } // namespace
 } // namespace physicstest
+
