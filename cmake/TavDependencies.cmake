@@ -24,6 +24,17 @@ find_package(PNG REQUIRED)
 # Ogg Vorbis decoding (the audio kit) and encoding (the audio bank writer).
 pkg_check_modules(TAV_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 pkg_check_modules(TAV_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+# The audio kit opens libvorbisfile at run time (Platform/Libraries), so that
+# the program does not load it and its two libraries before the first frame:
+# its header only. The bank writer and tests link it.
+add_library(TavVorbis::Headers INTERFACE IMPORTED)
+target_include_directories(TavVorbis::Headers INTERFACE ${TAV_VORBISFILE_INCLUDE_DIRS})
+# TIFF images (the image library). It opens libtiff at run time likewise (the
+# library brings seven of its own): its header only; tests that write TIFF
+# files link it.
+pkg_check_modules(TAV_TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+add_library(TavTiff::Headers INTERFACE IMPORTED)
+target_include_directories(TavTiff::Headers INTERFACE ${TAV_TIFF_INCLUDE_DIRS})
 # Rasterising the default bitmap font (the font tool, build time only).
 pkg_check_modules(TAV_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # Movie behaviour scripts (the UI kit).

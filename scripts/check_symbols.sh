@@ -14,11 +14,12 @@ build=${1:-"$root/build/test"}
 build=$(cd "$build" && pwd)
 program=bin/tumbo
 
-# libcurl, SDL2 and libcrypto, and the libraries they need, load with their
-# first use (a request; a window or the speakers; a content check), not at the
-# program's start, where they would slow the start and every symbol lookup the
-# graphics driver makes as it loads.
-for lazy in libcurl libSDL2 libcrypto; do
+# libcurl, SDL2, libcrypto, libvorbisfile and libtiff, and the libraries they
+# need, load with their first use (a request; a window or the speakers; a
+# content check; an Ogg Vorbis sound; a TIFF image), not at the program's
+# start, where they would slow the start and every symbol lookup the graphics
+# driver makes as it loads.
+for lazy in libcurl libSDL2 libcrypto libvorbis libogg libtiff; do
   if readelf -d "$build/$program" | grep -q "NEEDED.*$lazy"; then
     echo "check_symbols: $program links $lazy; open it through Platform/Libraries instead" >&2
     exit 1

@@ -84,7 +84,9 @@ void Initialise()
 {
     if (g_started || !TavGraphics::IsStarted())
         return;
-    TavParticleEffect::Initialise(nullptr, kBudget);
+    // No first frame draws particles: their programs are built with the
+    // engine's other later programs while the loading screen shows.
+    TavParticleEffect::Initialise(nullptr, kBudget, true);
     new ParticleEffectCatalogue;
     g_started = true;
 }

@@ -399,8 +399,8 @@ void InitialiseGame(bool (*crashedLastRun)())
     Progression::GrantAllPendingRewards();
     Breadcrumbs::OnWorldCreated();
     // The engine's programs no first frame needs (post-processing, the 2D
-    // cube and blend programs, the 3D shadow, line, primitive and light-shaft
-    // programs) are built here, while the loading screen shows, rather than
+    // cube and blend programs, the font's, the particles', the 3D shadow,
+    // line, primitive and light-shaft programs) are built here, while the loading screen shows, rather than
     // on the main thread (anything that asked earlier built them already).
     TavGraphics::CreateLaterResources();
     Tav3d::CreateLaterTechniques();

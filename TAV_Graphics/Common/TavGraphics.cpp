@@ -8,6 +8,7 @@
 #include "TavDrawSystem.h"
 #include "TavFont.h"
 #include "TavGraphicsDevice.h"
+#include "TavParticleRender.h"
 #include "TavPostProcess.h"
 #include "TavPostProcessDef.h"
 #include "TavScreen.h"
@@ -65,6 +66,7 @@ void TavGraphics::CreateLaterResources()
     TavPostProcess::CreateTechniques();
     TavDraw2D::CreateLaterTechniques();
     TavFont::CreateLaterTechniques();
+    TavParticleRender::CreateLaterTechniques();
 }
 
 void TavGraphics::ReleaseResources()

@@ -23,7 +23,9 @@ public:
     // post-process set, the 2D cube and blend programs, the font's) are left
     // out: see CreateLaterResources.
     static void CreateResources();
-    // Builds those later programs (once; nothing before CreateResources).
+    // Builds those later programs, with the particle programs when the
+    // particle drawing was started with its programs left for later (once;
+    // nothing before CreateResources).
     // Meant for a loading worker, which takes the GL context through the
     // device's lock, so that neither the first frame nor the frames after it
     // wait for them on the main thread; whoever asks for one of them first

@@ -122,8 +122,9 @@ void TavParticleDistanceFade(float out[4], float nearStart, float nearEnd, float
 class TavParticleEffect {
 public:
     // Sets up drawing (the block's parameters, or a block of its own when
-    // none is given) for at most budget sprites a frame.
-    static void Initialise(TavShaderParameterBlock* block, int32_t budget);
+    // none is given) for at most budget sprites a frame; with
+    // `techniquesLater` its programs are built later (TavParticleRender).
+    static void Initialise(TavShaderParameterBlock* block, int32_t budget, bool techniquesLater = false);
     // Destroys every effect with its instances, every cached texture, every
     // atmosphere (TavParticleAtmosphere) and the drawing resources.
     static void Shutdown();

@@ -38,9 +38,9 @@ TavMemoryId& EffectId()
 
 } // namespace
 
-void TavParticleEffect::Initialise(TavShaderParameterBlock* block, int32_t budget)
+void TavParticleEffect::Initialise(TavShaderParameterBlock* block, int32_t budget, bool techniquesLater)
 {
-    TavParticleRender::Initialise(block, budget);
+    TavParticleRender::Initialise(block, budget, techniquesLater);
 }
 
 void TavParticleEffect::Shutdown()

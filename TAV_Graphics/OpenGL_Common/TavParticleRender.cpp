@@ -1,6 +1,7 @@
 #include "TavParticleRender.h"
 
 #include "TavGraphicsDevice.h"
+#include "TavLaterTechniques.h"
 #include "TavMatrix.h"
 #include "TavMemory.h"
 #include "TavParticleAtmosphere.h"
@@ -60,6 +61,20 @@ State& S()
 {
     static State s;
     return s;
+}
+
+// Not in State: the state is reset by assignment at shutdown.
+TavLaterTechniques g_techniques;
+
+void BuildTechniques()
+{
+    State& s = S();
+    if (s.file && TavShaderManager::HasTechnique(s.file, "ParticleSpritesEmitted"))
+        s.technique = TavShaderManager::GetTechnique(s.file, "ParticleSpritesEmitted", nullptr, 1);
+    if (s.atmosFile && TavShaderManager::HasTechnique(s.atmosFile, "ParticleSpritesAtmos"))
+        s.atmosTechnique = TavShaderManager::GetTechnique(s.atmosFile, "ParticleSpritesAtmos", nullptr, 1);
+    if (s.atmosQuadFile && TavShaderManager::HasTechnique(s.atmosQuadFile, "ParticleSpritesAtmosQuad"))
+        s.atmosQuadTechnique = TavShaderManager::GetTechnique(s.atmosQuadFile, "ParticleSpritesAtmosQuad", nullptr, 1);
 }
 
 TavMemoryId& EmitterId()
@@ -132,7 +147,7 @@ void TavParticleRender::SortBackToFront(Entry* entries, Entry* scratch, int32_t 
         std::memcpy(entries, from, static_cast<size_t>(count) * sizeof(Entry));
 }
 
-void TavParticleRender::Initialise(TavShaderParameterBlock* block, int32_t budget)
+void TavParticleRender::Initialise(TavShaderParameterBlock* block, int32_t budget, bool techniquesLater)
 {
     State& s = S();
     if (s.budget > 0)
@@ -157,8 +172,6 @@ void TavParticleRender::Initialise(TavShaderParameterBlock* block, int32_t budge
     s.declaration = TavGraphicsDevice::CreateVertexDeclaration(&EmitterId(), 4, elements);
     s.file = new TavShaderFile;
     TavShaderManager::LoadShader(s.file, "shaders/particle_sprites", s.block);
-    if (TavShaderManager::HasTechnique(s.file, "ParticleSpritesEmitted"))
-        s.technique = TavShaderManager::GetTechnique(s.file, "ParticleSpritesEmitted", nullptr, 1);
     s.texSource = TavShaderManager::GetSampler("texSource", s.block, s.file);
     s.worldView = TavShaderManager::GetParameter("g_matWorldView", s.block, s.file);
     s.projection = TavShaderManager::GetParameter("g_matProj", s.block, s.file);
@@ -169,12 +182,8 @@ void TavParticleRender::Initialise(TavShaderParameterBlock* block, int32_t budge
     s.atmosDeclaration = TavGraphicsDevice::CreateVertexDeclaration(&EmitterId(), 1, position);
     s.atmosFile = new TavShaderFile;
     TavShaderManager::LoadShader(s.atmosFile, "shaders/particle_atmos", s.block);
-    if (TavShaderManager::HasTechnique(s.atmosFile, "ParticleSpritesAtmos"))
-        s.atmosTechnique = TavShaderManager::GetTechnique(s.atmosFile, "ParticleSpritesAtmos", nullptr, 1);
     s.atmosQuadFile = new TavShaderFile;
     TavShaderManager::LoadShader(s.atmosQuadFile, "shaders/particle_atmos_quad", s.block);
-    if (TavShaderManager::HasTechnique(s.atmosQuadFile, "ParticleSpritesAtmosQuad"))
-        s.atmosQuadTechnique = TavShaderManager::GetTechnique(s.atmosQuadFile, "ParticleSpritesAtmosQuad", nullptr, 1);
     s.atmosAttrs = TavShaderManager::GetParameter("g_particleAttrs", s.block, s.atmosFile);
     s.atmosCentroid = TavShaderManager::GetParameter("g_particleCentroid", s.block, s.atmosFile);
     s.atmosRotation = TavShaderManager::GetParameter("g_particleRotation", s.block, s.atmosFile);
@@ -186,6 +195,15 @@ void TavParticleRender::Initialise(TavShaderParameterBlock* block, int32_t budge
     // a frame.
     s.list.reserve(256);
     s.scratch.reserve(256);
+    g_techniques.Defer();
+    if (!techniquesLater)
+        CreateLaterTechniques();
+}
+
+void TavParticleRender::CreateLaterTechniques()
+{
+    if (S().budget > 0)
+        g_techniques.Build(BuildTechniques);
 }
 
 void TavParticleRender::Shutdown()
@@ -212,6 +230,7 @@ void TavParticleRender::Shutdown()
         buffer = nullptr;
     }
     s = State();
+    g_techniques.Forget();
 }
 
 uint8_t TavParticleRender::IsInitialised()
@@ -226,6 +245,7 @@ int32_t TavParticleRender::GetBudget()
 
 uint8_t TavParticleRender::HasTechnique()
 {
+    CreateLaterTechniques();
     return S().technique ? 1 : 0;
 }
 
@@ -236,6 +256,7 @@ int32_t TavParticleRender::GetDrawnEmitterCount()
 
 uint8_t TavParticleRender::HasAtmosphereTechniques()
 {
+    CreateLaterTechniques();
     return S().atmosTechnique && S().atmosQuadTechnique ? 1 : 0;
 }
 
@@ -297,6 +318,7 @@ void TavParticleRender::RenderAll(const float view[16], const float projection[1
     s.drawn = 0;
     if (s.budget == 0)
         return;
+    CreateLaterTechniques();
     s.current = (s.current + 1) % 3;
     TavVertexBuffer* buffer = s.buffers[s.current];
     auto* base = static_cast<uint8_t*>(buffer->Lock(1));

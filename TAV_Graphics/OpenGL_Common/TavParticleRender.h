@@ -31,8 +31,12 @@ public:
     static void SortBackToFront(Entry* entries, Entry* scratch, int32_t count);
 
     // Budget: sprites a frame may draw. It is held to the quads the shared
-    // index buffer covers, so every sprite of the frame is addressable.
-    static void Initialise(TavShaderParameterBlock* block, int32_t budget);
+    // index buffer covers, so every sprite of the frame is addressable. The
+    // three programs are built at once, or with `techniquesLater` by
+    // CreateLaterTechniques or the first use that needs them (see
+    // TavLaterTechniques.h).
+    static void Initialise(TavShaderParameterBlock* block, int32_t budget, bool techniquesLater = false);
+    static void CreateLaterTechniques();
     static void Shutdown();
     static uint8_t IsInitialised();
     static int32_t GetBudget();

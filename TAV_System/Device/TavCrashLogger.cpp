@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace pd = platform::device;
 
@@ -55,6 +56,24 @@ std::string Encode(const std::string& text)
     TavStringT encoded;
     TavStringT::URLEncode(source, encoded);
     return encoded.CStr();
+}
+
+// True when the file at `path` is the user's alone and holds exactly `bytes`:
+// saving them again would change nothing but make the start wait for the disk.
+bool FileHolds(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    struct stat status {};
+    bool same = ::fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0777) == 0600 &&
+                static_cast<size_t>(status.st_size) == bytes.size();
+    if (same) {
+        std::string content(bytes.size(), '\0');
+        same = std::fread(content.data(), 1, content.size(), file) == content.size() && content == bytes;
+    }
+    std::fclose(file);
+    return same;
 }
 
 bool ReadSetting(const TavJSONValue* root, std::string* out, const char* key)
@@ -236,8 +255,11 @@ void TavCrashLogger::SaveSettings()
     std::string bytes(text.CStr(), text.GetLength());
     bytes.push_back('\0');
     // The client id identifies the install: the user's only. Written beside
-    // and renamed over, so a failed save keeps the old file.
-    TavFile::SaveNow(path.c_str(), bytes.data(), bytes.size(), 0600);
+    // and renamed over, so a failed save keeps the old file; settings the
+    // file already holds (every start sets the same client id) are not
+    // written again.
+    if (!FileHolds(path, bytes))
+        TavFile::SaveNow(path.c_str(), bytes.data(), bytes.size(), 0600);
     TavFile::SetDoNotBackUp(path.c_str());
 }
 

@@ -3,7 +3,7 @@
 #include "internal/Kit.h"
 #include "internal/Util.h"
 
-#include <vorbis/vorbisfile.h>
+#include "VorbisLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,7 +174,9 @@ int32_t decode(EventSystem::Impl& kit, Voice& v)
     const int32_t channels = v.entry.channels;
     const uint32_t bytes = std::min<uint32_t>(want * channels * 2, kRawBytes);
     int bitstream = 0;
-    long got = ov_read(v.ogg, reinterpret_cast<char*>(v.raw), static_cast<int>(bytes), 0, 2, 1, &bitstream);
+    // libvorbisfile is open (VorbisLibrary.h) while a voice's Ogg is.
+    long got = platform::vorbis::Open()->read(v.ogg, reinterpret_cast<char*>(v.raw), static_cast<int>(bytes), 0, 2, 1,
+                                              &bitstream);
     if (got <= 0)
         return 0;
     const uint32_t frames = static_cast<uint32_t>(got) / (channels * 2);
@@ -190,7 +192,7 @@ bool rewind(Voice& v)
 {
     v.sourceFrame = v.entry.loopStart;
     if (v.kind == SourceKind::MemoryOgg || v.kind == SourceKind::StreamOgg)
-        return v.oggOpen && ov_pcm_seek(v.ogg, v.entry.loopStart) == 0;
+        return v.oggOpen && platform::vorbis::Open()->pcmSeek(v.ogg, v.entry.loopStart) == 0;
     return true;
 }
 
@@ -215,7 +217,7 @@ bool fetch(EventSystem::Impl& kit, Voice& v, float* out)
 void closeSource(EventSystem::Impl& kit, Voice& v)
 {
     if (v.oggOpen) {
-        ov_clear(v.ogg);
+        platform::vorbis::Open()->clear(v.ogg);
         v.oggOpen = false;
     }
     if (v.file) {
@@ -517,13 +519,20 @@ Result StartVoice(EventSystem::Impl& kit, int32_t voiceIndex, const char* bank, 
     } else {
         v.kind = v.memory ? SourceKind::MemoryOgg : SourceKind::StreamOgg;
         v.readPosition = 0;
+        // Without the decoder library (its absence is logged once) the
+        // sample's file is as good as missing.
+        const platform::vorbis::Functions* vorbis = platform::vorbis::Open();
+        if (!vorbis) {
+            closeSource(kit, v);
+            return Result::FileNotFound;
+        }
         const ov_callbacks callbacks = {oggRead, oggSeek, nullptr, oggTell};
-        if (ov_open_callbacks(&v, v.ogg, nullptr, 0, callbacks) != 0) {
+        if (vorbis->openCallbacks(&v, v.ogg, nullptr, 0, callbacks) != 0) {
             closeSource(kit, v);
             return Result::BadData;
         }
         v.oggOpen = true;
-        const vorbis_info* info = ov_info(v.ogg, -1);
+        const vorbis_info* info = vorbis->info(v.ogg, -1);
         if (!info || info->channels != v.entry.channels || static_cast<uint32_t>(info->rate) != v.entry.rate) {
             closeSource(kit, v);
             return Result::BadData;

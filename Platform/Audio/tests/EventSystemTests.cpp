@@ -5,6 +5,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "TempDir.h"
+#include "VorbisLibrary.h"
 
 #include <cstring>
 #include <fstream>
@@ -301,6 +302,32 @@ TEST(AudioStreams, AStreamedOggEqualsOvReadOfTheSameData)
         ASSERT_EQ(out[2 * i + 1], reference[i]) << i;
     }
     EXPECT_EQ(out[2 * 24000], 0.0f);
+}
+
+// libvorbisfile is opened with the first Ogg Vorbis voice: without it an Ogg
+// sound does not start (its decoder is as good as a missing file) and stays
+// silent while WAV sounds play on; once it can be opened the Ogg sound plays.
+TEST(AudioStreams, WithoutLibvorbisfileOggSoundsAreSilentAndWavSoundsPlay)
+{
+    Kit kit;
+    kit.AddBank("sfx", {aw::OggSample("chirp", aw::Chirp(200.0f, 4000.0f, 0.5f, 0.6f)),
+                        aw::WavSample("sine", aw::Tone(1000.0f, 0.5f, 0.25f), 16)});
+    const ProjectHandle p = kit.Load(R"({"project": "O", "banks": [{"name": "sfx"}],
+        "events": [{"path": "ogg", "sounds": [{"bank": "sfx", "sample": "chirp"}]},
+                   {"path": "wav", "sounds": [{"bank": "sfx", "sample": "sine"}]}]})");
+    platform::vorbis::SetLibraryName("libtav_no_such_vorbisfile.so");
+    EventHandle ogg;
+    ASSERT_EQ(kit.system->GetEvent(p, "ogg", EventMode::Normal, &ogg), Result::Ok);
+    EXPECT_EQ(kit.system->Start(ogg), Result::FileNotFound);
+    EXPECT_EQ(Rms(kit.Render(4800), 0), 0.0);
+    EXPECT_NE(platform::vorbis::OpenError(), nullptr);
+    kit.Play(p, "wav");
+    EXPECT_GT(Rms(kit.Render(4800), 0), 0.1);
+    platform::vorbis::SetLibraryName(nullptr);
+    kit.Render(24000);
+    kit.Play(p, "ogg");
+    EXPECT_GT(Rms(kit.Render(4800), 0), 0.1);
+    EXPECT_EQ(platform::vorbis::OpenError(), nullptr);
 }
 
 TEST(AudioPool, ExhaustionAnswersOutOfMemoryAndDisturbsNothing)

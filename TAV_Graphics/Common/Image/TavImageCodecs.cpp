@@ -3,6 +3,7 @@
 #include "TavMemory.h"
 #include "TavMemoryStream.h"
 #include "TavRGBAImage.h"
+#include "TiffLibrary.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -13,7 +14,6 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
-#include <tiffio.h>
 
 namespace {
 
@@ -273,15 +273,16 @@ int TiffMessage(TIFF*, void*, const char* module, const char* format, va_list ar
     return 1;
 }
 
+// libtiff is open (TiffLibrary.h) whenever either is set.
 struct TiffState {
     TIFF* tiff = nullptr;
     uint32_t* raster = nullptr;
     ~TiffState()
     {
         if (raster)
-            _TIFFfree(raster);
+            platform::tiff::Open()->free(raster);
         if (tiff)
-            TIFFClose(tiff);
+            platform::tiff::Open()->close(tiff);
     }
 };
 
@@ -493,17 +494,19 @@ int64_t TavTIFF::ClientSeek(TavMemoryStream* stream, int64_t offset, int32_t whe
 
 tiff* TavTIFF::OpenFromStream(TavMemoryStream* stream, const char* name)
 {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    const platform::tiff::Functions* lib = platform::tiff::Open();
+    if (!lib)
+        return nullptr;
+    TIFFOpenOptions* options = lib->openOptionsAlloc();
     if (!options)
         return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffMessage, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffMessage, nullptr);
+    lib->openOptionsSetErrorHandler(options, TiffMessage, nullptr);
+    lib->openOptionsSetWarningHandler(options, TiffMessage, nullptr);
     // No single allocation beyond what the largest accepted image needs.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options,
-                                        static_cast<tmsize_t>(kTavMaxImageSide) * kTavMaxImageSide * 4);
-    TIFF* result = TIFFClientOpenExt(name ? name : "memory", "r", stream, TiffRead, TiffWrite, TiffSeek, TiffClose,
-                                     TiffSize, TiffMap, TiffUnmap, options);
-    TIFFOpenOptionsFree(options);
+    lib->openOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kTavMaxImageSide) * kTavMaxImageSide * 4);
+    TIFF* result = lib->clientOpen(name ? name : "memory", "r", stream, TiffRead, TiffWrite, TiffSeek, TiffClose,
+                                   TiffSize, TiffMap, TiffUnmap, options);
+    lib->openOptionsFree(options);
     return result;
 }
 
@@ -517,6 +520,11 @@ bool TavTIFF::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, c
         reason = "shorter than a TIFF header";
         return false;
     }
+    const platform::tiff::Functions* lib = platform::tiff::Open();
+    if (!lib) {
+        reason = "TIFF images cannot be read: libtiff is not available";
+        return false;
+    }
     TavMemoryStream stream;
     stream.Initialise(data, size);
     TiffState state;
@@ -526,8 +534,8 @@ bool TavTIFF::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, c
         return false;
     }
     uint32_t width = 0, height = 0;
-    TIFFGetField(state.tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(state.tiff, TIFFTAG_IMAGELENGTH, &height);
+    lib->getField(state.tiff, TIFFTAG_IMAGEWIDTH, &width);
+    lib->getField(state.tiff, TIFFTAG_IMAGELENGTH, &height);
     if (width < 1 || height < 1 || width > static_cast<uint32_t>(kTavMaxImageSide) ||
         height > static_cast<uint32_t>(kTavMaxImageSide)) {
         reason = "TIFF size out of range";
@@ -538,17 +546,17 @@ bool TavTIFF::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, c
         return false;
     }
     char message[1024];
-    if (!TIFFRGBAImageOK(state.tiff, message)) {
+    if (!lib->rgbaImageOK(state.tiff, message)) {
         reason = "TIFF layout cannot be converted";
         return false;
     }
     const size_t pixels = static_cast<size_t>(width) * height;
-    state.raster = static_cast<uint32_t*>(_TIFFmalloc(static_cast<tmsize_t>(pixels * 4)));
+    state.raster = static_cast<uint32_t*>(lib->malloc(static_cast<tmsize_t>(pixels * 4)));
     if (!state.raster) {
         reason = "TIFF image too large";
         return false;
     }
-    if (!TIFFReadRGBAImage(state.tiff, width, height, state.raster, 0)) {
+    if (!lib->readRGBAImage(state.tiff, width, height, state.raster, 0)) {
         reason = "TIFF data is damaged";
         return false;
     }

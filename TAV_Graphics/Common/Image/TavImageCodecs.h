@@ -57,7 +57,7 @@ class TavTIFF {
 public:
     // Opens a TIFF on a memory stream through libtiff's client procedures
     // (read-only); the stream must outlive the TIFF. Null when libtiff
-    // refuses the header.
+    // refuses the header or cannot be opened (TiffLibrary.h).
     static tiff* OpenFromStream(TavMemoryStream* stream, const char* name);
     // An image of more than maxPixels is refused before decoding.
     static bool Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason,

@@ -17,6 +17,7 @@
 #include "TavParticleEmitter.h"
 #include "TavParticleRender.h"
 #include "TavShaderManager.h"
+#include "TavShaderParser.h"
 #include "TempDir.h"
 
 #include <GLES2/gl2.h>
@@ -123,6 +124,34 @@ protected:
     tavtest::TempDir m_dir;
     std::vector<std::unique_ptr<TavParticleEffectDef>> m_defs;
 };
+
+// The game's start leaves the three particle programs for later: none is
+// linked until they are first needed; the first frame that draws particles
+// links them once and draws the sprite as an eager start would.
+TEST_F(ParticleRenderHeadlessTest, ProgramsLeftForLaterAreLinkedByTheFirstDrawOnce)
+{
+    TavParticleEffect::Shutdown();
+    const int32_t before = TavShaderParser::GetLinkedProgramCount();
+    TavParticleEffect::Initialise(nullptr, 256, true);
+    EXPECT_EQ(TavParticleRender::IsInitialised(), 1);
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), before);
+    Place(Effect("Transparent", 1, 0, 0, 1, 0.5f), 0, 0, 0);
+    Clear(0, 0, 0);
+    TavParticleRender::RenderAll(kView, kProjection, kRightAngle);
+    const int32_t built = TavShaderParser::GetLinkedProgramCount();
+    EXPECT_EQ(built, before + 3) << g_messages;
+    EXPECT_EQ(TavParticleRender::GetDrawnEmitterCount(), 1);
+    const std::vector<uint8_t> inside = Pixel(32, 32);
+    EXPECT_EQ(inside[0], 255);
+    EXPECT_EQ(inside[1], 0);
+    EXPECT_EQ(Pixel(10, 10)[0], 0);
+    // Built once: neither the next frame nor a later build links again.
+    TavParticleRender::RenderAll(kView, kProjection, kRightAngle);
+    TavParticleRender::CreateLaterTechniques();
+    EXPECT_EQ(TavParticleRender::HasTechnique(), 1);
+    EXPECT_EQ(TavParticleRender::HasAtmosphereTechniques(), 1);
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), built);
+}
 
 TEST_F(ParticleRenderHeadlessTest, SpriteCoversItsSquareAndNothingElse)
 {

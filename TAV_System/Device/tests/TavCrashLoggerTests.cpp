@@ -345,6 +345,44 @@ TEST_F(TavCrashLoggerTest, SettingsAreTheUsersOnlyAndReplacedWhole)
         EXPECT_EQ(entry.path().filename().string().find("TavCrashLogger.sav."), std::string::npos) << entry.path();
 }
 
+// A save of the settings the file already holds leaves the file alone (every
+// start sets the same client id, and the start should not wait for the disk);
+// a changed setting, or a file others may read, is replaced as always.
+TEST_F(TavCrashLoggerTest, UnchangedSettingsAreNotWrittenAgain)
+{
+    const std::filesystem::path path = m_temp.Path() / "docs" / "TavCrashLogger.sav";
+    TavCrashLogger::SetClientId("ABC-1");
+    const std::string saved = SettingsFile();
+    ASSERT_NE(saved.find("ABC-1"), std::string::npos);
+    struct Case {
+        const char* name;
+        const char* clientId;
+        unsigned mode; // set on the file before the save
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"same settings", "ABC-1", 0600, false},
+        {"another client id", "ABC-2", 0600, true},
+        {"same settings, readable by others", "ABC-2", 0644, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::permissions(path, std::filesystem::perms(c.mode));
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0) << c.name;
+        TavCrashLogger::SetClientId(c.clientId);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0) << c.name;
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << c.name;
+        EXPECT_EQ(after.st_mode & 0777, 0600u) << c.name;
+        EXPECT_NE(SettingsFile().find(c.clientId), std::string::npos) << c.name;
+    }
+    // What the file holds is what a fresh start reads back.
+    TavCrashLogger::Reset();
+    TavCrashLogger::LoadSettings();
+    TavCrashLogger::SetURL(TavCrashLogger::GetURL().c_str());
+    EXPECT_NE(SettingsFile().find("ABC-2"), std::string::npos);
+}
+
 TEST(TavCrashLoggerOffset, QuarterHours)
 {
     const struct {

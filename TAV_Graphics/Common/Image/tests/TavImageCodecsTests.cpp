@@ -5,6 +5,7 @@
 #include "TavMemoryStream.h"
 #include "TavRGBAImage.h"
 #include "TempDir.h"
+#include "TiffLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,27 @@ TEST(TavTIFF, DecodesTopRowFirstAndRefusesDamage)
         EXPECT_FALSE(TavTIFF::Decode(file.data(), cut, image, &reason)) << cut;
         EXPECT_TRUE(image.Empty());
     }
+}
+
+// libtiff is opened with the first TIFF read: without it a TIFF is refused
+// with a reason that names it (and nothing is left half made); once it can be
+// opened again the same file reads.
+TEST(TavTIFF, WithoutLibtiffATiffIsRefusedAndTheReasonNamesIt)
+{
+    tavtest::TempDir dir;
+    const std::vector<uint8_t> rgba = {9, 8, 7, 255};
+    const auto file = EncodeTiff(dir, 1, 1, rgba);
+    platform::tiff::SetLibraryName("libtav_no_such_tiff.so");
+    TavRGBAImage image;
+    const char* reason = nullptr;
+    EXPECT_FALSE(TavTIFF::Decode(file.data(), file.size(), image, &reason));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_NE(std::strstr(reason, "libtiff"), nullptr) << reason;
+    EXPECT_TRUE(image.Empty());
+    EXPECT_NE(platform::tiff::OpenError(), nullptr);
+    platform::tiff::SetLibraryName(nullptr);
+    ASSERT_TRUE(TavTIFF::Decode(file.data(), file.size(), image, &reason)) << reason;
+    EXPECT_EQ(Pixel(image, 0, 0), (Bytes{9, 8, 7, 255}));
 }
 
 } // namespace
