@@ -70,18 +70,10 @@ const char* GetInterestTypeName(int32_t type)
 
 // --- Interest.
 
-Interest::Interest(InterestDirector& director, const InterestDescriptor& descriptor)
-    : m_director(director), m_subject(descriptor.subject), m_forced(descriptor.forced),
+Interest::Interest(InterestDirector& director, const InterestDescriptor& descriptor, int32_t type)
+    : m_director(director), m_type(type), m_subject(descriptor.subject), m_forced(descriptor.forced),
       m_minPriority(descriptor.minPriority), m_maxPriority(descriptor.maxPriority)
 {
-}
-
-float Interest::GetClampedPriority()
-{
-    const float p = GetPriority();
-    if (!(p >= m_minPriority))
-        return m_minPriority;
-    return std::min(m_maxPriority, p);
 }
 
 InterestHost& Interest::Host() const
@@ -89,21 +81,12 @@ InterestHost& Interest::Host() const
     return m_director.GetHost();
 }
 
-bool Interest::InView(const QMP::Vector3& point, float minCos) const
+void Interest::ReadSubject(uint32_t frame) const
 {
-    return m_director.IsInViewCone(point, minCos);
-}
-
-const InterestSubject& Interest::Subject() const
-{
-    const uint32_t frame = m_director.GetUpdateFrame();
-    if (frame == 0 || frame != m_subjectFrame) {
-        // Made in place: the host's answer is not copied (a copy re-reads
-        // the freshly written fields in wide loads the stores cannot feed).
-        ::new (static_cast<void*>(&m_subjectSeen)) InterestSubject(Host().GetSubject(GetType(), m_subject));
-        m_subjectFrame = frame;
-    }
-    return m_subjectSeen;
+    // Made in place: the host's answer is not copied (a copy re-reads the
+    // freshly written fields in wide loads the stores cannot feed).
+    ::new (static_cast<void*>(&m_subjectSeen)) InterestSubject(Host().GetSubject(m_type, m_subject));
+    m_subjectFrame = frame;
 }
 
 // --- The director.
@@ -271,12 +254,22 @@ QMP::Quat InterestDirector::GetBodyOrientation() const
     return m_updateFrame != 0 ? m_body.orientation : m_host.GetJointOrientation(kHip);
 }
 
+// Dynamic objects are most of the interests: they are rated and updated by
+// direct calls the compiler inlines, the other kinds through their virtual
+// calls.
+float InterestDirector::Rate(Interest& interest)
+{
+    if (interest.m_type == kInterestDynamicObject)
+        return interest.ClampPriority(static_cast<Interest_DynamicObject&>(interest).GetPriority());
+    return interest.GetClampedPriority();
+}
+
 void InterestDirector::SelectInterest(float dt)
 {
     Interest* best = m_current;
     // Rating an interest changes nothing else, so the current one is rated
     // once.
-    const float currentScore = m_current ? m_current->GetClampedPriority() : 0.0f;
+    const float currentScore = m_current ? Rate(*m_current) : 0.0f;
     float bestScore = currentScore;
     for (int32_t i = 0; i < m_count; ++i) {
         Interest* interest = m_slots[m_order[i]];
@@ -285,7 +278,7 @@ void InterestDirector::SelectInterest(float dt)
             interest->m_time = 0.0f;
             interest->OnActivate();
         }
-        const float score = interest == m_current ? currentScore : interest->GetClampedPriority();
+        const float score = interest == m_current ? currentScore : Rate(*interest);
         if (score > bestScore) {
             best = interest;
             bestScore = score;
@@ -306,10 +299,19 @@ void InterestDirector::SelectInterest(float dt)
     // director's own calls), so the order is stable here.
     for (int32_t i = 0; i < m_count; ++i) {
         Interest* interest = m_slots[m_order[i]];
-        if (interest == best)
+        if (interest->m_type == kInterestDynamicObject) {
+            auto& object = static_cast<Interest_DynamicObject&>(*interest);
+            if (interest == best)
+                object.UpdateCurrent(dt);
+            else
+                object.UpdateNotCurrent(dt);
+        }
+        else if (interest == best) {
             interest->UpdateCurrent(dt);
-        else
+        }
+        else {
             interest->UpdateNotCurrent(dt);
+        }
         interest->m_time += dt;
     }
 }
@@ -339,13 +341,6 @@ void InterestDirector::UpdateBlink(float dt)
         m_timeSinceBlink += dt;
     }
     m_blinkRequested = false;
-}
-
-bool InterestDirector::IsInViewCone(const QMP::Vector3& position, float minCos) const
-{
-    const BodyFrame body = m_updateFrame != 0 ? m_body : ReadBodyFrame();
-    const QMP::Vector3 direction = Unit(position - body.hip);
-    return direction.dot(body.forward) > minCos && std::fabs(direction.dot(body.up)) < 0.85f;
 }
 
 void InterestDirector::ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const

@@ -17,6 +17,7 @@
 #include "QMP/Quat.h"
 #include "QMP/Vector3.h"
 
+#include <cmath>
 #include <cstdint>
 
 enum InterestType : int32_t {
@@ -100,12 +101,12 @@ class InterestDirector;
 
 class Interest {
 public:
-    Interest(InterestDirector& director, const InterestDescriptor& descriptor);
+    Interest(InterestDirector& director, const InterestDescriptor& descriptor, int32_t type);
     virtual ~Interest() = default;
     Interest(const Interest&) = delete;
     Interest& operator=(const Interest&) = delete;
 
-    virtual int32_t GetType() const = 0;
+    int32_t GetType() const { return m_type; }
     virtual void SetFlags(bool forced) { m_forced = forced; }
     virtual float GetPriority() = 0;
     virtual void OnActivate() {}
@@ -117,7 +118,7 @@ public:
     virtual void ResetAttention() {}
 
     // The priority within [minPriority, maxPriority].
-    float GetClampedPriority();
+    float GetClampedPriority() { return ClampPriority(GetPriority()); }
     bool IsForced() const { return m_forced; }
     bool IsActive() const { return m_active; }
     float GetTime() const { return m_time; }
@@ -133,7 +134,16 @@ protected:
 
 private:
     friend class InterestDirector;
+    float ClampPriority(float priority) const
+    {
+        if (!(priority >= m_minPriority))
+            return m_minPriority;
+        return priority < m_maxPriority ? priority : m_maxPriority;
+    }
+    void ReadSubject(uint32_t frame) const;
+
     InterestDirector& m_director;
+    const int32_t m_type;
     const void* m_subject;
     bool m_forced;
     float m_minPriority;
@@ -173,7 +183,10 @@ public:
     // The look-at controller: eases the head and eyes toward the target.
     void ApplyLookAt(float weight, float eyeWeight, const QMP::Vector3& target);
     void LookStraightAhead(float weight, float eyeWeight);
-    bool IsInViewCone(const QMP::Vector3& position, float minCos) const;
+    bool IsInViewCone(const QMP::Vector3& position, float minCos) const
+    {
+        return m_updateFrame != 0 ? m_body.Sees(position, minCos) : ReadBodyFrame().Sees(position, minCos);
+    }
     void ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const;
 
     InterestHost& GetHost() const { return m_host; }
@@ -199,6 +212,7 @@ protected:
 
 private:
     void SelectInterest(float dt);
+    static float Rate(Interest& interest);
     void UpdateBlink(float dt);
     void Remove(int32_t slot);
     static Interest* Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor);
@@ -210,6 +224,19 @@ private:
         QMP::Quat orientation;
         QMP::Vector3 forward;
         QMP::Vector3 up;
+
+        // In the view cone: the unit direction from the hip within minCos
+        // of forward and not steeply up or down.
+        bool Sees(const QMP::Vector3& position, float minCos) const
+        {
+            QMP::Vector3 direction = position - hip;
+            const float m = direction.magnitude();
+            if (m > 0.0f)
+                direction = QMP::Vector3(direction.x / m, direction.y / m, direction.z / m, 0.0f);
+            else
+                direction = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+            return direction.dot(forward) > minCos && std::fabs(direction.dot(up)) < 0.85f;
+        }
     };
     BodyFrame ReadBodyFrame() const;
     BodyFrame m_body;
@@ -235,6 +262,19 @@ private:
     // kept here and eased from.
     QMP::Vector3 m_headTarget{0.0f, 0.0f, 0.0f, 0.0f};
 };
+
+inline bool Interest::InView(const QMP::Vector3& point, float minCos) const
+{
+    return m_director.IsInViewCone(point, minCos);
+}
+
+inline const InterestSubject& Interest::Subject() const
+{
+    const uint32_t frame = m_director.GetUpdateFrame();
+    if (frame == 0 || frame != m_subjectFrame)
+        ReadSubject(frame);
+    return m_subjectSeen;
+}
 
 // The character's own director: None, Hazard, Ground and Camera from the
 // start.
