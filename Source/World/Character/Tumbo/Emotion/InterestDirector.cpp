@@ -54,11 +54,27 @@ void YawPitch(const QMP::Vector3& direction, float* yaw, float* pitch)
     *pitch = std::asin(std::clamp(direction.y, -1.0f, 1.0f));
 }
 
+// The yaw (about y) times the pitch (about x), written out: the product's
+// zero terms are left out (a multiply by zero is no free step for the
+// compiler), the other terms are those of the full product.
 QMP::Quat Orientation(float sinYaw, float cosYaw, float sinPitch, float cosPitch)
 {
-    const QMP::Quat yaw(0.0f, sinYaw, 0.0f, cosYaw);
-    const QMP::Quat pitch(sinPitch, 0.0f, 0.0f, cosPitch);
-    return yaw * pitch;
+    return QMP::Quat(cosYaw * sinPitch, sinYaw * cosPitch, -(sinYaw * sinPitch), cosYaw * cosPitch);
+}
+
+// q.rotateVector of the z and y axes, written out in the same way.
+QMP::Vector3 RotateZAxis(const QMP::Quat& q)
+{
+    const float tx = q.y * 2.0f;
+    const float ty = -q.x * 2.0f;
+    return QMP::Vector3(tx * q.w - q.z * ty, ty * q.w + q.z * tx, 1.0f + (q.x * ty - q.y * tx));
+}
+
+QMP::Vector3 RotateYAxis(const QMP::Quat& q)
+{
+    const float tx = -q.z * 2.0f;
+    const float tz = q.x * 2.0f;
+    return QMP::Vector3(tx * q.w + q.y * tz, 1.0f + (q.z * tx - q.x * tz), tz * q.w - q.y * tx);
 }
 
 } // namespace
@@ -239,8 +255,8 @@ InterestDirector::BodyFrame InterestDirector::ReadBodyFrame() const
     BodyFrame body;
     body.hip = m_host.GetJointPosition(kHip);
     body.orientation = m_host.GetJointOrientation(kHip);
-    body.forward = body.orientation.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
-    body.up = body.orientation.rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
+    body.forward = RotateZAxis(body.orientation);
+    body.up = RotateYAxis(body.orientation);
     return body;
 }
 
@@ -257,7 +273,7 @@ QMP::Quat InterestDirector::GetBodyOrientation() const
 // Dynamic objects are most of the interests: they are rated and updated by
 // direct calls the compiler inlines, the other kinds through their virtual
 // calls.
-float InterestDirector::Rate(Interest& interest)
+[[gnu::always_inline]] inline float InterestDirector::Rate(Interest& interest)
 {
     if (interest.m_type == kInterestDynamicObject)
         return interest.ClampPriority(static_cast<Interest_DynamicObject&>(interest).GetPriority());
@@ -392,7 +408,9 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     float eyeUD = 0.0f;
     float eyeLR = 0.0f;
     ComputeLookAtAngles(m_lastTarget, &eyeUD, &eyeLR);
-    if (m_host.HasFlag(kUnion, FIGHTING))
+    // Writing parameters changes no flag: the fight is asked once.
+    const bool fighting = m_host.HasFlag(kUnion, FIGHTING);
+    if (fighting)
         eyeUD = std::max(0.0f, eyeUD);
     const float oldUD = m_host.GetControlParameter("ControlParameters|EyeUD");
     const float oldLR = m_host.GetControlParameter("ControlParameters|EyeLR");
@@ -428,7 +446,7 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
         QMP::Quat q;
         q.slerpNoFlip(from, wanted, 0.06f);
         const float eased = oldDistance + 0.06f * (wantedDistance - oldDistance);
-        const QMP::Vector3 direction = body.rotateVector(q.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f)));
+        const QMP::Vector3 direction = body.rotateVector(RotateZAxis(q));
         head = pivot + direction * eased;
     }
     if (head.magnitudeSquared() >= 100000.0f)
@@ -436,7 +454,7 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     m_headTarget = QMP::Vector3(head.x, head.y, head.z, 0.0f);
     m_host.SetControlParameterVector("ControlParameters|Target", m_headTarget);
 
-    if (m_host.HasFlag(kUnion, FIGHTING) || m_host.HasFlag(kUnion, DEFLECT_SKILLED))
+    if (fighting || m_host.HasFlag(kUnion, DEFLECT_SKILLED))
         weight = std::min(0.5f, weight);
     if (noHead)
         weight = 0.0f;
