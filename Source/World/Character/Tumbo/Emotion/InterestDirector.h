@@ -229,12 +229,15 @@ private:
         // of forward and not steeply up or down.
         bool Sees(const QMP::Vector3& position, float minCos) const
         {
-            QMP::Vector3 direction = position - hip;
-            const float m = direction.magnitude();
+            // The three divisions as one vector division: the same quotients,
+            // a third of the divider's time (every interest asks, every frame).
+            using Float4 = float __attribute__((vector_size(16)));
+            const QMP::Vector3 d = position - hip;
+            const float m = d.magnitude();
+            Float4 q = {0.0f, 0.0f, 0.0f, 0.0f};
             if (m > 0.0f)
-                direction = QMP::Vector3(direction.x / m, direction.y / m, direction.z / m, 0.0f);
-            else
-                direction = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+                q = Float4{d.x, d.y, d.z, 0.0f} / m;
+            const QMP::Vector3 direction(q[0], q[1], q[2], 0.0f);
             return direction.dot(forward) > minCos && std::fabs(direction.dot(up)) < 0.85f;
         }
     };

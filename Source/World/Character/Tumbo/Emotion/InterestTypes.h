@@ -80,7 +80,7 @@ public:
     void UpdateNotCurrent(float dt) override
     {
         // An ignored object's pull doubles over 30 s.
-        Excite(1.0f + std::min(1.0f, GetTime() / 30.0f), dt);
+        Excite(1.0f + Ramp(GetTime(), 30.0f), dt);
     }
     void OnStopBeingCurrent() override { excitement = -1000.0f; }
     void ResetAttention() override;
@@ -93,7 +93,7 @@ public:
         if (subject.rigidDynamic) {
             const float v2 = subject.linearSpeedSquared;
             const float w2 = subject.angularSpeedSquared;
-            motion = 1000.0f * std::min(1.0f, v2 / 50.0f) + 1000.0f * std::min(1.0f, w2 / 100.0f);
+            motion = 1000.0f * Ramp(v2, 50.0f) + 1000.0f * Ramp(w2, 100.0f);
             if (v2 > 0.0f)
                 excitement = std::max(excitement, -200.0f);
         }
@@ -101,6 +101,18 @@ public:
         const float rate = std::max(excitement, 50.0f) * dt;
         const float wanted = motion * factor;
         excitement = excitement < wanted ? std::min(wanted, excitement + rate) : std::max(wanted, excitement - rate);
+    }
+
+    // min(1, value / full), not dividing where the answer is plain: most
+    // objects are at rest, and most have been ignored for longer than the
+    // ramp.
+    static float Ramp(float value, float full)
+    {
+        if (value == 0.0f)
+            return value;
+        if (value >= full)
+            return 1.0f;
+        return std::min(1.0f, value / full);
     }
 
     float excitement = 0.0f;
