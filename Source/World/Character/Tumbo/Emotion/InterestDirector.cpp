@@ -260,6 +260,12 @@ InterestDirector::BodyFrame InterestDirector::ReadBodyFrame() const
     return body;
 }
 
+bool InterestDirector::BodyFrame::SeesExactly(const QMP::Vector3& position, float minCos) const
+{
+    const QMP::Vector3 direction = Unit(position - hip);
+    return direction.dot(forward) > minCos && std::fabs(direction.dot(up)) < 0.85f;
+}
+
 QMP::Vector3 InterestDirector::GetBodyPosition() const
 {
     return m_updateFrame != 0 ? m_body.hip : m_host.GetJointPosition(kHip);

@@ -17,6 +17,7 @@
 #include "QMP/Quat.h"
 #include "QMP/Vector3.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -226,20 +227,28 @@ private:
         QMP::Vector3 up;
 
         // In the view cone: the unit direction from the hip within minCos
-        // of forward and not steeply up or down.
+        // of forward and not steeply up or down. For a point at a finite,
+        // non-zero distance m the direction's dot products are those of the
+        // offset over m, so the cone is tested on the offset against minCos m
+        // and 0.85 m, compared squared: no square root or division.
         bool Sees(const QMP::Vector3& position, float minCos) const
         {
-            // The three divisions as one vector division: the same quotients,
-            // a third of the divider's time (every interest asks, every frame).
-            using Float4 = float __attribute__((vector_size(16)));
             const QMP::Vector3 d = position - hip;
-            const float m = d.magnitude();
-            Float4 q = {0.0f, 0.0f, 0.0f, 0.0f};
-            if (m > 0.0f)
-                q = Float4{d.x, d.y, d.z, 0.0f} / m;
-            const QMP::Vector3 direction(q[0], q[1], q[2], 0.0f);
-            return direction.dot(forward) > minCos && std::fabs(direction.dot(up)) < 0.85f;
+            const float m2 = d.magnitudeSquared();
+            if (!(m2 > 0.0f) || !(m2 <= FLT_MAX))
+                return SeesExactly(position, minCos);
+            const float alongForward = d.dot(forward);
+            const float alongUp = d.dot(up);
+            if (!(alongUp * alongUp < 0.7225f * m2))
+                return false;
+            const float limit = minCos * minCos * m2;
+            if (minCos < 0.0f)
+                return alongForward >= 0.0f || alongForward * alongForward < limit;
+            return alongForward > 0.0f && alongForward * alongForward > limit;
         }
+        // The same on the normalised direction: for a point at the hip or at
+        // no finite distance.
+        bool SeesExactly(const QMP::Vector3& position, float minCos) const;
     };
     BodyFrame ReadBodyFrame() const;
     BodyFrame m_body;
