@@ -26,10 +26,17 @@ const char* const kTypeNames[kNumInterestTypes] = {"None",        "Camera",     
                                                    "Projectile",  "Grab Point", "Hazard",    "Destination",
                                                    "Ground",      "Bored"};
 
+// Four floats divided at once: lane by lane the quotients of single
+// divisions, in the divider's time of one.
+using Float4 = float __attribute__((vector_size(16)));
+
 QMP::Vector3 Unit(const QMP::Vector3& v)
 {
     const float m = v.magnitude();
-    return m > 0.0f ? QMP::Vector3(v.x / m, v.y / m, v.z / m, 0.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    if (!(m > 0.0f))
+        return QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const Float4 q = Float4{v.x, v.y, v.z, 0.0f} / m;
+    return QMP::Vector3(q[0], q[1], q[2], 0.0f);
 }
 
 bool Finite(const QMP::Vector3& v)
@@ -52,6 +59,75 @@ void YawPitch(const QMP::Vector3& direction, float* yaw, float* pitch)
         y -= 6.28318531f;
     *yaw = y;
     *pitch = std::asin(std::clamp(direction.y, -1.0f, 1.0f));
+}
+
+// The arc tangent within two units in the last place of std::atan (exact at
+// 0 and +-1): the reduction to |t| <= tan(pi/8) and the odd polynomial of the
+// single-precision Cephes library, inline (the eyes ask two a frame).
+float ArcTangent(float x)
+{
+    const float a = std::fabs(x);
+    float base = 0.0f;
+    float t = a;
+    if (a > 2.414213562373095f) {
+        base = 1.5707963267948966f;
+        t = -1.0f / a;
+    }
+    else if (a > 0.4142135623730950f) {
+        base = 0.7853981633974483f;
+        t = (a - 1.0f) / (a + 1.0f);
+    }
+    const float z = t * t;
+    const float r = base + ((((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * t + t);
+    return std::copysign(r, x);
+}
+
+// Of a direction in the body's frame: the sine and cosine of half its yaw
+// and of minus half its pitch.
+struct HalfAngles {
+    float sinYaw;
+    float cosYaw;
+    float sinPitch;
+    float cosPitch;
+};
+
+HalfAngles HalfAnglesByTrigonometry(const QMP::Vector3& direction)
+{
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    YawPitch(direction, &yaw, &pitch);
+    return {std::sin(yaw / 2.0f), std::cos(yaw / 2.0f), std::sin(-pitch / 2.0f), std::cos(-pitch / 2.0f)};
+}
+
+// The same for a unit direction by the half-angle identities
+// cos(a/2) = sqrt((1 + cos a) / 2) and sin(a/2) = sin a / (2 cos(a/2)) (or,
+// past 120 degrees of yaw, sin(a/2) = sqrt((1 - cos a) / 2)): no arc tangent,
+// arc sine, sine or cosine, within a few units in the last place of them.
+// Where they decide a sign (a yaw within a hair of 180 degrees, wrapped to
+// -180, or a vertical direction) the trigonometry answers.
+HalfAngles HalfAnglesOf(const QMP::Vector3& direction)
+{
+    const float horizontal = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (!(horizontal > 1e-6f))
+        return HalfAnglesByTrigonometry(direction);
+    const float cosYaw = direction.z / horizontal;
+    const float sinYaw = direction.x / horizontal;
+    HalfAngles out;
+    if (cosYaw > -0.5f) {
+        out.cosYaw = std::sqrt((1.0f + cosYaw) * 0.5f);
+        out.sinYaw = sinYaw / (2.0f * out.cosYaw);
+    }
+    else {
+        if (!(std::fabs(sinYaw) > 1e-4f))
+            return HalfAnglesByTrigonometry(direction);
+        out.sinYaw = std::copysign(std::sqrt((1.0f - cosYaw) * 0.5f), sinYaw);
+        out.cosYaw = sinYaw / (2.0f * out.sinYaw);
+    }
+    // The pitch's sine is y; its cosine from y as the arc sine sees it.
+    const float y = std::clamp(direction.y, -1.0f, 1.0f);
+    out.cosPitch = std::sqrt((1.0f + std::sqrt((1.0f - y) * (1.0f + y))) * 0.5f);
+    out.sinPitch = -y / (2.0f * out.cosPitch);
+    return out;
 }
 
 // The yaw (about y) times the pitch (about x), written out: the product's
@@ -372,17 +448,22 @@ void InterestDirector::ComputeLookAtAngles(const QMP::Vector3& target, float* ou
     QMP::Vector3 position;
     QMP::Quat rotation;
     // A rotation's frame is invertible unless the quaternion is degenerate.
-    if (!m_host.GetHeadFrame(&position, &rotation) || !(rotation.magnitudeSquared() >= 0.0005f))
+    if (!m_host.GetHeadFrame(&position, &rotation))
         return;
-    QMP::Quat unit = rotation;
-    unit.normalise();
+    const float lengthSquared = rotation.magnitudeSquared();
+    if (!(lengthSquared >= 0.0005f))
+        return;
+    const float inverse = 1.0f / std::sqrt(lengthSquared);
+    const QMP::Quat unit(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
     const QMP::Vector3 n = Unit(unit.conjugate().rotateVector(target - position));
     if (!(n.z > 0.001f))
         return;
-    const float lr = -std::atan(n.x / n.z);
-    const float ud = -std::atan(n.y / n.z);
-    *outEyeLR = std::clamp(lr / 0.7853982f, -1.0f, 1.0f);
-    *outEyeUD = std::clamp(ud > 0.0f ? ud / 0.5215044f : ud / 1.0461504f, -1.0f, 1.0f);
+    const Float4 ratios = Float4{n.x, n.y, 0.0f, 0.0f} / n.z;
+    const float lr = -ArcTangent(ratios[0]);
+    const float ud = -ArcTangent(ratios[1]);
+    const Float4 eyes = Float4{lr, ud, 0.0f, 0.0f} / Float4{0.7853982f, ud > 0.0f ? 0.5215044f : 1.0461504f, 1.0f, 1.0f};
+    *outEyeLR = std::clamp(eyes[0], -1.0f, 1.0f);
+    *outEyeUD = std::clamp(eyes[1], -1.0f, 1.0f);
 }
 
 void InterestDirector::LookStraightAhead(float weight, float eyeWeight)
@@ -440,15 +521,13 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
         const QMP::Vector3 wantedLocal = inverse.rotateVector(target - pivot);
         const float oldDistance = oldLocal.magnitude();
         const float wantedDistance = wantedLocal.magnitude();
-        float oldYaw = 0.0f, oldPitch = 0.0f, yaw = 0.0f, pitch = 0.0f;
-        YawPitch(Unit(oldLocal), &oldYaw, &oldPitch);
-        YawPitch(Unit(wantedLocal), &yaw, &pitch);
-        const float sinYaw = std::clamp(std::sin(yaw / 2.0f), -0.8f, 0.8f);
-        const float sinPitch = std::clamp(std::sin(-pitch / 2.0f), -0.4f, 0.3f);
+        const HalfAngles oldHalves = HalfAnglesOf(Unit(oldLocal));
+        const HalfAngles halves = HalfAnglesOf(Unit(wantedLocal));
+        const float sinYaw = std::clamp(halves.sinYaw, -0.8f, 0.8f);
+        const float sinPitch = std::clamp(halves.sinPitch, -0.4f, 0.3f);
         const QMP::Quat wanted = Orientation(sinYaw, std::sqrt(1.0f - sinYaw * sinYaw), sinPitch,
                                              std::sqrt(1.0f - sinPitch * sinPitch));
-        const QMP::Quat from = Orientation(std::sin(oldYaw / 2.0f), std::cos(oldYaw / 2.0f),
-                                           std::sin(-oldPitch / 2.0f), std::cos(-oldPitch / 2.0f));
+        const QMP::Quat from = Orientation(oldHalves.sinYaw, oldHalves.cosYaw, oldHalves.sinPitch, oldHalves.cosPitch);
         QMP::Quat q;
         q.slerpNoFlip(from, wanted, 0.06f);
         const float eased = oldDistance + 0.06f * (wantedDistance - oldDistance);
