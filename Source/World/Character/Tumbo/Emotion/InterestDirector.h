@@ -18,7 +18,6 @@
 #include "QMP/Vector3.h"
 
 #include <cfloat>
-#include <cmath>
 #include <cstdint>
 
 enum InterestType : int32_t {
