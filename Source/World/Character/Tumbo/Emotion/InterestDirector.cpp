@@ -188,7 +188,7 @@ InterestDirector::InterestDirector(InterestHost& host) : m_host(host) {}
 InterestDirector::~InterestDirector()
 {
     for (int32_t i = 0; i < m_count; ++i)
-        delete m_slots[m_order[i]];
+        delete m_order[i];
 }
 
 Interest* InterestDirector::Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor)
@@ -228,7 +228,7 @@ InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDe
     // replaces it, and the old owner's handle goes stale.
     if ((type == kInterestAIObject || type == kInterestDynamicObject) && descriptor.subject) {
         for (int32_t i = 0; i < m_count; ++i) {
-            Interest* interest = m_slots[m_order[i]];
+            Interest* interest = m_order[i];
             const int32_t kind = interest->GetType();
             if ((kind == kInterestAIObject || kind == kInterestDynamicObject) &&
                 interest->GetSubject() == descriptor.subject) {
@@ -251,7 +251,7 @@ InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDe
         return InterestHandle();
     }
     m_slots[slot] = Make(*this, type, descriptor);
-    m_order[m_count++] = slot;
+    m_order[m_count++] = m_slots[slot];
     // Generations start at 1, so no handle is 0.
     if (++m_generations[slot] == 0)
         m_generations[slot] = 1;
@@ -275,7 +275,7 @@ void InterestDirector::UnregisterInterest(InterestHandle handle)
     if (!interest)
         return;
     for (int32_t i = 0; i < m_count; ++i)
-        if (m_slots[m_order[i]] == interest) {
+        if (m_order[i] == interest) {
             Remove(i);
             return;
         }
@@ -289,8 +289,10 @@ void InterestDirector::ResetAttention(InterestHandle handle)
 
 void InterestDirector::Remove(int32_t at)
 {
-    const int32_t slot = m_order[at];
-    Interest* interest = m_slots[slot];
+    Interest* interest = m_order[at];
+    int32_t slot = 0;
+    while (m_slots[slot] != interest)
+        ++slot;
     if (interest == m_current)
         m_current = nullptr;
     std::copy(m_order + at + 1, m_order + m_count, m_order + at);
@@ -370,7 +372,7 @@ void InterestDirector::SelectInterest(float dt)
     const float currentScore = m_current ? Rate(*m_current) : 0.0f;
     float bestScore = currentScore;
     for (int32_t i = 0; i < m_count; ++i) {
-        Interest* interest = m_slots[m_order[i]];
+        Interest* interest = m_order[i];
         if (!interest->m_active) {
             interest->m_active = true;
             interest->m_time = 0.0f;
@@ -396,7 +398,7 @@ void InterestDirector::SelectInterest(float dt)
     // An update may unregister nothing (interests only go through the
     // director's own calls), so the order is stable here.
     for (int32_t i = 0; i < m_count; ++i) {
-        Interest* interest = m_slots[m_order[i]];
+        Interest* interest = m_order[i];
         if (interest->m_type == kInterestDynamicObject) {
             auto& object = static_cast<Interest_DynamicObject&>(*interest);
             if (interest == best)

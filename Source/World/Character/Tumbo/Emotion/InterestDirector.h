@@ -253,11 +253,11 @@ private:
     BodyFrame m_body;
     uint32_t m_updateFrame = 0;
     uint32_t m_lastUpdateFrame = 0;
-    // Slots hold the interests; `m_order` lists the used slots in
-    // registration order.
+    // Slots hold the interests (a handle names its slot); `m_order` lists
+    // the same interests in registration order, which the frame walks.
     Interest* m_slots[kCapacity] = {};
     uint16_t m_generations[kCapacity] = {};
-    int32_t m_order[kCapacity] = {};
+    Interest* m_order[kCapacity] = {};
     int32_t m_count = 0;
     bool m_fullLogged = false;
     Interest* m_current = nullptr;
