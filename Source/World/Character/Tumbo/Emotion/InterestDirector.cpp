@@ -26,10 +26,17 @@ const char* const kTypeNames[kNumInterestTypes] = {"None",        "Camera",     
                                                    "Projectile",  "Grab Point", "Hazard",    "Destination",
                                                    "Ground",      "Bored"};
 
+// Four floats divided at once: lane by lane the quotients of single
+// divisions, in the divider's time of one.
+using Float4 = float __attribute__((vector_size(16)));
+
 QMP::Vector3 Unit(const QMP::Vector3& v)
 {
     const float m = v.magnitude();
-    return m > 0.0f ? QMP::Vector3(v.x / m, v.y / m, v.z / m, 0.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    if (!(m > 0.0f))
+        return QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const Float4 q = Float4{v.x, v.y, v.z, 0.0f} / m;
+    return QMP::Vector3(q[0], q[1], q[2], 0.0f);
 }
 
 bool Finite(const QMP::Vector3& v)
@@ -54,11 +61,96 @@ void YawPitch(const QMP::Vector3& direction, float* yaw, float* pitch)
     *pitch = std::asin(std::clamp(direction.y, -1.0f, 1.0f));
 }
 
+// The arc tangent within two units in the last place of std::atan (exact at
+// 0 and +-1): the reduction to |t| <= tan(pi/8) and the odd polynomial of the
+// single-precision Cephes library, inline (the eyes ask two a frame).
+float ArcTangent(float x)
+{
+    const float a = std::fabs(x);
+    float base = 0.0f;
+    float t = a;
+    if (a > 2.414213562373095f) {
+        base = 1.5707963267948966f;
+        t = -1.0f / a;
+    }
+    else if (a > 0.4142135623730950f) {
+        base = 0.7853981633974483f;
+        t = (a - 1.0f) / (a + 1.0f);
+    }
+    const float z = t * t;
+    const float r = base + ((((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * t + t);
+    return std::copysign(r, x);
+}
+
+// Of a direction in the body's frame: the sine and cosine of half its yaw
+// and of minus half its pitch.
+struct HalfAngles {
+    float sinYaw;
+    float cosYaw;
+    float sinPitch;
+    float cosPitch;
+};
+
+HalfAngles HalfAnglesByTrigonometry(const QMP::Vector3& direction)
+{
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    YawPitch(direction, &yaw, &pitch);
+    return {std::sin(yaw / 2.0f), std::cos(yaw / 2.0f), std::sin(-pitch / 2.0f), std::cos(-pitch / 2.0f)};
+}
+
+// The same for a unit direction by the half-angle identities
+// cos(a/2) = sqrt((1 + cos a) / 2) and sin(a/2) = sin a / (2 cos(a/2)) (or,
+// past 120 degrees of yaw, sin(a/2) = sqrt((1 - cos a) / 2)): no arc tangent,
+// arc sine, sine or cosine, within a few units in the last place of them.
+// Where they decide a sign (a yaw within a hair of 180 degrees, wrapped to
+// -180, or a vertical direction) the trigonometry answers.
+HalfAngles HalfAnglesOf(const QMP::Vector3& direction)
+{
+    const float horizontal = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (!(horizontal > 1e-6f))
+        return HalfAnglesByTrigonometry(direction);
+    const float cosYaw = direction.z / horizontal;
+    const float sinYaw = direction.x / horizontal;
+    HalfAngles out;
+    if (cosYaw > -0.5f) {
+        out.cosYaw = std::sqrt((1.0f + cosYaw) * 0.5f);
+        out.sinYaw = sinYaw / (2.0f * out.cosYaw);
+    }
+    else {
+        if (!(std::fabs(sinYaw) > 1e-4f))
+            return HalfAnglesByTrigonometry(direction);
+        out.sinYaw = std::copysign(std::sqrt((1.0f - cosYaw) * 0.5f), sinYaw);
+        out.cosYaw = sinYaw / (2.0f * out.sinYaw);
+    }
+    // The pitch's sine is y; its cosine from y as the arc sine sees it.
+    const float y = std::clamp(direction.y, -1.0f, 1.0f);
+    out.cosPitch = std::sqrt((1.0f + std::sqrt((1.0f - y) * (1.0f + y))) * 0.5f);
+    out.sinPitch = -y / (2.0f * out.cosPitch);
+    return out;
+}
+
+// The yaw (about y) times the pitch (about x), written out: the product's
+// zero terms are left out (a multiply by zero is no free step for the
+// compiler), the other terms are those of the full product.
 QMP::Quat Orientation(float sinYaw, float cosYaw, float sinPitch, float cosPitch)
 {
-    const QMP::Quat yaw(0.0f, sinYaw, 0.0f, cosYaw);
-    const QMP::Quat pitch(sinPitch, 0.0f, 0.0f, cosPitch);
-    return yaw * pitch;
+    return QMP::Quat(cosYaw * sinPitch, sinYaw * cosPitch, -(sinYaw * sinPitch), cosYaw * cosPitch);
+}
+
+// q.rotateVector of the z and y axes, written out in the same way.
+QMP::Vector3 RotateZAxis(const QMP::Quat& q)
+{
+    const float tx = q.y * 2.0f;
+    const float ty = -q.x * 2.0f;
+    return QMP::Vector3(tx * q.w - q.z * ty, ty * q.w + q.z * tx, 1.0f + (q.x * ty - q.y * tx));
+}
+
+QMP::Vector3 RotateYAxis(const QMP::Quat& q)
+{
+    const float tx = -q.z * 2.0f;
+    const float tz = q.x * 2.0f;
+    return QMP::Vector3(tx * q.w + q.y * tz, 1.0f + (q.z * tx - q.x * tz), tz * q.w - q.y * tx);
 }
 
 } // namespace
@@ -70,18 +162,10 @@ const char* GetInterestTypeName(int32_t type)
 
 // --- Interest.
 
-Interest::Interest(InterestDirector& director, const InterestDescriptor& descriptor)
-    : m_director(director), m_subject(descriptor.subject), m_forced(descriptor.forced),
+Interest::Interest(InterestDirector& director, const InterestDescriptor& descriptor, int32_t type)
+    : m_director(director), m_type(type), m_subject(descriptor.subject), m_forced(descriptor.forced),
       m_minPriority(descriptor.minPriority), m_maxPriority(descriptor.maxPriority)
 {
-}
-
-float Interest::GetClampedPriority()
-{
-    const float p = GetPriority();
-    if (!(p >= m_minPriority))
-        return m_minPriority;
-    return std::min(m_maxPriority, p);
 }
 
 InterestHost& Interest::Host() const
@@ -89,21 +173,12 @@ InterestHost& Interest::Host() const
     return m_director.GetHost();
 }
 
-bool Interest::InView(const QMP::Vector3& point, float minCos) const
+void Interest::ReadSubject(uint32_t frame) const
 {
-    return m_director.IsInViewCone(point, minCos);
-}
-
-const InterestSubject& Interest::Subject() const
-{
-    const uint32_t frame = m_director.GetUpdateFrame();
-    if (frame == 0 || frame != m_subjectFrame) {
-        // Made in place: the host's answer is not copied (a copy re-reads
-        // the freshly written fields in wide loads the stores cannot feed).
-        ::new (static_cast<void*>(&m_subjectSeen)) InterestSubject(Host().GetSubject(GetType(), m_subject));
-        m_subjectFrame = frame;
-    }
-    return m_subjectSeen;
+    // Made in place: the host's answer is not copied (a copy re-reads the
+    // freshly written fields in wide loads the stores cannot feed).
+    ::new (static_cast<void*>(&m_subjectSeen)) InterestSubject(Host().GetSubject(m_type, m_subject));
+    m_subjectFrame = frame;
 }
 
 // --- The director.
@@ -113,7 +188,7 @@ InterestDirector::InterestDirector(InterestHost& host) : m_host(host) {}
 InterestDirector::~InterestDirector()
 {
     for (int32_t i = 0; i < m_count; ++i)
-        delete m_slots[m_order[i]];
+        delete m_order[i];
 }
 
 Interest* InterestDirector::Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor)
@@ -153,7 +228,7 @@ InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDe
     // replaces it, and the old owner's handle goes stale.
     if ((type == kInterestAIObject || type == kInterestDynamicObject) && descriptor.subject) {
         for (int32_t i = 0; i < m_count; ++i) {
-            Interest* interest = m_slots[m_order[i]];
+            Interest* interest = m_order[i];
             const int32_t kind = interest->GetType();
             if ((kind == kInterestAIObject || kind == kInterestDynamicObject) &&
                 interest->GetSubject() == descriptor.subject) {
@@ -176,7 +251,7 @@ InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDe
         return InterestHandle();
     }
     m_slots[slot] = Make(*this, type, descriptor);
-    m_order[m_count++] = slot;
+    m_order[m_count++] = m_slots[slot];
     // Generations start at 1, so no handle is 0.
     if (++m_generations[slot] == 0)
         m_generations[slot] = 1;
@@ -200,7 +275,7 @@ void InterestDirector::UnregisterInterest(InterestHandle handle)
     if (!interest)
         return;
     for (int32_t i = 0; i < m_count; ++i)
-        if (m_slots[m_order[i]] == interest) {
+        if (m_order[i] == interest) {
             Remove(i);
             return;
         }
@@ -214,8 +289,10 @@ void InterestDirector::ResetAttention(InterestHandle handle)
 
 void InterestDirector::Remove(int32_t at)
 {
-    const int32_t slot = m_order[at];
-    Interest* interest = m_slots[slot];
+    Interest* interest = m_order[at];
+    int32_t slot = 0;
+    while (m_slots[slot] != interest)
+        ++slot;
     if (interest == m_current)
         m_current = nullptr;
     std::copy(m_order + at + 1, m_order + m_count, m_order + at);
@@ -256,9 +333,15 @@ InterestDirector::BodyFrame InterestDirector::ReadBodyFrame() const
     BodyFrame body;
     body.hip = m_host.GetJointPosition(kHip);
     body.orientation = m_host.GetJointOrientation(kHip);
-    body.forward = body.orientation.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
-    body.up = body.orientation.rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
+    body.forward = RotateZAxis(body.orientation);
+    body.up = RotateYAxis(body.orientation);
     return body;
+}
+
+bool InterestDirector::BodyFrame::SeesExactly(const QMP::Vector3& position, float minCos) const
+{
+    const QMP::Vector3 direction = Unit(position - hip);
+    return direction.dot(forward) > minCos && std::fabs(direction.dot(up)) < 0.85f;
 }
 
 QMP::Vector3 InterestDirector::GetBodyPosition() const
@@ -271,21 +354,31 @@ QMP::Quat InterestDirector::GetBodyOrientation() const
     return m_updateFrame != 0 ? m_body.orientation : m_host.GetJointOrientation(kHip);
 }
 
+// Dynamic objects are most of the interests: they are rated and updated by
+// direct calls the compiler inlines, the other kinds through their virtual
+// calls.
+[[gnu::always_inline]] inline float InterestDirector::Rate(Interest& interest)
+{
+    if (interest.m_type == kInterestDynamicObject)
+        return interest.ClampPriority(static_cast<Interest_DynamicObject&>(interest).GetPriority());
+    return interest.GetClampedPriority();
+}
+
 void InterestDirector::SelectInterest(float dt)
 {
     Interest* best = m_current;
     // Rating an interest changes nothing else, so the current one is rated
     // once.
-    const float currentScore = m_current ? m_current->GetClampedPriority() : 0.0f;
+    const float currentScore = m_current ? Rate(*m_current) : 0.0f;
     float bestScore = currentScore;
     for (int32_t i = 0; i < m_count; ++i) {
-        Interest* interest = m_slots[m_order[i]];
+        Interest* interest = m_order[i];
         if (!interest->m_active) {
             interest->m_active = true;
             interest->m_time = 0.0f;
             interest->OnActivate();
         }
-        const float score = interest == m_current ? currentScore : interest->GetClampedPriority();
+        const float score = interest == m_current ? currentScore : Rate(*interest);
         if (score > bestScore) {
             best = interest;
             bestScore = score;
@@ -305,11 +398,20 @@ void InterestDirector::SelectInterest(float dt)
     // An update may unregister nothing (interests only go through the
     // director's own calls), so the order is stable here.
     for (int32_t i = 0; i < m_count; ++i) {
-        Interest* interest = m_slots[m_order[i]];
-        if (interest == best)
+        Interest* interest = m_order[i];
+        if (interest->m_type == kInterestDynamicObject) {
+            auto& object = static_cast<Interest_DynamicObject&>(*interest);
+            if (interest == best)
+                object.UpdateCurrent(dt);
+            else
+                object.UpdateNotCurrent(dt);
+        }
+        else if (interest == best) {
             interest->UpdateCurrent(dt);
-        else
+        }
+        else {
             interest->UpdateNotCurrent(dt);
+        }
         interest->m_time += dt;
     }
 }
@@ -341,13 +443,6 @@ void InterestDirector::UpdateBlink(float dt)
     m_blinkRequested = false;
 }
 
-bool InterestDirector::IsInViewCone(const QMP::Vector3& position, float minCos) const
-{
-    const BodyFrame body = m_updateFrame != 0 ? m_body : ReadBodyFrame();
-    const QMP::Vector3 direction = Unit(position - body.hip);
-    return direction.dot(body.forward) > minCos && std::fabs(direction.dot(body.up)) < 0.85f;
-}
-
 void InterestDirector::ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const
 {
     *outEyeUD = 0.0f;
@@ -355,17 +450,22 @@ void InterestDirector::ComputeLookAtAngles(const QMP::Vector3& target, float* ou
     QMP::Vector3 position;
     QMP::Quat rotation;
     // A rotation's frame is invertible unless the quaternion is degenerate.
-    if (!m_host.GetHeadFrame(&position, &rotation) || !(rotation.magnitudeSquared() >= 0.0005f))
+    if (!m_host.GetHeadFrame(&position, &rotation))
         return;
-    QMP::Quat unit = rotation;
-    unit.normalise();
+    const float lengthSquared = rotation.magnitudeSquared();
+    if (!(lengthSquared >= 0.0005f))
+        return;
+    const float inverse = 1.0f / std::sqrt(lengthSquared);
+    const QMP::Quat unit(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
     const QMP::Vector3 n = Unit(unit.conjugate().rotateVector(target - position));
     if (!(n.z > 0.001f))
         return;
-    const float lr = -std::atan(n.x / n.z);
-    const float ud = -std::atan(n.y / n.z);
-    *outEyeLR = std::clamp(lr / 0.7853982f, -1.0f, 1.0f);
-    *outEyeUD = std::clamp(ud > 0.0f ? ud / 0.5215044f : ud / 1.0461504f, -1.0f, 1.0f);
+    const Float4 ratios = Float4{n.x, n.y, 0.0f, 0.0f} / n.z;
+    const float lr = -ArcTangent(ratios[0]);
+    const float ud = -ArcTangent(ratios[1]);
+    const Float4 eyes = Float4{lr, ud, 0.0f, 0.0f} / Float4{0.7853982f, ud > 0.0f ? 0.5215044f : 1.0461504f, 1.0f, 1.0f};
+    *outEyeLR = std::clamp(eyes[0], -1.0f, 1.0f);
+    *outEyeUD = std::clamp(eyes[1], -1.0f, 1.0f);
 }
 
 void InterestDirector::LookStraightAhead(float weight, float eyeWeight)
@@ -397,7 +497,9 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     float eyeUD = 0.0f;
     float eyeLR = 0.0f;
     ComputeLookAtAngles(m_lastTarget, &eyeUD, &eyeLR);
-    if (m_host.HasFlag(kUnion, FIGHTING))
+    // Writing parameters changes no flag: the fight is asked once.
+    const bool fighting = m_host.HasFlag(kUnion, FIGHTING);
+    if (fighting)
         eyeUD = std::max(0.0f, eyeUD);
     const float oldUD = m_host.GetControlParameter("ControlParameters|EyeUD");
     const float oldLR = m_host.GetControlParameter("ControlParameters|EyeLR");
@@ -421,19 +523,17 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
         const QMP::Vector3 wantedLocal = inverse.rotateVector(target - pivot);
         const float oldDistance = oldLocal.magnitude();
         const float wantedDistance = wantedLocal.magnitude();
-        float oldYaw = 0.0f, oldPitch = 0.0f, yaw = 0.0f, pitch = 0.0f;
-        YawPitch(Unit(oldLocal), &oldYaw, &oldPitch);
-        YawPitch(Unit(wantedLocal), &yaw, &pitch);
-        const float sinYaw = std::clamp(std::sin(yaw / 2.0f), -0.8f, 0.8f);
-        const float sinPitch = std::clamp(std::sin(-pitch / 2.0f), -0.4f, 0.3f);
+        const HalfAngles oldHalves = HalfAnglesOf(Unit(oldLocal));
+        const HalfAngles halves = HalfAnglesOf(Unit(wantedLocal));
+        const float sinYaw = std::clamp(halves.sinYaw, -0.8f, 0.8f);
+        const float sinPitch = std::clamp(halves.sinPitch, -0.4f, 0.3f);
         const QMP::Quat wanted = Orientation(sinYaw, std::sqrt(1.0f - sinYaw * sinYaw), sinPitch,
                                              std::sqrt(1.0f - sinPitch * sinPitch));
-        const QMP::Quat from = Orientation(std::sin(oldYaw / 2.0f), std::cos(oldYaw / 2.0f),
-                                           std::sin(-oldPitch / 2.0f), std::cos(-oldPitch / 2.0f));
+        const QMP::Quat from = Orientation(oldHalves.sinYaw, oldHalves.cosYaw, oldHalves.sinPitch, oldHalves.cosPitch);
         QMP::Quat q;
         q.slerpNoFlip(from, wanted, 0.06f);
         const float eased = oldDistance + 0.06f * (wantedDistance - oldDistance);
-        const QMP::Vector3 direction = body.rotateVector(q.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f)));
+        const QMP::Vector3 direction = body.rotateVector(RotateZAxis(q));
         head = pivot + direction * eased;
     }
     if (head.magnitudeSquared() >= 100000.0f)
@@ -441,7 +541,7 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     m_headTarget = QMP::Vector3(head.x, head.y, head.z, 0.0f);
     m_host.SetControlParameterVector("ControlParameters|Target", m_headTarget);
 
-    if (m_host.HasFlag(kUnion, FIGHTING) || m_host.HasFlag(kUnion, DEFLECT_SKILLED))
+    if (fighting || m_host.HasFlag(kUnion, DEFLECT_SKILLED))
         weight = std::min(0.5f, weight);
     if (noHead)
         weight = 0.0f;

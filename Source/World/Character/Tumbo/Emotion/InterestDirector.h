@@ -17,6 +17,7 @@
 #include "QMP/Quat.h"
 #include "QMP/Vector3.h"
 
+#include <cfloat>
 #include <cstdint>
 
 enum InterestType : int32_t {
@@ -100,12 +101,12 @@ class InterestDirector;
 
 class Interest {
 public:
-    Interest(InterestDirector& director, const InterestDescriptor& descriptor);
+    Interest(InterestDirector& director, const InterestDescriptor& descriptor, int32_t type);
     virtual ~Interest() = default;
     Interest(const Interest&) = delete;
     Interest& operator=(const Interest&) = delete;
 
-    virtual int32_t GetType() const = 0;
+    int32_t GetType() const { return m_type; }
     virtual void SetFlags(bool forced) { m_forced = forced; }
     virtual float GetPriority() = 0;
     virtual void OnActivate() {}
@@ -117,7 +118,7 @@ public:
     virtual void ResetAttention() {}
 
     // The priority within [minPriority, maxPriority].
-    float GetClampedPriority();
+    float GetClampedPriority() { return ClampPriority(GetPriority()); }
     bool IsForced() const { return m_forced; }
     bool IsActive() const { return m_active; }
     float GetTime() const { return m_time; }
@@ -133,7 +134,16 @@ protected:
 
 private:
     friend class InterestDirector;
+    float ClampPriority(float priority) const
+    {
+        if (!(priority >= m_minPriority))
+            return m_minPriority;
+        return priority < m_maxPriority ? priority : m_maxPriority;
+    }
+    void ReadSubject(uint32_t frame) const;
+
     InterestDirector& m_director;
+    const int32_t m_type;
     const void* m_subject;
     bool m_forced;
     float m_minPriority;
@@ -173,7 +183,10 @@ public:
     // The look-at controller: eases the head and eyes toward the target.
     void ApplyLookAt(float weight, float eyeWeight, const QMP::Vector3& target);
     void LookStraightAhead(float weight, float eyeWeight);
-    bool IsInViewCone(const QMP::Vector3& position, float minCos) const;
+    bool IsInViewCone(const QMP::Vector3& position, float minCos) const
+    {
+        return m_updateFrame != 0 ? m_body.Sees(position, minCos) : ReadBodyFrame().Sees(position, minCos);
+    }
     void ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const;
 
     InterestHost& GetHost() const { return m_host; }
@@ -199,6 +212,7 @@ protected:
 
 private:
     void SelectInterest(float dt);
+    static float Rate(Interest& interest);
     void UpdateBlink(float dt);
     void Remove(int32_t slot);
     static Interest* Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor);
@@ -210,16 +224,40 @@ private:
         QMP::Quat orientation;
         QMP::Vector3 forward;
         QMP::Vector3 up;
+
+        // In the view cone: the unit direction from the hip within minCos
+        // of forward and not steeply up or down. For a point at a finite,
+        // non-zero distance m the direction's dot products are those of the
+        // offset over m, so the cone is tested on the offset against minCos m
+        // and 0.85 m, compared squared: no square root or division.
+        bool Sees(const QMP::Vector3& position, float minCos) const
+        {
+            const QMP::Vector3 d = position - hip;
+            const float m2 = d.magnitudeSquared();
+            if (!(m2 > 0.0f) || !(m2 <= FLT_MAX))
+                return SeesExactly(position, minCos);
+            const float alongForward = d.dot(forward);
+            const float alongUp = d.dot(up);
+            if (!(alongUp * alongUp < 0.7225f * m2))
+                return false;
+            const float limit = minCos * minCos * m2;
+            if (minCos < 0.0f)
+                return alongForward >= 0.0f || alongForward * alongForward < limit;
+            return alongForward > 0.0f && alongForward * alongForward > limit;
+        }
+        // The same on the normalised direction: for a point at the hip or at
+        // no finite distance.
+        bool SeesExactly(const QMP::Vector3& position, float minCos) const;
     };
     BodyFrame ReadBodyFrame() const;
     BodyFrame m_body;
     uint32_t m_updateFrame = 0;
     uint32_t m_lastUpdateFrame = 0;
-    // Slots hold the interests; `m_order` lists the used slots in
-    // registration order.
+    // Slots hold the interests (a handle names its slot); `m_order` lists
+    // the same interests in registration order, which the frame walks.
     Interest* m_slots[kCapacity] = {};
     uint16_t m_generations[kCapacity] = {};
-    int32_t m_order[kCapacity] = {};
+    Interest* m_order[kCapacity] = {};
     int32_t m_count = 0;
     bool m_fullLogged = false;
     Interest* m_current = nullptr;
@@ -235,6 +273,19 @@ private:
     // kept here and eased from.
     QMP::Vector3 m_headTarget{0.0f, 0.0f, 0.0f, 0.0f};
 };
+
+inline bool Interest::InView(const QMP::Vector3& point, float minCos) const
+{
+    return m_director.IsInViewCone(point, minCos);
+}
+
+inline const InterestSubject& Interest::Subject() const
+{
+    const uint32_t frame = m_director.GetUpdateFrame();
+    if (frame == 0 || frame != m_subjectFrame)
+        ReadSubject(frame);
+    return m_subjectSeen;
+}
 
 // The character's own director: None, Hazard, Ground and Camera from the
 // start.

@@ -46,7 +46,7 @@ void Interest_None::UpdateCurrent(float)
 // --- Camera.
 
 Interest_Camera::Interest_Camera(InterestDirector& director, const InterestDescriptor& descriptor)
-    : Interest(director, descriptor), cameraForced(descriptor.extra.x != 0.0f)
+    : Interest(director, descriptor, kInterestCamera), cameraForced(descriptor.extra.x != 0.0f)
 {
 }
 
@@ -93,20 +93,6 @@ void Interest_AIObject::UpdateCurrent(float)
 
 // --- Dynamic Object.
 
-float Interest_DynamicObject::GetPriority()
-{
-    const InterestSubject& subject = Subject();
-    if (subject.destroyed)
-        return 0.0f;
-    if (IsForced())
-        return 1000.0f;
-    if (!subject.hasEntity || !InView(subject.lookPoint))
-        return 0.0f;
-    if (subject.held || subject.beingPlaced)
-        return 1000.0f;
-    return excitement + attention;
-}
-
 void Interest_DynamicObject::OnBecomeCurrent()
 {
     attention = std::max(attention, 100.0f * (0.5f + 0.5f * Host().Random()));
@@ -121,35 +107,10 @@ void Interest_DynamicObject::UpdateCurrent(float dt)
     Excite(2.0f - std::clamp(GetTime() / 10.0f, 0.0f, 1.0f), dt);
 }
 
-void Interest_DynamicObject::UpdateNotCurrent(float dt)
-{
-    // An ignored object's pull doubles over 30 s.
-    Excite(1.0f + std::min(1.0f, GetTime() / 30.0f), dt);
-}
-
 void Interest_DynamicObject::ResetAttention()
 {
     attention = 150.0f;
     excitement = std::max(0.0f, excitement);
-}
-
-void Interest_DynamicObject::Excite(float factor, float dt)
-{
-    const InterestSubject& subject = Subject();
-    if (!subject.hasEntity)
-        return;
-    float motion = 0.0f;
-    if (subject.rigidDynamic) {
-        const float v2 = subject.linearSpeedSquared;
-        const float w2 = subject.angularSpeedSquared;
-        motion = 1000.0f * std::min(1.0f, v2 / 50.0f) + 1000.0f * std::min(1.0f, w2 / 100.0f);
-        if (v2 > 0.0f)
-            excitement = std::max(excitement, -200.0f);
-    }
-    attention = std::max(0.0f, attention - 75.0f * dt);
-    const float rate = std::max(excitement, 50.0f) * dt;
-    const float wanted = motion * factor;
-    excitement = excitement < wanted ? std::min(wanted, excitement + rate) : std::max(wanted, excitement - rate);
 }
 
 // --- Projectile.
@@ -224,7 +185,7 @@ void Interest_Hazard::UpdateCurrent(float)
 // --- Destination.
 
 Interest_Destination::Interest_Destination(InterestDirector& director, const InterestDescriptor& descriptor)
-    : Interest(director, descriptor), destination(descriptor.extra)
+    : Interest(director, descriptor, kInterestDestination), destination(descriptor.extra)
 {
 }
 

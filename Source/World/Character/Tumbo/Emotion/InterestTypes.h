@@ -8,14 +8,17 @@
 
 #include "InterestDirector.h"
 
+#include <algorithm>
 #include <cfloat>
 
 inline constexpr float kInterestMax = FLT_MAX;
 
 class Interest_None final : public Interest {
 public:
-    using Interest::Interest;
-    int32_t GetType() const override { return kInterestNone; }
+    Interest_None(InterestDirector& director, const InterestDescriptor& descriptor)
+        : Interest(director, descriptor, kInterestNone)
+    {
+    }
     float GetPriority() override;
     void OnBecomeCurrent() override {}
     void UpdateCurrent(float dt) override;
@@ -26,7 +29,6 @@ public:
 class Interest_Camera final : public Interest {
 public:
     Interest_Camera(InterestDirector& director, const InterestDescriptor& descriptor);
-    int32_t GetType() const override { return kInterestCamera; }
     float GetPriority() override;
     void OnActivate() override { attention = 0.0f; }
     void OnBecomeCurrent() override { attention = 100.0f; }
@@ -40,8 +42,10 @@ public:
 
 class Interest_AIObject final : public Interest {
 public:
-    using Interest::Interest;
-    int32_t GetType() const override { return kInterestAIObject; }
+    Interest_AIObject(InterestDirector& director, const InterestDescriptor& descriptor)
+        : Interest(director, descriptor, kInterestAIObject)
+    {
+    }
     float GetPriority() override;
     void OnBecomeCurrent() override {}
     void UpdateCurrent(float dt) override;
@@ -49,17 +53,67 @@ public:
     void OnStopBeingCurrent() override {}
 };
 
+// The kind a courtyard has most of (every toy and ball in view): its rating
+// and update are in the header, so that the director's frame runs them
+// inline.
 class Interest_DynamicObject final : public Interest {
 public:
-    using Interest::Interest;
-    int32_t GetType() const override { return kInterestDynamicObject; }
-    float GetPriority() override;
+    Interest_DynamicObject(InterestDirector& director, const InterestDescriptor& descriptor)
+        : Interest(director, descriptor, kInterestDynamicObject)
+    {
+    }
+    float GetPriority() override
+    {
+        const InterestSubject& subject = Subject();
+        if (subject.destroyed)
+            return 0.0f;
+        if (IsForced())
+            return 1000.0f;
+        if (!subject.hasEntity || !InView(subject.lookPoint))
+            return 0.0f;
+        if (subject.held || subject.beingPlaced)
+            return 1000.0f;
+        return excitement + attention;
+    }
     void OnBecomeCurrent() override;
     void UpdateCurrent(float dt) override;
-    void UpdateNotCurrent(float dt) override;
+    void UpdateNotCurrent(float dt) override
+    {
+        // An ignored object's pull doubles over 30 s.
+        Excite(1.0f + Ramp(GetTime(), 30.0f), dt);
+    }
     void OnStopBeingCurrent() override { excitement = -1000.0f; }
     void ResetAttention() override;
-    void Excite(float factor, float dt);
+    void Excite(float factor, float dt)
+    {
+        const InterestSubject& subject = Subject();
+        if (!subject.hasEntity)
+            return;
+        float motion = 0.0f;
+        if (subject.rigidDynamic) {
+            const float v2 = subject.linearSpeedSquared;
+            const float w2 = subject.angularSpeedSquared;
+            motion = 1000.0f * Ramp(v2, 50.0f) + 1000.0f * Ramp(w2, 100.0f);
+            if (v2 > 0.0f)
+                excitement = std::max(excitement, -200.0f);
+        }
+        attention = std::max(0.0f, attention - 75.0f * dt);
+        const float rate = std::max(excitement, 50.0f) * dt;
+        const float wanted = motion * factor;
+        excitement = excitement < wanted ? std::min(wanted, excitement + rate) : std::max(wanted, excitement - rate);
+    }
+
+    // min(1, value / full), not dividing where the answer is plain: most
+    // objects are at rest, and most have been ignored for longer than the
+    // ramp.
+    static float Ramp(float value, float full)
+    {
+        if (value == 0.0f)
+            return value;
+        if (value >= full)
+            return 1.0f;
+        return std::min(1.0f, value / full);
+    }
 
     float excitement = 0.0f;
     float attention = 0.0f;
@@ -67,8 +121,10 @@ public:
 
 class Interest_Projectile final : public Interest {
 public:
-    using Interest::Interest;
-    int32_t GetType() const override { return kInterestProjectile; }
+    Interest_Projectile(InterestDirector& director, const InterestDescriptor& descriptor)
+        : Interest(director, descriptor, kInterestProjectile)
+    {
+    }
     float GetPriority() override;
     void OnBecomeCurrent() override {}
     void UpdateCurrent(float dt) override;
@@ -83,8 +139,10 @@ public:
 
 class Interest_GrabPoint final : public Interest {
 public:
-    using Interest::Interest;
-    int32_t GetType() const override { return kInterestGrabPoint; }
+    Interest_GrabPoint(InterestDirector& director, const InterestDescriptor& descriptor)
+        : Interest(director, descriptor, kInterestGrabPoint)
+    {
+    }
     float GetPriority() override;
     void OnBecomeCurrent() override {}
     void UpdateCurrent(float dt) override;
@@ -96,8 +154,10 @@ public:
 
 class Interest_Hazard final : public Interest {
 public:
-    using Interest::Interest;
-    int32_t GetType() const override { return kInterestHazard; }
+    Interest_Hazard(InterestDirector& director, const InterestDescriptor& descriptor)
+        : Interest(director, descriptor, kInterestHazard)
+    {
+    }
     float GetPriority() override;
     void OnBecomeCurrent() override {}
     void UpdateCurrent(float dt) override;
@@ -108,7 +168,6 @@ public:
 class Interest_Destination final : public Interest {
 public:
     Interest_Destination(InterestDirector& director, const InterestDescriptor& descriptor);
-    int32_t GetType() const override { return kInterestDestination; }
     float GetPriority() override;
     void OnActivate() override { Evaluate(); }
     void OnBecomeCurrent() override {}
@@ -123,8 +182,10 @@ public:
 
 class Interest_Ground final : public Interest {
 public:
-    using Interest::Interest;
-    int32_t GetType() const override { return kInterestGround; }
+    Interest_Ground(InterestDirector& director, const InterestDescriptor& descriptor)
+        : Interest(director, descriptor, kInterestGround)
+    {
+    }
     float GetPriority() override;
     void OnActivate() override { attention = 0.0f; }
     void OnBecomeCurrent() override { attention = 100.0f; }
@@ -138,8 +199,10 @@ public:
 
 class Interest_Bored final : public Interest {
 public:
-    using Interest::Interest;
-    int32_t GetType() const override { return kInterestBored; }
+    Interest_Bored(InterestDirector& director, const InterestDescriptor& descriptor)
+        : Interest(director, descriptor, kInterestBored)
+    {
+    }
     float GetPriority() override { return IsForced() ? kInterestMax : priority; }
     void OnActivate() override;
     void OnBecomeCurrent() override;

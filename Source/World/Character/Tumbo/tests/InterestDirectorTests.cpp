@@ -261,6 +261,71 @@ TEST(LookAt, TheFirstCallAimsTheHeadAtOnceALowWeightEasesAndFarTargetsAreIgnored
     EXPECT_EQ(far.GetLookWeight(), 0.0f);
 }
 
+TEST(ViewCone, ThePointsInsideAreWithinTheConeOfForwardAndNotSteeplyUpOrDown)
+{
+    FakeInterestHost host;
+    BareDirector director(host);
+    // The hip at the origin facing +z; forward and up are the z and y axes.
+    const struct {
+        QMP::Vector3 point;
+        float minCos;
+        bool inside;
+    } cases[] = {
+        {{0.0f, 0.0f, 3.0f, 1.0f}, -0.75f, true},
+        {{0.0f, 0.0f, -3.0f, 1.0f}, -0.75f, false},
+        {{2.598f, 0.0f, -1.5f, 1.0f}, -0.75f, true},   // 120 degrees round
+        {{2.598f, 0.0f, -1.5f, 1.0f}, -0.25f, false},
+        {{-2.0f, 0.0f, -2.0f, 1.0f}, -0.75f, true},    // 135 degrees, cos -0.707
+        {{-1.0f, 0.0f, -2.0f, 1.0f}, -0.75f, false},   // cos -0.894
+        {{0.0f, 2.0f, 2.0f, 1.0f}, -0.75f, true},      // 45 degrees up
+        {{0.0f, 3.0f, 0.5f, 1.0f}, -0.75f, false},     // steeply up
+        {{0.0f, -3.0f, 0.5f, 1.0f}, -0.75f, false},    // steeply down
+        {{0.0f, 0.0f, 0.0f, 1.0f}, -0.75f, true},      // at the hip
+        {{0.0f, 0.0f, 0.0f, 1.0f}, 0.5f, false},
+        {{1.0f, 0.0f, 1.732f, 1.0f}, 0.5f, true},      // 30 degrees
+        {{1.0f, 0.0f, 0.364f, 1.0f}, 0.5f, false},     // 70 degrees
+        {{0.0f, 0.0f, -3.0f, 1.0f}, 0.5f, false},
+        {{2e30f, 0.0f, 1e30f, 1.0f}, -0.75f, true},    // far: no overflow
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(director.IsInViewCone(c.point, c.minCos), c.inside)
+            << c.point.x << " " << c.point.y << " " << c.point.z << " " << c.minCos;
+}
+
+TEST(LookAt, TheHeadTurnsTowardTheTargetOnItsOwnSideAndStaysFinite)
+{
+    // Targets all round, behind included: the head target eases to the
+    // target's side (left or right, up or down) and never to a NaN.
+    const struct {
+        QMP::Vector3 target;
+        float side;  // sign of x the head ends on; 0: none
+        float height; // sign of y - 0.5 (the pivot's height); 0: none
+    } cases[] = {
+        {{3.0f, 2.0f, 3.0f, 1.0f}, 1.0f, 0.0f},
+        {{-3.0f, 2.0f, 3.0f, 1.0f}, -1.0f, 0.0f},
+        {{0.0f, 4.5f, 3.0f, 1.0f}, 0.0f, 1.0f},
+        {{0.0f, 0.1f, 3.0f, 1.0f}, 0.0f, -1.0f},
+        {{2.0f, 2.0f, -3.0f, 1.0f}, 1.0f, 0.0f},
+        {{-2.0f, 2.0f, -3.0f, 1.0f}, -1.0f, 0.0f},
+        {{0.0f, 2.0f, -3.0f, 1.0f}, 0.0f, 0.0f},
+        {{0.0f, 6.0f, 0.0f, 1.0f}, 0.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        FakeInterestHost host;
+        BareDirector director(host);
+        // The first call aims at once; start from straight ahead instead.
+        director.ApplyLookAt(1.0f, 1.0f, QMP::Vector3(0.0f, 2.0f, 3.0f, 1.0f));
+        for (int i = 0; i < 300; ++i)
+            director.ApplyLookAt(1.0f, 1.0f, c.target);
+        const QMP::Vector3 head = director.GetHeadTarget();
+        ASSERT_TRUE(std::isfinite(head.x) && std::isfinite(head.y) && std::isfinite(head.z)) << c.target.x << " " << c.target.z;
+        if (c.side != 0.0f)
+            EXPECT_GT(head.x * c.side, 0.1f) << c.target.x << " " << c.target.z;
+        if (c.height != 0.0f)
+            EXPECT_GT((head.y - 0.5f) * c.height, 0.1f) << c.target.y;
+    }
+}
+
 TEST(Blink, AJumpOfTheGazeBlinksOnlyAQuarterSecondAfterTheLastAndNeverAsleep)
 {
     FakeInterestHost host;
