@@ -37,6 +37,7 @@
 #include "ProfileManager.h"
 #include "Scene/Volumes/TargetVolume.h"
 #include "Scene/Volumes/TargetVolumeManager.h"
+#include "TavScaleform.h"
 #include "UserProfile.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Core/GameFlags.h"
@@ -187,18 +188,28 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
     EXPECT_NEAR(playing.y, 0.0f, 0.05f) << "the chicken walks on the floor";
     EXPECT_NEAR(chicken->GetPhysicsRootPosition().x, playing.x, 0.01f) << "its body follows its pose";
 
-    // A tap where the camera shows it curls it up.
-    QMP::Vector3 centre;
-    QMP::Vector3 size;
-    ASSERT_TRUE(chicken->GetWorldBounds(centre, size));
+    // A tap where the camera shows it curls it up. Where its wandering has
+    // taken it behind a button of the heads-up display (the camera button
+    // in the bottom right corner), a tap there presses the button: the tap
+    // waits until the chicken shows clear of the display.
     Vector4 pixel;
-    ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+    bool clear = false;
+    for (int i = 0; i < 1200 && !clear; ++i) {
+        if (i > 0)
+            run.Step();
+        QMP::Vector3 centre;
+        QMP::Vector3 size;
+        ASSERT_TRUE(chicken->GetWorldBounds(centre, size));
+        clear = CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
                                                      Vector4(centre.x, centre.y, centre.z, 1.0f),
-                                                     static_cast<float>(kWidth), static_cast<float>(kHeight), &pixel));
-    ASSERT_GE(pixel.x, 0.0f);
-    ASSERT_LT(pixel.x, static_cast<float>(kWidth));
-    ASSERT_GE(pixel.y, 0.0f);
-    ASSERT_LT(pixel.y, static_cast<float>(kHeight));
+                                                     static_cast<float>(kWidth), static_cast<float>(kHeight),
+                                                     &pixel) &&
+                pixel.x >= 0.0f && pixel.x < static_cast<float>(kWidth) && pixel.y >= 0.0f &&
+                pixel.y < static_cast<float>(kHeight) &&
+                !TavScaleform::FindTouchedMovie(std::nearbyint(pixel.x), std::nearbyint(pixel.y));
+    }
+    ASSERT_TRUE(clear) << "the chicken never showed clear of the heads-up display";
+    ASSERT_EQ(run.TopState(), ChickenFsm::kAnimatedBehaviour) << StatePath(chicken);
     run.game.Driver().TouchBegan(1, {pixel.x, pixel.y});
     run.Step();
     run.game.Driver().TouchEnded(1);

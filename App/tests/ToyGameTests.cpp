@@ -159,10 +159,13 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     gun->OnTapped();
     const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
-    // The ball's path comes close to the Tumbo, which stands (or lies) 3 m
-    // the other way along x. The gun aims at the hips or at the head, one
-    // or the other by chance, and a lying Tumbo's head is half a metre from
-    // its hips: the path is measured against the nearer of the two.
+    // The ball leaves along a line that passes close to the Tumbo, which
+    // stands (or lies) 3 m the other way along x. The gun aims at the hips
+    // or at the head, one or the other by chance, and a lying Tumbo's head
+    // is half a metre from its hips: the line is measured against the nearer
+    // of the two. Its line as it leaves, not its path: where the Tumbo has
+    // wandered by chance, the courtyard's crate stack may stand between the
+    // two, and the ball bounces off it.
     float closest = 1e9f;
     std::vector<DynamicObject*> balls;
     // The drawn barrels stretch with the shot (the model is made on the
@@ -205,13 +208,20 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
         }
         if (!seen) {
             // Its first frame out: one step (a third of a metre) from where
-            // it left.
+            // it left, with nothing touched yet.
             seen = true;
             EXPECT_LT(std::hypot(ball.x - gunRoot[0], ball.y - (gunRoot[1] + 0.55f), ball.z - gunRoot[2]), 0.4f);
-        }
-        for (const int32_t tracker : {Tumbo::kTrackerHip, Tumbo::kTrackerCowl}) {
-            const QMP::Vector3 at = tumbo->GetJointTracker(tracker).GetPosition();
-            closest = std::min(closest, std::hypot(ball.x - at.x, ball.z - at.z));
+            const pp::Vec3 v =
+                static_cast<const pp::RigidDynamic*>(balls[0]->GetPhysics()->GetRootActor())->linearVelocity();
+            const float speed = std::hypot(v.x, v.z);
+            ASSERT_GT(speed, 1.0f);
+            for (const int32_t tracker : {Tumbo::kTrackerHip, Tumbo::kTrackerCowl}) {
+                const QMP::Vector3 at = tumbo->GetJointTracker(tracker).GetPosition();
+                const float dx = at.x - ball.x, dz = at.z - ball.z;
+                // Ahead of the ball: its distance off the line.
+                if (dx * v.x + dz * v.z > 0.0f)
+                    closest = std::min(closest, std::fabs(dx * v.z - dz * v.x) / speed);
+            }
         }
     }
     EXPECT_EQ(gun->GetShots(), 1);

@@ -84,6 +84,10 @@ public:
     static void RenderMovies(uint32_t mask);
     // Accepts a kit that never started.
     static void Shutdown();
+    // The movie a touch beginning at the screen pixel goes to (the first
+    // taking input with a visible shape there), or null: the touch goes on
+    // to the game.
+    static TavScaleformMovie* FindTouchedMovie(float x, float y);
     // 0 when the UI took the touch, 1 when it goes on to the game.
     static int32_t OnTouch(TavTouchRecord* touch, void* userData);
     static int32_t OnTapGesture(int32_t state, TavGestureData* gesture, void* userData);

@@ -132,7 +132,9 @@ void SendMouse(TavScaleformMovie* movie, InputEvent::Kind kind, float x, float y
     kit.HandleEvent(e);
 }
 
-TavScaleformMovie* FirstHit(float x, float y)
+} // namespace
+
+TavScaleformMovie* TavScaleform::FindTouchedMovie(float x, float y)
 {
     for (auto* n = TavScaleformMovie::GetList().GetHead(); n; n = n->next) {
         TavScaleformMovie* movie = n->item;
@@ -146,8 +148,6 @@ TavScaleformMovie* FirstHit(float x, float y)
     }
     return nullptr;
 }
-
-} // namespace
 
 uint8_t TavScaleform::IsInitialised()
 {
@@ -341,7 +341,7 @@ int32_t TavScaleform::OnTouch(TavTouchRecord* touch, void*)
         }
         return 1;
     }
-    TavScaleformMovie* movie = FirstHit(x, y);
+    TavScaleformMovie* movie = FindTouchedMovie(x, y);
     if (!movie)
         return 1;
     SendMouse(movie, InputEvent::Kind::MouseDown, x, y);
@@ -364,7 +364,7 @@ int32_t TavScaleform::OnTapGesture(int32_t state, TavGestureData* gesture, void*
     const auto* tap = static_cast<const TavGestureTapData*>(gesture);
     float x = 0, y = 0;
     ToPixels(tap->position.x, tap->position.y, &x, &y);
-    TavScaleformMovie* movie = FirstHit(x, y);
+    TavScaleformMovie* movie = FindTouchedMovie(x, y);
     if (!movie)
         return 1;
     Movie& kit = *movie->GetKitMovie();

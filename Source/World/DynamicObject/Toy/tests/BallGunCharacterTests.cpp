@@ -122,6 +122,41 @@ TEST_F(BallGunCharacterTest, FirePlaysTheShotAndCrankTheHandle)
     BallGunCharacter::Destroy(gun);
 }
 
+// A crank asked for while the handle swings back from the last one is not
+// taken (the network would drop it when the handle arrives): the gun says
+// so, and once the handle is still again it takes the crank and plays it.
+TEST_F(BallGunCharacterTest, ACrankAskedForWhileTheHandleSwingsBackIsTakenOnlyOnceItIsStill)
+{
+    constexpr uint16_t kHandleToCrank = 16; // "Handle|Handle_Crank"
+    constexpr uint16_t kCrankToHandle = 17; // "Handle|Crank_Handle"
+    BallGunCharacter* gun = BallGunCharacter::Create(Network());
+    ASSERT_NE(gun, nullptr);
+    gun->Update(kFrame);
+    ASSERT_TRUE(gun->Request("Crank"));
+    bool swingingBack = false;
+    for (int i = 0; i < 120 && !swingingBack; ++i) {
+        gun->Update(kFrame);
+        swingingBack = Active(*gun, kCrankToHandle);
+    }
+    ASSERT_TRUE(swingingBack);
+    EXPECT_FALSE(gun->Request("Crank"));
+    bool taken = false;
+    int frames = 0;
+    for (; frames < 60 && !taken; ++frames) {
+        gun->Update(kFrame);
+        taken = gun->Request("Crank");
+        EXPECT_EQ(taken, !Active(*gun, kCrankToHandle)) << frames;
+    }
+    ASSERT_TRUE(taken);
+    bool cranked = false;
+    for (int i = 0; i < 20 && !cranked; ++i) {
+        gun->Update(kFrame);
+        cranked = Active(*gun, kHandleToCrank);
+    }
+    EXPECT_TRUE(cranked) << "the taken crank never played";
+    BallGunCharacter::Destroy(gun);
+}
+
 // The gun's rig: the head, where the ball leaves, above the drawn base; the
 // barrels at their own size at rest and stretched by the shot's clip. One
 // "Fire" and one "Crank" each sample their mark once, the marks that play

@@ -751,8 +751,8 @@ bool StateMachine::applyMessage(AttribDataStateMachine* sm, uint32_t messageID, 
     if (sm->m_activeStateID < 0)
         return false;
     bool taken = false;
-    auto apply = [&](const StateDef* state) {
-        for (uint32_t i = 0; i < state->m_numConditions; ++i)
+    auto apply = [&](const StateDef* state, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i)
         {
             const uint32_t index = state->m_conditionIndices[i];
             TransitConditionDef* def = sm->m_def->condition(index);
@@ -766,11 +766,14 @@ bool StateMachine::applyMessage(AttribDataStateMachine* sm, uint32_t messageID, 
         }
     };
     const StateDef* active = sm->m_def->state(static_cast<uint32_t>(sm->m_activeStateID));
-    apply(active);
+    apply(active, active->m_numConditions);
+    // While a transition runs, only its destination's breakout conditions
+    // are evaluated; the destination's other requests are cleared when it
+    // arrives, before it could take them: the message is not taken there.
     if (const StateDef* destination = transitDestinationState(sm, net, active->m_nodeID))
-        apply(destination);
+        apply(destination, destination->m_numBreakoutConditions);
     if (const StateDef* global = sm->m_def->m_globalState.get())
-        apply(global);
+        apply(global, global->m_numConditions);
     return taken;
 }
 

@@ -261,13 +261,14 @@ protected:
         spineZ = pose->getPosQuatChannelPos(2)->z;
         temp->reset();
     }
-    void sendRequest(const char* name, bool status)
+    // How many state machines took it.
+    uint32_t sendRequest(const char* name, bool status)
     {
         KR::Message message{};
         message.m_id = def->getMessageIDFromMessageName(name);
         message.m_type = KR::kMessageTypeRequest;
         message.m_status = status ? 1 : 0;
-        net->sendMessageToNodes(&message);
+        return net->sendMessageToNodes(&message);
     }
     void setSpeed(float speed)
     {

@@ -96,6 +96,45 @@ TEST_F(StateMachineStep, RequestStatusAndInvert)
     EXPECT_EQ(activeState(), 2);
 }
 
+// A request sent while A -> B (node 7) runs, for B's exit to B -> C (node 8):
+// a breakout exit takes it and interrupts the transition; any other exit
+// does not take it (it could never fire: B's requests are cleared when B
+// arrives), and B, once there, takes it and leaves.
+class RequestDuringTransition : public StateMachineNetwork, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(RequestDuringTransition, OnlyTheDestinationsBreakoutTakesIt)
+{
+    const bool breakout = GetParam();
+    build({std::string(R"({"conditions": [{"message": {"id": 0}}, {"message": {"id": 1}}],
+             "states": [{"node": 3, "conditions": [0], "exits": [{"to": 2, "conditions": [0]}]},
+                        {"node": 4, "conditions": [1], "breakoutConditions": )") +
+               (breakout ? "1" : "0") + R"(, "exits": [{"to": 3, "conditions": [1]}]},
+                        {"node": 7}, {"node": 8}]})",
+           {{3, 4}, {4, 5, 0.5f, breakout ? 8 | 0x200 : 8}}});
+    runFrame();
+    EXPECT_EQ(sendRequest("M1", true), 1u);
+    runFrame();
+    ASSERT_EQ(activeState(), 2);
+    EXPECT_EQ(sendRequest("M2", true), breakout ? 1u : 0u);
+    runFrame();
+    if (breakout)
+    {
+        EXPECT_EQ(activeState(), 3);
+        return;
+    }
+    for (int f = 0; f < 4; ++f)
+        runFrame();
+    EXPECT_EQ(activeState(), 1);
+    EXPECT_NEAR(hipsY, 2.0f, 1e-5f);
+    EXPECT_EQ(sendRequest("M2", true), 1u);
+    runFrame();
+    EXPECT_EQ(activeState(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, RequestDuringTransition, testing::Values(false, true));
+
 // The reverse control set from the start: the time runs back through 0 and
 // the source is kept; the control is cleared for the next transition.
 TEST_F(StateMachineStep, ReversedTransitionReturnsTheSource)
