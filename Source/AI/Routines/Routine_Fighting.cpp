@@ -589,11 +589,16 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
         jy = j.y;
     }
     const float jumpBlend = move->hasJump ? jf : 0.0f;
-    const int32_t frames = static_cast<int32_t>(t / dt + 0.5f) +
-                           static_cast<int32_t>(FightParameterValue(kFramePrediction, m_level));
     const float allowed = FightParameterValue(kAttackSlide, m_level) * s;
 
-    QMP::Vector3 P = shape.PredictedPoint(frames, dt, T.y + o.y - Pc.y);
+    // A still target is struck at its centre of mass: only a moving one
+    // needs the frames to the strike.
+    QMP::Vector3 P = Pc;
+    if (shape.moving) {
+        const int32_t frames = static_cast<int32_t>(t / dt + 0.5f) +
+                               static_cast<int32_t>(FightParameterValue(kFramePrediction, m_level));
+        P = shape.PredictedPoint(frames, dt, T.y + o.y - Pc.y);
+    }
     // The hit axis: from the predicted point to where the strike's side
     // offset puts the character.
     const QMP::Vector3 q0 = FlatUnit((T - r * o.x) - P);
@@ -623,6 +628,10 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
         for (const float side : {1.0f, -1.0f}) {
             const QMP::Vector3 Q = P + shape.axes[axis] * (side * extents[axis]);
             QMP::Vector3 normal = P - Q;
+            // The ray is horizontal (dir has no y): a face looking straight
+            // up or down is never met, and is left before its normalisation.
+            if (normal.x == 0.0f && normal.z == 0.0f)
+                continue;
             if (!(normal.normalise() > 0.0f))
                 continue;
             // (Q - P) . normal is never positive, so a face is in front
