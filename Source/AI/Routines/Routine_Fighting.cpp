@@ -811,6 +811,9 @@ int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
     float bestScore = 0.0f;
     // Read once for the 40 moves.
     const float level = m_level;
+    // The height reach of a move without a jump.
+    const float stillReach = (V + 0.0f * J) * 0.5f;
+    const bool finiteReach = std::isfinite(stillReach);
     const QMP::Vector3& Pc = shape.centreOfMass;
     // `plain`: no boost, no quality strike and no forced unlock, as in most
     // frames; the eligibility is then an unlocked move of the kind that is no
@@ -842,9 +845,16 @@ int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
             }
             const QMP::Vector3& offset = move.normal.strikeOffset;
             const float hs = T.y + offset.y;
-            const float hj = move.hasJump ? T.y + move.jump.strikeOffset.y : hs;
-            if (!(std::fabs((hs + hj) * 0.5f - cy) <= (V + (hj - hs) * J) * 0.5f))
-                continue;
+            if (!move.hasJump && finiteReach) {
+                // hj = hs: hj - hs is 0 for a finite hs (and a height that is
+                // not finite is out of a finite reach either way).
+                if (!(std::fabs((hs + hs) * 0.5f - cy) <= stillReach))
+                    continue;
+            } else {
+                const float hj = move.hasJump ? T.y + move.jump.strikeOffset.y : hs;
+                if (!(std::fabs((hs + hj) * 0.5f - cy) <= (V + (hj - hs) * J) * 0.5f))
+                    continue;
+            }
             QMP::Vector3 predicted = Pc;
             if constexpr (moving)
                 predicted = shape.PredictedPoint(static_cast<int32_t>(move.normal.strikeTime / dt + 0.5f), dt, NAN);
