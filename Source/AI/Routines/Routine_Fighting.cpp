@@ -65,13 +65,20 @@ float FlatLength(const QMP::Vector3& v)
     return std::sqrt(v.x * v.x + v.z * v.z);
 }
 
-// The horizontal unit direction of v; zero without horizontal length.
+// The horizontal unit direction of v; zero without horizontal length. The
+// horizontal length in *length.
+QMP::Vector3 FlatUnit(const QMP::Vector3& v, float* length)
+{
+    *length = FlatLength(v);
+    if (!(*length > 0.0f))
+        return {};
+    return {v.x / *length, 0.0f, v.z / *length};
+}
+
 QMP::Vector3 FlatUnit(const QMP::Vector3& v)
 {
-    const float length = FlatLength(v);
-    if (!(length > 0.0f))
-        return {};
-    return {v.x / length, 0.0f, v.z / length};
+    float length = 0.0f;
+    return FlatUnit(v, &length);
 }
 
 // The recency part of each slot's score, kept with the recency itself so
@@ -523,6 +530,8 @@ void Routine_Fighting::ReadFrame(FrameView* view) const
     g_world->GetTargetShape(m_target, &view->shape);
     view->root = g_world->GetRootPosition();
     view->forward = g_world->GetForward();
+    view->moves = g_world->GetMoves(&view->moveCount);
+    view->kind = GetKind();
 }
 
 Routine_Fighting::Plan Routine_Fighting::PlanFrame(float dt, bool canRehit, bool noMiss, float scatter, int32_t* move)
@@ -550,10 +559,9 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt,
 Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32_t moveIndex, float dt,
                                                     bool canRehit, bool noMiss, float scatter)
 {
-    FightingWorld* w = g_world;
-    const FightMove* move = w->GetMove(moveIndex);
-    if (!move || !(dt > 0.0f))
+    if (!view.moves || moveIndex < 0 || moveIndex >= view.moveCount || !(dt > 0.0f))
         return Plan();
+    const FightMove* move = view.moves + moveIndex;
     const FightTargetShape& shape = view.shape;
     const QMP::Vector3& T = view.root;
     const QMP::Vector3& f = view.forward;
@@ -581,16 +589,21 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
         jy = j.y;
     }
     const float jumpBlend = move->hasJump ? jf : 0.0f;
-    const int32_t frames = static_cast<int32_t>(t / dt + 0.5f) +
-                           static_cast<int32_t>(FightParameterValue(kFramePrediction, m_level));
     const float allowed = FightParameterValue(kAttackSlide, m_level) * s;
 
-    QMP::Vector3 P = shape.PredictedPoint(frames, dt, T.y + o.y - Pc.y);
+    // A still target is struck at its centre of mass: only a moving one
+    // needs the frames to the strike.
+    QMP::Vector3 P = Pc;
+    if (shape.moving) {
+        const int32_t frames = static_cast<int32_t>(t / dt + 0.5f) +
+                               static_cast<int32_t>(FightParameterValue(kFramePrediction, m_level));
+        P = shape.PredictedPoint(frames, dt, T.y + o.y - Pc.y);
+    }
     // The hit axis: from the predicted point to where the strike's side
     // offset puts the character.
     const QMP::Vector3 q0 = FlatUnit((T - r * o.x) - P);
     QMP::Vector3 q = q0;
-    const bool hitObject = GetKind() == RoutineKind::kHitDynamicObject;
+    const bool hitObject = view.kind == RoutineKind::kHitDynamicObject;
     if (hitObject) {
         // An object is struck where it stands, along the line the strike's
         // side offset gives through its centre: the line through the
@@ -599,8 +612,8 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
         P = Cb;
         q = FlatUnit((T - r * o.x) - Cb);
     }
-    const QMP::Vector3 dir = FlatUnit(P - T);
-    const float D = FlatLength(P - T);
+    float D = 0.0f;
+    const QMP::Vector3 dir = FlatUnit(P - T, &D);
     if (!hitObject) {
         const float m = std::min(2.0f * m_level, 1.0f);
         P = P + dir * ((m - 1.0f) * (0.2f + 0.4f * scatter));
@@ -615,6 +628,10 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
         for (const float side : {1.0f, -1.0f}) {
             const QMP::Vector3 Q = P + shape.axes[axis] * (side * extents[axis]);
             QMP::Vector3 normal = P - Q;
+            // The ray is horizontal (dir has no y): a face looking straight
+            // up or down is never met, and is left before its normalisation.
+            if (normal.x == 0.0f && normal.z == 0.0f)
+                continue;
             if (!(normal.normalise() > 0.0f))
                 continue;
             // (Q - P) . normal is never positive, so a face is in front
@@ -760,22 +777,23 @@ int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
     const float V = 2.0f * std::sqrt(vx * vx + vy * vy + vz * vz);
     const float cy = shape.boundsCentre.y;
     const bool boosted = w->GetConsumableTimeLeft(0) > 0.0f;
-    const int32_t kind = GetKind();
+    const int32_t kind = view.kind;
+    const bool inMinigame = w->GetActiveMinigame() != 0;
+    const bool qualityStrike = inMinigame && w->IsQualityStrikeAllowed();
     bool qualityAllowed = boosted;
-    if (w->GetActiveMinigame() != 0)
-        qualityAllowed = qualityAllowed || w->IsQualityStrikeAllowed();
+    if (inMinigame)
+        qualityAllowed = qualityAllowed || qualityStrike;
     else if (kind == RoutineKind::kHitDynamicObject)
         qualityAllowed = qualityAllowed || w->GetObjectUsage(m_target) <= 1.0f;
-    const char* forced = w->GetActiveMinigame() != 0 && w->IsQualityStrikeAllowed() ? w->GetForcedUnlock() : nullptr;
+    const char* forced = qualityStrike ? w->GetForcedUnlock() : nullptr;
     if (forced && !*forced)
         forced = nullptr;
     // The strike that unlocks something draws the gold trail.
     if (forced)
         m_trailColour = 0;
     const float J = FightParameterValue(kJumpHeight, m_level);
-    int32_t tableCount = 0;
-    const FightMove* moves = w->GetMoves(&tableCount);
-    const int32_t count = moves ? std::min(m_moveCount, tableCount) : 0;
+    const FightMove* moves = view.moves;
+    const int32_t count = moves ? std::min(m_moveCount, view.moveCount) : 0;
     if (count > kRecencySlots) {
         static bool told = false;
         if (!told)
@@ -791,45 +809,64 @@ int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
                                                                                : nullptr;
     int32_t best = -1;
     float bestScore = 0.0f;
+    // Read once for the 40 moves.
+    const float level = m_level;
+    // The height reach of a move without a jump.
+    const float stillReach = (V + 0.0f * J) * 0.5f;
+    const bool finiteReach = std::isfinite(stillReach);
+    const QMP::Vector3& Pc = shape.centreOfMass;
     // `plain`: no boost, no quality strike and no forced unlock, as in most
     // frames; the eligibility is then an unlocked move of the kind that is no
-    // quality move, and no unlock is asked about.
-    auto scan = [&](auto plainTag) {
+    // quality move, and no unlock is asked about. `moving`: the target has a
+    // motion estimate; without one every move aims at its centre of mass.
+    auto scan = [&](auto plainTag, auto movingTag) {
         constexpr bool plain = decltype(plainTag)::value;
+        constexpr bool moving = decltype(movingTag)::value;
         for (int32_t i = 0; i < scored; ++i) {
-            const FightMove* move = moves + i;
-            const bool kindMatch = kindFlag && move->*kindFlag;
+            const FightMove& move = moves[i];
             bool unlockMatch = false;
             bool forcedMatch = false;
             if constexpr (plain) {
-                if (!(move->unlocked && kindMatch && !move->qualityMove))
+                // The caller has a kind flag for a plain scan.
+                if (!(move.unlocked && move.*kindFlag && !move.qualityMove))
                     continue;
             } else {
-                bool eligible = (move->unlocked || boosted) && kindMatch;
+                bool eligible = (move.unlocked || boosted) && kindFlag && move.*kindFlag;
                 // Only a quality move or a quality strike asks about the unlock.
                 unlockMatch =
-                    boosted || ((move->qualityMove || qualityAllowed) && w->IsTrainingUnlockForTarget(*move));
-                if (move->qualityMove && !(qualityAllowed && unlockMatch))
+                    boosted || ((move.qualityMove || qualityAllowed) && w->IsTrainingUnlockForTarget(move));
+                if (move.qualityMove && !(qualityAllowed && unlockMatch))
                     eligible = false;
-                forcedMatch = forced && std::strcmp(move->unlockName, forced) == 0;
+                forcedMatch = forced && std::strcmp(move.unlockName, forced) == 0;
                 if (forcedMatch)
                     eligible = true;
                 if (!eligible)
                     continue;
             }
-            const bool inSkill = m_level >= move->minSkillLevel && m_level <= move->maxSkillLevel;
-            const float hs = T.y + move->normal.strikeOffset.y;
-            const float hj = T.y + (move->hasJump ? move->jump.strikeOffset.y : move->normal.strikeOffset.y);
-            if (!(std::fabs((hs + hj) * 0.5f - cy) <= (V + (hj - hs) * J) * 0.5f))
-                continue;
-            const int32_t frames = static_cast<int32_t>(move->normal.strikeTime / dt + 0.5f);
-            const QMP::Vector3 predicted = shape.PredictedPoint(frames, dt, NAN);
-            const QMP::Vector3 strike =
-                T + f * move->normal.strikeOffset.z + QMP::Vector3(0.0f, move->normal.strikeOffset.y, 0.0f);
-            float score = (predicted - strike).magnitudeSquared() + RecencyPenalty(i);
-            if (!plain && qualityAllowed && !move->qualityMove && !unlockMatch)
+            const QMP::Vector3& offset = move.normal.strikeOffset;
+            const float hs = T.y + offset.y;
+            if (!move.hasJump && finiteReach) {
+                // hj = hs: hj - hs is 0 for a finite hs (and a height that is
+                // not finite is out of a finite reach either way).
+                if (!(std::fabs((hs + hs) * 0.5f - cy) <= stillReach))
+                    continue;
+            } else {
+                const float hj = move.hasJump ? T.y + move.jump.strikeOffset.y : hs;
+                if (!(std::fabs((hs + hj) * 0.5f - cy) <= (V + (hj - hs) * J) * 0.5f))
+                    continue;
+            }
+            QMP::Vector3 predicted = Pc;
+            if constexpr (moving)
+                predicted = shape.PredictedPoint(static_cast<int32_t>(move.normal.strikeTime / dt + 0.5f), dt, NAN);
+            // The strike point T + f * oz + (0, oy, 0); the zero terms of x and z
+            // are left out, which changes no square.
+            const float dx = predicted.x - (T.x + f.x * offset.z);
+            const float dy = predicted.y - ((T.y + f.y * offset.z) + offset.y);
+            const float dz = predicted.z - (T.z + f.z * offset.z);
+            float score = dx * dx + dy * dy + dz * dz + g_recencyPenalty[i];
+            if (!plain && qualityAllowed && !move.qualityMove && !unlockMatch)
                 score += 1000.0f;
-            if (!inSkill)
+            if (!(level >= move.minSkillLevel && level <= move.maxSkillLevel))
                 score += 1000.0f;
             if (!plain && forced && !forcedMatch)
                 score += 1000.0f;
@@ -839,10 +876,20 @@ int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
             }
         }
     };
-    if (!boosted && !qualityAllowed && !forced)
-        scan(std::true_type());
-    else
-        scan(std::false_type());
+    const bool plain = !boosted && !qualityAllowed && !forced;
+    if (plain && !kindFlag) {
+        // No move is of this routine's kind.
+    } else if (plain) {
+        if (shape.moving)
+            scan(std::true_type(), std::true_type());
+        else
+            scan(std::true_type(), std::false_type());
+    } else {
+        if (shape.moving)
+            scan(std::false_type(), std::true_type());
+        else
+            scan(std::false_type(), std::false_type());
+    }
     return best < 0 ? m_chosenMove : best;
 }
 

@@ -151,12 +151,16 @@ protected:
     void PostKindEvent(int32_t id, const char* name);
 
 private:
-    // What a planning frame reads of the world: the target's shape and
-    // motion, the character's root and its horizontal forward.
+    // What a planning frame reads of the world and of the routine: the
+    // target's shape and motion, the character's root and its horizontal
+    // forward, the move table and the routine's kind.
     struct FrameView {
         FightTargetShape shape;
         QMP::Vector3 root;
         QMP::Vector3 forward;
+        const FightMove* moves = nullptr;
+        int32_t moveCount = 0;
+        int32_t kind = 0;
     };
     // With a world and a target.
     void ReadFrame(FrameView* view) const;

@@ -404,6 +404,43 @@ TEST(FightChoice, TheCloserMoveWinsOnlyWhenItIsOfTheKindNoQualityMoveAndInSkill)
     }
 }
 
+TEST(FightChoice, TheCloserMoveWinsOnlyWhenItsStrikeOrJumpReachesTheTargetsHeight)
+{
+    // The dummy's box is 0.5 high about y 0.5; a jump span widens the reach
+    // by the jump height (3) times half the span while its middle moves by
+    // half the span.
+    struct Case {
+        const char* what;
+        bool hasJump;
+        float strikeY;
+        float jumpY;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {"a strike within the box's half height", false, 0.7f, 0.0f, 1},
+        {"a strike above it", false, 0.8f, 0.0f, 0},
+        {"the same strike with a jump whose span reaches", true, 0.8f, 0.9f, 1},
+        {"a jump whose span stays above", true, 1.0f, 1.2f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.world.moves.push_back(Punch());
+        FakeObject dummy;
+        StartFightingDummy(f, dummy);
+        Routine_Fighting::ParameterRecord jumpHeight;
+        jumpHeight.maxLevel = 1.0f;
+        jumpHeight.minValue = jumpHeight.maxValue = 3.0f;
+        Routine_Fighting::SetParameter(Routine_Fighting::kJumpHeight, jumpHeight);
+        f.world.moves[0].normal.strikeOffset = {0.0f, 0.5f, 0.3f};
+        FightMove& move = f.world.moves[1];
+        move.normal.strikeOffset = {0.0f, c.strikeY, 0.8f};
+        move.hasJump = c.hasJump;
+        move.jump.strikeOffset = {0.0f, c.jumpY, 0.8f};
+        EXPECT_EQ(f.Dummy().ChooseMove(kStep), c.chosen);
+    }
+}
+
 TEST(FightHit, TheDummyMinigameCountsTheStrikeAgainstTheJointsMotion)
 {
     Fixture f;

@@ -4,19 +4,6 @@
 
 namespace QMP {
 
-float Vector3::normalise()
-{
-    const float length = magnitude();
-    if (length > 0.0f)
-    {
-        const float inverse = 1.0f / length;
-        x *= inverse;
-        y *= inverse;
-        z *= inverse;
-    }
-    return length;
-}
-
 void Vector3::slerp(Vector3& out, const Vector3& a, const Vector3& b, float t)
 {
     const float lengthA = a.magnitude();

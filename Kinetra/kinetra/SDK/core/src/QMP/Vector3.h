@@ -34,8 +34,19 @@ struct alignas(16) Vector3
     float magnitudeSquared() const { return x * x + y * y + z * z; }
     float magnitude() const { return std::sqrt(magnitudeSquared()); }
     // Divides x, y, z by the length; a zero vector stays as it is. Answers the
-    // length it had.
-    float normalise();
+    // length it had. Inline: per-frame searches normalise in their loops.
+    float normalise()
+    {
+        const float length = magnitude();
+        if (length > 0.0f)
+        {
+            const float inverse = 1.0f / length;
+            x *= inverse;
+            y *= inverse;
+            z *= inverse;
+        }
+        return length;
+    }
 
     // True when x, y and z are all finite.
     bool isValid() const { return x * 0.0f == 0.0f && y * 0.0f == 0.0f && z * 0.0f == 0.0f; }
