@@ -9,8 +9,7 @@
 
 namespace {
 
-// A vector's four floats in one register.
-typedef float Lanes __attribute__((vector_size(16)));
+using Lanes = JointTracker::Lanes;
 
 Lanes Load(const QMP::Vector3& v)
 {
@@ -60,39 +59,52 @@ void JointTracker::UpdateAll(JointTracker* trackers, int32_t count, const AnimNe
     const uint32_t length = world->getLength();
     const auto* positions = static_cast<const QMP::Vector3*>(world->getElementData(0));
     const auto* orientations = static_cast<const QMP::Quat*>(world->getElementData(1));
-    const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    // Whether time passed is the same for every tracker: asked once, not in
+    // each tracker's step.
+    const bool timePassed = dt > 0.0f;
+    const float inverseDt = timePassed ? 1.0f / dt : 0.0f;
     for (int32_t i = 0; i < count; ++i) {
         JointTracker& tracker = trackers[i];
         if (tracker.m_boneIndex == kNoBone || static_cast<uint32_t>(tracker.m_boneIndex) >= length)
             continue;
         const uint32_t bone = static_cast<uint32_t>(tracker.m_boneIndex);
-        tracker.Step(positions[bone], orientations[bone], dt, inverseDt);
+        const Lanes previous = tracker.Move(positions[bone], orientations[bone]);
+        if (timePassed)
+            tracker.Measure(previous, inverseDt);
     }
 }
 
 void JointTracker::UpdateFromPose(const QMP::Vector3& position, const QMP::Quat& orientation, float dt)
 {
-    Step(position, orientation, dt, dt > 0.0f ? 1.0f / dt : 0.0f);
+    const Lanes previous = Move(position, orientation);
+    // Without time passing there is no speed to measure: the history keeps
+    // what the last real step measured.
+    if (dt > 0.0f)
+        Measure(previous, 1.0f / dt);
 }
 
-void JointTracker::Step(const QMP::Vector3& position, const QMP::Quat& orientation, float dt, float inverse)
+// Every tracker takes these steps every frame: x, y, z and the fourth float
+// are worked together in one register, each lane by the same operations in
+// the same order as one float at a time.
+
+JointTracker::Lanes JointTracker::Move(const QMP::Vector3& position, const QMP::Quat& orientation)
 {
-    // Every tracker takes this step every frame: x, y, z and the fourth
-    // float are worked together in one register, each lane by the same
-    // operations in the same order as one float at a time.
     const Lanes previous = Load(m_position);
     Lanes now = Load(position);
     now[3] = 1.0f;
     Store(m_position, now);
     m_orientation = orientation;
-    // Without time passing there is no speed to measure: the history keeps
-    // what the last real step measured.
-    if (!(dt > 0.0f))
-        return;
-    const Lanes entry = (now - previous) * inverse;
+    return previous;
+}
+
+void JointTracker::Measure(const Lanes& previous, float inverse)
+{
+    // The fourth lanes of the history and of its sum are never read (each
+    // lane is worked alone, and the velocity's is set): they are left as the
+    // operations make them.
+    const Lanes entry = (Load(m_position) - previous) * inverse;
     QMP::Vector3& slot = m_history[m_historySlot];
     Lanes sum = (Load(m_historySum) - Load(slot)) + entry;
-    sum[3] = 0.0f;
     Store(slot, entry);
     // The slot stays in [0, kHistorySize): a compare, not a division.
     if (++m_historySlot == kHistorySize) {
@@ -100,7 +112,6 @@ void JointTracker::Step(const QMP::Vector3& position, const QMP::Quat& orientati
         sum = Lanes{};
         for (const QMP::Vector3& e : m_history)
             sum = sum + Load(e);
-        sum[3] = 0.0f;
     }
     Store(m_historySum, sum);
     const float share = 1.0f / static_cast<float>(kHistorySize);

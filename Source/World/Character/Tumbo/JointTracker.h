@@ -40,6 +40,9 @@ public:
     // output is looked up once.
     static void UpdateAll(JointTracker* trackers, int32_t count, const AnimNetworkInstance* instance, float dt);
 
+    // A vector's four floats in one register.
+    typedef float Lanes __attribute__((vector_size(16)));
+
     int32_t GetBoneIndex() const { return m_boneIndex; }
     bool IsBound() const { return m_boneIndex != kNoBone; }
     // World space, w = 1.
@@ -49,7 +52,12 @@ public:
     const QMP::Quat& GetOrientation() const { return m_orientation; }
 
 private:
-    void Step(const QMP::Vector3& position, const QMP::Quat& orientation, float dt, float inverseDt);
+    // Takes the new position (w = 1) and orientation; answers the position
+    // before.
+    Lanes Move(const QMP::Vector3& position, const QMP::Quat& orientation);
+    // The step from `previous` to the position now, over the time whose
+    // inverse is `inverse`, enters the history and the velocity.
+    void Measure(const Lanes& previous, float inverse);
 
     QMP::Vector3 m_position;
     QMP::Vector3 m_velocity;

@@ -538,10 +538,18 @@ void Tumbo::MeasureLimbsOnce()
 void Tumbo::UpdateJointTrackers(float dt)
 {
     JointTracker::UpdateAll(m_trackers, kNumTrackers, GetNetworkInstance(), dt);
-    QMP::Vector3 head = m_trackers[kTrackerHeadTop].GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
-    if (head.magnitudeSquared() > 0.0f)
-        head = Normalised(head);
-    m_headDirection = head;
+    m_trackersUpdated = true;
+}
+
+QMP::Vector3 Tumbo::GetHeadDirection() const
+{
+    // The head top tracker's orientation changes only in the trackers'
+    // update, so this is what that update would have found.
+    if (!m_trackersUpdated)
+        return QMP::Vector3();
+    const QMP::Vector3 head =
+        m_trackers[kTrackerHeadTop].GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+    return head.magnitudeSquared() > 0.0f ? Normalised(head) : head;
 }
 
 bool Tumbo::IsStumble(const AnimSampledEventList& events, float threshold)
@@ -603,8 +611,8 @@ void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record)
         in.onGround = (record->m_onGround & 1) != 0;
         std::memcpy(&in.characterState, &record->m_stateValue, sizeof(in.characterState));
         if (CharacterController* controller = GetController()) {
-            in.controllerState1 = controller->GetControllerInterface() &&
-                                  controller->GetControllerInterface()->getRequestedState() == 1;
+            const auto* controllerInterface = controller->GetControllerInterface();
+            in.controllerState1 = controllerInterface && controllerInterface->getRequestedState() == 1;
             in.liftedByBody = controller->WasLifted();
         }
         in.onNonGroundBody = m_standingBody && m_standingBody != GameWorld::GetGroundActor();

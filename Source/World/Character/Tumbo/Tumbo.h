@@ -237,7 +237,10 @@ public:
     // --- Parts.
     const JointTracker& GetJointTracker(int32_t index) const { return m_trackers[index]; }
     static const char* GetTrackerBoneName(int32_t index);
-    const QMP::Vector3& GetHeadDirection() const { return m_headDirection; }
+    // The way the head top's bone faces (its z axis, unit length) after the
+    // last tracker update; zero before the first. Worked out when asked: the
+    // voice's placing alone reads it.
+    QMP::Vector3 GetHeadDirection() const;
     const PhysicsRigCollisionChecker& GetCollisionChecker() const { return m_collisionChecker; }
     DriveStateMachine& GetDriveStateMachine() { return m_drive; }
     // The lengths (metres) of the behaviour body's first arm, first leg and
@@ -455,7 +458,8 @@ private:
     void SetParameterId(uint16_t node, const char* name, float value);
 
     JointTracker m_trackers[kNumTrackers];
-    QMP::Vector3 m_headDirection;
+    // Whether the trackers have been updated (the head direction is known).
+    bool m_trackersUpdated = false;
     Impulse* m_impulseHead = nullptr;
     Impulse* m_impulseTail = nullptr;
     // Records of spent impulses, kept for the next ones (linked by `next`):
