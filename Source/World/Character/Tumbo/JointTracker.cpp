@@ -23,6 +23,22 @@ void Store(QMP::Vector3& v, const Lanes& lanes)
     std::memcpy(static_cast<void*>(&v), &lanes, sizeof(lanes));
 }
 
+// The same four floats with the fourth replaced by `w`, bit for bit: a mask
+// and a merge, two operations where lane insertion takes three.
+typedef int32_t Bits __attribute__((vector_size(16)));
+
+Lanes WithW(const Lanes& lanes, float w)
+{
+    int32_t wBits = 0;
+    std::memcpy(&wBits, &w, sizeof(wBits));
+    Bits bits;
+    std::memcpy(&bits, &lanes, sizeof(bits));
+    bits = (bits & Bits{-1, -1, -1, 0}) | Bits{0, 0, 0, wBits};
+    Lanes merged;
+    std::memcpy(&merged, &bits, sizeof(merged));
+    return merged;
+}
+
 } // namespace
 
 JointTracker::JointTracker() = default;
@@ -90,18 +106,17 @@ void JointTracker::UpdateFromPose(const QMP::Vector3& position, const QMP::Quat&
 JointTracker::Lanes JointTracker::Move(const QMP::Vector3& position, const QMP::Quat& orientation)
 {
     const Lanes previous = Load(m_position);
-    Lanes now = Load(position);
-    now[3] = 1.0f;
-    Store(m_position, now);
+    Store(m_position, WithW(Load(position), 1.0f));
     m_orientation = orientation;
     return previous;
 }
 
 void JointTracker::Measure(const Lanes& previous, float inverse)
 {
-    // The fourth lanes of the history and of its sum are never read (each
-    // lane is worked alone, and the velocity's is set): they are left as the
-    // operations make them.
+    // The history's fourth lanes are never read (each lane is worked alone):
+    // they are left as the operations make them. The sum's fourth lane holds
+    // the history's size once something was measured, so the velocity read
+    // from it has w = 1 (and 0 before, as it had).
     const Lanes entry = (Load(m_position) - previous) * inverse;
     QMP::Vector3& slot = m_history[m_historySlot];
     Lanes sum = (Load(m_historySum) - Load(slot)) + entry;
@@ -113,9 +128,5 @@ void JointTracker::Measure(const Lanes& previous, float inverse)
         for (const QMP::Vector3& e : m_history)
             sum = sum + Load(e);
     }
-    Store(m_historySum, sum);
-    const float share = 1.0f / static_cast<float>(kHistorySize);
-    Lanes velocity = sum * share;
-    velocity[3] = 1.0f;
-    Store(m_velocity, velocity);
+    Store(m_historySum, WithW(sum, static_cast<float>(kHistorySize)));
 }
