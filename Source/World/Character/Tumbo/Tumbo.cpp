@@ -392,7 +392,6 @@ void Tumbo::Step(float dt, bool withSystems)
         m_knockedFor -= dt;
     }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));
-    m_drive.UpdateCurrentState();
     if (dt > 0.0f && withSystems) {
         // The world's player sounds through the world's character entity,
         // which the world makes after the character.
