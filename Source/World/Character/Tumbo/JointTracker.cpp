@@ -75,19 +75,23 @@ void JointTracker::UpdateAll(JointTracker* trackers, int32_t count, const AnimNe
     const uint32_t length = world->getLength();
     const auto* positions = static_cast<const QMP::Vector3*>(world->getElementData(0));
     const auto* orientations = static_cast<const QMP::Quat*>(world->getElementData(1));
-    // Whether time passed is the same for every tracker: asked once, not in
-    // each tracker's step.
+    // Whether time passed is the same for every tracker.
     const bool timePassed = dt > 0.0f;
     const float inverseDt = timePassed ? 1.0f / dt : 0.0f;
-    for (int32_t i = 0; i < count; ++i) {
-        JointTracker& tracker = trackers[i];
-        if (tracker.m_boneIndex == kNoBone || static_cast<uint32_t>(tracker.m_boneIndex) >= length)
-            continue;
-        const uint32_t bone = static_cast<uint32_t>(tracker.m_boneIndex);
-        const Lanes previous = tracker.Move(positions[bone], orientations[bone]);
-        if (timePassed)
-            tracker.Measure(previous, inverseDt);
-    }
+    // One loop for each answer: the answer is not asked again per tracker.
+    const auto each = [&](auto&& step) {
+        for (int32_t i = 0; i < count; ++i) {
+            JointTracker& tracker = trackers[i];
+            if (tracker.m_boneIndex == kNoBone || static_cast<uint32_t>(tracker.m_boneIndex) >= length)
+                continue;
+            const uint32_t bone = static_cast<uint32_t>(tracker.m_boneIndex);
+            step(tracker, tracker.Move(positions[bone], orientations[bone]));
+        }
+    };
+    if (timePassed)
+        each([inverseDt](JointTracker& tracker, const Lanes& previous) { tracker.Measure(previous, inverseDt); });
+    else
+        each([](JointTracker&, const Lanes&) {});
 }
 
 void JointTracker::UpdateFromPose(const QMP::Vector3& position, const QMP::Quat& orientation, float dt)

@@ -1153,18 +1153,3 @@ float Tumbo::GetControlParameterByName(const char* name) const
     const uint16_t node = Node(name);
     return node == KR::kInvalidNodeID ? 0.0f : GetNetworkInstance()->GetControlParameterFloat(node);
 }
-
-const uint8_t* Tumbo::GetFlagSet(uint32_t set) const
-{
-    const AnimNetworkInstance* instance = GetNetworkInstance();
-    return instance && set <= AnimNetworkInstance::kAllFlags
-               ? instance->GetNodeFlags(static_cast<AnimNetworkInstance::FlagSet>(set))
-               : nullptr;
-}
-
-bool Tumbo::HasFlag(uint32_t set, uint32_t flag) const
-{
-    const AnimNetworkInstance* instance = GetNetworkInstance();
-    return instance && set <= AnimNetworkInstance::kAllFlags &&
-           instance->HasFlag(static_cast<AnimNetworkInstance::FlagSet>(set), flag);
-}

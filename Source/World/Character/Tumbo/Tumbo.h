@@ -15,6 +15,7 @@
 // Made on the Initialise Game worker (nothing else touches it then);
 // everything else on the main thread.
 
+#include "AnimNetworkInstance.h"
 #include "Character.h"
 #include "DriveStateMachine.h"
 #include "GetUpDrive.h"
@@ -382,8 +383,20 @@ public:
     float GetControlParameterByName(const char* name) const;
     // The union, main or transition-source flag set (32 bytes); null
     // without a network.
-    const uint8_t* GetFlagSet(uint32_t set) const;
-    bool HasFlag(uint32_t set, uint32_t flag) const;
+    // Asked many times each frame: inline.
+    const uint8_t* GetFlagSet(uint32_t set) const
+    {
+        const AnimNetworkInstance* instance = GetNetworkInstance();
+        return instance && set <= AnimNetworkInstance::kAllFlags
+                   ? instance->GetNodeFlags(static_cast<AnimNetworkInstance::FlagSet>(set))
+                   : nullptr;
+    }
+    bool HasFlag(uint32_t set, uint32_t flag) const
+    {
+        const AnimNetworkInstance* instance = GetNetworkInstance();
+        return instance && set <= AnimNetworkInstance::kAllFlags &&
+               instance->HasFlag(static_cast<AnimNetworkInstance::FlagSet>(set), flag);
+    }
     // The test observer (null: none; the program installs none).
     void SetNetworkObserver(TumboNetworkObserver* observer) { m_observer = observer; }
     TumboNetworkObserver* GetNetworkObserver() const { return m_observer; }
