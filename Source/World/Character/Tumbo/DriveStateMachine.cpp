@@ -122,9 +122,3 @@ void DriveStateMachine::Update(const uint8_t* unionFlags)
     if (m_outputs.setAnkleCollision)
         m_outputs.setAnkleCollision(m_outputs.context, m_current == kDriveSK);
 }
-
-void DriveStateMachine::UpdateCurrentState()
-{
-    if (m_states[0])
-        m_states[m_current]->Update();
-}

@@ -64,8 +64,6 @@ public:
     // change (exit, enter), the frame's wishes cleared, and the ankle bits
     // set in DriveSK and cleared otherwise.
     void Update(const uint8_t* unionFlags);
-    // The current state's own update (nothing in any state).
-    void UpdateCurrentState();
 
     // The state the network shows, by the flags; the wanted state, by
     // priority: DriveSomatra, DriveSplitBody, ProDrive, DriveSK, DriveHKFeet,
@@ -88,15 +86,15 @@ private:
     DriveState* m_states[kNumStates] = {};
 };
 
-// One drive mode. Update and Exit do nothing in every mode; Enter sends the
-// mode's request (DriveNone sends nothing).
+// One drive mode. Exit does nothing in every mode, and no mode has work of
+// its own each frame; Enter sends the mode's request (DriveNone sends
+// nothing).
 class DriveState {
 public:
     DriveState(DriveStateMachine& machine, DriveStateMachine::State id) : m_machine(machine), m_id(id) {}
     virtual ~DriveState() = default;
     DriveStateMachine::State GetId() const { return m_id; }
     virtual void Enter();
-    virtual void Update() {}
     virtual void Exit() {}
 
 protected:

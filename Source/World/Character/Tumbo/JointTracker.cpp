@@ -9,8 +9,7 @@
 
 namespace {
 
-// A vector's four floats in one register.
-typedef float Lanes __attribute__((vector_size(16)));
+using Lanes = JointTracker::Lanes;
 
 Lanes Load(const QMP::Vector3& v)
 {
@@ -22,6 +21,22 @@ Lanes Load(const QMP::Vector3& v)
 void Store(QMP::Vector3& v, const Lanes& lanes)
 {
     std::memcpy(static_cast<void*>(&v), &lanes, sizeof(lanes));
+}
+
+// The same four floats with the fourth replaced by `w`, bit for bit: a mask
+// and a merge, two operations where lane insertion takes three.
+typedef int32_t Bits __attribute__((vector_size(16)));
+
+Lanes WithW(const Lanes& lanes, float w)
+{
+    int32_t wBits = 0;
+    std::memcpy(&wBits, &w, sizeof(wBits));
+    Bits bits;
+    std::memcpy(&bits, &lanes, sizeof(bits));
+    bits = (bits & Bits{-1, -1, -1, 0}) | Bits{0, 0, 0, wBits};
+    Lanes merged;
+    std::memcpy(&merged, &bits, sizeof(merged));
+    return merged;
 }
 
 } // namespace
@@ -60,39 +75,55 @@ void JointTracker::UpdateAll(JointTracker* trackers, int32_t count, const AnimNe
     const uint32_t length = world->getLength();
     const auto* positions = static_cast<const QMP::Vector3*>(world->getElementData(0));
     const auto* orientations = static_cast<const QMP::Quat*>(world->getElementData(1));
-    const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
-    for (int32_t i = 0; i < count; ++i) {
-        JointTracker& tracker = trackers[i];
-        if (tracker.m_boneIndex == kNoBone || static_cast<uint32_t>(tracker.m_boneIndex) >= length)
-            continue;
-        const uint32_t bone = static_cast<uint32_t>(tracker.m_boneIndex);
-        tracker.Step(positions[bone], orientations[bone], dt, inverseDt);
-    }
+    // Whether time passed is the same for every tracker.
+    const bool timePassed = dt > 0.0f;
+    const float inverseDt = timePassed ? 1.0f / dt : 0.0f;
+    // One loop for each answer: the answer is not asked again per tracker.
+    const auto each = [&](auto&& step) {
+        for (int32_t i = 0; i < count; ++i) {
+            JointTracker& tracker = trackers[i];
+            if (tracker.m_boneIndex == kNoBone || static_cast<uint32_t>(tracker.m_boneIndex) >= length)
+                continue;
+            const uint32_t bone = static_cast<uint32_t>(tracker.m_boneIndex);
+            step(tracker, tracker.Move(positions[bone], orientations[bone]));
+        }
+    };
+    if (timePassed)
+        each([inverseDt](JointTracker& tracker, const Lanes& previous) { tracker.Measure(previous, inverseDt); });
+    else
+        each([](JointTracker&, const Lanes&) {});
 }
 
 void JointTracker::UpdateFromPose(const QMP::Vector3& position, const QMP::Quat& orientation, float dt)
 {
-    Step(position, orientation, dt, dt > 0.0f ? 1.0f / dt : 0.0f);
-}
-
-void JointTracker::Step(const QMP::Vector3& position, const QMP::Quat& orientation, float dt, float inverse)
-{
-    // Every tracker takes this step every frame: x, y, z and the fourth
-    // float are worked together in one register, each lane by the same
-    // operations in the same order as one float at a time.
-    const Lanes previous = Load(m_position);
-    Lanes now = Load(position);
-    now[3] = 1.0f;
-    Store(m_position, now);
-    m_orientation = orientation;
+    const Lanes previous = Move(position, orientation);
     // Without time passing there is no speed to measure: the history keeps
     // what the last real step measured.
-    if (!(dt > 0.0f))
-        return;
-    const Lanes entry = (now - previous) * inverse;
+    if (dt > 0.0f)
+        Measure(previous, 1.0f / dt);
+}
+
+// Every tracker takes these steps every frame: x, y, z and the fourth float
+// are worked together in one register, each lane by the same operations in
+// the same order as one float at a time.
+
+JointTracker::Lanes JointTracker::Move(const QMP::Vector3& position, const QMP::Quat& orientation)
+{
+    const Lanes previous = Load(m_position);
+    Store(m_position, WithW(Load(position), 1.0f));
+    m_orientation = orientation;
+    return previous;
+}
+
+void JointTracker::Measure(const Lanes& previous, float inverse)
+{
+    // The history's fourth lanes are never read (each lane is worked alone):
+    // they are left as the operations make them. The sum's fourth lane holds
+    // the history's size once something was measured, so the velocity read
+    // from it has w = 1 (and 0 before, as it had).
+    const Lanes entry = (Load(m_position) - previous) * inverse;
     QMP::Vector3& slot = m_history[m_historySlot];
     Lanes sum = (Load(m_historySum) - Load(slot)) + entry;
-    sum[3] = 0.0f;
     Store(slot, entry);
     // The slot stays in [0, kHistorySize): a compare, not a division.
     if (++m_historySlot == kHistorySize) {
@@ -100,11 +131,6 @@ void JointTracker::Step(const QMP::Vector3& position, const QMP::Quat& orientati
         sum = Lanes{};
         for (const QMP::Vector3& e : m_history)
             sum = sum + Load(e);
-        sum[3] = 0.0f;
     }
-    Store(m_historySum, sum);
-    const float share = 1.0f / static_cast<float>(kHistorySize);
-    Lanes velocity = sum * share;
-    velocity[3] = 1.0f;
-    Store(m_velocity, velocity);
+    Store(m_historySum, WithW(sum, static_cast<float>(kHistorySize)));
 }

@@ -40,24 +40,39 @@ public:
     // output is looked up once.
     static void UpdateAll(JointTracker* trackers, int32_t count, const AnimNetworkInstance* instance, float dt);
 
+    // A vector's four floats in one register.
+    typedef float Lanes __attribute__((vector_size(16)));
+
     int32_t GetBoneIndex() const { return m_boneIndex; }
     bool IsBound() const { return m_boneIndex != kNoBone; }
     // World space, w = 1.
     const QMP::Vector3& GetPosition() const { return m_position; }
-    // World space, m/s, w = 1.
-    const QMP::Vector3& GetVelocity() const { return m_velocity; }
+    // World space, m/s, w = 1 (0 before anything was measured). Worked out
+    // when asked from the history's sum: most trackers' velocities are not
+    // read every frame.
+    QMP::Vector3 GetVelocity() const
+    {
+        constexpr float share = 1.0f / static_cast<float>(kHistorySize);
+        return QMP::Vector3(m_historySum.x * share, m_historySum.y * share, m_historySum.z * share,
+                            m_historySum.w * share);
+    }
     const QMP::Quat& GetOrientation() const { return m_orientation; }
 
 private:
-    void Step(const QMP::Vector3& position, const QMP::Quat& orientation, float dt, float inverseDt);
+    // Takes the new position (w = 1) and orientation; answers the position
+    // before.
+    Lanes Move(const QMP::Vector3& position, const QMP::Quat& orientation);
+    // The step from `previous` to the position now, over the time whose
+    // inverse is `inverse`, enters the history (and so the velocity).
+    void Measure(const Lanes& previous, float inverse);
 
+    // What every update reads and writes sits together, before the history.
     QMP::Vector3 m_position;
-    QMP::Vector3 m_velocity;
     QMP::Quat m_orientation = QMP::Quat::identity();
-    int32_t m_boneIndex = kNoBone;
-    int32_t m_historySlot = 0;
-    QMP::Vector3 m_history[kHistorySize];
     // The history's running sum, summed afresh each time the slot wraps so
     // rounding cannot build up.
     QMP::Vector3 m_historySum;
+    int32_t m_boneIndex = kNoBone;
+    int32_t m_historySlot = 0;
+    QMP::Vector3 m_history[kHistorySize];
 };

@@ -392,7 +392,6 @@ void Tumbo::Step(float dt, bool withSystems)
         m_knockedFor -= dt;
     }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));
-    m_drive.UpdateCurrentState();
     if (dt > 0.0f && withSystems) {
         // The world's player sounds through the world's character entity,
         // which the world makes after the character.
@@ -538,10 +537,18 @@ void Tumbo::MeasureLimbsOnce()
 void Tumbo::UpdateJointTrackers(float dt)
 {
     JointTracker::UpdateAll(m_trackers, kNumTrackers, GetNetworkInstance(), dt);
-    QMP::Vector3 head = m_trackers[kTrackerHeadTop].GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
-    if (head.magnitudeSquared() > 0.0f)
-        head = Normalised(head);
-    m_headDirection = head;
+    m_trackersUpdated = true;
+}
+
+QMP::Vector3 Tumbo::GetHeadDirection() const
+{
+    // The head top tracker's orientation changes only in the trackers'
+    // update, so this is what that update would have found.
+    if (!m_trackersUpdated)
+        return QMP::Vector3();
+    const QMP::Vector3 head =
+        m_trackers[kTrackerHeadTop].GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+    return head.magnitudeSquared() > 0.0f ? Normalised(head) : head;
 }
 
 bool Tumbo::IsStumble(const AnimSampledEventList& events, float threshold)
@@ -603,8 +610,8 @@ void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record)
         in.onGround = (record->m_onGround & 1) != 0;
         std::memcpy(&in.characterState, &record->m_stateValue, sizeof(in.characterState));
         if (CharacterController* controller = GetController()) {
-            in.controllerState1 = controller->GetControllerInterface() &&
-                                  controller->GetControllerInterface()->getRequestedState() == 1;
+            const auto* controllerInterface = controller->GetControllerInterface();
+            in.controllerState1 = controllerInterface && controllerInterface->getRequestedState() == 1;
             in.liftedByBody = controller->WasLifted();
         }
         in.onNonGroundBody = m_standingBody && m_standingBody != GameWorld::GetGroundActor();
@@ -1145,19 +1152,4 @@ float Tumbo::GetControlParameterByName(const char* name) const
 {
     const uint16_t node = Node(name);
     return node == KR::kInvalidNodeID ? 0.0f : GetNetworkInstance()->GetControlParameterFloat(node);
-}
-
-const uint8_t* Tumbo::GetFlagSet(uint32_t set) const
-{
-    const AnimNetworkInstance* instance = GetNetworkInstance();
-    return instance && set <= AnimNetworkInstance::kAllFlags
-               ? instance->GetNodeFlags(static_cast<AnimNetworkInstance::FlagSet>(set))
-               : nullptr;
-}
-
-bool Tumbo::HasFlag(uint32_t set, uint32_t flag) const
-{
-    const AnimNetworkInstance* instance = GetNetworkInstance();
-    return instance && set <= AnimNetworkInstance::kAllFlags &&
-           instance->HasFlag(static_cast<AnimNetworkInstance::FlagSet>(set), flag);
 }

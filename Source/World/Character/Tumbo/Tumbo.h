@@ -15,6 +15,7 @@
 // Made on the Initialise Game worker (nothing else touches it then);
 // everything else on the main thread.
 
+#include "AnimNetworkInstance.h"
 #include "Character.h"
 #include "DriveStateMachine.h"
 #include "GetUpDrive.h"
@@ -237,7 +238,10 @@ public:
     // --- Parts.
     const JointTracker& GetJointTracker(int32_t index) const { return m_trackers[index]; }
     static const char* GetTrackerBoneName(int32_t index);
-    const QMP::Vector3& GetHeadDirection() const { return m_headDirection; }
+    // The way the head top's bone faces (its z axis, unit length) after the
+    // last tracker update; zero before the first. Worked out when asked: the
+    // voice's placing alone reads it.
+    QMP::Vector3 GetHeadDirection() const;
     const PhysicsRigCollisionChecker& GetCollisionChecker() const { return m_collisionChecker; }
     DriveStateMachine& GetDriveStateMachine() { return m_drive; }
     // The lengths (metres) of the behaviour body's first arm, first leg and
@@ -379,8 +383,20 @@ public:
     float GetControlParameterByName(const char* name) const;
     // The union, main or transition-source flag set (32 bytes); null
     // without a network.
-    const uint8_t* GetFlagSet(uint32_t set) const;
-    bool HasFlag(uint32_t set, uint32_t flag) const;
+    // Asked many times each frame: inline.
+    const uint8_t* GetFlagSet(uint32_t set) const
+    {
+        const AnimNetworkInstance* instance = GetNetworkInstance();
+        return instance && set <= AnimNetworkInstance::kAllFlags
+                   ? instance->GetNodeFlags(static_cast<AnimNetworkInstance::FlagSet>(set))
+                   : nullptr;
+    }
+    bool HasFlag(uint32_t set, uint32_t flag) const
+    {
+        const AnimNetworkInstance* instance = GetNetworkInstance();
+        return instance && set <= AnimNetworkInstance::kAllFlags &&
+               instance->HasFlag(static_cast<AnimNetworkInstance::FlagSet>(set), flag);
+    }
     // The test observer (null: none; the program installs none).
     void SetNetworkObserver(TumboNetworkObserver* observer) { m_observer = observer; }
     TumboNetworkObserver* GetNetworkObserver() const { return m_observer; }
@@ -455,7 +471,8 @@ private:
     void SetParameterId(uint16_t node, const char* name, float value);
 
     JointTracker m_trackers[kNumTrackers];
-    QMP::Vector3 m_headDirection;
+    // Whether the trackers have been updated (the head direction is known).
+    bool m_trackersUpdated = false;
     Impulse* m_impulseHead = nullptr;
     Impulse* m_impulseTail = nullptr;
     // Records of spent impulses, kept for the next ones (linked by `next`):

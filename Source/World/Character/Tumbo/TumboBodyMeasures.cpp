@@ -38,15 +38,11 @@ constexpr const char* kMeasureNames[Tumbo::kMeasureCount] = {
     "ControlParameters|StepFractionRight",        "ControlParameters|FreefallOrientationError",
     "ControlParameters|CharaterVerticality",      "ControlParameters|NumHandsHolding"};
 
-// A behaviour's outputs when it runs; false (nothing written) otherwise.
-template <size_t N>
-bool ReadOutputs(SR::Character& character, int32_t id, SR::OutputControlParamSlot (&slots)[N])
+// Whether the behaviour runs: only then are its outputs read.
+bool Runs(const SR::Character& character, int32_t id)
 {
     SR::Behaviour* const* found = character.getBehaviourMap().find(id);
-    if (!found || !*found || (*found)->getActiveCount() <= 0)
-        return false;
-    character.writeBehaviourOutputControlParams(id, slots, static_cast<uint32_t>(N));
-    return true;
+    return found && *found && (*found)->getActiveCount() > 0;
 }
 
 } // namespace
@@ -88,33 +84,38 @@ void Tumbo::UpdateBodyMeasures(float dt)
         // Balance: steady, lost and supported times, the balance amount,
         // three support vectors, the stepping timer and count, and each
         // leg's step fraction.
-        float steady = 0.0f, lost = 0.0f, supported = 0.0f, amount = 0.0f, stepping = 0.0f;
-        float forward[4] = {}, side[4] = {}, velocity[4] = {};
-        int32_t steps = 0;
-        float fractions[2] = {};
-        SR::OutputControlParamSlot balance[] = {{&steady},   {&lost},         {&supported},    {&amount},
-                                                {forward},   {side},          {velocity},      {&stepping},
-                                                {&steps},    {&fractions[0]}, {&fractions[1]}};
-        balanced = ReadOutputs(*character, kBalance, balance);
+        balanced = Runs(*character, kBalance);
         if (balanced) {
+            float steady = 0.0f, lost = 0.0f, supported = 0.0f, amount = 0.0f, stepping = 0.0f;
+            float forward[4] = {}, side[4] = {}, velocity[4] = {};
+            int32_t steps = 0;
+            float fractions[2] = {};
+            SR::OutputControlParamSlot balance[] = {{&steady},   {&lost},         {&supported},    {&amount},
+                                                    {forward},   {side},          {velocity},      {&stepping},
+                                                    {&steps},    {&fractions[0]}, {&fractions[1]}};
+            character->writeBehaviourOutputControlParams(kBalance, balance, static_cast<uint32_t>(std::size(balance)));
             measure(kMeasureStandingStill, steady);
             measure(kMeasureFallen, lost);
             measure(kMeasureSteppingTime, stepping);
             measure(kMeasureStepFractionLeft, fractions[0]);
             measure(kMeasureStepFractionRight, fractions[1]);
         }
-        float orientationError = 0.0f;
-        SR::OutputControlParamSlot freeFall[] = {{&orientationError}};
-        if (ReadOutputs(*character, kFreeFall, freeFall))
+        if (Runs(*character, kFreeFall)) {
+            float orientationError = 0.0f;
+            SR::OutputControlParamSlot freeFall[] = {{&orientationError}};
+            character->writeBehaviourOutputControlParams(kFreeFall, freeFall, static_cast<uint32_t>(std::size(freeFall)));
             measure(kMeasureOrientationError, orientationError);
-        float holding = 0.0f;
-        uint8_t constrained[2] = {};
-        float progress = 0.0f, holdTime = 0.0f;
-        float edge[4] = {};
-        SR::OutputControlParamSlot hold[] = {{&holding}, {&constrained[0]}, {&constrained[1]},
-                                             {&progress}, {&holdTime},       {edge}};
-        if (ReadOutputs(*character, kHold, hold))
+        }
+        if (Runs(*character, kHold)) {
+            float holding = 0.0f;
+            uint8_t constrained[2] = {};
+            float progress = 0.0f, holdTime = 0.0f;
+            float edge[4] = {};
+            SR::OutputControlParamSlot hold[] = {{&holding},  {&constrained[0]}, {&constrained[1]},
+                                                 {&progress}, {&holdTime},       {edge}};
+            character->writeBehaviourOutputControlParams(kHold, hold, static_cast<uint32_t>(std::size(hold)));
             holdingHands = static_cast<int32_t>(holding);
+        }
     }
     if (!balanced) {
         // Without a balance measuring it the animation alone carries the

@@ -310,7 +310,10 @@ void Tumbo::UpdateStateAndConsumables(float dt)
         }
     }
 
-    for (const int32_t index : {kFreeze, kUnconscious}) {
+    // A constant table: a list built on the stack each frame made the timer
+    // reads wait on its stores.
+    static constexpr int32_t kCountedDown[] = {kFreeze, kUnconscious};
+    for (const int32_t index : kCountedDown) {
         if (m_effectTimers[index] <= 0.0f)
             continue;
         if (teleported)
