@@ -46,6 +46,7 @@ void TavScaleformRenderBackend::Release()
     for (auto& [name, font] : m_fonts)
         TavFont::Destroy(font);
     m_fonts.clear();
+    m_movieFonts.clear();
 }
 
 TavTexture* TavScaleformRenderBackend::GetTexture(uint32_t texture) const
@@ -151,16 +152,28 @@ TavFont* TavScaleformRenderBackend::FontFor(std::string_view name)
 {
     if (!TavFont::IsCommonReady())
         return nullptr;
-    for (std::string_view n : {name, std::string_view(m_defaultFontName)}) {
-        if (n.empty())
-            continue;
-        auto it = m_fonts.find(n);
-        if (it == m_fonts.end())
-            it = m_fonts.emplace(std::string(n), TavFont::Create(std::string(n).c_str())).first;
-        if (it->second)
-            return it->second;
-    }
-    return nullptr;
+    auto known = m_movieFonts.find(name);
+    if (known != m_movieFonts.end())
+        return known->second;
+    // A movie's font is the bitmap font of that name in the engine's fonts
+    // folder; a name that would reach outside it is not looked up.
+    const bool plainName = !name.empty() && name.find_first_of("/\\") == std::string_view::npos &&
+                           name.find("..") == std::string_view::npos;
+    TavFont* font = plainName ? FontFile("fonts/" + std::string(name)) : nullptr;
+    if (!font)
+        font = FontFile(m_defaultFontName);
+    m_movieFonts.emplace(std::string(name), font);
+    return font;
+}
+
+TavFont* TavScaleformRenderBackend::FontFile(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    auto it = m_fonts.find(path);
+    if (it == m_fonts.end())
+        it = m_fonts.emplace(path, TavFont::Create(path.c_str())).first;
+    return it->second;
 }
 
 void TavScaleformRenderBackend::DrawText(std::string_view font, float size, std::string_view utf8,

@@ -37,21 +37,27 @@ public:
 
     // The engine texture behind a kit texture number; null when unknown.
     TavTexture* GetTexture(uint32_t texture) const;
-    // Fonts by kit name; a name with no font of its own uses the default
-    // (the first font that loads). Null: no text is drawn.
-    void SetDefaultFontName(std::string name) { m_defaultFontName = std::move(name); }
+    // Fonts by kit name: "Main" is the bitmap font "fonts/Main"; a name with
+    // no font of its own uses the default. Null: no text is drawn.
+    void SetDefaultFontName(std::string name)
+    {
+        m_defaultFontName = std::move(name);
+        m_movieFonts.clear();
+    }
     // Frees every texture this back end made and every font (graphics lock).
     void Release();
 
 private:
     TavFont* FontFor(std::string_view name);
+    TavFont* FontFile(const std::string& path);
 
     struct Slot {
         TavTexture* texture = nullptr;
         bool owned = false;
     };
     std::vector<Slot> m_textures;
-    std::map<std::string, TavFont*, std::less<>> m_fonts;
+    std::map<std::string, TavFont*, std::less<>> m_fonts;       // by file, owned
+    std::map<std::string, TavFont*, std::less<>> m_movieFonts;  // by movie's name, not owned
     std::string m_defaultFontName = "fonts/default";
     std::string m_text;
     bool m_renderTexture = false;

@@ -2,13 +2,19 @@
 // engine's 2D drawing, the kit's render target kept per framebuffer, and the
 // render-texture flag following the bound target.
 
+#include "FontFixtures.h"
 #include "HeadlessScreen.h"
 #include "TavRenderTarget.h"
+#include "TavScaleformRenderBackend.h"
 #include "TempDir.h"
 
 #include "UiKitTestSupport.h"
 
 #include <GLES2/gl2.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -79,6 +85,68 @@ TEST_F(KitRenderTest, WithoutAColourTargetTheFlagIsSetAgainAfterARotation)
     TavScaleform::RenderMovies(1);
     EXPECT_EQ(movie->GetKitMovie()->GetViewport().flags, kViewportRenderTexture);
     EXPECT_EQ(TavGraphicsDevice::GetCriticalSectionDepth(), 0);
+}
+
+// A bitmap font whose page is opaque everywhere and whose 'A' is drawn
+// `width` pixels wide, written as <dir>/<stem>.abc and .tga.
+void WriteFont(const std::filesystem::path& dir, const char* stem, uint16_t width)
+{
+    tavtest::FontFixture fixture;
+    fixture.glyphs['A'].width = width;
+    fixture.glyphs['A'].drawnWidth = static_cast<int16_t>(width);
+    const std::vector<uint8_t> metrics = fixture.Bytes();
+    // An uncompressed 32-bit TGA, every texel white and opaque.
+    std::vector<uint8_t> page(18, 0);
+    page[2] = 2;
+    page[12] = 0;
+    page[13] = 1;  // 256 wide
+    page[14] = 0;
+    page[15] = 1;  // 256 high
+    page[16] = 32;
+    page[17] = 8;
+    page.resize(page.size() + 256 * 256 * 4, 255);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / (std::string(stem) + ".abc"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(metrics.data()), static_cast<std::streamsize>(metrics.size()));
+    std::ofstream(dir / (std::string(stem) + ".tga"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+}
+
+TEST_F(KitRenderTest, AMoviesFontIsTheFontsFolderFontOfThatNameAndAnyOtherNameTakesTheDefault)
+{
+    // "Main" draws its 'A' 12 pixels wide, the default 3: a column 8 pixels
+    // into the text is lit only when the movie's own font draws it.
+    const std::filesystem::path resources = m_dir.Path() / "res";
+    WriteFont(resources / "fonts", "Main", 12);
+    WriteFont(resources / "fonts", "default", 3);
+    TavFile::SetResourceDirectory(resources.c_str());
+    struct Case {
+        const char* font;
+        bool ownFont;
+    } cases[] = {{"Main", true}, {"Other", false}, {"../fonts/Main", false}, {"fonts/Main", false}, {"", false}};
+    for (const Case& c : cases) {
+        TavScaleformRenderBackend backend;
+        TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(),
+                                           TavGraphicsDevice::GetScreenTarget());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        platform::flashui::RenderFrame frame;
+        frame.width = frame.height = 64;
+        backend.BeginFrame(frame);
+        const platform::flashui::QuadVertex box[4] = {{0, 0, 0, 0}, {60, 0, 1, 0}, {60, 40, 1, 1}, {0, 40, 0, 1}};
+        backend.DrawText(c.font, 20.0f, "A", box, platform::flashui::TextAlign::Left, 0xFFFFFFFF);
+        backend.EndFrame();
+        auto litRows = [&](int x) {
+            int lit = 0;
+            for (int y = 0; y < 64; ++y)
+                lit += (Pixel(x, y) & 0xFF) > 127 ? 1 : 0;
+            return lit;
+        };
+        EXPECT_GT(litRows(2), 10) << c.font << ": some font draws the text";
+        EXPECT_EQ(litRows(8) > 10, c.ownFont) << c.font;
+        backend.Release();
+    }
+    TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
 }
 
 } // namespace
