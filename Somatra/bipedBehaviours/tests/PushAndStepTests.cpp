@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -201,6 +203,66 @@ TEST(PushedBiped, WithTheGamesAssistanceStandsAfterPushesEveryWay)
         outcomes += std::string(c.name) + (stands ? " stands, " : " falls, ");
     }
     EXPECT_GE(standing, 10) << outcomes;
+}
+
+} // namespace
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// The balance alone, no assistant: the same twelve pushes on the pelvis half
+// a second into the stand; at least ten end standing four seconds later
+// (pelvis within 5 cm of where it stood, upright, both feet down), by
+// stepping where the push needs it. Disabled until the unassisted balance
+// recovers by stepping: at present only the pushes it takes without a step
+// (4 N s to either side, 6 N s to one) end standing; every push that makes
+// it step ends on the ground. The table it prints says which.
+TEST(UnassistedPushes, DISABLED_TheBipedStepsAndStandsAfterPushesEveryWay)
+{
+    const PushCase cases[] = {
+        {"forward 4", 0, 1, 4}, {"back 4", 0, -1, 4}, {"left 4", 1, 0, 4}, {"right 4", -1, 0, 4},
+        {"forward 6", 0, 1, 6}, {"back 6", 0, -1, 6}, {"left 6", 1, 0, 6}, {"right 6", -1, 0, 6},
+        {"forward 8", 0, 1, 8}, {"back 8", 0, -1, 8}, {"left 8", 1, 0, 8}, {"right 8", -1, 0, 8},
+    };
+    int standing = 0;
+    std::string outcomes;
+    for (const PushCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        standingbiped::StandingBiped biped;
+        std::string error;
+        ASSERT_TRUE(biped.create(error)) << error;
+        BalanceBehaviour* balance = biped.startStandingBalance();
+        ASSERT_NE(balance, nullptr);
+        balance->getData().assistOrientationStrength = 0.0f;
+        balance->getData().assistPositionStrength = 0.0f;
+        const float height = biped.part(biped.pelvisPart()).getPosition().y;
+        for (int s = 0; s < 30; ++s)
+            biped.step();
+        ASSERT_TRUE(biped.push(biped.pelvisPart(), QMP::Vector3(c.x * c.impulse, 0.0f, c.z * c.impulse)));
+        float lowest = height;
+        for (int s = 0; s < 60 * 4; ++s)
+        {
+            biped.step();
+            ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
+            lowest = std::min(lowest, biped.part(biped.pelvisPart()).getPosition().y);
+        }
+        const float drop = height - biped.part(biped.pelvisPart()).getPosition().y;
+        const float upright = biped.part(biped.pelvisPart()).getTransform().yAxis.y;
+        const bool feetDown = biped.body().getPartContactInfo(biped.footPart(0))->inContact
+                              && biped.body().getPartContactInfo(biped.footPart(1))->inContact;
+        const bool stands = drop < 0.05f && upright > 0.95f && feetDown;
+        standing += stands ? 1 : 0;
+        const int32_t steps = biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->stepCount;
+        char line[160];
+        std::snprintf(line, sizeof line, "%-10s %-6s drop %.3f m (lowest %.3f), upright %.3f, feet %s, %d steps\n",
+                      c.name, stands ? "stands" : "falls", double(drop), double(height - lowest), double(upright),
+                      feetDown ? "down" : "up", int(steps));
+        outcomes += line;
+    }
+    EXPECT_GE(standing, 10) << outcomes;
+    std::printf("%s", outcomes.c_str());
 }
 
 } // namespace
