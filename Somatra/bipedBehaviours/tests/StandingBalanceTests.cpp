@@ -176,10 +176,7 @@ TEST(UnassistedStanding, OnAnchoredSolesTheBipedStandsAMinuteWithoutAStep)
     std::string error;
     ASSERT_TRUE(biped.create(error)) << error;
     ASSERT_TRUE(biped.anchorSoles());
-    BalanceBehaviour* balance = biped.startStandingBalance();
-    ASSERT_NE(balance, nullptr);
-    balance->getData().assistOrientationStrength = 0.0f;
-    balance->getData().assistPositionStrength = 0.0f;
+    ASSERT_NE(biped.startUnassistedBalance(), nullptr);
     for (int s = 0; s < 30; ++s)
         biped.step();
     const QMP::Vector3 pelvis = biped.part(biped.pelvisPart()).getPosition();
@@ -213,10 +210,7 @@ TEST(UnassistedStanding, DISABLED_OnTheGamesSolesTheBipedStandsAMinuteWithoutASt
     standingbiped::StandingBiped biped;
     std::string error;
     ASSERT_TRUE(biped.create(error)) << error;
-    BalanceBehaviour* balance = biped.startStandingBalance();
-    ASSERT_NE(balance, nullptr);
-    balance->getData().assistOrientationStrength = 0.0f;
-    balance->getData().assistPositionStrength = 0.0f;
+    ASSERT_NE(biped.startUnassistedBalance(), nullptr);
     for (int s = 0; s < 30; ++s)
         biped.step();
     const QMP::Vector3 pelvis = biped.part(biped.pelvisPart()).getPosition();
