@@ -324,6 +324,17 @@ public:
         d.assistReactThroughFeet = true;
         return balance;
     }
+    // Balance as above with the balance assistant off: the balance alone.
+    QMBipedBehaviours::BalanceBehaviour* startUnassistedBalance()
+    {
+        QMBipedBehaviours::BalanceBehaviour* balance = startStandingBalance();
+        if (balance)
+        {
+            balance->getData().assistOrientationStrength = 0.0f;
+            balance->getData().assistPositionStrength = 0.0f;
+        }
+        return balance;
+    }
     void applyStandingPose(QMBipedBehaviours::ParamBehaviour& behaviour)
     {
         SR::AnimationInputRecord input;

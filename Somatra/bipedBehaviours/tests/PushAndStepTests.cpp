@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -128,6 +130,41 @@ struct PushCase
     float impulse; // N s
 };
 
+// 4, 6 and 8 N s forward, back and to each side.
+constexpr PushCase kPushes[] = {
+    {"forward 4", 0, 1, 4}, {"back 4", 0, -1, 4}, {"left 4", 1, 0, 4}, {"right 4", -1, 0, 4},
+    {"forward 6", 0, 1, 6}, {"back 6", 0, -1, 6}, {"left 6", 1, 0, 6}, {"right 6", -1, 0, 6},
+    {"forward 8", 0, 1, 8}, {"back 8", 0, -1, 8}, {"left 8", 1, 0, 8}, {"right 8", -1, 0, 8},
+};
+
+// Standing: the pelvis within 5 cm of the height it stood at, upright, both
+// feet down.
+bool standsAt(const standingbiped::StandingBiped& biped, float height)
+{
+    return biped.part(biped.pelvisPart()).getPosition().y > height - 0.05f
+           && biped.part(biped.pelvisPart()).getTransform().yAxis.y > 0.95f
+           && biped.body().getPartContactInfo(biped.footPart(0))->inContact
+           && biped.body().getPartContactInfo(biped.footPart(1))->inContact;
+}
+
+// The biped on Balance, with or without the assistant: the pelvis height it
+// stands at, or -1 when it did not build.
+float startBalance(standingbiped::StandingBiped& biped, bool assisted)
+{
+    std::string error;
+    if (!biped.create(error) || !(assisted ? biped.startStandingBalance() : biped.startUnassistedBalance()))
+        return -1.0f;
+    return biped.part(biped.pelvisPart()).getPosition().y;
+}
+
+// Half a second of standing, then the push on the pelvis.
+bool pushAfterHalfASecond(standingbiped::StandingBiped& biped, const PushCase& c)
+{
+    for (int s = 0; s < 30; ++s)
+        biped.step();
+    return biped.push(biped.pelvisPart(), QMP::Vector3(c.x * c.impulse, 0.0f, c.z * c.impulse));
+}
+
 // What the balance assistant pushes the pelvis and chest with this step,
 // worked out from the blocks as its update does (N, world space).
 BalanceAssistance assistanceNow(const standingbiped::StandingBiped& biped)
@@ -150,29 +187,20 @@ BalanceAssistance assistanceNow(const standingbiped::StandingBiped& biped)
 // back (no net outside force).
 TEST(PushedBiped, WithTheGamesAssistanceStandsAfterPushesEveryWay)
 {
-    const PushCase cases[] = {
-        {"forward 4", 0, 1, 4}, {"back 4", 0, -1, 4}, {"left 4", 1, 0, 4}, {"right 4", -1, 0, 4},
-        {"forward 6", 0, 1, 6}, {"back 6", 0, -1, 6}, {"left 6", 1, 0, 6}, {"right 6", -1, 0, 6},
-        {"forward 8", 0, 1, 8}, {"back 8", 0, -1, 8}, {"left 8", 1, 0, 8}, {"right 8", -1, 0, 8},
-    };
     int standing = 0;
     std::string outcomes;
-    for (const PushCase& c : cases)
+    for (const PushCase& c : kPushes)
     {
         SCOPED_TRACE(c.name);
         standingbiped::StandingBiped biped;
-        std::string error;
-        ASSERT_TRUE(biped.create(error)) << error;
-        ASSERT_NE(biped.startStandingBalance(), nullptr);
+        const float height = startBalance(biped, true);
+        ASSERT_GT(height, 0.0f) << "the biped did not build";
         float weight = 0.0f;
         for (uint32_t p = 0; p < biped.rig->getNumParts(); ++p)
             weight += biped.rig->getPart(int32_t(p))->getMass() * 9.81f;
-        const float height = biped.part(biped.pelvisPart()).getPosition().y;
         const SR::LimbDef* leg = biped.bodyDef->getLimbDef(uint32_t(biped.bodyDef->getLimbIndexFromName("Leg_0", 0)));
         const float partsPerFoot = leg->pushesPartBeforeEnd() ? 2.0f : 1.0f;
-        for (int s = 0; s < 30; ++s)
-            biped.step();
-        ASSERT_TRUE(biped.push(biped.pelvisPart(), QMP::Vector3(c.x * c.impulse, 0.0f, c.z * c.impulse)));
+        ASSERT_TRUE(pushAfterHalfASecond(biped, c));
         bool lastOver = false;
         int consecutiveOver = 0;
         float largestNet = 0.0f;
@@ -193,14 +221,50 @@ TEST(PushedBiped, WithTheGamesAssistanceStandsAfterPushesEveryWay)
                                                       .magnitude());
         }
         EXPECT_LT(largestNet, 1e-3f * weight) << "the feet did not take the push back";
-        const bool stands = biped.part(biped.pelvisPart()).getPosition().y > height - 0.05f
-                            && biped.part(biped.pelvisPart()).getTransform().yAxis.y > 0.95f
-                            && biped.body().getPartContactInfo(biped.footPart(0))->inContact
-                            && biped.body().getPartContactInfo(biped.footPart(1))->inContact;
+        const bool stands = standsAt(biped, height);
         standing += stands ? 1 : 0;
         outcomes += std::string(c.name) + (stands ? " stands, " : " falls, ");
     }
     EXPECT_GE(standing, 10) << outcomes;
+}
+
+// The balance alone, no assistant: the same twelve pushes on the pelvis half
+// a second into the stand; at least ten end standing four seconds later
+// (pelvis within 5 cm of where it stood, upright, both feet down), by
+// stepping where the push needs it. Disabled until the unassisted balance
+// recovers by stepping: at present only the pushes it takes without a step
+// (4 N s to either side, 6 N s to one) end standing; every push that makes
+// it step ends on the ground. The table it prints says which.
+TEST(UnassistedPushes, DISABLED_TheBipedStepsAndStandsAfterPushesEveryWay)
+{
+    int standing = 0;
+    std::string outcomes;
+    for (const PushCase& c : kPushes)
+    {
+        SCOPED_TRACE(c.name);
+        standingbiped::StandingBiped biped;
+        const float height = startBalance(biped, false);
+        ASSERT_GT(height, 0.0f) << "the biped did not build";
+        ASSERT_TRUE(pushAfterHalfASecond(biped, c));
+        float lowest = height;
+        for (int s = 0; s < 60 * 4; ++s)
+        {
+            biped.step();
+            ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
+            lowest = std::min(lowest, biped.part(biped.pelvisPart()).getPosition().y);
+        }
+        const bool stands = standsAt(biped, height);
+        const float drop = height - biped.part(biped.pelvisPart()).getPosition().y;
+        const float upright = biped.part(biped.pelvisPart()).getTransform().yAxis.y;
+        standing += stands ? 1 : 0;
+        const int32_t steps = biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->stepCount;
+        char line[160];
+        std::snprintf(line, sizeof line, "%-10s %-6s drop %.3f m (lowest %.3f), upright %.3f, %d steps\n", c.name,
+                      stands ? "stands" : "falls", double(drop), double(height - lowest), double(upright), int(steps));
+        outcomes += line;
+    }
+    EXPECT_GE(standing, 10) << outcomes;
+    std::printf("%s", outcomes.c_str());
 }
 
 } // namespace

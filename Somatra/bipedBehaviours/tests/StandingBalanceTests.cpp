@@ -176,10 +176,7 @@ TEST(UnassistedStanding, OnAnchoredSolesTheBipedStandsAMinuteWithoutAStep)
     std::string error;
     ASSERT_TRUE(biped.create(error)) << error;
     ASSERT_TRUE(biped.anchorSoles());
-    BalanceBehaviour* balance = biped.startStandingBalance();
-    ASSERT_NE(balance, nullptr);
-    balance->getData().assistOrientationStrength = 0.0f;
-    balance->getData().assistPositionStrength = 0.0f;
+    ASSERT_NE(biped.startUnassistedBalance(), nullptr);
     for (int s = 0; s < 30; ++s)
         biped.step();
     const QMP::Vector3 pelvis = biped.part(biped.pelvisPart()).getPosition();
@@ -202,6 +199,32 @@ TEST(UnassistedStanding, OnAnchoredSolesTheBipedStandsAMinuteWithoutAStep)
     for (uint32_t leg = 0; leg < 2; ++leg)
         EXPECT_LT((biped.part(biped.footPart(leg)).getPosition() - feet[leg]).magnitude(), 0.03f)
             << "foot " << leg << " slid";
+}
+
+// The balance alone on the game's own soles (plain friction): a minute of
+// standing with the pelvis within 2 cm of where it settled and no step.
+// Disabled until it holds: the planted feet creep a few millimetres a second
+// and the biped falls when the balance re-places one, about ten seconds in.
+TEST(UnassistedStanding, DISABLED_OnTheGamesSolesTheBipedStandsAMinuteWithoutAStep)
+{
+    standingbiped::StandingBiped biped;
+    std::string error;
+    ASSERT_TRUE(biped.create(error)) << error;
+    ASSERT_NE(biped.startUnassistedBalance(), nullptr);
+    for (int s = 0; s < 30; ++s)
+        biped.step();
+    const QMP::Vector3 pelvis = biped.part(biped.pelvisPart()).getPosition();
+    float drift = 0.0f;
+    for (int s = 0; s < 60 * 60; ++s)
+    {
+        biped.step();
+        ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
+        const QMP::Vector3 moved = biped.part(biped.pelvisPart()).getPosition() - pelvis;
+        drift = std::max(drift, moved.magnitude());
+        ASSERT_LT(drift, 0.02f) << "the pelvis left its place at step " << s;
+    }
+    EXPECT_EQ(biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->stepCount, 0) << "the balance stepped";
+    EXPECT_GT(biped.part(biped.pelvisPart()).getTransform().yAxis.y, 0.98f) << "the pelvis tipped";
 }
 
 // Two bipeds built and stepped the same way, one after the other, end in
