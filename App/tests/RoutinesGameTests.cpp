@@ -16,6 +16,7 @@
 #include "CharacterNavigator.h"
 #include "CarryBody.h"
 #include "GameTumboWiring.h"
+#include "GameObjectRoutineWorld.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "TumboStanding.h"
@@ -748,9 +749,10 @@ DynamicObject* SetDownBefore(const RoutineGame& run, const char* path, float ahe
 // to itself between pushes the deck slows, and the Tumbo, now in the slow
 // spin, pushes it again (the push plays once more and the deck speeds up).
 // Once the spin has lasted its hold time, a hand on the deck in the slow
-// spin ties both hands to it and the deck turns on for the drag's time,
-// after which the routine ends, the joints go and the roundabout's contacts
-// are no longer reported.
+// spin ties both hands to it and the deck turns on for the drag's time: the
+// body goes limp, its hands stay by the spots they hold on the turning deck
+// and it is carried round the post. Then the routine ends, the joints go and
+// the roundabout's contacts are no longer reported.
 TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnOnceItHasSpunLongEnough)
 {
     RoutineGame run;
@@ -831,13 +833,46 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     EXPECT_LT(spin->GetSpinTime(), Routine_ObjectInteract::kMaxSpinTime);
     EXPECT_TRUE(spin->HasJoints());
     EXPECT_TRUE(run.log.Saw("React"));
+    // Dragged: the body goes limp, each hand stays by the spot on the deck
+    // it holds, and the body is carried round the post with the deck.
+    const pp::Vec3 post = deck->globalPose().p;
+    const auto around = [&run, post] {
+        const QMP::Vector3 h = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        return std::atan2(h.x - post.x, h.z - post.z);
+    };
     float deckTurn = 0.0f;
+    float carried = 0.0f;
+    float lastAround = around();
+    float farthest = 0.0f;
+    bool limp = false;
+    std::vector<float> gaps;
     int32_t dragFrames = 0;
     for (; dragFrames < 600 && spin->GetState() == Routine_ObjectInteract::kDragged; ++dragFrames) {
         run.game.Driver().Step(1);
         deckTurn += Wrapped(Yaw(*deck) - last);
         last = Yaw(*deck);
+        carried += Wrapped(around() - lastAround);
+        lastAround = around();
+        limp = limp || run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION);
+        const QMP::Vector3 h = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        farthest = std::max(farthest, std::hypot(h.x - post.x, h.z - post.z));
+        for (int32_t hand = 0; hand < 2; ++hand) {
+            QMP::Vector3 onHand;
+            QMP::Vector3 onDeck;
+            if (GameObjectRoutineWorld::GetHandJointEnds(spin->GetJoint(hand), &onHand, &onDeck))
+                gaps.push_back(std::hypot(onHand.x - onDeck.x, onHand.y - onDeck.y, onHand.z - onDeck.z));
+        }
     }
+    EXPECT_TRUE(limp);
+    ASSERT_FALSE(gaps.empty());
+    std::sort(gaps.begin(), gaps.end());
+    const float median = gaps[gaps.size() / 2];
+    const float most = gaps[gaps.size() * 9 / 10];
+    EXPECT_LT(median, 0.35f) << "90 % within " << most << ", all within " << gaps.back();
+    EXPECT_LT(most, 0.6f) << "median " << median << ", all within " << gaps.back();
+    EXPECT_LT(gaps.back(), 0.9f) << "median " << median << ", 90 % within " << most;
+    EXPECT_GT(carried, 2.0f * 3.1415927f) << "carried " << carried << " rad round the post";
+    EXPECT_LT(farthest, 2.5f);
     // About 3.5 rad/s for the drag's 5 s.
     EXPECT_NEAR(static_cast<float>(dragFrames) / 60.0f, Routine_ObjectInteract::kDragTime, 0.2f);
     EXPECT_GT(deckTurn, 12.0f) << "the deck turned " << deckTurn << " rad in the drag";

@@ -32,6 +32,8 @@ public:
     void SetObject(DynamicObject* object);
     bool IsHolding() const { return m_holding; }
     bool HasJoints() const { return m_joints[0] != 0 || m_joints[1] != 0; }
+    // The handle of the first or the second hand's joint (0: none).
+    uint32_t GetJoint(int32_t hand) const { return hand == 0 || hand == 1 ? m_joints[hand] : 0; }
 
 protected:
     void OnActivate() override;

@@ -147,7 +147,7 @@ TEST_F(ObjectInteractTest, NoJointIsMadeBeforeTheSpinPassesTheHoldTime)
     EXPECT_EQ(objects.made[0].kind, ObjectRoutineWorld::kFreeRotation);
     EXPECT_EQ(objects.made[1].limb, 0);
     EXPECT_EQ(objects.made[1].part, ObjectRoutineWorld::kLimbEnd);
-    EXPECT_EQ(objects.made[1].partScale, 1.3f);
+    EXPECT_EQ(objects.made[1].kind, ObjectRoutineWorld::kFreeRotation);
     EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kDragged);
     EXPECT_EQ(world.Count("React"), 1);
     // One pair only.
