@@ -895,8 +895,10 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 // A grabbable cart set down before the Tumbo and asked for, as a drag of it
 // asks: the Tumbo walks up to it (without sagging short of it) until its
 // hips are within half a metre of the cart's bar, and there, still on its
-// feet, asks the network for the grab and ties both hands to the bar;
-// stopping the routine lets go of it.
+// feet, asks the network for the grab and ties both hands to the bar's
+// ends. The network grabs, each hand comes to its end of the bar and the
+// hands draw the light cart in; stopping the routine stops the grab and
+// lets go of it.
 TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
     RoutineGame run;
@@ -922,10 +924,47 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
     const pp::Vec3 p = barAt();
     EXPECT_LT(std::hypot(hips.x - p.x, hips.z - p.z), Routine_InterestingObject::kGrabReach);
     EXPECT_GT(hips.y, 0.3f);
-    EXPECT_LT(std::hypot(p.x - before.x, p.z - before.z), 0.05f);
+    // The joints' pull on the light cart starts in the frame the grab is
+    // asked for.
+    EXPECT_LT(std::hypot(p.x - before.x, p.z - before.z), 0.1f);
     EXPECT_TRUE(grab->HasJoints());
-    EXPECT_TRUE(run.BackToIdle(300));
+    // The network grabs; each hand is tied to one end of the bar and drawn
+    // to it, and the hands draw the light cart in towards the Tumbo.
+    pp::Vec3 half;
+    PhysicsEntity::GetShapeExtents(*bar->shape, half);
+    float nearest[2] = {1e9f, 1e9f};
+    bool grabbing = true;
+    for (int32_t i = 0; i < 240; ++i) {
+        run.game.Driver().Step(1);
+        if (i >= 30)
+            grabbing = grabbing && run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
+        for (int32_t hand = 0; hand < 2; ++hand) {
+            QMP::Vector3 onHand;
+            QMP::Vector3 onBar;
+            ASSERT_TRUE(GameObjectRoutineWorld::GetHandJointEnds(grab->GetJoint(hand), &onHand, &onBar)) << i;
+            nearest[hand] = std::min(nearest[hand], std::hypot(onHand.x - onBar.x, onHand.y - onBar.y, onHand.z - onBar.z));
+            if (i == 0) {
+                // On the bar: along it, at its end on the hand's side.
+                const pp::Transform now = bar->shape->actor()->globalPose() * bar->shape->localPose();
+                const pp::Vec3 local = now.inverse().transform(pp::Vec3(onBar.x, onBar.y, onBar.z));
+                EXPECT_NEAR(local.x, hand == 0 ? half.x : -half.x, 0.01f);
+                EXPECT_NEAR(local.y, 0.0f, 0.01f);
+                EXPECT_NEAR(local.z, 0.0f, 0.01f);
+            }
+        }
+    }
+    EXPECT_TRUE(grabbing);
+    EXPECT_LT(nearest[0], 0.15f);
+    EXPECT_LT(nearest[1], 0.15f);
+    const pp::Vec3 drawn = barAt();
+    const QMP::Vector3 h = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    EXPECT_LT(std::hypot(drawn.x - h.x, drawn.z - h.z) + 0.2f, std::hypot(p.x - hips.x, p.z - hips.z))
+        << "the bar " << std::hypot(drawn.x - h.x, drawn.z - h.z) << " m from the hips, was "
+        << std::hypot(p.x - hips.x, p.z - hips.z);
+    run.log.Clear();
+    EXPECT_TRUE(run.BackToIdle(900)) << "routine " << run.director->GetCurrentRoutineKind();
     EXPECT_FALSE(grab->HasJoints());
+    EXPECT_TRUE(run.log.Saw("StopGrab"));
     cart->Destroy(0);
     run.game.Driver().Step(2);
     run.Stop();

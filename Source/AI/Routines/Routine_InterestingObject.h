@@ -18,6 +18,8 @@ class Routine_InterestingObject final : public Routine {
 public:
     static constexpr float kGrabReach = 0.5f;
     static constexpr float kLetGoDistance = 1.0f;
+    // How far either side of the grab shape's middle the hands hold it.
+    static constexpr float kHandSpread = 0.6f;
 
     explicit Routine_InterestingObject(AIDirector& director) : Routine(director) {}
     ~Routine_InterestingObject() override;
