@@ -3,10 +3,10 @@
 // still, its stepping, the free fall's orientation error, the holding hands,
 // and how far the body lies on its side. The behaviours that run measure
 // most of them (the balance its steady and lost-balance times and its
-// stepping, the free fall its orientation error, the hold its hands); no
-// node of the compiled network carries their outputs to the parameters, so
-// the character copies them in after each update, as it does the
-// controller's on-ground time.
+// stepping, the free fall its orientation error, the hold or the grab's
+// hold action its hands); no node of the compiled network carries their
+// outputs to the parameters, so the character copies them in after each
+// update, as it does the controller's on-ground time.
 //
 // The hazard awareness's measures are not copied: it runs from the start, so
 // its hazard-free time would read as a hazard just passed at every boot, and
