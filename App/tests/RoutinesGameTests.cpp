@@ -16,6 +16,7 @@
 #include "CharacterNavigator.h"
 #include "CarryBody.h"
 #include "GameTumboWiring.h"
+#include "GameObjectRoutineWorld.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "TumboStanding.h"
@@ -748,9 +749,10 @@ DynamicObject* SetDownBefore(const RoutineGame& run, const char* path, float ahe
 // to itself between pushes the deck slows, and the Tumbo, now in the slow
 // spin, pushes it again (the push plays once more and the deck speeds up).
 // Once the spin has lasted its hold time, a hand on the deck in the slow
-// spin ties both hands to it and the deck turns on for the drag's time,
-// after which the routine ends, the joints go and the roundabout's contacts
-// are no longer reported.
+// spin ties both hands to it and the deck turns on for the drag's time: the
+// body goes limp, its hands stay by the spots they hold on the turning deck
+// and it is carried round the post. Then the routine ends, the joints go and
+// the roundabout's contacts are no longer reported.
 TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnOnceItHasSpunLongEnough)
 {
     RoutineGame run;
@@ -831,13 +833,46 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     EXPECT_LT(spin->GetSpinTime(), Routine_ObjectInteract::kMaxSpinTime);
     EXPECT_TRUE(spin->HasJoints());
     EXPECT_TRUE(run.log.Saw("React"));
+    // Dragged: the body goes limp, each hand stays by the spot on the deck
+    // it holds, and the body is carried round the post with the deck.
+    const pp::Vec3 post = deck->globalPose().p;
+    const auto around = [&run, post] {
+        const QMP::Vector3 h = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        return std::atan2(h.x - post.x, h.z - post.z);
+    };
     float deckTurn = 0.0f;
+    float carried = 0.0f;
+    float lastAround = around();
+    float farthest = 0.0f;
+    bool limp = false;
+    std::vector<float> gaps;
     int32_t dragFrames = 0;
     for (; dragFrames < 600 && spin->GetState() == Routine_ObjectInteract::kDragged; ++dragFrames) {
         run.game.Driver().Step(1);
         deckTurn += Wrapped(Yaw(*deck) - last);
         last = Yaw(*deck);
+        carried += Wrapped(around() - lastAround);
+        lastAround = around();
+        limp = limp || run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION);
+        const QMP::Vector3 h = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        farthest = std::max(farthest, std::hypot(h.x - post.x, h.z - post.z));
+        for (int32_t hand = 0; hand < 2; ++hand) {
+            QMP::Vector3 onHand;
+            QMP::Vector3 onDeck;
+            if (GameObjectRoutineWorld::GetHandJointEnds(spin->GetJoint(hand), &onHand, &onDeck))
+                gaps.push_back(std::hypot(onHand.x - onDeck.x, onHand.y - onDeck.y, onHand.z - onDeck.z));
+        }
     }
+    EXPECT_TRUE(limp);
+    ASSERT_FALSE(gaps.empty());
+    std::sort(gaps.begin(), gaps.end());
+    const float median = gaps[gaps.size() / 2];
+    const float most = gaps[gaps.size() * 9 / 10];
+    EXPECT_LT(median, 0.35f) << "90 % within " << most << ", all within " << gaps.back();
+    EXPECT_LT(most, 0.6f) << "median " << median << ", all within " << gaps.back();
+    EXPECT_LT(gaps.back(), 0.9f) << "median " << median << ", 90 % within " << most;
+    EXPECT_GT(carried, 2.0f * 3.1415927f) << "carried " << carried << " rad round the post";
+    EXPECT_LT(farthest, 2.5f);
     // About 3.5 rad/s for the drag's 5 s.
     EXPECT_NEAR(static_cast<float>(dragFrames) / 60.0f, Routine_ObjectInteract::kDragTime, 0.2f);
     EXPECT_GT(deckTurn, 12.0f) << "the deck turned " << deckTurn << " rad in the drag";
@@ -860,8 +895,10 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 // A grabbable cart set down before the Tumbo and asked for, as a drag of it
 // asks: the Tumbo walks up to it (without sagging short of it) until its
 // hips are within half a metre of the cart's bar, and there, still on its
-// feet, asks the network for the grab and ties both hands to the bar;
-// stopping the routine lets go of it.
+// feet, asks the network for the grab and ties both hands to the bar's
+// ends. The network grabs, each hand comes to its end of the bar and the
+// hands draw the light cart in; stopping the routine stops the grab and
+// lets go of it.
 TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
     RoutineGame run;
@@ -887,10 +924,47 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
     const pp::Vec3 p = barAt();
     EXPECT_LT(std::hypot(hips.x - p.x, hips.z - p.z), Routine_InterestingObject::kGrabReach);
     EXPECT_GT(hips.y, 0.3f);
-    EXPECT_LT(std::hypot(p.x - before.x, p.z - before.z), 0.05f);
+    // The joints' pull on the light cart starts in the frame the grab is
+    // asked for.
+    EXPECT_LT(std::hypot(p.x - before.x, p.z - before.z), 0.1f);
     EXPECT_TRUE(grab->HasJoints());
-    EXPECT_TRUE(run.BackToIdle(300));
+    // The network grabs; each hand is tied to one end of the bar and drawn
+    // to it, and the hands draw the light cart in towards the Tumbo.
+    pp::Vec3 half;
+    PhysicsEntity::GetShapeExtents(*bar->shape, half);
+    float nearest[2] = {1e9f, 1e9f};
+    bool grabbing = true;
+    for (int32_t i = 0; i < 240; ++i) {
+        run.game.Driver().Step(1);
+        if (i >= 30)
+            grabbing = grabbing && run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
+        for (int32_t hand = 0; hand < 2; ++hand) {
+            QMP::Vector3 onHand;
+            QMP::Vector3 onBar;
+            ASSERT_TRUE(GameObjectRoutineWorld::GetHandJointEnds(grab->GetJoint(hand), &onHand, &onBar)) << i;
+            nearest[hand] = std::min(nearest[hand], std::hypot(onHand.x - onBar.x, onHand.y - onBar.y, onHand.z - onBar.z));
+            if (i == 0) {
+                // On the bar: along it, at its end on the hand's side.
+                const pp::Transform now = bar->shape->actor()->globalPose() * bar->shape->localPose();
+                const pp::Vec3 local = now.inverse().transform(pp::Vec3(onBar.x, onBar.y, onBar.z));
+                EXPECT_NEAR(local.x, hand == 0 ? half.x : -half.x, 0.01f);
+                EXPECT_NEAR(local.y, 0.0f, 0.01f);
+                EXPECT_NEAR(local.z, 0.0f, 0.01f);
+            }
+        }
+    }
+    EXPECT_TRUE(grabbing);
+    EXPECT_LT(nearest[0], 0.15f);
+    EXPECT_LT(nearest[1], 0.15f);
+    const pp::Vec3 drawn = barAt();
+    const QMP::Vector3 h = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    EXPECT_LT(std::hypot(drawn.x - h.x, drawn.z - h.z) + 0.2f, std::hypot(p.x - hips.x, p.z - hips.z))
+        << "the bar " << std::hypot(drawn.x - h.x, drawn.z - h.z) << " m from the hips, was "
+        << std::hypot(p.x - hips.x, p.z - hips.z);
+    run.log.Clear();
+    EXPECT_TRUE(run.BackToIdle(900)) << "routine " << run.director->GetCurrentRoutineKind();
     EXPECT_FALSE(grab->HasJoints());
+    EXPECT_TRUE(run.log.Saw("StopGrab"));
     cart->Destroy(0);
     run.game.Driver().Step(2);
     run.Stop();

@@ -36,6 +36,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Queries.h"
 #include "platform/physics/RigidActor.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
@@ -391,13 +392,12 @@ public:
             heldFrame = record->shape->localPose();
             heldFrame.p = heldFrame.p + heldFrame.q.rotate(pp::Vec3(joint.objectOffsetX, 0.0f, 0.0f));
         } else {
-            // Both frames meet at the contact; the second hand's reaches out
-            // from its own part by the scale.
-            const pp::Vec3 at(joint.at.x, joint.at.y, joint.at.z);
-            pp::Vec3 local = partPose.inverse().transform(at);
-            local = local * joint.partScale;
-            partFrame = pp::Transform(local);
-            heldFrame = pp::Transform(heldPose.inverse().transform(partPose.transform(local)));
+            // Each hand is pinned where it is on the object, at its wrist
+            // (the part's own origin): a frame off it (out at the contact,
+            // or beyond it for the other hand) is a lever that turns the
+            // light hand about its wrist instead of drawing the body after
+            // it.
+            heldFrame = pp::Transform(heldPose.inverse().transform(partPose.p));
         }
         pp::D6Joint* d6 = physics->createD6Joint(part, partFrame, held, heldFrame);
         if (!d6)
@@ -409,16 +409,33 @@ public:
         d6->setMotion(pp::D6Axis::Swing1, swing);
         d6->setMotion(pp::D6Axis::Swing2, swing);
         d6->setProjectionTolerances(0.05f, 0.05f);
+        RaiseSpinLimit(*body);
         return Keep(d6);
     }
     void ReleaseJoint(uint32_t handle) override
     {
-        const uint32_t index = (handle & 0xFFFFu) - 1u;
-        if (handle == 0 || index >= m_joints.size() || m_joints[index].generation != (handle >> 16) ||
-            !m_joints[index].joint)
+        pp::D6Joint* joint = Find(handle);
+        if (!joint)
             return;
-        m_joints[index].joint->release();
-        m_joints[index].joint = nullptr;
+        joint->release();
+        m_joints[(handle & 0xFFFFu) - 1u].joint = nullptr;
+        for (const Slot& slot : m_joints)
+            if (slot.joint)
+                return;
+        LowerSpinLimit();
+    }
+    bool GetEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject) const
+    {
+        const pp::D6Joint* joint = Find(handle);
+        if (!joint)
+            return false;
+        pp::RigidActor* actors[2] = {};
+        joint->actors(actors[0], actors[1]);
+        if (!actors[0] || !actors[1])
+            return false;
+        *onPart = ToVector(actors[0]->globalPose().transform(joint->localPose(0).p), 1.0f);
+        *onObject = ToVector(actors[1]->globalPose().transform(joint->localPose(1).p), 1.0f);
+        return true;
     }
     void ReleaseAll()
     {
@@ -427,6 +444,7 @@ public:
                 slot.joint->release();
             slot.joint = nullptr;
         }
+        LowerSpinLimit();
     }
 
     void GetAllObjects(std::vector<DynamicObject*>* out) const override
@@ -495,6 +513,45 @@ private:
         uint32_t generation = 0;
     };
 
+    pp::D6Joint* Find(uint32_t handle) const
+    {
+        const uint32_t index = (handle & 0xFFFFu) - 1u;
+        if (handle == 0 || index >= m_joints.size() || m_joints[index].generation != (handle >> 16))
+            return nullptr;
+        return m_joints[index].joint;
+    }
+    // A body whirled round by its hands turns its parts faster than the
+    // rig's links may by default: clamped there, each link's turn is taken
+    // from its joint, which tears the chain away from the held hand. While a
+    // hand holds, the body's parts may turn as fast as they are swung.
+    void RaiseSpinLimit(const SR::Body& body)
+    {
+        if (m_raised)
+            return;
+        m_raisedBody = &body;
+        m_raised = true;
+        for (int32_t i = 0; i < kMaxParts; ++i) {
+            auto* part = dynamic_cast<pp::RigidBody*>(body.getPhysicsRigPartActor(i));
+            m_spinLimits[i] = part ? part->maxAngularVelocity() : -1.0f;
+            if (part && m_spinLimits[i] < kHeldSpinLimit)
+                part->setMaxAngularVelocity(kHeldSpinLimit);
+        }
+    }
+    void LowerSpinLimit()
+    {
+        if (!m_raised)
+            return;
+        m_raised = false;
+        // Only the body that was raised, if it is still the Tumbo's.
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
+        const SR::Body* body = character ? character->getBody() : nullptr;
+        if (!body || body != m_raisedBody)
+            return;
+        for (int32_t i = 0; i < kMaxParts; ++i)
+            if (auto* part = dynamic_cast<pp::RigidBody*>(body->getPhysicsRigPartActor(i)); part && m_spinLimits[i] >= 0.0f)
+                part->setMaxAngularVelocity(m_spinLimits[i]);
+    }
     uint32_t Keep(pp::D6Joint* joint)
     {
         for (size_t i = 0; i < m_joints.size(); ++i) {
@@ -531,6 +588,11 @@ private:
     }
 
     std::vector<Slot> m_joints;
+    static constexpr int32_t kMaxParts = 64;
+    static constexpr float kHeldSpinLimit = 100.0f;
+    const SR::Body* m_raisedBody = nullptr;
+    bool m_raised = false;
+    float m_spinLimits[kMaxParts] = {};
     bool m_barrelMissingLogged = false;
 };
 
@@ -583,4 +645,9 @@ void GameObjectRoutineWorld::Uninstall()
 void GameObjectRoutineWorld::ReleaseAllJoints()
 {
     g_world.ReleaseAll();
+}
+
+bool GameObjectRoutineWorld::GetHandJointEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject)
+{
+    return g_world.GetEnds(handle, onPart, onObject);
 }

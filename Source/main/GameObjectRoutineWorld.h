@@ -10,9 +10,16 @@
 // to the stand-in director), the target marker, the destination interest
 // and the customisation records.
 
+#include "QMP/Vector3.h"
+
+#include <cstdint>
+
 namespace GameObjectRoutineWorld {
 void Install();
 void Uninstall();
 // Releases every hand joint: the character that held them is going.
 void ReleaseAllJoints();
+// The world points a hand joint ties together: on the body part and on the
+// held object; false for a handle of no joint.
+bool GetHandJointEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject);
 } // namespace GameObjectRoutineWorld

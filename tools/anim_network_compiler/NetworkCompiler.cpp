@@ -660,6 +660,10 @@ struct TransitionRule
     std::string endOf;    // when this clip (played anywhere below) comes to its end
     std::vector<std::string> except; // from any state but these
     std::string exceptPath;
+    // Only while this node (anywhere in the network) played last frame.
+    std::string whilePlays;
+    std::string whilePath;
+    uint32_t whileNode = kNoNode;
     // The source state when the name's left side names none of the
     // machine's states (a group of states the paths do not list).
     std::string from;
@@ -862,6 +866,11 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             t.clipEnd = rule["clipEnd"].boolean();
         if (rule.has("endOf"))
             t.endOf = rule["endOf"].string();
+        if (rule.has("while"))
+        {
+            t.whilePath = rule["while"].path();
+            t.whilePlays = rule["while"].string();
+        }
         if (rule.has("compare"))
         {
             JsonIn::Object compare = rule["compare"].object();
@@ -2018,11 +2027,24 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
                                                   "transitions or a state of a machine below it");
             resting.push_back(e >= 0 ? machine.states[static_cast<size_t>(e)].node : below);
         }
+        // Only while the node named plays (it played last frame).
+        std::vector<std::pair<uint32_t, bool>> active;
         for (uint32_t d : resting)
+            active.emplace_back(d, false);
+        if (rule && !rule->whilePlays.empty())
+        {
+            const int w = findComponent(rule->whilePlays);
+            const int wn = w < 0 ? -1 : m_components[static_cast<size_t>(w)].entry;
+            if (wn < 0 || m_nodes[static_cast<size_t>(wn)].kind == Kind::Parameter)
+                return fail(m_in.description, rule->whilePath + ": \"" + rule->whilePlays + "\" is no node that plays");
+            rule->whileNode = static_cast<uint32_t>(wn);
+            active.emplace_back(static_cast<uint32_t>(wn), true);
+        }
+        for (const auto& [d, playing] : active)
         {
             JsonText text;
             text.beginObject().key("raw").beginObject().key("type").value(kConditionNodeActive);
-            text.key("parameters").beginArray().value(d & 0xFFu).value(d >> 8).value(static_cast<uint32_t>(1));
+            text.key("parameters").beginArray().value(d & 0xFFu).value(d >> 8).value(static_cast<uint32_t>(playing ? 0 : 1));
             text.endArray().endObject().endObject();
             conditions.push_back(static_cast<uint32_t>(machine.conditions.size()));
             machine.conditions.push_back(text.text());
@@ -2844,8 +2866,12 @@ bool Compiler::run(CompileOutput& out)
     }
 
     for (const TransitionRule& rule : m_description.transitions)
+    {
         if (!rule.uses)
             return fail(m_in.description, rule.path + ".match: the pattern \"" + rule.match + "\" matches no transition");
+        if (rule.whileNode != kNoNode && !playable(rule.whileNode))
+            return fail(m_in.description, rule.whilePath + ": \"" + rule.whilePlays + "\" is no node that plays");
+    }
 
     // A mirror node over one child reflects it, when the rig has sides.
     for (size_t i = 0; i < m_character.bones.size(); ++i)

@@ -48,21 +48,19 @@ public:
     // limb; the parts before it keep their own indices from the limb's root.
     static constexpr int32_t kLimbEnd = 4;
     // A hand joint: a body part (limb, part of the physical body) tied to the
-    // actor of an object's grab point at a world point.
+    // actor of an object's grab point. A free-rotation joint pins the part
+    // where it is on the object; a free-twist joint holds it at the frames
+    // below.
     struct HandJoint {
         int32_t limb = 0;
         int32_t part = 0;
         DynamicObject* object = nullptr;
         int32_t grabPoint = 0;
         JointKind kind = kFreeRotation;
-        // Where the hand meets the object (contact joints), w = 1.
-        QMP::Vector3 at{0.0f, 0.0f, 0.0f, 1.0f};
         // The object's frame moved this far along the grab point's x axis.
         float objectOffsetX = 0.0f;
         // The part's frame moved this far along its own -y axis.
         float partOffsetDown = 0.0f;
-        // The part's frame scaled about the contact (the second hand).
-        float partScale = 1.0f;
     };
     // The character's joints the routines read (its joint trackers).
     enum Joint : int32_t { kHip = 0, kHeadTop, kLeftAnkle };

@@ -4,6 +4,7 @@
 #include "ObjectRoutineWorld.h"
 #include "RoutineSteps.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace RoutineSteps;
@@ -189,6 +190,14 @@ void Routine_InterestingObject::AttachHands()
     if (!m_object || HasJoints())
         return;
     ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld::GrabPoint point;
+    if (!world.GetGrabPoint(m_object, 0, &point))
+        return;
+    // The hands hold the grab shape 0.6 m either side of its middle, but
+    // never beyond its own ends: a shorter bar is held at its ends (hands
+    // tied to points off the bar, wider apart than the arms reach, would
+    // never meet them).
+    const float along = std::min(kHandSpread, point.halfExtents.x);
     for (int32_t limb = 0; limb < 2; ++limb) {
         ObjectRoutineWorld::HandJoint joint;
         joint.limb = limb;
@@ -197,7 +206,7 @@ void Routine_InterestingObject::AttachHands()
         joint.grabPoint = 0;
         joint.kind = ObjectRoutineWorld::kFreeTwist;
         joint.partOffsetDown = 0.1f;
-        joint.objectOffsetX = limb == 0 ? 0.6f : -0.6f;
+        joint.objectOffsetX = limb == 0 ? along : -along;
         m_joints[limb] = world.CreateHandJoint(joint);
     }
 }

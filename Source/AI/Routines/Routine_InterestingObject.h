@@ -18,6 +18,8 @@ class Routine_InterestingObject final : public Routine {
 public:
     static constexpr float kGrabReach = 0.5f;
     static constexpr float kLetGoDistance = 1.0f;
+    // How far either side of the grab shape's middle the hands hold it.
+    static constexpr float kHandSpread = 0.6f;
 
     explicit Routine_InterestingObject(AIDirector& director) : Routine(director) {}
     ~Routine_InterestingObject() override;
@@ -32,6 +34,8 @@ public:
     void SetObject(DynamicObject* object);
     bool IsHolding() const { return m_holding; }
     bool HasJoints() const { return m_joints[0] != 0 || m_joints[1] != 0; }
+    // The handle of the first or the second hand's joint (0: none).
+    uint32_t GetJoint(int32_t hand) const { return hand == 0 || hand == 1 ? m_joints[hand] : 0; }
 
 protected:
     void OnActivate() override;

@@ -297,13 +297,11 @@ bool Routine_ObjectInteract::OnContact(const Contact& contact)
         first.part = contact.part;
         first.object = m_object;
         first.kind = ObjectRoutineWorld::kFreeRotation;
-        first.at = contact.point;
-        // Both hands hold on: the touching part, and the hand of the other
-        // arm (the right one unless the right arm touched).
+        // Both hands hold on where they are: the touching part, and the hand
+        // of the other arm (the right one unless the right arm touched).
         ObjectRoutineWorld::HandJoint second = first;
         second.limb = contact.limb == 1 ? 0 : 1;
         second.part = ObjectRoutineWorld::kLimbEnd;
-        second.partScale = 1.3f;
         m_joints[0] = world.CreateHandJoint(first);
         m_joints[1] = world.CreateHandJoint(second);
         Send("React");

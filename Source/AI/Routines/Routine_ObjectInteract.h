@@ -60,6 +60,8 @@ public:
     float GetHoldTime() const { return m_holdTime; }
     float GetSpinTime() const { return m_spinTime; }
     bool HasJoints() const { return m_joints[0] != 0 || m_joints[1] != 0; }
+    // The handle of the first or the second hand's joint (0: none).
+    uint32_t GetJoint(int32_t hand) const { return hand == 0 || hand == 1 ? m_joints[hand] : 0; }
 
 protected:
     void OnActivate() override;

@@ -319,6 +319,43 @@ TEST(NetworkCompilerTransitions, AddedTransitionsFollowTheListAndJoinListedState
     EXPECT_EQ(out.coverage.find("Sub_Walk"), std::string::npos) << out.coverage;
 }
 
+// A transition may wait, beside its request, for a node anywhere in the
+// network to have played last frame; a path that names no node that plays
+// is refused.
+TEST(NetworkCompilerTransitions, ATransitionWhileANodePlaysAlsoWaitsForThatNode)
+{
+    std::string description = kDescription;
+    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0,
+                        "{\"match\": \"ActiveState1_Sub\", \"while\": \"Walk|_00002_Amble\"}, ");
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val sm = at(tree.get(), {"assets", "3", "networkDef", "nodes", "3", "attribs", "0", "stateMachine"});
+    const std::vector<long long> conditions = integers(at(sm, {"anyState", "exits", "0", "conditions"}));
+    ASSERT_EQ(conditions.size(), 2u);
+    EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(conditions[0]).c_str(), "message", "id"})), 2);
+    yajl_val playing = at(sm, {"conditions", std::to_string(conditions[1]).c_str(), "raw"});
+    EXPECT_EQ(integer(at(playing, {"type"})), 617);
+    // Node 6, not inverted: it played last frame.
+    EXPECT_EQ(integers(at(playing, {"parameters"})), (std::vector<long long>{6, 0, 0}));
+
+    for (const char* name : {"Swim", "ControlParameters|Speed", "Walk|OperatorRandomFloat1"})
+    {
+        std::string refused = description;
+        refused.replace(refused.find("\"Walk|_00002_Amble\""), std::strlen("\"Walk|_00002_Amble\""),
+                        std::string("\"") + name + "\"");
+        out.assetsJson = "untouched";
+        EXPECT_FALSE(compileNetwork(inputs(refused), out, error)) << name;
+        EXPECT_NE(error.find(std::string("Test.json: $.transitions[0].while: \"") + name + "\" is no node that plays"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(out.assetsJson, "untouched");
+    }
+}
+
 // Trailing digits tell copies of a transition apart, but a destination
 // that is a state with its digits is that state.
 TEST(NetworkCompilerTransitions, ADestinationEndingInDigitsIsThatStateWhenTheMachineHasIt)

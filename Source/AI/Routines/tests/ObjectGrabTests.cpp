@@ -4,6 +4,8 @@
 
 #include "AnimationStateFlag.h"
 
+#include <algorithm>
+
 using namespace routine_test;
 
 namespace {
@@ -147,7 +149,7 @@ TEST_F(ObjectInteractTest, NoJointIsMadeBeforeTheSpinPassesTheHoldTime)
     EXPECT_EQ(objects.made[0].kind, ObjectRoutineWorld::kFreeRotation);
     EXPECT_EQ(objects.made[1].limb, 0);
     EXPECT_EQ(objects.made[1].part, ObjectRoutineWorld::kLimbEnd);
-    EXPECT_EQ(objects.made[1].partScale, 1.3f);
+    EXPECT_EQ(objects.made[1].kind, ObjectRoutineWorld::kFreeRotation);
     EXPECT_EQ(interact.GetState(), Routine_ObjectInteract::kDragged);
     EXPECT_EQ(world.Count("React"), 1);
     // One pair only.
@@ -299,6 +301,27 @@ protected:
     }
 };
 
+// The hands hold the grab shape 0.6 m either side of its middle, or at its
+// ends when it is shorter.
+TEST_F(InterestingObjectTest, TheHandsHoldTheBarAtMostSixTenthsOfAMetreEitherSideOfItsMiddle)
+{
+    for (const float half : {0.25f, 0.6f, 1.0f}) {
+        SCOPED_TRACE(half);
+        objects.made.clear();
+        objects.liveJoints.clear();
+        objects.grabPoints[Obj(2)][0].halfExtents.x = half;
+        Routine_InterestingObject& grab = Begin();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+        grab.CallUpdate(0.1f);
+        ASSERT_EQ(objects.made.size(), 2u);
+        EXPECT_EQ(objects.made[0].limb, 0);
+        EXPECT_EQ(objects.made[0].objectOffsetX, std::min(half, 0.6f));
+        EXPECT_EQ(objects.made[1].limb, 1);
+        EXPECT_EQ(objects.made[1].objectOffsetX, -std::min(half, 0.6f));
+        grab.Deactivate();
+    }
+}
+
 TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetre)
 {
     struct Case {
@@ -319,8 +342,9 @@ TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetre)
         if (c.grabs) {
             EXPECT_EQ(objects.made[0].kind, ObjectRoutineWorld::kFreeTwist);
             EXPECT_EQ(objects.made[0].part, 4);
-            EXPECT_EQ(objects.made[0].objectOffsetX, 0.6f);
-            EXPECT_EQ(objects.made[1].objectOffsetX, -0.6f);
+            // A short bar (0.1 m either side) is held at its ends.
+            EXPECT_EQ(objects.made[0].objectOffsetX, 0.1f);
+            EXPECT_EQ(objects.made[1].objectOffsetX, -0.1f);
             EXPECT_EQ(objects.made[0].partOffsetDown, 0.1f);
             EXPECT_NEAR(objects.vectors["ControlParameters|OffCharEdgeStart"].x, -0.3f, 1e-6f);
             EXPECT_NEAR(objects.vectors["ControlParameters|OffCharEdgeEnd"].x, 0.3f, 1e-6f);

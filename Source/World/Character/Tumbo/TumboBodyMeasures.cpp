@@ -3,10 +3,10 @@
 // still, its stepping, the free fall's orientation error, the holding hands,
 // and how far the body lies on its side. The behaviours that run measure
 // most of them (the balance its steady and lost-balance times and its
-// stepping, the free fall its orientation error, the hold its hands); no
-// node of the compiled network carries their outputs to the parameters, so
-// the character copies them in after each update, as it does the
-// controller's on-ground time.
+// stepping, the free fall its orientation error, the hold or the grab's
+// hold action its hands); no node of the compiled network carries their
+// outputs to the parameters, so the character copies them in after each
+// update, as it does the controller's on-ground time.
 //
 // The hazard awareness's measures are not copied: it runs from the start, so
 // its hazard-free time would read as a hazard just passed at every boot, and
@@ -28,6 +28,7 @@ namespace {
 constexpr int32_t kBalance = 5;
 constexpr int32_t kFreeFall = 10;
 constexpr int32_t kHold = 14;
+constexpr int32_t kHoldAction = 15;
 // Hips slower than this (m/s) count as standing still while no balance
 // measures the body.
 constexpr float kStillSpeed = 0.1f;
@@ -106,14 +107,17 @@ void Tumbo::UpdateBodyMeasures(float dt)
             character->writeBehaviourOutputControlParams(kFreeFall, freeFall, static_cast<uint32_t>(std::size(freeFall)));
             measure(kMeasureOrientationError, orientationError);
         }
-        if (Runs(*character, kHold)) {
+        // The hold, or the grab's hold action, counts the holding hands.
+        const int32_t hold = Runs(*character, kHold) ? kHold : Runs(*character, kHoldAction) ? kHoldAction : 0;
+        if (hold != 0) {
             float holding = 0.0f;
             uint8_t constrained[2] = {};
             float progress = 0.0f, holdTime = 0.0f;
             float edge[4] = {};
-            SR::OutputControlParamSlot hold[] = {{&holding},  {&constrained[0]}, {&constrained[1]},
-                                                 {&progress}, {&holdTime},       {edge}};
-            character->writeBehaviourOutputControlParams(kHold, hold, static_cast<uint32_t>(std::size(hold)));
+            // The hold action has no edge output: its slot stays unwritten.
+            SR::OutputControlParamSlot slots[] = {{&holding},  {&constrained[0]}, {&constrained[1]},
+                                                  {&progress}, {&holdTime},       {edge}};
+            character->writeBehaviourOutputControlParams(hold, slots, static_cast<uint32_t>(std::size(slots)));
             holdingHands = static_cast<int32_t>(holding);
         }
     }
