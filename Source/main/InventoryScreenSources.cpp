@@ -203,13 +203,13 @@ const InventoryCatalogue::Item* CatalogueItem(const char* id)
     return Inv::GetCatalogue().FindItem(id);
 }
 
-void LoadCatalogue()
+InventoryCatalogue::Catalogue ReadCatalogue()
 {
     InventoryCatalogue::Catalogue catalogue;
     std::string error;
     if (!InventoryCatalogue::Load(kCatalogueFile, &catalogue, &error))
         TavDebug::Printf("InventoryScreenSources: no shop catalogue (%s)\n", error.c_str());
-    Inv::SetCatalogue(std::move(catalogue));
+    return catalogue;
 }
 
 Inv::Services Services()
@@ -501,7 +501,8 @@ void FillShopServices()
 
 void InventoryScreenSources::Install()
 {
-    LoadCatalogue();
+    // Read when first asked for: no first frame shows the shop.
+    Inv::SetCatalogueLoader(ReadCatalogue);
     Inv::SetServices(Services());
     ScreenCustomisation::SetServices(CustomisationServices());
     FillShopServices();

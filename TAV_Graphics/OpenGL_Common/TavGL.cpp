@@ -112,6 +112,8 @@ TavGLFunctions MakeDefault()
     f.DiscardFramebufferEXT = Lookup<decltype(f.DiscardFramebufferEXT)>("glDiscardFramebufferEXT");
     f.ResolveMultisampleFramebufferAPPLE =
         Lookup<decltype(f.ResolveMultisampleFramebufferAPPLE)>("glResolveMultisampleFramebufferAPPLE");
+    f.GetProgramBinaryOES = Lookup<decltype(f.GetProgramBinaryOES)>("glGetProgramBinaryOES");
+    f.ProgramBinaryOES = Lookup<decltype(f.ProgramBinaryOES)>("glProgramBinaryOES");
     return f;
 }
 

@@ -120,6 +120,11 @@ struct TavGLFunctions {
                                            GLsizei height);
     void (*DiscardFramebufferEXT)(GLenum target, GLsizei count, const GLenum* attachments);
     void (*ResolveMultisampleFramebufferAPPLE)();
+    // A linked program's binary and a program made from one
+    // (GL_OES_get_program_binary).
+    void (*GetProgramBinaryOES)(GLuint program, GLsizei bufSize, GLsizei* outLength, GLenum* outFormat,
+                                void* outBinary);
+    void (*ProgramBinaryOES)(GLuint program, GLenum format, const void* binary, GLint length);
 };
 
 // The real GL's table (extension entries looked up on first use).

@@ -122,6 +122,36 @@ bool ReadVersion(const uint8_t* data, size_t size, Version& outVersion)
     return true;
 }
 
+std::vector<uint8_t> WriteProgramBinary(const ProgramBinary& binary)
+{
+    std::vector<uint8_t> out;
+    const auto count = static_cast<uint32_t>(binary.bytes.size());
+    PutLittle(out, &binary.format, 4);
+    PutLittle(out, &count, 4);
+    out.insert(out.end(), binary.bytes.begin(), binary.bytes.end());
+    return out;
+}
+
+bool ReadProgramBinary(const uint8_t* data, size_t size, ProgramBinary& outBinary)
+{
+    outBinary = ProgramBinary();
+    if (!data || size < 8 || size > kMaxCacheFileBytes)
+        return false;
+    uint32_t format = 0, count = 0;
+    std::memcpy(&format, data, 4);
+    std::memcpy(&count, data + 4, 4);
+    if (count == 0 || count != size - 8)
+        return false;
+    outBinary.format = format;
+    outBinary.bytes.assign(data + 8, data + size);
+    return true;
+}
+
+std::string ProgramBinaryFileName(const std::string& key)
+{
+    return key + ".program";
+}
+
 bool IsHexKey(const std::string& text)
 {
     if (text.size() != 32)

@@ -1,5 +1,6 @@
 // Define sets to GL programs: preprocessed digests, compiles, links with
-// attribute binding, and the caches in the ShaderCache folder of the cache.
+// attribute binding, program binaries, and the caches in the ShaderCache
+// folder of the cache.
 
 #include "GLSLOptimiser.h"
 #include "TavDictionary.h"
@@ -13,6 +14,7 @@
 #include "internal/TavShaderCacheFiles.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,10 +41,13 @@ struct CacheState {
     AttributeMap attributes;
     int32_t programCount = 0;
     bool optimise = false;
+    // Whether the GL gives program binaries (-1: not asked yet this start).
+    int8_t binaries = -1;
     // What this run learned and has not written yet (see SaveCaches).
     bool versionUnsaved = false;
     bool digestsUnsaved = false;
     bool attributesUnsaved = false;
+    std::map<std::string, ProgramBinary> binariesUnsaved; // by file key
 };
 
 CacheState& Cache()
@@ -191,8 +196,12 @@ void ReportCompileError(const TavShaderStage& stage, uint32_t shader, const std:
     }
 }
 
-void Compile(TavShaderProduct& product, const std::string& source)
+void Compile(TavShaderProduct& product)
 {
+    if (product.compiled)
+        return;
+    product.compiled = true;
+    const std::string source = std::move(product.source);
     TavGraphicsLock lock;
     const TavGLFunctions& gl = TavGL();
     const uint32_t shader =
@@ -293,6 +302,99 @@ const TavProgramAttributeMapping* BindAttributes(const char* shaderName, uint32_
     return TavGraphicsDevice::SetVertexAttributeMappingForProgram(shaderName, program, dictionary.GetRoot());
 }
 
+// Whether every attribute the program has is one of the names bound.
+bool BindsAllOf(uint32_t program, const std::vector<std::string>& names)
+{
+    for (const std::string& name : ActiveAttributes(program))
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            return false;
+    return true;
+}
+
+// Whether programs can be kept as binaries: the extension, at least one
+// format and both entry points. Asked once a start, under the device's lock.
+bool ProgramBinariesUsable()
+{
+    {
+        std::lock_guard<std::mutex> guard(CacheMutex());
+        if (Cache().binaries >= 0)
+            return Cache().binaries != 0;
+    }
+    const TavGLFunctions& gl = TavGL();
+    GLint formats = 0;
+    if (gl.GetProgramBinaryOES && gl.ProgramBinaryOES &&
+        TavGraphicsDevice::GetGLExtensionSupported("GL_OES_get_program_binary"))
+        gl.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS_OES, &formats);
+    std::lock_guard<std::mutex> guard(CacheMutex());
+    Cache().binaries = formats > 0 ? 1 : 0;
+    return formats > 0;
+}
+
+// A program's binary holds the attribute locations it was linked with,
+// which the attribute names decide: the file is named by both.
+std::string BinaryFileKey(const std::string& key, const std::vector<std::string>& names)
+{
+    TavMD5 md5;
+    md5.Update(key.data(), key.size());
+    for (const std::string& name : names)
+        md5.Update(name.c_str(), name.size() + 1);
+    md5.Finish();
+    return ToHex(md5.GetDigest(), 16);
+}
+
+// A program made from its cached binary (0 when there is none, it is
+// damaged, or the GL refuses it, as after a driver update: the program is
+// then linked from its shaders and its binary replaced).
+uint32_t ProgramFromBinary(const std::string& fileKey, const char* shaderName, const std::vector<std::string>& names,
+                           const TavProgramAttributeMapping*& outMapping)
+{
+    std::vector<char> bytes;
+    const std::string file = ProgramBinaryFileName(fileKey);
+    if (!LoadFile(CachePath(file.c_str()), bytes))
+        return 0;
+    ProgramBinary binary;
+    if (!ReadProgramBinary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), binary)) {
+        TavShaderManager::PrintMessage("Shader cache %s is damaged (not a program binary); it is rebuilt",
+                                       file.c_str());
+        return 0;
+    }
+    const TavGLFunctions& gl = TavGL();
+    const uint32_t program = gl.CreateProgram();
+    // The binary's locations are those bound when it was linked; the
+    // device's table of them is made from the same names.
+    outMapping = BindAttributes(shaderName, program, names);
+    gl.ProgramBinaryOES(program, binary.format, binary.bytes.data(), static_cast<GLint>(binary.bytes.size()));
+    GLint status = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &status);
+    if (!status || !BindsAllOf(program, names)) {
+        gl.DeleteProgram(program);
+        outMapping = nullptr;
+        return 0;
+    }
+    return program;
+}
+
+// Keeps a linked program's binary for the next save.
+void KeepBinary(uint32_t program, const std::string& fileKey)
+{
+    const TavGLFunctions& gl = TavGL();
+    GLint length = 0;
+    gl.GetProgramiv(program, GL_PROGRAM_BINARY_LENGTH_OES, &length);
+    if (length <= 0 || static_cast<size_t>(length) > kMaxCacheFileBytes - 8)
+        return;
+    ProgramBinary binary;
+    binary.bytes.resize(static_cast<size_t>(length));
+    GLsizei written = 0;
+    GLenum format = 0;
+    gl.GetProgramBinaryOES(program, length, &written, &format, binary.bytes.data());
+    if (written <= 0)
+        return;
+    binary.bytes.resize(static_cast<size_t>(written));
+    binary.format = format;
+    std::lock_guard<std::mutex> guard(CacheMutex());
+    Cache().binariesUnsaved[fileKey] = std::move(binary);
+}
+
 } // namespace
 
 // ---- start and stop ---------------------------------------------------------
@@ -327,10 +429,12 @@ void TavShaderParser::SaveCaches()
     std::vector<uint8_t> version;
     std::string digests;
     std::string attributes;
+    std::map<std::string, ProgramBinary> binaries;
     {
         std::lock_guard<std::mutex> guard(CacheMutex());
         CacheState& cache = Cache();
-        if (!cache.versionUnsaved && !cache.digestsUnsaved && !cache.attributesUnsaved)
+        if (!cache.versionUnsaved && !cache.digestsUnsaved && !cache.attributesUnsaved &&
+            cache.binariesUnsaved.empty())
             return;
         // Nothing to write to (a run or test without files): kept for later.
         if (!TavFile::IsFileSystemStarted())
@@ -341,6 +445,7 @@ void TavShaderParser::SaveCaches()
             digests = WriteDigests(cache.digests);
         if (cache.attributesUnsaved)
             attributes = WriteAttributes(cache.attributes);
+        binaries.swap(cache.binariesUnsaved);
         cache.versionUnsaved = cache.digestsUnsaved = cache.attributesUnsaved = false;
     }
     TavFile::CreateDirectory(kCacheFolder);
@@ -351,6 +456,11 @@ void TavShaderParser::SaveCaches()
         SaveText(kDigestFile, digests);
     if (!attributes.empty())
         SaveText(kAttributeFile, attributes);
+    for (const auto& [fileKey, binary] : binaries) {
+        const std::vector<uint8_t> bytes = WriteProgramBinary(binary);
+        TavFile::Save(CachePath(ProgramBinaryFileName(fileKey).c_str()).c_str(), bytes.data(),
+                      static_cast<int32_t>(bytes.size()));
+    }
 }
 
 int32_t TavShaderParser::GetLinkedProgramCount()
@@ -431,9 +541,8 @@ TavShaderProduct* TavShaderParser::FindOrCreateShaderProduct(TavShaderStage& sta
         CheckCacheVersion();
     }
     // Optimisation is off unless switched on, and the kit offers none: the
-    // combined source is what is compiled.
-    const std::string source = CreateCombinedSourceCode(set, StagePrelude(stage), stage.code);
-    Compile(*product, source);
+    // combined source is what is compiled, when a program first needs it.
+    product->source = CreateCombinedSourceCode(set, StagePrelude(stage), stage.code);
     stage.products.push_back(std::move(product));
     return stage.products.back().get();
 }
@@ -466,15 +575,8 @@ TavShaderTechniqueProduct* TavShaderParser::FindOrCreateTechniqueProduct(const c
 
 uint8_t TavShaderParser::BuildTechniqueProduct(TavShaderTechniqueProduct& product)
 {
-    if (!product.vertex->shader || !product.pixel->shader)
-        return 0;
     TavShaderTechniqueDefinition& definition = *product.definition;
     const char* shaderName = definition.parser ? definition.parser->GetFileName().c_str() : "";
-    TavGraphicsLock lock;
-    const TavGLFunctions& gl = TavGL();
-    const uint32_t program = gl.CreateProgram();
-    gl.AttachShader(program, product.vertex->shader);
-    gl.AttachShader(program, product.pixel->shader);
     uint8_t pair[16];
     for (int i = 0; i < 16; ++i)
         pair[i] = product.vertex->digest[i] ^ product.pixel->digest[i];
@@ -491,6 +593,27 @@ uint8_t TavShaderParser::BuildTechniqueProduct(TavShaderTechniqueProduct& produc
         if (known)
             names = entry->second;
     }
+    TavGraphicsLock lock;
+    const TavGLFunctions& gl = TavGL();
+    // A program this GL linked before is taken as its binary: no compile and
+    // no link (the driver's compiler is not even started).
+    const bool binaries = ProgramBinariesUsable();
+    if (known && binaries) {
+        const uint32_t cached = ProgramFromBinary(BinaryFileKey(key, names), shaderName, names, product.mapping);
+        if (cached) {
+            product.program = cached;
+            std::lock_guard<std::mutex> guard(CacheMutex());
+            ++Cache().programCount;
+            return 1;
+        }
+    }
+    Compile(*product.vertex);
+    Compile(*product.pixel);
+    if (!product.vertex->shader || !product.pixel->shader)
+        return 0;
+    const uint32_t program = gl.CreateProgram();
+    gl.AttachShader(program, product.vertex->shader);
+    gl.AttachShader(program, product.pixel->shader);
     bool linked = true;
     if (!known) {
         linked = Link(program);
@@ -539,6 +662,8 @@ uint8_t TavShaderParser::BuildTechniqueProduct(TavShaderTechniqueProduct& produc
         return 0;
     }
     product.program = program;
+    if (binaries)
+        KeepBinary(program, BinaryFileKey(key, names));
     std::lock_guard<std::mutex> guard(CacheMutex());
     ++Cache().programCount;
     return 1;

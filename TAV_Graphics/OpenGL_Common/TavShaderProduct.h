@@ -42,8 +42,13 @@ private:
 };
 
 struct TavShaderProduct {
-    // 0 when the compile failed (the product stays and is never retried).
+    // Compiled when a program first needs it (a program made from its cached
+    // binary needs none); 0 until then and when the compile failed (the
+    // product stays and is never retried).
     uint32_t shader = 0;
+    bool compiled = false;
+    // The text compiled: the device's prelude, the define lines, the code.
+    std::string source;
     uint8_t digest[16] = {};
     std::vector<TavShaderKeyValueArray> defineSets;
     TavShaderStage* stage = nullptr;

@@ -373,6 +373,8 @@ void TavAppDelegate::DidBecomeActive(platform::shell::Application&)
             if (m_viewController)
                 m_viewController->SetAnimationFrameInterval(TavFirstActivationFrameInterval(config.maximumUpdateRate));
         }
+        // The first frame is drawn: the launch's count is written now.
+        TavDevice::SaveSessionTracker();
     }
     CallEvent(kTavAppEventBecameActive);
 }
@@ -384,6 +386,8 @@ void TavAppDelegate::DidReceiveMemoryWarning(platform::shell::Application&)
 
 void TavAppDelegate::WillTerminate(platform::shell::Application&)
 {
+    // A launch that ends before its first activation is counted too.
+    TavDevice::SaveSessionTracker();
     TavDevice::NotifyApplicationState(TavDevice::kStateTerminating);
     CallEvent(kTavAppEventTerminating);
 }

@@ -49,6 +49,13 @@ struct DeviceRecord {
     float screenScale = 1.0f;
     bool supported[4] = {false, false, true, true};
     int32_t (*stateHook)(int32_t) = nullptr;
+    // What InitialiseSessionTracker counted and SaveSessionTracker writes.
+    struct SessionWrites {
+        bool pending = false;
+        std::string fileCount;
+        std::string installDate; // empty: the keychain has one
+        std::string keychainCount;
+    } sessionWrites;
 };
 
 DeviceRecord g_device;
@@ -297,29 +304,50 @@ void TavDevice::InitialiseSessionTracker()
         info.fileSessionCount = count;
         std::fclose(in);
     }
-    // Replaced whole, so a crash while counting keeps the last count.
-    const std::string count = std::to_string(info.fileSessionCount + 1);
-    if (TavFile::SaveNow(path.c_str(), count.data(), count.size(), 0600))
-        ++info.fileSessionCount;
-    TavFile::SetDoNotBackUp(path.c_str());
+    DeviceRecord::SessionWrites& writes = g_device.sessionWrites;
+    ++info.fileSessionCount;
+    writes.fileCount = std::to_string(info.fileSessionCount);
 
     const std::string installName = "qmappinstalled" + info.bundleName;
     TavKeyChain* installed = TavKeyChain::Create(installName.c_str());
     TavStringT text;
+    writes.installDate.clear();
     if (ReadKeychain(installed, text)) {
         info.installDate.SetFromHexString(text.CStr());
     } else {
         info.installDate.SetToNow();
-        WriteKeychain(installed, info.installDate.GetHexString().c_str());
+        writes.installDate = info.installDate.GetHexString().c_str();
     }
     TavKeyChain::Destroy(installed);
 
     const std::string sessionsName = "qmnumberofsessions" + info.bundleName;
     TavKeyChain* sessions = TavKeyChain::Create(sessionsName.c_str());
     info.keychainSessionCount = ReadKeychain(sessions, text) ? ParseDecimal(text.CStr()) + 1 : 1;
-    char number[16];
-    std::snprintf(number, sizeof(number), "%d", info.keychainSessionCount);
-    WriteKeychain(sessions, number);
+    writes.keychainCount = std::to_string(info.keychainSessionCount);
+    TavKeyChain::Destroy(sessions);
+    writes.pending = true;
+}
+
+void TavDevice::SaveSessionTracker()
+{
+    DeviceRecord::SessionWrites& writes = g_device.sessionWrites;
+    if (!writes.pending)
+        return;
+    writes.pending = false;
+    TavDeviceInfo& info = g_device.info;
+    // Replaced whole, so a crash while counting keeps the last count; a
+    // count that cannot be written is not counted.
+    const std::string path = TavDevice::GetDocumentsFolder() + "sessionTracker.dat";
+    if (!TavFile::SaveNow(path.c_str(), writes.fileCount.data(), writes.fileCount.size(), 0600))
+        --info.fileSessionCount;
+    TavFile::SetDoNotBackUp(path.c_str());
+    if (!writes.installDate.empty()) {
+        TavKeyChain* installed = TavKeyChain::Create(("qmappinstalled" + info.bundleName).c_str());
+        WriteKeychain(installed, writes.installDate.c_str());
+        TavKeyChain::Destroy(installed);
+    }
+    TavKeyChain* sessions = TavKeyChain::Create(("qmnumberofsessions" + info.bundleName).c_str());
+    WriteKeychain(sessions, writes.keychainCount.c_str());
     TavKeyChain::Destroy(sessions);
 }
 

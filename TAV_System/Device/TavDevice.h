@@ -96,8 +96,15 @@ public:
     static void InitialiseSystem();
     static void OnSystemNotify(int32_t event, const TavAppCallbackData* data);
     // Once per launch when the system services start: the session counts
-    // and the install date.
+    // and the install date, read and this launch counted in memory.
     static void InitialiseSessionTracker();
+    // Writes what InitialiseSessionTracker counted (the count file, the
+    // keychain's count, a first install date), each replaced whole and
+    // synced; nothing when there is nothing new. The application calls it
+    // once its first frame is drawn (or when it ends first), so that the
+    // synced writes do not delay that frame: a crash in between loses this
+    // launch's count, and the next launch counts as if it had not happened.
+    static void SaveSessionTracker();
 
     // Device class and family of a hardware model (case-insensitive prefix
     // table; no match: class 0, family "iPhone").

@@ -15,9 +15,11 @@
 #include "TavTranslator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -37,6 +39,22 @@ constexpr float kRotateStep = -0.7853982f;
 
 SubScreenInventory::Services g_services;
 Catalogue g_catalogue;
+// Set by SetCatalogueLoader and taken by the first reader; the mutex orders
+// the read against readers on other threads.
+std::atomic<Catalogue (*)()> g_catalogueLoader{nullptr};
+std::mutex g_catalogueMutex;
+
+const Catalogue& LoadedCatalogue()
+{
+    if (g_catalogueLoader.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(g_catalogueMutex);
+        if (Catalogue (*loader)() = g_catalogueLoader.load(std::memory_order_relaxed)) {
+            g_catalogue = loader();
+            g_catalogueLoader.store(nullptr, std::memory_order_release);
+        }
+    }
+    return g_catalogue;
+}
 
 // Class-wide state.
 SubScreenMovieObject g_movie;
@@ -133,7 +151,7 @@ void PlayAudio(const char* name)
 // The categories of the current group, or of the shop group.
 const std::vector<const Category*>& Group(bool customisation)
 {
-    return customisation ? g_catalogue.customisation : g_catalogue.shop;
+    return customisation ? LoadedCatalogue().customisation : LoadedCatalogue().shop;
 }
 
 const Category* CategoryOf(int32_t index, bool customisation)
@@ -709,7 +727,7 @@ INV_CALLBACK(OnGetInteractiveIcon)
     Value o = NewObject(kitMovie);
     if (o.IsUndefined() || !outResult)
         return;
-    const Item* item = g_catalogue.FindItem(BalloonName(Ask(S().balloonType, 0)));
+    const Item* item = LoadedCatalogue().FindItem(BalloonName(Ask(S().balloonType, 0)));
     const char* icon = item ? IconFor(item->id) : nullptr;
     o.SetMember("imagePath", Value(icon ? icon : ""));
     o.SetMember("count", Value(item ? Inv::GetAvailableCount(*item) : 0));
@@ -998,12 +1016,20 @@ const SubScreenInventory::Services& SubScreenInventory::GetServices()
 
 void SubScreenInventory::SetCatalogue(Catalogue catalogue)
 {
+    std::lock_guard<std::mutex> lock(g_catalogueMutex);
+    g_catalogueLoader.store(nullptr, std::memory_order_release);
     g_catalogue = std::move(catalogue);
+}
+
+void SubScreenInventory::SetCatalogueLoader(Catalogue (*loader)())
+{
+    std::lock_guard<std::mutex> lock(g_catalogueMutex);
+    g_catalogueLoader.store(loader, std::memory_order_release);
 }
 
 const Catalogue& SubScreenInventory::GetCatalogue()
 {
-    return g_catalogue;
+    return LoadedCatalogue();
 }
 
 SubScreenInventory::SubScreenInventory() : SubScreen(kMoviePath)
@@ -1158,7 +1184,7 @@ bool SubScreenInventory::ShowHowTo(const char* itemId, bool force, PopupClosed c
 {
     if (!closed)
         closed = OnDefaultHowToClosed;
-    const Item* item = g_catalogue.FindItem(itemId);
+    const Item* item = LoadedCatalogue().FindItem(itemId);
     if (!item)
         return false;
     const char* picture = IconFor(item->instructionId);
@@ -1443,7 +1469,7 @@ void SubScreenInventory::Purchase(const Item& item, int32_t slot)
         currency = 2;
         paid = price.soft;
     } else if (price.HasHard()) {
-        const Category* category = g_catalogue.FindCategoryOfItem(item);
+        const Category* category = LoadedCatalogue().FindCategoryOfItem(item);
         paid = IsDiscounted(item, category) ? price.ReducedHard() : price.hard;
         if (Ask(S().gems, 0) < paid) {
             ShowNotEnoughGems();
@@ -1467,7 +1493,7 @@ void SubScreenInventory::Purchase(const Item& item, int32_t slot)
     GameEventInt kind(currency);
     GameEventInt amount(paid);
     GameEvents::Broadcast4(kEventPurchased, &id, &one, &kind, &amount);
-    CreateItems(g_catalogue.GetIndexInGroup(g_catalogue.FindCategoryOfItem(item), g_customising));
+    CreateItems(LoadedCatalogue().GetIndexInGroup(LoadedCatalogue().FindCategoryOfItem(item), g_customising));
     if (cart) {
         CloseAll();
         if (!ShowHowTo(item.id.c_str(), false, OnCartUpgradeHowToClosed))
@@ -1518,7 +1544,7 @@ void SubScreenInventory::ItemPurchaseAttempt(int32_t k, int32_t n, int32_t slot)
         parameters.emplace_back("sftReq", std::to_string(soft->soft));
     if (hard)
         parameters.emplace_back("hrdReq", std::to_string(hard->hard));
-    const Category* category = g_catalogue.FindCategoryOfItem(*item);
+    const Category* category = LoadedCatalogue().FindCategoryOfItem(*item);
     if (S().logEvent)
         S().logEvent("attemptPurchaseAtGate", item->id.c_str(),
                      category ? category->id.c_str() : "undefinedMetricsCategory", parameters);
@@ -1628,7 +1654,7 @@ void SubScreenInventory::ItemPlacement(bool confirm)
     SelectedObject selected;
     if (!Ask(S().selectedObject, false, &selected))
         return;
-    const Item* item = g_catalogue.FindItem(selected.specItemId.c_str());
+    const Item* item = LoadedCatalogue().FindItem(selected.specItemId.c_str());
     ObjectSpecFacts spec;
     const bool hasSpec = Ask(S().objectSpec, false, selected.specItemId.c_str(), &spec);
     if (confirm) {
@@ -1676,7 +1702,7 @@ bool SubScreenInventory::ShowObjectCapPopup()
 
 int32_t SubScreenInventory::GetRepairGemCost(const Item& item, int32_t seconds)
 {
-    const Category* trampolines = g_catalogue.FindCategory("Trampolines");
+    const Category* trampolines = LoadedCatalogue().FindCategory("Trampolines");
     if (trampolines && !trampolines->items.empty() && trampolines->items.front() == &item)
         return 0;
     if (Ask(S().unlockState, -1, "GameFeatures", "StopFreeQuestRepairs") == 0) {
@@ -1788,7 +1814,7 @@ void SubScreenInventory::CleanupConfirmed(const char* itemId)
 {
     ObjectSpecFacts spec;
     const bool hasSpec = Ask(S().objectSpec, false, itemId, &spec);
-    const Item* item = g_catalogue.FindItem(itemId);
+    const Item* item = LoadedCatalogue().FindItem(itemId);
     if (hasSpec && spec.factoryType == "IceRink") {
         Tell(S().collectAll);
         if (Ask(S().removeAllPlacedObjects, 0) > 0) {
@@ -1872,10 +1898,10 @@ void SubScreenInventory::UpdatePurchaseData(int64_t secondsLeft)
 {
     if (g_shownItemId.IsEmpty())
         return;
-    const Item* item = g_catalogue.FindItem(g_shownItemId.CStr());
+    const Item* item = LoadedCatalogue().FindItem(g_shownItemId.CStr());
     if (!item)
         return;
-    const Category* category = g_catalogue.FindCategoryOfItem(*item);
+    const Category* category = LoadedCatalogue().FindCategoryOfItem(*item);
     const bool sale = IsSaleActive(*item);
     if ((!sale && !(category && Ask(S().gemCrumb, false, category->id.c_str(), item->id.c_str()))) || !HasMovies())
         return;
@@ -1958,7 +1984,7 @@ void SubScreenInventory::OpenPlaceMode(void* object)
         return;
     SelectedObject selected;
     const bool hasSelected = Ask(S().selectedObject, false, &selected);
-    const Item* item = hasSelected ? g_catalogue.FindItem(selected.specItemId.c_str()) : nullptr;
+    const Item* item = hasSelected ? LoadedCatalogue().FindItem(selected.specItemId.c_str()) : nullptr;
     if (!item) {
         o.SetMember("isConsumable", Value(true));
         o.SetMember("hasInstructions", Value(false));
@@ -1978,7 +2004,7 @@ void SubScreenInventory::OpenPlaceModeForItem(const char* itemId)
 {
     if (!itemId || !*itemId || !HasMovies())
         return;
-    const Item* item = g_catalogue.FindItem(itemId);
+    const Item* item = LoadedCatalogue().FindItem(itemId);
     ObjectSpecFacts spec;
     if (!item || !Ask(S().objectSpec, false, itemId, &spec))
         return;

@@ -244,6 +244,10 @@ public:
     // The catalogue the inventory lists (copied; the pointers it hands out
     // stay valid until the next call).
     static void SetCatalogue(InventoryCatalogue::Catalogue catalogue);
+    // A catalogue read the first time the inventory or a service asks for
+    // it, on whichever thread that is (a start need not parse the shop's
+    // document before its first frame); it replaces the one set.
+    static void SetCatalogueLoader(InventoryCatalogue::Catalogue (*loader)());
     static const InventoryCatalogue::Catalogue& GetCatalogue();
 
     // Creation by the canvas: the one instance, under its movie path.

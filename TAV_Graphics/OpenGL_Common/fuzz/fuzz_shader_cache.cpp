@@ -1,9 +1,11 @@
 // The shader cache files from outside: the version file, the digest
-// dictionary and the attribute dictionary. The first byte picks the reader;
+// dictionary, the attribute dictionary and a program binary's file. The
+// first byte picks the reader;
 // whatever is accepted must survive writing and reading again unchanged.
 
 #include "internal/TavShaderCacheFiles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const uint8_t kind = data[0] % 3;
+    const uint8_t kind = data[0] % 4;
     const char* text = reinterpret_cast<const char*>(data + 1);
     const size_t length = size - 1;
     if (kind == 0) {
@@ -51,6 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   "digests do not read back");
         } else {
             Check(digests.empty(), "refused digests left entries");
+        }
+    } else if (kind == 3) {
+        ProgramBinary binary;
+        if (ReadProgramBinary(data + 1, length, binary)) {
+            Check(!binary.bytes.empty(), "accepted an empty binary");
+            const std::vector<uint8_t> again = WriteProgramBinary(binary);
+            Check(again.size() == length && std::equal(again.begin(), again.end(), data + 1),
+                  "program binary does not write back");
+        } else {
+            Check(binary.bytes.empty() && binary.format == 0, "refused binary left bytes");
         }
     } else {
         AttributeMap attributes;

@@ -23,6 +23,8 @@ std::vector<std::string> Seeds()
     AttributeMap attributes{{"00112233445566778899aabbccddeeff", {"VSPosition", "VSTexCoord0", "VSColour"}},
                             {"0123456789abcdef0123456789abcdef", {}}};
     seeds.push_back("\x02" + WriteAttributes(attributes));
+    const std::vector<uint8_t> binary = WriteProgramBinary(ProgramBinary{0x875F, {1, 2, 3, 4, 5}});
+    seeds.push_back("\x03" + std::string(binary.begin(), binary.end()));
 #else
     seeds.push_back("TavCommon { precision mediump float; }\n"
                     "TavShaders {\n"

@@ -13,6 +13,9 @@
 //                                  float64 build version, float64 OS version
 //   ShaderPreprocessedCache.dict   {"<32 hex key>": "<32 hex digest>", ...}
 //   ShaderAttributesCache.dict     {"<32 hex key>": {"<attribute>": 1, ...}, ...}
+//   <32 hex key>.program           a linked program as the GL gave it: uint32
+//                                  binary format, uint32 byte count n (at least
+//                                  1), then the n bytes and nothing after
 //
 // Hex is lower case; attribute names are GLSL identifiers of at most 255
 // characters.
@@ -51,6 +54,16 @@ std::string WriteAttributes(const AttributeMap& attributes);
 // False (out cleared, reason set) for anything but the exact shapes above.
 bool ReadDigests(const char* text, size_t size, DigestMap& outDigests, const char** outReason);
 bool ReadAttributes(const char* text, size_t size, AttributeMap& outAttributes, const char** outReason);
+
+// A program's binary (GL_OES_get_program_binary) in its cache file.
+struct ProgramBinary {
+    uint32_t format = 0;
+    std::vector<uint8_t> bytes;
+};
+std::vector<uint8_t> WriteProgramBinary(const ProgramBinary& binary);
+// False (out emptied) for anything but the exact shape above.
+bool ReadProgramBinary(const uint8_t* data, size_t size, ProgramBinary& outBinary);
+std::string ProgramBinaryFileName(const std::string& key);
 
 bool IsHexKey(const std::string& text);
 bool IsAttributeName(const std::string& text);

@@ -167,9 +167,12 @@ TavGLFunctions MakeRecording()
     };
     f.GetProgramiv = [](GLuint program, GLenum name, GLint* out) {
         R().Record("glGetProgramiv", program, name);
-        *out = name == GL_ACTIVE_ATTRIBUTES ? static_cast<GLint>(R().activeAttributes.size())
-               : name == GL_ACTIVE_UNIFORMS ? static_cast<GLint>(R().activeUniforms.size())
-               : name == GL_LINK_STATUS     ? R().linkStatus
+        const auto fromBinary = R().m_programStatus.find(program);
+        const GLint linked = fromBinary != R().m_programStatus.end() ? fromBinary->second : R().linkStatus;
+        *out = name == GL_ACTIVE_ATTRIBUTES           ? static_cast<GLint>(R().activeAttributes.size())
+               : name == GL_ACTIVE_UNIFORMS           ? static_cast<GLint>(R().activeUniforms.size())
+               : name == GL_LINK_STATUS               ? linked
+               : name == GL_PROGRAM_BINARY_LENGTH_OES ? static_cast<GLint>(R().programBinary.size())
                : name == GL_INFO_LOG_LENGTH ? static_cast<GLint>(R().linkLog.size() + (R().linkLog.empty() ? 0 : 1))
                                             : 0;
     };
@@ -210,7 +213,10 @@ TavGLFunctions MakeRecording()
     };
     f.DeleteProgram = [](GLuint program) { R().Record("glDeleteProgram", program); };
     f.AttachShader = [](GLuint program, GLuint shader) { R().Record("glAttachShader", program, shader); };
-    f.LinkProgram = [](GLuint program) { R().Record("glLinkProgram", program); };
+    f.LinkProgram = [](GLuint program) {
+        R().Record("glLinkProgram", program);
+        R().m_programStatus.erase(program);
+    };
     f.GetProgramInfoLog = [](GLuint program, GLsizei bufSize, GLsizei* length, GLchar* out) {
         R().Record("glGetProgramInfoLog", program);
         const size_t n = std::min(R().linkLog.size(), static_cast<size_t>(bufSize - 1));
@@ -344,6 +350,20 @@ TavGLFunctions MakeRecording()
         R().Record("glDiscardFramebufferEXT", target, count);
     };
     f.ResolveMultisampleFramebufferAPPLE = [] { R().Record("glResolveMultisampleFramebufferAPPLE"); };
+    f.GetProgramBinaryOES = [](GLuint program, GLsizei bufSize, GLsizei* length, GLenum* format, void* out) {
+        R().Record("glGetProgramBinaryOES", program, bufSize);
+        const std::string& binary = R().programBinary;
+        const size_t n = std::min(binary.size(), static_cast<size_t>(std::max<GLsizei>(bufSize, 0)));
+        std::memcpy(out, binary.data(), n);
+        if (length)
+            *length = static_cast<GLsizei>(n);
+        *format = R().programBinaryFormat;
+    };
+    f.ProgramBinaryOES = [](GLuint program, GLenum format, const void* binary, GLint length) {
+        R().Record("glProgramBinaryOES", program, format, length);
+        R().programBinariesGiven.emplace_back(static_cast<const char*>(binary), static_cast<size_t>(length));
+        R().m_programStatus[program] = format == R().programBinaryFormat ? R().programBinaryStatus : GL_FALSE;
+    };
     return f;
 }
 

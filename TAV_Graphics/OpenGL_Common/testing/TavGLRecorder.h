@@ -52,6 +52,13 @@ public:
     GLint linkStatus = GL_TRUE;
     std::string linkLog;
     std::vector<std::string> shaderSources;
+    // Program binaries: what glGetProgramBinaryOES gives for any program,
+    // in this format, and the link status of a program made from a binary
+    // (until it is linked from shaders). Every binary given is kept.
+    std::string programBinary = "a linked program";
+    GLenum programBinaryFormat = 0x875F; // Mesa's format
+    GLint programBinaryStatus = GL_TRUE;
+    std::vector<std::string> programBinariesGiven;
     // Active uniforms a program reports (every program alike); a uniform's
     // location is its index in the list unless given.
     struct Uniform {
@@ -108,6 +115,7 @@ public:
     std::map<GLuint, std::vector<uint8_t>> m_buffers;
     GLuint m_arrayBuffer = 0;
     GLuint m_nextName = 1;
+    std::map<GLuint, GLint> m_programStatus; // programs made from a binary
 
 private:
     template <typename T>

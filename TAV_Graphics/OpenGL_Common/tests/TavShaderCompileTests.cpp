@@ -1,5 +1,6 @@
 // Define sets to programs on the call recorder (the preprocessor is real):
-// shared compiles, compile-error reports, the version check and the caches.
+// shared compiles, compile-error reports, the version check, the caches and
+// programs kept as binaries.
 
 #include "DeviceTestSupport.h"
 #include "TavFile.h"
@@ -79,6 +80,26 @@ protected:
         return m_parser->FindOrCreateTechniqueProduct("Flat", &set, 1);
     }
     std::filesystem::path CacheFile(const char* name) { return m_dir.Path() / "cache" / "ShaderCache" / name; }
+    // The device restarted on a GL that gives program binaries.
+    void OfferBinaries(GLint formats = 1, const char* extension = " GL_OES_get_program_binary")
+    {
+        Stop();
+        gl.integers[GL_NUM_PROGRAM_BINARY_FORMATS_OES] = formats;
+        Start(std::string(kDefaultExtensions) + extension);
+    }
+    std::vector<std::filesystem::path> BinaryFiles()
+    {
+        std::vector<std::filesystem::path> files;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(CacheFile("")))
+            if (entry.path().extension() == ".program")
+                files.push_back(entry.path());
+        return files;
+    }
+    static std::string Read(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
 
     tavtest::TempDir m_dir;
     std::unique_ptr<TavShaderParser> m_parser;
@@ -249,6 +270,123 @@ TEST_F(ShaderCompileTest, DamagedCacheFilesAreRebuilt)
         std::ifstream in(CacheFile(c.file));
         const std::string text{std::istreambuf_iterator<char>(in), {}};
         EXPECT_EQ(text.find("00112233445566778899aabbccddeeff"), std::string::npos) << c.text;
+    }
+}
+
+TEST_F(ShaderCompileTest, ALinkedProgramIsSavedAsItsBinaryAndTheNextStartNeitherCompilesNorLinks)
+{
+    OfferBinaries();
+    Run(17.0);
+    ASSERT_NE(Product({}), nullptr);
+    EXPECT_EQ(gl.Count("glCompileShader"), 2u);
+    EXPECT_EQ(gl.Count("glGetProgramBinaryOES"), 1u);
+    // Kept for the save, like the other caches.
+    EXPECT_TRUE(BinaryFiles().empty());
+    TavShaderParser::SaveCaches();
+    const std::vector<std::filesystem::path> files = BinaryFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Read(files[0]), std::string("\x5f\x87\0\0\x10\0\0\0", 8) + "a linked program");
+
+    Run(17.0);
+    gl.ClearCalls();
+    TavShaderTechniqueProduct* product = Product({});
+    ASSERT_NE(product, nullptr);
+    EXPECT_NE(product->program, 0u);
+    EXPECT_NE(product->mapping, nullptr);
+    EXPECT_EQ(product->vertex->shader, 0u);
+    EXPECT_EQ(gl.Count("glCreateShader"), 0u);
+    EXPECT_EQ(gl.Count("glCompileShader"), 0u);
+    EXPECT_EQ(gl.Count("glLinkProgram"), 0u);
+    EXPECT_EQ(gl.Last("glProgramBinaryOES"), TavGLRecorder::Call("glProgramBinaryOES", product->program, 0x875F, 16));
+    EXPECT_EQ(gl.programBinariesGiven.back(), "a linked program");
+    EXPECT_EQ(gl.Last("glBindAttribLocation"), TavGLRecorder::Call("glBindAttribLocation", product->program, 0, "VSPosition"));
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), 1);
+    // A define set that maps to the same texts finds the same program.
+    EXPECT_EQ(Product({{"UNUSED", "1"}}), product);
+    EXPECT_TRUE(g_compileMessages.empty());
+}
+
+TEST_F(ShaderCompileTest, AProgramBinaryTheGLCannotTakeIsLinkedFromItsShadersAndReplaced)
+{
+    struct Case {
+        const char* what;
+        GLint status;             // the GL's answer to the binary
+        std::string file;         // written over the saved file ("" keeps it)
+        std::vector<std::string> attributes; // the program's attributes at the second start
+        bool damagedMessage;
+    } cases[] = {
+        {"refused by the GL (another driver)", GL_FALSE, "", {"VSPosition"}, false},
+        {"a short file", GL_TRUE, std::string("\x5f\x87\0\0\x20\0\0\0abc", 11), {"VSPosition"}, true},
+        {"no bytes", GL_TRUE, std::string("\x5f\x87\0\0\0\0\0\0", 8), {"VSPosition"}, true},
+        {"an attribute the names miss", GL_TRUE, "", {"VSPosition", "VSColour"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(CacheFile(""));
+        gl.activeAttributes = {"VSPosition"};
+        gl.programBinaryStatus = GL_TRUE;
+        gl.programBinary = "a linked program";
+        OfferBinaries();
+        Run(17.0);
+        ASSERT_NE(Product({}), nullptr);
+        TavShaderParser::SaveCaches();
+        ASSERT_EQ(BinaryFiles().size(), 1u);
+        if (!c.file.empty())
+            std::ofstream(BinaryFiles()[0], std::ios::binary | std::ios::trunc) << c.file;
+        gl.programBinaryStatus = c.status;
+        gl.activeAttributes = c.attributes;
+        gl.programBinary = "the program again";
+        g_compileMessages.clear();
+        Run(17.0);
+        gl.ClearCalls();
+        TavShaderTechniqueProduct* product = Product({});
+        ASSERT_NE(product, nullptr);
+        EXPECT_EQ(gl.Count("glCompileShader"), 2u);
+        EXPECT_GE(gl.Count("glLinkProgram"), 1u);
+        EXPECT_NE(product->vertex->shader, 0u);
+        // A program made from a binary that failed its checks is deleted.
+        EXPECT_EQ(gl.Count("glDeleteProgram"), c.file.empty() ? 1u : 0u);
+        EXPECT_EQ(!g_compileMessages.empty() && g_compileMessages[0].find("is damaged") != std::string::npos,
+                  c.damagedMessage);
+        // The new link's binary is what the next start reads.
+        TavShaderParser::SaveCaches();
+        bool found = false;
+        for (const std::filesystem::path& file : BinaryFiles())
+            found = found || Read(file).substr(8) == "the program again";
+        EXPECT_TRUE(found);
+        gl.programBinaryStatus = GL_TRUE;
+        Run(17.0);
+        gl.ClearCalls();
+        ASSERT_NE(Product({}), nullptr);
+        EXPECT_EQ(gl.Count("glCompileShader"), 0u);
+        EXPECT_EQ(gl.programBinariesGiven.back(), "the program again");
+    }
+}
+
+TEST_F(ShaderCompileTest, ProgramsAreKeptAsBinariesOnlyWhereTheGLGivesThem)
+{
+    struct Case {
+        const char* what;
+        GLint formats;
+        const char* extension;
+        bool kept;
+    } cases[] = {
+        {"the extension and a format", 1, " GL_OES_get_program_binary", true},
+        {"the extension without a format", 0, " GL_OES_get_program_binary", false},
+        {"a format without the extension", 1, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(CacheFile(""));
+        OfferBinaries(c.formats, c.extension);
+        Run(17.0);
+        ASSERT_NE(Product({}), nullptr);
+        EXPECT_EQ(gl.Count("glGetProgramBinaryOES"), c.kept ? 1u : 0u);
+        TavShaderParser::SaveCaches();
+        EXPECT_EQ(BinaryFiles().size(), c.kept ? 1u : 0u);
+        Run(17.0);
+        ASSERT_NE(Product({}), nullptr);
+        EXPECT_EQ(gl.Count("glProgramBinaryOES"), c.kept ? 1u : 0u);
     }
 }
 

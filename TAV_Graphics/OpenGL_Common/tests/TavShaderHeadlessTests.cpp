@@ -95,31 +95,26 @@ TEST_F(ShaderHeadlessTest, EveryEngineTechniqueCompilesAndLinks)
     EXPECT_TRUE(g_headlessMessages.empty()) << Messages();
 }
 
-TEST_F(ShaderHeadlessTest, DrawColourFillsAQuadOfATargetSavedAsPng)
+// The lower-left quarter of a side x side target in the vertex colour,
+// drawn with a "DrawColour" program over blue.
+void DrawQuarterQuad(GLuint program, TavRenderTarget* target, int side, const uint8_t colour[4])
 {
-    ASSERT_EQ(m_draw.LoadShaderFile("shaders/draw"), 1) << Messages();
-    TavShaderTechniqueProduct* product = m_draw.FindOrCreateTechniqueProduct("DrawColour", nullptr, 1);
-    ASSERT_NE(product, nullptr) << Messages();
-    constexpr int kSide = 16;
-    TavTexture* texture = TavTexture::Create(&g_shaderHeadlessId, "quad", kSide, kSide, 1, 3, 1, 0);
-    TavRenderTarget* target = texture->GetRenderTarget(0);
     TavGraphicsDevice::SetRenderTarget(nullptr, target);
-    TavGraphicsDevice::SetViewport(0, 0, kSide, kSide);
-    glViewport(0, 0, kSide, kSide);
+    TavGraphicsDevice::SetViewport(0, 0, side, side);
+    glViewport(0, 0, side, side);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-
-    const GLuint program = product->program;
     glUseProgram(program);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glUniformMatrix4fv(glGetUniformLocation(program, "g_viewProjection"), 1, GL_FALSE, identity);
     // The lower-left quarter of clip space: GL rows and columns 0 to 7.
     const float positions[] = {-1, -1, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0};
-    const uint8_t colour[4] = {10, 20, 30, 40};
-    const uint8_t colours[] = {10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40};
+    uint8_t colours[16];
+    for (int i = 0; i < 16; ++i)
+        colours[i] = colour[i % 4];
     const GLint position = glGetAttribLocation(program, "VSPosition");
     const GLint vertexColour = glGetAttribLocation(program, "VSColour0");
     ASSERT_GE(position, 0);
@@ -134,20 +129,17 @@ TEST_F(ShaderHeadlessTest, DrawColourFillsAQuadOfATargetSavedAsPng)
     glDisableVertexAttribArray(static_cast<GLuint>(vertexColour));
     glUseProgram(0);
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
-    ASSERT_EQ(TavRenderTarget::SaveToFile(target, "DOCUMENTS:quad.png", 0.9f, 1), 1);
-    std::ifstream in(m_dir.Path() / "quad.png", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    TavRGBAImage image;
-    ASSERT_TRUE(TavPNG::Decode(bytes.data(), bytes.size(), image, nullptr));
-    ASSERT_EQ(image.Width(), kSide);
-    ASSERT_EQ(image.Height(), kSide);
-    // The first row read back (GL's bottom row) is the file's top row.
+// Pixels that are not the quarter quad's colour (lower left) or blue; the
+// first row is GL's bottom row, as glReadPixels and a saved file give it.
+int CountQuarterQuadMismatches(const uint8_t* pixels, size_t pitch, int side, const uint8_t colour[4])
+{
     int mismatches = 0;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const uint8_t* pixel = image.Pixels() + y * image.Pitch() + x * 4;
-            const bool inQuad = x < kSide / 2 && y < kSide / 2;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const uint8_t* pixel = pixels + y * pitch + x * 4;
+            const bool inQuad = x < side / 2 && y < side / 2;
             const uint8_t expected[4] = {static_cast<uint8_t>(inQuad ? colour[0] : 0),
                                          static_cast<uint8_t>(inQuad ? colour[1] : 0),
                                          static_cast<uint8_t>(inQuad ? colour[2] : 255),
@@ -157,7 +149,56 @@ TEST_F(ShaderHeadlessTest, DrawColourFillsAQuadOfATargetSavedAsPng)
                               << int(pixel[2]) << " " << int(pixel[3]);
         }
     }
-    EXPECT_EQ(mismatches, 0);
+    return mismatches;
+}
+
+TEST_F(ShaderHeadlessTest, DrawColourFillsAQuadOfATargetSavedAsPng)
+{
+    ASSERT_EQ(m_draw.LoadShaderFile("shaders/draw"), 1) << Messages();
+    TavShaderTechniqueProduct* product = m_draw.FindOrCreateTechniqueProduct("DrawColour", nullptr, 1);
+    ASSERT_NE(product, nullptr) << Messages();
+    constexpr int kSide = 16;
+    TavTexture* texture = TavTexture::Create(&g_shaderHeadlessId, "quad", kSide, kSide, 1, 3, 1, 0);
+    TavRenderTarget* target = texture->GetRenderTarget(0);
+    const uint8_t colour[4] = {10, 20, 30, 40};
+    DrawQuarterQuad(product->program, target, kSide, colour);
+
+    ASSERT_EQ(TavRenderTarget::SaveToFile(target, "DOCUMENTS:quad.png", 0.9f, 1), 1);
+    std::ifstream in(m_dir.Path() / "quad.png", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    TavRGBAImage image;
+    ASSERT_TRUE(TavPNG::Decode(bytes.data(), bytes.size(), image, nullptr));
+    ASSERT_EQ(image.Width(), kSide);
+    ASSERT_EQ(image.Height(), kSide);
+    // The first row read back (GL's bottom row) is the file's top row.
+    EXPECT_EQ(CountQuarterQuadMismatches(image.Pixels(), image.Pitch(), kSide, colour), 0);
+    TavTexture::Destroy(texture);
+}
+
+TEST_F(ShaderHeadlessTest, TheNextStartTakesTheProgramAsItsBinaryAndDrawsTheSame)
+{
+    constexpr int kSide = 16;
+    const uint8_t colour[4] = {200, 100, 50, 255};
+    TavTexture* texture = TavTexture::Create(&g_shaderHeadlessId, "quad", kSide, kSide, 1, 3, 1, 0);
+    TavRenderTarget* target = texture->GetRenderTarget(0);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "compiled" : "from the binary");
+        ASSERT_EQ(m_draw.LoadShaderFile("shaders/draw"), 1) << Messages();
+        TavShaderTechniqueProduct* product = m_draw.FindOrCreateTechniqueProduct("DrawColour", nullptr, 1);
+        ASSERT_NE(product, nullptr) << Messages();
+        // The second start compiles no shader: the program is the binary the
+        // first one saved.
+        EXPECT_EQ(product->vertex->shader != 0, start == 0);
+        EXPECT_EQ(product->pixel->shader != 0, start == 0);
+        DrawQuarterQuad(product->program, target, kSide, colour);
+        std::vector<uint8_t> pixels(kSide * kSide * 4);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(CountQuarterQuadMismatches(pixels.data(), kSide * 4, kSide, colour), 0);
+        m_draw.Destroy();
+        TavShaderParser::Shutdown();
+        TavShaderParser::Initialise(1.0, 1.0);
+    }
+    EXPECT_TRUE(g_headlessMessages.empty()) << Messages();
     TavTexture::Destroy(texture);
 }
 

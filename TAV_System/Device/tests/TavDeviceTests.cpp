@@ -203,6 +203,7 @@ TEST_F(TavDeviceStoreTest, SessionCountsAcrossLaunches)
 {
     TavDevice::InitDeviceProperties();
     TavDevice::InitialiseSessionTracker();
+    TavDevice::SaveSessionTracker();
     EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 1);
     EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 1);
     EXPECT_EQ(ReadDocs("sessionTracker.dat"), "1");
@@ -212,6 +213,7 @@ TEST_F(TavDeviceStoreTest, SessionCountsAcrossLaunches)
     TavDevice::Reset(); // the next launch
     TavDevice::InitDeviceProperties();
     TavDevice::InitialiseSessionTracker();
+    TavDevice::SaveSessionTracker();
     EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 2);
     EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 2);
     EXPECT_EQ(ReadDocs("sessionTracker.dat"), "2");
@@ -227,9 +229,42 @@ TEST_F(TavDeviceStoreTest, SessionCountsAcrossLaunches)
     TavDevice::Reset();
     TavDevice::InitDeviceProperties();
     TavDevice::InitialiseSessionTracker();
+    TavDevice::SaveSessionTracker();
     EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 42);
     EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 42);
     EXPECT_EQ(ReadDocs("sessionTracker.dat"), "42");
+}
+
+// The start counts the launch in memory; the synced writes wait for the
+// save after the first frame, so a launch that ends before it (a crash) is
+// not counted by the next one.
+TEST_F(TavDeviceStoreTest, TheLaunchIsCountedAtOnceAndWrittenByTheSave)
+{
+    TavDevice::InitDeviceProperties();
+    TavDevice::InitialiseSessionTracker();
+    EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 1);
+    EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 1);
+    EXPECT_GT(TavDevice::GetInfo().installDate.GetTime(), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_temp.Path() / "docs" / "sessionTracker.dat"));
+    for (const char* item : {"qmnumberofsessionsTumbo", "qmappinstalledTumbo"}) {
+        const std::string value = Read(m_localGroup.CStr(), item);
+        EXPECT_TRUE(value == "<none>" || value == "<empty>") << item << ": " << value;
+    }
+
+    TavDevice::Reset(); // the first launch ended before its save
+    TavDevice::InitDeviceProperties();
+    TavDevice::InitialiseSessionTracker();
+    EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 1);
+    EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 1);
+    TavDevice::SaveSessionTracker();
+    EXPECT_EQ(ReadDocs("sessionTracker.dat"), "1");
+    EXPECT_EQ(Read(m_localGroup.CStr(), "qmnumberofsessionsTumbo"), "1");
+    EXPECT_EQ(Read(m_localGroup.CStr(), "qmappinstalledTumbo"), TavDevice::GetInfo().installDate.GetHexString());
+    // A second save has nothing new to write.
+    std::filesystem::remove(m_temp.Path() / "docs" / "sessionTracker.dat");
+    TavDevice::SaveSessionTracker();
+    EXPECT_FALSE(std::filesystem::exists(m_temp.Path() / "docs" / "sessionTracker.dat"));
+    EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 1);
 }
 
 // The count is replaced whole, never rewritten in place: a new file readable
@@ -244,6 +279,7 @@ TEST_F(TavDeviceStoreTest, SessionTrackerIsReplacedWholeAndPrivate)
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     TavDevice::InitDeviceProperties();
     TavDevice::InitialiseSessionTracker();
+    TavDevice::SaveSessionTracker();
     EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 42);
     EXPECT_EQ(ReadDocs("sessionTracker.dat"), "42");
     struct stat after {};

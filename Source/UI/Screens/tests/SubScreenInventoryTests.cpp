@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace inventorytest {
@@ -423,6 +424,41 @@ TEST_F(InventoryTest, VisibilityByLevelCartStepAndBuyingWindow)
     EXPECT_EQ(Inv::GetVisibleItem(0, 3)->id, "old");
     m_fake.levelName = "Snowfield";
     EXPECT_EQ(Inv::GetVisibleItem(0, 1)->id, "snowOnly");
+}
+
+int g_catalogueReads = 0;
+
+Catalogue ReadOneItemCatalogue()
+{
+    ++g_catalogueReads;
+    CatalogueBuilder b;
+    b.AddItem(b.AddCategory("Fun"), "read", "placement", {Soft(1)});
+    return std::move(b.c);
+}
+
+TEST_F(InventoryTest, ALoaderIsReadOnceByTheFirstReaderOnWhicheverThreadAndASetCatalogueReplacesIt)
+{
+    g_catalogueReads = 0;
+    Inv::SetCatalogueLoader(ReadOneItemCatalogue);
+    EXPECT_EQ(g_catalogueReads, 0);
+    // Two threads ask at once: one reads, both see its items.
+    const Item* seen[2] = {};
+    std::thread other([&] { seen[1] = Inv::GetCatalogue().FindItem("read"); });
+    seen[0] = Inv::GetCatalogue().FindItem("read");
+    other.join();
+    EXPECT_EQ(g_catalogueReads, 1);
+    ASSERT_NE(seen[0], nullptr);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(Inv::GetVisibleItem(0, 0)->id, "read");
+    EXPECT_EQ(g_catalogueReads, 1);
+    // A catalogue set before the first read wins over the pending loader.
+    Inv::SetCatalogueLoader(ReadOneItemCatalogue);
+    CatalogueBuilder b;
+    b.AddItem(b.AddCategory("Fun"), "set", "placement", {Soft(1)});
+    Use(b);
+    EXPECT_EQ(Inv::GetCatalogue().FindItem("read"), nullptr);
+    EXPECT_NE(Inv::GetCatalogue().FindItem("set"), nullptr);
+    EXPECT_EQ(g_catalogueReads, 1);
 }
 
 TEST_F(InventoryTest, CategoryDetailsWithoutPricesSendUnlockLevelMinusOne)
