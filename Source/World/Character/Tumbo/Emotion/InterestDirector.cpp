@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -173,12 +172,12 @@ InterestHost& Interest::Host() const
     return m_director.GetHost();
 }
 
-void Interest::ReadSubject(uint32_t frame) const
+InterestSubject InterestDirector::ReadSubject(const Interest& interest) const
 {
-    // Made in place: the host's answer is not copied (a copy re-reads the
-    // freshly written fields in wide loads the stores cannot feed).
-    ::new (static_cast<void*>(&m_subjectSeen)) InterestSubject(Host().GetSubject(m_type, m_subject));
-    m_subjectFrame = frame;
+    InterestSubject out;
+    const int32_t type = interest.m_type;
+    m_host.ReadSubjects(&type, &interest.m_subject, 1, &out);
+    return out;
 }
 
 // --- The director.
@@ -250,8 +249,20 @@ InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDe
         m_fullLogged = true;
         return InterestHandle();
     }
-    m_slots[slot] = Make(*this, type, descriptor);
-    m_order[m_count++] = m_slots[slot];
+    Interest* interest = Make(*this, type, descriptor);
+    m_slots[slot] = interest;
+    interest->m_slot = static_cast<int16_t>(slot);
+    interest->m_position = static_cast<int16_t>(m_count);
+    m_order[m_count++] = interest;
+    if (type != kInterestDynamicObject)
+        m_others[m_otherCount++] = interest;
+    if (type >= kInterestAIObject && type <= kInterestGrabPoint) {
+        interest->m_subjectIndex = static_cast<int16_t>(m_subjectCount);
+        m_subjectOwners[m_subjectCount] = interest;
+        m_subjectTypes[m_subjectCount] = type;
+        m_subjectPointers[m_subjectCount] = descriptor.subject;
+        ++m_subjectCount;
+    }
     // Generations start at 1, so no handle is 0.
     if (++m_generations[slot] == 0)
         m_generations[slot] = 1;
@@ -271,14 +282,8 @@ Interest* InterestDirector::Get(InterestHandle handle) const
 
 void InterestDirector::UnregisterInterest(InterestHandle handle)
 {
-    Interest* interest = Get(handle);
-    if (!interest)
-        return;
-    for (int32_t i = 0; i < m_count; ++i)
-        if (m_order[i] == interest) {
-            Remove(i);
-            return;
-        }
+    if (Interest* interest = Get(handle))
+        Remove(interest->m_position);
 }
 
 void InterestDirector::ResetAttention(InterestHandle handle)
@@ -290,13 +295,26 @@ void InterestDirector::ResetAttention(InterestHandle handle)
 void InterestDirector::Remove(int32_t at)
 {
     Interest* interest = m_order[at];
-    int32_t slot = 0;
-    while (m_slots[slot] != interest)
-        ++slot;
+    const int32_t slot = interest->m_slot;
     if (interest == m_current)
         m_current = nullptr;
     std::copy(m_order + at + 1, m_order + m_count, m_order + at);
     --m_count;
+    for (int32_t i = at; i < m_count; ++i)
+        m_order[i]->m_position = static_cast<int16_t>(i);
+    if (interest->m_type != kInterestDynamicObject) {
+        Interest** other = std::find(m_others, m_others + m_otherCount, interest);
+        std::copy(other + 1, m_others + m_otherCount, other);
+        --m_otherCount;
+    }
+    if (const int32_t index = interest->m_subjectIndex; index >= 0) {
+        std::copy(m_subjectOwners + index + 1, m_subjectOwners + m_subjectCount, m_subjectOwners + index);
+        std::copy(m_subjectTypes + index + 1, m_subjectTypes + m_subjectCount, m_subjectTypes + index);
+        std::copy(m_subjectPointers + index + 1, m_subjectPointers + m_subjectCount, m_subjectPointers + index);
+        --m_subjectCount;
+        for (int32_t i = index; i < m_subjectCount; ++i)
+            m_subjectOwners[i]->m_subjectIndex = static_cast<int16_t>(i);
+    }
     m_slots[slot] = nullptr;
     // The slot's handles go stale.
     if (++m_generations[slot] == 0)
@@ -319,13 +337,14 @@ void InterestDirector::Update(float dt)
     // The view cone of every interest and the look-at read the body's frame
     // once per update.
     m_body = ReadBodyFrame();
-    if (++m_lastUpdateFrame == 0)
-        m_lastUpdateFrame = 1;
-    m_updateFrame = m_lastUpdateFrame;
+    // Rating and updating see the subjects as they are at the start.
+    if (m_subjectCount > 0)
+        m_host.ReadSubjects(m_subjectTypes, m_subjectPointers, m_subjectCount, m_seen);
+    m_updating = true;
     SelectInterest(dt);
     UpdateInternal(dt);
     UpdateBlink(dt);
-    m_updateFrame = 0;
+    m_updating = false;
 }
 
 InterestDirector::BodyFrame InterestDirector::ReadBodyFrame() const
@@ -346,41 +365,63 @@ bool InterestDirector::BodyFrame::SeesExactly(const QMP::Vector3& position, floa
 
 QMP::Vector3 InterestDirector::GetBodyPosition() const
 {
-    return m_updateFrame != 0 ? m_body.hip : m_host.GetJointPosition(kHip);
+    return m_updating ? m_body.hip : m_host.GetJointPosition(kHip);
 }
 
 QMP::Quat InterestDirector::GetBodyOrientation() const
 {
-    return m_updateFrame != 0 ? m_body.orientation : m_host.GetJointOrientation(kHip);
+    return m_updating ? m_body.orientation : m_host.GetJointOrientation(kHip);
 }
 
-// Dynamic objects are most of the interests: they are rated and updated by
-// direct calls the compiler inlines, the other kinds through their virtual
-// calls.
-[[gnu::always_inline]] inline float InterestDirector::Rate(Interest& interest)
+[[gnu::always_inline]] inline float InterestDirector::RateObject(const Interest_DynamicObject& object,
+                                                                  int32_t subjectIndex) const
+{
+    const BodyFrame& body = m_body;
+    return object.ClampPriority(
+        object.Priority(m_seen[subjectIndex], [&body](const QMP::Vector3& point) { return body.Sees(point, -0.75f); }));
+}
+
+float InterestDirector::Rate(Interest& interest) const
 {
     if (interest.m_type == kInterestDynamicObject)
-        return interest.ClampPriority(static_cast<Interest_DynamicObject&>(interest).GetPriority());
+        return RateObject(static_cast<Interest_DynamicObject&>(interest), interest.m_subjectIndex);
     return interest.GetClampedPriority();
 }
 
 void InterestDirector::SelectInterest(float dt)
 {
+    // The highest priority wins; a tie keeps the current interest, and
+    // among others the first registered wins. Rating an interest changes
+    // nothing else, so the current one is rated once and the two lists
+    // may be rated one after the other.
     Interest* best = m_current;
-    // Rating an interest changes nothing else, so the current one is rated
-    // once.
     const float currentScore = m_current ? Rate(*m_current) : 0.0f;
     float bestScore = currentScore;
-    for (int32_t i = 0; i < m_count; ++i) {
-        Interest* interest = m_order[i];
+    for (int32_t i = 0; i < m_otherCount; ++i) {
+        Interest* interest = m_others[i];
         if (!interest->m_active) {
             interest->m_active = true;
             interest->m_time = 0.0f;
             interest->OnActivate();
         }
-        const float score = interest == m_current ? currentScore : Rate(*interest);
+        const float score = interest == m_current ? currentScore : interest->GetClampedPriority();
         if (score > bestScore) {
             best = interest;
+            bestScore = score;
+        }
+    }
+    for (int32_t i = 0; i < m_subjectCount; ++i) {
+        if (m_subjectTypes[i] != kInterestDynamicObject)
+            continue;
+        auto& object = static_cast<Interest_DynamicObject&>(*m_subjectOwners[i]);
+        // A dynamic object has nothing of its own to do on activation.
+        if (!object.m_active) {
+            object.m_active = true;
+            object.m_time = 0.0f;
+        }
+        const float score = RateObject(object, i);
+        if (score > bestScore || (score == bestScore && best != m_current && Earlier(&object, best))) {
+            best = &object;
             bestScore = score;
         }
     }
@@ -396,23 +437,26 @@ void InterestDirector::SelectInterest(float dt)
     }
     m_current = best;
     // An update may unregister nothing (interests only go through the
-    // director's own calls), so the order is stable here.
-    for (int32_t i = 0; i < m_count; ++i) {
-        Interest* interest = m_order[i];
-        if (interest->m_type == kInterestDynamicObject) {
-            auto& object = static_cast<Interest_DynamicObject&>(*interest);
-            if (interest == best)
-                object.UpdateCurrent(dt);
-            else
-                object.UpdateNotCurrent(dt);
-        }
-        else if (interest == best) {
+    // director's own calls), so the lists are stable here. Only the current
+    // interest's update reaches the host (it looks, draws chances), so the
+    // lists are updated one after the other as well.
+    for (int32_t i = 0; i < m_otherCount; ++i) {
+        Interest* interest = m_others[i];
+        if (interest == best)
             interest->UpdateCurrent(dt);
-        }
-        else {
+        else
             interest->UpdateNotCurrent(dt);
-        }
         interest->m_time += dt;
+    }
+    for (int32_t i = 0; i < m_subjectCount; ++i) {
+        if (m_subjectTypes[i] != kInterestDynamicObject)
+            continue;
+        auto& object = static_cast<Interest_DynamicObject&>(*m_subjectOwners[i]);
+        if (&object == best)
+            object.UpdateCurrent(dt);
+        else
+            object.UpdateNotCurrent(m_seen[i], dt);
+        object.m_time += dt;
     }
 }
 

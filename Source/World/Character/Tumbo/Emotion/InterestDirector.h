@@ -54,21 +54,23 @@ struct InterestHandle {
     friend bool operator==(InterestHandle a, InterestHandle b) { return a.value == b.value; }
 };
 
-// What an interest's subject shows this frame.
+// What an interest's subject shows this frame: 32 bytes, so that the
+// subjects of a frame lie packed in one array.
 struct InterestSubject {
-    bool destroyed = false;
-    bool hasEntity = false;
     // The centre of its physics bounds, its position point, its centre of
     // mass or its pose's position (by type), w = 1.
     QMP::Vector3 lookPoint{0.0f, 0.0f, 0.0f, 1.0f};
-    bool rigidDynamic = false;
     float linearSpeedSquared = 0.0f;
     float angularSpeedSquared = 0.0f;
-    bool held = false;
-    bool beingPlaced = false;
     // A projectile's estimated seconds to its target.
     float timeToTarget = 0.0f;
+    bool destroyed : 1 = false;
+    bool hasEntity : 1 = false;
+    bool rigidDynamic : 1 = false;
+    bool held : 1 = false;
+    bool beingPlaced : 1 = false;
 };
+static_assert(sizeof(InterestSubject) == 32);
 
 // The character as its interests see it.
 class InterestHost {
@@ -92,12 +94,17 @@ public:
     virtual int32_t GetCurrentRoutineKind() const = 0;
     // The running deflect training's skill (0 without one).
     virtual float GetDeflectSkill() const = 0;
-    virtual InterestSubject GetSubject(int32_t type, const void* subject) const = 0;
+    // What the subjects show, all in one call: out[i] for subjects[i], the
+    // subject of an interest of kind types[i] (AI Object to Grab Point); a
+    // null subject shows nothing (a default InterestSubject).
+    virtual void ReadSubjects(const int32_t* types, const void* const* subjects, int32_t count,
+                              InterestSubject* out) const = 0;
     // A random float in [0, 1].
     virtual float Random() = 0;
 };
 
 class InterestDirector;
+class Interest_DynamicObject;
 
 class Interest {
 public:
@@ -128,9 +135,9 @@ protected:
     InterestDirector& Director() const { return m_director; }
     InterestHost& Host() const;
     bool InView(const QMP::Vector3& point, float minCos = -0.75f) const;
-    // What the subject shows: asked of the host once per director update
-    // (rating and updating read the same state), every call outside one.
-    const InterestSubject& Subject() const;
+    // What the subject shows: read with the others once per director update
+    // (rating and updating see the same state), asked afresh outside one.
+    InterestSubject Subject() const;
 
 private:
     friend class InterestDirector;
@@ -140,7 +147,6 @@ private:
             return m_minPriority;
         return priority < m_maxPriority ? priority : m_maxPriority;
     }
-    void ReadSubject(uint32_t frame) const;
 
     InterestDirector& m_director;
     const int32_t m_type;
@@ -150,8 +156,11 @@ private:
     float m_maxPriority;
     bool m_active = false;
     float m_time = 0.0f;
-    mutable InterestSubject m_subjectSeen;
-    mutable uint32_t m_subjectFrame = 0;
+    // Where the director lists it: its slot, its place in registration
+    // order and, for the kinds with a subject, its place among those.
+    int16_t m_slot = -1;
+    int16_t m_position = -1;
+    int16_t m_subjectIndex = -1;
 };
 
 class InterestDirector {
@@ -185,7 +194,7 @@ public:
     void LookStraightAhead(float weight, float eyeWeight);
     bool IsInViewCone(const QMP::Vector3& position, float minCos) const
     {
-        return m_updateFrame != 0 ? m_body.Sees(position, minCos) : ReadBodyFrame().Sees(position, minCos);
+        return m_updating ? m_body.Sees(position, minCos) : ReadBodyFrame().Sees(position, minCos);
     }
     void ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const;
 
@@ -194,8 +203,6 @@ public:
     // read once: nothing an interest does moves the body.
     QMP::Vector3 GetBodyPosition() const;
     QMP::Quat GetBodyOrientation() const;
-    // Counts updates while one runs; 0 outside them.
-    uint32_t GetUpdateFrame() const { return m_updateFrame; }
     float GetLookWeight() const { return m_lookWeight; }
     float GetEyeOverride() const { return m_eyeOverride; }
     float GetBlinkPhase() const { return m_blinkPhase; }
@@ -211,8 +218,12 @@ protected:
     virtual void ShutdownInternal() {}
 
 private:
+    friend class Interest;
     void SelectInterest(float dt);
-    static float Rate(Interest& interest);
+    float Rate(Interest& interest) const;
+    float RateObject(const Interest_DynamicObject& object, int32_t subjectIndex) const;
+    bool Earlier(const Interest* a, const Interest* b) const { return a->m_position < b->m_position; }
+    InterestSubject ReadSubject(const Interest& interest) const;
     void UpdateBlink(float dt);
     void Remove(int32_t slot);
     static Interest* Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor);
@@ -251,14 +262,25 @@ private:
     };
     BodyFrame ReadBodyFrame() const;
     BodyFrame m_body;
-    uint32_t m_updateFrame = 0;
-    uint32_t m_lastUpdateFrame = 0;
+    bool m_updating = false;
     // Slots hold the interests (a handle names its slot); `m_order` lists
-    // the same interests in registration order, which the frame walks.
+    // the same interests in registration order.
     Interest* m_slots[kCapacity] = {};
     uint16_t m_generations[kCapacity] = {};
     Interest* m_order[kCapacity] = {};
     int32_t m_count = 0;
+    // The frame walks two lists, each in registration order: the interests
+    // other than dynamic objects, rated through their virtual calls, and
+    // the interests with a subject (most of them dynamic objects, rated
+    // here from the subjects' flat array). The host reads all the subjects
+    // of a frame in one call.
+    Interest* m_others[kCapacity] = {};
+    int32_t m_otherCount = 0;
+    Interest* m_subjectOwners[kCapacity] = {};
+    int32_t m_subjectTypes[kCapacity] = {};
+    const void* m_subjectPointers[kCapacity] = {};
+    InterestSubject m_seen[kCapacity];
+    int32_t m_subjectCount = 0;
     bool m_fullLogged = false;
     Interest* m_current = nullptr;
     float m_lookWeight = 0.0f;
@@ -279,12 +301,9 @@ inline bool Interest::InView(const QMP::Vector3& point, float minCos) const
     return m_director.IsInViewCone(point, minCos);
 }
 
-inline const InterestSubject& Interest::Subject() const
+inline InterestSubject Interest::Subject() const
 {
-    const uint32_t frame = m_director.GetUpdateFrame();
-    if (frame == 0 || frame != m_subjectFrame)
-        ReadSubject(frame);
-    return m_subjectSeen;
+    return m_director.m_updating ? m_director.m_seen[m_subjectIndex] : m_director.ReadSubject(*this);
 }
 
 // The character's own director: None, Hazard, Ground and Camera from the

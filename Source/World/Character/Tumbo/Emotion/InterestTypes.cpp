@@ -82,7 +82,7 @@ void Interest_Camera::UpdateNotCurrent(float dt)
 
 float Interest_AIObject::GetPriority()
 {
-    const InterestSubject& subject = Subject();
+    const InterestSubject subject = Subject();
     return InView(subject.lookPoint) ? 1000.0f : -kInterestMax;
 }
 
@@ -100,11 +100,11 @@ void Interest_DynamicObject::OnBecomeCurrent()
 
 void Interest_DynamicObject::UpdateCurrent(float dt)
 {
-    const InterestSubject& subject = Subject();
+    const InterestSubject subject = Subject();
     if (subject.hasEntity)
         Director().ApplyLookAt(1.0f, 1.0f, subject.lookPoint);
     // The pull of a looked-at object halves over 10 s.
-    Excite(2.0f - std::clamp(GetTime() / 10.0f, 0.0f, 1.0f), dt);
+    Excite(subject, 2.0f - std::clamp(GetTime() / 10.0f, 0.0f, 1.0f), dt);
 }
 
 void Interest_DynamicObject::ResetAttention()
@@ -122,7 +122,7 @@ float Interest_Projectile::Curve(float t)
 
 float Interest_Projectile::GetPriority()
 {
-    const InterestSubject& subject = Subject();
+    const InterestSubject subject = Subject();
     if (done || !InView(Point(subject.lookPoint, 1.0f), -0.25f))
         return -kInterestMax;
     if (subject.timeToTarget > 0.0f)
@@ -132,7 +132,7 @@ float Interest_Projectile::GetPriority()
 
 void Interest_Projectile::UpdateCurrent(float dt)
 {
-    const InterestSubject& subject = Subject();
+    const InterestSubject subject = Subject();
     Director().ApplyLookAt(1.0f, 1.0f, Point(subject.lookPoint, 0.0f));
     priority = priority * (1.0f - 0.5f * dt) - 100.0f * dt;
 }
@@ -150,7 +150,7 @@ float Interest_GrabPoint::GetPriority()
 {
     if (IsForced())
         return 1000.0f;
-    const InterestSubject& subject = Subject();
+    const InterestSubject subject = Subject();
     if (!InView(subject.lookPoint))
         return -kInterestMax;
     return static_cast<float>(300.0 * (1.0 - std::cos(static_cast<double>(clock))));

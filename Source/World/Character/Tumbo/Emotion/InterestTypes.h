@@ -53,9 +53,9 @@ public:
     void OnStopBeingCurrent() override {}
 };
 
-// The kind a courtyard has most of (every toy and ball in view): its rating
-// and update are in the header, so that the director's frame runs them
-// inline.
+// The kind a courtyard has most of (every toy and ball in view): the
+// director rates and updates it from the frame's array of subjects, through
+// the inline calls below that take the subject and the view cone.
 class Interest_DynamicObject final : public Interest {
 public:
     Interest_DynamicObject(InterestDirector& director, const InterestDescriptor& descriptor)
@@ -64,12 +64,17 @@ public:
     }
     float GetPriority() override
     {
-        const InterestSubject& subject = Subject();
+        return Priority(Subject(), [this](const QMP::Vector3& point) { return InView(point); });
+    }
+    // inView(point) answers whether the point is in the view cone.
+    template <class InView>
+    float Priority(const InterestSubject& subject, InView inView) const
+    {
         if (subject.destroyed)
             return 0.0f;
         if (IsForced())
             return 1000.0f;
-        if (!subject.hasEntity || !InView(subject.lookPoint))
+        if (!subject.hasEntity || !inView(subject.lookPoint))
             return 0.0f;
         if (subject.held || subject.beingPlaced)
             return 1000.0f;
@@ -77,16 +82,16 @@ public:
     }
     void OnBecomeCurrent() override;
     void UpdateCurrent(float dt) override;
-    void UpdateNotCurrent(float dt) override
+    void UpdateNotCurrent(float dt) override { UpdateNotCurrent(Subject(), dt); }
+    void UpdateNotCurrent(const InterestSubject& subject, float dt)
     {
         // An ignored object's pull doubles over 30 s.
-        Excite(1.0f + Ramp(GetTime(), 30.0f), dt);
+        Excite(subject, 1.0f + Ramp(GetTime(), 30.0f), dt);
     }
     void OnStopBeingCurrent() override { excitement = -1000.0f; }
     void ResetAttention() override;
-    void Excite(float factor, float dt)
+    void Excite(const InterestSubject& subject, float factor, float dt)
     {
-        const InterestSubject& subject = Subject();
         if (!subject.hasEntity)
             return;
         float motion = 0.0f;

@@ -117,7 +117,9 @@ float TumboInterestHost::GetDeflectSkill() const
     return g_hooks.deflectSkill ? g_hooks.deflectSkill() : 0.0f;
 }
 
-InterestSubject TumboInterestHost::GetSubject(int32_t type, const void* subject) const
+namespace {
+
+InterestSubject ReadSubject(int32_t type, const void* subject)
 {
     InterestSubject out;
     if (!subject)
@@ -171,6 +173,15 @@ InterestSubject TumboInterestHost::GetSubject(int32_t type, const void* subject)
         break;
     }
     return out;
+}
+
+} // namespace
+
+void TumboInterestHost::ReadSubjects(const int32_t* types, const void* const* subjects, int32_t count,
+                                     InterestSubject* out) const
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = ReadSubject(types[i], subjects[i]);
 }
 
 float TumboInterestHost::Random()

@@ -64,10 +64,12 @@ public:
     QMP::Vector3 GetCameraPosition() const override { return camera; }
     int32_t GetCurrentRoutineKind() const override { return -1; }
     float GetDeflectSkill() const override { return 0.0f; }
-    InterestSubject GetSubject(int32_t, const void*) const override
+    void ReadSubjects(const int32_t*, const void* const*, int32_t count, InterestSubject* out) const override
     {
-        ++subjectReads;
-        return subject;
+        ++subjectCalls;
+        subjectReads += count;
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = subject;
     }
     float Random() override { return 0.5f; }
 
@@ -79,6 +81,7 @@ public:
     std::map<std::string, QMP::Vector3> vectors;
     InterestSubject subject;
     int32_t writes = 0;
+    mutable int32_t subjectCalls = 0;
     mutable int32_t subjectReads = 0;
     mutable int32_t orientationReads = 0;
 };
@@ -374,7 +377,7 @@ TEST(Blink, AJumpOfTheGazeBlinksOnlyAQuarterSecondAfterTheLastAndNeverAsleep)
     EXPECT_GE(director.GetBlinkPhase(), 0.0f);
 }
 
-TEST(InterestDirector, AnUpdateReadsTheBodyAndEachSubjectOnceAndOutsideOneEveryQueryIsLive)
+TEST(InterestDirector, AnUpdateReadsTheBodyOnceAndAllSubjectsInOneCallAndOutsideOneEveryQueryIsLive)
 {
     FakeInterestHost host;
     host.subject.hasEntity = true;
@@ -390,9 +393,12 @@ TEST(InterestDirector, AnUpdateReadsTheBodyAndEachSubjectOnceAndOutsideOneEveryQ
         director.RegisterInterest(kInterestDynamicObject, d);
     }
     for (int frame = 0; frame < 20; ++frame) {
+        host.subjectCalls = 0;
         host.subjectReads = 0;
         host.orientationReads = 0;
         director.Update(0.1f);
+        // All eight in one call.
+        ASSERT_EQ(host.subjectCalls, 1) << frame;
         ASSERT_EQ(host.subjectReads, 8) << frame;
         // The view cones and the look-at share one read of the body.
         ASSERT_LE(host.orientationReads, 1) << frame;
