@@ -59,8 +59,7 @@ void Place(BenchObject (&objects)[kObjects])
 {
     for (int i = 0; i < kObjects; ++i) {
         InterestSubject& s = objects[i].subject;
-        s.hasEntity = true;
-        s.rigidDynamic = true;
+        s.state = InterestSubject::kHasEntity | InterestSubject::kRigidDynamic;
         s.lookPoint = QMP::Vector3(-3.0f + 0.4f * static_cast<float>(i), 0.3f, 3.0f + 0.1f * static_cast<float>(i), 1.0f);
         s.linearSpeedSquared = (i % 4 == 0) ? 2.0f : 0.0f;
     }

@@ -8,9 +8,16 @@
 #include "TavDebug.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -257,11 +264,21 @@ InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDe
     if (type != kInterestDynamicObject)
         m_others[m_otherCount++] = interest;
     if (type >= kInterestAIObject && type <= kInterestGrabPoint) {
-        interest->m_subjectIndex = static_cast<int16_t>(m_subjectCount);
-        m_subjectOwners[m_subjectCount] = interest;
-        m_subjectTypes[m_subjectCount] = type;
-        m_subjectPointers[m_subjectCount] = descriptor.subject;
-        ++m_subjectCount;
+        const int32_t index = m_subjectCount++;
+        interest->m_subjectIndex = static_cast<int16_t>(index);
+        m_subjectOwners[index] = interest;
+        m_subjectTypes[index] = type;
+        m_subjectPointers[index] = descriptor.subject;
+        const bool object = type == kInterestDynamicObject;
+        m_objectLanes[index] = object ? -1 : 0;
+        m_objectForced[index] = descriptor.forced ? -1 : 0;
+        m_objectMin[index] = descriptor.minPriority;
+        m_objectMax[index] = descriptor.maxPriority;
+        m_objectExcitement[index] = 0.0f;
+        m_objectAttention[index] = 0.0f;
+        m_objectTime[index] = 0.0f;
+        if (object)
+            ++m_inactiveObjects;
     }
     // Generations start at 1, so no handle is 0.
     if (++m_generations[slot] == 0)
@@ -308,9 +325,20 @@ void InterestDirector::Remove(int32_t at)
         --m_otherCount;
     }
     if (const int32_t index = interest->m_subjectIndex; index >= 0) {
-        std::copy(m_subjectOwners + index + 1, m_subjectOwners + m_subjectCount, m_subjectOwners + index);
-        std::copy(m_subjectTypes + index + 1, m_subjectTypes + m_subjectCount, m_subjectTypes + index);
-        std::copy(m_subjectPointers + index + 1, m_subjectPointers + m_subjectCount, m_subjectPointers + index);
+        const auto close = [index, end = m_subjectCount](auto* entries) {
+            std::copy(entries + index + 1, entries + end, entries + index);
+            entries[end - 1] = {};
+        };
+        close(m_subjectOwners);
+        close(m_subjectTypes);
+        close(m_subjectPointers);
+        close(m_objectLanes);
+        close(m_objectForced);
+        close(m_objectMin);
+        close(m_objectMax);
+        close(m_objectExcitement);
+        close(m_objectAttention);
+        close(m_objectTime);
         --m_subjectCount;
         for (int32_t i = index; i < m_subjectCount; ++i)
             m_subjectOwners[i]->m_subjectIndex = static_cast<int16_t>(i);
@@ -341,6 +369,13 @@ void InterestDirector::Update(float dt)
     if (m_subjectCount > 0)
         m_host.ReadSubjects(m_subjectTypes, m_subjectPointers, m_subjectCount, m_seen);
     m_updating = true;
+    // A dynamic object has nothing of its own to do on activation.
+    if (m_inactiveObjects > 0) {
+        for (int32_t i = 0; i < m_subjectCount; ++i)
+            if (m_objectLanes[i] != 0)
+                m_subjectOwners[i]->m_active = true;
+        m_inactiveObjects = 0;
+    }
     SelectInterest(dt);
     UpdateInternal(dt);
     UpdateBlink(dt);
@@ -373,29 +408,298 @@ QMP::Quat InterestDirector::GetBodyOrientation() const
     return m_updating ? m_body.orientation : m_host.GetJointOrientation(kHip);
 }
 
-[[gnu::always_inline]] inline float InterestDirector::RateObject(const Interest_DynamicObject& object,
-                                                                  int32_t subjectIndex) const
+float Interest::GetTime() const
 {
-    const BodyFrame& body = m_body;
-    return object.ClampPriority(
-        object.Priority(m_seen[subjectIndex], [&body](const QMP::Vector3& point) { return body.Sees(point, -0.75f); }));
+    return m_type == kInterestDynamicObject ? m_director.m_objectTime[m_subjectIndex] : m_time;
 }
 
-float InterestDirector::Rate(Interest& interest) const
+void InterestDirector::SetTime(Interest& interest, float time)
 {
     if (interest.m_type == kInterestDynamicObject)
-        return RateObject(static_cast<Interest_DynamicObject&>(interest), interest.m_subjectIndex);
-    return interest.GetClampedPriority();
+        m_objectTime[interest.m_subjectIndex] = time;
+    else
+        interest.m_time = time;
+}
+
+// The dynamic objects' rules, four lanes at a time. Each lane computes what
+// the plain rules compute, with the same operations in the same order, so
+// the results are the same to the bit; a rule's branches become selects.
+namespace {
+
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Float4 Splat(float value)
+{
+    return Float4{value, value, value, value};
+}
+
+[[gnu::always_inline]] inline Float4 LoadFloats(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline Int4 LoadInts(const int32_t* p)
+{
+    Int4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void Store(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Whether every lane of a mask is set.
+[[gnu::always_inline]] inline bool All(Int4 mask)
+{
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF;
+#else
+    return mask[0] && mask[1] && mask[2] && mask[3];
+#endif
+}
+
+[[gnu::always_inline]] inline Float4 Select(Int4 mask, Float4 yes, Float4 no)
+{
+    return mask ? yes : no;
+}
+
+// a < b ? a : b and a > b ? a : b, lane by lane (what std::min(b, a) and
+// std::max(b, a) answer, not a number included).
+[[gnu::always_inline]] inline Float4 Min(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_min_ps(a, b);
+#else
+    return Select(a < b, a, b);
+#endif
+}
+
+[[gnu::always_inline]] inline Float4 Max(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_max_ps(a, b);
+#else
+    return Select(a > b, a, b);
+#endif
+}
+
+[[gnu::always_inline]] inline Int4 Has(Int4 state, uint32_t bits)
+{
+    return (state & static_cast<int32_t>(bits)) != Int4{};
+}
+
+// Four subjects, field by field.
+struct SubjectLanes {
+    Float4 x;
+    Float4 y;
+    Float4 z;
+    Float4 linearSpeedSquared;
+    Float4 angularSpeedSquared;
+    Int4 state;
+};
+
+[[gnu::always_inline]] inline SubjectLanes LoadSubjects(const InterestSubject* s)
+{
+    static_assert(offsetof(InterestSubject, linearSpeedSquared) == 16 && offsetof(InterestSubject, state) == 28);
+    // Each subject as two rows of four: x y z w, and v2 w2 time state.
+    const auto row = [s](int32_t i, int32_t half) {
+        Float4 v;
+        std::memcpy(&v, reinterpret_cast<const unsigned char*>(s + i) + 16 * half, sizeof v);
+        return v;
+    };
+#if defined(__SSE__)
+    __m128 p0 = row(0, 0), p1 = row(1, 0), p2 = row(2, 0), p3 = row(3, 0);
+    __m128 q0 = row(0, 1), q1 = row(1, 1), q2 = row(2, 1), q3 = row(3, 1);
+    _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+    _MM_TRANSPOSE4_PS(q0, q1, q2, q3);
+    return {p0, p1, p2, q0, q1, std::bit_cast<Int4>(q3)};
+#else
+    SubjectLanes out;
+    for (int32_t i = 0; i < 4; ++i) {
+        const Float4 p = row(i, 0);
+        const Float4 q = row(i, 1);
+        out.x[i] = p[0];
+        out.y[i] = p[1];
+        out.z[i] = p[2];
+        out.linearSpeedSquared[i] = q[0];
+        out.angularSpeedSquared[i] = q[1];
+        out.state[i] = std::bit_cast<int32_t>(q[3]);
+    }
+    return out;
+#endif
+}
+
+// The body's frame in every lane.
+struct ConeLanes {
+    Float4 hipX, hipY, hipZ;
+    Float4 forwardX, forwardY, forwardZ;
+    Float4 upX, upY, upZ;
+};
+
+// BodyFrame::Sees with minCos -0.75 where `plain` is set (a point at a
+// finite, non-zero distance); the other lanes are the caller's.
+[[gnu::always_inline]] inline Int4 InView(const ConeLanes& cone, const SubjectLanes& s, Int4* plain)
+{
+    const Float4 zero = Splat(0.0f);
+    const Float4 dx = s.x - cone.hipX;
+    const Float4 dy = s.y - cone.hipY;
+    const Float4 dz = s.z - cone.hipZ;
+    const Float4 m2 = dx * dx + dy * dy + dz * dz;
+    const Float4 alongForward = dx * cone.forwardX + dy * cone.forwardY + dz * cone.forwardZ;
+    const Float4 alongUp = dx * cone.upX + dy * cone.upY + dz * cone.upZ;
+    *plain = (m2 > zero) & (m2 <= Splat(FLT_MAX));
+    return (alongUp * alongUp < 0.7225f * m2) & ((alongForward >= zero) | (alongForward * alongForward < 0.5625f * m2));
+}
+
+// Interest_DynamicObject's priority.
+[[gnu::always_inline]] inline Float4 Priority(const SubjectLanes& s, Int4 inView, Int4 forced, Float4 excitement, Float4 attention)
+{
+    // Destroyed: 0; else forced: 1000; else out of sight: 0; else held or
+    // being placed: 1000; else the pull. 0 is the lane with no bit set.
+    const Int4 standing = ~Has(s.state, InterestSubject::kDestroyed);
+    const Int4 seen = Has(s.state, InterestSubject::kHasEntity) & inView & ~forced;
+    const Int4 held = Has(s.state, InterestSubject::kHeld | InterestSubject::kBeingPlaced);
+    const Int4 full = standing & (forced | (seen & held));
+    const Int4 pull = standing & seen & ~held;
+    return std::bit_cast<Float4>((full & std::bit_cast<Int4>(Splat(1000.0f))) |
+                                 (pull & std::bit_cast<Int4>(excitement + attention)));
+}
+
+// Interest::ClampPriority.
+[[gnu::always_inline]] inline Float4 Clamp(Float4 priority, Float4 min, Float4 max)
+{
+    return Select(priority >= min, Min(priority, max), min);
+}
+
+// Interest_DynamicObject's Ramp: min(1, value / full), value itself at 0.
+[[gnu::always_inline]] inline Float4 Ramp(Float4 value, float full)
+{
+    const Float4 one = Splat(1.0f);
+    const Float4 q = value / full;
+    Float4 r = Min(q, one);
+    r = Select(value >= Splat(full), one, r);
+    return Select(value == Splat(0.0f), value, r);
+}
+
+// The pull's factor after `time` seconds: an ignored object's doubles over
+// 30 s, a looked-at one's (the current lane) halves over 10 s.
+[[gnu::always_inline]] inline Float4 Factor(Float4 time, Int4 current)
+{
+    const Float4 zero = Splat(0.0f);
+    const Float4 one = Splat(1.0f);
+    const Float4 tenths = time / 10.0f;
+    // std::clamp(tenths, 0, 1).
+    const Float4 looked = Splat(2.0f) - Max(zero, Min(one, tenths));
+    return Select(current, looked, one + Ramp(time, 30.0f));
+}
+
+// Interest_DynamicObject's excitement and attention a frame of dt later
+// (for a subject with an entity).
+[[gnu::always_inline]] inline void Excite(const SubjectLanes& s, Float4 factor, float dt, Float4* excitement, Float4* attention)
+{
+    const Float4 zero = Splat(0.0f);
+    const Int4 rigid = Has(s.state, InterestSubject::kRigidDynamic);
+    const Float4 motion =
+        Select(rigid, 1000.0f * Ramp(s.linearSpeedSquared, 50.0f) + 1000.0f * Ramp(s.angularSpeedSquared, 100.0f), zero);
+    const Float4 floor = Splat(-200.0f);
+    const Float4 before = *excitement;
+    const Float4 e = Select(rigid & (s.linearSpeedSquared > zero), Max(floor, before), before);
+    *attention = Max(*attention - 75.0f * dt, zero);
+    const Float4 rate = Max(Splat(50.0f), e) * dt;
+    const Float4 wanted = motion * factor;
+    *excitement = Select(e < wanted, Min(e + rate, wanted), Max(e - rate, wanted));
+}
+
+[[gnu::always_inline]] inline ConeLanes Cone(const QMP::Vector3& hip, const QMP::Vector3& forward, const QMP::Vector3& up)
+{
+    return {Splat(hip.x),     Splat(hip.y),     Splat(hip.z), Splat(forward.x), Splat(forward.y),
+            Splat(forward.z), Splat(up.x),      Splat(up.y),  Splat(up.z)};
+}
+
+} // namespace
+
+template <bool kExcite>
+void InterestDirector::ObjectLanes(const BodyFrame& body, int32_t from, int32_t to, int32_t current, float dt)
+{
+    // The body's frame in registers for the whole walk (the stores below
+    // might reach it as far as the compiler knows).
+    const ConeLanes cone = Cone(body.hip, body.forward, body.up);
+    const Float4 notANumber = Splat(NAN);
+    Float4 best = Splat(-INFINITY);
+    for (int32_t b = from & ~3; b < to; b += 4) {
+        const SubjectLanes s = LoadSubjects(m_seen + b);
+        Int4 plain;
+        Int4 inView = InView(cone, s, &plain);
+        if (!All(plain))
+            for (int32_t lane = 0; lane < 4; ++lane)
+                if (!plain[lane])
+                    inView[lane] = body.SeesExactly(m_seen[b + lane].lookPoint, -0.75f) ? -1 : 0;
+        const Int4 objects = LoadInts(m_objectLanes + b);
+        Float4 excitement = LoadFloats(m_objectExcitement + b);
+        Float4 attention = LoadFloats(m_objectAttention + b);
+        const Float4 priority = Priority(s, inView, LoadInts(m_objectForced + b), excitement, attention);
+        Store(m_objectPriorities + b, priority);
+        const Float4 clamped = Clamp(priority, LoadFloats(m_objectMin + b), LoadFloats(m_objectMax + b));
+        // The lanes of other kinds score no number: never greater, never equal.
+        const Float4 score = Select(objects, clamped, notANumber);
+        Store(m_objectScores + b, score);
+        best = Max(score, best);
+        if constexpr (kExcite) {
+            const Float4 oldExcitement = excitement;
+            const Float4 oldAttention = attention;
+            const Float4 time = LoadFloats(m_objectTime + b);
+            const Float4 factor = current >= b && current < b + 4 ? Factor(time, (Int4{0, 1, 2, 3} + b) == current)
+                                                                  : Factor(time, Int4{});
+            Excite(s, factor, dt, &excitement, &attention);
+            const Int4 lanes = objects & Has(s.state, InterestSubject::kHasEntity);
+            Store(m_nextExcitement + b, Select(lanes, excitement, oldExcitement));
+            Store(m_nextAttention + b, Select(lanes, attention, oldAttention));
+        }
+    }
+    m_objectBest = std::max({best[0], best[1], best[2], best[3]});
+}
+
+void InterestDirector::RateObjects(const BodyFrame& body, int32_t from, int32_t to)
+{
+    ObjectLanes<false>(body, from, to, -1, 0.0f);
+}
+
+void InterestDirector::ExciteObjects(int32_t index, bool current, float dt, float* outExcitement, float* outAttention)
+{
+    const int32_t b = index & ~3;
+    const Int4 lane = (Int4{0, 1, 2, 3} + b) == index;
+    const SubjectLanes s = LoadSubjects(m_seen + b);
+    const Float4 oldExcitement = LoadFloats(m_objectExcitement + b);
+    const Float4 oldAttention = LoadFloats(m_objectAttention + b);
+    Float4 excitement = oldExcitement;
+    Float4 attention = oldAttention;
+    Excite(s, Factor(LoadFloats(m_objectTime + b), current ? lane : Int4{}), dt, &excitement, &attention);
+    // Without an entity the state stands as it is.
+    const Int4 entity = Has(s.state, InterestSubject::kHasEntity);
+    Store(outExcitement + b, Select(lane, Select(entity, excitement, oldExcitement), LoadFloats(outExcitement + b)));
+    Store(outAttention + b, Select(lane, Select(entity, attention, oldAttention), LoadFloats(outAttention + b)));
 }
 
 void InterestDirector::SelectInterest(float dt)
 {
     // The highest priority wins; a tie keeps the current interest, and
     // among others the first registered wins. Rating an interest changes
-    // nothing else, so the current one is rated once and the two lists
-    // may be rated one after the other.
+    // nothing else, so the dynamic objects are rated first (with their
+    // pull a frame on, as if the current interest stayed current), and the
+    // two lists may be walked one after the other.
+    Interest* const previous = m_current;
+    const int32_t previousObject =
+        previous && previous->m_type == kInterestDynamicObject ? previous->m_subjectIndex : -1;
+    ObjectLanes<true>(m_body, 0, m_subjectCount, previousObject, dt);
     Interest* best = m_current;
-    const float currentScore = m_current ? Rate(*m_current) : 0.0f;
+    float currentScore = 0.0f;
+    if (m_current)
+        currentScore = m_current->m_type == kInterestDynamicObject ? m_objectScores[m_current->m_subjectIndex]
+                                                                   : m_current->GetClampedPriority();
     float bestScore = currentScore;
     for (int32_t i = 0; i < m_otherCount; ++i) {
         Interest* interest = m_others[i];
@@ -410,29 +714,23 @@ void InterestDirector::SelectInterest(float dt)
             bestScore = score;
         }
     }
-    for (int32_t i = 0; i < m_subjectCount; ++i) {
-        if (m_subjectTypes[i] != kInterestDynamicObject)
-            continue;
-        auto& object = static_cast<Interest_DynamicObject&>(*m_subjectOwners[i]);
-        // A dynamic object has nothing of its own to do on activation.
-        if (!object.m_active) {
-            object.m_active = true;
-            object.m_time = 0.0f;
-        }
-        const float score = RateObject(object, i);
-        if (score > bestScore || (score == bestScore && best != m_current && Earlier(&object, best))) {
-            best = &object;
+    // Only an object at the best score or above can change the choice.
+    const bool objectsMayWin = m_objectBest > bestScore || (m_objectBest == bestScore && best != m_current);
+    for (int32_t i = 0; objectsMayWin && i < m_subjectCount; ++i) {
+        const float score = m_objectScores[i];
+        if (score > bestScore || (score == bestScore && best != m_current && Earlier(m_subjectOwners[i], best))) {
+            best = m_subjectOwners[i];
             bestScore = score;
         }
     }
     if (best != m_current) {
         if (m_current) {
             m_current->OnStopBeingCurrent();
-            m_current->m_time = 0.0f;
+            SetTime(*m_current, 0.0f);
         }
         if (best) {
             best->OnBecomeCurrent();
-            best->m_time = 0.0f;
+            SetTime(*best, 0.0f);
         }
     }
     m_current = best;
@@ -448,15 +746,20 @@ void InterestDirector::SelectInterest(float dt)
             interest->UpdateNotCurrent(dt);
         interest->m_time += dt;
     }
-    for (int32_t i = 0; i < m_subjectCount; ++i) {
-        if (m_subjectTypes[i] != kInterestDynamicObject)
-            continue;
-        auto& object = static_cast<Interest_DynamicObject&>(*m_subjectOwners[i]);
-        if (&object == best)
-            object.UpdateCurrent(dt);
-        else
-            object.UpdateNotCurrent(m_seen[i], dt);
-        object.m_time += dt;
+    // When the current interest changed hands, the objects on either side
+    // redo their pull: the one that stopped being current, and the new one.
+    if (best != previous) {
+        if (previousObject >= 0)
+            ExciteObjects(previousObject, false, dt, m_nextExcitement, m_nextAttention);
+        if (best && best->m_type == kInterestDynamicObject)
+            ExciteObjects(best->m_subjectIndex, true, dt, m_nextExcitement, m_nextAttention);
+    }
+    if (best && best->m_type == kInterestDynamicObject)
+        static_cast<Interest_DynamicObject*>(best)->LookAt(m_seen[best->m_subjectIndex]);
+    for (int32_t b = 0; b < m_subjectCount; b += 4) {
+        Store(m_objectExcitement + b, LoadFloats(m_nextExcitement + b));
+        Store(m_objectAttention + b, LoadFloats(m_nextAttention + b));
+        Store(m_objectTime + b, LoadFloats(m_objectTime + b) + dt);
     }
 }
 

@@ -57,6 +57,13 @@ struct InterestHandle {
 // What an interest's subject shows this frame: 32 bytes, so that the
 // subjects of a frame lie packed in one array.
 struct InterestSubject {
+    // The bits of `state`.
+    static constexpr uint32_t kDestroyed = 1u << 0;
+    static constexpr uint32_t kHasEntity = 1u << 1;
+    static constexpr uint32_t kRigidDynamic = 1u << 2;
+    static constexpr uint32_t kHeld = 1u << 3;
+    static constexpr uint32_t kBeingPlaced = 1u << 4;
+
     // The centre of its physics bounds, its position point, its centre of
     // mass or its pose's position (by type), w = 1.
     QMP::Vector3 lookPoint{0.0f, 0.0f, 0.0f, 1.0f};
@@ -64,11 +71,10 @@ struct InterestSubject {
     float angularSpeedSquared = 0.0f;
     // A projectile's estimated seconds to its target.
     float timeToTarget = 0.0f;
-    bool destroyed : 1 = false;
-    bool hasEntity : 1 = false;
-    bool rigidDynamic : 1 = false;
-    bool held : 1 = false;
-    bool beingPlaced : 1 = false;
+    uint32_t state = 0;
+
+    bool Is(uint32_t bit) const { return (state & bit) != 0; }
+    void Set(uint32_t bit, bool on) { state = on ? state | bit : state & ~bit; }
 };
 static_assert(sizeof(InterestSubject) == 32);
 
@@ -128,7 +134,8 @@ public:
     float GetClampedPriority() { return ClampPriority(GetPriority()); }
     bool IsForced() const { return m_forced; }
     bool IsActive() const { return m_active; }
-    float GetTime() const { return m_time; }
+    // Seconds since it became current or stopped being current.
+    float GetTime() const;
     const void* GetSubject() const { return m_subject; }
 
 protected:
@@ -138,6 +145,8 @@ protected:
     // What the subject shows: read with the others once per director update
     // (rating and updating see the same state), asked afresh outside one.
     InterestSubject Subject() const;
+    // Its place among the interests with a subject.
+    int32_t SubjectIndex() const { return m_subjectIndex; }
 
 private:
     friend class InterestDirector;
@@ -219,10 +228,10 @@ protected:
 
 private:
     friend class Interest;
+    friend class Interest_DynamicObject;
     void SelectInterest(float dt);
-    float Rate(Interest& interest) const;
-    float RateObject(const Interest_DynamicObject& object, int32_t subjectIndex) const;
-    bool Earlier(const Interest* a, const Interest* b) const { return a->m_position < b->m_position; }
+    static bool Earlier(const Interest* a, const Interest* b) { return a->m_position < b->m_position; }
+    void SetTime(Interest& interest, float time);
     InterestSubject ReadSubject(const Interest& interest) const;
     void UpdateBlink(float dt);
     void Remove(int32_t slot);
@@ -261,6 +270,17 @@ private:
         bool SeesExactly(const QMP::Vector3& position, float minCos) const;
     };
     BodyFrame ReadBodyFrame() const;
+    // The dynamic objects among the subject entries [from, to), four at a
+    // time: their priorities and clamped priorities from `m_seen` and the
+    // body (the best of those in `m_objectBest`) and, with kExcite, their
+    // excitement and attention a frame of dt on, entry `current` as the
+    // current interest, in `m_next...`.
+    template <bool kExcite>
+    void ObjectLanes(const BodyFrame& body, int32_t from, int32_t to, int32_t current, float dt);
+    void RateObjects(const BodyFrame& body, int32_t from, int32_t to);
+    // Entry `index`'s excitement and attention a frame of dt on, current or
+    // not, into the out arrays.
+    void ExciteObjects(int32_t index, bool current, float dt, float* outExcitement, float* outAttention);
     BodyFrame m_body;
     bool m_updating = false;
     // Slots hold the interests (a handle names its slot); `m_order` lists
@@ -281,6 +301,24 @@ private:
     const void* m_subjectPointers[kCapacity] = {};
     InterestSubject m_seen[kCapacity];
     int32_t m_subjectCount = 0;
+    // A dynamic object's own state lives here, by its subject entry, in
+    // flat arrays the frame reads four lanes at a time (the entries of
+    // other kinds are lanes it leaves alone).
+    alignas(16) int32_t m_objectLanes[kCapacity] = {}; // -1: a dynamic object
+    alignas(16) int32_t m_objectForced[kCapacity] = {}; // -1: forced
+    alignas(16) float m_objectMin[kCapacity] = {};
+    alignas(16) float m_objectMax[kCapacity] = {};
+    alignas(16) float m_objectExcitement[kCapacity] = {};
+    alignas(16) float m_objectAttention[kCapacity] = {};
+    alignas(16) float m_objectTime[kCapacity] = {};
+    alignas(16) float m_nextExcitement[kCapacity] = {};
+    alignas(16) float m_nextAttention[kCapacity] = {};
+    alignas(16) float m_objectPriorities[kCapacity] = {};
+    // Clamped; not a number for the lanes of other kinds (never chosen).
+    alignas(16) float m_objectScores[kCapacity] = {};
+    float m_objectBest = 0.0f;
+    // Registered dynamic objects not yet active.
+    int32_t m_inactiveObjects = 0;
     bool m_fullLogged = false;
     Interest* m_current = nullptr;
     float m_lookWeight = 0.0f;

@@ -53,75 +53,28 @@ public:
     void OnStopBeingCurrent() override {}
 };
 
-// The kind a courtyard has most of (every toy and ball in view): the
-// director rates and updates it from the frame's array of subjects, through
-// the inline calls below that take the subject and the view cone.
+// The kind a courtyard has most of (every toy and ball in view). Its
+// excitement and attention live with the director, which rates and updates
+// all dynamic objects of a frame together, four at a time, from the frame's
+// subjects.
 class Interest_DynamicObject final : public Interest {
 public:
     Interest_DynamicObject(InterestDirector& director, const InterestDescriptor& descriptor)
         : Interest(director, descriptor, kInterestDynamicObject)
     {
     }
-    float GetPriority() override
-    {
-        return Priority(Subject(), [this](const QMP::Vector3& point) { return InView(point); });
-    }
-    // inView(point) answers whether the point is in the view cone.
-    template <class InView>
-    float Priority(const InterestSubject& subject, InView inView) const
-    {
-        if (subject.destroyed)
-            return 0.0f;
-        if (IsForced())
-            return 1000.0f;
-        if (!subject.hasEntity || !inView(subject.lookPoint))
-            return 0.0f;
-        if (subject.held || subject.beingPlaced)
-            return 1000.0f;
-        return excitement + attention;
-    }
+    void SetFlags(bool forced) override;
+    float GetPriority() override;
     void OnBecomeCurrent() override;
     void UpdateCurrent(float dt) override;
-    void UpdateNotCurrent(float dt) override { UpdateNotCurrent(Subject(), dt); }
-    void UpdateNotCurrent(const InterestSubject& subject, float dt)
-    {
-        // An ignored object's pull doubles over 30 s.
-        Excite(subject, 1.0f + Ramp(GetTime(), 30.0f), dt);
-    }
-    void OnStopBeingCurrent() override { excitement = -1000.0f; }
+    void UpdateNotCurrent(float dt) override;
+    void OnStopBeingCurrent() override;
     void ResetAttention() override;
-    void Excite(const InterestSubject& subject, float factor, float dt)
-    {
-        if (!subject.hasEntity)
-            return;
-        float motion = 0.0f;
-        if (subject.rigidDynamic) {
-            const float v2 = subject.linearSpeedSquared;
-            const float w2 = subject.angularSpeedSquared;
-            motion = 1000.0f * Ramp(v2, 50.0f) + 1000.0f * Ramp(w2, 100.0f);
-            if (v2 > 0.0f)
-                excitement = std::max(excitement, -200.0f);
-        }
-        attention = std::max(0.0f, attention - 75.0f * dt);
-        const float rate = std::max(excitement, 50.0f) * dt;
-        const float wanted = motion * factor;
-        excitement = excitement < wanted ? std::min(wanted, excitement + rate) : std::max(wanted, excitement - rate);
-    }
+    // The look of the current object (its pull is the director's frame).
+    void LookAt(const InterestSubject& subject);
 
-    // min(1, value / full), not dividing where the answer is plain: most
-    // objects are at rest, and most have been ignored for longer than the
-    // ramp.
-    static float Ramp(float value, float full)
-    {
-        if (value == 0.0f)
-            return value;
-        if (value >= full)
-            return 1.0f;
-        return std::min(1.0f, value / full);
-    }
-
-    float excitement = 0.0f;
-    float attention = 0.0f;
+    float GetExcitement() const;
+    float GetAttention() const;
 };
 
 class Interest_Projectile final : public Interest {

@@ -380,8 +380,7 @@ TEST(Blink, AJumpOfTheGazeBlinksOnlyAQuarterSecondAfterTheLastAndNeverAsleep)
 TEST(InterestDirector, AnUpdateReadsTheBodyOnceAndAllSubjectsInOneCallAndOutsideOneEveryQueryIsLive)
 {
     FakeInterestHost host;
-    host.subject.hasEntity = true;
-    host.subject.rigidDynamic = true;
+    host.subject.state = InterestSubject::kHasEntity | InterestSubject::kRigidDynamic;
     host.subject.linearSpeedSquared = 50.0f;
     host.subject.lookPoint = QMP::Vector3(0.0f, 0.5f, 3.0f, 1.0f);
     InterestDirector_Tumbo director(host);
