@@ -36,13 +36,18 @@ const char* const kTypeNames[kNumInterestTypes] = {"None",        "Camera",     
 // divisions, in the divider's time of one.
 using Float4 = float __attribute__((vector_size(16)));
 
-QMP::Vector3 Unit(const QMP::Vector3& v)
+// v over its magnitude m (a zero vector for no length).
+QMP::Vector3 Unit(const QMP::Vector3& v, float m)
 {
-    const float m = v.magnitude();
     if (!(m > 0.0f))
         return QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     const Float4 q = Float4{v.x, v.y, v.z, 0.0f} / m;
     return QMP::Vector3(q[0], q[1], q[2], 0.0f);
+}
+
+QMP::Vector3 Unit(const QMP::Vector3& v)
+{
+    return Unit(v, v.magnitude());
 }
 
 bool Finite(const QMP::Vector3& v)
@@ -575,14 +580,11 @@ struct ConeLanes {
     return Select(priority >= min, Min(priority, max), min);
 }
 
-// Interest_DynamicObject's Ramp: min(1, value / full), value itself at 0.
+// Interest_DynamicObject's Ramp, min(1, value / full): its shortcuts (0
+// for 0, 1 from full on) are what the quotient gives there too.
 [[gnu::always_inline]] inline Float4 Ramp(Float4 value, float full)
 {
-    const Float4 one = Splat(1.0f);
-    const Float4 q = value / full;
-    Float4 r = Min(q, one);
-    r = Select(value >= Splat(full), one, r);
-    return Select(value == Splat(0.0f), value, r);
+    return Min(value / full, Splat(1.0f));
 }
 
 // The pull's factor after `time` seconds: an ignored object's doubles over
@@ -628,7 +630,6 @@ void InterestDirector::ObjectLanes(const BodyFrame& body, int32_t from, int32_t 
     // The body's frame in registers for the whole walk (the stores below
     // might reach it as far as the compiler knows).
     const ConeLanes cone = Cone(body.hip, body.forward, body.up);
-    const Float4 notANumber = Splat(NAN);
     Float4 best = Splat(-INFINITY);
     for (int32_t b = from & ~3; b < to; b += 4) {
         const SubjectLanes s = LoadSubjects(m_seen + b);
@@ -644,8 +645,9 @@ void InterestDirector::ObjectLanes(const BodyFrame& body, int32_t from, int32_t 
         const Float4 priority = Priority(s, inView, LoadInts(m_objectForced + b), excitement, attention);
         Store(m_objectPriorities + b, priority);
         const Float4 clamped = Clamp(priority, LoadFloats(m_objectMin + b), LoadFloats(m_objectMax + b));
-        // The lanes of other kinds score no number: never greater, never equal.
-        const Float4 score = Select(objects, clamped, notANumber);
+        // The lanes of other kinds score no number (all bits set): never
+        // greater, never equal.
+        const Float4 score = std::bit_cast<Float4>(std::bit_cast<Int4>(clamped) | ~objects);
         Store(m_objectScores + b, score);
         best = Max(score, best);
         if constexpr (kExcite) {
@@ -656,8 +658,11 @@ void InterestDirector::ObjectLanes(const BodyFrame& body, int32_t from, int32_t 
                                                                   : Factor(time, Int4{});
             Excite(s, factor, dt, &excitement, &attention);
             const Int4 lanes = objects & Has(s.state, InterestSubject::kHasEntity);
-            Store(m_nextExcitement + b, Select(lanes, excitement, oldExcitement));
-            Store(m_nextAttention + b, Select(lanes, attention, oldAttention));
+            Store(m_objectExcitement + b, Select(lanes, excitement, oldExcitement));
+            Store(m_objectAttention + b, Select(lanes, attention, oldAttention));
+            Store(m_beforeExcitement + b, oldExcitement);
+            Store(m_beforeAttention + b, oldAttention);
+            Store(m_objectTime + b, time + dt);
         }
     }
     m_objectBest = std::max({best[0], best[1], best[2], best[3]});
@@ -668,7 +673,7 @@ void InterestDirector::RateObjects(const BodyFrame& body, int32_t from, int32_t 
     ObjectLanes<false>(body, from, to, -1, 0.0f);
 }
 
-void InterestDirector::ExciteObjects(int32_t index, bool current, float dt, float* outExcitement, float* outAttention)
+void InterestDirector::ExciteObjects(int32_t index, bool current, float dt)
 {
     const int32_t b = index & ~3;
     const Int4 lane = (Int4{0, 1, 2, 3} + b) == index;
@@ -680,8 +685,8 @@ void InterestDirector::ExciteObjects(int32_t index, bool current, float dt, floa
     Excite(s, Factor(LoadFloats(m_objectTime + b), current ? lane : Int4{}), dt, &excitement, &attention);
     // Without an entity the state stands as it is.
     const Int4 entity = Has(s.state, InterestSubject::kHasEntity);
-    Store(outExcitement + b, Select(lane, Select(entity, excitement, oldExcitement), LoadFloats(outExcitement + b)));
-    Store(outAttention + b, Select(lane, Select(entity, attention, oldAttention), LoadFloats(outAttention + b)));
+    Store(m_objectExcitement + b, Select(lane & entity, excitement, oldExcitement));
+    Store(m_objectAttention + b, Select(lane & entity, attention, oldAttention));
 }
 
 void InterestDirector::SelectInterest(float dt)
@@ -724,6 +729,14 @@ void InterestDirector::SelectInterest(float dt)
         }
     }
     if (best != m_current) {
+        // The objects either side of the change take back their state from
+        // before the pass, and redo their pull below.
+        for (Interest* side : {m_current, best})
+            if (side && side->m_type == kInterestDynamicObject) {
+                const int32_t index = side->m_subjectIndex;
+                m_objectExcitement[index] = m_beforeExcitement[index];
+                m_objectAttention[index] = m_beforeAttention[index];
+            }
         if (m_current) {
             m_current->OnStopBeingCurrent();
             SetTime(*m_current, 0.0f);
@@ -746,21 +759,18 @@ void InterestDirector::SelectInterest(float dt)
             interest->UpdateNotCurrent(dt);
         interest->m_time += dt;
     }
-    // When the current interest changed hands, the objects on either side
-    // redo their pull: the one that stopped being current, and the new one.
     if (best != previous) {
-        if (previousObject >= 0)
-            ExciteObjects(previousObject, false, dt, m_nextExcitement, m_nextAttention);
-        if (best && best->m_type == kInterestDynamicObject)
-            ExciteObjects(best->m_subjectIndex, true, dt, m_nextExcitement, m_nextAttention);
+        if (previousObject >= 0) {
+            ExciteObjects(previousObject, false, dt);
+            m_objectTime[previousObject] += dt;
+        }
+        if (best && best->m_type == kInterestDynamicObject) {
+            ExciteObjects(best->m_subjectIndex, true, dt);
+            m_objectTime[best->m_subjectIndex] += dt;
+        }
     }
     if (best && best->m_type == kInterestDynamicObject)
         static_cast<Interest_DynamicObject*>(best)->LookAt(m_seen[best->m_subjectIndex]);
-    for (int32_t b = 0; b < m_subjectCount; b += 4) {
-        Store(m_objectExcitement + b, LoadFloats(m_nextExcitement + b));
-        Store(m_objectAttention + b, LoadFloats(m_nextAttention + b));
-        Store(m_objectTime + b, LoadFloats(m_objectTime + b) + dt);
-    }
 }
 
 void InterestDirector::UpdateBlink(float dt)
@@ -870,8 +880,8 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
         const QMP::Vector3 wantedLocal = inverse.rotateVector(target - pivot);
         const float oldDistance = oldLocal.magnitude();
         const float wantedDistance = wantedLocal.magnitude();
-        const HalfAngles oldHalves = HalfAnglesOf(Unit(oldLocal));
-        const HalfAngles halves = HalfAnglesOf(Unit(wantedLocal));
+        const HalfAngles oldHalves = HalfAnglesOf(Unit(oldLocal, oldDistance));
+        const HalfAngles halves = HalfAnglesOf(Unit(wantedLocal, wantedDistance));
         const float sinYaw = std::clamp(halves.sinYaw, -0.8f, 0.8f);
         const float sinPitch = std::clamp(halves.sinPitch, -0.4f, 0.3f);
         const QMP::Quat wanted = Orientation(sinYaw, std::sqrt(1.0f - sinYaw * sinYaw), sinPitch,

@@ -273,14 +273,14 @@ private:
     // The dynamic objects among the subject entries [from, to), four at a
     // time: their priorities and clamped priorities from `m_seen` and the
     // body (the best of those in `m_objectBest`) and, with kExcite, their
-    // excitement and attention a frame of dt on, entry `current` as the
-    // current interest, in `m_next...`.
+    // excitement, attention and time a frame of dt on, entry `current` as
+    // the current interest (the state before in `m_before...`).
     template <bool kExcite>
     void ObjectLanes(const BodyFrame& body, int32_t from, int32_t to, int32_t current, float dt);
     void RateObjects(const BodyFrame& body, int32_t from, int32_t to);
     // Entry `index`'s excitement and attention a frame of dt on, current or
-    // not, into the out arrays.
-    void ExciteObjects(int32_t index, bool current, float dt, float* outExcitement, float* outAttention);
+    // not.
+    void ExciteObjects(int32_t index, bool current, float dt);
     BodyFrame m_body;
     bool m_updating = false;
     // Slots hold the interests (a handle names its slot); `m_order` lists
@@ -311,8 +311,9 @@ private:
     alignas(16) float m_objectExcitement[kCapacity] = {};
     alignas(16) float m_objectAttention[kCapacity] = {};
     alignas(16) float m_objectTime[kCapacity] = {};
-    alignas(16) float m_nextExcitement[kCapacity] = {};
-    alignas(16) float m_nextAttention[kCapacity] = {};
+    // As they were before the frame's pass.
+    alignas(16) float m_beforeExcitement[kCapacity] = {};
+    alignas(16) float m_beforeAttention[kCapacity] = {};
     alignas(16) float m_objectPriorities[kCapacity] = {};
     // Clamped; not a number for the lanes of other kinds (never chosen).
     alignas(16) float m_objectScores[kCapacity] = {};

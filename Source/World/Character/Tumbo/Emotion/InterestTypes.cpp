@@ -134,14 +134,14 @@ void Interest_DynamicObject::UpdateCurrent(float dt)
     LookAt(subject);
     InterestDirector& director = Director();
     director.m_seen[SubjectIndex()] = subject;
-    director.ExciteObjects(SubjectIndex(), true, dt, director.m_objectExcitement, director.m_objectAttention);
+    director.ExciteObjects(SubjectIndex(), true, dt);
 }
 
 void Interest_DynamicObject::UpdateNotCurrent(float dt)
 {
     InterestDirector& director = Director();
     director.m_seen[SubjectIndex()] = Subject();
-    director.ExciteObjects(SubjectIndex(), false, dt, director.m_objectExcitement, director.m_objectAttention);
+    director.ExciteObjects(SubjectIndex(), false, dt);
 }
 
 void Interest_DynamicObject::OnStopBeingCurrent()
