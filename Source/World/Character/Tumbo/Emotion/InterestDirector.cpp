@@ -426,9 +426,10 @@ void InterestDirector::SetTime(Interest& interest, float time)
         interest.m_time = time;
 }
 
-// The dynamic objects' rules, four lanes at a time. Each lane computes what
-// the plain rules compute, with the same operations in the same order, so
-// the results are the same to the bit; a rule's branches become selects.
+// A dynamic object's rules (see Interest_DynamicObject), four objects at a
+// time. Each lane takes the steps a scalar version of a rule would, in the
+// same order (so the results are the same to the bit); the rule's branches
+// become selects.
 namespace {
 
 using Int4 = int32_t __attribute__((vector_size(16)));
@@ -560,7 +561,7 @@ struct ConeLanes {
     return (alongUp * alongUp < 0.7225f * m2) & ((alongForward >= zero) | (alongForward * alongForward < 0.5625f * m2));
 }
 
-// Interest_DynamicObject's priority.
+// The priority.
 [[gnu::always_inline]] inline Float4 Priority(const SubjectLanes& s, Int4 inView, Int4 forced, Float4 excitement, Float4 attention)
 {
     // Destroyed: 0; else forced: 1000; else out of sight: 0; else held or
@@ -580,8 +581,7 @@ struct ConeLanes {
     return Select(priority >= min, Min(priority, max), min);
 }
 
-// Interest_DynamicObject's Ramp, min(1, value / full): its shortcuts (0
-// for 0, 1 from full on) are what the quotient gives there too.
+// min(1, value / full).
 [[gnu::always_inline]] inline Float4 Ramp(Float4 value, float full)
 {
     return Min(value / full, Splat(1.0f));
@@ -599,8 +599,8 @@ struct ConeLanes {
     return Select(current, looked, one + Ramp(time, 30.0f));
 }
 
-// Interest_DynamicObject's excitement and attention a frame of dt later
-// (for a subject with an entity).
+// The excitement and attention a frame of dt later (for a subject with an
+// entity).
 [[gnu::always_inline]] inline void Excite(const SubjectLanes& s, Float4 factor, float dt, Float4* excitement, Float4* attention)
 {
     const Float4 zero = Splat(0.0f);
@@ -649,8 +649,8 @@ void InterestDirector::ObjectLanes(const BodyFrame& body, int32_t from, int32_t 
         // greater, never equal.
         const Float4 score = std::bit_cast<Float4>(std::bit_cast<Int4>(clamped) | ~objects);
         Store(m_objectScores + b, score);
-        best = Max(score, best);
         if constexpr (kExcite) {
+            best = Max(score, best);
             const Float4 oldExcitement = excitement;
             const Float4 oldAttention = attention;
             const Float4 time = LoadFloats(m_objectTime + b);
@@ -665,7 +665,8 @@ void InterestDirector::ObjectLanes(const BodyFrame& body, int32_t from, int32_t 
             Store(m_objectTime + b, time + dt);
         }
     }
-    m_objectBest = std::max({best[0], best[1], best[2], best[3]});
+    if constexpr (kExcite)
+        m_objectBest = std::max({best[0], best[1], best[2], best[3]});
 }
 
 void InterestDirector::RateObjects(const BodyFrame& body, int32_t from, int32_t to)

@@ -53,10 +53,19 @@ public:
     void OnStopBeingCurrent() override {}
 };
 
-// The kind a courtyard has most of (every toy and ball in view). Its
-// excitement and attention live with the director, which rates and updates
-// all dynamic objects of a frame together, four at a time, from the frame's
-// subjects.
+// The kind a courtyard has most of (every toy and ball in view).
+// Its priority: 0 once destroyed; else 1000 when forced; else 0 without an
+// entity or out of view; else 1000 held or being placed; else its
+// excitement plus its attention.
+// Its pull, each frame of dt (with an entity): attention fades by 75 a
+// second to 0; excitement moves toward the motion (up to 1000 for a speed
+// squared of 50 and up to 1000 for a spin squared of 100, rigid bodies only;
+// moving at all, it is at least -200) times a factor, by max(excitement, 50)
+// a second. The factor of an ignored object doubles over 30 s, that of the
+// current one halves over 10 s. Becoming current draws an attention of 50
+// to 100 at least, stopping sets excitement to -1000.
+// Its excitement, attention and time live with the director, which rates
+// and updates the frame's dynamic objects together, four at a time.
 class Interest_DynamicObject final : public Interest {
 public:
     Interest_DynamicObject(InterestDirector& director, const InterestDescriptor& descriptor)
