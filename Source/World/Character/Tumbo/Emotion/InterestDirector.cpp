@@ -643,7 +643,8 @@ void InterestDirector::ObjectLanes(const BodyFrame& body, int32_t from, int32_t 
         Float4 excitement = LoadFloats(m_objectExcitement + b);
         Float4 attention = LoadFloats(m_objectAttention + b);
         const Float4 priority = Priority(s, inView, LoadInts(m_objectForced + b), excitement, attention);
-        Store(m_objectPriorities + b, priority);
+        if constexpr (!kExcite)
+            Store(m_objectPriorities + b, priority);
         const Float4 clamped = Clamp(priority, LoadFloats(m_objectMin + b), LoadFloats(m_objectMax + b));
         // The lanes of other kinds score no number (all bits set): never
         // greater, never equal.

@@ -110,7 +110,6 @@ public:
 };
 
 class InterestDirector;
-class Interest_DynamicObject;
 
 class Interest {
 public:
@@ -134,7 +133,8 @@ public:
     float GetClampedPriority() { return ClampPriority(GetPriority()); }
     bool IsForced() const { return m_forced; }
     bool IsActive() const { return m_active; }
-    // Seconds since it became current or stopped being current.
+    // Seconds since it was activated, became current or stopped being
+    // current.
     float GetTime() const;
     const void* GetSubject() const { return m_subject; }
 
@@ -271,10 +271,11 @@ private:
     };
     BodyFrame ReadBodyFrame() const;
     // The dynamic objects among the subject entries [from, to), four at a
-    // time: their priorities and clamped priorities from `m_seen` and the
-    // body (the best of those in `m_objectBest`) and, with kExcite, their
-    // excitement, attention and time a frame of dt on, entry `current` as
-    // the current interest (the state before in `m_before...`).
+    // time, from `m_seen` and the body: their clamped priorities and,
+    // without kExcite, their priorities. With kExcite, the best clamped
+    // priority in `m_objectBest`, and their excitement, attention and time a
+    // frame of dt on, entry `current` as the current interest (the state
+    // before in `m_before...`).
     template <bool kExcite>
     void ObjectLanes(const BodyFrame& body, int32_t from, int32_t to, int32_t current, float dt);
     void RateObjects(const BodyFrame& body, int32_t from, int32_t to);
