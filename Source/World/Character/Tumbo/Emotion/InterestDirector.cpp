@@ -164,6 +164,53 @@ QMP::Vector3 RotateYAxis(const QMP::Quat& q)
     return QMP::Vector3(tx * q.w + q.y * tz, 1.0f + (q.z * tx - q.x * tz), tz * q.w - q.y * tx);
 }
 
+// The eyes' up-down and left-right toward a target from the head's frame
+// (0 where the frame is degenerate or the target not ahead of the head).
+[[gnu::always_inline]] inline void EyeAngles(const QMP::Vector3& position, const QMP::Quat& rotation,
+                                             const QMP::Vector3& target, float* outEyeUD, float* outEyeLR)
+{
+    // A rotation's frame is invertible unless the quaternion is degenerate.
+    const float lengthSquared = rotation.magnitudeSquared();
+    if (!(lengthSquared >= 0.0005f))
+        return;
+    const float inverse = 1.0f / std::sqrt(lengthSquared);
+    const QMP::Quat unit(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
+    const QMP::Vector3 n = Unit(unit.conjugate().rotateVector(target - position));
+    if (!(n.z > 0.001f))
+        return;
+    const Float4 ratios = Float4{n.x, n.y, 0.0f, 0.0f} / n.z;
+    const float lr = -ArcTangent(ratios[0]);
+    const float ud = -ArcTangent(ratios[1]);
+    const Float4 eyes = Float4{lr, ud, 0.0f, 0.0f} / Float4{0.7853982f, ud > 0.0f ? 0.5215044f : 1.0461504f, 1.0f, 1.0f};
+    *outEyeLR = std::clamp(eyes[0], -1.0f, 1.0f);
+    *outEyeUD = std::clamp(eyes[1], -1.0f, 1.0f);
+}
+
+// The head target eased from `old` toward `target` about the pivot, in the
+// body's frame: its yaw (within +-106 degrees) and pitch (within -47 and
+// +35) slerped 6 %, its distance moved 6 %.
+[[gnu::always_inline]] inline QMP::Vector3 EasedHeadTarget(const QMP::Vector3& old, const QMP::Vector3& target,
+                                                           const QMP::Vector3& pivot, const QMP::Quat& body)
+{
+    const QMP::Quat inverse = body.conjugate();
+    const QMP::Vector3 oldLocal = inverse.rotateVector(old - pivot);
+    const QMP::Vector3 wantedLocal = inverse.rotateVector(target - pivot);
+    const float oldDistance = oldLocal.magnitude();
+    const float wantedDistance = wantedLocal.magnitude();
+    const HalfAngles oldHalves = HalfAnglesOf(Unit(oldLocal, oldDistance));
+    const HalfAngles halves = HalfAnglesOf(Unit(wantedLocal, wantedDistance));
+    const float sinYaw = std::clamp(halves.sinYaw, -0.8f, 0.8f);
+    const float sinPitch = std::clamp(halves.sinPitch, -0.4f, 0.3f);
+    const QMP::Quat wanted =
+        Orientation(sinYaw, std::sqrt(1.0f - sinYaw * sinYaw), sinPitch, std::sqrt(1.0f - sinPitch * sinPitch));
+    const QMP::Quat from = Orientation(oldHalves.sinYaw, oldHalves.cosYaw, oldHalves.sinPitch, oldHalves.cosPitch);
+    QMP::Quat q;
+    q.slerpNoFlip(from, wanted, 0.06f);
+    const float eased = oldDistance + 0.06f * (wantedDistance - oldDistance);
+    const QMP::Vector3 direction = body.rotateVector(RotateZAxis(q));
+    return pivot + direction * eased;
+}
+
 } // namespace
 
 const char* GetInterestTypeName(int32_t type)
@@ -808,23 +855,8 @@ void InterestDirector::ComputeLookAtAngles(const QMP::Vector3& target, float* ou
     *outEyeLR = 0.0f;
     QMP::Vector3 position;
     QMP::Quat rotation;
-    // A rotation's frame is invertible unless the quaternion is degenerate.
-    if (!m_host.GetHeadFrame(&position, &rotation))
-        return;
-    const float lengthSquared = rotation.magnitudeSquared();
-    if (!(lengthSquared >= 0.0005f))
-        return;
-    const float inverse = 1.0f / std::sqrt(lengthSquared);
-    const QMP::Quat unit(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
-    const QMP::Vector3 n = Unit(unit.conjugate().rotateVector(target - position));
-    if (!(n.z > 0.001f))
-        return;
-    const Float4 ratios = Float4{n.x, n.y, 0.0f, 0.0f} / n.z;
-    const float lr = -ArcTangent(ratios[0]);
-    const float ud = -ArcTangent(ratios[1]);
-    const Float4 eyes = Float4{lr, ud, 0.0f, 0.0f} / Float4{0.7853982f, ud > 0.0f ? 0.5215044f : 1.0461504f, 1.0f, 1.0f};
-    *outEyeLR = std::clamp(eyes[0], -1.0f, 1.0f);
-    *outEyeUD = std::clamp(eyes[1], -1.0f, 1.0f);
+    if (m_host.GetHeadFrame(&position, &rotation))
+        EyeAngles(position, rotation, target, outEyeUD, outEyeLR);
 }
 
 void InterestDirector::LookStraightAhead(float weight, float eyeWeight)
@@ -853,9 +885,30 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
         m_blinkRequested = true;
     m_lastTarget = target;
 
+    // The host's answers first, then the eyes' angles and the head's target
+    // one after the other: two chains of roots and quotients that do not
+    // wait on each other, near enough in the instruction stream for the
+    // processor to run them side by side.
+    QMP::Vector3 headPosition;
+    QMP::Quat headRotation;
+    const bool rig = m_host.GetHeadFrame(&headPosition, &headRotation);
+    // The first look aims the head at once.
+    const bool atOnce = m_lookWeight == 0.0f && weight > 0.0f;
+    QMP::Vector3 pivot;
+    QMP::Quat body;
+    if (!atOnce) {
+        pivot = m_host.GetJointPosition(kSpineHi);
+        body = GetBodyOrientation();
+    }
     float eyeUD = 0.0f;
     float eyeLR = 0.0f;
-    ComputeLookAtAngles(m_lastTarget, &eyeUD, &eyeLR);
+    if (rig)
+        EyeAngles(headPosition, headRotation, target, &eyeUD, &eyeLR);
+    QMP::Vector3 old = m_headTarget;
+    if (!Finite(old))
+        old = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const QMP::Vector3 head = atOnce ? target : EasedHeadTarget(old, target, pivot, body);
+
     // Writing parameters changes no flag: the fight is asked once.
     const bool fighting = m_host.HasFlag(kUnion, FIGHTING);
     if (fighting)
@@ -867,34 +920,6 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     m_host.SetControlParameter("ControlParameters|EyeUD", eyeUD);
     m_host.SetControlParameter("ControlParameters|EyeLR", eyeLR);
 
-    QMP::Vector3 old = m_headTarget;
-    if (!Finite(old))
-        old = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-    QMP::Vector3 head;
-    if (m_lookWeight == 0.0f && weight > 0.0f) {
-        head = target;
-    }
-    else {
-        const QMP::Vector3 pivot = m_host.GetJointPosition(kSpineHi);
-        const QMP::Quat body = GetBodyOrientation();
-        const QMP::Quat inverse = body.conjugate();
-        const QMP::Vector3 oldLocal = inverse.rotateVector(old - pivot);
-        const QMP::Vector3 wantedLocal = inverse.rotateVector(target - pivot);
-        const float oldDistance = oldLocal.magnitude();
-        const float wantedDistance = wantedLocal.magnitude();
-        const HalfAngles oldHalves = HalfAnglesOf(Unit(oldLocal, oldDistance));
-        const HalfAngles halves = HalfAnglesOf(Unit(wantedLocal, wantedDistance));
-        const float sinYaw = std::clamp(halves.sinYaw, -0.8f, 0.8f);
-        const float sinPitch = std::clamp(halves.sinPitch, -0.4f, 0.3f);
-        const QMP::Quat wanted = Orientation(sinYaw, std::sqrt(1.0f - sinYaw * sinYaw), sinPitch,
-                                             std::sqrt(1.0f - sinPitch * sinPitch));
-        const QMP::Quat from = Orientation(oldHalves.sinYaw, oldHalves.cosYaw, oldHalves.sinPitch, oldHalves.cosPitch);
-        QMP::Quat q;
-        q.slerpNoFlip(from, wanted, 0.06f);
-        const float eased = oldDistance + 0.06f * (wantedDistance - oldDistance);
-        const QMP::Vector3 direction = body.rotateVector(RotateZAxis(q));
-        head = pivot + direction * eased;
-    }
     if (head.magnitudeSquared() >= 100000.0f)
         return;
     m_headTarget = QMP::Vector3(head.x, head.y, head.z, 0.0f);
