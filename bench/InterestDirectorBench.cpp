@@ -44,9 +44,10 @@ public:
     QMP::Vector3 GetCameraPosition() const override { return QMP::Vector3(0.0f, 1.5f, 6.0f, 1.0f); }
     int32_t GetCurrentRoutineKind() const override { return 6; }
     float GetDeflectSkill() const override { return 0.0f; }
-    InterestSubject GetSubject(int32_t, const void* subject) const override
+    void ReadSubjects(const int32_t*, const void* const* subjects, int32_t count, InterestSubject* out) const override
     {
-        return static_cast<const BenchObject*>(subject)->subject;
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = static_cast<const BenchObject*>(subjects[i])->subject;
     }
     float Random() override { return 0.5f; }
 
@@ -58,8 +59,7 @@ void Place(BenchObject (&objects)[kObjects])
 {
     for (int i = 0; i < kObjects; ++i) {
         InterestSubject& s = objects[i].subject;
-        s.hasEntity = true;
-        s.rigidDynamic = true;
+        s.state = InterestSubject::kHasEntity | InterestSubject::kRigidDynamic;
         s.lookPoint = QMP::Vector3(-3.0f + 0.4f * static_cast<float>(i), 0.3f, 3.0f + 0.1f * static_cast<float>(i), 1.0f);
         s.linearSpeedSquared = (i % 4 == 0) ? 2.0f : 0.0f;
     }

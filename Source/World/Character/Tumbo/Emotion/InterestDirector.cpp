@@ -8,10 +8,16 @@
 #include "TavDebug.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -30,13 +36,18 @@ const char* const kTypeNames[kNumInterestTypes] = {"None",        "Camera",     
 // divisions, in the divider's time of one.
 using Float4 = float __attribute__((vector_size(16)));
 
-QMP::Vector3 Unit(const QMP::Vector3& v)
+// v over its magnitude m (a zero vector for no length).
+QMP::Vector3 Unit(const QMP::Vector3& v, float m)
 {
-    const float m = v.magnitude();
     if (!(m > 0.0f))
         return QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     const Float4 q = Float4{v.x, v.y, v.z, 0.0f} / m;
     return QMP::Vector3(q[0], q[1], q[2], 0.0f);
+}
+
+QMP::Vector3 Unit(const QMP::Vector3& v)
+{
+    return Unit(v, v.magnitude());
 }
 
 bool Finite(const QMP::Vector3& v)
@@ -153,6 +164,53 @@ QMP::Vector3 RotateYAxis(const QMP::Quat& q)
     return QMP::Vector3(tx * q.w + q.y * tz, 1.0f + (q.z * tx - q.x * tz), tz * q.w - q.y * tx);
 }
 
+// The eyes' up-down and left-right toward a target from the head's frame
+// (0 where the frame is degenerate or the target not ahead of the head).
+[[gnu::always_inline]] inline void EyeAngles(const QMP::Vector3& position, const QMP::Quat& rotation,
+                                             const QMP::Vector3& target, float* outEyeUD, float* outEyeLR)
+{
+    // A rotation's frame is invertible unless the quaternion is degenerate.
+    const float lengthSquared = rotation.magnitudeSquared();
+    if (!(lengthSquared >= 0.0005f))
+        return;
+    const float inverse = 1.0f / std::sqrt(lengthSquared);
+    const QMP::Quat unit(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
+    const QMP::Vector3 n = Unit(unit.conjugate().rotateVector(target - position));
+    if (!(n.z > 0.001f))
+        return;
+    const Float4 ratios = Float4{n.x, n.y, 0.0f, 0.0f} / n.z;
+    const float lr = -ArcTangent(ratios[0]);
+    const float ud = -ArcTangent(ratios[1]);
+    const Float4 eyes = Float4{lr, ud, 0.0f, 0.0f} / Float4{0.7853982f, ud > 0.0f ? 0.5215044f : 1.0461504f, 1.0f, 1.0f};
+    *outEyeLR = std::clamp(eyes[0], -1.0f, 1.0f);
+    *outEyeUD = std::clamp(eyes[1], -1.0f, 1.0f);
+}
+
+// The head target eased from `old` toward `target` about the pivot, in the
+// body's frame: its yaw (within +-106 degrees) and pitch (within -47 and
+// +35) slerped 6 %, its distance moved 6 %.
+[[gnu::always_inline]] inline QMP::Vector3 EasedHeadTarget(const QMP::Vector3& old, const QMP::Vector3& target,
+                                                           const QMP::Vector3& pivot, const QMP::Quat& body)
+{
+    const QMP::Quat inverse = body.conjugate();
+    const QMP::Vector3 oldLocal = inverse.rotateVector(old - pivot);
+    const QMP::Vector3 wantedLocal = inverse.rotateVector(target - pivot);
+    const float oldDistance = oldLocal.magnitude();
+    const float wantedDistance = wantedLocal.magnitude();
+    const HalfAngles oldHalves = HalfAnglesOf(Unit(oldLocal, oldDistance));
+    const HalfAngles halves = HalfAnglesOf(Unit(wantedLocal, wantedDistance));
+    const float sinYaw = std::clamp(halves.sinYaw, -0.8f, 0.8f);
+    const float sinPitch = std::clamp(halves.sinPitch, -0.4f, 0.3f);
+    const QMP::Quat wanted =
+        Orientation(sinYaw, std::sqrt(1.0f - sinYaw * sinYaw), sinPitch, std::sqrt(1.0f - sinPitch * sinPitch));
+    const QMP::Quat from = Orientation(oldHalves.sinYaw, oldHalves.cosYaw, oldHalves.sinPitch, oldHalves.cosPitch);
+    QMP::Quat q;
+    q.slerpNoFlip(from, wanted, 0.06f);
+    const float eased = oldDistance + 0.06f * (wantedDistance - oldDistance);
+    const QMP::Vector3 direction = body.rotateVector(RotateZAxis(q));
+    return pivot + direction * eased;
+}
+
 } // namespace
 
 const char* GetInterestTypeName(int32_t type)
@@ -173,12 +231,12 @@ InterestHost& Interest::Host() const
     return m_director.GetHost();
 }
 
-void Interest::ReadSubject(uint32_t frame) const
+InterestSubject InterestDirector::ReadSubject(const Interest& interest) const
 {
-    // Made in place: the host's answer is not copied (a copy re-reads the
-    // freshly written fields in wide loads the stores cannot feed).
-    ::new (static_cast<void*>(&m_subjectSeen)) InterestSubject(Host().GetSubject(m_type, m_subject));
-    m_subjectFrame = frame;
+    InterestSubject out;
+    const int32_t type = interest.m_type;
+    m_host.ReadSubjects(&type, &interest.m_subject, 1, &out);
+    return out;
 }
 
 // --- The director.
@@ -250,8 +308,30 @@ InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDe
         m_fullLogged = true;
         return InterestHandle();
     }
-    m_slots[slot] = Make(*this, type, descriptor);
-    m_order[m_count++] = m_slots[slot];
+    Interest* interest = Make(*this, type, descriptor);
+    m_slots[slot] = interest;
+    interest->m_slot = static_cast<int16_t>(slot);
+    interest->m_position = static_cast<int16_t>(m_count);
+    m_order[m_count++] = interest;
+    if (type != kInterestDynamicObject)
+        m_others[m_otherCount++] = interest;
+    if (type >= kInterestAIObject && type <= kInterestGrabPoint) {
+        const int32_t index = m_subjectCount++;
+        interest->m_subjectIndex = static_cast<int16_t>(index);
+        m_subjectOwners[index] = interest;
+        m_subjectTypes[index] = type;
+        m_subjectPointers[index] = descriptor.subject;
+        const bool object = type == kInterestDynamicObject;
+        m_objectLanes[index] = object ? -1 : 0;
+        m_objectForced[index] = descriptor.forced ? -1 : 0;
+        m_objectMin[index] = descriptor.minPriority;
+        m_objectMax[index] = descriptor.maxPriority;
+        m_objectExcitement[index] = 0.0f;
+        m_objectAttention[index] = 0.0f;
+        m_objectTime[index] = 0.0f;
+        if (object)
+            ++m_inactiveObjects;
+    }
     // Generations start at 1, so no handle is 0.
     if (++m_generations[slot] == 0)
         m_generations[slot] = 1;
@@ -271,14 +351,8 @@ Interest* InterestDirector::Get(InterestHandle handle) const
 
 void InterestDirector::UnregisterInterest(InterestHandle handle)
 {
-    Interest* interest = Get(handle);
-    if (!interest)
-        return;
-    for (int32_t i = 0; i < m_count; ++i)
-        if (m_order[i] == interest) {
-            Remove(i);
-            return;
-        }
+    if (Interest* interest = Get(handle))
+        Remove(interest->m_position);
 }
 
 void InterestDirector::ResetAttention(InterestHandle handle)
@@ -290,13 +364,37 @@ void InterestDirector::ResetAttention(InterestHandle handle)
 void InterestDirector::Remove(int32_t at)
 {
     Interest* interest = m_order[at];
-    int32_t slot = 0;
-    while (m_slots[slot] != interest)
-        ++slot;
+    const int32_t slot = interest->m_slot;
     if (interest == m_current)
         m_current = nullptr;
     std::copy(m_order + at + 1, m_order + m_count, m_order + at);
     --m_count;
+    for (int32_t i = at; i < m_count; ++i)
+        m_order[i]->m_position = static_cast<int16_t>(i);
+    if (interest->m_type != kInterestDynamicObject) {
+        Interest** other = std::find(m_others, m_others + m_otherCount, interest);
+        std::copy(other + 1, m_others + m_otherCount, other);
+        --m_otherCount;
+    }
+    if (const int32_t index = interest->m_subjectIndex; index >= 0) {
+        const auto close = [index, end = m_subjectCount](auto* entries) {
+            std::copy(entries + index + 1, entries + end, entries + index);
+            entries[end - 1] = {};
+        };
+        close(m_subjectOwners);
+        close(m_subjectTypes);
+        close(m_subjectPointers);
+        close(m_objectLanes);
+        close(m_objectForced);
+        close(m_objectMin);
+        close(m_objectMax);
+        close(m_objectExcitement);
+        close(m_objectAttention);
+        close(m_objectTime);
+        --m_subjectCount;
+        for (int32_t i = index; i < m_subjectCount; ++i)
+            m_subjectOwners[i]->m_subjectIndex = static_cast<int16_t>(i);
+    }
     m_slots[slot] = nullptr;
     // The slot's handles go stale.
     if (++m_generations[slot] == 0)
@@ -319,13 +417,21 @@ void InterestDirector::Update(float dt)
     // The view cone of every interest and the look-at read the body's frame
     // once per update.
     m_body = ReadBodyFrame();
-    if (++m_lastUpdateFrame == 0)
-        m_lastUpdateFrame = 1;
-    m_updateFrame = m_lastUpdateFrame;
+    // Rating and updating see the subjects as they are at the start.
+    if (m_subjectCount > 0)
+        m_host.ReadSubjects(m_subjectTypes, m_subjectPointers, m_subjectCount, m_seen);
+    m_updating = true;
+    // A dynamic object has nothing of its own to do on activation.
+    if (m_inactiveObjects > 0) {
+        for (int32_t i = 0; i < m_subjectCount; ++i)
+            if (m_objectLanes[i] != 0)
+                m_subjectOwners[i]->m_active = true;
+        m_inactiveObjects = 0;
+    }
     SelectInterest(dt);
     UpdateInternal(dt);
     UpdateBlink(dt);
-    m_updateFrame = 0;
+    m_updating = false;
 }
 
 InterestDirector::BodyFrame InterestDirector::ReadBodyFrame() const
@@ -346,74 +452,374 @@ bool InterestDirector::BodyFrame::SeesExactly(const QMP::Vector3& position, floa
 
 QMP::Vector3 InterestDirector::GetBodyPosition() const
 {
-    return m_updateFrame != 0 ? m_body.hip : m_host.GetJointPosition(kHip);
+    return m_updating ? m_body.hip : m_host.GetJointPosition(kHip);
 }
 
 QMP::Quat InterestDirector::GetBodyOrientation() const
 {
-    return m_updateFrame != 0 ? m_body.orientation : m_host.GetJointOrientation(kHip);
+    return m_updating ? m_body.orientation : m_host.GetJointOrientation(kHip);
 }
 
-// Dynamic objects are most of the interests: they are rated and updated by
-// direct calls the compiler inlines, the other kinds through their virtual
-// calls.
-[[gnu::always_inline]] inline float InterestDirector::Rate(Interest& interest)
+float Interest::GetTime() const
+{
+    return m_type == kInterestDynamicObject ? m_director.m_objectTime[m_subjectIndex] : m_time;
+}
+
+void InterestDirector::SetTime(Interest& interest, float time)
 {
     if (interest.m_type == kInterestDynamicObject)
-        return interest.ClampPriority(static_cast<Interest_DynamicObject&>(interest).GetPriority());
-    return interest.GetClampedPriority();
+        m_objectTime[interest.m_subjectIndex] = time;
+    else
+        interest.m_time = time;
+}
+
+// A dynamic object's rules (see Interest_DynamicObject), four objects at a
+// time. Each lane takes the steps a scalar version of a rule would, in the
+// same order (so the results are the same to the bit); the rule's branches
+// become selects.
+namespace {
+
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Float4 Splat(float value)
+{
+    return Float4{value, value, value, value};
+}
+
+[[gnu::always_inline]] inline Float4 LoadFloats(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline Int4 LoadInts(const int32_t* p)
+{
+    Int4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void Store(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Whether every lane of a mask is set.
+[[gnu::always_inline]] inline bool All(Int4 mask)
+{
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF;
+#else
+    return mask[0] && mask[1] && mask[2] && mask[3];
+#endif
+}
+
+[[gnu::always_inline]] inline Float4 Select(Int4 mask, Float4 yes, Float4 no)
+{
+    return mask ? yes : no;
+}
+
+// a < b ? a : b and a > b ? a : b, lane by lane (what std::min(b, a) and
+// std::max(b, a) answer, not a number included).
+[[gnu::always_inline]] inline Float4 Min(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_min_ps(a, b);
+#else
+    return Select(a < b, a, b);
+#endif
+}
+
+[[gnu::always_inline]] inline Float4 Max(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_max_ps(a, b);
+#else
+    return Select(a > b, a, b);
+#endif
+}
+
+[[gnu::always_inline]] inline Int4 Has(Int4 state, uint32_t bits)
+{
+    return (state & static_cast<int32_t>(bits)) != Int4{};
+}
+
+// Four subjects, field by field.
+struct SubjectLanes {
+    Float4 x;
+    Float4 y;
+    Float4 z;
+    Float4 linearSpeedSquared;
+    Float4 angularSpeedSquared;
+    Int4 state;
+};
+
+[[gnu::always_inline]] inline SubjectLanes LoadSubjects(const InterestSubject* s)
+{
+    static_assert(offsetof(InterestSubject, linearSpeedSquared) == 16 && offsetof(InterestSubject, state) == 28);
+    // Each subject as two rows of four: x y z w, and v2 w2 time state.
+    const auto row = [s](int32_t i, int32_t half) {
+        Float4 v;
+        std::memcpy(&v, reinterpret_cast<const unsigned char*>(s + i) + 16 * half, sizeof v);
+        return v;
+    };
+#if defined(__SSE__)
+    __m128 p0 = row(0, 0), p1 = row(1, 0), p2 = row(2, 0), p3 = row(3, 0);
+    __m128 q0 = row(0, 1), q1 = row(1, 1), q2 = row(2, 1), q3 = row(3, 1);
+    _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+    _MM_TRANSPOSE4_PS(q0, q1, q2, q3);
+    return {p0, p1, p2, q0, q1, std::bit_cast<Int4>(q3)};
+#else
+    SubjectLanes out;
+    for (int32_t i = 0; i < 4; ++i) {
+        const Float4 p = row(i, 0);
+        const Float4 q = row(i, 1);
+        out.x[i] = p[0];
+        out.y[i] = p[1];
+        out.z[i] = p[2];
+        out.linearSpeedSquared[i] = q[0];
+        out.angularSpeedSquared[i] = q[1];
+        out.state[i] = std::bit_cast<int32_t>(q[3]);
+    }
+    return out;
+#endif
+}
+
+// The body's frame in every lane.
+struct ConeLanes {
+    Float4 hipX, hipY, hipZ;
+    Float4 forwardX, forwardY, forwardZ;
+    Float4 upX, upY, upZ;
+};
+
+// BodyFrame::Sees with minCos -0.75 where `plain` is set (a point at a
+// finite, non-zero distance); the other lanes are the caller's.
+[[gnu::always_inline]] inline Int4 InView(const ConeLanes& cone, const SubjectLanes& s, Int4* plain)
+{
+    const Float4 zero = Splat(0.0f);
+    const Float4 dx = s.x - cone.hipX;
+    const Float4 dy = s.y - cone.hipY;
+    const Float4 dz = s.z - cone.hipZ;
+    const Float4 m2 = dx * dx + dy * dy + dz * dz;
+    const Float4 alongForward = dx * cone.forwardX + dy * cone.forwardY + dz * cone.forwardZ;
+    const Float4 alongUp = dx * cone.upX + dy * cone.upY + dz * cone.upZ;
+    *plain = (m2 > zero) & (m2 <= Splat(FLT_MAX));
+    return (alongUp * alongUp < 0.7225f * m2) & ((alongForward >= zero) | (alongForward * alongForward < 0.5625f * m2));
+}
+
+// The priority.
+[[gnu::always_inline]] inline Float4 Priority(const SubjectLanes& s, Int4 inView, Int4 forced, Float4 excitement, Float4 attention)
+{
+    // Destroyed: 0; else forced: 1000; else out of sight: 0; else held or
+    // being placed: 1000; else the pull. 0 is the lane with no bit set.
+    const Int4 standing = ~Has(s.state, InterestSubject::kDestroyed);
+    const Int4 seen = Has(s.state, InterestSubject::kHasEntity) & inView & ~forced;
+    const Int4 held = Has(s.state, InterestSubject::kHeld | InterestSubject::kBeingPlaced);
+    const Int4 full = standing & (forced | (seen & held));
+    const Int4 pull = standing & seen & ~held;
+    return std::bit_cast<Float4>((full & std::bit_cast<Int4>(Splat(1000.0f))) |
+                                 (pull & std::bit_cast<Int4>(excitement + attention)));
+}
+
+// Interest::ClampPriority.
+[[gnu::always_inline]] inline Float4 Clamp(Float4 priority, Float4 min, Float4 max)
+{
+    return Select(priority >= min, Min(priority, max), min);
+}
+
+// min(1, value / full).
+[[gnu::always_inline]] inline Float4 Ramp(Float4 value, float full)
+{
+    return Min(value / full, Splat(1.0f));
+}
+
+// The pull's factor after `time` seconds: an ignored object's doubles over
+// 30 s, a looked-at one's (the current lane) halves over 10 s.
+[[gnu::always_inline]] inline Float4 Factor(Float4 time, Int4 current)
+{
+    const Float4 zero = Splat(0.0f);
+    const Float4 one = Splat(1.0f);
+    const Float4 tenths = time / 10.0f;
+    // std::clamp(tenths, 0, 1).
+    const Float4 looked = Splat(2.0f) - Max(zero, Min(one, tenths));
+    return Select(current, looked, one + Ramp(time, 30.0f));
+}
+
+// The excitement and attention a frame of dt later (for a subject with an
+// entity).
+[[gnu::always_inline]] inline void Excite(const SubjectLanes& s, Float4 factor, float dt, Float4* excitement, Float4* attention)
+{
+    const Float4 zero = Splat(0.0f);
+    const Int4 rigid = Has(s.state, InterestSubject::kRigidDynamic);
+    const Float4 motion =
+        Select(rigid, 1000.0f * Ramp(s.linearSpeedSquared, 50.0f) + 1000.0f * Ramp(s.angularSpeedSquared, 100.0f), zero);
+    const Float4 floor = Splat(-200.0f);
+    const Float4 before = *excitement;
+    const Float4 e = Select(rigid & (s.linearSpeedSquared > zero), Max(floor, before), before);
+    *attention = Max(*attention - 75.0f * dt, zero);
+    const Float4 rate = Max(Splat(50.0f), e) * dt;
+    const Float4 wanted = motion * factor;
+    *excitement = Select(e < wanted, Min(e + rate, wanted), Max(e - rate, wanted));
+}
+
+[[gnu::always_inline]] inline ConeLanes Cone(const QMP::Vector3& hip, const QMP::Vector3& forward, const QMP::Vector3& up)
+{
+    return {Splat(hip.x),     Splat(hip.y),     Splat(hip.z), Splat(forward.x), Splat(forward.y),
+            Splat(forward.z), Splat(up.x),      Splat(up.y),  Splat(up.z)};
+}
+
+} // namespace
+
+template <bool kExcite>
+void InterestDirector::ObjectLanes(const BodyFrame& body, int32_t from, int32_t to, int32_t current, float dt)
+{
+    // The body's frame in registers for the whole walk (the stores below
+    // might reach it as far as the compiler knows).
+    const ConeLanes cone = Cone(body.hip, body.forward, body.up);
+    Float4 best = Splat(-INFINITY);
+    for (int32_t b = from & ~3; b < to; b += 4) {
+        const SubjectLanes s = LoadSubjects(m_seen + b);
+        Int4 plain;
+        Int4 inView = InView(cone, s, &plain);
+        if (!All(plain))
+            for (int32_t lane = 0; lane < 4; ++lane)
+                if (!plain[lane])
+                    inView[lane] = body.SeesExactly(m_seen[b + lane].lookPoint, -0.75f) ? -1 : 0;
+        const Int4 objects = LoadInts(m_objectLanes + b);
+        Float4 excitement = LoadFloats(m_objectExcitement + b);
+        Float4 attention = LoadFloats(m_objectAttention + b);
+        const Float4 priority = Priority(s, inView, LoadInts(m_objectForced + b), excitement, attention);
+        if constexpr (!kExcite)
+            Store(m_objectPriorities + b, priority);
+        const Float4 clamped = Clamp(priority, LoadFloats(m_objectMin + b), LoadFloats(m_objectMax + b));
+        // The lanes of other kinds score no number (all bits set): never
+        // greater, never equal.
+        const Float4 score = std::bit_cast<Float4>(std::bit_cast<Int4>(clamped) | ~objects);
+        Store(m_objectScores + b, score);
+        if constexpr (kExcite) {
+            best = Max(score, best);
+            const Float4 oldExcitement = excitement;
+            const Float4 oldAttention = attention;
+            const Float4 time = LoadFloats(m_objectTime + b);
+            const Float4 factor = current >= b && current < b + 4 ? Factor(time, (Int4{0, 1, 2, 3} + b) == current)
+                                                                  : Factor(time, Int4{});
+            Excite(s, factor, dt, &excitement, &attention);
+            const Int4 lanes = objects & Has(s.state, InterestSubject::kHasEntity);
+            Store(m_objectExcitement + b, Select(lanes, excitement, oldExcitement));
+            Store(m_objectAttention + b, Select(lanes, attention, oldAttention));
+            Store(m_beforeExcitement + b, oldExcitement);
+            Store(m_beforeAttention + b, oldAttention);
+            Store(m_objectTime + b, time + dt);
+        }
+    }
+    if constexpr (kExcite)
+        m_objectBest = std::max({best[0], best[1], best[2], best[3]});
+}
+
+void InterestDirector::RateObjects(const BodyFrame& body, int32_t from, int32_t to)
+{
+    ObjectLanes<false>(body, from, to, -1, 0.0f);
+}
+
+void InterestDirector::ExciteObjects(int32_t index, bool current, float dt)
+{
+    const int32_t b = index & ~3;
+    const Int4 lane = (Int4{0, 1, 2, 3} + b) == index;
+    const SubjectLanes s = LoadSubjects(m_seen + b);
+    const Float4 oldExcitement = LoadFloats(m_objectExcitement + b);
+    const Float4 oldAttention = LoadFloats(m_objectAttention + b);
+    Float4 excitement = oldExcitement;
+    Float4 attention = oldAttention;
+    Excite(s, Factor(LoadFloats(m_objectTime + b), current ? lane : Int4{}), dt, &excitement, &attention);
+    // Without an entity the state stands as it is.
+    const Int4 entity = Has(s.state, InterestSubject::kHasEntity);
+    Store(m_objectExcitement + b, Select(lane & entity, excitement, oldExcitement));
+    Store(m_objectAttention + b, Select(lane & entity, attention, oldAttention));
 }
 
 void InterestDirector::SelectInterest(float dt)
 {
+    // The highest priority wins; a tie keeps the current interest, and
+    // among others the first registered wins. Rating an interest changes
+    // nothing else, so the dynamic objects are rated first (with their
+    // pull a frame on, as if the current interest stayed current), and the
+    // two lists may be walked one after the other.
+    Interest* const previous = m_current;
+    const int32_t previousObject =
+        previous && previous->m_type == kInterestDynamicObject ? previous->m_subjectIndex : -1;
+    ObjectLanes<true>(m_body, 0, m_subjectCount, previousObject, dt);
     Interest* best = m_current;
-    // Rating an interest changes nothing else, so the current one is rated
-    // once.
-    const float currentScore = m_current ? Rate(*m_current) : 0.0f;
+    float currentScore = 0.0f;
+    if (m_current)
+        currentScore = m_current->m_type == kInterestDynamicObject ? m_objectScores[m_current->m_subjectIndex]
+                                                                   : m_current->GetClampedPriority();
     float bestScore = currentScore;
-    for (int32_t i = 0; i < m_count; ++i) {
-        Interest* interest = m_order[i];
+    for (int32_t i = 0; i < m_otherCount; ++i) {
+        Interest* interest = m_others[i];
         if (!interest->m_active) {
             interest->m_active = true;
             interest->m_time = 0.0f;
             interest->OnActivate();
         }
-        const float score = interest == m_current ? currentScore : Rate(*interest);
+        const float score = interest == m_current ? currentScore : interest->GetClampedPriority();
         if (score > bestScore) {
             best = interest;
             bestScore = score;
         }
     }
+    // Only an object at the best score or above can change the choice.
+    const bool objectsMayWin = m_objectBest > bestScore || (m_objectBest == bestScore && best != m_current);
+    for (int32_t i = 0; objectsMayWin && i < m_subjectCount; ++i) {
+        const float score = m_objectScores[i];
+        if (score > bestScore || (score == bestScore && best != m_current && Earlier(m_subjectOwners[i], best))) {
+            best = m_subjectOwners[i];
+            bestScore = score;
+        }
+    }
     if (best != m_current) {
+        // The objects either side of the change take back their state from
+        // before the pass, and redo their pull below.
+        for (Interest* side : {m_current, best})
+            if (side && side->m_type == kInterestDynamicObject) {
+                const int32_t index = side->m_subjectIndex;
+                m_objectExcitement[index] = m_beforeExcitement[index];
+                m_objectAttention[index] = m_beforeAttention[index];
+            }
         if (m_current) {
             m_current->OnStopBeingCurrent();
-            m_current->m_time = 0.0f;
+            SetTime(*m_current, 0.0f);
         }
         if (best) {
             best->OnBecomeCurrent();
-            best->m_time = 0.0f;
+            SetTime(*best, 0.0f);
         }
     }
     m_current = best;
     // An update may unregister nothing (interests only go through the
-    // director's own calls), so the order is stable here.
-    for (int32_t i = 0; i < m_count; ++i) {
-        Interest* interest = m_order[i];
-        if (interest->m_type == kInterestDynamicObject) {
-            auto& object = static_cast<Interest_DynamicObject&>(*interest);
-            if (interest == best)
-                object.UpdateCurrent(dt);
-            else
-                object.UpdateNotCurrent(dt);
-        }
-        else if (interest == best) {
+    // director's own calls), so the lists are stable here. Only the current
+    // interest's update reaches the host (it looks, draws chances), so the
+    // lists are updated one after the other as well.
+    for (int32_t i = 0; i < m_otherCount; ++i) {
+        Interest* interest = m_others[i];
+        if (interest == best)
             interest->UpdateCurrent(dt);
-        }
-        else {
+        else
             interest->UpdateNotCurrent(dt);
-        }
         interest->m_time += dt;
     }
+    if (best != previous) {
+        if (previousObject >= 0) {
+            ExciteObjects(previousObject, false, dt);
+            m_objectTime[previousObject] += dt;
+        }
+        if (best && best->m_type == kInterestDynamicObject) {
+            ExciteObjects(best->m_subjectIndex, true, dt);
+            m_objectTime[best->m_subjectIndex] += dt;
+        }
+    }
+    if (best && best->m_type == kInterestDynamicObject)
+        static_cast<Interest_DynamicObject*>(best)->LookAt(m_seen[best->m_subjectIndex]);
 }
 
 void InterestDirector::UpdateBlink(float dt)
@@ -449,23 +855,8 @@ void InterestDirector::ComputeLookAtAngles(const QMP::Vector3& target, float* ou
     *outEyeLR = 0.0f;
     QMP::Vector3 position;
     QMP::Quat rotation;
-    // A rotation's frame is invertible unless the quaternion is degenerate.
-    if (!m_host.GetHeadFrame(&position, &rotation))
-        return;
-    const float lengthSquared = rotation.magnitudeSquared();
-    if (!(lengthSquared >= 0.0005f))
-        return;
-    const float inverse = 1.0f / std::sqrt(lengthSquared);
-    const QMP::Quat unit(rotation.x * inverse, rotation.y * inverse, rotation.z * inverse, rotation.w * inverse);
-    const QMP::Vector3 n = Unit(unit.conjugate().rotateVector(target - position));
-    if (!(n.z > 0.001f))
-        return;
-    const Float4 ratios = Float4{n.x, n.y, 0.0f, 0.0f} / n.z;
-    const float lr = -ArcTangent(ratios[0]);
-    const float ud = -ArcTangent(ratios[1]);
-    const Float4 eyes = Float4{lr, ud, 0.0f, 0.0f} / Float4{0.7853982f, ud > 0.0f ? 0.5215044f : 1.0461504f, 1.0f, 1.0f};
-    *outEyeLR = std::clamp(eyes[0], -1.0f, 1.0f);
-    *outEyeUD = std::clamp(eyes[1], -1.0f, 1.0f);
+    if (m_host.GetHeadFrame(&position, &rotation))
+        EyeAngles(position, rotation, target, outEyeUD, outEyeLR);
 }
 
 void InterestDirector::LookStraightAhead(float weight, float eyeWeight)
@@ -494,9 +885,30 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
         m_blinkRequested = true;
     m_lastTarget = target;
 
+    // The host's answers first, then the eyes' angles and the head's target
+    // one after the other: two chains of roots and quotients that do not
+    // wait on each other, near enough in the instruction stream for the
+    // processor to run them side by side.
+    QMP::Vector3 headPosition;
+    QMP::Quat headRotation;
+    const bool rig = m_host.GetHeadFrame(&headPosition, &headRotation);
+    // The first look aims the head at once.
+    const bool atOnce = m_lookWeight == 0.0f && weight > 0.0f;
+    QMP::Vector3 pivot;
+    QMP::Quat body;
+    if (!atOnce) {
+        pivot = m_host.GetJointPosition(kSpineHi);
+        body = GetBodyOrientation();
+    }
     float eyeUD = 0.0f;
     float eyeLR = 0.0f;
-    ComputeLookAtAngles(m_lastTarget, &eyeUD, &eyeLR);
+    if (rig)
+        EyeAngles(headPosition, headRotation, target, &eyeUD, &eyeLR);
+    QMP::Vector3 old = m_headTarget;
+    if (!Finite(old))
+        old = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const QMP::Vector3 head = atOnce ? target : EasedHeadTarget(old, target, pivot, body);
+
     // Writing parameters changes no flag: the fight is asked once.
     const bool fighting = m_host.HasFlag(kUnion, FIGHTING);
     if (fighting)
@@ -508,34 +920,6 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     m_host.SetControlParameter("ControlParameters|EyeUD", eyeUD);
     m_host.SetControlParameter("ControlParameters|EyeLR", eyeLR);
 
-    QMP::Vector3 old = m_headTarget;
-    if (!Finite(old))
-        old = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-    QMP::Vector3 head;
-    if (m_lookWeight == 0.0f && weight > 0.0f) {
-        head = target;
-    }
-    else {
-        const QMP::Vector3 pivot = m_host.GetJointPosition(kSpineHi);
-        const QMP::Quat body = GetBodyOrientation();
-        const QMP::Quat inverse = body.conjugate();
-        const QMP::Vector3 oldLocal = inverse.rotateVector(old - pivot);
-        const QMP::Vector3 wantedLocal = inverse.rotateVector(target - pivot);
-        const float oldDistance = oldLocal.magnitude();
-        const float wantedDistance = wantedLocal.magnitude();
-        const HalfAngles oldHalves = HalfAnglesOf(Unit(oldLocal));
-        const HalfAngles halves = HalfAnglesOf(Unit(wantedLocal));
-        const float sinYaw = std::clamp(halves.sinYaw, -0.8f, 0.8f);
-        const float sinPitch = std::clamp(halves.sinPitch, -0.4f, 0.3f);
-        const QMP::Quat wanted = Orientation(sinYaw, std::sqrt(1.0f - sinYaw * sinYaw), sinPitch,
-                                             std::sqrt(1.0f - sinPitch * sinPitch));
-        const QMP::Quat from = Orientation(oldHalves.sinYaw, oldHalves.cosYaw, oldHalves.sinPitch, oldHalves.cosPitch);
-        QMP::Quat q;
-        q.slerpNoFlip(from, wanted, 0.06f);
-        const float eased = oldDistance + 0.06f * (wantedDistance - oldDistance);
-        const QMP::Vector3 direction = body.rotateVector(RotateZAxis(q));
-        head = pivot + direction * eased;
-    }
     if (head.magnitudeSquared() >= 100000.0f)
         return;
     m_headTarget = QMP::Vector3(head.x, head.y, head.z, 0.0f);

@@ -54,21 +54,29 @@ struct InterestHandle {
     friend bool operator==(InterestHandle a, InterestHandle b) { return a.value == b.value; }
 };
 
-// What an interest's subject shows this frame.
+// What an interest's subject shows this frame: 32 bytes, so that the
+// subjects of a frame lie packed in one array.
 struct InterestSubject {
-    bool destroyed = false;
-    bool hasEntity = false;
+    // The bits of `state`.
+    static constexpr uint32_t kDestroyed = 1u << 0;
+    static constexpr uint32_t kHasEntity = 1u << 1;
+    static constexpr uint32_t kRigidDynamic = 1u << 2;
+    static constexpr uint32_t kHeld = 1u << 3;
+    static constexpr uint32_t kBeingPlaced = 1u << 4;
+
     // The centre of its physics bounds, its position point, its centre of
     // mass or its pose's position (by type), w = 1.
     QMP::Vector3 lookPoint{0.0f, 0.0f, 0.0f, 1.0f};
-    bool rigidDynamic = false;
     float linearSpeedSquared = 0.0f;
     float angularSpeedSquared = 0.0f;
-    bool held = false;
-    bool beingPlaced = false;
     // A projectile's estimated seconds to its target.
     float timeToTarget = 0.0f;
+    uint32_t state = 0;
+
+    bool Is(uint32_t bit) const { return (state & bit) != 0; }
+    void Set(uint32_t bit, bool on) { state = on ? state | bit : state & ~bit; }
 };
+static_assert(sizeof(InterestSubject) == 32);
 
 // The character as its interests see it.
 class InterestHost {
@@ -92,7 +100,11 @@ public:
     virtual int32_t GetCurrentRoutineKind() const = 0;
     // The running deflect training's skill (0 without one).
     virtual float GetDeflectSkill() const = 0;
-    virtual InterestSubject GetSubject(int32_t type, const void* subject) const = 0;
+    // What the subjects show, all in one call: out[i] for subjects[i], the
+    // subject of an interest of kind types[i] (AI Object to Grab Point); a
+    // null subject shows nothing (a default InterestSubject).
+    virtual void ReadSubjects(const int32_t* types, const void* const* subjects, int32_t count,
+                              InterestSubject* out) const = 0;
     // A random float in [0, 1].
     virtual float Random() = 0;
 };
@@ -121,16 +133,20 @@ public:
     float GetClampedPriority() { return ClampPriority(GetPriority()); }
     bool IsForced() const { return m_forced; }
     bool IsActive() const { return m_active; }
-    float GetTime() const { return m_time; }
+    // Seconds since it was activated, became current or stopped being
+    // current.
+    float GetTime() const;
     const void* GetSubject() const { return m_subject; }
 
 protected:
     InterestDirector& Director() const { return m_director; }
     InterestHost& Host() const;
     bool InView(const QMP::Vector3& point, float minCos = -0.75f) const;
-    // What the subject shows: asked of the host once per director update
-    // (rating and updating read the same state), every call outside one.
-    const InterestSubject& Subject() const;
+    // What the subject shows: read with the others once per director update
+    // (rating and updating see the same state), asked afresh outside one.
+    InterestSubject Subject() const;
+    // Its place among the interests with a subject.
+    int32_t SubjectIndex() const { return m_subjectIndex; }
 
 private:
     friend class InterestDirector;
@@ -140,7 +156,6 @@ private:
             return m_minPriority;
         return priority < m_maxPriority ? priority : m_maxPriority;
     }
-    void ReadSubject(uint32_t frame) const;
 
     InterestDirector& m_director;
     const int32_t m_type;
@@ -150,8 +165,11 @@ private:
     float m_maxPriority;
     bool m_active = false;
     float m_time = 0.0f;
-    mutable InterestSubject m_subjectSeen;
-    mutable uint32_t m_subjectFrame = 0;
+    // Where the director lists it: its slot, its place in registration
+    // order and, for the kinds with a subject, its place among those.
+    int16_t m_slot = -1;
+    int16_t m_position = -1;
+    int16_t m_subjectIndex = -1;
 };
 
 class InterestDirector {
@@ -185,7 +203,7 @@ public:
     void LookStraightAhead(float weight, float eyeWeight);
     bool IsInViewCone(const QMP::Vector3& position, float minCos) const
     {
-        return m_updateFrame != 0 ? m_body.Sees(position, minCos) : ReadBodyFrame().Sees(position, minCos);
+        return m_updating ? m_body.Sees(position, minCos) : ReadBodyFrame().Sees(position, minCos);
     }
     void ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const;
 
@@ -194,8 +212,6 @@ public:
     // read once: nothing an interest does moves the body.
     QMP::Vector3 GetBodyPosition() const;
     QMP::Quat GetBodyOrientation() const;
-    // Counts updates while one runs; 0 outside them.
-    uint32_t GetUpdateFrame() const { return m_updateFrame; }
     float GetLookWeight() const { return m_lookWeight; }
     float GetEyeOverride() const { return m_eyeOverride; }
     float GetBlinkPhase() const { return m_blinkPhase; }
@@ -211,8 +227,12 @@ protected:
     virtual void ShutdownInternal() {}
 
 private:
+    friend class Interest;
+    friend class Interest_DynamicObject;
     void SelectInterest(float dt);
-    static float Rate(Interest& interest);
+    static bool Earlier(const Interest* a, const Interest* b) { return a->m_position < b->m_position; }
+    void SetTime(Interest& interest, float time);
+    InterestSubject ReadSubject(const Interest& interest) const;
     void UpdateBlink(float dt);
     void Remove(int32_t slot);
     static Interest* Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor);
@@ -250,15 +270,57 @@ private:
         bool SeesExactly(const QMP::Vector3& position, float minCos) const;
     };
     BodyFrame ReadBodyFrame() const;
+    // The dynamic objects among the subject entries [from, to), four at a
+    // time, from `m_seen` and the body: their clamped priorities and,
+    // without kExcite, their priorities. With kExcite, the best clamped
+    // priority in `m_objectBest`, and their excitement, attention and time a
+    // frame of dt on, entry `current` as the current interest (the state
+    // before in `m_before...`).
+    template <bool kExcite>
+    void ObjectLanes(const BodyFrame& body, int32_t from, int32_t to, int32_t current, float dt);
+    void RateObjects(const BodyFrame& body, int32_t from, int32_t to);
+    // Entry `index`'s excitement and attention a frame of dt on, current or
+    // not.
+    void ExciteObjects(int32_t index, bool current, float dt);
     BodyFrame m_body;
-    uint32_t m_updateFrame = 0;
-    uint32_t m_lastUpdateFrame = 0;
+    bool m_updating = false;
     // Slots hold the interests (a handle names its slot); `m_order` lists
-    // the same interests in registration order, which the frame walks.
+    // the same interests in registration order.
     Interest* m_slots[kCapacity] = {};
     uint16_t m_generations[kCapacity] = {};
     Interest* m_order[kCapacity] = {};
     int32_t m_count = 0;
+    // The frame walks two lists, each in registration order: the interests
+    // other than dynamic objects, rated through their virtual calls, and
+    // the interests with a subject (most of them dynamic objects, rated
+    // here from the subjects' flat array). The host reads all the subjects
+    // of a frame in one call.
+    Interest* m_others[kCapacity] = {};
+    int32_t m_otherCount = 0;
+    Interest* m_subjectOwners[kCapacity] = {};
+    int32_t m_subjectTypes[kCapacity] = {};
+    const void* m_subjectPointers[kCapacity] = {};
+    InterestSubject m_seen[kCapacity];
+    int32_t m_subjectCount = 0;
+    // A dynamic object's own state lives here, by its subject entry, in
+    // flat arrays the frame reads four lanes at a time (the entries of
+    // other kinds are lanes it leaves alone).
+    alignas(16) int32_t m_objectLanes[kCapacity] = {}; // -1: a dynamic object
+    alignas(16) int32_t m_objectForced[kCapacity] = {}; // -1: forced
+    alignas(16) float m_objectMin[kCapacity] = {};
+    alignas(16) float m_objectMax[kCapacity] = {};
+    alignas(16) float m_objectExcitement[kCapacity] = {};
+    alignas(16) float m_objectAttention[kCapacity] = {};
+    alignas(16) float m_objectTime[kCapacity] = {};
+    // As they were before the frame's pass.
+    alignas(16) float m_beforeExcitement[kCapacity] = {};
+    alignas(16) float m_beforeAttention[kCapacity] = {};
+    alignas(16) float m_objectPriorities[kCapacity] = {};
+    // Clamped; not a number for the lanes of other kinds (never chosen).
+    alignas(16) float m_objectScores[kCapacity] = {};
+    float m_objectBest = 0.0f;
+    // Registered dynamic objects not yet active.
+    int32_t m_inactiveObjects = 0;
     bool m_fullLogged = false;
     Interest* m_current = nullptr;
     float m_lookWeight = 0.0f;
@@ -279,12 +341,9 @@ inline bool Interest::InView(const QMP::Vector3& point, float minCos) const
     return m_director.IsInViewCone(point, minCos);
 }
 
-inline const InterestSubject& Interest::Subject() const
+inline InterestSubject Interest::Subject() const
 {
-    const uint32_t frame = m_director.GetUpdateFrame();
-    if (frame == 0 || frame != m_subjectFrame)
-        ReadSubject(frame);
-    return m_subjectSeen;
+    return m_director.m_updating ? m_director.m_seen[m_subjectIndex] : m_director.ReadSubject(*this);
 }
 
 // The character's own director: None, Hazard, Ground and Camera from the

@@ -82,7 +82,7 @@ void Interest_Camera::UpdateNotCurrent(float dt)
 
 float Interest_AIObject::GetPriority()
 {
-    const InterestSubject& subject = Subject();
+    const InterestSubject subject = Subject();
     return InView(subject.lookPoint) ? 1000.0f : -kInterestMax;
 }
 
@@ -93,24 +93,77 @@ void Interest_AIObject::UpdateCurrent(float)
 
 // --- Dynamic Object.
 
+// Its rating and pull are the director's (RateObjects, ExciteObjects):
+// those below run them for this one object.
+
+void Interest_DynamicObject::SetFlags(bool forced)
+{
+    Interest::SetFlags(forced);
+    Director().m_objectForced[SubjectIndex()] = forced ? -1 : 0;
+}
+
+float Interest_DynamicObject::GetPriority()
+{
+    InterestDirector& director = Director();
+    const int32_t index = SubjectIndex();
+    if (director.m_updating) {
+        director.RateObjects(director.m_body, index, index + 1);
+    }
+    else {
+        director.m_seen[index] = Subject();
+        director.RateObjects(director.ReadBodyFrame(), index, index + 1);
+    }
+    return director.m_objectPriorities[index];
+}
+
 void Interest_DynamicObject::OnBecomeCurrent()
 {
+    float& attention = Director().m_objectAttention[SubjectIndex()];
     attention = std::max(attention, 100.0f * (0.5f + 0.5f * Host().Random()));
+}
+
+void Interest_DynamicObject::LookAt(const InterestSubject& subject)
+{
+    if (subject.Is(InterestSubject::kHasEntity))
+        Director().ApplyLookAt(1.0f, 1.0f, subject.lookPoint);
 }
 
 void Interest_DynamicObject::UpdateCurrent(float dt)
 {
-    const InterestSubject& subject = Subject();
-    if (subject.hasEntity)
-        Director().ApplyLookAt(1.0f, 1.0f, subject.lookPoint);
-    // The pull of a looked-at object halves over 10 s.
-    Excite(2.0f - std::clamp(GetTime() / 10.0f, 0.0f, 1.0f), dt);
+    const InterestSubject subject = Subject();
+    LookAt(subject);
+    InterestDirector& director = Director();
+    director.m_seen[SubjectIndex()] = subject;
+    director.ExciteObjects(SubjectIndex(), true, dt);
+}
+
+void Interest_DynamicObject::UpdateNotCurrent(float dt)
+{
+    InterestDirector& director = Director();
+    director.m_seen[SubjectIndex()] = Subject();
+    director.ExciteObjects(SubjectIndex(), false, dt);
+}
+
+void Interest_DynamicObject::OnStopBeingCurrent()
+{
+    Director().m_objectExcitement[SubjectIndex()] = -1000.0f;
 }
 
 void Interest_DynamicObject::ResetAttention()
 {
-    attention = 150.0f;
-    excitement = std::max(0.0f, excitement);
+    InterestDirector& director = Director();
+    director.m_objectAttention[SubjectIndex()] = 150.0f;
+    director.m_objectExcitement[SubjectIndex()] = std::max(0.0f, director.m_objectExcitement[SubjectIndex()]);
+}
+
+float Interest_DynamicObject::GetExcitement() const
+{
+    return Director().m_objectExcitement[SubjectIndex()];
+}
+
+float Interest_DynamicObject::GetAttention() const
+{
+    return Director().m_objectAttention[SubjectIndex()];
 }
 
 // --- Projectile.
@@ -122,7 +175,7 @@ float Interest_Projectile::Curve(float t)
 
 float Interest_Projectile::GetPriority()
 {
-    const InterestSubject& subject = Subject();
+    const InterestSubject subject = Subject();
     if (done || !InView(Point(subject.lookPoint, 1.0f), -0.25f))
         return -kInterestMax;
     if (subject.timeToTarget > 0.0f)
@@ -132,7 +185,7 @@ float Interest_Projectile::GetPriority()
 
 void Interest_Projectile::UpdateCurrent(float dt)
 {
-    const InterestSubject& subject = Subject();
+    const InterestSubject subject = Subject();
     Director().ApplyLookAt(1.0f, 1.0f, Point(subject.lookPoint, 0.0f));
     priority = priority * (1.0f - 0.5f * dt) - 100.0f * dt;
 }
@@ -150,7 +203,7 @@ float Interest_GrabPoint::GetPriority()
 {
     if (IsForced())
         return 1000.0f;
-    const InterestSubject& subject = Subject();
+    const InterestSubject subject = Subject();
     if (!InView(subject.lookPoint))
         return -kInterestMax;
     return static_cast<float>(300.0 * (1.0 - std::cos(static_cast<double>(clock))));

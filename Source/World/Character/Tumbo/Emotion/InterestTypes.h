@@ -53,70 +53,37 @@ public:
     void OnStopBeingCurrent() override {}
 };
 
-// The kind a courtyard has most of (every toy and ball in view): its rating
-// and update are in the header, so that the director's frame runs them
-// inline.
+// The kind a courtyard has most of (every toy and ball in view).
+// Its priority: 0 once destroyed; else 1000 when forced; else 0 without an
+// entity or out of view; else 1000 held or being placed; else its
+// excitement plus its attention.
+// Its pull, each frame of dt (with an entity): attention fades by 75 a
+// second to 0; excitement moves toward the motion (up to 1000 for a speed
+// squared of 50 and up to 1000 for a spin squared of 100, rigid bodies only;
+// moving at all, it is at least -200) times a factor, by max(excitement, 50)
+// a second. The factor of an ignored object doubles over 30 s, that of the
+// current one halves over 10 s. Becoming current draws an attention of 50
+// to 100 at least, stopping sets excitement to -1000.
+// Its excitement, attention and time live with the director, which rates
+// and updates the frame's dynamic objects together, four at a time.
 class Interest_DynamicObject final : public Interest {
 public:
     Interest_DynamicObject(InterestDirector& director, const InterestDescriptor& descriptor)
         : Interest(director, descriptor, kInterestDynamicObject)
     {
     }
-    float GetPriority() override
-    {
-        const InterestSubject& subject = Subject();
-        if (subject.destroyed)
-            return 0.0f;
-        if (IsForced())
-            return 1000.0f;
-        if (!subject.hasEntity || !InView(subject.lookPoint))
-            return 0.0f;
-        if (subject.held || subject.beingPlaced)
-            return 1000.0f;
-        return excitement + attention;
-    }
+    void SetFlags(bool forced) override;
+    float GetPriority() override;
     void OnBecomeCurrent() override;
     void UpdateCurrent(float dt) override;
-    void UpdateNotCurrent(float dt) override
-    {
-        // An ignored object's pull doubles over 30 s.
-        Excite(1.0f + Ramp(GetTime(), 30.0f), dt);
-    }
-    void OnStopBeingCurrent() override { excitement = -1000.0f; }
+    void UpdateNotCurrent(float dt) override;
+    void OnStopBeingCurrent() override;
     void ResetAttention() override;
-    void Excite(float factor, float dt)
-    {
-        const InterestSubject& subject = Subject();
-        if (!subject.hasEntity)
-            return;
-        float motion = 0.0f;
-        if (subject.rigidDynamic) {
-            const float v2 = subject.linearSpeedSquared;
-            const float w2 = subject.angularSpeedSquared;
-            motion = 1000.0f * Ramp(v2, 50.0f) + 1000.0f * Ramp(w2, 100.0f);
-            if (v2 > 0.0f)
-                excitement = std::max(excitement, -200.0f);
-        }
-        attention = std::max(0.0f, attention - 75.0f * dt);
-        const float rate = std::max(excitement, 50.0f) * dt;
-        const float wanted = motion * factor;
-        excitement = excitement < wanted ? std::min(wanted, excitement + rate) : std::max(wanted, excitement - rate);
-    }
+    // The look of the current object (its pull is the director's frame).
+    void LookAt(const InterestSubject& subject);
 
-    // min(1, value / full), not dividing where the answer is plain: most
-    // objects are at rest, and most have been ignored for longer than the
-    // ramp.
-    static float Ramp(float value, float full)
-    {
-        if (value == 0.0f)
-            return value;
-        if (value >= full)
-            return 1.0f;
-        return std::min(1.0f, value / full);
-    }
-
-    float excitement = 0.0f;
-    float attention = 0.0f;
+    float GetExcitement() const;
+    float GetAttention() const;
 };
 
 class Interest_Projectile final : public Interest {

@@ -117,7 +117,9 @@ float TumboInterestHost::GetDeflectSkill() const
     return g_hooks.deflectSkill ? g_hooks.deflectSkill() : 0.0f;
 }
 
-InterestSubject TumboInterestHost::GetSubject(int32_t type, const void* subject) const
+namespace {
+
+InterestSubject ReadSubject(int32_t type, const void* subject)
 {
     InterestSubject out;
     if (!subject)
@@ -125,16 +127,16 @@ InterestSubject TumboInterestHost::GetSubject(int32_t type, const void* subject)
     switch (type) {
     case kInterestAIObject: {
         const auto* object = static_cast<const DynamicObject*>(subject);
-        out.hasEntity = object->GetPhysics() != nullptr;
+        out.Set(InterestSubject::kHasEntity, object->GetPhysics() != nullptr);
         out.lookPoint = object->GetPosition();
         out.lookPoint.w = 1.0f;
         break;
     }
     case kInterestDynamicObject: {
         const auto* object = static_cast<const DynamicObject*>(subject);
-        out.destroyed = object->IsDestroyed();
+        out.Set(InterestSubject::kDestroyed, object->IsDestroyed());
         const PhysicsEntity* physics = object->GetPhysics();
-        out.hasEntity = physics != nullptr;
+        out.Set(InterestSubject::kHasEntity, physics != nullptr);
         if (physics) {
             pp::Vec3 centre;
             pp::Vec3 size;
@@ -142,7 +144,7 @@ InterestSubject TumboInterestHost::GetSubject(int32_t type, const void* subject)
             out.lookPoint = QMP::Vector3(centre.x, centre.y, centre.z, 1.0f);
         }
         if (const pp::RigidDynamic* body = DynamicRoot(object)) {
-            out.rigidDynamic = true;
+            out.Set(InterestSubject::kRigidDynamic, true);
             const pp::Vec3 v = body->linearVelocity();
             const pp::Vec3 w = body->angularVelocity();
             out.linearSpeedSquared = v.x * v.x + v.y * v.y + v.z * v.z;
@@ -157,20 +159,29 @@ InterestSubject TumboInterestHost::GetSubject(int32_t type, const void* subject)
             pp::Transform pose;
             PhysXUtils::GetCentreOfMassGlobalPose(*body, pose);
             out.lookPoint = QMP::Vector3(pose.p.x, pose.p.y, pose.p.z, 1.0f);
-            out.hasEntity = true;
+            out.Set(InterestSubject::kHasEntity, true);
         }
         break;
     }
     case kInterestGrabPoint: {
         const pp::Transform pose = static_cast<const pp::RigidActor*>(subject)->globalPose();
         out.lookPoint = QMP::Vector3(pose.p.x, pose.p.y, pose.p.z, 1.0f);
-        out.hasEntity = true;
+        out.Set(InterestSubject::kHasEntity, true);
         break;
     }
     default:
         break;
     }
     return out;
+}
+
+} // namespace
+
+void TumboInterestHost::ReadSubjects(const int32_t* types, const void* const* subjects, int32_t count,
+                                     InterestSubject* out) const
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = ReadSubject(types[i], subjects[i]);
 }
 
 float TumboInterestHost::Random()

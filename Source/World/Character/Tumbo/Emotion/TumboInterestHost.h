@@ -33,7 +33,8 @@ public:
     QMP::Vector3 GetCameraPosition() const override;
     int32_t GetCurrentRoutineKind() const override;
     float GetDeflectSkill() const override;
-    InterestSubject GetSubject(int32_t type, const void* subject) const override;
+    void ReadSubjects(const int32_t* types, const void* const* subjects, int32_t count,
+                      InterestSubject* out) const override;
     float Random() override;
 
 private:

@@ -64,10 +64,12 @@ public:
     QMP::Vector3 GetCameraPosition() const override { return camera; }
     int32_t GetCurrentRoutineKind() const override { return -1; }
     float GetDeflectSkill() const override { return 0.0f; }
-    InterestSubject GetSubject(int32_t, const void*) const override
+    void ReadSubjects(const int32_t*, const void* const*, int32_t count, InterestSubject* out) const override
     {
-        ++subjectReads;
-        return subject;
+        ++subjectCalls;
+        subjectReads += count;
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = subject;
     }
     float Random() override { return 0.5f; }
 
@@ -79,6 +81,7 @@ public:
     std::map<std::string, QMP::Vector3> vectors;
     InterestSubject subject;
     int32_t writes = 0;
+    mutable int32_t subjectCalls = 0;
     mutable int32_t subjectReads = 0;
     mutable int32_t orientationReads = 0;
 };
@@ -143,6 +146,34 @@ TEST(InterestDirector, ATieKeepsTheCurrentInterestAndWithNoneTheFirstRegisteredW
     director.Update(0.1f);
     EXPECT_EQ(director.GetCurrentInterest(), director.Get(second));
     EXPECT_NE(director.Get(third), nullptr);
+}
+
+TEST(InterestDirector, ATieBetweenAnObjectAndAnotherKindGoesToTheCurrentThenToTheFirstRegistered)
+{
+    // A forced dynamic object and an AI object in view both rate 1000.
+    for (const bool objectFirst : {true, false}) {
+        FakeInterestHost host;
+        host.subject.state = InterestSubject::kHasEntity;
+        host.subject.lookPoint = QMP::Vector3(0.0f, 0.5f, 3.0f, 1.0f);
+        BareDirector director(host);
+        int subjects[3] = {};
+        const auto add = [&](bool object, int* subject) {
+            InterestDescriptor d;
+            d.subject = subject;
+            d.forced = object;
+            return director.RegisterInterest(object ? kInterestDynamicObject : kInterestAIObject, d);
+        };
+        const InterestHandle first = add(objectFirst, &subjects[0]);
+        const InterestHandle second = add(!objectFirst, &subjects[1]);
+        director.Update(0.1f);
+        EXPECT_EQ(director.GetCurrentInterest(), director.Get(first)) << objectFirst;
+        add(true, &subjects[2]);
+        director.Update(0.1f);
+        EXPECT_EQ(director.GetCurrentInterest(), director.Get(first)) << objectFirst;
+        director.UnregisterInterest(first);
+        director.Update(0.1f);
+        EXPECT_EQ(director.GetCurrentInterest(), director.Get(second)) << objectFirst;
+    }
 }
 
 TEST(InterestDirector, TheCameraWinsOverNoneThenItsAttentionFadesAndOutOfViewComesBack)
@@ -374,11 +405,10 @@ TEST(Blink, AJumpOfTheGazeBlinksOnlyAQuarterSecondAfterTheLastAndNeverAsleep)
     EXPECT_GE(director.GetBlinkPhase(), 0.0f);
 }
 
-TEST(InterestDirector, AnUpdateReadsTheBodyAndEachSubjectOnceAndOutsideOneEveryQueryIsLive)
+TEST(InterestDirector, AnUpdateReadsTheBodyOnceAndAllSubjectsInOneCallAndOutsideOneEveryQueryIsLive)
 {
     FakeInterestHost host;
-    host.subject.hasEntity = true;
-    host.subject.rigidDynamic = true;
+    host.subject.state = InterestSubject::kHasEntity | InterestSubject::kRigidDynamic;
     host.subject.linearSpeedSquared = 50.0f;
     host.subject.lookPoint = QMP::Vector3(0.0f, 0.5f, 3.0f, 1.0f);
     InterestDirector_Tumbo director(host);
@@ -390,9 +420,12 @@ TEST(InterestDirector, AnUpdateReadsTheBodyAndEachSubjectOnceAndOutsideOneEveryQ
         director.RegisterInterest(kInterestDynamicObject, d);
     }
     for (int frame = 0; frame < 20; ++frame) {
+        host.subjectCalls = 0;
         host.subjectReads = 0;
         host.orientationReads = 0;
         director.Update(0.1f);
+        // All eight in one call.
+        ASSERT_EQ(host.subjectCalls, 1) << frame;
         ASSERT_EQ(host.subjectReads, 8) << frame;
         // The view cones and the look-at share one read of the body.
         ASSERT_LE(host.orientationReads, 1) << frame;
@@ -408,6 +441,98 @@ TEST(InterestDirector, AnUpdateReadsTheBodyAndEachSubjectOnceAndOutsideOneEveryQ
     host.hip = QMP::Vector3(0.0f, 0.0f, 6.0f, 1.0f);
     EXPECT_EQ(object->GetClampedPriority(), 0.0f);
     director.Shutdown();
+}
+
+TEST(InterestTypes, ADynamicObjectsPriorityFollowsItsSubjectsState)
+{
+    // The character at the origin facing +z; attention 150 (a reset).
+    constexpr uint32_t kEntity = InterestSubject::kHasEntity;
+    const QMP::Vector3 ahead(0.0f, 0.5f, 3.0f, 1.0f);
+    const QMP::Vector3 behind(0.0f, 0.5f, -3.0f, 1.0f);
+    const struct {
+        uint32_t state;
+        bool forced;
+        QMP::Vector3 point;
+        float maxPriority;
+        float clamped;
+    } cases[] = {
+        {kEntity, false, ahead, 1000.0f, 150.0f},
+        {kEntity, false, ahead, 100.0f, 100.0f},
+        {kEntity, false, behind, 1000.0f, 0.0f},
+        {0, false, ahead, 1000.0f, 0.0f},
+        {0, true, behind, 1000.0f, 1000.0f},
+        {kEntity | InterestSubject::kDestroyed, true, ahead, 1000.0f, 0.0f},
+        {kEntity | InterestSubject::kHeld, false, ahead, 1000.0f, 1000.0f},
+        {kEntity | InterestSubject::kBeingPlaced, false, ahead, 1000.0f, 1000.0f},
+        {kEntity | InterestSubject::kHeld, false, behind, 1000.0f, 0.0f},
+        {kEntity, false, QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f), 1000.0f, 150.0f}, // at the hip
+    };
+    for (const auto& c : cases) {
+        FakeInterestHost host;
+        BareDirector director(host);
+        int subjects[5] = {};
+        InterestHandle handle;
+        // The fourth of five objects: a lane among others.
+        for (int& subject : subjects) {
+            InterestDescriptor d;
+            d.subject = &subject;
+            d.forced = c.forced;
+            d.maxPriority = c.maxPriority;
+            handle = director.RegisterInterest(kInterestDynamicObject, d);
+            if (&subject == &subjects[3])
+                break;
+        }
+        director.ResetAttention(handle);
+        host.subject.state = c.state;
+        host.subject.lookPoint = c.point;
+        EXPECT_EQ(director.Get(handle)->GetClampedPriority(), c.clamped) << c.state << " " << c.forced;
+    }
+}
+
+TEST(InterestDirector, ADynamicObjectsPullRisesWithItsMotionAndDropsWhenItStopsBeingCurrent)
+{
+    FakeInterestHost host;
+    host.subject.state = InterestSubject::kHasEntity | InterestSubject::kRigidDynamic;
+    host.subject.linearSpeedSquared = 25.0f; // half the full pull: 500
+    host.subject.lookPoint = QMP::Vector3(0.0f, 0.5f, 3.0f, 1.0f);
+    BareDirector director(host);
+    int first = 0;
+    int second = 0;
+    InterestDescriptor d;
+    d.subject = &first;
+    auto* object = static_cast<Interest_DynamicObject*>(director.Get(director.RegisterInterest(kInterestDynamicObject, d)));
+    // At 0 it is not chosen; ignored, its excitement rises by 50 a second.
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetCurrentInterest(), nullptr);
+    EXPECT_FLOAT_EQ(object->GetExcitement(), 5.0f);
+    EXPECT_FLOAT_EQ(object->GetTime(), 0.1f);
+    // Chosen: an attention of 75 (the chance is 0.5), fading by 75 a
+    // second; its pull aims at twice the motion.
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetCurrentInterest(), object);
+    EXPECT_FLOAT_EQ(object->GetAttention(), 67.5f);
+    EXPECT_FLOAT_EQ(object->GetExcitement(), 10.0f);
+    EXPECT_FLOAT_EQ(object->GetTime(), 0.1f);
+    EXPECT_NEAR(director.GetHeadTarget().z, 3.0f, 0.01f);
+    director.Update(0.1f);
+    EXPECT_FLOAT_EQ(object->GetAttention(), 60.0f);
+    EXPECT_FLOAT_EQ(object->GetExcitement(), 15.0f);
+    // A forced object takes over: the first drops to -1000, then to the
+    // floor of a moving object, -200, and climbs from there.
+    d.subject = &second;
+    d.forced = true;
+    const Interest* forced = director.Get(director.RegisterInterest(kInterestDynamicObject, d));
+    director.Update(0.1f);
+    EXPECT_EQ(director.GetCurrentInterest(), forced);
+    EXPECT_FLOAT_EQ(object->GetExcitement(), -195.0f);
+    EXPECT_FLOAT_EQ(object->GetAttention(), 52.5f);
+    EXPECT_FLOAT_EQ(object->GetTime(), 0.1f);
+    // At rest its pull eases back to nothing.
+    host.subject.linearSpeedSquared = 0.0f;
+    for (int i = 0; i < 100; ++i)
+        director.Update(0.1f);
+    EXPECT_FLOAT_EQ(object->GetExcitement(), 0.0f);
+    EXPECT_FLOAT_EQ(object->GetAttention(), 0.0f);
 }
 
 TEST(InterestDirectorDeathTest, AnUnknownTypeStopsTheProgram)
