@@ -814,6 +814,18 @@ UpdateNodeConnectionsFn extensionOr(const char* name, UpdateNodeConnectionsFn st
     return fn ? fn : stub;
 }
 
+// The queuing function of that name: this library's own, a node type's, the
+// installed node library's, or `stub`. Each table is searched only when the
+// ones before it lack the name.
+QueueAttrTaskFn queuingFnOr(const char* name, QueueAttrTaskFn stub)
+{
+    if (const QueueAttrTaskFn fn = builtOr(kBuiltQueuingFns, name, QueueAttrTaskFn{}))
+        return fn;
+    if (const QueueAttrTaskFn fn = builtInNodeTypes(name, nullptr))
+        return fn;
+    return extensionOr(name, stub);
+}
+
 // Asset types whose locators are not part of this library yet refuse their
 // assets with a clear error.
 bool locateAssetNotBuilt(uint32_t assetType, void*, uint32_t)
@@ -878,9 +890,7 @@ void registerCoreQueuingFnsAndOutputCPTasks()
     static constexpr auto message = makeStubs<MessageHandlerFn, MessageStub>(std::make_index_sequence<kNumCoreMessageHandlers>());
 
     for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
-        Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i],
-                                           builtInNodeTypes(kQueuingFnNames[i], extensionOr(kQueuingFnNames[i], queuing[i]))),
-                                   kQueuingFnNames[i]);
+        Manager::registerQueuingFn(queuingFnOr(kQueuingFnNames[i], queuing[i]), kQueuingFnNames[i]);
     for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
         Manager::registerOutputCPTask(builtOr(kBuiltOutputCPTasks, kOutputCPTaskNames[i], outputCP[i]),
                                       kOutputCPTaskNames[i]);
