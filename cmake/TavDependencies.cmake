@@ -40,6 +40,28 @@ pkg_check_modules(TAV_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # Movie behaviour scripts (the UI kit).
 pkg_check_modules(TAV_LUA REQUIRED IMPORTED_TARGET lua5.4)
 
+# zlib, libpng, yajl and Lua are linked from their static archives:
+# each shared library the program loads costs its start the library's mapping
+# and relocation, and every symbol lookup the loader makes after it (the
+# graphics driver's thirty thousand among them) one more library to search.
+# (libjpeg stays shared: the image library's memory hooks replace its own.)
+# tav_link_archive(<imported target> <archive> [libraries the archive needs])
+function(tav_link_archive target archive)
+  string(MAKE_C_IDENTIFIER "${archive}" name)
+  find_library(TAV_ARCHIVE_${name} NAMES ${archive} REQUIRED)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY") # pkg-config's targets
+    set_property(TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES ${TAV_ARCHIVE_${name}} ${ARGN})
+  else()
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${TAV_ARCHIVE_${name}}
+                                               IMPORTED_LOCATION_RELEASE ${TAV_ARCHIVE_${name}})
+  endif()
+endfunction()
+tav_link_archive(ZLIB::ZLIB libz.a)
+tav_link_archive(PNG::PNG libpng16.a)
+tav_link_archive(PkgConfig::TAV_YAJL libyajl_s.a)
+tav_link_archive(PkgConfig::TAV_LUA liblua5.4.a m ${CMAKE_DL_LIBS})
+
 # The services stand-in server (tools/services_server): HTTP and HTTPS on
 # cpp-httplib, TLS and digests from OpenSSL, JSON from nlohmann.
 pkg_check_modules(TAV_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

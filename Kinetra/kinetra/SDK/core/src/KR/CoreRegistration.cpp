@@ -36,8 +36,11 @@
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
+#include <vector>
 #include <cstddef>
 #include <utility>
 
@@ -764,30 +767,6 @@ const BuiltFn<MessageHandlerFn> kBuiltMessageHandlers[] = {
     {"nodeScaleCharacterMessageHandler", nodeScaleCharacterMessageHandler},
 };
 
-// A function of a node type's own table, or `stub`.
-QueueAttrTaskFn builtIn(std::span<const NamedQueuingFn> table, const char* name, QueueAttrTaskFn stub)
-{
-    for (const NamedQueuingFn& entry : table)
-        if (std::strcmp(entry.name, name) == 0)
-            return entry.fn;
-    return stub;
-}
-
-// A function of any node type's own table, or `stub`.
-QueueAttrTaskFn builtInNodeTypes(const char* name, QueueAttrTaskFn stub)
-{
-    const std::span<const NamedQueuingFn> tables[] = {blend2QueuingFns(), blend2x2QueuingFns(), blendNQueuingFns(),
-                                                        featherBlend2QueuingFns(), transitQueuingFns(),
-                                                        transitSyncEventsQueuingFns()};
-    for (std::span<const NamedQueuingFn> table : tables)
-    {
-        const QueueAttrTaskFn fn = builtIn(table, name, nullptr);
-        if (fn)
-            return fn;
-    }
-    return stub;
-}
-
 template <typename Fn, size_t N>
 Fn builtOr(const BuiltFn<Fn> (&built)[N], const char* name, Fn stub)
 {
@@ -812,6 +791,38 @@ UpdateNodeConnectionsFn extensionOr(const char* name, UpdateNodeConnectionsFn st
 {
     UpdateNodeConnectionsFn fn = findExtensionUpdateConnectionsFn(name);
     return fn ? fn : stub;
+}
+
+// This library's own queuing functions and the node types' tables, sorted by
+// name, this library's first where both have one: each core name is looked
+// up by halving instead of through every table.
+std::vector<NamedQueuingFn> sortedOwnQueuingFns()
+{
+    std::vector<NamedQueuingFn> fns;
+    for (const BuiltFn<QueueAttrTaskFn>& entry : kBuiltQueuingFns)
+        fns.push_back({entry.name, entry.fn});
+    const std::span<const NamedQueuingFn> tables[] = {blend2QueuingFns(), blend2x2QueuingFns(), blendNQueuingFns(),
+                                                        featherBlend2QueuingFns(), transitQueuingFns(),
+                                                        transitSyncEventsQueuingFns()};
+    for (std::span<const NamedQueuingFn> table : tables)
+        for (const NamedQueuingFn& entry : table)
+            if (entry.fn)
+                fns.push_back(entry);
+    std::stable_sort(fns.begin(), fns.end(),
+                     [](const NamedQueuingFn& a, const NamedQueuingFn& b) { return std::strcmp(a.name, b.name) < 0; });
+    return fns;
+}
+
+// The queuing function of that name: this library's own, a node type's, the
+// installed node library's, or `stub`.
+QueueAttrTaskFn queuingFnOr(const std::vector<NamedQueuingFn>& own, const char* name, QueueAttrTaskFn stub)
+{
+    const auto found = std::lower_bound(own.begin(), own.end(), name, [](const NamedQueuingFn& entry, const char* key) {
+        return std::strcmp(entry.name, key) < 0;
+    });
+    if (found != own.end() && std::strcmp(found->name, name) == 0)
+        return found->fn;
+    return extensionOr(name, stub);
 }
 
 // Asset types whose locators are not part of this library yet refuse their
@@ -877,10 +888,9 @@ void registerCoreQueuingFnsAndOutputCPTasks()
     static constexpr auto find = makeStubs<FindGeneratingNodeForSemanticFn, FindStub>(std::make_index_sequence<kNumCoreFindGeneratingNodeFns>());
     static constexpr auto message = makeStubs<MessageHandlerFn, MessageStub>(std::make_index_sequence<kNumCoreMessageHandlers>());
 
+    const std::vector<NamedQueuingFn> own = sortedOwnQueuingFns();
     for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
-        Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i],
-                                           builtInNodeTypes(kQueuingFnNames[i], extensionOr(kQueuingFnNames[i], queuing[i]))),
-                                   kQueuingFnNames[i]);
+        Manager::registerQueuingFn(queuingFnOr(own, kQueuingFnNames[i], queuing[i]), kQueuingFnNames[i]);
     for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
         Manager::registerOutputCPTask(builtOr(kBuiltOutputCPTasks, kOutputCPTaskNames[i], outputCP[i]),
                                       kOutputCPTaskNames[i]);

@@ -8,10 +8,18 @@
 #include "KR/Manager.h"
 #include "KR/NodeLibraryExtension.h"
 #include "KR/Task.h"
+#include "Nodes/NodeBlend2.h"
+#include "Nodes/NodeBlend2x2.h"
+#include "Nodes/NodeBlendN.h"
+#include "Nodes/NodeFeatherBlend2.h"
+#include "Nodes/NodeTransit.h"
+#include "Nodes/NodeTransitSyncEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -111,6 +119,34 @@ TEST(NodeLibraryExtension, FunctionsTheCoreBuiltStayTheCores)
     KR::installNodeLibraryExtension(&library);
     ASSERT_EQ(KR::Manager::initLibrary(), 1u);
     EXPECT_NE(KR::Manager::getQueuingFn(queuingIDNodeLibraryExtension("queuePassThroughChild0")), &libraryQueue);
+    KR::Manager::termLibrary();
+    KR::installNodeLibraryExtension(nullptr);
+}
+
+TEST(NodeLibraryExtension, NodeTypesFunctionsStayTheNodeTypes)
+{
+    // Every node type's table, against a library that offers each of their
+    // names too: the core's slot of each name holds the node type's function.
+    const std::span<const KR::NamedQueuingFn> tables[] = {KR::blend2QueuingFns(),        KR::blend2x2QueuingFns(),
+                                                          KR::blendNQueuingFns(),        KR::featherBlend2QueuingFns(),
+                                                          KR::transitQueuingFns(),       KR::transitSyncEventsQueuingFns()};
+    std::vector<KR::ExtensionQueuingFn> offered;
+    for (std::span<const KR::NamedQueuingFn> table : tables)
+        for (const KR::NamedQueuingFn& entry : table)
+            offered.push_back({entry.name, libraryQueue});
+    const KR::NodeLibraryExtension library{offered, {}, {}, {}};
+    KR::installNodeLibraryExtension(&library);
+    ASSERT_EQ(KR::Manager::initLibrary(), 1u);
+    size_t checked = 0;
+    for (std::span<const KR::NamedQueuingFn> table : tables)
+        for (const KR::NamedQueuingFn& entry : table)
+        {
+            const uint32_t id = queuingIDNodeLibraryExtension(entry.name);
+            ASSERT_NE(id, 0u) << entry.name;
+            EXPECT_EQ(KR::Manager::getQueuingFn(id), entry.fn) << entry.name;
+            ++checked;
+        }
+    EXPECT_GT(checked, 6u);
     KR::Manager::termLibrary();
     KR::installNodeLibraryExtension(nullptr);
 }
