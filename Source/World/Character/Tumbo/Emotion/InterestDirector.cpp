@@ -102,7 +102,7 @@ struct HalfAngles {
     float cosPitch;
 };
 
-HalfAngles HalfAnglesByTrigonometry(const QMP::Vector3& direction)
+[[gnu::noinline]] HalfAngles HalfAnglesByTrigonometry(const QMP::Vector3& direction)
 {
     float yaw = 0.0f;
     float pitch = 0.0f;
@@ -115,8 +115,9 @@ HalfAngles HalfAnglesByTrigonometry(const QMP::Vector3& direction)
 // past 120 degrees of yaw, sin(a/2) = sqrt((1 - cos a) / 2)): no arc tangent,
 // arc sine, sine or cosine, within a few units in the last place of them.
 // Where they decide a sign (a yaw within a hair of 180 degrees, wrapped to
-// -180, or a vertical direction) the trigonometry answers.
-HalfAngles HalfAnglesOf(const QMP::Vector3& direction)
+// -180, or a vertical direction) the trigonometry answers. Inline, so that
+// the old and the wanted head directions' roots and quotients interleave.
+[[gnu::always_inline]] inline HalfAngles HalfAnglesOf(const QMP::Vector3& direction)
 {
     const float horizontal = std::sqrt(direction.x * direction.x + direction.z * direction.z);
     if (!(horizontal > 1e-6f))
@@ -224,11 +225,6 @@ Interest::Interest(InterestDirector& director, const InterestDescriptor& descrip
     : m_director(director), m_type(type), m_subject(descriptor.subject), m_forced(descriptor.forced),
       m_minPriority(descriptor.minPriority), m_maxPriority(descriptor.maxPriority)
 {
-}
-
-InterestHost& Interest::Host() const
-{
-    return m_director.GetHost();
 }
 
 InterestSubject InterestDirector::ReadSubject(const Interest& interest) const

@@ -336,6 +336,11 @@ private:
     QMP::Vector3 m_headTarget{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+inline InterestHost& Interest::Host() const
+{
+    return m_director.GetHost();
+}
+
 inline bool Interest::InView(const QMP::Vector3& point, float minCos) const
 {
     return m_director.IsInViewCone(point, minCos);
