@@ -28,6 +28,29 @@ constexpr uint32_t kUnion = AnimNetworkInstance::kAllFlags;
 constexpr int32_t kEventNoHead = 42;
 constexpr int32_t kEventNoEyes = 43;
 
+constexpr uint32_t kEvent = InterestQuestion::kSampledEvent;
+// By InterestFlag.
+constexpr InterestQuestion kQuestions[kNumInterestFlags] = {
+    {kEvent, kEventNoHead},
+    {kEvent, kEventNoEyes},
+    {kEvent, 47},
+    {kUnion, TRAMPOLINING},
+    {kUnion, TICKLE_FALLEN},
+    {kUnion, SLEEPING},
+    {kUnion, STROKING},
+    {AnimNetworkInstance::kMainFlags, STROKING},
+    {AnimNetworkInstance::kDestinationFlags, STROKING},
+    {kUnion, GRABBEDPOSE},
+    {kUnion, TICKLE},
+    {kUnion, GETUP_SK},
+    {kUnion, GETUP_HK},
+    {kUnion, FIGHTING},
+    {kUnion, DEFLECT_SKILLED},
+    {kUnion, SPLIT_BODY},
+    {kUnion, NO_ANIMATION},
+    {AnimNetworkInstance::kMainFlags, IDLE_IDLE},
+};
+
 const char* const kTypeNames[kNumInterestTypes] = {"None",        "Camera",     "AI Object", "Dynamic Object",
                                                    "Projectile",  "Grab Point", "Hazard",    "Destination",
                                                    "Ground",      "Bored"};
@@ -217,6 +240,23 @@ QMP::Vector3 RotateYAxis(const QMP::Quat& q)
 const char* GetInterestTypeName(int32_t type)
 {
     return type >= 0 && type < kNumInterestTypes ? kTypeNames[type] : "";
+}
+
+uint32_t InterestHost::Answer(const InterestQuestion* questions, int32_t count) const
+{
+    uint32_t answers = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const InterestQuestion& q = questions[i];
+        const bool yes = q.set == InterestQuestion::kSampledEvent ? HasSampledEvent(static_cast<int32_t>(q.flag))
+                                                                   : HasFlag(q.set, q.flag);
+        answers |= static_cast<uint32_t>(yes) << i;
+    }
+    return answers;
+}
+
+bool InterestDirector::AskHost(InterestFlag flag) const
+{
+    return ((m_host.Answer(&kQuestions[flag], 1)) & 1u) != 0;
 }
 
 // --- Interest.
@@ -413,6 +453,7 @@ void InterestDirector::Update(float dt)
     // The view cone of every interest and the look-at read the body's frame
     // once per update.
     m_body = ReadBodyFrame();
+    m_flags = m_host.Answer(kQuestions, kNumInterestFlags);
     // Rating and updating see the subjects as they are at the start.
     if (m_subjectCount > 0)
         m_host.ReadSubjects(m_subjectTypes, m_subjectPointers, m_subjectCount, m_seen);
@@ -821,8 +862,8 @@ void InterestDirector::SelectInterest(float dt)
 void InterestDirector::UpdateBlink(float dt)
 {
     if (m_timeSinceBlink > m_blinkInterval || m_blinkRequested) {
-        if (m_blinkPhase < 0.0f && m_timeSinceBlink > 0.25f && !m_host.HasFlag(kUnion, SLEEPING) &&
-            !m_host.HasFlag(kUnion, STROKING)) {
+        if (m_blinkPhase < 0.0f && m_timeSinceBlink > 0.25f && !HasFrameFlag(kFlagSleeping) &&
+            !HasFrameFlag(kFlagStroking)) {
             m_blinkPhase = 0.0f;
             m_timeSinceBlink = 0.0f;
             m_blinkInterval = 2.0f + 3.0f * std::clamp(m_host.Random(), 0.0f, 1.0f);
@@ -870,8 +911,8 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
         return;
     if (distance > 1000.0f)
         target = target * (1000.0f / distance);
-    const bool noHead = m_host.HasSampledEvent(kEventNoHead);
-    const bool noEyes = m_host.HasSampledEvent(kEventNoEyes);
+    const bool noHead = HasFrameFlag(kFlagNoHeadEvent);
+    const bool noEyes = HasFrameFlag(kFlagNoEyesEvent);
 
     const float dx = target.x - m_lastTarget.x;
     const float dy = target.y - m_lastTarget.y;
@@ -906,7 +947,7 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     const QMP::Vector3 head = atOnce ? target : EasedHeadTarget(old, target, pivot, body);
 
     // Writing parameters changes no flag: the fight is asked once.
-    const bool fighting = m_host.HasFlag(kUnion, FIGHTING);
+    const bool fighting = HasFrameFlag(kFlagFighting);
     if (fighting)
         eyeUD = std::max(0.0f, eyeUD);
     const float oldUD = m_host.GetControlParameter("ControlParameters|EyeUD");
@@ -921,7 +962,7 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     m_headTarget = QMP::Vector3(head.x, head.y, head.z, 0.0f);
     m_host.SetControlParameterVector("ControlParameters|Target", m_headTarget);
 
-    if (fighting || m_host.HasFlag(kUnion, DEFLECT_SKILLED))
+    if (fighting || HasFrameFlag(kFlagDeflectSkilled))
         weight = std::min(0.5f, weight);
     if (noHead)
         weight = 0.0f;

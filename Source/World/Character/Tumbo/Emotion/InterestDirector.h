@@ -78,6 +78,38 @@ struct InterestSubject {
 };
 static_assert(sizeof(InterestSubject) == 32);
 
+// The flags and sampled events the director and its standing interests ask
+// about: the answers of a frame come from the host in one call, bit by bit.
+enum InterestFlag : int32_t {
+    kFlagNoHeadEvent = 0,
+    kFlagNoEyesEvent,
+    kFlagCameraEvent,
+    kFlagTrampolining,
+    kFlagTickleFallen,
+    kFlagSleeping,
+    kFlagStroking,
+    kFlagStrokingMain,
+    kFlagStrokingDestination,
+    kFlagGrabbedPose,
+    kFlagTickle,
+    kFlagGetUpSK,
+    kFlagGetUpHK,
+    kFlagFighting,
+    kFlagDeflectSkilled,
+    kFlagSplitBody,
+    kFlagNoAnimation,
+    kFlagIdle,
+    kNumInterestFlags
+};
+static_assert(kNumInterestFlags <= 32);
+
+// A flag in a flag set, or with `set` kSampledEvent a sampled event's value.
+struct InterestQuestion {
+    static constexpr uint32_t kSampledEvent = 0xFFFFFFFFu;
+    uint32_t set;
+    uint32_t flag;
+};
+
 // The character as its interests see it.
 class InterestHost {
 public:
@@ -107,6 +139,9 @@ public:
                               InterestSubject* out) const = 0;
     // A random float in [0, 1].
     virtual float Random() = 0;
+    // The answers to the questions, bit i for questions[i] (count at most
+    // 32): by default through HasFlag and HasSampledEvent.
+    virtual uint32_t Answer(const InterestQuestion* questions, int32_t count) const;
 };
 
 class InterestDirector;
@@ -208,6 +243,13 @@ public:
     void ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const;
 
     InterestHost& GetHost() const { return m_host; }
+    // A flag or sampled event: during an update as the host answered at its
+    // start (nothing an interest does raises or clears one), else asked
+    // afresh.
+    bool HasFrameFlag(InterestFlag flag) const
+    {
+        return m_updating ? ((m_flags >> flag) & 1u) != 0 : AskHost(flag);
+    }
     // The hip tracker's position and orientation. During an update they are
     // read once: nothing an interest does moves the body.
     QMP::Vector3 GetBodyPosition() const;
@@ -283,6 +325,9 @@ private:
     // not.
     void ExciteObjects(int32_t index, bool current, float dt);
     BodyFrame m_body;
+    bool AskHost(InterestFlag flag) const;
+    // The answers for the update running, bit by InterestFlag.
+    uint32_t m_flags = 0;
     bool m_updating = false;
     // Slots hold the interests (a handle names its slot); `m_order` lists
     // the same interests in registration order.
