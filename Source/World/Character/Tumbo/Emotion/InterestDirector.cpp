@@ -244,14 +244,7 @@ const char* GetInterestTypeName(int32_t type)
 
 uint32_t InterestHost::Answer(const InterestQuestion* questions, int32_t count) const
 {
-    uint32_t answers = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const InterestQuestion& q = questions[i];
-        const bool yes = q.set == InterestQuestion::kSampledEvent ? HasSampledEvent(static_cast<int32_t>(q.flag))
-                                                                   : HasFlag(q.set, q.flag);
-        answers |= static_cast<uint32_t>(yes) << i;
-    }
-    return answers;
+    return AnswerEach(*this, questions, count);
 }
 
 bool InterestDirector::AskHost(InterestFlag flag) const

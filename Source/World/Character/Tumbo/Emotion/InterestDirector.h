@@ -144,6 +144,21 @@ public:
     virtual uint32_t Answer(const InterestQuestion* questions, int32_t count) const;
 };
 
+// The answers bit by bit through a host's own HasFlag and HasSampledEvent
+// (called directly on a final host).
+template <class Host>
+uint32_t AnswerEach(const Host& host, const InterestQuestion* questions, int32_t count)
+{
+    uint32_t answers = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const InterestQuestion& q = questions[i];
+        const bool yes = q.set == InterestQuestion::kSampledEvent ? host.HasSampledEvent(static_cast<int32_t>(q.flag))
+                                                                   : host.HasFlag(q.set, q.flag);
+        answers |= static_cast<uint32_t>(yes) << i;
+    }
+    return answers;
+}
+
 class InterestDirector;
 
 class Interest {

@@ -50,15 +50,7 @@ bool TumboInterestHost::HasSampledEvent(int32_t value) const
 
 uint32_t TumboInterestHost::Answer(const InterestQuestion* questions, int32_t count) const
 {
-    uint32_t answers = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const InterestQuestion& q = questions[i];
-        const bool yes = q.set == InterestQuestion::kSampledEvent
-                             ? TumboInterestHost::HasSampledEvent(static_cast<int32_t>(q.flag))
-                             : m_tumbo.HasFlag(q.set, q.flag);
-        answers |= static_cast<uint32_t>(yes) << i;
-    }
-    return answers;
+    return AnswerEach(*this, questions, count);
 }
 
 float TumboInterestHost::GetControlParameter(const char* name) const
