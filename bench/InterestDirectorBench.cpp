@@ -50,6 +50,7 @@ public:
             out[i] = static_cast<const BenchObject*>(subjects[i])->subject;
     }
     float Random() override { return 0.5f; }
+    uint32_t Answer(const InterestQuestion*, int32_t) const override { return 0; }
 
     float m_sink = 0.0f;
     QMP::Vector3 m_target;

@@ -28,6 +28,29 @@ constexpr uint32_t kUnion = AnimNetworkInstance::kAllFlags;
 constexpr int32_t kEventNoHead = 42;
 constexpr int32_t kEventNoEyes = 43;
 
+constexpr uint32_t kEvent = InterestQuestion::kSampledEvent;
+// By InterestFlag.
+constexpr InterestQuestion kQuestions[kNumInterestFlags] = {
+    {kEvent, kEventNoHead},
+    {kEvent, kEventNoEyes},
+    {kEvent, 47},
+    {kUnion, TRAMPOLINING},
+    {kUnion, TICKLE_FALLEN},
+    {kUnion, SLEEPING},
+    {kUnion, STROKING},
+    {AnimNetworkInstance::kMainFlags, STROKING},
+    {AnimNetworkInstance::kDestinationFlags, STROKING},
+    {kUnion, GRABBEDPOSE},
+    {kUnion, TICKLE},
+    {kUnion, GETUP_SK},
+    {kUnion, GETUP_HK},
+    {kUnion, FIGHTING},
+    {kUnion, DEFLECT_SKILLED},
+    {kUnion, SPLIT_BODY},
+    {kUnion, NO_ANIMATION},
+    {AnimNetworkInstance::kMainFlags, IDLE_IDLE},
+};
+
 const char* const kTypeNames[kNumInterestTypes] = {"None",        "Camera",     "AI Object", "Dynamic Object",
                                                    "Projectile",  "Grab Point", "Hazard",    "Destination",
                                                    "Ground",      "Bored"};
@@ -102,7 +125,7 @@ struct HalfAngles {
     float cosPitch;
 };
 
-HalfAngles HalfAnglesByTrigonometry(const QMP::Vector3& direction)
+[[gnu::noinline]] HalfAngles HalfAnglesByTrigonometry(const QMP::Vector3& direction)
 {
     float yaw = 0.0f;
     float pitch = 0.0f;
@@ -115,8 +138,9 @@ HalfAngles HalfAnglesByTrigonometry(const QMP::Vector3& direction)
 // past 120 degrees of yaw, sin(a/2) = sqrt((1 - cos a) / 2)): no arc tangent,
 // arc sine, sine or cosine, within a few units in the last place of them.
 // Where they decide a sign (a yaw within a hair of 180 degrees, wrapped to
-// -180, or a vertical direction) the trigonometry answers.
-HalfAngles HalfAnglesOf(const QMP::Vector3& direction)
+// -180, or a vertical direction) the trigonometry answers. Inline, so that
+// the old and the wanted head directions' roots and quotients interleave.
+[[gnu::always_inline]] inline HalfAngles HalfAnglesOf(const QMP::Vector3& direction)
 {
     const float horizontal = std::sqrt(direction.x * direction.x + direction.z * direction.z);
     if (!(horizontal > 1e-6f))
@@ -218,17 +242,22 @@ const char* GetInterestTypeName(int32_t type)
     return type >= 0 && type < kNumInterestTypes ? kTypeNames[type] : "";
 }
 
+uint32_t InterestHost::Answer(const InterestQuestion* questions, int32_t count) const
+{
+    return AnswerEach(*this, questions, count);
+}
+
+bool InterestDirector::AskHost(InterestFlag flag) const
+{
+    return ((m_host.Answer(&kQuestions[flag], 1)) & 1u) != 0;
+}
+
 // --- Interest.
 
 Interest::Interest(InterestDirector& director, const InterestDescriptor& descriptor, int32_t type)
     : m_director(director), m_type(type), m_subject(descriptor.subject), m_forced(descriptor.forced),
       m_minPriority(descriptor.minPriority), m_maxPriority(descriptor.maxPriority)
 {
-}
-
-InterestHost& Interest::Host() const
-{
-    return m_director.GetHost();
 }
 
 InterestSubject InterestDirector::ReadSubject(const Interest& interest) const
@@ -417,6 +446,7 @@ void InterestDirector::Update(float dt)
     // The view cone of every interest and the look-at read the body's frame
     // once per update.
     m_body = ReadBodyFrame();
+    m_flags = m_host.Answer(kQuestions, kNumInterestFlags);
     // Rating and updating see the subjects as they are at the start.
     if (m_subjectCount > 0)
         m_host.ReadSubjects(m_subjectTypes, m_subjectPointers, m_subjectCount, m_seen);
@@ -825,8 +855,8 @@ void InterestDirector::SelectInterest(float dt)
 void InterestDirector::UpdateBlink(float dt)
 {
     if (m_timeSinceBlink > m_blinkInterval || m_blinkRequested) {
-        if (m_blinkPhase < 0.0f && m_timeSinceBlink > 0.25f && !m_host.HasFlag(kUnion, SLEEPING) &&
-            !m_host.HasFlag(kUnion, STROKING)) {
+        if (m_blinkPhase < 0.0f && m_timeSinceBlink > 0.25f && !HasFrameFlag(kFlagSleeping) &&
+            !HasFrameFlag(kFlagStroking)) {
             m_blinkPhase = 0.0f;
             m_timeSinceBlink = 0.0f;
             m_blinkInterval = 2.0f + 3.0f * std::clamp(m_host.Random(), 0.0f, 1.0f);
@@ -874,8 +904,8 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
         return;
     if (distance > 1000.0f)
         target = target * (1000.0f / distance);
-    const bool noHead = m_host.HasSampledEvent(kEventNoHead);
-    const bool noEyes = m_host.HasSampledEvent(kEventNoEyes);
+    const bool noHead = HasFrameFlag(kFlagNoHeadEvent);
+    const bool noEyes = HasFrameFlag(kFlagNoEyesEvent);
 
     const float dx = target.x - m_lastTarget.x;
     const float dy = target.y - m_lastTarget.y;
@@ -910,7 +940,7 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     const QMP::Vector3 head = atOnce ? target : EasedHeadTarget(old, target, pivot, body);
 
     // Writing parameters changes no flag: the fight is asked once.
-    const bool fighting = m_host.HasFlag(kUnion, FIGHTING);
+    const bool fighting = HasFrameFlag(kFlagFighting);
     if (fighting)
         eyeUD = std::max(0.0f, eyeUD);
     const float oldUD = m_host.GetControlParameter("ControlParameters|EyeUD");
@@ -925,7 +955,7 @@ void InterestDirector::ApplyLookAt(float weight, float eyeWeight, const QMP::Vec
     m_headTarget = QMP::Vector3(head.x, head.y, head.z, 0.0f);
     m_host.SetControlParameterVector("ControlParameters|Target", m_headTarget);
 
-    if (fighting || m_host.HasFlag(kUnion, DEFLECT_SKILLED))
+    if (fighting || HasFrameFlag(kFlagDeflectSkilled))
         weight = std::min(0.5f, weight);
     if (noHead)
         weight = 0.0f;

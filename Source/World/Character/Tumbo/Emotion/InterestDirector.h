@@ -78,6 +78,38 @@ struct InterestSubject {
 };
 static_assert(sizeof(InterestSubject) == 32);
 
+// The flags and sampled events the director and its standing interests ask
+// about: the answers of a frame come from the host in one call, bit by bit.
+enum InterestFlag : int32_t {
+    kFlagNoHeadEvent = 0,
+    kFlagNoEyesEvent,
+    kFlagCameraEvent,
+    kFlagTrampolining,
+    kFlagTickleFallen,
+    kFlagSleeping,
+    kFlagStroking,
+    kFlagStrokingMain,
+    kFlagStrokingDestination,
+    kFlagGrabbedPose,
+    kFlagTickle,
+    kFlagGetUpSK,
+    kFlagGetUpHK,
+    kFlagFighting,
+    kFlagDeflectSkilled,
+    kFlagSplitBody,
+    kFlagNoAnimation,
+    kFlagIdle,
+    kNumInterestFlags
+};
+static_assert(kNumInterestFlags <= 32);
+
+// A flag in a flag set, or with `set` kSampledEvent a sampled event's value.
+struct InterestQuestion {
+    static constexpr uint32_t kSampledEvent = 0xFFFFFFFFu;
+    uint32_t set;
+    uint32_t flag;
+};
+
 // The character as its interests see it.
 class InterestHost {
 public:
@@ -107,7 +139,25 @@ public:
                               InterestSubject* out) const = 0;
     // A random float in [0, 1].
     virtual float Random() = 0;
+    // The answers to the questions, bit i for questions[i] (count at most
+    // 32): by default through HasFlag and HasSampledEvent.
+    virtual uint32_t Answer(const InterestQuestion* questions, int32_t count) const;
 };
+
+// The answers bit by bit through a host's own HasFlag and HasSampledEvent
+// (called directly on a final host).
+template <class Host>
+uint32_t AnswerEach(const Host& host, const InterestQuestion* questions, int32_t count)
+{
+    uint32_t answers = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const InterestQuestion& q = questions[i];
+        const bool yes = q.set == InterestQuestion::kSampledEvent ? host.HasSampledEvent(static_cast<int32_t>(q.flag))
+                                                                   : host.HasFlag(q.set, q.flag);
+        answers |= static_cast<uint32_t>(yes) << i;
+    }
+    return answers;
+}
 
 class InterestDirector;
 
@@ -208,6 +258,13 @@ public:
     void ComputeLookAtAngles(const QMP::Vector3& target, float* outEyeUD, float* outEyeLR) const;
 
     InterestHost& GetHost() const { return m_host; }
+    // A flag or sampled event: during an update as the host answered at its
+    // start (nothing an interest does raises or clears one), else asked
+    // afresh.
+    bool HasFrameFlag(InterestFlag flag) const
+    {
+        return m_updating ? ((m_flags >> flag) & 1u) != 0 : AskHost(flag);
+    }
     // The hip tracker's position and orientation. During an update they are
     // read once: nothing an interest does moves the body.
     QMP::Vector3 GetBodyPosition() const;
@@ -283,6 +340,9 @@ private:
     // not.
     void ExciteObjects(int32_t index, bool current, float dt);
     BodyFrame m_body;
+    bool AskHost(InterestFlag flag) const;
+    // The answers for the update running, bit by InterestFlag.
+    uint32_t m_flags = 0;
     bool m_updating = false;
     // Slots hold the interests (a handle names its slot); `m_order` lists
     // the same interests in registration order.
@@ -335,6 +395,11 @@ private:
     // kept here and eased from.
     QMP::Vector3 m_headTarget{0.0f, 0.0f, 0.0f, 0.0f};
 };
+
+inline InterestHost& Interest::Host() const
+{
+    return m_director.GetHost();
+}
 
 inline bool Interest::InView(const QMP::Vector3& point, float minCos) const
 {

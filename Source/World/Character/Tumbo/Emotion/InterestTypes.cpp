@@ -1,8 +1,5 @@
 #include "InterestTypes.h"
 
-#include "AnimNetworkInstance.h"
-#include "AnimationStateFlag.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,9 +7,6 @@ namespace {
 
 // The director's deflect training routine.
 constexpr int32_t kRoutineDeflect = 15;
-constexpr uint32_t kUnion = AnimNetworkInstance::kAllFlags;
-constexpr uint32_t kMain = AnimNetworkInstance::kMainFlags;
-constexpr uint32_t kDestinationSet = AnimNetworkInstance::kDestinationFlags;
 
 QMP::Vector3 Point(const QMP::Vector3& v, float w)
 {
@@ -25,13 +19,13 @@ QMP::Vector3 Point(const QMP::Vector3& v, float w)
 
 float Interest_None::GetPriority()
 {
-    InterestHost& host = Host();
-    if (IsForced() || host.HasSampledEvent(43) || host.HasFlag(kUnion, TRAMPOLINING) ||
-        host.HasFlag(kUnion, TICKLE_FALLEN) || host.HasFlag(kUnion, SLEEPING) || host.HasFlag(kMain, STROKING) ||
-        host.HasFlag(kDestinationSet, STROKING))
+    const InterestDirector& director = Director();
+    if (IsForced() || director.HasFrameFlag(kFlagNoEyesEvent) || director.HasFrameFlag(kFlagTrampolining) ||
+        director.HasFrameFlag(kFlagTickleFallen) || director.HasFrameFlag(kFlagSleeping) ||
+        director.HasFrameFlag(kFlagStrokingMain) || director.HasFrameFlag(kFlagStrokingDestination))
         return kInterestMax;
-    if (host.HasFlag(kUnion, GRABBEDPOSE)) {
-        const float grab = host.GetControlParameter("ControlParameters|GrabAnimation");
+    if (director.HasFrameFlag(kFlagGrabbedPose)) {
+        const float grab = Host().GetControlParameter("ControlParameters|GrabAnimation");
         if (std::fabs(grab) <= 0.01f || std::fabs(grab - 2.0f) <= 0.01f)
             return kInterestMax;
     }
@@ -53,9 +47,10 @@ Interest_Camera::Interest_Camera(InterestDirector& director, const InterestDescr
 float Interest_Camera::GetPriority()
 {
     InterestHost& host = Host();
-    if (cameraForced || host.HasSampledEvent(47) || host.HasFlag(kUnion, TICKLE))
+    const InterestDirector& director = Director();
+    if (cameraForced || director.HasFrameFlag(kFlagCameraEvent) || director.HasFrameFlag(kFlagTickle))
         return kInterestMax;
-    if (host.HasFlag(kUnion, GETUP_SK) || host.HasFlag(kUnion, GETUP_HK))
+    if (director.HasFrameFlag(kFlagGetUpSK) || director.HasFrameFlag(kFlagGetUpHK))
         return 100.0f;
     if (!InView(host.GetCameraPosition()))
         return -kInterestMax;
@@ -220,7 +215,7 @@ void Interest_GrabPoint::UpdateCurrent(float dt)
 float Interest_Hazard::GetPriority()
 {
     InterestHost& host = Host();
-    if (!host.HasFlag(kUnion, SPLIT_BODY) && !host.HasFlag(kUnion, NO_ANIMATION))
+    if (!Director().HasFrameFlag(kFlagSplitBody) && !Director().HasFrameFlag(kFlagNoAnimation))
         return -kInterestMax;
     if (!(host.GetControlParameter("ControlParameters|Hazard_free_time") < 0.75f))
         return -kInterestMax;
@@ -316,7 +311,7 @@ void Interest_Bored::OnActivate()
 
 void Interest_Bored::UpdateNotCurrent(float dt)
 {
-    boredTime = Host().HasFlag(kMain, IDLE_IDLE) ? boredTime + dt : 0.0f;
+    boredTime = Director().HasFrameFlag(kFlagIdle) ? boredTime + dt : 0.0f;
     priority = boredTime > boredThreshold ? 100.0f : -kInterestMax;
 }
 
@@ -329,7 +324,7 @@ void Interest_Bored::OnBecomeCurrent()
 
 void Interest_Bored::UpdateCurrent(float dt)
 {
-    priority = Host().HasFlag(kMain, IDLE_IDLE) ? 100.0f : -kInterestMax;
+    priority = Director().HasFrameFlag(kFlagIdle) ? 100.0f : -kInterestMax;
     pointTimer -= dt;
     if (pointTimer < 0.0f) {
         if (GetTime() > 15.0f) {

@@ -48,6 +48,11 @@ bool TumboInterestHost::HasSampledEvent(int32_t value) const
     return instance && instance->GetSampledEvents().Find(-1, value, nullptr) != 0;
 }
 
+uint32_t TumboInterestHost::Answer(const InterestQuestion* questions, int32_t count) const
+{
+    return AnswerEach(*this, questions, count);
+}
+
 float TumboInterestHost::GetControlParameter(const char* name) const
 {
     return m_tumbo.GetControlParameterByName(name);

@@ -36,6 +36,7 @@ public:
     void ReadSubjects(const int32_t* types, const void* const* subjects, int32_t count,
                       InterestSubject* out) const override;
     float Random() override;
+    uint32_t Answer(const InterestQuestion* questions, int32_t count) const override;
 
 private:
     Tumbo& m_tumbo;

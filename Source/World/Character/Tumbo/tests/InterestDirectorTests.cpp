@@ -18,6 +18,7 @@ class FakeInterestHost final : public InterestHost {
 public:
     bool HasFlag(uint32_t set, uint32_t flag) const override
     {
+        ++flagQuestions;
         return flags.count(flag) != 0 && (set == AnimNetworkInstance::kAllFlags || set == AnimNetworkInstance::kMainFlags);
     }
     bool HasSampledEvent(int32_t value) const override { return events.count(value) != 0; }
@@ -72,6 +73,11 @@ public:
             out[i] = subject;
     }
     float Random() override { return 0.5f; }
+    uint32_t Answer(const InterestQuestion* questions, int32_t count) const override
+    {
+        ++answerCalls;
+        return InterestHost::Answer(questions, count);
+    }
 
     QMP::Vector3 hip{0.0f, 0.0f, 0.0f, 1.0f};
     QMP::Vector3 camera{0.0f, 1.5f, 5.0f, 1.0f};
@@ -82,6 +88,8 @@ public:
     InterestSubject subject;
     int32_t writes = 0;
     mutable int32_t subjectCalls = 0;
+    mutable int32_t flagQuestions = 0;
+    mutable int32_t answerCalls = 0;
     mutable int32_t subjectReads = 0;
     mutable int32_t orientationReads = 0;
 };
@@ -423,7 +431,10 @@ TEST(InterestDirector, AnUpdateReadsTheBodyOnceAndAllSubjectsInOneCallAndOutside
         host.subjectCalls = 0;
         host.subjectReads = 0;
         host.orientationReads = 0;
+        host.answerCalls = 0;
         director.Update(0.1f);
+        // The flags and events in one call too.
+        ASSERT_EQ(host.answerCalls, 1) << frame;
         // All eight in one call.
         ASSERT_EQ(host.subjectCalls, 1) << frame;
         ASSERT_EQ(host.subjectReads, 8) << frame;
@@ -440,6 +451,19 @@ TEST(InterestDirector, AnUpdateReadsTheBodyOnceAndAllSubjectsInOneCallAndOutside
     host.subject.lookPoint = QMP::Vector3(0.0f, 0.5f, 3.0f, 1.0f);
     host.hip = QMP::Vector3(0.0f, 0.0f, 6.0f, 1.0f);
     EXPECT_EQ(object->GetClampedPriority(), 0.0f);
+    // And so is a flag: the camera's priority follows a tickle at once.
+    host.flagQuestions = 0;
+    Interest* camera = nullptr;
+    for (int32_t i = 0; i < InterestDirector::kCapacity && !camera; ++i)
+        if (Interest* interest = director.Get(InterestHandle{(1u << 16) | static_cast<uint32_t>(i)});
+            interest && interest->GetType() == kInterestCamera)
+            camera = interest;
+    ASSERT_NE(camera, nullptr);
+    host.flags.insert(TICKLE);
+    EXPECT_EQ(camera->GetPriority(), kInterestMax);
+    EXPECT_GT(host.flagQuestions, 0);
+    host.flags.erase(TICKLE);
+    EXPECT_NE(camera->GetPriority(), kInterestMax);
     director.Shutdown();
 }
 
