@@ -21,10 +21,10 @@
 # Libraries the tests run little of: the screens, quests, profile, shop,
 # services, social and marketing code and the services server run a few
 # times a test, not in each frame's simulation or drawing (together under
-# 1% of a game test's processor time). The test build compiles them with the
-# options of code that only tests (TAV_TEST_CODE_OPTIONS: -O0 under the
-# sanitizers), which takes about a third of the processor time of -O1 for
-# the same instrumented code; the sanitizers check them just the same.
+# 1% of the routines game suite's processor time). The test build compiles
+# them with the options of code that only tests (TAV_TEST_CODE_OPTIONS: -O0
+# under the sanitizers), which takes a third less processor time than -O1
+# (360 s against 245 s from cold); the sanitizers check them just the same.
 set(TAV_COLD_LIBRARIES
   GameManager GameScreens GameMain GameUI GameProfile GameSocial GameServices GameServicesGameCenter
   GameServicesPurchases GameMarketing GameMetadata GameNotifications GameShopping GameCrafting
