@@ -23,7 +23,10 @@ if(NOT EXISTS "${TAV_GTEST_LIST}" OR "${TAV_GTEST_EXE}" IS_NEWER_THAN "${TAV_GTE
   foreach(line IN LISTS lines)
     if(line MATCHES "^([^ #]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
-      if(NOT DEFINED cases_${suite})
+      # CTest reads every program's list in one scope: the count starts
+      # afresh for each program's suites.
+      list(FIND suites "${suite}" seen)
+      if(seen EQUAL -1)
         list(APPEND suites "${suite}")
         set(cases_${suite} 0)
       endif()
