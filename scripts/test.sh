@@ -39,7 +39,9 @@ if [ -n "$memory_jobs" ] && [ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$j
   jobs=$memory_jobs
 fi
 status=0
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
+# The timeout only catches a hung test: two at a time on a processor, the
+# longest game suite takes up to about ten minutes on a slow machine.
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 1500) || status=$?
 done_at=$(date +%s)
 awk -v b=$((built - start)) -v c0="$cpu_start" -v c1="$cpu_built" -v t=$((done_at - built)) -v j="$jobs" \
   'BEGIN { printf "test.sh: build %.1f min (%.1f CPU-min), tests %.1f min, %d at a time\n", b / 60, (c1 - c0) / 60, t / 60, j }'
