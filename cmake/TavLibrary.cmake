@@ -18,6 +18,20 @@
 # CTest one entry per suite (cmake/TavTests.cmake). Being the library's own,
 # the tests see what its sources see: its private dependencies and its
 # internal headers.
+# Libraries the tests run little of: the screens, quests, profile, shop,
+# services, social and marketing code and the services server run a few
+# times a test, not in each frame's simulation or drawing (together under
+# 1% of the routines game suite's processor time). The test build compiles
+# them with the options of code that only tests (TAV_TEST_CODE_OPTIONS: -O0
+# under the sanitizers), which takes a third less processor time than -O1
+# (360 s against 245 s from cold); the sanitizers check them just the same.
+set(TAV_COLD_LIBRARIES
+  GameManager GameScreens GameMain GameUI GameProfile GameSocial GameServices GameServicesGameCenter
+  GameServicesPurchases GameMarketing GameMetadata GameNotifications GameShopping GameCrafting
+  TavServices TavServicesServer TavMarketing TavIAP TavGameCenter TavFacebook TavFacebookDevice TavTwitterDevice
+  PlatformStore PlatformSocial PlatformGameCenter PlatformAds
+)
+
 function(tav_library)
   cmake_parse_arguments(ARG "" "NAME" "PUBLIC_DEPS;DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -48,6 +62,9 @@ function(tav_library)
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
     target_compile_definitions(${ARG_NAME} PRIVATE TAV_INTERNALS_${ARG_NAME})
     tav_library_batches(${ARG_NAME})
+    if(ARG_NAME IN_LIST TAV_COLD_LIBRARIES)
+      target_compile_options(${ARG_NAME} PRIVATE ${TAV_TEST_CODE_OPTIONS})
+    endif()
   else()
     # Headers only: everything it depends on is for its users.
     add_library(${ARG_NAME} INTERFACE)

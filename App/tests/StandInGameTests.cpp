@@ -147,10 +147,18 @@ TEST(StandInGameTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
     for (const Case& c : cases) {
         tavtest::TempDir folder;
         const std::filesystem::path bundle = folder.Path() / "bundle";
-        // Linked, not copied: the bundle is large and never written to.
+        // Linked, not copied: the bundle is large and never written to. A
+        // temporary folder on another file system or mount cannot link to
+        // it (EXDEV) and gets a copy.
+        std::error_code linked;
         std::filesystem::copy(shipped, bundle,
                               std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::create_hard_links);
+                                  std::filesystem::copy_options::create_hard_links,
+                              linked);
+        if (linked) {
+            std::filesystem::remove_all(bundle);
+            std::filesystem::copy(shipped, bundle, std::filesystem::copy_options::recursive);
+        }
         for (const char* file : c.removed)
             ASSERT_TRUE(std::filesystem::remove(bundle / file)) << file;
         // A start keeps a resource folder set before it (an earlier start
