@@ -131,6 +131,41 @@ std::vector<long long> integers(yajl_val v)
     return out;
 }
 
+// The description with `added` put before its first transition.
+std::string withTransition(const std::string& added)
+{
+    std::string description = kDescription;
+    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0, added);
+    return description;
+}
+
+// Compiles the description with `added` put before its first transition and
+// reads the top machine's first exit from any state: each of its conditions'
+// records, in order (empty, with the test failed, where it does not compile).
+// `tree` keeps the parsed assets the records point into.
+std::vector<yajl_val> anyStateExitConditions(const std::string& added, Tree& tree)
+{
+    CompileOutput out;
+    std::string error;
+    if (!compileNetwork(inputs(withTransition(added)), out, error))
+    {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    char message[256];
+    tree.reset(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    if (!tree)
+    {
+        ADD_FAILURE() << message;
+        return {};
+    }
+    yajl_val sm = at(tree.get(), {"assets", "3", "networkDef", "nodes", "3", "attribs", "0", "stateMachine"});
+    std::vector<yajl_val> records;
+    for (long long c : integers(at(sm, {"anyState", "exits", "0", "conditions"})))
+        records.push_back(at(sm, {"conditions", std::to_string(c).c_str()}));
+    return records;
+}
+
 class Compiled : public testing::Test
 {
 protected:
@@ -233,9 +268,8 @@ TEST_F(Compiled, TransitionsJoinTheirStatesOnTheirConditions)
 // from the state the description names; "AllStates_" leaves from any state.
 TEST(NetworkCompilerTransitions, AGroupNamedSourceTakesTheDescriptionsStateAndAllStatesIsAnyState)
 {
-    std::string description = kDescription;
-    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0,
-                        "{\"match\": \"Jump_Idle\", \"from\": \"Walk\", \"request\": \"Halt\"}, ");
+    const std::string description =
+        withTransition("{\"match\": \"Jump_Idle\", \"from\": \"Walk\", \"request\": \"Halt\"}, ");
     const std::string nodes = std::string(kNodes) + "17 - AllStates_Walk\n";
     CompileOutput out;
     std::string error;
@@ -324,24 +358,19 @@ TEST(NetworkCompilerTransitions, AddedTransitionsFollowTheListAndJoinListedState
 // is refused.
 TEST(NetworkCompilerTransitions, ATransitionWhileANodePlaysAlsoWaitsForThatNode)
 {
-    std::string description = kDescription;
-    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0,
-                        "{\"match\": \"ActiveState1_Sub\", \"while\": \"Walk|_00002_Amble\"}, ");
-    CompileOutput out;
-    std::string error;
-    ASSERT_TRUE(compileNetwork(inputs(description), out, error)) << error;
-    char message[256];
-    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-    ASSERT_TRUE(tree) << message;
-    yajl_val sm = at(tree.get(), {"assets", "3", "networkDef", "nodes", "3", "attribs", "0", "stateMachine"});
-    const std::vector<long long> conditions = integers(at(sm, {"anyState", "exits", "0", "conditions"}));
+    const std::string added = "{\"match\": \"ActiveState1_Sub\", \"while\": \"Walk|_00002_Amble\"}, ";
+    Tree tree;
+    const std::vector<yajl_val> conditions = anyStateExitConditions(added, tree);
     ASSERT_EQ(conditions.size(), 2u);
-    EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(conditions[0]).c_str(), "message", "id"})), 2);
-    yajl_val playing = at(sm, {"conditions", std::to_string(conditions[1]).c_str(), "raw"});
+    EXPECT_EQ(integer(at(conditions[0], {"message", "id"})), 2);
+    yajl_val playing = at(conditions[1], {"raw"});
     EXPECT_EQ(integer(at(playing, {"type"})), 617);
     // Node 6, not inverted: it played last frame.
     EXPECT_EQ(integers(at(playing, {"parameters"})), (std::vector<long long>{6, 0, 0}));
 
+    const std::string description = withTransition(added);
+    CompileOutput out;
+    std::string error;
     for (const char* name : {"Swim", "ControlParameters|Speed", "Walk|OperatorRandomFloat1"})
     {
         std::string refused = description;
@@ -361,9 +390,8 @@ TEST(NetworkCompilerTransitions, ATransitionWhileANodePlaysAlsoWaitsForThatNode)
 TEST(NetworkCompilerTransitions, ADestinationEndingInDigitsIsThatStateWhenTheMachineHasIt)
 {
     const std::string nodes = std::string(kNodes) + "17 - Sub|A1|_00006_A1\n18 - Sub|A_A1\n19 - Sub|B_A2\n";
-    std::string description = kDescription;
-    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0,
-                        "{\"match\": \"Sub|A_A1\", \"clipEnd\": true}, {\"match\": \"Sub|B_A2\", \"clipEnd\": true}, ");
+    const std::string description =
+        withTransition("{\"match\": \"Sub|A_A1\", \"clipEnd\": true}, {\"match\": \"Sub|B_A2\", \"clipEnd\": true}, ");
     CompileOutput out;
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description, nodes), out, error)) << error;
@@ -380,51 +408,32 @@ TEST(NetworkCompilerTransitions, ADestinationEndingInDigitsIsThatStateWhenTheMac
 // also waits for the destination not to have played last frame.
 TEST(NetworkCompilerTransitions, AnAnyStateTransitionWithoutRestartWaitsForItsDestinationToRest)
 {
-    std::string description = kDescription;
-    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0,
-                        "{\"match\": \"ActiveState1_Sub\", \"restart\": false}, ");
-    CompileOutput out;
-    std::string error;
-    ASSERT_TRUE(compileNetwork(inputs(description), out, error)) << error;
-    char message[256];
-    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-    ASSERT_TRUE(tree) << message;
-    yajl_val sm = at(tree.get(), {"assets", "3", "networkDef", "nodes", "3", "attribs", "0", "stateMachine"});
-    const std::vector<long long> conditions = integers(at(sm, {"anyState", "exits", "0", "conditions"}));
+    Tree tree;
+    const std::vector<yajl_val> conditions =
+        anyStateExitConditions("{\"match\": \"ActiveState1_Sub\", \"restart\": false}, ", tree);
     ASSERT_EQ(conditions.size(), 2u);
-    EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(conditions[0]).c_str(), "message", "id"})), 2);
-    yajl_val rest = at(sm, {"conditions", std::to_string(conditions[1]).c_str(), "raw"});
+    EXPECT_EQ(integer(at(conditions[0], {"message", "id"})), 2);
+    yajl_val rest = at(conditions[1], {"raw"});
     EXPECT_EQ(integer(at(rest, {"type"})), 617);
     EXPECT_EQ(integers(at(rest, {"parameters"})), (std::vector<long long>{11, 0, 1}));
 
     // From any state but Walk (7): a second rest condition.
-    std::string except = kDescription;
-    except.replace(except.find("{\"match\": \"Walk_Idle\""), 0,
-                   "{\"match\": \"ActiveState1_Sub\", \"restart\": false, \"except\": [\"Walk\"]}, ");
-    ASSERT_TRUE(compileNetwork(inputs(except), out, error)) << error;
-    Tree exceptTree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-    ASSERT_TRUE(exceptTree) << message;
-    yajl_val esm = at(exceptTree.get(), {"assets", "3", "networkDef", "nodes", "3", "attribs", "0", "stateMachine"});
-    const std::vector<long long> ec = integers(at(esm, {"anyState", "exits", "0", "conditions"}));
+    const std::string exceptWalk = "{\"match\": \"ActiveState1_Sub\", \"restart\": false, \"except\": [\"Walk\"]}, ";
+    const std::vector<yajl_val> ec = anyStateExitConditions(exceptWalk, tree);
     ASSERT_EQ(ec.size(), 3u);
-    EXPECT_EQ(integers(at(esm, {"conditions", std::to_string(ec[2]).c_str(), "raw", "parameters"})),
-              (std::vector<long long>{7, 0, 1}));
+    EXPECT_EQ(integers(at(ec[2], {"raw", "parameters"})), (std::vector<long long>{7, 0, 1}));
     // One of the machine's transitions (Idle_Walk, 8) while it blends, and
     // by its path a state of a machine below (Sub|A, 12), each its own rest
     // condition.
-    std::string below = kDescription;
-    below.replace(below.find("{\"match\": \"Walk_Idle\""), 0,
-                  "{\"match\": \"ActiveState1_Sub\", \"except\": [\"Idle_Walk\", \"Sub|A\"]}, ");
-    ASSERT_TRUE(compileNetwork(inputs(below), out, error)) << error;
-    Tree belowTree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-    ASSERT_TRUE(belowTree) << message;
-    yajl_val bsm = at(belowTree.get(), {"assets", "3", "networkDef", "nodes", "3", "attribs", "0", "stateMachine"});
-    const std::vector<long long> bc = integers(at(bsm, {"anyState", "exits", "0", "conditions"}));
+    const std::string exceptBelow = "{\"match\": \"ActiveState1_Sub\", \"except\": [\"Idle_Walk\", \"Sub|A\"]}, ";
+    const std::vector<yajl_val> bc = anyStateExitConditions(exceptBelow, tree);
     ASSERT_EQ(bc.size(), 3u);
-    EXPECT_EQ(integers(at(bsm, {"conditions", std::to_string(bc[1]).c_str(), "raw", "parameters"})),
-              (std::vector<long long>{8, 0, 1}));
-    EXPECT_EQ(integers(at(bsm, {"conditions", std::to_string(bc[2]).c_str(), "raw", "parameters"})),
-              (std::vector<long long>{12, 0, 1}));
+    EXPECT_EQ(integers(at(bc[1], {"raw", "parameters"})), (std::vector<long long>{8, 0, 1}));
+    EXPECT_EQ(integers(at(bc[2], {"raw", "parameters"})), (std::vector<long long>{12, 0, 1}));
+    const std::string below = withTransition(exceptBelow);
+    const std::string except = withTransition(exceptWalk);
+    CompileOutput out;
+    std::string error;
     // A path below no state of a machine, and a clip, are refused.
     for (const char* name : {"Sub|C", "Sub|A|_00004_A", "A"})
     {
