@@ -123,9 +123,10 @@ function(tav_benchmark)
 endfunction()
 
 # tav_test_code(<target>): marks a target as code that only tests (built
-# with TAV_TEST_CODE_OPTIONS, see the top CMakeLists.txt).
+# with TAV_TEST_CODE_OPTIONS and TAV_TEST_CODE_WARNINGS, see the top
+# CMakeLists.txt).
 function(tav_test_code target)
-  target_compile_options(${target} PRIVATE ${TAV_TEST_CODE_OPTIONS})
+  target_compile_options(${target} PRIVATE ${TAV_TEST_CODE_OPTIONS} ${TAV_TEST_CODE_WARNINGS})
 endfunction()
 
 # tav_test_program(<target>): a GoogleTest program. Its units share one

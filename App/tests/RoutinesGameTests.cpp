@@ -1052,7 +1052,9 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
         if (c.request) {
             EXPECT_TRUE(run.StepUntilSeen(c.request, 900));
             if (c.routineType >= 0.0f)
+            {
                 EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", c.routineType));
+            }
             // Into its loop before it is stopped.
             run.game.Driver().Step(400);
         } else {

@@ -215,7 +215,9 @@ TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
         run.game.Driver().Step(1);
         ASSERT_LT(hipHeight(), 0.2f) << frames;
         if (!lifted())
+        {
             EXPECT_EQ(Parameter(*run.tumbo, "ControlParameters|StandingStillTime"), 0.0f) << frames;
+        }
     }
     EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|FallenTime") - fallen, frames / 60.0f, 0.05f);
 }

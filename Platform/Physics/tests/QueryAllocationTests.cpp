@@ -112,7 +112,9 @@ TEST_F(QueryAllocation, TheSweepsHitsComeNearestFirstAndTheSameEachTime)
     ASSERT_EQ(Sweep(BoxGeometry{Vec3{0.85f, 0.075f, 0.85f}}, again), count);
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0)
+        {
             EXPECT_LE(first[i - 1].distance, first[i].distance) << i;
+        }
         EXPECT_EQ(first[i].actor, again[i].actor) << i;
     }
 }

@@ -106,7 +106,9 @@ TEST_F(DummyStageTest, AnItemExactlyHalfARadiusFromTheZonePlaneIsNotFramedApart)
         Step();
         EXPECT_EQ(stage.dummyRecord.targetLink.IsLinked(), c.framedApart) << c.x;
         if (c.framedApart)
+        {
             EXPECT_EQ(stage.dummyBounds.trackedPoint.x, c.x);
+        }
     }
     // Without an item the nearest "Dummy" to the zone's plane is framed.
     game.minigameItem = nullptr;

@@ -38,7 +38,9 @@ TEST_F(MainCameraTest, TheMainCameraOpensOnTheDefaultViewAtTheEntryXLookingAlong
     int i = 0;
     for (auto* node = camera.controllers.GetHead(); node && i < 4; node = node->next, ++i) {
         if (i == 0)
+        {
             EXPECT_EQ(node->item, CameraManager::GetRegistry().panController);
+        }
         EXPECT_FALSE(node->item->IsActive()) << names[i];
     }
     EXPECT_EQ(Framer().fieldOfViewFraction, 0.95f);

@@ -109,8 +109,8 @@ protected:
                                           "DELIVERY_WORLD": {"RESOURCES": ["egg"]}}})");
         CraftingManager::ClearCartUpgrades();
         for (const char* name : {"coin", "egg"}) {
-            CraftingManager::AddCartUpgrade({.type = TavStringT(name), .rating = 1, .cadence = 600, .coinvalue = 25});
-            CraftingManager::AddCartUpgrade({.type = TavStringT(name), .rating = 2, .cadence = 300, .coinvalue = 40});
+            CraftingManager::AddCartUpgrade({.identifier = {}, .type = TavStringT(name), .rating = 1, .cadence = 600, .coinvalue = 25});
+            CraftingManager::AddCartUpgrade({.identifier = {}, .type = TavStringT(name), .rating = 2, .cadence = 300, .coinvalue = 40});
         }
         ResourceGenerator::Initialise();
     }

@@ -223,7 +223,9 @@ TEST_F(StartScenariosTest, TheBackgroundDecidesBetweenNothingStagingAndARestart)
         EXPECT_EQ(GameStates::GetRequestedState() == GameStates::kReturnToApp, c.returns) << c.away;
         EXPECT_EQ(GameManager::IsRestartRequested(), c.restarts) << c.away;
         if (c.returns)
+        {
             EXPECT_EQ(Staged(1), c.staged) << c.away;
+        }
     }
     // Left: the callbacks are gone.
     StartScenarios::OnLeaveMainGame();

@@ -100,7 +100,9 @@ TEST_F(ObjectDragTest, AStillFingerOpensThePlaceModeUnlessItMovedOrAMinigameRuns
         const bool opened = std::find(Heard().begin(), Heard().end(), "openPlaceMode") != Heard().end();
         EXPECT_EQ(opened, c.places);
         if (!c.places)
+        {
             EXPECT_EQ(drag->placementHoldTime, -1.0f);
+        }
         delete drag;
         InteractionList::Shutdown();
     }

@@ -136,7 +136,9 @@ TEST_F(ContactModifierTest, FightingRoutineDropsTheContactsItAnswers)
         EXPECT_FLOAT_EQ(m_contacts[0].separation, -0.1f) << kind;
         ASSERT_EQ(g_normals.size(), fights ? 2u : 0u) << kind;
         if (fights)
+        {
             EXPECT_FLOAT_EQ(g_normals[0].y, -1.0f) << "the normal turned towards the bag (shape 1)";
+        }
     }
 }
 

@@ -713,7 +713,9 @@ TEST_F(ObjectEffectTest, ASettledSetWritesWhatItsEffectsWouldWriteWhateverTheirS
             update();
             ASSERT_EQ(owner.blocks, reference.blocks) << "update " << i;
             if (i == 0)
+            {
                 EXPECT_FALSE(set.IsSteady()) << "the pulse runs";
+            }
         }
         EXPECT_TRUE(set.IsSteady());
 

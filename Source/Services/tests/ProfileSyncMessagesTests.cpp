@@ -175,7 +175,9 @@ TEST_F(ProfileSyncMessagesTest, MultiSignInChoices)
         EXPECT_FALSE(ProfileSync::IsBusy() && c.done);
         EXPECT_EQ(m_world.popups.size(), c.done ? 2u : 3u);
         if (!c.done)
+        {
             EXPECT_EQ(m_world.popups.back().name, ProfileSync::kMultiSignInPopup);
+        }
     }
 }
 

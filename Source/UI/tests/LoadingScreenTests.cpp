@@ -112,7 +112,9 @@ TEST_F(LoadingScreenTest, OnlyATapInsideTheShownLinkOpensIt)
         EXPECT_EQ(LoadingScreen::OnTap(c.state, &tap, nullptr), 1);
         EXPECT_EQ(g_opened.size(), c.opens ? 1u : 0u) << c.x << "," << c.y << " " << c.linkShown;
         if (c.opens)
+        {
             EXPECT_EQ(g_opened[0], LoadingScreen::GetPrivacyPolicyURL());
+        }
         LoadingScreen::End();
     }
 }

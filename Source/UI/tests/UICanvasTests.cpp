@@ -146,7 +146,9 @@ TEST_F(UICanvasTest, TheInputBlockIsCappedCountedInWholeMillisecondsAndEndsAtZer
         UICanvas::Update(1.0f / 60.0f);
         ++updates;
         if (updates == 1)
+        {
             EXPECT_EQ(UICanvas::GetInputDisableTime(), 5000 - 16);
+        }
         ASSERT_LT(updates, 1000);
     }
     EXPECT_EQ(updates, 313);  // 312 x 16 = 4992 leaves 8

@@ -52,7 +52,9 @@ TEST(PlacementData, ReadsTheBlockWithPresenceSettingTheZConstraint)
         SCOPED_TRACE(c.name);
         TavJSON document;
         if (c.json)
+        {
             ASSERT_EQ(document.Parse(c.json, std::strlen(c.json)), 1);
+        }
         PlacementData data;
         data.zConstraint = 9.0f;
         data.constrainedOnZ = true;

@@ -119,9 +119,13 @@ TEST_F(FacebookModuleTest, ProfileBirthdayAgeAndLocation)
         EXPECT_EQ(Str(user->birthday), c.birthday) << c.reply;
         EXPECT_EQ(user->flags, c.flags) << c.reply;
         if (c.flags & 1)
+        {
             EXPECT_EQ(user->age, c.age) << c.reply;
+        }
         if (c.flags & 2)
+        {
             EXPECT_EQ(Str(user->location), "Oslo");
+        }
         Stop();
         m_fake.state = SessionState::Created;
         Start();

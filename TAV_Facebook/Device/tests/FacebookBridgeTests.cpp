@@ -187,9 +187,13 @@ TEST_F(FacebookBridgeTest, LoginOutcomes)
         ASSERT_EQ(g_completed.size(), 1u) << c.name;
         EXPECT_EQ(g_completed[0].code, c.code) << c.name;
         if (c.offline)
+        {
             EXPECT_NE(g_completed[0].text.find("\"loginFailureReason\":\"offline\""), std::string::npos);
+        }
         if (c.code != 2 || c.offline)
+        {
             EXPECT_EQ(m_fake.closes, std::vector<bool>{true}) << c.name;
+        }
         EXPECT_FALSE(FacebookBridgeIsSessionOpen()) << c.name;
     }
 }

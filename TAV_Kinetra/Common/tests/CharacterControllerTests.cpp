@@ -253,7 +253,7 @@ TEST_F(ControllerTest, DefaultsAndFilterWordsThroughARecordingManager)
 TEST(CharacterControllerHitReport, TimersRunDownToZeroAndTheSetStopsAtItsThreshold)
 {
     CharacterControllerHitReport report;
-    int objects[50];
+    int objects[50] = {};
     EXPECT_TRUE(report.Touch(&objects[0], 0.05f));
     EXPECT_TRUE(report.Touch(&objects[1], 1.0f));
     report.Decay(0.1f);

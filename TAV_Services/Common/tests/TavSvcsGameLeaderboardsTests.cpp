@@ -187,7 +187,9 @@ TEST_F(LeaderboardsTest, BadRepliesFailTheRecord)
             << test.body;
         EXPECT_EQ(result.state, 4) << test.body;
         if (test.lastError)
+        {
             EXPECT_STREQ(TavSvcsGameLeaderboards::GetLastError(), test.lastError) << test.body;
+        }
     }
 }
 

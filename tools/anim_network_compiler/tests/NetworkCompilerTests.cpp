@@ -795,7 +795,9 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
         // Without parameters of its own (Balance has some) the behaviour keeps
         // the library's defaults.
         if (b.behaviour != 5)
+        {
             EXPECT_EQ(at(node(b.node), {"attribs", "1", "behaviourParameters"})->u.object.len, 0u) << b.node;
+        }
     }
     // The grouper: its behaviours in name order, then the machine beside them;
     // it asks its first active child for what it generates.

@@ -224,7 +224,9 @@ TEST_F(MetadataAgainstServer, RefusedRepliesEndFailedWithCodeThree)
         EXPECT_EQ(m_result.errorCode, c.error) << c.name;
         EXPECT_EQ(std::filesystem::exists(Folder() / "Base.metadata"), c.baseCached) << c.name;
         if (c.state == 4 && c.error == 3 && !c.baseCached)
+        {
             EXPECT_EQ(TavSvcsGameMetadata::GetVersion(), version) << c.name;
+        }
         TavSvcsGameMetadata::ResetResult(&m_result);
     }
     EXPECT_EQ(g_reports.size(), 1u);

@@ -193,7 +193,9 @@ TEST_F(ProfileAgainstServer, FirstStartWritesAFreshProfileAndConnectListsThenUpl
     // The update went compressed.
     for (const auto& request : m_server.GetRequests())
         if (request.form.count("profileRequest") && request.form.at("profileRequest") == "update")
+        {
             EXPECT_EQ(request.form.at("a"), "1");
+        }
 }
 
 TEST_F(ProfileAgainstServer, ConnectedBeforeTheProfileLoadsTheSyncStartsWithIt)

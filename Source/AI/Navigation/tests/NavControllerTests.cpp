@@ -90,7 +90,9 @@ TEST_F(Controllers, ShuffleLungesAtATargetBehindWithinReach)
         Start(NavController::kShuffle).Update(0.02f);
         EXPECT_EQ(character.Requested(Request::Lunge), c.lunge) << c.amount << " " << c.distanceBehind;
         if (c.lunge)
+        {
             EXPECT_NEAR(std::fabs(character.ParamValue(P::LungeHeading)), 180.0f, 0.01f);
+        }
     }
 }
 

@@ -102,7 +102,9 @@ TEST_F(CustomizeTest, EachPickGetsTheReactionOfItsCategory)
         EXPECT_EQ(world.parameters["ControlParameters|CustomisationReaction"], c.reaction);
         EXPECT_EQ(world.parameters.count("ControlParameters|CustomisationOutfitIndex"), c.outfit < 0.0f ? 0u : 1u);
         if (c.outfit >= 0.0f)
+        {
             EXPECT_EQ(world.parameters["ControlParameters|CustomisationOutfitIndex"], c.outfit);
+        }
         // The outfit's second draw is written after the request.
         EXPECT_EQ(world.parameters["ControlParameters|AnimationRandom"], c.outfit < 0.0f ? 0.25f : 0.75f);
         EXPECT_EQ(world.Count("CustomiseReaction"), 1);

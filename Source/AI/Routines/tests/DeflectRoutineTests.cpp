@@ -231,7 +231,9 @@ TEST_F(DeflectTest, ItTurnsOnlyWhenMoreThanTenDegreesOffAndShufflesOnlyOffTheLin
         else {
             EXPECT_NEAR(world.parameters["ControlParameters|ShuffleAmount"], c.shuffle, 1e-5f) << c.z;
             if (c.shuffle > 0.0f)
+            {
                 EXPECT_EQ(world.parameters["ControlParameters|ShuffleDirection"], c.direction) << c.z;
+            }
         }
         d.Deactivate();
     }

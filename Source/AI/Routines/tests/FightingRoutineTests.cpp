@@ -532,7 +532,9 @@ TEST(FightPlan, AStrikeBeyondTheSurfaceSlidesBackWithinTheAllowedSlide)
         EXPECT_NEAR(plan.forward, 0.85f - c.reach, 1e-5f);
         EXPECT_EQ(plan.start, c.start) << c.reach;
         if (c.start)
+        {
             EXPECT_NEAR(plan.slide.z, c.slide, 1e-5f);
+        }
     }
 }
 
@@ -553,7 +555,9 @@ TEST(FightPlan, NoAttackWithTheFacingFortyFiveDegreesOrMoreOffTheHitAxis)
         const Routine_Fighting::Plan plan = f.Hit().PlanAttack(0, kStep, true, true, 0.0f);
         EXPECT_EQ(plan.facingOk, c.facingOk) << c.degrees;
         if (!c.facingOk)
+        {
             EXPECT_FALSE(plan.start) << c.degrees;
+        }
     }
 }
 

@@ -39,7 +39,9 @@ TEST_F(HighFiveTest, TheCountGrowsWithTheLevelAndNeverPassesItsMaximum)
             EXPECT_GE(five.GetHighFiveCount(), 1);
             EXPECT_LE(five.GetHighFiveCount(), c.max) << c.level << " " << r;
             if (r == 1.0f)
+            {
                 EXPECT_EQ(five.GetHighFiveCount(), c.max);
+            }
             five.Deactivate();
         }
     }

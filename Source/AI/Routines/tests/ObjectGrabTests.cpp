@@ -187,7 +187,9 @@ TEST_F(ObjectInteractTest, SpinningStopsAfterTwentyFiveSecondsOrFiveIdle)
         interact.CallUpdate(0.1f);
         EXPECT_EQ(world.suppressed, std::vector<uint32_t>{0x04u});
         if (!c.idle)
+        {
             EXPECT_EQ(world.parameters["ControlParameters|SpinSpeed"], 1.0f);
+        }
         interact.Deactivate();
         EXPECT_GE(world.Count("StopSpin"), 1);
     }

@@ -185,7 +185,9 @@ TEST_F(NotificationRulesTest, AGeneratedScheduleOfTwoHundredSettlesWithinEveryLi
     std::map<std::pair<int64_t, int32_t>, int32_t> perTypeDay;
     for (size_t i = 0; i < schedule.size(); ++i) {
         if (i > 0)
+        {
             EXPECT_GE(schedule[i].second - schedule[i - 1].second, s.minNotificationsDelta);
+        }
         const int64_t after = schedule[i].second;
         const int64_t day = after <= 86400 ? 0 : (after - 1) / 86400;
         ++perDay[day];

@@ -359,9 +359,13 @@ TEST(LookAt, TheHeadTurnsTowardTheTargetOnItsOwnSideAndStaysFinite)
         const QMP::Vector3 head = director.GetHeadTarget();
         ASSERT_TRUE(std::isfinite(head.x) && std::isfinite(head.y) && std::isfinite(head.z)) << c.target.x << " " << c.target.z;
         if (c.side != 0.0f)
+        {
             EXPECT_GT(head.x * c.side, 0.1f) << c.target.x << " " << c.target.z;
+        }
         if (c.height != 0.0f)
+        {
             EXPECT_GT((head.y - 0.5f) * c.height, 0.1f) << c.target.y;
+        }
     }
 }
 

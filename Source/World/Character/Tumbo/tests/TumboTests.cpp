@@ -559,7 +559,9 @@ TEST_F(TumboWorld, TheRayFilterSkipsThisCharactersOwnPartsAndCapsuleAndHitsEvery
         // The part's kinematic companion is another body to the rays, as
         // it is to the body's search.
         if (const pp::RigidActor* companion = access->getPartKinematicActor(*rig->getPart(static_cast<int32_t>(i))))
+        {
             EXPECT_FALSE(own.IsOwnActor(companion)) << i;
+        }
     }
     EXPECT_EQ(FilterAnswer(own, *capsule), pp::HitType::None);
     EXPECT_EQ(FilterAnswer(stranger, *capsule), pp::HitType::Block);
@@ -723,7 +725,9 @@ TEST_F(TumboWorld, AnAnimationRequestBroadcastsThenSetsItsParametersInOrder)
     copy = request;
     copy.Send(tumbo->GetNetworkInstance());
     if (speed != KR::kInvalidNodeID)
+    {
         EXPECT_FLOAT_EQ(tumbo->GetNetworkInstance()->GetControlParameterFloat(speed), 0.75f);
+    }
     // Held, as the animal states hold theirs until the animation starts.
     for (int i = 0; i < 60; ++i) {
         copy.Send(tumbo->GetNetworkInstance());
@@ -1015,18 +1019,24 @@ TEST_F(TumboConsumables, EachEffectRunsItsCourseFromItsStartRequestToItsEndReque
         g_asked = Asked();
         (tumbo->*c.apply)(0.1f, "potion");
         if (c.start)
+        {
             EXPECT_EQ(Count(c.start), 1u);
+        }
         EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.1f);
         for (int32_t other = 0; other <= 9; ++other)
             if (other != c.type)
+            {
                 EXPECT_EQ(tumbo->GetConsumableTimeLeft(other), 0.0f) << other;
+            }
         tumbo->UpdateStateAndConsumables(0.05f);
         EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.05f);
         EXPECT_TRUE(g_asked.ended.empty());
         tumbo->UpdateStateAndConsumables(0.06f);
         EXPECT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.0f);
         if (c.end)
+        {
             EXPECT_EQ(Count(c.end), 1u);
+        }
         EXPECT_EQ(g_asked.ended, (std::vector<std::string>{"potion:0"}));
         EXPECT_EQ(g_asked.calls.back(), "hide potion");
         // Ended is ended: nothing more happens.

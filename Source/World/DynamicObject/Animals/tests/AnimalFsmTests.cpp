@@ -316,7 +316,9 @@ TEST_F(AnimalFsmTest, ARunningStateIsInterruptedByWhicheverOfItsInterruptsPasses
             ASSERT_FALSE(trace.empty());
             EXPECT_EQ(trace.front(), first);
             if (passing >= 0)
+            {
                 EXPECT_EQ(fsm->GetCurrentState(), S(2 + uint32_t(passing)));
+            }
             fsm->Destroy();
             fsm = nullptr;
             trace.clear();

@@ -90,7 +90,9 @@ TEST_F(AnimalPathTest, TheMoverGetsThePathWithoutAFirstPointWithinReach)
         for (uint32_t i = 0; i < c.handedX.size(); ++i)
             EXPECT_FLOAT_EQ(mover->path[i].x, c.handedX[i]);
         if (!c.handedX.empty())
+        {
             EXPECT_FLOAT_EQ(mover->target.x, c.handedX.back()) << "the final point is the mover's target";
+        }
     }
     EXPECT_FLOAT_EQ(world.lastPathTarget.w, 1.0f);
     mover->reachRadius = 0.0f;

@@ -367,7 +367,9 @@ TEST_F(AnimalTest, AnnouncingAResourceDropsAtOnceWithForce)
     g_owner.dropped.clear();
     const int32_t answer = AnimalManager::AnnounceResource(chicken, 0);
     if (answer != 0 && answer != 7)
+    {
         EXPECT_EQ(g_owner.dropped, "") << "the manager acts it out";
+    }
     g_owner.dropped.clear();
     EXPECT_EQ(AnimalManager::AnnounceResource(chicken, 1), 7);
     EXPECT_EQ(g_owner.dropped, "egg");

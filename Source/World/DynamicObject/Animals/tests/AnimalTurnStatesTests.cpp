@@ -93,7 +93,9 @@ TEST_F(AnimalTurnTest, TheStartGoesToStopOrTheTurnOfThePointsSide)
         EXPECT_TRUE(Sent(c.sent)) << c.next;
         for (const int32_t other : {kLeft, kRight})
             if (other != c.sent)
+            {
                 EXPECT_FALSE(Sent(other)) << c.next;
+            }
     }
 }
 

@@ -183,7 +183,7 @@ TEST_F(CollectableTest, GemsPayGemsAndCollectAllCollectsEachOnce)
 TEST_F(CollectableTest, ACraftingItemStaysWhileTheCartIsFull)
 {
     CraftingManager::AddConsumable(Consumable("egg", "Media/Objects/Egg.spec", Consumable::kNone, 0, 0));
-    CraftingManager::AddCartUpgrade({.type = TavStringT("egg"), .rating = 1, .quantity = 2});
+    CraftingManager::AddCartUpgrade({.identifier = {}, .type = TavStringT("egg"), .rating = 1, .quantity = 2});
     worldtest::TestSpec spec;
     spec.name = "ST_Egg";
     spec.factoryType = "Crafting";

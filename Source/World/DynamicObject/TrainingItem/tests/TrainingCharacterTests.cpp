@@ -142,7 +142,9 @@ TEST_F(TrainingCharacterTest, TheMatRigGivesTheTrampolineItsJointsAndTheSagReach
         EXPECT_FLOAT_EQ(out[1], -joint.planeX);
         EXPECT_FLOAT_EQ(out[2], joint.planeZ);
         if (std::hypot(joint.planeX, joint.planeZ) >= trampoline->GetInnerRadius())
+        {
             EXPECT_FLOAT_EQ(out[0], Trampoline::kMatRestHeight);
+        }
     }
     // The mat rings back up half a period later.
     for (int i = 0; i < 8; ++i)
