@@ -896,9 +896,9 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 // asks: the Tumbo walks up to it (without sagging short of it) until its
 // hips are within half a metre of the cart's bar, and there, still on its
 // feet, asks the network for the grab and ties both hands to the bar's
-// ends. The network grabs, each hand comes to its end of the bar and the
-// hands draw the light cart in; stopping the routine stops the grab and
-// lets go of it.
+// ends. The network grabs with the bar as its edge: each hand reaches its
+// end of the bar and stays there, and the hands draw the light cart in.
+// Stopping the routine stops the grab and lets go of the cart.
 TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
     RoutineGame run;
@@ -928,13 +928,17 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
     // asked for.
     EXPECT_LT(std::hypot(p.x - before.x, p.z - before.z), 0.1f);
     EXPECT_TRUE(grab->HasJoints());
-    // The network grabs; each hand is tied to one end of the bar and drawn
-    // to it, and the hands draw the light cart in towards the Tumbo.
+    // The network grabs; each hand is tied to one end of the bar, reaches
+    // it within the first second and then stays at it, and the hands draw
+    // the light cart in towards the Tumbo.
     pp::Vec3 half;
     PhysicsEntity::GetShapeExtents(*bar->shape, half);
-    float nearest[2] = {1e9f, 1e9f};
+    constexpr int32_t kReach = 60;
+    constexpr int32_t kHold = 240;
+    int32_t near[2] = {0, 0};
+    float farthest[2] = {0.0f, 0.0f};
     bool grabbing = true;
-    for (int32_t i = 0; i < 240; ++i) {
+    for (int32_t i = 0; i < kHold; ++i) {
         run.game.Driver().Step(1);
         if (i >= 30)
             grabbing = grabbing && run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
@@ -942,7 +946,11 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
             QMP::Vector3 onHand;
             QMP::Vector3 onBar;
             ASSERT_TRUE(GameObjectRoutineWorld::GetHandJointEnds(grab->GetJoint(hand), &onHand, &onBar)) << i;
-            nearest[hand] = std::min(nearest[hand], std::hypot(onHand.x - onBar.x, onHand.y - onBar.y, onHand.z - onBar.z));
+            const float gap = std::hypot(onHand.x - onBar.x, onHand.y - onBar.y, onHand.z - onBar.z);
+            if (i >= kReach) {
+                near[hand] += gap < 0.1f ? 1 : 0;
+                farthest[hand] = std::max(farthest[hand], gap);
+            }
             if (i == 0) {
                 // On the bar: along it, at its end on the hand's side.
                 const pp::Transform now = bar->shape->actor()->globalPose() * bar->shape->localPose();
@@ -954,13 +962,17 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
         }
     }
     EXPECT_TRUE(grabbing);
-    EXPECT_LT(nearest[0], 0.15f);
-    EXPECT_LT(nearest[1], 0.15f);
+    for (int32_t hand = 0; hand < 2; ++hand)
+        EXPECT_GT(near[hand], (kHold - kReach) * 8 / 10)
+            << "hand " << hand << " within 0.1 m of its end of the bar in " << near[hand] << " of "
+            << kHold - kReach << " frames, at most " << farthest[hand] << " m off";
     const pp::Vec3 drawn = barAt();
     const QMP::Vector3 h = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     EXPECT_LT(std::hypot(drawn.x - h.x, drawn.z - h.z) + 0.2f, std::hypot(p.x - hips.x, p.z - hips.z))
         << "the bar " << std::hypot(drawn.x - h.x, drawn.z - h.z) << " m from the hips, was "
         << std::hypot(p.x - hips.x, p.z - hips.z);
+    EXPECT_EQ(grab->GetState(), 1);
+    // Stopping the routine stops the grab and lets go of the cart.
     run.log.Clear();
     EXPECT_TRUE(run.BackToIdle(900)) << "routine " << run.director->GetCurrentRoutineKind();
     EXPECT_FALSE(grab->HasJoints());

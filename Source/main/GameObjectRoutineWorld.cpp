@@ -156,6 +156,11 @@ public:
         return tumbo ? tumbo->GetJointTracker(TrackerOf(joint)).GetOrientation()
                      : ObjectRoutineWorld::GetJointOrientation(joint);
     }
+    void SetParameterVector(const char* name, const QMP::Vector3& value) override
+    {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->SetControlParameterVector3ByName(name, value);
+    }
     void ApplyCharacterImpulse(const QMP::Vector3& direction, float magnitude) override
     {
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo())

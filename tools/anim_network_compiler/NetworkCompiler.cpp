@@ -686,6 +686,27 @@ struct BehaviourRule
     std::string path;
 };
 
+// A behaviour node's control values: its record's control slots start from
+// `ints` and `floats`, and each input's slot (an integer slot for a bool or
+// int parameter, one to four float slots for a float or vector parameter)
+// follows its control parameter every frame.
+struct ControlInput
+{
+    bool integer = false; // an integer slot, else float slots
+    uint32_t slot = 0;
+    std::string parameter;
+    std::string path;
+};
+
+struct BehaviourControlRule
+{
+    std::string node;
+    std::string path;
+    std::vector<uint32_t> ints;
+    std::vector<float> floats;
+    std::vector<ControlInput> inputs;
+};
+
 struct WiringRule
 {
     std::string node;
@@ -767,6 +788,7 @@ struct Description
     std::vector<std::pair<std::pair<std::string, std::string>, ParamType>> parameters; // (pattern, path), type
     std::vector<TransitionRule> transitions;
     std::vector<BehaviourRule> behaviours;
+    std::vector<BehaviourControlRule> behaviourControls;
     std::vector<WiringRule> wiring;
     std::vector<SwitchRule> switches;
     std::vector<OperatorRule> operators;
@@ -971,6 +993,37 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 b.behaviour = rule["behaviour"].i32(1, 25);
             rule.done();
             out.behaviours.push_back(b);
+        }
+    }
+    if (root.has("behaviourControls"))
+    {
+        JsonIn::Value list = root["behaviourControls"];
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JsonIn::Object rule = list.at(i).object();
+            BehaviourControlRule b;
+            b.path = list.at(i).path();
+            b.node = rule["node"].string();
+            if (rule.has("ints"))
+                b.ints = rule["ints"].u32s();
+            if (rule.has("floats"))
+                b.floats = rule["floats"].floats();
+            JsonIn::Value inputs = rule["inputs"];
+            for (size_t k = 0; k < inputs.size(); ++k)
+            {
+                JsonIn::Object input = inputs.at(k).object();
+                ControlInput c;
+                c.path = inputs.at(k).path();
+                c.parameter = input["parameter"].string();
+                c.integer = input.has("int");
+                if (in.ok() && c.integer == input.has("float"))
+                    return fail(c.path + ": an input names its slot, \"int\" or \"float\"");
+                c.slot = (c.integer ? input["int"] : input["float"]).u32(255);
+                input.done();
+                b.inputs.push_back(c);
+            }
+            rule.done();
+            out.behaviourControls.push_back(b);
         }
     }
     if (root.has("dormant"))
@@ -1276,6 +1329,10 @@ struct Node
     const OperatorRule* op = nullptr; // an operator's rule
     std::vector<float> switchValues;    // a switch's case values, one a child
     const WiringRule* blend = nullptr;  // a blend's rule
+    // A behaviour's control values (null: the library's defaults) and its
+    // input pins: each pin's source parameter (kNoNode: none) and semantic.
+    const BehaviourControlRule* controls = nullptr;
+    std::vector<std::pair<uint32_t, uint32_t>> controlPins;
     bool playable = false;
     std::string note; // why a node is a pass-through or dormant
 };
@@ -1311,6 +1368,7 @@ private:
     // for anything else.
     int floatSource(const std::string& path) const;
     bool classifyOperators();
+    bool classifyControls();
     void wireComponent(int component, uint32_t output);
     void wireOutput(uint32_t output);
     bool buildMachine(uint32_t node, int component);
@@ -1573,7 +1631,7 @@ bool Compiler::classify()
         node.playable = rule.input.empty();
     }
 
-    if (!classifyOperators())
+    if (!classifyOperators() || !classifyControls())
         return false;
 
     // Every clip node gets its clip from the first rule matching its path.
@@ -1622,6 +1680,78 @@ int Compiler::floatSource(const std::string& path) const
 // Operators are leaves the paths leave as pass-throughs: each takes its
 // input from a float control parameter or another operator, and no chain
 // of operators comes back to where it started.
+// The runtime packs a behaviour node's input pins in order: a bool or int
+// pin into the next integer slot, a float, vector3 or vector4 pin into the
+// next one, three or four float slots. So every slot gets a pin, in slot
+// order, the integer slots' first; a slot no input names gets a pin nothing
+// feeds, which keeps its starting value.
+bool Compiler::classifyControls()
+{
+    constexpr uint32_t kSemanticBool = 21, kSemanticInt = 24, kSemanticFloat = 25, kSemanticVector3 = 26,
+                       kSemanticVector4 = 27;
+    for (const BehaviourControlRule& rule : m_description.behaviourControls)
+    {
+        const int c = findComponent(rule.node);
+        const int entry = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
+        if (entry < 0 || m_nodes[static_cast<size_t>(entry)].kind != Kind::Behaviour ||
+            !m_nodes[static_cast<size_t>(entry)].drive.empty())
+            return fail(m_in.description, rule.path + ".node: \"" + rule.node + "\" is no behaviour node");
+        Node& node = m_nodes[static_cast<size_t>(entry)];
+        if (node.controls)
+            return fail(m_in.description, rule.path + ".node: \"" + rule.node + "\" has its control values twice");
+        struct Pin
+        {
+            uint32_t source = kNoNode;
+            uint32_t semantic = 0;
+            uint32_t width = 1;
+        };
+        std::vector<Pin> ints(rule.ints.size(), Pin{kNoNode, kSemanticInt, 1});
+        std::vector<Pin> floats(rule.floats.size(), Pin{kNoNode, kSemanticFloat, 1});
+        std::vector<bool> taken(rule.floats.size(), false);
+        for (const ControlInput& input : rule.inputs)
+        {
+            const int pc = findComponent(input.parameter);
+            const int pn = pc < 0 ? -1 : m_components[static_cast<size_t>(pc)].entry;
+            if (pn < 0 || m_nodes[static_cast<size_t>(pn)].kind != Kind::Parameter)
+                return fail(m_in.description, input.path + ".parameter: no control parameter \"" + input.parameter + "\"");
+            const ParamType type = m_nodes[static_cast<size_t>(pn)].param->type;
+            const bool integer = type == ParamType::Bool || type == ParamType::Int;
+            if (integer != input.integer)
+                return fail(m_in.description, input.path + ": \"" + input.parameter + "\" feeds " +
+                                                  (integer ? "an integer" : "a float") + " slot");
+            const uint32_t width = type == ParamType::Vector3 ? 3 : type == ParamType::Vector4 ? 4 : 1;
+            const size_t size = integer ? ints.size() : floats.size();
+            if (input.slot + width > size)
+                return fail(m_in.description, input.path + ": the slot lies past the node's starting values");
+            if (integer)
+            {
+                if (ints[input.slot].source != kNoNode)
+                    return fail(m_in.description, input.path + ": the slot is fed twice");
+                ints[input.slot] = Pin{static_cast<uint32_t>(pn), type == ParamType::Bool ? kSemanticBool : kSemanticInt, 1};
+                continue;
+            }
+            for (uint32_t k = 0; k < width; ++k)
+                if (taken[input.slot + k])
+                    return fail(m_in.description, input.path + ": the slot is fed twice");
+            for (uint32_t k = 0; k < width; ++k)
+                taken[input.slot + k] = true;
+            floats[input.slot] = Pin{static_cast<uint32_t>(pn),
+                                     width == 3   ? kSemanticVector3
+                                     : width == 4 ? kSemanticVector4
+                                                  : kSemanticFloat,
+                                     width};
+        }
+        node.controls = &rule;
+        for (const Pin& pin : ints)
+            node.controlPins.emplace_back(pin.source, pin.semantic);
+        for (size_t j = 0; j < floats.size(); j += floats[j].width)
+            node.controlPins.emplace_back(floats[j].source, floats[j].semantic);
+        if (node.controlPins.size() > 255)
+            return fail(m_in.description, rule.path + ": more than 255 control slots");
+    }
+    return true;
+}
+
 bool Compiler::classifyOperators()
 {
     for (const OperatorRule& rule : m_description.operators)
@@ -2493,6 +2623,25 @@ std::string Compiler::write()
                 if (b.id == n.behaviour)
                     parameters = b.parameters;
             opening(kTypeBehaviour, static_cast<uint32_t>(kFlagsBehaviour));
+            if (n.controls)
+            {
+                JsonText p;
+                p.beginObject().key("ints").beginArray();
+                for (uint32_t v : n.controls->ints)
+                    p.value(v);
+                p.endArray().key("floats").beginArray();
+                for (float v : n.controls->floats)
+                    p.value(static_cast<double>(v));
+                p.endArray().key("inputSemantics").beginArray();
+                for (const auto& [source, semantic] : n.controlPins)
+                    p.value(semantic);
+                p.endArray().endObject();
+                parameters = p.text();
+                t.key("inputCPs").beginArray();
+                for (const auto& [source, semantic] : n.controlPins)
+                    t.beginArray().value(source == kNoNode ? 0xFFFFu : source).value(static_cast<uint32_t>(0)).endArray();
+                t.endArray();
+            }
             t.key("queuingTable").value(static_cast<uint32_t>(n.children.empty() ? kTableBehaviour : kTableBehaviourInput));
             t.key("deleteInstance").value("nodeBehaviourDeleteInstance");
             t.key("updateConnections").value("nodeBehaviourUpdateConnections");

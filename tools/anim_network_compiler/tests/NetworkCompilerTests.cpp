@@ -912,6 +912,73 @@ TEST(NetworkCompilerBehaviours, AKeyframeDriveIsAPhysicsNodeDrivingTheBodyOntoIt
     }
 }
 
+// A behaviour's control values: every slot gets a pin, the integer slots
+// first, so the runtime's packing in pin order puts each parameter in the
+// slot named; slots no input names get pins nothing feeds and keep their
+// starting values.
+CompileInputs controlInputs(const std::string& controls)
+{
+    CompileInputs in = bodyInputs(bodyAssets());
+    in.nodes.text = std::string(kBodyNodes) + "13 - ControlParameters|On\n14 - ControlParameters|Edge\n15 - ControlParameters|Amount\n";
+    std::string text = in.description.text;
+    text.insert(text.size() - 1, R"(, "parameters": {"bool": ["ControlParameters|On"], "vector3": ["ControlParameters|Edge"]},
+                                  "behaviourControls": [)" + controls + "]");
+    in.description.text = text;
+    return in;
+}
+
+TEST(NetworkCompilerBehaviours, ControlInputsFeedTheSlotsTheyName)
+{
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(controlInputs(R"({"node": "Held|Layers|Animate1", "ints": [0, 7], "floats": [2, 0, 0, 0, 0.5],
+        "inputs": [{"int": 0, "parameter": "ControlParameters|On"}, {"float": 1, "parameter": "ControlParameters|Edge"},
+                   {"float": 4, "parameter": "ControlParameters|Amount"}]})"),
+                               out, error))
+        << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val node = at(tree.get(), {"assets", "3", "networkDef", "nodes", "5"});
+    yajl_val pins = at(node, {"inputCPs"});
+    ASSERT_TRUE(YAJL_IS_ARRAY(pins));
+    std::vector<std::vector<long long>> sources;
+    for (size_t i = 0; i < pins->u.array.len; ++i)
+        sources.push_back(integers(pins->u.array.values[i]));
+    EXPECT_EQ(sources, (std::vector<std::vector<long long>>{{13, 0}, {0xFFFF, 0}, {0xFFFF, 0}, {14, 0}, {15, 0}}));
+    yajl_val parameters = at(node, {"attribs", "1", "behaviourParameters"});
+    // Bool, int; float, vector3 (slots 1 to 3), float.
+    EXPECT_EQ(integers(at(parameters, {"inputSemantics"})), (std::vector<long long>{21, 24, 25, 26, 25}));
+    EXPECT_EQ(integers(at(parameters, {"ints"})), (std::vector<long long>{0, 7}));
+    EXPECT_EQ(at(parameters, {"floats"})->u.array.len, 5u);
+
+    const struct
+    {
+        const char* rule;
+        const char* why;
+    } refused[] = {
+        {R"({"node": "Stand|_00001_Idle", "inputs": []})", "is no behaviour node"},
+        {R"({"node": "Held|Layers|Animate1", "ints": [0], "inputs": [{"int": 0, "parameter": "ControlParameters|Off"}]})",
+         "no control parameter"},
+        {R"({"node": "Held|Layers|Animate1", "floats": [0], "inputs": [{"float": 0, "parameter": "ControlParameters|On"}]})",
+         "feeds an integer slot"},
+        {R"({"node": "Held|Layers|Animate1", "floats": [0, 0, 0], "inputs": [{"float": 1, "parameter": "ControlParameters|Edge"}]})",
+         "past the node's starting values"},
+        {R"({"node": "Held|Layers|Animate1", "floats": [0, 0, 0, 0],
+             "inputs": [{"float": 0, "parameter": "ControlParameters|Edge"}, {"float": 2, "parameter": "ControlParameters|Amount"}]})",
+         "fed twice"},
+        {R"({"node": "Held|Layers|Animate1", "ints": [0], "inputs": [{"parameter": "ControlParameters|On"}]})",
+         "names its slot"},
+    };
+    for (const auto& c : refused)
+    {
+        CompileOutput none;
+        EXPECT_FALSE(compileNetwork(controlInputs(c.rule), none, error)) << c.rule;
+        EXPECT_NE(error.find("$.behaviourControls[0]"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
 // Each fault: the description (or list) changed, and the message expected.
 TEST(NetworkCompilerRefusals, FaultsNameTheFileThePathAndTheReason)
 {

@@ -347,7 +347,7 @@ TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetre)
             // A short bar (0.1 m either side) is held at its ends.
             EXPECT_EQ(objects.made[0].objectOffsetX, 0.1f);
             EXPECT_EQ(objects.made[1].objectOffsetX, -0.1f);
-            EXPECT_EQ(objects.made[0].partOffsetDown, 0.1f);
+            EXPECT_EQ(objects.made[0].partOffsetDown, 0.0f) << "tied at the hand itself";
             EXPECT_NEAR(objects.vectors["ControlParameters|OffCharEdgeStart"].x, -0.3f, 1e-6f);
             EXPECT_NEAR(objects.vectors["ControlParameters|OffCharEdgeEnd"].x, 0.3f, 1e-6f);
             EXPECT_EQ(objects.vectors["ControlParameters|OffCharEdgeNorm"].y, 1.0f);

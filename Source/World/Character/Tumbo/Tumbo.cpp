@@ -1145,11 +1145,24 @@ void Tumbo::SetParameterId(uint16_t node, const char* name, float value)
         return;
     if (m_observer)
         m_observer->OnControlParameter(node, name, value);
+    // Each setter leaves a parameter of another type alone.
     GetNetworkInstance()->SetControlParameterFloat(node, value);
+    GetNetworkInstance()->SetControlParameterBool(node, value != 0.0f);
+}
+
+void Tumbo::SetControlParameterVector3ByName(const char* name, const QMP::Vector3& value)
+{
+    const uint16_t node = Node(name);
+    if (node != KR::kInvalidNodeID && GetNetworkInstance())
+        GetNetworkInstance()->SetControlParameterVector3(node, value);
 }
 
 float Tumbo::GetControlParameterByName(const char* name) const
 {
     const uint16_t node = Node(name);
-    return node == KR::kInvalidNodeID ? 0.0f : GetNetworkInstance()->GetControlParameterFloat(node);
+    if (node == KR::kInvalidNodeID)
+        return 0.0f;
+    // Each getter answers 0 for a parameter of another type.
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    return instance->GetControlParameterFloat(node) + static_cast<float>(instance->GetControlParameterInt(node));
 }

@@ -378,8 +378,13 @@ public:
     // callers may ask by name.
     uint16_t Node(const char* name) const;
     uint32_t Message(const char* name) const;
-    // Sets a float control parameter by name; nothing when it is missing.
+    // Sets a control parameter by name: a float one to `value`, a bool one
+    // to whether it is not 0; nothing when it is missing or of another type.
     void SetControlParameterByName(const char* name, float value);
+    // A vector3 control parameter by name (its first three floats).
+    void SetControlParameterVector3ByName(const char* name, const QMP::Vector3& value);
+    // A float or int control parameter by name (an int one as a float); 0
+    // when it is missing or of another type.
     float GetControlParameterByName(const char* name) const;
     // The union, main or transition-source flag set (32 bytes); null
     // without a network.

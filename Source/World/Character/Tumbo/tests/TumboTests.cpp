@@ -5,6 +5,9 @@
 #include "Consumables/TumboConsumableHooks.h"
 
 #include "AnimationStateFlag.h"
+#include "AnimNetworkInstance.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/Network.h"
 #include "CharacterController.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "GameEvents.h"
@@ -377,6 +380,41 @@ TEST_F(TumboWorld, RootMotionSlidesTheNetworkByTheRequestedOffset)
     EXPECT_NE(before.y, after.y);
     EXPECT_NEAR(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideZ"), 0.0f, 1e-6f);
     tumbo->SetNetworkObserver(nullptr);
+}
+
+// Parameters by name are read and set by their own type: the holding hands
+// (an int the body measures write) read as a float, a bool set from a
+// float, a float as it is; a vector set by name reaches its three floats.
+TEST_F(TumboWorld, ParametersByNameFollowTheirType)
+{
+    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const uint16_t hands = tumbo->Node("ControlParameters|NumHandsHolding");
+    ASSERT_NE(hands, KR::kInvalidNodeID);
+    instance->SetControlParameterInt(hands, 2);
+    EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|NumHandsHolding"), 2.0f);
+    tumbo->SetControlParameterByName("ControlParameters|TrajectorySlideZ", 0.25f);
+    EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideZ"), 0.25f);
+    // The parameter node's own value, of the type it has.
+    const auto value = [&](const char* name, uint16_t type) -> const KR::AttribData* {
+        const KR::OutputCPPin* pin = instance->GetNetwork()->getNodeBin(tumbo->Node(name))->m_outputCPPins;
+        const KR::AttribData* attrib = pin ? pin->m_attribDataHandle.m_attribData : nullptr;
+        return attrib && attrib->m_typeID == type ? attrib : nullptr;
+    };
+    const auto* grab = static_cast<const KR::AttribDataBool*>(value("ControlParameters|ShouldOffCharEdgeGrab", KR::ATTRIB_TYPE_BOOL));
+    ASSERT_NE(grab, nullptr);
+    tumbo->SetControlParameterByName("ControlParameters|ShouldOffCharEdgeGrab", 1.0f);
+    EXPECT_TRUE(grab->m_value);
+    tumbo->SetControlParameterByName("ControlParameters|ShouldOffCharEdgeGrab", 0.0f);
+    EXPECT_FALSE(grab->m_value);
+    const auto* start = static_cast<const KR::AttribDataVector3*>(value("ControlParameters|OffCharEdgeStart", KR::ATTRIB_TYPE_VECTOR3));
+    ASSERT_NE(start, nullptr);
+    tumbo->SetControlParameterVector3ByName("ControlParameters|OffCharEdgeStart", QMP::Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(start->m_value.x, 1.0f);
+    EXPECT_EQ(start->m_value.z, 3.0f);
+    // A name the network lacks changes nothing.
+    tumbo->SetControlParameterVector3ByName("ControlParameters|NoSuchParameter", QMP::Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|NoSuchParameter"), 0.0f);
 }
 
 TEST_F(TumboWorld, SteppingOntoADynamicBoxMarksItsShapesAndSteppingOffClearsThem)
