@@ -868,9 +868,11 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     std::sort(gaps.begin(), gaps.end());
     const float median = gaps[gaps.size() / 2];
     const float most = gaps[gaps.size() * 9 / 10];
-    EXPECT_LT(median, 0.35f) << "90 % within " << most << ", all within " << gaps.back();
-    EXPECT_LT(most, 0.6f) << "median " << median << ", all within " << gaps.back();
-    EXPECT_LT(gaps.back(), 0.9f) << "median " << median << ", 90 % within " << most;
+    // The hands stay on their spots (here about 1 cm off as a rule and 6 cm
+    // in 90 % of the frames, 19 cm at the body's hardest swing).
+    EXPECT_LT(median, 0.05f) << "90 % within " << most << ", all within " << gaps.back();
+    EXPECT_LT(most, 0.15f) << "median " << median << ", all within " << gaps.back();
+    EXPECT_LT(gaps.back(), 0.35f) << "median " << median << ", 90 % within " << most;
     EXPECT_GT(carried, 2.0f * 3.1415927f) << "carried " << carried << " rad round the post";
     EXPECT_LT(farthest, 2.5f);
     // About 3.5 rad/s for the drag's 5 s.

@@ -31,6 +31,7 @@
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
 #include "SR/Limb.h"
+#include "platform/physics/Articulation.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Joints.h"
 #include "platform/physics/Physics.h"
@@ -415,6 +416,15 @@ public:
         d6->setMotion(pp::D6Axis::Swing2, swing);
         d6->setProjectionTolerances(0.05f, 0.05f);
         RaiseSpinLimit(*body);
+        if (joint.kind == kFreeRotation) {
+            // The limp body is swung round by these two light hands alone,
+            // its whole weight and swing hanging on them: with rows that
+            // close a fifth of their gap each step, over the rig's own few
+            // solver passes, the drag pulled the hands 15 cm off their spots
+            // as a rule and 40 cm at times.
+            d6->setErrorReduction(kSwungHoldErrorReduction);
+            RaiseSolverPasses(*part);
+        }
         return Keep(d6);
     }
     void ReleaseJoint(uint32_t handle) override
@@ -542,11 +552,29 @@ private:
                 part->setMaxAngularVelocity(kHeldSpinLimit);
         }
     }
+    // The hold of a hand tied to a heavy object reaches the rest of the body
+    // through the solver's rows of the body's joint limits and contacts:
+    // with the rig's own few passes they have not settled by the end of the
+    // step, and the hold gives way under a swung body.
+    void RaiseSolverPasses(pp::RigidActor& part)
+    {
+        auto* link = dynamic_cast<pp::ArticulationLink*>(&part);
+        if (!link || m_passesRaised)
+            return;
+        uint32_t velocity = 0;
+        link->articulation().solverIterationCounts(m_positionPasses, velocity);
+        if (m_positionPasses >= kSwungHoldPasses)
+            return;
+        m_passesRaised = true;
+        link->articulation().setSolverIterationCounts(kSwungHoldPasses, velocity);
+    }
     void LowerSpinLimit()
     {
         if (!m_raised)
             return;
         m_raised = false;
+        const bool passesRaised = m_passesRaised;
+        m_passesRaised = false;
         // Only the body that was raised, if it is still the Tumbo's.
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
@@ -556,6 +584,12 @@ private:
         for (int32_t i = 0; i < kMaxParts; ++i)
             if (auto* part = dynamic_cast<pp::RigidBody*>(body->getPhysicsRigPartActor(i)); part && m_spinLimits[i] >= 0.0f)
                 part->setMaxAngularVelocity(m_spinLimits[i]);
+        if (auto* link = dynamic_cast<pp::ArticulationLink*>(body->getPhysicsRigPartActor(0)); link && passesRaised) {
+            uint32_t position = 0;
+            uint32_t velocity = 0;
+            link->articulation().solverIterationCounts(position, velocity);
+            link->articulation().setSolverIterationCounts(m_positionPasses, velocity);
+        }
     }
     uint32_t Keep(pp::D6Joint* joint)
     {
@@ -595,8 +629,14 @@ private:
     std::vector<Slot> m_joints;
     static constexpr int32_t kMaxParts = 64;
     static constexpr float kHeldSpinLimit = 100.0f;
+    // A swung hold closes most of its gap each step, over three times the
+    // rig's own four solver passes.
+    static constexpr float kSwungHoldErrorReduction = 0.8f;
+    static constexpr uint32_t kSwungHoldPasses = 12;
     const SR::Body* m_raisedBody = nullptr;
     bool m_raised = false;
+    bool m_passesRaised = false;
+    uint32_t m_positionPasses = 0;
     float m_spinLimits[kMaxParts] = {};
     bool m_barrelMissingLogged = false;
 };

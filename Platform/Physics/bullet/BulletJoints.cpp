@@ -214,7 +214,8 @@ void JointConstraint::getInfo2(btConstraintInfo2* info)
             if (info->m_J2angularAxis)
                 info->m_J2angularAxis[o + k] = r.angularB[k];
         }
-        info->m_constraintError[o] = r.positionRow ? -info->fps * info->erp * r.error : r.targetVelocity;
+        info->m_constraintError[o] =
+            r.positionRow ? -info->fps * m_joint.errorReductionOr(info->erp) * r.error : r.targetVelocity;
         info->m_lowerLimit[o] = r.low;
         info->m_upperLimit[o] = r.high;
         info->cfm[o] = 0.0f;
@@ -297,7 +298,7 @@ public:
                                                         .dot(r.axis);
                     velocity += k == 1 ? along : -along;
                 }
-            float target = r.positionRow ? -info.m_erp * r.error / sides.dt : r.targetVelocity;
+            float target = r.positionRow ? -m_joint.errorReductionOr(info.m_erp) * r.error / sides.dt : r.targetVelocity;
             float compliance = 0.0f;
             if (r.drive)
             {
@@ -657,6 +658,18 @@ public:
         linear = projectionLinear;
         angular = projectionAngular;
     }
+    void setErrorReduction(float fraction) override
+    {
+        if (refused(physics, "Joint::setErrorReduction", fraction))
+            return;
+        if (fraction < 0.0f || fraction > 1.0f)
+        {
+            physics.reportError("Joint::setErrorReduction: a fraction outside [0, 1] refused");
+            return;
+        }
+        errorFraction = fraction;
+    }
+    float errorReduction() const override { return errorFraction; }
 };
 
 class BulletD6Joint final : public JointImpl<D6Joint>

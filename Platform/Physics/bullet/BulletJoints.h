@@ -113,10 +113,13 @@ public:
     bool broken = false;  // an actor was freed
     bool projection[2] = {false, false};
     float projectionLinear = 0.1f, projectionAngular = 0.0872665f;
+    float errorFraction = 0.0f;  // 0: the solver's own
     BulletScene* scene = nullptr;
     std::unique_ptr<JointConstraint> constraint;
     std::unique_ptr<btMultiBodyConstraint> linkConstraint;  // when a side is a link
 
+    // The fraction of a position row's error taken out this step.
+    float errorReductionOr(float solverOwn) const { return errorFraction > 0.0f ? errorFraction : solverOwn; }
     bool involvesLink() const;
     // The scene both actors are in, or null.
     BulletScene* wantedScene() const;

@@ -881,6 +881,12 @@ public:
         l = m_tolerances[0];
         a = m_tolerances[1];
     }
+    void setErrorReduction(float fraction) override
+    {
+        m_impl.log(this, "setErrorReduction", fmt(fraction));
+        m_errorReduction = fraction;
+    }
+    float errorReduction() const override { return m_errorReduction; }
 
 protected:
     Impl& m_impl;
@@ -888,6 +894,7 @@ protected:
     Transform m_frames[2];
     bool m_collision = false;
     float m_tolerances[2] = {0.1f, 0.0872665f};
+    float m_errorReduction = 0.0f;
 };
 
 class RecD6Joint final : public RecJoint<D6Joint>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using tavtest::kPi;
@@ -285,6 +286,63 @@ TEST(LinkJointTest, ALightHandTiedToAPointOffItIsDrawnTowardsItAndKeptNearIt)
     EXPECT_LT(worst, 0.5f);
     EXPECT_LT(gap(), 0.2f);
 }
+
+// A 0.2 m cube of 1 kg tied by its centre to a point of the world 0.1 m
+// to its side, the joint's linear axes locked: each step the joint closes
+// the fraction of the gap its error reduction asks for (the scene's 0.2
+// when it is unset or 0), on a free rigid body and on an articulation link
+// alike.
+struct ErrorReductionCase
+{
+    const char* name;
+    bool link;
+    float fraction;  // set on the joint; negative: never set
+    float closed;    // of the gap, per step
+};
+
+const ErrorReductionCase kErrorReductionCases[] = {
+    {"bodyUnset", false, -1.0f, 0.2f},  {"bodyZero", false, 0.0f, 0.2f},   {"bodyMost", false, 0.8f, 0.8f},
+    {"bodyWhole", false, 1.0f, 1.0f},   {"linkUnset", true, -1.0f, 0.2f},  {"linkMost", true, 0.8f, 0.8f},
+    {"linkWhole", true, 1.0f, 1.0f},
+};
+
+class JointErrorReduction : public ::testing::TestWithParam<ErrorReductionCase>
+{
+};
+
+TEST_P(JointErrorReduction, ClosesThatFractionOfTheGapEachStep)
+{
+    const ErrorReductionCase& c = GetParam();
+    TestWorld w;
+    const Vec3 start{0, 2, 0};
+    RigidBody* cube = nullptr;
+    if (c.link)
+        cube = cubeLink(w, start, 1.0f);
+    else
+        cube = w.dynamicBox(start, {0.1f, 0.1f, 0.1f}, 125.0f);
+    const Vec3 point = start + Vec3{0.1f, 0, 0};
+    D6Joint* j = w.physics->createD6Joint(nullptr, Transform{point}, cube, Transform{});
+    ASSERT_NE(j, nullptr);
+    setAllLinkJoint(*j, D6Motion::Locked, D6Motion::Free);
+    EXPECT_EQ(j->errorReduction(), 0.0f);
+    if (c.fraction >= 0.0f)
+        j->setErrorReduction(c.fraction);
+    EXPECT_EQ(j->errorReduction(), std::max(c.fraction, 0.0f));
+    float gap = 0.1f;
+    for (int step = 1; step <= 3; ++step)
+    {
+        w.step();
+        const Vec3 d = cube->globalPose().p - point;
+        const float now = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        EXPECT_NEAR(now, (1.0f - c.closed) * gap, 0.002f) << "step " << step;
+        gap = now;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkJointTest, JointErrorReduction, ::testing::ValuesIn(kErrorReductionCases),
+                         [](const ::testing::TestParamInfo<ErrorReductionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace physicstest

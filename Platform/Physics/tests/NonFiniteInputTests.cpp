@@ -152,6 +152,7 @@ const SetterCase kSetters[] = {
     {"sceneSetGravity", [](Scenery& s, float b) { s.w.scene->setGravity(vec(b)); }},
     {"d6SetLocalPose", [](Scenery& s, float b) { s.d6->setLocalPose(1, pose(b)); }},
     {"d6SetProjectionTolerances", [](Scenery& s, float b) { s.d6->setProjectionTolerances(b, 0.1f); }},
+    {"d6SetErrorReduction", [](Scenery& s, float b) { s.d6->setErrorReduction(b); }},
     {"d6SetLinearLimit", [](Scenery& s, float b) { s.d6->setLinearLimit(b); }},
     {"d6SetTwistLimit",
      [](Scenery& s, float b) {

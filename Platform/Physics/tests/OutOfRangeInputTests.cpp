@@ -148,6 +148,9 @@ const HugeCase kHugeCases[] = {
      }},
     {"sphereShape",
      [](Stack& s) { EXPECT_EQ(s.upper->createShape(SphereGeometry{1e30f}, *s.w.material), nullptr); }},
+    // A joint asked to close more than its whole error, or to open it.
+    {"jointErrorReductionPastOne", [](Stack& s) { s.d6->setErrorReduction(1.5f); }},
+    {"jointErrorReductionBelowZero", [](Stack& s) { s.d6->setErrorReduction(-0.5f); }},
 };
 
 class HugeInput : public ::testing::TestWithParam<HugeCase>

@@ -31,6 +31,11 @@ public:
     virtual void setProjection(bool toActor0, bool toActor1) = 0;
     virtual void setProjectionTolerances(float linear, float angular) = 0;
     virtual void projectionTolerances(float& outLinear, float& outAngular) const = 0;
+    // The fraction of a locked axis's or a hard limit's error the solver
+    // takes out in each step, in (0, 1]; 0 (the default) leaves the joint at
+    // the scene's own rate, 0.2. A value outside [0, 1] is refused.
+    virtual void setErrorReduction(float fraction) = 0;
+    virtual float errorReduction() const = 0;
 
 protected:
     virtual ~Joint() = default;
