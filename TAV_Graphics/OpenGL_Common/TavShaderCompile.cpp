@@ -456,9 +456,12 @@ void TavShaderParser::SaveCaches()
         SaveText(kDigestFile, digests);
     if (!attributes.empty())
         SaveText(kAttributeFile, attributes);
+    // A first start links dozens of programs: waiting for the disk after
+    // each binary stalled the frames that saved them. A binary lost or cut
+    // short by a power cut is refused at the next start and linked again.
     for (const auto& [fileKey, binary] : binaries) {
         const std::vector<uint8_t> bytes = WriteProgramBinary(binary);
-        TavFile::Save(CachePath(ProgramBinaryFileName(fileKey).c_str()).c_str(), bytes.data(),
+        TavFile::SaveUnsynced(CachePath(ProgramBinaryFileName(fileKey).c_str()).c_str(), bytes.data(),
                       static_cast<int32_t>(bytes.size()));
     }
 }

@@ -62,6 +62,11 @@ public:
         kModeZlibStream = 0x40,
         kModeAppend = 0x100, // with kModeWrite
         kModeUpdate = 0x200, // with kModeWrite
+        // With kModeWrite, for a file that can be made again (a cache): it
+        // replaces the old one whole, as every write does, but is not
+        // synced to the disk, so after a power cut it may be missing or cut
+        // short, which its reader must refuse.
+        kModeUnsynced = 0x400,
     };
 
     enum : int32_t { kPathCapacity = 1024, kRequestPoolSize = 128 };
@@ -141,6 +146,8 @@ public:
     // Writes a whole file crash-consistently. 1 when every byte was written
     // and the new file replaced the old one.
     static int32_t Save(const char* path, const void* data, int32_t size);
+    // The same for a cache file (kModeUnsynced): no wait for the disk.
+    static int32_t SaveUnsynced(const char* path, const void* data, int32_t size);
     // The same on the caller's thread, for a platform path (no engine prefix,
     // no file-system thread needed): the bytes go to a temporary file beside
     // the target, created with the permissions (e.g. 0600 for what only the
@@ -187,9 +194,9 @@ public:
     // completed: status 1 when the file was written and committed, 2 when
     // anything failed; value = bytes written. The event is signalled when the
     // close has been executed. The data and this object must stay alive
-    // until then.
+    // until then. `mode` may add kModeUnsynced.
     void SaveAsync(const char* path, const void* data, int32_t size, TavFileRequestResult* result = nullptr,
-                   TavEvent* completion = nullptr);
+                   TavEvent* completion = nullptr, int32_t mode = 0);
 
     // Only when no request is outstanding.
     void ClearError() { m_error = 0; }

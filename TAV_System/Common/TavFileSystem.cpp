@@ -463,6 +463,7 @@ void ExecuteClose(TavFileRequest& request, TavFile* file)
     }
     FILE* handle;
     bool packed;
+    bool synced;
     int32_t error;
     std::string commitPath;
     std::string temporaryPath;
@@ -471,6 +472,7 @@ void ExecuteClose(TavFileRequest& request, TavFile* file)
         file->m_stream = nullptr;
         handle = file->m_handle;
         packed = file->m_packed.packed != 0;
+        synced = (file->m_mode & TavFile::kModeUnsynced) == 0;
         error = file->m_error;
         commitPath.swap(file->m_commitPath);
         temporaryPath.swap(file->m_temporaryPath);
@@ -481,10 +483,11 @@ void ExecuteClose(TavFileRequest& request, TavFile* file)
             ForgetTemporary(temporaryPath);
             bool ok = error == 0;
             ok = std::fflush(handle) == 0 && ok;
-            ok = ::fsync(fileno(handle)) == 0 && ok;
+            ok = (!synced || ::fsync(fileno(handle)) == 0) && ok;
             ok = std::fclose(handle) == 0 && ok;
             if (ok && std::rename(temporaryPath.c_str(), commitPath.c_str()) == 0) {
-                SyncParentDirectory(commitPath);
+                if (synced)
+                    SyncParentDirectory(commitPath);
             } else {
                 ::unlink(temporaryPath.c_str());
                 failed = true;
@@ -867,16 +870,30 @@ int32_t TavFile::Delete(const char* path)
     return result.status == 1 ? 1 : 0;
 }
 
-int32_t TavFile::Save(const char* path, const void* data, int32_t size)
+namespace {
+
+int32_t SaveAndWait(const char* path, const void* data, int32_t size, int32_t mode)
 {
     TavFile file;
     TavFileRequestResult result;
     g_state->requestMutex.LockRecursive();
-    file.SaveAsync(path, data, size, &result, &g_state->sharedCompletion);
+    file.SaveAsync(path, data, size, &result, &g_state->sharedCompletion, mode);
     g_state->sharedCompletion.Wait();
     g_state->requestMutex.UnlockRecursive();
     DrainUntil([&] { return result.status != 3 && file.m_requests.IsEmpty(); });
     return result.status == 1 ? 1 : 0;
+}
+
+} // namespace
+
+int32_t TavFile::Save(const char* path, const void* data, int32_t size)
+{
+    return SaveAndWait(path, data, size, 0);
+}
+
+int32_t TavFile::SaveUnsynced(const char* path, const void* data, int32_t size)
+{
+    return SaveAndWait(path, data, size, kModeUnsynced);
 }
 
 int32_t TavFile::SaveNow(const char* platformPath, const void* data, size_t size, uint32_t permissions)
@@ -1052,9 +1069,9 @@ void TavFile::Flush()
 }
 
 void TavFile::SaveAsync(const char* path, const void* data, int32_t size, TavFileRequestResult* result,
-                        TavEvent* completion)
+                        TavEvent* completion, int32_t mode)
 {
-    m_mode = kModeWrite;
+    m_mode = kModeWrite | (mode & kModeUnsynced);
     TavFilePostParameters open;
     open.operation = kTavFileOpOpen;
     open.path = path;

@@ -4,13 +4,28 @@
 #include "TavThread.h"
 #include "internal/TavFileSystemInternal.h"
 
+#include <dlfcn.h>
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
+
+// Every fsync of this test program goes through here, counted, to the C
+// library's own.
+namespace {
+std::atomic<int> g_syncs{0};
+}
+extern "C" int fsync(int fd)
+{
+    using Sync = int (*)(int);
+    static const Sync real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    g_syncs.fetch_add(1);
+    return real(fd);
+}
 
 namespace {
 
@@ -97,6 +112,30 @@ TEST_F(TavFileSystemTest, SaveAndLoad)
     EXPECT_EQ(ReadDisk("cache/c.sav"), "cached");
     EXPECT_EQ(LoadText("CACHE:c.sav"), "cached");
     EXPECT_EQ(TavFile::Save("DOCUMENTS:missing/folder/x.sav", "x", 1), 0);
+}
+
+// A cache file is replaced whole like any other, without waiting for the
+// disk: a save syncs the file and its folder, a cache save neither.
+TEST_F(TavFileSystemTest, AnUnsyncedSaveReplacesTheFileWholeAndSyncsNothing)
+{
+    int before = g_syncs.load();
+    ASSERT_EQ(TavFile::Save("CACHE:p.program", "old bytes", 9), 1);
+    EXPECT_EQ(g_syncs.load() - before, 2);
+    before = g_syncs.load();
+    ASSERT_EQ(TavFile::SaveUnsynced("CACHE:p.program", "new", 3), 1);
+    EXPECT_EQ(g_syncs.load() - before, 0);
+    EXPECT_EQ(ReadDisk("cache/p.program"), "new");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Disk("cache")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"p.program"});
+    // A folder that is not there: refused, nothing left behind.
+    EXPECT_EQ(TavFile::SaveUnsynced("CACHE:missing/p.program", "x", 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(Disk("cache/missing")));
+    // An ordinary save afterwards syncs again.
+    before = g_syncs.load();
+    ASSERT_EQ(TavFile::Save("CACHE:p.program", "again", 5), 1);
+    EXPECT_EQ(g_syncs.load() - before, 2);
 }
 
 TEST_F(TavFileSystemTest, ReadPastTheEndAndSeek)
