@@ -61,12 +61,32 @@ int32_t OnLoadingScreenTap(int32_t state, TavGestureData* data, void* userData)
 struct Worker {
     TavThread* thread = nullptr;
     bool workDone = false;
+    // A run armed by Defer, started by StartDeferred.
+    const char* deferredName = nullptr;
+    TavThreadFunction deferredFunction = nullptr;
+    // Frames the state has drawn while this worker was armed or running.
+    int32_t framesDrawn = 0;
 
     void Start(const char* name, TavThreadFunction function)
     {
         workDone = false;
         thread = TavThread::Create(name, function, nullptr, TavThread::kDefaultPriority);
         TavThread::Signal(thread);
+    }
+    // Arms a run to be started later by StartDeferred.
+    void Defer(const char* name, TavThreadFunction function)
+    {
+        workDone = false;
+        framesDrawn = 0;
+        deferredName = name;
+        deferredFunction = function;
+    }
+    void StartDeferred()
+    {
+        if (!deferredFunction)
+            return;
+        Start(deferredName, deferredFunction);
+        deferredFunction = nullptr;
     }
     // True once the worker's run has finished (the report is taken once).
     bool Done()
@@ -75,14 +95,24 @@ struct Worker {
             workDone = true;
         return workDone;
     }
+    // Waits for a run still going to finish, then ends the thread; an armed
+    // run that never started is dropped.
     void Destroy()
     {
         // A worker still running may be waiting for the GL context (a model
         // it loads uploads to the GPU), which this thread keeps current
-        // between its locks: it is handed over for the join and taken back.
-        const bool handedOver = thread && !Done() && TavGraphicsDevice::ReleaseContext();
+        // between its locks: it is handed over for the wait and taken back.
+        // The wait comes before the stop: a thread stopped before its run
+        // began would skip the run.
+        const bool running = thread && !Done();
+        const bool handedOver = running && TavGraphicsDevice::ReleaseContext();
+        if (running) {
+            TavThread::WaitDone(thread);
+            workDone = true;
+        }
         TavThread::Destroy(thread);
         thread = nullptr;
+        deferredFunction = nullptr;
         if (handedOver)
             TavGraphicsDevice::MakeContextCurrent();
     }
@@ -165,7 +195,11 @@ void Enter()
     UiCalls::BeginLoadingScreen(style, 1, style == 1);
     UiCalls::SetLoadingProgress(0);
     g_loadingTap = TavTouch::AddGestureTapNotifyFunction(OnLoadingScreenTap, nullptr);
-    g_initialise.Start("Initialise Game", Worker);
+    // The loading begins with the state's second frame: the first shows the
+    // loading screen without waiting for the worker's start and without
+    // sharing the processors, the file-system thread and the graphics lock
+    // with its loading (the program's first frame is this one).
+    g_initialise.Defer("Initialise Game", Worker);
     MarketingManager::ResetLoadingState();
 }
 
@@ -178,6 +212,8 @@ void Update()
 {
     TavInput::Update();
     MarketingManager::OnLoadingScreen();
+    if (g_initialise.framesDrawn++ > 0)
+        g_initialise.StartDeferred();
     LoadingScreen::Render();
     if (!g_initialise.Done())
         return;
@@ -189,6 +225,9 @@ void Exit()
 {
     TavTouch::RemoveGestureTapNotifyFunction(g_loadingTap);
     g_loadingTap = nullptr;
+    // A state ended on its first frame (the application's end) still runs
+    // its loading before the main game's entry below.
+    g_initialise.StartDeferred();
     g_initialise.Destroy();
     UiCalls::EndLoadingScreen();
     GameManager::OnEnterMainGame();

@@ -136,9 +136,11 @@ public:
     // Keeps the settings and starts the HTTP thread, which opens libcurl (at
     // run time, not linked), does its global set-up and makes the user agent
     // "<bundle name>/<bundle version> TavHTTP/<libcurl version> <system name>/<system version>"
-    // off the caller's thread; a transfer begun first does it itself. 1; a
-    // second call answers 1 and changes nothing. When libcurl is missing or
-    // cannot start, every transfer fails and the log says why.
+    // off the caller's thread when the first asynchronous request is queued;
+    // a synchronous transfer begun first does it itself. A run that sends
+    // nothing never opens it. 1; a second call answers 1 and changes
+    // nothing. When libcurl is missing or cannot start, every transfer fails
+    // and the log says why.
     static int32_t Initialise(const TavHTTPSettings& settings = TavHTTPSettings());
     // Stops the HTTP thread, frees the pool and ends libcurl (tests and
     // orderly exits; the running game never calls it).

@@ -33,7 +33,9 @@ struct HTTPThreadState {
     TavEvent wake;
     TavThread* thread = nullptr;
     std::atomic<int32_t> stop{0};
+    // HTTP thread only: the multi handle, made for the first transfer.
     CURLM* multi = nullptr;
+    bool curlTried = false;
 };
 
 HTTPThreadState* g_state = nullptr;
@@ -62,6 +64,24 @@ void DropReleased()
             node = next;
         }
     }
+}
+
+// libcurl (the library and its own libraries, its global set-up and the
+// multi handle) is opened for the first transfer, not as the thread begins:
+// a run that sends nothing never loads it, and one that does loads it after
+// the start-up, whose page faults and library loads would otherwise queue
+// behind this thread's (the loader's lock, the address space's lock).
+void OpenCurlForFirstTransfer()
+{
+    if (g_state->curlTried)
+        return;
+    {
+        TavScopedLock lock(g_state->mutex);
+        if (g_state->queuedList.IsEmpty())
+            return;
+    }
+    g_state->curlTried = true;
+    g_state->multi = TavHTTPInternal::StartCurl() ? Curl().multiInit() : nullptr;
 }
 
 void StartQueued()
@@ -169,13 +189,13 @@ void Collect()
 void ThreadFunction(void*)
 {
     TavThread::ApplyWorkerPriority();
-    // Opens libcurl here, beside the main thread's first frames.
-    g_state->multi = TavHTTPInternal::StartCurl() ? Curl().multiInit() : nullptr;
+    g_state->curlTried = false;
     while (!g_state->stop.load()) {
         g_state->wake.Wait();
         if (g_state->stop.load())
             break;
         DropReleased();
+        OpenCurlForFirstTransfer();
         StartQueued();
         Perform();
         Collect();

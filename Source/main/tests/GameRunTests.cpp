@@ -147,6 +147,13 @@ protected:
     tavtest::TempDir m_temp;
 };
 
+// The threads of this process (a thread is listed once its creation returns).
+size_t ThreadCount()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
 std::vector<std::string> EventsBroadcast()
 {
     // The character entity hears every event but the contacts; it stands for
@@ -188,6 +195,39 @@ TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
                             [](const std::string& event) { return event.rfind("6,", 0) == 0; }),
               0); // no level-up began
     EXPECT_EQ(FlowManager::GetCurrentEvent(), nullptr);
+}
+
+// The state's first frame (the program's first) shows the loading screen
+// while the loading is still to come: its worker starts with the second.
+TEST_F(GameRunTest, InitialiseGameDrawsItsFirstFrameBeforeTheLoadingStarts)
+{
+    ASSERT_EQ(GameBoot::InitCallback(), 1);
+    standins::Clear();
+    const size_t threads = ThreadCount();
+    GameBoot::FrameCallback();
+    EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kInitialiseGame);
+    EXPECT_EQ(standins::Count("LoadingScreen::Begin(1,1,1)"), 1u);
+    EXPECT_EQ(ThreadCount(), threads) << "the loading worker started on the first frame";
+    EXPECT_FALSE(FirstRunExists());
+    GameBoot::FrameCallback();
+    EXPECT_EQ(ThreadCount(), threads + 1);
+    ASSERT_TRUE(RunUntil(GameStates::kMainGame));
+    EXPECT_TRUE(FirstRunExists());
+}
+
+// An application that ends on the loading's first frame still loads before
+// the main game's entry and the shut-down that follow.
+TEST_F(GameRunTest, InitialiseGameEndedOnItsFirstFrameStillLoads)
+{
+    ASSERT_EQ(GameBoot::InitCallback(), 1);
+    GameBoot::FrameCallback();
+    ASSERT_FALSE(FirstRunExists());
+    GameBoot::ShutdownCallback();
+    EXPECT_TRUE(FirstRunExists());
+    EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone);
+    const std::vector<std::string> events = EventsBroadcast();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], "119,0)");
 }
 
 TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)

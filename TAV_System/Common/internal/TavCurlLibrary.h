@@ -6,7 +6,8 @@
 #endif
 
 // The HTTP client's view of libcurl, which the platform layer opens on first
-// use (see CurlLibrary.h); the HTTP thread opens it as it begins.
+// use (see CurlLibrary.h): the HTTP thread opens it for the first queued
+// request, a synchronous transfer on its own thread.
 
 #include "CurlLibrary.h"
 

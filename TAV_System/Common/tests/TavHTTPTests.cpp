@@ -694,6 +694,30 @@ protected:
     }
 };
 
+// The HTTP thread opens libcurl for its first queued request, not as it
+// begins: a run that sends nothing never loads it. The missing library's
+// error shows whether an open was tried.
+TEST_F(TavHTTPWithoutCurlTest, TheThreadOpensLibcurlOnlyForAQueuedRequest)
+{
+    // The thread SetUp started has run (the stop waits for its function).
+    TavHTTP::Shutdown();
+    EXPECT_EQ(TavHTTPInternal::CurlOpenError(), nullptr) << "libcurl was opened with nothing to send";
+
+    TavHTTPSettings settings;
+    ASSERT_EQ(TavHTTP::Initialise(settings), 1);
+    Serve([](const tavtest::HttpRequest&) { return tavtest::HttpReply(); });
+    const int32_t id = TavHTTP::GetAsync(Url().c_str(), nullptr, 0);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(TavHTTPInternal::CurlOpenError(), nullptr) << "queueing opened libcurl on the caller's thread";
+    TavHTTPResponse response;
+    ASSERT_EQ(Poll(id, response), TavHTTP::kResponseDone);
+    EXPECT_EQ(response.GetTransferResult(), CURLE_FAILED_INIT);
+    EXPECT_NE(TavHTTPInternal::CurlOpenError(), nullptr);
+    TavHTTP::ReleaseRequest(id);
+    EXPECT_TRUE(m_server->Requests().empty());
+    testing::internal::GetCapturedStderr();
+}
+
 TEST_F(TavHTTPWithoutCurlTest, EveryRequestFailsAndSaysWhy)
 {
     Serve([](const tavtest::HttpRequest&) { return tavtest::HttpReply(); });
