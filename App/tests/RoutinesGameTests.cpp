@@ -1651,8 +1651,8 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     ASSERT_NE(run.director->RequestMoveTo(QMP::Vector3(x, 0.0f, z + 2.6f, 1.0f), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f),
                                           false, 0.0f, 0.0f),
               nullptr);
-    // A white ring on the ground shows where it is heading.
-    run.game.Driver().Step(1);
+    // A white ring on the ground shows where it is heading, once OnHighPlace
+    // takes the spot over from Idle.
     const auto ringAtTheSpot = [&] {
         for (const MinigameZone* zone = MinigameZone::GetFirstActive(); zone; zone = zone->GetNextActive()) {
             const float* c = zone->GetCentre();
@@ -1663,6 +1663,8 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
         }
         return false;
     };
+    for (int32_t i = 0; i < 60 && !ringAtTheSpot() && !run.log.Saw("ForwardFlip"); ++i)
+        run.game.Driver().Step(1);
     EXPECT_TRUE(ringAtTheSpot());
     EXPECT_TRUE(run.StepUntilSeen("ForwardFlip", 600));
     EXPECT_TRUE(std::any_of(run.log.parameters.begin(), run.log.parameters.end(), [](const auto& p) {
