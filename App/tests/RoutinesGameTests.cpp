@@ -5,6 +5,7 @@
 #include "AIDirector.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
+#include "Character/Tumbo/Emotion/InterestTypes.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Core/GameFlags.h"
@@ -1666,6 +1667,14 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     for (int32_t i = 0; i < 60 && !ringAtTheSpot() && !run.log.Saw("ForwardFlip"); ++i)
         run.game.Driver().Step(1);
     EXPECT_TRUE(ringAtTheSpot());
+    // And the Tumbo looks there.
+    const auto lookingAtTheSpot = [&] {
+        const auto* looked = dynamic_cast<const Interest_Destination*>(run.tumbo->GetInterests().GetCurrentInterest());
+        return looked && std::hypot(looked->destination.x - x, looked->destination.z - (z + 2.6f)) < 0.05f;
+    };
+    for (int32_t i = 0; i < 30 && !lookingAtTheSpot() && !run.log.Saw("ForwardFlip"); ++i)
+        run.game.Driver().Step(1);
+    EXPECT_TRUE(lookingAtTheSpot());
     EXPECT_TRUE(run.StepUntilSeen("ForwardFlip", 600));
     EXPECT_TRUE(std::any_of(run.log.parameters.begin(), run.log.parameters.end(), [](const auto& p) {
         return p.first == "ControlParameters|JumpDistance" && p.second > 0.0f && p.second <= 1.0f;
