@@ -5,6 +5,7 @@
 #include "AIDirector.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
+#include "Character/Tumbo/Emotion/InterestTypes.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Core/GameFlags.h"
@@ -14,6 +15,9 @@
 #include "Timer/GameTime.h"
 #include "Tutorial/TutorialManager.h"
 #include "CharacterNavigator.h"
+#include "Customisation.h"
+#include "SubScreenInventory.h"
+#include "TavString.h"
 #include "CarryBody.h"
 #include "GameTumboWiring.h"
 #include "GameObjectRoutineWorld.h"
@@ -23,6 +27,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "Minigames/MinigameZone.h"
 #include "Minigames/Minigame_Trampoline.h"
 #include "Trampoline/Trampoline.h"
 #include "DynamicObject/Decor/Decor.h"
@@ -1647,6 +1652,29 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     ASSERT_NE(run.director->RequestMoveTo(QMP::Vector3(x, 0.0f, z + 2.6f, 1.0f), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f),
                                           false, 0.0f, 0.0f),
               nullptr);
+    // A white ring on the ground shows where it is heading, once OnHighPlace
+    // takes the spot over from Idle.
+    const auto ringAtTheSpot = [&] {
+        for (const MinigameZone* zone = MinigameZone::GetFirstActive(); zone; zone = zone->GetNextActive()) {
+            const float* c = zone->GetCentre();
+            const float* colour = zone->GetColour();
+            if (std::hypot(c[0] - x, c[2] - (z + 2.6f)) < 0.05f && colour[0] == 1.0f && colour[1] == 1.0f &&
+                colour[2] == 1.0f && std::abs(zone->GetRadius() - 0.3f) < 1e-4f)
+                return true;
+        }
+        return false;
+    };
+    for (int32_t i = 0; i < 60 && !ringAtTheSpot() && !run.log.Saw("ForwardFlip"); ++i)
+        run.game.Driver().Step(1);
+    EXPECT_TRUE(ringAtTheSpot());
+    // And the Tumbo looks there.
+    const auto lookingAtTheSpot = [&] {
+        const auto* looked = dynamic_cast<const Interest_Destination*>(run.tumbo->GetInterests().GetCurrentInterest());
+        return looked && std::hypot(looked->destination.x - x, looked->destination.z - (z + 2.6f)) < 0.05f;
+    };
+    for (int32_t i = 0; i < 30 && !lookingAtTheSpot() && !run.log.Saw("ForwardFlip"); ++i)
+        run.game.Driver().Step(1);
+    EXPECT_TRUE(lookingAtTheSpot());
     EXPECT_TRUE(run.StepUntilSeen("ForwardFlip", 600));
     EXPECT_TRUE(std::any_of(run.log.parameters.begin(), run.log.parameters.end(), [](const auto& p) {
         return p.first == "ControlParameters|JumpDistance" && p.second > 0.0f && p.second <= 1.0f;
@@ -1666,3 +1694,54 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     pillar->release();
     run.Stop();
 }
+
+namespace {
+
+// Dressing the Tumbo as the wardrobe's tap starts it: the game goes into
+// customisation and asks for the Customize routine. The Tumbo takes the
+// customisation pose, reacts once to an outfit picked in the inventory with
+// that outfit's own animation, and when customisation ends leaves the pose
+// and is back in Idle.
+TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePoseWhenDressingEnds)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    const InventoryCatalogue::Item* outfit = SubScreenInventory::GetCatalogue().FindItem("suittype2");
+    ASSERT_NE(outfit, nullptr);
+    const OutfitEntry* entry = Customisation::FindOutfitByIndex(Customisation::GetOutfitIndex(TavStringT("suittype2")));
+    ASSERT_NE(entry, nullptr);
+    const auto inMain = [&](uint32_t flag) { return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag); };
+    const auto reactions = [&] {
+        return std::count(run.log.requests.begin(), run.log.requests.end(), std::string("CustomiseReaction"));
+    };
+
+    SubScreenInventory::SetCustomising(true);
+    ASSERT_NE(run.director->RequestCustomize(run.tumbo->GetRootPosition()), nullptr);
+    for (int32_t i = 0; i < 900 && !inMain(CUSTOMISE_IDLE); ++i)
+        run.game.Driver().Step(1);
+    ASSERT_TRUE(inMain(CUSTOMISE_IDLE));
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kCustomize);
+    EXPECT_TRUE(run.log.Saw("CustomiseIdle"));
+    run.game.Driver().Step(30);
+    EXPECT_EQ(reactions(), 0) << "nothing picked yet";
+
+    SubScreenInventory::UseItem(*outfit, false);
+    EXPECT_TRUE(run.StepUntilSeen("CustomiseReaction", 60));
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|CustomisationReaction", 3.0f));
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|CustomisationOutfitIndex", static_cast<float>(entry->AnimationIndex)));
+    run.game.Driver().Step(60);
+    EXPECT_EQ(reactions(), 1) << "one pick, one reaction";
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kCustomize);
+
+    SubScreenInventory::ClearCustomisingFlag();
+    EXPECT_TRUE(run.StepUntilSeen("CustomiseExit", 120));
+    for (int32_t i = 0; i < 900 && run.director->GetCurrentRoutineKind() != RoutineKind::kIdle; ++i)
+        run.game.Driver().Step(1);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    EXPECT_TRUE(inMain(IDLE_IDLE));
+    EXPECT_FALSE(inMain(CUSTOMISE_IDLE));
+    run.Stop();
+}
+
+} // namespace

@@ -7,9 +7,11 @@
 #include "AnimNetworkInstance.h"
 #include "Balloon/Balloon.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "CharacterController.h"
 #include "CharacterNavigator.h"
+#include "Customisation.h"
 #include "DynamicObject/Decor/Decor.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -19,12 +21,15 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ExtendedTouchEvent.h"
 #include "Interactions/InteractionCamera.h"
+#include "Minigames/MinigameZone.h"
 #include "PhysXUtils.h"
 #include "PhysicsContact.h"
 #include "PhysicsFilter.h"
 #include "Routines/ObjectRoutineWorld.h"
 #include "Routines/Routine_ObjectInteract.h"
+#include "SubScreenInventory.h"
 #include "TavDebug.h"
+#include "TavString.h"
 #include "TumboNetworkCache.h"
 
 #include "SR/Body.h"
@@ -519,6 +524,53 @@ public:
             live->Destroy(0);
     }
 
+    // The marker is a ring of its own (white), so a minigame's ring keeps
+    // its place while the character heads somewhere.
+    void ShowMarker(const QMP::Vector3& at, float radius) override
+    {
+        const float centre[4] = {at.x, at.y, at.z, 1.0f};
+        if (m_marker.IsActive())
+            m_marker.SetCentre(centre);
+        else
+            m_marker.Activate(centre, radius, 0.0f, true, false);
+    }
+    void HideMarker() override
+    {
+        if (m_marker.IsActive())
+            m_marker.Deactivate();
+    }
+    uint32_t RegisterDestinationInterest(const QMP::Vector3& at) override
+    {
+        return GameTumboWiring::RegisterDestinationInterest(at, true);
+    }
+    void UnregisterInterest(uint32_t handle) override { GameTumboWiring::UnregisterInterest(handle); }
+
+    bool IsCustomisationMode() const override { return SubScreenInventory::IsCustomising(); }
+    bool GetPendingCustomisation(std::string* category, int32_t* index) const override
+    {
+        const SubScreenInventory::PendingCustomisation& pick = SubScreenInventory::GetPendingCustomisation();
+        if (pick.category.IsEmpty())
+            return false;
+        *category = pick.category.CStr();
+        *index = pick.index;
+        return true;
+    }
+    void ClearPendingCustomisation() override { SubScreenInventory::ClearPendingCustomisation(); }
+    int32_t GetOutfitIndex(const std::string& id) const override
+    {
+        return Customisation::GetOutfitIndex(TavStringT(id.c_str()));
+    }
+    int32_t GetOutfitAnimationIndex(int32_t index) const override
+    {
+        const OutfitEntry* outfit = Customisation::FindOutfitByIndex(index);
+        return outfit ? outfit->AnimationIndex : -1;
+    }
+    void CustomBehaviourGoToIdle() override
+    {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->GetCustomBehaviour().GoToIdle(0);
+    }
+
 private:
     // The collision group whose contacts with the character's body the
     // contact modifier hands to the object-interaction routine.
@@ -639,6 +691,7 @@ private:
     uint32_t m_positionPasses = 0;
     float m_spinLimits[kMaxParts] = {};
     bool m_barrelMissingLogged = false;
+    MinigameZone m_marker;
 };
 
 ProgramObjectWorld g_world;
@@ -683,6 +736,7 @@ void GameObjectRoutineWorld::Install()
 void GameObjectRoutineWorld::Uninstall()
 {
     g_world.ReleaseAll();
+    g_world.HideMarker();
     GetPhysicsContactModifier().hooks.interactionContact = nullptr;
     ObjectRoutineWorld::Install(nullptr);
 }

@@ -5,10 +5,12 @@
 // body, the dynamic objects' bounds, object files, grab points and
 // physics, the hand joints (by handle) and the panic barrel; and the
 // physics step's contacts of the Tumbo's body with the object the
-// object-interaction routine spins, handed to that routine. What the
-// program does not have yet answers harmlessly: the touch picking (taps go
-// to the stand-in director), the target marker, the destination interest
-// and the customisation records.
+// object-interaction routine spins, handed to that routine; the target
+// marker (a ring of its own), the Tumbo's destination interest, and the
+// customisation records (the inventory's customising flag and latest pick,
+// the outfit table, the custom behaviours' go-to-idle). What the program
+// does not have yet answers harmlessly: the touch picking (taps go to the
+// stand-in director).
 
 #include "QMP/Vector3.h"
 

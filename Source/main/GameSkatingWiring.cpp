@@ -159,12 +159,7 @@ public:
 
     uint32_t RegisterDestinationInterest(const QMP::Vector3& at) override
     {
-        Tumbo* tumbo = T();
-        if (!tumbo)
-            return 0;
-        InterestDescriptor descriptor;
-        descriptor.extra = at;
-        return tumbo->GetInterests().RegisterInterest(kInterestDestination, descriptor).value;
+        return GameTumboWiring::RegisterDestinationInterest(at, false);
     }
     void MoveInterest(uint32_t handle, const QMP::Vector3& at) override
     {
@@ -174,11 +169,7 @@ public:
         if (destination)
             destination->destination = at;
     }
-    void UnregisterInterest(uint32_t handle) override
-    {
-        if (Tumbo* tumbo = T())
-            tumbo->GetInterests().UnregisterInterest(InterestHandle{handle});
-    }
+    void UnregisterInterest(uint32_t handle) override { GameTumboWiring::UnregisterInterest(handle); }
 
     int32_t GetActiveMinigameType() const override { return MinigameManager::GetActiveMinigameType(); }
     void StartMinigame(int32_t type, DynamicObject* rink) override

@@ -367,3 +367,20 @@ void GameTumboWiring::SetAlternateCollisionFilter(bool on)
     if (AIDirector* director = AIDirector::Of(GetTumbo()))
         director->GetSenses().SetAlternateCollisionFilter(on);
 }
+
+uint32_t GameTumboWiring::RegisterDestinationInterest(const QMP::Vector3& at, bool forced)
+{
+    Tumbo* tumbo = GetTumbo();
+    if (!tumbo)
+        return 0;
+    InterestDescriptor descriptor;
+    descriptor.forced = forced;
+    descriptor.extra = at;
+    return tumbo->GetInterests().RegisterInterest(kInterestDestination, descriptor).value;
+}
+
+void GameTumboWiring::UnregisterInterest(uint32_t handle)
+{
+    if (Tumbo* tumbo = GetTumbo())
+        tumbo->GetInterests().UnregisterInterest(InterestHandle{handle});
+}

@@ -3,6 +3,8 @@
 // The player character in the world: the world makes, steps and destroys
 // the Tumbo through hooks installed here at boot (the world cannot name it).
 
+#include <cstdint>
+
 class CharacterNavigator;
 class DynamicObject;
 class Tumbo;
@@ -31,4 +33,10 @@ void NotifyObjectRemoved(DynamicObject* object);
 void AddRootOffset(const QMP::Vector3& offset, float yaw);
 void RequestReact();
 void SetAlternateCollisionFilter(bool on);
+// A Destination interest at the point on the Tumbo's interest director
+// (forced: it wins over the others whatever their priority); its handle, 0
+// without a Tumbo. Unregistering a handle of none, or without a Tumbo, does
+// nothing.
+uint32_t RegisterDestinationInterest(const QMP::Vector3& at, bool forced);
+void UnregisterInterest(uint32_t handle);
 } // namespace GameTumboWiring

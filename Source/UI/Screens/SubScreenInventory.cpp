@@ -70,6 +70,7 @@ bool g_howToSoundArmed = false;
 void* g_spawnedBalloon = nullptr;
 TavStringT g_lastAppliedType;
 int32_t g_lastAppliedOutfit = 0;
+SubScreenInventory::PendingCustomisation g_pendingCustomisation;
 
 const SubScreenInventory::Services& S()
 {
@@ -848,6 +849,17 @@ void OnCartUpgradeHowToClosed(int32_t, const char* itemId)
     Broadcast1(Inv::kEventHowToClosed, itemId);
 }
 
+// The piece just put on; while customising also the pick the character
+// reacts to.
+void NoteApplied(const Item& item, int32_t outfit)
+{
+    g_lastAppliedType = TavStringT(item.type.c_str());
+    if (g_customising) {
+        g_pendingCustomisation.category = g_lastAppliedType;
+        g_pendingCustomisation.index = outfit;
+    }
+}
+
 void UseUniform(const Item& item)
 {
     const bool owned = Ask(S().itemCount, 0, item.id.c_str()) >= 1;
@@ -868,7 +880,7 @@ void UseUniform(const Item& item)
                 GameEvents::Broadcast2(Inv::kEventUniformChanged, &slotName, &id);
                 Tell(S().requestSave);
             }
-            g_lastAppliedType = TavStringT(item.type.c_str());
+            NoteApplied(item, 0);
             PlayAudio("CHANGECLOTHING");
             return;
         }
@@ -919,8 +931,8 @@ void UseUniform(const Item& item)
             }
         }
     }
-    g_lastAppliedType = TavStringT(item.type.c_str());
     g_lastAppliedOutfit = outfit;
+    NoteApplied(item, outfit);
     PlayAudio("CHANGECLOTHING");
 }
 
@@ -1082,6 +1094,7 @@ void SubScreenInventory::ResetState()
     g_spawnedBalloon = nullptr;
     g_lastAppliedType = TavStringT();
     g_lastAppliedOutfit = 0;
+    g_pendingCustomisation = PendingCustomisation();
 }
 
 int32_t SubScreenInventory::GetCategoryCount()
@@ -1854,6 +1867,16 @@ const TavStringT& SubScreenInventory::GetLastAppliedType()
 int32_t SubScreenInventory::GetLastAppliedOutfit()
 {
     return g_lastAppliedOutfit;
+}
+
+const SubScreenInventory::PendingCustomisation& SubScreenInventory::GetPendingCustomisation()
+{
+    return g_pendingCustomisation;
+}
+
+void SubScreenInventory::ClearPendingCustomisation()
+{
+    g_pendingCustomisation = PendingCustomisation();
 }
 
 void SubScreenInventory::Highlight()

@@ -259,6 +259,16 @@ public:
     static void SetCustomising(bool on);
     static bool IsCustomising();
     static void ClearCustomisingFlag() { SetCustomising(false); }
+    // The player's latest pick while customising, left for the character to
+    // react to: the piece's item type and, for an outfit, its outfit index.
+    // An empty category is no pick; the reader empties it once it has
+    // reacted. Picks outside customisation leave it alone.
+    struct PendingCustomisation {
+        TavStringT category;
+        int32_t index = 0;
+    };
+    static const PendingCustomisation& GetPendingCustomisation();
+    static void ClearPendingCustomisation();
 
     // Browsing.
     static int32_t GetCategoryCount();

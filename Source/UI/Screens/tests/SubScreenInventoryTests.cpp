@@ -769,6 +769,51 @@ TEST_F(CustomisationTest, ACustomisableOutfitPreviewBringsItsDefaultColours)
     EXPECT_EQ(Inv::GetLastAppliedOutfit(), 1);
 }
 
+TEST_F(CustomisationTest, APickWhileCustomisingIsLeftForTheCharacterUntilTaken)
+{
+    const struct {
+        int32_t category;
+        int32_t item;
+        const char* type; // empty: no pick left
+        int32_t index;
+    } cases[] = {
+        {2, 1, "customisation_belt", 0},     // an unowned belt, previewed
+        {3, 0, "customisation_headband", 0}, // an unowned headband
+        {0, 1, "customisation_outfit", 1},   // an outfit: its outfit index
+        {2, 0, "", 0},                       // the belt already worn: nothing put on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.category << "/" << c.item);
+        Inv::ClearPendingCustomisation();
+        ScreenCustomisation::RestoreUniform();
+        Call3("PurchasePopupOpen", c.category, c.item);
+        const Inv::PendingCustomisation& pick = Inv::GetPendingCustomisation();
+        EXPECT_EQ(pick.category, TavStringT(c.type));
+        EXPECT_EQ(pick.index, c.index);
+    }
+    // Taken once: emptied, and a second look finds nothing.
+    Call3("PurchasePopupOpen", 0, 0);
+    EXPECT_EQ(Inv::GetPendingCustomisation().category, TavStringT("customisation_outfit"));
+    EXPECT_EQ(Inv::GetPendingCustomisation().index, 2);
+    Inv::ClearPendingCustomisation();
+    EXPECT_TRUE(Inv::GetPendingCustomisation().category.IsEmpty());
+    EXPECT_EQ(Inv::GetPendingCustomisation().index, 0);
+}
+
+TEST_F(CustomisationTest, APieceUsedOutsideCustomisationLeavesNoPick)
+{
+    Inv::SetCustomising(false);
+    Inv::UseItem(ItemOf("beltcolor2"), false);
+    EXPECT_EQ(m_fake.worn.colours[Inv::kSlotBelt], "belt_red");
+    EXPECT_TRUE(Inv::GetPendingCustomisation().category.IsEmpty());
+    // A pick left before customisation ended stays until it is taken.
+    Inv::SetCustomising(true);
+    Inv::UseItem(ItemOf("headbandcolor3"), false);
+    Inv::SetCustomising(false);
+    Inv::UseItem(ItemOf("outfit_karate"), false);
+    EXPECT_EQ(Inv::GetPendingCustomisation().category, TavStringT("customisation_headband"));
+}
+
 TEST_F(CustomisationTest, AllowedOnlyUnderACustomisableOutfitExceptForOutfits)
 {
     m_fake.worn.outfit = 2;
