@@ -10,6 +10,7 @@
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Core/GameFlags.h"
 #include "FlowManager.h"
+#include "GameEvents.h"
 #include "GameStates.h"
 #include "GameWorld.h"
 #include "Timer/GameTime.h"
@@ -1733,6 +1734,17 @@ TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePos
     run.game.Driver().Step(60);
     EXPECT_EQ(reactions(), 1) << "one pick, one reaction";
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kCustomize);
+    // Buying an outfit while dressing (the purchase's game event) shows the
+    // bought outfit's reaction; a belt bought gives none.
+    GameEventString belt("beltcolor1");
+    GameEvents::Broadcast1(35, &belt);
+    run.game.Driver().Step(10);
+    EXPECT_FALSE(run.log.Saw("CustomiseReactionBuyOutfit"));
+    GameEventString bought("suittype2");
+    GameEvents::Broadcast1(35, &bought);
+    EXPECT_TRUE(run.StepUntilSeen("CustomiseReactionBuyOutfit", 30));
+    EXPECT_TRUE(run.log.Wrote("ControlParameters|CustomisationOutfitBuyIndex",
+                              static_cast<float>(Customisation::GetOutfitIndex(TavStringT("suittype2")))));
 
     SubScreenInventory::ClearCustomisingFlag();
     EXPECT_TRUE(run.StepUntilSeen("CustomiseExit", 120));
@@ -1741,6 +1753,28 @@ TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePos
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EXPECT_TRUE(inMain(IDLE_IDLE));
     EXPECT_FALSE(inMain(CUSTOMISE_IDLE));
+    run.Stop();
+}
+
+// A tap on the ground close to the idle Tumbo (the tap's game event, with
+// where it landed) scares it into the panic run; one farther off does not.
+TEST(RoutinesGameTest, ATapCloseToTheIdleTumboStartsThePanic)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    QMP::Vector3 far(hips.x + 2.0f, 0.0f, hips.z, 1.0f);
+    GameEventInt kind(0);
+    GameEventPointer farAt(&far);
+    GameEvents::Broadcast2(42, &kind, &farAt);
+    run.game.Driver().Step(5);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    QMP::Vector3 near(hips.x + 0.5f, 0.0f, hips.z, 1.0f);
+    GameEventPointer nearAt(&near);
+    GameEvents::Broadcast2(42, &kind, &nearAt);
+    run.game.Driver().Step(5);
+    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kPanic);
     run.Stop();
 }
 

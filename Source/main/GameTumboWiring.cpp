@@ -19,6 +19,7 @@
 #include "Minigames/MinigameManager.h"
 #include "PhysicsContact.h"
 #include "Routines/RoutineCharacter.h"
+#include "Routines/Routine_Customize.h"
 #include "Routines/PlayerRoutines.h"
 #include "Routines/RoutineFactory.h"
 #include "Camera/Camera.h"
@@ -271,6 +272,16 @@ void InstallRoutineQueries()
     link.requestMoveTo = [](const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) {
         if (AIDirector* director = AIDirector::GetPlayer())
             director->RequestMoveTo(target, facing, false, moveParameter, 0.0f);
+    };
+    link.requestPanic = [] {
+        if (AIDirector* director = AIDirector::GetPlayer())
+            director->RequestPanic(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f), 1);
+    };
+    link.customizeSelect = [](const char* item, const char* category) {
+        AIDirector* director = AIDirector::GetPlayer();
+        auto* dressing = director ? dynamic_cast<Routine_Customize*>(director->GetCurrentRoutine()) : nullptr;
+        if (dressing)
+            dressing->HandleCustomisationInput(category, item);
     };
     PlayerStandInLink::SetDirectorLink(&link);
     PlayerRoutines::SetGestureOffer(OfferGesture);

@@ -153,6 +153,20 @@ void WorldObjectHooks::Install()
     CharacterEntityHooks character;
     character.activeMinigameType = MinigameManager::GetActiveMinigameType;
     character.stopActiveMinigame = MinigameManager::StopActiveMinigame;
+    // A balloon on the Tumbo (null: the character's own) keeps a tap close
+    // by from scaring it.
+    character.balloonTied = [] { return Balloon::CountAttachedBalloons(nullptr, "") > 0; };
+    // The category's identifier, which no translation changes ("Outfits").
+    character.shopCategoryOf = [](const char* item) -> const char* {
+        if (const ShoppingCategory* category = ShoppingInventory::GetCategoryForItem(item))
+            return category->identifier.CStr();
+        // Offline the services' shop is empty: the bundle's catalogue, which
+        // the inventory sells from.
+        const InventoryCatalogue::Catalogue& catalogue = SubScreenInventory::GetCatalogue();
+        const InventoryCatalogue::Item* found = catalogue.FindItem(item);
+        const InventoryCatalogue::Category* category = found ? catalogue.FindCategoryOfItem(*found) : nullptr;
+        return category ? category->id.c_str() : "";
+    };
     CharacterEntity::InstallHooks(character);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
     NavigationComponent::SetGameStateQuery(GameStates::GetCurrentState);

@@ -70,7 +70,10 @@ int32_t PlayerStandInLink::GetRunningRoutineKind() const
 
 void PlayerStandInLink::CustomizeSelect(const char* item, const char* category)
 {
-    standins::RecordF("Routine_Customize::Select", "%s,%s", item, category);
+    if (g_directorLink.customizeSelect)
+        g_directorLink.customizeSelect(item, category);
+    else
+        standins::RecordF("Routine_Customize::Select", "%s,%s", item, category);
 }
 
 void PlayerStandInLink::ApplyEmotionStimulus(int32_t emotion, float amount)
@@ -90,7 +93,10 @@ void PlayerStandInLink::RequestHitObject(DynamicObject*)
 
 void PlayerStandInLink::RequestPanic()
 {
-    standins::Record("AIDirector::RequestPanic");
+    if (g_directorLink.requestPanic)
+        g_directorLink.requestPanic();
+    else
+        standins::Record("AIDirector::RequestPanic");
 }
 
 void PlayerStandInLink::RequestMoveTo(const QMP::Vector3& position, const QMP::Vector3& facing, float, float b, float)

@@ -51,6 +51,10 @@ public:
         int32_t (*currentKind)() = nullptr;
         // Walks to the target, then faces the direction.
         void (*requestMoveTo)(const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) = nullptr;
+        // A tap close by: the panic run.
+        void (*requestPanic)() = nullptr;
+        // A piece bought while dressing, with its shop category's name.
+        void (*customizeSelect)(const char* item, const char* category) = nullptr;
     };
     static void SetDirectorLink(const DirectorLink* link);
 
