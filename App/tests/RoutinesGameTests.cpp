@@ -1756,23 +1756,22 @@ TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePos
     run.Stop();
 }
 
-// A tap on the ground close to the idle Tumbo (the tap's game event, with
-// where it landed) scares it into the panic run; one farther off does not.
-TEST(RoutinesGameTest, ATapCloseToTheIdleTumboStartsThePanic)
+// A balloon bursting close to the idle Tumbo (its pop's game event, with
+// where it burst) scares it into the panic run; one farther off does not.
+TEST(RoutinesGameTest, ABalloonBurstingCloseToTheIdleTumboStartsThePanic)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-    QMP::Vector3 far(hips.x + 2.0f, 0.0f, hips.z, 1.0f);
     GameEventInt kind(0);
-    GameEventPointer farAt(&far);
-    GameEvents::Broadcast2(42, &kind, &farAt);
+    GameEventString name("balloon");
+    GameEventVector farAt(hips.x + 2.0f, 1.5f, hips.z);
+    GameEvents::Broadcast3(42, &kind, &farAt, &name);
     run.game.Driver().Step(5);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
-    QMP::Vector3 near(hips.x + 0.5f, 0.0f, hips.z, 1.0f);
-    GameEventPointer nearAt(&near);
-    GameEvents::Broadcast2(42, &kind, &nearAt);
+    GameEventVector nearAt(hips.x + 0.5f, 1.5f, hips.z);
+    GameEvents::Broadcast3(42, &kind, &nearAt, &name);
     run.game.Driver().Step(5);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kPanic);
     run.Stop();

@@ -300,13 +300,13 @@ void CharacterEntity::OnGameEvent(int32_t id, GameEventValue* const* values, int
             break;
         if (g_hooks.balloonTied && g_hooks.balloonTied())
             break;
-        const auto* pointer = dynamic_cast<const GameEventPointer*>(values[1]);
-        if (!pointer || !pointer->value)
+        // Where the balloon burst, as its pop posts it.
+        const auto* at = dynamic_cast<const GameEventVector*>(values[1]);
+        if (!at)
             break;
-        const auto* at = static_cast<const QMP::Vector3*>(pointer->value);
         const QMP::Vector3 body = character->GetBodyPosition();
-        const float dx = at->x - body.x;
-        const float dz = at->z - body.z;
+        const float dx = at->value[0] - body.x;
+        const float dz = at->value[2] - body.z;
         if (dx * dx + dz * dz < 0.75f)
             character->RequestPanic();
         break;

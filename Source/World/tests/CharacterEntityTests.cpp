@@ -363,10 +363,13 @@ TEST_F(CharacterEntityTest, GameEventsReachTheCharacterOnlyWhenTheyApply)
     host.calls.clear();
     host.routine = CharacterEntityHost::kRoutineIdle;
     host.bodyPosition = QMP::Vector3(1.0f, 0.0f, 1.0f);
-    QMP::Vector3 near(1.5f, 3.0f, 1.5f);
-    QMP::Vector3 far(2.0f, 0.0f, 1.0f);
-    GameEventPointer nearValue(&near);
-    GameEventPointer farValue(&far);
+    // A balloon's pop posts where it burst; a pointer is no position.
+    QMP::Vector3 nearPoint(1.5f, 3.0f, 1.5f);
+    GameEventPointer pointerValue(&nearPoint);
+    GameEventValue* pointerEvent[] = {&zero, &pointerValue};
+    CharacterEntity::OnGameEvent(42, pointerEvent, 2);
+    GameEventVector nearValue(1.5f, 3.0f, 1.5f);
+    GameEventVector farValue(2.0f, 0.0f, 1.0f);
     GameEventValue* farEvent[] = {&zero, &farValue};
     GameEventValue* nearEvent[] = {&zero, &nearValue};
     CharacterEntity::OnGameEvent(42, farEvent, 2);
