@@ -74,11 +74,8 @@ std::string CachePath(const char* file)
 bool LoadFile(const std::string& path, std::vector<char>& out)
 {
     out.clear();
-    const int32_t size = TavFile::GetFileSize(path.c_str());
-    if (size <= 0 || static_cast<size_t>(size) > kMaxCacheFileBytes)
-        return false;
     TavFile file;
-    if (!file.Load(path.c_str()))
+    if (!file.Load(path.c_str(), static_cast<int32_t>(kMaxCacheFileBytes)))
         return false;
     const char* data = static_cast<const char*>(file.GetData());
     out.assign(data, data + file.GetSize());

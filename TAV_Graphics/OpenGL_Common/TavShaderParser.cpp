@@ -64,16 +64,11 @@ std::string ShaderFolder(const char* shaderName)
 
 bool ReadWholeFile(const char* path, std::vector<char>& out)
 {
-    const int32_t size = TavFile::GetFileSize(path);
-    if (size < 0 || static_cast<size_t>(size) > TavShaderParser::kMaxShaderTextBytes)
-        return false;
     out.clear();
-    if (size == 0)
-        return TavFile::Exists(path) != 0;
     TavFile file;
-    if (!file.Load(path) || file.GetSize() < 0 ||
-        static_cast<size_t>(file.GetSize()) > TavShaderParser::kMaxShaderTextBytes)
-        return false;
+    // An empty file is read without error: an empty text.
+    if (!file.Load(path, static_cast<int32_t>(TavShaderParser::kMaxShaderTextBytes)))
+        return file.GetError() == 0;
     const char* data = static_cast<const char*>(file.GetData());
     out.assign(data, data + file.GetSize());
     return true;

@@ -168,6 +168,10 @@ public:
     // Reads a whole file (compressed whole files inflate transparently). 1
     // when read and not empty.
     int32_t Load(const char* path);
+    // The same, refusing (0, error 2, nothing read) a file or inflated
+    // content of more than `maxBytes` bytes: one request where asking the
+    // size first took two. An empty file reads as 0 with no error.
+    int32_t Load(const char* path, int32_t maxBytes);
     void* GetData() const { return m_dataView; }
     int32_t GetSize() const { return m_size; }
     void FreeData();

@@ -313,7 +313,14 @@ void ExecuteLoad(TavFileRequest& request, TavFile* file)
             return;
         file->m_candidate = -1;
     }
+    // 0: no limit.
+    const int64_t limit = request.count > 0 ? request.count : INT32_MAX;
     FoundFile found = FindForReading(request.path, false);
+    if (found.packed && found.packed->size > limit) {
+        TavScopedLock lock(g_state->queueMutex);
+        file->m_error = 2;
+        return;
+    }
     if (found.packed) {
         void* block = TavFileSystemInternal::Allocate(static_cast<size_t>(found.packed->size));
         TavPackedFileSystem::ReadAll(found.packed, block);
@@ -329,7 +336,7 @@ void ExecuteLoad(TavFileRequest& request, TavFile* file)
     }
     const int64_t length = StreamLength(found.handle);
     void* block = nullptr;
-    bool ok = length >= 0 && length <= INT32_MAX;
+    bool ok = length >= 0 && length <= limit;
     if (ok) {
         block = TavFileSystemInternal::Allocate(static_cast<size_t>(length));
         ok = block != nullptr;
@@ -349,7 +356,7 @@ void ExecuteLoad(TavFileRequest& request, TavFile* file)
         ok = TavFile::CheckFileProtection(normalised, block, size) == 1;
     }
     if (ok)
-        ok = TavFileInflateWholeFile(&block, &size) == 1;
+        ok = TavFileInflateWholeFile(&block, &size) == 1 && size <= limit;
     if (!ok) {
         TavFileSystemInternal::Free(block);
         TavScopedLock lock(g_state->queueMutex);
@@ -951,10 +958,16 @@ int32_t TavFile::HasPendingRequests() const
 
 int32_t TavFile::Load(const char* path)
 {
+    return Load(path, 0);
+}
+
+int32_t TavFile::Load(const char* path, int32_t maxBytes)
+{
     FreeData();
     TavFilePostParameters parameters;
     parameters.operation = kTavFileOpLoad;
     parameters.path = path;
+    parameters.count = maxBytes > 0 ? maxBytes : 0;
     PostSync(this, parameters, [this] { return m_requests.IsEmpty(); });
     return (m_error == 0 && m_data && m_size > 0) ? 1 : 0;
 }

@@ -138,6 +138,30 @@ TEST_F(TavFileSystemTest, AnUnsyncedSaveReplacesTheFileWholeAndSyncsNothing)
     EXPECT_EQ(g_syncs.load() - before, 2);
 }
 
+// A load with a bound reads what fits and refuses, unread, what does not;
+// an empty file reads as empty, not as missing.
+TEST_F(TavFileSystemTest, ABoundedLoadRefusesALargerFileAndTellsEmptyFromMissing)
+{
+    WriteDisk("res/text.glsl", "0123456789");
+    WriteDisk("res/empty.glsl", "");
+    const struct {
+        const char* path;
+        int32_t limit;
+        int32_t loaded;
+        int32_t error;
+        int32_t size;
+    } cases[] = {
+        {"text.glsl", 10, 1, 0, 10}, {"text.glsl", 9, 0, 2, 0},   {"text.glsl", 0, 1, 0, 10},
+        {"empty.glsl", 4, 0, 0, 0},  {"missing.glsl", 4, 0, 2, 0},
+    };
+    for (const auto& c : cases) {
+        TavFile file;
+        EXPECT_EQ(file.Load(c.path, c.limit), c.loaded) << c.path << " " << c.limit;
+        EXPECT_EQ(file.GetError(), c.error) << c.path << " " << c.limit;
+        EXPECT_EQ(file.GetSize(), c.size) << c.path << " " << c.limit;
+    }
+}
+
 TEST_F(TavFileSystemTest, ReadPastTheEndAndSeek)
 {
     WriteDisk("res/data.bin", "0123456789");
