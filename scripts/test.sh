@@ -40,7 +40,8 @@ if [ -n "$memory_jobs" ] && [ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$j
 fi
 status=0
 # The timeout only catches a hung test: two at a time on a processor, the
-# longest game suite takes up to about ten minutes on a slow machine.
+# longest entry (a game case) takes over a minute on a slow two-processor
+# machine, and a loaded one may take several times that.
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 1500) || status=$?
 done_at=$(date +%s)
 awk -v b=$((built - start)) -v c0="$cpu_start" -v c1="$cpu_built" -v t=$((done_at - built)) -v j="$jobs" \
