@@ -1,6 +1,7 @@
 # Read by CTest (see TavTests.cmake): adds one test per GoogleTest suite of
-# TAV_GTEST_EXE, listing the suites first when the program is newer than the
-# saved list.
+# TAV_GTEST_EXE, and one per case of a suite that plays the game (its name
+# ends in GameTest), listing the suites first when the program is newer than
+# the saved list.
 if(NOT EXISTS "${TAV_GTEST_EXE}")
   # Not built: an entry that fails and says so, rather than silently none.
   add_test("${TAV_GTEST_NAME}_NOT_BUILT" "${TAV_GTEST_NAME}_NOT_BUILT")
@@ -17,30 +18,45 @@ if(NOT EXISTS "${TAV_GTEST_LIST}" OR "${TAV_GTEST_EXE}" IS_NEWER_THAN "${TAV_GTE
   endif()
   # Suite lines start in the first column ("Suite." or "Inst/Suite/0.  # TypeParam = ..."),
   # case lines are indented. The list holds each suite with its number of cases.
+  # A game suite's line is followed by one line per case ("Suite.Case").
   string(REPLACE "\n" ";" lines "${listing}")
   set(suites "")
   set(suite "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^([^ #]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
-      # CTest reads every program's list in one scope: the count starts
-      # afresh for each program's suites.
+      # CTest reads every program's list in one scope: the count and the
+      # cases start afresh for each program's suites.
       list(FIND suites "${suite}" seen)
       if(seen EQUAL -1)
         list(APPEND suites "${suite}")
         set(cases_${suite} 0)
+        set(names_${suite} "")
       endif()
-    elseif(suite AND line MATCHES "^  [^ ]")
+    elseif(suite AND line MATCHES "^  ([^ ]+)")
       math(EXPR cases_${suite} "${cases_${suite}} + 1")
+      list(APPEND names_${suite} "${CMAKE_MATCH_1}")
     endif()
   endforeach()
   set(text "")
   foreach(suite IN LISTS suites)
     string(APPEND text "${suite} ${cases_${suite}}\n")
+    if(suite MATCHES "GameTest$")
+      foreach(case IN LISTS names_${suite})
+        string(APPEND text "${suite}.${case} ${cases_${suite}}\n")
+      endforeach()
+    endif()
   endforeach()
   file(WRITE "${TAV_GTEST_LIST}" "${text}")
 endif()
 
+# A suite that plays the game runs as one entry per case: each case starts
+# the game and plays some seconds of it, up to a minute of processor time
+# under the sanitizers, so a whole suite in one process was the run's long
+# pole on few processors (the animals' ten cases took ten minutes, two tests
+# to a processor on two, while everything else ran beside them). Its cases
+# are independent (each makes its own game), and a process costs a fraction
+# of a second against their seconds.
 file(STRINGS "${TAV_GTEST_LIST}" entries)
 foreach(entry IN LISTS entries)
   string(REPLACE " " ";" entry "${entry}")
@@ -50,17 +66,26 @@ foreach(entry IN LISTS entries)
   if(fields GREATER 1)
     list(GET entry 1 cases)
   endif()
+  set(filter "${suite}.*")
+  set(game FALSE)
+  if(suite MATCHES "^(.*GameTest)\\.[^.]+$")
+    # One case of a game suite.
+    set(filter "${suite}")
+    set(game TRUE)
+  elseif(suite MATCHES "GameTest$")
+    # The game suite's cases have entries of their own.
+    continue()
+  endif()
   set(name "${TAV_GTEST_NAME}.${suite}")
-  add_test("${name}" "${TAV_GTEST_EXE}" "--gtest_filter=${suite}.*")
+  add_test("${name}" "${TAV_GTEST_EXE}" "--gtest_filter=${filter}")
   set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${TAV_GTEST_ENVIRONMENT}")
-  # A suite that runs the game takes from several seconds to minutes, most
-  # others well under one. Until CTest has timed a folder's tests (a new
-  # folder, as CI has) it starts them in the order they were added, which puts
-  # the program's own tests last: on few cores one long game suite would then
-  # run alone at the end. Starting them first lets the short ones fill in,
-  # and the game suites with the most cases (each case starts the game and
-  # plays some seconds of it) first among them.
-  if(suite MATCHES "GameTest$")
+  # A game case takes from seconds to a minute, most suites well under one.
+  # Until CTest has timed a folder's tests (a new folder, as CI has) it starts
+  # them in the order they were added, which puts the program's own tests
+  # last: on few processors a long game case would then run alone at the end.
+  # Starting them first lets the short ones fill in, the cases of the game
+  # suites with the most cases first among them.
+  if(game)
     math(EXPR cost "100 + 10 * ${cases}")
     set_tests_properties("${name}" PROPERTIES COST ${cost})
   endif()

@@ -5,6 +5,9 @@
 # entry is a process, and a process under the sanitizers costs a noticeable
 # start-up, so paying it per case would cost more than many suites take to run.
 # A failing case is still named in the entry's output (--output-on-failure).
+# The suites that play the game (named ...GameTest) are the exception: one
+# entry per case (<target>.<Suite>.<Case>), as each case plays for seconds
+# (see TavTestSuites.cmake).
 # The suites are listed when CTest runs (the program must exist by then), and
 # listed again only when the program is newer than the list.
 # The leak checker does not follow the dynamic thread-local blocks of the GL
@@ -15,7 +18,7 @@
 # set aside by cmake/lsan.supp.
 # Mesa's software renderer draws in the test's own thread (LP_NUM_THREADS=0)
 # instead of handing each frame to a rasterizer thread per processor: the
-# tests draw small frames, CTest already runs one test per processor, and the
+# tests draw small frames, CTest already runs two tests per processor, and the
 # hand-offs between a test's threads cost more processor time than they save
 # (15% of a game test run alone on two processors, 3% of game suites run two
 # at a time). The pixels are the same.

@@ -27,19 +27,21 @@ built=$(date +%s)
 children_cpu; cpu_built=$cpu
 # No symbol is defined by two of the libraries the program links.
 bash "$root/scripts/check_symbols.sh" "$build"
-# One test per processor: with two, a program test that loads by the clock
-# while its frames run as fast as they draw (the time-in-game test) spent a
-# whole 3000-frame run loading on a loaded two-core machine. At most one test
-# per free gigabyte of memory, as a program test under the sanitizers takes
-# up to 0.7 GB.
-jobs=$(nproc)
+# Two tests per processor: with one per processor, a quarter of the
+# processors' time went idle, as a program test waits part of its run (for
+# its loading thread, the GL context's hand-over, the disk); a second test
+# fills it (six game suites on two processors: 148 s instead of 166 s). At
+# most one test per free gigabyte of memory, as a program test under the
+# sanitizers takes up to 0.7 GB.
+jobs=$((2 * $(nproc)))
 memory_jobs=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
 if [ -n "$memory_jobs" ] && [ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$jobs" ]; then
   jobs=$memory_jobs
 fi
 status=0
 # The timeout only catches a hung test: two at a time on a processor, the
-# longest game suite takes up to about ten minutes on a slow machine.
+# longest entry (a game case) takes over a minute on a slow two-processor
+# machine, and a loaded one may take several times that.
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 1500) || status=$?
 done_at=$(date +%s)
 awk -v b=$((built - start)) -v c0="$cpu_start" -v c1="$cpu_built" -v t=$((done_at - built)) -v j="$jobs" \

@@ -57,8 +57,14 @@
 
 namespace animalgame {
 
+// The screen of the tests that look at it (a tap on the chicken, the hat in
+// the picture, the animals in the camera's view). The others watch the
+// animals' states and positions only and draw the harness's small screen of
+// the same shape, as drawing most of the pixels was most of their processor
+// time.
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
+constexpr tavtest::HeadlessGameSettings kScreenSettings{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false};
 
 // The running states from the top machine down: "Entrance",
 // "AnimatedBehaviour/PerformCasualActions/...".
@@ -89,7 +95,8 @@ float Distance(const QMP::Vector3& a, const QMP::Vector3& b)
 }
 
 struct AnimalGame {
-    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    explicit AnimalGame(const tavtest::HeadlessGameSettings& settings = {.overlay = false}) : game(settings) {}
+    tavtest::HeadlessGame game;
     std::vector<std::string> seen;
 
     bool Start()
@@ -147,7 +154,7 @@ struct AnimalGame {
 
 TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTapped)
 {
-    AnimalGame run;
+    AnimalGame run(kScreenSettings);
     ASSERT_TRUE(run.Start());
 
     // The sample profile owns a chicken: it is in the world, its behaviour
@@ -238,7 +245,7 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
 // camera shows them.
 TEST(AnimalGameTest, TheSampleProfilesChickenAndSquirrelComeInToThePlayground)
 {
-    AnimalGame run;
+    AnimalGame run(kScreenSettings);
     ASSERT_TRUE(run.Start());
     Animal* chicken = run.Chicken();
     Animal* squirrel = AnimalManager::GetSquirrel();
@@ -306,7 +313,7 @@ TEST(AnimalGameTest, TheSampleProfilesChickenAndSquirrelComeInToThePlayground)
 // then none comes into the world.
 TEST(AnimalGameTest, AGameWithTheProfilesAnimalsLeftOutHasNone)
 {
-    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    tavtest::HeadlessGame game{{.overlay = false}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 5000, tavtest::LeaveOutTheProfileAnimals));
     game.Driver().Step(30);
@@ -321,7 +328,7 @@ TEST(AnimalGameTest, AGameWithTheProfilesAnimalsLeftOutHasNone)
 // moves between the frames compared.
 TEST(AnimalGameTest, TheChickenWearsItsHatWhileTheTumboWearsTheWinterSuit)
 {
-    AnimalGame run;
+    AnimalGame run(kScreenSettings);
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
     Animal* chicken = run.Chicken();

@@ -26,6 +26,7 @@
 #include "UserProfile.h"
 #include "Shadow/RenderShadow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -61,7 +62,11 @@ struct HeadlessGameSettings
     // The shadow maps' side at most (0: the program's own sizes, 2560 on a
     // desktop). Clearing two 2560 x 2560 maps each frame is most of what the
     // software renderer does for a test's small frame, so tests draw the
-    // shadows of a low-end device's maps unless they look at shadows.
+    // shadows of a low-end device's maps unless they look at shadows. A map
+    // is also no wider than twice the screen's longer side: a small screen
+    // shows no more of a map's detail than it has pixels (twice that for the
+    // light's slant), and the default 96 x 64 screen's frame drew 512 x 512
+    // maps at fifty times its own pixels.
     int shadowMapSide = 512;
 };
 
@@ -130,7 +135,8 @@ public:
         ResetHeadlessGameGlobals();
         if (m_settings.overlay)
             standin::InstallOverlay();
-        RenderShadow::SetMapSideLimit(m_settings.shadowMapSide);
+        const int screenSide = 2 * std::max(m_settings.pixelWidth, m_settings.pixelHeight);
+        RenderShadow::SetMapSideLimit(m_settings.shadowMapSide > 0 ? std::min(m_settings.shadowMapSide, screenSide) : 0);
         platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());
         platform::shell::SetAppFolderRoot(m_folder.Path());
     }

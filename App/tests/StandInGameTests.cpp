@@ -762,47 +762,51 @@ TEST(StandInGameTest, TheProgramKeepsItsProfileAcrossRuns)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
 }
 
-// The play statistics grow while the program runs and carry over: the second
+// The play statistics grow while the game runs and carry over: the second
 // run adds its own main-game frames to the first run's stored time (neither
 // restarting from zero nor counting the first run twice), and the stored file
-// was taken back each time (none kept aside). How long the loading bar runs
-// before the main game differs between runs (the worker's progress
-// steers its speed).
+// was taken back each time (none kept aside). Each run counts its frames from
+// the main game on: loading takes as long as the machine needs, however many
+// refreshes go by meanwhile.
 TEST(StandInGameTest, TheTimeInGameAddsUpAcrossRuns)
 {
-    tavtest::TempDir folder;
-    // Long runs, so that how long loading takes (which varies from run to
-    // run with the worker's speed) is a small part of each run's game time.
-    // Loading runs by the clock and the frames as fast as they draw: with
-    // the renderer drawing in the test's thread, tiny frames go by so fast
-    // that the whole run is spent loading, so the program gets its usual
-    // rasterizer threads.
-    const std::string command = "env -u LP_NUM_THREADS " + std::string(TUMBO_EXECUTABLE) + " --headless --frames 3000 --size 80x48 --scale 1 --data-dir '" +
-                                folder.Str() + "' > /dev/null 2>&1";
-    const std::filesystem::path profiles = folder.Path() / "data/Documents/TavSvcsData/1/Game/Profile";
-    auto timeInGame = [&] {
+    tavtest::TempDir kept;
+    const std::filesystem::path profiles = kept.Path() / "data/Documents/TavSvcsData/1/Game/Profile";
+    const auto storedFrames = [&] {
         std::ifstream in(profiles / "Tumbo.profile", std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         static const std::regex kTime("\"stats\":\\{[^}]*\"total_time_in_game\":([0-9.]+)");
         std::smatch match;
-        return std::regex_search(text, match, kTime) ? std::stof(match[1].str()) : -1.0f;
+        // Each main-game frame adds the fixed step of the headless clock.
+        return std::regex_search(text, match, kTime) ? std::stof(match[1].str()) * 30.0f : -1.0f;
     };
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const float first = timeInGame();
-    ASSERT_GT(first, 1.0f);
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const float added = timeInGame() - first;
-    // Each frame adds the fixed step of the headless clock (summed in
-    // single precision, so a run of a thousand frames drifts a little).
-    const float step = 1.0f / 30.0f;
-    const float frames = added / step;
-    EXPECT_NEAR(frames, std::round(frames), 0.25f) << added;
-    // The second run adds some main-game frames and never more than it ran
-    // (counting the first run again would add its time on top). How many of a
-    // run's frames go to loading depends on the machine's load, so the two
-    // runs' shares are not compared with each other.
-    EXPECT_GT(frames, 0.5f) << added;
-    EXPECT_LE(frames, 3000.5f) << added;
+    // One run: the game started on the kept data folder (none at first),
+    // stepped into the main game and `frames` refreshes on, and shut down as
+    // the program ends; its data folder is kept for the next run.
+    const auto run = [&](int frames) {
+        tavtest::HeadlessGame game;
+        const std::filesystem::path data = kept.Path() / "data";
+        if (std::filesystem::exists(data))
+            std::filesystem::copy(data, game.Folder() / "data", std::filesystem::copy_options::recursive);
+        game.Launch();
+        if (!tavtest::StepUntilMainGame(game.Driver(), 2000))
+            return false;
+        game.Driver().Step(frames);
+        game.App().Terminate();
+        std::filesystem::remove_all(data);
+        std::filesystem::copy(game.Folder() / "data", data, std::filesystem::copy_options::recursive);
+        return true;
+    };
+    ASSERT_TRUE(run(90));
+    const float first = storedFrames();
+    ASSERT_TRUE(run(30));
+    const float added = storedFrames() - first;
+    // The game runs a frame every second refresh (30 a second at the
+    // headless 60 Hz), and the main game's time starts with the frame that
+    // entered it: 1 + 90 / 2 frames, then 1 + 30 / 2 (summed in single
+    // precision, a fraction of a frame's drift).
+    EXPECT_NEAR(first, 46.0f, 0.25f);
+    EXPECT_NEAR(added, 16.0f, 0.25f);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
 }
 
