@@ -328,7 +328,9 @@ void InstallCharacterLink()
         AsTumbo(player).ApplyImpulseToAllParts(direction, magnitude);
     };
     link.applyImpulseOverTime = [](Character& player, const QMP::Vector3& direction, float strength, float rate,
-                                   int32_t part) { AsTumbo(player).ApplyImpulseOverTime(direction, strength, rate, part); };
+                                   int32_t part) {
+        AsTumbo(player).ApplyImpulseOverTime(direction, strength, rate, part);
+    };
     link.applyEmotionStimulus = [](Character& player, int32_t emotion, float amount) {
         EmotionStimulus stimulus;
         stimulus.amount = amount;

@@ -908,9 +908,11 @@ bool BulletScene::fetchResults(bool)
             pair.pointCount = p.pointCount;
             group.push_back(pair);
         }
-        // The actors' first touch: none of their shape pairs touched before.
-        const bool firstTouch = std::all_of(group.begin(), group.end(),
-                                            [](const ContactPair& pair) { return pair.events == PairFlag::TouchFound; });
+        // The actors' first touch: none of their reported shape pairs
+        // touched in the step before.
+        const bool firstTouch = std::all_of(group.begin(), group.end(), [](const ContactPair& pair) {
+            return pair.events == PairFlag::TouchFound;
+        });
         if (firstTouch)
             for (ContactPair& pair : group)
                 pair.flags |= ContactPairFlag::ActorPairHasFirstTouch;
