@@ -727,6 +727,33 @@ TEST(TumboMindGameTest, ABallFlyingAtTheTumboIsWatchedAndKeptOutOfItsSensesUntil
     run.game.App().Terminate();
 }
 
+// A ball in flight lies beside the Tumbo's hips: its radar leaves it out of
+// the things near the body, so the body is not stiffened for it; once the
+// ball's flight is over (its component goes), the same ball asks for the
+// stiffened drive.
+TEST(TumboMindGameTest, ABallInFlightBesideTheTumboIsLeftOutOfItsSensesUntilItsFlightEnds)
+{
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    RequestLog log;
+    run.tumbo->SetNetworkObserver(&log);
+    const QMP::Vector3 hip = Hip(*run.tumbo);
+    const float at[3] = {hip.x + 0.6f, hip.y + 0.2f, hip.z};
+    DynamicObject* ball =
+        DynamicObject::CreateFromSpecification("Media/Objects/Fluff/Ball/TennisBall/TennisBall.spec", at, nullptr);
+    ASSERT_NE(ball, nullptr);
+    auto* component = new ProjectileComponent(ball, nullptr, QMP::Vector3(0.0f, 1.0f, 0.0f));
+    run.game.Driver().Step(60);
+    EXPECT_FALSE(log.Saw("DriveSK"));
+    delete component;
+    run.game.Driver().Step(60);
+    EXPECT_TRUE(log.Saw("DriveSK"));
+    run.tumbo->SetNetworkObserver(nullptr);
+    DynamicObject::Delete(ball);
+    run.game.Driver().Step(2);
+    run.game.App().Terminate();
+}
+
 } // namespace
 
 // The walk's footstep marks reach the Tumbo's entity as it walks across the
