@@ -7,6 +7,7 @@
 #include "Character/Tumbo/TumboAudio.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboRadar.h"
+#include "Character/Tumbo/Emotion/EmotionManager_Tumbo.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
@@ -20,6 +21,7 @@
 #include "PhysicsContact.h"
 #include "Routines/RoutineCharacter.h"
 #include "Routines/Routine_Customize.h"
+#include "Routines/Routine_OnHighPlace.h"
 #include "Routines/PlayerRoutines.h"
 #include "Routines/RoutineFactory.h"
 #include "Camera/Camera.h"
@@ -252,6 +254,13 @@ void InstallAudioHooks()
     });
 }
 
+// The player's OnHighPlace routine; null without a director.
+Routine_OnHighPlace* OnHighPlace()
+{
+    const AIDirector* director = AIDirector::GetPlayer();
+    return director ? dynamic_cast<Routine_OnHighPlace*>(director->GetRoutine(RoutineKind::kOnHighPlace)) : nullptr;
+}
+
 bool OfferGesture(AIDirector& director, const void* touch)
 {
     return GameRoutineWorlds::OfferGesture(director, static_cast<const ExtendedTouchEvent*>(touch));
@@ -283,8 +292,81 @@ void InstallRoutineQueries()
         if (dressing)
             dressing->HandleCustomisationInput(category, item);
     };
+    link.requestHitObject = [](DynamicObject* object) {
+        AIDirector* director = AIDirector::GetPlayer();
+        if (director && object)
+            director->RequestHitDynamicObject(&object, 1);
+    };
+    link.hasOnHighPlace = [] { return OnHighPlace() != nullptr; };
+    link.onHighPlaceRelease = [](Entity* other) {
+        if (Routine_OnHighPlace* routine = OnHighPlace())
+            routine->ReleaseObject(dynamic_cast<DynamicObject*>(other));
+    };
+    link.onHighPlaceHideMarker = [] {
+        if (Routine_OnHighPlace* routine = OnHighPlace())
+            routine->HideMarker();
+    };
     PlayerStandInLink::SetDirectorLink(&link);
     PlayerRoutines::SetGestureOffer(OfferGesture);
+}
+
+Tumbo& AsTumbo(Character& player)
+{
+    return static_cast<Tumbo&>(player);
+}
+
+const Tumbo& AsTumbo(const Character& player)
+{
+    return static_cast<const Tumbo&>(player);
+}
+
+// What the world's entity and projectiles ask of the Tumbo's own systems.
+void InstallCharacterLink()
+{
+    PlayerStandInLink::CharacterLink link;
+    link.applyImpulseToAllParts = [](Character& player, const QMP::Vector3& direction, float magnitude) {
+        AsTumbo(player).ApplyImpulseToAllParts(direction, magnitude);
+    };
+    link.applyImpulseOverTime = [](Character& player, const QMP::Vector3& direction, float strength, float rate,
+                                   int32_t part) {
+        AsTumbo(player).ApplyImpulseOverTime(direction, strength, rate, part);
+    };
+    link.applyEmotionStimulus = [](Character& player, int32_t emotion, float amount) {
+        EmotionStimulus stimulus;
+        stimulus.amount = amount;
+        AsTumbo(player).GetEmotions().ApplyStimulus(emotion, stimulus);
+    };
+    link.emotionLevel = [](const Character& player, int32_t emotion) {
+        return AsTumbo(player).GetEmotions().GetEmotionLevel(emotion);
+    };
+    link.raiseLandingFlag = [](Character& player) { AsTumbo(player).SetLandingFlag(true); };
+    link.addLandingPoint = [](Character& player, const QMP::Vector3& position, float weight) {
+        AsTumbo(player).AddLandingContact(position, weight);
+    };
+    link.touchedByPlayer = [](const Character& player) {
+        return InteractionList::IsObjectInteracted(&AsTumbo(player));
+    };
+    link.registerProjectileInterest = [](Character& player, ProjectileComponent* component, float maxPriority) {
+        InterestDescriptor descriptor;
+        descriptor.subject = component;
+        descriptor.maxPriority = maxPriority;
+        return AsTumbo(player).GetInterests().RegisterInterest(kInterestProjectile, descriptor).value;
+    };
+    link.unregisterInterest = [](Character& player, uint32_t handle) {
+        AsTumbo(player).GetInterests().UnregisterInterest(InterestHandle{handle});
+    };
+    link.setRadarTracked = [](DynamicObject* object, bool on) { TumboRadar::SetObjectTracked(object, on); };
+    link.setRadarIgnored = [](DynamicObject* object, bool on) { TumboRadar::SetObjectIgnored(object, on); };
+    link.sendRequest = [](Character& player, const char* request) { return AsTumbo(player).SendRequest(request) != 0; };
+    link.hipAveragedVelocity = [](const Character& player) {
+        const QMP::Vector3 v = AsTumbo(player).GetJointTracker(Tumbo::kTrackerHip).GetVelocity();
+        return QMP::Vector3(v.x, v.y, v.z, 0.0f);
+    };
+    link.trackerOrientation = [](const Character& player, ProjectileTarget::Tracker tracker) {
+        const int32_t index = tracker == ProjectileTarget::kTrackerHip ? Tumbo::kTrackerHip : Tumbo::kTrackerSpineHi;
+        return AsTumbo(player).GetJointTracker(index).GetOrientation();
+    };
+    PlayerStandInLink::SetCharacterLink(&link);
 }
 
 } // namespace
@@ -312,6 +394,7 @@ void GameTumboWiring::Install()
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
     InstallRoutineQueries();
+    InstallCharacterLink();
     g_installed = true;
 }
 

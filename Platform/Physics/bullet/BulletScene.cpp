@@ -908,6 +908,14 @@ bool BulletScene::fetchResults(bool)
             pair.pointCount = p.pointCount;
             group.push_back(pair);
         }
+        // The actors' first touch: none of their reported shape pairs
+        // touched in the step before.
+        const bool firstTouch = std::all_of(group.begin(), group.end(), [](const ContactPair& pair) {
+            return pair.events == PairFlag::TouchFound;
+        });
+        if (firstTouch)
+            for (ContactPair& pair : group)
+                pair.flags |= ContactPairFlag::ActorPairHasFirstTouch;
         ContactPairHeader header;
         header.actors[0] = first.actors[0];
         header.actors[1] = first.actors[1];

@@ -27,6 +27,7 @@ struct Report
     Shape* shapes[2];
     PairFlags events;
     std::vector<ContactPoint> points;
+    uint16_t flags = 0;
 };
 
 struct Recorder final : SimulationEventCallback
@@ -39,6 +40,7 @@ struct Recorder final : SimulationEventCallback
             Report r{{header.actors[0], header.actors[1]}, {p.shapes[0], p.shapes[1]}, p.events, {}};
             r.points.resize(16);
             r.points.resize(p.extractContacts(r.points));
+            r.flags = p.flags;
             reports.push_back(r);
         }
     }
@@ -84,8 +86,13 @@ TEST(ContactTest, RestingBoxReportsFoundThenPersistsWithItsWeight)
     w.step(120);
     ASSERT_FALSE(recorder.reports.empty());
     EXPECT_EQ(recorder.reports.front().events, PairFlag::TouchFound);
+    // The actors' first touch is marked on the first report only.
+    EXPECT_EQ(recorder.reports.front().flags, ContactPairFlag::ActorPairHasFirstTouch);
     for (size_t i = 1; i < recorder.reports.size(); ++i)
+    {
         EXPECT_EQ(recorder.reports[i].events, PairFlag::TouchPersists) << i;
+        EXPECT_EQ(recorder.reports[i].flags, 0u) << i;
+    }
 
     const Report& last = recorder.reports.back();
     ASSERT_GE(last.points.size(), 1u);

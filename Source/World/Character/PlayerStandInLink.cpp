@@ -2,9 +2,14 @@
 
 #include "PhysicsContact.h"
 
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
 #include "Character.h"
 #include "StandInRecord.h"
 #include "Tumbo.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -13,8 +18,51 @@ double D(float value)
     return static_cast<double>(value);
 }
 
+bool Finite(const QMP::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 void (*g_contactReaction)(int32_t, const PhysicsContact&) = nullptr;
 PlayerStandInLink::DirectorLink g_directorLink;
+PlayerStandInLink::CharacterLink g_characterLink;
+bool g_hasCharacterLink = false;
+
+// The player's running network; null without one.
+const AnimNetworkInstance* Network(const Character* player)
+{
+    return player ? player->GetNetworkInstance() : nullptr;
+}
+
+// The network's flag set a projectile names.
+AnimNetworkInstance::FlagSet NetworkSet(ProjectileTarget::FlagSet set)
+{
+    switch (set) {
+    case ProjectileTarget::kFlagSetMain: return AnimNetworkInstance::kMainFlags;
+    case ProjectileTarget::kFlagSetDestination: return AnimNetworkInstance::kDestinationFlags;
+    default: return AnimNetworkInstance::kAllFlags;
+    }
+}
+
+// The animation-state flag behind each ProjectileTarget::Flag bit, bit i
+// at index i.
+constexpr AnimationStateFlag kProjectileFlags[] = {
+    NO_ANIMATION,  FOLLOW_ANIMATION, DEFLECT_LEFT,    DEFLECT_RIGHT,        DEFLECT_IDLE,
+    DEFLECT_PASSIVE, DEFLECT_SPECIAL, DEFLECT_SKILLED, DEFLECT_SKILLED_LEFT, DEFLECT_SKILLED_RIGHT,
+};
+static_assert(ProjectileTarget::kFlagDeflectSkilledRight == 1u << 9);
+
+// An interest handle travels as the opaque pointer the projectile keeps;
+// 0 (no interest) is null.
+void* HandleToken(uint32_t handle)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(handle));
+}
+
+uint32_t TokenHandle(const void* token)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(token));
+}
 
 } // namespace
 
@@ -26,6 +74,17 @@ void PlayerStandInLink::SetContactReaction(void (*react)(int32_t side, const Phy
 void PlayerStandInLink::SetDirectorLink(const DirectorLink* link)
 {
     g_directorLink = link ? *link : DirectorLink();
+}
+
+void PlayerStandInLink::SetCharacterLink(const CharacterLink* link)
+{
+    g_characterLink = link ? *link : CharacterLink();
+    g_hasCharacterLink = link != nullptr;
+}
+
+Character* PlayerStandInLink::Linked() const
+{
+    return g_hasCharacterLink ? m_player : nullptr;
 }
 
 void PlayerStandInLink::ReactToContact(int32_t side, const PhysicsContact& contact)
@@ -44,6 +103,14 @@ QMP::Quat PlayerStandInLink::GetBodyOrientation() const
     return m_player ? m_player->GetRootOrientation() : QMP::Quat();
 }
 
+QMP::Vector3 PlayerStandInLink::GetBodyVelocity() const
+{
+    if (!m_player)
+        return QMP::Vector3();
+    const QMP::Vector3& v = m_player->GetLinearVelocity();
+    return QMP::Vector3(v.x, v.y, v.z, 0.0f);
+}
+
 QMP::Vector3 PlayerStandInLink::GetRootPosition() const
 {
     if (!m_player)
@@ -54,7 +121,19 @@ QMP::Vector3 PlayerStandInLink::GetRootPosition() const
 
 void PlayerStandInLink::ApplyImpulseToAllParts(const QMP::Vector3& impulse)
 {
-    standins::RecordF("Tumbo::ApplyImpulseToAllParts", "%.3f,%.3f,%.3f", D(impulse.x), D(impulse.y), D(impulse.z));
+    if (!Finite(impulse))
+        return;
+    const float magnitude = std::sqrt(impulse.x * impulse.x + impulse.y * impulse.y + impulse.z * impulse.z);
+    Character* player = Linked();
+    if (!player || !g_characterLink.applyImpulseToAllParts) {
+        standins::RecordF("Tumbo::ApplyImpulseToAllParts", "%.3f,%.3f,%.3f", D(impulse.x), D(impulse.y),
+                          D(impulse.z));
+        return;
+    }
+    if (!(magnitude > 0.0f) || !std::isfinite(magnitude))
+        return;
+    const QMP::Vector3 direction(impulse.x / magnitude, impulse.y / magnitude, impulse.z / magnitude, 0.0f);
+    g_characterLink.applyImpulseToAllParts(*player, direction, magnitude);
 }
 
 bool PlayerStandInLink::FindBodyPart(const platform::physics::Shape*, const platform::physics::RigidActor* actor,
@@ -68,6 +147,23 @@ int32_t PlayerStandInLink::GetRunningRoutineKind() const
     return g_directorLink.currentKind ? g_directorLink.currentKind() : 0;
 }
 
+bool PlayerStandInLink::HasOnHighPlaceRoutine() const
+{
+    return g_directorLink.hasOnHighPlace && g_directorLink.hasOnHighPlace();
+}
+
+void PlayerStandInLink::OnHighPlaceRelease(Entity* other)
+{
+    if (g_directorLink.onHighPlaceRelease)
+        g_directorLink.onHighPlaceRelease(other);
+}
+
+void PlayerStandInLink::OnHighPlaceHideMarker()
+{
+    if (g_directorLink.onHighPlaceHideMarker)
+        g_directorLink.onHighPlaceHideMarker();
+}
+
 void PlayerStandInLink::CustomizeSelect(const char* item, const char* category)
 {
     if (g_directorLink.customizeSelect)
@@ -78,7 +174,18 @@ void PlayerStandInLink::CustomizeSelect(const char* item, const char* category)
 
 void PlayerStandInLink::ApplyEmotionStimulus(int32_t emotion, float amount)
 {
-    standins::RecordF("EmotionManager::ApplyStimulus", "%d,%.2f", emotion, D(amount));
+    if (!std::isfinite(amount))
+        return;
+    if (Character* player = Linked(); player && g_characterLink.applyEmotionStimulus)
+        g_characterLink.applyEmotionStimulus(*player, emotion, amount);
+    else
+        standins::RecordF("EmotionManager::ApplyStimulus", "%d,%.2f", emotion, D(amount));
+}
+
+float PlayerStandInLink::GetEmotionLevel(int32_t emotion) const
+{
+    const Character* player = Linked();
+    return player && g_characterLink.emotionLevel ? g_characterLink.emotionLevel(*player, emotion) : 0.0f;
 }
 
 void PlayerStandInLink::RaiseStruckInterest()
@@ -86,9 +193,12 @@ void PlayerStandInLink::RaiseStruckInterest()
     standins::Record("InterestDirector::RaiseStruck");
 }
 
-void PlayerStandInLink::RequestHitObject(DynamicObject*)
+void PlayerStandInLink::RequestHitObject(DynamicObject* object)
 {
-    standins::Record("AIDirector::RequestHitDynamicObject");
+    if (g_directorLink.requestHitObject)
+        g_directorLink.requestHitObject(object);
+    else
+        standins::Record("AIDirector::RequestHitDynamicObject");
 }
 
 void PlayerStandInLink::RequestPanic()
@@ -105,15 +215,43 @@ void PlayerStandInLink::RequestMoveTo(const QMP::Vector3& position, const QMP::V
         g_directorLink.requestMoveTo(position, facing, b);
 }
 
+bool PlayerStandInLink::IsEnteringFollowAnimation() const
+{
+    const AnimNetworkInstance* network = Network(m_player);
+    return network && network->HasFlag(AnimNetworkInstance::kDestinationFlags, FOLLOW_ANIMATION);
+}
+
+bool PlayerStandInLink::HasNodeFlag(NodeFlag flag) const
+{
+    const AnimNetworkInstance* network = Network(m_player);
+    if (!network)
+        return false;
+    return network->HasFlag(AnimNetworkInstance::kAllFlags, flag == kFlagLand ? LAND : LAND_TRAMPOLINE_PHYSICS);
+}
+
 void PlayerStandInLink::RaiseLandingFlag()
 {
-    standins::Record("Tumbo::RaiseLandingFlag");
+    if (Character* player = Linked(); player && g_characterLink.raiseLandingFlag)
+        g_characterLink.raiseLandingFlag(*player);
+    else
+        standins::Record("Tumbo::RaiseLandingFlag");
 }
 
 void PlayerStandInLink::AddLandingPoint(const QMP::Vector3& position, float weight)
 {
+    if (Character* player = Linked(); player && g_characterLink.addLandingPoint) {
+        if (Finite(position) && std::isfinite(weight))
+            g_characterLink.addLandingPoint(*player, position, weight);
+        return;
+    }
     standins::RecordF("Tumbo::AddLandingPoint", "%.3f,%.3f,%.3f,%.3f", D(position.x), D(position.y), D(position.z),
                       D(weight));
+}
+
+bool PlayerStandInLink::IsTouchedByPlayer() const
+{
+    const Character* player = Linked();
+    return player && g_characterLink.touchedByPlayer && g_characterLink.touchedByPlayer(*player);
 }
 
 QMP::Vector3 PlayerStandInLink::GetTrackerPosition(Tracker tracker) const
@@ -126,11 +264,46 @@ QMP::Vector3 PlayerStandInLink::GetTrackerPosition(Tracker tracker) const
     return QMP::Vector3(root.x, root.y + (tracker == kTrackerHip ? 1.0f : 1.4f), root.z);
 }
 
+QMP::Quat PlayerStandInLink::GetTrackerOrientation(Tracker tracker) const
+{
+    const Character* player = Linked();
+    return player && g_characterLink.trackerOrientation ? g_characterLink.trackerOrientation(*player, tracker)
+                                                        : GetBodyOrientation();
+}
+
+QMP::Vector3 PlayerStandInLink::GetHipAveragedVelocity() const
+{
+    const Character* player = Linked();
+    return player && g_characterLink.hipAveragedVelocity ? g_characterLink.hipAveragedVelocity(*player)
+                                                         : QMP::Vector3();
+}
+
+uint32_t PlayerStandInLink::GetNetworkFlags(FlagSet set) const
+{
+    const AnimNetworkInstance* network = Network(m_player);
+    if (!network)
+        return 0;
+    const AnimNetworkInstance::FlagSet networkSet = NetworkSet(set);
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < sizeof(kProjectileFlags) / sizeof(kProjectileFlags[0]); ++i)
+        if (network->HasFlag(networkSet, kProjectileFlags[i]))
+            bits |= 1u << i;
+    return bits;
+}
+
+bool PlayerStandInLink::HasSampledEvent(uint32_t userData) const
+{
+    const AnimNetworkInstance* network = Network(m_player);
+    return network && network->GetSampledEvents().Find(-1, static_cast<int32_t>(userData), nullptr) != 0;
+}
+
 bool PlayerStandInLink::BroadcastRequest(const char* request)
 {
+    if (Character* player = Linked(); player && g_characterLink.sendRequest)
+        return request && g_characterLink.sendRequest(*player, request);
     Tumbo::BroadcastRequest(request);
-    // The stand-in's network tells no handler back: the request counts as
-    // not taken, so no deflection starts.
+    // The stand-in tells no handler back: the request counts as not taken,
+    // so no deflection starts.
     return false;
 }
 
@@ -153,29 +326,52 @@ bool PlayerStandInLink::HasStandingSupport() const
 void PlayerStandInLink::ApplyImpulseOverTime(const QMP::Vector3& direction, float strength, float rate,
                                              int32_t bodyPart)
 {
-    standins::RecordF("Tumbo::ApplyImpulseOverTime", "%.3f,%.3f,%.3f,%.3f,%.1f,%d", D(direction.x), D(direction.y),
-                      D(direction.z), D(strength), D(rate), bodyPart);
+    if (!Finite(direction) || !std::isfinite(strength) || !std::isfinite(rate))
+        return;
+    if (Character* player = Linked(); player && g_characterLink.applyImpulseOverTime)
+        g_characterLink.applyImpulseOverTime(*player, QMP::Vector3(direction.x, direction.y, direction.z, 0.0f),
+                                             strength, rate, bodyPart);
+    else
+        standins::RecordF("Tumbo::ApplyImpulseOverTime", "%.3f,%.3f,%.3f,%.3f,%.1f,%d", D(direction.x),
+                          D(direction.y), D(direction.z), D(strength), D(rate), bodyPart);
 }
 
-void* PlayerStandInLink::RegisterProjectileInterest(ProjectileComponent*, float priority)
+void* PlayerStandInLink::RegisterProjectileInterest(ProjectileComponent* component, float priority)
 {
+    if (Character* player = Linked(); player && g_characterLink.registerProjectileInterest)
+        return HandleToken(g_characterLink.registerProjectileInterest(*player, component, priority));
     standins::RecordF("InterestDirector::RegisterProjectile", "%.0f", D(priority));
     ++m_interests;
     return &m_interests;
 }
 
-void PlayerStandInLink::UnregisterInterest(void*)
+void PlayerStandInLink::UnregisterInterest(void* interest)
 {
-    standins::Record("InterestDirector::Unregister");
-    --m_interests;
+    if (!interest)
+        return;
+    // A stand-in registration (made before the game linked the Tumbo).
+    if (interest == &m_interests) {
+        standins::Record("InterestDirector::Unregister");
+        if (m_interests > 0)
+            --m_interests;
+        return;
+    }
+    if (Character* player = Linked(); player && g_characterLink.unregisterInterest)
+        g_characterLink.unregisterInterest(*player, TokenHandle(interest));
 }
 
-void PlayerStandInLink::SetRadarTracked(DynamicObject*, bool on)
+void PlayerStandInLink::SetRadarTracked(DynamicObject* object, bool on)
 {
-    standins::RecordF("TumboRadar::SetObjectTracked", "%d", on ? 1 : 0);
+    if (Linked() && g_characterLink.setRadarTracked)
+        g_characterLink.setRadarTracked(object, on);
+    else
+        standins::RecordF("TumboRadar::SetObjectTracked", "%d", on ? 1 : 0);
 }
 
-void PlayerStandInLink::SetRadarIgnored(DynamicObject*, bool on)
+void PlayerStandInLink::SetRadarIgnored(DynamicObject* object, bool on)
 {
-    standins::RecordF("TumboRadar::SetObjectIgnored", "%d", on ? 1 : 0);
+    if (Linked() && g_characterLink.setRadarIgnored)
+        g_characterLink.setRadarIgnored(object, on);
+    else
+        standins::RecordF("TumboRadar::SetObjectIgnored", "%d", on ? 1 : 0);
 }

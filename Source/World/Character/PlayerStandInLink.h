@@ -1,12 +1,16 @@
 #pragma once
 
-// What the world's entity and projectiles ask of the player character,
-// answered from the character's root, the Tumbo stand-in (Source/StandIns)
-// and the player's director (through the link the game installs) until the character implements CharacterEntityHost and
-// ProjectileTarget itself. Requests the stand-ins
-// cannot carry out are recorded (StandInRecord.h). The change that builds
-// the player character deletes this file and makes the character's own
-// entity and world target.
+// What the world's entity and projectiles ask of the player character, the
+// Tumbo. The Tumbo and the player's routines sit above the world, so the
+// answers come from three places: the character's root and its running
+// network (the engine's Character, which the world sees), the Tumbo's own
+// systems (body, landing record, emotions, interests, radar, trackers:
+// CharacterLink) and the player's director and routines (DirectorLink);
+// the game installs both links. Without them (a world with no game, as in
+// the world's own tests) requests are recorded (StandInRecord.h) and
+// questions get the stand-in's answers (Source/StandIns/Tumbo.h).
+//
+// Main thread only.
 
 #include "Character/CharacterEntity.h"
 #include "Projectile/ProjectileTarget.h"
@@ -20,33 +24,41 @@ public:
     // CharacterEntityHost.
     QMP::Vector3 GetBodyPosition() const override;
     QMP::Quat GetBodyOrientation() const override;
-    QMP::Vector3 GetBodyVelocity() const override { return QMP::Vector3(); }
+    // The root's velocity over the last step.
+    QMP::Vector3 GetBodyVelocity() const override;
     QMP::Vector3 GetRootPosition() const override;
+    // Refused (nothing applied) when a component is not finite; a zero
+    // impulse applies nothing.
     void ApplyImpulseToAllParts(const QMP::Vector3& impulse) override;
     bool FindBodyPart(const platform::physics::Shape* shape, const platform::physics::RigidActor* actor,
                       int32_t* outLimb, int32_t* outPart) const override;
     int32_t GetRunningRoutineKind() const override;
-    bool HasOnHighPlaceRoutine() const override { return false; }
-    void OnHighPlaceRelease(Entity*) override {}
-    void OnHighPlaceHideMarker() override {}
+    bool HasOnHighPlaceRoutine() const override;
+    void OnHighPlaceRelease(Entity* other) override;
+    void OnHighPlaceHideMarker() override;
     void CustomizeSelect(const char* item, const char* category) override;
+    // A stimulus that is not finite is refused.
     void ApplyEmotionStimulus(int32_t emotion, float amount) override;
-    float GetEmotionLevel(int32_t) const override { return 0.0f; }
+    float GetEmotionLevel(int32_t emotion) const override;
+    // The interest director keeps no struck flag: recorded only.
     void RaiseStruckInterest() override;
     void RequestHitObject(DynamicObject* object) override;
     void RequestPanic() override;
     void RequestMoveTo(const QMP::Vector3& position, const QMP::Vector3& facing, float a, float b, float c) override;
-    bool IsEnteringFollowAnimation() const override { return false; }
-    bool HasNodeFlag(NodeFlag) const override { return false; }
+    // FOLLOW_ANIMATION in the set of the states the network's transitions
+    // head to; LAND and LAND_TRAMPOLINE_PHYSICS in the union set. False
+    // without a network.
+    bool IsEnteringFollowAnimation() const override;
+    bool HasNodeFlag(NodeFlag flag) const override;
     void RaiseLandingFlag() override;
     void AddLandingPoint(const QMP::Vector3& position, float weight) override;
-    bool IsTouchedByPlayer() const override { return false; }
+    bool IsTouchedByPlayer() const override;
     // The character's sounds hear the contact through the reaction the game
     // installs (null: none).
     void ReactToContact(int32_t side, const PhysicsContact& contact) override;
     static void SetContactReaction(void (*react)(int32_t side, const PhysicsContact& contact));
-    // The player's director, which lives above the world (the game installs
-    // it; without it the running kind is 0 and a move goes nowhere).
+    // The player's director and routines (without them the running kind is
+    // 0, a move goes nowhere and there is no OnHighPlace routine).
     struct DirectorLink {
         int32_t (*currentKind)() = nullptr;
         // Walks to the target, then faces the direction.
@@ -55,27 +67,79 @@ public:
         void (*requestPanic)() = nullptr;
         // A piece bought while dressing, with its shop category's name.
         void (*customizeSelect)(const char* item, const char* category) = nullptr;
+        // The HitDynamicObject routine against the object.
+        void (*requestHitObject)(DynamicObject* object) = nullptr;
+        // The OnHighPlace routine: whether the character has one, its
+        // release of another entity, its marker hidden.
+        bool (*hasOnHighPlace)() = nullptr;
+        void (*onHighPlaceRelease)(Entity* other) = nullptr;
+        void (*onHighPlaceHideMarker)() = nullptr;
     };
     static void SetDirectorLink(const DirectorLink* link);
+    // The Tumbo's own systems, for the character this link was made with.
+    struct CharacterLink {
+        // Every rig part's velocity changed by magnitude along the unit
+        // direction, now.
+        void (*applyImpulseToAllParts)(Character& player, const QMP::Vector3& direction, float magnitude) = nullptr;
+        // Queued on the body's impulse queue (part -1: the whole body).
+        void (*applyImpulseOverTime)(Character& player, const QMP::Vector3& direction, float strength, float rate,
+                                     int32_t part) = nullptr;
+        void (*applyEmotionStimulus)(Character& player, int32_t emotion, float amount) = nullptr;
+        float (*emotionLevel)(const Character& player, int32_t emotion) = nullptr;
+        // The landing record: its flag raised, a weighted point added.
+        void (*raiseLandingFlag)(Character& player) = nullptr;
+        void (*addLandingPoint)(Character& player, const QMP::Vector3& position, float weight) = nullptr;
+        // An interaction targets the character.
+        bool (*touchedByPlayer)(const Character& player) = nullptr;
+        // The Projectile interest with the component as its subject, at most
+        // `maxPriority`; its handle (0: none). Unregistering a handle that
+        // is gone does nothing.
+        uint32_t (*registerProjectileInterest)(Character& player, ProjectileComponent* component,
+                                               float maxPriority) = nullptr;
+        void (*unregisterInterest)(Character& player, uint32_t handle) = nullptr;
+        // The radar's tracking (not grabbable) and ignoring of an object.
+        void (*setRadarTracked)(DynamicObject* object, bool on) = nullptr;
+        void (*setRadarIgnored)(DynamicObject* object, bool on) = nullptr;
+        // The named request to the main network; true when a node took it.
+        bool (*sendRequest)(Character& player, const char* request) = nullptr;
+        // The hip tracker's averaged velocity; a tracker's orientation.
+        QMP::Vector3 (*hipAveragedVelocity)(const Character& player) = nullptr;
+        QMP::Quat (*trackerOrientation)(const Character& player, Tracker tracker) = nullptr;
+    };
+    static void SetCharacterLink(const CharacterLink* link);
 
     // ProjectileTarget (the root as above).
     QMP::Quat GetRootOrientation() const override { return GetBodyOrientation(); }
     QMP::Vector3 GetTrackerPosition(Tracker tracker) const override;
-    QMP::Quat GetTrackerOrientation(Tracker) const override { return GetBodyOrientation(); }
-    QMP::Vector3 GetHipAveragedVelocity() const override { return QMP::Vector3(); }
-    uint32_t GetNetworkFlags(FlagSet) const override { return 0; }
-    bool HasSampledEvent(uint32_t) const override { return false; }
+    // The body's orientation without trackers.
+    QMP::Quat GetTrackerOrientation(Tracker tracker) const override;
+    // Zero without trackers.
+    QMP::Vector3 GetHipAveragedVelocity() const override;
+    // The network's flags as Flag bits; 0 without a network.
+    uint32_t GetNetworkFlags(FlagSet set) const override;
+    bool HasSampledEvent(uint32_t userData) const override;
+    // Without the Tumbo the stand-in sends it and it counts as not taken.
     bool BroadcastRequest(const char* request) override;
     float GetControlParameter(const char* name) const override;
     void SetControlParameter(const char* name, float value) override;
     bool HasStandingSupport() const override;
+    // Refused when a value is not finite.
     void ApplyImpulseOverTime(const QMP::Vector3& direction, float strength, float rate, int32_t bodyPart) override;
+    // The answer is null when the director is full. Without the Tumbo a
+    // count of the registrations stands in for the interests.
     void* RegisterProjectileInterest(ProjectileComponent* component, float priority) override;
     void UnregisterInterest(void* interest) override;
     void SetRadarTracked(DynamicObject* object, bool on) override;
     void SetRadarIgnored(DynamicObject* object, bool on) override;
 
+    // Stand-in interests still registered (no Tumbo installed).
+    int32_t GetStandInInterestCount() const { return m_interests; }
+
 private:
+    // The character the Tumbo's systems answer for: null without the link
+    // or without a character.
+    Character* Linked() const;
+
     Character* m_player = nullptr;
     int32_t m_interests = 0;
 };

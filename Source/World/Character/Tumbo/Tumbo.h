@@ -414,6 +414,7 @@ public:
     TumboMind* GetMind() const { return m_mind; }
     TumboRadar& GetRadar() { return *m_radar; }
     EmotionManager_Tumbo& GetEmotions() { return *m_emotions; }
+    const EmotionManager_Tumbo& GetEmotions() const { return *m_emotions; }
     // What the character looks at (the head, the eyes, blinking).
     InterestDirector_Tumbo& GetInterests() { return *m_interests; }
     ThoughtManager& GetThoughts() { return *m_thoughts; }

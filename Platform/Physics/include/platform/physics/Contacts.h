@@ -22,6 +22,9 @@ struct ContactPoint
 namespace ContactPairFlag {
 inline constexpr uint16_t RemovedShape0 = 1;
 inline constexpr uint16_t RemovedShape1 = 2;
+// The two actors touch for the first time this step (no pair of their
+// shapes touched in the step before).
+inline constexpr uint16_t ActorPairHasFirstTouch = 4;
 } // namespace ContactPairFlag
 
 // One touching shape pair in a report. Points are borrowed for the
