@@ -315,7 +315,11 @@ float PlayerStandInLink::GetControlParameter(const char* name) const
 void PlayerStandInLink::SetControlParameter(const char* name, float value)
 {
     Tumbo::SetControlParameter(name, value);
-    Tumbo::SetStandInControlParameter(name, value);
+    // The stand-in keeps the values a network without the node would lose,
+    // for worlds with no Tumbo; with the Tumbo its network holds them (and a
+    // per-frame projectile would grow the stand-in's table for nothing).
+    if (!Linked())
+        Tumbo::SetStandInControlParameter(name, value);
 }
 
 bool PlayerStandInLink::HasStandingSupport() const
