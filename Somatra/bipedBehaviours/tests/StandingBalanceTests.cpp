@@ -227,6 +227,41 @@ TEST(UnassistedStanding, DISABLED_OnTheGamesSolesTheBipedStandsAMinuteWithoutASt
     EXPECT_GT(biped.part(biped.pelvisPart()).getTransform().yAxis.y, 0.98f) << "the pelvis tipped";
 }
 
+// What the game sets: the balance with the game's assistant (strengths 1, its
+// push limited and taken back through the feet) on the game's own soles
+// stands a minute upright at its height without a step. The planted feet
+// creep on plain friction (about 8 cm over the minute, the pelvis with
+// them); the assistant keeps the body over them.
+TEST(AssistedStanding, OnTheGamesSolesTheBipedStandsAMinuteWithoutAStep)
+{
+    standingbiped::StandingBiped biped;
+    std::string error;
+    ASSERT_TRUE(biped.create(error)) << error;
+    ASSERT_NE(biped.startStandingBalance(), nullptr);
+    for (int s = 0; s < 30; ++s)
+        biped.step();
+    const QMP::Vector3 pelvis = biped.part(biped.pelvisPart()).getPosition();
+    const QMP::Vector3 feet[2] = {biped.part(biped.footPart(0)).getPosition(),
+                                  biped.part(biped.footPart(1)).getPosition()};
+    for (int s = 0; s < 60 * 60; ++s)
+    {
+        biped.step();
+        ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
+        ASSERT_NEAR(biped.part(biped.pelvisPart()).getPosition().y, pelvis.y, 0.02f) << "step " << s;
+        ASSERT_GT(biped.part(biped.pelvisPart()).getTransform().yAxis.y, 0.98f) << "the pelvis tipped at step " << s;
+    }
+    EXPECT_EQ(biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->stepCount, 0) << "the balance stepped";
+    const QMP::Vector3 pelvisMoved = biped.part(biped.pelvisPart()).getPosition() - pelvis;
+    EXPECT_LT(pelvisMoved.magnitude(), 0.12f);
+    for (uint32_t leg = 0; leg < 2; ++leg)
+    {
+        const QMP::Vector3 footMoved = biped.part(biped.footPart(leg)).getPosition() - feet[leg];
+        EXPECT_LT(footMoved.magnitude(), 0.12f) << "foot " << leg << " slid";
+        // The body stays over its feet: the pelvis went where they went.
+        EXPECT_LT((pelvisMoved - footMoved).magnitude(), 0.04f) << "foot " << leg;
+    }
+}
+
 // Two bipeds built and stepped the same way, one after the other, end in
 // the same pose to the bit: the stand is deterministic headless.
 TEST(StandingBalanceRuns, RepeatTheSameToTheBit)
