@@ -166,6 +166,31 @@ TEST_F(StandingBalance, AfterASmallPushTheBipedStillStands)
     EXPECT_EQ(balanceData().stepCount, 0) << "the balance stepped";
 }
 
+// Where a biped stood once settled: its balance started (the game's
+// assistant on or off, the soles anchored or not) and half a second stepped.
+struct SettledStand
+{
+    QMP::Vector3 pelvis;
+    QMP::Vector3 feet[2];
+};
+
+::testing::AssertionResult settleStand(standingbiped::StandingBiped& biped, bool assisted, bool anchored, SettledStand& out)
+{
+    std::string error;
+    if (!biped.create(error))
+        return ::testing::AssertionFailure() << error;
+    if (anchored && !biped.anchorSoles())
+        return ::testing::AssertionFailure() << "the soles were not anchored";
+    if (!(assisted ? biped.startStandingBalance() : biped.startUnassistedBalance()))
+        return ::testing::AssertionFailure() << "the balance did not start";
+    for (int s = 0; s < 30; ++s)
+        biped.step();
+    out.pelvis = biped.part(biped.pelvisPart()).getPosition();
+    for (uint32_t leg = 0; leg < 2; ++leg)
+        out.feet[leg] = biped.part(biped.footPart(leg)).getPosition();
+    return ::testing::AssertionSuccess();
+}
+
 // The balance alone, no outside help: on soles whose friction holds where it
 // first held, a minute of standing with the feet in place and no step. (On
 // plain friction the planted feet creep back a few millimetres a second and
@@ -173,15 +198,10 @@ TEST_F(StandingBalance, AfterASmallPushTheBipedStillStands)
 TEST(UnassistedStanding, OnAnchoredSolesTheBipedStandsAMinuteWithoutAStep)
 {
     standingbiped::StandingBiped biped;
-    std::string error;
-    ASSERT_TRUE(biped.create(error)) << error;
-    ASSERT_TRUE(biped.anchorSoles());
-    ASSERT_NE(biped.startUnassistedBalance(), nullptr);
-    for (int s = 0; s < 30; ++s)
-        biped.step();
-    const QMP::Vector3 pelvis = biped.part(biped.pelvisPart()).getPosition();
-    const QMP::Vector3 feet[2] = {biped.part(biped.footPart(0)).getPosition(),
-                                  biped.part(biped.footPart(1)).getPosition()};
+    SettledStand at;
+    ASSERT_TRUE(settleStand(biped, false, true, at));
+    const QMP::Vector3& pelvis = at.pelvis;
+    const QMP::Vector3* feet = at.feet;
     float drift = 0.0f;
     for (int s = 0; s < 60 * 60; ++s)
     {
@@ -208,12 +228,9 @@ TEST(UnassistedStanding, OnAnchoredSolesTheBipedStandsAMinuteWithoutAStep)
 TEST(UnassistedStanding, DISABLED_OnTheGamesSolesTheBipedStandsAMinuteWithoutAStep)
 {
     standingbiped::StandingBiped biped;
-    std::string error;
-    ASSERT_TRUE(biped.create(error)) << error;
-    ASSERT_NE(biped.startUnassistedBalance(), nullptr);
-    for (int s = 0; s < 30; ++s)
-        biped.step();
-    const QMP::Vector3 pelvis = biped.part(biped.pelvisPart()).getPosition();
+    SettledStand at;
+    ASSERT_TRUE(settleStand(biped, false, false, at));
+    const QMP::Vector3& pelvis = at.pelvis;
     float drift = 0.0f;
     for (int s = 0; s < 60 * 60; ++s)
     {
@@ -235,14 +252,10 @@ TEST(UnassistedStanding, DISABLED_OnTheGamesSolesTheBipedStandsAMinuteWithoutASt
 TEST(AssistedStanding, OnTheGamesSolesTheBipedStandsAMinuteWithoutAStep)
 {
     standingbiped::StandingBiped biped;
-    std::string error;
-    ASSERT_TRUE(biped.create(error)) << error;
-    ASSERT_NE(biped.startStandingBalance(), nullptr);
-    for (int s = 0; s < 30; ++s)
-        biped.step();
-    const QMP::Vector3 pelvis = biped.part(biped.pelvisPart()).getPosition();
-    const QMP::Vector3 feet[2] = {biped.part(biped.footPart(0)).getPosition(),
-                                  biped.part(biped.footPart(1)).getPosition()};
+    SettledStand at;
+    ASSERT_TRUE(settleStand(biped, true, false, at));
+    const QMP::Vector3& pelvis = at.pelvis;
+    const QMP::Vector3* feet = at.feet;
     for (int s = 0; s < 60 * 60; ++s)
     {
         biped.step();
