@@ -10,6 +10,7 @@
 
 #include "TavHashId.h"
 
+#include "platform/physics/Contacts.h"
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Shape.h"
 
@@ -20,6 +21,9 @@
 #include <cstring>
 
 namespace pp = platform::physics;
+
+static_assert(CharacterEntity::kNewTouch == pp::ContactPairFlag::ActorPairHasFirstTouch,
+              "a contact record's new touch is the physics report's first touch");
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "Audio/AudioPlayFlags.h"
 #include "Audio/EntityAudio.h"
 #include "Audio/ObjectAudio.h"
+#include "Character/CharacterEntity.h"
 #include "GameWorld.h"
 #include "GameWorldSpec.h"
 #include "JsonHelpers.h"
@@ -80,7 +81,7 @@ constexpr uint32_t kUnion = AnimNetworkInstance::kAllFlags;
 
 // Rig-part kinds of the character's body as its contact sounds tell them.
 constexpr int32_t kKindLegs = 1;
-constexpr uint16_t kNewTouch = 4;
+constexpr uint16_t kNewTouch = CharacterEntity::kNewTouch;
 
 void Vec4(const QMP::Vector3& v, float w, float out[4])
 {
