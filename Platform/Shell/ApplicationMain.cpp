@@ -119,8 +119,13 @@ int ApplicationMain(int argc, const char* const* argv, const DelegateFactory& ma
         if (!driver)
             std::fprintf(stderr, "No window could be opened; running headless.\n");
     }
+    // A headless run's refreshes keep a display's pace, so the game gets as
+    // many frames while it loads as on a device and `--frames N` covers N
+    // sixtieths of a second of it.
+    SystemClock pace;
     if (!driver) {
         HeadlessConfig config;
+        config.pace = &pace;
         config.pixelWidth = options.pixelWidth;
         config.pixelHeight = options.pixelHeight;
         config.scale = options.scale;

@@ -7,8 +7,8 @@
 //   --headless         run without a window (the default when neither
 //                      DISPLAY nor WAYLAND_DISPLAY is set)
 //   --windowed         open a window even so
-//   --frames N         end after N display refreshes (headless default 60;
-//                      windowed default: until the window closes)
+//   --frames N         end after N display refreshes, 60 a second (headless
+//                      default 60; windowed default: until the window closes)
 //   --size WxH         the screen in pixels as shown (default 1136x640)
 //   --scale S          pixels per point (default 2)
 //   --data-dir DIR     keep the data and cache folders under DIR

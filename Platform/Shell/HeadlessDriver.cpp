@@ -37,8 +37,19 @@ void HeadlessDriver::Step(int count)
 
 int HeadlessDriver::Run(Application& app)
 {
-    for (uint64_t n = 0; !app.QuitRequested() && (m_config.frames == 0 || n < m_config.frames); ++n)
+    auto* const pace = m_config.pace;
+    const double start = pace ? pace->UptimeSeconds() : 0.0;
+    const double period = 1.0 / static_cast<double>(m_config.refreshRate);
+    for (uint64_t n = 0; !app.QuitRequested() && (m_config.frames == 0 || n < m_config.frames); ++n) {
+        if (pace) {
+            // A refresh that comes late is not made up for: the next one is
+            // still due at its own time.
+            const double wait = start + static_cast<double>(n) * period - pace->UptimeSeconds();
+            if (wait > 0.0)
+                pace->Sleep(static_cast<uint64_t>(wait * 1e6));
+        }
         Step();
+    }
     return app.ExitStatus();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The driver without a window: the display refreshes as fast as the program
-// can draw, each refresh moving a fixed clock on by one refresh period. Tests
+// The driver without a window: each refresh moves a fixed clock on by one
+// refresh period. Run's refreshes come as fast as the program can draw, or
+// at the refresh rate of a pacing clock, as a display's would. Tests
 // script the run through it: frames, fingers, shakes, rotations and the
 // application's life-cycle events (those through the Application itself).
 
@@ -26,6 +27,11 @@ struct HeadlessConfig
     uint64_t frames = 60;
     // The clock's start (microseconds since 1970).
     uint64_t wallStartMicroseconds = 1'400'000'000'000'000ull;
+    // When set, Run holds each refresh until its time on this clock (the
+    // n-th refresh n periods after the first), so that work going by real
+    // time (loading on another thread) gets as many refreshes as on a
+    // display. Null: refreshes follow one another at once. Step never waits.
+    Clock* pace = nullptr;
 };
 
 class HeadlessDriver final : public Driver

@@ -140,6 +140,69 @@ TEST(ApplicationTest, TheFixedClockCountsSleepsWithoutMovingOrWaiting)
     EXPECT_EQ(clock.WallMicroseconds(), wall);
 }
 
+namespace {
+
+// A real-time clock stand-in: it moves only by the waits asked of it and by
+// the time a refresh takes to draw (added by the test's display link).
+class WaitingClock final : public shell::Clock {
+public:
+    uint64_t WallMicroseconds() override { return m_now; }
+    double UptimeSeconds() override { return static_cast<double>(m_now) * 1e-6; }
+    void Sleep(uint64_t microseconds) override
+    {
+        m_now += microseconds;
+        waits.push_back(microseconds);
+    }
+    void Spend(uint64_t microseconds) { m_now += microseconds; }
+    std::vector<uint64_t> waits;
+
+private:
+    uint64_t m_now = 5'000'000;
+};
+
+} // namespace
+
+TEST(ApplicationTest, APacedHeadlessRunRefreshesAtTheRefreshRateAndNeverMakesUpLateOnes)
+{
+    const struct {
+        const char* name;
+        uint64_t drawMicroseconds; // each refresh's cost
+        bool paced;
+        std::vector<uint64_t> waits;
+    } cases[] = {
+        {"quick refreshes wait out their period", 1000, true, {15666, 15666, 15666}},
+        {"a refresh as long as a period waits for nothing", 16667, true, {}},
+        {"slower ones run late without waits", 25000, true, {}},
+        {"unpaced, none waits", 1000, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitingClock real;
+        shell::HeadlessConfig config;
+        config.frames = 4;
+        config.pace = c.paced ? &real : nullptr;
+        shell::HeadlessDriver driver(config);
+        RecordingDelegate delegate;
+        shell::Application app(driver, delegate);
+        int refreshes = 0;
+        shell::DisplayLink link([&](shell::DisplayLink&) {
+            ++refreshes;
+            real.Spend(c.drawMicroseconds);
+        });
+        link.AddToRunLoop();
+        driver.Run(app);
+        link.Invalidate();
+        EXPECT_EQ(refreshes, 4);
+        // Each wait is the rest of its period: 1/60 s less the draw, to the
+        // microsecond (the sleep rounds down).
+        ASSERT_EQ(real.waits.size(), c.waits.size());
+        for (size_t i = 0; i < c.waits.size(); ++i)
+            EXPECT_NEAR(static_cast<double>(real.waits[i]), static_cast<double>(c.waits[i]), 2.0) << i;
+        // The fixed clock the game reads moves a period a refresh, paced or not.
+        EXPECT_EQ(driver.Clock().SleepCount(), 0u);
+    }
+}
+
 TEST(ApplicationTest, TouchEventsCarryEveryFingerWithRestingOnesStationary)
 {
     shell::HeadlessDriver driver;
