@@ -33,6 +33,14 @@ function(tav_fuzz_target)
   if(NOT ARG_NAME MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "tav_fuzz_target: ${ARG_NAME} is not a C identifier (it names the target's entry point)")
   endif()
+  # A fuzzing build has no test framework: a target that needs the test
+  # build's support would build in CI and nowhere else.
+  foreach(dep IN LISTS ARG_DEPS ARG_SEED_DEPS)
+    if(dep MATCHES "^(TavTestSupport|GTest::.*)$")
+      message(FATAL_ERROR "tav_fuzz_target: ${ARG_NAME} depends on ${dep}, which only a test build has "
+                          "(TavTempDir gives the temporary folders)")
+    endif()
+  endforeach()
   if(TAV_FUZZ)
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_compile_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)

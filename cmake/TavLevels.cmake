@@ -114,6 +114,7 @@ set(TAV_LEVEL_TABLE
   # The program.
   "TumboStandIn             500    App"
   # Test machinery: above everything, so that no library can use it.
+  "TavTempDir               890    TestSupport"
   "TavTestSupport           900    TestSupport"
   "TavCountingNew           900    TestSupport"
   "TavFuzzReplay            900    TestSupport"
