@@ -39,8 +39,10 @@ void Open()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A refused reply closes the session (as it should): the next input
+    // signs in again rather than finding every request refused.
     static bool opened = false;
-    if (!opened) {
+    if (!opened || !FacebookBridgeIsSessionOpen()) {
         Open();
         opened = true;
     }
