@@ -104,7 +104,8 @@ bool ReadInt(const TavDictionaryEntry* root, const char* key, int32_t* out)
     return TavDictionaryUtils::GetInt(root, key, out) != 0;
 }
 
-// A 64-bit integer child, or a float child converted.
+// A 64-bit integer child, or a float child converted; a float no 64-bit
+// integer holds (or NaN) is refused, as a missing child is.
 bool ReadTime(const TavDictionaryEntry* root, const char* key, int64_t* out)
 {
     const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntry(root, key, 1);
@@ -114,7 +115,9 @@ bool ReadTime(const TavDictionaryEntry* root, const char* key, int64_t* out)
         *out = entry->intValue;
         return true;
     }
-    if (entry->type == kTavDictionaryFloat) {
+    // 2^63 as a double: the values below it, down to -2^63, convert.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (entry->type == kTavDictionaryFloat && entry->floatValue >= -kLimit && entry->floatValue < kLimit) {
         *out = static_cast<int64_t>(entry->floatValue);
         return true;
     }

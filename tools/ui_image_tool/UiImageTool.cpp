@@ -74,10 +74,15 @@ void Blend(Picture& p, int32_t x, int32_t y, Colour c, float coverage)
 void Fill(Picture& p, double x0, double y0, double x1, double y1, const std::function<bool(double, double)>& inside,
           const std::function<Colour(double, double)>& colourAt)
 {
-    const int32_t left = std::max(0, static_cast<int32_t>(std::floor(x0)));
-    const int32_t top = std::max(0, static_cast<int32_t>(std::floor(y0)));
-    const int32_t right = std::min(p.width, static_cast<int32_t>(std::ceil(x1)));
-    const int32_t bottom = std::min(p.height, static_cast<int32_t>(std::ceil(y1)));
+    // Clamped before the conversion: a shape far off the picture (or NaN,
+    // which clamps to nothing) fills no pixel rather than overflowing.
+    const auto clampTo = [](double v, int32_t limit) {
+        return v >= 0.0 ? static_cast<int32_t>(std::min(v, static_cast<double>(limit))) : 0;
+    };
+    const int32_t left = clampTo(std::floor(x0), p.width);
+    const int32_t top = clampTo(std::floor(y0), p.height);
+    const int32_t right = clampTo(std::ceil(x1), p.width);
+    const int32_t bottom = clampTo(std::ceil(y1), p.height);
     for (int32_t y = top; y < bottom; ++y)
         for (int32_t x = left; x < right; ++x) {
             int hits = 0;

@@ -109,8 +109,9 @@ TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatEx
 
 TEST_F(QuestComponentTest, CommonDataTakesDefaultsForWrongTypesAndTruncatesIds)
 {
-    auto doc = Parse(R"({"id":4.9,"dependents":[2,"x",3.7,-1.5],"required_for_completion":"no",)"
-                     R"("lock_on_completion":true,"enabled_at_start":1,"enabled_by":[7],"disabled_by":{}})");
+    // 3e38 and -1e10 are floats no 32-bit id holds: left out, not cast.
+    auto doc = Parse(R"({"id":4.9,"dependents":[2,"x",3.7,-1.5,3e38],"required_for_completion":"no",)"
+                     R"("lock_on_completion":true,"enabled_at_start":1,"enabled_by":[7,-1e10],"disabled_by":{}})");
     QuestComponentData data;
     QuestComponent::ReadCommonData(data, doc->GetRoot());
     EXPECT_EQ(data.id, 4);

@@ -119,6 +119,11 @@ TEST_F(SocialDataTest, ALoadWithoutAnyKeyTakesTheDefaultsAndTheLoadTime)
     EXPECT_EQ(Social().GetLastVideoTime(), 77);
     EXPECT_FALSE(Social().IsFbConnected());
     EXPECT_EQ(Social().GetFollowing(), (std::vector<std::string>{"a", ""}));
+
+    // A time no 64-bit count holds is refused like a missing key, not cast.
+    LoadSocial(R"({"repair_last_video_time":3.4e38,"repair_mode_switch_time":-1e30})");
+    EXPECT_EQ(Social().GetLastVideoTime(), 0);
+    EXPECT_EQ(Social().GetModeSwitchTime(), 5000);
 }
 
 TEST_F(SocialDataTest, FollowsAndLikesKeepTheirHistory)

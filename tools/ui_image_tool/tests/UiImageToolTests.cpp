@@ -49,6 +49,19 @@ TEST(UiImageTool, RoundedCornersAndGradients)
     EXPECT_GT(At(p, 10, 19) & 0xFF, 235u);  // and its light bottom row
 }
 
+TEST(UiImageTool, ShapesFarOffThePictureDrawNothingOfThemselves)
+{
+    // Coordinates beyond any integer pixel index: clipped, not converted.
+    Picture p;
+    ASSERT_TRUE(Draw(R"({"width":4,"height":4,"background":"#FF000000","shapes":[
+        {"type":"rect","x":8.9e9,"y":0,"w":10,"h":4,"colour":"#FFFFFFFF"},
+        {"type":"rect","x":-9e9,"y":-9e9,"w":9e9,"h":9e9,"colour":"#FFFFFFFF"},
+        {"type":"rect","x":0,"y":0,"w":1e12,"h":1,"colour":"#FFFF0000"}]})",
+                     &p, nullptr));
+    EXPECT_EQ(At(p, 3, 0), 0xFFFF0000u); // the wide rect's first row only
+    EXPECT_EQ(At(p, 3, 1), 0xFF000000u);
+}
+
 TEST(UiImageTool, TheTriangleCoversItsInside)
 {
     Picture p;

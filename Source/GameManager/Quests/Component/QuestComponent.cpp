@@ -74,7 +74,8 @@ void ReadIds(const TavDictionaryEntry* json, const char* key, std::vector<int32_
          e = TavDictionaryEntry::GetNext(e)) {
         if (e->type == kTavDictionaryInt)
             out.push_back(static_cast<int32_t>(e->intValue));
-        else if (e->type == kTavDictionaryFloat && std::isfinite(e->floatValue))
+        // A float id no 32-bit integer holds (or NaN) names no object: left out.
+        else if (e->type == kTavDictionaryFloat && e->floatValue >= -2147483648.0f && e->floatValue < 2147483648.0f)
             out.push_back(static_cast<int32_t>(std::trunc(e->floatValue)));
     }
 }
