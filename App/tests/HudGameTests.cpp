@@ -47,6 +47,23 @@ public:
     }
 };
 
+TEST(HudGameTest, TheSettingsGameCenterButtonAnswersInWords)
+{
+    HudGame game;
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
+    game.Tap(966, 102);  // the menu button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    EXPECT_EQ(game.Text("_root.settings.panel.menu.gamecentre.label.text"), "Game Center");
+    game.Tap(612, 367);  // "Game Center"
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup"));
+    EXPECT_EQ(game.Text("_root.scr_popup.title.text"), "Game Center");
+    const std::string body = game.Text("_root.scr_popup.body.text");
+    EXPECT_TRUE(body == "Game Center is not available on this device." ||
+                body == "Sign in to Game Center in your device's settings to compare achievements with your friends.")
+        << body;
+}
+
 TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCredits)
 {
     HudGame game;
