@@ -257,34 +257,96 @@ private:
     size_t m_at = 0;
 };
 
-bool ReadDatabase(std::string_view bytes, std::vector<std::string>* outKeys)
+// The placeholders of a text, sorted: "%(NAME)" and "#[NAME]" markup, "{NAME}"
+// (which no translation call fills) and the format conversions "%d", "%i",
+// "%s".
+std::vector<std::string> Placeholders(std::string_view text)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        const char next = text[i + 1];
+        char close = 0;
+        if (c == '%' && next == '(')
+            close = ')';
+        else if (c == '#' && next == '[')
+            close = ']';
+        else if (c == '{')
+            close = '}';
+        if (close) {
+            const size_t start = c == '{' ? i + 1 : i + 2;
+            const size_t end = text.find(close, start);
+            if (end != std::string_view::npos && AllWordBytes(text.substr(start, end - start))) {
+                out.emplace_back(text.substr(i, end + 1 - i));
+                i = end;
+            }
+        } else if (c == '%' && (next == 'd' || next == 'i' || next == 's')) {
+            out.emplace_back(text.substr(i, 2));
+            ++i;
+        } else if (c == '%' && next == '%') {
+            ++i;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : " ") + name;
+    return out.empty() ? "none" : out;
+}
+
+} // namespace
+
+bool ReadTranslationDatabase(std::string_view bytes, std::vector<std::string>* outKeys,
+                             std::vector<std::string>* outProblems)
 {
     DatabaseReader reader(bytes);
     int32_t columns = 0;
-    if (!reader.Int(&columns) || columns < 1)
+    if (!reader.Int(&columns) || columns < 1 || static_cast<size_t>(columns) > bytes.size() / 5)
         return false;
-    std::string_view text;
-    for (int32_t c = 0; c < columns; ++c)
-        if (!reader.String(&text))
+    std::vector<std::string_view> names(static_cast<size_t>(columns));
+    for (std::string_view& name : names)
+        if (!reader.String(&name))
             return false;
     int32_t entries = 0;
     if (!reader.Int(&entries) || entries < 0)
         return false;
+    std::vector<std::string_view> texts(names.size());
     for (int32_t e = 0; e < entries; ++e) {
         std::string_view key;
         if (!reader.String(&key))
             return false;
         bool everyColumn = true;
-        for (int32_t c = 0; c < columns; ++c) {
+        for (std::string_view& text : texts) {
             if (!reader.String(&text))
                 return false;
             everyColumn = everyColumn && !text.empty();
         }
-        if (everyColumn)
-            outKeys->emplace_back(key);
+        if (!everyColumn)
+            continue;
+        outKeys->emplace_back(key);
+        // Every language fills the same placeholders, and only forms a
+        // translation call fills.
+        const std::vector<std::string> first = Placeholders(texts[0]);
+        for (size_t c = 0; c < texts.size(); ++c) {
+            const std::vector<std::string> own = c == 0 ? first : Placeholders(texts[c]);
+            if (c > 0 && own != first)
+                outProblems->push_back("text key " + std::string(key) + ": " + std::string(names[c]) + " has " +
+                                       Joined(own) + " where " + std::string(names[0]) + " has " + Joined(first));
+            for (const std::string& placeholder : own)
+                if (placeholder.front() == '{')
+                    outProblems->push_back("text key " + std::string(key) + ": " + std::string(names[c]) + " has " +
+                                           placeholder + ", which no translation call fills");
+        }
     }
     return true;
 }
+
+namespace {
 
 class BundleReader {
 public:
@@ -302,6 +364,10 @@ public:
         }
         IndexFiles();
         ReadTexts();
+        for (const std::string& problem : m_textProblems) {
+            m_problems.push_back(problem);
+            m_ok = false;
+        }
         ReadSounds();
         ReadNetworks();
         ReadIcons();
@@ -359,7 +425,7 @@ private:
             const std::string bytes = name ? ReadWhole(m_root / name, &ok) : std::string();
             if (!name || !ok || bytes.empty())
                 Problem(name ? name : manifest, name ? "cannot be read" : "has a database without FILENAME");
-            else if (!ReadDatabase(bytes, &m_index.texts))
+            else if (!ReadTranslationDatabase(bytes, &m_index.texts, &m_textProblems))
                 Problem(name, "is not a translation database");
         }
     }
@@ -514,6 +580,7 @@ private:
 
     fs::path m_root;
     const TavJSONValue* m_shopRoot = nullptr;
+    std::vector<std::string> m_textProblems;
     BundleIndex& m_index;
     std::vector<Request>& m_requests;
     std::vector<std::string>& m_problems;

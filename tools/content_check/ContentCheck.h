@@ -45,6 +45,16 @@ struct Request {
 // The names one source file of the code asks for; path is for the report.
 void GatherFromCode(std::string_view source, const std::string& path, std::vector<Request>* outRequests);
 
+// A translation database's bytes (column count, column names, entry count,
+// entries of a key and one text per column; every string a 32-bit length,
+// its bytes and a NUL). Appends the keys that have a text in every column;
+// a text whose placeholders ("%(NAME)", "#[NAME]", "%d", ...) differ from
+// the first column's, or that holds "{NAME}" (which nothing fills), adds a
+// problem naming the key and the column. False for bytes that are not a
+// whole database (keys read so far are kept).
+bool ReadTranslationDatabase(std::string_view bytes, std::vector<std::string>* outKeys,
+                             std::vector<std::string>* outProblems);
+
 // What the bundle holds, read from its files.
 struct BundleIndex {
     std::vector<std::string> texts;        // keys with a text in every column, sorted

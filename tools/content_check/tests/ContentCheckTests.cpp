@@ -25,6 +25,7 @@ struct Fixture {
         {"TXT_HELLO", "Hello"},         {"TXT_CAT_FUN", "Fun"},      {"TXT_BALL", "Ball"},
         {"TXT_QUEST_TITLE_Walk", "Walk"}, {"TXT_QUEST_DESC_Walk", "Walk ten metres."},
     };
+    std::map<std::string, std::string> french; // a French text unlike the American one
     std::map<std::string, std::string> files = {
         {"Media/Audio/FilesList.json",
          R"({"FEV_FILES": [{"FILE_NAME": "Game.sndproj"}], "JSON_FILES": [{"FILE_NAME": "Events.json"}]})"},
@@ -57,9 +58,12 @@ struct Fixture {
     {
         const std::filesystem::path bundle = dir.Path() / "bundle";
         std::string json = R"({"columns": ["US ENGLISH", "FRENCH"], "texts": {)";
-        for (const auto& [key, text] : texts)
-            json += (json.back() == '{' ? "" : ",") + ("\"" + key + "\": {\"US ENGLISH\": \"" + text +
-                                                      "\", \"FRENCH\": \"" + text + "\"}");
+        for (const auto& [key, text] : texts) {
+            const auto own = french.find(key);
+            json += (json.back() == '{' ? "" : ",") +
+                    ("\"" + key + "\": {\"US ENGLISH\": \"" + text + "\", \"FRENCH\": \"" +
+                     (own == french.end() ? text : own->second) + "\"}");
+        }
         json += "}}";
         std::string database;
         std::vector<std::string> problems;
@@ -178,6 +182,30 @@ TEST(ContentCheck, CodeNamesAreWholeLiteralsOfKnownForms)
         for (const Request& r : requests)
             names.push_back(std::string(KindName(r.kind)) + " " + r.name);
         EXPECT_EQ(names, c.names) << c.source;
+    }
+}
+
+TEST(ContentCheck, EveryLanguageFillsTheSamePlaceholders)
+{
+    struct Case {
+        const char* american;
+        const char* french;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Reach level %(LEVEL).", "Niveau %(LEVEL).", {}},
+        {"Day %d of %(DAYS)", "%(DAYS) : jour %d", {}},
+        {"100%% done", "100%% fini", {}},
+        {"Reach level #[LEVEL].", "Niveau {LEVEL}.",
+         {"text key TXT_HELLO: FRENCH has {LEVEL} where US ENGLISH has #[LEVEL]",
+          "text key TXT_HELLO: FRENCH has {LEVEL}, which no translation call fills"}},
+        {"Level %d", "Niveau", {"text key TXT_HELLO: FRENCH has none where US ENGLISH has %d"}},
+    };
+    for (const Case& c : cases) {
+        Fixture fixture;
+        fixture.texts["TXT_HELLO"] = c.american;
+        fixture.french["TXT_HELLO"] = c.french;
+        EXPECT_EQ(Check(fixture), c.expected) << c.american;
     }
 }
 
