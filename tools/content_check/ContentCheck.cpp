@@ -84,10 +84,13 @@ void GatherKeyWords(std::string_view text, const std::string& where, std::vector
 
 // The audio calls whose first argument is a sound tag.
 constexpr std::string_view kSoundCalls[] = {"CreateEvent", "PlayEvent", "PlaySound", "PlayAudioEvent"};
+// The calls whose first argument is a request of an animation network.
+constexpr std::string_view kNetworkCalls[] = {"SendRequest", "SendRequestUnless", "BroadcastRequest"};
 
-// Whether the text before a literal ends with one of the audio calls' names
-// and its opening parenthesis.
-bool FollowsSoundCall(std::string_view before)
+// Whether the text before a literal ends with one of the calls' names and
+// its opening parenthesis.
+template <size_t N>
+bool FollowsCall(std::string_view before, const std::string_view (&calls)[N])
 {
     size_t end = before.size();
     while (end > 0 && (before[end - 1] == ' ' || before[end - 1] == '\t'))
@@ -101,7 +104,7 @@ bool FollowsSoundCall(std::string_view before)
     while (nameStart > 0 && IsWordByte(before[nameStart - 1]))
         --nameStart;
     const std::string_view name = before.substr(nameStart, nameEnd - nameStart);
-    return std::find(std::begin(kSoundCalls), std::end(kSoundCalls), name) != std::end(kSoundCalls);
+    return std::find(std::begin(calls), std::end(calls), name) != std::end(calls);
 }
 
 // The audio calls of a movie's script: PlayEvent("TAG").
@@ -128,8 +131,10 @@ void ClassifyLiteral(std::string_view literal, std::string_view before, const st
         Add(out, Kind::kNetworkNode, std::string(literal), where);
     else if (IsBundlePath(literal))
         Add(out, Kind::kFile, std::string(literal), where);
-    else if (AllWordBytes(literal) && FollowsSoundCall(before))
+    else if (AllWordBytes(literal) && FollowsCall(before, kSoundCalls))
         Add(out, Kind::kSoundTag, std::string(literal), where);
+    else if (AllWordBytes(literal) && FollowsCall(before, kNetworkCalls))
+        Add(out, Kind::kNetworkNode, std::string(literal), where);
 }
 
 std::string ReadWhole(const fs::path& path, bool* outOk)
@@ -605,7 +610,7 @@ const char* KindName(Kind kind)
     switch (kind) {
     case Kind::kText: return "text key";
     case Kind::kSoundTag: return "sound tag";
-    case Kind::kNetworkNode: return "network node";
+    case Kind::kNetworkNode: return "network name";
     case Kind::kFile: return "file";
     case Kind::kQuest: return "quest";
     case Kind::kShopItem: return "shop item";

@@ -11,7 +11,9 @@
 // - sound tags: the first argument of the code's audio calls (CreateEvent,
 //   PlayEvent, PlaySound, PlayAudioEvent) and of the movies' PlayEvent, and
 //   every "TAG" of an "AUDIO_EVENTS" list in the data;
-// - network nodes: literals "ControlParameters|..." in the code;
+// - network names: literals "ControlParameters|..." (the networks' control
+//   nodes) and the first argument of the code's network requests
+//   (SendRequest, SendRequestUnless, BroadcastRequest);
 // - files: literals and data strings that are bundle paths ("Media/" and an
 //   extension; a movie's ".swf" is found as its ".gfx"), and the icon
 //   dictionary's pictures (relative to the canvas);
@@ -22,7 +24,7 @@
 //
 // A name resolves when the bundle holds it: a key with a text in every
 // language column of a loaded database, a tag whose event file entry names
-// an event of a listed sound project, a node named in a runtime network, a
+// an event of a listed sound project, a name a runtime network holds, a
 // file, a quest id, a shop item id, an icon dictionary entry.
 
 #include <string>
@@ -33,7 +35,7 @@ namespace contentcheck {
 
 enum class Kind { kText, kSoundTag, kNetworkNode, kFile, kQuest, kShopItem, kIcon };
 
-// "text key", "sound tag", ...: the words a report uses.
+// "text key", "sound tag", "network name", ...: the words a report uses.
 const char* KindName(Kind kind);
 
 struct Request {

@@ -133,8 +133,8 @@ TEST(ContentCheck, EachNameTakenAwayIsReportedWithItsAsker)
         {"a tag whose event the project lacks",
          [](Fixture& f) { f.files["Media/Audio/Game.sndproj"] = R"({"events": [{"path": "ui/tap"}]})"; },
          {"sound tag Bounce, asked by Media/Objects/Ball/Ball.spec"}},
-        {"a network node", [](Fixture& f) { f.files["Media/RuntimeNetwork/Main/Main.qmb"] = "Speed"; },
-         {"network node ControlParameters|Speed, asked by Source/Menu.cpp:3"}},
+        {"a network name", [](Fixture& f) { f.files["Media/RuntimeNetwork/Main/Main.qmb"] = "Speed"; },
+         {"network name ControlParameters|Speed, asked by Source/Menu.cpp:3"}},
         {"a specification's scene", [](Fixture& f) { f.files.erase("Media/Objects/Ball/Ball.bof"); },
          {"file Media/Objects/Ball/Ball.bof, asked by Media/Objects/Ball/Ball.spec"}},
         {"an icon's picture", [](Fixture& f) { f.files.erase("Media/UI/Canvas/images/ball.tga"); },
@@ -172,7 +172,9 @@ TEST(ContentCheck, CodeNamesAreWholeLiteralsOfKnownForms)
         {"p = \"Media/Objects/%s.spec\"; q = \"Media/Objects/A/A.spec\"; r = \"Media/Objects\";",
          {"file Media/Objects/A/A.spec"}},
         {"audio.CreateEvent(\"BOOM\", 0); Other(\"QUIET\"); PlaySound (\"HUSH\");", {"sound tag BOOM", "sound tag HUSH"}},
-        {"Set(\"ControlParameters|Lean\"); Set(\"ControlParameters|\");", {"network node ControlParameters|Lean"}},
+        {"Set(\"ControlParameters|Lean\"); Set(\"ControlParameters|\");", {"network name ControlParameters|Lean"}},
+        {"net.SendRequest(\"Stop\"); BroadcastRequest(\"Go\", 1); Request(\"Other\");",
+         {"network name Stop", "network name Go"}},
         {"s = R\"(TXT_RAW)\"; t = u8\"TXT_WIDE\";", {}},
     };
     for (const Case& c : cases) {
