@@ -83,7 +83,11 @@ void GatherKeyWords(std::string_view text, const std::string& where, std::vector
 }
 
 // The audio calls whose first argument is a sound tag.
-constexpr std::string_view kSoundCalls[] = {"CreateEvent", "PlayEvent", "PlaySound", "PlayAudioEvent"};
+constexpr std::string_view kSoundCalls[] = {"CreateEvent", "PlayEvent",  "PlaySound",
+                                            "PlayAudioEvent", "PlayAudio", "playAudio"};
+// The calls whose first argument is an event of the player character's
+// audio list.
+constexpr std::string_view kPlayerSoundCalls[] = {"PlayOnPlayer"};
 // The calls whose first argument is a request of an animation network.
 constexpr std::string_view kNetworkCalls[] = {"SendRequest", "SendRequestUnless", "BroadcastRequest"};
 
@@ -133,6 +137,8 @@ void ClassifyLiteral(std::string_view literal, std::string_view before, const st
         Add(out, Kind::kFile, std::string(literal), where);
     else if (AllWordBytes(literal) && FollowsCall(before, kSoundCalls))
         Add(out, Kind::kSoundTag, std::string(literal), where);
+    else if (AllWordBytes(literal) && FollowsCall(before, kPlayerSoundCalls))
+        Add(out, Kind::kPlayerSoundEvent, std::string(literal), where);
     else if (AllWordBytes(literal) && FollowsCall(before, kNetworkCalls))
         Add(out, Kind::kNetworkNode, std::string(literal), where);
 }
@@ -353,6 +359,9 @@ bool ReadTranslationDatabase(std::string_view bytes, std::vector<std::string>* o
 
 namespace {
 
+// The player character's audio list: the events code plays on the player.
+constexpr const char* kPlayerAudio = "Media/Characters/Tumbo/TumboAudio.json";
+
 class BundleReader {
 public:
     BundleReader(const std::string& bundleDir, BundleIndex* index, std::vector<Request>* requests,
@@ -381,6 +390,7 @@ public:
         GatherData();
         SortUnique(&m_index.texts);
         SortUnique(&m_index.soundTags);
+        SortUnique(&m_index.playerSoundEvents);
         SortUnique(&m_index.networkNames);
         SortUnique(&m_index.files);
         SortUnique(&m_index.quests);
@@ -463,6 +473,11 @@ private:
                     m_index.soundTags.emplace_back(tag);
             }
         }
+        TavJSON player;
+        if (Parse(kPlayerAudio, &player))
+            for (const TavJSONValue* event : Elements(player.GetRoot(), "AUDIO_EVENTS"))
+                if (const char* name = MemberString(event, "EVENT"))
+                    m_index.playerSoundEvents.emplace_back(name);
     }
 
     // A network holds its node names as text among its bytes: every run of
@@ -610,6 +625,7 @@ const char* KindName(Kind kind)
     switch (kind) {
     case Kind::kText: return "text key";
     case Kind::kSoundTag: return "sound tag";
+    case Kind::kPlayerSoundEvent: return "player sound event";
     case Kind::kNetworkNode: return "network name";
     case Kind::kFile: return "file";
     case Kind::kQuest: return "quest";
@@ -676,6 +692,7 @@ std::vector<std::string> FindMissing(const BundleIndex& index, const std::vector
         switch (r.kind) {
         case Kind::kText: return Contains(index.texts, r.name);
         case Kind::kSoundTag: return Contains(index.soundTags, r.name);
+        case Kind::kPlayerSoundEvent: return Contains(index.playerSoundEvents, r.name);
         case Kind::kNetworkNode: return Contains(index.networkNames, r.name);
         case Kind::kFile:
             // The movie loader takes a ".swf" name's ".gfx" file.

@@ -9,8 +9,10 @@
 //   ending in "_" is the start of a key the code completes (a quest's title,
 //   a loading tip) and is checked through the content that completes it;
 // - sound tags: the first argument of the code's audio calls (CreateEvent,
-//   PlayEvent, PlaySound, PlayAudioEvent) and of the movies' PlayEvent, and
-//   every "TAG" of an "AUDIO_EVENTS" list in the data;
+//   PlayEvent, PlaySound, PlayAudioEvent, PlayAudio) and of the movies'
+//   PlayEvent, and every "TAG" of an "AUDIO_EVENTS" list in the data;
+// - player sound events: the first argument of PlayOnPlayer, an "EVENT" of
+//   the player character's audio list (Media/Characters/Tumbo/TumboAudio.json);
 // - network names: literals "ControlParameters|..." (the networks' control
 //   nodes) and the first argument of the code's network requests
 //   (SendRequest, SendRequestUnless, BroadcastRequest);
@@ -24,8 +26,9 @@
 //
 // A name resolves when the bundle holds it: a key with a text in every
 // language column of a loaded database, a tag whose event file entry names
-// an event of a listed sound project, a name a runtime network holds, a
-// file, a quest id, a shop item id, an icon dictionary entry.
+// an event of a listed sound project, an event of the player's list, a name
+// a runtime network holds, a file, a quest id, a shop item id, an icon
+// dictionary entry.
 
 #include <string>
 #include <string_view>
@@ -33,7 +36,7 @@
 
 namespace contentcheck {
 
-enum class Kind { kText, kSoundTag, kNetworkNode, kFile, kQuest, kShopItem, kIcon };
+enum class Kind { kText, kSoundTag, kPlayerSoundEvent, kNetworkNode, kFile, kQuest, kShopItem, kIcon };
 
 // "text key", "sound tag", "network name", ...: the words a report uses.
 const char* KindName(Kind kind);
@@ -61,6 +64,7 @@ bool ReadTranslationDatabase(std::string_view bytes, std::vector<std::string>* o
 struct BundleIndex {
     std::vector<std::string> texts;        // keys with a text in every column, sorted
     std::vector<std::string> soundTags;    // tags of events the projects hold, sorted
+    std::vector<std::string> playerSoundEvents; // events of the player's audio list, sorted
     std::vector<std::string> networkNames; // names the runtime networks hold, sorted
     std::vector<std::string> files;        // bundle paths ("Media/..."), sorted
     std::vector<std::string> quests;       // quest ids, sorted

@@ -32,6 +32,7 @@ struct Fixture {
         {"Media/Audio/Game.sndproj", R"({"project": "Game", "events": [{"path": "ui/tap"}, {"path": "sfx/bounce"}]})"},
         {"Media/Audio/Events.json",
          R"({"PROJECT_NAME": "Game", "EVENTS": [{"TAG": "TAP", "PATH": "ui/tap"}, {"TAG": "Bounce", "PATH": "sfx/bounce"}]})"},
+        {"Media/Characters/Tumbo/TumboAudio.json", R"({"AUDIO_EVENTS": [{"EVENT": "Land", "TAG": "Bounce"}]})"},
         {"Media/UI/IconForFlash.json", R"({"ball": "images/ball.tga"})"},
         {"Media/UI/Canvas/images/ball.tga", "picture"},
         {"Media/UI/Canvas/common/menu.gfx",
@@ -51,7 +52,8 @@ struct Fixture {
     };
     std::string code = "// \"TXT_IN_A_COMMENT\"\n"
                        "void Show() { Say(\"TXT_HELLO\"); Load(\"Media/Objects/Ball/Ball.spec\");\n"
-                       "  audio.PlayEvent(\"TAP\"); Set(\"ControlParameters|Speed\"); Movie(\"Media/UI/Canvas/common/menu.swf\"); }\n";
+                       "  audio.PlayEvent(\"TAP\"); Set(\"ControlParameters|Speed\"); Movie(\"Media/UI/Canvas/common/menu.swf\");\n"
+                       "  PlayOnPlayer(\"Land\"); }\n";
 
     // Writes the bundle and the code under a fresh folder; returns it.
     std::filesystem::path Write(const tavtest::TempDir& dir) const
@@ -100,7 +102,7 @@ TEST(ContentCheck, ACompleteBundleResolvesEveryName)
     GatherFromCode(Fixture().code, "Source/Menu.cpp", &requests);
     EXPECT_EQ(FindMissing(index, requests), std::vector<std::string>{});
     // Every kind was asked for at least once.
-    for (Kind kind : {Kind::kText, Kind::kSoundTag, Kind::kNetworkNode, Kind::kFile, Kind::kQuest, Kind::kShopItem,
+    for (Kind kind : {Kind::kText, Kind::kSoundTag, Kind::kPlayerSoundEvent, Kind::kNetworkNode, Kind::kFile, Kind::kQuest, Kind::kShopItem,
                       Kind::kIcon})
         EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [kind](const Request& r) { return r.kind == kind; }))
             << KindName(kind);
@@ -126,13 +128,15 @@ TEST(ContentCheck, EachNameTakenAwayIsReportedWithItsAsker)
         {"a quest's title", [](Fixture& f) { f.texts.erase("TXT_QUEST_TITLE_Walk"); },
          {"text key TXT_QUEST_TITLE_Walk, asked by Media/Metadata/QuestAct1.json (quest QuestWalk)"}},
         {"a code key", [](Fixture& f) { f.code += "Say(\"TXT_BYE\");\n"; },
-         {"text key TXT_BYE, asked by Source/Menu.cpp:4"}},
+         {"text key TXT_BYE, asked by Source/Menu.cpp:5"}},
         {"a tag no event file holds",
          [](Fixture& f) { f.files["Media/Audio/Events.json"] = R"({"PROJECT_NAME": "Game", "EVENTS": [{"TAG": "Bounce", "PATH": "sfx/bounce"}]})"; },
          {"sound tag TAP, asked by Source/Menu.cpp:3"}},
         {"a tag whose event the project lacks",
          [](Fixture& f) { f.files["Media/Audio/Game.sndproj"] = R"({"events": [{"path": "ui/tap"}]})"; },
-         {"sound tag Bounce, asked by Media/Objects/Ball/Ball.spec"}},
+         {"sound tag Bounce, asked by Media/Characters/Tumbo/TumboAudio.json"}},
+        {"a player event", [](Fixture& f) { f.files["Media/Characters/Tumbo/TumboAudio.json"] = R"({"AUDIO_EVENTS": []})"; },
+         {"player sound event Land, asked by Source/Menu.cpp:4"}},
         {"a network name", [](Fixture& f) { f.files["Media/RuntimeNetwork/Main/Main.qmb"] = "Speed"; },
          {"network name ControlParameters|Speed, asked by Source/Menu.cpp:3"}},
         {"a specification's scene", [](Fixture& f) { f.files.erase("Media/Objects/Ball/Ball.bof"); },
