@@ -730,7 +730,8 @@ std::vector<std::string> CheckAll(const std::string& sourceRoot, const std::stri
     std::error_code error;
     for (const fs::directory_entry& top : fs::directory_iterator(root, error)) {
         const std::string name = top.path().filename().string();
-        if (!top.is_directory() || !(name == "Source" || name == "App" || name == "Platform" || StartsWith(name, "TAV_")))
+        const bool game = name == "Source" || name == "App" || name == "Platform" || StartsWith(name, "TAV_");
+        if (!top.is_directory() || !game)
             continue;
         for (fs::recursive_directory_iterator it(top.path(), error), end; !error && it != end; it.increment(error)) {
             if (it->is_directory() && IsSkippedFolder(it->path().filename().string())) {

@@ -102,8 +102,8 @@ TEST(ContentCheck, ACompleteBundleResolvesEveryName)
     GatherFromCode(Fixture().code, "Source/Menu.cpp", &requests);
     EXPECT_EQ(FindMissing(index, requests), std::vector<std::string>{});
     // Every kind was asked for at least once.
-    for (Kind kind : {Kind::kText, Kind::kSoundTag, Kind::kPlayerSoundEvent, Kind::kNetworkNode, Kind::kFile, Kind::kQuest, Kind::kShopItem,
-                      Kind::kIcon})
+    for (Kind kind : {Kind::kText, Kind::kSoundTag, Kind::kPlayerSoundEvent, Kind::kNetworkNode, Kind::kFile,
+                      Kind::kQuest, Kind::kShopItem, Kind::kIcon})
         EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [kind](const Request& r) { return r.kind == kind; }))
             << KindName(kind);
     EXPECT_EQ(Check(Fixture()), std::vector<std::string>{});
