@@ -276,6 +276,15 @@ void QueuePopup(const SubScreenInventory::Popup& popup)
     Tell(S().queuePopup, popup);
 }
 
+// A price in the player's language with its amount ("250 coins", "5 gems").
+std::string PriceText(bool soft, int32_t amount)
+{
+    TavStringHashMap parameters;
+    TavTranslator::SetParameter(parameters, "AMOUNT", std::to_string(amount).c_str());
+    return TavTranslator::TranslateWithParameters(TavStringT(soft ? "TXT_PRICE_COINS" : "TXT_PRICE_GEMS"), &parameters)
+        .CStr();
+}
+
 // The card's price line in the player's language: the first open price
 // with its amount ("250 coins"), or, while every shown price is above the
 // player's level, the lowest level one opens at ("Opens at level 3").
@@ -292,20 +301,15 @@ std::string CardPriceText(const Item& item, const Category* category, bool softO
         if (!shown && open && (softOpen ? price.HasSoft() : hardOpen && price.HasHard()))
             shown = &price;
     }
-    TavStringHashMap parameters;
-    const char* key = "TXT_OPENS_AT_LEVEL";
-    if (shown) {
-        const int32_t amount = shown->HasSoft() ? shown->soft
-                               : IsDiscounted(item, category) ? shown->ReducedHard()
-                                                              : shown->hard;
-        key = shown->HasSoft() ? "TXT_PRICE_COINS" : "TXT_PRICE_GEMS";
-        TavTranslator::SetParameter(parameters, "AMOUNT", std::to_string(amount).c_str());
-    } else if (opensAt >= 0) {
-        TavTranslator::SetParameter(parameters, "LEVEL", std::to_string(opensAt).c_str());
-    } else {
+    if (shown)
+        return PriceText(shown->HasSoft(), shown->HasSoft()                 ? shown->soft
+                                           : IsDiscounted(item, category) ? shown->ReducedHard()
+                                                                          : shown->hard);
+    if (opensAt < 0)
         return std::string();
-    }
-    return TavTranslator::TranslateWithParameters(TavStringT(key), &parameters).CStr();
+    TavStringHashMap parameters;
+    TavTranslator::SetParameter(parameters, "LEVEL", std::to_string(opensAt).c_str());
+    return TavTranslator::TranslateWithParameters(TavStringT("TXT_OPENS_AT_LEVEL"), &parameters).CStr();
 }
 
 // Item object members.
@@ -500,6 +504,9 @@ void SetPriceSlot(Value& o, const Item& item, const Category* category, const Pr
         TavStringT(price.HasSoft() ? "TXT_LOCKED_EXPLANATION_COINS" : "TXT_LOCKED_EXPLANATION_GEMS"), &parameters);
     o.SetMember(SlotMember("itemCurrency", slot), currency);
     o.SetMember(SlotMember("itemPrice", slot), amount);
+    // The slot's button reads the price in the player's language.
+    if (price.HasSoft() || price.HasHard())
+        o.SetMember(SlotMember("itemPriceText", slot), Value(PriceText(price.HasSoft(), static_cast<int32_t>(amount.GetInt()))));
     if (slot == 1) {
         o.SetMember("itemLocked1", Value(locked));
         o.SetMember("itemLockText1", Value(lockText.CStr()));

@@ -220,7 +220,7 @@ local function slotText(data, n)
   if currency == nil and price == nil then
     return nil
   end
-  local t = number(price) .. " " .. (currency or "")
+  local t = data["itemPriceText" .. n] or (number(price) .. " " .. (currency or ""))
   if data["itemLocked" .. n] then
     t = t .. " (" .. (data["itemLockText" .. n] or "TXT_LOCKED") .. ")"
   end
