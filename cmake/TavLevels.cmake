@@ -106,6 +106,7 @@ set(TAV_LEVEL_TABLE
   "AnimNetworkNameTool      400    tools/anim_network_names"
   "TranslationWriter        400    tools/translation_writer"
   "UiImageTool              410    tools/ui_image_tool"
+  "ContentCheck             410    tools/content_check"
   "KinetraCharacterTools    410    tools/kinetra_character"
   "AnimNetworkCompiler      420    tools/anim_network_compiler"
   "SuitWriter               420    tools/suit_writer"

@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,48 @@ public:
         Start();
     }
 };
+
+TEST(HudGameTest, TheSettingsGameCenterButtonAnswersInWords)
+{
+    HudGame game;
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
+    game.Tap(966, 102);  // the menu button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    EXPECT_EQ(game.Text("_root.settings.panel.menu.gamecentre.label.text"), "Game Center");
+    game.Tap(612, 367);  // "Game Center"
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup"));
+    EXPECT_EQ(game.Text("_root.scr_popup.title.text"), "Game Center");
+    const std::string body = game.Text("_root.scr_popup.body.text");
+    EXPECT_TRUE(body == "Game Center is not available on this device." ||
+                body == "Sign in to Game Center in your device's settings to compare achievements with your friends.")
+        << body;
+}
+
+TEST(HudGameTest, TheSettingsEmailInviteWritesItsSubjectAndBodyInWords)
+{
+    HudGame game;
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
+    game.Tap(966, 102);  // the menu button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    EXPECT_EQ(game.Text("_root.settings.panel.menu.invite_email.label.text"), "Invite: e-mail");
+    game.Tap(282, 479);  // "Invite: e-mail"
+    game.Driver().Step(10);
+    // The composed mail lands in the data folder's outbox.
+    std::string mail;
+    const std::filesystem::path outbox = game.Folder() / "data" / "Outbox";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox, error))
+        if (entry.path().extension() == ".eml") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            mail.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_NE(mail.find("Subject: Come and play Tumbo's Dojo\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("I'm training a little hero called Tumbo. Come and train yours too!"), std::string::npos)
+        << mail;
+    EXPECT_EQ(mail.find("TXT_"), std::string::npos) << mail;
+}
 
 TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCredits)
 {

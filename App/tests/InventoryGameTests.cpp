@@ -76,13 +76,18 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
     EXPECT_NE(game.Pixel(500, 420), view);
     // The shop group's tabs, the currency packs listed first.
+    // Tabs show their category's name, not its id.
+    EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat0.title.text"), "Gems and coins");
     EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat3.title.text"), "Fun");
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "A pouch of gems");
     game.Shot("inventory_open");
     game.Tap(TabX(3), kTabY);  // "Fun"
     game.Driver().Step(4);
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
-    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "coins");
+    // Cards show the price with its amount, or the level a locked one opens at.
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "60 coins");
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item1.title.text"), "Basketball hoop");
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item1.status.text"), "Opens at level 3");
     game.Shot("inventory_fun");
     const int32_t coins = CurrencyManager::GetCoins();
     const int32_t owned = game.Owned("crate_small");
@@ -90,6 +95,8 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.details"));
     EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "60 coins");
+    // Open at the player's level: no level gate is explained.
+    EXPECT_EQ(game.Text("_root.inventory.details.lock.text"), "");
     game.Shot("inventory_details");
     game.Tap(262 + 115, 400 + 40);  // slot 1: buy for coins
     game.Driver().Step(6);

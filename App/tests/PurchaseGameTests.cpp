@@ -1,6 +1,6 @@
 // A store purchase in the whole program, headless: the program's command
-// buys the sample gem pack, the sandbox store asks the buyer, and the gems
-// arrive once.
+// buys the sample gem pack, the sandbox store asks the buyer, the gems
+// arrive once and the game says the purchase is complete.
 
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
@@ -40,6 +40,11 @@ TEST(PurchaseGameTest, TheBuyCommandCreditsTheGemPackOnce)
     for (int i = 0; i < 60 && CurrencyManager::GetGems() == gems; ++i)
         game.Driver().Step(1);
     EXPECT_EQ(CurrencyManager::GetGems(), gems + 50);
+    // The purchase says so in words.
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup"));
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Thank you! Your purchase is complete.");
+    EXPECT_EQ(game.Text("_root.scr_popup.title.text").find("TXT_"), std::string::npos)
+        << game.Text("_root.scr_popup.title.text");
     // The store manager remembers the pack in its keychain, once.
     EXPECT_EQ(TavStoreManager::SharedManager().GetConsumableBalance("com.tav.tumbo.gems50"), 1);
     game.Driver().Step(60);

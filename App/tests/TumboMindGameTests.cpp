@@ -621,13 +621,8 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
     // Not yet full: it does not go for the crate.
     EXPECT_NE(run.director->GetCurrentRoutineKind(), RoutineKind::kHitDynamicObject);
 
-    // A crate that angers the Tumbo when it strikes it, thrown again at the
-    // angry Tumbo: it goes to hit it.
-    auto* spec = const_cast<DynamicObjectSpecification*>(crate->GetSpecification());
-    ASSERT_NE(spec, nullptr);
-    const HittableData kept = spec->hittable;
-    spec->hittable.isHittable = true;
-    spec->hittable.collisionAngersTumbo = true;
+    // A crate angers the Tumbo when it strikes it: thrown again at the angry
+    // Tumbo, it goes to hit it.
     run.game.Driver().Step(90);
     const QMP::Vector3 again = Hip(*run.tumbo);
     const QMP::Vector3 from(again.x - 2.0f, again.y + 0.2f, again.z);
@@ -641,7 +636,6 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
         run.game.Driver().Step(1);
         hitting = run.director->GetCurrentRoutineKind() == RoutineKind::kHitDynamicObject;
     }
-    spec->hittable = kept;
     ASSERT_TRUE(hitting);
     const AIRoutine* routine = run.director->GetRoutine(RoutineKind::kHitDynamicObject);
     ASSERT_NE(routine, nullptr);

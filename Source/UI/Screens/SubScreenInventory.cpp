@@ -276,8 +276,44 @@ void QueuePopup(const SubScreenInventory::Popup& popup)
     Tell(S().queuePopup, popup);
 }
 
+// A price in the player's language with its amount ("250 coins", "5 gems").
+std::string PriceText(bool soft, int32_t amount)
+{
+    TavStringHashMap parameters;
+    TavTranslator::SetParameter(parameters, "AMOUNT", std::to_string(amount).c_str());
+    return TavTranslator::TranslateWithParameters(TavStringT(soft ? "TXT_PRICE_COINS" : "TXT_PRICE_GEMS"), &parameters)
+        .CStr();
+}
+
+// The card's price line in the player's language: the first open price
+// with its amount ("250 coins"), or, while every shown price is above the
+// player's level, the lowest level one opens at ("Opens at level 3").
+std::string CardPriceText(const Item& item, const Category* category, bool softOpen, bool hardOpen)
+{
+    const Price* shown = nullptr;
+    int32_t opensAt = -1;
+    for (const Price& price : item.prices) {
+        if (!IsEntryShown(item, price) || !(price.HasSoft() || price.HasHard()))
+            continue;
+        if (opensAt < 0 || price.unlockLevel < opensAt)
+            opensAt = price.unlockLevel;
+        const bool open = price.unlockLevel <= Level();
+        if (!shown && open && (softOpen ? price.HasSoft() : hardOpen && price.HasHard()))
+            shown = &price;
+    }
+    if (shown)
+        return PriceText(shown->HasSoft(), shown->HasSoft()                 ? shown->soft
+                                           : IsDiscounted(item, category) ? shown->ReducedHard()
+                                                                          : shown->hard);
+    if (opensAt < 0)
+        return std::string();
+    TavStringHashMap parameters;
+    TavTranslator::SetParameter(parameters, "LEVEL", std::to_string(opensAt).c_str());
+    return TavTranslator::TranslateWithParameters(TavStringT("TXT_OPENS_AT_LEVEL"), &parameters).CStr();
+}
+
 // Item object members.
-void SetShopMembers(Value& o, const Item& item)
+void SetShopMembers(Value& o, const Item& item, const Category* category)
 {
     bool softExists = false;
     bool softUnlocked = false;
@@ -297,6 +333,9 @@ void SetShopMembers(Value& o, const Item& item)
             anyFree = anyFree || price.hard == 0;
         }
     }
+    if (softExists || hardExists)
+        o.SetMember("itemPriceText",
+                    Value(CardPriceText(item, category, softExists && softUnlocked, hardExists && hardUnlocked)));
     if (softExists && softUnlocked) {
         o.SetMember("itemPriceCoins", Value(true));
     } else if (hardExists && hardUnlocked) {
@@ -383,7 +422,7 @@ void FillItemObject(platform::flashui::Movie* movie, Value& o, const Category* s
     const Price* first = item.prices.empty() ? nullptr : &item.prices.front();
     if (!Owns(item) || (first && first->quantity > 1 && Inv::GetAvailableCount(item) == 0)) {
         status = "shop";
-        SetShopMembers(o, item);
+        SetShopMembers(o, item, shopCategory);
     } else if (!IsBroken(item)) {
         o.SetMember("itemMovesProgress", Value(Inv::CountUnlocksForItem(item.id.c_str(), false)));
         o.SetMember("itemMovesTotal", Value(Inv::CountUnlocksForItem(item.id.c_str(), true)));
@@ -465,6 +504,9 @@ void SetPriceSlot(Value& o, const Item& item, const Category* category, const Pr
         TavStringT(price.HasSoft() ? "TXT_LOCKED_EXPLANATION_COINS" : "TXT_LOCKED_EXPLANATION_GEMS"), &parameters);
     o.SetMember(SlotMember("itemCurrency", slot), currency);
     o.SetMember(SlotMember("itemPrice", slot), amount);
+    // The slot's button reads the price in the player's language.
+    if (price.HasSoft() || price.HasHard())
+        o.SetMember(SlotMember("itemPriceText", slot), Value(PriceText(price.HasSoft(), static_cast<int32_t>(amount.GetInt()))));
     if (slot == 1) {
         o.SetMember("itemLocked1", Value(locked));
         o.SetMember("itemLockText1", Value(lockText.CStr()));

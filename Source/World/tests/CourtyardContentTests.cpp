@@ -193,6 +193,28 @@ public:
     std::vector<platform::physics::D6Joint*> joints;
 };
 
+TEST_F(CourtyardContent, TheShippedObjectsSayWhichAngerTheTumbo)
+{
+    namespace pp = platform::physics;
+    pp::RecordingPhysics physics;
+    DynamicObjectSpecification::Initialise(&physics);
+    struct Case {
+        const char* name;
+        bool angersOnCollision; // hittable, and a blow from it angers the Tumbo
+        bool attackWhenTapped;
+    };
+    // A thrown crate angers the Tumbo; a tap on the punch bag sends it to
+    // strike; the dummy's tap asks it to spar instead.
+    for (const Case& c : {Case{"Crate", true, false}, Case{"Ball", true, false}, Case{"PunchBag", true, true},
+                          Case{"Dummy", true, false}}) {
+        const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(c.name);
+        ASSERT_NE(spec, nullptr) << c.name;
+        EXPECT_EQ(spec->hittable.isHittable && spec->hittable.collisionAngersTumbo, c.angersOnCollision) << c.name;
+        EXPECT_EQ(spec->attackWhenTapped, c.attackWhenTapped) << c.name;
+    }
+    DynamicObjectSpecification::Deinitialise();
+}
+
 TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
 {
     namespace pp = platform::physics;

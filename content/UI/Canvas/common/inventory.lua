@@ -90,10 +90,9 @@ local function fillCell(cell, item)
       line = item.itemPriceIAP
     elseif item.itemFree then
       line = "TXT_FREE"
-    elseif item.itemPriceCoins ~= nil then
-      line = item.itemPriceCoins and "coins" or "TXT_LOCKED"
-    elseif item.itemPriceGems ~= nil then
-      line = item.itemPriceGems and "gems" or "TXT_LOCKED"
+    elseif item.itemPriceCoins ~= nil or item.itemPriceGems ~= nil then
+      -- The game writes the price with its amount, or the level it opens at.
+      line = item.itemPriceText or ""
     end
   elseif status == "broken" then
     line = "TXT_BROKEN"
@@ -174,7 +173,9 @@ local function build()
     if c.cVisible then
       local tab = self.panel.tabs.attach("cat_tab", "cat" .. k)
       tab.k = k
-      tab.title.text = c.cTitle or ""
+      -- A shop tab is labelled by its category's text ("TXT_CAT_" and the
+      -- id in capitals); dressing tabs show their pictures only.
+      tab.title.text = c.cTitle and ("TXT_CAT_" .. string.upper(c.cTitle)) or ""
       tab.lock.text = c.cLocked and ("Lv " .. number(c.cLocked)) or ""
       tab.quest._visible = c.cQuest and true or false
       tab.new._visible = c.cNew and true or false
@@ -219,7 +220,7 @@ local function slotText(data, n)
   if currency == nil and price == nil then
     return nil
   end
-  local t = number(price) .. " " .. (currency or "")
+  local t = data["itemPriceText" .. n] or (number(price) .. " " .. (currency or ""))
   if data["itemLocked" .. n] then
     t = t .. " (" .. (data["itemLockText" .. n] or "TXT_LOCKED") .. ")"
   end
@@ -234,7 +235,8 @@ local function showDetails(data)
   if data.itemSessionYieldExp then yields = yields .. number(data.itemSessionYieldExp) .. " XP  " end
   if data.itemSessionYieldCoins then yields = yields .. number(data.itemSessionYieldCoins) .. " coins" end
   d.yields.text = yields
-  d.lock.text = data.itemNoTweeting or data.itemLockExplanation1 or ""
+  -- The explanation of a level gate shows only while the slot is locked.
+  d.lock.text = data.itemNoTweeting or (data.itemLocked1 and data.itemLockExplanation1) or ""
   if data.itemUnlockLevel and type(data.itemUnlockLevel) == "number" and data.itemUnlockLevel >= 0 then
     d.lock.text = "Lv " .. number(data.itemUnlockLevel)
   end
