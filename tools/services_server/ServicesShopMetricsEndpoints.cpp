@@ -107,7 +107,8 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
         LoggedRequest logged{"POST", request.path, readBody(reader), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
-        answer("shop", response, ShopReply(logged.form));
+        if (Admit(logged.form, response))
+            answer("shop", response, ShopReply(logged.form));
     });
     m_server->Post("/game/group.php", [this, answer, readBody](const httplib::Request& request,
                                                                httplib::Response& response,
@@ -115,6 +116,8 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
         LoggedRequest logged{"POST", request.path, readBody(reader), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
+        if (!Admit(logged.form, response))
+            return;
         const int code = GetScript("group").responseCode;
         std::string reply = "{\"responseCode\":" + std::to_string(code) + ",\"responseMessage\":\"OK\"";
         const auto operation = logged.form.find("group_request");
@@ -133,6 +136,8 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
             LoggedRequest logged{"POST", request.path, readBody(reader), {}};
             logged.form = ParseForm(logged.body);
             Log(logged);
+            if (!Admit(logged.form, response))
+                return;
             const int code = GetScript("friends").responseCode;
             std::string reply = "{\"responseCode\":" + std::to_string(code) + ",\"responseMessage\":\"OK\"";
             {
@@ -153,15 +158,21 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
         LoggedRequest logged{"POST", request.path, Inflated(readBody(reader)), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
-        answer("leaderboard", response, LeaderboardReply(logged.form));
+        if (Admit(logged.form, response))
+            answer("leaderboard", response, LeaderboardReply(logged.form));
     });
     m_server->Post("/metrics", [this, answer, readBody](const httplib::Request& request, httplib::Response& response,
                                                         const httplib::ContentReader& reader) {
         LoggedRequest logged{"POST", request.path, Inflated(readBody(reader)), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
+        if (!Admit(logged.form, response))
+            return;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            // The latest only: tests read them, nothing else does.
+            if (m_metricsBodies.size() >= 256)
+                m_metricsBodies.erase(m_metricsBodies.begin());
             m_metricsBodies.push_back(logged.body);
         }
         const int code = GetScript("metrics").responseCode;
