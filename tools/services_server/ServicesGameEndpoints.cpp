@@ -4,6 +4,7 @@
 #include "ServicesServer.h"
 #include "internal/AccountStore.h"
 #include "internal/FormFields.h"
+#include "internal/ProfileData.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -80,24 +81,6 @@ int64_t Int64(const std::string& text, int64_t fallback)
     }
 }
 
-// An integer member that fits a signed 64-bit value; false otherwise.
-bool IntegerOf(const nlohmann::json& object, const char* name, int64_t& out)
-{
-    const auto it = object.find(name);
-    if (it == object.end() || !it->is_number_integer())
-        return false;
-    if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-        return false;
-    out = it->get<int64_t>();
-    return true;
-}
-
-std::string TextOf(const nlohmann::json& object, const char* name)
-{
-    const auto it = object.find(name);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 nlohmann::json Head(const StoredProfile& profile)
 {
     return {{"id", profile.id},
@@ -114,35 +97,6 @@ nlohmann::json Whole(const StoredProfile& profile)
 }
 
 const char* kNotYours = R"({"responseCode":403,"responseMessage":"not this player's profile"})";
-
-// A profile update's data as the client sends it: the head, a revision with
-// its version, and an object of game data. Anything else is refused.
-struct SentProfile {
-    int64_t id = -1;
-    int64_t version = 0;
-    std::string username;
-    std::string device;
-    int64_t gamedataVersion = -1;
-    std::string gamedata;
-};
-
-bool ReadSentProfile(const std::string& text, SentProfile& out)
-{
-    const nlohmann::json sent = nlohmann::json::parse(text, nullptr, false);
-    if (!sent.is_object() || !IntegerOf(sent, "id", out.id))
-        return false;
-    const auto revision = sent.find("revision");
-    const auto gamedata = sent.find("gamedata");
-    if (revision == sent.end() || !revision->is_object() || !IntegerOf(*revision, "version", out.version) ||
-        gamedata == sent.end() || !gamedata->is_object())
-        return false;
-    out.username = TextOf(sent, "username");
-    out.device = TextOf(*revision, "device");
-    if (!IntegerOf(sent, "gamedataVersion", out.gamedataVersion))
-        out.gamedataVersion = -1;
-    out.gamedata = gamedata->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return true;
-}
 
 } // namespace
 

@@ -493,6 +493,12 @@ bool ServicesServer::ClockAgrees(const std::map<std::string, std::string>& form)
     return clientUtc >= now - m_settings.clockWindowSeconds && clientUtc <= now + m_settings.clockWindowSeconds;
 }
 
+std::string ServicesServer::RequestHash(const std::string& coreId, const std::string& productName,
+                                       const std::string& key)
+{
+    return Sha1Hex(coreId + productName + key);
+}
+
 bool ServicesServer::Caller(const std::map<std::string, std::string>& form, Account& outAccount)
 {
     const std::string coreId = Field(form, "qmCoreId");
@@ -502,7 +508,7 @@ bool ServicesServer::Caller(const std::map<std::string, std::string>& form, Acco
     if (!account)
         return false;
     const std::string& key = m_settings.servicesKey;
-    if (!key.empty() && !SameSecret(Field(form, "securityHash"), Sha1Hex(coreId + account->product + key)))
+    if (!key.empty() && !SameSecret(Field(form, "securityHash"), RequestHash(coreId, account->product, key)))
         return false;
     if (!ClockAgrees(form))
         return false;

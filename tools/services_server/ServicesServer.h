@@ -159,6 +159,9 @@ public:
     // The portal request's expected securityHash (SHA-1 hex of core id,
     // client id, player id, MAC, product name and key).
     static std::string PortalHash(const std::map<std::string, std::string>& form, const std::string& key);
+    // Every other request's securityHash (SHA-1 hex of core id, product name
+    // and key).
+    static std::string RequestHash(const std::string& coreId, const std::string& productName, const std::string& key);
 
     // The game services' profile and metadata endpoints
     // (ServicesGameEndpoints.cpp): "profile" (POST /game/profile.php) keeps

@@ -83,6 +83,55 @@ std::string Refusal(int status, const char* reason)
            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
+} // namespace
+
+HeadVerdict ReadRequestHead(const std::string& head, size_t maxBodyBytes, RequestHead& out)
+{
+    out = RequestHead();
+    size_t lineEnd = head.find("\r\n");
+    const std::string requestLine = head.substr(0, lineEnd);
+    if (requestLine.empty() || requestLine.find('\n') != std::string::npos ||
+        requestLine.find('\0') != std::string::npos)
+        return HeadVerdict::Bad;
+    std::string forwarded = requestLine + "\r\n";
+    bool hasLength = false;
+    while (lineEnd != std::string::npos) {
+        const size_t start = lineEnd + 2;
+        lineEnd = head.find("\r\n", start);
+        const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+        const size_t colon = line.find(':');
+        // A bare line feed inside a line would split it differently for the
+        // handlers: refused.
+        if (colon == std::string::npos || colon == 0 || line.find('\n') != std::string::npos ||
+            line.find('\r') != std::string::npos)
+            return HeadVerdict::Bad;
+        const std::string name = Lower(Trimmed(line.substr(0, colon)));
+        const std::string value = Trimmed(line.substr(colon + 1));
+        if (name == "transfer-encoding")
+            return HeadVerdict::Chunked;
+        if (name == "content-length") {
+            if (hasLength || value.empty() || value.size() > 9 ||
+                value.find_first_not_of("0123456789") != std::string::npos)
+                return HeadVerdict::Bad;
+            hasLength = true;
+            out.bodyLength = std::stoul(value);
+            if (out.bodyLength > maxBodyBytes)
+                return HeadVerdict::BodyTooLarge;
+        }
+        if (name == "expect") {
+            out.expectContinue = Lower(value) == "100-continue";
+            continue;
+        }
+        if (name == "connection" || name == "keep-alive" || name == "proxy-connection")
+            continue;
+        forwarded += line + "\r\n";
+    }
+    out.forwarded = forwarded + "Connection: close\r\n\r\n";
+    return HeadVerdict::Ok;
+}
+
+namespace {
+
 class Loop {
 public:
     Loop(const FrontDoorSettings& settings, int listener, int wake, const std::atomic<bool>& stopping)
@@ -435,54 +484,25 @@ private:
         return;
     }
 
-    // The head's framing: its length, no chunks, and the rewritten head
-    // that goes to the handlers.
     bool ReadHeaders(Connection& c)
     {
-        const std::string head = c.in.substr(0, c.headerEnd - 2);
-        size_t lineEnd = head.find("\r\n");
-        std::string forwarded = head.substr(0, lineEnd) + "\r\n";
-        bool hasLength = false;
-        bool expectContinue = false;
-        while (lineEnd != std::string::npos && lineEnd + 2 < head.size()) {
-            const size_t start = lineEnd + 2;
-            lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos || colon == 0) {
-                Refuse(c, 400, "Bad Request");
-                return false;
-            }
-            const std::string name = Lower(Trimmed(line.substr(0, colon)));
-            const std::string value = Trimmed(line.substr(colon + 1));
-            if (name == "transfer-encoding") {
-                Refuse(c, 501, "Not Implemented");
-                return false;
-            }
-            if (name == "content-length") {
-                if (hasLength || value.empty() || value.size() > 9 ||
-                    value.find_first_not_of("0123456789") != std::string::npos) {
-                    Refuse(c, 400, "Bad Request");
-                    return false;
-                }
-                hasLength = true;
-                c.bodyLength = std::stoul(value);
-                if (c.bodyLength > m_settings.maxBodyBytes) {
-                    Refuse(c, 413, "Payload Too Large");
-                    return false;
-                }
-            }
-            if (name == "expect") {
-                expectContinue = Lower(value) == "100-continue";
-                continue;
-            }
-            if (name == "connection" || name == "keep-alive" || name == "proxy-connection")
-                continue;
-            forwarded += line + "\r\n";
+        RequestHead head;
+        switch (ReadRequestHead(c.in.substr(0, c.headerEnd - 4), m_settings.maxBodyBytes, head)) {
+        case HeadVerdict::Bad:
+            Refuse(c, 400, "Bad Request");
+            return false;
+        case HeadVerdict::BodyTooLarge:
+            Refuse(c, 413, "Payload Too Large");
+            return false;
+        case HeadVerdict::Chunked:
+            Refuse(c, 501, "Not Implemented");
+            return false;
+        case HeadVerdict::Ok:
+            break;
         }
-        forwarded += "Connection: close\r\n\r\n";
-        c.toBackend = std::move(forwarded);
-        if (expectContinue && !c.continueSent && c.in.size() < c.headerEnd + c.bodyLength) {
+        c.bodyLength = head.bodyLength;
+        c.toBackend = std::move(head.forwarded);
+        if (head.expectContinue && !c.continueSent && c.in.size() < c.headerEnd + c.bodyLength) {
             c.toClient += "HTTP/1.1 100 Continue\r\n\r\n";
             c.continueSent = true;
         }

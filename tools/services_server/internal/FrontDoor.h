@@ -39,6 +39,18 @@ struct FrontDoorSettings {
     size_t maxBufferedBytes = 64 * 1024 * 1024;
 };
 
+// A request's head (the text before its blank line) as the door reads it:
+// one length at most, no chunked bodies, every line "name: value".
+struct RequestHead {
+    size_t bodyLength = 0;
+    bool expectContinue = false;
+    // The head handed on: the same lines without the connection's own
+    // ("Connection", "Keep-Alive", "Expect"), with "Connection: close".
+    std::string forwarded;
+};
+enum class HeadVerdict { Ok, Bad, BodyTooLarge, Chunked };
+HeadVerdict ReadRequestHead(const std::string& head, size_t maxBodyBytes, RequestHead& out);
+
 class FrontDoor {
 public:
     FrontDoor() = default;
