@@ -211,10 +211,15 @@ std::string ServicesServer::MetaReply(const std::map<std::string, std::string>& 
     nlohmann::json dataType = nlohmann::json::array();
     if (types.is_array()) {
         for (const auto& type : types) {
-            const std::string name = type.value("name", std::string());
-            const int64_t lastUpdate = type.value("lastUpdate", int64_t{0});
+            const std::string name = TextOf(type, "name");
+            int64_t lastUpdate = 0;
+            IntegerOf(type, "lastUpdate", lastUpdate);
+            // A section is a file of its own name: letters, digits, '-', '_'.
+            const bool plainName = !name.empty() && name.size() <= 64 &&
+                                   name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                          "0123456789-_") == std::string::npos;
             nlohmann::json section;
-            if (!m_settings.dataFolder.empty() && name.find('/') == std::string::npos) {
+            if (!m_settings.dataFolder.empty() && plainName) {
                 std::ifstream in(m_settings.dataFolder + "/metadata/" + name + ".json");
                 std::stringstream text;
                 text << in.rdbuf();

@@ -3,6 +3,7 @@
 // ("leaderboard.php") endpoints.
 
 #include "ServicesServer.h"
+#include "internal/ProfileData.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -222,13 +223,16 @@ std::string ServicesServer::LeaderboardReply(const std::map<std::string, std::st
     std::lock_guard<std::mutex> lock(m_mutex);
     nlohmann::json boards = nlohmann::json::array();
     for (const auto& board : asked["leaderboards"]) {
-        const std::string name = board.value("name", "");
+        const std::string name = TextOf(board, "name");
         if (request->second == "write") {
             const bool refused = std::find(m_leaderboardRefused.begin(), m_leaderboardRefused.end(), name) !=
                                  m_leaderboardRefused.end();
             nlohmann::json entries = nlohmann::json::array();
-            if (!refused && board.contains("users") && board["users"].is_array() && !board["users"].empty())
-                entries.push_back({{"profileId", board["users"][0].value("profileId", 0)}, {"temp_rank", 3}});
+            const auto users = board.is_object() ? board.find("users") : board.end();
+            int64_t profileId = 0;
+            if (!refused && users != board.end() && users->is_array() && !users->empty() &&
+                IntegerOf((*users)[0], "profileId", profileId))
+                entries.push_back({{"profileId", profileId}, {"temp_rank", 3}});
             boards.push_back({{"name", name}, {"responseCode", refused ? 5 : 0}, {"entries", entries}});
         } else {
             boards.push_back({{"name", name},

@@ -61,7 +61,9 @@ struct Connection {
 };
 
 constexpr size_t kRelayChunk = 64 * 1024;
-constexpr size_t kMaxPendingToClient = 1024 * 1024;
+// An answer's bytes held for a client that reads slowly; the handlers wait
+// beyond it.
+constexpr size_t kMaxPendingToClient = 256 * 1024;
 
 std::string Lower(std::string text)
 {
