@@ -13,8 +13,13 @@
 #include <openssl/ssl.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <cstdio>
@@ -186,14 +191,10 @@ bool ServicesServer::Start(const ServerSettings& settings, int port)
                              ? static_cast<size_t>(log.st_size)
                              : 0;
     }
-    // The handlers listen on a socket in a folder only this user can enter:
-    // every outside connection comes through the door.
-    char folder[] = "/tmp/tav-services-XXXXXX";
-    if (!::mkdtemp(folder)) {
+    if (!MakeHandlersFolder()) {
         Release();
         return false;
     }
-    m_backendFolder = folder;
     if (!m_contentReady)
         m_contentReady = m_content->Initialise(settings.dataFolder);
     m_server = std::make_unique<httplib::Server>();
@@ -253,6 +254,39 @@ void ServicesServer::Stop()
         m_thread.join();
     }
     Release();
+}
+
+bool ServicesServer::MakeHandlersFolder()
+{
+    // The handlers listen on a socket in a folder only this user can enter:
+    // every outside connection comes through the door. In the data folder
+    // when its name fits a socket address, so that a killed server leaves
+    // nothing elsewhere and a second server on the same data is refused.
+    const std::string inData = m_settings.dataFolder + "/handlers";
+    if (!m_settings.dataFolder.empty() && (inData + "/handlers.sock").size() < sizeof(sockaddr_un::sun_path)) {
+        if ((::mkdir(inData.c_str(), 0700) != 0 && errno != EEXIST) || ::chmod(inData.c_str(), 0700) != 0)
+            return false;
+        const std::string socket = inData + "/handlers.sock";
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        const bool inUse = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (probe >= 0)
+            ::close(probe);
+        if (inUse) {
+            std::fprintf(stderr, "services_server: another server uses %s\n", m_settings.dataFolder.c_str());
+            return false;
+        }
+        ::unlink(socket.c_str()); // left by a server that was killed
+        m_backendFolder = inData;
+        return true;
+    }
+    char folder[] = "/tmp/tav-services-XXXXXX";
+    if (!::mkdtemp(folder))
+        return false;
+    m_backendFolder = folder;
+    return true;
 }
 
 void ServicesServer::Release()

@@ -257,6 +257,7 @@ private:
     bool PortalRequestHolds(const std::vector<std::pair<std::string, std::string>>& pairs) const;
     // Frees what Start made, in reverse.
     void Release();
+    bool MakeHandlersFolder();
     std::string CoreIdFor(const std::map<std::string, std::string>& form);
     std::string NewCoreId();
     int64_t NewProfileId();

@@ -348,6 +348,10 @@ TEST_F(HostileClients, ARestartKeepsAccountsProfilesAndTheirChecks)
         Post(m_server.GetPort(), "/game/profile.php",
              FormBody(Game(m_bob, {{"profileRequest", "get"}, {"profileIds", "[" + std::to_string(m_aliceProfile) + "]"}})));
     EXPECT_NE(refused.Code(), 0);
+    // One server to a data folder.
+    ServicesServer second;
+    EXPECT_FALSE(second.Start(m_settings));
+    EXPECT_EQ(m_server.GetStoredProfile(m_alice, m_aliceProfile), saved);
     // The database is the owner's alone.
     struct stat info {};
     ASSERT_EQ(::stat((m_folder.Path() / "server/services.db").c_str(), &info), 0);
