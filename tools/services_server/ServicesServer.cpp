@@ -199,7 +199,8 @@ bool ServicesServer::Start(const ServerSettings& settings, int port)
         m_contentReady = m_content->Initialise(settings.dataFolder);
     m_server = std::make_unique<httplib::Server>();
     m_server->set_address_family(AF_UNIX);
-    m_server->set_keep_alive_timeout(settings.keepAliveSeconds);
+    // The door sends one request a connection and closes it after the answer.
+    m_server->set_keep_alive_max_count(1);
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
     Install();

@@ -96,8 +96,6 @@ struct ServerSettings {
     std::string servicesKey;
     // Hosts the generated "urls" point at; empty: this server.
     std::string urlBase;
-    // Seconds an idle kept-alive connection stays open.
-    int keepAliveSeconds = 1;
     // From a request's first byte to the end of its body.
     int requestDeadlineMilliseconds = 10000;
     int maxConnectionsPerAddress = 64;
@@ -136,7 +134,9 @@ public:
 
     void Script(const std::string& endpoint, const EndpointScript& script);
     void ClearScripts();
+    // The latest requests, oldest first (at most 512 and 8 MB of them).
     std::vector<LoggedRequest> GetRequests() const;
+    // Every request to a path since the start (for up to 256 paths).
     size_t CountRequests(const std::string& path) const;
 
     // The online settings file for a client of this server (mode 0600).
