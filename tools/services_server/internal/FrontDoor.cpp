@@ -61,6 +61,7 @@ struct Connection {
 };
 
 constexpr size_t kRelayChunk = 64 * 1024;
+constexpr size_t kReadBudget = 64 * 1024;
 // An answer's bytes held for a client that reads slowly; the handlers wait
 // beyond it.
 constexpr size_t kMaxPendingToClient = 256 * 1024;
@@ -160,7 +161,12 @@ public:
         Watch(m_wake, EPOLLIN, EPOLL_CTL_ADD);
         epoll_event events[256];
         while (!m_stopping) {
-            const int count = ::epoll_wait(m_epoll, events, 256, 100);
+            const int count = ::epoll_wait(m_epoll, events, 256, m_again.empty() ? 100 : 0);
+            std::set<int> again;
+            again.swap(m_again);
+            for (int fd : again)
+                if (m_clients.count(fd))
+                    OnClient(fd, EPOLLIN);
             for (int i = 0; i < count && !m_stopping; ++i) {
                 const int fd = events[i].data.fd;
                 if (fd == m_wake)
@@ -317,12 +323,13 @@ private:
         m_clients.erase(it);
     }
 
-    // Reads what the client sent; false when it closed or failed.
+    // Reads what the client sent, at most kReadBudget a turn so that one fast
+    // sender cannot hold the loop; false when it closed or failed.
     bool ReadClient(Connection& c, std::string& out)
     {
         char buffer[16384];
         c.tlsWantsRead = false;
-        for (;;) {
+        while (out.size() < kReadBudget) {
             if (c.ssl) {
                 const int n = SSL_read(c.ssl, buffer, sizeof buffer);
                 if (n > 0) {
@@ -350,6 +357,10 @@ private:
                 continue;
             return false;
         }
+        // Bytes the TLS layer already holds raise no event: come back.
+        if (c.ssl && SSL_pending(c.ssl) > 0)
+            m_again.insert(c.fd);
+        return true;
     }
 
     // Sends what is pending to the client; false when the client is gone.
@@ -628,6 +639,7 @@ private:
     size_t m_buffered = 0;
     std::unordered_map<int, std::unique_ptr<Connection>> m_clients;
     std::unordered_map<int, int> m_backends; // handlers' socket -> client socket
+    std::set<int> m_again;                   // clients to read again at once
     std::unordered_map<std::string, size_t> m_clientsByAddress;
     // Connections without a whole request yet, oldest first.
     std::set<std::pair<uint64_t, int>> m_waiting;

@@ -140,6 +140,49 @@ TEST(LoadAgainstServer, HonestClientsAreAnsweredWhileSlowAndIdleClientsHoldSocke
     server.Stop();
 }
 
+TEST(LoadAgainstServer, ClientsFloodingBytesDoNotHoldTheOthersUp)
+{
+    ServicesServer server;
+    ServerSettings settings;
+    settings.servicesKey = kKey;
+    ASSERT_TRUE(server.Start(settings));
+    const std::string core = server.SignIn("honest-device", "");
+    // Four clients send as fast as they can: a head that never ends, or a
+    // request followed by bytes without end; each reconnects when dropped.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < 4; ++i) {
+        flooders.emplace_back([&, i] {
+            const std::string junk(64 * 1024, 'z');
+            const std::string start = i % 2 ? std::string("GET /time HTTP/1.1\r\nHost: x\r\n\r\n")
+                                            : std::string("GET /time HTTP/1.1\r\nX-Long: ");
+            while (!done) {
+                const int fd = Open(server.GetPort());
+                if (fd < 0)
+                    continue;
+                bool open = ::send(fd, start.data(), start.size(), MSG_NOSIGNAL) > 0;
+                for (int sent = 0; open && !done && sent < 2000; ++sent)
+                    open = ::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL) > 0;
+                ::close(fd);
+            }
+        });
+    }
+    int answered = 0;
+    constexpr int kHonest = 20;
+    for (int i = 0; i < kHonest; ++i) {
+        httplib::Client client("127.0.0.1", server.GetPort());
+        client.set_connection_timeout(1, 0);
+        client.set_read_timeout(1, 0);
+        const auto result = client.Post("/game/meta.php", SignedMeta(core), "application/x-www-form-urlencoded");
+        answered += result && result->status == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(answered, kHonest);
+    done = true;
+    for (std::thread& flooder : flooders)
+        flooder.join();
+    server.Stop();
+}
+
 TEST(LoadAgainstServer, ARequestThatComesTooSlowlyIsDroppedAtItsDeadline)
 {
     ServicesServer server;
