@@ -174,6 +174,7 @@ bool ServicesServer::Start(const ServerSettings& settings, int port)
             Release();
             return false;
         }
+        SSL_CTX_set_options(m_tls, SSL_OP_NO_RENEGOTIATION);
     }
     std::error_code folderError;
     if (!settings.dataFolder.empty())

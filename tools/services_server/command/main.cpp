@@ -19,6 +19,9 @@
 #include "ContentService.h"
 #include "ServicesServer.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +147,12 @@ int main(int argc, char** argv)
     if (settings.servicesKey.empty()) {
         std::fprintf(stderr, "services_server: --services-key is required\n");
         return Usage();
+    }
+    // Room for the connections the server takes (2,048) beside its own files.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 4096) {
+        files.rlim_cur = std::min<rlim_t>(4096, files.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &files);
     }
     tav_services_server::ServicesServer server;
     if (!server.Start(settings, port)) {

@@ -4,6 +4,8 @@
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
+#include <pthread.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -154,6 +156,12 @@ public:
 
     void Run()
     {
+        // A write to a client that has gone (TLS writes with write(2)) must
+        // fail with EPIPE, not end the process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
         if (m_epoll < 0)
             return;
@@ -229,8 +237,15 @@ private:
             if (fd < 0) {
                 // Out of descriptors: make room from the clients that hold
                 // one without a whole request, then take this one.
-                if ((errno == EMFILE || errno == ENFILE) && EvictOldest(nullptr))
-                    continue;
+                if (errno == EMFILE || errno == ENFILE) {
+                    if (EvictOldest(nullptr))
+                        continue;
+                    // Nothing to give way: stop listening for a moment
+                    // rather than spin on the waiting connection.
+                    Watch(m_listener, 0, EPOLL_CTL_MOD);
+                    m_listenerResumes = Clock::now() + std::chrono::milliseconds(100);
+                    m_listenerPaused = true;
+                }
                 return;
             }
             char text[INET_ADDRSTRLEN] = {};
@@ -614,6 +629,10 @@ private:
     void Expire()
     {
         const Clock::time_point now = Clock::now();
+        if (m_listenerPaused && now > m_listenerResumes) {
+            Watch(m_listener, EPOLLIN, EPOLL_CTL_MOD);
+            m_listenerPaused = false;
+        }
         std::vector<int> expired;
         for (auto& [fd, connection] : m_clients) {
             Connection& c = *connection;
@@ -640,6 +659,8 @@ private:
     std::unordered_map<int, std::unique_ptr<Connection>> m_clients;
     std::unordered_map<int, int> m_backends; // handlers' socket -> client socket
     std::set<int> m_again;                   // clients to read again at once
+    bool m_listenerPaused = false;
+    Clock::time_point m_listenerResumes;
     std::unordered_map<std::string, size_t> m_clientsByAddress;
     // Connections without a whole request yet, oldest first.
     std::set<std::pair<uint64_t, int>> m_waiting;
