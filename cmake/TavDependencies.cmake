@@ -63,8 +63,10 @@ tav_link_archive(PkgConfig::TAV_YAJL libyajl_s.a)
 tav_link_archive(PkgConfig::TAV_LUA liblua5.4.a m ${CMAKE_DL_LIBS})
 
 # The services stand-in server (tools/services_server): HTTP and HTTPS on
-# cpp-httplib, TLS and digests from OpenSSL, JSON from nlohmann.
+# cpp-httplib, TLS and digests from OpenSSL, JSON from nlohmann, what it
+# stores in SQLite.
 pkg_check_modules(TAV_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(TAV_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(TAV_OPENSSL REQUIRED IMPORTED_TARGET libssl libcrypto)
 # The content service's checks open libcrypto at run time (Platform/Libraries),
 # so that the program does not load it before its first frame: its header only.

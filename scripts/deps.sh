@@ -11,7 +11,7 @@ packages=(
   libvorbis-dev
   liblua5.4-dev
   zlib1g-dev libcurl4-openssl-dev libyajl-dev librapidxml-dev
-  libssl-dev libcpp-httplib-dev nlohmann-json3-dev
+  libssl-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev
   libpng-dev libjpeg-dev libtiff-dev librecast-dev
   xvfb xdotool libx11-dev
   glslang-dev glslang-tools

@@ -26,6 +26,8 @@ namespace tav_services_server {
 namespace {
 
 constexpr const char* kSignatureHeader = "X-Content-Signature";
+// Callbacks and ranges kept for tests: the latest only.
+constexpr size_t kKeptRecords = 512;
 
 std::string Hex(const unsigned char* data, size_t size)
 {
@@ -402,9 +404,15 @@ void ContentService::Install(httplib::Server& server, std::string (*baseURL)(voi
     server.Post("/dlc", [this, readBody, baseURL, context](const httplib::Request&, httplib::Response& response,
                                                             const httplib::ContentReader& reader) {
         const auto form = ServicesServer::ParseForm(readBody(reader));
+        if (m_gate && !m_gate->Admits(form)) {
+            response.status = 403;
+            return;
+        }
         const auto action = form.find("action");
         std::lock_guard<std::mutex> lock(m_mutex);
         if (action != form.end() && action->second == "callback") {
+            if (m_callbacks.size() >= kKeptRecords)
+                m_callbacks.erase(m_callbacks.begin());
             m_callbacks.push_back(form);
             response.set_content(R"({"responseCode":0,"responseMessage":"OK"})", "application/json");
             return;
@@ -416,6 +424,8 @@ void ContentService::Install(httplib::Server& server, std::string (*baseURL)(voi
     server.Post(R"(/dlc/manifest/([^/]+))", [this, readBody](const httplib::Request& request,
                                                              httplib::Response& response,
                                                              const httplib::ContentReader& reader) {
+        // A manifest request carries no core id: manifests and files are the
+        // same for every client and signed, so they are served to anyone.
         readBody(reader);
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto it = m_bundles.find(request.matches[1].str());
@@ -434,6 +444,8 @@ void ContentService::Install(httplib::Server& server, std::string (*baseURL)(voi
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_fileRequests;
+            if (m_fileRanges.size() >= kKeptRecords)
+                m_fileRanges.erase(m_fileRanges.begin());
             m_fileRanges.push_back(request.get_header_value("Range"));
             const auto bundle = m_bundles.find(name);
             const auto file = bundle == m_bundles.end() ? std::map<std::string, std::string>::const_iterator()

@@ -57,6 +57,14 @@ struct FileScript {
     int dripBytesPerSecond = 0;
 };
 
+// Decides whether a content request (its form) comes from a client the
+// services know; the server that hosts the endpoint supplies it.
+class ContentRequestGate {
+public:
+    virtual ~ContentRequestGate() = default;
+    virtual bool Admits(const std::map<std::string, std::string>& form) = 0;
+};
+
 class ContentService {
 public:
     ContentService();
@@ -90,12 +98,16 @@ public:
     void SetSignUpdates(bool sign) { m_signUpdates = sign; }
     // File requests served so far (all bundles).
     int CountFileRequests() const;
-    // The "Range" header of each file request ("" without one), in order.
+    // The "Range" header of each file request ("" without one), in order
+    // (the latest).
     std::vector<std::string> GetFileRanges() const;
-    // The "callback" forms received.
+    // The "callback" forms received (the latest).
     std::vector<std::map<std::string, std::string>> GetCallbacks() const;
     std::string GetManifestText(const std::string& name) const;
 
+    // Checks "update" and "callback" requests (borrowed; none admits every
+    // request).
+    void SetGate(ContentRequestGate* gate) { m_gate = gate; }
     // Adds the routes; `baseURL` makes the manifest URLs of "update".
     void Install(httplib::Server& server, std::string (*baseURL)(void*), void* context);
 
@@ -119,6 +131,7 @@ private:
     std::string m_active;
     std::string m_pending;
     bool m_signUpdates = true;
+    ContentRequestGate* m_gate = nullptr;
     int m_fileRequests = 0;
     std::vector<std::string> m_fileRanges;
 };

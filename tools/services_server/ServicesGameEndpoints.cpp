@@ -2,7 +2,9 @@
 // getChanges, get) and "meta.php" (metadata sections).
 
 #include "ServicesServer.h"
+#include "internal/AccountStore.h"
 #include "internal/FormFields.h"
+#include "internal/ProfileData.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace tav_services_server {
@@ -67,11 +70,6 @@ std::string Signed(int code, const char* member, const nlohmann::json& value, co
            ",\"securityHash\":\"" + ReplyHash(text, key) + "\"" + extra + "}";
 }
 
-nlohmann::json Head(const nlohmann::json& profile)
-{
-    return {{"id", profile["id"]}, {"username", profile["username"]}, {"revision", profile["revision"]}};
-}
-
 int64_t Int64(const std::string& text, int64_t fallback)
 {
     try {
@@ -83,93 +81,126 @@ int64_t Int64(const std::string& text, int64_t fallback)
     }
 }
 
+nlohmann::json Head(const StoredProfile& profile)
+{
+    return {{"id", profile.id},
+            {"username", profile.username},
+            {"revision", {{"version", profile.version}, {"timestamp", profile.timestamp}, {"device", profile.device}}}};
+}
+
+nlohmann::json Whole(const StoredProfile& profile)
+{
+    nlohmann::json whole = Head(profile);
+    whole["gamedataVersion"] = profile.gamedataVersion;
+    whole["gamedata"] = nlohmann::json::parse(profile.gamedata, nullptr, false);
+    return whole;
+}
+
+const char* kNotYours = R"({"responseCode":403,"responseMessage":"not this player's profile"})";
+
 } // namespace
 
-std::string ServicesServer::ProfileReply(const std::map<std::string, std::string>& form, const EndpointScript& script)
+std::string ServicesServer::ProfileReply(const Account& caller, const std::map<std::string, std::string>& form,
+                                         const EndpointScript& script)
 {
     const std::string& key = m_settings.servicesKey;
     if (script.responseCode != 0)
         return "{\"responseCode\":" + std::to_string(script.responseCode) + ",\"responseMessage\":\"scripted\"}";
-    std::lock_guard<std::mutex> lock(m_mutex);
-    nlohmann::json store = nlohmann::json::parse(m_profileStore);
-    nlohmann::json changesets = nlohmann::json::parse(m_profileChangesets);
-    const std::string coreId = Field(form, "qmCoreId");
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    if (!m_store)
+        return R"({"responseCode":503,"responseMessage":"stopping"})";
     const std::string request = Field(form, "profileRequest");
-    nlohmann::json& profiles = store[coreId];
-    if (!profiles.is_array())
-        profiles = nlohmann::json::array();
     auto pendingOf = [&](int64_t id, int64_t after) {
         nlohmann::json list = nlohmann::json::array();
-        const nlohmann::json& queued = changesets[std::to_string(id)];
-        if (queued.is_array())
-            for (const auto& changeset : queued)
-                if (changeset.value("id", int64_t{0}) > after)
-                    list.push_back(changeset);
+        for (const std::string& changeset : m_store->ChangesetsAfter(id, after))
+            list.push_back(nlohmann::json::parse(changeset));
         return list;
     };
+    // The caller's own profile, or none.
+    auto ownProfile = [&](int64_t id) {
+        std::optional<StoredProfile> profile = m_store->FindProfile(id);
+        return profile && profile->coreId == caller.coreId ? profile : std::nullopt;
+    };
     const int64_t latest = Int64(Field(form, "latestChangeset"), -1);
-    std::string reply;
     if (request == "list") {
         nlohmann::json listed = nlohmann::json::array();
-        for (const auto& profile : profiles) {
-            nlohmann::json entry = profile;
-            entry["pendingChanges"] = pendingOf(profile["id"].get<int64_t>(), -1);
+        for (const StoredProfile& profile : m_store->ProfilesOf(caller.coreId)) {
+            nlohmann::json entry = Whole(profile);
+            entry["pendingChanges"] = pendingOf(profile.id, -1);
             listed.push_back(entry);
         }
-        reply = Signed(0, "profiles", listed, key);
-    } else if (request == "update") {
-        const nlohmann::json sent = nlohmann::json::parse(Field(form, "profileData"), nullptr, false);
-        if (!sent.is_object() || !sent.contains("gamedata") || !sent["id"].is_number_integer())
-            return R"({"responseCode":500,"responseMessage":"bad profileData"})";
-        int64_t id = sent["id"].get<int64_t>();
-        nlohmann::json* stored = nullptr;
-        for (auto& profile : profiles)
-            if (profile["id"].get<int64_t>() == id)
-                stored = &profile;
-        if (stored && sent["revision"]["version"] != (*stored)["revision"]["version"]) {
-            // Another device wrote a newer revision: the server's copy comes
-            // back for the player to choose.
-            reply = Signed(510, "profileData", *stored, key);
-        } else {
-            if (!stored) {
-                if (id < 0)
-                    id = m_nextProfileId++;
-                profiles.push_back({{"id", id},
-                                    {"revision", {{"version", 0}, {"timestamp", 0}, {"device", ""}}}});
-                stored = &profiles.back();
-            }
-            (*stored)["username"] = sent.value("username", std::string());
-            (*stored)["revision"] = {{"version", (*stored)["revision"]["version"].get<int64_t>() + 1},
-                                     {"timestamp", static_cast<int64_t>(std::time(nullptr))},
-                                     {"device", sent["revision"].value("device", std::string())}};
-            (*stored)["gamedataVersion"] = sent.value("gamedataVersion", -1);
-            (*stored)["gamedata"] = sent["gamedata"];
-            nlohmann::json head = Head(*stored);
-            const nlohmann::json pending = pendingOf(id, latest);
-            if (!pending.empty())
-                head["pendingChanges"] = pending;
-            reply = Signed(0, "profileData", head, key);
-        }
-    } else if (request == "getChanges") {
-        const int64_t id = Int64(Field(form, "profileId"), -1);
-        const std::string poll =
-            m_profilePollFrequency >= 0 ? ",\"pollFrequency\":" + std::to_string(m_profilePollFrequency) : "";
-        reply = Signed(0, "pendingChangesets", pendingOf(id, latest), key, poll);
-    } else if (request == "get") {
-        const nlohmann::json ids = nlohmann::json::parse(Field(form, "profileIds"), nullptr, false);
-        nlohmann::json results = nlohmann::json::array();
-        if (ids.is_array())
-            for (const auto& [core, list] : store.items())
-                for (const auto& profile : list)
-                    for (const auto& wanted : ids)
-                        if (profile["id"] == wanted)
-                            results.push_back({{"id", profile["id"]}, {"gamedata", profile["gamedata"]}});
-        reply = Signed(0, "results", results, key);
-    } else {
-        return R"({"responseCode":501,"responseMessage":"unknown profileRequest"})";
+        return Signed(0, "profiles", listed, key);
     }
-    m_profileStore = store.dump();
-    return reply;
+    if (request == "update") {
+        SentProfile sent;
+        if (!ReadSentProfile(Field(form, "profileData"), sent))
+            return R"({"responseCode":500,"responseMessage":"bad profileData"})";
+        std::optional<StoredProfile> stored;
+        if (sent.id >= 0) {
+            stored = m_store->FindProfile(sent.id);
+            if (stored && stored->coreId != caller.coreId)
+                return kNotYours;
+        }
+        // Another device wrote a newer revision: the server's copy comes
+        // back for the player to choose.
+        if (stored && sent.version != stored->version)
+            return Signed(510, "profileData", Whole(*stored), key);
+        StoredProfile profile;
+        if (stored) {
+            profile = *stored;
+        } else {
+            // A device's profile the server has not seen keeps its id (a
+            // free one); a new one gets an id nobody can count to.
+            profile.id = sent.id >= 0 ? sent.id : NewProfileId();
+            profile.coreId = caller.coreId;
+            if (profile.id < 0)
+                return R"({"responseCode":500,"responseMessage":"no profile id"})";
+        }
+        if (profile.version == std::numeric_limits<int64_t>::max())
+            return R"({"responseCode":500,"responseMessage":"bad revision"})";
+        profile.version += 1;
+        profile.timestamp = static_cast<int64_t>(std::time(nullptr));
+        profile.device = sent.device;
+        profile.username = sent.username;
+        profile.gamedataVersion = sent.gamedataVersion;
+        profile.gamedata = sent.gamedata;
+        if (!m_store->PutProfile(profile))
+            return R"({"responseCode":500,"responseMessage":"not stored"})";
+        nlohmann::json head = Head(profile);
+        const nlohmann::json pending = pendingOf(profile.id, latest);
+        if (!pending.empty())
+            head["pendingChanges"] = pending;
+        return Signed(0, "profileData", head, key);
+    }
+    if (request == "getChanges") {
+        const int64_t id = Int64(Field(form, "profileId"), -1);
+        if (!ownProfile(id))
+            return kNotYours;
+        std::string poll;
+        {
+            std::lock_guard<std::mutex> scripts(m_mutex);
+            if (m_profilePollFrequency >= 0)
+                poll = ",\"pollFrequency\":" + std::to_string(m_profilePollFrequency);
+        }
+        return Signed(0, "pendingChangesets", pendingOf(id, latest), key, poll);
+    }
+    if (request == "get") {
+        // The game data of the caller's own profiles only.
+        const nlohmann::json ids = nlohmann::json::parse(Field(form, "profileIds"), nullptr, false);
+        if (!ids.is_array() || ids.empty() || ids.size() > 32)
+            return R"({"responseCode":506,"responseMessage":"bad profileIds"})";
+        nlohmann::json results = nlohmann::json::array();
+        for (const auto& wanted : ids) {
+            int64_t id = -1;
+            const std::optional<StoredProfile> profile =
+                IntegerOf(nlohmann::json{{"id", wanted}}, "id", id) ? ownProfile(id) : std::nullopt;
+            if (!profile)
+                return R"({"responseCode":506,"responseMessage":"not this player's profile"})";
+            results.push_back({{"id", profile->id}, {"gamedata", nlohmann::json::parse(profile->gamedata)}});
+        }
+        return Signed(0, "results", results, key);
+    }
+    return R"({"responseCode":501,"responseMessage":"unknown profileRequest"})";
 }
 
 std::string ServicesServer::MetaReply(const std::map<std::string, std::string>& form, const EndpointScript& script)
@@ -180,10 +211,15 @@ std::string ServicesServer::MetaReply(const std::map<std::string, std::string>& 
     nlohmann::json dataType = nlohmann::json::array();
     if (types.is_array()) {
         for (const auto& type : types) {
-            const std::string name = type.value("name", std::string());
-            const int64_t lastUpdate = type.value("lastUpdate", int64_t{0});
+            const std::string name = TextOf(type, "name");
+            int64_t lastUpdate = 0;
+            IntegerOf(type, "lastUpdate", lastUpdate);
+            // A section is a file of its own name: letters, digits, '-', '_'.
+            const bool plainName = !name.empty() && name.size() <= 64 &&
+                                   name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                          "0123456789-_") == std::string::npos;
             nlohmann::json section;
-            if (!m_settings.dataFolder.empty() && name.find('/') == std::string::npos) {
+            if (!m_settings.dataFolder.empty() && plainName) {
                 std::ifstream in(m_settings.dataFolder + "/metadata/" + name + ".json");
                 std::stringstream text;
                 text << in.rdbuf();
@@ -215,7 +251,9 @@ void ServicesServer::InstallGameEndpoints(const AnswerFn& answer, const ReadBody
         LoggedRequest logged{"POST", request.path, readBody(reader), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
-        answer("profile", response, ProfileReply(logged.form, GetScript("profile")));
+        Account caller;
+        if (Admit(logged.form, response, &caller))
+            answer("profile", response, ProfileReply(caller, logged.form, GetScript("profile")));
     });
     m_server->Post("/game/meta.php", [this, answer, readBody](const httplib::Request& request,
                                                               httplib::Response& response,
@@ -223,46 +261,52 @@ void ServicesServer::InstallGameEndpoints(const AnswerFn& answer, const ReadBody
         LoggedRequest logged{"POST", request.path, readBody(reader), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
-        answer("meta", response, MetaReply(logged.form, GetScript("meta")));
+        if (Admit(logged.form, response))
+            answer("meta", response, MetaReply(logged.form, GetScript("meta")));
     });
 }
 
 std::string ServicesServer::GetStoredProfile(const std::string& coreId, int64_t profileId) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const nlohmann::json store = nlohmann::json::parse(m_profileStore);
-    if (store.contains(coreId))
-        for (const auto& profile : store[coreId])
-            if (profile["id"].get<int64_t>() == profileId)
-                return profile.dump();
-    return std::string();
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    if (!m_store)
+        return std::string();
+    const std::optional<StoredProfile> profile = m_store->FindProfile(profileId);
+    return profile && profile->coreId == coreId ? Whole(*profile).dump() : std::string();
 }
 
 void ServicesServer::PutStoredProfile(const std::string& coreId, const std::string& profileJson)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    nlohmann::json store = nlohmann::json::parse(m_profileStore);
-    const nlohmann::json profile = nlohmann::json::parse(profileJson);
-    nlohmann::json& list = store[coreId];
-    if (!list.is_array())
-        list = nlohmann::json::array();
-    bool replaced = false;
-    for (auto& existing : list)
-        if (existing["id"] == profile["id"]) {
-            existing = profile;
-            replaced = true;
-        }
-    if (!replaced)
-        list.push_back(profile);
-    m_profileStore = store.dump();
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    const nlohmann::json sent = nlohmann::json::parse(profileJson, nullptr, false);
+    if (!m_store || !sent.is_object())
+        return;
+    if (!m_store->FindAccount(coreId) && !m_store->CreateAccount(Account{coreId, std::string(), "Tumbo"}, ""))
+        return;
+    StoredProfile profile;
+    profile.coreId = coreId;
+    const auto revision = sent.find("revision");
+    const auto gamedata = sent.find("gamedata");
+    if (!IntegerOf(sent, "id", profile.id) || revision == sent.end() || !revision->is_object() ||
+        !IntegerOf(*revision, "version", profile.version) || gamedata == sent.end() || !gamedata->is_object())
+        return;
+    IntegerOf(*revision, "timestamp", profile.timestamp);
+    profile.device = TextOf(*revision, "device");
+    profile.username = TextOf(sent, "username");
+    IntegerOf(sent, "gamedataVersion", profile.gamedataVersion);
+    profile.gamedata = gamedata->dump();
+    const std::optional<StoredProfile> stored = m_store->FindProfile(profile.id);
+    if (!stored || stored->coreId == coreId)
+        m_store->PutProfile(profile);
 }
 
 void ServicesServer::AddProfileChangeset(int64_t profileId, const std::string& changesetJson)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    nlohmann::json changesets = nlohmann::json::parse(m_profileChangesets);
-    changesets[std::to_string(profileId)].push_back(nlohmann::json::parse(changesetJson));
-    m_profileChangesets = changesets.dump();
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    const nlohmann::json changeset = nlohmann::json::parse(changesetJson, nullptr, false);
+    int64_t id = 0;
+    if (m_store && changeset.is_object() && IntegerOf(changeset, "id", id))
+        m_store->AddChangeset(profileId, id, changeset.dump());
 }
 
 void ServicesServer::SetProfilePollFrequency(int seconds)

@@ -5,11 +5,22 @@
 // the client can be run and tested without the real services. HTTP, or
 // HTTPS with a given certificate and key.
 //
-// State (the core ids handed out, by client and player) is JSON in a data
-// folder; every request is logged, in memory and in "requests.log" there.
-// A test scripts each endpoint: a status, a reply code, a raw body, a
-// truncated body, a slow drip, a huge body, a connection dropped after the
-// headers, or a stall that lasts until the server stops.
+// What it stores (the accounts the portal hands out, the devices holding
+// them, profiles with their revisions, changesets) lives in a database in the
+// data folder (internal/AccountStore.h), so a restart or a kill loses nothing
+// it answered. The portal's core id is the only secret the protocol carries
+// back after sign-in, so it is random and every game request must carry one
+// the portal issued, with its hash; an account's data answers only its own
+// core id.
+//
+// Connections come in through one event loop (internal/FrontDoor.h) that
+// reads each whole request within a deadline and caps connections per
+// address before a handler thread sees it. Requests are logged in memory (the
+// latest, for tests) and, without secrets or game data, in "requests.log"
+// (mode 0600, rotated by size). A test scripts each endpoint: a status, a
+// reply code, a raw body, a truncated body, a slow drip, a huge body, a
+// connection dropped after the headers, or a stall that lasts until the
+// server stops.
 //
 // Request bodies are read by the handlers themselves (at most 1 MB) and
 // parsed as forms here: the library's own form parser refuses bodies over
@@ -17,6 +28,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <cstdint>
 #include <map>
@@ -33,9 +45,14 @@ class ContentReader;
 struct Response;
 }
 
+typedef struct ssl_ctx_st SSL_CTX;
+
 namespace tav_services_server {
 
+class AccountStore;
 class ContentService;
+class FrontDoor;
+struct Account;
 
 // Endpoint names for Script: "portal" (POST /quillo/portal.php), "log"
 // (POST /log), "time" (GET /time).
@@ -68,18 +85,32 @@ struct LoggedRequest {
 };
 
 struct ServerSettings {
-    // Holds "state.json" and "requests.log"; empty: memory only.
+    // Holds "services.db" and "requests.log"; empty: memory only.
     std::string dataFolder;
     // HTTPS when both are given (PEM files).
     std::string certFile;
     std::string keyFile;
-    // Checks the portal request's securityHash when not empty (a wrong one
-    // answers responseCode 7).
+    // Checks every request's securityHash when not empty (a wrong portal
+    // hash answers responseCode 7, any other request HTTP 403). The program
+    // refuses to start without one.
     std::string servicesKey;
     // Hosts the generated "urls" point at; empty: this server.
     std::string urlBase;
-    // Seconds an idle kept-alive connection stays open.
-    int keepAliveSeconds = 1;
+    // From a request's first byte to the end of its body.
+    int requestDeadlineMilliseconds = 10000;
+    int maxConnectionsPerAddress = 64;
+    int maxConnections = 2048;
+    // A request whose "clientUtc" is further than this from the server's
+    // clock is refused (0: no window).
+    int64_t clockWindowSeconds = 48 * 3600;
+    // A device that signs in as a player whose account other devices hold is
+    // handed that account. The sign-in proves nothing of the player id, so
+    // this lets anyone who knows a player's id into their data: off, such a
+    // sign-in is refused.
+    bool playersJoinNewDevices = false;
+    // "requests.log" is rotated at this size, keeping this many old ones.
+    size_t logMaxBytes = 1024 * 1024;
+    int logKeptFiles = 2;
 };
 
 class ServicesServer {
@@ -103,7 +134,9 @@ public:
 
     void Script(const std::string& endpoint, const EndpointScript& script);
     void ClearScripts();
+    // The latest requests, oldest first (at most 512 and 8 MB of them).
     std::vector<LoggedRequest> GetRequests() const;
+    // Every request to a path since the start (for up to 256 paths).
     size_t CountRequests(const std::string& path) const;
 
     // The online settings file for a client of this server (mode 0600).
@@ -114,11 +147,21 @@ public:
     // salts are made or loaded at the first Start.
     ContentService& Content() { return *m_content; }
 
+    // Signs in as the portal would for a device ("" player: anonymous) and
+    // gives the core id ("" when refused), as another device would.
+    std::string SignIn(const std::string& clientId, const std::string& playerId,
+                       const std::string& productName = "Tumbo");
+
     // Decodes an application/x-www-form-urlencoded body.
     static std::map<std::string, std::string> ParseForm(const std::string& body);
+    // The same, every pair in order (a repeated name kept each time).
+    static std::vector<std::pair<std::string, std::string>> ParseFormPairs(const std::string& body);
     // The portal request's expected securityHash (SHA-1 hex of core id,
     // client id, player id, MAC, product name and key).
     static std::string PortalHash(const std::map<std::string, std::string>& form, const std::string& key);
+    // Every other request's securityHash (SHA-1 hex of core id, product name
+    // and key).
+    static std::string RequestHash(const std::string& coreId, const std::string& productName, const std::string& key);
 
     // The game services' profile and metadata endpoints
     // (ServicesGameEndpoints.cpp): "profile" (POST /game/profile.php) keeps
@@ -128,7 +171,8 @@ public:
     // A profile as the server stores it: {"id","username","revision",
     // "gamedataVersion","gamedata"} (JSON text); "" when none.
     std::string GetStoredProfile(const std::string& coreId, int64_t profileId) const;
-    // Stores (or replaces) a profile for a core id, as another device would.
+    // Stores (or replaces) a profile for a core id, as another device would
+    // (an unknown core id becomes an anonymous account).
     void PutStoredProfile(const std::string& coreId, const std::string& profileJson);
     // Queues a changeset (JSON object text) for a profile.
     void AddProfileChangeset(int64_t profileId, const std::string& changesetJson);
@@ -192,18 +236,32 @@ private:
     std::vector<std::string> m_leaderboardRefused;
     std::string m_leaderboardEntries = "[]";
     std::string LeaderboardReply(const std::map<std::string, std::string>& form);
-    std::string ProfileReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
+    std::string ProfileReply(const Account& caller, const std::map<std::string, std::string>& form,
+                             const EndpointScript& script);
     std::string MetaReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
-    std::string m_profileStore = "{}"; // {"<core id>":[profile,...]}; JSON text under m_mutex
-    std::string m_profileChangesets = "{}"; // {"<profile id>":[changeset,...]}
-    int64_t m_nextProfileId = 1000;
     int m_profilePollFrequency = -1;
     std::string m_metaVersion = "meta-1";
 
     EndpointScript GetScript(const std::string& endpoint) const;
     void Log(const LoggedRequest& request);
+    void WriteLogLine(const std::string& line);
+    // The account a game request speaks for: its core id was issued, its
+    // hash and clock check. Call under m_storeMutex.
+    bool Caller(const std::map<std::string, std::string>& form, Account& outAccount);
+    // The same for a handler: false answers the refusal.
+    bool Admit(const std::map<std::string, std::string>& form, httplib::Response& response,
+               Account* outAccount = nullptr);
+    bool ClockAgrees(const std::map<std::string, std::string>& form) const;
+    // The portal request's own checks: only its fields, the signed ones
+    // once, no hardware address, the clock and the hash.
+    bool PortalRequestHolds(const std::vector<std::pair<std::string, std::string>>& pairs) const;
+    // Frees what Start made, in reverse.
+    void Release();
+    bool MakeHandlersFolder();
     std::string CoreIdFor(const std::map<std::string, std::string>& form);
-    std::string PortalReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
+    std::string NewCoreId();
+    int64_t NewProfileId();
+    std::string PortalReply(const std::string& body, const EndpointScript& script);
     void Install();
     bool Sleep(int milliseconds) const; // false once stopping
 
@@ -215,10 +273,19 @@ private:
     bool m_https = false;
     mutable std::mutex m_mutex;
     std::map<std::string, EndpointScript> m_scripts;
-    std::vector<LoggedRequest> m_requests;
-    std::map<std::string, std::string> m_coreIds;
-    int m_nextCoreId = 1;
+    std::deque<LoggedRequest> m_requests; // the latest, bounded
+    size_t m_requestBytes = 0;
+    std::map<std::string, size_t> m_requestCounts; // by path, bounded
+    size_t m_logFileBytes = 0;
+    // The store is used under its own lock, apart from scripts and logs.
+    mutable std::mutex m_storeMutex;
+    std::unique_ptr<AccountStore> m_store;
+    std::unique_ptr<FrontDoor> m_door;
+    SSL_CTX* m_tls = nullptr;
+    std::string m_backendFolder; // private folder of the handlers' socket
     std::unique_ptr<ContentService> m_content;
+    class ContentGate;
+    std::unique_ptr<ContentGate> m_contentGate;
     bool m_contentReady = false;
 };
 

@@ -3,6 +3,7 @@
 // ("leaderboard.php") endpoints.
 
 #include "ServicesServer.h"
+#include "internal/ProfileData.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -107,7 +108,8 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
         LoggedRequest logged{"POST", request.path, readBody(reader), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
-        answer("shop", response, ShopReply(logged.form));
+        if (Admit(logged.form, response))
+            answer("shop", response, ShopReply(logged.form));
     });
     m_server->Post("/game/group.php", [this, answer, readBody](const httplib::Request& request,
                                                                httplib::Response& response,
@@ -115,6 +117,8 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
         LoggedRequest logged{"POST", request.path, readBody(reader), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
+        if (!Admit(logged.form, response))
+            return;
         const int code = GetScript("group").responseCode;
         std::string reply = "{\"responseCode\":" + std::to_string(code) + ",\"responseMessage\":\"OK\"";
         const auto operation = logged.form.find("group_request");
@@ -133,6 +137,8 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
             LoggedRequest logged{"POST", request.path, readBody(reader), {}};
             logged.form = ParseForm(logged.body);
             Log(logged);
+            if (!Admit(logged.form, response))
+                return;
             const int code = GetScript("friends").responseCode;
             std::string reply = "{\"responseCode\":" + std::to_string(code) + ",\"responseMessage\":\"OK\"";
             {
@@ -153,15 +159,21 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
         LoggedRequest logged{"POST", request.path, Inflated(readBody(reader)), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
-        answer("leaderboard", response, LeaderboardReply(logged.form));
+        if (Admit(logged.form, response))
+            answer("leaderboard", response, LeaderboardReply(logged.form));
     });
     m_server->Post("/metrics", [this, answer, readBody](const httplib::Request& request, httplib::Response& response,
                                                         const httplib::ContentReader& reader) {
         LoggedRequest logged{"POST", request.path, Inflated(readBody(reader)), {}};
         logged.form = ParseForm(logged.body);
         Log(logged);
+        if (!Admit(logged.form, response))
+            return;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            // The latest only: tests read them, nothing else does.
+            if (m_metricsBodies.size() >= 256)
+                m_metricsBodies.erase(m_metricsBodies.begin());
             m_metricsBodies.push_back(logged.body);
         }
         const int code = GetScript("metrics").responseCode;
@@ -211,13 +223,16 @@ std::string ServicesServer::LeaderboardReply(const std::map<std::string, std::st
     std::lock_guard<std::mutex> lock(m_mutex);
     nlohmann::json boards = nlohmann::json::array();
     for (const auto& board : asked["leaderboards"]) {
-        const std::string name = board.value("name", "");
+        const std::string name = TextOf(board, "name");
         if (request->second == "write") {
             const bool refused = std::find(m_leaderboardRefused.begin(), m_leaderboardRefused.end(), name) !=
                                  m_leaderboardRefused.end();
             nlohmann::json entries = nlohmann::json::array();
-            if (!refused && board.contains("users") && board["users"].is_array() && !board["users"].empty())
-                entries.push_back({{"profileId", board["users"][0].value("profileId", 0)}, {"temp_rank", 3}});
+            const auto users = board.is_object() ? board.find("users") : board.end();
+            int64_t profileId = 0;
+            if (!refused && users != board.end() && users->is_array() && !users->empty() &&
+                IntegerOf((*users)[0], "profileId", profileId))
+                entries.push_back({{"profileId", profileId}, {"temp_rank", 3}});
             boards.push_back({{"name", name}, {"responseCode", refused ? 5 : 0}, {"entries", entries}});
         } else {
             boards.push_back({{"name", name},

@@ -53,6 +53,16 @@ LoggedRequest Logged(const std::string& method, const std::string& path, std::ma
 const char* kNoToken =
     R"({"error":{"message":"An active access token must be used.","type":"OAuthException","code":2500}})";
 
+// Posted objects and follows kept, the latest by id (older ones are
+// forgotten, as the memory of a stand-in should be bounded).
+constexpr size_t kKeptSocialEntries = 1024;
+
+void Bound(nlohmann::json& entries)
+{
+    while (entries.is_object() && entries.size() > kKeptSocialEntries)
+        entries.erase(entries.begin());
+}
+
 bool IsDigits(const std::string& text)
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -141,8 +151,9 @@ void ServicesServer::InstallSocialEndpoints(const AnswerFn& answer, const ReadBo
         state["objects"][id] = {{"id", id},
                                 {"source", "photo"},
                                 {"bytes", form.count("source") ? form.at("source").size() : 0},
-                                {"name", message == form.end() ? "" : message->second}};
-        m_socialState = state.dump();
+                                {"name", message == form.end() ? "" : message->second.substr(0, 1024)}};
+        Bound(state["objects"]);
+        m_socialState = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return nlohmann::json({{"id", id}, {"post_id", "1000_" + id}}).dump();
     });
     graphPost(R"(/me/objects/([^/]+))", [this, newId](const httplib::Request& request,
@@ -153,8 +164,9 @@ void ServicesServer::InstallSocialEndpoints(const AnswerFn& answer, const ReadBo
         const auto object = form.find("object");
         state["objects"][id] = {{"id", id},
                                 {"type", request.matches[1].str()},
-                                {"object", object == form.end() ? "" : object->second}};
-        m_socialState = state.dump();
+                                {"object", object == form.end() ? "" : object->second.substr(0, 4096)}};
+        Bound(state["objects"]);
+        m_socialState = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return nlohmann::json({{"id", id}}).dump();
     });
     graphPost(R"(/me/([A-Za-z0-9_]+):([A-Za-z0-9_]+))",
@@ -233,8 +245,9 @@ void ServicesServer::InstallSocialEndpoints(const AnswerFn& answer, const ReadBo
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             nlohmann::json state = nlohmann::json::parse(m_socialState);
-            state["follows"][name->second] = true;
-            m_socialState = state.dump();
+            state["follows"][name->second.substr(0, 64)] = true;
+            Bound(state["follows"]);
+            m_socialState = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         }
         answer("twitter", response, nlohmann::json({{"screen_name", name->second}}).dump());
     });

@@ -1,13 +1,17 @@
 // services_server: runs the services stand-in on 127.0.0.1 until interrupted.
 //   services_server [--port N] [--data DIR] [--cert PEM --key PEM]
 //                   [--services-key KEY] [--write-settings FILE [--storage-key KEY] [--ca-file PEM]]
-//                   [--portal-patch JSON]
+//                   [--portal-patch JSON] [--players-join-new-devices]
 //   services_server bundle --data DIR --source FOLDER --name NAME --port N
 //                   [--services-key KEY] [--version V] [--text TEXT] [--pending]
 // --write-settings writes a matching online settings file (mode 0600) for
 // the program's --online option, with the content key and salts.
 // --portal-patch merges a JSON object's members into every portal reply
 // (for example {"switches":{...}} to try the services' switches).
+// --services-key is required: without it no request could be checked.
+// --players-join-new-devices hands a player's account to any device that
+// signs in with the player's id (the sign-in proves nothing more), so that a
+// second device finds the player's saved game.
 // "bundle" builds a signed content bundle from a folder into the data folder
 // (served at http://127.0.0.1:N) and names it the active bundle (or the
 // pending one).
@@ -15,6 +19,9 @@
 #include "ContentService.h"
 #include "ServicesServer.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +42,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: services_server [--port N] [--data DIR] [--cert PEM --key PEM] "
                          "[--services-key KEY] [--write-settings FILE] [--storage-key KEY] [--ca-file PEM] "
-                         "[--portal-patch JSON]\n"
+                         "[--portal-patch JSON] [--players-join-new-devices]\n"
                          "       services_server bundle --data DIR --source FOLDER --name NAME --port N "
                          "[--services-key KEY] [--version V] [--text TEXT] [--pending]\n");
     return 2;
@@ -109,6 +116,10 @@ int main(int argc, char** argv)
     std::string portalPatch;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--players-join-new-devices") {
+            settings.playersJoinNewDevices = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         const std::string value = argv[++i];
@@ -132,6 +143,16 @@ int main(int argc, char** argv)
             portalPatch = value;
         else
             return Usage();
+    }
+    if (settings.servicesKey.empty()) {
+        std::fprintf(stderr, "services_server: --services-key is required\n");
+        return Usage();
+    }
+    // Room for the connections the server takes (2,048) beside its own files.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 4096) {
+        files.rlim_cur = std::min<rlim_t>(4096, files.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &files);
     }
     tav_services_server::ServicesServer server;
     if (!server.Start(settings, port)) {

@@ -91,7 +91,10 @@ protected:
         TavSvcsCommon::Initialise(TavStringT(kKey), TavStringT("Tumbo"));
         ServerSettings settings;
         settings.servicesKey = kKey;
+        // The client's clock is the test's.
+        settings.clockWindowSeconds = 0;
         ASSERT_TRUE(m_server.Start(settings));
+        m_core = m_server.SignIn("client-1", "");
     }
 
     void TearDown() override
@@ -134,7 +137,7 @@ protected:
         ASSERT_TRUE(TavSvcsDLC::Initialise(settings));
     }
 
-    void Connect() { TavSvcsDLC::SetServerInfo((m_server.GetBaseURL() + "/dlc").c_str(), "core-1", "a"); }
+    void Connect() { TavSvcsDLC::SetServerInfo((m_server.GetBaseURL() + "/dlc").c_str(), m_core.c_str(), "a"); }
 
     template <typename Condition>
     bool UpdateUntil(Condition condition)
@@ -201,6 +204,7 @@ protected:
 
     tavtest::TempDir m_folder;
     ServicesServer m_server;
+    std::string m_core;
 };
 
 TEST_F(DLCAgainstServer, DownloadsOffersInstallsActivatesAndNotifies)

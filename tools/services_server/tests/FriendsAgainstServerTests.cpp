@@ -40,10 +40,13 @@ protected:
         TavFile::SetDocumentsDirectory(m_folder.Str().c_str());
         ASSERT_EQ(TavHTTP::Initialise(), 1);
         TavSvcsCommon::Initialise(TavStringT("friends-key"), TavStringT("Tumbo"));
-        ASSERT_TRUE(m_server.Start(ServerSettings()));
+        ServerSettings server;
+        server.servicesKey = "friends-key";
+        ASSERT_TRUE(m_server.Start(server));
+        m_core = m_server.SignIn("client-1", "");
         m_server.SetFriends(kFriends);
         ASSERT_EQ(TavSvcsGameFriends::Initialise("friends-key", "Tumbo", "1", "DOCUMENTS:Game", ""), 1);
-        TavSvcsGameFriends::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), "core-1");
+        TavSvcsGameFriends::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), m_core.c_str());
         m_player.profileId = 21;
         TavSvcsGameFriends::Start(&m_player);
     }
@@ -87,6 +90,7 @@ protected:
 
     tavtest::TempDir m_folder;
     ServicesServer m_server;
+    std::string m_core;
     TavSvcsFixedPlayerRecord m_player;
 };
 

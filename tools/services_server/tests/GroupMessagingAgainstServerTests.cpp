@@ -29,9 +29,12 @@ protected:
     {
         ASSERT_EQ(TavHTTP::Initialise(), 1);
         TavSvcsCommon::Initialise(TavStringT("group-key"), TavStringT("Tumbo"));
-        ASSERT_TRUE(m_server.Start(ServerSettings()));
+        ServerSettings server;
+        server.servicesKey = "group-key";
+        ASSERT_TRUE(m_server.Start(server));
+        m_core = m_server.SignIn("client-1", "");
         TavSvcsGroupMessaging::Initialise(TavStringT("group-key"), TavStringT("Tumbo"));
-        TavSvcsGroupMessaging::Connect((m_server.GetBaseURL() + "/game").c_str(), "core-1");
+        TavSvcsGroupMessaging::Connect((m_server.GetBaseURL() + "/game").c_str(), m_core.c_str());
         m_player.profileId = 12;
         TavSvcsGroupMessaging::SetPlayerRecord(&m_player);
     }
@@ -57,6 +60,7 @@ protected:
     }
 
     ServicesServer m_server;
+    std::string m_core;
     TavSvcsFixedPlayerRecord m_player;
 };
 

@@ -38,9 +38,12 @@ protected:
         threadSettings.taskPauseMicroseconds = 1000;
         TavSvcsThread::Initialise(threadSettings);
         TavSvcsCommon::Initialise(TavStringT("lb-key"), TavStringT("Tumbo"));
-        ASSERT_TRUE(m_server.Start(ServerSettings()));
+        ServerSettings server;
+        server.servicesKey = "lb-key";
+        ASSERT_TRUE(m_server.Start(server));
+        m_core = m_server.SignIn("client-1", "");
         TavSvcsGameLeaderboards::Initialise("lb-key", "Tumbo", "1", "DOCUMENTS:Game", "");
-        TavSvcsGameLeaderboards::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), "core-1");
+        TavSvcsGameLeaderboards::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), m_core.c_str());
         TavSvcsGameLeaderboards::SetCacheTime(600);
         m_player.profileId = 9;
         TavSvcsGameLeaderboards::Start(&m_player);
@@ -75,6 +78,7 @@ protected:
 
     tavtest::TempDir m_folder;
     ServicesServer m_server;
+    std::string m_core;
     TavSvcsFixedPlayerRecord m_player;
 };
 
@@ -120,7 +124,7 @@ TEST_F(LeaderboardsAgainstServer, ARefusedLeaderboardKeepsItsScoreAndReadsShowTh
     TavSvcsGameLeaderboards::Stop();
     TavSvcsGameLeaderboards::Deinitialise();
     TavSvcsGameLeaderboards::Initialise("lb-key", "Tumbo", "1", "DOCUMENTS:Game", "");
-    TavSvcsGameLeaderboards::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), "core-1");
+    TavSvcsGameLeaderboards::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), m_core.c_str());
     TavSvcsGameLeaderboards::Start(&m_player);
     m_server.SetLeaderboardReplies(now, {}, "[]");
     scores.count = 1;

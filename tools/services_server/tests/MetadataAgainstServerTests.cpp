@@ -68,9 +68,10 @@ protected:
         server.dataFolder = (m_folder.Path() / "server").string();
         std::filesystem::create_directories(server.dataFolder);
         ASSERT_TRUE(m_server.Start(server));
+        m_core = m_server.SignIn("client-1", "");
         TavSvcsGameMetadata::Initialise(kKey, "Tumbo", "DOCUMENTS:TavSvcsData/1/Game", "");
         TavSvcsGameMetadata::SetReportHook(Hook);
-        TavSvcsGameMetadata::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), "core-5", "a");
+        TavSvcsGameMetadata::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), m_core.c_str(), "a");
         TavSvcsCommon::GetProductVersion(m_appVersion);
         WriteDefault("Base", R"({"Base":{"speed":1},"updatetime":10})");
         WriteDefault("Level", R"({"Level":{"cap":20},"updatetime":"15"})");
@@ -130,6 +131,7 @@ protected:
 
     tavtest::TempDir m_folder;
     ServicesServer m_server;
+    std::string m_core;
     TavStringT m_appVersion;
     std::vector<TavSvcsGameMetadataType*> m_types;
     TavSvcsGameMetadataResult m_result;
@@ -241,7 +243,7 @@ TEST_F(MetadataAgainstServer, NoCoreIdFailsWithoutATransferAndACancelDuringTheTr
     EXPECT_EQ(RequestAndWait(), TavSvcsGameMetadataResult::kFailed);
     EXPECT_EQ(m_result.errorCode, 1);
     EXPECT_EQ(m_server.CountRequests("/game/meta.php"), 0u);
-    TavSvcsGameMetadata::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), "core-5", "a");
+    TavSvcsGameMetadata::SetServerInfo((m_server.GetBaseURL() + "/game").c_str(), m_core.c_str(), "a");
     EndpointScript stall;
     stall.stall = true;
     m_server.Script("meta", stall);

@@ -56,7 +56,11 @@ protected:
         ServerSettings server;
         server.dataFolder = (m_folder.Path() / "server").string();
         std::filesystem::create_directories(server.dataFolder);
+        server.servicesKey = "metrics-key";
+        // The client's clock is the test's.
+        server.clockWindowSeconds = 0;
         ASSERT_TRUE(m_server.Start(server));
+        m_core = m_server.SignIn("client-1", "");
         TavSvcsMetrics::SetClock(Clock, NoTrustedTime);
     }
 
@@ -90,7 +94,7 @@ protected:
     void Start()
     {
         ASSERT_EQ(TavSvcsMetrics::Initialise("metrics-key", "Tumbo", "DOCUMENTS:Data"), 1);
-        TavSvcsMetrics::SetServerInfo((m_server.GetBaseURL() + "/metrics").c_str(), "core-1", "b", "stamp 1");
+        TavSvcsMetrics::SetServerInfo((m_server.GetBaseURL() + "/metrics").c_str(), m_core.c_str(), "b", "stamp 1");
     }
 
     bool UpdateUntil(const std::function<bool()>& condition, int seconds = 15)
@@ -108,6 +112,7 @@ protected:
 
     tavtest::TempDir m_folder;
     ServicesServer m_server;
+    std::string m_core;
     int32_t m_lastUpdate = 0;
 };
 
@@ -133,12 +138,13 @@ TEST_F(MetricsAgainstServer, FilesGoOneARequestInIndexOrderAndAreDeletedAfterThe
         const std::string& body = bodies[static_cast<size_t>(slot)];
         EXPECT_EQ(body.substr(body.size() - 13), "%5D%7D%5D&a=1") << slot;
         EXPECT_NE(body.find(Encoded("{\"event\":\"e" + std::to_string(slot) + "\"")), std::string::npos) << slot;
-        const char* order[] = {"protocolVersion=3&qmCoreId=core-1&bucket=b&productName=Tumbo&productVersion=",
-                               "&securityHash=", "&clientUtc=7000&utcOffset=", "&flushReason=auto&networkType=",
-                               "&maxNumFiles=1024&maxFileSize=16384&maxMemUsage=17408&initMaxFileSize=16384",
-                               "&portalTimeStamp=stamp%201&events=%5B%7B"};
+        const std::string order[] = {
+            "protocolVersion=3&qmCoreId=" + m_core + "&bucket=b&productName=Tumbo&productVersion=", "&securityHash=",
+            "&clientUtc=7000&utcOffset=", "&flushReason=auto&networkType=",
+            "&maxNumFiles=1024&maxFileSize=16384&maxMemUsage=17408&initMaxFileSize=16384",
+            "&portalTimeStamp=stamp%201&events=%5B%7B"};
         size_t at = 0;
-        for (const char* key : order) {
+        for (const std::string& key : order) {
             const size_t found = body.find(key, at);
             ASSERT_NE(found, std::string::npos) << key;
             at = found;

@@ -3,6 +3,7 @@
 // cache and the portal messages.
 
 #include "ServicesServer.h"
+#include "IssuedCoreId.h"
 #include "TestCertificates.h"
 
 #include "TavDictionary.h"
@@ -124,8 +125,8 @@ TEST_F(PortalAgainstServer, AGoodReplyIsAppliedAndCached)
     StartPortal(m_server.GetPortalURL());
     EXPECT_FALSE(m_cacheValid);
     RefreshAndApply();
-    ASSERT_NE(TavSvcsPortal::GetCoreId(), nullptr);
-    EXPECT_STREQ(TavSvcsPortal::GetCoreId(), "core-1");
+    ASSERT_TRUE(IsIssuedCoreId(TavSvcsPortal::GetCoreId()));
+    const std::string issued = TavSvcsPortal::GetCoreId();
     EXPECT_STREQ(TavSvcsPortal::GetBucket(), "a");
     EXPECT_EQ(std::string(TavSvcsPortal::GetURL("game")), m_server.GetBaseURL() + "/game");
     EXPECT_TRUE(std::filesystem::exists(CacheFile()));
@@ -141,7 +142,7 @@ TEST_F(PortalAgainstServer, AGoodReplyIsAppliedAndCached)
     // The loaded reply is applied by the next step.
     EXPECT_NE(TavSvcsPortal::GetStatus(), 2);
     EXPECT_TRUE(TavSvcsPortal::IsValid());
-    EXPECT_STREQ(TavSvcsPortal::GetCoreId(), "core-1");
+    EXPECT_EQ(TavSvcsPortal::GetCoreId(), issued);
     EXPECT_EQ(m_server.CountRequests("/quillo/portal.php"), 1u);
 }
 
@@ -203,7 +204,7 @@ TEST_F(PortalAgainstServer, UrlsOnlyFromAnObjectAndOnlyToAllowedHosts)
     script.replyPatch = R"({"urls":["http://127.0.0.1/game"]})";
     m_server.Script("portal", script);
     RefreshAndApply();
-    EXPECT_STREQ(TavSvcsPortal::GetCoreId(), "core-1");
+    EXPECT_TRUE(IsIssuedCoreId(TavSvcsPortal::GetCoreId()));
     EXPECT_EQ(TavSvcsPortal::GetURL("game"), nullptr);
     EXPECT_EQ(TavSvcsPortal::GetURL("0"), nullptr);
 
@@ -236,7 +237,7 @@ TEST_F(PortalAgainstServer, HttpsNeedsACertificateFromTheGivenAuthority)
 
     StartPortal(m_server.GetPortalURL(), trusted.caFile.c_str());
     RefreshAndApply();
-    EXPECT_STREQ(TavSvcsPortal::GetCoreId(), "core-1");
+    EXPECT_TRUE(IsIssuedCoreId(TavSvcsPortal::GetCoreId()));
 }
 
 TEST_F(PortalAgainstServer, InvalidateKeepsTheIdentityAndEmptiesTheRest)
@@ -250,7 +251,7 @@ TEST_F(PortalAgainstServer, InvalidateKeepsTheIdentityAndEmptiesTheRest)
     ASSERT_NE(TavSvcsPortal::GetObject("adRules"), nullptr);
     TavSvcsPortal::Invalidate(false);
     EXPECT_FALSE(TavSvcsPortal::IsValid());
-    EXPECT_STREQ(TavSvcsPortal::GetCoreId(), "core-1");
+    EXPECT_TRUE(IsIssuedCoreId(TavSvcsPortal::GetCoreId()));
     EXPECT_STREQ(TavSvcsPortal::GetBucket(), "a");
     EXPECT_EQ(TavSvcsPortal::GetURL("game"), nullptr);
     EXPECT_EQ(TavSvcsPortal::GetSwitch("TAVPortalRefreshTime"), nullptr);

@@ -32,7 +32,6 @@ using tav_services_server::ServerSettings;
 using tav_services_server::ServicesServer;
 
 constexpr const char* kKey = "profile-services-key";
-constexpr const char* kCore = "core-77";
 
 int64_t g_now = 1000000;
 int64_t Clock()
@@ -83,7 +82,10 @@ protected:
         TavSvcsCommon::Initialise(TavStringT(kKey), TavStringT("Tumbo"));
         ServerSettings server;
         server.servicesKey = kKey;
+        // The client's clock is the test's.
+        server.clockWindowSeconds = 0;
         ASSERT_TRUE(m_server.Start(server));
+        m_core = m_server.SignIn("install-1", "player-1");
         m_baseURL = m_server.GetBaseURL() + "/game";
         g_now = 1000000;
         TavSvcsGameProfileSettings settings;
@@ -139,7 +141,7 @@ protected:
     void StartAndSync()
     {
         ASSERT_EQ(TavSvcsGameProfile::Start(&m_game), 1);
-        TavSvcsGameProfile::Connect(m_baseURL.c_str(), kCore, "player-1");
+        TavSvcsGameProfile::Connect(m_baseURL.c_str(), m_core.c_str(), "player-1");
         ASSERT_TRUE(Idle());
         ASSERT_GE(TavSvcsGameProfile::GetProfileId(), 1000);
     }
@@ -165,12 +167,13 @@ protected:
 
     nlohmann::json Stored(int64_t id) const
     {
-        const std::string text = m_server.GetStoredProfile(kCore, id);
+        const std::string text = m_server.GetStoredProfile(m_core, id);
         return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
     }
 
     tavtest::TempDir m_folder;
     ServicesServer m_server;
+    std::string m_core;
     std::string m_baseURL;
     FakeGame m_game;
 };
@@ -181,7 +184,7 @@ TEST_F(ProfileAgainstServer, FirstStartWritesAFreshProfileAndConnectListsThenUpl
     EXPECT_EQ(TavSvcsGameProfile::GetProfileId(), -1);
     EXPECT_NE(ReadAll(ProfileFile()).find("\"id\":-1"), std::string::npos);
     EXPECT_EQ(ReadAll(TokensFile()), std::string("\n") + R"({"profiles":[]})");
-    TavSvcsGameProfile::Connect(m_baseURL.c_str(), kCore, "player-1");
+    TavSvcsGameProfile::Connect(m_baseURL.c_str(), m_core.c_str(), "player-1");
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Requests("list"), 1u);
     EXPECT_EQ(Requests("update"), 1u);
@@ -200,7 +203,7 @@ TEST_F(ProfileAgainstServer, FirstStartWritesAFreshProfileAndConnectListsThenUpl
 
 TEST_F(ProfileAgainstServer, ConnectedBeforeTheProfileLoadsTheSyncStartsWithIt)
 {
-    TavSvcsGameProfile::Connect(m_baseURL.c_str(), kCore, "player-1");
+    TavSvcsGameProfile::Connect(m_baseURL.c_str(), m_core.c_str(), "player-1");
     EXPECT_EQ(TavSvcsGameProfile::GetMainState(), 0);
     ASSERT_EQ(TavSvcsGameProfile::Start(&m_game), 1);
     EXPECT_EQ(TavSvcsGameProfile::GetMainState(), 1);
@@ -251,12 +254,12 @@ TEST_F(ProfileAgainstServer, MemoryWarningDropsTheWantedSyncAndMovesTheLastSyncT
 
 TEST_F(ProfileAgainstServer, ListNamingOtherProfilesPostsTheChoiceWithTheLocalProfileFirst)
 {
-    m_server.PutStoredProfile(kCore, R"({"id":7,"username":"old","revision":{"version":4,"timestamp":100,)"
+    m_server.PutStoredProfile(m_core, R"({"id":7,"username":"old","revision":{"version":4,"timestamp":100,)"
                                      R"("device":"pad"},"gamedataVersion":3,"gamedata":{"coins":7}})");
-    m_server.PutStoredProfile(kCore, R"({"id":8,"username":"new","revision":{"version":2,"timestamp":200,)"
+    m_server.PutStoredProfile(m_core, R"({"id":8,"username":"new","revision":{"version":2,"timestamp":200,)"
                                      R"("device":"phone"},"gamedataVersion":3,"gamedata":{"coins":8}})");
     ASSERT_EQ(TavSvcsGameProfile::Start(&m_game), 1);
-    TavSvcsGameProfile::Connect(m_baseURL.c_str(), kCore, "player-1");
+    TavSvcsGameProfile::Connect(m_baseURL.c_str(), m_core.c_str(), "player-1");
     ASSERT_TRUE(StepUntil([] { return TavSvcsGameProfile::GetMainState() == 6; }));
     TavSvcsProfileMessage* message = TavSvcsGameProfile::GetFirstMessage();
     ASSERT_NE(message, nullptr);
@@ -288,7 +291,7 @@ TEST_F(ProfileAgainstServer, KnownListGoesOnToTheUpdateAndOneMoreAsksTheGame)
     EXPECT_EQ(Requests("list"), 2u);
     EXPECT_EQ(Requests("update"), 2u);
     EXPECT_EQ(TavSvcsGameProfile::GetFirstMessage(), nullptr);
-    m_server.PutStoredProfile(kCore, R"({"id":9,"username":"x","revision":{"version":1,"timestamp":5,)"
+    m_server.PutStoredProfile(m_core, R"({"id":9,"username":"x","revision":{"version":1,"timestamp":5,)"
                                      R"("device":"pad"},"gamedataVersion":3,"gamedata":{}})");
     TavSvcsGameProfile::OnEnteringForeground();
     ASSERT_TRUE(StepUntil([] { return TavSvcsGameProfile::GetMainState() == 6; }));
@@ -301,7 +304,7 @@ TEST_F(ProfileAgainstServer, ConflictResolvedToTheServerCopyUploadsTheServerCopy
 {
     StartAndSync();
     const int64_t id = TavSvcsGameProfile::GetProfileId();
-    m_server.PutStoredProfile(kCore, R"({"id":)" + std::to_string(id) +
+    m_server.PutStoredProfile(m_core, R"({"id":)" + std::to_string(id) +
                                          R"(,"username":"u","revision":{"version":6,"timestamp":300,"device":"pad"},)"
                                          R"("gamedataVersion":3,"gamedata":{"coins":555}})");
     g_now += 1000;
@@ -437,11 +440,11 @@ TEST_F(ProfileAgainstServer, PolledChangesetsAreOfferedAndAppliedOnce)
     EXPECT_EQ(m_game.data, R"({"coins":105})");
 }
 
-TEST_F(ProfileAgainstServer, GetRequestReturnsOtherProfilesInRequestOrder)
+TEST_F(ProfileAgainstServer, GetRequestReturnsThePlayersOwnProfilesInRequestOrderAndNoOneElses)
 {
     StartAndSync();
-    m_server.PutStoredProfile("other-core", R"({"id":42,"username":"f","revision":{"version":1,"timestamp":1,)"
-                                            R"("device":"x"},"gamedataVersion":1,"gamedata":{"level":9}})");
+    m_server.PutStoredProfile(m_core, R"({"id":42,"username":"f","revision":{"version":1,"timestamp":1,)"
+                                      R"("device":"x"},"gamedataVersion":1,"gamedata":{"level":9}})");
     const int64_t ids[] = {42, TavSvcsGameProfile::GetProfileId()};
     TavSvcsProfileRequest request;
     ASSERT_EQ(TavSvcsGameProfile::RequestProfiles(ids, 2, &request), 1);
@@ -451,6 +454,17 @@ TEST_F(ProfileAgainstServer, GetRequestReturnsOtherProfilesInRequestOrder)
     TavStringT text;
     request.results[0]->WriteToString(&text, request.results[0]->GetRoot(), 1);
     EXPECT_STREQ(text.CStr(), R"({"level":9})");
+
+    // Another player's profile is not read, not even beside one's own.
+    const std::string other = m_server.SignIn("install-2", "player-2");
+    m_server.PutStoredProfile(other, R"({"id":43,"username":"g","revision":{"version":1,"timestamp":1,)"
+                                     R"("device":"y"},"gamedataVersion":1,"gamedata":{"level":3}})");
+    const int64_t theirs[] = {TavSvcsGameProfile::GetProfileId(), 43};
+    TavSvcsProfileRequest refused;
+    ASSERT_EQ(TavSvcsGameProfile::RequestProfiles(theirs, 2, &refused), 1);
+    ASSERT_TRUE(StepUntil([&] { return refused.status != TavSvcsProfileRequest::kPending; }));
+    EXPECT_NE(refused.status, TavSvcsProfileRequest::kDone);
+    EXPECT_EQ(refused.resultCount, 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // message list.
 
 #include "ServicesServer.h"
+#include "IssuedCoreId.h"
 
 #include "TavAppCallback.h"
 #include "TavFile.h"
@@ -135,12 +136,12 @@ TEST_F(CoreAgainstServer, AFreshStartHasNoUserAndAsksThePortal)
     EXPECT_TRUE(std::filesystem::exists(Data() / "users.dir"));
     EXPECT_EQ(TavSvcs::Update(0.0f), TavSvcs::kPortalUnknown);
     ASSERT_TRUE(WaitForPortal());
-    EXPECT_STREQ(TavSvcs::GetCoreId(), "core-1");
+    ASSERT_TRUE(IsIssuedCoreId(TavSvcs::GetCoreId()));
     // The configuration reached the services.
     EXPECT_EQ(std::string(TavSvcsMetrics::GetServerURL()), m_server.GetBaseURL() + "/metrics");
-    EXPECT_STREQ(TavSvcsMetrics::GetCoreId(), "core-1");
+    EXPECT_STREQ(TavSvcsMetrics::GetCoreId(), TavSvcs::GetCoreId());
     EXPECT_EQ(std::string(TavSvcsGameProfile::GetBaseURL()), m_server.GetBaseURL() + "/game");
-    EXPECT_STREQ(TavSvcsGameProfile::GetCoreId(), "core-1");
+    EXPECT_STREQ(TavSvcsGameProfile::GetCoreId(), TavSvcs::GetCoreId());
     EXPECT_EQ(m_server.CountRequests(kPortalPath), 1u);
 }
 
@@ -148,6 +149,8 @@ TEST_F(CoreAgainstServer, SignInWithTheSameCoreIdConnectsAndSwitchingUsersNeedsA
 {
     Start();
     ASSERT_TRUE(WaitForPortal());
+    ASSERT_TRUE(IsIssuedCoreId(TavSvcs::GetCoreId()));
+    const std::string anonymous = TavSvcs::GetCoreId();
     TavSvcs::SetUser(User("", "nobody"));
     EXPECT_EQ(TavSvcs::GetState(), TavSvcs::kStateNoUser);
 
@@ -155,7 +158,8 @@ TEST_F(CoreAgainstServer, SignInWithTheSameCoreIdConnectsAndSwitchingUsersNeedsA
     EXPECT_EQ(TavSvcs::GetState(), TavSvcs::kStateSigningIn);
     ASSERT_TRUE(UpdateUntil([] { return TavSvcs::GetState() != TavSvcs::kStateSigningIn; }));
     EXPECT_EQ(TavSvcs::GetState(), TavSvcs::kStateConnected);
-    EXPECT_STREQ(TavSvcs::GetCoreId(), "core-1");
+    // The device's anonymous account became the player's.
+    EXPECT_EQ(TavSvcs::GetCoreId(), anonymous);
     EXPECT_STREQ(TavSvcs::GetUserFolder(), "DOCUMENTS:TavSvcsData/1");
     EXPECT_EQ(m_server.GetRequests().back().form.at("playerId"), "alice");
 
@@ -287,7 +291,7 @@ TEST_F(CoreAgainstServer, SwitchesReachTheirServicesOnlyWithTheirGroupsAddress)
     Start();
     ASSERT_TRUE(WaitForPortal());
     EXPECT_STREQ(TavSvcsMetrics::GetServerURL(), "http://127.0.0.1:1/m");
-    EXPECT_STREQ(TavSvcsMetrics::GetCoreId(), "core-1");
+    EXPECT_TRUE(IsIssuedCoreId(TavSvcsMetrics::GetCoreId()));
     EXPECT_STREQ(TavSvcsGameProfile::GetBaseURL(), "");
     EXPECT_EQ(TavSvcsGameLeaderboards::GetCacheTime(), 0);
 }

@@ -61,7 +61,10 @@ protected:
         server.servicesKey = kKey;
         server.dataFolder = (m_folder.Path() / "server").string();
         std::filesystem::create_directories(server.dataFolder);
+        // The client's clock is the test's.
+        server.clockWindowSeconds = 0;
         ASSERT_TRUE(m_server.Start(server));
+        m_core = m_server.SignIn("client-1", "");
         TavSvcsGameShop::Initialise(TavStringT(kKey), TavStringT("Tumbo"), TavStringT("DOCUMENTS:Data/Game"),
                                     TavStringT(""));
         TavSvcsGameShop::SetClock(Clock);
@@ -89,7 +92,7 @@ protected:
     std::string DefaultPath() const { return (m_folder.Path() / "bundle/shop.json").string(); }
     std::filesystem::path CacheFile() const { return m_folder.Path() / "Data/Game/Shop/Tumbo.shop"; }
 
-    void Connect() { TavSvcsGameShop::Connect((m_server.GetBaseURL() + "/game").c_str(), "core-9", "a"); }
+    void Connect() { TavSvcsGameShop::Connect((m_server.GetBaseURL() + "/game").c_str(), m_core.c_str(), "a"); }
 
     // Updates until the condition holds (at most 15 s).
     bool UpdateUntil(const std::function<bool()>& condition)
@@ -117,6 +120,7 @@ protected:
 
     tavtest::TempDir m_folder;
     ServicesServer m_server;
+    std::string m_core;
 };
 
 TEST_F(ShopAgainstServer, ANewerCatalogueIsAnnouncedTakenAndCached)
