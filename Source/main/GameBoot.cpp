@@ -1,4 +1,5 @@
 #include "GameBoot.h"
+#include "SocialNetworkingManager.h"
 #include "GameRenderWiring.h"
 #include "GameConsumablesWiring.h"
 #include "GameDeflectWiring.h"
@@ -113,6 +114,9 @@ void InstallUIHooks()
     ScreenSources::Install();
     UICanvas::Hooks hooks;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
+    hooks.isSocialAvailable = [] {
+        return SocialNetworkingManager::IsFacebookAvailable() || SocialNetworkingManager::IsTwitterAvailable();
+    };
     hooks.getCoins = CurrencyManager::GetCoins;
     hooks.getGems = CurrencyManager::GetGems;
     UICanvas::SetHooks(hooks);

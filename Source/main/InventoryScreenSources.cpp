@@ -3,6 +3,16 @@
 #include "AudioManager.h"
 #include "Balloon/Balloon.h"
 #include "Breadcrumbs.h"
+#include "CameraManager.h"
+#include "DopFile.h"
+#include "DynamicObject/Collectable/Collectable.h"
+#include "Entity/EntitySetManager.h"
+#include "Minigames/Minigame.h"
+#include "Minigames/Minigame_Deflect.h"
+#include "Quests/Quest.h"
+#include "Quests/QuestManager.h"
+#include "ShopScreenSources.h"
+#include "Tutorial/TutorialManager.h"
 #include "CharacterUniform.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
@@ -25,6 +35,7 @@
 #include "ProfileSync.h"
 #include "Progression.h"
 #include "ScreenCustomisation.h"
+#include "ScreenHome.h"
 #include "BumbloIAP.h"
 #include "GameBalloonWiring.h"
 #include "GamePurchasesWiring.h"
@@ -42,6 +53,7 @@
 
 #include "TavDebug.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -212,6 +224,72 @@ InventoryCatalogue::Catalogue ReadCatalogue()
     return catalogue;
 }
 
+// A balloon of the picked kind starts inflating on the surface under the
+// screen point (red when none was picked yet).
+void* SpawnBalloon(float x, float y)
+{
+    const float point[2] = {x, y};
+    platform::physics::Vec3 position;
+    if (!Balloon::ScreenToWorldPoint(point, &position))
+        return nullptr;
+    if (Balloon::GetCurrentType() < 0)
+        Balloon::SetCurrentType(0);
+    return Balloon::SpawnFromInventory(position);
+}
+
+// The finger left the balloon panel: every balloon still being blown up is
+// let go as it is.
+void ReleaseInflatingBalloons()
+{
+    const TavArray<Balloon*>& inflating = Balloon::GetInflating();
+    std::vector<Balloon*> pending;
+    for (uint32_t i = 0; i < inflating.GetCount(); ++i)
+        pending.push_back(inflating[i]);
+    for (Balloon* balloon : pending)
+        Balloon::StopInflation(balloon);
+}
+
+// An entity set is loaded at most once in two seconds of game clock: a
+// double tap places one set.
+int64_t g_lastEntitySetTime = -1000;
+
+void LoadEntitySet(const char* itemId)
+{
+    const EntitySet* set = EntitySetManager::FindSet(itemId);
+    const int64_t now = GameTime::GetCurrentTime();
+    if (!set || now - g_lastEntitySetTime <= 2)
+        return;
+    g_lastEntitySetTime = now;
+    // In front of the camera along the courtyard's width, on the ground.
+    float eye[4];
+    CameraManager::GetEye(eye);
+    float x = eye[0];
+    if (const LevelSpec* level = GameWorldSpec::GetCurrentLevel())
+        x = std::clamp(x, level->playAreaMin[0], level->playAreaMax[0]);
+    const platform::physics::Transform at(platform::physics::Vec3{x, 0.0f, 0.0f});
+    std::vector<DynamicObject*> created;
+    DopFile::LoadSettings settings;
+    settings.created = &created;
+    settings.transform = &at;
+    settings.hasGroupId = true;
+    settings.groupId = DynamicObject::AllocateGroupId();
+    DopFile::LoadFile(set->scenePath.CStr(), settings);
+    ObjectCap::CheckCapacity();
+    if (!created.empty())
+        CameraManager::FocusOnObject(created.front());
+}
+
+const char* FreeRepairItemId()
+{
+    static TavStringT s_freeRepair;
+    const Quest* quest = QuestManager::Exists() ? QuestManager::GetCurrentQuest() : nullptr;
+    const InventoryManager* inventory = Inventory();
+    if (!quest || !inventory)
+        return nullptr;
+    s_freeRepair = quest->GetFreeRepairItemId(inventory->repairQueue);
+    return s_freeRepair.GetLength() > 0 ? s_freeRepair.CStr() : nullptr;
+}
+
 Inv::Services Services()
 {
     Inv::Services s;
@@ -291,6 +369,8 @@ Inv::Services Services()
     s.gemCrumb = Breadcrumbs::HasGemCrumb;
     s.questHighlight = Breadcrumbs::HasQuestCrumbUnlessSuppressed;
     s.promoHighlight = Breadcrumbs::HasNewItemCrumbs;
+    s.refreshPurchaseDataNow = Breadcrumbs::RefreshPurchaseDataNow;
+    s.tutorialHidesInventory = [] { return TutorialManager::HudFlags().inventoryHidden; };
     s.currentTime = GameTime::GetCurrentTime;
     s.timerTime = [] {
         int64_t time = 0;
@@ -323,7 +403,22 @@ Inv::Services Services()
     s.countBySpecName = DynamicObject::CountBySpecName;
     s.countByFactoryType = [](const char* type) { return DynamicObject::CountByFactoryType(type); };
     s.countDestructible = DynamicObject::CountDestructibleObjects;
-    s.focusOnFirstOf = [](const char* name) { return DynamicObject::FindBySpecName(name) != nullptr; };
+    s.isCartUpgrade = CraftingManager::IsCartUpgrade;
+    s.cartUpgradeType = ShopScreenSources::CartUpgradeType;
+    s.cartUpgradeRating = CraftingManager::GetCartUpgradeRating;
+    s.cartLevel = ShopScreenSources::CartLevel;
+    s.hasAnyCartUpgrade = ShopScreenSources::HasAnyCartUpgrade;
+    s.incrementCartLevel = ShopScreenSources::IncrementCartLevel;
+    s.focusOnItem = ShopScreenSources::FocusOnItemObject;
+    s.focusOnFirstOf = [](const char* name) {
+        DynamicObject* object = DynamicObject::FindBySpecName(name);
+        if (object)
+            CameraManager::FocusOnObject(object);
+        return object != nullptr;
+    };
+    s.collectAll = Collectable::CollectAll;
+    s.hasEntitySet = [](const char* id) { return EntitySetManager::FindSet(id) != nullptr; };
+    s.loadEntitySet = LoadEntitySet;
     s.createInWorld = [](const char* name) {
         if (DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name))
             DynamicObject::CreateFromSpecification(spec, platform::physics::Transform());
@@ -348,15 +443,24 @@ Inv::Services Services()
     s.rotateSelected = ObjectPlacementManager::RotateSelected;
     s.finishPlacement = ObjectPlacementManager::FinishPlacement;
     s.cancelPlacement = ObjectPlacementManager::CancelPlacement;
+    s.startPlacement = [](void* object) { ObjectPlacementManager::StartPlacement(static_cast<DynamicObject*>(object)); };
     s.activeMinigameType = MinigameManager::GetActiveMinigameType;
     s.startMinigame = [](int32_t type) { MinigameManager::StartMinigame(type, nullptr); };
     s.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
+    s.activeMinigameItem = []() -> const char* {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame ? minigame->GetItemShopName() : nullptr;
+    };
+    s.selectDeflectBall = [](const char* specName) { Minigame_Deflect::SelectBallSpec(specName); };
     s.consumableEffect = [](const char* id) {
         const Consumable* consumable = CraftingManager::GetConsumable(id);
         return consumable ? consumable->GetEffect() : Consumable::kNone;
     };
     s.applyConsumable = [](const char* id) { CraftingManager::ApplyConsumable(id); };
     s.setBalloonType = Balloon::SetCurrentType;
+    s.balloonType = Balloon::GetCurrentType;
+    s.spawnBalloon = SpawnBalloon;
+    s.clearSpawnedBalloons = ReleaseInflatingBalloons;
     s.setInteractiveMode = GameBalloonWiring::SetBalloonMode;
     s.twitterAvailable = SocialNetworkingManager::IsTwitterAvailable;
     s.repairMode = [] {
@@ -370,6 +474,7 @@ Inv::Services Services()
         const SocialData* social = SocialData::Get();
         return social ? social->GetRemainingTwitterInvites() : 0;
     };
+    s.postTwitterInvite = [] { SocialNetworkingManager::SharePhotoOnTwitter(kPostFix, nullptr, -1); };
     s.recordTwitterInvite = [] {
         if (SocialData* social = SocialData::Get())
             social->OnTwitterInviteSent();
@@ -388,6 +493,8 @@ Inv::Services Services()
             params.pairs.Add(key.c_str(), value.c_str());
         Metrics::LogEvent(name, params);
     };
+    s.logCleanUp = Metrics::LogCleanUpEvent;
+    s.freeRepairItemId = FreeRepairItemId;
     s.showLocation = [](const char* location) { MarketingManager::ShowLocation(location); };
     s.showRepairVideo = [] { MarketingManager::ShowInstantRepairVideo(); };
     s.forceXpRefresh = [] { SubScreenXP::ForceRefresh(true); };
@@ -494,6 +601,7 @@ void FillShopServices()
         InventoryManager* inventory = Inventory();
         return inventory ? inventory->GetItemCount(TavStringT(id), false) : 0;
     };
+    s.countOpenUnlocks = [](const char* item) { return Inv::CountUnlocksForItem(item, false); };
     ShopScreens::SetServices(s);
 }
 
@@ -506,4 +614,16 @@ void InventoryScreenSources::Install()
     Inv::SetServices(Services());
     ScreenCustomisation::SetServices(CustomisationServices());
     FillShopServices();
+    // Each time the play view shows again it brings back the inventory's
+    // panels of a placement or of balloon mode, and the ice rink's notice.
+    ScreenHome::Hooks home;
+    home.placementActive = ObjectPlacementManager::HasSelected;
+    home.openPlaceMode = [] { Inv::OpenPlaceMode(nullptr); };
+    home.interactionMode = GameBalloonWiring::GetBalloonMode;
+    home.interactiveOpen = Inv::InteractiveOpen;
+    home.countByFactoryType = [](const char* type) { return DynamicObject::CountByFactoryType(type); };
+    home.showDamage = [](const char* name, float start, float value, bool hasClose, bool hasProgressBar) {
+        SubScreenXP::ShowDamage(name, start, value, hasClose, hasProgressBar);
+    };
+    ScreenHome::SetHooks(home);
 }

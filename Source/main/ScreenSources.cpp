@@ -35,6 +35,13 @@
 #include "Timer/TimerManager.h"
 #include "UICanvas.h"
 
+#include "Interactions/InteractionList.h"
+#include "TavDevice.h"
+#include "TavHTMLViewer.h"
+#include "TavNotifications.h"
+#include "TavSvcsDLC.h"
+#include "TavSvcsGameProfile.h"
+
 #include <cstring>
 #include <thread>
 
@@ -195,6 +202,17 @@ void ScreenSources::Install()
     ScreenPopup::SetStockHooks(stock);
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
+    services.profileId = TavSvcsGameProfile::GetProfileId;
+    services.setWifiOnly = TavSvcsDLC::SetWifiOnly;
+    services.pushRegistered = TavNotifications::IsRegistered;
+    services.pushRequestOnBoot = Notifications::GetRequestOnBoot;
+    services.endInteractions = InteractionList::EndAll;
+    // The in-app web view over the whole screen, with close and back
+    // buttons, the page scaled to fit.
+    services.openWebPage = [](const char* address) {
+        TavHTMLViewer::Open(TavStringT(address), 0.0f, 0.0f, static_cast<float>(TavDevice::GetScreenWidth()),
+                            static_cast<float>(TavDevice::GetScreenHeight()), 3, nullptr, 0.6f, 0.6f, 0.6f);
+    };
     FillSettingsSocialServices(services);
     services.showPushPermission = [] { Notifications::ShowPermissionPopup(false); };
     services.showGameCenter = &GameCenter::ShowGameCenterOrPopup;
