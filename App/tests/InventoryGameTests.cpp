@@ -6,6 +6,7 @@
 #include "CanvasGame.h"
 #include "PngWriter.h"
 
+#include "Balloon/Balloon.h"
 #include "CharacterUniform.h"
 #include "Currency/CurrencyManager.h"
 #include "InventoryManager.h"
@@ -109,6 +110,48 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     game.Driver().Step(6);
     EXPECT_EQ(game.Owned("crate_small"), owned + 2);
     EXPECT_FALSE(game.Visible("_root.inventory.place"));
+}
+
+TEST(InventoryGameTest, ABoughtBalloonOpensBalloonModeWherePressingBlowsOneUpThatFliesWhenLetGo)
+{
+    InventoryGame game;
+    game.Start();
+    CurrencyManager::AddCoins(500, CurrencyManager::kSourceUncounted);
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    for (int i = 0; i < 9; ++i)
+        printf("tab %d %s\n", i, game.Text("_root.inventory.panel.tabs.cat" + std::to_string(i) + ".title.text").c_str());
+    game.Tap(TabX(4), kTabY);  // the balloons
+    game.Driver().Step(4);
+    for (int i = 0; i < 3; ++i)
+        printf("item %d %s\n", i, game.Text("_root.inventory.panel.grid.item" + std::to_string(i) + ".title.text").c_str());
+    game.Tap(CellX(0), kCellY);  // the red balloon: its details
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    game.Tap(262 + 115, 400 + 40);  // slot 1: buy
+    game.Driver().Step(6);
+    // Bought balloons are used at once: the balloon panel replaces the shop.
+    ASSERT_TRUE(game.Visible("_root.inventory.balloon"));
+    EXPECT_FALSE(game.Visible("_root.inventory.panel"));
+    const std::string before = game.Text("_root.inventory.balloon.count.text");
+    const int32_t balloons = Balloon::GetListCount();
+    game.Shot("inventory_balloons");
+    // A finger resting on the view blows a balloon up under it.
+    game.Driver().TouchBegan(1, {512.0f, 320.0f});
+    game.Driver().Step(40);
+    EXPECT_GT(Balloon::GetListCount(), balloons);
+    ASSERT_GT(Balloon::GetInflating().GetCount(), 0u);
+    game.Driver().TouchEnded(1);
+    game.Driver().Step(10);
+    // Let go, it flies on its own and one fewer is left.
+    EXPECT_EQ(Balloon::GetInflating().GetCount(), 0u);
+    EXPECT_GT(Balloon::GetListCount(), balloons);
+    EXPECT_NE(game.Text("_root.inventory.balloon.count.text"), before);
+    game.Shot("inventory_balloon_flies");
 }
 
 TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt)

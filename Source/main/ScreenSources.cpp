@@ -37,6 +37,7 @@
 
 #include "Interactions/InteractionList.h"
 #include "TavDevice.h"
+#include "TavIAP.h"
 #include "TavHTMLViewer.h"
 #include "TavNotifications.h"
 #include "TavSvcsDLC.h"
@@ -207,6 +208,7 @@ void ScreenSources::Install()
     services.pushRegistered = TavNotifications::IsRegistered;
     services.pushRequestOnBoot = Notifications::GetRequestOnBoot;
     services.endInteractions = InteractionList::EndAll;
+    services.restorePurchases = TavIAP::RestorePurchases;
     // The in-app web view over the whole screen, with close and back
     // buttons, the page scaled to fit.
     services.openWebPage = [](const char* address) {

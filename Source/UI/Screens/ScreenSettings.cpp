@@ -251,6 +251,8 @@ void ScreenSettings::ButtonPressed(const TavStringT& name)
         Do(g_services.showPushPermission);
     } else if (is("legal")) {
         OpenWebPage(kLegalLink);
+    } else if (is("restore")) {
+        Do(g_services.restorePurchases);
     }
     CreateMenu();
 }

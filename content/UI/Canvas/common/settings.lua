@@ -23,6 +23,7 @@ local rows = {
   {"suggestion", function() return "TXT_SUGGESTION" end},
   {"bug", function() return "TXT_BUG" end},
   {"legal", function() return "TXT_LEGAL" end},
+  {"restore", function() return "TXT_RESTORE_PURCHASES" end},
 }
 
 local function press(name)
