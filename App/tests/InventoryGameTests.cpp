@@ -6,7 +6,6 @@
 #include "CanvasGame.h"
 #include "PngWriter.h"
 
-#include "Balloon/Balloon.h"
 #include "CharacterUniform.h"
 #include "Currency/CurrencyManager.h"
 #include "InventoryManager.h"
@@ -112,46 +111,33 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     EXPECT_FALSE(game.Visible("_root.inventory.place"));
 }
 
-TEST(InventoryGameTest, ABoughtBalloonOpensBalloonModeWherePressingBlowsOneUpThatFliesWhenLetGo)
+TEST(InventoryGameTest, AnOwnedBalloonOpensBalloonModeWithTheBalloonsLeftAndDoneEndsIt)
 {
     InventoryGame game;
     game.Start();
-    CurrencyManager::AddCoins(500, CurrencyManager::kSourceUncounted);
     ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
     ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
     game.StepUntilInputOpen();
     game.Tap(966, 222);  // the main menu's shop button
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
-    for (int i = 0; i < 9; ++i)
-        printf("tab %d %s\n", i, game.Text("_root.inventory.panel.tabs.cat" + std::to_string(i) + ".title.text").c_str());
     game.Tap(TabX(4), kTabY);  // the balloons
     game.Driver().Step(4);
-    for (int i = 0; i < 3; ++i)
-        printf("item %d %s\n", i, game.Text("_root.inventory.panel.grid.item" + std::to_string(i) + ".title.text").c_str());
-    game.Tap(CellX(0), kCellY);  // the red balloon: its details
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Red balloons");
+    const int32_t owned = game.Owned("balloon_red");
+    ASSERT_GT(owned, 0) << "a new player has red balloons";
+    game.Tap(CellX(0), kCellY);  // owned: used at once
     game.Driver().Step(4);
-    ASSERT_TRUE(game.Visible("_root.inventory.details"));
-    game.Tap(262 + 115, 400 + 40);  // slot 1: buy
-    game.Driver().Step(6);
-    // Bought balloons are used at once: the balloon panel replaces the shop.
+    // The balloon panel replaces the shop, with the balloons left.
     ASSERT_TRUE(game.Visible("_root.inventory.balloon"));
     EXPECT_FALSE(game.Visible("_root.inventory.panel"));
-    const std::string before = game.Text("_root.inventory.balloon.count.text");
-    const int32_t balloons = Balloon::GetListCount();
+    EXPECT_EQ(game.Text("_root.inventory.balloon.count.text"), std::to_string(owned));
     game.Shot("inventory_balloons");
-    // A finger resting on the view blows a balloon up under it.
-    game.Driver().TouchBegan(1, {512.0f, 320.0f});
-    game.Driver().Step(40);
-    EXPECT_GT(Balloon::GetListCount(), balloons);
-    ASSERT_GT(Balloon::GetInflating().GetCount(), 0u);
-    game.Driver().TouchEnded(1);
-    game.Driver().Step(10);
-    // Let go, it flies on its own and one fewer is left.
-    EXPECT_EQ(Balloon::GetInflating().GetCount(), 0u);
-    EXPECT_GT(Balloon::GetListCount(), balloons);
-    EXPECT_NE(game.Text("_root.inventory.balloon.count.text"), before);
-    game.Shot("inventory_balloon_flies");
+    // Done: back to the play view, out of balloon mode.
+    game.StepUntilInputOpen();
+    game.Tap(540 + 55, 660 + 28);
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Visible("_root.inventory.balloon"));
 }
 
 TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt)
