@@ -18,6 +18,7 @@
 #include "QuestProgress.h"
 #include "ScreenGeneratorCollect.h"
 #include "ScreenInterface.h"
+#include "SubScreenInventory.h"
 #include "SubScreenQuests.h"
 #include "UICanvas.h"
 
@@ -187,6 +188,7 @@ void Install()
     line.spendGems = [](int32_t amount) { CurrencyManager::SpendGems(amount); };
     line.playAudio = AudioManager::CreateEvent;
     line.closeCollectPanel = ScreenGeneratorCollect::Close;
+    line.updateInventoryTutorialData = SubScreenInventory::UpdateTutorialData;
     line.hidden = [] { return TutorialManager::HudFlags().questHidden; };
     line.registerSituation = [](const char* name) {
         Notifications::RegisterSituation(name, [](const TavDictionaryEntry*) { SubScreenQuests::OnQuestFreeToSkip(); });

@@ -1,4 +1,5 @@
 #include "GameBoot.h"
+#include "Minigames/MinigameManager.h"
 #include "SocialNetworkingManager.h"
 #include "GameRenderWiring.h"
 #include "GameConsumablesWiring.h"
@@ -117,6 +118,7 @@ void InstallUIHooks()
     hooks.isSocialAvailable = [] {
         return SocialNetworkingManager::IsFacebookAvailable() || SocialNetworkingManager::IsTwitterAvailable();
     };
+    hooks.resetMinigameProgress = MinigameManager::ResetShownProgress;
     hooks.getCoins = CurrencyManager::GetCoins;
     hooks.getGems = CurrencyManager::GetGems;
     UICanvas::SetHooks(hooks);

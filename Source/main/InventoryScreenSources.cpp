@@ -52,6 +52,7 @@
 #include "UserProfile.h"
 
 #include "TavDebug.h"
+#include "TavRandom.h"
 
 #include <algorithm>
 #include <array>
@@ -279,6 +280,28 @@ void LoadEntitySet(const char* itemId)
         CameraManager::FocusOnObject(created.front());
 }
 
+// A hoop just placed gets its basketball at one of its bounds' corners, at
+// the height of its middle, sent off in a random direction.
+constexpr const char* kBasketballSpec = "Media/Objects/Fluff/Ball/Basketball/Basketball.spec";
+
+void CreateHoopBasketball()
+{
+    const DynamicObject* hoop = ObjectPlacementManager::GetSelected();
+    if (!hoop)
+        return;
+    float lower[3];
+    float upper[3];
+    hoop->GetWorldBounds(lower, upper);
+    const int32_t corner = static_cast<int32_t>(TavRandom::GlobalGetFloat() * 7.0f + 0.5f);
+    const float at[3] = {(corner & 1) ? upper[0] : lower[0], (lower[1] + upper[1]) * 0.5f,
+                         (corner & 4) ? upper[2] : lower[2]};
+    DynamicObject* ball = DynamicObject::CreateFromSpecification(kBasketballSpec, at, nullptr);
+    if (!ball)
+        return;
+    const float spin = TavRandom::GlobalGetFloatSigned();
+    ball->SetLinearVelocity(QMP::Vector3(spin, TavRandom::GlobalGetFloatSigned(), TavRandom::GlobalGetFloatSigned()));
+}
+
 const char* FreeRepairItemId()
 {
     static TavStringT s_freeRepair;
@@ -417,6 +440,8 @@ Inv::Services Services()
         return object != nullptr;
     };
     s.collectAll = Collectable::CollectAll;
+    s.setRandomDelayForFactoryType = InventoryScreenSources::SetRandomDelayForFactoryType;
+    s.createHoopBasketball = CreateHoopBasketball;
     s.hasEntitySet = [](const char* id) { return EntitySetManager::FindSet(id) != nullptr; };
     s.loadEntitySet = LoadEntitySet;
     s.createInWorld = [](const char* name) {
@@ -606,6 +631,15 @@ void FillShopServices()
 }
 
 } // namespace
+
+void InventoryScreenSources::SetRandomDelayForFactoryType(const char* factoryType)
+{
+    std::vector<DynamicObject*> objects;
+    DynamicObject::FindAllByFactoryType(&objects, factoryType);
+    for (DynamicObject* object : objects)
+        if (object->IsNotEnvironmentProp())
+            object->SetDestroyCountdown(TavRandom::GlobalGetFloat());
+}
 
 void InventoryScreenSources::Install()
 {
