@@ -13,6 +13,7 @@
 #include "FlowManager.h"
 #include "GameFlags.h"
 #include "GameStates.h"
+#include "MailComposer.h"
 #include "PhotoAlbum.h"
 #include "ScreenBeltProgress.h"
 #include "ScreenLevelUp.h"
@@ -27,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +181,48 @@ TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoWhenTheP
     EXPECT_FALSE(game.Has("_root.scr_popupphoto"));
     ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.body"));
     EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Your photo is saved in your pictures.");
+}
+
+// The messages the device's mail composer has sent so far.
+size_t SentMails()
+{
+    return platform::shell::Composers::Written().size();
+}
+
+TEST(ShopGameTest, TheSharePopupsEmailSendsThePhotoAndSaysItWasShared)
+{
+    ShopGame game;
+    game.Tap(966, 710);  // the camera button
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popupphoto.panel.buttons.btn_email"));
+    game.StepUntilInputOpen();
+    const size_t sent = SentMails();
+    const auto [x, y] = Centre(game, "_root.scr_popupphoto.panel.buttons", 212.0f, 584.0f, "btn_email");
+    game.Tap(x, y);
+    game.Driver().Step(10);
+    ASSERT_EQ(SentMails(), sent + 1);
+    // The message carries the photo.
+    std::ifstream in(platform::shell::Composers::Written().back(), std::ios::binary);
+    const std::string mail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mail.find("screenshot.jpg"), std::string::npos);
+    EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.status.text"), "Shared!");
+}
+
+TEST(ShopGameTest, TheLevelUpScreenOffersNoSocialNetworkThisBuildLacksAndItsEmailIsSent)
+{
+    ShopGame game;
+    ASSERT_EQ(FlowManager::PushEvent(FlowEvents::CreateLevelUpEvent(2, TavStringT("gems"), 3)), 1);
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup.panel.btn_email"));
+    game.StepUntilInputOpen();
+    // Social sharing is off in this build: e-mail is the one way to tell.
+    EXPECT_FALSE(game.Visible("_root.scr_levelup.panel.btn_facebook"));
+    EXPECT_FALSE(game.Visible("_root.scr_levelup.panel.btn_twitter"));
+    EXPECT_TRUE(game.Visible("_root.scr_levelup.panel.btn_email"));
+    const size_t sent = SentMails();
+    game.Tap(496 + 55, 574 + 28);
+    game.Driver().Step(10);
+    EXPECT_EQ(SentMails(), sent + 1);
 }
 
 struct FlowScreenCase {
