@@ -225,6 +225,18 @@ TEST(ShopGameTest, TheLevelUpScreenOffersNoSocialNetworkThisBuildLacksAndItsEmai
     EXPECT_EQ(SentMails(), sent + 1);
 }
 
+TEST(ShopGameTest, TheBeltScreenOffersNoInvitationThisBuildCannotSend)
+{
+    ShopGame game;
+    ASSERT_EQ(FlowManager::PushEvent(FlowEvents::CreateBeltScreenEvent()), 1);
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.btn_invite_fb"));
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Visible("_root.scr_belt_progress.panel.btn_like"));
+    EXPECT_FALSE(game.Visible("_root.scr_belt_progress.panel.btn_invite_fb"));
+    EXPECT_FALSE(game.Visible("_root.scr_belt_progress.panel.btn_invite_tw"));
+}
+
 struct FlowScreenCase {
     const char* name;
     FlowEvent* (*make)();
