@@ -228,6 +228,7 @@ void ScreenSources::Install()
     services.pushRequestOnBoot = Notifications::GetRequestOnBoot;
     services.endInteractions = InteractionList::EndAll;
     services.restorePurchases = TavIAP::RestorePurchases;
+    services.hasRestorablePurchases = TavIAP::HasRestorableProducts;
     // The in-app web view over the whole screen, with close and back
     // buttons, the page scaled to fit.
     services.openWebPage = [](const char* address) {

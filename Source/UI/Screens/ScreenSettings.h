@@ -64,6 +64,9 @@ public:
         // consumed (a new device, a new installation): each comes back as a
         // purchase of its own and is granted once.
         void (*restorePurchases)() = nullptr;
+        // Whether the store holds anything to restore ("sShowRestore"; null:
+        // nothing, and the menu offers no restore).
+        bool (*hasRestorablePurchases)() = nullptr;
     };
     static void SetServices(const Services& services);
 

@@ -156,6 +156,7 @@ TEST_F(SettingsTest, TheButtonsReachTheirServicesOnlyWhenSupported)
     s.setWifiOnly = [](bool on) { g_services.push_back(on ? "wifi1" : "wifi0"); };
     s.openWebPage = [](const char* address) { g_services.push_back(address); };
     s.restorePurchases = [] { g_services.push_back("restore"); };
+    s.hasRestorablePurchases = [] { return true; };
     ScreenSettings::SetServices(s);
     OpenSettings();
     for (const char* b : {"facebook_sign", "facebook_like", "invite_facebook", "twitter_follow", "invite_twitter",
