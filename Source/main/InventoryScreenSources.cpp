@@ -284,10 +284,14 @@ void LoadEntitySet(const char* itemId)
 // the height of its middle, sent off in a random direction.
 constexpr const char* kBasketballSpec = "Media/Objects/Fluff/Ball/Basketball/Basketball.spec";
 
+// The object the inventory last asked about: the hoop its placement has just
+// put down.
+DynamicObject* g_lastSelected = nullptr;
+
 void CreateHoopBasketball()
 {
-    const DynamicObject* hoop = ObjectPlacementManager::GetSelected();
-    if (!hoop)
+    const DynamicObject* hoop = g_lastSelected;
+    if (!hoop || !DynamicObject::Exists(hoop))
         return;
     float lower[3];
     float upper[3];
@@ -451,10 +455,14 @@ Inv::Services Services()
     s.removeAllPlacedObjects = [] { return DynamicObject::RemoveAllPlacedObjects() ? 1 : 0; };
     s.checkObjectCap = ObjectCap::CheckCapacity;
     s.selectedObject = [](Inv::SelectedObject* out) {
-        if (!ObjectPlacementManager::HasSelected())
+        DynamicObject* object = ObjectPlacementManager::HasSelected() ? ObjectPlacementManager::GetSelected() : nullptr;
+        if (!object)
             return false;
+        g_lastSelected = object;
         *out = Inv::SelectedObject{};
         out->specItemId = ObjectPlacementManager::GetSelectedItemId();
+        out->fromWorld = ObjectPlacementManager::WasStartedFromWorld();
+        out->hoopBall = object->GetLabels().Contains(TavHashId("HoopBallCreate").GetId());
         return true;
     };
     s.placeNewObject = [](const char* name) {
