@@ -223,6 +223,12 @@ TEST(ShopGameTest, TheLevelUpScreenOffersNoSocialNetworkThisBuildLacksAndItsEmai
     game.Tap(496 + 55, 574 + 28);
     game.Driver().Step(10);
     EXPECT_EQ(SentMails(), sent + 1);
+    // Its OK takes the reward and the screen down.
+    game.StepUntilInputOpen();
+    game.Tap(632 + 88, 570 + 32);
+    game.Driver().Step(6);
+    EXPECT_FALSE(game.Has("_root.scr_levelup"));
+    game.StepUntilFlowIdle(300);
 }
 
 TEST(ShopGameTest, TheBeltScreenOffersNoInvitationThisBuildCannotSend)
