@@ -253,6 +253,11 @@ void TavIAP::RestorePurchases()
         TavStoreManager::SharedManager().RestorePreviousTransactions(nullptr, nullptr);
 }
 
+bool TavIAP::HasRestorableProducts()
+{
+    return !M().products.empty();
+}
+
 void TavIAP::Update()
 {
 }

@@ -109,6 +109,9 @@ public:
     // Asks the store to report every earlier purchase of the products that
     // are not consumable again (each arrives as a completion of its own).
     static void RestorePurchases();
+    // Whether the product list names any product that is not consumable
+    // (only those can be restored).
+    static bool HasRestorableProducts();
     // The per-frame step (nothing to do: outcomes arrive through the store's
     // callbacks on the main thread).
     static void Update();

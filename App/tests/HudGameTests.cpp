@@ -110,6 +110,10 @@ TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCred
     EXPECT_EQ(options.music, !music);
     // The kit shows the translation of the label's key.
     EXPECT_EQ(game.Text("_root.settings.panel.menu.music.label.text"), options.music ? "Music: on" : "Music: off");
+    // Every product of this store is consumed: there is nothing to restore
+    // and the menu offers no restore.
+    ASSERT_TRUE(game.Has("_root.settings.panel.menu.restore"));
+    EXPECT_FALSE(game.Visible("_root.settings.panel.menu.restore"));
 
     game.Tap(612, 255);  // "credits"
     game.Driver().Step(4);

@@ -118,6 +118,35 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     EXPECT_FALSE(game.Visible("_root.inventory.place"));
 }
 
+TEST(InventoryGameTest, AnOwnedBalloonOpensBalloonModeWithTheBalloonsLeftAndDoneEndsIt)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(TabX(4), kTabY);  // the balloons
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Red balloons");
+    const int32_t owned = game.Owned("balloon_red");
+    ASSERT_GT(owned, 0) << "a new player has red balloons";
+    game.Tap(CellX(0), kCellY);  // owned: used at once
+    game.Driver().Step(4);
+    // The balloon panel replaces the shop, with the balloons left.
+    ASSERT_TRUE(game.Visible("_root.inventory.balloon"));
+    EXPECT_FALSE(game.Visible("_root.inventory.panel"));
+    EXPECT_EQ(game.Text("_root.inventory.balloon.count.text"), std::to_string(owned));
+    game.Shot("inventory_balloons");
+    // Done: back to the play view, out of balloon mode.
+    game.StepUntilInputOpen();
+    game.Tap(540 + 55, 660 + 28);
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Visible("_root.inventory.balloon"));
+}
+
 TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt)
 {
     InventoryGame game;

@@ -13,6 +13,8 @@
 #include "FlowManager.h"
 #include "GameFlags.h"
 #include "GameStates.h"
+#include "MailComposer.h"
+#include "PhotoAlbum.h"
 #include "ScreenBeltProgress.h"
 #include "ScreenLevelUp.h"
 #include "ScreenPopupPhoto.h"
@@ -24,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +133,114 @@ TEST(ShopGameTest, TheCameraOpensTheSharePopupWhoseCloseLetsTheWorldGoOn)
     game.StepUntilFlowIdle();
     EXPECT_FALSE(GameFlags::IsWorldPaused());
     EXPECT_FALSE(GameFlags::IsTouchBlocked());
+}
+
+// The centre of a button of a movie clip, in screen pixels: the clip's
+// stage position plus half its size.
+std::pair<float, float> Centre(ShopGame& game, const std::string& parent, float parentX, float parentY,
+                               const std::string& button)
+{
+    const std::string path = parent + "." + button;
+    return {parentX + static_cast<float>(game.Get(path + "._x").GetNumber() + game.Get(path + "._width").GetNumber() / 2),
+            parentY + static_cast<float>(game.Get(path + "._y").GetNumber() + game.Get(path + "._height").GetNumber() / 2)};
+}
+
+TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoWhenThePopupCloses)
+{
+    ShopGame game;
+    const std::filesystem::path pictures = platform::shell::PhotoAlbum::Folder();
+    game.Tap(966, 710);  // the camera button
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popupphoto.panel.buttons.btn_save"));
+    game.StepUntilInputOpen();
+    EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.buttons.btn_save.label.text"), "Save");
+    // The buttons' row sits at (20, 500) in the panel at (192, 84).
+    const auto [x, y] = Centre(game, "_root.scr_popupphoto.panel.buttons", 212.0f, 584.0f, "btn_save");
+    game.Tap(x, y);
+    game.Driver().Step(10);
+    EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.status.text"), "Sending...");
+    // The photo, as the album keeps it: a JPEG picture of the view.
+    std::vector<std::filesystem::path> saved;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures, error))
+        saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".jpg");
+    {
+        std::ifstream in(saved[0], std::ios::binary);
+        unsigned char head[2] = {};
+        in.read(reinterpret_cast<char*>(head), 2);
+        EXPECT_EQ(head[0], 0xFF);
+        EXPECT_EQ(head[1], 0xD8);
+    }
+    EXPECT_GT(std::filesystem::file_size(saved[0]), 1000u);
+    // Its close: the share popup goes and the saved message follows.
+    game.StepUntilInputOpen();
+    game.Tap(192 + 580 + 25, 84 + 8 + 25);
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Has("_root.scr_popupphoto"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.body"));
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Your photo is saved in your pictures.");
+}
+
+// The messages the device's mail composer has sent so far.
+size_t SentMails()
+{
+    return platform::shell::Composers::Written().size();
+}
+
+TEST(ShopGameTest, TheSharePopupsEmailSendsThePhotoAndSaysItWasShared)
+{
+    ShopGame game;
+    game.Tap(966, 710);  // the camera button
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popupphoto.panel.buttons.btn_email"));
+    game.StepUntilInputOpen();
+    const size_t sent = SentMails();
+    const auto [x, y] = Centre(game, "_root.scr_popupphoto.panel.buttons", 212.0f, 584.0f, "btn_email");
+    game.Tap(x, y);
+    game.Driver().Step(10);
+    ASSERT_EQ(SentMails(), sent + 1);
+    // The message carries the photo.
+    std::ifstream in(platform::shell::Composers::Written().back(), std::ios::binary);
+    const std::string mail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mail.find("screenshot.jpg"), std::string::npos);
+    EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.status.text"), "Shared!");
+}
+
+TEST(ShopGameTest, TheLevelUpScreenOffersNoSocialNetworkThisBuildLacksAndItsEmailIsSent)
+{
+    ShopGame game;
+    ASSERT_EQ(FlowManager::PushEvent(FlowEvents::CreateLevelUpEvent(2, TavStringT("gems"), 3)), 1);
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup.panel.btn_email"));
+    game.StepUntilInputOpen();
+    // Social sharing is off in this build: e-mail is the one way to tell.
+    EXPECT_FALSE(game.Visible("_root.scr_levelup.panel.btn_facebook"));
+    EXPECT_FALSE(game.Visible("_root.scr_levelup.panel.btn_twitter"));
+    EXPECT_TRUE(game.Visible("_root.scr_levelup.panel.btn_email"));
+    const size_t sent = SentMails();
+    game.Tap(496 + 55, 574 + 28);
+    game.Driver().Step(10);
+    EXPECT_EQ(SentMails(), sent + 1);
+    // Its OK takes the reward and the screen down.
+    game.StepUntilInputOpen();
+    game.Tap(632 + 88, 570 + 32);
+    game.Driver().Step(6);
+    EXPECT_FALSE(game.Has("_root.scr_levelup"));
+    game.StepUntilFlowIdle(300);
+}
+
+TEST(ShopGameTest, TheBeltScreenOffersNoInvitationThisBuildCannotSend)
+{
+    ShopGame game;
+    ASSERT_EQ(FlowManager::PushEvent(FlowEvents::CreateBeltScreenEvent()), 1);
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.btn_invite_fb"));
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Visible("_root.scr_belt_progress.panel.btn_like"));
+    EXPECT_FALSE(game.Visible("_root.scr_belt_progress.panel.btn_invite_fb"));
+    EXPECT_FALSE(game.Visible("_root.scr_belt_progress.panel.btn_invite_tw"));
 }
 
 struct FlowScreenCase {

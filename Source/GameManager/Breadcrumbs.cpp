@@ -394,6 +394,11 @@ void Breadcrumbs::RefreshQuestCrumbs()
     HudLink::InventoryHighlight();
 }
 
+void Breadcrumbs::RefreshPurchaseDataNow()
+{
+    g_lastRefresh = -1;
+}
+
 void Breadcrumbs::Update(float dt)
 {
     const int64_t now = GameTime::GetCurrentTime();

@@ -80,6 +80,9 @@ void Save(TavDictionaryEntry* root);
 // Each main-game frame: the purchase panel's countdown once a game-clock
 // second; every 5 seconds of play the expiry and the gem-crumb award.
 void Update(float dt);
+// The next frame sends the purchase panel's countdown whatever second it is
+// (an item's details just opened).
+void RefreshPurchaseDataNow();
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
 
 // Queries for the UI.

@@ -18,6 +18,8 @@
 #include "QuestProgress.h"
 #include "ScreenGeneratorCollect.h"
 #include "ScreenInterface.h"
+#include "SocialNetworkingManager.h"
+#include "SubScreenInventory.h"
 #include "SubScreenQuests.h"
 #include "UICanvas.h"
 
@@ -187,6 +189,13 @@ void Install()
     line.spendGems = [](int32_t amount) { CurrencyManager::SpendGems(amount); };
     line.playAudio = AudioManager::CreateEvent;
     line.closeCollectPanel = ScreenGeneratorCollect::Close;
+    line.updateInventoryTutorialData = SubScreenInventory::UpdateTutorialData;
+    // The term's story goes out only through the share dialog, where the
+    // player sees it and confirms or cancels; nothing without Facebook.
+    line.offerSocialPost = [](const char* postType, const char* termTitle) {
+        SocialNetworkingManager::PublishOpenGraphStory(SocialNetworkingManager::GetPostTypeByName(postType), termTitle,
+                                                       true, nullptr);
+    };
     line.hidden = [] { return TutorialManager::HudFlags().questHidden; };
     line.registerSituation = [](const char* name) {
         Notifications::RegisterSituation(name, [](const TavDictionaryEntry*) { SubScreenQuests::OnQuestFreeToSkip(); });

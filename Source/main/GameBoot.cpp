@@ -1,4 +1,6 @@
 #include "GameBoot.h"
+#include "Minigames/MinigameManager.h"
+#include "SocialNetworkingManager.h"
 #include "GameRenderWiring.h"
 #include "GameConsumablesWiring.h"
 #include "GameDeflectWiring.h"
@@ -113,6 +115,10 @@ void InstallUIHooks()
     ScreenSources::Install();
     UICanvas::Hooks hooks;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
+    hooks.isSocialAvailable = [] {
+        return SocialNetworkingManager::IsFacebookAvailable() || SocialNetworkingManager::IsTwitterAvailable();
+    };
+    hooks.resetMinigameProgress = MinigameManager::ResetShownProgress;
     hooks.getCoins = CurrencyManager::GetCoins;
     hooks.getGems = CurrencyManager::GetGems;
     UICanvas::SetHooks(hooks);

@@ -174,3 +174,11 @@ void GameConsumablesWiring::Install()
     Tumbo::SetConsumableHooks(&kHooks);
     Consumable::SetApplier(ApplyToTumbo);
 }
+
+void GameConsumablesWiring::EndEffect(int32_t effect, int32_t announce, int32_t restore, int32_t replaced)
+{
+    const Consumable* consumable = CraftingManager::GetConsumableByEffect(effect);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    if (consumable && tumbo)
+        tumbo->EndConsumableEffect(consumable->GetName().CStr(), announce, restore != 0, replaced != 0);
+}

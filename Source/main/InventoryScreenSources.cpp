@@ -3,6 +3,16 @@
 #include "AudioManager.h"
 #include "Balloon/Balloon.h"
 #include "Breadcrumbs.h"
+#include "CameraManager.h"
+#include "DopFile.h"
+#include "DynamicObject/Collectable/Collectable.h"
+#include "Entity/EntitySetManager.h"
+#include "Minigames/Minigame.h"
+#include "Minigames/Minigame_Deflect.h"
+#include "Quests/Quest.h"
+#include "Quests/QuestManager.h"
+#include "ShopScreenSources.h"
+#include "Tutorial/TutorialManager.h"
 #include "CharacterUniform.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
@@ -25,6 +35,7 @@
 #include "ProfileSync.h"
 #include "Progression.h"
 #include "ScreenCustomisation.h"
+#include "ScreenHome.h"
 #include "BumbloIAP.h"
 #include "GameBalloonWiring.h"
 #include "GamePurchasesWiring.h"
@@ -41,7 +52,9 @@
 #include "UserProfile.h"
 
 #include "TavDebug.h"
+#include "TavRandom.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -212,6 +225,98 @@ InventoryCatalogue::Catalogue ReadCatalogue()
     return catalogue;
 }
 
+// A balloon of the picked kind starts inflating on the surface under the
+// screen point (red when none was picked yet).
+void* SpawnBalloon(float x, float y)
+{
+    const float point[2] = {x, y};
+    platform::physics::Vec3 position;
+    if (!Balloon::ScreenToWorldPoint(point, &position))
+        return nullptr;
+    if (Balloon::GetCurrentType() < 0)
+        Balloon::SetCurrentType(0);
+    return Balloon::SpawnFromInventory(position);
+}
+
+// The finger left the balloon panel: every balloon still being blown up is
+// let go as it is.
+void ReleaseInflatingBalloons()
+{
+    const TavArray<Balloon*>& inflating = Balloon::GetInflating();
+    std::vector<Balloon*> pending;
+    for (uint32_t i = 0; i < inflating.GetCount(); ++i)
+        pending.push_back(inflating[i]);
+    for (Balloon* balloon : pending)
+        Balloon::StopInflation(balloon);
+}
+
+// An entity set is loaded at most once in two seconds of game clock: a
+// double tap places one set.
+int64_t g_lastEntitySetTime = -1000;
+
+void LoadEntitySet(const char* itemId)
+{
+    const EntitySet* set = EntitySetManager::FindSet(itemId);
+    const int64_t now = GameTime::GetCurrentTime();
+    if (!set || now - g_lastEntitySetTime <= 2)
+        return;
+    g_lastEntitySetTime = now;
+    // In front of the camera along the courtyard's width, on the ground.
+    float eye[4];
+    CameraManager::GetEye(eye);
+    float x = eye[0];
+    if (const LevelSpec* level = GameWorldSpec::GetCurrentLevel())
+        x = std::clamp(x, level->playAreaMin[0], level->playAreaMax[0]);
+    const platform::physics::Transform at(platform::physics::Vec3{x, 0.0f, 0.0f});
+    std::vector<DynamicObject*> created;
+    DopFile::LoadSettings settings;
+    settings.created = &created;
+    settings.transform = &at;
+    settings.hasGroupId = true;
+    settings.groupId = DynamicObject::AllocateGroupId();
+    DopFile::LoadFile(set->scenePath.CStr(), settings);
+    ObjectCap::CheckCapacity();
+    if (!created.empty())
+        CameraManager::FocusOnObject(created.front());
+}
+
+// A hoop just placed gets its basketball at one of its bounds' corners, at
+// the height of its middle, sent off in a random direction.
+constexpr const char* kBasketballSpec = "Media/Objects/Fluff/Ball/Basketball/Basketball.spec";
+
+// The object the inventory last asked about: the hoop its placement has just
+// put down.
+DynamicObject* g_lastSelected = nullptr;
+
+void CreateHoopBasketball()
+{
+    const DynamicObject* hoop = g_lastSelected;
+    if (!hoop || !DynamicObject::Exists(hoop))
+        return;
+    float lower[3];
+    float upper[3];
+    hoop->GetWorldBounds(lower, upper);
+    const int32_t corner = static_cast<int32_t>(TavRandom::GlobalGetFloat() * 7.0f + 0.5f);
+    const float at[3] = {(corner & 1) ? upper[0] : lower[0], (lower[1] + upper[1]) * 0.5f,
+                         (corner & 4) ? upper[2] : lower[2]};
+    DynamicObject* ball = DynamicObject::CreateFromSpecification(kBasketballSpec, at, nullptr);
+    if (!ball)
+        return;
+    const float spin = TavRandom::GlobalGetFloatSigned();
+    ball->SetLinearVelocity(QMP::Vector3(spin, TavRandom::GlobalGetFloatSigned(), TavRandom::GlobalGetFloatSigned()));
+}
+
+const char* FreeRepairItemId()
+{
+    static TavStringT s_freeRepair;
+    const Quest* quest = QuestManager::Exists() ? QuestManager::GetCurrentQuest() : nullptr;
+    const InventoryManager* inventory = Inventory();
+    if (!quest || !inventory)
+        return nullptr;
+    s_freeRepair = quest->GetFreeRepairItemId(inventory->repairQueue);
+    return s_freeRepair.GetLength() > 0 ? s_freeRepair.CStr() : nullptr;
+}
+
 Inv::Services Services()
 {
     Inv::Services s;
@@ -291,6 +396,8 @@ Inv::Services Services()
     s.gemCrumb = Breadcrumbs::HasGemCrumb;
     s.questHighlight = Breadcrumbs::HasQuestCrumbUnlessSuppressed;
     s.promoHighlight = Breadcrumbs::HasNewItemCrumbs;
+    s.refreshPurchaseDataNow = Breadcrumbs::RefreshPurchaseDataNow;
+    s.tutorialHidesInventory = [] { return TutorialManager::HudFlags().inventoryHidden; };
     s.currentTime = GameTime::GetCurrentTime;
     s.timerTime = [] {
         int64_t time = 0;
@@ -323,7 +430,24 @@ Inv::Services Services()
     s.countBySpecName = DynamicObject::CountBySpecName;
     s.countByFactoryType = [](const char* type) { return DynamicObject::CountByFactoryType(type); };
     s.countDestructible = DynamicObject::CountDestructibleObjects;
-    s.focusOnFirstOf = [](const char* name) { return DynamicObject::FindBySpecName(name) != nullptr; };
+    s.isCartUpgrade = CraftingManager::IsCartUpgrade;
+    s.cartUpgradeType = ShopScreenSources::CartUpgradeType;
+    s.cartUpgradeRating = CraftingManager::GetCartUpgradeRating;
+    s.cartLevel = ShopScreenSources::CartLevel;
+    s.hasAnyCartUpgrade = ShopScreenSources::HasAnyCartUpgrade;
+    s.incrementCartLevel = ShopScreenSources::IncrementCartLevel;
+    s.focusOnItem = ShopScreenSources::FocusOnItemObject;
+    s.focusOnFirstOf = [](const char* name) {
+        DynamicObject* object = DynamicObject::FindBySpecName(name);
+        if (object)
+            CameraManager::FocusOnObject(object);
+        return object != nullptr;
+    };
+    s.collectAll = Collectable::CollectAll;
+    s.setRandomDelayForFactoryType = InventoryScreenSources::SetRandomDelayForFactoryType;
+    s.createHoopBasketball = CreateHoopBasketball;
+    s.hasEntitySet = [](const char* id) { return EntitySetManager::FindSet(id) != nullptr; };
+    s.loadEntitySet = LoadEntitySet;
     s.createInWorld = [](const char* name) {
         if (DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name))
             DynamicObject::CreateFromSpecification(spec, platform::physics::Transform());
@@ -331,10 +455,14 @@ Inv::Services Services()
     s.removeAllPlacedObjects = [] { return DynamicObject::RemoveAllPlacedObjects() ? 1 : 0; };
     s.checkObjectCap = ObjectCap::CheckCapacity;
     s.selectedObject = [](Inv::SelectedObject* out) {
-        if (!ObjectPlacementManager::HasSelected())
+        DynamicObject* object = ObjectPlacementManager::HasSelected() ? ObjectPlacementManager::GetSelected() : nullptr;
+        if (!object)
             return false;
+        g_lastSelected = object;
         *out = Inv::SelectedObject{};
         out->specItemId = ObjectPlacementManager::GetSelectedItemId();
+        out->fromWorld = ObjectPlacementManager::WasStartedFromWorld();
+        out->hoopBall = object->GetLabels().Contains(TavHashId("HoopBallCreate").GetId());
         return true;
     };
     s.placeNewObject = [](const char* name) {
@@ -348,15 +476,24 @@ Inv::Services Services()
     s.rotateSelected = ObjectPlacementManager::RotateSelected;
     s.finishPlacement = ObjectPlacementManager::FinishPlacement;
     s.cancelPlacement = ObjectPlacementManager::CancelPlacement;
+    s.startPlacement = [](void* object) { ObjectPlacementManager::StartPlacement(static_cast<DynamicObject*>(object)); };
     s.activeMinigameType = MinigameManager::GetActiveMinigameType;
     s.startMinigame = [](int32_t type) { MinigameManager::StartMinigame(type, nullptr); };
     s.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
+    s.activeMinigameItem = []() -> const char* {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame ? minigame->GetItemShopName() : nullptr;
+    };
+    s.selectDeflectBall = [](const char* specName) { Minigame_Deflect::SelectBallSpec(specName); };
     s.consumableEffect = [](const char* id) {
         const Consumable* consumable = CraftingManager::GetConsumable(id);
         return consumable ? consumable->GetEffect() : Consumable::kNone;
     };
     s.applyConsumable = [](const char* id) { CraftingManager::ApplyConsumable(id); };
     s.setBalloonType = Balloon::SetCurrentType;
+    s.balloonType = Balloon::GetCurrentType;
+    s.spawnBalloon = SpawnBalloon;
+    s.clearSpawnedBalloons = ReleaseInflatingBalloons;
     s.setInteractiveMode = GameBalloonWiring::SetBalloonMode;
     s.twitterAvailable = SocialNetworkingManager::IsTwitterAvailable;
     s.repairMode = [] {
@@ -370,6 +507,7 @@ Inv::Services Services()
         const SocialData* social = SocialData::Get();
         return social ? social->GetRemainingTwitterInvites() : 0;
     };
+    s.postTwitterInvite = [] { SocialNetworkingManager::SharePhotoOnTwitter(kPostFix, nullptr, -1); };
     s.recordTwitterInvite = [] {
         if (SocialData* social = SocialData::Get())
             social->OnTwitterInviteSent();
@@ -388,6 +526,8 @@ Inv::Services Services()
             params.pairs.Add(key.c_str(), value.c_str());
         Metrics::LogEvent(name, params);
     };
+    s.logCleanUp = Metrics::LogCleanUpEvent;
+    s.freeRepairItemId = FreeRepairItemId;
     s.showLocation = [](const char* location) { MarketingManager::ShowLocation(location); };
     s.showRepairVideo = [] { MarketingManager::ShowInstantRepairVideo(); };
     s.forceXpRefresh = [] { SubScreenXP::ForceRefresh(true); };
@@ -494,10 +634,20 @@ void FillShopServices()
         InventoryManager* inventory = Inventory();
         return inventory ? inventory->GetItemCount(TavStringT(id), false) : 0;
     };
+    s.countOpenUnlocks = [](const char* item) { return Inv::CountUnlocksForItem(item, false); };
     ShopScreens::SetServices(s);
 }
 
 } // namespace
+
+void InventoryScreenSources::SetRandomDelayForFactoryType(const char* factoryType)
+{
+    std::vector<DynamicObject*> objects;
+    DynamicObject::FindAllByFactoryType(&objects, factoryType);
+    for (DynamicObject* object : objects)
+        if (object->IsNotEnvironmentProp())
+            object->SetDestroyCountdown(TavRandom::GlobalGetFloat());
+}
 
 void InventoryScreenSources::Install()
 {
@@ -506,4 +656,16 @@ void InventoryScreenSources::Install()
     Inv::SetServices(Services());
     ScreenCustomisation::SetServices(CustomisationServices());
     FillShopServices();
+    // Each time the play view shows again it brings back the inventory's
+    // panels of a placement or of balloon mode, and the ice rink's notice.
+    ScreenHome::Hooks home;
+    home.placementActive = ObjectPlacementManager::HasSelected;
+    home.openPlaceMode = [] { Inv::OpenPlaceMode(nullptr); };
+    home.interactionMode = GameBalloonWiring::GetBalloonMode;
+    home.interactiveOpen = Inv::InteractiveOpen;
+    home.countByFactoryType = [](const char* type) { return DynamicObject::CountByFactoryType(type); };
+    home.showDamage = [](const char* name, float start, float value, bool hasClose, bool hasProgressBar) {
+        SubScreenXP::ShowDamage(name, start, value, hasClose, hasProgressBar);
+    };
+    ScreenHome::SetHooks(home);
 }

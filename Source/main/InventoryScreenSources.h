@@ -12,4 +12,8 @@ namespace InventoryScreenSources {
 
 void Install();
 
+// Every object of the factory type (environment props aside) destroys
+// itself at a random moment within the next second.
+void SetRandomDelayForFactoryType(const char* factoryType);
+
 } // namespace InventoryScreenSources

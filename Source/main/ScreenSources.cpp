@@ -1,4 +1,5 @@
 #include "ScreenSources.h"
+#include "GameConsumablesWiring.h"
 #include "GameSocialWiring.h"
 #include "GameCenter.h"
 
@@ -34,6 +35,14 @@
 #include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
 #include "UICanvas.h"
+
+#include "Interactions/InteractionList.h"
+#include "TavDevice.h"
+#include "TavIAP.h"
+#include "TavHTMLViewer.h"
+#include "TavNotifications.h"
+#include "TavSvcsDLC.h"
+#include "TavSvcsGameProfile.h"
 
 #include <cstring>
 #include <thread>
@@ -79,11 +88,24 @@ void RequestSave()
     ProfileSync::RequestSave();
 }
 
-// The stock popups' answer from the flow queue reaches the shop handler.
+// The stock popups' "get more": from the queued popup the coin shop comes
+// as a flow event of its own, shown directly it opens at once.
+void ShopHandler(int32_t result, void*)
+{
+    if (result != 1)
+        return;
+    const char* current = FlowManager::GetCurrentEventName();
+    if (current && std::strcmp(current, "popup_getmoregems") == 0) {
+        if (FlowEvent* shop = FlowEvents::CreateGoToCoinShopEvent(0))
+            FlowManager::PushEvent(shop);
+        return;
+    }
+    UICanvas::LoadScreen("scr_coinshop");
+}
+
 void AnswerStockPopup(const char*, int32_t value)
 {
-    if (value == 1)
-        UICanvas::LoadScreen("scr_coinshop");
+    ShopHandler(value, nullptr);
 }
 
 void QueueUnique(const char* name, const char* title, const char* body, const char* button)
@@ -164,6 +186,8 @@ SubScreenXP::Hooks ExperienceBarHooks()
         return minigame ? minigame->GetItemShopName() : nullptr;
     };
     hooks.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
+    hooks.endEffect = GameConsumablesWiring::EndEffect;
+    hooks.setRandomDelayForFactoryType = InventoryScreenSources::SetRandomDelayForFactoryType;
     hooks.hidden = [] { return TutorialManager::HudFlags().xpBarHidden; };
     hooks.isMainThread = IsMainThread;
     hooks.playAudio = AudioManager::CreateEvent;
@@ -179,6 +203,8 @@ void ScreenSources::Install()
     SubScreenCamera::Flow flow;
     flow.currentEventName = CurrentEventName;
     flow.pushPhotoEvent = PushPhotoEvent;
+    // The camera button goes with the tutorial's pause-and-camera flag.
+    flow.cameraHidden = [] { return TutorialManager::HudFlags().pauseHidden; };
     SubScreenCamera::SetFlow(flow);
     ScreenGeneratorCollect::Sources sources;
     sources.isMainThread = IsMainThread;
@@ -192,9 +218,23 @@ void ScreenSources::Install()
     ScreenPopup::StockHooks stock;
     stock.queueUnique = QueueUnique;
     stock.restoreUniform = ScreenCustomisation::RestoreUniform;
+    stock.shopHandler = ShopHandler;
     ScreenPopup::SetStockHooks(stock);
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
+    services.profileId = TavSvcsGameProfile::GetProfileId;
+    services.setWifiOnly = TavSvcsDLC::SetWifiOnly;
+    services.pushRegistered = TavNotifications::IsRegistered;
+    services.pushRequestOnBoot = Notifications::GetRequestOnBoot;
+    services.endInteractions = InteractionList::EndAll;
+    services.restorePurchases = TavIAP::RestorePurchases;
+    services.hasRestorablePurchases = TavIAP::HasRestorableProducts;
+    // The in-app web view over the whole screen, with close and back
+    // buttons, the page scaled to fit.
+    services.openWebPage = [](const char* address) {
+        TavHTMLViewer::Open(TavStringT(address), 0.0f, 0.0f, static_cast<float>(TavDevice::GetScreenWidth()),
+                            static_cast<float>(TavDevice::GetScreenHeight()), 3, nullptr, 0.6f, 0.6f, 0.6f);
+    };
     FillSettingsSocialServices(services);
     services.showPushPermission = [] { Notifications::ShowPermissionPopup(false); };
     services.showGameCenter = &GameCenter::ShowGameCenterOrPopup;

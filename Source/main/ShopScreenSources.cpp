@@ -1,8 +1,18 @@
 #include "ShopScreenSources.h"
 
 #include "GameBoot.h"
+#include "GameSocialWiring.h"
 
+#include "Audio/AudioCategories.h"
+#include "Audio/AudioManager.h"
 #include "AudioManager.h"
+#include "CameraManager.h"
+#include "CartUpgrades.h"
+#include "CraftingManager.h"
+#include "ProfileManager.h"
+#include "TavMarketingManager.h"
+#include "TavSoundMusic.h"
+#include "UserProfile.h"
 #include "CharacterUniform.h"
 #include "Currency/CurrencyManager.h"
 #include "Currency/SleepRewards.h"
@@ -24,10 +34,6 @@
 #include "UnlockManager.h"
 
 #include "TavDebug.h"
-#include "TavFile.h"
-#include "TavGL.h"
-#include "TavGraphicsDevice.h"
-#include "TavTGA.h"
 #include "TavString.h"
 
 #include <cstring>
@@ -86,50 +92,6 @@ void QueuePopupUnique(const char* name, const char* title, const char* body, con
         return;
     }
     TavDebug::Printf("ShopScreenSources: popup \"%s\" has no answer slot; not shown\n", name);
-}
-
-// The photo: the game view's last frame, read back and kept in the cache
-// folder until the next one. It stands in for the photo capture of the
-// social features until that is built.
-constexpr const char* kPhotoFile = "CACHE:photo0.tga";
-bool g_photoTaken = false;
-
-void TakePhoto()
-{
-    g_photoTaken = false;
-    const int32_t width = TavGraphicsDevice::GetScreenWidth();
-    const int32_t height = TavGraphicsDevice::GetScreenHeight();
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
-        return;
-    const size_t pitch = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> pixels(pitch * static_cast<size_t>(height));
-    const bool opened = !TavGraphicsDevice::IsInRenderBlock();
-    if (opened)
-        TavGraphicsDevice::BeginRenderBlock();
-    GLint bound = 0;
-    TavGL().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    TavGL().BindFramebuffer(GL_FRAMEBUFFER, TavGraphicsDevice::GetScreenFramebuffer());
-    TavGL().ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    TavGL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
-    if (opened)
-        TavGraphicsDevice::EndRenderBlock();
-    // GL reads bottom row first; the file is top first, blue before red.
-    std::vector<uint8_t> topFirst(pixels.size());
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* from = pixels.data() + static_cast<size_t>(height - 1 - y) * pitch;
-        uint8_t* to = topFirst.data() + static_cast<size_t>(y) * pitch;
-        for (int32_t x = 0; x < width; ++x) {
-            to[x * 4 + 0] = from[x * 4 + 2];
-            to[x * 4 + 1] = from[x * 4 + 1];
-            to[x * 4 + 2] = from[x * 4 + 0];
-            to[x * 4 + 3] = 255;
-        }
-    }
-    std::vector<uint8_t> file;
-    TavTGA::EncodeTGAImage(file, width, height, static_cast<int32_t>(pitch), topFirst.data(), false, false);
-    g_photoTaken = TavFile::Save(kPhotoFile, file.data(), static_cast<int32_t>(file.size())) == 1;
-    if (!g_photoTaken)
-        TavDebug::Printf("ShopScreenSources: the photo could not be kept in %s\n", kPhotoFile);
 }
 
 bool IsPopupPending(const char* name)
@@ -210,6 +172,75 @@ bool SleepReward(int32_t day, int32_t* outType, float* outAmount)
     return true;
 }
 
+// The level's gameplay music, back in after a screen that silenced it.
+void BeginLevelMusic()
+{
+    AudioManager::BeginCue(GameWorldSpec::GetCurrentMusicCue());
+    AudioCategories::FadeCategory("music", AudioCategories::kFadeIn, 0.5f);
+    TavSoundMusic::SetMute(false);
+}
+
+// The marketing service's offer walls of the kinds the coin shop lists.
+bool OfferWallAvailable()
+{
+    return TavMarketingManager::GetOfferWallCount() > 0 &&
+           (TavMarketingManager::IsOfferWallProviderEnabled(1) || TavMarketingManager::IsOfferWallProviderEnabled(2));
+}
+
+CartUpgrades* PlayerCarts()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->cartUpgrades : nullptr;
+}
+
+} // namespace
+
+namespace ShopScreenSources {
+
+// A cart upgrade's type is the index of its resource among the carts' nine;
+// -1 for an item that upgrades no cart.
+int32_t CartUpgradeType(const char* itemId)
+{
+    const char* resource = itemId ? CraftingManager::GetCartUpgradeType(itemId) : nullptr;
+    for (int32_t i = 0; resource && *resource && i < CartUpgrades::kResourceCount; ++i)
+        if (std::strcmp(CartUpgrades::GetResourceName(i), resource) == 0)
+            return i;
+    return -1;
+}
+
+int32_t CartLevel(int32_t type)
+{
+    const CartUpgrades* carts = PlayerCarts();
+    return carts && type >= 0 && type < CartUpgrades::kResourceCount
+               ? carts->GetLevel(TavStringT(CartUpgrades::GetResourceName(type)))
+               : 0;
+}
+
+void IncrementCartLevel(int32_t type)
+{
+    if (CartUpgrades* carts = PlayerCarts(); carts && type >= 0 && type < CartUpgrades::kResourceCount)
+        carts->IncrementLevel(TavStringT(CartUpgrades::GetResourceName(type)));
+}
+
+bool HasAnyCartUpgrade()
+{
+    const CartUpgrades* carts = PlayerCarts();
+    return carts && carts->HasAnyUpgrade();
+}
+
+// Objects carry their item's id as a label: the camera goes to the first.
+void FocusOnItemObject(const char* itemId)
+{
+    if (!itemId || !*itemId)
+        return;
+    const uint32_t label = TavHashId(itemId).GetId();
+    CameraManager::FocusOnObjectById(&label);
+}
+
+} // namespace ShopScreenSources
+
+namespace {
+
 // The level-up chain's calls, on the real screen.
 const LevelUpScreenLink::Target kLevelUpTarget = [] {
     LevelUpScreenLink::Target t;
@@ -274,14 +305,21 @@ void ShopScreenSources::Install()
     s.changeLevel = GameManager::ChangeLevel;
     s.isLowEndDevice = GameBoot::IsLowEndDevice;
     s.endInteractions = InteractionList::EndAll;
-    s.takePhoto = TakePhoto;
-    s.photoPath = [](int32_t index) { return index == 0 && g_photoTaken ? std::string(kPhotoFile) : std::string(); };
+    FillShopSocialServices(s);
     s.sleepFirstDay = [] { return SleepRewards::GetState().firstDaySlept; };
     s.sleepLastDay = [] { return SleepRewards::GetState().lastDaySlept; };
     s.sleepLastAwarded = [] { return SleepRewards::GetState().lastDayAwarded; };
     s.sleepToday = SleepRewards::GetCurrentDay;
     s.sleepReward = SleepReward;
     s.claimSleepReward = SleepRewards::ClaimReward;
+    s.beginLevelMusic = BeginLevelMusic;
+    s.offerWallAvailable = OfferWallAvailable;
+    s.isCartUpgrade = CraftingManager::IsCartUpgrade;
+    s.cartUpgradeType = ShopScreenSources::CartUpgradeType;
+    s.cartUpgradeRating = CraftingManager::GetCartUpgradeRating;
+    s.cartLevel = ShopScreenSources::CartLevel;
+    s.incrementCartLevel = ShopScreenSources::IncrementCartLevel;
+    s.focusOnObject = ShopScreenSources::FocusOnItemObject;
     s.playAudio = AudioManager::CreateEvent;
     s.requestSave = [] { ProfileSync::RequestSave(); };
     FillShopStorePurchases(s);

@@ -4,11 +4,23 @@
 // the shop catalogue document, balances, the flow queue, progression,
 // unlocks, belts, levels and the sleep streak, installed once by the boot
 // with the screens; and the level-up chain's link to the level-up screen.
-// The store, marketing, social and inventory entries stay unset: the
-// screens offer nothing of those until the game provides them.
+// The store, the social sharing and the inventory's entries are filled
+// beside it (GamePurchasesWiring, GameSocialWiring, InventoryScreenSources).
+
+#include <cstdint>
 
 namespace ShopScreenSources {
 
 void Install();
+
+// The cart upgrades as the screens count them: an item's type is the index
+// of its resource among the carts' nine (-1: not a cart upgrade); the
+// player's level of a type (0 without a profile); raising it (saved).
+int32_t CartUpgradeType(const char* itemId);
+int32_t CartLevel(int32_t type);
+void IncrementCartLevel(int32_t type);
+bool HasAnyCartUpgrade();
+// The camera to the first object labelled with the item's id.
+void FocusOnItemObject(const char* itemId);
 
 } // namespace ShopScreenSources

@@ -206,6 +206,11 @@ void ClearItems()
     g_shownProgress = -1.0f;
 }
 
+void ResetShownProgress()
+{
+    g_shownProgress = -1.0f;
+}
+
 void OnObjectRemoved(DynamicObject* object)
 {
     if (g_active)

@@ -32,6 +32,9 @@ void AbortActiveMinigame();
 void StopActiveMinigame();
 // Every minigame forgets its cached training record.
 void ClearItems();
+// The training item's progress bar shows again on the next update (the
+// full-screen UI that covered it has gone).
+void ResetShownProgress();
 void OnObjectRemoved(DynamicObject* object);
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
 void OnCharacterMessage(int32_t message, void* data, float value);

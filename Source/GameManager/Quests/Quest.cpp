@@ -257,6 +257,19 @@ TavStringT Quest::GetHighlightItemId() const
     return TavStringT("");
 }
 
+TavStringT Quest::GetFreeRepairItemId(const std::vector<TavStringT>& repairQueue) const
+{
+    if (!m_freeRepairsForHighlightedItem)
+        return TavStringT("");
+    const TavStringT highlight = GetHighlightItemId();
+    if (highlight.GetLength() == 0)
+        return highlight;
+    for (const TavStringT& queued : repairQueue)
+        if (queued.GetLength() > 0 && std::strcmp(queued.CStr(), highlight.CStr()) == 0)
+            return highlight;
+    return TavStringT("");
+}
+
 bool Quest::GetFocusObjectName(TavStringT& outName) const
 {
     for (const QuestComponent* c : m_requirements)

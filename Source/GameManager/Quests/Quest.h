@@ -54,6 +54,9 @@ public:
     float GetProgressSum() const;
     bool HasProgressDisplay() const;
     TavStringT GetHighlightItemId() const;
+    // The highlighted item when this quest repairs it for free and it waits
+    // in the repair queue given; empty otherwise.
+    TavStringT GetFreeRepairItemId(const std::vector<TavStringT>& repairQueue) const;
     bool GetFocusObjectName(TavStringT& outName) const;
     void GiveRewards() const;
     void CompleteComponents();

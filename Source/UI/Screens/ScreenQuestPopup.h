@@ -24,6 +24,9 @@ public:
     // The four texts (index 0 to 3) and the close callback; nothing without
     // an instance or for another index.
     static void SetText(int32_t index, const TavStringT& text);
+    // optional: the game keeps the quest popup ready but shows and fills it
+    // nowhere, so nothing sets a close callback; without one closing only
+    // takes the popup down.
     static void SetCloseCallback(CloseCallback callback, void* userData);
 
     // The movie's "GetData": "questComplete", then texts 1 to 4 in order

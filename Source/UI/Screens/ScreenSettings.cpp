@@ -196,6 +196,7 @@ Value ScreenSettings::GetData(platform::flashui::Movie* movie)
     data.SetMember("sShowPushNPermission",
                    Value(Ask(g_services.pushRegistered) ||
                          (g_services.pushRequestOnBoot ? g_services.pushRequestOnBoot() : true)));
+    data.SetMember("sShowRestore", Value(Ask(g_services.hasRestorablePurchases)));
     return data;
 }
 
@@ -251,6 +252,9 @@ void ScreenSettings::ButtonPressed(const TavStringT& name)
         Do(g_services.showPushPermission);
     } else if (is("legal")) {
         OpenWebPage(kLegalLink);
+    } else if (is("restore")) {
+        if (Ask(g_services.hasRestorablePurchases))
+            Do(g_services.restorePurchases);
     }
     CreateMenu();
 }

@@ -60,6 +60,13 @@ public:
         void (*endInteractions)() = nullptr;     // when the menu shows
         // Opens an address in the in-app web view (null: logged only).
         void (*openWebPage)(const char* address) = nullptr;
+        // Asks the store for the player's earlier purchases that are not
+        // consumed (a new device, a new installation): each comes back as a
+        // purchase of its own and is granted once.
+        void (*restorePurchases)() = nullptr;
+        // Whether the store holds anything to restore ("sShowRestore"; null:
+        // nothing, and the menu offers no restore).
+        bool (*hasRestorablePurchases)() = nullptr;
     };
     static void SetServices(const Services& services);
 

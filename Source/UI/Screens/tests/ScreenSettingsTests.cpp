@@ -155,15 +155,18 @@ TEST_F(SettingsTest, TheButtonsReachTheirServicesOnlyWhenSupported)
     s.showPushPermission = [] { g_services.push_back("push"); };
     s.setWifiOnly = [](bool on) { g_services.push_back(on ? "wifi1" : "wifi0"); };
     s.openWebPage = [](const char* address) { g_services.push_back(address); };
+    s.restorePurchases = [] { g_services.push_back("restore"); };
+    s.hasRestorablePurchases = [] { return true; };
     ScreenSettings::SetServices(s);
     OpenSettings();
     for (const char* b : {"facebook_sign", "facebook_like", "invite_facebook", "twitter_follow", "invite_twitter",
                           "invite_email", "gamecentre", "pushn_permission", "opt-out", "opt-out", "suggestion", "bug",
-                          "legal"})
+                          "legal", "restore"})
         Press(b);
     EXPECT_EQ(g_services, (std::vector<std::string>{"follow", "inviteTw", "inviteMail", "gc", "push", "wifi1",
                                                      "wifi0", ScreenSettings::kSuggestionLink,
-                                                     ScreenSettings::kBugLink, ScreenSettings::kLegalLink}));
+                                                     ScreenSettings::kBugLink, ScreenSettings::kLegalLink,
+                                                     "restore"}));
 }
 
 int g_closed = 0;

@@ -73,6 +73,10 @@ local function build()
   layout()
   local social = self.codeobj.GetSocialData and self.codeobj.GetSocialData()
   self.panel.btn_like._visible = social and social.sFacebookLike and true or false
+  -- The invitations only where this build has Facebook or Twitter.
+  local networks = not (_root.deviceSettings and _root.deviceSettings.disableSocialFeatures)
+  self.panel.btn_invite_fb._visible = networks
+  self.panel.btn_invite_tw._visible = networks
 end
 
 ui.invokable(self, "CreateMenu", function() build() end)

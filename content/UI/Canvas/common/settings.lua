@@ -23,6 +23,7 @@ local rows = {
   {"suggestion", function() return "TXT_SUGGESTION" end},
   {"bug", function() return "TXT_BUG" end},
   {"legal", function() return "TXT_LEGAL" end},
+  {"restore", function() return "TXT_RESTORE_PURCHASES" end},
 }
 
 local function press(name)
@@ -49,6 +50,10 @@ self.CreateMenu = function()
       b = ui.button(menu, name, column * 330, line * 56, "", function() press(name) end)
     end
     b.label.text = row[2](data)
+    if name == "restore" then
+      -- Only a store with products that are kept has anything to restore.
+      b._visible = data.sShowRestore and true or false
+    end
   end
   self.panel.user.text = data.sUserID or ""
   self.panel.build.text = (data.sBuildVer or "") .. "  " .. (data.sInternalVer or "")

@@ -38,9 +38,11 @@ local function fill(d)
   if d.showStars then
     p.stars.text = string.rep("*", math.floor(d.showStars))
   end
+  -- Facebook and Twitter only where this build has them; e-mail always.
   local social = d.showFacebookButton and true or false
-  p.btn_twitter._visible = social
-  p.btn_facebook._visible = social
+  local networks = social and not (_root.deviceSettings and _root.deviceSettings.disableSocialFeatures)
+  p.btn_twitter._visible = networks
+  p.btn_facebook._visible = networks
   p.btn_email._visible = social
 end
 
