@@ -5,6 +5,7 @@
 #include "GameFightingWiring.h"
 #include "GameRoutineWorlds.h"
 #include "GameSkatingWiring.h"
+#include "GameOnboardingWiring.h"
 #include "GameTrampolineWiring.h"
 #include "GameTumboAnswers.h"
 #include "GameTumboWiring.h"
@@ -240,6 +241,7 @@ int32_t InitCallback()
     GameDeflectWiring::Install();
     GameRoutineWorlds::Install();
     GameSkatingWiring::Install();
+    GameOnboardingWiring::Install();
     GameTumboAnswers::Install();
     InstallUIHooks();
 

@@ -17,3 +17,17 @@ self.btn.onRelease = function()
     self.codeobj.GrabPhoto()
   end
 end
+
+-- The first-run tutorial may keep this hidden from the start.
+local askedTutorial = false
+local function askTutorial()
+  if askedTutorial or not self.codeobj.GetTutorialData then
+    return
+  end
+  askedTutorial = true
+  local tutorial = self.codeobj.GetTutorialData()
+  if tutorial and tutorial.neverShow then
+    self._visible = false
+  end
+end
+self.onEnterFrame = askTutorial

@@ -22,7 +22,21 @@ self.codeobj.SetCurrency = self.SetCurrency
 self.codeobj.ShowMe = self.ShowMe
 self.codeobj.HideMe = self.HideMe
 
+-- The first-run tutorial may keep this hidden from the start.
+local askedTutorial = false
+local function askTutorial()
+  if askedTutorial or not self.codeobj.GetTutorialData then
+    return
+  end
+  askedTutorial = true
+  local tutorial = self.codeobj.GetTutorialData()
+  if tutorial and tutorial.neverShow then
+    self._visible = false
+  end
+end
+
 self.onEnterFrame = function()
+  askTutorial()
   local code = self.codeobj
   if not asked and code.GetData then
     asked = true

@@ -424,7 +424,21 @@ ui.invokable(self, "ShowRepairNotification", function()
 end)
 ui.invokable(self, "CloseLargePopup", function() closeDetails(false) end)
 
+-- The first-run tutorial may keep this hidden from the start.
+local askedTutorial = false
+local function askTutorial()
+  if askedTutorial or not self.codeobj.GetTutorialData then
+    return
+  end
+  askedTutorial = true
+  local tutorial = self.codeobj.GetTutorialData()
+  if tutorial and tutorial.neverShow then
+    self._visible = false
+  end
+end
+
 self.onEnterFrame = function()
+  askTutorial()
   if noticeFrames > 0 then
     noticeFrames = noticeFrames - 1
     if noticeFrames == 0 then
