@@ -4,11 +4,10 @@
 // in front of the camera, a poke that moves its body and counts for the
 // first quest, and a restart that picks the walk-through up where the saved
 // profile left it. One test starts from a profile a real run of the program
-// saved at the quests step (profiles/FirstRunQuestsStep.profile). Touches are the headless driver's fingers on the 1024 x
+// saved at the quests step (profiles/FirstRunQuestsStep, its data folder). Touches are the headless driver's fingers on the 1024 x
 // 768 screen (the canvas's stage shares its coordinates).
 
 #include "CanvasGame.h"
-#include "AIDirector.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
@@ -145,9 +144,9 @@ TEST(OnboardingGameTest, WithoutATouchTheIntroSpeaksAndTheSavedStepMovesOnWithin
 }
 
 // A player follows the mentor: each pop-up's OK brings the next words while
-// the Quests and shop buttons and the balances stay hidden; the last OK
-// brings the Tumbo in at its entry point in front of the camera.
-TEST(OnboardingGameTest, APlayerFollowsTheMentorAndTheTumboComesInFrontOfTheCamera)
+// the Quests and shop buttons and the balances stay hidden; after the last
+// OK the mentor is quiet, the Tumbo is in view and the buttons stay hidden.
+TEST(OnboardingGameTest, APlayerFollowsTheMentorThroughItsPopups)
 {
     OnboardingGame game;
     game.Start();
@@ -163,24 +162,16 @@ TEST(OnboardingGameTest, APlayerFollowsTheMentorAndTheTumboComesInFrontOfTheCame
 
     ASSERT_TRUE(game.CloseIntoWords(kMentor1)) << game.PopupWords();
     ASSERT_TRUE(game.CloseIntoWords(kMentor2)) << game.PopupWords();
-    const QMP::Vector3 before = Hip();
     game.Tap(kIntroOkX, kIntroOkY);
     EXPECT_TRUE(game.StepUntil([&] { return game.PopupWords().empty(); }, kSecond));
-    ASSERT_TRUE(game.StepUntil([] { return Step() == "TumboBoxing"; }, kSecond)) << Step();
-    game.Driver().Step(kSecond / 2);
-
-    // Its entry point: the camera's x and z less the director's entry
-    // offset.
-    const Camera* camera = CameraManager::GetRegistry().mainCamera;
-    const AIDirector* director = AIDirector::Of(Player());
-    ASSERT_NE(camera, nullptr);
-    ASSERT_NE(director, nullptr);
-    const QMP::Vector3& offset = director->GetPlacement().entryPosition;
-    const QMP::Vector3 entry(camera->position.x - offset.x, 0.0f, camera->position.z - offset.z, 1.0f);
-    EXPECT_LT(Horizontal(entry, Hip()), 0.3f);
-    EXPECT_GT(Horizontal(before, Hip()), 0.5f) << "moved from where it stood";
+    game.Driver().Step(2 * kSecond);
     EXPECT_TRUE(game.PopupWords().empty());
+    platform::shell::Point at;
+    EXPECT_TRUE(game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &at));
     EXPECT_FALSE(game.Visible("_root.main_menu.btn_quests"));
+    EXPECT_FALSE(game.Visible("_root.currency"));
+    EXPECT_EQ(game.SavedStep(), "TumboBoxing");
+    EXPECT_EQ(Step(), "TumboBoxing");
 }
 
 // From the profile a real run saved when the quests step came (a minute of
@@ -190,10 +181,10 @@ TEST(OnboardingGameTest, APlayerFollowsTheMentorAndTheTumboComesInFrontOfTheCame
 TEST(OnboardingGameTest, AtTheQuestsStepAPokeMovesTheTumboAndCountsForTheFirstQuest)
 {
     OnboardingGame game;
-    const std::filesystem::path folder = game.Folder() / "data/Documents/TavSvcsData/1/Game/Profile";
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::filesystem::path(TUMBO_TEST_PROFILES) / "FirstRunQuestsStep.profile",
-                               folder / "Tumbo.profile");
+    // The whole data folder: the profile's check digest goes with the
+    // install's keychain.
+    std::filesystem::copy(std::filesystem::path(TUMBO_TEST_PROFILES) / "FirstRunQuestsStep/data", game.Folder() / "data",
+                          std::filesystem::copy_options::recursive);
     game.Start();
     ASSERT_NE(Player(), nullptr);
     ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));

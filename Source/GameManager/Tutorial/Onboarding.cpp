@@ -300,7 +300,11 @@ void Onboarding::Update(float dt)
         return;
     }
     UpdateStateMachine();
-    if (m_popupLifespan > 0.0f && m_popupReminder <= 0.0f) {
+    // A pop-up asked for before the quests screen was up (a restart at a
+    // step with one) shows once it is, its lifespan counted from then.
+    if (m_popupWaiting && !SubScreenQuests::IsMovieLoading())
+        ShowMentorIntro(m_popupText);
+    if (m_popupLifespan > 0.0f && m_popupReminder <= 0.0f && !m_popupWaiting) {
         m_popupLifespan -= dt;
         if (m_popupLifespan <= 0.0f) {
             m_popupLifespan = 0.0f;
@@ -340,6 +344,7 @@ void Onboarding::ClearStepData()
     m_hasStartPosition = false;
     m_walkingToStart = false;
     m_hasPopup = false;
+    m_popupWaiting = false;
     g_mentorIntroClosed = false;
     m_popupText = TavStringT("");
     m_popupLifespan = 0.0f;
@@ -456,8 +461,14 @@ void Onboarding::ApplyStepData(const char* stateName)
 
 void Onboarding::ShowMentorIntro(const TavStringT& text)
 {
-    SubScreenQuests::ShowIntro("", text.CStr(), "mentor", OnMentorIntroClosed);
     g_mentorIntroClosed = false;
+    m_popupWaiting = SubScreenQuests::IsMovieLoading();
+    if (m_popupWaiting) {
+        if (&text != &m_popupText)
+            m_popupText = text;
+        return;
+    }
+    SubScreenQuests::ShowIntro("", text.CStr(), "mentor", OnMentorIntroClosed);
 }
 
 void Onboarding::MoveTumboInFrontOfCamera()

@@ -166,6 +166,8 @@ private:
     bool m_walkingToStart = false;
     float m_startPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     bool m_hasPopup = false;
+    // Shown once the quests screen is up.
+    bool m_popupWaiting = false;
     TavStringT m_popupText{""};
     float m_popupLifespan = 0.0f;
     float m_popupReminder = 0.0f;
