@@ -1,11 +1,11 @@
 // A new player's first run in the whole program, headless, from an empty
 // data folder and the program's own start: the mentor's pop-ups in words on
-// the screen, the HUD buttons the walk-through withholds, the Tumbo brought
-// in front of the camera, a poke that moves its body and counts for the
-// first quest, and a restart that picks the walk-through up where the saved
-// profile left it. One test starts from a profile a real run of the program
-// saved at the quests step (profiles/FirstRunQuestsStep, its data folder). Touches are the headless driver's fingers on the 1024 x
-// 768 screen (the canvas's stage shares its coordinates).
+// the screen, with or without a touch; the HUD buttons the walk-through
+// withholds; a restart that picks the walk-through up where the saved
+// profile left it; and, from the data folder a real run of the program saved
+// at the quests step (profiles/FirstRunQuestsStep), a poke on the Tumbo that
+// counts for the first quest. Touches are the headless driver's fingers on
+// the 1024 x 768 screen (the canvas's stage shares its coordinates).
 
 #include "CanvasGame.h"
 #include "HeadlessDriver.h"
@@ -21,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>

@@ -25,14 +25,7 @@ self.codeobj.HideMe = self.HideMe
 -- The first-run tutorial may keep this hidden from the start.
 local askedTutorial = false
 local function askTutorial()
-  if askedTutorial or not self.codeobj.GetTutorialData then
-    return
-  end
-  askedTutorial = true
-  local tutorial = self.codeobj.GetTutorialData()
-  if tutorial and tutorial.neverShow then
-    self._visible = false
-  end
+  askedTutorial = askedTutorial or ui.askTutorial(self)
 end
 
 self.onEnterFrame = function()
