@@ -7,6 +7,7 @@
 #include "GameFightingWiring.h"
 #include "GameRoutineWorlds.h"
 #include "GameSkatingWiring.h"
+#include "GameOnboardingWiring.h"
 #include "GameTrampolineWiring.h"
 #include "GameTumboAnswers.h"
 #include "GameTumboWiring.h"
@@ -246,6 +247,7 @@ int32_t InitCallback()
     GameDeflectWiring::Install();
     GameRoutineWorlds::Install();
     GameSkatingWiring::Install();
+    GameOnboardingWiring::Install();
     GameTumboAnswers::Install();
     InstallUIHooks();
 

@@ -47,6 +47,7 @@
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 #include "Tumbo.h"
+#include "Tutorial/TutorialManager.h"
 #include "UICanvas.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
@@ -419,6 +420,7 @@ Inv::Services Services()
             FlowManager::PushEvent(event);
     };
     s.loadScreen = [](const char* id) { UICanvas::LoadScreen(id); };
+    s.tutorialHidesInventory = [] { return TutorialManager::HudFlags().inventoryHidden; };
     s.queueSpecialOffer = [](const Inv::SpecialOffer& o) {
         if (FlowEvent* event = FlowEvents::CreateSpecialOfferEvent(
                 TavStringT(o.shopId), TavStringT(o.title), TavStringT(o.description), TavStringT(o.icon),

@@ -200,6 +200,9 @@ void ScreenSources::Install()
 {
     GameScreens::RegisterAll();
     SubScreenCurrency::SetBalanceQueries(CurrencyManager::GetCoins, CurrencyManager::GetGems);
+    // The first-run tutorial keeps the balances and the camera button hidden
+    // until its steps show them.
+    SubScreenCurrency::SetHiddenQuery([] { return TutorialManager::HudFlags().currencyHidden; });
     SubScreenCamera::Flow flow;
     flow.currentEventName = CurrentEventName;
     flow.pushPhotoEvent = PushPhotoEvent;

@@ -37,7 +37,7 @@ constexpr int32_t kEventTermFinished = 95;
 constexpr int32_t kEventRoutine = 107;
 
 Onboarding::Clock g_clock = nullptr;
-OnboardingWorld g_world;
+OnboardingWorld* g_world = nullptr;
 std::unique_ptr<TavDictionary> g_steps;
 bool g_mentorIntroClosed = false;
 // Shared by the unit: the "Boxing" request went out; the quest menu was
@@ -56,17 +56,17 @@ int64_t Now()
 
 bool HasCharacter()
 {
-    return g_world.hasCharacter && g_world.hasCharacter();
+    return g_world && g_world->HasCharacter();
 }
 
 bool CharacterFlag(const char* flag)
 {
-    return HasCharacter() && g_world.characterFlag && g_world.characterFlag(flag);
+    return HasCharacter() && g_world->HasCharacterFlag(flag);
 }
 
 int32_t RoutineKind()
 {
-    return HasCharacter() && g_world.routineKind ? g_world.routineKind() : -1;
+    return HasCharacter() ? g_world->GetRoutineKind() : -1;
 }
 
 float NumberOf(const TavDictionaryEntry* e)
@@ -168,7 +168,7 @@ void Onboarding::SetClock(Clock clock)
     g_clock = clock;
 }
 
-void Onboarding::SetWorld(const OnboardingWorld& world)
+void Onboarding::SetWorld(OnboardingWorld* world)
 {
     g_world = world;
 }
@@ -291,7 +291,7 @@ void Onboarding::Update(float dt)
     m_timeInStep += dt;
     if (m_saveRetry && ProfileSync::RequestSave() == 1)
         m_saveRetry = false;
-    if (g_world.screenTouched && g_world.screenTouched())
+    if (g_world && g_world->IsScreenTouched())
         m_idleTime = 0.0f;
     else
         m_idleTime += dt;
@@ -300,7 +300,11 @@ void Onboarding::Update(float dt)
         return;
     }
     UpdateStateMachine();
-    if (m_popupLifespan > 0.0f && m_popupReminder <= 0.0f) {
+    // A pop-up asked for before the quests screen was up (a restart at a
+    // step with one) shows once it is, its lifespan counted from then.
+    if (m_popupWaiting && !SubScreenQuests::IsMovieLoading())
+        ShowMentorIntro(m_popupText);
+    if (m_popupLifespan > 0.0f && m_popupReminder <= 0.0f && !m_popupWaiting) {
         m_popupLifespan -= dt;
         if (m_popupLifespan <= 0.0f) {
             m_popupLifespan = 0.0f;
@@ -324,10 +328,10 @@ void Onboarding::WalkToStart()
 {
     if (!HasCharacter())
         return;
-    if (g_world.isNear && g_world.isNear(m_startPosition))
+    if (g_world->IsNear(m_startPosition))
         m_walkingToStart = false;
-    else if (!(g_world.isRoutineTargetAt && g_world.isRoutineTargetAt(m_startPosition)) && g_world.walkTo)
-        g_world.walkTo(m_startPosition);
+    else if (!g_world->IsRoutineTargetAt(m_startPosition))
+        g_world->WalkTo(m_startPosition);
 }
 
 void Onboarding::ClearStepData()
@@ -340,6 +344,7 @@ void Onboarding::ClearStepData()
     m_hasStartPosition = false;
     m_walkingToStart = false;
     m_hasPopup = false;
+    m_popupWaiting = false;
     g_mentorIntroClosed = false;
     m_popupText = TavStringT("");
     m_popupLifespan = 0.0f;
@@ -392,15 +397,21 @@ void Onboarding::ApplyStepData(const char* stateName)
                 CameraManager::SetMainState(mode == "static" ? 6 : 0);
         } else if (is("TumboStartPos")) {
             float x = 0.0f, y = 0.0f, z = 0.0f;
-            if (TavDictionaryUtils::GetFloat(m, "X", &x) && TavDictionaryUtils::GetFloat(m, "Y", &y) &&
-                TavDictionaryUtils::GetFloat(m, "Z", &z)) {
+            float facingZ = 0.0f;
+            if (!TavDictionaryUtils::GetFloat(m, "X", &x) || !TavDictionaryUtils::GetFloat(m, "Y", &y) ||
+                !TavDictionaryUtils::GetFloat(m, "Z", &z)) {
+                TavDebug::Printf("Onboarding: %s: TumboStartPos lacks X, Y or Z; no start position", stateName);
+            } else if (!g_world || !g_world->GetCameraFacingZ(z, &facingZ)) {
+                // The depth is in front of the camera, not a world z: without
+                // a walkable point there, nowhere to go.
+                TavDebug::Printf("Onboarding: %s: nothing walkable %.2f m in front of the camera; no start position",
+                                 stateName, static_cast<double>(z));
+            } else {
                 m_startPosition[0] = x;
                 m_startPosition[1] = y;
-                m_startPosition[2] = g_world.cameraFacingZ ? g_world.cameraFacingZ(z) : z;
+                m_startPosition[2] = facingZ;
                 m_startPosition[3] = 1.0f;
                 m_hasStartPosition = true;
-            } else {
-                TavDebug::Printf("Onboarding: %s: TumboStartPos lacks X, Y or Z; no start position", stateName);
             }
         } else if (is("SnapToStartPos")) {
             m_snap = true;
@@ -440,25 +451,30 @@ void Onboarding::ApplyStepData(const char* stateName)
     }
     if (m_hasStartPosition && HasCharacter()) {
         if (!m_snap) {
-            if (g_world.walkTo)
-                g_world.walkTo(m_startPosition);
+            g_world->WalkTo(m_startPosition);
             m_walkingToStart = true;
-        } else if (g_world.placeCharacter) {
-            g_world.placeCharacter(m_startPosition);
+        } else {
+            g_world->PlaceCharacter(m_startPosition);
         }
     }
 }
 
 void Onboarding::ShowMentorIntro(const TavStringT& text)
 {
-    SubScreenQuests::ShowIntro("", text.CStr(), "mentor", OnMentorIntroClosed);
     g_mentorIntroClosed = false;
+    m_popupWaiting = SubScreenQuests::IsMovieLoading();
+    if (m_popupWaiting) {
+        if (&text != &m_popupText)
+            m_popupText = text;
+        return;
+    }
+    SubScreenQuests::ShowIntro("", text.CStr(), "mentor", OnMentorIntroClosed);
 }
 
 void Onboarding::MoveTumboInFrontOfCamera()
 {
-    if (HasCharacter() && g_world.moveInFrontOfCamera)
-        g_world.moveInFrontOfCamera();
+    if (HasCharacter())
+        g_world->MoveInFrontOfCamera();
 }
 
 void Onboarding::OnGameEvent(int32_t id, GameEventValue* const* args, int32_t count)
@@ -526,8 +542,8 @@ void Onboarding::State_CameraInit(int32_t signal)
         return;
     if (CharacterFlag("ENTRANCE"))
         RequestNamed("Intro", 0.0f);
-    else if (g_world.forceEntrance)
-        g_world.forceEntrance();
+    else
+        g_world->ForceEntrance();
 }
 
 void Onboarding::State_Intro(int32_t signal)
@@ -559,8 +575,7 @@ void Onboarding::State_TumboBoxing(int32_t signal)
     if (signal == kEnter) {
         ApplyStepData("TumboBoxing");
         if (CharacterFlag("ENTRANCE")) {
-            if (g_world.placeAtEntry)
-                g_world.placeAtEntry();
+            g_world->PlaceAtEntry();
             g_boxingLatch = false;
         }
         return;
@@ -569,8 +584,7 @@ void Onboarding::State_TumboBoxing(int32_t signal)
         return;
     if (!g_boxingLatch && CharacterFlag("ENTRANCE")) {
         g_boxingLatch = true;
-        if (g_world.sendRequest)
-            g_world.sendRequest("Boxing");
+        g_world->SendRequest("Boxing");
         return;
     }
     if (CharacterFlag("IDLE_IDLE"))
@@ -618,7 +632,7 @@ void Onboarding::State_TumboStartExecutingQuests(int32_t signal)
     } else if (m_timeInStep > m_autoUIDuration) {
         SubScreenQuests::ShowQuests();
         m_questsMenu = true;
-    } else if (HasCharacter() && g_world.characterTouched && g_world.characterTouched()) {
+    } else if (HasCharacter() && g_world->IsCharacterTouched()) {
         m_timeInStep = m_duration;
     }
     MoveTumboInFrontOfCamera();
@@ -688,8 +702,8 @@ void Onboarding::State_BucketWalk(int32_t signal)
 {
     if (signal == kEnter) {
         ApplyStepData("BucketWalk");
-        if (HasCharacter() && g_world.placeCoconuts)
-            g_world.placeCoconuts();
+        if (HasCharacter())
+            g_world->PlaceCoconuts();
     }
     if (signal == kUpdate)
         RequestNamed("WalkRecover", 5.0f);
@@ -725,8 +739,7 @@ void Onboarding::State_HighFive(int32_t signal)
         ApplyStepData("HighFive");
         m_highFiveDone = false;
         if (HasCharacter()) {
-            if (g_world.requestHighFive)
-                g_world.requestHighFive();
+            g_world->RequestHighFive();
             m_expectedRoutine = kRoutineHighFive;
         }
         return;

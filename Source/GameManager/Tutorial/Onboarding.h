@@ -8,9 +8,9 @@
 // the delay it was requested with.
 //
 // What the steps need of the character, the camera and the touches comes
-// through OnboardingWorld, which the game installs; a missing operation means
-// "no character" (the states that need one wait, walks and placements are
-// skipped) or "nobody touches".
+// through OnboardingWorld, which the game installs; without one there is no
+// character (the states that need one wait, walks and placements are
+// skipped) and nobody touches.
 //
 // Game events posted: 139 (a state was requested; its name), 140 (a quest the
 // step waits for was completed; its id), 141 (such a quest was skipped).
@@ -24,30 +24,51 @@
 #include <cstdint>
 #include <vector>
 
-struct OnboardingWorld {
-    bool (*hasCharacter)() = nullptr;
-    // The character's animation-state flags "ENTRANCE", "IDLE", "IDLE_IDLE".
-    bool (*characterFlag)(const char* flag) = nullptr;
+// What the steps ask of the character, the camera and the touches. The game
+// implements it once over its real Tumbo, director, camera and touch
+// manager; without one installed there is no character and nobody touches.
+// Positions are world space (x, y, z, w = 1), metres.
+class OnboardingWorld {
+public:
+    virtual ~OnboardingWorld() = default;
+    // The player character exists.
+    virtual bool HasCharacter() const = 0;
+    // One of the character's animation-state flags ("ENTRANCE", "IDLE",
+    // "IDLE_IDLE") is set in its network's flags; false without a character
+    // or for a name that is no flag.
+    virtual bool HasCharacterFlag(const char* flag) const = 0;
     // The director's current routine kind: 0 Recovery, 6 Idle, 19 HighFive,
     // -1 none.
-    int32_t (*routineKind)() = nullptr;
-    void (*forceEntrance)() = nullptr;
-    void (*sendRequest)(const char* request) = nullptr;
-    // Places the character at the camera's entry point.
-    void (*placeAtEntry)() = nullptr;
-    // (x, y, z, 1) world positions.
-    void (*placeCharacter)(const float position[4]) = nullptr;
-    void (*walkTo)(const float position[4]) = nullptr;
+    virtual int32_t GetRoutineKind() const = 0;
+    // Forces the character's "AnimationStates" machine into its entrance
+    // state.
+    virtual void ForceEntrance() = 0;
+    // Sends a network request with its status set.
+    virtual void SendRequest(const char* request) = 0;
+    // Places the character at the camera's entry point (the camera's
+    // position less the director's entry offset in x and z, the offset's y).
+    virtual void PlaceAtEntry() = 0;
+    // Places the character at once, upright, and resets it there.
+    virtual void PlaceCharacter(const float position[4]) = 0;
+    // Asks the director to walk the character there, facing +z.
+    virtual void WalkTo(const float position[4]) = 0;
     // Within 0.4 m of the position in the horizontal plane.
-    bool (*isNear)(const float position[4]) = nullptr;
-    bool (*isRoutineTargetAt)(const float position[4]) = nullptr;
-    // The z of the walkable point in front of the main camera at a depth.
-    float (*cameraFacingZ)(float depth) = nullptr;
-    void (*moveInFrontOfCamera)() = nullptr;
-    void (*requestHighFive)() = nullptr;
-    void (*placeCoconuts)() = nullptr;
-    bool (*screenTouched)() = nullptr;
-    bool (*characterTouched)() = nullptr;
+    virtual bool IsNear(const float position[4]) const = 0;
+    // A routine of the director already targets the position.
+    virtual bool IsRoutineTargetAt(const float position[4]) const = 0;
+    // The z of the walkable point in front of the main camera at a depth
+    // (metres); false when none is found.
+    virtual bool GetCameraFacingZ(float depth, float* outZ) const = 0;
+    // Walks an idle, standing character back into the camera's on-boarding
+    // depth when it stands farther away.
+    virtual void MoveInFrontOfCamera() = 0;
+    virtual void RequestHighFive() = 0;
+    // Three coconuts dropped around the character's feet.
+    virtual void PlaceCoconuts() = 0;
+    // A finger is on the screen.
+    virtual bool IsScreenTouched() const = 0;
+    // A finger holds or touches the character.
+    virtual bool IsCharacterTouched() const = 0;
 };
 
 class Onboarding : public Tutorial {
@@ -66,7 +87,8 @@ public:
     // Microseconds on a clock that only moves forward.
     using Clock = int64_t (*)();
     static void SetClock(Clock clock); // null: the steady clock
-    static void SetWorld(const OnboardingWorld& world);
+    // Borrowed until replaced; null: none.
+    static void SetWorld(OnboardingWorld* world);
 
     // Takes a copy of the FTUE section (19); states without step data are
     // logged.
@@ -144,6 +166,8 @@ private:
     bool m_walkingToStart = false;
     float m_startPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     bool m_hasPopup = false;
+    // Shown once the quests screen is up.
+    bool m_popupWaiting = false;
     TavStringT m_popupText{""};
     float m_popupLifespan = 0.0f;
     float m_popupReminder = 0.0f;

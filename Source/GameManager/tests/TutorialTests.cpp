@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace tutorialtests {
 
@@ -34,9 +35,43 @@ const GameEvents::Listener kTutorialListeners[] = {{questtest::Hear, nullptr, fa
                                                    {TutorialManager::OnGameEvent, TutorialManager::IsRunning, false}};
 
 int64_t g_now = 0; // microseconds
-bool g_touched = false;
-bool g_characterTouched = false;
 int32_t g_saveAnswer = 1;
+
+// A character whose flags and routine the test sets; what the steps ask of
+// it is logged in order.
+class FakeOnboardingWorld final : public OnboardingWorld {
+public:
+    bool HasCharacter() const override { return character; }
+    bool HasCharacterFlag(const char* flag) const override
+    {
+        return flags.find(std::string(",") + flag + ",") != std::string::npos;
+    }
+    int32_t GetRoutineKind() const override { return routine; }
+    void ForceEntrance() override { calls.emplace_back("entrance"); }
+    void SendRequest(const char* request) override { calls.push_back(std::string("request ") + request); }
+    void PlaceAtEntry() override { calls.emplace_back("place at entry"); }
+    void PlaceCharacter(const float*) override { calls.emplace_back("place"); }
+    void WalkTo(const float*) override { calls.emplace_back("walk"); }
+    bool IsNear(const float*) const override { return false; }
+    bool IsRoutineTargetAt(const float*) const override { return false; }
+    bool GetCameraFacingZ(float depth, float* outZ) const override
+    {
+        *outZ = -depth;
+        return true;
+    }
+    void MoveInFrontOfCamera() override {}
+    void RequestHighFive() override { calls.emplace_back("high five"); }
+    void PlaceCoconuts() override { calls.emplace_back("coconuts"); }
+    bool IsScreenTouched() const override { return touched; }
+    bool IsCharacterTouched() const override { return characterTouched; }
+
+    bool character = true;
+    std::string flags = ","; // ",ENTRANCE,IDLE_IDLE,"
+    int32_t routine = -1;
+    bool touched = false;
+    bool characterTouched = false;
+    std::vector<std::string> calls;
+};
 
 class TutorialTest : public ::testing::Test {
 protected:
@@ -51,15 +86,9 @@ protected:
         Heard().clear();
         GameEvents::SetListeners(kTutorialListeners);
         g_now = 0;
-        g_touched = false;
-        g_characterTouched = false;
         g_saveAnswer = 1;
         Onboarding::SetClock([] { return g_now; });
-        OnboardingWorld world;
-        world.screenTouched = [] { return g_touched; };
-        world.hasCharacter = [] { return true; };
-        world.characterTouched = [] { return g_characterTouched; };
-        Onboarding::SetWorld(world);
+        Onboarding::SetWorld(&m_world);
         ProfileSync::Handlers handlers;
         handlers.requestSave = [] { return g_saveAnswer; };
         ProfileSync::SetHandlers(handlers);
@@ -74,7 +103,7 @@ protected:
         QuestManager::Deinitialise();
         ProfileManager::Deinitialise();
         ProfileSync::SetHandlers({});
-        Onboarding::SetWorld({});
+        Onboarding::SetWorld(nullptr);
         Onboarding::SetClock(nullptr);
         GameStates::Reset();
         GameEvents::SetListeners({});
@@ -110,6 +139,7 @@ protected:
     }
 
     tavtest::TempDir m_temp;
+    FakeOnboardingWorld m_world;
 };
 
 TEST_F(TutorialTest, ThePauseButtonShowsOnlyWhenItsFlagChangesAndIsAppliedNow)
@@ -226,7 +256,7 @@ TEST_F(TutorialTest, WaitingLeavesAfterTenIdleSecondsOrItsDurationWhileTouched)
     TutorialManager::Deinitialise();
     TutorialManager::Initialise();
     Start("Waiting");
-    g_touched = true;
+    m_world.touched = true;
     Frames(200);
     EXPECT_STREQ(Sequence().GetCurrentState(), "Waiting");
     EXPECT_STREQ(Sequence().GetPendingState(), "");
@@ -243,9 +273,9 @@ TEST_F(TutorialTest, TheQuestMenuOpensSevenSecondsAfterATouchEnds)
     Frames(51);
     EXPECT_EQ(standins::Count("SubScreenQuests::ShowNotification"), 1u);
     Frames(29); // 8 s
-    g_characterTouched = true;
+    m_world.characterTouched = true;
     Frames(10); // touched for a second: held at 5 s
-    g_characterTouched = false;
+    m_world.characterTouched = false;
     EXPECT_NEAR(Sequence().GetTimeInStep(), 5.0f, 0.11f);
     Frames(69);
     EXPECT_EQ(standins::Count("SubScreenQuests::ShowQuests"), 0u);
@@ -270,6 +300,53 @@ TEST_F(TutorialTest, AwaitedQuestsPostTheirOwnEventsOnCompletionAndSkip)
     EXPECT_EQ(CountHeard(Onboarding::kListeningQuestSkipped), 1u);
     Frame();
     EXPECT_STREQ(Sequence().GetPendingState(), "TumboWaitingForAward");
+}
+
+TEST_F(TutorialTest, TheEntranceIsForcedUntilTheCharacterShowsItThenTheBoxingRunsOnceIntoIdle)
+{
+    WriteSteps("{}");
+    m_world.character = false;
+    Start("CameraInit");
+    Frames(3);
+    EXPECT_TRUE(m_world.calls.empty()) << "no character: nothing to force";
+    m_world.character = true;
+    Frames(2);
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"entrance", "entrance"}));
+    EXPECT_STREQ(Sequence().GetPendingState(), "");
+    m_world.flags = ",ENTRANCE,";
+    Frame();
+    EXPECT_STREQ(Sequence().GetPendingState(), "Intro");
+
+    m_world.calls.clear();
+    TutorialManager::Deinitialise();
+    TutorialManager::Initialise();
+    Start("TumboBoxing");
+    Frames(4);
+    // Placed on entry, the request goes out once, then the state waits for
+    // the idle pose.
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"place at entry", "request Boxing"}));
+    EXPECT_STREQ(Sequence().GetPendingState(), "");
+    m_world.flags = ",IDLE_IDLE,";
+    Frame();
+    EXPECT_STREQ(Sequence().GetPendingState(), "Waiting");
+}
+
+TEST_F(TutorialTest, AStartPositionIsTheWalkablePointInFrontOfTheCameraOrNone)
+{
+    WriteSteps(R"({"Intro":{"TumboStartPos":{"X":1,"Y":0,"Z":4}},"MentorSpeech1":{"TumboStartPos":{"X":1,"Y":0}}})");
+    Start("Intro");
+    Frame();
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"walk"}));
+    Frames(3); // walking: nothing else runs
+    EXPECT_STREQ(Sequence().GetCurrentState(), "Intro");
+    EXPECT_EQ(m_world.calls.size(), 4u);
+
+    TutorialManager::Deinitialise();
+    TutorialManager::Initialise();
+    m_world.calls.clear();
+    Start("MentorSpeech1");
+    Frames(2);
+    EXPECT_TRUE(m_world.calls.empty()) << "a position without Z goes nowhere";
 }
 
 TEST_F(TutorialTest, AStateWithoutStepDataCountsItsPopupAsClosedSoIntroMovesOn)

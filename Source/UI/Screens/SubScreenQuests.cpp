@@ -469,6 +469,11 @@ bool SubScreenQuests::IsIntroOpen()
     return g_introOpen;
 }
 
+bool SubScreenQuests::IsMovieLoading()
+{
+    return s_instance && (!g_engineMovie || !g_movie.IsSet());
+}
+
 bool SubScreenQuests::HasFewQuestIntros()
 {
     return !g_line.countFlowEvents || g_line.countFlowEvents("questintro") < 2;

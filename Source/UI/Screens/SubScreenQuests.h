@@ -151,6 +151,9 @@ public:
     static void ShowIntro(const char* title, const char* text, const char* head, IntroClosedCallback onClosed);
     static void HideIntro();
     static bool IsIntroOpen();
+    // The panel is made but its movie is not up yet (the start of a run): an
+    // intro asked for now would not show.
+    static bool IsMovieLoading();
     // Fewer than two "questintro" flow events current or queued.
     static bool HasFewQuestIntros();
 

@@ -70,3 +70,18 @@ function ui.invokable(clip, name, fn)
     clip.codeobj[name] = fn
   end
 end
+
+-- The first-run tutorial may keep a HUD movie hidden from the start: the
+-- clip hides when the game's GetTutorialData answers neverShow. True once
+-- the game could be asked (a movie asks once).
+function ui.askTutorial(clip)
+  local code = clip.codeobj
+  if not code or not code.GetTutorialData then
+    return false
+  end
+  local tutorial = code.GetTutorialData()
+  if tutorial and tutorial.neverShow then
+    clip._visible = false
+  end
+  return true
+end

@@ -17,3 +17,10 @@ self.btn.onRelease = function()
     self.codeobj.GrabPhoto()
   end
 end
+
+-- The first-run tutorial may keep this hidden from the start.
+local askedTutorial = false
+local function askTutorial()
+  askedTutorial = askedTutorial or ui.askTutorial(self)
+end
+self.onEnterFrame = askTutorial

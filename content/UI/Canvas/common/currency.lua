@@ -22,7 +22,14 @@ self.codeobj.SetCurrency = self.SetCurrency
 self.codeobj.ShowMe = self.ShowMe
 self.codeobj.HideMe = self.HideMe
 
+-- The first-run tutorial may keep this hidden from the start.
+local askedTutorial = false
+local function askTutorial()
+  askedTutorial = askedTutorial or ui.askTutorial(self)
+end
+
 self.onEnterFrame = function()
+  askTutorial()
   local code = self.codeobj
   if not asked and code.GetData then
     asked = true

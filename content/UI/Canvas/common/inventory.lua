@@ -426,7 +426,14 @@ ui.invokable(self, "ShowRepairNotification", function()
 end)
 ui.invokable(self, "CloseLargePopup", function() closeDetails(false) end)
 
+-- The first-run tutorial may keep this hidden from the start.
+local askedTutorial = false
+local function askTutorial()
+  askedTutorial = askedTutorial or ui.askTutorial(self)
+end
+
 self.onEnterFrame = function()
+  askTutorial()
   if noticeFrames > 0 then
     noticeFrames = noticeFrames - 1
     if noticeFrames == 0 then

@@ -34,3 +34,12 @@ self.btn_shop.onRelease = function()
     _root.inventory.OpenInventory()
   end
 end
+
+-- A button shows only while what it opens can show: the first-run tutorial
+-- hides the quests and the inventory until it teaches them.
+self.onEnterFrame = function()
+  local quests = _root.quests
+  self.btn_quests._visible = not (quests and quests.buttonHidden)
+  local inventory = _root.inventory
+  self.btn_shop._visible = not (inventory and inventory._visible == false)
+end

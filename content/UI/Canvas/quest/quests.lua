@@ -74,6 +74,9 @@ local function fill()
 end
 
 self.ShowQuests = function()
+  if self.buttonHidden then
+    return
+  end
   code("QuestMenuOpening")
   fill()
   self.panel._visible = true
@@ -83,8 +86,22 @@ self.UpdateTasks = function(forced)
     fill()
   end
 end
-self.ShowMe = function() self._visible = true end
-self.HideMe = function() self._visible = false end
+-- While the first-run tutorial hides the quests (HideMe, or its answer
+-- when the movie asks), the panel and the strip stay out of sight and the
+-- main menu's quests button is hidden (it reads buttonHidden); a
+-- character's intro still shows, the movie up only while it does.
+self.buttonHidden = false
+local function setHidden(hidden)
+  self.buttonHidden = hidden
+  if hidden then
+    self.panel._visible = false
+    self.notice._visible = false
+    noticeFrames = 0
+  end
+  self._visible = not hidden or self.intro._visible
+end
+self.ShowMe = function() setHidden(false) end
+self.HideMe = function() setHidden(true) end
 
 self.ShowNotification = function(data)
   data = data or {}
@@ -112,6 +129,9 @@ local function closeIntro(byGame)
     return
   end
   self.intro._visible = false
+  if self.buttonHidden then
+    self._visible = false
+  end
   code("IntroClosed", byGame)
 end
 self.ShowIntro = function(data)
@@ -120,6 +140,7 @@ self.ShowIntro = function(data)
   self.intro.body.text = data.fText or ""
   self.intro.head.text = data.fHead or ""
   self.intro._visible = true
+  self._visible = true
   code("IntroOpened")
 end
 self.HideIntro = function()
@@ -164,7 +185,7 @@ self.onEnterFrame = function()
     asked = true
     local tutorial = code("GetTutorialData")
     if tutorial and tutorial.neverShow then
-      self._visible = false
+      setHidden(true)
     end
   end
   if noticeFrames > 0 then
