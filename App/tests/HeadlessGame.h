@@ -13,7 +13,7 @@
 #include "HeadlessDriver.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
-#include "StandInGame.h"
+#include "DebugOverlay.h"
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
 #include "TavDevice.h"
@@ -41,7 +41,7 @@ inline void ResetHeadlessGameGlobals()
     TavGetAppConfig() = TavAppStartUp{};
     *TavGetStartUpFlags() = 0;
     // The overlay's figure goes before the boot takes the 3D system down.
-    standin::Reset();
+    debugoverlay::Reset();
     // The boot lets go of its gesture registrations (a game torn down while
     // it loads still holds the loading screen's tap) before the input layer
     // frees them.
@@ -58,7 +58,7 @@ struct HeadlessGameSettings
 {
     int pixelWidth = 96;
     int pixelHeight = 64;
-    bool overlay = true; // the stand-in's debug overlay draws over the game
+    bool overlay = false; // the program's debug overlay shows over the game
     // The shadow maps' side at most (0: the program's own sizes, 2560 on a
     // desktop). Clearing two 2560 x 2560 maps each frame is most of what the
     // software renderer does for a test's small frame, so tests draw the
@@ -70,7 +70,7 @@ struct HeadlessGameSettings
     int shadowMapSide = 512;
 };
 
-// Construction resets the globals, installs the overlay and points the
+// Construction resets the globals, installs the debug view and points the
 // shell's folders at a fresh folder; Launch() then makes the driver, the
 // delegate and the application and launches it (a test may note what it
 // compares against in between). Destruction drops the application, puts the
@@ -133,8 +133,9 @@ public:
         : m_settings(settings)
     {
         ResetHeadlessGameGlobals();
-        if (m_settings.overlay)
-            standin::InstallOverlay();
+        // The program's debug view, as the program installs it.
+        debugoverlay::Install();
+        debugoverlay::ShowOverlay(m_settings.overlay);
         const int screenSide = 2 * std::max(m_settings.pixelWidth, m_settings.pixelHeight);
         RenderShadow::SetMapSideLimit(m_settings.shadowMapSide > 0 ? std::min(m_settings.shadowMapSide, screenSide) : 0);
         platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());

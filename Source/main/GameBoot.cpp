@@ -54,6 +54,8 @@
 #include "TavSystem.h"
 #include "TavTimer.h"
 
+#include <GLES2/gl2.h>
+
 #include <cstring>
 #include <optional>
 
@@ -118,6 +120,35 @@ void InstallUIHooks()
     UICanvas::SetHooks(hooks);
     SubScreen::SetFlowEventCounter(FlowManager::CountEventsNamed);
     LoadingScreen::SetLargeScreenQuery(GameBoot::IsLargeScreen);
+}
+
+// The UI movies over what the state drew (the world, a scene): not while a
+// worker state runs, whose loading screen owns the whole frame. The UI blends
+// its colours but leaves the screen's alpha opaque, so that a window shown
+// through an alpha-aware visual shows no holes.
+void RenderFrameUI()
+{
+    const int32_t state = GameStates::GetCurrentState();
+    if (state == GameStates::kInitialiseGame || state == GameStates::kDeinitialiseGame ||
+        state == GameStates::kReturnToApp)
+        return;
+    const int32_t width = TavGraphicsDevice::GetScreenWidth();
+    const int32_t height = TavGraphicsDevice::GetScreenHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    glViewport(0, 0, width, height);
+    TavGraphicsDevice::BeginRenderBlock();
+    TavGraphicsDevice::ApplyRenderStates();
+    TavGraphicsDevice::EndRenderBlock();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    UICanvas::Render();
+    // The UI hands GL back with the device's state cache forgotten: the
+    // device's states go out again for what draws next.
+    TavGraphicsDevice::BeginRenderBlock();
+    TavGraphicsDevice::ApplyRenderStates();
+    TavGraphicsDevice::EndRenderBlock();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, width, height);
 }
 
 void RunFrame()
@@ -216,11 +247,6 @@ void SetDebugOverlay(void (*draw)())
     g_overlay = draw;
 }
 
-void RenderUI()
-{
-    UICanvas::Render();
-}
-
 int32_t InitCallback()
 {
     QMP::Memory::Hooks hooks;
@@ -311,6 +337,7 @@ int32_t InitCallback()
 void FrameCallback()
 {
     RunFrame();
+    RenderFrameUI();
     if (g_overlay)
         g_overlay();
 }

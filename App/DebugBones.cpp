@@ -1,6 +1,6 @@
-#include "StandInBones.h"
+#include "DebugBones.h"
 
-#include "StandInView.h"
+#include "DebugView.h"
 
 #include "AnimNetworkInstance.h"
 #include "GameWorld.h"
@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace standin {
+namespace debugoverlay {
 
 namespace {
 
@@ -166,4 +166,4 @@ uint32_t LastBoneLineCount()
     return g_lastLines;
 }
 
-} // namespace standin
+} // namespace debugoverlay

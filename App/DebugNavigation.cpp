@@ -1,7 +1,7 @@
-#include "StandInNavigation.h"
+#include "DebugNavigation.h"
 
-#include "StandInBones.h"
-#include "StandInView.h"
+#include "DebugBones.h"
+#include "DebugView.h"
 
 #include "CharacterNavigator.h"
 #include "GameTumboWiring.h"
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <span>
 
-namespace standin {
+namespace debugoverlay {
 
 namespace {
 
@@ -98,4 +98,4 @@ uint32_t LastNavPathLineCount()
     return g_pathLines;
 }
 
-} // namespace standin
+} // namespace debugoverlay

@@ -1,0 +1,32 @@
+#pragma once
+
+// A touch script (TouchScript.h) played into the program with its frames
+// counted from the main game's first frame: frame 0 is the display refresh
+// in which the main game runs its first update, frame n the n-th refresh
+// after it (60 a second, whatever the game's own frame rate; refreshes in
+// the background and in the scenes count too). The loading before the main
+// game takes as many refreshes as the machine needs, so a script counted
+// from the start of the run would land its touches at different moments of
+// the game on every run.
+
+#include "Application.h"
+#include "TouchScript.h"
+
+#include <cstdint>
+#include <vector>
+
+class MainGameTouchScript final : public platform::shell::RefreshListener
+{
+public:
+    explicit MainGameTouchScript(std::vector<platform::shell::TouchScriptEvent> events) : m_player(std::move(events)) {}
+
+    void WillRefresh(platform::shell::Application& app) override;
+
+    // Refreshes since the main game's first frame (0 before it).
+    uint64_t Frame() const { return m_frame; }
+
+private:
+    platform::shell::TouchScriptPlayer m_player;
+    bool m_started = false;
+    uint64_t m_frame = 0;
+};
