@@ -3,7 +3,7 @@
 
 #include "Application.h"
 #include "DebugOverlay.h"
-#include "GameStateFunctions.h"
+#include "GameBoot.h"
 #include "MainGameTouchScript.h"
 #include "GLContext.h"
 #include "PngWriter.h"
@@ -11,7 +11,6 @@
 #include "TavAppDelegate.h"
 #include "TavCrashLogger.h"
 #include "TavGraphicsDevice.h"
-#include "TavRandom.h"
 #include "TouchScript.h"
 
 #include <cerrno>
@@ -46,8 +45,10 @@ constexpr const char* kUsage =
     "                        length does not shift the script. A malformed line ends the\n"
     "                        program before it starts (status 2).\n"
     "  --seed N              a repeatable run (N from 0 to 59): the game's chance clock\n"
-    "                        reads N, and the loading is waited for instead of drawn\n"
-    "                        while it works, so the same script gives the same frames\n"
+    "                        reads N, the loading is waited for instead of drawn while\n"
+    "                        it works, and the game's clocks follow the refreshes (a\n"
+    "                        headless run's start is fixed), so the same script gives\n"
+    "                        the same frames and the same saved profile\n"
     "  --debug-overlay       show the debug overlay (bones, state lines, frame time,\n"
     "                        finger squares, gesture band); F3 in the window toggles it\n"
     "  --print-first-frame   print when the first frame was drawn\n"
@@ -112,8 +113,7 @@ int main(int argc, char** argv)
                 return 2;
             }
             ++i;
-            TavRandom::FixClock(seed);
-            InitialiseGameState::SetWaitForLoading(true);
+            GameBoot::MakeRunRepeatable(seed);
         } else if (std::strcmp(argv[i], "--debug-overlay") == 0) {
             overlay = true;
         } else if (std::strcmp(argv[i], "--screenshot") == 0) {

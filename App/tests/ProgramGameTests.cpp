@@ -1,6 +1,6 @@
 // The program end to end, headless: the shell, the engine's delegate and the
-// game (with the debug overlay drawing) make real frames through Mesa; the
-// tests read them back.
+// game (with the debug overlay drawing where a test asks for it) make real
+// frames through Mesa; the tests read them back.
 
 #include "Application.h"
 #include "ApplicationMain.h"
@@ -199,7 +199,7 @@ TEST(ProgramTest, TheProgramStartsTheGame)
 
 TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
-    tavtest::HeadlessGame game;
+    tavtest::HeadlessGame game({.overlay = true});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -332,7 +332,7 @@ platform::flashui::Movie* CanvasKitMovie()
 
 TEST(ProgramTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverlayShowsWhatTheGameMadeOfIt)
 {
-    tavtest::HeadlessGame game;
+    tavtest::HeadlessGame game({.overlay = true});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -589,7 +589,7 @@ TEST(ProgramTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
 // overlay draws its bones.
 TEST(ProgramTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
 {
-    tavtest::HeadlessGame game;
+    tavtest::HeadlessGame game({.overlay = true});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();

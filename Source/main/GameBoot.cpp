@@ -45,6 +45,10 @@
 #include "TavMemory.h"
 #include "TavSoundEvent.h"
 #include "Application.h"
+#include "ShellClock.h"
+#include "Timer/GameTime.h"
+#include "Tutorial/Onboarding.h"
+#include "TavRandom.h"
 #include "Driver.h"
 #include "TavString.h"
 #include "UICanvas.h"
@@ -151,6 +155,16 @@ void RenderFrameUI()
     glViewport(0, 0, width, height);
 }
 
+int64_t ShellWallSeconds()
+{
+    return static_cast<int64_t>(platform::shell::CurrentClock().WallMicroseconds() / 1'000'000u);
+}
+
+int64_t ShellUptimeMicroseconds()
+{
+    return static_cast<int64_t>(platform::shell::CurrentClock().UptimeSeconds() * 1e6);
+}
+
 void RunFrame()
 {
     FrameTiming::Update();
@@ -240,6 +254,14 @@ void SetDeviceFactsOverride(const DeviceFacts* facts)
         g_factsOverride = *facts;
     else
         g_factsOverride.reset();
+}
+
+void MakeRunRepeatable(int32_t seed)
+{
+    TavRandom::FixClock(seed);
+    InitialiseGameState::SetWaitForLoading(true);
+    GameTime::SetClock(ShellWallSeconds);
+    Onboarding::SetClock(ShellUptimeMicroseconds);
 }
 
 void SetDebugOverlay(void (*draw)())

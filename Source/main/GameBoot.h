@@ -61,6 +61,16 @@ void SetDeviceFactsOverride(const DeviceFacts* facts);
 // its log of gestures, its optional overlay). Null removes it.
 void SetDebugOverlay(void (*draw)());
 
+// A repeatable run, asked for before the launch: the game's chance clock
+// reads `seed` (0 to 59) for its seconds; the loading's first frame waits
+// for the loader instead of drawing while it works; the game's wall clock
+// (its event timers, the profile's time stamps) and the onboarding's step
+// delays follow the shell's clock instead of the machine's. Headless, the
+// shell's clock moves one refresh period a refresh from a fixed start, so
+// two runs with the same input make the same frames and save the same
+// profile; in a window it is the machine's.
+void MakeRunRepeatable(int32_t seed);
+
 // The middleware's allocation hooks ("QMP Memory").
 void* tav_qmp_malloc(size_t size);
 void* tav_qmp_mallocAligned(size_t size, size_t alignment);
