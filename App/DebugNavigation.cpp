@@ -29,7 +29,7 @@ float g_clip[kMaxNavMeshLines * 8];
 void OnOpenURL(int32_t, const TavAppCallbackData* data)
 {
     if (data && data->text && std::strcmp(data->text, kNavigationLinesURL) == 0)
-        g_shown = !g_shown;
+        ShowNavigation(!g_shown);
 }
 
 } // namespace
@@ -51,6 +51,11 @@ void StopNavigationView()
 void ShowNavigation(bool show)
 {
     g_shown = show;
+    // Hidden lines are not drawn (nor counted) from now on.
+    if (!show) {
+        g_meshLines = 0;
+        g_pathLines = 0;
+    }
 }
 
 bool IsNavigationShown()

@@ -242,15 +242,17 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_TRUE(IsBrick(image.PixelAt(66, 26))) << std::hex << image.PixelAt(66, 26);
         EXPECT_TRUE(IsPaving(image.PixelAt(95, 63))) << std::hex << image.PixelAt(95, 63);
         EXPECT_TRUE(IsPaving(image.PixelAt(5, 58))) << std::hex << image.PixelAt(5, 58);
-        // Sky only above the wall, paving only below it.
-        for (int x = 0; x < 96; x += 5) {
+        // Sky only above the wall, paving only below it (the HUD's bar along
+        // the top edge and its buttons down the right one left out).
+        for (int x = 0; x < 70; x += 5) {
             EXPECT_FALSE(IsSky(image.PixelAt(x, 60))) << x;
-            EXPECT_FALSE(IsPaving(image.PixelAt(x, 2))) << x;
+            EXPECT_FALSE(IsPaving(image.PixelAt(x, 14))) << x;
         }
         // The player character's bones stand in the middle of the courtyard,
-        // at its entry, in front of the back wall.
+        // at its entry, in front of the back wall (the HUD's coin, as yellow,
+        // is in its top rows).
         int bones = 0, strayBones = 0;
-        for (int y = 0; y < 64; ++y)
+        for (int y = 12; y < 64; ++y)
             for (int x = 0; x < 96; ++x)
                 if (IsBone(image.PixelAt(x, y)))
                     ++(x >= 36 && x < 60 && y >= 20 && y < 56 ? bones : strayBones);
