@@ -392,14 +392,6 @@ void FormatFrameTime(float seconds, char* out, size_t size)
     std::snprintf(out, size, "%.1f ms", static_cast<double>(seconds) * 1000.0);
 }
 
-void ClearColourAt(double seconds, float outRgba[4])
-{
-    outRgba[0] = static_cast<float>(0.5 + 0.5 * std::sin(0.9 * seconds));
-    outRgba[1] = static_cast<float>(0.5 + 0.5 * std::sin(0.7 * seconds + 2.0));
-    outRgba[2] = static_cast<float>(0.5 + 0.5 * std::sin(0.5 * seconds + 4.0));
-    outRgba[3] = 1.0f;
-}
-
 void FingerColour(FingerState state, float outRgba[4])
 {
     static constexpr float kColours[][3] = {
@@ -472,11 +464,6 @@ bool IsOverlayShown()
 GestureKind LastGesture()
 {
     return g_lastGesture;
-}
-
-double ElapsedSeconds()
-{
-    return g_elapsed;
 }
 
 uint64_t FrameCount()

@@ -24,10 +24,6 @@
 
 namespace debugoverlay {
 
-// A colour that drifts with time (seconds since the game started): each
-// channel 0.5 + 0.5 sin(speed * t + phase), alpha 1.
-void ClearColourAt(double seconds, float outRgba[4]);
-
 enum class GestureKind : uint32_t { None, Tap, DoubleTap, Pan, Pinch, LongPress };
 
 // What the game made of a finger (its touch manager's record), shown by the
@@ -53,8 +49,6 @@ inline constexpr const char* kDebugOverlayURL = "tumbo://debug-overlay";
 void ShowOverlay(bool show);
 bool IsOverlayShown();
 
-// Seconds of game time so far: the sum of the engine's frame times.
-double ElapsedSeconds();
 // Frames the game has run.
 uint64_t FrameCount();
 // Side of a finger's square in pixels for a screen height.

@@ -118,17 +118,14 @@ bool IsTextWhite(Rgb c)
 }
 
 // The profile with what differs between two runs of the same input left
-// out: the clock stamps (seconds since 1970, read from the machine's clock
-// by the game's trusted time and its play statistics) and the checksum,
-// which covers them and the install's own id.
+// out: the clock stamps the game's trusted time reads from the machine's
+// clock (seconds since 1970) and the checksum, which covers them and the
+// install's own id.
 std::string WithoutStampsAndIds(const std::string& profile)
 {
-    static const std::regex kStamps("\"([a-z_]*(time|cleanup|starttime)[a-z_]*)\":[0-9]{9,}");
-    static const std::regex kPlayTime("\"total_play_time\":[0-9]+");
+    static const std::regex kStamps("\"([a-z_]*time[a-z_]*)\":[0-9]{9,}");
     static const std::regex kChecksum("\"sec\":\"[0-9a-f]*\"");
-    std::string out = std::regex_replace(profile, kStamps, "\"$1\":_");
-    out = std::regex_replace(out, kPlayTime, "\"total_play_time\":_");
-    return std::regex_replace(out, kChecksum, "\"sec\":_");
+    return std::regex_replace(std::regex_replace(profile, kStamps, "\"$1\":_"), kChecksum, "\"sec\":_");
 }
 
 // The screen is 512 x 384 pixels at one pixel a point: the canvas's

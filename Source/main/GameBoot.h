@@ -62,7 +62,7 @@ void SetDeviceFactsOverride(const DeviceFacts* facts);
 void SetDebugOverlay(void (*draw)());
 
 // A repeatable run, asked for before the launch: the game's chance clock
-// reads `seed` (0 to 59) for its seconds; the loading's first frame waits
+// reads `seed` (0 to 59) for its seconds; the loading screen waits
 // for the loader instead of drawing while it works; the game's wall clock
 // (its event timers, the profile's time stamps) and the onboarding's step
 // delays follow the shell's clock instead of the machine's. Headless, the
