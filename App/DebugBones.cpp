@@ -124,7 +124,7 @@ bool DrawClipLines(const float* ends, uint32_t lines, const float colour[4], int
     if (g_failed || lines == 0 || width <= 0 || height <= 0)
         return false;
     if (!g_program && !MakeProgram()) {
-        std::printf("Stand-in lines: the line shader did not build\n");
+        std::printf("Debug lines: the line shader did not build\n");
         g_failed = true;
         return false;
     }

@@ -3,7 +3,7 @@
 // The world's player character drawn as lines: one line from each bone of
 // its network instance's world output to the bone's parent (the trajectory
 // bone left out), in the view the world was drawn from (DebugView.h), over the
-// 3D view and under the UI. Nothing is drawn without a player character.
+// 3D view and the UI. Nothing is drawn without a player character.
 // Main thread only; needs a current GL ES 2 context.
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // The world's navigation drawn as lines, to see where the Tumbo may walk and
 // where it is going: the edges of the path finder's walkable polygons (thin)
 // and the navigator's current path (thick), in the view the world was drawn
-// from (DebugView.h), over the 3D view and under the UI. Off until shown
+// from (DebugView.h), over the 3D view and the UI. Off until shown
 // (the V key in a window toggles it). Main thread only; needs a current
 // GL ES 2 context; draws with the bones' shader (DebugBones.h).
 

@@ -24,6 +24,9 @@ public:
 
     // Refreshes since the main game's first frame (0 before it).
     uint64_t Frame() const { return m_frame; }
+    bool Started() const { return m_started; }
+    // The first event not played yet; null once all were.
+    const platform::shell::TouchScriptEvent* Next() const { return m_player.Next(); }
 
 private:
     platform::shell::TouchScriptPlayer m_player;

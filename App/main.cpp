@@ -153,6 +153,17 @@ int main(int argc, char** argv)
             std::printf("Screenshot: %s (%dx%d)\n", screenshot.c_str(), image.width, image.height);
         });
     }
+    if (touchScript) {
+        // A run that ends before the script does says so: the frames or the
+        // script's last frames may be wrong.
+        platform::shell::Application::AddRunEndObserver([script = touchScript.get()] {
+            if (const platform::shell::TouchScriptEvent* next = script->Next()) {
+                std::fprintf(stderr, "Touch script: the run ended %s, before line %u (frame %llu)\n",
+                             script->Started() ? "in the main game" : "before the main game", next->line,
+                             static_cast<unsigned long long>(next->frame));
+            }
+        });
+    }
     debugoverlay::Install();
     debugoverlay::ShowOverlay(overlay);
     platform::shell::Application::SetRefreshListener(touchScript.get());

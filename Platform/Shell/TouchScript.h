@@ -69,6 +69,8 @@ public:
     // and released.
     void Play(Application& app, uint64_t frame);
     bool Finished() const { return m_next == m_events.size(); }
+    // The first event not played yet; null when finished.
+    const TouchScriptEvent* Next() const { return Finished() ? nullptr : &m_events[m_next]; }
 
 private:
     std::vector<TouchScriptEvent> m_events;
