@@ -4,6 +4,7 @@
 #include "GameRender.h"
 #include "GameRenderWiring.h"
 #include "GameStates.h"
+#include "KeyCommands.h"
 #include "DebugBones.h"
 #include "DebugNavigation.h"
 #include "DebugView.h"
@@ -170,7 +171,7 @@ void OnLifeCycleEvent(int32_t event, const TavAppCallbackData*)
 
 void OnOpenURL(int32_t, const TavAppCallbackData* data)
 {
-    if (data && data->text && std::strcmp(data->text, kDebugOverlayURL) == 0)
+    if (data && data->text && std::strcmp(data->text, platform::shell::kDebugOverlayCommandURL) == 0)
         g_shown = !g_shown;
 }
 

@@ -44,8 +44,8 @@ const char* LifeCycleEventName(int32_t event);
 // The last gesture recognised since the init callback (None before any).
 GestureKind LastGesture();
 
-// The address that shows or hides the overlay (the desktop's F3 key).
-inline constexpr const char* kDebugOverlayURL = "tumbo://debug-overlay";
+// Shown or hidden; the command URL kDebugOverlayCommandURL (KeyCommands.h)
+// flips it.
 void ShowOverlay(bool show);
 bool IsOverlayShown();
 
