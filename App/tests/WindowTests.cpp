@@ -437,6 +437,18 @@ protected:
         XFlush(m_display);
     }
 
+    // The program ends by itself with status 0, no memory fault reported,
+    // and the application's end the last life-cycle event.
+    void ExpectCleanEnd()
+    {
+        EXPECT_EQ(m_program->Wait(), 0);
+        const std::string errors = Err();
+        EXPECT_FALSE(HasSanitizerReport(errors)) << errors;
+        const auto lifeCycle = LinesStartingWith(Out(), "Life cycle:");
+        ASSERT_FALSE(lifeCycle.empty());
+        EXPECT_EQ(lifeCycle.back(), "Life cycle: terminating");
+    }
+
     tavtest::TempDir m_temp;
     std::unique_ptr<XServer> m_server;
     std::unique_ptr<Process> m_program;
@@ -602,12 +614,7 @@ TEST_F(WindowTest, ATouchScriptTapsTheMenuButtonAndEndsTheRun)
         const Rgb c = PixelOf(window, 224, 100);
         return c.r < 0x40 && c.g < 0x48 && c.b < 0x60 && c.b > c.r;
     })) << "the settings did not open";
-    EXPECT_EQ(m_program->Wait(), 0);
-    const std::string errors = Err();
-    EXPECT_FALSE(HasSanitizerReport(errors)) << errors;
-    const auto lifeCycle = LinesStartingWith(Out(), "Life cycle:");
-    ASSERT_FALSE(lifeCycle.empty());
-    EXPECT_EQ(lifeCycle.back(), "Life cycle: terminating");
+    ExpectCleanEnd();
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun)
@@ -615,12 +622,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun)
     Window window = Start(320, 200);
     ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
     SendClose(window);
-    EXPECT_EQ(m_program->Wait(), 0);
-    const std::string errors = Err();
-    EXPECT_FALSE(HasSanitizerReport(errors)) << errors;
-    const auto lifeCycle = LinesStartingWith(Out(), "Life cycle:");
-    ASSERT_FALSE(lifeCycle.empty());
-    EXPECT_EQ(lifeCycle.back(), "Life cycle: terminating");
+    ExpectCleanEnd();
     Image saved;
     EXPECT_TRUE(ReadPng(ShotPath(), saved));
     EXPECT_EQ(saved.width, 320);
