@@ -606,7 +606,7 @@ TEST_F(WindowTest, ATouchScriptTapsTheMenuButtonAndEndsTheRun)
     std::ofstream(script) << "# the Menu button, then Escape\n"
                              "30 1 483 51 down\n"
                              "34 1 483 51 up\n"
-                             "900 key Escape\n";
+                             "240 key Escape\n";
     Window window = Start(512, 384, {"--scale", "1", "--touch-script", script});
     ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
     // The settings panel's dark blue-grey between its two columns of buttons.
