@@ -4,11 +4,11 @@
 
 void MainGameTouchScript::WillRefresh(platform::shell::Application& app)
 {
-    // The loading asks for the main game at the end of its last frame; the
-    // next refresh switches to it and runs its first update.
+    // The game runs a frame every second refresh or so, as its frame timing
+    // says: the count starts with the refresh after the one whose frame
+    // entered the main game, which is known only once that frame ran.
     if (!m_started) {
-        m_started = GameStates::GetCurrentState() == GameStates::kMainGame ||
-                    GameStates::GetRequestedState() == GameStates::kMainGame;
+        m_started = GameStates::GetCurrentState() == GameStates::kMainGame;
         if (!m_started)
             return;
     } else {

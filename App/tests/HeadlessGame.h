@@ -12,6 +12,7 @@
 #include "GameStates.h"
 #include "HeadlessDriver.h"
 #include "InventoryManager.h"
+#include "MainGameTouchScript.h"
 #include "ProfileManager.h"
 #include "DebugOverlay.h"
 #include "TavAppDelegate.h"
@@ -22,13 +23,17 @@
 #include "TavPerf.h"
 #include "TavRandom.h"
 #include "TempDir.h"
+#include "TouchScript.h"
 #include "UserDefaults.h"
 #include "UserProfile.h"
 #include "Shadow/RenderShadow.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace tavtest {
@@ -68,6 +73,9 @@ struct HeadlessGameSettings
     // light's slant), and the default 96 x 64 screen's frame drew 512 x 512
     // maps at fifty times its own pixels.
     int shadowMapSide = 512;
+    // A touch script (TouchScript.h) played as the program plays its
+    // --touch-script: frame 0 is the main game's first frame. Empty: none.
+    std::string touchScript;
 };
 
 // Construction resets the globals, installs the debug view and points the
@@ -140,6 +148,16 @@ public:
         RenderShadow::SetMapSideLimit(m_settings.shadowMapSide > 0 ? std::min(m_settings.shadowMapSide, screenSide) : 0);
         platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());
         platform::shell::SetAppFolderRoot(m_folder.Path());
+        if (!m_settings.touchScript.empty()) {
+            std::vector<platform::shell::TouchScriptEvent> events;
+            std::string error;
+            if (!platform::shell::ParseTouchScript(m_settings.touchScript, events, error)) {
+                std::fprintf(stderr, "FATAL: the test's touch script: %s\n", error.c_str());
+                std::abort();
+            }
+            m_script.emplace(std::move(events));
+            platform::shell::Application::SetRefreshListener(&*m_script);
+        }
     }
 
     ~HeadlessGame()
@@ -166,6 +184,8 @@ public:
         m_app.reset();
         m_delegate.reset();
         m_driver.reset();
+        if (m_script)
+            platform::shell::Application::SetRefreshListener(nullptr);
         platform::shell::UserDefaults::Standard().SetFolder({});
         platform::shell::SetAppFolderRoot({});
         ResetHeadlessGameGlobals();
@@ -200,6 +220,7 @@ private:
     std::optional<platform::shell::HeadlessDriver> m_driver;
     std::optional<TavAppDelegate> m_delegate;
     std::optional<platform::shell::Application> m_app;
+    std::optional<MainGameTouchScript> m_script;
 };
 
 } // namespace tavtest

@@ -2,14 +2,18 @@
 // own program run headless from an empty data folder with a touch script,
 // its screenshot, photos and saved profile read back.
 
+#include "CanvasGame.h"
+#include "HeadlessGame.h"
 #include "PlatformImage.h"
 #include "PngWriter.h"
 #include "TempDir.h"
+#include "TouchTracker.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -207,6 +212,39 @@ TEST(TouchScriptGameTest, TheDebugOverlayShowsOnlyWhenAskedForAndNeverInAPhoto)
     const auto image = platform::shell::LoadPlatformImage(runs[1].Data() / screens / "0.jpg", &error);
     ASSERT_TRUE(image) << error;
     EXPECT_GT(image->width, 0u);
+}
+
+// The test harness plays a script as the program does: nothing of it before
+// its frame, counted from the main game's first frame however long the
+// loading took.
+TEST(TouchScriptGameTest, TheHarnessPlaysAScriptFromTheMainGamesFirstFrameAsTheProgramDoes)
+{
+    tavtest::HeadlessGame game({.pixelWidth = 512, .pixelHeight = 384, .touchScript = kTapTheMenuButton});
+    game.Launch();
+    // Returns after the refresh of the main game's first frame: the next
+    // one plays frame 0.
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 3000));
+    const auto settingsShown = [] {
+        TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie();
+        platform::flashui::Movie* movie = canvas && canvas->GetInstance() ? canvas->GetInstance()->GetKitMovie() : nullptr;
+        return movie && movie->GetVariable("_root.settings", nullptr);
+    };
+    game.Driver().Step(30);
+    EXPECT_EQ(game.App().Touches().ActiveCount(), 0u);
+    game.Driver().Step(1);
+    EXPECT_EQ(game.App().Touches().ActiveCount(), 1u) << "the finger goes down at frame 30";
+    EXPECT_FALSE(settingsShown());
+    game.Driver().Step(4);
+    EXPECT_EQ(game.App().Touches().ActiveCount(), 0u) << "and lifts at frame 34";
+    // The settings' movie loads on the file system's thread: a busy machine
+    // may take any number of frames (up to a minute of them).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!settingsShown() && std::chrono::steady_clock::now() < deadline) {
+        game.Driver().Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(settingsShown());
+    game.App().Terminate();
 }
 
 TEST(TouchScriptGameTest, AMalformedScriptOrSeedStopsTheProgramBeforeItStarts)
