@@ -73,9 +73,10 @@ struct HeadlessGameSettings
     // light's slant), and the default 96 x 64 screen's frame drew 512 x 512
     // maps at fifty times its own pixels.
     int shadowMapSide = 512;
-    // A touch script (TouchScript.h) played as the program plays its
-    // --touch-script: frame 0 is the main game's first frame. Empty: none.
-    std::string touchScript;
+    // A touch script's text (TouchScript.h) played as the program plays its
+    // --touch-script, frames counted from the main game's first frame. Null:
+    // none.
+    const char* touchScript = nullptr;
 };
 
 // Construction resets the globals, installs the debug view and points the
@@ -148,7 +149,7 @@ public:
         RenderShadow::SetMapSideLimit(m_settings.shadowMapSide > 0 ? std::min(m_settings.shadowMapSide, screenSide) : 0);
         platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());
         platform::shell::SetAppFolderRoot(m_folder.Path());
-        if (!m_settings.touchScript.empty()) {
+        if (m_settings.touchScript) {
             std::vector<platform::shell::TouchScriptEvent> events;
             std::string error;
             if (!platform::shell::ParseTouchScript(m_settings.touchScript, events, error)) {
