@@ -1,26 +1,74 @@
-// The program. Besides the shell's options (see Platform/Shell/ApplicationMain.h)
-// it takes --screenshot FILE.png: the last frame, written when the run ends,
-// and --print-first-frame: prints when the first frame was drawn (see
-// standin::PrintFirstFrameTime), and --online FILE: the online settings file
-// (else "online.json" in the documents folder; without one the program stays
-// offline and sends nothing).
+// The program: the shell's options (Platform/Shell/ApplicationMain.h) and its
+// own, listed by --help (kUsage below).
 
 #include "Application.h"
+#include "DebugOverlay.h"
+#include "GameBoot.h"
+#include "MainGameTouchScript.h"
 #include "GLContext.h"
 #include "PngWriter.h"
 #include "OnlineServices.h"
-#include "StandInGame.h"
 #include "TavAppDelegate.h"
 #include "TavCrashLogger.h"
 #include "TavGraphicsDevice.h"
+#include "TouchScript.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
+
 bool g_screenshotFailed = false;
+
+constexpr const char* kUsage =
+    "Usage: tumbo [options]\n"
+    "  --headless            run without a window (the default without a display)\n"
+    "  --windowed            open a window even so\n"
+    "  --frames N            end after N display refreshes, 60 a second (headless default 60)\n"
+    "  --size WxH            the screen in pixels (default 1136x640)\n"
+    "  --scale S             pixels per point (default 2)\n"
+    "  --data-dir DIR        keep the data and cache folders under DIR\n"
+    "  --bundle DIR          read the game's files from DIR\n"
+    "  --screenshot FILE     write the last frame as a PNG when the run ends\n"
+    "  --online FILE         the online settings (else online.json in the documents folder;\n"
+    "                        without one the program stays offline)\n"
+    "  --touch-script FILE   play a player's touches and keys from FILE, one event a line:\n"
+    "                          FRAME FINGER X Y down|move|up   (X, Y in screen points)\n"
+    "                          FRAME key NAME                  (S B M P Escape F3 and the\n"
+    "                                                           window's other command keys)\n"
+    "                        '#' starts a comment. FRAME counts display refreshes (60 a\n"
+    "                        second) from the main game's first frame: frame 0's events\n"
+    "                        come just after it, frame N's N refreshes later, so the\n"
+    "                        loading's length does not shift the script. A malformed\n"
+    "                        line ends the program before it starts (status 2).\n"
+    "  --seed N              a repeatable run (N from 0 to 59): the game's chance clock\n"
+    "                        reads N, the loading is waited for instead of drawn while\n"
+    "                        it works, and the game's clocks follow the refreshes (a\n"
+    "                        headless run's start is fixed), so the same script gives\n"
+    "                        the same frames and the same saved profile\n"
+    "  --debug-overlay       show the debug overlay (bones, state lines, frame time,\n"
+    "                        finger squares, gesture band); F3 in the window toggles it\n"
+    "  --print-first-frame   print when the first frame was drawn\n"
+    "  --help                this text\n";
+
+bool ReadSeed(const char* text, int32_t& out)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (*end || errno || value < 0 || value > 59)
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
 }
+
+} // namespace
 
 // Read by the leak checker of the sanitized build. SDL's window path leaves a
 // few blocks of its own and of libdbus allocated at exit (SDL closes its D-Bus
@@ -41,15 +89,42 @@ extern "C" const char* __lsan_default_options()
 int main(int argc, char** argv)
 {
     std::string screenshot;
+    std::unique_ptr<MainGameTouchScript> touchScript;
+    bool overlay = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (std::strcmp(argv[i], "--touch-script") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0) {
+                std::fprintf(stderr, "--touch-script needs a file name\n");
+                return 2;
+            }
+            std::vector<platform::shell::TouchScriptEvent> events;
+            std::string error;
+            if (!platform::shell::ReadTouchScriptFile(argv[++i], events, error)) {
+                std::fprintf(stderr, "Touch script %s\n", error.c_str());
+                return 2;
+            }
+            touchScript = std::make_unique<MainGameTouchScript>(std::move(events));
+        } else if (std::strcmp(argv[i], "--seed") == 0) {
+            int32_t seed = 0;
+            if (i + 1 >= argc || !ReadSeed(argv[i + 1], seed)) {
+                std::fprintf(stderr, "--seed needs a whole number from 0 to 59\n");
+                return 2;
+            }
+            ++i;
+            GameBoot::MakeRunRepeatable(seed);
+        } else if (std::strcmp(argv[i], "--debug-overlay") == 0) {
+            overlay = true;
+        } else if (std::strcmp(argv[i], "--screenshot") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == 0) {
                 std::fprintf(stderr, "--screenshot needs a file name\n");
                 return 2;
             }
             screenshot = argv[++i];
         } else if (std::strcmp(argv[i], "--print-first-frame") == 0) {
-            standin::PrintFirstFrameTime(true);
+            debugoverlay::PrintFirstFrameTime(true);
         } else if (std::strcmp(argv[i], "--online") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == 0) {
                 std::fprintf(stderr, "--online needs a settings file\n");
@@ -79,8 +154,21 @@ int main(int argc, char** argv)
             std::printf("Screenshot: %s (%dx%d)\n", screenshot.c_str(), image.width, image.height);
         });
     }
-    standin::InstallOverlay();
-    standin::ShowUI(true);
+    if (touchScript) {
+        // A run that ends before the script does says so: the frames or the
+        // script's last frames may be wrong.
+        platform::shell::Application::AddRunEndObserver([script = touchScript.get()] {
+            if (const platform::shell::TouchScriptEvent* next = script->Next()) {
+                std::fprintf(stderr, "Touch script: the run ended %s, before line %u (frame %llu)\n",
+                             script->Started() ? "in the main game" : "before the main game", next->line,
+                             static_cast<unsigned long long>(next->frame));
+            }
+        });
+    }
+    debugoverlay::Install();
+    debugoverlay::ShowOverlay(overlay);
+    platform::shell::Application::SetRefreshListener(touchScript.get());
     int status = TavApplicationMain(argc, argv);
+    platform::shell::Application::SetRefreshListener(nullptr);
     return (status == 0 && g_screenshotFailed) ? 1 : status;
 }

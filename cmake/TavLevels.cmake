@@ -113,7 +113,7 @@ set(TAV_LEVEL_TABLE
   # The services stand-in server (tests and a README command run it).
   "TavServicesServer        400    tools/services_server"
   # The program.
-  "TumboStandIn             500    App"
+  "TumboProgram             500    App"
   # Test machinery: above everything, so that no library can use it.
   "TavTempDir               890    TestSupport"
   "TavTestSupport           900    TestSupport"

@@ -1,14 +1,13 @@
 #pragma once
 
-// The whole program headless with the UI canvas shown, for the program tests
-// of the HUD and the screens: a 1024 x 768 screen, so the canvas's stage and
+// The whole program headless, for the program tests of the HUD and the
+// screens: a 1024 x 768 screen, so the canvas's stage and
 // the screen share their coordinates; touches injected as taps; the canvas's
 // variables and the screen's pixels read back.
 
 #include "GLContext.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
-#include "StandInGame.h"
 
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
@@ -27,7 +26,7 @@ namespace tavtest {
 
 class CanvasGame {
 public:
-    CanvasGame() : m_game({.pixelWidth = 1024, .pixelHeight = 768}) { standin::ShowUI(true); }
+    CanvasGame() : m_game({.pixelWidth = 1024, .pixelHeight = 768}) {}
     ~CanvasGame()
     {
         if (m_started)

@@ -83,7 +83,8 @@ bool ProjectToFrame(const GameRenderCamera& camera, const float point[3], int* o
 
 TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodiesAre)
 {
-    tavtest::HeadlessGame game;
+    // Large enough for a band of sky between the HUD's bars and the wall.
+    tavtest::HeadlessGame game({.pixelWidth = 480, .pixelHeight = 320});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -160,10 +161,10 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
             ASSERT_TRUE(x >= 0 && x < image.width && y >= 0 && y < image.height) << x << "," << y;
             EXPECT_TRUE(IsCrateColour(image.PixelAt(x, y))) << x << "," << y << " " << std::hex << image.PixelAt(x, y);
         }
-        // (Falling leaves may cross a row: the clearest of the top four
-        // counts.)
+        // The sky below the HUD's bars, above the back wall (falling leaves
+        // may cross a row: the clearest of four counts).
         int sky = 0;
-        for (int y = 0; y < 4; ++y) {
+        for (int y = image.height * 18 / 100; y < image.height * 18 / 100 + 4; ++y) {
             int row = 0;
             for (int x = 0; x < image.width; ++x)
                 row += IsCourtyardSky(image.PixelAt(x, y)) ? 1 : 0;

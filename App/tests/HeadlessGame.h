@@ -12,8 +12,9 @@
 #include "GameStates.h"
 #include "HeadlessDriver.h"
 #include "InventoryManager.h"
+#include "MainGameTouchScript.h"
 #include "ProfileManager.h"
-#include "StandInGame.h"
+#include "DebugOverlay.h"
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
 #include "TavDevice.h"
@@ -22,13 +23,17 @@
 #include "TavPerf.h"
 #include "TavRandom.h"
 #include "TempDir.h"
+#include "TouchScript.h"
 #include "UserDefaults.h"
 #include "UserProfile.h"
 #include "Shadow/RenderShadow.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace tavtest {
@@ -41,7 +46,7 @@ inline void ResetHeadlessGameGlobals()
     TavGetAppConfig() = TavAppStartUp{};
     *TavGetStartUpFlags() = 0;
     // The overlay's figure goes before the boot takes the 3D system down.
-    standin::Reset();
+    debugoverlay::Reset();
     // The boot lets go of its gesture registrations (a game torn down while
     // it loads still holds the loading screen's tap) before the input layer
     // frees them.
@@ -58,7 +63,7 @@ struct HeadlessGameSettings
 {
     int pixelWidth = 96;
     int pixelHeight = 64;
-    bool overlay = true; // the stand-in's debug overlay draws over the game
+    bool overlay = false; // the program's debug overlay shows over the game
     // The shadow maps' side at most (0: the program's own sizes, 2560 on a
     // desktop). Clearing two 2560 x 2560 maps each frame is most of what the
     // software renderer does for a test's small frame, so tests draw the
@@ -68,9 +73,13 @@ struct HeadlessGameSettings
     // light's slant), and the default 96 x 64 screen's frame drew 512 x 512
     // maps at fifty times its own pixels.
     int shadowMapSide = 512;
+    // A touch script's text (TouchScript.h) played as the program plays its
+    // --touch-script, frames counted from the main game's first frame. Null:
+    // none.
+    const char* touchScript = nullptr;
 };
 
-// Construction resets the globals, installs the overlay and points the
+// Construction resets the globals, installs the debug view and points the
 // shell's folders at a fresh folder; Launch() then makes the driver, the
 // delegate and the application and launches it (a test may note what it
 // compares against in between). Destruction drops the application, puts the
@@ -133,12 +142,23 @@ public:
         : m_settings(settings)
     {
         ResetHeadlessGameGlobals();
-        if (m_settings.overlay)
-            standin::InstallOverlay();
+        // The program's debug view, as the program installs it.
+        debugoverlay::Install();
+        debugoverlay::ShowOverlay(m_settings.overlay);
         const int screenSide = 2 * std::max(m_settings.pixelWidth, m_settings.pixelHeight);
         RenderShadow::SetMapSideLimit(m_settings.shadowMapSide > 0 ? std::min(m_settings.shadowMapSide, screenSide) : 0);
         platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());
         platform::shell::SetAppFolderRoot(m_folder.Path());
+        if (m_settings.touchScript) {
+            std::vector<platform::shell::TouchScriptEvent> events;
+            std::string error;
+            if (!platform::shell::ParseTouchScript(m_settings.touchScript, events, error)) {
+                std::fprintf(stderr, "FATAL: the test's touch script: %s\n", error.c_str());
+                std::abort();
+            }
+            m_script.emplace(std::move(events));
+            platform::shell::Application::SetRefreshListener(&*m_script);
+        }
     }
 
     ~HeadlessGame()
@@ -165,6 +185,8 @@ public:
         m_app.reset();
         m_delegate.reset();
         m_driver.reset();
+        if (m_script)
+            platform::shell::Application::SetRefreshListener(nullptr);
         platform::shell::UserDefaults::Standard().SetFolder({});
         platform::shell::SetAppFolderRoot({});
         ResetHeadlessGameGlobals();
@@ -199,6 +221,7 @@ private:
     std::optional<platform::shell::HeadlessDriver> m_driver;
     std::optional<TavAppDelegate> m_delegate;
     std::optional<platform::shell::Application> m_app;
+    std::optional<MainGameTouchScript> m_script;
 };
 
 } // namespace tavtest

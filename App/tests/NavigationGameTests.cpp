@@ -20,7 +20,7 @@
 #include "NavHeightMap.h"
 #include "Pathfinder.h"
 #include "PixelImage.h"
-#include "StandInNavigation.h"
+#include "DebugNavigation.h"
 #include "TavAppCallback.h"
 #include "TumboStanding.h"
 
@@ -234,7 +234,7 @@ int CountPixels(const float colour[4])
 void ToggleNavigationLines()
 {
     TavAppCallbackData url{};
-    url.text = standin::kNavigationLinesURL;
+    url.text = debugoverlay::kNavigationLinesURL;
     TavAppCallback::Call(kTavAppEventOpenUrl, &url);
 }
 
@@ -249,18 +249,18 @@ TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
     tavtest::HeadlessGame game;
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
-    EXPECT_FALSE(standin::IsNavigationShown());
-    EXPECT_EQ(standin::LastNavMeshLineCount(), 0u);
-    const int meshBefore = CountPixels(standin::kNavMeshColour);
-    const int pathBefore = CountPixels(standin::kNavPathColour);
+    EXPECT_FALSE(debugoverlay::IsNavigationShown());
+    EXPECT_EQ(debugoverlay::LastNavMeshLineCount(), 0u);
+    const int meshBefore = CountPixels(debugoverlay::kNavMeshColour);
+    const int pathBefore = CountPixels(debugoverlay::kNavPathColour);
     ASSERT_GE(meshBefore, 0);
 
     ToggleNavigationLines();
     driver.Step(2);
-    EXPECT_TRUE(standin::IsNavigationShown());
-    EXPECT_GT(standin::LastNavMeshLineCount(), 20u);
-    EXPECT_EQ(standin::LastNavPathLineCount(), 0u);
-    EXPECT_GT(CountPixels(standin::kNavMeshColour), meshBefore + 200);
+    EXPECT_TRUE(debugoverlay::IsNavigationShown());
+    EXPECT_GT(debugoverlay::LastNavMeshLineCount(), 20u);
+    EXPECT_EQ(debugoverlay::LastNavPathLineCount(), 0u);
+    EXPECT_GT(CountPixels(debugoverlay::kNavMeshColour), meshBefore + 200);
 
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
@@ -268,15 +268,15 @@ TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
     AIDirector::Of(tumbo)->RequestMoveTo(QMP::Vector3(start.x - 1.8f, 0.0f, start.z - 0.3f, 0.0f),
                                          QMP::Vector3(-1.0f, 0.0f, 0.0f, 0.0f), false, 0.0f, 0.0f);
     driver.Step(4);
-    EXPECT_GE(standin::LastNavPathLineCount(), 1u);
-    EXPECT_GT(CountPixels(standin::kNavPathColour), pathBefore + 20);
+    EXPECT_GE(debugoverlay::LastNavPathLineCount(), 1u);
+    EXPECT_GT(CountPixels(debugoverlay::kNavPathColour), pathBefore + 20);
 
     ToggleNavigationLines();
     driver.Step(2);
-    EXPECT_FALSE(standin::IsNavigationShown());
-    EXPECT_EQ(standin::LastNavMeshLineCount(), 0u);
-    EXPECT_EQ(standin::LastNavPathLineCount(), 0u);
-    EXPECT_LE(CountPixels(standin::kNavMeshColour), meshBefore + 20);
+    EXPECT_FALSE(debugoverlay::IsNavigationShown());
+    EXPECT_EQ(debugoverlay::LastNavMeshLineCount(), 0u);
+    EXPECT_EQ(debugoverlay::LastNavPathLineCount(), 0u);
+    EXPECT_LE(CountPixels(debugoverlay::kNavMeshColour), meshBefore + 20);
     game.App().Terminate();
 }
 

@@ -6,7 +6,6 @@
 #include "HeadlessDriver.h"
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
-#include "StandInGame.h"
 
 #include "FlowEvents.h"
 #include "FlowManager.h"

@@ -1,6 +1,6 @@
 // The comparison and level-up scenes in the program, headless: each draws the
 // whole screen itself (its background picture, and for the belt ceremony its
-// ground) on the real device, and the overlay keeps its own drawing off it.
+// ground) on the real device, under the HUD.
 
 #include "GLContext.h"
 #include "GameRender.h"
@@ -86,8 +86,7 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
 {
     const int kWidth = GetParam().first;
     const int kHeight = GetParam().second;
-    // Points as fractions of the screen, clear of the overlay's lines of text
-    // along the left and bottom.
+    // Points as fractions of the screen.
     const auto X = [&](double f) { return static_cast<int>(f * kWidth); };
     const auto Y = [&](double f) { return static_cast<int>(f * kHeight); };
     tavtest::HeadlessGameSettings settings;
@@ -99,7 +98,7 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
     driver.Step(2);
     // A patch of the courtyard's lit wall above the crates, away from the
-    // figure, the objects' shadows and the overlay's text, averaged so that a
+    // figure, the objects' shadows and the HUD's buttons, averaged so that a
     // camera settling by a fraction of a pixel does not move the figure.
     const int kHalf = std::max(1, kWidth / 26);
     const Rgb groundBefore = MeanAround(Read(("main" + std::to_string(kWidth)).c_str()), X(0.8), Y(0.35), kHalf);
@@ -112,12 +111,14 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kLevelUpScene);
     {
         const platform::gl::PixelImage image = Read(("ceremony" + std::to_string(kWidth)).c_str());
-        for (int x : {X(0.5), X(0.94)}) {
-            const Rgb sky = At(image, x, Y(0.02));
-            EXPECT_GT(sky.b, sky.r + 60) << x << ": " << Describe(sky);
+        // Clear of the HUD, which stays over the scene: its bar along the
+        // top, its buttons down the right edge and in the bottom right corner.
+        for (int x : {X(0.3), X(0.5)}) {
+            const Rgb sky = At(image, x, Y(0.2));
+            EXPECT_GT(sky.b, sky.r + 40) << x << ": " << Describe(sky);
             EXPECT_GT(sky.b, 180) << x << ": " << Describe(sky);
         }
-        for (int x : {X(0.5), X(0.875), X(0.985)}) {
+        for (int x : {X(0.5), X(0.125), X(0.015)}) {
             const Rgb ground = At(image, x, Y(0.975));
             EXPECT_GT(ground.r, 245) << x << ": " << Describe(ground);
             EXPECT_GT(ground.g, 215) << x << ": " << Describe(ground);
@@ -125,9 +126,10 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
         }
     }
     // It ends by itself (the Tumbo's end event) and the main game draws again,
-    // lit as it was before.
+    // lit as it was before once the UI's white transition over the change of
+    // state has gone (90 refreshes).
     ASSERT_TRUE(StepUntil(driver, GameStates::kMainGame, 400));
-    driver.Step(2);
+    driver.Step(90);
     {
         const Rgb ground = MeanAround(Read(("after" + std::to_string(kWidth)).c_str()), X(0.8), Y(0.35), kHalf);
         EXPECT_NEAR(ground.r, groundBefore.r, 4) << Describe(ground) << " vs " << Describe(groundBefore);
@@ -135,13 +137,15 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
         EXPECT_NEAR(ground.b, groundBefore.b, 4) << Describe(ground) << " vs " << Describe(groundBefore);
     }
 
-    // The comparison scene: the dark matte behind the pair.
+    // The comparison scene: the dark matte behind the pair, once the UI's
+    // transition has gone.
     GameStates::RequestState(GameStates::kComparisonScene);
     ASSERT_TRUE(StepUntil(driver, GameStates::kComparisonScene, 10));
-    driver.Step(2);
+    driver.Step(90);
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kComparisonScene);
     {
         const platform::gl::PixelImage image = Read(("comparison" + std::to_string(kWidth)).c_str());
-        for (const auto& [x, y] : {std::pair{X(0.06), Y(0.03)}, std::pair{X(0.94), Y(0.25)}, std::pair{X(0.94), Y(0.97)}}) {
+        for (const auto& [x, y] : {std::pair{X(0.06), Y(0.3)}, std::pair{X(0.94), Y(0.5)}, std::pair{X(0.5), Y(0.9)}}) {
             const Rgb matte = At(image, x, y);
             EXPECT_LT(matte.r, 90) << x << "," << y << ": " << Describe(matte);
             EXPECT_LT(matte.g, 90) << x << "," << y << ": " << Describe(matte);

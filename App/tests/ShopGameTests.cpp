@@ -6,7 +6,6 @@
 #include "HeadlessDriver.h"
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
-#include "StandInGame.h"
 
 #include "Currency/CurrencyManager.h"
 #include "FlowEvents.h"

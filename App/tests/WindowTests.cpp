@@ -331,15 +331,16 @@ protected:
     std::string Out() const { return ReadText(OutPath()); }
     std::string Err() const { return ReadText(ErrPath()); }
 
-    // Starts the program in a window of width x height pixels and waits until
-    // it shows the game; answers the window's id (0 when it did not).
-    Window Start(int width, int height)
+    // Starts the program in a window of width x height pixels (with more
+    // options when given) and waits until it shows the game; answers the
+    // window's id (0 when it did not).
+    Window Start(int width, int height, const std::vector<std::string>& options = {})
     {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        m_program = std::make_unique<Process>(
-            std::vector<std::string>{TUMBO_EXECUTABLE, "--windowed", "--size", size, "--scale", "2", "--data-dir",
-                                     m_temp.Str() + "/data", "--screenshot", ShotPath()},
-            OutPath(), ErrPath());
+        std::vector<std::string> argv{TUMBO_EXECUTABLE, "--windowed", "--size", size, "--scale", "2", "--data-dir",
+                                      m_temp.Str() + "/data", "--screenshot", ShotPath()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        m_program = std::make_unique<Process>(argv, OutPath(), ErrPath());
         if (!m_program->Started())
             return 0;
         // The program's window, found again should the one found go (a
@@ -436,6 +437,18 @@ protected:
         XFlush(m_display);
     }
 
+    // The program ends by itself with status 0, no memory fault reported,
+    // and the application's end the last life-cycle event.
+    void ExpectCleanEnd()
+    {
+        EXPECT_EQ(m_program->Wait(), 0);
+        const std::string errors = Err();
+        EXPECT_FALSE(HasSanitizerReport(errors)) << errors;
+        const auto lifeCycle = LinesStartingWith(Out(), "Life cycle:");
+        ASSERT_FALSE(lifeCycle.empty());
+        EXPECT_EQ(lifeCycle.back(), "Life cycle: terminating");
+    }
+
     tavtest::TempDir m_temp;
     std::unique_ptr<XServer> m_server;
     std::unique_ptr<Process> m_program;
@@ -445,7 +458,8 @@ protected:
 TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
 {
     constexpr int kWidth = 480, kHeight = 320;
-    Window window = Start(kWidth, kHeight);
+    // The finger markers are the debug overlay's.
+    Window window = Start(kWidth, kHeight, {"--debug-overlay"});
     ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
     const std::string w = std::to_string(window);
     // The game shows the courtyard: its back wall behind the player
@@ -466,6 +480,14 @@ TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
     EXPECT_TRUE(WaitFor([&] { return IsFingerMarker(PixelOf(window, 360, 220)); }))
         << "no finger marker under the pointer";
     EXPECT_FALSE(IsFingerMarker(PixelOf(window, 120, 220))) << "a marker where no finger is";
+    // F3 hides the overlay, and the held finger's marker with it; F3 again
+    // shows them.
+    ASSERT_EQ(XDo("key F3"), 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsFingerMarker(PixelOf(window, 360, 220)); }))
+        << "the marker stayed with the overlay hidden";
+    ASSERT_EQ(XDo("key F3"), 0);
+    EXPECT_TRUE(WaitFor([&] { return IsFingerMarker(PixelOf(window, 360, 220)); }))
+        << "the marker did not come back with the overlay";
     ASSERT_EQ(XDo("mouseup 1"), 0);
     EXPECT_TRUE(WaitFor([&] { return !IsFingerMarker(PixelOf(window, 360, 220)); }))
         << "the marker stayed after the finger rose";
@@ -574,17 +596,33 @@ TEST_F(WindowTest, LosingTheKeyboardFocusResignsAndRegainingItReactivates)
         << Out();
 }
 
+// A touch script plays into the window as the mouse would: its tap on the
+// HUD's Menu button opens the settings, and its Escape ends the run.
+TEST_F(WindowTest, ATouchScriptTapsTheMenuButtonAndEndsTheRun)
+{
+    // 512 x 384 pixels at one a point: the canvas's 1024 x 768 stage at half
+    // size, its Menu button at (966, 102) on the stage.
+    const std::string script = m_temp.Str() + "/script.txt";
+    std::ofstream(script) << "# the Menu button, then Escape\n"
+                             "30 1 483 51 down\n"
+                             "34 1 483 51 up\n"
+                             "240 key Escape\n";
+    Window window = Start(512, 384, {"--scale", "1", "--touch-script", script});
+    ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
+    // The settings panel's dark blue-grey between its two columns of buttons.
+    EXPECT_TRUE(WaitFor([&] {
+        const Rgb c = PixelOf(window, 224, 100);
+        return c.r < 0x40 && c.g < 0x48 && c.b < 0x60 && c.b > c.r;
+    })) << "the settings did not open";
+    ExpectCleanEnd();
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun)
 {
     Window window = Start(320, 200);
     ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
     SendClose(window);
-    EXPECT_EQ(m_program->Wait(), 0);
-    const std::string errors = Err();
-    EXPECT_FALSE(HasSanitizerReport(errors)) << errors;
-    const auto lifeCycle = LinesStartingWith(Out(), "Life cycle:");
-    ASSERT_FALSE(lifeCycle.empty());
-    EXPECT_EQ(lifeCycle.back(), "Life cycle: terminating");
+    ExpectCleanEnd();
     Image saved;
     EXPECT_TRUE(ReadPng(ShotPath(), saved));
     EXPECT_EQ(saved.width, 320);

@@ -17,6 +17,7 @@ namespace platform::shell {
 
 namespace {
 Application* g_shared = nullptr;
+RefreshListener* g_refreshListener = nullptr;
 
 std::vector<std::function<void()>>& RunEndObservers()
 {
@@ -138,6 +139,8 @@ void Application::RegisterDeviceToken(std::span<const uint8_t> token)
 void Application::DisplayRefresh()
 {
     ++m_refreshes;
+    if (g_refreshListener)
+        g_refreshListener->WillRefresh(*this);
     double now = CurrentClock().UptimeSeconds();
     // A link's target may start or stop links (its own included): call only
     // those that are still in the run loop when their turn comes.
@@ -213,6 +216,11 @@ void Application::AddDisplayLink(DisplayLink* link)
 void Application::RemoveDisplayLink(DisplayLink* link)
 {
     m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+}
+
+void Application::SetRefreshListener(RefreshListener* listener)
+{
+    g_refreshListener = listener;
 }
 
 void Application::AddRunEndObserver(std::function<void()> observer)

@@ -24,6 +24,18 @@ class Screen;
 class TouchTracker;
 class Window;
 
+class Application;
+
+// Told at the start of every display refresh, before the display links run:
+// where input that comes by frame (a touch script) goes in, as a driver's
+// events do before the refresh.
+class RefreshListener
+{
+public:
+    virtual ~RefreshListener() = default;
+    virtual void WillRefresh(Application& app) = 0;
+};
+
 enum class ApplicationState
 {
     NotLaunched,
@@ -72,8 +84,13 @@ public:
     void ReceiveRemoteNotification(const std::string& userInfoJson);
     void RegisterDeviceToken(std::span<const uint8_t> token);
 
-    // One refresh of the display: every running display link counts it.
+    // One refresh of the display: the refresh listener is told, then every
+    // running display link counts it.
     void DisplayRefresh();
+    // One listener at most for the process, whichever application runs (a
+    // program sets it before the shell makes its application); null removes
+    // it. The caller keeps it alive while it is set.
+    static void SetRefreshListener(RefreshListener* listener);
     // Fingers on the screen.
     TouchTracker& Touches() { return *m_touches; }
     // Called by the touch tracker: hands the touches to the key window's root view.

@@ -18,6 +18,20 @@ uint64_t FingerId(const SDL_TouchFingerEvent& finger)
 {
     return (static_cast<uint64_t>(finger.touchId) << 32) ^ static_cast<uint64_t>(finger.fingerId);
 }
+
+// The command key (KeyCommands.h) of SDL's key code; null for other keys.
+const KeyBinding* BindingOf(SDL_Keycode key)
+{
+    if (key == SDLK_ESCAPE)
+        return FindKeyBinding("Escape");
+    if (key == SDLK_F3)
+        return FindKeyBinding("F3");
+    if (key >= SDLK_a && key <= SDLK_z) {
+        const char letter = static_cast<char>(key);
+        return FindKeyBinding(std::string_view(&letter, 1));
+    }
+    return nullptr;
+}
 } // namespace
 
 std::unique_ptr<SdlDriver> SdlDriver::Create(const SdlConfig& config)
@@ -136,35 +150,14 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
         // While a text field has the keyboard, keys are typing, not commands.
         if (event.key.repeat || TextField::FirstResponder())
             break;
-        switch (event.key.keysym.sym) {
-        case SDLK_s: app.SendMotion(Application::MotionPhase::Began, MotionSubtype::Shake); break;
-        case SDLK_m: app.ReceiveMemoryWarning(); break;
-        case SDLK_p: app.OpenURL(kPhotoCommandURL, nullptr); break;
-        case SDLK_g: app.OpenURL(kBuyGemsCommandURL, nullptr); break;
-        case SDLK_c: app.OpenURL(kDropCoinsCommandURL, nullptr); break;
-        case SDLK_k: app.OpenURL(kPlaceCrateCommandURL, nullptr); break;
-        case SDLK_l: app.OpenURL(kConfirmPlacementCommandURL, nullptr); break;
-        case SDLK_t: app.OpenURL(kThinkCommandURL, nullptr); break;
-        case SDLK_h: app.OpenURL(kBalloonsToHandsCommandURL, nullptr); break;
-        case SDLK_j: app.OpenURL(kBalloonCrateCommandURL, nullptr); break;
-        case SDLK_i: app.OpenURL(kBalloonAtTapCommandURL, nullptr); break;
-        case SDLK_n: app.OpenURL(kBallGunCommandURL, nullptr); break;
-        case SDLK_x: app.OpenURL(kSnowMachineCommandURL, nullptr); break;
-        case SDLK_e: app.OpenURL(kAnnounceEggCommandURL, nullptr); break;
-        case SDLK_v: app.OpenURL(kNavigationLinesCommandURL, nullptr); break;
-        case SDLK_b:
-            if (app.State() == ApplicationState::Background)
-                app.BecomeActive();
-            else
-                app.EnterBackground();
-            break;
-        case SDLK_ESCAPE: app.RequestQuit(0); break;
-        default: break;
-        }
+        if (const KeyBinding* key = BindingOf(event.key.keysym.sym))
+            PressKey(app, *key);
         break;
     case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_s && !TextField::FirstResponder())
-            app.SendMotion(Application::MotionPhase::Ended, MotionSubtype::Shake);
+        if (TextField::FirstResponder())
+            break;
+        if (const KeyBinding* key = BindingOf(event.key.keysym.sym))
+            ReleaseKey(app, *key);
         break;
     case SDL_DROPTEXT:
     case SDL_DROPFILE:

@@ -4,10 +4,11 @@
 // display refreshing at a steady rate from the machine's clock, and the
 // window system's events turned into the application's:
 // - the left mouse button is one finger; touch-screen fingers are fingers;
-// - the S key shakes the device (held: the shake lasts while it is down);
-// - B sends the application to the background and back, M raises a memory
-//   warning, P opens the URL kPhotoCommandURL (the game's photo command),
-//   Escape or closing the window ends the run;
+// - the command keys of KeyCommands.h: the S key shakes the device (held:
+//   the shake lasts while it is down); B sends the application to the
+//   background and back, M raises a memory warning, P opens the URL
+//   kPhotoCommandURL (the game's photo command), F3 shows or hides the debug
+//   overlay, Escape or closing the window ends the run;
 // - losing and regaining the keyboard focus resigns and reactivates, and
 //   minimising and restoring the window goes to the background and back;
 // - text or a file dropped on the window is opened as a URL;
@@ -17,6 +18,7 @@
 
 #include "Driver.h"
 #include "Geometry.h"
+#include "KeyCommands.h"
 #include "Screen.h"
 
 #include <cstdint>
@@ -27,33 +29,6 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace platform::shell {
-
-// The URL the P key opens: the application's command to take a photo.
-inline constexpr const char* kPhotoCommandURL = "tumbo://photo";
-// The G key opens this address: the program buys its sample gem pack.
-inline constexpr const char* kBuyGemsCommandURL = "tumbo://buy-gems";
-// The C key drops coins beside the Tumbo (a debug command).
-inline constexpr const char* kDropCoinsCommandURL = "tumbo://drop-coins";
-// The K key takes a new crate into placement, the L key confirms it.
-inline constexpr const char* kPlaceCrateCommandURL = "tumbo://place-crate";
-inline constexpr const char* kConfirmPlacementCommandURL = "tumbo://confirm-placement";
-// The T key shows one of the Tumbo's thoughts at once (they are off as shipped).
-inline constexpr const char* kThinkCommandURL = "tumbo://think";
-// The H key puts a balloon in each of the Tumbo's hands, the J key sends a
-// crate up on three balloons.
-inline constexpr const char* kBalloonsToHandsCommandURL = "tumbo://balloons-to-hands";
-inline constexpr const char* kBalloonCrateCommandURL = "tumbo://balloon-crate";
-// The I key blows a balloon up where the last tap landed.
-inline constexpr const char* kBalloonAtTapCommandURL = "tumbo://balloon-at-tap";
-// The N key sets a ball gun down beside the Tumbo, facing it.
-inline constexpr const char* kBallGunCommandURL = "tumbo://ball-gun";
-// The X key sets a snow machine down behind the Tumbo (a tap on it makes it
-// snow).
-inline constexpr const char* kSnowMachineCommandURL = "tumbo://snow-machine";
-// The E key has the chicken announce its egg (a debug command).
-inline constexpr const char* kAnnounceEggCommandURL = "tumbo://announce-egg";
-// The V key shows or hides the navigation mesh and the Tumbo's path as lines.
-inline constexpr const char* kNavigationLinesCommandURL = "tumbo://navigation-lines";
 
 struct SdlConfig
 {

@@ -48,6 +48,10 @@
 #include "TavMemory.h"
 #include "TavSoundEvent.h"
 #include "Application.h"
+#include "ShellClock.h"
+#include "Timer/GameTime.h"
+#include "Tutorial/Onboarding.h"
+#include "TavRandom.h"
 #include "Driver.h"
 #include "TavString.h"
 #include "UICanvas.h"
@@ -56,6 +60,8 @@
 #include "SubScreen.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
+
+#include <GLES2/gl2.h>
 
 #include <cstring>
 #include <optional>
@@ -125,6 +131,45 @@ void InstallUIHooks()
     UICanvas::SetHooks(hooks);
     SubScreen::SetFlowEventCounter(FlowManager::CountEventsNamed);
     LoadingScreen::SetLargeScreenQuery(GameBoot::IsLargeScreen);
+}
+
+// The UI movies over what the state drew (the world, a scene): not while a
+// worker state runs, whose loading screen owns the whole frame. The UI blends
+// its colours but leaves the screen's alpha opaque, so that a window shown
+// through an alpha-aware visual shows no holes.
+void RenderFrameUI()
+{
+    const int32_t state = GameStates::GetCurrentState();
+    if (state == GameStates::kInitialiseGame || state == GameStates::kDeinitialiseGame ||
+        state == GameStates::kReturnToApp)
+        return;
+    const int32_t width = TavGraphicsDevice::GetScreenWidth();
+    const int32_t height = TavGraphicsDevice::GetScreenHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    glViewport(0, 0, width, height);
+    TavGraphicsDevice::BeginRenderBlock();
+    TavGraphicsDevice::ApplyRenderStates();
+    TavGraphicsDevice::EndRenderBlock();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    UICanvas::Render();
+    // The UI hands GL back with the device's state cache forgotten: the
+    // device's states go out again for what draws next.
+    TavGraphicsDevice::BeginRenderBlock();
+    TavGraphicsDevice::ApplyRenderStates();
+    TavGraphicsDevice::EndRenderBlock();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, width, height);
+}
+
+int64_t ShellWallSeconds()
+{
+    return static_cast<int64_t>(platform::shell::CurrentClock().WallMicroseconds() / 1'000'000u);
+}
+
+int64_t ShellUptimeMicroseconds()
+{
+    return static_cast<int64_t>(platform::shell::CurrentClock().UptimeSeconds() * 1e6);
 }
 
 void RunFrame()
@@ -218,14 +263,17 @@ void SetDeviceFactsOverride(const DeviceFacts* facts)
         g_factsOverride.reset();
 }
 
+void MakeRunRepeatable(int32_t seed)
+{
+    TavRandom::FixClock(seed);
+    InitialiseGameState::SetWaitForLoading(true);
+    GameTime::SetClock(ShellWallSeconds);
+    Onboarding::SetClock(ShellUptimeMicroseconds);
+}
+
 void SetDebugOverlay(void (*draw)())
 {
     g_overlay = draw;
-}
-
-void RenderUI()
-{
-    UICanvas::Render();
 }
 
 int32_t InitCallback()
@@ -319,6 +367,7 @@ int32_t InitCallback()
 void FrameCallback()
 {
     RunFrame();
+    RenderFrameUI();
     if (g_overlay)
         g_overlay();
 }

@@ -28,8 +28,8 @@ namespace GameBoot {
 int32_t InitCallback();
 // One display frame: frame timing, the engine's system update, the
 // graphics' update with the measured frame time, the restart check, the state
-// switch and the current state's update (then the debug overlay, when one is
-// set).
+// switch and the current state's update, the UI movies over what the state
+// drew (outside the loading states), then the debug overlay when one is set.
 void FrameCallback();
 // Runs Deinitialise Game to its end on this thread, then releases the
 // services. Also run when the application terminates.
@@ -57,13 +57,19 @@ struct DeviceFacts {
 // Null: the device's own facts.
 void SetDeviceFactsOverride(const DeviceFacts* facts);
 
-// Drawn at the end of every frame until the game has its own screens (the
-// program's touch markers and gesture band). Null removes it.
+// Called at the end of every frame, over the UI (the program's debug view:
+// its log of gestures, its optional overlay). Null removes it.
 void SetDebugOverlay(void (*draw)());
 
-// Draws the UI movies into the bound target; the overlay calls it after the
-// 3D view and before its markers.
-void RenderUI();
+// A repeatable run, asked for before the launch: the game's chance clock
+// reads `seed` (0 to 59) for its seconds; the loading screen waits
+// for the loader instead of drawing while it works; the game's wall clock
+// (its event timers, the profile's time stamps) and the onboarding's step
+// delays follow the shell's clock instead of the machine's. Headless, the
+// shell's clock moves one refresh period a refresh from a fixed start, so
+// two runs with the same input make the same frames and save the same
+// profile; in a window it is the machine's.
+void MakeRunRepeatable(int32_t seed);
 
 // The middleware's allocation hooks ("QMP Memory").
 void* tav_qmp_malloc(size_t size);

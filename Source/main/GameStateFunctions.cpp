@@ -95,30 +95,36 @@ struct Worker {
             workDone = true;
         return workDone;
     }
-    // Waits for a run still going to finish, then ends the thread; an armed
-    // run that never started is dropped.
-    void Destroy()
+    // Waits for a run still going to finish.
+    void Wait()
     {
         // A worker still running may be waiting for the GL context (a model
         // it loads uploads to the GPU), which this thread keeps current
         // between its locks: it is handed over for the wait and taken back.
-        // The wait comes before the stop: a thread stopped before its run
-        // began would skip the run.
         const bool running = thread && !Done();
         const bool handedOver = running && TavGraphicsDevice::ReleaseContext();
         if (running) {
             TavThread::WaitDone(thread);
             workDone = true;
         }
+        if (handedOver)
+            TavGraphicsDevice::MakeContextCurrent();
+    }
+    // Waits for a run still going to finish, then ends the thread; an armed
+    // run that never started is dropped.
+    void Destroy()
+    {
+        // The wait comes before the stop: a thread stopped before its run
+        // began would skip the run.
+        Wait();
         TavThread::Destroy(thread);
         thread = nullptr;
         deferredFunction = nullptr;
-        if (handedOver)
-            TavGraphicsDevice::MakeContextCurrent();
     }
 };
 
 Worker g_initialise;
+bool g_waitForLoading = false;
 Worker g_deinitialise;
 Worker g_returnToApp;
 TavGestureRegistration* g_loadingTap = nullptr;
@@ -189,6 +195,11 @@ void SetCrashedLastRunQuery(bool (*query)())
     g_crashedLastRun = query ? query : TavCrashLogger::DidCrashLastRun;
 }
 
+void SetWaitForLoading(bool wait)
+{
+    g_waitForLoading = wait;
+}
+
 void Enter()
 {
     const int32_t style = LoadingStyle();
@@ -212,8 +223,11 @@ void Update()
 {
     TavInput::Update();
     MarketingManager::OnLoadingScreen();
-    if (g_initialise.framesDrawn++ > 0)
+    if (g_initialise.framesDrawn++ > 0) {
         g_initialise.StartDeferred();
+        if (g_waitForLoading)
+            g_initialise.Wait();
+    }
     LoadingScreen::Render();
     if (!g_initialise.Done())
         return;
@@ -452,6 +466,7 @@ void ResetGameStateFunctions()
         g_loadingTap = nullptr;
     }
     g_crashedLastRun = TavCrashLogger::DidCrashLastRun;
+    g_waitForLoading = false;
     g_dataCheckFailed = false;
     g_returnProceed = false;
     g_smokeMovie = 0;

@@ -32,6 +32,11 @@ void Exit();
 void Worker(void* argument);
 // Whether the previous run crashed (default: the crash logger's answer).
 void SetCrashedLastRunQuery(bool (*query)());
+// On: the frame that starts the loading worker waits for it to finish instead of
+// drawing the loading screen while it works, so that the frames before the
+// main game, and the game clock at its start, do not depend on how long the
+// loading takes on this machine (a repeatable run). Off by default.
+void SetWaitForLoading(bool wait);
 } // namespace InitialiseGameState
 
 namespace MainGameState {

@@ -101,6 +101,29 @@ TEST(ApplicationTest, ADisplayLinkFiresEveryIntervalRefreshes)
     EXPECT_EQ(calls, 5);
 }
 
+// The refresh listener is where input that comes by frame goes in: it hears
+// each refresh before the display links draw it.
+TEST(ApplicationTest, TheRefreshListenerHearsEachRefreshBeforeItsDisplayLinks)
+{
+    shell::HeadlessDriver driver;
+    RecordingDelegate delegate;
+    shell::Application app(driver, delegate);
+    std::vector<std::string> calls;
+    struct Listener final : shell::RefreshListener {
+        std::vector<std::string>* calls = nullptr;
+        void WillRefresh(shell::Application& a) override { calls->push_back("refresh " + std::to_string(a.RefreshCount())); }
+    } listener;
+    listener.calls = &calls;
+    shell::DisplayLink link([&](shell::DisplayLink&) { calls.push_back("link"); });
+    link.AddToRunLoop();
+    shell::Application::SetRefreshListener(&listener);
+    driver.Step(2);
+    shell::Application::SetRefreshListener(nullptr);
+    driver.Step(1);
+    link.Invalidate();
+    EXPECT_EQ(calls, (std::vector<std::string>{"refresh 1", "link", "refresh 2", "link", "link"}));
+}
+
 TEST(ApplicationTest, ALinkStoppedByAnotherDuringARefreshIsNotCalled)
 {
     shell::HeadlessDriver driver;

@@ -1,10 +1,10 @@
-#include "StandInView.h"
+#include "DebugView.h"
 
 #include "TavMatrix.h"
 
 #include <cmath>
 
-namespace standin {
+namespace debugoverlay {
 
 namespace {
 
@@ -99,4 +99,4 @@ void ProjectPoint(const View& view, float aspect, const float point[3], float ou
     out[3] = z;
 }
 
-} // namespace standin
+} // namespace debugoverlay

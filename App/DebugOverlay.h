@@ -1,26 +1,28 @@
 #pragma once
 
-// The debug overlay the game draws at the end of every frame until it has its
-// own screens, over the world the game's render manager drew: it draws the
-// player character's bones (StandInBones.h) and marks every
-// finger on the screen with a white square over it; the last gesture
-// recognised shows for a moment as a band along the top edge in its colour
-// (tap red, double tap blue, pan green, pinch magenta, long press orange) and
-// is named on standard output, as is every life-cycle event ("Life cycle:
-// entered background"). The engine's measured frame time shows as white text
-// ("33.3 ms") in the bottom left corner, drawn with the engine's default
-// bitmap font ("fonts/default" in the bundle) through the font module; without
-// that font the text is left out. (It began as the stand-in game that ran
-// before the game booted.)
+// The program's debug view, called by the game at the end of every frame over
+// what it drew (the world or a scene and the UI). It always names each
+// gesture recognised on standard output ("Gesture: tap"), as it does every
+// life-cycle event ("Life cycle: entered background"), and draws the
+// navigation lines when asked for (DebugNavigation.h).
+//
+// The debug overlay is off until shown (ShowOverlay, the --debug-overlay
+// option, or the command URL kDebugOverlayCommandURL that the window's F3 key
+// opens): it then draws the player character's bones (DebugBones.h), marks
+// every finger on the screen with a square in the colour of what the game
+// made of it; the last gesture recognised shows for a moment as a band along
+// the top edge in its colour (tap red, double tap blue, pan green, pinch
+// magenta, long press orange). The engine's measured frame time shows as
+// white text ("33.3 ms") in the bottom left corner with five lines of the
+// game's state above it, drawn with the engine's default bitmap font
+// ("fonts/default" in the bundle) through the font module; without that font
+// the text is left out. A photo never shows the overlay: the game draws its
+// photos into a target of their own.
 
 #include <cstddef>
 #include <cstdint>
 
-namespace standin {
-
-// A colour that drifts with time (seconds since the game started): each
-// channel 0.5 + 0.5 sin(speed * t + phase), alpha 1.
-void ClearColourAt(double seconds, float outRgba[4]);
+namespace debugoverlay {
 
 enum class GestureKind : uint32_t { None, Tap, DoubleTap, Pan, Pinch, LongPress };
 
@@ -40,13 +42,13 @@ const char* GestureName(GestureKind kind);
 // The name a life-cycle event (kTavAppEvent...) is logged under.
 const char* LifeCycleEventName(int32_t event);
 // The last gesture recognised since the init callback (None before any).
-// Draws the game's UI movies over the 3D view, under the markers (the
-// program shows them; the overlay's own tests look at the view alone).
-void ShowUI(bool show);
 GestureKind LastGesture();
 
-// Seconds of game time so far: the sum of the engine's frame times.
-double ElapsedSeconds();
+// Shown or hidden; the command URL kDebugOverlayCommandURL (KeyCommands.h)
+// flips it.
+void ShowOverlay(bool show);
+bool IsOverlayShown();
+
 // Frames the game has run.
 uint64_t FrameCount();
 // Side of a finger's square in pixels for a screen height.
@@ -67,17 +69,17 @@ void FormatProgress(int32_t level, int32_t xp, int32_t coins, const int64_t* soo
 // training record, its progress in whole percent.
 void FormatTraining(int32_t type, const char* item, const float* percent, char* out, size_t size);
 
-// When on, the overlay's first frame waits for its drawing to finish and
+// When on, the program's first frame waits for its drawing to finish and
 // prints "First frame: T C" on standard output: T the CLOCK_MONOTONIC time
 // and C the processor time the main thread has used, both in nanoseconds
 // (scripts/first_frame.sh measures start-up with it).
 void PrintFirstFrameTime(bool print);
 
-// Hands the overlay to the game (GameBoot::SetDebugOverlay); its clock and
-// frame count start again.
-void InstallOverlay();
+// Hands the view to the game (GameBoot::SetDebugOverlay), with the overlay
+// hidden; its clock and frame count start again.
+void Install();
 
-// Back to the state before the overlay drew (tests).
+// Back to the state before the view was installed (tests).
 void Reset();
 
-} // namespace standin
+} // namespace debugoverlay

@@ -3,13 +3,13 @@
 // The world's navigation drawn as lines, to see where the Tumbo may walk and
 // where it is going: the edges of the path finder's walkable polygons (thin)
 // and the navigator's current path (thick), in the view the world was drawn
-// from (StandInView.h), over the 3D view and under the UI. Off until shown
+// from (DebugView.h), over the 3D view and the UI. Off until shown
 // (the V key in a window toggles it). Main thread only; needs a current
-// GL ES 2 context; draws with the bones' shader (StandInBones.h).
+// GL ES 2 context; draws with the bones' shader (DebugBones.h).
 
 #include <cstdint>
 
-namespace standin {
+namespace debugoverlay {
 
 inline constexpr float kNavMeshColour[4] = {0.1f, 0.8f, 0.7f, 1.0f};
 inline constexpr float kNavPathColour[4] = {1.0f, 0.2f, 0.9f, 1.0f};
@@ -31,4 +31,4 @@ void DrawNavigation(int32_t width, int32_t height);
 uint32_t LastNavMeshLineCount();
 uint32_t LastNavPathLineCount();
 
-} // namespace standin
+} // namespace debugoverlay

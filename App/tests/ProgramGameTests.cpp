@@ -1,6 +1,6 @@
 // The program end to end, headless: the shell, the engine's delegate and the
-// game (with the debug overlay drawing) make real frames through Mesa; the
-// tests read them back.
+// game (with the debug overlay drawing where a test asks for it) make real
+// frames through Mesa; the tests read them back.
 
 #include "Application.h"
 #include "ApplicationMain.h"
@@ -8,13 +8,13 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "PngWriter.h"
-#include "StandInBones.h"
+#include "DebugBones.h"
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
 #include "GameRenderWiring.h"
 #include "Renderable/GameRenderable.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
-#include "StandInGame.h"
+#include "DebugOverlay.h"
 #include "TouchManager.h"
 #include "Interactions/CameraInteraction.h"
 #include "Interactions/InteractionList.h"
@@ -124,7 +124,7 @@ bool IsBone(uint32_t pixel)
 // The courtyard's files removed from a copy of the bundle: the game still
 // reaches the main game and runs on with each reader's default, saying what
 // it missed. Without the environment model no level is drawn.
-TEST(StandInGameTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
+TEST(ProgramTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
 {
     struct Case {
         std::vector<const char*> removed;
@@ -184,7 +184,7 @@ TEST(StandInGameTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
     }
 }
 
-TEST(StandInGameTest, TheProgramStartsTheGame)
+TEST(ProgramTest, TheProgramStartsTheGame)
 {
     TavAppStartUp record;
     uint32_t* flags = FillApplicationDescription(&record);
@@ -197,9 +197,9 @@ TEST(StandInGameTest, TheProgramStartsTheGame)
     *flags = 0;
 }
 
-TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
+TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
-    tavtest::HeadlessGame game;
+    tavtest::HeadlessGame game({.overlay = true});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -220,10 +220,10 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
             EXPECT_NE(kind.texture, nullptr) << kind.textureFilePath;
         TavParticleEffect::Destroy(sample);
         // The game runs at 30 frames per second: one frame every two refreshes.
-        const uint64_t frames = standin::FrameCount();
+        const uint64_t frames = debugoverlay::FrameCount();
         const uint64_t sleeps = driver.Clock().SleepCount();
         driver.Step(4);
-        EXPECT_EQ(standin::FrameCount(), frames + 2);
+        EXPECT_EQ(debugoverlay::FrameCount(), frames + 2);
         // Each game frame's floor waited on the fixed clock, which returns
         // at once, not on the machine's.
         EXPECT_EQ(driver.Clock().SleepCount(), sleeps + 2);
@@ -242,15 +242,17 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_TRUE(IsBrick(image.PixelAt(66, 26))) << std::hex << image.PixelAt(66, 26);
         EXPECT_TRUE(IsPaving(image.PixelAt(95, 63))) << std::hex << image.PixelAt(95, 63);
         EXPECT_TRUE(IsPaving(image.PixelAt(5, 58))) << std::hex << image.PixelAt(5, 58);
-        // Sky only above the wall, paving only below it.
-        for (int x = 0; x < 96; x += 5) {
+        // Sky only above the wall, paving only below it (the HUD's bar along
+        // the top edge and its buttons down the right one left out).
+        for (int x = 0; x < 70; x += 5) {
             EXPECT_FALSE(IsSky(image.PixelAt(x, 60))) << x;
-            EXPECT_FALSE(IsPaving(image.PixelAt(x, 2))) << x;
+            EXPECT_FALSE(IsPaving(image.PixelAt(x, 14))) << x;
         }
         // The player character's bones stand in the middle of the courtyard,
-        // at its entry, in front of the back wall.
+        // at its entry, in front of the back wall (the HUD's coin, as yellow,
+        // is in its top rows).
         int bones = 0, strayBones = 0;
-        for (int y = 0; y < 64; ++y)
+        for (int y = 12; y < 64; ++y)
             for (int x = 0; x < 96; ++x)
                 if (IsBone(image.PixelAt(x, y)))
                     ++(x >= 36 && x < 60 && y >= 20 && y < 56 ? bones : strayBones);
@@ -266,10 +268,10 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 
         // Lifting the finger at once is a tap: a red band along the top edge
         // (the image's row 0), nothing at the bottom.
-        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
+        EXPECT_EQ(debugoverlay::LastGesture(), debugoverlay::GestureKind::None);
         driver.TouchEnded(1);
         driver.Step(2);
-        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
+        EXPECT_EQ(debugoverlay::LastGesture(), debugoverlay::GestureKind::Tap);
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_EQ(image.PixelAt(48, 0), 0xFF0000FFu) << std::hex << image.PixelAt(48, 0);
         EXPECT_TRUE(IsPaving(image.PixelAt(48, 63))) << std::hex << image.PixelAt(48, 63);
@@ -330,9 +332,9 @@ platform::flashui::Movie* CanvasKitMovie()
     return nullptr;
 }
 
-TEST(StandInGameTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverlayShowsWhatTheGameMadeOfIt)
+TEST(ProgramTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverlayShowsWhatTheGameMadeOfIt)
 {
-    tavtest::HeadlessGame game;
+    tavtest::HeadlessGame game({.overlay = true});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -386,10 +388,9 @@ TEST(StandInGameTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOv
     }
 }
 
-TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromTheGame)
+TEST(ProgramTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromTheGame)
 {
     tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300});
-    standin::ShowUI(true);
     {
         // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, its
         // bar the top 25 rows, its button at x 322 to 395.
@@ -441,7 +442,7 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         EXPECT_TRUE(playing(buttonSound));
         EXPECT_FALSE(playing(tapSound));
         driver.Step(8 - steps);
-        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
+        EXPECT_EQ(debugoverlay::LastGesture(), debugoverlay::GestureKind::None);
         EXPECT_TRUE(canvas->GetVariable("_root.scr_popup", &popup));
         // The popup is a full-screen UI: the backdrop's blue tiles cover the
         // view beside it.
@@ -470,7 +471,7 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         EXPECT_TRUE(playing(purchase));
         EXPECT_TRUE(canvas->Invoke("_root.audio.StopEvent", known));
         EXPECT_FALSE(purchase->GetInstance() && purchase->GetInstance()->playing);
-        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
+        EXPECT_EQ(debugoverlay::LastGesture(), debugoverlay::GestureKind::Tap);
 
         // The popup's button (x 161 to 239, y 180 to 199) closes it.
         driver.TouchBegan(3, {200.0f, 190.0f});
@@ -488,7 +489,7 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
     }
 }
 
-TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
+TEST(ProgramTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
 {
     tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300});
     {
@@ -537,7 +538,7 @@ TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
     }
 }
 
-TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
+TEST(ProgramTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
 {
     tavtest::HeadlessGame game({.overlay = false});
     const int64_t middlewareBefore = QMP::Memory::allocatedBytes();
@@ -588,9 +589,9 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
 // The world steps the player character's network and borrowed body in the
 // scene twice per game frame; the sample biped stands on the ground and the
 // overlay draws its bones.
-TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
+TEST(ProgramTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
 {
-    tavtest::HeadlessGame game;
+    tavtest::HeadlessGame game({.overlay = true});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -614,11 +615,11 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         GameFlags::SetWorldPaused(false);
         driver.Step(2);
         ASSERT_FALSE(GameFlags::IsWorldPaused());
-        const uint64_t frames = standin::FrameCount();
+        const uint64_t frames = debugoverlay::FrameCount();
         const uint64_t steps = GameWorld::GetStepCount();
         // 300 game frames: one every two refreshes.
         driver.Step(600);
-        EXPECT_EQ(standin::FrameCount(), frames + 300);
+        EXPECT_EQ(debugoverlay::FrameCount(), frames + 300);
         EXPECT_EQ(GameWorld::GetStepCount(), steps + 600);
         // The Tumbo's own step ran: its hip tracker follows the standing hip.
         EXPECT_GT(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.21f);
@@ -644,13 +645,13 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
         EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, 35)); // the full-body mode
         EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
-        EXPECT_GT(standin::LastBoneLineCount(), 20u);
+        EXPECT_GT(debugoverlay::LastBoneLineCount(), 20u);
         app.Terminate();
         EXPECT_EQ(GameWorld::GetPlayerCharacter(), nullptr);
     }
 }
 
-TEST(StandInGameTest, TheFrameTimeTextIsInMillisecondsWithOneDecimal)
+TEST(ProgramTest, TheFrameTimeTextIsInMillisecondsWithOneDecimal)
 {
     const struct {
         float seconds;
@@ -666,41 +667,41 @@ TEST(StandInGameTest, TheFrameTimeTextIsInMillisecondsWithOneDecimal)
     for (const auto& c : cases) {
         char text[32];
         std::fill(std::begin(text), std::end(text), 'x');
-        standin::FormatFrameTime(c.seconds, text, c.size);
+        debugoverlay::FormatFrameTime(c.seconds, text, c.size);
         EXPECT_STREQ(text, c.text);
     }
 }
 
-TEST(StandInGameTest, TheProgressLineShowsLevelExperienceCoinsAndTheSoonestTimer)
+TEST(ProgramTest, TheProgressLineShowsLevelExperienceCoinsAndTheSoonestTimer)
 {
     const int64_t soon = 3723;
     const int64_t overdue = -5;
     char text[96];
-    standin::FormatProgress(3, 40, 25, &soon, text, sizeof text);
+    debugoverlay::FormatProgress(3, 40, 25, &soon, text, sizeof text);
     EXPECT_STREQ(text, "Level 3  XP 40  Coins 25  Next 1:02:03");
-    standin::FormatProgress(1, 0, 0, nullptr, text, sizeof text);
+    debugoverlay::FormatProgress(1, 0, 0, nullptr, text, sizeof text);
     EXPECT_STREQ(text, "Level 1  XP 0  Coins 0  Next -");
-    standin::FormatProgress(1, 0, 0, &overdue, text, sizeof text);
+    debugoverlay::FormatProgress(1, 0, 0, &overdue, text, sizeof text);
     EXPECT_STREQ(text, "Level 1  XP 0  Coins 0  Next 0:00:00");
-    standin::FormatProgress(1, 0, 0, nullptr, text, 6);
+    debugoverlay::FormatProgress(1, 0, 0, nullptr, text, 6);
     EXPECT_STREQ(text, "Level");
 }
 
-TEST(StandInGameTest, TheTrainingLineNamesTheMinigameItsItemAndProgress)
+TEST(ProgramTest, TheTrainingLineNamesTheMinigameItsItemAndProgress)
 {
     char text[96];
-    standin::FormatTraining(0, "", nullptr, text, sizeof text);
+    debugoverlay::FormatTraining(0, "", nullptr, text, sizeof text);
     EXPECT_STREQ(text, "Training: none");
     const float percent = 42.7f;
-    standin::FormatTraining(1, "ST_PunchBag", &percent, text, sizeof text);
+    debugoverlay::FormatTraining(1, "ST_PunchBag", &percent, text, sizeof text);
     EXPECT_STREQ(text, "Training: punch bag  ST_PunchBag  42%");
-    standin::FormatTraining(5, "KumbaraSessionID", nullptr, text, sizeof text);
+    debugoverlay::FormatTraining(5, "KumbaraSessionID", nullptr, text, sizeof text);
     EXPECT_STREQ(text, "Training: Kumbara session  KumbaraSessionID");
-    standin::FormatTraining(9, "x", nullptr, text, sizeof text);
+    debugoverlay::FormatTraining(9, "x", nullptr, text, sizeof text);
     EXPECT_STREQ(text, "Training: none");
 }
 
-TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
+TEST(ProgramTest, TheProgramWritesItsLastFrameAsPNG)
 {
     tavtest::TempDir folder;
     const std::string png = (folder.Path() / "frame.png").string();
@@ -722,7 +723,7 @@ TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
 // second loads it (a file it could not use would be kept aside and replaced)
 // and writes the same bytes back at its end, but for the play statistics that
 // the run itself adds to (a session, the play time) and the checksum.
-TEST(StandInGameTest, TheProgramKeepsItsProfileAcrossRuns)
+TEST(ProgramTest, TheProgramKeepsItsProfileAcrossRuns)
 {
     tavtest::TempDir folder;
     const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 3 --size 80x48 --scale 1 --data-dir '" +
@@ -768,7 +769,7 @@ TEST(StandInGameTest, TheProgramKeepsItsProfileAcrossRuns)
 // was taken back each time (none kept aside). Each run counts its frames from
 // the main game on: loading takes as long as the machine needs, however many
 // refreshes go by meanwhile.
-TEST(StandInGameTest, TheTimeInGameAddsUpAcrossRuns)
+TEST(ProgramTest, TheTimeInGameAddsUpAcrossRuns)
 {
     tavtest::TempDir kept;
     const std::filesystem::path profiles = kept.Path() / "data/Documents/TavSvcsData/1/Game/Profile";
@@ -813,7 +814,7 @@ TEST(StandInGameTest, TheTimeInGameAddsUpAcrossRuns)
 // The start-up timing line: once, for the first frame only, with a monotonic
 // time between the program's start and its end and the main thread's
 // processor time no longer than that.
-TEST(StandInGameTest, PrintFirstFramePrintsOneLineForTheFirstFrame)
+TEST(ProgramTest, PrintFirstFramePrintsOneLineForTheFirstFrame)
 {
     tavtest::TempDir folder;
     const std::string out = (folder.Path() / "out.txt").string();
@@ -843,7 +844,7 @@ TEST(StandInGameTest, PrintFirstFramePrintsOneLineForTheFirstFrame)
     EXPECT_LE(cpu, at - start);
 }
 
-TEST(StandInGameTest, BadOptionsEndTheProgramWithStatusTwo)
+TEST(ProgramTest, BadOptionsEndTheProgramWithStatusTwo)
 {
     const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames many 2> /dev/null";
     int status = std::system(command.c_str());

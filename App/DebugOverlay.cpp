@@ -1,12 +1,13 @@
-#include "StandInGame.h"
+#include "DebugOverlay.h"
 
 #include "GameBoot.h"
 #include "GameRender.h"
 #include "GameRenderWiring.h"
 #include "GameStates.h"
-#include "StandInBones.h"
-#include "StandInNavigation.h"
-#include "StandInView.h"
+#include "KeyCommands.h"
+#include "DebugBones.h"
+#include "DebugNavigation.h"
+#include "DebugView.h"
 
 #include "Audio/AudioEventIds.h"
 #include "Audio/AudioManager.h"
@@ -34,10 +35,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 
-namespace standin {
+namespace debugoverlay {
 
 namespace {
 
@@ -52,7 +54,7 @@ TavGestureRegistration* g_gestureRegistrations[5] = {};
 // does not load is not asked for again every frame.
 TavFont* g_font = nullptr;
 bool g_fontTried = false;
-bool g_showUI = false;
+bool g_shown = false;
 
 void ReleaseFont()
 {
@@ -167,13 +169,19 @@ void OnLifeCycleEvent(int32_t event, const TavAppCallbackData*)
     std::fflush(stdout);
 }
 
+void OnOpenURL(int32_t, const TavAppCallbackData* data)
+{
+    if (data && data->text && std::strcmp(data->text, platform::shell::kDebugOverlayCommandURL) == 0)
+        g_shown = !g_shown;
+}
+
 void* GestureUserData(GestureKind kind)
 {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(kind));
 }
 
-// The stand-in keeps its gesture registrations for the life of the run and
-// gives them back when the application ends.
+// The view keeps its gesture registrations for the life of the run and gives
+// them back when the application ends.
 void OnTerminating(int32_t, const TavAppCallbackData*)
 {
     if (!g_gesturesRegistered)
@@ -247,22 +255,16 @@ View ViewOf(const GameRenderCamera& camera)
     return view;
 }
 
-// Drawn by the game at the end of each frame; the game's frame has already
-// run the engine's system and input updates.
-void Frame()
+// The navigation lines when asked for, and the overlay when shown.
+void Draw()
 {
-    RegisterGestures();
-    g_elapsed += TavTimer::GetFrameTime();
-    ++g_frames;
-
     // While a worker state runs, the loading screen owns the whole frame.
     const int32_t state = GameStates::GetCurrentState();
     if (state == GameStates::kInitialiseGame || state == GameStates::kDeinitialiseGame ||
-        state == GameStates::kReturnToApp) {
-        if (g_printFirstFrame && g_frames == 1)
-            PrintFirstFrame();
+        state == GameStates::kReturnToApp)
         return;
-    }
+    if (!g_shown && !IsNavigationShown())
+        return;
 
     // The whole screen, whatever the game's drawing left bound.
     GLint viewport[4] = {0, 0, 0, 0};
@@ -271,41 +273,29 @@ void Frame()
     const int32_t height = TavGraphicsDevice::GetScreenHeight() > 0 ? TavGraphicsDevice::GetScreenHeight() : viewport[3];
     glViewport(0, 0, width, height);
 
-    // The game's render manager has drawn the frame (the world from the
-    // level's default view, or a scene): the overlay adds the player
-    // character's bones over the world, the UI and its markers.
+    // The game has drawn the frame (the world from the level's default view,
+    // or a scene, and the UI): the player character's bones and the
+    // navigation lines go over the world's view.
     const bool sceneState = state == GameStates::kComparisonScene || state == GameStates::kLevelUpScene;
     if (!sceneState) {
         GameRenderCamera camera;
         if (GameRenderWiring::DefaultView(width, height, camera))
             SetActiveView(ViewOf(camera));
-        // The bones go on with plain GL calls: the device's bindings (its
+        // The lines go on with plain GL calls: the device's bindings (its
         // vertex array among them) are let go so that they find the state
         // they expect.
         TavGraphicsDevice::BeginRenderBlock();
         TavGraphicsDevice::UnbindBuffers();
         TavGraphicsDevice::EndRenderBlock();
         DrawNavigation(width, height);
-        DrawBones(width, height);
+        if (g_shown)
+            DrawBones(width, height);
     }
     TavGraphicsDevice::BeginRenderBlock();
     TavGraphicsDevice::ApplyRenderStates();
     TavGraphicsDevice::EndRenderBlock();
-
-    // The UI over the 3D view, under the markers. It blends its colours but
-    // leaves the screen's alpha opaque, as the frame-time text does.
-    if (g_showUI) {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-        GameBoot::RenderUI();
-        // The UI hands GL back with the device's state cache forgotten: send
-        // the device's states now, so the frame-time text's own colour mask
-        // is not overridden by a full resend inside its draw.
-        TavGraphicsDevice::BeginRenderBlock();
-        TavGraphicsDevice::ApplyRenderStates();
-        TavGraphicsDevice::EndRenderBlock();
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glViewport(0, 0, width, height);
-    }
+    if (!g_shown)
+        return;
 
     // Fingers: positions are fractions of the screen, y downwards; GL's
     // window origin is the bottom left.
@@ -349,6 +339,16 @@ void Frame()
     glDisable(GL_SCISSOR_TEST);
 
     DrawFrameTime();
+}
+
+// Called by the game at the end of each frame; the game's frame has already
+// run the engine's system and input updates and drawn the frame.
+void Frame()
+{
+    RegisterGestures();
+    g_elapsed += TavTimer::GetFrameTime();
+    ++g_frames;
+    Draw();
     if (g_printFirstFrame && g_frames == 1)
         PrintFirstFrame();
 }
@@ -391,14 +391,6 @@ void FormatFrameTime(float seconds, char* out, size_t size)
     if (!out || size == 0)
         return;
     std::snprintf(out, size, "%.1f ms", static_cast<double>(seconds) * 1000.0);
-}
-
-void ClearColourAt(double seconds, float outRgba[4])
-{
-    outRgba[0] = static_cast<float>(0.5 + 0.5 * std::sin(0.9 * seconds));
-    outRgba[1] = static_cast<float>(0.5 + 0.5 * std::sin(0.7 * seconds + 2.0));
-    outRgba[2] = static_cast<float>(0.5 + 0.5 * std::sin(0.5 * seconds + 4.0));
-    outRgba[3] = 1.0f;
 }
 
 void FingerColour(FingerState state, float outRgba[4])
@@ -460,19 +452,19 @@ const char* LifeCycleEventName(int32_t event)
     return "other";
 }
 
-void ShowUI(bool show)
+void ShowOverlay(bool show)
 {
-    g_showUI = show;
+    g_shown = show;
+}
+
+bool IsOverlayShown()
+{
+    return g_shown;
 }
 
 GestureKind LastGesture()
 {
     return g_lastGesture;
-}
-
-double ElapsedSeconds()
-{
-    return g_elapsed;
 }
 
 uint64_t FrameCount()
@@ -487,7 +479,8 @@ int32_t MarkerSize(int32_t screenHeight)
 
 void Reset()
 {
-    g_showUI = false;
+    g_shown = false;
+    TavAppCallback::Remove(kTavAppEventOpenUrl, OnOpenURL);
     g_elapsed = 0.0;
     g_frames = 0;
     g_lastGesture = GestureKind::None;
@@ -509,8 +502,11 @@ void PrintFirstFrameTime(bool print)
     g_printFirstFrame = print;
 }
 
-void InstallOverlay()
+void Install()
 {
+    g_shown = false;
+    TavAppCallback::Remove(kTavAppEventOpenUrl, OnOpenURL);
+    TavAppCallback::Add(kTavAppEventOpenUrl, OnOpenURL, 2);
     g_elapsed = 0.0;
     g_frames = 0;
     g_lastGesture = GestureKind::None;
@@ -524,4 +520,4 @@ void InstallOverlay()
     GameBoot::SetDebugOverlay(Frame);
 }
 
-} // namespace standin
+} // namespace debugoverlay

@@ -1,7 +1,7 @@
-#include "StandInNavigation.h"
+#include "DebugNavigation.h"
 
-#include "StandInBones.h"
-#include "StandInView.h"
+#include "DebugBones.h"
+#include "DebugView.h"
 
 #include "CharacterNavigator.h"
 #include "GameTumboWiring.h"
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <span>
 
-namespace standin {
+namespace debugoverlay {
 
 namespace {
 
@@ -29,7 +29,7 @@ float g_clip[kMaxNavMeshLines * 8];
 void OnOpenURL(int32_t, const TavAppCallbackData* data)
 {
     if (data && data->text && std::strcmp(data->text, kNavigationLinesURL) == 0)
-        g_shown = !g_shown;
+        ShowNavigation(!g_shown);
 }
 
 } // namespace
@@ -51,6 +51,11 @@ void StopNavigationView()
 void ShowNavigation(bool show)
 {
     g_shown = show;
+    // Hidden lines are not drawn (nor counted) from now on.
+    if (!show) {
+        g_meshLines = 0;
+        g_pathLines = 0;
+    }
 }
 
 bool IsNavigationShown()
@@ -98,4 +103,4 @@ uint32_t LastNavPathLineCount()
     return g_pathLines;
 }
 
-} // namespace standin
+} // namespace debugoverlay

@@ -7,7 +7,7 @@
 
 struct TavMatrix;
 
-namespace standin {
+namespace debugoverlay {
 
 struct View {
     float eye[3];
@@ -32,4 +32,4 @@ void NormaliseVector(float v[3]);
 // A world point in the view's clip space (x, y, z, w).
 void ProjectPoint(const View& view, float aspect, const float point[3], float out[4]);
 
-} // namespace standin
+} // namespace debugoverlay

@@ -2,13 +2,13 @@
 
 // The world's player character drawn as lines: one line from each bone of
 // its network instance's world output to the bone's parent (the trajectory
-// bone left out), in the view the world was drawn from (StandInView.h), over the
-// 3D view and under the UI. Nothing is drawn without a player character.
+// bone left out), in the view the world was drawn from (DebugView.h), over the
+// 3D view and the UI. Nothing is drawn without a player character.
 // Main thread only; needs a current GL ES 2 context.
 
 #include <cstdint>
 
-namespace standin {
+namespace debugoverlay {
 
 // The lines' colour (RGBA) and their width in pixels.
 inline constexpr float kBoneColour[4] = {1.0f, 0.85f, 0.1f, 1.0f};
@@ -29,4 +29,4 @@ uint32_t LastBoneLineCount();
 bool DrawClipLines(const float* ends, uint32_t lines, const float colour[4], int32_t lineWidth, int32_t width,
                    int32_t height);
 
-} // namespace standin
+} // namespace debugoverlay

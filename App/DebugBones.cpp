@@ -1,6 +1,6 @@
-#include "StandInBones.h"
+#include "DebugBones.h"
 
-#include "StandInView.h"
+#include "DebugView.h"
 
 #include "AnimNetworkInstance.h"
 #include "GameWorld.h"
@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace standin {
+namespace debugoverlay {
 
 namespace {
 
@@ -124,7 +124,7 @@ bool DrawClipLines(const float* ends, uint32_t lines, const float colour[4], int
     if (g_failed || lines == 0 || width <= 0 || height <= 0)
         return false;
     if (!g_program && !MakeProgram()) {
-        std::printf("Stand-in lines: the line shader did not build\n");
+        std::printf("Debug lines: the line shader did not build\n");
         g_failed = true;
         return false;
     }
@@ -166,4 +166,4 @@ uint32_t LastBoneLineCount()
     return g_lastLines;
 }
 
-} // namespace standin
+} // namespace debugoverlay
