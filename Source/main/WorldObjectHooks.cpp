@@ -33,6 +33,8 @@
 #include "SubScreenInventory.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameDebugCommands.h"
+#include "GameCustomBehaviourWiring.h"
+#include "GameFightingWiring.h"
 #include "GameRecordHooks.h"
 #include "CameraManager.h"
 #include "GameRenderWiring.h"
@@ -380,8 +382,11 @@ void WorldObjectHooks::Install()
         TumboRadar::SetObjectIgnored(entity, ignored);
         TumboRadar::SetObjectTracked(entity, ignored);
     };
+    training.addDummy = GameFightingWiring::OfferDummy;
+    training.removeDummy = GameFightingWiring::WithdrawDummy;
     TrainingItem::InstallHooks(training);
     TrainingItem::RegisterTypes();
+    GameCustomBehaviourWiring::Install();
     HeldItem::Hooks held;
     held.setRadarIgnored = training.setRadarIgnored;
     HeldItem::InstallHooks(held);
@@ -397,6 +402,7 @@ void WorldObjectHooks::Remove()
     DynamicObject::InstallHooks({});
     TrainingItem::InstallHooks({});
     TrainingItem::UnregisterTypes();
+    GameCustomBehaviourWiring::Uninstall();
     HeldItem::InstallHooks({});
     ProjectileComponent::InstallHooks({});
     CharacterEntity::InstallHooks({});

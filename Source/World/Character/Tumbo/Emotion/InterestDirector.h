@@ -275,6 +275,9 @@ public:
     float GetTimeSinceBlink() const { return m_timeSinceBlink; }
     float GetBlinkInterval() const { return m_blinkInterval; }
     bool IsBlinkRequested() const { return m_blinkRequested; }
+    // Asks for a blink at the next update, which starts it when the eyes may
+    // blink (as a jump of the gaze does).
+    void RequestBlink() { m_blinkRequested = true; }
     // The head target last written to the network.
     const QMP::Vector3& GetHeadTarget() const { return m_headTarget; }
 
