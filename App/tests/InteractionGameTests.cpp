@@ -231,7 +231,8 @@ TEST_F(InteractionGameTest, AProdStirsTheTumbosEmotionAndAPokeOnTheHeadBlinksIts
     game.Driver().TouchBegan(2, at);
     Frames(game.Driver(), 1);
     game.Driver().TouchEnded(2);
-    Frames(game.Driver(), 1);
+    // The tap is decided as the finger lifts; the eyes shut the frame after.
+    Frames(game.Driver(), 2);
     EXPECT_GE(eyes.GetBlinkPhase(), 0.0f);
     EXPECT_LT(eyes.GetTimeSinceBlink(), 0.1f);
     EXPECT_GT(tumbo->GetControlParameterByName("ControlParameters|Blink"), 0.0f);

@@ -412,24 +412,25 @@ public:
 
 private:
     // The Tumbo looks at what it fights: a Dynamic Object interest of
-    // priority 1000 for as long as the object is a target. Each fighting
-    // routine has one target at a time, so a few entries do.
+    // priority 1000, forced as a routine's look is, for as long as the
+    // object is a target. Each fighting routine has one target at a time, so
+    // a few entries do.
     struct Look {
         const DynamicObject* object = nullptr;
         const Tumbo* tumbo = nullptr;
-        InterestHandle handle;
+        uint32_t handle = 0;
     };
     static constexpr float kTargetInterestPriority = 1000.0f;
 
     void SetLookedAt(const DynamicObject* object, bool on)
     {
-        Tumbo* tumbo = T();
+        const Tumbo* tumbo = T();
         for (Look& look : m_looks) {
             if (look.object != object)
                 continue;
             // An interest of a Tumbo that has gone went with it.
-            if (look.tumbo == tumbo && tumbo)
-                tumbo->GetInterests().UnregisterInterest(look.handle);
+            if (look.tumbo == tumbo)
+                GameTumboWiring::UnregisterInterest(look.handle);
             look = Look();
         }
         if (!on || !tumbo)
@@ -437,12 +438,10 @@ private:
         for (Look& look : m_looks) {
             if (look.object)
                 continue;
-            InterestDescriptor descriptor;
-            descriptor.subject = object;
-            descriptor.maxPriority = kTargetInterestPriority;
             look.object = object;
             look.tumbo = tumbo;
-            look.handle = tumbo->GetInterests().RegisterInterest(kInterestDynamicObject, descriptor);
+            look.handle = GameTumboWiring::RegisterObjectInterest(kInterestDynamicObject, true, 0.0f,
+                                                                  kTargetInterestPriority, object);
             return;
         }
     }

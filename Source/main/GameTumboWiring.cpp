@@ -473,6 +473,20 @@ uint32_t GameTumboWiring::RegisterDestinationInterest(const QMP::Vector3& at, bo
     return tumbo->GetInterests().RegisterInterest(kInterestDestination, descriptor).value;
 }
 
+uint32_t GameTumboWiring::RegisterObjectInterest(int32_t type, bool forced, float minPriority, float maxPriority,
+                                                 const DynamicObject* object)
+{
+    Tumbo* tumbo = GetTumbo();
+    if (!tumbo)
+        return 0;
+    InterestDescriptor descriptor;
+    descriptor.forced = forced;
+    descriptor.minPriority = minPriority;
+    descriptor.maxPriority = maxPriority;
+    descriptor.subject = object;
+    return tumbo->GetInterests().RegisterInterest(type, descriptor).value;
+}
+
 void GameTumboWiring::UnregisterInterest(uint32_t handle)
 {
     if (Tumbo* tumbo = GetTumbo())
