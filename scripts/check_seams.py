@@ -895,6 +895,13 @@ def main(argv):
                 lines = fh.read().split("\n")
         except OSError:
             lines = []
+        if s["kind"] == "iface":
+            # The class's own line (the reader's position may be where the
+            # statement before it ended).
+            for number, text in enumerate(lines, 1):
+                if re.match(r"\s*(class|struct)\s+%s\b(?!\s*;)" % re.escape(s["name"]), text):
+                    s["line"] = number
+                    break
         if declared_optional(lines, s["line"]):
             optional += 1
             continue

@@ -664,6 +664,11 @@ float GameRender::GetCaptureDelay()
     return g_state.captureDelay;
 }
 
+const Tav3dCamera& GameRender::GetWorldCamera()
+{
+    return g_state.camera;
+}
+
 bool GameRender::WasFrameRendered()
 {
     return g_state.frameRendered;

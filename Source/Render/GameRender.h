@@ -80,6 +80,8 @@ struct GameRenderPhotoLayout {
     bool photoUsesLargeLogo = false;
 };
 
+class Tav3dCamera;
+
 namespace GameRender {
 
 // Start-up and shut-down, in the framework's order.
@@ -146,6 +148,8 @@ int32_t GetCaptureShots();
 float GetCaptureCountdown();
 float GetCaptureDelay();
 bool WasFrameRendered();
+// The camera the world was last drawn with (its view and projection).
+const Tav3dCamera& GetWorldCamera();
 int32_t GetLastPhotoNumber();
 // Capture frames drawn since start-up (RenderCaptureFrame calls).
 int32_t GetCaptureFrameCount();

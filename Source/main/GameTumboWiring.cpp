@@ -1,4 +1,5 @@
 #include "GameTumboWiring.h"
+#include "Projectile/ProjectileComponent.h"
 #include "GameRoutineWorlds.h"
 
 #include "AIDirector.h"
@@ -393,6 +394,10 @@ void GameTumboWiring::Install()
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
+    // A ball tracked as a projectile is still flying at its target.
+    PhysicsContacts::GetHooks().isLiveProjectile = [](const platform::physics::RigidActor* actor) {
+        return actor && ProjectileComponent::FindByActor(actor) != nullptr;
+    };
     InstallRoutineQueries();
     InstallCharacterLink();
     g_installed = true;

@@ -35,6 +35,8 @@
 #include "GameDebugCommands.h"
 #include "GameCustomBehaviourWiring.h"
 #include "GameFightingWiring.h"
+#include "Customisation.h"
+#include "Progression.h"
 #include "GameRecordHooks.h"
 #include "CameraManager.h"
 #include "GameRenderWiring.h"
@@ -143,6 +145,16 @@ void WorldObjectHooks::Install()
     };
     hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
     hooks.playerEntity = [] { return static_cast<Entity*>(CharacterEntity::GetWorldEntity()); };
+    hooks.playerHipPosition = [](float out[3]) {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (!tumbo)
+            return false;
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        out[0] = hip.x;
+        out[1] = hip.y;
+        out[2] = hip.z;
+        return true;
+    };
     hooks.setEffectActive = GameRenderWiring::SetObjectEffectActive;
     hooks.saveRenderEffects = GameRenderWiring::SaveObjectEffects;
     hooks.loadRenderEffects = GameRenderWiring::LoadObjectEffects;
@@ -237,6 +249,13 @@ void WorldObjectHooks::Install()
         return effect ? effect->GetState() : -1;
     };
     core.showLevelModel = GameRenderWiring::ShowCoreItemLevel;
+    // A belt up without a new belt colour below the level points the player
+    // to the clothes chest.
+    core.playerLevel = Progression::GetLevel;
+    core.hasBeltColour = [](int32_t index) {
+        UniformColour colour;
+        return Customisation::GetBeltColour(index, colour, nullptr, 0) != 0;
+    };
     core.setHidden = [](DynamicObject* object, bool hidden) {
         if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object))
             renderer->visible = hidden ? 0 : 1;
