@@ -405,8 +405,7 @@ void GameRender::Render()
         TavGraphicsDevice::ResolveMultisample();
         RenderBlock::End(began);
     }
-    if (g_state.hooks.overlays)
-        g_state.hooks.overlays();
+    // The UI canvas is drawn by the frame right after this, over the world.
     if (g_state.capturePending && g_state.captureCountdown <= 0.0f && g_state.captureShots >= 1)
         RenderCaptureFrame();
     g_state.frameRendered = true;

@@ -53,8 +53,6 @@ struct GameRenderHooks {
     // The engine's device class, which sizes the shadow maps (null: 0, a
     // model the engine does not know).
     int32_t (*deviceClass)() = nullptr;
-    // Drawn after the frame's world or scene (placement, UI, debug draws).
-    void (*overlays)() = nullptr;
     // Drawn last in the world pass, over the world and in its target (the
     // character's thought bubble).
     void (*worldPass)() = nullptr;

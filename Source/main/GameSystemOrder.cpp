@@ -1,5 +1,6 @@
 #include "GameSystemOrder.h"
 #include "GameHintFacts.h"
+#include "GameQuestQueries.h"
 
 #include "UiCalls.h"
 
@@ -137,6 +138,7 @@ void InstallLevelUpHooks()
     // A level reached during training waits for the session's end.
     Progression::SetMinigameRunning([] { return MinigameManager::GetActiveMinigameType() != kMinigameNone; });
     GameHintFacts::Install();
+    GameQuestQueries::Install();
     Progression::SetCurrencyGrants(CurrencyManager::AddCoins, CurrencyManager::AddGems);
     // A pending egg or acorn is worth the larger of the generators' two
     // coin values.

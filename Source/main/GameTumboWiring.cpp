@@ -22,6 +22,7 @@
 #include "PhysicsContact.h"
 #include "Routines/RoutineCharacter.h"
 #include "Routines/Routine_Customize.h"
+#include "Routines/Routine_Deflect.h"
 #include "Routines/Routine_OnHighPlace.h"
 #include "Routines/PlayerRoutines.h"
 #include "Routines/RoutineFactory.h"
@@ -225,10 +226,16 @@ void InstallRoutineGame()
         ResourceSources::AwardXp(amount, reason, position, static_cast<uint32_t>(flags), 1);
     };
     RoutineGame::Install(game);
-    // The Tumbo looks at the camera; no deflect training reports its skill
-    // yet.
+    // The Tumbo looks at the camera, and at a deflect ball the more keenly
+    // the better its Deflect routine has become at them.
     TumboInterestHost::Hooks interests;
     interests.cameraPosition = CameraPosition;
+    interests.deflectSkill = [] {
+        const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
+        const auto* deflect =
+            director ? dynamic_cast<const Routine_Deflect*>(director->GetRoutine(RoutineKind::kDeflect)) : nullptr;
+        return deflect ? deflect->GetSkill() : 0.0f;
+    };
     TumboInterestHost::SetHooks(interests);
 }
 

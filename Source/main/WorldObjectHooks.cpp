@@ -12,8 +12,10 @@
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "CartUpgrades.h"
+#include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "CraftingItem.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
@@ -180,6 +182,16 @@ void WorldObjectHooks::Install()
         const InventoryCatalogue::Item* found = catalogue.FindItem(item);
         const InventoryCatalogue::Category* category = found ? catalogue.FindCategoryOfItem(*found) : nullptr;
         return category ? category->id.c_str() : "";
+    };
+    // A ball gun's shot touching the Tumbo renews its attention to the gun.
+    character.ownerHasInterest = [](DynamicObject* owner) {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && tumbo->GetInterests().FindBySubject(owner) != nullptr;
+    };
+    character.resetOwnerInterest = [](DynamicObject* owner) {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (Interest* interest = tumbo ? tumbo->GetInterests().FindBySubject(owner) : nullptr)
+            interest->ResetAttention();
     };
     CharacterEntity::InstallHooks(character);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
@@ -353,6 +365,7 @@ void WorldObjectHooks::Install()
     orbs.pushXpFlowEvent = [](const float centre[4], const float size[4], int32_t amount) {
         FlowManager::PushEvent(FlowEvents::CreateXpEvent(centre, size, amount));
     };
+    orbs.flashSuit = GameRenderCharacter::StartFlash;
     XpOrb::InstallHooks(orbs);
     ObjectCap::Hooks cap;
     cap.isLowEndDevice = GameBoot::IsLowEndDevice;
