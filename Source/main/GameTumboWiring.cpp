@@ -474,29 +474,33 @@ void GameTumboWiring::SetAlternateCollisionFilter(bool on)
         director->GetSenses().SetAlternateCollisionFilter(on);
 }
 
+namespace {
+
+uint32_t RegisterTumboInterest(int32_t type, const InterestDescriptor& descriptor)
+{
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    return tumbo ? tumbo->GetInterests().RegisterInterest(type, descriptor).value : 0;
+}
+
+} // namespace
+
 uint32_t GameTumboWiring::RegisterDestinationInterest(const QMP::Vector3& at, bool forced)
 {
-    Tumbo* tumbo = GetTumbo();
-    if (!tumbo)
-        return 0;
     InterestDescriptor descriptor;
     descriptor.forced = forced;
     descriptor.extra = at;
-    return tumbo->GetInterests().RegisterInterest(kInterestDestination, descriptor).value;
+    return RegisterTumboInterest(kInterestDestination, descriptor);
 }
 
 uint32_t GameTumboWiring::RegisterObjectInterest(int32_t type, bool forced, float minPriority, float maxPriority,
                                                  const DynamicObject* object)
 {
-    Tumbo* tumbo = GetTumbo();
-    if (!tumbo)
-        return 0;
     InterestDescriptor descriptor;
     descriptor.forced = forced;
     descriptor.minPriority = minPriority;
     descriptor.maxPriority = maxPriority;
     descriptor.subject = object;
-    return tumbo->GetInterests().RegisterInterest(type, descriptor).value;
+    return RegisterTumboInterest(type, descriptor);
 }
 
 void GameTumboWiring::UnregisterInterest(uint32_t handle)
