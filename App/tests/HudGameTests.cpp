@@ -105,6 +105,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     // player has not trained on yet, for as long as it is in view.
     game.Driver().Step(8);
     EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
+    EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag to train!");
     Value visible;
     ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible));
     EXPECT_TRUE(visible.GetBool());
