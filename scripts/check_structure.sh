@@ -12,9 +12,12 @@
 # its path's tail; an include that matches files of several libraries is taken
 # from the lowest of them. Includes that match no file (system and generated
 # headers) are not checked.
+# Then scripts/check_seams.py checks that the program fills every seam its
+# libraries declare (see there).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-exec python3 - "$root" <<'PY'
+status=0
+python3 - "$root" <<'PY' || status=$?
 import os
 import re
 import sys
@@ -127,3 +130,5 @@ if problems:
     sys.exit(1)
 print("Include structure: %d files checked" % len(files))
 PY
+python3 "$root/scripts/check_seams.py" || status=$?
+exit $status

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache lld clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config ccache lld clang libclang-rt-dev python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libbullet-dev

@@ -147,18 +147,17 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     game.Driver().Step(2);
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(coins + 37));
 
-    // The hint bubble.
-    const float position[2] = {512.0f, 400.0f};
-    const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    SubScreenHint::UpdateHint(position, none);
-    SubScreenHint::ShowHint(TavStringT("bag"));
+    // The hint bubble: the game points at the punch bag, which this new
+    // player has not trained on yet, for as long as it is in view.
     game.Driver().Step(8);
-    EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Tap the punch bag to train!");
-    EXPECT_EQ(game.Pixel(400, 400), 0xF08030u);  // its picture
-    game.Tap(362 + 272, 355 + 73);  // its OK button
+    EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
+    EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag to train!");
     Value visible;
     ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible));
-    EXPECT_FALSE(visible.GetBool());
+    EXPECT_TRUE(visible.GetBool());
+    game.Tap(362 + 272, 355 + 73);  // its OK button
+    game.Driver().Step(2);
+    EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
 
     // The star progress.
     SubScreenStarProgress::CreateStar(20, 60);

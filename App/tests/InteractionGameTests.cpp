@@ -24,6 +24,7 @@
 #include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboAudio.h"
+#include "Character/Tumbo/Emotion/EmotionManager_Tumbo.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "AnimationStateFlag.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
@@ -49,6 +50,7 @@
 #include "TouchManager.h"
 #include "UserProfile.h"
 #include "Tutorial/TutorialManager.h"
+#include "VariationTracker.h"
 
 #include "platform/physics/RigidDynamic.h"
 
@@ -196,6 +198,44 @@ TEST_F(InteractionGameTest, ATapOnTheTumboPokesIt)
     Frames(game.Driver(), 2);
     // Event 50 with "Tumbo" and the limb: two values.
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"50,2"}));
+}
+
+// A prod stirs the Tumbo's first emotion; a poke on the head, when no
+// reaction is due, also makes it blink at once.
+TEST_F(InteractionGameTest, AProdStirsTheTumbosEmotionAndAPokeOnTheHeadBlinksItsEyes)
+{
+    Tumbo* tumbo = Player();
+    const float calm = tumbo->GetEmotions().GetEmotionLevel(0);
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &at));
+    game.Driver().TouchBegan(1, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 1);
+    EXPECT_GT(tumbo->GetEmotions().GetEmotionLevel(0), calm + 0.2f);
+
+    // Between two blinks, with none of its own due in the next frames.
+    const InterestDirector& eyes = tumbo->GetInterests();
+    auto quiet = [&eyes] {
+        return eyes.GetBlinkPhase() < 0.0f && eyes.GetTimeSinceBlink() > 0.3f &&
+               eyes.GetBlinkInterval() - eyes.GetTimeSinceBlink() > 0.3f;
+    };
+    for (int i = 0; i < 300 && (!quiet() || VariationTracker::IsTouchReactionDue()); ++i)
+        Frames(game.Driver(), 1);
+    ASSERT_TRUE(quiet());
+    ASSERT_FALSE(VariationTracker::IsTouchReactionDue());
+    ASSERT_TRUE(Pixel(LimbEnd(2), &at));
+    InteractionCamera::TouchedLimb limb;
+    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_EQ(limb.limbIndex, 2);
+    game.Driver().TouchBegan(2, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(2);
+    // The tap is decided as the finger lifts; the eyes shut the frame after.
+    Frames(game.Driver(), 2);
+    EXPECT_GE(eyes.GetBlinkPhase(), 0.0f);
+    EXPECT_LT(eyes.GetTimeSinceBlink(), 0.1f);
+    EXPECT_GT(tumbo->GetControlParameterByName("ControlParameters|Blink"), 0.0f);
 }
 
 TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDropped)

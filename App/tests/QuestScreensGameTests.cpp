@@ -28,6 +28,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
 namespace questgame {
@@ -166,6 +169,7 @@ TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
          }},
         {"QuestEarnCoins", [] { CurrencyManager::AddCoins(100, CurrencyManager::kSourceReward); }},
     };
+    int64_t lastCompletion = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.quest);
         Quest* quest = QuestManager::FindQuest(step.quest);
@@ -183,9 +187,20 @@ TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
         for (int i = 0; i < 300 && !IsComplete(step.quest); ++i)
             game.Driver().Step(1);
         ASSERT_TRUE(IsComplete(step.quest));
+        lastCompletion = g_questClock;
         QuestManager::ResolveQuest(quest);
     }
+    // The profile the program saves as it ends carries when the last quest
+    // was completed.
+    g_questClock += 30;
+    game.Driver().Step(2);
+    game.Stop();
     GameTime::SetClock(nullptr);
+    std::ifstream in(game.Folder() / "data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile", std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(saved, match, std::regex("\"quest_last_complete_time\":([0-9]+)")));
+    EXPECT_EQ(std::stoll(match[1].str()), lastCompletion);
 }
 
 } // namespace questgame

@@ -9,7 +9,13 @@
 
 #include "Climbing/ClimbingObject.h"
 #include "Core/GameFlags.h"
+#include "AIDirector.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
+#include "Character/Tumbo/Tumbo.h"
 #include "Dummy/Dummy.h"
+#include "DynamicObject/NavigationComponent.h"
+#include "GameTumboWiring.h"
+#include "Routines/FightingRoutines.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ExtendedTouchEvent.h"
@@ -218,6 +224,59 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     ASSERT_NE(drawnBlock, nullptr);
     EXPECT_NEAR(drawnBlock->rows[3][0], blockAt[0], 0.05f);
     EXPECT_NEAR(drawnBlock->rows[3][1], blockBody->globalPose().p.y + 0.25f, 0.05f);
+    game.App().Terminate();
+}
+
+// The courtyard's dummy, and one set down beside it, are the Tumbo's Dummy
+// routine's to fight; a fought dummy is looked at and its navigation
+// obstacle is lifted so the Tumbo may walk up to it; a dummy taken away is
+// no candidate any more.
+TEST(TrainingItemGameTest, TheTumboFightsTheDummiesInTheWorldAndLooksAtTheOneItFights)
+{
+    tavtest::HeadlessGame game;
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    RunToMainGame(driver);
+    auto* dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
+    ASSERT_NE(dummy, nullptr);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    auto* routine = dynamic_cast<Routine_Dummy*>(director->GetRoutine(RoutineKind::kDummy));
+    ASSERT_NE(routine, nullptr);
+    auto candidates = [routine] {
+        std::vector<DynamicObject*> out;
+        for (int32_t i = 0; i < Routine_Dummy::kMaxCandidates; ++i)
+            if (DynamicObject* candidate = routine->GetCandidate(i))
+                out.push_back(candidate);
+        return out;
+    };
+    EXPECT_EQ(candidates(), std::vector<DynamicObject*>{dummy});
+
+    const QMP::Vector3 at = dummy->GetPosition();
+    const float besideAt[3] = {at.x + 1.5f, at.y + 0.2f, at.z};
+    DynamicObject* beside = DynamicObject::CreateFromSpecification("Media/Objects/Dummy/Dummy.spec", besideAt, nullptr);
+    ASSERT_NE(beside, nullptr);
+    driver.Step(2);
+    EXPECT_EQ(candidates(), (std::vector<DynamicObject*>{dummy, beside}));
+
+    ASSERT_NE(director->RequestDummy(dummy), nullptr);
+    bool looked = false;
+    for (int frame = 0; frame < 120 && !looked; ++frame) {
+        driver.Step(2);
+        const Interest* current = tumbo->GetInterests().GetCurrentInterest();
+        looked = current && current->GetSubject() == routine->GetCurrentDummy();
+    }
+    DynamicObject* fought = routine->GetCurrentDummy();
+    ASSERT_NE(fought, nullptr);
+    EXPECT_TRUE(looked);
+    ASSERT_NE(fought->GetNavigation(), nullptr);
+    EXPECT_TRUE(fought->GetNavigation()->IsSuspended());
+
+    DynamicObject* other = fought == dummy ? beside : dummy;
+    EXPECT_EQ(fought->Destroy(1), 1);
+    driver.Step(2);
+    EXPECT_EQ(candidates(), std::vector<DynamicObject*>{other});
     game.App().Terminate();
 }
 

@@ -125,6 +125,7 @@ public:
     // Where the player's director comes from in place of the world's player
     // Tumbo (tests; null: the Tumbo's own).
     using PlayerSource = AIDirector* (*)();
+    // optional: the Tumbo's own director is the real one; a test sets another
     static void SetPlayerSource(PlayerSource source);
     // The director deletes its senses when it goes (they were made for it
     // alone).

@@ -405,8 +405,7 @@ void GameRender::Render()
         TavGraphicsDevice::ResolveMultisample();
         RenderBlock::End(began);
     }
-    if (g_state.hooks.overlays)
-        g_state.hooks.overlays();
+    // The UI canvas is drawn by the frame right after this, over the world.
     if (g_state.capturePending && g_state.captureCountdown <= 0.0f && g_state.captureShots >= 1)
         RenderCaptureFrame();
     g_state.frameRendered = true;
@@ -662,6 +661,11 @@ float GameRender::GetCaptureCountdown()
 float GameRender::GetCaptureDelay()
 {
     return g_state.captureDelay;
+}
+
+const Tav3dCamera& GameRender::GetWorldCamera()
+{
+    return g_state.camera;
 }
 
 bool GameRender::WasFrameRendered()

@@ -53,8 +53,6 @@ struct GameRenderHooks {
     // The engine's device class, which sizes the shadow maps (null: 0, a
     // model the engine does not know).
     int32_t (*deviceClass)() = nullptr;
-    // Drawn after the frame's world or scene (placement, UI, debug draws).
-    void (*overlays)() = nullptr;
     // Drawn last in the world pass, over the world and in its target (the
     // character's thought bubble).
     void (*worldPass)() = nullptr;
@@ -79,6 +77,8 @@ struct GameRenderPhotoLayout {
     // The photo carries the large logo (else the small one).
     bool photoUsesLargeLogo = false;
 };
+
+class Tav3dCamera;
 
 namespace GameRender {
 
@@ -146,6 +146,8 @@ int32_t GetCaptureShots();
 float GetCaptureCountdown();
 float GetCaptureDelay();
 bool WasFrameRendered();
+// The camera the world was last drawn with (its view and projection).
+const Tav3dCamera& GetWorldCamera();
 int32_t GetLastPhotoNumber();
 // Capture frames drawn since start-up (RenderCaptureFrame calls).
 int32_t GetCaptureFrameCount();

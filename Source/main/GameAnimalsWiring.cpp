@@ -1,4 +1,5 @@
 #include "GameAnimalsWiring.h"
+#include "Interactions/InteractionList.h"
 
 #include "AIDirector.h"
 #include "AI/AnimalBody.h"
@@ -563,6 +564,9 @@ void GameAnimalsWiring::Install()
     hooks.dropResourceItem = DropResourceItem;
     hooks.createSquirrelHeldItems = CreateSquirrelHeldItems;
     hooks.outfitName = WornOutfit;
+    hooks.isHeld = [](const Animal* animal) {
+        return InteractionList::IsObjectInteracted(static_cast<const DynamicObject*>(animal));
+    };
     AnimalManager::InstallHooks(hooks);
     GameWorld::SetAfterObjectsHook(AfterWorldObjects);
 }

@@ -7,6 +7,9 @@
 #include "Character/Tumbo/Consumables/TumboConsumableHooks.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
+#include "TavDevice.h"
+#include "CameraUtilities.h"
+#include "CameraManager.h"
 #include "Interactions/InteractionGame.h"
 #include "Minigames/MinigameManager.h"
 #include "Progression.h"
@@ -124,6 +127,26 @@ void PublishPhotoStory(int32_t story)
     SocialNetworkingManager::PublishPhotoStory(story, nullptr, false, nullptr);
 }
 
+// The Tumbo is off screen when the main camera shows no part of its body
+// between its hip and its head.
+bool IsTumboOffScreen()
+{
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    const Camera* camera = CameraManager::GetRegistry().mainCamera;
+    if (!tumbo || !camera)
+        return true;
+    const float width = static_cast<float>(TavDevice::GetScreenWidth());
+    const float height = static_cast<float>(TavDevice::GetScreenHeight());
+    for (const int32_t tracker : {Tumbo::kTrackerHip, Tumbo::kTrackerCowl}) {
+        const QMP::Vector3 p = tumbo->GetJointTracker(tracker).GetPosition();
+        Vector4 pixels;
+        if (CameraUtilities::WorldToScreenPixels(camera, Vector4(p.x, p.y, p.z, 1.0f), width, height, &pixels) &&
+            pixels.x >= 0.0f && pixels.x <= width && pixels.y >= 0.0f && pixels.y <= height)
+            return false;
+    }
+    return true;
+}
+
 const TumboConsumableHooks kHooks = [] {
     TumboConsumableHooks h;
     h.currentTime = GameTime::GetCurrentTime;
@@ -144,6 +167,7 @@ const TumboConsumableHooks kHooks = [] {
     h.experienceTotal = Progression::GetXp;
     h.queueHighFiveInRange = [](int32_t slot, int32_t experience) { VariationTracker::QueueHighFiveInRange(slot, experience); };
     h.mayPostStory = SocialNetworkingManager::MayPostPlayStory;
+    h.isOffScreen = IsTumboOffScreen;
     h.publishPhotoStory = PublishPhotoStory;
     return h;
 }();

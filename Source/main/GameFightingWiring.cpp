@@ -2,6 +2,7 @@
 
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboAudio.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -22,6 +23,7 @@
 #include "Minigames/MinigameZone.h"
 #include "PhysicsFilter.h"
 #include "PunchBag/PunchBag.h"
+#include "Routines/FightingRoutines.h"
 #include "Routines/Routine_Fighting.h"
 #include "TumboNetworkCache.h"
 #include "platform/physics/RigidDynamic.h"
@@ -335,9 +337,24 @@ public:
             hittable->SetHittableMarker(on);
         TumboRadar::SetObjectTracked(object, on);
         TumboRadar::SetObjectIgnored(object, on);
+        SetLookedAt(object, on);
     }
-    void SetNavigationFlag(DynamicObject*, bool) override {}
-    bool GetNavigationFlag(const DynamicObject*, bool*) const override { return false; }
+    // A fought object's navigation obstacle is suspended, so that the
+    // Tumbo's path may lead into it.
+    void SetNavigationFlag(DynamicObject* object, bool on) override
+    {
+        if (NavigationComponent* navigation = object->GetNavigation())
+            navigation->SetSuspended(on);
+    }
+    bool GetNavigationFlag(const DynamicObject* object, bool* flag) const override
+    {
+        const NavigationComponent* navigation = object->GetNavigation();
+        if (!navigation)
+            return false;
+        if (flag)
+            *flag = navigation->IsSuspended();
+        return true;
+    }
     void StrikeObject(DynamicObject* target, const void*, const void* characterShape, const QMP::Vector3& impulse,
                       const QMP::Vector3& normal, const QMP::Vector3& position) override
     {
@@ -392,6 +409,44 @@ public:
         RenderTrail::AddPoint(static_cast<RenderTrail*>(trail), p);
     }
     void StopTrail(void* trail) override { RenderTrail::Stop(static_cast<RenderTrail*>(trail)); }
+
+private:
+    // The Tumbo looks at what it fights: a Dynamic Object interest of
+    // priority 1000, forced as a routine's look is, for as long as the
+    // object is a target. Each fighting routine has one target at a time, so
+    // a few entries do.
+    struct Look {
+        const DynamicObject* object = nullptr;
+        const Tumbo* tumbo = nullptr;
+        uint32_t handle = 0;
+    };
+    static constexpr float kTargetInterestPriority = 1000.0f;
+
+    void SetLookedAt(const DynamicObject* object, bool on)
+    {
+        const Tumbo* tumbo = T();
+        for (Look& look : m_looks) {
+            if (look.object != object)
+                continue;
+            // An interest of a Tumbo that has gone went with it.
+            if (look.tumbo == tumbo)
+                GameTumboWiring::UnregisterInterest(look.handle);
+            look = Look();
+        }
+        if (!on || !tumbo)
+            return;
+        for (Look& look : m_looks) {
+            if (look.object)
+                continue;
+            look.object = object;
+            look.tumbo = tumbo;
+            look.handle = GameTumboWiring::RegisterObjectInterest(kInterestDynamicObject, true, 0.0f,
+                                                                  kTargetInterestPriority, object);
+            return;
+        }
+    }
+
+    Look m_looks[8];
 };
 
 ProgramFightingWorld g_world;
@@ -440,6 +495,28 @@ void WriteStrikeData(const TumboNetworkCache& cache)
 }
 
 } // namespace
+
+namespace {
+
+Routine_Dummy* DummyRoutine()
+{
+    const AIDirector* director = AIDirector::Of(T());
+    return director ? dynamic_cast<Routine_Dummy*>(director->GetRoutine(RoutineKind::kDummy)) : nullptr;
+}
+
+} // namespace
+
+void GameFightingWiring::OfferDummy(DynamicObject* dummy)
+{
+    if (Routine_Dummy* routine = DummyRoutine())
+        routine->AddDummy(dummy);
+}
+
+void GameFightingWiring::WithdrawDummy(DynamicObject* dummy)
+{
+    if (Routine_Dummy* routine = DummyRoutine())
+        routine->OnObjectRemoved(dummy);
+}
 
 void GameFightingWiring::Install()
 {

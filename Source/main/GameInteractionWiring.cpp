@@ -6,6 +6,7 @@
 
 #include "AI/AnimalAiManager.h"
 #include "AIDirector.h"
+#include "Character/Tumbo/Emotion/EmotionManager_Tumbo.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Routines/Routine_Skating.h"
@@ -138,6 +139,25 @@ void GameInteractionWiring::Install()
         AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
         if (auto* skating = dynamic_cast<Routine_Skating*>(director ? director->GetCurrentRoutine() : nullptr))
             skating->SetTarget(QMP::Vector3(point.x, point.y, point.z));
+    };
+    // The fingers act on the Tumbo the program made, and a prod reaches its
+    // mind: an emotion stimulus, the emotion's level that scales the push,
+    // and a blink for a poke on the head.
+    hooks.player = GameTumboWiring::GetTumbo;
+    hooks.applyStimulus = [](int32_t emotion, float amount) {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo()) {
+            EmotionStimulus stimulus;
+            stimulus.amount = amount;
+            tumbo->GetEmotions().ApplyStimulus(emotion, stimulus);
+        }
+    };
+    hooks.emotionLevel = [](int32_t emotion) {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo ? tumbo->GetEmotions().GetEmotionLevel(emotion) : 0.0f;
+    };
+    hooks.requestBlink = [] {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->GetInterests().RequestBlink();
     };
     InteractionGame::Install(hooks);
     GestureDispatch::Install(ScreenGeneratorCollect::Close);

@@ -53,6 +53,17 @@ public:
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
             tumbo->SendRequest(name, true);
     }
+    // A routine's look at what it deals with.
+    uint32_t RegisterInterest(int32_t type, bool forced, float minPriority, float maxPriority,
+                              DynamicObject* object) override
+    {
+        return GameTumboWiring::RegisterObjectInterest(type, forced, minPriority, maxPriority, object);
+    }
+    void UnregisterInterest(uint32_t handle) override
+    {
+        if (handle != 0)
+            GameTumboWiring::UnregisterInterest(handle);
+    }
     void SetParameter(const char* name, float value) override
     {
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo())

@@ -1,4 +1,6 @@
 #include "GameSystemOrder.h"
+#include "GameHintFacts.h"
+#include "GameQuestQueries.h"
 
 #include "UiCalls.h"
 
@@ -135,14 +137,8 @@ void InstallLevelUpHooks()
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
     // A level reached during training waits for the session's end.
     Progression::SetMinigameRunning([] { return MinigameManager::GetActiveMinigameType() != kMinigameNone; });
-    // Inside a training minigame, its own prompt replaces the idle hints.
-    IdleHints::Environment hints;
-    hints.minigameRunning = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
-    hints.minigamePrompt = [](IdleHints::HintRecord* out) {
-        if (Minigame* minigame = MinigameManager::GetActiveMinigame())
-            minigame->FillPrompt(out);
-    };
-    IdleHints::SetEnvironment(hints);
+    GameHintFacts::Install();
+    GameQuestQueries::Install();
     Progression::SetCurrencyGrants(CurrencyManager::AddCoins, CurrencyManager::AddGems);
     // A pending egg or acorn is worth the larger of the generators' two
     // coin values.

@@ -1,4 +1,5 @@
 #include "GameTumboWiring.h"
+#include "Projectile/ProjectileComponent.h"
 #include "GameRoutineWorlds.h"
 
 #include "AIDirector.h"
@@ -21,6 +22,7 @@
 #include "PhysicsContact.h"
 #include "Routines/RoutineCharacter.h"
 #include "Routines/Routine_Customize.h"
+#include "Routines/Routine_Deflect.h"
 #include "Routines/Routine_OnHighPlace.h"
 #include "Routines/PlayerRoutines.h"
 #include "Routines/RoutineFactory.h"
@@ -224,10 +226,16 @@ void InstallRoutineGame()
         ResourceSources::AwardXp(amount, reason, position, static_cast<uint32_t>(flags), 1);
     };
     RoutineGame::Install(game);
-    // The Tumbo looks at the camera; no deflect training reports its skill
-    // yet.
+    // The Tumbo looks at the camera, and at a deflect ball the more keenly
+    // the better its Deflect routine has become at them.
     TumboInterestHost::Hooks interests;
     interests.cameraPosition = CameraPosition;
+    interests.deflectSkill = [] {
+        const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
+        const auto* deflect =
+            director ? dynamic_cast<const Routine_Deflect*>(director->GetRoutine(RoutineKind::kDeflect)) : nullptr;
+        return deflect ? deflect->GetSkill() : 0.0f;
+    };
     TumboInterestHost::SetHooks(interests);
 }
 
@@ -393,6 +401,10 @@ void GameTumboWiring::Install()
     Tumbo::SetMindFactory(&mind);
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
+    // A ball tracked as a projectile is still flying at its target.
+    PhysicsContacts::GetHooks().isLiveProjectile = [](const platform::physics::RigidActor* actor) {
+        return actor && ProjectileComponent::FindByActor(actor) != nullptr;
+    };
     InstallRoutineQueries();
     InstallCharacterLink();
     g_installed = true;
@@ -462,15 +474,33 @@ void GameTumboWiring::SetAlternateCollisionFilter(bool on)
         director->GetSenses().SetAlternateCollisionFilter(on);
 }
 
+namespace {
+
+uint32_t RegisterTumboInterest(int32_t type, const InterestDescriptor& descriptor)
+{
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    return tumbo ? tumbo->GetInterests().RegisterInterest(type, descriptor).value : 0;
+}
+
+} // namespace
+
 uint32_t GameTumboWiring::RegisterDestinationInterest(const QMP::Vector3& at, bool forced)
 {
-    Tumbo* tumbo = GetTumbo();
-    if (!tumbo)
-        return 0;
     InterestDescriptor descriptor;
     descriptor.forced = forced;
     descriptor.extra = at;
-    return tumbo->GetInterests().RegisterInterest(kInterestDestination, descriptor).value;
+    return RegisterTumboInterest(kInterestDestination, descriptor);
+}
+
+uint32_t GameTumboWiring::RegisterObjectInterest(int32_t type, bool forced, float minPriority, float maxPriority,
+                                                 const DynamicObject* object)
+{
+    InterestDescriptor descriptor;
+    descriptor.forced = forced;
+    descriptor.minPriority = minPriority;
+    descriptor.maxPriority = maxPriority;
+    descriptor.subject = object;
+    return RegisterTumboInterest(type, descriptor);
 }
 
 void GameTumboWiring::UnregisterInterest(uint32_t handle)

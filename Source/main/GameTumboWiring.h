@@ -38,5 +38,9 @@ void SetAlternateCollisionFilter(bool on);
 // without a Tumbo. Unregistering a handle of none, or without a Tumbo, does
 // nothing.
 uint32_t RegisterDestinationInterest(const QMP::Vector3& at, bool forced);
+// An interest of the type in the object (null: none) with its priority kept
+// within [minPriority, maxPriority]; its handle, 0 without a Tumbo.
+uint32_t RegisterObjectInterest(int32_t type, bool forced, float minPriority, float maxPriority,
+                                const DynamicObject* object);
 void UnregisterInterest(uint32_t handle);
 } // namespace GameTumboWiring

@@ -12,8 +12,10 @@
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "CartUpgrades.h"
+#include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "CraftingItem.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
@@ -33,6 +35,10 @@
 #include "SubScreenInventory.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameDebugCommands.h"
+#include "GameCustomBehaviourWiring.h"
+#include "GameFightingWiring.h"
+#include "Customisation.h"
+#include "Progression.h"
 #include "GameRecordHooks.h"
 #include "CameraManager.h"
 #include "GameRenderWiring.h"
@@ -141,6 +147,16 @@ void WorldObjectHooks::Install()
     };
     hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
     hooks.playerEntity = [] { return static_cast<Entity*>(CharacterEntity::GetWorldEntity()); };
+    hooks.playerHipPosition = [](float out[3]) {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (!tumbo)
+            return false;
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        out[0] = hip.x;
+        out[1] = hip.y;
+        out[2] = hip.z;
+        return true;
+    };
     hooks.setEffectActive = GameRenderWiring::SetObjectEffectActive;
     hooks.saveRenderEffects = GameRenderWiring::SaveObjectEffects;
     hooks.loadRenderEffects = GameRenderWiring::LoadObjectEffects;
@@ -166,6 +182,16 @@ void WorldObjectHooks::Install()
         const InventoryCatalogue::Item* found = catalogue.FindItem(item);
         const InventoryCatalogue::Category* category = found ? catalogue.FindCategoryOfItem(*found) : nullptr;
         return category ? category->id.c_str() : "";
+    };
+    // A ball gun's shot touching the Tumbo renews its attention to the gun.
+    character.ownerHasInterest = [](DynamicObject* owner) {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && tumbo->GetInterests().FindBySubject(owner) != nullptr;
+    };
+    character.resetOwnerInterest = [](DynamicObject* owner) {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (Interest* interest = tumbo ? tumbo->GetInterests().FindBySubject(owner) : nullptr)
+            interest->ResetAttention();
     };
     CharacterEntity::InstallHooks(character);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
@@ -235,6 +261,13 @@ void WorldObjectHooks::Install()
         return effect ? effect->GetState() : -1;
     };
     core.showLevelModel = GameRenderWiring::ShowCoreItemLevel;
+    // A belt up without a new belt colour below the level points the player
+    // to the clothes chest.
+    core.playerLevel = Progression::GetLevel;
+    core.hasBeltColour = [](int32_t index) {
+        UniformColour colour;
+        return Customisation::GetBeltColour(index, colour, nullptr, 0) != 0;
+    };
     core.setHidden = [](DynamicObject* object, bool hidden) {
         if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object))
             renderer->visible = hidden ? 0 : 1;
@@ -332,6 +365,7 @@ void WorldObjectHooks::Install()
     orbs.pushXpFlowEvent = [](const float centre[4], const float size[4], int32_t amount) {
         FlowManager::PushEvent(FlowEvents::CreateXpEvent(centre, size, amount));
     };
+    orbs.flashSuit = GameRenderCharacter::StartFlash;
     XpOrb::InstallHooks(orbs);
     ObjectCap::Hooks cap;
     cap.isLowEndDevice = GameBoot::IsLowEndDevice;
@@ -380,8 +414,11 @@ void WorldObjectHooks::Install()
         TumboRadar::SetObjectIgnored(entity, ignored);
         TumboRadar::SetObjectTracked(entity, ignored);
     };
+    training.addDummy = GameFightingWiring::OfferDummy;
+    training.removeDummy = GameFightingWiring::WithdrawDummy;
     TrainingItem::InstallHooks(training);
     TrainingItem::RegisterTypes();
+    GameCustomBehaviourWiring::Install();
     HeldItem::Hooks held;
     held.setRadarIgnored = training.setRadarIgnored;
     HeldItem::InstallHooks(held);
@@ -397,6 +434,7 @@ void WorldObjectHooks::Remove()
     DynamicObject::InstallHooks({});
     TrainingItem::InstallHooks({});
     TrainingItem::UnregisterTypes();
+    GameCustomBehaviourWiring::Uninstall();
     HeldItem::InstallHooks({});
     ProjectileComponent::InstallHooks({});
     CharacterEntity::InstallHooks({});

@@ -46,6 +46,7 @@ public:
     // level was built (true when found). Null, the default: the world's
     // path finder's secondary mesh. Tests install their own.
     using WallDistanceQuery = bool (*)(const float point[3], float outPoint[3], float* outDistance);
+    // optional: the world's path finder is the real one; a test sets its own
     static void SetWallDistanceQuery(WallDistanceQuery query);
 
     bool IsActive() const { return m_active; }

@@ -13,6 +13,7 @@
 #include "SubScreenQuests.h"
 #include "UserProfile.h"
 #include "Timer/GameTime.h"
+#include "Timer/TimerManager.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -412,6 +413,10 @@ void QuestManager::Update(float dt)
             GameEventInt xpValue(xp);
             GameEventValue* values[] = {&id, &termName, &forced, &elapsed, &coinsValue, &gems, &xpValue};
             GameEvents::Broadcast(kQuestCompleted, values, 7);
+            // The play statistics keep when the last quest was completed
+            // (the profile saves it as "quest_last_complete_time").
+            if (TimerManager* timers = UserProfile::GetTimerManager())
+                timers->SetQuestLastCompleteTime(GameTime::GetCurrentTime());
             anyForced = anyForced || q->IsForceComplete();
             anyChanged = true;
         }

@@ -102,6 +102,7 @@ namespace GameTime {
 // The clock source: seconds since 1970-01-01 UTC. Null restores the device
 // clock. Tests install a fake.
 using Clock = int64_t (*)();
+// optional: the device clock is the real one; a test sets its own
 void SetClock(Clock clock);
 
 int64_t GetCurrentTime();

@@ -126,21 +126,19 @@ void BalloonInteraction::CreateBalloonIfFree()
     balloon = h.create(targetPosition, g_currentType);
     if (!balloon)
         return;
-    if (h.playInflate)
-        h.playInflate(balloon);
+    // The balloon plays its own inflation sound from its spawn on.
     if (h.registerInterest)
         interest = h.registerInterest(balloon);
 }
 
-void BalloonInteraction::Update(float dt)
+void BalloonInteraction::Update(float)
 {
     const InteractionBalloons::Hooks& h = Current();
     if (!balloon) {
         CreateBalloonIfFree();
         return;
     }
-    if (h.inflate)
-        h.inflate(balloon, dt);
+    // The balloon's own step blows it up while the finger rests.
     const float dx = currentPixelPosition.x - startPixelPosition.x;
     const float dy = currentPixelPosition.y - startPixelPosition.y;
     if (std::sqrt(dx * dx + dy * dy + 1.0f) > kCarryDistance || (h.isReleased && h.isReleased(balloon)))

@@ -34,7 +34,6 @@ namespace InteractionBalloons {
 struct Hooks {
     // A new balloon of a type at a world point.
     DynamicObject* (*create)(const Vector4& position, int32_t type) = nullptr;
-    void (*inflate)(DynamicObject* balloon, float dt) = nullptr;
     // Lets go of a balloon not yet released (nothing to one already is).
     void (*pop)(DynamicObject* balloon) = nullptr;
     // Let go to fly away.
@@ -52,8 +51,6 @@ struct Hooks {
     uintptr_t (*registerInterest)(DynamicObject* balloon) = nullptr;
     void (*unregisterInterest)(uintptr_t handle) = nullptr;
     void (*registerOwnInterest)(DynamicObject* balloon) = nullptr;
-    // The inflation sound.
-    void (*playInflate)(DynamicObject* balloon) = nullptr;
     // Ties: the string to an actor at a point; the balloon to a body part of
     // the Tumbo (limb or side index); to an object's actor at a point (the
     // finger's pixel); untied. The actor the string is tied to (null: none).

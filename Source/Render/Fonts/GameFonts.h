@@ -26,6 +26,7 @@ public:
     // unless a test installs others (null: back to the engine's).
     using CreateFunction = TavFont* (*)(const char* name);
     using DestroyFunction = void (*)(TavFont* font);
+    // optional: the engine's fonts are the real ones; a test makes its own
     static void SetFontFactory(CreateFunction create, DestroyFunction destroy);
 
     // Creates the slot mutex; main thread, before the start-up worker runs.

@@ -115,6 +115,14 @@ public:
     const std::vector<Tav3dPrimitiveVertex>& GetVertices() const { return m_vertices; }
     const FallingPreset& GetPreset() const { return m_preset; }
     TavTexture* GetTexture() const { return m_textures.empty() ? nullptr : m_textures[0]; }
+    // Moves the box the particles spawn in (x, y, z of its centre); the
+    // falling particles keep their course.
+    void SetCentre(const float centre[3])
+    {
+        for (int i = 0; i < 3; ++i)
+            m_centre[i] = centre[i];
+    }
+    const float* GetCentre() const { return m_centre; }
     // Cleared by a snow machine to stop its snow; active particles finish.
     bool spawning = true;
 

@@ -156,6 +156,7 @@ public:
     // What RenderPass calls to draw one instance (the engine's instance draw
     // unless a test records the calls instead; null: the engine's).
     using DrawFunction = void (*)(Tav3dInstance* instance, uint32_t flags);
+    // optional: the engine's instance draw is the real one; a test records instead
     static void SetDrawFunction(DrawFunction draw);
 
     // Drawn only when both are set; owners clear ready until their first

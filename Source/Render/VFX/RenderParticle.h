@@ -51,6 +51,7 @@ TavParticleEffectInstance* Emit(int32_t id, const float colour[4], const float p
 // or not (tests watch what game code fires; null: none).
 using EmitObserver = void (*)(int32_t id, const float colour[4], const float position[4], float intensity,
                               float scale, bool autoRelease);
+// optional: a test watches what is emitted; the program does not
 void SetEmitObserver(EmitObserver observer);
 // Advances every particle instance of the engine.
 void Update(float dt);

@@ -101,6 +101,7 @@ struct CharacterEntityHooks {
     void (*resetOwnerInterest)(DynamicObject* owner) = nullptr;
     // The world's environment actor, which the character lands on (null
     // hook: the world's ground).
+    // optional: the world's ground is the environment actor here
     const platform::physics::RigidActor* (*environmentActor)() = nullptr;
 };
 

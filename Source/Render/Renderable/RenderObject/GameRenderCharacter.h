@@ -82,13 +82,17 @@ struct GameRenderCharacterServices {
     // The player character's customisation; false when the world has no
     // character. Null: the player's CharacterUniform (its colours and
     // applied outfit), none without a player uniform.
+    // optional: the player's CharacterUniform is the real source
     bool (*customisation)(SuitCustomisation& out) = nullptr;
     // The outfit the profile stores. Null: the profile's customisation
     // record (0 without a profile).
+    // optional: the profile's customisation record is the real source
     int32_t (*profileOutfit)() = nullptr;
     bool (*isLowEndDevice)() = nullptr;
     // The outfit table; null: Customisation's.
+    // optional: Customisation's outfit table is the real one
     const OutfitEntry* (*findOutfit)(int32_t index) = nullptr;
+    // optional: Customisation's outfit table is the real one
     std::span<const OutfitEntry> (*outfits)() = nullptr;
 };
 

@@ -403,6 +403,7 @@ public:
                instance->HasFlag(static_cast<AnimNetworkInstance::FlagSet>(set), flag);
     }
     // The test observer (null: none; the program installs none).
+    // optional: a test watches the network; the program does not
     void SetNetworkObserver(TumboNetworkObserver* observer) { m_observer = observer; }
     TumboNetworkObserver* GetNetworkObserver() const { return m_observer; }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+// optional: only a test watches the network
 class TumboNetworkObserver {
 public:
     virtual ~TumboNetworkObserver() = default;

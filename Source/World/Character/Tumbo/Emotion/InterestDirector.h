@@ -245,6 +245,15 @@ public:
     Interest* Get(InterestHandle handle) const;
     // Renews the attention of a live handle's interest.
     void ResetAttention(InterestHandle handle);
+    // The first interest (in rating order) whose subject that is; null when
+    // none looks at it.
+    Interest* FindBySubject(const void* subject) const
+    {
+        for (int32_t i = 0; subject && i < m_count; ++i)
+            if (m_order[i]->GetSubject() == subject)
+                return m_order[i];
+        return nullptr;
+    }
     Interest* GetCurrentInterest() const { return m_current; }
     int32_t GetCount() const { return m_count; }
 
@@ -275,6 +284,9 @@ public:
     float GetTimeSinceBlink() const { return m_timeSinceBlink; }
     float GetBlinkInterval() const { return m_blinkInterval; }
     bool IsBlinkRequested() const { return m_blinkRequested; }
+    // Asks for a blink at the next update, which starts it when the eyes may
+    // blink (as a jump of the gaze does).
+    void RequestBlink() { m_blinkRequested = true; }
     // The head target last written to the network.
     const QMP::Vector3& GetHeadTarget() const { return m_headTarget; }
 

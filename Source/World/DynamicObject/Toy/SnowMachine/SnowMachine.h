@@ -28,6 +28,7 @@ struct SnowMachineHooks {
     // The smoke overlay: loaded (once) and started; `cleared` is called
     // when the movie says it has cleared. False when the movie is missing.
     bool (*startSmoke)(void (*cleared)()) = nullptr;
+    // optional: the game's smoke transition unloads its movie itself when it has cleared
     void (*unloadSmoke)() = nullptr;
 };
 

@@ -1,0 +1,70 @@
+#include "GameCustomBehaviourWiring.h"
+
+#include "AIDirector.h"
+#include "AnimNetworkInstance.h"
+#include "Camera/Camera.h"
+#include "CameraManager.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "DynamicObject/CustomBehaviour.h"
+#include "GameTumboWiring.h"
+#include "GameWorldSpec.h"
+#include "Particle/ParticleEffectFalling.h"
+
+namespace {
+
+// The network's main active node flags that say the Tumbo may be handed
+// over: both must be set.
+constexpr uint32_t kHandOverFlags[2] = {11, 12};
+
+void* CreateSnow(const FallingSnowDescription& description)
+{
+    ParticleEffectFallingDesc desc;
+    desc.name.AssignCString(description.name);
+    desc.maxParticles = description.particles;
+    for (int i = 0; i < 3; ++i) {
+        desc.centre[i] = description.centre[i];
+        desc.extents[i] = description.extents[i];
+    }
+    desc.minScale = description.minScale;
+    desc.maxScale = description.maxScale;
+    desc.maxSpeed = description.maxSpeed;
+    desc.maxSpinSpeed = description.minSpeed;
+    return ParticleEffectFalling::CreateSnow(desc);
+}
+
+} // namespace
+
+void GameCustomBehaviourWiring::Install()
+{
+    CustomBehaviourHooks hooks;
+    hooks.characterReady = [] {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, kHandOverFlags[0]) &&
+               tumbo->HasFlag(AnimNetworkInstance::kMainFlags, kHandOverFlags[1]);
+    };
+    hooks.sendStopGrab = [] {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->SendRequest("StopGrab", true);
+    };
+    hooks.requestCustomBehaviour = [] {
+        if (AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo()))
+            director->RequestCustomBehaviour();
+    };
+    hooks.createSnow = CreateSnow;
+    // The effect list steps every falling effect each frame; the action
+    // keeps the snow over the camera.
+    hooks.updateSnow = [](void* effect, float, const float centre[3]) {
+        static_cast<ParticleEffectFalling*>(effect)->SetCentre(centre);
+    };
+    hooks.destroySnow = [](void* effect) { ParticleEffect::Destroy(static_cast<ParticleEffectFalling*>(effect)); };
+    hooks.cameraX = [] {
+        const Camera* camera = CameraManager::GetRegistry().activeCamera;
+        return camera ? camera->position.x : 0.0f;
+    };
+    ICustomBehaviourAction::InstallHooks(hooks);
+}
+
+void GameCustomBehaviourWiring::Uninstall()
+{
+    ICustomBehaviourAction::InstallHooks({});
+}
