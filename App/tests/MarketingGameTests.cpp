@@ -40,6 +40,10 @@ constexpr const char* kMarketingSection =
     R"({"ad_data":{"TavMarketingAd":{"locations":["Default"]}},"MediatorsEnabled":{"Interstitials":true},)"
     R"("OnLevelUp":{"location":"Default"}})";
 
+// The level-up event with the parameters a test looks at (the analytics
+// client keeps the first ten of an event).
+constexpr const char* kMetricsSection = R"({"events":{"lvlUp":["cProg","level","sftBal","hrdBal"]}})";
+
 constexpr const char* kAdRules =
     R"({"version":"2","blocks":[{"timeSinceInstalled":0,"maxImpressionsInTimePeriod":10,)"
     R"("impressionTimePeriodDuration":3600,"minImpressionIntervalTime":0,)"
@@ -95,9 +99,9 @@ private:
     tavtest::LoopbackServer m_server;
 };
 
-// The parameters of the first recorded analytics event of that name
-// (compact JSON of one line: "parameters":{"name":"value",...}); empty when
-// there is none.
+
+// The value of a parameter of the first recorded analytics event of that
+// name (a line of compact JSON: "parameters":{"name":"value",...}).
 std::string RecordedParameter(const std::string& record, const std::string& event, const std::string& name)
 {
     std::istringstream lines(record);
@@ -121,14 +125,20 @@ struct RestoreSettings {
     ~RestoreSettings()
     {
         GameMetadata::SetSectionOverride(20, nullptr);
+        GameMetadata::SetSectionOverride(17, nullptr);
         OnlineServices::SetSettingsFile(nullptr);
     }
 };
 
 // An empty data folder with the online settings naming the portal; the
 // program launched and in the courtyard.
-void LaunchWithPortal(tavtest::HeadlessGame& game, const LoopbackPortal& portal, TavDictionary& section)
+void LaunchWithPortal(tavtest::HeadlessGame& game, const LoopbackPortal& portal, TavDictionary& section,
+                      TavDictionary* metrics = nullptr)
 {
+    if (metrics) {
+        ASSERT_TRUE(metrics->LoadFromString(kMetricsSection, std::strlen(kMetricsSection), nullptr));
+        GameMetadata::SetSectionOverride(17, metrics);
+    }
     const std::filesystem::path settings = game.Folder() / "online.json";
     portal.WriteSettings(settings);
     OnlineServices::SetSettingsFile(settings.c_str());
@@ -181,7 +191,8 @@ TEST(MarketingGameTest, ALevelUpReportsThePlayersLevelCoinsAndOpenEnvironments)
     LoopbackPortal portal;
     tavtest::HeadlessGame game;
     TavDictionary section(nullptr, kTavDictionaryObject);
-    LaunchWithPortal(game, portal, section);
+    TavDictionary metrics(nullptr, kTavDictionaryObject);
+    LaunchWithPortal(game, portal, section, &metrics);
     ASSERT_TRUE(Metrics::IsAnalyticsLoaded());
 
     // What the profile holds: the open entries of the level table's group
