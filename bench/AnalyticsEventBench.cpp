@@ -4,7 +4,7 @@
 // current fields, in the same run. Goal: the full event at most 20 times the
 // baseline.
 
-#include "MarketingGame.h"
+#include "MarketingGameAbsent.h"
 #include "Metrics.h"
 
 #include "ShoppingInventory.h"
@@ -29,6 +29,19 @@ constexpr const char* kSection = R"({"events":{
     "lastNotName","lstItem","bstItm","repCnt","bckt","fbGender","fbAge","fbLocation","fbDOB","fbNumFriends","type",
     "xpShort","sftShort","hrdShort","xpReq","sftReq","hrdReq","iapID"]}})";
 
+// A level-4 player owning a third of the catalogue.
+class BenchGame final : public MarketingGameAbsent {
+public:
+    bool hasProfile() override { return true; }
+    int32_t level() override { return 4; }
+    int32_t xp() override { return 250; }
+    int32_t levelCount() override { return 10; }
+    int32_t levelXp(int32_t i) override { return 100 * (i + 1); }
+    int32_t inventoryItemCount(const char* id) override { return id[5] == '1' ? 1 : 0; }
+    int32_t countUnlocksForItem(const char* id) override { return id[5] == '2' ? 3 : 0; }
+    void stats(MarketingStats& out) override { out.termsCompleted = 12; }
+};
+
 struct Fixture {
     Fixture()
     {
@@ -40,16 +53,7 @@ struct Fixture {
             item->training = i % 3 == 0;
             catalogue.AddItem("Shop", ("Category" + std::to_string(i / 25)).c_str(), std::move(item));
         }
-        MarketingGame game;
-        game.hasProfile = [] { return true; };
-        game.level = [] { return 4; };
-        game.xp = [] { return 250; };
-        game.levelCount = [] { return 10; };
-        game.levelXp = [](int32_t i) { return 100 * (i + 1); };
-        game.inventoryItemCount = [](const char* id) { return id[5] == '1' ? 1 : 0; };
-        game.countUnlocksForItem = [](const char* id) { return id[5] == '2' ? 3 : 0; };
-        game.stats = [](MarketingStats& out) { out.termsCompleted = 12; };
-        MarketingGameHooks::Install(game);
+        MarketingGameHooks::Install(&game);
         section.LoadFromString(kSection, std::strlen(kSection), nullptr);
         Metrics::SetMetadata(section.GetRoot());
         MetricsEventParams params;
@@ -58,6 +62,7 @@ struct Fixture {
         params.pairs.Add("type", "placement");
         Metrics::LogEvent("none", params);
     }
+    BenchGame game;
     TavDictionary section{nullptr, kTavDictionaryObject};
 };
 

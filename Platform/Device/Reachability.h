@@ -34,6 +34,7 @@ enum ReachabilityFlag : uint32_t {
 using ReachabilityProbe = bool (*)(const std::string& host, uint32_t* outFlags);
 
 // Null restores the resolver probe.
+// optional: a test seam; empty, the resolver probe
 void SetReachabilityProbe(ReachabilityProbe probe);
 // The resolver probe itself.
 bool ResolverProbe(const std::string& host, uint32_t* outFlags);

@@ -116,6 +116,7 @@ private:
     std::vector<Entry> Gather() const;
 
     std::filesystem::path m_folder;
+    // optional: given by the container's owner at construction; none: no one is told of changes
     Handler m_handler;
     std::vector<Entry> m_entries;
     bool m_started = false;

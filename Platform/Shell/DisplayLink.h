@@ -35,6 +35,7 @@ public:
     void OnRefresh(double timestamp);
 
 private:
+    // optional: given by the link's owner at construction; none: a refresh calls nothing
     Target m_target;
     int m_interval = 1;
     int m_count = 0;

@@ -451,6 +451,12 @@ bool CameraUtilities::IsTumboFullyInView(const Camera* camera)
     return camera && GetPlayerBounds(&box) && IsBoxFullyInView(camera, box);
 }
 
+bool CameraUtilities::IsTumboOffScreen(const Camera* camera)
+{
+    Aabb box;
+    return camera && GetPlayerBounds(&box) && camera->TestBoxInView(box) == Frustum::kOutside;
+}
+
 namespace {
 
 // The screen boxes the interactions frame points with, one per record,

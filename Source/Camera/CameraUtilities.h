@@ -132,6 +132,9 @@ bool IsBoxFullyInView(const Camera* camera, const Aabb& box);
 // The player character's bounds fully in view; false without a player
 // character, its behaviour body or a camera.
 bool IsTumboFullyInView(const Camera* camera);
+// The player character's bounds wholly outside the camera's view; false
+// without a player character, its behaviour body or a camera.
+bool IsTumboOffScreen(const Camera* camera);
 
 // Gives the interactions (InteractionCamera) the main camera's rays, ground
 // casts and position.

@@ -184,6 +184,19 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
             return;
         break;
     }
+    switch (id) {
+    case 40:
+        ++balloonsAttached;
+        break;
+    case 42:
+        ++balloonsPopped;
+        break;
+    case 43:
+        ++balloonsInflated;
+        break;
+    default:
+        break;
+    }
     if (row->once) {
         if (std::find(loggedEvents.begin(), loggedEvents.end(), analyticsEvent) != loggedEvents.end())
             return;

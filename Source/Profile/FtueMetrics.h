@@ -52,7 +52,17 @@ public:
     void Write(TavDictionaryEntry* root) const;
     // The saved names in order (strings only).
     void Read(const TavDictionaryEntry* root);
-    void Reset() { loggedEvents.clear(); }
+    void Reset()
+    {
+        loggedEvents.clear();
+        balloonsInflated = balloonsAttached = balloonsPopped = 0;
+    }
 
     std::vector<std::string> loggedEvents;
+    // The balloon steps reported since the profile was made (not saved): the
+    // analytics' first-run counters. Counted with the step's own condition
+    // (tied to the Tumbo; torn loose from the Tumbo).
+    int32_t balloonsInflated = 0;
+    int32_t balloonsAttached = 0;
+    int32_t balloonsPopped = 0;
 };

@@ -46,7 +46,9 @@ struct RateTheAppHooks {
     void (*queuePopup)(const RateTheAppPopup& popup) = nullptr;
     void (*rebuildSettingsMenu)() = nullptr;
     const char* (*icon)(const char* name) = nullptr;
+    // optional: a test seam; empty, the device's bundle version
     const char* (*bundleVersion)() = nullptr;
+    // optional: a test seam; empty, the device opens the store page
     bool (*openURL)(const char* url) = nullptr;
 };
 

@@ -55,7 +55,9 @@ public:
     // accepted, else 0; getTime is the trusted fallback (the device time,
     // never earlier than the last accepted server time).
     struct TrustedClock {
+        // optional: a test seam; empty, the engine's trusted clock
         int32_t (*getServerTime)(int64_t* outTime) = nullptr;
+        // optional: a test seam; empty, the engine's trusted clock
         int64_t (*getTime)() = nullptr;
     };
     // Empty members restore the engine's trusted time.

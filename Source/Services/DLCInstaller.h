@@ -38,9 +38,12 @@ struct DLCInstallerHooks {
     void (*requestRestart)() = nullptr;
     // The content salts (content version text, salt); null: the online
     // settings' (TavSvcs::GetContentSalts).
+    // optional: a test seam; empty, the online settings' salts
     const std::vector<std::pair<std::string, std::string>>* (*contentSalts)() = nullptr;
     // The service's operations; null: TavSvcsDLC's.
+    // optional: a test seam; empty, the content service installs
     int32_t (*requestInstall)(int32_t bundleId, TavSvcsDLCInstallResult* result) = nullptr;
+    // optional: a test seam; empty, the content service activates
     int32_t (*activateInstalledBundle)(const FileSecuritySalts& salts) = nullptr;
 };
 

@@ -35,7 +35,9 @@ struct GameServicesProfileHooks {
 
 // The client's operations; null entries use TavSvcs's.
 struct GameServicesClient {
+    // optional: a test seam; empty, the services client starts
     bool (*startServices)(const TavSvcsStartConfig& config) = nullptr;
+    // optional: a test seam; empty, the services client stops
     void (*stopServices)() = nullptr;
 };
 

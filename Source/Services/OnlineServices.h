@@ -74,17 +74,28 @@ struct OnlineServicesHooks {
 // The client's operations and the wait's sleep; null entries use TavSvcs's
 // and a real sleep.
 struct OnlineServicesClient {
+    // optional: a test seam; empty, the services client
     int32_t (*update)(float frameSeconds) = nullptr;
+    // optional: a test seam; empty, the services client
     TavSvcsMessage* (*getFirstMessage)() = nullptr;
+    // optional: a test seam; empty, the services client
     TavSvcsMessage* (*processMessage)(TavSvcsMessage* message) = nullptr;
+    // optional: a test seam; empty, the services client
     TavSvcsMessage* (*removeMessage)(TavSvcsMessage* message) = nullptr;
+    // optional: a test seam; empty, the services client
     const char* (*getCoreId)() = nullptr;
+    // optional: a test seam; empty, the services client
     const char* (*getPortalURL)(const char* name) = nullptr;
+    // optional: a test seam; empty, the services client
     const TavDictionaryEntry* (*getPortalObject)(const char* name) = nullptr;
+    // optional: a test seam; empty, the services client
     void (*setPushToken)(const char* token, bool badges, bool alerts, bool sounds) = nullptr;
+    // optional: a test seam; empty, the system sleep
     void (*sleepMicroseconds)(uint32_t microseconds) = nullptr;
     // The crash logger's settings (null: TavCrashLogger's).
+    // optional: a test seam; empty, the engine's crash logger
     void (*setCrashLoggerURL)(const char* url) = nullptr;
+    // optional: a test seam; empty, the engine's crash logger
     void (*setCrashLoggerCoreId)(const char* coreId) = nullptr;
 };
 
@@ -132,6 +143,7 @@ bool WasTokenSent();
 void ResetForTesting();
 // Tests: the hub treats the client as running, with this store link and
 // these allowed hosts for the crash logger (portal host first).
+// optional: tests only; the program goes online through the client
 void SetOnlineForTesting(const char* portalURL, const char* const* allowedHosts, int32_t hostCount,
                          const char* updateLink);
 

@@ -52,8 +52,11 @@ struct ProfileSyncMessageHooks {
     // The commit of the profile (the sync's save).
     int32_t (*requestSave)() = nullptr;
 
+    // optional: a test seam; empty, the profile service
     void (*acceptRemote)(const TavSvcsProfileEntry* entry) = nullptr;
+    // optional: a test seam; empty, the profile service
     void (*acceptLocal)() = nullptr;
+    // optional: a test seam; empty, the profile service
     int32_t (*applyChangesets)(TavSvcsProfileChangesetList* outApplied) = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "GameOnline.h"
 
+#include "CharacterUniform.h"
 #include "FlowManager.h"
 #include "GameManager.h"
 #include "GameMarketingWiring.h"
@@ -20,6 +21,8 @@
 #include "ShopCatalogueHooks.h"
 #include "ShopMetadata.h"
 #include "StandInRecord.h"
+#include "SubScreenCurrency.h"
+#include "UnlockManager.h"
 
 #include "TavDevice.h"
 #include "TavNotifications.h"
@@ -148,5 +151,13 @@ void InstallOnlineServices()
         profile->LoadRemote(&copy, keepLocal);
     };
     sync.requestSave = &ProfileSync::RequestSave;
+    sync.afterChangesets = [] {
+        // A changeset may have moved the balances or the level.
+        SubScreenCurrency::SetCurrency();
+        UnlockManager::UnlockForLevel(Progression::GetLevel());
+    };
     ProfileSync::SetMessageHooks(sync);
+
+    // The name the player gives the Tumbo is the services profile's user name.
+    CharacterUniform::SetUsernameSink([](const TavStringT& name) { TavSvcsGameProfile::SetUsername(name.CStr()); });
 }

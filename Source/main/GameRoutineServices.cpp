@@ -19,6 +19,7 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "Routines/RoutineServices.h"
+#include "SocialNetworkingManager.h"
 #include "Currency/SleepRewards.h"
 #include "Minigames/MinigameManager.h"
 #include "Quests/Component/QuestComponentRoutines.h"
@@ -212,6 +213,42 @@ public:
         if (id != -1)
             GameTime::DestroyEventTimer(id);
     }
+
+    bool IsStorySharingAllowed() const override { return SocialNetworkingManager::MayPostPlayStory(); }
+    void PublishStory(int32_t story) override
+    {
+        SocialNetworkingManager::PublishPhotoStory(story, nullptr, false, nullptr);
+    }
+    // The dream's markup event (values 70 and 0) of the Tumbo's network
+    // posts the dream story while the player cannot see the Tumbo.
+    void EnableSleepStories(bool enable) override
+    {
+        if (!enable) {
+            MarkupEventCallbackList::Remove(m_dreamCallback);
+            return;
+        }
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        AnimNetworkInstance* instance = tumbo ? tumbo->GetNetworkInstance() : nullptr;
+        if (m_dreamCallback || !instance)
+            return;
+        AnimEventFilter filter;
+        filter.Set(kDreamEvent, 0);
+        m_dreamStory.postType = kPostDream;
+        m_dreamCallback = instance->GetMarkupCallbacks().Add(
+            filter,
+            [](MarkupEventCallbackData& record, const AnimSampledEvent&) {
+                SocialNetworkingManager::OnStoryAnimEventOffScreen(record.userData);
+            },
+            &m_dreamStory);
+        // The network's end destroys the record and clears the handle.
+        if (m_dreamCallback)
+            m_dreamCallback->owner = &m_dreamCallback;
+    }
+
+private:
+    static constexpr int32_t kDreamEvent = 70;
+    SocialStoryRecord m_dreamStory;
+    MarkupEventCallbackData* m_dreamCallback = nullptr;
 };
 
 ProgramRoutineServices g_services;

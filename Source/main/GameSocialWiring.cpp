@@ -4,6 +4,8 @@
 
 #include "Currency/CurrencyManager.h"
 #include "Facebook.h"
+#include "Camera/Camera.h"
+#include "CameraUtilities.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameManager.h"
@@ -90,12 +92,16 @@ void LoadSharingSettings()
         std::printf("social sharing: %s\n", error.c_str());
 }
 
+// Whether a photo was written since the last capture request.
+bool g_photoWritten = false;
+
 // The renderer keeps every photo under its own number; sharing always sends
 // photo 0, so the newest photo is also copied there.
 int32_t CapturePhotoZero()
 {
     if (GameRender::CapturePhoto() != 1)
         return 0;
+    g_photoWritten = true;
     const int32_t number = GameRender::GetLastPhotoNumber();
     if (number == 0)
         return 1;
@@ -150,9 +156,15 @@ void InstallSocialSharing()
     h.secondsSinceResume = &GameManager::GetSecondsSinceResume;
     h.gameTime = &GameTime::GetCurrentTime;
     h.requestCapture = [](int32_t mode, float scale, int32_t immediate) {
+        g_photoWritten = false;
         GameRender::RequestCapture(mode, scale, immediate);
     };
     h.capturePhoto = &CapturePhotoZero;
+    h.photoWritten = [] { return g_photoWritten; };
+    h.isTumboOffScreen = [] {
+        const Camera* camera = CameraUtilities::GetMainCamera();
+        return camera && CameraUtilities::IsTumboOffScreen(camera);
+    };
     h.iconForFlash = [](const char* name) -> const char* {
         const TavStringT* icon = IconForFlash::GetIcon(name);
         return icon ? icon->CStr() : nullptr;

@@ -74,6 +74,7 @@ public:
     // Called when a measurement ends, to free what the scene made.
     static void SetSceneRelease(void (*release)());
     // Null restores the steady clock.
+    // optional: a test seam; empty, the steady clock
     static void SetClock(ClockFunction clock);
     static uint64_t NowMicroseconds();
     // The running OS and application versions the cache must match, and

@@ -292,6 +292,7 @@ public:
     static void RemoveTextureFromSamplers(TavTexture* texture);
 
     // Installs (or, with null, removes) the message callback.
+    // optional: a developer's listener of the shader compiler's messages; none in the game
     static void SetMessageCallback(MessageCallback callback);
     static MessageCallback GetMessageCallback();
     // Formats printf-style into at most 1,022 characters and hands the text

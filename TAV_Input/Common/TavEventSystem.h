@@ -93,6 +93,7 @@ public:
     static void RefreshLayers(int32_t top);
 
     // Replaces the button query; null restores "nothing pressed".
+    // optional: no keys or game pads on this platform: nothing is pressed
     static void SetButtonQuery(TavButtonQuery query);
 
     static int32_t GetLayerCount();

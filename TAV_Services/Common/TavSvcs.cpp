@@ -8,6 +8,7 @@
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsDLC.h"
 #include "TavSvcsPortal.h"
+#include "TavTrustedTime.h"
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsPortalSwitches.h"
 #include "TavSvcsGameFriends.h"
@@ -171,6 +172,9 @@ void ApplyPortalConfig()
     const char* metricsURL = TavSvcsPortal::GetURL("metrics");
     const char* dlcURL = TavSvcsPortal::GetURL("dlc");
     const char* loggingURL = TavSvcsPortal::GetURL("logging");
+    // The trusted clock asks the time server the portal names.
+    if (const char* timeURL = TavSvcsPortal::GetURL("time"))
+        TavTrustedTime::SetServerURL(timeURL);
     if (!coreId) {
         TavSvcsCommon::SetSessionIds(loggingURL, nullptr);
         TavSvcsCommon::ReportError(TavSvcsCommon::kSeverityFatal, "TavSvcsPortal", 0, "Did not receive a QMCoreID", "");

@@ -124,8 +124,10 @@ struct TavSvcsDLCSettings {
     int32_t downloadPauseMilliseconds = 0;
     // Services time by kind (1 device, 2 server, 3 server else device);
     // null: TavSvcsCommon::GetTime.
+    // optional: a test seam; empty, the services' clock
     int64_t (*clock)(int32_t kind) = nullptr;
     // Sees every error the service reports (tests); null: none.
+    // optional: tests watch the errors; the service reports them itself
     void (*reportHook)(const char* message, const char* detail) = nullptr;
 };
 

@@ -45,6 +45,7 @@ struct TavSvcsFriend {
 
 // The player's ids on the social networks, as an array "socialIDs" in the
 // dictionary's root; 1 on success.
+// optional: the game does not use the friends service
 class TavSvcsFriendsSocialSource {
 public:
     virtual ~TavSvcsFriendsSocialSource() = default;
@@ -71,6 +72,7 @@ void Stop();
 // Per frame while started (a negative frame time takes the engine timer's).
 void Update(float frameSeconds = -1.0f);
 // Not owned; null: lookups find nobody.
+// optional: the game does not use the friends service
 void SetSocialSource(TavSvcsFriendsSocialSource* source);
 
 // Queued changes go out with SendChanges: the friend's new state (1-4), or
@@ -101,6 +103,7 @@ void WriteListText(TavStringT& out);
 bool ImportFriendsText(const char* text, int32_t size);
 // The reply handling for an HTTP status and body of a reply kind (1-5).
 void HandleReply(int32_t kind, int32_t httpStatus, const char* body, int32_t size);
+// optional: tests watch the errors; the service reports them itself
 void SetReportHook(void (*hook)(int32_t severity, const char* message, const char* detail));
 
 } // namespace TavSvcsGameFriends

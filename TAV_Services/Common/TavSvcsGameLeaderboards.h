@@ -116,7 +116,9 @@ const char* GetLastError();
 const std::vector<TavSvcsLeaderboardsScore>& GetPendingScores();
 const std::vector<TavSvcsLeaderboardsTempRank>& GetTempRanks();
 // The clock of the score time stamps; null: the device clock.
+// optional: a test seam; empty, the device clock
 void SetClock(int64_t (*clock)());
+// optional: tests watch the errors; the service reports them itself
 void SetReportHook(void (*hook)(int32_t severity, const char* message, const char* detail));
 
 // The parts, for tests and the fuzz target.

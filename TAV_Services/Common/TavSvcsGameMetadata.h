@@ -87,6 +87,7 @@ const TavStringT* GetResult(const TavSvcsGameMetadataResult* result, int32_t i);
 // 4 reply being checked.
 int32_t GetMachineState();
 // Where reports go besides the error service (severity, message, detail).
+// optional: tests watch the errors; the service reports them itself
 void SetReportHook(void (*hook)(int32_t severity, const char* message, const char* detail));
 
 // The reply check, for the worker and the fuzz target: checks the body,

@@ -79,7 +79,9 @@ struct TavSvcsGameProfileSettings {
     // The device clock in seconds (null: TavSvcsCommon::GetTime kind 1) and
     // the frame time in seconds (null: TavTimer::GetFrameTime); tests set
     // their own.
+    // optional: a test seam; empty, the services' device clock
     int64_t (*clock)() = nullptr;
+    // optional: a test seam; empty, the engine timer
     float (*frameSeconds)() = nullptr;
 };
 

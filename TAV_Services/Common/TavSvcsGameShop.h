@@ -93,9 +93,11 @@ void Reset();
 // The request state (0-5), for tests and the overlay.
 int32_t GetState();
 // Where reports go besides the error service (severity, message, detail).
+// optional: tests watch the errors; the service reports them itself
 void SetReportHook(void (*hook)(int32_t severity, const char* message, const char* detail));
 // The clock the interval is measured on; null: trusted time, else the device
 // clock.
+// optional: a test seam; empty, the services' clock
 void SetClock(int64_t (*clock)());
 
 // The request body, for tests: false while the base URL or core id is empty.

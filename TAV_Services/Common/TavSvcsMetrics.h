@@ -128,8 +128,10 @@ const char* GetServerURL();
 const char* GetCoreId();
 // The device clock the sessions and events use and the trusted clock (-1:
 // no trusted time); null: the device's and the engine's.
+// optional: a test seam; empty, the services' clock
 void SetClock(int64_t (*clock)(), int64_t (*trusted)() = nullptr);
 // Where reports go besides the error service (severity, message, detail).
+// optional: tests watch the errors; the service reports them itself
 void SetReportHook(void (*hook)(int32_t severity, const char* message, const char* detail));
 
 } // namespace TavSvcsMetrics

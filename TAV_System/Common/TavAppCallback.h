@@ -77,6 +77,7 @@ public:
     // Empties the six hook slots.
     static void ResetHooks();
     // Fills a hook slot (null empties it); out-of-range slots are ignored.
+    // optional: the GL view calls its hook slots for whoever listens (a frame capture, a context watcher); the game installs none
     static void SetHook(int32_t slot, TavAppHookFunction hook);
     // The slot's hook called with (slot, data, 0), or 0 when the slot is
     // empty or out of range.

@@ -63,8 +63,11 @@ struct TavAppStartUp {
     TavAppVoidCallback frameCallback = nullptr;        // once per displayed frame, between bind and present
     TavAppBusyQuery busyQuery = nullptr;
     uint32_t reserved0 = 0;
+    // optional: a last frame drawn for the task switcher; the game draws none
     TavAppVoidCallback backgroundDrawCallback = nullptr; // once on entering the background
+    // optional: the notifications manager installs its own through TavNotifications
     TavLocalNotificationCallback localNotificationCallback = nullptr;
+    // optional: the notifications manager installs its own through TavNotifications
     TavRemoteNotificationCallback remoteNotificationCallback = nullptr;
     char applicationName[kNameLength] = "TavAppStartUp"; // always NUL-terminated
     uint8_t reserved1[64] = {};

@@ -46,6 +46,7 @@ public:
     static void FreeObject(void* record);
 
     // Installs the free hook (null removes it); returns the one it replaces.
+    // optional: a test seam: tests count the frees
     static TavStringFreeHook SetFreeHook(TavStringFreeHook hook);
 
     static void Lock();

@@ -51,6 +51,7 @@ public:
     void DocumentStateChanged(uint32_t state);
 
     CloudCallback GetCloudCallback() const { return m_callback; }
+    // optional: the game keeps no document in the cloud
     void SetCloudCallback(CloudCallback callback) { m_callback = callback; }
     CloudDocument* GetDocument() const { return m_document.get(); }
 

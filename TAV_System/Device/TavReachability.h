@@ -85,6 +85,7 @@ public:
     static int32_t GetStatus(int32_t id);
     static int32_t GetInternetStatus();
     // Installs a change callback on a monitor (none is installed otherwise).
+    // optional: the monitors are polled (GetStatus); a change listener is the caller's choice
     static void SetStatusCallback(int32_t id, TavReachabilityStatusCallback callback);
     // Monitors in the registry.
     static int32_t GetMonitorCount();

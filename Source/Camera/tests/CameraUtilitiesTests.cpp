@@ -98,6 +98,9 @@ TEST(CameraUtilitiesTest, PointsBehindTheCameraAreNotOnTheScreenAndNoCameraAnswe
     EXPECT_EQ(CameraUtilities::PickGrabPointAtScreenPoint(Vector4(10, 10, 0, 0), nullptr), nullptr);
     EXPECT_FALSE(CameraUtilities::IsTumboFullyInView(nullptr));
     EXPECT_FALSE(CameraUtilities::IsTumboFullyInView(&camera)); // no player character
+    // Without a camera or a player nothing is known to be off screen either.
+    EXPECT_FALSE(CameraUtilities::IsTumboOffScreen(nullptr));
+    EXPECT_FALSE(CameraUtilities::IsTumboOffScreen(&camera));
 }
 
 class CameraPickingTest : public ::testing::Test {

@@ -135,6 +135,13 @@ TEST_F(FtueMetricsTest, RowsFillNameCategoryAndSuccess)
     EXPECT_EQ(Logged(), (std::vector<std::string>{"Metrics::LogEvent(FTUE_BalloonAttached,balloon_red,Q01_T02,12.5,0)",
                                                   "Metrics::LogEvent(FTUE_BalloonAttached,balloon_red,Q01_T02,12.5,0)",
                                                   "Metrics::LogEvent(FTUE_FirstMove,,,12.5,0)"}));
+    // The balloon steps that report are counted for the analytics: the
+    // table's one of each, then the two ties; a profile reset clears them.
+    EXPECT_EQ(Ftue().balloonsInflated, 1);
+    EXPECT_EQ(Ftue().balloonsAttached, 3);
+    EXPECT_EQ(Ftue().balloonsPopped, 1);
+    Ftue().Reset();
+    EXPECT_EQ(Ftue().balloonsInflated + Ftue().balloonsAttached + Ftue().balloonsPopped, 0);
 }
 
 TEST_F(FtueMetricsTest, PurchasesNameTheCategorysProductAndStepsAreLookedUp)

@@ -22,7 +22,9 @@ struct TavSvcsUser;
 struct GameCenterHooks {
     // A pop-up flow event: priority 4, unique by name, one "TXT_OK" button.
     void (*queuePopup)(const char* name, const char* title, const char* body) = nullptr;
+    // optional: a test seam; empty, the online services take the user
     void (*setActiveUser)(const TavSvcsUser& user) = nullptr;
+    // optional: a test seam; empty, the online services answer
     bool (*isServicesConnected)() = nullptr;
 };
 

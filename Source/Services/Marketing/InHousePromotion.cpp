@@ -70,20 +70,20 @@ bool InHousePromotion::HasCriterionForEvent(const TavStringT& event) const
 
 bool InHousePromotion::IsEligible(const TavStringT& event) const
 {
-    const MarketingGame& game = MarketingGameHooks::Get();
-    if (!game.hasProfile || !game.hasProfile())
+    MarketingGame& game = MarketingGameHooks::Get();
+    if (!game.hasProfile())
         return false;
     const char* id = shopId.CStr();
     if (!ShoppingInventory::HasItemOrCategory(id))
         return false;
-    if (game.isCartUpgrade && game.isCartUpgrade(id)) {
-        if (game.cartUpgradeLevel && game.cartUpgradeLevel(id) > 0)
+    if (game.isCartUpgrade(id)) {
+        if (game.cartUpgradeLevel(id) > 0)
             return false;
     } else {
         const int32_t position = ShoppingInventory::GetShopCategoryIndex(id);
-        if (position != -1 && game.ownsAnyListedItem && game.ownsAnyListedItem(position))
+        if (position != -1 && game.ownsAnyListedItem(position))
             return false;
-        if (game.inventoryItemCount && game.inventoryItemCount(id) != 0)
+        if (game.inventoryItemCount(id) != 0)
             return false;
     }
     const MarketingCriteria& snapshot = MarketingManager::GetCriteria();
@@ -110,13 +110,13 @@ void InHousePromotion::Show() const
 {
     if (type == kInvalid)
         return;
-    const MarketingGame& game = MarketingGameHooks::Get();
-    const char* iconPath = game.iconForFlash ? game.iconForFlash(icon.CStr()) : nullptr;
+    MarketingGame& game = MarketingGameHooks::Get();
+    const char* iconPath = game.iconForFlash(icon.CStr());
     if (!iconPath) {
         // The popup needs an icon: the map's default one stands in.
         std::printf("promotion %s: no icon \"%s\" in the icon map; showing the default icon\n", shopId.CStr(),
                     icon.CStr());
-        iconPath = game.iconForFlash ? game.iconForFlash("Default") : nullptr;
+        iconPath = game.iconForFlash("Default");
         if (!iconPath)
             iconPath = "";
     }
@@ -129,8 +129,7 @@ void InHousePromotion::Show() const
     offer.orientation = popUpType.CStr();
     offer.refreshCategory = false;
     offer.tagText = tagText.CStr();
-    if (game.queueSpecialOffer)
-        game.queueSpecialOffer(offer);
+    game.queueSpecialOffer(offer);
     ++g_sessionImpressions;
 }
 

@@ -1,21 +1,23 @@
 #include "MarketingGame.h"
 
+#include "MarketingGameAbsent.h"
+
 namespace {
-MarketingGame g_game;
+MarketingGameAbsent g_absent;
+MarketingGame* g_game = &g_absent;
+} // namespace
+
+void MarketingGameHooks::Install(MarketingGame* game)
+{
+    g_game = game ? game : &g_absent;
 }
 
-void MarketingGameHooks::Install(const MarketingGame& game)
+MarketingGame& MarketingGameHooks::Get()
 {
-    g_game = game;
-}
-
-const MarketingGame& MarketingGameHooks::Get()
-{
-    return g_game;
+    return *g_game;
 }
 
 void MarketingGameHooks::Trace(const char* line)
 {
-    if (g_game.trace)
-        g_game.trace(line);
+    g_game->trace(line);
 }

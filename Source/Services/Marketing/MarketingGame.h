@@ -3,10 +3,9 @@
 // What the marketing manager, the promotions and the analytics read of the
 // game and tell it. The systems behind these answers sit above this library
 // (the game manager, quests, minigames, screens, social sharing) or beside
-// it, so GameMain installs one table of functions at start-up; a test
-// installs its own. Every entry may be left null: a missing answer reads as
-// "nothing" (no profile, 0, an empty text, false) and a missing action does
-// nothing.
+// it, so the program implements this interface once and installs it at
+// start-up; a test installs its own. Every answer is pure: an implementation
+// that forgets one does not compile.
 //
 // Main thread, like the callers.
 
@@ -82,116 +81,122 @@ struct MarketingSpecialOffer {
     const char* tagText = "";
 };
 
-struct MarketingGame {
+class MarketingGame {
+public:
+    virtual ~MarketingGame() = default;
+
     // ---- Clock, state and trace ----
-    int64_t (*now)() = nullptr;           // game-clock seconds
-    float (*frameTime)() = nullptr;       // the last frame's seconds
-    int32_t (*gameState)() = nullptr;     // 5: Deinitialise Game
-    void (*trace)(const char* line) = nullptr;
+    virtual int64_t now() = 0;           // game-clock seconds
+    virtual float frameTime() = 0;       // the last frame's seconds
+    virtual int32_t gameState() = 0;     // 5: Deinitialise Game
+    virtual void trace(const char* line) = 0;
 
     // ---- Profile ----
-    bool (*hasProfile)() = nullptr;
-    int64_t (*playStartTime)() = nullptr;
-    int32_t (*totalPlaySessions)() = nullptr;
-    int32_t (*level)() = nullptr;
-    int32_t (*xp)() = nullptr;
+    virtual bool hasProfile() = 0;
+    virtual int64_t playStartTime() = 0;
+    virtual int32_t totalPlaySessions() = 0;
+    virtual int32_t level() = 0;
+    virtual int32_t xp() = 0;
     // The Level section's experience per level.
-    int32_t (*levelCount)() = nullptr;
-    int32_t (*levelXp)(int32_t index) = nullptr;
-    bool (*madeGemPurchase)() = nullptr;
+    virtual int32_t levelCount() = 0;
+    virtual int32_t levelXp(int32_t index) = 0;
+    virtual bool madeGemPurchase() = 0;
     // The first quest of the active, else resolved, else complete list.
-    const char* (*activeQuestId)() = nullptr;
-    const char* (*activeTermId)() = nullptr;
-    void (*stats)(MarketingStats& out) = nullptr;
-    void (*setCleanupTime)(int64_t seconds) = nullptr;
-    void (*clearQualityMoveTime)() = nullptr;
-    int32_t (*gems)() = nullptr;
-    int32_t (*coins)() = nullptr;
+    virtual const char* activeQuestId() = 0;
+    virtual const char* activeTermId() = 0;
+    virtual void stats(MarketingStats& out) = 0;
+    virtual void setCleanupTime(int64_t seconds) = 0;
+    virtual void clearQualityMoveTime() = 0;
+    virtual int32_t gems() = 0;
+    virtual int32_t coins() = 0;
     // Entries of the levels' unlock group that are unlocked.
-    int32_t (*unlockedLevelCount)() = nullptr;
-    bool (*unlockDescription)(const char* group, const char* name, MarketingUnlock& out) = nullptr;
-    int32_t (*countUnlocksForItem)(const char* itemId) = nullptr;
-    int32_t (*countUnlockedNaming)(const char* objectName) = nullptr;
-    void (*customisation)(MarketingCustomisation& out) = nullptr;
+    virtual int32_t unlockedLevelCount() = 0;
+    virtual bool unlockDescription(const char* group, const char* name, MarketingUnlock& out) = 0;
+    virtual int32_t countUnlocksForItem(const char* itemId) = 0;
+    virtual int32_t countUnlockedNaming(const char* objectName) = 0;
+    virtual void customisation(MarketingCustomisation& out) = 0;
     // slot 0 belt, 1 headband, 2 suit: the shop item of the value's colour.
-    const char* (*itemForCustomisation)(int32_t slot, const char* value) = nullptr;
-    void (*balloons)(int32_t outInflatedAttachedPopped[3]) = nullptr;
-    int32_t (*numAskMeLaters)() = nullptr;
+    virtual const char* itemForCustomisation(int32_t slot, const char* value) = 0;
+    virtual void balloons(int32_t outInflatedAttachedPopped[3]) = 0;
+    virtual int32_t numAskMeLaters() = 0;
 
     // ---- Inventory and crafting ----
-    int32_t (*inventoryItemCount)(const char* itemId) = nullptr; // a broken item counts one less
-    bool (*isInventoryItemBroken)(const char* itemId) = nullptr;
+    virtual int32_t inventoryItemCount(const char* itemId) = 0; // a broken item counts one less
+    virtual bool isInventoryItemBroken(const char* itemId) = 0;
     // The quantity of the inventory entry of the object the shop item makes.
-    int32_t (*inventoryCountForItemSpec)(const char* itemId) = nullptr;
-    int32_t (*inventoryCountForSpecName)(const char* specName) = nullptr;
-    int32_t (*inventoryUsageItemCount)() = nullptr;
-    const char* (*lastRepairQueueItem)() = nullptr;
-    const char* (*bestItem)() = nullptr;
-    int32_t (*inventoryEntryCounter)() = nullptr;
-    bool (*bestTrainingItemsBroken)() = nullptr;
-    bool (*isCartUpgrade)(const char* shopId) = nullptr;
-    int32_t (*cartUpgradeLevel)(const char* shopId) = nullptr;
-    const char* (*cartUpgradeIdForType)(const char* type) = nullptr;
-    bool (*ownsAnyListedItem)(int32_t shopCategoryPosition) = nullptr;
+    virtual int32_t inventoryCountForItemSpec(const char* itemId) = 0;
+    virtual int32_t inventoryCountForSpecName(const char* specName) = 0;
+    virtual int32_t inventoryUsageItemCount() = 0;
+    virtual const char* lastRepairQueueItem() = 0;
+    virtual const char* bestItem() = 0;
+    virtual int32_t inventoryEntryCounter() = 0;
+    virtual bool bestTrainingItemsBroken() = 0;
+    virtual bool isCartUpgrade(const char* shopId) = 0;
+    virtual int32_t cartUpgradeLevel(const char* shopId) = 0;
+    virtual const char* cartUpgradeIdForType(const char* type) = 0;
+    virtual bool ownsAnyListedItem(int32_t shopCategoryPosition) = 0;
     // Read and reset to 0 by the repair event.
-    int32_t (*takeRepairMode)() = nullptr;
-    int32_t (*takeRepairGemsPaid)() = nullptr;
-    float (*takeResourceTime)(const char* name, int32_t kind) = nullptr;
+    virtual int32_t takeRepairMode() = 0;
+    virtual int32_t takeRepairGemsPaid() = 0;
+    virtual float takeResourceTime(const char* name, int32_t kind) = 0;
 
     // ---- World, character, minigames, quests ----
-    const char* (*currentActivityName)() = nullptr;
-    const char* (*currentLevelName)() = nullptr;
-    int32_t (*liveObjectCount)() = nullptr;
-    int32_t (*loadingTipIndex)() = nullptr;
-    bool (*minigameActive)() = nullptr;
-    const char* (*trainingObjectName)() = nullptr;     // null: none
-    const char* (*trainingObjectSpecName)() = nullptr; // null: none
-    bool (*trainingProgressInUse)() = nullptr;
-    int32_t (*minigameSuccessfulMoves)() = nullptr;
-    bool (*hasRoutine)(int32_t kind) = nullptr;
-    const char* (*routineKindName)(int32_t kind) = nullptr;
-    int32_t (*boostValue)() = nullptr;
-    const char* (*currentQuestId)() = nullptr;
-    bool (*currentQuestProgress)(float* out) = nullptr;
-    float (*termPauseRemaining)() = nullptr;
-    bool (*hasLevelOrGemCrumbs)() = nullptr;
-    const char* (*lastGemCrumbItem)() = nullptr;
+    virtual const char* currentActivityName() = 0;
+    virtual const char* currentLevelName() = 0;
+    virtual int32_t liveObjectCount() = 0;
+    virtual int32_t loadingTipIndex() = 0;
+    virtual bool minigameActive() = 0;
+    virtual const char* trainingObjectName() = 0;     // null: none
+    virtual const char* trainingObjectSpecName() = 0; // null: none
+    virtual bool trainingProgressInUse() = 0;
+    virtual int32_t minigameSuccessfulMoves() = 0;
+    virtual bool hasRoutine(int32_t kind) = 0;
+    virtual const char* routineKindName(int32_t kind) = 0;
+    virtual int32_t boostValue() = 0;
+    virtual const char* currentQuestId() = 0;
+    virtual bool currentQuestProgress(float* out) = 0;
+    virtual float termPauseRemaining() = 0;
+    virtual bool hasLevelOrGemCrumbs() = 0;
+    virtual const char* lastGemCrumbItem() = 0;
 
     // ---- Social, Game Center, notifications, services ----
-    bool (*facebookOpen)() = nullptr; // available and its session open
-    bool (*socialProfile)(MarketingSocialProfile& out) = nullptr;
-    int64_t (*facebookLoginStartTime)() = nullptr;
+    virtual bool facebookOpen() = 0; // available and its session open
+    virtual bool socialProfile(MarketingSocialProfile& out) = 0;
+    virtual int64_t facebookLoginStartTime() = 0;
     // Restarts the social event timer; the seconds since the last restart.
-    float (*restartSocialTimer)() = nullptr;
-    const char* (*postTypeName)(int32_t type) = nullptr;
-    bool (*gameCenterLoggedIn)() = nullptr;
-    int32_t (*placedNotifications)() = nullptr;
-    int64_t (*lastFiredDueTime)() = nullptr;
-    const char* (*lastFiredKey)() = nullptr;
-    int32_t (*permissionRequests)() = nullptr;
+    virtual float restartSocialTimer() = 0;
+    virtual const char* postTypeName(int32_t type) = 0;
+    virtual bool gameCenterLoggedIn() = 0;
+    virtual int32_t placedNotifications() = 0;
+    virtual int64_t lastFiredDueTime() = 0;
+    virtual const char* lastFiredKey() = 0;
+    virtual int32_t permissionRequests() = 0;
     // Null while the downloadable content is not set up.
-    const char* (*contentVersion)() = nullptr;
-    const char* (*metadataVersion)() = nullptr;
-    const char* (*shopId)() = nullptr;
-    const char* (*bucket)() = nullptr;
+    virtual const char* contentVersion() = 0;
+    virtual const char* metadataVersion() = 0;
+    virtual const char* shopId() = 0;
+    virtual const char* bucket() = 0;
 
     // ---- Marketing ----
-    const char* (*bundleName)() = nullptr;
-    bool (*profileSyncActive)() = nullptr;
+    virtual const char* bundleName() = 0;
+    virtual bool profileSyncActive() = 0;
     // All bits set: no profile id.
-    uint64_t (*profileId)() = nullptr;
-    const char* (*coreId)() = nullptr;
-    bool (*isOldDevice)() = nullptr;
-    void (*onRepairVideoWatched)() = nullptr;
+    virtual uint64_t profileId() = 0;
+    virtual const char* coreId() = 0;
+    virtual bool isOldDevice() = 0;
+    virtual void onRepairVideoWatched() = 0;
     // The icon map's path for a key; null when the map has no such key.
-    const char* (*iconForFlash)(const char* key) = nullptr;
-    void (*queueSpecialOffer)(const MarketingSpecialOffer& offer) = nullptr;
+    virtual const char* iconForFlash(const char* key) = 0;
+    virtual void queueSpecialOffer(const MarketingSpecialOffer& offer) = 0;
 };
 
 namespace MarketingGameHooks {
-// Installs the table (copied); a default table answers nothing.
-void Install(const MarketingGame& game);
-const MarketingGame& Get();
+// Installs the game (borrowed: it outlives its installation; null
+// uninstalls). Until one is installed, and after, every question reads as
+// "nothing" (no profile, 0, an empty text, false) and every action does
+// nothing: the library runs before the game exists and after it is gone.
+void Install(MarketingGame* game);
+MarketingGame& Get();
 // The line goes to the installed trace, if any.
 void Trace(const char* line);
 } // namespace MarketingGameHooks

@@ -109,19 +109,19 @@ ManagerState& M()
     return state;
 }
 
-const MarketingGame& Game()
+MarketingGame& Game()
 {
     return MarketingGameHooks::Get();
 }
 
 int64_t Now()
 {
-    return Game().now ? Game().now() : 0;
+    return Game().now();
 }
 
 bool IsOldDevice()
 {
-    return Game().isOldDevice && Game().isOldDevice();
+    return Game().isOldDevice();
 }
 
 // Names handed to the engine every frame, made once.
@@ -562,7 +562,7 @@ void MarketingManager::Update()
     EngineUpdate();
     TavMarketingOfferWall_HTML5::Update();
     if (m.refreshCountdown > 0.0f) {
-        m.refreshCountdown -= Game().frameTime ? Game().frameTime() : 1.0f / 60.0f;
+        m.refreshCountdown -= Game().frameTime();
         if (m.refreshCountdown <= 0.0f) {
             m.refreshCountdown = m.contentUpdateTime;
             m.locationsRequested = false;
@@ -590,8 +590,7 @@ void MarketingManager::Update()
         case kTavMarketingLocationCompleted:
             TavMarketingManager::ReleaseLocation(location.id);
             location.id = kNoLocation;
-            if (Game().onRepairVideoWatched)
-                Game().onRepairVideoWatched();
+            Game().onRepairVideoWatched();
             m.locationsRequested = false;
             break;
         default:
@@ -611,22 +610,21 @@ void MarketingManager::Update()
 void MarketingManager::UpdateCriteriaValues()
 {
     ManagerState& m = M();
-    const MarketingGame& game = Game();
-    if (game.hasProfile && game.hasProfile()) {
+    MarketingGame& game = Game();
+    if (game.hasProfile()) {
         MarketingCriteria& c = m.criteria;
-        c.totalPlayingTime = static_cast<int32_t>(Now() - (game.playStartTime ? game.playStartTime() : 0));
+        c.totalPlayingTime = static_cast<int32_t>(Now() - game.playStartTime());
         TavMarketingManager::SetCriteriaValue(Name("totalPlayingTime"), c.totalPlayingTime);
-        c.playerLevel = game.level ? game.level() : 0;
+        c.playerLevel = game.level();
         TavMarketingManager::SetCriteriaValue(Name("playerLevel"), c.playerLevel);
-        c.gemPurchaseMade = game.madeGemPurchase && game.madeGemPurchase() ? 1 : 0;
+        c.gemPurchaseMade = game.madeGemPurchase() ? 1 : 0;
         TavMarketingManager::SetCriteriaValue(Name("gemPurchaseMade"), c.gemPurchaseMade);
-        const char* term = game.activeTermId ? game.activeTermId() : nullptr;
+        const char* term = game.activeTermId();
         c.activeTermId.AssignCString(term ? term : "");
-        const char* quest = game.activeQuestId ? game.activeQuestId() : nullptr;
+        const char* quest = game.activeQuestId();
         c.activeQuestId.AssignCString(quest ? quest : "");
         MarketingStats stats;
-        if (game.stats)
-            game.stats(stats);
+        game.stats(stats);
         c.completedMinigameSessions = stats.minigamesAllTime;
     }
     TavMarketingManager::SetCriteriaValue(Name("testHookMode"), 0);
@@ -636,14 +634,14 @@ void MarketingManager::UpdateCriteriaValues()
 void MarketingManager::UpdateIdentities()
 {
     ManagerState& m = M();
-    const MarketingGame& game = Game();
+    MarketingGame& game = Game();
     if (!m.productNameSent) {
-        const char* name = game.bundleName ? game.bundleName() : nullptr;
+        const char* name = game.bundleName();
         TavMarketingManager::SetProductName(TavStringT(name ? name : ""));
         m.productNameSent = true;
     }
-    if (!m.profileIdSent && game.profileSyncActive && game.profileSyncActive()) {
-        const uint64_t id = game.profileId ? game.profileId() : kNoProfileId;
+    if (!m.profileIdSent && game.profileSyncActive()) {
+        const uint64_t id = game.profileId();
         if (id != kNoProfileId) {
             char text[24];
             std::snprintf(text, sizeof text, "%" PRIu64, id);
@@ -652,7 +650,7 @@ void MarketingManager::UpdateIdentities()
         }
     }
     if (!m.coreIdSent) {
-        const char* core = game.coreId ? game.coreId() : nullptr;
+        const char* core = game.coreId();
         if (core) {
             TavMarketingManager::SetCoreId(TavStringT(core));
             m.coreIdSent = true;
@@ -663,11 +661,11 @@ void MarketingManager::UpdateIdentities()
 void MarketingManager::RefreshOfferWalls()
 {
     ManagerState& m = M();
-    const MarketingGame& game = Game();
-    if (!TavMarketingManager::IsAnyOfferWallStarted() || !(game.profileSyncActive && game.profileSyncActive()))
+    MarketingGame& game = Game();
+    if (!TavMarketingManager::IsAnyOfferWallStarted() || !game.profileSyncActive())
         return;
-    const uint64_t id = game.profileId ? game.profileId() : kNoProfileId;
-    TavMarketingManager::SetSessionTotal(game.totalPlaySessions ? game.totalPlaySessions() : 0);
+    const uint64_t id = game.profileId();
+    TavMarketingManager::SetSessionTotal(game.totalPlaySessions());
     if (id == kNoProfileId)
         return;
     for (WallLocation& wall : m.walls) {
@@ -702,12 +700,12 @@ bool MarketingManager::ShowLocation(const char* name)
 
 void MarketingManager::OnGameEvent(int32_t id, [[maybe_unused]] GameEventValue* const* values, int32_t count)
 {
-    if (Game().trace) {
+    {
         char line[64];
         std::snprintf(line, sizeof line, "MarketingManager::OnGameEvent(%d,%d)", id, count);
         Game().trace(line);
     }
-    if (!(Game().hasProfile && Game().hasProfile()) || !M().hasAdData)
+    if (!Game().hasProfile() || !M().hasAdData)
         return;
     // The session start may come from a state's worker thread: it touches no
     // rule, so it is handled before the rules are adopted (main thread only).
@@ -744,8 +742,7 @@ void MarketingManager::OnGameEvent(int32_t id, [[maybe_unused]] GameEventValue* 
         if (!rule || !TavDictionaryUtils::GetInt(rule, "completedMinigames", &every) || every <= 0)
             break;
         MarketingStats stats;
-        if (Game().stats)
-            Game().stats(stats);
+        Game().stats(stats);
         if (stats.minigamesThisSession % every == 0)
             ShowProviderAd(rule);
         break;
@@ -812,7 +809,7 @@ void MarketingManager::OnLoadingScreen()
 {
     AdoptPendingRules();
     ManagerState& m = M();
-    if (m.loadingRuleDone || !m.initialised || !m.rules || !(Game().profileSyncActive && Game().profileSyncActive()))
+    if (m.loadingRuleDone || !m.initialised || !m.rules || !Game().profileSyncActive())
         return;
     UpdateIdentities();
     if (TavMarketingManager::IsUserIdentityReady() && !m.locationsRequested)

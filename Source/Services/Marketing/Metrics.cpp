@@ -222,14 +222,13 @@ void MetricsInternal::SetIapId(const char* text)
 
 int64_t MetricsInternal::Now()
 {
-    return Game().now ? Game().now() : 0;
+    return Game().now();
 }
 
 MarketingStats MetricsInternal::Stats()
 {
     MarketingStats stats;
-    if (Game().stats)
-        Game().stats(stats);
+    Game().stats(stats);
     return stats;
 }
 
@@ -391,8 +390,7 @@ void Metrics::LogCleanUpEvent(int32_t count)
     const int64_t now = MetricsInternal::Now();
     p.dur = static_cast<float>(now - MetricsInternal::Stats().cleanupTime);
     p.success = count;
-    if (MetricsInternal::Game().setCleanupTime)
-        MetricsInternal::Game().setCleanupTime(now);
+    MetricsInternal::Game().setCleanupTime(now);
     MetricsInternal::LogNamed("cleanUp");
 }
 

@@ -37,7 +37,7 @@ void SetDecimal(TavStringT& out, int32_t value)
 
 int32_t GameState()
 {
-    return Game().gameState ? Game().gameState() : 0;
+    return Game().gameState();
 }
 
 // The category that holds the item, looked up by the item.
@@ -54,9 +54,9 @@ void LogSession(int32_t id, GameEventValue* const* values, int32_t count)
     MetricsEventParams& p = P();
     if (id == 118) {
         p.dur = static_cast<float>(Stats().sessionSeconds);
-        SetText(p.name, Game().currentActivityName ? Game().currentActivityName() : "unknown");
+        SetText(p.name, Game().currentActivityName());
         SetText(p.category, GameState() == kDeinitialiseGame ? "quit" : "background");
-        p.success = Game().bestTrainingItemsBroken && Game().bestTrainingItemsBroken() ? 1 : 0;
+        p.success = Game().bestTrainingItemsBroken() ? 1 : 0;
         LogNamed("sesEnd");
         return;
     }
@@ -74,9 +74,9 @@ void LogSocialLogin(int32_t id, GameEventValue* const* values, int32_t count)
     MetricsEventParams& p = P();
     if (id == 125 || id == 126) {
         const int32_t type = IntAt(values, count, 0);
-        SetText(p.name, type == 0 ? "Settings" : (Game().postTypeName ? Game().postTypeName(type) : ""));
+        SetText(p.name, type == 0 ? "Settings" : Game().postTypeName(type));
         SetText(p.category, "facebook");
-        const int64_t start = Game().facebookLoginStartTime ? Game().facebookLoginStartTime() : 0;
+        const int64_t start = Game().facebookLoginStartTime();
         p.dur = static_cast<float>(Now() - start);
     } else {
         SetText(p.name, "Startup");
@@ -84,8 +84,7 @@ void LogSocialLogin(int32_t id, GameEventValue* const* values, int32_t count)
         p.dur = 0.0f;
     }
     p.success = id == 125 || id == 127 ? 1 : 0;
-    if (Game().restartSocialTimer)
-        Game().restartSocialTimer();
+    Game().restartSocialTimer();
     LogNamed("socLog");
 }
 
@@ -114,7 +113,7 @@ void LogSpecialOffer(GameEventValue* const* values, int32_t count)
 void Metrics::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
     std::lock_guard<std::recursive_mutex> lock(MetricsLock());
-    if (Game().trace) {
+    {
         char line[64];
         std::snprintf(line, sizeof line, "Metrics::OnGameEvent(%d,%d)", id, count);
         Game().trace(line);
@@ -146,15 +145,14 @@ void Metrics::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t cou
         LogPurchaseEvent(id, values, count);
         break;
     case 49: {
-        if (!BoolAt(values, count, 1) || !(Game().minigameActive && Game().minigameActive()))
+        if (!BoolAt(values, count, 1) || !Game().minigameActive())
             break;
         SetText(p.name, TextAt(values, count, 0));
-        SetText(p.category, Game().trainingObjectName ? Game().trainingObjectName() : "");
+        SetText(p.category, Game().trainingObjectName());
         p.dur = Stats().timeSinceLastQualityMove;
-        if (Game().clearQualityMoveTime)
-            Game().clearQualityMoveTime();
+        Game().clearQualityMoveTime();
         p.success = BoolAt(values, count, 2) ? 1 : 0;
-        if (Game().trainingProgressInUse && Game().trainingProgressInUse())
+        if (Game().trainingProgressInUse())
             SetDeltaXP(0.0f);
         LogNamed("perfMove");
         break;
@@ -167,8 +165,8 @@ void Metrics::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t cou
         if (item && category) {
             SetText(p.name, itemId);
             SetText(p.category, category->identifier.CStr());
-            p.success = Game().takeRepairMode ? Game().takeRepairMode() : 0;
-            SetDeltaHard(-(Game().takeRepairGemsPaid ? Game().takeRepairGemsPaid() : 0));
+            p.success = Game().takeRepairMode();
+            SetDeltaHard(-Game().takeRepairGemsPaid());
             SetDeltaSoft(0);
         }
         LogNamed("repItm");
@@ -232,8 +230,7 @@ void Metrics::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t cou
         LogNamed("compQust");
         break;
     case 99:
-        if (Game().customisation)
-            Game().customisation(Snapshot());
+        Game().customisation(Snapshot());
         SnapshotTaken() = true;
         break;
     case 100:
@@ -256,15 +253,15 @@ void Metrics::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t cou
         LogIdlePerformance(id, values, count);
         break;
     case 120:
-        SetText(p.name, Game().currentLevelName ? Game().currentLevelName() : "");
-        SetDecimal(p.category, (Game().loadingTipIndex ? Game().loadingTipIndex() : 0) + 1);
+        SetText(p.name, Game().currentLevelName());
+        SetDecimal(p.category, Game().loadingTipIndex() + 1);
         p.success = BoolAt(values, count, 0) ? 1 : 0;
         p.dur = static_cast<float>(IntAt(values, count, 1));
         LogNamed("loadComp");
         break;
     case 123: {
         MarketingUnlock unlock;
-        if (count != 2 || !Game().unlockDescription ||
+        if (count != 2 ||
             !Game().unlockDescription(TextAt(values, count, 0), TextAt(values, count, 1), unlock) || unlock.kind != 2)
             break;
         SetText(p.name, unlock.name.CStr());
@@ -345,7 +342,7 @@ void Metrics::LogPurchaseEvent(int32_t id, GameEventValue* const* values, int32_
     SetText(p.name, category ? category->iapId.CStr() : first);
     SetDeltaHard(0);
     SetDeltaSoft(0);
-    const bool broken = id == 36 && Game().isInventoryItemBroken && Game().isInventoryItemBroken(p.name.CStr());
+    const bool broken = id == 36 && Game().isInventoryItemBroken(p.name.CStr());
     if (id == 60 || broken) {
         p.name.AppendCString("_repair");
         SetText(p.category, "repair");
@@ -376,9 +373,9 @@ void Metrics::LogResourceCollected([[maybe_unused]] int32_t gameState, GameEvent
         SetText(p.category, name);
         p.category.AppendCString("_world");
     } else if (kind == 0) {
-        SetText(p.category, Game().cartUpgradeIdForType ? Game().cartUpgradeIdForType(name) : "");
+        SetText(p.category, Game().cartUpgradeIdForType(name));
     }
-    p.dur = Game().takeResourceTime ? Game().takeResourceTime(name, kind) : 0.0f;
+    p.dur = Game().takeResourceTime(name, kind);
     LogNamed("colRes");
 }
 
@@ -388,8 +385,7 @@ void Metrics::LogCustomisationChanges()
     p.dur = Stats().customisationRunningTime;
     p.success = 0;
     MarketingCustomisation now;
-    if (Game().customisation)
-        Game().customisation(now);
+    Game().customisation(now);
     const MarketingCustomisation& before = Snapshot();
     const TavStringT* current[3] = {&now.belt, &now.headband, &now.suit};
     const TavStringT* previous[3] = {&before.belt, &before.headband, &before.suit};
@@ -402,7 +398,7 @@ void Metrics::LogCustomisationChanges()
         SetText(p.name, current[slot]->CStr());
         SetText(p.category, kSlots[slot]);
         p.success = 1;
-        const char* itemId = Game().itemForCustomisation ? Game().itemForCustomisation(slot, current[slot]->CStr()) : nullptr;
+        const char* itemId = Game().itemForCustomisation(slot, current[slot]->CStr());
         const ShoppingItem* item = itemId ? ShoppingInventory::GetItem(itemId) : nullptr;
         uint32_t soft = 0;
         uint32_t hard = 0;
@@ -434,10 +430,10 @@ void Metrics::LogSocialShare(int32_t id, GameEventValue* const* values, int32_t 
     else if (id == 131)
         SetText(p.name, "like");
     else
-        SetText(p.name, Game().postTypeName ? Game().postTypeName(IntAt(values, count, 0)) : "");
+        SetText(p.name, Game().postTypeName(IntAt(values, count, 0)));
     SetText(p.category, id <= 131 ? "facebook" : (id <= 134 ? "twitter" : "email"));
     p.success = id == 129 || id == 131 || id == 132 || id == 134 || id == 135 ? 1 : 0;
-    p.dur = Game().restartSocialTimer ? Game().restartSocialTimer() : 0.0f;
+    p.dur = Game().restartSocialTimer();
     LogNamed("socShr");
 }
 
@@ -456,10 +452,10 @@ void Metrics::LogIdlePerformance([[maybe_unused]] int32_t id, GameEventValue* co
     default:
         return;
     }
-    if (!Game().hasRoutine || !Game().hasRoutine(kind))
+    if (!Game().hasRoutine(kind))
         return;
     MetricsEventParams& p = P();
     p.Reset();
-    SetText(p.name, Game().routineKindName ? Game().routineKindName(kind) : "");
+    SetText(p.name, Game().routineKindName(kind));
     LogNamed("perfIdle");
 }

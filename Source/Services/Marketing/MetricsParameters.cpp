@@ -44,48 +44,48 @@ void Text(TavStringT& value, const char* text)
 
 bool HasProfile()
 {
-    return Game().hasProfile && Game().hasProfile();
+    return Game().hasProfile();
 }
 
 int32_t Level()
 {
-    return Game().level ? Game().level() : 0;
+    return Game().level();
 }
 
 int32_t Xp()
 {
-    return Game().xp ? Game().xp() : 0;
+    return Game().xp();
 }
 
 int32_t LevelCount()
 {
-    return Game().levelCount ? Game().levelCount() : 0;
+    return Game().levelCount();
 }
 
 // The experience that completes level i, or the player's own total past the
 // table's end.
 int32_t LevelTarget(int32_t i)
 {
-    if (i >= 0 && i < LevelCount() && Game().levelXp)
+    if (i >= 0 && i < LevelCount())
         return Game().levelXp(i);
     return Xp();
 }
 
 int32_t InventoryCount(const char* itemId)
 {
-    return Game().inventoryItemCount ? Game().inventoryItemCount(itemId) : 0;
+    return Game().inventoryItemCount(itemId);
 }
 
 int32_t UnlocksForItem(const char* itemId)
 {
-    return Game().countUnlocksForItem ? Game().countUnlocksForItem(itemId) : 0;
+    return Game().countUnlocksForItem(itemId);
 }
 
 // The social profile, only with the player's consent to share it.
 bool SharedSocialProfile(MarketingSocialProfile& out)
 {
-    return MarketingSettingsFile::Get().shareSocialProfile && Game().facebookOpen && Game().facebookOpen() &&
-           Game().socialProfile && Game().socialProfile(out);
+    return MarketingSettingsFile::Get().shareSocialProfile && Game().facebookOpen() &&
+           Game().socialProfile(out);
 }
 
 void Pair(const char* name, TavStringT& value)
@@ -97,7 +97,7 @@ void Pair(const char* name, TavStringT& value)
 int32_t BalloonCount(int32_t which)
 {
     int32_t counts[3] = {0, 0, 0};
-    if (HasProfile() && Game().balloons)
+    if (HasProfile())
         Game().balloons(counts);
     return counts[which];
 }
@@ -105,14 +105,14 @@ int32_t BalloonCount(int32_t which)
 const MetricsParameter kParameters[MetricsInternal::kParameterCount] = {
     {"cohort", [](const TavStringT&, TavStringT& v) {
          if (HasProfile())
-             Int(v, Game().playStartTime ? Game().playStartTime() : 0);
+             Int(v, Game().playStartTime());
      }},
     {"sesCnt", [](const TavStringT&, TavStringT& v) {
          if (HasProfile())
-             Int(v, Game().totalPlaySessions ? Game().totalPlaySessions() : 0);
+             Int(v, Game().totalPlaySessions());
      }},
     {"level", [](const TavStringT&, TavStringT& v) { Int(v, Level()); }},
-    {"cProg", [](const TavStringT&, TavStringT& v) { Int(v, Game().unlockedLevelCount ? Game().unlockedLevelCount() : 0); }},
+    {"cProg", [](const TavStringT&, TavStringT& v) { Int(v, Game().unlockedLevelCount()); }},
     {"fProg", [](const TavStringT&, TavStringT& v) {
          const int32_t level = Level();
          int32_t best = 0;
@@ -130,7 +130,7 @@ const MetricsParameter kParameters[MetricsInternal::kParameterCount] = {
          }
          Int(v, best);
      }},
-    {"itmCnt", [](const TavStringT&, TavStringT& v) { Int(v, Game().inventoryUsageItemCount ? Game().inventoryUsageItemCount() : 0); }},
+    {"itmCnt", [](const TavStringT&, TavStringT& v) { Int(v, Game().inventoryUsageItemCount()); }},
     {"qstCount", [](const TavStringT&, TavStringT& v) { Int(v, Stats().termsCompleted); }},
     {"qstID", [](const TavStringT& event, TavStringT& v) {
          if (event == "FTUE_TaskCollected") {
@@ -139,17 +139,17 @@ const MetricsParameter kParameters[MetricsInternal::kParameterCount] = {
              p.name.AssignCString("");
              return;
          }
-         Text(v, Game().currentQuestId ? Game().currentQuestId() : nullptr);
+         Text(v, Game().currentQuestId());
      }},
     {"mgCount", [](const TavStringT&, TavStringT& v) { Int(v, Stats().trainingSessions); }},
     {"mgSes", [](const TavStringT&, TavStringT& v) { Int(v, Stats().minigamesThisSession); }},
     {"IAPses", [](const TavStringT&, TavStringT& v) { Int(v, Stats().iapsMade); }},
-    {"hrdBal", [](const TavStringT&, TavStringT& v) { Int(v, Game().gems ? Game().gems() : 0); }},
+    {"hrdBal", [](const TavStringT&, TavStringT& v) { Int(v, Game().gems()); }},
     {"hrdWon", [](const TavStringT&, TavStringT& v) { Int(v, Stats().hardWon); }},
     {"hrdEarn", [](const TavStringT&, TavStringT& v) { Int(v, Stats().hardEarned); }},
     {"hrdBuy", [](const TavStringT&, TavStringT& v) { Int(v, Stats().hardBought); }},
     {"hrdSpent", [](const TavStringT&, TavStringT& v) { Int(v, Stats().hardSpent); }},
-    {"sftBal", [](const TavStringT&, TavStringT& v) { Int(v, Game().coins ? Game().coins() : 0); }},
+    {"sftBal", [](const TavStringT&, TavStringT& v) { Int(v, Game().coins()); }},
     {"sftWon", [](const TavStringT&, TavStringT& v) { Int(v, Stats().softWon); }},
     {"sftEarn", [](const TavStringT&, TavStringT& v) { Int(v, Stats().softEarned); }},
     {"sftBuy", [](const TavStringT&, TavStringT& v) { Int(v, Stats().softBought); }},
@@ -172,19 +172,19 @@ const MetricsParameter kParameters[MetricsInternal::kParameterCount] = {
              percent = 100.0f * static_cast<float>(Xp()) / static_cast<float>(target);
          Float(v, percent);
      }},
-    {"fb", [](const TavStringT&, TavStringT& v) { Flag(v, Game().facebookOpen && Game().facebookOpen()); }},
-    {"gc", [](const TavStringT&, TavStringT& v) { Flag(v, Game().gameCenterLoggedIn && Game().gameCenterLoggedIn()); }},
+    {"fb", [](const TavStringT&, TavStringT& v) { Flag(v, Game().facebookOpen()); }},
+    {"gc", [](const TavStringT&, TavStringT& v) { Flag(v, Game().gameCenterLoggedIn()); }},
     {"name", [](const TavStringT&, TavStringT& v) { Text(v, Metrics::GetCurrentParams().name.CStr()); }},
     {"category", [](const TavStringT&, TavStringT& v) { Text(v, Metrics::GetCurrentParams().category.CStr()); }},
     {"dur", [](const TavStringT&, TavStringT& v) { Float(v, Metrics::GetCurrentParams().dur); }},
     {"success", [](const TavStringT&, TavStringT& v) { Int(v, Metrics::GetCurrentParams().success); }},
     {"mmVer", [](const TavStringT&, TavStringT& v) { Text(v, TavMarketingManager::GetConfigurationVersion().CStr()); }},
     {"dlcID", [](const TavStringT&, TavStringT& v) {
-         const char* version = Game().contentVersion ? Game().contentVersion() : nullptr;
+         const char* version = Game().contentVersion();
          Text(v, version ? version : "0");
      }},
-    {"metaID", [](const TavStringT&, TavStringT& v) { Text(v, Game().metadataVersion ? Game().metadataVersion() : nullptr); }},
-    {"shopID", [](const TavStringT&, TavStringT& v) { Text(v, Game().shopId ? Game().shopId() : nullptr); }},
+    {"metaID", [](const TavStringT&, TavStringT& v) { Text(v, Game().metadataVersion()); }},
+    {"shopID", [](const TavStringT&, TavStringT& v) { Text(v, Game().shopId()); }},
     {"movCnt", [](const TavStringT&, TavStringT& v) {
          int64_t total = 0;
          ShoppingInventory::GetCatalogue().ForEachIndexedItem(
@@ -196,9 +196,9 @@ const MetricsParameter kParameters[MetricsInternal::kParameterCount] = {
              Int(v, UnlocksForItem(Metrics::GetCurrentParams().name.CStr()));
              return;
          }
-         const char* object = Game().trainingObjectName ? Game().trainingObjectName() : nullptr;
-         if (event == "unlockMove" && Game().minigameActive && Game().minigameActive() && object) {
-             Int(v, (Game().countUnlockedNaming ? Game().countUnlockedNaming(object) : 0) - 1);
+         const char* object = Game().trainingObjectName();
+         if (event == "unlockMove" && Game().minigameActive() && object) {
+             Int(v, Game().countUnlockedNaming(object) - 1);
              return;
          }
          Text(v, "0");
@@ -219,8 +219,8 @@ const MetricsParameter kParameters[MetricsInternal::kParameterCount] = {
          });
          Int(v, total);
      }},
-    {"env", [](const TavStringT&, TavStringT& v) { Text(v, Game().currentLevelName ? Game().currentLevelName() : nullptr); }},
-    {"itmEnv", [](const TavStringT&, TavStringT& v) { Int(v, Game().liveObjectCount ? Game().liveObjectCount() : 0); }},
+    {"env", [](const TavStringT&, TavStringT& v) { Text(v, Game().currentLevelName()); }},
+    {"itmEnv", [](const TavStringT&, TavStringT& v) { Int(v, Game().liveObjectCount()); }},
     {"hitCnt", [](const TavStringT&, TavStringT& v) { Int(v, Stats().numSuccessfulMoves); }},
     {"dscCnt", [](const TavStringT& event, TavStringT& v) {
          const char* name = Metrics::GetCurrentParams().name.CStr();
@@ -237,37 +237,37 @@ const MetricsParameter kParameters[MetricsInternal::kParameterCount] = {
      }},
     {"thsCnt", [](const TavStringT& event, TavStringT& v) {
          if (event == "unlockMove") {
-             const char* spec = Game().trainingObjectSpecName ? Game().trainingObjectSpecName() : nullptr;
-             Int(v, spec && Game().inventoryCountForSpecName ? Game().inventoryCountForSpecName(spec) : 0);
+             const char* spec = Game().trainingObjectSpecName();
+             Int(v, spec ? Game().inventoryCountForSpecName(spec) : 0);
          } else if (event == "allowPushNots") {
-             Int(v, Game().permissionRequests ? Game().permissionRequests() : 0);
+             Int(v, Game().permissionRequests());
          } else if (event == "rateTheApp") {
-             Int(v, Game().numAskMeLaters ? Game().numAskMeLaters() : 0);
+             Int(v, Game().numAskMeLaters());
          } else {
              const char* name = Metrics::GetCurrentParams().name.CStr();
-             Int(v, name[0] && Game().inventoryCountForItemSpec ? Game().inventoryCountForItemSpec(name) : 0);
+             Int(v, name[0] ? Game().inventoryCountForItemSpec(name) : 0);
          }
      }},
     {"misCnt", [](const TavStringT&, TavStringT& v) { Int(v, Stats().numMissedMoves); }},
-    {"notfCnt", [](const TavStringT&, TavStringT& v) { Int(v, Game().placedNotifications ? Game().placedNotifications() : 0); }},
-    {"paused", [](const TavStringT&, TavStringT& v) { Flag(v, Game().termPauseRemaining && Game().termPauseRemaining() > 0.0f); }},
+    {"notfCnt", [](const TavStringT&, TavStringT& v) { Int(v, Game().placedNotifications()); }},
+    {"paused", [](const TavStringT&, TavStringT& v) { Flag(v, Game().termPauseRemaining() > 0.0f); }},
     {"breadcrumb", [](const TavStringT& event, TavStringT& v) {
          if (event == "purIAP") {
-             Flag(v, Game().hasLevelOrGemCrumbs && Game().hasLevelOrGemCrumbs());
+             Flag(v, Game().hasLevelOrGemCrumbs());
              return;
          }
-         const char* crumb = Game().lastGemCrumbItem ? Game().lastGemCrumbItem() : nullptr;
+         const char* crumb = Game().lastGemCrumbItem();
          Flag(v, crumb && Metrics::GetCurrentParams().name == crumb);
      }},
     {"itm", [](const TavStringT& event, TavStringT& v) {
          if (!(event == "purIAP"))
              return;
-         const bool crumbs = Game().hasLevelOrGemCrumbs && Game().hasLevelOrGemCrumbs();
-         const char* crumb = Game().lastGemCrumbItem ? Game().lastGemCrumbItem() : nullptr;
+         const bool crumbs = Game().hasLevelOrGemCrumbs();
+         const char* crumb = Game().lastGemCrumbItem();
          Text(v, crumbs ? OrEmpty(crumb) : "Null");
      }},
-    {"movPerf", [](const TavStringT&, TavStringT& v) { Int(v, Game().minigameSuccessfulMoves ? Game().minigameSuccessfulMoves() : 0); }},
-    {"boostValue", [](const TavStringT&, TavStringT& v) { Float(v, static_cast<float>(Game().boostValue ? Game().boostValue() : 0)); }},
+    {"movPerf", [](const TavStringT&, TavStringT& v) { Int(v, Game().minigameSuccessfulMoves()); }},
+    {"boostValue", [](const TavStringT&, TavStringT& v) { Float(v, static_cast<float>(Game().boostValue())); }},
     {"dHrd", [](const TavStringT&, TavStringT& v) { Int(v, Metrics::GetDeltaHard()); }},
     {"dSft", [](const TavStringT&, TavStringT& v) { Int(v, Metrics::GetDeltaSoft()); }},
     {"dXP", [](const TavStringT&, TavStringT& v) {
@@ -276,33 +276,33 @@ const MetricsParameter kParameters[MetricsInternal::kParameterCount] = {
      }},
     {"pcntProg", [](const TavStringT&, TavStringT& v) {
          float progress = 0.0f;
-         if (Game().currentQuestProgress && Game().currentQuestProgress(&progress))
+         if (Game().currentQuestProgress(&progress))
              Float(v, progress);
      }},
     {"numBalloonsInflated", [](const TavStringT&, TavStringT& v) { Int(v, BalloonCount(0)); }},
     {"numBalloonsAttached", [](const TavStringT&, TavStringT& v) { Int(v, BalloonCount(1)); }},
     {"numBalloonsPopped", [](const TavStringT&, TavStringT& v) { Int(v, BalloonCount(2)); }},
     {"lastNotTime", [](const TavStringT&, TavStringT& v) {
-         const int64_t due = Game().lastFiredDueTime ? Game().lastFiredDueTime() : 0;
+         const int64_t due = Game().lastFiredDueTime();
          Int(v, due > 0 ? Now() - due : 0);
      }},
     {"lastNotName", [](const TavStringT&, TavStringT& v) {
-         const char* key = Game().lastFiredKey ? Game().lastFiredKey() : nullptr;
+         const char* key = Game().lastFiredKey();
          Text(v, key ? key : "N/A");
      }},
     {"lstItem", [](const TavStringT&, TavStringT& v) {
          if (HasProfile())
-             Text(v, Game().lastRepairQueueItem ? Game().lastRepairQueueItem() : nullptr);
+             Text(v, Game().lastRepairQueueItem());
      }},
     {"bstItm", [](const TavStringT&, TavStringT& v) {
          if (HasProfile())
-             Text(v, Game().bestItem ? Game().bestItem() : nullptr);
+             Text(v, Game().bestItem());
      }},
     {"repCnt", [](const TavStringT&, TavStringT& v) {
          if (HasProfile())
-             Int(v, Game().inventoryEntryCounter ? Game().inventoryEntryCounter() : 0);
+             Int(v, Game().inventoryEntryCounter());
      }},
-    {"bckt", [](const TavStringT&, TavStringT& v) { Text(v, Game().bucket ? Game().bucket() : nullptr); }},
+    {"bckt", [](const TavStringT&, TavStringT& v) { Text(v, Game().bucket()); }},
     {"fbGender", [](const TavStringT&, TavStringT& v) {
          MarketingSocialProfile profile;
          if (SharedSocialProfile(profile))

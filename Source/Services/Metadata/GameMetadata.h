@@ -85,9 +85,12 @@ int32_t GetListenerCount(int32_t section);
 // Tests put a scripted client here and fill the request record themselves,
 // as the client's worker would.
 struct Client {
+    // optional: a test seam; empty, the metadata service
     TavSvcsGameMetadataType* (*createType)(const char* name, const char* defaultPath) = nullptr;
+    // optional: a test seam; empty, the metadata service
     int32_t (*requestUpdate)(TavSvcsGameMetadataType* const* types, int32_t count,
                              TavSvcsGameMetadataResult* result) = nullptr;
+    // optional: a test seam; empty, the metadata service
     void (*cancelRequest)() = nullptr;
 };
 void SetClient(const Client& client);

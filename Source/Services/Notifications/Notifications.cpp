@@ -395,6 +395,11 @@ int32_t Notifications::GetNumPermissionRequests()
     return g_manager ? g_manager->settings.numPermissionRequests : -1;
 }
 
+int32_t Notifications::GetNumPlacedLastPass()
+{
+    return g_manager ? g_manager->placedLastPass : 0;
+}
+
 void Notifications::GetLastFiredDueTime(int64_t* outDueTime)
 {
     *outDueTime = 0;
@@ -489,10 +494,12 @@ void Notifications::RebuildSchedule()
     const int64_t now = notifications::Now();
     int32_t handed = 0;
     for (const auto& record : g_manager->schedule) {
-        if (handed++ == kDeviceLimit)
+        if (handed == kDeviceLimit)
             break;
         ScheduleOnDevice(*record, now);
+        ++handed;
     }
+    g_manager->placedLastPass = handed;
     WriteScheduleFile(*g_manager);
     g_manager->schedule.clear();
 }

@@ -62,6 +62,7 @@ struct NotificationGame {
     int64_t (*now)() = nullptr;
     // The next unsigned 32-bit random value; null: the engine's global
     // generator.
+    // optional: a test seam; empty, the engine's generator
     uint32_t (*nextRandom)() = nullptr;
     // Every event timer, in the clock's sorted order.
     void (*eventTimers)(std::vector<NotificationTimer>& out) = nullptr;
@@ -91,9 +92,13 @@ struct NotificationGame {
 // The device's local notifications. A null member goes to the engine's
 // TavNotifications (the shell's notification centre); tests record instead.
 struct NotificationDevice {
+    // optional: a test seam; empty, the device's notifications
     void (*schedule)(const TavLocalNotification& notification) = nullptr;
+    // optional: a test seam; empty, the device's notifications
     void (*cancel)(const TavStringT& id) = nullptr;
+    // optional: a test seam; empty, the device's notifications
     void (*cancelAll)() = nullptr;
+    // optional: a test seam; empty, the device's notifications
     void (*setBadgeNumber)(int32_t number) = nullptr;
 };
 
@@ -184,6 +189,9 @@ NotificationData* GetCurrentNotification();
 // and key of the last reminder of "DOCUMENTS:notifications.json" that has
 // fired by now (0 and "N/A" when none has or there is no file).
 int32_t GetNumPermissionRequests();
+// The reminders the last schedule rebuild placed on the device (at most the
+// device's 32; 0 before the first rebuild or without a manager).
+int32_t GetNumPlacedLastPass();
 void GetLastFiredDueTime(int64_t* outDueTime);
 void GetLastFiredKey(TavStringT* outKey);
 

@@ -383,12 +383,18 @@ void Facebook::Login(int32_t pendingFlag)
         !SocialNetworkingManager::IsFacebookAvailable() || E().isSessionOpen())
         return;
     m.sessionWasOpen = false;
+    m.loginStartTime = H().gameTime ? H().gameTime() : 0;
     E().requestLogin(m.loginRequest);
     GameEvents::Broadcast(124, nullptr, 0);
     if (SocialData* social = SocialData::Get()) {
         social->SetFbPermPending(pendingFlag != 0);
         SetLoginLocation(*social);
     }
+}
+
+int64_t Facebook::GetLoginStartTime()
+{
+    return FB().loginStartTime;
 }
 
 void Facebook::RequestLogout()

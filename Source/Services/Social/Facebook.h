@@ -125,6 +125,8 @@ void SetMetadata(const TavDictionaryEntry* section);
 void Update();
 void OnReturnToApp();
 void Login(int32_t pendingFlag);
+// Game-clock seconds when the last login request started; 0 before any.
+int64_t GetLoginStartTime();
 void RequestLogout();
 bool IsLogoutRequested();
 bool IsPageLiked(int32_t index);

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -65,6 +66,8 @@ std::vector<SubScreenInventory::RepairDisplayEntry> g_repairDisplay;
 SubScreenInventory::InstantRepairOffer g_offer = SubScreenInventory::kOfferNone;
 int32_t g_pendingCategory = -1;
 int32_t g_pendingItem = -1;
+int32_t g_repairMode = 0;
+int32_t g_repairGemsPaid = 0;
 int64_t g_lastEntitySetTime = 0;
 bool g_howToSoundArmed = false;
 void* g_spawnedBalloon = nullptr;
@@ -1812,6 +1815,9 @@ void SubScreenInventory::CompleteInstantRepair(int32_t k, int32_t n, int32_t met
         Tell(S().spendGems, cost);
         PlayAudio("QMPURCHASE");
     }
+    // The repair's analytics event goes out as the repair completes.
+    g_repairMode = method;
+    g_repairGemsPaid = method == kRepairByGems ? GetRepairGemCost(*item, seconds) : 0;
     const std::string id = item->id;
     if (timer.id == -1) {
         Tell(S().completeRepair, id.c_str(), 0);
@@ -1833,6 +1839,16 @@ void SubScreenInventory::CompleteInstantRepair(int32_t k, int32_t n, int32_t met
         popup.button = "TXT_OK";
         QueuePopup(popup);
     }
+}
+
+int32_t SubScreenInventory::TakeRepairMode()
+{
+    return std::exchange(g_repairMode, 0);
+}
+
+int32_t SubScreenInventory::TakeRepairGemsPaid()
+{
+    return std::exchange(g_repairGemsPaid, 0);
 }
 
 void SubScreenInventory::OnTwitterInviteSent()

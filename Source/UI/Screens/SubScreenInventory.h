@@ -316,6 +316,11 @@ public:
     static int32_t GetRepairGemCost(const InventoryCatalogue::Item& item, int32_t seconds);
     static void FixNow(int32_t category, int32_t item, int32_t slot);
     static void CompleteInstantRepair(int32_t category, int32_t item, int32_t method);
+    // How the last early repair was finished (kRepairByGems, kRepairByTweet,
+    // kRepairByVideo; 0 when none since the last take) and the gems it
+    // cost; each read resets it to 0 (the analytics' repair event).
+    static int32_t TakeRepairMode();
+    static int32_t TakeRepairGemsPaid();
     static void OnTwitterInviteSent();
     static void OnRepairVideoWatched();
     static void CleanItems();

@@ -102,6 +102,7 @@ namespace TavMarketingManager {
 // ---- Time ----
 // Seconds since 1970; null restores the device's clock and install time.
 using TimeFunction = int64_t (*)();
+// optional: a test seam; empty, the device's clock and install time
 void SetTimeSource(TimeFunction now, TimeFunction installTime);
 int64_t Now();
 

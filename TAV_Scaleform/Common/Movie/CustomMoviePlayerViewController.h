@@ -30,11 +30,13 @@ struct MoviePlayerEnvironment {
     platform::movie::NotificationCenter* center = nullptr;
     platform::shell::Size screen{320.0f, 480.0f};
     MovieStatusBar* statusBar = nullptr;
+    // optional: the presenter's own; none: the controller stays until its owner drops it
     std::function<void(CustomMoviePlayerViewController&)> dismiss;
     // False on older systems, whose players post content-preload instead of
     // load-state notifications.
     bool playerHasLoadState = true;
     // TavSoundEvent::SetMixWithOtherAudio unless set.
+    // optional: a test seam; empty, the sound engine's
     void (*setMixWithOtherAudio)(bool mix) = nullptr;
 };
 

@@ -45,7 +45,7 @@ bool BoolAt(GameEventValue* const* values, int32_t count, int32_t index);
 const char* TextAt(GameEventValue* const* values, int32_t count, int32_t index);
 
 // Helpers over the game table.
-inline const MarketingGame& Game()
+inline MarketingGame& Game()
 {
     return MarketingGameHooks::Get();
 }
@@ -67,6 +67,7 @@ namespace MetricsInternal {
 std::recursive_mutex& MetricsLock();
 // Tests, the benchmark and the program's trace: told of every logged event
 // with its parameters (null: nobody).
+// optional: tests and the benchmark watch the events; the program has no watcher
 void SetObserver(void (*observer)(const char* event, const TavDictionary& parameters));
 MarketingCustomisation& Snapshot();
 bool& SnapshotTaken();

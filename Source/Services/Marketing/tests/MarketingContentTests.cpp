@@ -45,7 +45,7 @@ TEST(MarketingContent, TheMetricsSectionListsTheEventsTheGameLogs)
         EXPECT_EQ(Logged()[0].Get("level"), "2") << event;
     }
     Metrics::Reset();
-    MarketingGameHooks::Install(MarketingGame{});
+    MarketingGameHooks::Install(nullptr);
 }
 
 TEST(MarketingContent, TheMarketingSectionIsAdFreeWithOnePromotion)

@@ -1,5 +1,6 @@
 #include "MarketingFixture.h"
 
+#include "MarketingGameAbsent.h"
 #include "internal/MetricsInternal.h"
 
 #include "TavDictionary.h"
@@ -27,6 +28,82 @@ const char* Stored(const std::string& text)
 {
     return text.c_str();
 }
+
+// The fake fields as the game; what the fake leaves out reads as nothing.
+class FakeMarketingGame final : public MarketingGameAbsent {
+public:
+    int64_t now() override { return g_fake.now; }
+    float frameTime() override { return 0.5f; }
+    int32_t gameState() override { return g_fake.gameState; }
+    bool hasProfile() override { return g_fake.hasProfile; }
+    int64_t playStartTime() override { return g_fake.playStart; }
+    int32_t totalPlaySessions() override { return g_fake.sessions; }
+    int32_t level() override { return g_fake.level; }
+    int32_t xp() override { return g_fake.xp; }
+    int32_t levelCount() override { return static_cast<int32_t>(g_fake.levels.size()); }
+    int32_t levelXp(int32_t i) override { return g_fake.levels[static_cast<size_t>(i)]; }
+    bool madeGemPurchase() override { return g_fake.madeGemPurchase; }
+    const char* activeQuestId() override { return Stored(g_fake.activeQuest); }
+    const char* activeTermId() override { return Stored(g_fake.activeTerm); }
+    void stats(MarketingStats& out) override { out = g_fake.stats; }
+    void setCleanupTime(int64_t seconds) override { g_fake.stats.cleanupTime = seconds; }
+    void clearQualityMoveTime() override { g_fake.stats.timeSinceLastQualityMove = 0.0f; }
+    int32_t gems() override { return g_fake.gems; }
+    int32_t coins() override { return g_fake.coins; }
+    bool unlockDescription(const char* group, const char* name, MarketingUnlock& out) override
+    {
+        const auto found = g_fake.unlocks.find(std::string(group) + "|" + name);
+        if (found == g_fake.unlocks.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    void customisation(MarketingCustomisation& out) override { out = g_fake.customisation; }
+    const char* itemForCustomisation(int32_t, const char* value) override
+    {
+        const auto found = g_fake.customisationItems.find(value);
+        return found == g_fake.customisationItems.end() ? nullptr : found->second.c_str();
+    }
+    int32_t inventoryItemCount(const char* id) override
+    {
+        const auto found = g_fake.inventory.find(id);
+        return found == g_fake.inventory.end() ? 0 : found->second;
+    }
+    bool isInventoryItemBroken(const char* id) override { return g_fake.broken.count(id) != 0; }
+    bool isCartUpgrade(const char* id) override { return g_fake.cartUpgradeLevels.count(id) != 0; }
+    int32_t cartUpgradeLevel(const char* id) override
+    {
+        const auto found = g_fake.cartUpgradeLevels.find(id);
+        return found == g_fake.cartUpgradeLevels.end() ? 0 : found->second;
+    }
+    bool ownsAnyListedItem(int32_t position) override { return g_fake.ownedListedCategories.count(position) != 0; }
+    int32_t takeRepairMode() override { return std::exchange(g_fake.repairMode, 0); }
+    int32_t takeRepairGemsPaid() override { return std::exchange(g_fake.repairGems, 0); }
+    bool hasRoutine(int32_t kind) override { return g_fake.routines.count(kind) != 0; }
+    const char* routineKindName(int32_t kind) override { return kind == 24 ? "SCRUB_FLOOR" : "OTHER"; }
+    bool facebookOpen() override { return g_fake.socialOpen; }
+    bool socialProfile(MarketingSocialProfile& out) override
+    {
+        out = g_fake.social;
+        return true;
+    }
+    bool isOldDevice() override { return g_fake.oldDevice; }
+    bool profileSyncActive() override { return g_fake.syncActive; }
+    uint64_t profileId() override { return g_fake.profileId; }
+    const char* coreId() override { return Stored(g_fake.coreId); }
+    const char* bundleName() override { return "Tumbo"; }
+    void onRepairVideoWatched() override { ++g_fake.repairsWatched; }
+    const char* iconForFlash(const char* key) override
+    {
+        const auto found = g_fake.icons.find(key);
+        return found == g_fake.icons.end() ? nullptr : found->second.c_str();
+    }
+    void queueSpecialOffer(const MarketingSpecialOffer& offer) override
+    {
+        g_fake.offers.push_back(std::string(offer.shopId) + "|" + offer.title + "|" + offer.icon);
+    }
+};
+FakeMarketingGame g_game;
 } // namespace
 
 FakeGame& Fake()
@@ -39,71 +116,7 @@ void InstallFakeGame()
     g_fake = FakeGame{};
     g_logged.clear();
     MetricsInternal::SetObserver(&Observe);
-    MarketingGame game;
-    game.now = [] { return g_fake.now; };
-    game.frameTime = [] { return 0.5f; };
-    game.gameState = [] { return g_fake.gameState; };
-    game.hasProfile = [] { return g_fake.hasProfile; };
-    game.playStartTime = [] { return g_fake.playStart; };
-    game.totalPlaySessions = [] { return g_fake.sessions; };
-    game.level = [] { return g_fake.level; };
-    game.xp = [] { return g_fake.xp; };
-    game.levelCount = [] { return static_cast<int32_t>(g_fake.levels.size()); };
-    game.levelXp = [](int32_t i) { return g_fake.levels[static_cast<size_t>(i)]; };
-    game.madeGemPurchase = [] { return g_fake.madeGemPurchase; };
-    game.activeQuestId = [] { return Stored(g_fake.activeQuest); };
-    game.activeTermId = [] { return Stored(g_fake.activeTerm); };
-    game.stats = [](MarketingStats& out) { out = g_fake.stats; };
-    game.setCleanupTime = [](int64_t seconds) { g_fake.stats.cleanupTime = seconds; };
-    game.clearQualityMoveTime = [] { g_fake.stats.timeSinceLastQualityMove = 0.0f; };
-    game.gems = [] { return g_fake.gems; };
-    game.coins = [] { return g_fake.coins; };
-    game.unlockDescription = [](const char* group, const char* name, MarketingUnlock& out) {
-        const auto found = g_fake.unlocks.find(std::string(group) + "|" + name);
-        if (found == g_fake.unlocks.end())
-            return false;
-        out = found->second;
-        return true;
-    };
-    game.customisation = [](MarketingCustomisation& out) { out = g_fake.customisation; };
-    game.itemForCustomisation = [](int32_t, const char* value) -> const char* {
-        const auto found = g_fake.customisationItems.find(value);
-        return found == g_fake.customisationItems.end() ? nullptr : found->second.c_str();
-    };
-    game.inventoryItemCount = [](const char* id) {
-        const auto found = g_fake.inventory.find(id);
-        return found == g_fake.inventory.end() ? 0 : found->second;
-    };
-    game.isInventoryItemBroken = [](const char* id) { return g_fake.broken.count(id) != 0; };
-    game.isCartUpgrade = [](const char* id) { return g_fake.cartUpgradeLevels.count(id) != 0; };
-    game.cartUpgradeLevel = [](const char* id) {
-        const auto found = g_fake.cartUpgradeLevels.find(id);
-        return found == g_fake.cartUpgradeLevels.end() ? 0 : found->second;
-    };
-    game.ownsAnyListedItem = [](int32_t position) { return g_fake.ownedListedCategories.count(position) != 0; };
-    game.takeRepairMode = [] { return std::exchange(g_fake.repairMode, 0); };
-    game.takeRepairGemsPaid = [] { return std::exchange(g_fake.repairGems, 0); };
-    game.hasRoutine = [](int32_t kind) { return g_fake.routines.count(kind) != 0; };
-    game.routineKindName = [](int32_t kind) -> const char* { return kind == 24 ? "SCRUB_FLOOR" : "OTHER"; };
-    game.facebookOpen = [] { return g_fake.socialOpen; };
-    game.socialProfile = [](MarketingSocialProfile& out) {
-        out = g_fake.social;
-        return true;
-    };
-    game.isOldDevice = [] { return g_fake.oldDevice; };
-    game.profileSyncActive = [] { return g_fake.syncActive; };
-    game.profileId = [] { return g_fake.profileId; };
-    game.coreId = [] { return Stored(g_fake.coreId); };
-    game.bundleName = [] { return "Tumbo"; };
-    game.onRepairVideoWatched = [] { ++g_fake.repairsWatched; };
-    game.iconForFlash = [](const char* key) -> const char* {
-        const auto found = g_fake.icons.find(key);
-        return found == g_fake.icons.end() ? nullptr : found->second.c_str();
-    };
-    game.queueSpecialOffer = [](const MarketingSpecialOffer& offer) {
-        g_fake.offers.push_back(std::string(offer.shopId) + "|" + offer.title + "|" + offer.icon);
-    };
-    MarketingGameHooks::Install(game);
+    MarketingGameHooks::Install(&g_game);
 }
 
 std::string LoggedEvent::Get(const std::string& key) const

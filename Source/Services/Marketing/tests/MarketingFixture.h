@@ -56,7 +56,7 @@ struct FakeGame {
 };
 
 FakeGame& Fake();
-// A fresh fake installed as the game table.
+// A fresh fake installed as the game.
 void InstallFakeGame();
 
 struct LoggedEvent {

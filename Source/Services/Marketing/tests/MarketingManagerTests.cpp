@@ -130,7 +130,7 @@ protected:
         TavMarketingManager::SetTimeSource(nullptr, nullptr);
         ShoppingInventory::Clear();
         Metrics::Reset();
-        MarketingGameHooks::Install(MarketingGame{});
+        MarketingGameHooks::Install(nullptr);
         TavFile::ShutdownFileSystem();
     }
     // Applies the section as the worker would and lets a frame adopt it.

@@ -45,7 +45,7 @@ protected:
     {
         ShoppingInventory::Clear();
         Metrics::Reset();
-        MarketingGameHooks::Install(MarketingGame{});
+        MarketingGameHooks::Install(nullptr);
     }
     static ShoppingItem& AddItem(ShoppingCatalogue& catalogue, const char* group, const char* category,
                                  const char* id, bool training)
@@ -402,7 +402,7 @@ TEST(MetricsParameterTable, HoldsSeventySixDistinctNames)
       "bstItm","repCnt","bckt","fbGender","fbAge","fbLocation","fbDOB","fbNumFriends","type","xpShort",
       "sftShort","hrdShort","xpReq","sftReq","hrdReq","iapID","notAParameter"]}})");
     // With no game table every getter still answers.
-    MarketingGameHooks::Install(MarketingGame{});
+    MarketingGameHooks::Install(nullptr);
     Metrics::SetMetadata(section->GetRoot());
     TavDictionary out(nullptr, kTavDictionaryObject);
     Metrics::BuildParameters(TavStringT("all"), out);

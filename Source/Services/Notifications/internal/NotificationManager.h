@@ -30,6 +30,8 @@ struct Manager {
     std::vector<SituationEntry> registry;
     // By due time, earliest first; owns its records.
     std::vector<std::unique_ptr<NotificationData>> schedule;
+    // How many reminders the last rebuild handed to the device.
+    int32_t placedLastPass = 0;
     TavDictionary templates;
     NotificationData current;
     NotificationData* dispatching = nullptr;

@@ -61,6 +61,7 @@ protected:
 TEST_F(NotificationsManagerTest, TheRebuildHandsTheEarliest32ToTheDeviceAndRecordsAll)
 {
     Start(R"({"maxNotificationsPerDay":100,"types":[{"key":"resource","maxPerDay":100}]})", FortyTemplates());
+    EXPECT_EQ(Notifications::GetNumPlacedLastPass(), 0);
     for (int32_t i = 39; i >= 0; --i) {
         NotificationTimer timer;
         timer.kind = 2;
@@ -71,6 +72,8 @@ TEST_F(NotificationsManagerTest, TheRebuildHandsTheEarliest32ToTheDeviceAndRecor
     TavAppCallback::Call(kTavAppEventEnteredBackground, nullptr);
 
     ASSERT_EQ(Game().scheduled.size(), 32u);
+    // The analytics' count of the pass: what the device took.
+    EXPECT_EQ(Notifications::GetNumPlacedLastPass(), 32);
     for (int32_t i = 0; i < 32; ++i) {
         EXPECT_EQ(Game().scheduled[i].id, "resource_r" + std::to_string(i));
         EXPECT_FLOAT_EQ(Game().scheduled[i].fireDelay, static_cast<float>(1000 + 700 * i));

@@ -51,6 +51,8 @@ struct FacebookModule {
     bool sessionWasOpen = false;
     bool logoutRequested = false;
     TavFacebookRequest loginRequest;
+    // Game-clock seconds when the last login request started (0: none).
+    int64_t loginStartTime = 0;
     TavFacebookRequest permissionRequest;
     std::vector<std::unique_ptr<FacebookSharingRequest>> sharingQueue;
     std::unique_ptr<FacebookSharingRequest> currentSharing;

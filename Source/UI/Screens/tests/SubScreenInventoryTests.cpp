@@ -886,6 +886,11 @@ TEST_F(RepairTest, TweetWithoutInvitesIsLockedAndTheGemSlotStillRepairs)
     Call3("FixNow", 1, 0, 2);
     EXPECT_EQ(m_fake.gems, 90);
     EXPECT_TRUE(Called("completeRepair bag 0"));
+    // The analytics' repair event reads how it was finished once.
+    EXPECT_EQ(Inv::TakeRepairMode(), Inv::kRepairByGems);
+    EXPECT_EQ(Inv::TakeRepairGemsPaid(), 10);
+    EXPECT_EQ(Inv::TakeRepairMode(), 0);
+    EXPECT_EQ(Inv::TakeRepairGemsPaid(), 0);
 }
 
 TEST_F(RepairTest, ATweetRepairCompletesOnceAndClearsItsPendingRepair)
@@ -913,6 +918,8 @@ TEST_F(RepairTest, AVideoRepairEndsWithTheThankYouPopup)
     Inv::OnRepairVideoWatched();
     EXPECT_TRUE(Called("popup popup_video_thanks"));
     EXPECT_EQ(m_fake.gems, 100);
+    EXPECT_EQ(Inv::TakeRepairMode(), Inv::kRepairByVideo);
+    EXPECT_EQ(Inv::TakeRepairGemsPaid(), 0);
 }
 
 TEST_F(RepairTest, ARunningRepairIsListedOnceHoweverOftenItsCategoryShows)

@@ -131,6 +131,7 @@ public:
 // Writes to standard error.
 Log& DefaultLog();
 
+// optional: a movie's fscommand calls go unanswered where no host listens; the game talks through ExternalInterface
 class FsCommandHandler {
 public:
     virtual ~FsCommandHandler() = default;

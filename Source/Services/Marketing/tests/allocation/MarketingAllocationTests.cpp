@@ -2,7 +2,7 @@
 // selection, the refresh timer, the location and wall passes) and the
 // loading-screen rule allocate nothing once warm.
 
-#include "MarketingGame.h"
+#include "MarketingGameAbsent.h"
 #include "MarketingManager.h"
 
 #include "TavDictionary.h"
@@ -29,21 +29,26 @@ public:
     bool ShowLocation(int32_t) override { return false; }
 };
 
+// A player at level 3 on a synchronised profile.
+class WarmGame final : public MarketingGameAbsent {
+public:
+    int64_t now() override { return int64_t{5000}; }
+    float frameTime() override { return 1.0f / 30.0f; }
+    bool hasProfile() override { return true; }
+    int32_t level() override { return 3; }
+    const char* activeQuestId() override { return "Q01"; }
+    const char* activeTermId() override { return "Q01_T02"; }
+    bool profileSyncActive() override { return true; }
+    uint64_t profileId() override { return uint64_t{42}; }
+    const char* coreId() override { return "core"; }
+    const char* bundleName() override { return "Tumbo"; }
+};
+
 TEST(MarketingAllocationTest, TheFrameAndTheLoadingScreenRuleAllocateNothingOnceWarm)
 {
     TavMarketingManager::Reset();
-    MarketingGame game;
-    game.now = [] { return int64_t{5000}; };
-    game.frameTime = [] { return 1.0f / 30.0f; };
-    game.hasProfile = [] { return true; };
-    game.level = [] { return 3; };
-    game.activeQuestId = [] { return "Q01"; };
-    game.activeTermId = [] { return "Q01_T02"; };
-    game.profileSyncActive = [] { return true; };
-    game.profileId = [] { return uint64_t{42}; };
-    game.coreId = [] { return "core"; };
-    game.bundleName = [] { return "Tumbo"; };
-    MarketingGameHooks::Install(game);
+    WarmGame game;
+    MarketingGameHooks::Install(&game);
     MarketingManager::Initialise();
     ReadyProvider provider;
     TavMarketingManager::AddProvider(&provider);
@@ -66,7 +71,7 @@ TEST(MarketingAllocationTest, TheFrameAndTheLoadingScreenRuleAllocateNothingOnce
     TavMarketingManager::RemoveProvider(&provider);
     MarketingManager::Deinitialise();
     TavMarketingManager::Reset();
-    MarketingGameHooks::Install(MarketingGame{});
+    MarketingGameHooks::Install(nullptr);
 }
 
 } // namespace
