@@ -35,7 +35,7 @@
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
-#include "Tumbo.h"
+#include "PlayerTumbo.h"
 #include "UICanvas.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
@@ -434,7 +434,7 @@ Inv::Services Services()
     s.ultimateSuitId = [] { return Customisation::GetUltimateSuitId().CStr(); };
     s.emitBeltBurst = [] {
         float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        Tumbo::GetPlayerPosition(position);
+        ThePlayer::GetPosition(position);
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         GameRenderParticle::Emit(6, white, position, 1.0f, 2.0f, true);
     };

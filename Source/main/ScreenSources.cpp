@@ -30,7 +30,7 @@
 #include "ShoppingInventory.h"
 #include "SubScreenCurrency.h"
 #include "SubScreenXP.h"
-#include "Tumbo.h"
+#include "PlayerTumbo.h"
 #include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
 #include "UICanvas.h"
@@ -147,11 +147,11 @@ SubScreenXP::Hooks ExperienceBarHooks()
     };
     hooks.timeLeft = [](int32_t effect) {
         const char* name = EffectName(effect);
-        return name ? Tumbo::GetConsumableEffectTime(name) : 0.0f;
+        return name ? ThePlayer::GetConsumableEffectTime(name) : 0.0f;
     };
     hooks.playerExists = [] {
         float position[3];
-        return Tumbo::GetPlayerPosition(position);
+        return ThePlayer::GetPosition(position);
     };
     hooks.shopXpYield = [](const char* name, int32_t* outXp) {
         const ShoppingItem* item = ShoppingInventory::GetItem(name);

@@ -17,7 +17,7 @@
 #include "Quests/ResourceSources.h"
 #include "HudLink.h"
 #include "SubScreenXP.h"
-#include "Tumbo.h"
+#include "PlayerTumbo.h"
 #include "UserProfile.h"
 
 #include <cmath>
@@ -125,7 +125,7 @@ void StartMinigame(int32_t type, const MinigameItem* item)
         }
         AbortActiveMinigame();
     }
-    if (Tumbo::GetConsumableEffectTime("Angry") > 0.0f)
+    if (ThePlayer::GetConsumableEffectTime("Angry") > 0.0f)
         return;
     Minigame* minigame = GetMinigame(type);
     if (!minigame)

@@ -8,7 +8,7 @@
 #include "Customisation.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
-#include "GameCamera.h"
+#include "CameraUtilities.h"
 #include "GameCenter.h"
 #include "GameEvents.h"
 #include "VFX/RenderParticle.h"
@@ -30,7 +30,7 @@
 #include "TavString.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
-#include "Tumbo.h"
+#include "PlayerTumbo.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "VariationTracker.h"
@@ -145,16 +145,17 @@ bool Project(const float* position, float* outX, float* outY)
 {
     if (!position)
         return false;
-    const float point[4] = {position[0], position[1], position[2], 1.0f};
-    float normalised[2] = {0.0f, 0.0f};
-    if (!GameCamera::ProjectToScreen(point, normalised))
-        return false;
     float width = 0.0f;
     float height = 0.0f;
     if (g_hooks.screenSize)
         g_hooks.screenSize(&width, &height);
-    *outX = normalised[0] * width;
-    *outY = normalised[1] * height;
+    Vector4 pixels;
+    if (!CameraUtilities::WorldToScreenPixels(CameraUtilities::GetMainCamera(),
+                                              Vector4(position[0], position[1], position[2], 1.0f), width, height,
+                                              &pixels))
+        return false;
+    *outX = pixels.x;
+    *outY = pixels.y;
     return true;
 }
 
@@ -423,7 +424,7 @@ void StartMentor(FlowEvent*, void*)
     GameEvents::Broadcast(kEventSceneStarts, nullptr, 0);
     MentorSceneManager::SetCeremonyMode(1);
     GameStates::RequestState(kLevelUpSceneState);
-    Tumbo::BroadcastRequest("DustOff");
+    ThePlayer::BroadcastRequest("DustOff");
     HudLink::InventoryEndInteractiveMode();
     HudLink::CloseCollectPanel();
     AudioManager::RefreshProjects();

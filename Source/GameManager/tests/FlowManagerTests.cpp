@@ -1,4 +1,5 @@
 #include "FlowManager.h"
+#include "FakePlayer.h"
 
 #include "FlowEvents.h"
 #include "GameFlags.h"
@@ -56,6 +57,7 @@ protected:
     void SetUp() override
     {
         standins::Reset();
+        standins::InstallFakePlayer();
         GameManager::Reset();
         g_releases = 0;
         g_finished = false;
@@ -310,6 +312,7 @@ protected:
     void SetUp() override
     {
         standins::Reset();
+        standins::InstallFakePlayer();
         standins::SetRecording(true);
     }
     void TearDown() override

@@ -1,4 +1,5 @@
 #include "Timer/GameTime.h"
+#include "FakePlayer.h"
 #include "PlayerDirectorFixture.h"
 
 #include "GameProfileClock.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         standins::Reset();
+        standins::InstallFakePlayer();
         standins::SetRecording(true);
         g_gameTimeNow = 1000;
         GameTime::SetClock([] { return g_gameTimeNow; });

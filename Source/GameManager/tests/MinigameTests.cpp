@@ -1,4 +1,5 @@
 #include "Minigames/Minigame.h"
+#include "FakePlayer.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 #include "Minigames/Minigame_Dummy.h"
@@ -24,7 +25,7 @@
 #include "StandInLog.h"
 #include "SubScreenXP.h"
 #include "TrainingProgressionData.h"
-#include "Tumbo.h"
+#include "PlayerTumbo.h"
 #include "UserProfile.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "XP/XpOrb.h"
@@ -91,7 +92,7 @@ protected:
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
-        standins::GetAnswers().hasPlayerCharacter = true;
+        standins::InstallFakePlayer();
         ProfileManager::Initialise();
         FlowManager::Initialise();
         std::vector<int32_t> thresholds(100, 1000000);
@@ -277,7 +278,7 @@ TEST_F(MinigameTest, CompletingATrainingCountsOneSessionAndThrowsTheCoins)
 {
     DynamicObject* bag = MakeBag("bag_a", 30);
     SetAxis(bag, 0, 2.0f);
-    standins::GetAnswers().playerPosition[0] = 0.0f;
+    standins::GetFakePlayer().position[0] = 0.0f;
     Director().Run(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     MinigameManager::Update(0.1f); // the item's position is taken
@@ -334,7 +335,7 @@ TEST_F(MinigameTest, CompetencyTakesTheBestOfTheGroupAndTumboJuice)
     // routines read the session's competency).
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_FLOAT_EQ(Punchbag()->GetCompetency(), 0.7f);
-    Tumbo::SetConsumableEffectTime("TumboJuice", 10.0f);
+    standins::GetFakePlayer().effectTimes["TumboJuice"] = 10.0f;
     GameEventString potion("potion_tumbojuice");
     GameEvents::Broadcast1(83, &potion);
     EXPECT_EQ(Punchbag()->GetCompetency(), 1.0f);
@@ -402,7 +403,7 @@ TEST_F(MinigameTest, AnAngryTumboTrainsNothing)
     DynamicObject* bag = MakeBag("bag_a", 0);
     Director().Run(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
-    Tumbo::SetConsumableEffectTime("Angry", 5.0f);
+    standins::GetFakePlayer().effectTimes["Angry"] = 5.0f;
     MinigameManager::StartMinigame(kMinigameKumbara, nullptr);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
     EXPECT_FALSE(Punchbag()->IsActive());

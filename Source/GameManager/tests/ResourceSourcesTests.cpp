@@ -1,4 +1,6 @@
 #include "VariationTracker.h"
+#include "FakePlayer.h"
+#include "MainCameraFixture.h"
 #include "Quests/QuestReward.h"
 #include "Quests/ResourceSources.h"
 
@@ -60,6 +62,7 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
+        standins::InstallFakePlayer();
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
@@ -224,6 +227,8 @@ TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
         *h = 768.0f;
     };
     ResourceSources::SetHooks(hooks);
+    // The camera ten metres behind the point sees it at the screen's centre.
+    const MainCameraFixture camera(1.0f, 2.0f, -7.0f);
     const float position[3] = {1.0f, 2.0f, 3.0f};
     ResourceSources::AwardXp(0, kReasonUseObject, position,
                              ResourceSources::kAwardFlyUp | ResourceSources::kAwardParticles, 1);
