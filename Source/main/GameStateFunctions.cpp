@@ -23,7 +23,7 @@
 #include "MarketingManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Notifications.h"
-#include "ObjectAudio.h"
+#include "Audio/NamedSounds.h"
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
 #include "QuestProgress.h"
@@ -325,7 +325,7 @@ void Enter()
     MentorSceneManager::Initialise();
     GameRender::SetSceneRender(MentorSceneManager::Render);
     PauseWorld(true);
-    ObjectAudio::PlayEvent("LevelUpScene_Enter");
+    NamedSounds::Play("LevelUpScene_Enter");
 }
 
 void Exit()

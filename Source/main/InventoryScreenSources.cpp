@@ -1,6 +1,6 @@
 #include "InventoryScreenSources.h"
 
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "Balloon/Balloon.h"
 #include "Breadcrumbs.h"
 #include "CharacterUniform.h"
@@ -438,7 +438,7 @@ Inv::Services Services()
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         GameRenderParticle::Emit(6, white, position, 1.0f, 2.0f, true);
     };
-    s.playAudio = AudioManager::CreateEvent;
+    s.playAudio = [](const char* name) { NamedSounds::Play(name); };
     return s;
 }
 

@@ -4,7 +4,7 @@
 
 #include "GameBoot.h"
 
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
 #include "FlowEvents.h"
@@ -166,7 +166,7 @@ SubScreenXP::Hooks ExperienceBarHooks()
     hooks.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
     hooks.hidden = [] { return TutorialManager::HudFlags().xpBarHidden; };
     hooks.isMainThread = IsMainThread;
-    hooks.playAudio = AudioManager::CreateEvent;
+    hooks.playAudio = [](const char* name) { NamedSounds::Play(name); };
     return hooks;
 }
 

@@ -2,7 +2,7 @@
 
 #include "GameBoot.h"
 
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "CharacterUniform.h"
 #include "Currency/CurrencyManager.h"
 #include "Currency/SleepRewards.h"
@@ -282,7 +282,7 @@ void ShopScreenSources::Install()
     s.sleepToday = SleepRewards::GetCurrentDay;
     s.sleepReward = SleepReward;
     s.claimSleepReward = SleepRewards::ClaimReward;
-    s.playAudio = AudioManager::CreateEvent;
+    s.playAudio = [](const char* name) { NamedSounds::Play(name); };
     s.requestSave = [] { ProfileSync::RequestSave(); };
     FillShopStorePurchases(s);
     ShopScreens::SetServices(s);

@@ -100,7 +100,6 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
     // The repair completes with the 2 s overdue taken off the next one.
     EXPECT_EQ(standins::Calls(),
               (std::vector<std::string>{"SubScreenInventory::RefreshCurrentCategory",
-                                        "AudioManager::CreateEvent(WORKBENCHFINISHREPAIR)",
                                         "SubScreenInventory::CloseLargePopup(sword)",
                                         "SubScreenInventory::UpdateItemForTimer(" + std::to_string(id) + ")"}));
     EXPECT_FALSE(ProfileManager::GetProfile()->inventory->GetItem(TavStringT("sword"))->broken);

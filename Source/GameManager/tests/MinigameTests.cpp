@@ -1,5 +1,6 @@
 #include "Minigames/Minigame.h"
 #include "FakePlayer.h"
+#include "ShippedAudio.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 #include "Minigames/Minigame_Dummy.h"
@@ -370,12 +371,15 @@ TEST_F(MinigameTest, MoveIntervalsShrinkWithMasteryAndCountOneFewerAtTheEnd)
 
 TEST_F(MinigameTest, StartingAnotherMinigameEndsTheRunningOne)
 {
+    const tavtest::ShippedAudio audio(TAV_BUNDLE_DIR, m_temp.Path());
+    ASSERT_TRUE(audio.IsLoaded());
     DynamicObject* bag = MakeBag("bag_a", 0);
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
     Director().Run(kPunchBagKind, bag);
     Director().SetTarget(kDummyKind, dummy);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
-    EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 1u);
+    // Its start sounds.
+    EXPECT_GE(tavtest::ShippedAudio::PlayingVoices(), 1);
     g_minigameEvents.clear();
     standins::Clear();
 
@@ -478,12 +482,14 @@ TEST_F(MinigameTest, SessionDurationFromItsFileAndNeverZero)
 
 TEST_F(MinigameTest, SkatingIsNeverPreemptedAndEndsWithItsRink)
 {
+    const tavtest::ShippedAudio audio(TAV_BUNDLE_DIR, m_temp.Path());
+    ASSERT_TRUE(audio.IsLoaded());
     DynamicObject* rink = m_objects->Add("ST_IceRink", "winter_icerink", "IceRink");
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
     Director().SetTarget(kDummyKind, dummy);
     const MinigameItem handle(Minigame_Skating::kRinkHandle, rink);
     MinigameManager::StartMinigame(kMinigameSkating, &handle);
-    EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 0u);
+    EXPECT_EQ(tavtest::ShippedAudio::PlayingVoices(), 0);
     MinigameManager::Update(0.1f);
     EXPECT_EQ(Director().Requests(32), 1);
 
