@@ -8,7 +8,7 @@
 #include "Core/GameFlags.h"
 #include "FlowManager.h"
 #include "GameTumboWiring.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "Progression.h"
 #include "Quests/Component/QuestComponentLocomotion.h"
 

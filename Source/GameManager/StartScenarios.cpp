@@ -15,7 +15,7 @@
 #include "StandInRecord.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include "TavAppCallback.h"
 #include "TavDebug.h"

@@ -9,7 +9,7 @@
 #include "GameRecordHooks.h"
 #include "GameEvents.h"
 #include "GameMetadata.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"

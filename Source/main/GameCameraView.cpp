@@ -15,7 +15,7 @@
 #include "Character.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include "AnimNetworkInstance.h"
 

@@ -35,7 +35,7 @@
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "UICanvas.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"

@@ -30,7 +30,7 @@
 #include "ShoppingInventory.h"
 #include "SubScreenCurrency.h"
 #include "SubScreenXP.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
 #include "UICanvas.h"

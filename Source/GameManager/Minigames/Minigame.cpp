@@ -22,7 +22,7 @@
 #include "Character/Tumbo/Emotion/ThoughtManager.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "VariationTracker.h"

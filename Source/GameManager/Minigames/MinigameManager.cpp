@@ -17,7 +17,7 @@
 #include "Quests/ResourceSources.h"
 #include "HudLink.h"
 #include "SubScreenXP.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "UserProfile.h"
 
 #include <cmath>

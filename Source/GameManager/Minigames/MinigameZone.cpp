@@ -4,7 +4,7 @@
 #include "GameWorld.h"
 #include "Pathfinder.h"
 #include "Progression.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,7 +20,7 @@
 #include "DeflectRoutineView.h"
 #include "HudLink.h"
 #include "TrainingProgressionData.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "TumboAudio.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"

@@ -9,7 +9,7 @@
 #include "VFX/RenderParticle.h"
 #include "ObjectUsage.h"
 #include "TrampolineRoutineView.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "UnlockManager.h"
 
 #include "TavHash.h"

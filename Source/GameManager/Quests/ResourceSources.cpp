@@ -30,7 +30,7 @@
 #include "TavString.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "VariationTracker.h"

@@ -11,7 +11,7 @@
 #include "TavAssert.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Quests/InvestigatoryAchievement.h"
 
 #include "GameStates.h"
-#include "MainCameraFixture.h"
+#include "RegisteredMainCamera.h"
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "StandInLog.h"
@@ -69,7 +69,7 @@ protected:
     }
 
     // Behind the discoveries, which it sees.
-    MainCameraFixture m_camera{1.0f, 0.0f, -8.0f};
+    RegisteredMainCamera m_camera{1.0f, 0.0f, -8.0f};
 };
 
 } // namespace

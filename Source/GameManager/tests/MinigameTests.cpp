@@ -26,7 +26,7 @@
 #include "StandInLog.h"
 #include "SubScreenXP.h"
 #include "TrainingProgressionData.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "UserProfile.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "XP/XpOrb.h"

@@ -1,12 +1,12 @@
 #include "Minigames/MinigameZone.h"
 #include "FakePlayer.h"
 
-#include "MainCameraFixture.h"
+#include "RegisteredMainCamera.h"
 #include "GameWorld.h"
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "StandInLog.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include "TavFile.h"
 #include "TempDir.h"
@@ -59,7 +59,7 @@ protected:
         standins::Reset();
     }
 
-    MainCameraFixture m_camera{0.0f, 1.5f, 0.0f};
+    RegisteredMainCamera m_camera{0.0f, 1.5f, 0.0f};
 };
 
 TEST_F(MinigameZoneTest, FixedZoneNeverRelocatesButGlidesWhenMoved)

@@ -31,7 +31,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "ShoppingInventory.h"
 #include "StandInRecord.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "UserProfile.h"
 
 #include "TavFile.h"

@@ -3,7 +3,7 @@
 #include "Audio/AudioCategories.h"
 #include "Audio/NamedSounds.h"
 #include "ShippedAudio.h"
-#include "MainCameraFixture.h"
+#include "RegisteredMainCamera.h"
 #include "Quests/QuestReward.h"
 #include "Quests/ResourceSources.h"
 
@@ -231,7 +231,7 @@ TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
     };
     ResourceSources::SetHooks(hooks);
     // The camera ten metres behind the point sees it at the screen's centre.
-    const MainCameraFixture camera(1.0f, 2.0f, -7.0f);
+    const RegisteredMainCamera camera(1.0f, 2.0f, -7.0f);
     const float position[3] = {1.0f, 2.0f, 3.0f};
     ResourceSources::AwardXp(0, kReasonUseObject, position,
                              ResourceSources::kAwardFlyUp | ResourceSources::kAwardParticles, 1);

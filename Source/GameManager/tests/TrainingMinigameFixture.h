@@ -31,7 +31,7 @@
 #include "TestObjects.h"
 #include "TrainingProgressionData.h"
 #include "Trampoline/Trampoline.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 

@@ -5,7 +5,7 @@
 // "Tumbo::Name(arguments)". Install it with ThePlayer::Install; Reset (the
 // log's) removes it and sets its answers back.
 
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include <map>
 #include <string>

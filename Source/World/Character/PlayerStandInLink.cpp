@@ -6,7 +6,7 @@
 #include "AnimationStateFlag.h"
 #include "Character.h"
 #include "StandInRecord.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include <cmath>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "JsonSetters.h"
 #include "ProfileManager.h"
 #include "ShoppingInventory.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "UserProfile.h"
 
 #include "TavDebug.h"

@@ -1,7 +1,7 @@
 #include "Quests/Component/QuestComponentLocomotion.h"
 
 #include "Routines/PlayerRoutines.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"

@@ -4,7 +4,7 @@
 
 #include "Customisation.h"
 #include "Progression.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include "TavDictionaryUtils.h"
 

@@ -9,7 +9,7 @@
 #include "AnimalManager.h"
 #include "Balloon/Balloon.h"
 #include "ShoppingInventory.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include "TavDictionaryUtils.h"
 #include "TavHashId.h"

@@ -5,7 +5,7 @@
 
 #include "AnimalManager.h"
 #include "ShoppingInventory.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"

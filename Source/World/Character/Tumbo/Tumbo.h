@@ -22,7 +22,7 @@
 #include "JointTracker.h"
 #include "NameIdCache.h"
 #include "PhysicsRigCollisionChecker.h"
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 #include "RootMotion.h"
 #include "TumboMind.h"
 

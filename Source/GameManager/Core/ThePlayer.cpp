@@ -1,4 +1,4 @@
-#include "PlayerTumbo.h"
+#include "ThePlayer.h"
 
 namespace {
 PlayerTumbo* g_tumbo = nullptr;

@@ -9,9 +9,9 @@
 
 #include <numbers>
 
-class MainCameraFixture {
+class RegisteredMainCamera {
 public:
-    MainCameraFixture(float x, float y, float z, float fieldOfView = std::numbers::pi_v<float> * 0.5f)
+    RegisteredMainCamera(float x, float y, float z, float fieldOfView = std::numbers::pi_v<float> * 0.5f)
     {
         m_camera.position = Vector4(x, y, z, 1.0f);
         m_camera.orientation = Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
@@ -20,13 +20,13 @@ public:
         CameraManager::GetRegistry().mainCamera = &m_camera;
         CameraManager::GetRegistry().activeCamera = &m_camera;
     }
-    ~MainCameraFixture()
+    ~RegisteredMainCamera()
     {
         CameraManager::GetRegistry().mainCamera = nullptr;
         CameraManager::GetRegistry().activeCamera = nullptr;
     }
-    MainCameraFixture(const MainCameraFixture&) = delete;
-    MainCameraFixture& operator=(const MainCameraFixture&) = delete;
+    RegisteredMainCamera(const RegisteredMainCamera&) = delete;
+    RegisteredMainCamera& operator=(const RegisteredMainCamera&) = delete;
 
 private:
     Camera m_camera{"Main Camera"};
