@@ -4,6 +4,8 @@
 #   - upward: into a library of an equal or higher level,
 #   - into another library's internal/ folder,
 #   - into another library's tests/ folder.
+# It also fails on two game or engine headers with one file name, and on a
+# file outside test code that includes the stand-ins' record.
 # Each folder has the level of the deepest table entry above it. Code in
 # tests/, bench/, fuzz/ and testing/ folders, and the top-level bench/, only
 # consumes: it may include any library's public headers, but not another
@@ -122,6 +124,51 @@ for path in files:
         if what is None:
             continue
         problems.append("%s -> %s: %s" % (path, target, what))
+
+# No two headers of the game or the engine share a file name: which one an
+# include gets would depend on the include path's order. (Middleware and
+# platform headers sit under prefixed folders; test folders are their own.)
+named = {}
+for path in files:
+    parts = path.split("/")
+    if not path.endswith(".h") or not (parts[0] in ("Source", "App") or parts[0].startswith("TAV_")):
+        continue
+    if any(p in ("tests", "testing", "fuzz", "bench") for p in parts[:-1]):
+        continue
+    named.setdefault(parts[-1], []).append(path)
+for name, paths in sorted(named.items()):
+    if len(paths) > 1:
+        problems.append("%s: one header name for %s" % (name, ", ".join(sorted(paths))))
+
+# Only test code includes the stand-ins' record. The files below still
+# write to it and leave the list as they stop; no file may join it.
+RECORD_WRITERS = {
+    "Source/Crafting/CraftingManager.cpp",
+    "Source/GameManager/StartScenarios.cpp",
+    "Source/World/Character/CharacterEntity.cpp",
+    "Source/World/Character/PlayerStandInLink.cpp",
+    "Source/World/Entity/Subcomponents/Waypoint/EntityWaypointManager.cpp",
+    "Source/World/Environment/AudioTriggers/AudioTriggers.cpp",
+    "Source/World/Environment/Hotspots/HotspotManager.cpp",
+    "Source/World/GameWorld.cpp",
+    "Source/World/Projectile/DeflectData.cpp",
+    "Source/main/GameMarketingWiring.cpp",
+    "Source/main/GameOnline.cpp",
+    "Source/main/UiCalls.h",
+}
+record_re = re.compile(r'^\s*#\s*include\s+"(?:[^"]*/)?(StandInRecord|StandInLog)\.h"', re.M)
+for path in files:
+    parts = path.split("/")
+    if path.startswith("Source/StandIns/") or path in RECORD_WRITERS or parts[0] == "bench":
+        continue
+    if any(p in ("tests", "testing", "fuzz", "bench") for p in parts[:-1]):
+        continue
+    try:
+        source = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
+    except OSError:
+        continue
+    if record_re.search(source):
+        problems.append("%s: includes the stand-ins' record, which only tests may" % path)
 
 if problems:
     print("Include structure (cmake/TavLevels.cmake):", file=sys.stderr)

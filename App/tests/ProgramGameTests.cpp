@@ -483,7 +483,9 @@ TEST(ProgramTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromThe
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_FALSE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
         EXPECT_FALSE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
-        driver.Step(16);
+        // The ambience faded out under the full-screen popup and comes back
+        // over 0.5 s once it is closed.
+        driver.Step(40);
         EXPECT_GE(AudioCategories::GetVolume("ambience"), 1.0f) << "faded in over 0.5 s";
         app.Terminate();
     }

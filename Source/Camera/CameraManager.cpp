@@ -46,6 +46,7 @@ constexpr float kSinPi = 8.742278e-8f;
 constexpr float kDefaultEye[4] = {0.0f, 1.6f, 5.0f, 1.0f};
 constexpr float kDefaultViewportWidth = 1024.0f;
 constexpr float kDefaultViewportHeight = 768.0f;
+constexpr float kDefaultFieldOfView = 50.0f * 3.14159265f / 180.0f;
 
 // The rotation of q alone as a 4x4 (rows of the rotated axes).
 TavMatrix RotationMatrix(const Quaternion& q)
@@ -370,6 +371,19 @@ void CameraManager::GetViewTransform(float outPosition[3], float outOrientation[
     outOrientation[1] = q.y;
     outOrientation[2] = q.z;
     outOrientation[3] = q.w;
+}
+
+void CameraManager::GetPlacementView(float outPosition[3], float* outHeading, float* outFieldOfView)
+{
+    float q[4];
+    GetViewTransform(outPosition, q);
+    // The camera looks along its orientation's +z (the half turn of the
+    // default view looks along -z): that axis rotated by q.
+    const float forwardX = 2.0f * (q[0] * q[2] + q[3] * q[1]);
+    const float forwardZ = 1.0f - 2.0f * (q[0] * q[0] + q[1] * q[1]);
+    *outHeading = std::atan2(forwardX, forwardZ);
+    const Camera* camera = s_registry.mainCamera;
+    *outFieldOfView = camera ? camera->projection.fieldOfView : kDefaultFieldOfView;
 }
 
 void CameraManager::SetViewTransform(const float position[3], const float orientation[4])

@@ -90,6 +90,11 @@ void SetStateMachineFlag(bool on);
 void GetViewTransform(float outPosition[3], float outOrientation[4]);
 void SetViewTransform(const float position[3], const float orientation[4]);
 void GetViewportSize(float* outWidth, float* outHeight);
+// What placing something in the main camera's view needs: its position,
+// heading (the yaw of its forward direction in the ground plane, radians,
+// forward = (sin, 0, cos)) and horizontal field of view (radians). Without
+// a main camera the default view above, 50 degrees wide.
+void GetPlacementView(float outPosition[3], float* outHeading, float* outFieldOfView);
 void ScreenToWorldRay(float x, float y, float outOrigin[3], float outDirection[3]);
 
 Registry& GetRegistry();

@@ -13,7 +13,7 @@
 #include "Timer/GameTime.h"
 #include "Tutorial/TutorialManager.h"
 
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "Notifications.h"
 #include "QuestProgress.h"
 #include "ScreenGeneratorCollect.h"
@@ -187,7 +187,7 @@ void Install()
     line.countFlowEvents = FlowManager::CountEventsNamed;
     line.gems = CurrencyManager::GetGems;
     line.spendGems = [](int32_t amount) { CurrencyManager::SpendGems(amount); };
-    line.playAudio = AudioManager::CreateEvent;
+    line.playAudio = [](const char* name) { NamedSounds::Play(name); };
     line.closeCollectPanel = ScreenGeneratorCollect::Close;
     line.updateInventoryTutorialData = SubScreenInventory::UpdateTutorialData;
     // The term's story goes out only through the share dialog, where the

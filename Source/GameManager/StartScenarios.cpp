@@ -15,7 +15,7 @@
 #include "StandInRecord.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 
 #include "TavAppCallback.h"
 #include "TavDebug.h"
@@ -85,7 +85,7 @@ void Teleport(const Vec3& p, const Quat& q)
 {
     const float position[3] = {p.x, p.y, p.z};
     const float orientation[4] = {q.x, q.y, q.z, q.w};
-    Tumbo::Teleport(position, orientation);
+    ThePlayer::Teleport(position, orientation);
 }
 
 void ToNavigationMesh(Vec3* p)
@@ -102,8 +102,8 @@ void ToNavigationMesh(Vec3* p)
 // The animation network follows the physics again after an entrance.
 void PhysicsPair()
 {
-    Tumbo::SetStateMachineState("PhysicsStates|Physics", "PhysicsStates|Physics|FollowAnimation");
-    Tumbo::SetStateMachineState("PhysicsStates|Physics|FollowAnimation",
+    ThePlayer::SetStateMachineState("PhysicsStates|Physics", "PhysicsStates|Physics|FollowAnimation");
+    ThePlayer::SetStateMachineState("PhysicsStates|Physics|FollowAnimation",
                                 "PhysicsStates|Physics|FollowAnimation|HK_FullBody|TumboDrive|Grouper");
 }
 
@@ -116,7 +116,7 @@ void ApplyConsumableEffect(int32_t effect)
 void React()
 {
     StartScenarios::FastForward(kSettleSeconds, false);
-    Tumbo::BroadcastRequest("React");
+    ThePlayer::BroadcastRequest("React");
     StartScenarios::FastForward(kSettleSeconds, false);
     Balloon::SetCurrentType(0);
 }
@@ -156,7 +156,7 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         float orientation[4];
         GameWorld::GetSleepingBagTransform(position, orientation);
         position[1] += 0.05f;
-        Tumbo::Teleport(position, orientation);
+        ThePlayer::Teleport(position, orientation);
         const float direction[3] = {0.0f, 0.0f, 1.0f};
         PlayerRoutines::RequestSleep(direction);
     } else if (is("Entrance")) {
@@ -165,18 +165,18 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         PlayerRoutines::GetEntryPosition(entry);
         CameraManager::GetFramingBoxLower(box);
         Teleport(Vec3{eye[0] - entry[0], entry[1], box[2] - entry[2]}, kIdentity);
-        Tumbo::SetStateMachineState("AnimationStates", "AnimationStates|Entrance");
+        ThePlayer::SetStateMachineState("AnimationStates", "AnimationStates|Entrance");
         PhysicsPair();
         StartScenarios::FastForward(kSettleSeconds, false);
         eye[1] = box[1];
         eye[2] = box[2];
         CameraManager::SetEye(eye);
-        Tumbo::BroadcastRequest("Boxing");
+        ThePlayer::BroadcastRequest("Boxing");
     } else if (is("BackflipEntrance")) {
         p.z = -2.0f;
         Teleport(p, Quat{0.0f, -0.70710677f, 0.0f, 0.70710677f});
-        Tumbo::SetStateMachineState("AnimationStates", "AnimationStates|BackflipEntrance");
-        Tumbo::SetStateMachineState("AnimationStates|BackflipEntrance",
+        ThePlayer::SetStateMachineState("AnimationStates", "AnimationStates|BackflipEntrance");
+        ThePlayer::SetStateMachineState("AnimationStates|BackflipEntrance",
                                     "AnimationStates|BackflipEntrance|FinishEntrance");
         PhysicsPair();
         StartScenarios::FastForward(kSettleSeconds, false);
@@ -187,7 +187,7 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         p.z = 3.5f;
         p.x -= 3.5f;
         Teleport(p, kIdentity);
-        Tumbo::SetStateMachineState("AnimationStates", "AnimationStates|CartwheelEntrance|PlaySpeedModifier1");
+        ThePlayer::SetStateMachineState("AnimationStates", "AnimationStates|CartwheelEntrance|PlaySpeedModifier1");
         PhysicsPair();
         StartScenarios::FastForward(0.01f, false);
         eye[0] = p.x + 6.75f;
@@ -216,8 +216,8 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
     } else if (is("Frozen")) {
         const float h = 0.5f + 0.25f * TavRandom::GlobalGetFloatSigned();
         Teleport(p, TurnAboutY(h));
-        Tumbo::SetStateMachineTargetState("AnimationStates", "AnimationStates|FreezePoses|Switch1");
-        Tumbo::SetControlParameter("ControlParameters|AnimationRandom", TavRandom::GlobalGetFloat());
+        ThePlayer::SetStateMachineTargetState("AnimationStates", "AnimationStates|FreezePoses|Switch1");
+        ThePlayer::SetControlParameter("ControlParameters|AnimationRandom", TavRandom::GlobalGetFloat());
         StartScenarios::FastForward(kSettleSeconds, false);
         ApplyConsumableEffect(4);
     } else if (is("Dizzy")) {

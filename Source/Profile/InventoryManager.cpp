@@ -5,7 +5,7 @@
 #include "InventoryItem.h"
 #include "ProfileClock.h"
 
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "GameEvents.h"
 #include "ProfileSync.h"
 #include "ShoppingInventory.h"
@@ -190,7 +190,7 @@ void InventoryManager::CompleteRepair(const TavStringT& name, int32_t extraSecon
     }
     const TavStringT itemName = name;
     item->SetBroken(false, extraSeconds);
-    AudioManager::CreateEvent("WORKBENCHFINISHREPAIR");
+    NamedSounds::Play("WORKBENCHFINISHREPAIR");
     HudLink::InventoryCloseDetails(itemName.CStr());
     GameEventString nameValue(itemName);
     GameEventBool instantValue(instantFlag != 0);

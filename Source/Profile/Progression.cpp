@@ -9,7 +9,7 @@
 #include "GameRecordHooks.h"
 #include "GameEvents.h"
 #include "GameMetadata.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -157,7 +157,7 @@ void Progression::AddXp(int32_t amount, int32_t bonus, int32_t reason)
     if (!record)
         return;
     if (bonus == 1) {
-        const int32_t percent = Tumbo::GetXpBoostPercent();
+        const int32_t percent = ThePlayer::GetXpBoostPercent();
         if (percent > 0)
             amount += static_cast<int32_t>(static_cast<int64_t>(amount) * percent / 100);
     }
@@ -270,7 +270,7 @@ void Progression::GrantAllPendingRewards()
     while (index < record->pendingRewards.size()) {
         const PendingReward entry = record->pendingRewards[index];
         if (IsSpawnedItem(entry.name)) {
-            if (!Tumbo::GetPlayerPosition(position)) {
+            if (!ThePlayer::GetPosition(position)) {
                 // No character to drop them by: they wait for the world.
                 g_itemSpawnPending = true;
                 ++index;
@@ -307,7 +307,7 @@ void Progression::UpdatePendingItemRewards(float frameSeconds)
             g_itemSpawnPending = false;
             continue;
         }
-        if (record->itemSpawnTimer > kItemSpawnInterval && g_itemSpawnPending && Tumbo::GetPlayerPosition(position)) {
+        if (record->itemSpawnTimer > kItemSpawnInterval && g_itemSpawnPending && ThePlayer::GetPosition(position)) {
             record->SpawnPendingItemReward(list[i], list[i].value);
             if (--list[i].amount <= 0)
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -323,7 +323,7 @@ void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t val
     const int32_t coinValue = g_coinValueSource ? g_coinValueSource(entry.name.CStr()) : 0;
     g_itemSpawnPending = true;
     float position[3] = {0.0f, 0.0f, 0.0f};
-    if (!Tumbo::GetPlayerPosition(position))
+    if (!ThePlayer::GetPosition(position))
         return;
     const float r1 = TavRandom::GlobalGetFloatSigned();
     const float r2 = TavRandom::GlobalGetFloatSigned();

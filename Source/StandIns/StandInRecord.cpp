@@ -1,7 +1,5 @@
 #include "StandInRecord.h"
 
-#include "Tumbo.h"
-
 #include "ShoppingInventory.h"
 #include "ShoppingHooks.h"
 
@@ -140,7 +138,6 @@ void ResetAnswers()
     GameMetadata::SetUpdated(false);
     ShoppingInventory::Clear();
     InstallWorldHooks(false);
-    Tumbo::ResetStandIn();
 }
 
 } // namespace standins

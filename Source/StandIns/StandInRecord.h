@@ -75,11 +75,6 @@ struct Answers {
     std::vector<WorldItem> worldItems;
     // Event timers by (kind, name): remaining seconds (GameTime).
     std::map<std::pair<int32_t, std::string>, int64_t> eventTimers;
-    // The player character (Tumbo): whether there is one, its position and
-    // its active XP boost in percent (0: none).
-    bool hasPlayerCharacter = false;
-    float playerPosition[3] = {};
-    int32_t xpBoostPercent = 0;
 };
 
 // Adds an item to the shop catalogue (ShoppingInventory), in the named

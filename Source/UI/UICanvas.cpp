@@ -5,7 +5,7 @@
 #include "MovieTextureManager.h"
 
 #include "Audio/AudioManager.h"
-#include "AudioCategories.h"
+#include "Audio/AudioCategories.h"
 #include "GameFlags.h"
 #include "HudLink.h"
 

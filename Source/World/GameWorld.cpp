@@ -21,7 +21,6 @@
 #include "PlayerCharacter.h"
 #include "ProfileManager.h"
 #include "StandInRecord.h"
-#include "Tumbo.h"
 #include "UserProfile.h"
 
 #include "AnimNetworkDef.h"
@@ -149,9 +148,8 @@ void CreatePlayer(World& world, const LevelSpec& level)
         return;
     // The character's body reports its contacts to the world's list.
     SR::setContactListener(&PhysicsContacts::GetListener());
-    Tumbo::SetPlayerCharacter(world.player);
-    const float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    Tumbo::Teleport(level.entryPosition, orientation);
+    world.player->Teleport(QMP::Vector3(level.entryPosition[0], level.entryPosition[1], level.entryPosition[2]),
+                           QMP::Quat::identity());
     world.playerLink = std::make_unique<PlayerStandInLink>(world.player);
     world.playerEntity = std::make_unique<CharacterEntity>(world.playerLink.get());
     ProjectileComponent::SetWorldTarget(world.playerLink.get());
@@ -343,7 +341,6 @@ void GameWorld::Destroy()
         world.playerEntity.reset();
         world.playerLink.reset();
         DeflectData::Release();
-        Tumbo::SetPlayerCharacter(nullptr);
         SR::setContactListener(nullptr);
         g_playerHooks.destroy(world.player);
         world.player = nullptr;

@@ -4,6 +4,7 @@
 #include "Character/Tumbo/TumboAudio.h"
 #include "GameWorld.h"
 #include "PhysicsContact.h"
+#include "Entity/Entity.h"
 #include "GameWorldSpec.h"
 #include "PhysXUtils.h"
 
@@ -25,9 +26,20 @@ public:
         const TumboAudio* audio = TumboAudio::GetPlayerAudio();
         return audio ? audio->GetObjectAudio() : nullptr;
     }
-    ObjectAudio* GetEntityAudio(const platform::physics::RigidActor*) const override { return nullptr; }
-    const void* GetEntity(const platform::physics::RigidActor*) const override { return nullptr; }
-    ObjectAudio* GetShapeAudio(const platform::physics::Shape*) const override { return nullptr; }
+    ObjectAudio* GetEntityAudio(const platform::physics::RigidActor* actor) const override
+    {
+        Entity* entity = Entity::FromActor(actor);
+        return entity ? &entity->GetAudio() : nullptr;
+    }
+    const void* GetEntity(const platform::physics::RigidActor* actor) const override
+    {
+        return Entity::FromActor(actor);
+    }
+    ObjectAudio* GetShapeAudio(const platform::physics::Shape* shape) const override
+    {
+        Entity* entity = Entity::FromShape(shape);
+        return entity ? &entity->GetAudio() : nullptr;
+    }
     const AudioEventList* GetLevelObjectAudio() const override { return GameWorldSpec::GetCurrentObjectAudio(); }
     std::span<const AudioContact> GetPreviousContacts() const override { return {}; }
     bool IsTouchingRigPart(const platform::physics::RigidActor*, const AudioContact&) const override

@@ -15,7 +15,7 @@
 #include "Character.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 
 #include "AnimNetworkInstance.h"
 
@@ -89,7 +89,7 @@ public:
     }
     float GetFreefallDistanceToGround() const override
     {
-        return GameWorld::GetPlayerCharacter() ? Tumbo::GetControlParameter("ControlParameters|FreefallDistanceToGround")
+        return GameWorld::GetPlayerCharacter() ? ThePlayer::GetControlParameter("ControlParameters|FreefallDistanceToGround")
                                                : 0.0f;
     }
     bool GetCharacterBounds(Aabb* out) const override { return CameraUtilities::GetPlayerBounds(out); }

@@ -5,7 +5,7 @@
 #include "Core/CoreItem.h"
 #include "DynamicObject/CustomBehaviour.h"
 #include "FtueMetrics.h"
-#include "GameAudio.h"
+#include "Audio/EntityAudio.h"
 #include "Kumbara/KumbaraManager.h"
 #include "MarketingManager.h"
 #include "Metrics.h"
@@ -22,9 +22,26 @@ namespace GameListeners {
 
 namespace {
 
-void GameAudioListener(int32_t id, GameEventValue* const* values, int32_t)
+// Every contact of the physics step sounds through the entities' audio.
+void GameAudioListener(int32_t id, GameEventValue* const* values, int32_t count)
 {
-    GameAudio::OnGameEvent(id, values);
+    if (id != GameEvents::kPhysicsContact || count < 1)
+        return;
+    const auto* value = dynamic_cast<const GameEventPointer*>(values[0]);
+    const auto* contact = value ? static_cast<const PhysicsContact*>(value->value) : nullptr;
+    if (!contact)
+        return;
+    AudioContact sound;
+    for (int side = 0; side < 2; ++side) {
+        sound.actors[side] = const_cast<platform::physics::RigidActor*>(contact->actors[side]);
+        sound.shapes[side] = const_cast<platform::physics::Shape*>(contact->shapes[side]);
+        for (int i = 0; i < 3; ++i)
+            sound.velocities[side][i] = contact->velocity[side][i];
+    }
+    for (int i = 0; i < 3; ++i)
+        sound.normal[i] = contact->normal[i];
+    sound.pairFlags = contact->pairFlags;
+    GameAudio::PlayContactSounds(sound);
 }
 
 // The tutorial hears events only while it exists; the player's statistics

@@ -16,7 +16,7 @@
 #include "SubScreenInventory.h"
 #include "UserProfile.h"
 #include "Audio/AudioCategories.h"
-#include "ObjectAudio.h"
+#include "Audio/NamedSounds.h"
 
 #include "GameKitSandbox.h"
 #include "StoreSandbox.h"
@@ -164,7 +164,7 @@ BumbloIAPHooks PurchaseHooks()
     h.pauseMusic = [](bool paused) { AudioCategories::SetPaused("music", paused); };
     h.fadeMusicIn = [](float seconds) { AudioCategories::FadeCategory("music", 0, seconds); };
     h.muteMusic = &TavSoundMusic::SetMute;
-    h.playPurchaseSound = [] { ObjectAudio::PlayEvent("PurchaseCash"); };
+    h.playPurchaseSound = [] { NamedSounds::Play("PurchaseCash"); };
     h.portalSwitch = &TavSvcs::GetPortalSwitch;
     h.debugLog = [](const char* text) { TavDebug::Printf("%s\n", text); };
     return h;

@@ -7,7 +7,9 @@
 #include "Audio/AudioManager.h"
 #include "Audio/GameAudio.h"
 #include "WorldObjectHooks.h"
-#include "Entity.h"
+#include "Audio/EntityAudio.h"
+#include "DynamicObject/DynamicObject.h"
+#include "TavHashId.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameBoot.h"
@@ -23,7 +25,7 @@
 #include "MarketingManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Notifications.h"
-#include "ObjectAudio.h"
+#include "Audio/NamedSounds.h"
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
 #include "QuestProgress.h"
@@ -44,6 +46,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -274,11 +277,14 @@ void Enter()
                                       nullptr, nullptr, true);
     }
 
-    const int32_t ambience = WorldObjectHooks::CountWithLabel("Ambience");
-    for (int32_t n = 1; n <= ambience; ++n) {
-        Entity::PlayAudioEvent(n, "Ambience");
-        const std::string shared = "AmbienceShared" + std::to_string(n);
-        Entity::PlayAudioEvent(n, shared.c_str());
+    // Each "Ambience" object's own loop and its shared one, through its audio.
+    std::vector<DynamicObject*> ambience;
+    DynamicObject::FindAllWithLabel("Ambience", &ambience);
+    for (size_t n = 0; n < ambience.size(); ++n) {
+        ObjectAudio* audio = &ambience[n]->GetAudio();
+        EntityAudio::PlayAudioEvent(audio, TavHashId("Ambience"), 0);
+        const std::string shared = "AmbienceShared" + std::to_string(n + 1);
+        EntityAudio::PlayAudioEvent(audio, TavHashId(shared.c_str()), 0);
     }
 
     GameAudio::PlayEventList(GameWorldSpec::GetCurrentAmbientAudio(), 0);
@@ -339,7 +345,7 @@ void Enter()
     MentorSceneManager::Initialise();
     GameRender::SetSceneRender(MentorSceneManager::Render);
     PauseWorld(true);
-    ObjectAudio::PlayEvent("LevelUpScene_Enter");
+    NamedSounds::Play("LevelUpScene_Enter");
 }
 
 void Exit()

@@ -14,6 +14,7 @@
 #include "Environment/AudioTriggers/AudioTriggers.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
+#include "TavScaleform.h"
 #include "GameCameraView.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
@@ -152,8 +153,8 @@ void InstallLevelUpHooks()
 }
 
 // What the game's audio switches read each frame: advertising, the player's
-// options, the world pause and the level's music cue. No camera is wired to
-// the audio yet, so listener 0 stays where it is.
+// options, the world pause, the level's music cue and the main camera, which
+// listener 0 follows; the UI kit's own sounds are muted with the music.
 void InstallAudioInputs()
 {
     GameAudio::Inputs inputs;
@@ -168,6 +169,13 @@ void InstallAudioInputs()
     };
     inputs.isWorldPaused = GameFlags::IsWorldPaused;
     inputs.getMusicCueName = GameWorldSpec::GetCurrentMusicCue;
+    inputs.getCamera = [](float outPosition[3], float outOrientation[4]) {
+        if (!CameraManager::GetRegistry().mainCamera)
+            return false;
+        CameraManager::GetViewTransform(outPosition, outOrientation);
+        return true;
+    };
+    inputs.setUiSoundMuted = TavScaleform::SetSoundMuted;
     GameAudio::SetInputs(inputs);
     EntityAudio::SetWorld(&GameAudioWorld::Get());
 }

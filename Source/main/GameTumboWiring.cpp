@@ -90,9 +90,12 @@ void ReleaseNavigator()
     g_navigation.tumbo = nullptr;
 }
 
+// The world's Tumbo is the player the systems below it ask.
 Character* CreateTumbo(AnimNetworkDef& definition)
 {
-    return Tumbo::Create(&definition, 0);
+    Tumbo* tumbo = Tumbo::Create(&definition, 0);
+    ThePlayer::Install(tumbo);
+    return tumbo;
 }
 
 void DestroyTumbo(Character* player)
@@ -103,6 +106,8 @@ void DestroyTumbo(Character* player)
     GameRoutineWorlds::ReleaseHeldItems(*static_cast<Tumbo*>(player));
     if (g_navigation.tumbo == player)
         ReleaseNavigator();
+    if (ThePlayer::Get() == static_cast<Tumbo*>(player))
+        ThePlayer::Install(nullptr);
     Tumbo::Destroy(static_cast<Tumbo*>(player));
 }
 

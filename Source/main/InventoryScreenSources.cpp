@@ -1,6 +1,6 @@
 #include "InventoryScreenSources.h"
 
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "Balloon/Balloon.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
@@ -46,7 +46,7 @@
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "Tutorial/TutorialManager.h"
 #include "UICanvas.h"
 #include "UnlockManager.h"
@@ -576,11 +576,11 @@ Inv::Services Services()
     s.ultimateSuitId = [] { return Customisation::GetUltimateSuitId().CStr(); };
     s.emitBeltBurst = [] {
         float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        Tumbo::GetPlayerPosition(position);
+        ThePlayer::GetPosition(position);
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         GameRenderParticle::Emit(6, white, position, 1.0f, 2.0f, true);
     };
-    s.playAudio = AudioManager::CreateEvent;
+    s.playAudio = [](const char* name) { NamedSounds::Play(name); };
     return s;
 }
 

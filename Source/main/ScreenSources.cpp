@@ -5,7 +5,7 @@
 
 #include "GameBoot.h"
 
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
 #include "FlowEvents.h"
@@ -31,7 +31,7 @@
 #include "ShoppingInventory.h"
 #include "SubScreenCurrency.h"
 #include "SubScreenXP.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
 #include "UICanvas.h"
@@ -169,11 +169,11 @@ SubScreenXP::Hooks ExperienceBarHooks()
     };
     hooks.timeLeft = [](int32_t effect) {
         const char* name = EffectName(effect);
-        return name ? Tumbo::GetConsumableEffectTime(name) : 0.0f;
+        return name ? ThePlayer::GetConsumableEffectTime(name) : 0.0f;
     };
     hooks.playerExists = [] {
         float position[3];
-        return Tumbo::GetPlayerPosition(position);
+        return ThePlayer::GetPosition(position);
     };
     hooks.shopXpYield = [](const char* name, int32_t* outXp) {
         const ShoppingItem* item = ShoppingInventory::GetItem(name);
@@ -190,7 +190,7 @@ SubScreenXP::Hooks ExperienceBarHooks()
     hooks.setRandomDelayForFactoryType = InventoryScreenSources::SetRandomDelayForFactoryType;
     hooks.hidden = [] { return TutorialManager::HudFlags().xpBarHidden; };
     hooks.isMainThread = IsMainThread;
-    hooks.playAudio = AudioManager::CreateEvent;
+    hooks.playAudio = [](const char* name) { NamedSounds::Play(name); };
     return hooks;
 }
 

@@ -5,7 +5,7 @@
 
 #include "Audio/AudioCategories.h"
 #include "Audio/AudioManager.h"
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "CameraManager.h"
 #include "CartUpgrades.h"
 #include "CraftingManager.h"
@@ -320,7 +320,7 @@ void ShopScreenSources::Install()
     s.cartLevel = ShopScreenSources::CartLevel;
     s.incrementCartLevel = ShopScreenSources::IncrementCartLevel;
     s.focusOnObject = ShopScreenSources::FocusOnItemObject;
-    s.playAudio = AudioManager::CreateEvent;
+    s.playAudio = [](const char* name) { NamedSounds::Play(name); };
     s.requestSave = [] { ProfileSync::RequestSave(); };
     FillShopStorePurchases(s);
     ShopScreens::SetServices(s);

@@ -84,6 +84,9 @@ public:
     static void RenderMovies(uint32_t mask);
     // Accepts a kit that never started.
     static void Shutdown();
+    // Mutes or unmutes the movies' own sound output; nothing without a kit.
+    static void SetSoundMuted(bool muted);
+    static bool IsSoundMuted();
     // The movie a touch beginning at the screen pixel goes to (the first
     // taking input with a visible shape there), or null: the touch goes on
     // to the game.

@@ -211,6 +211,17 @@ void TavScaleform::InitialiseGlyphCache(uint32_t maxSlotHeight, float maxRasterS
     g_kit->glyphRasterScale = maxRasterScale;
 }
 
+void TavScaleform::SetSoundMuted(bool muted)
+{
+    if (g_kit)
+        g_kit->sound.Mute(muted);
+}
+
+bool TavScaleform::IsSoundMuted()
+{
+    return g_kit && g_kit->sound.IsMuted();
+}
+
 void TavScaleform::Shutdown()
 {
     if (!g_kit)

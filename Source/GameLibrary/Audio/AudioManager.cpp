@@ -8,6 +8,7 @@
 #include "Audio/ScaleformAudio.h"
 #include "JsonHelpers.h"
 #include "TavHashId.h"
+#include "Audio/NamedSounds.h"
 
 #include "TavJSON.h"
 #include "TavScaleform.h"
@@ -173,6 +174,7 @@ int32_t Initialise(const char* folder, const char* listFile)
 void Deinitialise()
 {
     State& s = state();
+    NamedSounds::StopAll();
     s.ui.reset();
     ReleaseCues();
     TavSoundMusic::Reset();
@@ -225,6 +227,14 @@ TavSoundEventHandle* CreateEvent(const TavHashId* soundId, uint32_t flags)
     // restarted by the sound system later, where nothing could stop it.
     TavSoundEvent::Stop(instance, true);
     return nullptr;
+}
+
+int32_t RefreshProjects()
+{
+    for (const auto& project : state().projects)
+        if (!project->project.loaded)
+            return 0;
+    return 1;
 }
 
 void CreateCue(const char* name)

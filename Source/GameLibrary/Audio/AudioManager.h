@@ -56,6 +56,10 @@ void ReleaseCues();
 int32_t RegisterUiFunctions(TavScaleformMovie* movie, const char* path);
 void UnregisterUiFunctions();
 
+// The projects' refresh at the level-up scene's start: the sound kit keeps
+// every bank of a loaded project in memory, so there is nothing to reload;
+// 1 when every kept project is still loaded.
+int32_t RefreshProjects();
 // Per frame: the listeners, then the sound system.
 void Update();
 

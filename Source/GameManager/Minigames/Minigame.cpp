@@ -22,7 +22,7 @@
 #include "Character/Tumbo/Emotion/ThoughtManager.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "VariationTracker.h"
@@ -62,7 +62,7 @@ int32_t FirstUnlockLevel(const char* shopName)
 bool TumboExists()
 {
     float position[3];
-    return Tumbo::GetPlayerPosition(position);
+    return ThePlayer::GetPosition(position);
 }
 
 } // namespace
@@ -191,7 +191,7 @@ uint32_t Minigame::BuildTrainingProgress() const
 
 float Minigame::ComputeCompetency() const
 {
-    if (Tumbo::GetConsumableEffectTime("TumboJuice") > 0.0f)
+    if (ThePlayer::GetConsumableEffectTime("TumboJuice") > 0.0f)
         return 1.0f;
     if (!HasItemSpec())
         return 0.0f;
@@ -323,7 +323,7 @@ void Minigame::ThrowCompletionCoins(const char* shopName)
     DynamicObject* coins = DynamicObject::CreateFromSpecification(kCoinsSpec, m_itemPosition, root);
     if (coins) {
         float tumbo[3] = {};
-        Tumbo::GetPlayerPosition(tumbo);
+        ThePlayer::GetPosition(tumbo);
         float away[3] = {m_itemPosition[0] - tumbo[0], 0.0f, m_itemPosition[2] - tumbo[2]};
         const float length = std::sqrt(away[0] * away[0] + away[2] * away[2]);
         if (length > 0.0f) {

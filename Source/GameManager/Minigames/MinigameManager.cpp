@@ -8,7 +8,7 @@
 #include "Minigames/Minigame_Trampoline.h"
 
 #include "Routines/PlayerRoutines.h"
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
 #include "InventoryManager.h"
@@ -17,7 +17,7 @@
 #include "Quests/ResourceSources.h"
 #include "HudLink.h"
 #include "SubScreenXP.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "UserProfile.h"
 
 #include <cmath>
@@ -125,7 +125,7 @@ void StartMinigame(int32_t type, const MinigameItem* item)
         }
         AbortActiveMinigame();
     }
-    if (Tumbo::GetConsumableEffectTime("Angry") > 0.0f)
+    if (ThePlayer::GetConsumableEffectTime("Angry") > 0.0f)
         return;
     Minigame* minigame = GetMinigame(type);
     if (!minigame)
@@ -138,7 +138,7 @@ void StartMinigame(int32_t type, const MinigameItem* item)
     g_shownProgress = -1.0f;
     FlowManager::RemoveEventsNamed("hi5");
     if (type != kMinigameSkating && !(type == kMinigameDeflect && !HasSeenDeflectInstructions()))
-        AudioManager::CreateEvent("MINIGAMESTART");
+        NamedSounds::Play("MINIGAMESTART");
     GameEventInt started(type);
     GameEvents::Broadcast1(102, &started);
     if (minigame->HasItemSpec()) {

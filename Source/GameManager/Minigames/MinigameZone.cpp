@@ -1,10 +1,10 @@
 #include "Minigames/MinigameZone.h"
 
-#include "GameCamera.h"
+#include "CameraManager.h"
 #include "GameWorld.h"
 #include "Pathfinder.h"
 #include "Progression.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +173,7 @@ void MinigameZone::Update(float dt)
 {
     // While the Tumbo is flung about the zone waits: it will not move away
     // in the last second before the Tumbo is back on its feet.
-    if (Tumbo::GetDriveState() == kPhysicalDrive)
+    if (ThePlayer::GetDriveState() == kPhysicalDrive)
         m_relocateTimer = std::min(m_relocateTimer, m_relocateInterval - 1.0f);
     else
         m_relocateTimer += dt;
@@ -235,7 +235,7 @@ void MinigameZone::PickPosition(const float current[4], float radius, float out[
     float camera[3] = {};
     float heading = 0.0f;
     float fieldOfView = 0.0f;
-    GameCamera::GetPlacementView(camera, &heading, &fieldOfView);
+    CameraManager::GetPlacementView(camera, &heading, &fieldOfView);
     float forward[2] = {std::sin(heading), std::cos(heading)};
     const float length = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1]);
     if (length > 0.0f && std::isfinite(length)) {

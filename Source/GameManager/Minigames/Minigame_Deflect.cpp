@@ -20,7 +20,7 @@
 #include "DeflectRoutineView.h"
 #include "HudLink.h"
 #include "TrainingProgressionData.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "TumboAudio.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
@@ -85,7 +85,7 @@ void ReadFloat(const TavDictionaryEntry* root, const char* key, float* out)
 
 bool TumboJuiceRuns()
 {
-    return Tumbo::GetConsumableEffectTime("TumboJuice") > 0.0f;
+    return ThePlayer::GetConsumableEffectTime("TumboJuice") > 0.0f;
 }
 
 Minigame_Deflect* ActiveDeflect()
@@ -358,7 +358,7 @@ void Minigame_Deflect::OnUpdate(float dt)
         UpdateHeldBall(dt);
     }
     float tumbo[3];
-    if (zone.IsActive() && Tumbo::GetPlayerPosition(tumbo)) {
+    if (zone.IsActive() && ThePlayer::GetPosition(tumbo)) {
         float centre[4];
         std::copy(zone.GetCentre(), zone.GetCentre() + 4, centre);
         // Frame by frame, not by time: the ring trails the Tumbo sideways.
@@ -628,13 +628,13 @@ void Minigame_Deflect::FireProjectile(float x, float y)
     float target[3] = {};
     float hip[3];
     float spine[3];
-    if (Tumbo::IsPhysicalBodyActive() && Tumbo::GetJointTrackerPosition(kHipTracker, hip) &&
-        Tumbo::GetJointTrackerPosition(kSpineTracker, spine)) {
+    if (ThePlayer::IsPhysicalBodyActive() && ThePlayer::GetJointTrackerPosition(kHipTracker, hip) &&
+        ThePlayer::GetJointTrackerPosition(kSpineTracker, spine)) {
         for (int i = 0; i < 3; ++i)
             target[i] = 0.5f * (hip[i] + spine[i]) + offset[i];
         target[1] -= kAimLift;
     } else {
-        Tumbo::GetPlayerPosition(target);
+        ThePlayer::GetPosition(target);
         for (int i = 0; i < 3; ++i)
             target[i] += offset[i];
     }

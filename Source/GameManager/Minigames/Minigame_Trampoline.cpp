@@ -9,7 +9,7 @@
 #include "VFX/RenderParticle.h"
 #include "ObjectUsage.h"
 #include "TrampolineRoutineView.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "UnlockManager.h"
 
 #include "TavHash.h"
@@ -181,7 +181,7 @@ const Trampoline::MoveEntry* Minigame_Trampoline::PickItemMove(const DynamicObje
 {
     const char* shopName = ShopName(trampoline);
     // TumboJuice lets the Tumbo show any move, locked or another item's.
-    const bool juiced = Tumbo::GetConsumableEffectTime("TumboJuice") > 0.0f;
+    const bool juiced = ThePlayer::GetConsumableEffectTime("TumboJuice") > 0.0f;
     return PickMove([shopName, juiced](const UnlockDescription& description, bool unlocked) {
         return juiced || (IsItemUnlockOf(description, shopName) && unlocked);
     });
@@ -247,7 +247,7 @@ bool Minigame_Trampoline::TargetCentre(float out[4]) const
     float low[3];
     float high[3];
     float hip[3];
-    if (!Bounds(m_trampoline, low, high) || !Tumbo::GetJointTrackerPosition(kHipTracker, hip))
+    if (!Bounds(m_trampoline, low, high) || !ThePlayer::GetJointTrackerPosition(kHipTracker, hip))
         return false;
     out[0] = hip[0];
     out[1] = high[1] + kRingLift;
@@ -261,7 +261,7 @@ void Minigame_Trampoline::ChooseTargetColour()
     float low[3];
     float high[3];
     float hip[3];
-    if (!Bounds(m_trampoline, low, high) || !Tumbo::GetJointTrackerPosition(kHipTracker, hip))
+    if (!Bounds(m_trampoline, low, high) || !ThePlayer::GetJointTrackerPosition(kHipTracker, hip))
         return;
     const float dx = hip[0] - 0.5f * (low[0] + high[0]);
     const float dz = hip[2] - 0.5f * (low[2] + high[2]);

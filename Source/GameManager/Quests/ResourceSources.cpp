@@ -1,14 +1,15 @@
 #include "Quests/ResourceSources.h"
 
-#include "AudioCategories.h"
-#include "AudioManager.h"
+#include "Audio/AudioCategories.h"
+#include "Audio/AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "CharacterUniform.h"
 #include "Currency/CurrencyManager.h"
 #include "Customisation.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
-#include "GameCamera.h"
+#include "CameraUtilities.h"
 #include "GameCenter.h"
 #include "GameEvents.h"
 #include "VFX/RenderParticle.h"
@@ -16,7 +17,6 @@
 #include "ProfileManager.h"
 #include "InventoryManager.h"
 #include "MentorScene/MentorSceneManager.h"
-#include "ObjectAudio.h"
 #include "Progression.h"
 #include "HudLink.h"
 #include "LevelUpScreenLink.h"
@@ -30,7 +30,7 @@
 #include "TavString.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "VariationTracker.h"
@@ -47,9 +47,6 @@ constexpr int32_t kAwardParticleEffect = 6;
 constexpr float kFadeSeconds = 0.5f;
 constexpr int32_t kFadeOut = 1;
 constexpr int32_t kFadeIn = 0;
-// Values the UI audio hands to a playing pop-up sound: interrupted, resumed.
-constexpr int32_t kPopupInterrupted = 1;
-constexpr int32_t kPopupResumed = 0;
 
 // Spelt as the reports and the analytics that read them expect.
 constexpr const char* kReasonNames[kReasonCount] = {
@@ -145,16 +142,17 @@ bool Project(const float* position, float* outX, float* outY)
 {
     if (!position)
         return false;
-    const float point[4] = {position[0], position[1], position[2], 1.0f};
-    float normalised[2] = {0.0f, 0.0f};
-    if (!GameCamera::ProjectToScreen(point, normalised))
-        return false;
     float width = 0.0f;
     float height = 0.0f;
     if (g_hooks.screenSize)
         g_hooks.screenSize(&width, &height);
-    *outX = normalised[0] * width;
-    *outY = normalised[1] * height;
+    Vector4 pixels;
+    if (!CameraUtilities::WorldToScreenPixels(CameraUtilities::GetMainCamera(),
+                                              Vector4(position[0], position[1], position[2], 1.0f), width, height,
+                                              &pixels))
+        return false;
+    *outX = pixels.x;
+    *outY = pixels.y;
     return true;
 }
 
@@ -181,7 +179,7 @@ void AwardXp(int32_t amount, int32_t reason, const float* position, uint32_t fla
         GameRenderParticle::Emit(kAwardParticleEffect, white, point, 1.0f, 4.0f, true);
     }
     if (playSound == 1)
-        AudioManager::CreateEvent("DUSTINSTANCES");
+        NamedSounds::Play("DUSTINSTANCES");
 }
 
 int32_t ShowCurrencyFlyUp(const float* position, int32_t amount, const char* currency)
@@ -293,7 +291,7 @@ void StartLevelUp(FlowEvent*, void* userData)
     const LevelUpPayload payload = ReadLevelUp(userData);
     LevelUpScreenLink::ShowLevelUp(payload.type.c_str(), payload.quantity, 1, payload.level, false);
     FadeOut("music");
-    ObjectAudio::PlayEvent("LevelUpPopup");
+    NamedSounds::Start("LevelUpPopup");
 }
 
 void ResumeLevelUp(FlowEvent*, void* userData)
@@ -301,18 +299,18 @@ void ResumeLevelUp(FlowEvent*, void* userData)
     const LevelUpPayload payload = ReadLevelUp(userData);
     LevelUpScreenLink::ShowLevelUp(payload.type.c_str(), payload.quantity, 1, payload.level, true);
     FadeOut("music");
-    ObjectAudio::SetEventProperty("LevelUpPopup", kPopupResumed);
+    NamedSounds::SetPaused("LevelUpPopup", false);
 }
 
 void InterruptLevelUp(FlowEvent*, void*)
 {
-    ObjectAudio::SetEventProperty("LevelUpPopup", kPopupInterrupted);
+    NamedSounds::SetPaused("LevelUpPopup", true);
     FadeInMusic();
 }
 
 void FinishLevelUp(FlowEvent*, void*)
 {
-    ObjectAudio::StopEvent("LevelUpPopup");
+    NamedSounds::Stop("LevelUpPopup");
     FadeInMusic();
 }
 
@@ -322,7 +320,7 @@ void StartSessionEnd(FlowEvent*, void* userData)
     SessionEndStep(item, false);
     if (SessionReached(item)) {
         FadeOut("music");
-        ObjectAudio::PlayEvent("NewMovePopup");
+        NamedSounds::Start("NewMovePopup");
     }
 }
 
@@ -332,14 +330,14 @@ void ResumeSessionEnd(FlowEvent*, void* userData)
     SessionEndStep(item, true);
     if (SessionReached(item)) {
         FadeOut("music");
-        ObjectAudio::SetEventProperty("NewMovePopup", kPopupResumed);
+        NamedSounds::SetPaused("NewMovePopup", false);
     }
 }
 
 void InterruptSessionEnd(FlowEvent*, void* userData)
 {
     if (SessionReached(TextOf(userData))) {
-        ObjectAudio::SetEventProperty("NewMovePopup", kPopupInterrupted);
+        NamedSounds::SetPaused("NewMovePopup", true);
         FadeInMusic();
     }
 }
@@ -347,7 +345,7 @@ void InterruptSessionEnd(FlowEvent*, void* userData)
 void FinishSessionEnd(FlowEvent*, void* userData)
 {
     if (SessionReached(TextOf(userData))) {
-        ObjectAudio::StopEvent("NewMovePopup");
+        NamedSounds::Stop("NewMovePopup");
         FadeInMusic();
     }
 }
@@ -356,25 +354,25 @@ void StartMastered(FlowEvent*, void* userData)
 {
     LevelUpScreenLink::ShowMastered(TextOf(userData), false);
     FadeOut("music");
-    ObjectAudio::PlayEvent("MasteredPopup");
+    NamedSounds::Start("MasteredPopup");
 }
 
 void ResumeMastered(FlowEvent*, void* userData)
 {
     LevelUpScreenLink::ShowMastered(TextOf(userData), true);
     FadeOut("music");
-    ObjectAudio::SetEventProperty("MasteredPopup", kPopupResumed);
+    NamedSounds::SetPaused("MasteredPopup", false);
 }
 
 void InterruptMastered(FlowEvent*, void*)
 {
-    ObjectAudio::SetEventProperty("MasteredPopup", kPopupInterrupted);
+    NamedSounds::SetPaused("MasteredPopup", true);
     FadeInMusic();
 }
 
 void FinishMastered(FlowEvent*, void*)
 {
-    ObjectAudio::StopEvent("MasteredPopup");
+    NamedSounds::Stop("MasteredPopup");
     FadeInMusic();
 }
 
@@ -382,25 +380,25 @@ void StartEnvironment(FlowEvent*, void* userData)
 {
     LevelUpScreenLink::ShowEnvironment(TextOf(userData), false);
     FadeOut("music");
-    ObjectAudio::PlayEvent(TextOf(userData));
+    NamedSounds::Start(TextOf(userData));
 }
 
 void ResumeEnvironment(FlowEvent*, void* userData)
 {
     LevelUpScreenLink::ShowEnvironment(TextOf(userData), true);
     FadeOut("music");
-    ObjectAudio::SetEventProperty(TextOf(userData), kPopupResumed);
+    NamedSounds::SetPaused(TextOf(userData), false);
 }
 
 void InterruptEnvironment(FlowEvent*, void* userData)
 {
-    ObjectAudio::SetEventProperty(TextOf(userData), kPopupInterrupted);
+    NamedSounds::SetPaused(TextOf(userData), true);
     FadeInMusic();
 }
 
 void FinishEnvironment(FlowEvent*, void* userData)
 {
-    ObjectAudio::StopEvent(TextOf(userData));
+    NamedSounds::Stop(TextOf(userData));
     FadeInMusic();
 }
 
@@ -423,7 +421,7 @@ void StartMentor(FlowEvent*, void*)
     GameEvents::Broadcast(kEventSceneStarts, nullptr, 0);
     MentorSceneManager::SetCeremonyMode(1);
     GameStates::RequestState(kLevelUpSceneState);
-    Tumbo::BroadcastRequest("DustOff");
+    ThePlayer::BroadcastRequest("DustOff");
     HudLink::InventoryEndInteractiveMode();
     HudLink::CloseCollectPanel();
     AudioManager::RefreshProjects();

@@ -5,7 +5,7 @@
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
 #include "GameEvents.h"
-#include "ObjectAudio.h"
+#include "Audio/NamedSounds.h"
 #include "ProfileManager.h"
 #include "Resource/ResourceData.h"
 #include "TavDebug.h"
@@ -45,7 +45,7 @@ void AddEvents(GeneratedResource& record, const ResourceAudioEvents& list)
 
 void PlayAudio([[maybe_unused]] const GeneratedResource& record, const char* event)
 {
-    ObjectAudio::PlayEvent(event);
+    NamedSounds::Play(event);
 }
 
 int32_t CoinValue(const CartUpgrade* upgrade)

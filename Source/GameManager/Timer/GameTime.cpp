@@ -11,7 +11,7 @@
 #include "TavAssert.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -133,7 +133,7 @@ void EventTimer::SaveState(TavDictionaryEntry* array, int32_t id)
 
 void TradingTimer::OnExpired([[maybe_unused]] int64_t remaining)
 {
-    Tumbo::ApplyTimedItem(name.CStr());
+    ThePlayer::ApplyTimedItem(name.CStr());
 }
 
 void RepairTimer::OnExpired(int64_t remaining)

@@ -1,4 +1,5 @@
 #include "GameManager.h"
+#include "FakePlayer.h"
 #include "PlayerDirectorFixture.h"
 #include "Collectable.h"
 #include "ProfileManager.h"
@@ -42,6 +43,7 @@ protected:
     void SetUp() override
     {
         standins::Reset();
+        standins::InstallFakePlayer();
         GameManager::Reset();
         GameStates::Reset();
         standins::SetRecording(true);
@@ -191,6 +193,7 @@ TEST_F(GameManagerTest, SessionGapReadsIntegersAndFloatsAndIgnoresOtherValues)
     for (const Case& c : cases) {
         GameManager::Reset();
         standins::Reset();
+        standins::InstallFakePlayer();
         c.add(standins::GetBaseMetadata());
         GameManager::LoadMetadata();
         EXPECT_EQ(GameManager::GetSessionGap(), c.expected) << c.what;

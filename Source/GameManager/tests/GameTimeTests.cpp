@@ -1,4 +1,5 @@
 #include "Timer/GameTime.h"
+#include "FakePlayer.h"
 #include "PlayerDirectorFixture.h"
 
 #include "GameProfileClock.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         standins::Reset();
+        standins::InstallFakePlayer();
         standins::SetRecording(true);
         g_gameTimeNow = 1000;
         GameTime::SetClock([] { return g_gameTimeNow; });
@@ -98,7 +100,6 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
     // The repair completes with the 2 s overdue taken off the next one.
     EXPECT_EQ(standins::Calls(),
               (std::vector<std::string>{"SubScreenInventory::RefreshCurrentCategory",
-                                        "AudioManager::CreateEvent(WORKBENCHFINISHREPAIR)",
                                         "SubScreenInventory::CloseLargePopup(sword)",
                                         "SubScreenInventory::UpdateItemForTimer(" + std::to_string(id) + ")"}));
     EXPECT_FALSE(ProfileManager::GetProfile()->inventory->GetItem(TavStringT("sword"))->broken);

@@ -1,6 +1,7 @@
 #include "Quests/InvestigatoryAchievement.h"
 
 #include "GameStates.h"
+#include "RegisteredMainCamera.h"
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "StandInLog.h"
@@ -66,6 +67,9 @@ protected:
             flew = flew || call.rfind("ScreenGeneratorCollect::ShowGain", 0) == 0;
         return {Progression::GetXp() - before, flew};
     }
+
+    // Behind the discoveries, which it sees.
+    RegisteredMainCamera m_camera{1.0f, 0.0f, -8.0f};
 };
 
 } // namespace

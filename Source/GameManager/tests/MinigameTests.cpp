@@ -1,4 +1,6 @@
 #include "Minigames/Minigame.h"
+#include "FakePlayer.h"
+#include "ShippedAudio.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 #include "Minigames/Minigame_Dummy.h"
@@ -24,7 +26,7 @@
 #include "StandInLog.h"
 #include "SubScreenXP.h"
 #include "TrainingProgressionData.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "UserProfile.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "XP/XpOrb.h"
@@ -91,7 +93,7 @@ protected:
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
-        standins::GetAnswers().hasPlayerCharacter = true;
+        standins::InstallFakePlayer();
         ProfileManager::Initialise();
         FlowManager::Initialise();
         std::vector<int32_t> thresholds(100, 1000000);
@@ -277,7 +279,7 @@ TEST_F(MinigameTest, CompletingATrainingCountsOneSessionAndThrowsTheCoins)
 {
     DynamicObject* bag = MakeBag("bag_a", 30);
     SetAxis(bag, 0, 2.0f);
-    standins::GetAnswers().playerPosition[0] = 0.0f;
+    standins::GetFakePlayer().position[0] = 0.0f;
     Director().Run(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     MinigameManager::Update(0.1f); // the item's position is taken
@@ -334,7 +336,7 @@ TEST_F(MinigameTest, CompetencyTakesTheBestOfTheGroupAndTumboJuice)
     // routines read the session's competency).
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     EXPECT_FLOAT_EQ(Punchbag()->GetCompetency(), 0.7f);
-    Tumbo::SetConsumableEffectTime("TumboJuice", 10.0f);
+    standins::GetFakePlayer().effectTimes["TumboJuice"] = 10.0f;
     GameEventString potion("potion_tumbojuice");
     GameEvents::Broadcast1(83, &potion);
     EXPECT_EQ(Punchbag()->GetCompetency(), 1.0f);
@@ -369,12 +371,15 @@ TEST_F(MinigameTest, MoveIntervalsShrinkWithMasteryAndCountOneFewerAtTheEnd)
 
 TEST_F(MinigameTest, StartingAnotherMinigameEndsTheRunningOne)
 {
+    const tavtest::ShippedAudio audio(TAV_BUNDLE_DIR, m_temp.Path());
+    ASSERT_TRUE(audio.IsLoaded());
     DynamicObject* bag = MakeBag("bag_a", 0);
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
     Director().Run(kPunchBagKind, bag);
     Director().SetTarget(kDummyKind, dummy);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
-    EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 1u);
+    // Its start sounds.
+    EXPECT_GE(tavtest::ShippedAudio::PlayingVoices(), 1);
     g_minigameEvents.clear();
     standins::Clear();
 
@@ -402,7 +407,7 @@ TEST_F(MinigameTest, AnAngryTumboTrainsNothing)
     DynamicObject* bag = MakeBag("bag_a", 0);
     Director().Run(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
-    Tumbo::SetConsumableEffectTime("Angry", 5.0f);
+    standins::GetFakePlayer().effectTimes["Angry"] = 5.0f;
     MinigameManager::StartMinigame(kMinigameKumbara, nullptr);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
     EXPECT_FALSE(Punchbag()->IsActive());
@@ -477,12 +482,14 @@ TEST_F(MinigameTest, SessionDurationFromItsFileAndNeverZero)
 
 TEST_F(MinigameTest, SkatingIsNeverPreemptedAndEndsWithItsRink)
 {
+    const tavtest::ShippedAudio audio(TAV_BUNDLE_DIR, m_temp.Path());
+    ASSERT_TRUE(audio.IsLoaded());
     DynamicObject* rink = m_objects->Add("ST_IceRink", "winter_icerink", "IceRink");
     DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
     Director().SetTarget(kDummyKind, dummy);
     const MinigameItem handle(Minigame_Skating::kRinkHandle, rink);
     MinigameManager::StartMinigame(kMinigameSkating, &handle);
-    EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 0u);
+    EXPECT_EQ(tavtest::ShippedAudio::PlayingVoices(), 0);
     MinigameManager::Update(0.1f);
     EXPECT_EQ(Director().Requests(32), 1);
 

@@ -1,11 +1,12 @@
 #include "Minigames/MinigameZone.h"
+#include "FakePlayer.h"
 
-#include "GameCamera.h"
+#include "RegisteredMainCamera.h"
 #include "GameWorld.h"
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "StandInLog.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 
 #include "TavFile.h"
 #include "TempDir.h"
@@ -47,10 +48,8 @@ protected:
         g_zoneWallDistance = 10.0f;
         g_zoneRejectBeyondX = 1.0e9f;
         MinigameZone::SetWallDistanceQuery(ZoneMeshQuery);
-        Tumbo::SetDriveState(0);
+        standins::InstallFakePlayer();
         // Looking down +z from the origin with a 90 degree view.
-        const float camera[3] = {0.0f, 1.5f, 0.0f};
-        GameCamera::SetPlacementView(camera, 0.0f, std::numbers::pi_v<float> * 0.5f);
         GameWorld::ClearLevelBounds();
     }
     void TearDown() override
@@ -59,6 +58,8 @@ protected:
         GameWorld::ClearLevelBounds();
         standins::Reset();
     }
+
+    RegisteredMainCamera m_camera{0.0f, 1.5f, 0.0f};
 };
 
 TEST_F(MinigameZoneTest, FixedZoneNeverRelocatesButGlidesWhenMoved)
@@ -100,11 +101,11 @@ TEST_F(MinigameZoneTest, WaitsWhileTheTumboIsFlungAbout)
     MinigameZone zone;
     zone.Activate(kZoneOrigin, 1.0f, 2.0f, false, false);
     zone.SetRelocateTimer(1.8f);
-    Tumbo::SetDriveState(4);
+    standins::GetFakePlayer().driveState = 4;
     zone.Update(0.5f);
     EXPECT_FLOAT_EQ(zone.GetRelocateTimer(), 1.0f);
     EXPECT_FALSE(zone.IsMoving());
-    Tumbo::SetDriveState(0);
+    standins::GetFakePlayer().driveState = 0;
     zone.Update(0.5f);
     EXPECT_FLOAT_EQ(zone.GetRelocateTimer(), 1.5f);
 }

@@ -1,4 +1,5 @@
 #include "Minigames/MinigameZone.h"
+#include "FakePlayer.h"
 #include "Minigames/Minigame_Deflect.h"
 
 #include "TrainingMinigameFixture.h"
@@ -310,8 +311,8 @@ TEST_F(DeflectTest, TheRingNeverRelocatesAndTrailsTheTumboSideways)
     ASSERT_TRUE(zone.IsActive());
     EXPECT_FLOAT_EQ(zone.GetRadius(), 1.25f);
     EXPECT_EQ(zone.GetRelocateInterval(), FLT_MAX);
-    standins::GetAnswers().playerPosition[0] = 1.0f;
-    standins::GetAnswers().playerPosition[2] = 4.0f;
+    standins::GetFakePlayer().position[0] = 1.0f;
+    standins::GetFakePlayer().position[2] = 4.0f;
     MinigameManager::Update(0.1f);
     EXPECT_FLOAT_EQ(zone.GetCentre()[0], 0.05f);
     MinigameManager::Update(10.0f); // by frames, not by time
@@ -516,7 +517,7 @@ TEST_F(DeflectTest, OrdinaryThrowsDrainTheRoutinesSkillByTheCompetency)
 
 TEST_F(DeflectTest, ABonusBallWithoutASpecialKeepsTheBonusAngleAndGetsAnOrdinaryLevel)
 {
-    Tumbo::SetConsumableEffectTime("TumboJuice", 30.0f);
+    standins::GetFakePlayer().effectTimes["TumboJuice"] = 30.0f;
     Start();
     MinigameManager::Update(0.1f);
     DynamicObject* ball = HoldBall();
@@ -543,7 +544,7 @@ TEST_F(DeflectTest, ABonusBallShowsASpecialMirroredByTheSwipe)
     spinKick->minSkillLevel = 0.0f;
     spinKick->maxSkillLevel = 1.0f;
     spinKick->contactPosition = QMP::Vector3(0.3f, 1.2f, 0.0f);
-    Tumbo::SetConsumableEffectTime("TumboJuice", 30.0f);
+    standins::GetFakePlayer().effectTimes["TumboJuice"] = 30.0f;
     Start();
     MinigameManager::Update(0.1f);
     DynamicObject* ball = HoldBall();

@@ -1,4 +1,5 @@
 #include "Minigames/MinigameZone.h"
+#include "FakePlayer.h"
 #include "Minigames/Minigame_Trampoline.h"
 
 #include "TrainingMinigameFixture.h"
@@ -26,7 +27,7 @@ protected:
             "tramp_b": {"MAX_NUM_SUCCESSFUL_MOVES": 5}}}})");
         trampoline = MakeTrampoline("ST_Trampoline_A", "tramp_a", 3.0f);
         const float hip[3] = {0.0f, 1.0f, 0.0f};
-        Tumbo::SetJointTrackerPosition(0, hip);
+        std::copy(hip, hip + 3, standins::GetFakePlayer().trackers[0]);
         fake.trampoline = trampoline;
         routine = &fake;
         TrampolineRoutineView::SetCurrent(routine);
@@ -162,7 +163,7 @@ TEST_F(TrampolineTest, TheTargetRingWidensByFramesOnABounceAndSettlesWithinHalfA
 
     // The Tumbo off the bed: the ring turns red.
     const float away[3] = {2.0f, 1.0f, 0.0f};
-    Tumbo::SetJointTrackerPosition(0, away);
+    std::copy(away, away + 3, standins::GetFakePlayer().trackers[0]);
     MinigameManager::Update(dt);
     EXPECT_EQ(ring.GetColour()[0], 1.0f);
     EXPECT_FLOAT_EQ(ring.GetCentre()[0], 2.0f);
@@ -220,7 +221,7 @@ TEST_F(TrampolineTest, TumboJuiceLetsTheItemPickTakeLockedAndOtherItemsMoves)
     UnlockManager::Unlock("TrampolineMoves", "Pike");
     EXPECT_EQ(picks(Minigame_Trampoline::PickItemMove), (std::set<std::string>{"Pike"}));
 
-    Tumbo::SetConsumableEffectTime("TumboJuice", 10.0f);
+    standins::GetFakePlayer().effectTimes["TumboJuice"] = 10.0f;
     EXPECT_EQ(picks(Minigame_Trampoline::PickItemMove), (std::set<std::string>{"Flip", "Tuck", "Twist", "Pike"}));
 }
 

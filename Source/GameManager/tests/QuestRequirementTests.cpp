@@ -2,6 +2,7 @@
 // stand-ins of the systems they watch.
 
 #include "Quests/Component/QuestComponent.h"
+#include "FakePlayer.h"
 #include "Quests/Component/QuestComponentInventory.h"
 #include "Quests/Component/QuestComponentLocomotion.h"
 #include "Quests/Component/QuestComponentRepair.h"
@@ -30,7 +31,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "ShoppingInventory.h"
 #include "StandInRecord.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "UserProfile.h"
 
 #include "TavFile.h"
@@ -201,7 +202,7 @@ TEST_F(QuestRequirementTest, ARoutineNameMatchesAnItemOfTheNamedShopCategory)
 
 TEST_F(QuestRequirementTest, ARoutineAlreadyRunningWhenEnabledCountsAsStarted)
 {
-    standins::GetAnswers().hasPlayerCharacter = true;
+    standins::InstallFakePlayer();
     PlayerDirectorFixture director;
     director.Run(4);
     auto started = Make("routines", R"({"routine_type": 4})");
@@ -291,9 +292,9 @@ protected:
     }
     void PlaceTumbo(const float at[3])
     {
-        standins::GetAnswers().hasPlayerCharacter = true;
+        standins::InstallFakePlayer();
         for (int i = 0; i < 3; ++i)
-            standins::GetAnswers().playerPosition[i] = at[i];
+            standins::GetFakePlayer().position[i] = at[i];
     }
     static void Photo(QuestComponent& c) { Send(c, QuestComponentUi::kEventPhotoTaken, {}); }
 
@@ -396,10 +397,10 @@ TEST_F(QuestRequirementTest, UniformEventsAndTheColourWornNow)
 
 void PlaceTumboAt(float x, float y, float z)
 {
-    standins::GetAnswers().hasPlayerCharacter = true;
-    standins::GetAnswers().playerPosition[0] = x;
-    standins::GetAnswers().playerPosition[1] = y;
-    standins::GetAnswers().playerPosition[2] = z;
+    standins::InstallFakePlayer();
+    standins::GetFakePlayer().position[0] = x;
+    standins::GetFakePlayer().position[1] = y;
+    standins::GetFakePlayer().position[2] = z;
 }
 
 TEST_F(QuestRequirementTest, TheLocomotionTypeChoosesTheClass)
@@ -484,7 +485,7 @@ TEST_F(QuestRequirementTest, AccumulatedDistanceSurvivesAReset)
 TEST_F(QuestRequirementTest, AThrowThatTurnsBackStopsMeasuringAtTheTurn)
 {
     PlaceTumboAt(0, 1, 0);
-    Tumbo::SetStandingSupport(false);
+    standins::GetFakePlayer().standing = false;
     auto c = Make("locomotion", R"({"locomotion_type": "throw", "required_metres": 6})");
     auto* locomotion = static_cast<QuestComponentLocomotion*>(c.get());
     c->UpdateRequirement(0.1f); // leaves the ground
@@ -504,7 +505,7 @@ TEST_F(QuestRequirementTest, AThrowThatTurnsBackStopsMeasuringAtTheTurn)
 TEST_F(QuestRequirementTest, AWalkCountsOnlyWhileTheTumboWalks)
 {
     PlaceTumboAt(0, 0, 0);
-    standins::GetAnswers().hasPlayerCharacter = true;
+    standins::InstallFakePlayer();
     PlayerDirectorFixture director;
     director.Run(QuestComponentLocomotionWalk::kRecoveryRoutine);
     auto c = Make("locomotion", R"({"locomotion_type": "walk", "required_metres": 2})");
@@ -517,8 +518,8 @@ TEST_F(QuestRequirementTest, AWalkCountsOnlyWhileTheTumboWalks)
     EXPECT_EQ(locomotion->GetDistance(), 0.0f);
 
     director.Run(QuestComponentLocomotionWalk::kIdleRoutine);
-    Tumbo::SetNavigatorMoving(true);
-    Tumbo::SetStandingSupport(true);
+    standins::GetFakePlayer().navigatorMoving = true;
+    standins::GetFakePlayer().standing = true;
     c->UpdateRequirement(0.1f); // starts measuring here
     for (int i = 7; i <= 9; ++i) {
         PlaceTumboAt(static_cast<float>(i), 0, 0);
@@ -692,7 +693,7 @@ TEST_F(QuestRequirementTest, BallGunHitsWithinAFifthOfASecondCountOnce)
 
 TEST_F(QuestRequirementTest, BalloonsAddedToTheTumboCountNetOfDetachments)
 {
-    standins::GetAnswers().hasPlayerCharacter = true;
+    standins::InstallFakePlayer();
     auto c = Make("balloon", R"({"required_entity": "Tumbo", "required_added_balloons": 2})");
     GameEventString tumbo("Tumbo");
     GameEventInt limb(1);
@@ -710,7 +711,7 @@ TEST_F(QuestRequirementTest, BalloonsAddedToTheTumboCountNetOfDetachments)
 
 TEST_F(QuestRequirementTest, AMaximumOfBalloonsShowsTheShareOfTheSurplusRemoved)
 {
-    standins::GetAnswers().hasPlayerCharacter = true;
+    standins::InstallFakePlayer();
     auto c = Make("balloon", R"({"required_entity": "Tumbo", "required_maximum_total_balloons": 0})");
     balloontest::SetTiedBalloons(nullptr, "balloon_red", 4);
     EXPECT_EQ(c->GetCurrentValue(), 0.0f) << "before any balloon event";

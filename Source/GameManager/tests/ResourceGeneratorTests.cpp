@@ -178,7 +178,6 @@ TEST_F(ResourceTest, AnOwnedGeneratorProducesFromTheSecondUpdateAndAnnouncesAGro
     EXPECT_EQ(coin->amount, 25);
     EXPECT_TRUE(ResourceGenerator::HasResource("coin"));
     EXPECT_EQ(g_events, std::vector<std::string>{"30,coin,0"});
-    EXPECT_EQ(standins::Count("ObjectAudio::PlayEvent(Produce)"), 1u);
     // Later passes change nothing.
     GameTime::Update();
     EXPECT_EQ(g_events.size(), 1u);
@@ -234,8 +233,7 @@ TEST_F(ResourceTest, CollectingPaysTheCoinsAndANewCycleStartsNextFrame)
     GeneratedResource::Collect(*coin);
     EXPECT_EQ(g_events, std::vector<std::string>{"29,coin,0"});
     EXPECT_EQ(standins::Calls(),
-              (std::vector<std::string>{"ProfileSync::RequestSave", "SubScreenCurrency::SetCurrency(25, 0)",
-                                        "ObjectAudio::PlayEvent(Collected)"}));
+              (std::vector<std::string>{"ProfileSync::RequestSave", "SubScreenCurrency::SetCurrency(25, 0)"}));
     EXPECT_FALSE(coin->ready);
     EXPECT_FALSE(coin->announced);
     EXPECT_EQ(coin->amount, 0);

@@ -1,4 +1,9 @@
 #include "VariationTracker.h"
+#include "FakePlayer.h"
+#include "Audio/AudioCategories.h"
+#include "Audio/NamedSounds.h"
+#include "ShippedAudio.h"
+#include "RegisteredMainCamera.h"
 #include "Quests/QuestReward.h"
 #include "Quests/ResourceSources.h"
 
@@ -60,6 +65,7 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
+        standins::InstallFakePlayer();
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
@@ -224,74 +230,90 @@ TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
         *h = 768.0f;
     };
     ResourceSources::SetHooks(hooks);
+    // The camera ten metres behind the point sees it at the screen's centre.
+    const RegisteredMainCamera camera(1.0f, 2.0f, -7.0f);
     const float position[3] = {1.0f, 2.0f, 3.0f};
     ResourceSources::AwardXp(0, kReasonUseObject, position,
                              ResourceSources::kAwardFlyUp | ResourceSources::kAwardParticles, 1);
     EXPECT_EQ(Progression::GetXp(), 0);
     EXPECT_EQ(standins::Count("ScreenGeneratorCollect::ShowGain(512,384,0,xp)"), 1u);
     EXPECT_EQ(standins::Count("GameRenderParticle::Emit(6,1,2,3)"), 1u);
-    EXPECT_EQ(standins::Count("AudioManager::CreateEvent(DUSTINSTANCES)"), 1u);
     EXPECT_EQ(ResourceSources::ShowCoinsFlyUp(position, 5), 1);
     EXPECT_EQ(standins::Count("ScreenGeneratorCollect::ShowGain(512,384,5,coins)"), 1u);
 }
 
-// The handlers, as one table: each kind's callbacks and the calls they make.
+// The handlers, as one table: each kind's callbacks, the calls they make and
+// the popup's sound from the shipped banks, which plays from the start,
+// pauses while the popup is interrupted and stops with it; the music fades
+// out under the popup and back in after it.
 TEST_F(ResourceSourcesTest, FlowEventHandlersPlayFadeAndShow)
 {
+    const tavtest::ShippedAudio audio(TAV_BUNDLE_DIR, m_temp.Path());
+    ASSERT_TRUE(audio.IsLoaded());
     struct Case {
         const char* name;
         FlowEvent* (*make)();
-        std::vector<std::string> start, interrupt, resume, finish;
+        const char* sound;
+        std::vector<std::string> start, resume;
     };
     const Case cases[] = {
         {"levelup",
          [] { return FlowEvents::CreateLevelUpEvent(3, TavStringT("gems"), 2); },
-         {"ScreenLevelUp::ShowLevelUp(gems,2,1,3,0)", "AudioCategories::FadeCategory(music,1,0.5)",
-          "ObjectAudio::PlayEvent(LevelUpPopup)"},
-         {"ObjectAudio::SetEventProperty(LevelUpPopup,1)", "AudioCategories::FadeCategory(music,0,0.5)"},
-         {"ScreenLevelUp::ShowLevelUp(gems,2,1,3,1)", "AudioCategories::FadeCategory(music,1,0.5)",
-          "ObjectAudio::SetEventProperty(LevelUpPopup,0)"},
-         {"ObjectAudio::StopEvent(LevelUpPopup)", "AudioCategories::FadeCategory(music,0,0.5)"}},
+         "LevelUpPopup",
+         {"ScreenLevelUp::ShowLevelUp(gems,2,1,3,0)"},
+         {"ScreenLevelUp::ShowLevelUp(gems,2,1,3,1)"}},
         {"mastered",
          [] { return FlowEvents::CreateMasteredEvent(TavStringT("kick")); },
-         {"ScreenLevelUp::ShowMastered(kick,0)", "AudioCategories::FadeCategory(music,1,0.5)",
-          "ObjectAudio::PlayEvent(MasteredPopup)"},
-         {"ObjectAudio::SetEventProperty(MasteredPopup,1)", "AudioCategories::FadeCategory(music,0,0.5)"},
-         {"ScreenLevelUp::ShowMastered(kick,1)", "AudioCategories::FadeCategory(music,1,0.5)",
-          "ObjectAudio::SetEventProperty(MasteredPopup,0)"},
-         {"ObjectAudio::StopEvent(MasteredPopup)", "AudioCategories::FadeCategory(music,0,0.5)"}},
+         "MasteredPopup",
+         {"ScreenLevelUp::ShowMastered(kick,0)"},
+         {"ScreenLevelUp::ShowMastered(kick,1)"}},
         {"env",
          [] { return FlowEvents::CreateEnvironmentEvent(TavStringT("Snowfield")); },
-         {"ScreenLevelUp::ShowEnvironment(Snowfield,0)", "AudioCategories::FadeCategory(music,1,0.5)",
-          "ObjectAudio::PlayEvent(Snowfield)"},
-         {"ObjectAudio::SetEventProperty(Snowfield,1)", "AudioCategories::FadeCategory(music,0,0.5)"},
-         {"ScreenLevelUp::ShowEnvironment(Snowfield,1)", "AudioCategories::FadeCategory(music,1,0.5)",
-          "ObjectAudio::SetEventProperty(Snowfield,0)"},
-         {"ObjectAudio::StopEvent(Snowfield)", "AudioCategories::FadeCategory(music,0,0.5)"}},
-        {"smoke",
-         [] { return FlowEvents::CreateSmokeEvent(); },
-         {"AudioCategories::FadeCategory(ambience,1,0.5)", "AudioCategories::FadeCategory(music,1,0.5)",
-          "AudioCategories::FadeCategory(SFX,1,0.5)", "AudioCategories::FadeCategory(VO_Tumbo,1,0.5)"},
-         {},
-         {},
-         {}},
+         "Snowfield",
+         {"ScreenLevelUp::ShowEnvironment(Snowfield,0)"},
+         {"ScreenLevelUp::ShowEnvironment(Snowfield,1)"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(AudioCategories::SetVolume("music", 1.0f), 1);
         FlowEvent* event = c.make();
         standins::Clear();
         event->Start();
-        EXPECT_EQ(standins::Calls(), c.start) << c.name << " start";
+        EXPECT_EQ(standins::Calls(), c.start);
+        EXPECT_TRUE(NamedSounds::IsPlaying(c.sound));
+        EXPECT_GE(tavtest::ShippedAudio::PlayingVoices(), 1);
+        AudioCategories::Update(1.0f);
+        EXPECT_EQ(AudioCategories::IsPaused("music"), 1);
         standins::Clear();
         event->Interrupt();
-        EXPECT_EQ(standins::Calls(), c.interrupt) << c.name << " interrupt";
+        EXPECT_TRUE(standins::Calls().empty());
+        EXPECT_EQ(tavtest::ShippedAudio::PlayingVoices(), 0);
+        AudioCategories::Update(1.0f);
+        EXPECT_EQ(AudioCategories::IsPaused("music"), 0);
         standins::Clear();
         event->Resume();
-        EXPECT_EQ(standins::Calls(), c.resume) << c.name << " resume";
+        EXPECT_EQ(standins::Calls(), c.resume);
+        EXPECT_GE(tavtest::ShippedAudio::PlayingVoices(), 1);
+        AudioCategories::Update(1.0f);
+        EXPECT_EQ(AudioCategories::IsPaused("music"), 1);
         standins::Clear();
         event->Finish();
-        EXPECT_EQ(standins::Calls(), c.finish) << c.name << " finish";
+        EXPECT_TRUE(standins::Calls().empty());
+        EXPECT_FALSE(NamedSounds::IsPlaying(c.sound));
+        AudioCategories::Update(1.0f);
+        EXPECT_EQ(AudioCategories::IsPaused("music"), 0);
         delete event;
     }
+
+    // The smoke fades out everything but the UI.
+    FlowEvent* smoke = FlowEvents::CreateSmokeEvent();
+    smoke->Start();
+    AudioCategories::Update(1.0f);
+    for (const char* category : {"ambience", "music", "SFX", "VO_Tumbo"})
+        EXPECT_EQ(AudioCategories::IsPaused(category), 1) << category;
+    EXPECT_EQ(AudioCategories::IsPaused("UI"), 0);
+    smoke->Finish();
+    delete smoke;
 }
 
 // The session end of a training item whose move opens at its third session.
@@ -306,6 +328,8 @@ TEST_F(ResourceSourcesTest, ASessionEndShowsAndSoundsOnlyWhenItReachesAnUnlock)
     move->UnlockLevel = 3;
     Progression::SetLevel(4);
     ASSERT_NE(TrainingProgressionData::GetOrCreateEntry("dummy"), nullptr);
+    const tavtest::ShippedAudio audio(TAV_BUNDLE_DIR, m_temp.Path());
+    ASSERT_TRUE(audio.IsLoaded());
     struct Case {
         uint32_t sessions;
         std::vector<std::string> started;
@@ -316,8 +340,8 @@ TEST_F(ResourceSourcesTest, ASessionEndShowsAndSoundsOnlyWhenItReachesAnUnlock)
         {3,
          // Level 4 lies outside the session-end slot's range (11 to 50): no
          // high five is queued.
-         {"ScreenLevelUp::ShowSessionEnd(dummy,3,0)", "AudioCategories::FadeCategory(music,1,0.5)", "ObjectAudio::PlayEvent(NewMovePopup)"},
-         {"ObjectAudio::StopEvent(NewMovePopup)", "AudioCategories::FadeCategory(music,0,0.5)"},
+         {"ScreenLevelUp::ShowSessionEnd(dummy,3,0)"},
+         {},
          {"mastered"}},
         {2, {}, {}, {}},
     };
@@ -335,9 +359,11 @@ TEST_F(ResourceSourcesTest, ASessionEndShowsAndSoundsOnlyWhenItReachesAnUnlock)
                 shown.push_back(call);
         EXPECT_EQ(shown, c.started);
         EXPECT_EQ(Queue(), c.queued);
+        EXPECT_EQ(NamedSounds::IsPlaying("NewMovePopup"), !c.started.empty());
         standins::Clear();
         event->Finish();
         EXPECT_EQ(standins::Calls(), c.finished);
+        EXPECT_FALSE(NamedSounds::IsPlaying("NewMovePopup"));
         delete event;
     }
     UnlockManager::Deinitialise();

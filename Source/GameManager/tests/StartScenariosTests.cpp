@@ -1,4 +1,5 @@
 #include "StartScenarios.h"
+#include "FakePlayer.h"
 
 #include "Balloon/Balloon.h"
 
@@ -41,6 +42,7 @@ protected:
     void SetUp() override
     {
         standins::Reset();
+        standins::InstallFakePlayer();
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         StartScenarios::Reset();

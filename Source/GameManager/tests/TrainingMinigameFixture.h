@@ -6,6 +6,7 @@
 // events in order.
 
 #include "Minigames/Minigame.h"
+#include "FakePlayer.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/TrainingData.h"
 
@@ -30,7 +31,7 @@
 #include "TestObjects.h"
 #include "TrainingProgressionData.h"
 #include "Trampoline/Trampoline.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 
@@ -85,7 +86,7 @@ protected:
         standins::Reset();
         ResetStandIns();
         standins::SetRecording(true);
-        standins::GetAnswers().hasPlayerCharacter = true;
+        standins::InstallFakePlayer();
         ProfileManager::Initialise();
         UnlockManager::Initialise();
         FlowManager::Initialise();
@@ -131,7 +132,7 @@ protected:
     static void ResetStandIns()
     {
         TrampolineRoutineView::SetCurrent(nullptr);
-        Tumbo::ResetStandIn();
+        standins::ResetFakePlayer();
         DeflectRoutineView::Set(nullptr, false);
         DeflectRoutineView::SetStandingOffset(0.0f);
         Trampoline::UnloadTrampolineData();

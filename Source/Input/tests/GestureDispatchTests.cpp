@@ -1,4 +1,5 @@
 #include "InteractionFixture.h"
+#include "FakePlayer.h"
 
 #include "Interactions/CharacterGrabInteraction.h"
 #include "Interactions/Interaction.h"
@@ -33,7 +34,7 @@ protected:
     }
     void TumboUnderFinger(float distance)
     {
-        standins::GetAnswers().hasPlayerCharacter = true;
+        standins::InstallFakePlayer();
         Answers().characterHit = true;
         Answers().limb.limbIndex = 0;
         Answers().limb.partIndex = 2;

@@ -3,6 +3,7 @@
 // fixture's world.
 
 #include "InteractionFixture.h"
+#include "FakePlayer.h"
 
 #include "Interactions/StrokeInteraction.h"
 #include "Interactions/SwipeInteractions.h"
@@ -349,7 +350,7 @@ TEST_F(GroundTapTest, ATapOnTheGroundSendsTheTumboAndTellsThePixelWhileSkatingIt
 
     Heard().clear();
     standins::Clear();
-    standins::GetAnswers().hasPlayerCharacter = true;
+    standins::InstallFakePlayer();
     director->Run(RoutineKind::kSkating);
     {
         GroundTapInteraction tap(touch);

@@ -9,6 +9,7 @@
 #include "Progression.h"
 #include "UserProfile.h"
 
+#include "FakePlayer.h"
 #include "GameRecordHooks.h"
 #include "PlacedObjects.h"
 #include "StandInRecord.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     standins::ResetAnswers();
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
-    standins::GetAnswers().hasPlayerCharacter = true;
+    standins::InstallFakePlayer();
     EntitiesData::ResetWorld();
     GameRecordHooks hooks;
     hooks.loadWorldObjects = standins::LoadPlacedObjects;

@@ -234,7 +234,6 @@ TEST_F(RepairTest, BreakingQueuesAndTimesCompletingStartsTheWaiting)
     EXPECT_EQ(small->usage.GetUsageValue(), small->usage.GetUsageMax());
     EXPECT_FALSE(small->broken);
     EXPECT_EQ(standins::Count("GameTime::StartEventTimer(1, tramp, 260, 0)"), 1u);
-    EXPECT_EQ(standins::Count("AudioManager::CreateEvent(WORKBENCHFINISHREPAIR)"), 1u);
     EXPECT_EQ(standins::Count("SubScreenInventory::CloseLargePopup(bag_small)"), 1u);
 
     // An instant repair with 100 s left gives the waiting ones 100 s more.

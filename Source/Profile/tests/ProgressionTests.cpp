@@ -1,4 +1,5 @@
 #include "GameEventLog.h"
+#include "FakePlayer.h"
 #include "ProfileFixture.h"
 
 #include "InventoryManager.h"
@@ -99,8 +100,8 @@ TEST_F(ProgressionTest, LevelSectionReadsThresholdsCapsAndDivider)
 
 TEST_F(ProgressionTest, AddXpAppliesTheBoostAndSkipsTheCheckDuringAMinigame)
 {
-    standins::GetAnswers().hasPlayerCharacter = true;
-    standins::GetAnswers().xpBoostPercent = 50;
+    standins::InstallFakePlayer();
+    standins::GetFakePlayer().xpBoostPercent = 50;
     GameEventLog events;
     Progression::AddXp(7, 1, 4);
     EXPECT_EQ(Record().xp, 10);
@@ -110,7 +111,7 @@ TEST_F(ProgressionTest, AddXpAppliesTheBoostAndSkipsTheCheckDuringAMinigame)
     EXPECT_EQ(s_checks, (std::vector<int32_t>{4, 5}));
 
     // Without a player character there is no boost.
-    standins::GetAnswers().hasPlayerCharacter = false;
+    ThePlayer::Install(nullptr);
     Progression::AddXp(7, 1, 4);
     EXPECT_EQ(Record().xp, 24);
 
@@ -194,10 +195,10 @@ TEST_F(ProgressionTest, EggsWaitThenSpawnOnePerFrameAboveTheCharacter)
         Progression::UpdatePendingItemRewards(0.02f);
     EXPECT_TRUE(standins::CallsStartingWith("DynamicObject::CreateFromSpecification").empty());
 
-    standins::GetAnswers().hasPlayerCharacter = true;
+    standins::InstallFakePlayer();
     const float at[3] = {2.0f, 1.0f, 10.0f};
     for (int i = 0; i < 3; ++i)
-        standins::GetAnswers().playerPosition[i] = at[i];
+        standins::GetFakePlayer().position[i] = at[i];
     Record().itemSpawnTimer = 0.0f;
     Progression::UpdatePendingItemRewards(0.005f); // 0.005 gathered
     Progression::UpdatePendingItemRewards(0.005f); // 0.010: not above 0.01

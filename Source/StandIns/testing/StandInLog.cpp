@@ -1,4 +1,5 @@
 #include "StandInLog.h"
+#include "FakePlayer.h"
 
 #include "HudLink.h"
 
@@ -140,6 +141,7 @@ void Reset()
     SetRecordHook(nullptr);
     Clear();
     ResetAnswers();
+    ResetFakePlayer();
 }
 
 } // namespace standins

@@ -33,7 +33,7 @@ using RecordHook = void (*)(const std::string& entry);
 void SetRecordHook(RecordHook hook);
 
 // Back to the defaults: log cleared, recording off, no hook, answers reset,
-// the base metadata emptied.
+// the base metadata emptied, the fake player removed and reset.
 void Reset();
 
 } // namespace standins

@@ -1,6 +1,6 @@
 #include "ScreenQuestPause.h"
 
-#include "AudioManager.h"
+#include "Audio/NamedSounds.h"
 #include "GameEvents.h"
 #include "ScreenPopup.h"
 #include "SubScreen.h"
@@ -163,7 +163,7 @@ void ScreenQuestPause::SkipPurchase()
         }
         if (g_hooks.spendGems)
             g_hooks.spendGems(cost);
-        AudioManager::CreateEvent("QMPURCHASE");
+        NamedSounds::Play("QMPURCHASE");
     }
     if (g_hooks.setPauseTime)
         g_hooks.setPauseTime(kSkippedPauseTime);

@@ -176,13 +176,10 @@ TEST_F(UICanvasTest, EnterAndExitUIChangeTheGameOnlyOnAChange)
 {
     UICanvas::Initialise();
     Call("ExitUI");  // not entered: nothing
-    EXPECT_EQ(standins::CallsStartingWith("AudioCategories::FadeCategory").size(), 0u);
     EXPECT_EQ(standins::Count("SubScreenHint::HideMe"), 0u);
 
     Call("EnterUI");
     Call("EnterUI");
-    EXPECT_EQ(standins::CallsStartingWith("AudioCategories::FadeCategory"),
-              std::vector<std::string>{"AudioCategories::FadeCategory(ambience,1,0.5)"});
     EXPECT_EQ(standins::Count("ScreenGeneratorCollect::Close"), 1u);
     EXPECT_TRUE(UICanvas::IsFullScreenUIActive());
     EXPECT_TRUE(GameFlags::IsWorldPaused());
@@ -190,8 +187,6 @@ TEST_F(UICanvasTest, EnterAndExitUIChangeTheGameOnlyOnAChange)
     EXPECT_TRUE(BackdropManager::IsVisible());
 
     Call("ExitUI");
-    EXPECT_EQ(standins::CallsStartingWith("AudioCategories::FadeCategory").back(),
-              "AudioCategories::FadeCategory(ambience,0,0.5)");
     EXPECT_EQ(standins::Count("SubScreenHint::HideMe"), 1u);
     EXPECT_FALSE(UICanvas::IsFullScreenUIActive());
     EXPECT_FALSE(GameFlags::IsWorldPaused());

@@ -6,7 +6,7 @@
 #include "AnimationStateFlag.h"
 #include "Character.h"
 #include "StandInRecord.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 
 #include <cmath>
 #include <cstdint>
@@ -257,7 +257,7 @@ bool PlayerStandInLink::IsTouchedByPlayer() const
 QMP::Vector3 PlayerStandInLink::GetTrackerPosition(Tracker tracker) const
 {
     float position[3];
-    if (Tumbo::GetJointTrackerPosition(tracker, position))
+    if (ThePlayer::GetJointTrackerPosition(tracker, position))
         return QMP::Vector3(position[0], position[1], position[2]);
     // No trackers: the hip a metre, the upper spine 1.4 m above the root.
     const QMP::Vector3 root = GetRootPosition();
@@ -301,7 +301,7 @@ bool PlayerStandInLink::BroadcastRequest(const char* request)
 {
     if (Character* player = Linked(); player && g_characterLink.sendRequest)
         return request && g_characterLink.sendRequest(*player, request);
-    Tumbo::BroadcastRequest(request);
+    ThePlayer::BroadcastRequest(request);
     // The stand-in tells no handler back: the request counts as not taken,
     // so no deflection starts.
     return false;
@@ -309,22 +309,17 @@ bool PlayerStandInLink::BroadcastRequest(const char* request)
 
 float PlayerStandInLink::GetControlParameter(const char* name) const
 {
-    return Tumbo::GetControlParameter(name);
+    return ThePlayer::GetControlParameter(name);
 }
 
 void PlayerStandInLink::SetControlParameter(const char* name, float value)
 {
-    Tumbo::SetControlParameter(name, value);
-    // The stand-in keeps the values a network without the node would lose,
-    // for worlds with no Tumbo; with the Tumbo its network holds them (and a
-    // per-frame projectile would grow the stand-in's table for nothing).
-    if (!Linked())
-        Tumbo::SetStandInControlParameter(name, value);
+    ThePlayer::SetControlParameter(name, value);
 }
 
 bool PlayerStandInLink::HasStandingSupport() const
 {
-    return Tumbo::HasStandingSupport();
+    return ThePlayer::HasStandingSupport();
 }
 
 void PlayerStandInLink::ApplyImpulseOverTime(const QMP::Vector3& direction, float strength, float rate,

@@ -8,7 +8,7 @@
 // CharacterLink) and the player's director and routines (DirectorLink);
 // the game installs both links. Without them (a world with no game, as in
 // the world's own tests) requests are recorded (StandInRecord.h) and
-// questions get the stand-in's answers (Source/StandIns/Tumbo.h).
+// questions go to the installed player (ThePlayer.h).
 //
 // Main thread only.
 

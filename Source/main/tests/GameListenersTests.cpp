@@ -12,6 +12,8 @@
 
 #include "StandInLog.h"
 
+#include "PhysicsContact.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,8 +49,8 @@ std::vector<std::string> FullOrder(int id, int count)
         // (The tutorial manager, while a tutorial runs, the quest manager and
         // the Kumbara manager hear it here; being real they record nothing.)
         "CharacterEntity::OnGameEvent" + a,
-        // (the minigame manager is real and records nothing)
-        "GameAudio::OnGameEvent(" + std::to_string(id) + ")",
+        // (the minigame manager and the contact sounds are real and record
+        // nothing)
         "Metrics::OnGameEvent" + a,
         "MarketingManager::OnGameEvent" + a,
         // (the social networking manager is real and records nothing)
@@ -120,14 +122,12 @@ TEST_F(GameEventsTest, PhysicsContactReachesOnlyItsThreeListeners)
     } world;
     KumbaraTracker::InstallWorld(&world);
     KumbaraManager::InitialiseWithFeats(nullptr);
-    int contact = 0;
+    // A contact of nothing the world knows: heard, and it sounds nothing.
+    PhysicsContact contact;
     GameEventPointer record(&contact);
     GameEvents::Broadcast1(111, &record);
-    const std::vector<std::string> expected = {
-        // (the real Kumbara manager, then the real minigame manager)
-        "GameAudio::OnGameEvent(111)",
-    };
-    EXPECT_EQ(Listeners(), expected);
+    // (the real Kumbara manager, the real minigame manager, the contact sounds)
+    EXPECT_TRUE(Listeners().empty());
     EXPECT_EQ(world.read, (std::vector<const void*>{&contact}));
     KumbaraManager::Deinitialise();
     KumbaraTracker::InstallWorld(nullptr);

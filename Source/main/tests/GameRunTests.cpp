@@ -562,7 +562,6 @@ TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAn
     Boot();
     // Staged on the way into the main game, before its first frame.
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
-    EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
 
     const auto away = [](int64_t seconds) {
         TavAppCallbackData data;

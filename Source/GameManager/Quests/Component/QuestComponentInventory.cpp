@@ -13,7 +13,7 @@
 #include "JsonSetters.h"
 #include "ProfileManager.h"
 #include "ShoppingInventory.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 #include "UserProfile.h"
 
 #include "TavDebug.h"
@@ -267,7 +267,7 @@ bool QuestComponentInventory::IsConsumableActive() const
     const char* wanted = m_data.requiredActiveEffect.CStr();
     for (const char* effect : kEffects)
         if ((std::strcmp(wanted, "Any") == 0 || std::strcmp(wanted, effect) == 0) &&
-            Tumbo::GetConsumableEffectTime(effect) > 0.0f)
+            ThePlayer::GetConsumableEffectTime(effect) > 0.0f)
             return true;
     return false;
 }

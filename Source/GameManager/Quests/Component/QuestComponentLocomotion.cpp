@@ -1,7 +1,7 @@
 #include "Quests/Component/QuestComponentLocomotion.h"
 
 #include "Routines/PlayerRoutines.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -54,7 +54,7 @@ QuestComponent* QuestComponentLocomotion::Create(const TavDictionaryEntry* json)
 
 bool QuestComponentLocomotion::TumboPosition(float out[4])
 {
-    if (!Tumbo::GetPlayerPosition(out))
+    if (!ThePlayer::GetPosition(out))
         return false;
     out[3] = 1.0f;
     return true;
@@ -170,10 +170,10 @@ bool QuestComponentLocomotionWalk::IsWalking()
 {
     switch (PlayerRoutines::GetCurrentRoutineKind()) {
     case kRecoveryRoutine:
-        return Tumbo::GetControlParameter("ControlParameters|SteppingTime") > 0.0f;
+        return ThePlayer::GetControlParameter("ControlParameters|SteppingTime") > 0.0f;
     case kIdleRoutine:
-        return Tumbo::IsNavigatorMoving() &&
-               (((Tumbo::GetActiveNodeFlags() >> kWalkNodeFlag) & 1u) != 0 || Tumbo::HasStandingSupport());
+        return ThePlayer::IsNavigatorMoving() &&
+               (((ThePlayer::GetActiveNodeFlags() >> kWalkNodeFlag) & 1u) != 0 || ThePlayer::HasStandingSupport());
     default:
         return false;
     }
@@ -206,7 +206,7 @@ void QuestComponentLocomotionThrow::UpdateRequirement(float dt)
     if (!TumboPosition(position))
         return;
     QuestComponent::UpdateRequirement(dt);
-    const bool standing = Tumbo::HasStandingSupport();
+    const bool standing = ThePlayer::HasStandingSupport();
     if (!IsMeasuring()) {
         if (!standing)
             Activate(true);

@@ -4,7 +4,7 @@
 
 #include "Customisation.h"
 #include "Progression.h"
-#include "Tumbo.h"
+#include "ThePlayer.h"
 
 #include "TavDictionaryUtils.h"
 
@@ -13,7 +13,7 @@ namespace {
 bool HasTumbo()
 {
     float position[3];
-    return Tumbo::GetPlayerPosition(position);
+    return ThePlayer::GetPosition(position);
 }
 
 } // namespace

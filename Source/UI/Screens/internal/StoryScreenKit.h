@@ -4,7 +4,7 @@
 // canvas for a screen and knowing whether it took the request, and holding
 // the world still behind a screen that covers it.
 
-#include "AudioCategories.h"
+#include "Audio/AudioCategories.h"
 #include "BackdropManager.h"
 #include "GameFlags.h"
 #include "TavSoundMusic.h"

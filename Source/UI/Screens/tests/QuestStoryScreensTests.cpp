@@ -199,19 +199,16 @@ TEST_F(StoryScreensTest, ThePictureHoldsTheWorldOnlyWhileItIsShown)
     EXPECT_FALSE(ScreenPicture::IsPictureFinished());
     Advance();
     EXPECT_TRUE(WorldHeld());
-    EXPECT_EQ(standins::Count("AudioCategories::FadeCategory(music,1,0.5)"), 1u);
 
     // A second picture while one is open: refused, and nothing more held.
     EXPECT_EQ(ScreenPicture::ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 0);
     standins::Clear();
     ScreenPicture::StartPicture(TavStringT("picturesuit"));
     Advance();
-    EXPECT_EQ(standins::CallsStartingWith("AudioCategories::"), std::vector<std::string>{});
 
     Press("scr_story");
     EXPECT_FALSE(WorldHeld());
     EXPECT_TRUE(ScreenPicture::IsPictureFinished());
-    EXPECT_EQ(standins::Count("AudioCategories::FadeCategory(music,0,0.5)"), 1u);
 }
 
 TEST_F(StoryScreensTest, APictureClosedWithoutItsButtonOrNeverLoadedLeavesTheNextFree)

@@ -22,6 +22,7 @@
 #include "JointTracker.h"
 #include "NameIdCache.h"
 #include "PhysicsRigCollisionChecker.h"
+#include "ThePlayer.h"
 #include "RootMotion.h"
 #include "TumboMind.h"
 
@@ -68,7 +69,7 @@ struct LandingRecord {
     uint32_t contacts = 0;
 };
 
-class Tumbo final : public Character {
+class Tumbo final : public Character, public PlayerTumbo {
 public:
     enum TrackerIndex : int32_t {
         kTrackerHip = 0,
@@ -425,6 +426,33 @@ public:
     // takes on its first update; AttachAudio gives it one directly.
     TumboAudio& GetAudio() { return *m_audio; }
     void AttachAudio(ObjectAudio& audio);
+
+    // --- What the systems below it ask of the player (PlayerTumbo).
+    // Its navigator sits above it: the game tells it whether a move is in
+    // progress (null, the default: never).
+    class NavigatorState {
+    public:
+        virtual ~NavigatorState() = default;
+        virtual bool IsMoving(const Tumbo& tumbo) const = 0;
+    };
+    static void SetNavigatorState(const NavigatorState* state);
+    using Character::Teleport;
+    void GetPlayerPosition(float outPosition[3]) const override;
+    int32_t GetXpBoostPercent() const override;
+    float GetConsumableEffectTime(const char* effect) const override;
+    int32_t GetDriveState() const override;
+    bool GetJointTrackerPosition(int32_t tracker, float outPosition[3]) const override;
+    bool IsPhysicalBodyActive() const override;
+    bool HasStandingSupport() const override;
+    bool IsNavigatorMoving() const override;
+    uint32_t GetActiveNodeFlags() const override;
+    float GetControlParameter(const char* name) const override;
+    void SetControlParameter(const char* name, float value) override;
+    void Teleport(const float position[3], const float orientation[4]) override;
+    void SetStateMachineState(const char* machine, const char* state) override;
+    void SetStateMachineTargetState(const char* machine, const char* target) override;
+    void BroadcastRequest(const char* request) override;
+    void ApplyTimedItem(const char* name) override;
 
     ~Tumbo() override;
 
