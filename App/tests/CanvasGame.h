@@ -26,7 +26,8 @@ namespace tavtest {
 
 class CanvasGame {
 public:
-    CanvasGame() : m_game({.pixelWidth = 1024, .pixelHeight = 768}) {}
+    CanvasGame() : CanvasGame(HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768}) {}
+    explicit CanvasGame(const HeadlessGameSettings& settings) : m_game(settings) {}
     ~CanvasGame()
     {
         if (m_started)

@@ -23,6 +23,7 @@
 #include "TavPerf.h"
 #include "TavRandom.h"
 #include "TempDir.h"
+#include "Tutorial/TutorialManager.h"
 #include "TouchScript.h"
 #include "UserDefaults.h"
 #include "UserProfile.h"
@@ -77,7 +78,22 @@ struct HeadlessGameSettings
     // --touch-script, frames counted from the main game's first frame. Null:
     // none.
     const char* touchScript = nullptr;
+    // False: the game starts past its first-run walk-through, as for a player
+    // who finished it (the walk-through is completed as the game loads,
+    // before the main game's first frame). The walk-through's own tests and
+    // every first-run test set it true. This stands in for starting from a
+    // profile that a run played through the walk-through saved, which the
+    // walk-through cannot reach by play yet.
+    bool firstRun = false;
 };
+
+// Whether StepUntilMainGame takes the game past the walk-through (the
+// running HeadlessGame's setting).
+inline bool& PastTheWalkThrough()
+{
+    static bool past = true;
+    return past;
+}
 
 // Construction resets the globals, installs the debug view and points the
 // shell's folders at a fresh folder; Launch() then makes the driver, the
@@ -100,7 +116,15 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
         return GameStates::GetCurrentState() == GameStates::kMainGame ||
                GameStates::GetRequestedState() == GameStates::kMainGame;
     };
+    bool walkedThrough = false;
+    const auto passTheWalkThrough = [&] {
+        if (!walkedThrough && PastTheWalkThrough() && TutorialManager::IsRunning())
+            TutorialManager::CompleteTutorial();
+        walkedThrough = true;
+    };
     for (int i = 0; i < refreshes && GameStates::GetCurrentState() != GameStates::kMainGame;) {
+        if (mainGameAhead())
+            passTheWalkThrough();
         if (loaded && mainGameAhead()) {
             loaded();
             loaded = nullptr;
@@ -113,8 +137,11 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
             ++i;
         }
     }
-    if (loaded && GameStates::GetCurrentState() == GameStates::kMainGame)
-        loaded();
+    if (GameStates::GetCurrentState() == GameStates::kMainGame) {
+        passTheWalkThrough();
+        if (loaded)
+            loaded();
+    }
     return GameStates::GetCurrentState() == GameStates::kMainGame;
 }
 
@@ -142,6 +169,7 @@ public:
         : m_settings(settings)
     {
         ResetHeadlessGameGlobals();
+        PastTheWalkThrough() = !m_settings.firstRun;
         // The program's debug view, as the program installs it.
         debugoverlay::Install();
         debugoverlay::ShowOverlay(m_settings.overlay);

@@ -62,6 +62,8 @@ std::string Step()
 
 class OnboardingGame : public tavtest::CanvasGame {
 public:
+    // A new player's run: the walk-through is the game's to lead.
+    OnboardingGame() : CanvasGame({.pixelWidth = 1024, .pixelHeight = 768, .firstRun = true}) {}
     // Steps the display until the condition holds, at most `refreshes`
     // times; whether it held.
     bool StepUntil(const std::function<bool()>& condition, int refreshes)
