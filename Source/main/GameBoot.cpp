@@ -29,6 +29,7 @@
 #include "OnlineServices.h"
 #include "GameContentPrompts.h"
 #include "ProfileSyncLocal.h"
+#include "GameAutosave.h"
 
 #include "QMP/Memory.h"
 #include "Tav3d.h"
@@ -354,6 +355,7 @@ int32_t IsBusyCallback()
 void Reset()
 {
     ResetGameStateFunctions();
+    GameAutosave::Reset();
     FlowManager::Deinitialise();
     GameStates::Reset();
     GameManager::Reset();

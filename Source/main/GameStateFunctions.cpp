@@ -26,6 +26,7 @@
 #include "ObjectAudio.h"
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
+#include "GameAutosave.h"
 #include "QuestProgress.h"
 #include "ShopMetadata.h"
 #include "Currency/SleepRewards.h"
@@ -259,6 +260,8 @@ void Enter()
                                       "TXT_PROFILE_DAMAGED_BODY", buttons, 1, nullptr, nullptr, false, nullptr, 0,
                                       nullptr, nullptr, true);
     }
+    // The new session's count and start are kept at once.
+    GameAutosave::Enter();
 
     const int32_t ambience = WorldObjectHooks::CountWithLabel("Ambience");
     for (int32_t n = 1; n <= ambience; ++n) {

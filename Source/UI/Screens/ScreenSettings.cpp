@@ -2,6 +2,7 @@
 
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
+#include "ProfileSync.h"
 #include "RateTheApp.h"
 #include "SocialData.h"
 #include "UICanvas.h"
@@ -252,6 +253,9 @@ void ScreenSettings::ButtonPressed(const TavStringT& name)
     } else if (is("legal")) {
         OpenWebPage(kLegalLink);
     }
+    // A changed setting is kept at once, not at the next timed save.
+    if (is("sfx") || is("music") || is("opt-out") || is("rate"))
+        ProfileSync::RequestSave();
     CreateMenu();
 }
 
