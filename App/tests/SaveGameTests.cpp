@@ -3,7 +3,8 @@
 // data folder of the test's own, killed outright at random moments of play,
 // and started again on what it left. What a start shows is read from the
 // profile file it writes (the session count and the play time the next start
-// loads and adds to).
+// loads and adds to). Also the start on an online settings file that would
+// never end.
 
 #include "TempDir.h"
 
@@ -49,7 +50,8 @@ bool WaitFor(const std::function<bool()>& ready, int seconds = kWaitSeconds)
 class Program
 {
 public:
-    Program(const std::filesystem::path& dataDir, const std::filesystem::path& logPath)
+    Program(const std::filesystem::path& dataDir, const std::filesystem::path& logPath,
+            const char* frames = "100000000", const char* online = nullptr)
     {
         m_pid = fork();
         if (m_pid == 0) {
@@ -59,8 +61,12 @@ public:
                 dup2(out, 2);
             }
             const std::string dir = dataDir.string();
-            execl(TUMBO_EXECUTABLE, TUMBO_EXECUTABLE, "--headless", "--frames", "100000000", "--data-dir",
-                  dir.c_str(), static_cast<char*>(nullptr));
+            if (online)
+                execl(TUMBO_EXECUTABLE, TUMBO_EXECUTABLE, "--headless", "--frames", frames, "--data-dir", dir.c_str(),
+                      "--online", online, static_cast<char*>(nullptr));
+            else
+                execl(TUMBO_EXECUTABLE, TUMBO_EXECUTABLE, "--headless", "--frames", frames, "--data-dir", dir.c_str(),
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -75,10 +81,13 @@ public:
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             return false;
         }
         return true;
     }
+    // The exit status once it ended by itself, else -1.
+    int Status() const { return m_status; }
     void Kill()
     {
         if (m_pid <= 0)
@@ -90,6 +99,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    int m_status = -1;
 };
 
 std::optional<std::filesystem::path> FindProfile(const std::filesystem::path& dataDir)
@@ -251,4 +261,25 @@ TEST(SaveGameTests, ADamagedProfileFallsBackToTheLastGoodCopy)
         EXPECT_TRUE(keptAside) << "the damaged file is kept aside as it was";
         EXPECT_NE(ReadText(log).find("the last good copy"), std::string::npos);
     }
+}
+
+// An online settings file that never ends (a device) is refused without
+// reading it: the program starts offline, says so in one line, and plays.
+TEST(SaveGameTests, AnOnlineSettingsFileWithoutEndStartsOfflineWithOneLine)
+{
+    tavtest::TempDir folder;
+    const std::filesystem::path data = folder.Path() / "data";
+    const std::filesystem::path log = folder.Path() / "program.log";
+    std::filesystem::create_directories(data);
+    std::optional<Program> program;
+    program.emplace(data, log, "100000000", "/dev/zero");
+    ASSERT_TRUE(WaitFor([&] { return SessionsAre(data, 1) || !program->Running(); }));
+    EXPECT_TRUE(program->Running()) << "exit status " << program->Status() << "\n" << ReadText(log);
+    program->Kill();
+    const std::string text = ReadText(log);
+    size_t lines = 0;
+    for (size_t at = text.find("/dev/zero"); at != std::string::npos; at = text.find("/dev/zero", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+    EXPECT_NE(text.find("online services: offline (/dev/zero: the file cannot be read)"), std::string::npos) << text;
 }

@@ -25,6 +25,7 @@
 #include "TavAppCallback.h"
 #include "TavFile.h"
 #include "TavString.h"
+#include "TavSvcsSettings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,11 @@ void LoadSharingSettings()
 {
     const char* path = OnlineServices::GetSettingsPath();
     if (!path || !path[0])
+        return;
+    // Only a file the online services take (a private regular file of a
+    // bounded size) is read again here; they have said why when they did not.
+    TavSvcsSettings online;
+    if (TavSvcsSettingsFile::Load(path, online) != TavSvcsSettingsFile::kLoaded)
         return;
     std::ifstream file(path, std::ios::binary);
     if (!file)
