@@ -71,8 +71,30 @@ void WriteNumber(int fd, long long value)
     WriteText(fd, text);
 }
 
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGSEGV: return "SIGSEGV (invalid memory access)";
+    case SIGBUS: return "SIGBUS (bus error)";
+    case SIGILL: return "SIGILL (illegal instruction)";
+    case SIGFPE: return "SIGFPE (arithmetic fault)";
+    case SIGABRT: return "SIGABRT (aborted, a failed fatal check)";
+    }
+    return "unknown";
+}
+
 void Handler(int signal, siginfo_t* info, void* context)
 {
+    // The log says why the program ends, before anything else can fail.
+    WriteText(2, "fatal: ");
+    WriteText(2, g_processName);
+    WriteText(2, " ends on signal ");
+    WriteNumber(2, signal);
+    WriteText(2, " ");
+    WriteText(2, SignalName(signal));
+    WriteText(2, "; crash record ");
+    WriteText(2, g_pendingPath);
+    WriteText(2, "\n");
     const int fd = ::open(g_writingPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
         WriteText(fd, "TavCrashReport 1\nsignal ");

@@ -9,8 +9,11 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -231,8 +234,12 @@ TEST(CrashReporterTest, ACrashingChildLeavesAReport)
     const DefaultAction segv(SIGSEGV);
     ASSERT_TRUE(pd::CrashReporter::Enable());
     EXPECT_FALSE(pd::CrashReporter::HasPendingReport());
+    const std::filesystem::path log = temp.Path() / "stderr.log";
     const pid_t child = ::fork();
     if (child == 0) {
+        const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0)
+            ::dup2(err, 2);
         ::raise(SIGSEGV);
         ::_exit(3);
     }
@@ -241,6 +248,12 @@ TEST(CrashReporterTest, ACrashingChildLeavesAReport)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    // The log says why it ended and where the record is.
+    std::ifstream logFile(log);
+    const std::string logText((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logText.find("ends on signal 11 SIGSEGV (invalid memory access); crash record "), std::string::npos)
+        << logText;
+    EXPECT_NE(logText.find("pending.crash"), std::string::npos) << logText;
 
     ASSERT_TRUE(pd::CrashReporter::HasPendingReport());
     std::string data;
