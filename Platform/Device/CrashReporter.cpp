@@ -28,6 +28,7 @@ bool g_enabled = false;
 char g_pendingPath[1024];
 char g_writingPath[1024];
 char g_processName[256];
+char g_fatalMessage[256];
 // A stack overflow leaves no stack for the handler: it runs on this one.
 alignas(16) char g_alternateStack[64 * 1024];
 stack_t g_previousStack{};
@@ -105,6 +106,10 @@ void Handler(int signal, siginfo_t* info, void* context)
         WriteNumber(fd, static_cast<long long>(::time(nullptr)));
         WriteText(fd, "\nprocess ");
         WriteText(fd, g_processName);
+        if (g_fatalMessage[0]) {
+            WriteText(fd, "\nreason ");
+            WriteText(fd, g_fatalMessage);
+        }
         WriteText(fd, "\nframes\n");
         void* frames[64];
         const int count = ::backtrace(frames, 64);
@@ -188,6 +193,14 @@ bool CrashReporter::Enable()
     return true;
 }
 
+void CrashReporter::NoteFatalMessage(const char* message)
+{
+    std::snprintf(g_fatalMessage, sizeof(g_fatalMessage), "%s", message ? message : "");
+    for (char* c = g_fatalMessage; *c; ++c)
+        if (*c == '\n' || *c == '\r')
+            *c = ' ';
+}
+
 void CrashReporter::Disable()
 {
     if (!g_enabled)
@@ -258,6 +271,8 @@ bool CrashReporter::ParseReport(const std::string& data, CrashReport* outReport)
         } else if (key == "process") {
             report.process = value;
             seen |= 8;
+        } else if (key == "reason") {
+            report.reason = value;
         }
     }
     if (seen != 15)
@@ -294,7 +309,10 @@ std::string CrashReporter::FormatReport(const CrashReport& report)
     std::string text;
     text += "Process:         " + report.process + " [" + std::to_string(report.pid) + "]\n";
     text += "Date/Time:       " + std::string(date) + "\n\n";
-    text += "Exception Type:  " + SignalName(report.signal) + " (" + std::to_string(report.signal) + ")\n\n";
+    text += "Exception Type:  " + SignalName(report.signal) + " (" + std::to_string(report.signal) + ")\n";
+    if (!report.reason.empty())
+        text += "Reason:          " + report.reason + "\n";
+    text += "\n";
     text += "Thread 0 Crashed:\n";
     for (size_t i = 0; i < report.frames.size(); ++i)
         text += std::to_string(i) + "   " + report.frames[i] + "\n";

@@ -3,6 +3,7 @@
 #include "CrashReporter.h"
 #include "DeviceFacts.h"
 #include "Screen.h"
+#include "TavAssert.h"
 #include "TavDevice.h"
 #include "TavDictionary.h"
 #include "TavFile.h"
@@ -166,6 +167,8 @@ void TavCrashLogger::Initialise()
         }
     }
     pd::CrashReporter::Enable();
+    // A failed fatal check's message goes into the record of its abort.
+    TavSetFatalHook(&pd::CrashReporter::NoteFatalMessage);
     RetryStep();
     SendIfRequested();
 }

@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -270,6 +271,35 @@ TEST(CrashReporterTest, ACrashingChildLeavesAReport)
 
     EXPECT_FALSE(pd::CrashReporter::ParseReport("not a report", &report));
     EXPECT_FALSE(pd::CrashReporter::ParseReport("TavCrashReport 1\nsignal 11\n", &report));
+    pd::CrashReporter::SetReportFolder({});
+}
+
+TEST(CrashReporterTest, AFailedFatalCheckNamesItsMessageInTheReport)
+{
+    tavtest::TempDir temp;
+    pd::CrashReporter::SetReportFolder(temp.Path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const DefaultAction abortAction(SIGABRT);
+        if (!pd::CrashReporter::Enable())
+            ::_exit(3);
+        pd::CrashReporter::NoteFatalMessage("the bone count 9 is beyond 8\nof the rig");
+        std::abort();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    std::string data;
+    ASSERT_TRUE(pd::CrashReporter::LoadPendingReport(&data));
+    pd::CrashReport report;
+    ASSERT_TRUE(pd::CrashReporter::ParseReport(data, &report));
+    EXPECT_EQ(report.signal, SIGABRT);
+    EXPECT_EQ(report.reason, "the bone count 9 is beyond 8 of the rig");
+    EXPECT_NE(pd::CrashReporter::FormatReport(report).find("Reason:          the bone count 9 is beyond 8 of the rig"),
+              std::string::npos);
+    EXPECT_TRUE(pd::CrashReporter::PurgePendingReport());
     pd::CrashReporter::SetReportFolder({});
 }
 
