@@ -762,7 +762,8 @@ TEST(ProgramTest, TheProgramKeepsItsProfileAcrossRuns)
         return std::regex_replace(text, kRunValues, "\"$1\":_");
     };
     EXPECT_EQ(withoutRunValues(second), withoutRunValues(first));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
+    // The profile and its good copy, nothing else.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 2);
 }
 
 // The play statistics grow while the game runs and carry over: the second
@@ -810,7 +811,8 @@ TEST(ProgramTest, TheTimeInGameAddsUpAcrossRuns)
     // precision, a fraction of a frame's drift).
     EXPECT_NEAR(first, 46.0f, 0.25f);
     EXPECT_NEAR(added, 16.0f, 0.25f);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
+    // The profile and its good copy, nothing else.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 2);
 }
 
 // The start-up timing line: once, for the first frame only, with a monotonic

@@ -28,6 +28,7 @@ bool g_enabled = false;
 char g_pendingPath[1024];
 char g_writingPath[1024];
 char g_processName[256];
+char g_fatalMessage[256];
 // A stack overflow leaves no stack for the handler: it runs on this one.
 alignas(16) char g_alternateStack[64 * 1024];
 stack_t g_previousStack{};
@@ -71,8 +72,30 @@ void WriteNumber(int fd, long long value)
     WriteText(fd, text);
 }
 
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGSEGV: return "SIGSEGV (invalid memory access)";
+    case SIGBUS: return "SIGBUS (bus error)";
+    case SIGILL: return "SIGILL (illegal instruction)";
+    case SIGFPE: return "SIGFPE (arithmetic fault)";
+    case SIGABRT: return "SIGABRT (aborted, a failed fatal check)";
+    }
+    return "unknown";
+}
+
 void Handler(int signal, siginfo_t* info, void* context)
 {
+    // The log says why the program ends, before anything else can fail.
+    WriteText(2, "fatal: ");
+    WriteText(2, g_processName);
+    WriteText(2, " ends on signal ");
+    WriteNumber(2, signal);
+    WriteText(2, " ");
+    WriteText(2, SignalName(signal));
+    WriteText(2, "; crash record ");
+    WriteText(2, g_pendingPath);
+    WriteText(2, "\n");
     const int fd = ::open(g_writingPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
         WriteText(fd, "TavCrashReport 1\nsignal ");
@@ -83,6 +106,10 @@ void Handler(int signal, siginfo_t* info, void* context)
         WriteNumber(fd, static_cast<long long>(::time(nullptr)));
         WriteText(fd, "\nprocess ");
         WriteText(fd, g_processName);
+        if (g_fatalMessage[0]) {
+            WriteText(fd, "\nreason ");
+            WriteText(fd, g_fatalMessage);
+        }
         WriteText(fd, "\nframes\n");
         void* frames[64];
         const int count = ::backtrace(frames, 64);
@@ -166,6 +193,14 @@ bool CrashReporter::Enable()
     return true;
 }
 
+void CrashReporter::NoteFatalMessage(const char* message)
+{
+    std::snprintf(g_fatalMessage, sizeof(g_fatalMessage), "%s", message ? message : "");
+    for (char* c = g_fatalMessage; *c; ++c)
+        if (*c == '\n' || *c == '\r')
+            *c = ' ';
+}
+
 void CrashReporter::Disable()
 {
     if (!g_enabled)
@@ -236,6 +271,8 @@ bool CrashReporter::ParseReport(const std::string& data, CrashReport* outReport)
         } else if (key == "process") {
             report.process = value;
             seen |= 8;
+        } else if (key == "reason") {
+            report.reason = value;
         }
     }
     if (seen != 15)
@@ -272,7 +309,10 @@ std::string CrashReporter::FormatReport(const CrashReport& report)
     std::string text;
     text += "Process:         " + report.process + " [" + std::to_string(report.pid) + "]\n";
     text += "Date/Time:       " + std::string(date) + "\n\n";
-    text += "Exception Type:  " + SignalName(report.signal) + " (" + std::to_string(report.signal) + ")\n\n";
+    text += "Exception Type:  " + SignalName(report.signal) + " (" + std::to_string(report.signal) + ")\n";
+    if (!report.reason.empty())
+        text += "Reason:          " + report.reason + "\n";
+    text += "\n";
     text += "Thread 0 Crashed:\n";
     for (size_t i = 0; i < report.frames.size(); ++i)
         text += std::to_string(i) + "   " + report.frames[i] + "\n";

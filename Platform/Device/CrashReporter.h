@@ -11,8 +11,10 @@
 // purges it once the text is kept elsewhere.
 //
 // Report file (text): "TavCrashReport 1", then "signal <n>", "pid <n>",
-// "time <seconds since 1970>", "process <name>", "frames", and one line per
-// stack frame.
+// "time <seconds since 1970>", "process <name>", "reason <text>" when a
+// failed fatal check noted its message, "frames", and one line per stack
+// frame. The handler also writes one line to the standard error naming the
+// signal and the report.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +28,7 @@ struct CrashReport {
     int64_t pid = 0;
     int64_t time = 0;
     std::string process;
+    std::string reason; // a failed fatal check's message, or empty
     std::vector<std::string> frames;
 };
 
@@ -42,6 +45,9 @@ public:
     static bool Enable();
     // Puts back the handlers that Enable replaced.
     static void Disable();
+    // A failed fatal check's message, written into the report of the abort
+    // that follows (one line, at most 255 bytes kept).
+    static void NoteFatalMessage(const char* message);
     static bool IsEnabled();
     static bool HasPendingReport();
     // The pending report's bytes; false when none (or larger than

@@ -8,6 +8,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +54,11 @@ std::string KeptIdentifier(const char* name)
     std::lock_guard<std::mutex> lock(g_mutex);
     const std::filesystem::path path = IdentifierFolder() / name;
     {
-        std::ifstream in(path);
+        std::ifstream in(path, std::ios::binary);
+        char bytes[kMaxIdentifierFileBytes];
+        in.read(bytes, sizeof bytes);
         std::string text;
-        if (in && std::getline(in, text) && IsUUIDText(text))
+        if (ParseKeptIdentifier(std::string_view(bytes, static_cast<size_t>(in.gcount())), &text))
             return text;
     }
     const std::string made = CreateUUIDText();
@@ -161,6 +164,16 @@ void SetIdentifierFolder(const std::filesystem::path& folder)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_identifierFolder = folder;
+}
+
+bool ParseKeptIdentifier(std::string_view bytes, std::string* outIdentifier)
+{
+    const std::string line(bytes.substr(0, std::min(bytes.find('\n'), kMaxIdentifierFileBytes)));
+    if (!IsUUIDText(line))
+        return false;
+    if (outIdentifier)
+        *outIdentifier = line;
+    return true;
 }
 
 std::string VendorIdentifier()

@@ -9,9 +9,11 @@
 // identifiers are UUID texts kept in files of the application's data folder
 // (mode 0600), made on first use.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace platform::device {
 
@@ -43,6 +45,11 @@ std::string CreateUUIDText();
 void SetIdentifierFolder(const std::filesystem::path& folder);
 // The identifier of the application's vendor on this machine.
 std::string VendorIdentifier();
+// The identifier a kept identifier file ("vendor.id") holds: its first line
+// when that is UUID text (kMaxIdentifierFileBytes are read at most). False
+// for anything else, which makes a new identifier.
+inline constexpr size_t kMaxIdentifierFileBytes = 64;
+bool ParseKeptIdentifier(std::string_view bytes, std::string* outIdentifier);
 
 // Advertising-identifier service.
 bool IsAdvertisingSupportPresent();

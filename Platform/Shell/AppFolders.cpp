@@ -59,8 +59,13 @@ void SetBundleFolder(const std::filesystem::path& folder)
 
 void SetAppFolderRoot(const std::filesystem::path& root)
 {
+    // Kept absolute: the engine takes a relative path for one inside the
+    // bundle, so a relative root (a --data-dir given so) would send the
+    // documents and the downloaded content there.
+    std::error_code error;
+    std::filesystem::path absolute = root.empty() ? root : std::filesystem::absolute(root, error);
     std::lock_guard lock(g_mutex);
-    g_root = root;
+    g_root = error ? root : absolute.lexically_normal();
 }
 
 } // namespace platform::shell

@@ -21,8 +21,9 @@ std::filesystem::path BundleFolder();
 // An empty path goes back to the default.
 void SetBundleFolder(const std::filesystem::path& folder);
 
-// Puts both folders under one root: <root>/data and <root>/cache. An empty
-// path goes back to the XDG locations.
+// Puts both folders under one root: <root>/data and <root>/cache, a relative
+// root taken from the working folder at the call. An empty path goes back to
+// the XDG locations.
 void SetAppFolderRoot(const std::filesystem::path& root);
 
 } // namespace platform::shell

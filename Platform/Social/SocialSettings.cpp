@@ -211,15 +211,21 @@ bool LoadSettings(const std::string& path, Settings& out, std::string* error)
             *error = "the settings file may be read or written by other users";
         return false;
     }
+    // A device, a pipe or a huge file would be read without end.
+    if (!S_ISREG(info.st_mode) || info.st_size < 0 || static_cast<uint64_t>(info.st_size) > kMaxSettingsFileBytes) {
+        if (error)
+            *error = "the settings file is not a regular file of at most 1 MB";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
+    std::string text(static_cast<size_t>(info.st_size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!in || in.gcount() != static_cast<std::streamsize>(text.size())) {
         if (error)
             *error = "the settings file cannot be read";
         return false;
     }
-    return ParseSettings(text.str(), out, error);
+    return ParseSettings(text, out, error);
 }
 
 } // namespace platform::social

@@ -17,6 +17,7 @@
 // Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform::social {
@@ -57,9 +58,11 @@ const Settings& GetSettings();
 
 // Reads the "social" object and "caFile" of an online settings file (JSON).
 // False, with `out` unchanged and the reason in `error`, when the file is
-// missing, open to other users, not JSON or has a member of the wrong type
-// or an address outside the security frame. A file without a "social"
-// object loads as offline.
+// missing, open to other users, not a regular file of at most
+// kMaxSettingsFileBytes, not JSON or has a member of the wrong type or an
+// address outside the security frame. A file without a "social" object loads
+// as offline.
+inline constexpr uint64_t kMaxSettingsFileBytes = 1024 * 1024;
 bool LoadSettings(const std::string& path, Settings& out, std::string* error);
 bool ParseSettings(const std::string& text, Settings& out, std::string* error);
 

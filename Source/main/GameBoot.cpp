@@ -32,6 +32,7 @@
 #include "OnlineServices.h"
 #include "GameContentPrompts.h"
 #include "ProfileSyncLocal.h"
+#include "GameAutosave.h"
 
 #include "QMP/Memory.h"
 #include "Tav3d.h"
@@ -411,6 +412,7 @@ int32_t IsBusyCallback()
 void Reset()
 {
     ResetGameStateFunctions();
+    GameAutosave::Reset();
     FlowManager::Deinitialise();
     GameStates::Reset();
     GameManager::Reset();

@@ -29,6 +29,7 @@
 #include "TavSoundMusic.h"
 #include "TavString.h"
 #include "TavSvcs.h"
+#include "TavSvcsSettings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,11 @@ std::string ReadSettingsText()
 {
     const char* path = OnlineServices::GetSettingsPath();
     if (!path || !path[0])
+        return {};
+    // Only a file the online services take (a private regular file of a
+    // bounded size) is read again here.
+    TavSvcsSettings online;
+    if (TavSvcsSettingsFile::Load(path, online) != TavSvcsSettingsFile::kLoaded)
         return {};
     std::ifstream file(path, std::ios::binary);
     if (!file)

@@ -30,6 +30,7 @@
 #include "TavString.h"
 #include "TavStringHashMap.h"
 #include "TavTranslator.h"
+#include "TavSvcsSettings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,11 @@ void LoadSharingSettings()
 {
     const char* path = OnlineServices::GetSettingsPath();
     if (!path || !path[0])
+        return;
+    // Only a file the online services take (a private regular file of a
+    // bounded size) is read again here; they have said why when they did not.
+    TavSvcsSettings online;
+    if (TavSvcsSettingsFile::Load(path, online) != TavSvcsSettingsFile::kLoaded)
         return;
     std::ifstream file(path, std::ios::binary);
     if (!file)

@@ -28,6 +28,7 @@
 #include "Audio/NamedSounds.h"
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
+#include "GameAutosave.h"
 #include "QuestProgress.h"
 #include "ShopMetadata.h"
 #include "Currency/SleepRewards.h"
@@ -276,6 +277,8 @@ void Enter()
                                       "TXT_PROFILE_DAMAGED_BODY", buttons, 1, nullptr, nullptr, false, nullptr, 0,
                                       nullptr, nullptr, true);
     }
+    // The new session's count and start are kept at once.
+    GameAutosave::Enter();
 
     // Each "Ambience" object's own loop and its shared one, through its audio.
     std::vector<DynamicObject*> ambience;

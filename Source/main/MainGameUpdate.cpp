@@ -1,6 +1,7 @@
 // One frame of the main game and of the two scene states.
 
 #include "FrameTiming.h"
+#include "GameAutosave.h"
 #include "GameTumboWiring.h"
 #include "GameEngine.h"
 #include "GameParticles.h"
@@ -106,6 +107,7 @@ void MainGameState::Update()
     IdleHints::Update(dt);
     OnlineServices::Update(dt);
     ProfileManager::Update();
+    GameAutosave::Update();
     InteractionList::Update(dt);
     TouchManager::Update(dt);
     const float renderStep = Paused() ? 0.0f : dt;

@@ -199,17 +199,22 @@ const char* TavSvcsGameProfile::DescribeLoadStatus(LoadStatus status)
 namespace {
 
 
-TavSvcsGameProfile::LoadStatus LoadLocked(ServiceState& state)
+bool EnginePathExists(const TavStringT& path)
 {
     char resolved[TavFile::kPathCapacity];
-    if (!TavFile::ResolvePath(resolved, TavFile::kPathCapacity, state.profilePath.CStr()) || !resolved[0])
-        return TavSvcsGameProfile::kMissing;
+    if (!TavFile::ResolvePath(resolved, TavFile::kPathCapacity, path.CStr()) || !resolved[0])
+        return false;
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(resolved, error)))
+    return std::filesystem::exists(std::filesystem::symlink_status(resolved, error));
+}
+
+TavSvcsGameProfile::LoadStatus LoadLocked(ServiceState& state, const TavStringT& path)
+{
+    if (!EnginePathExists(path))
         return TavSvcsGameProfile::kMissing;
     void* data = nullptr;
     uint32_t size = 0;
-    if (!TavSvcsCommon::StorageDataLoad(state.profilePath.CStr(), &data, &size, state.storageKey))
+    if (!TavSvcsCommon::StorageDataLoad(path.CStr(), &data, &size, state.storageKey))
         return TavSvcsGameProfile::kUnreadable;
     state.record = TavSvcsProfileRecord{};
     TavStringT sec;
@@ -246,6 +251,8 @@ void TavSvcsGameProfile::Initialise(const TavSvcsGameProfileSettings& settings)
     state.deviceName = settings.deviceName ? settings.deviceName : "";
     state.profilePath.AssignCString((state.folder + "/" + state.productName + ".profile").c_str());
     state.tokensPath.AssignCString((state.folder + "/" + state.productName + ".profile.tokens").c_str());
+    state.goodCopyPath.AssignCString((state.folder + "/" + state.productName + ".profile.good").c_str());
+    state.restoredFromGoodCopy = false;
     state.record = TavSvcsProfileRecord{};
     state.servicesKey.AssignCString(settings.servicesKey ? settings.servicesKey : "");
     state.protocolVersion.AssignCString(settings.protocolVersion ? settings.protocolVersion : "1");
@@ -266,6 +273,8 @@ void TavSvcsGameProfile::Deinitialise()
     state.deviceIdentifier.clear();
     state.deviceName.clear();
     state.profilePath.Clear();
+    state.goodCopyPath.Clear();
+    state.restoredFromGoodCopy = false;
     state.record = TavSvcsProfileRecord{};
     state.gameProfile = nullptr;
     TavSvcsGameProfileInternal::DeinitialiseOnline();
@@ -281,10 +290,49 @@ int32_t TavSvcsGameProfile::ProfileLoad(LoadStatus* outStatus)
 {
     ServiceState& state = State();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    const LoadStatus status = LoadLocked(state);
+    state.restoredFromGoodCopy = false;
+    const LoadStatus status = LoadLocked(state, state.profilePath);
     if (outStatus)
         *outStatus = status;
-    return status == kLoaded ? 1 : 0;
+    if (status == kLoaded)
+        return 1;
+    // The profile is missing or damaged: the last copy that was written and
+    // read back takes its place. The damaged file is kept aside first, so
+    // that the next save never writes over it.
+    if (!EnginePathExists(state.goodCopyPath) || LoadLocked(state, state.goodCopyPath) != kLoaded)
+        return 0;
+    if (status != kMissing) {
+        TavStringT aside;
+        if (KeepProfileFileAside(&aside) != 1) {
+            TavDebug::Printf("TavSvcsGameProfile: %s (%s) could not be moved aside; the good copy is not used",
+                             state.profilePath.CStr(), DescribeLoadStatus(status));
+            return 0;
+        }
+        TavDebug::Printf("TavSvcsGameProfile: %s (%s) is kept as %s; the last good copy %s is loaded",
+                         state.profilePath.CStr(), DescribeLoadStatus(status), aside.CStr(),
+                         state.goodCopyPath.CStr());
+    } else {
+        TavDebug::Printf("TavSvcsGameProfile: %s is missing; the last good copy %s is loaded",
+                         state.profilePath.CStr(), state.goodCopyPath.CStr());
+    }
+    state.restoredFromGoodCopy = true;
+    if (outStatus)
+        *outStatus = kLoaded;
+    return 1;
+}
+
+bool TavSvcsGameProfile::TakeRestoredFromGoodCopy()
+{
+    ServiceState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const bool restored = state.restoredFromGoodCopy;
+    state.restoredFromGoodCopy = false;
+    return restored;
+}
+
+const TavStringT& TavSvcsGameProfile::GetGoodCopyPath()
+{
+    return State().goodCopyPath;
 }
 
 int32_t TavSvcsGameProfile::ProfileSave(int32_t fresh)
@@ -332,6 +380,22 @@ bool TavSvcsGameProfileInternal::WriteRecordLocked(ServiceState& state)
                          state.profilePath.CStr());
         return false;
     }
+    // Only a file that reads back as written becomes the good copy; the
+    // previous good copy stays until then.
+    void* data = nullptr;
+    uint32_t size = 0;
+    const bool readBack = TavSvcsCommon::StorageDataLoad(state.profilePath.CStr(), &data, &size, state.storageKey) &&
+                          size == static_cast<uint32_t>(text.GetLength()) &&
+                          std::memcmp(data, text.CStr(), size) == 0;
+    TavSvcsCommon::StorageDataFree(data);
+    if (!readBack) {
+        TavDebug::Printf("TavSvcsGameProfile: %s does not read back as written; the last good copy is kept",
+                         state.profilePath.CStr());
+        return false;
+    }
+    if (!TavSvcsCommon::StorageDataSave(state.goodCopyPath.CStr(), text.CStr(), text.GetLength(), state.storageKey))
+        TavDebug::Printf("TavSvcsGameProfile: could not write the good copy %s; the previous one is kept",
+                         state.goodCopyPath.CStr());
     return true;
 }
 

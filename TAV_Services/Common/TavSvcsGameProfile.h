@@ -181,11 +181,20 @@ public:
     // Reads, verifies and imports the local profile file (import mode 1).
     // 1 when loaded; 0 otherwise, with the reason in outStatus when given.
     // On failure the record may be partly filled; the file is never changed.
+    // A missing or damaged file falls back to the good copy (the last file
+    // that was written and read back, "<file>.good"): the damaged file is
+    // kept aside first, the load answers 1 and TakeRestoredFromGoodCopy
+    // answers true once; outStatus then holds kLoaded.
     static int32_t ProfileLoad(LoadStatus* outStatus = nullptr);
+    // Whether the last load fell back to the good copy; true once.
+    static bool TakeRestoredFromGoodCopy();
+    // The good copy's engine path.
+    static const TavStringT& GetGoodCopyPath();
     // A short English text for a status, for messages.
     static const char* DescribeLoadStatus(LoadStatus status);
     // Exports the game's data (fresh 1: the record reset and export mode 1;
-    // else export mode 2) and writes the local profile file. 1 when written;
+    // else export mode 2) and writes the local profile file; once it reads
+    // back as written it is also the new good copy. 1 when written;
     // on a failed write the previous file is kept byte for byte and the
     // record keeps its new values.
     static int32_t ProfileSave(int32_t fresh);

@@ -3,6 +3,7 @@
 #include "CrashReporter.h"
 #include "DeviceFacts.h"
 #include "Screen.h"
+#include "TavAssert.h"
 #include "TavDevice.h"
 #include "TavDictionary.h"
 #include "TavFile.h"
@@ -166,6 +167,8 @@ void TavCrashLogger::Initialise()
         }
     }
     pd::CrashReporter::Enable();
+    // A failed fatal check's message goes into the record of its abort.
+    TavSetFatalHook(&pd::CrashReporter::NoteFatalMessage);
     RetryStep();
     SendIfRequested();
 }
@@ -219,26 +222,43 @@ void TavCrashLogger::LoadSettings()
     while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0 && content.size() <= 2 * kMaxReportSize)
         content.append(chunk, got);
     std::fclose(file);
-    const size_t nul = content.find('\0');
-    if (nul != std::string::npos)
-        content.resize(nul);
-    TavJSON json;
-    if (!json.Parse(content.data(), content.size()) || !json.GetRoot() ||
-        json.GetRoot()->type != kTavJSONObject)
+    SavedSettings saved;
+    if (!ParseSavedSettings(content, &saved))
         return;
-    const TavJSONValue* root = json.GetRoot();
-    std::string value;
-    if (ReadSetting(root, &value, "URL"))
-        g_logger.url = value;
-    if (ReadSetting(root, &value, "CoreId"))
-        g_logger.coreId = value;
-    if (ReadSetting(root, &value, "ClientId"))
-        g_logger.clientId = value;
-    if (ReadSetting(root, &value, "LastCrash") && value.size() <= kMaxReportSize) {
-        g_logger.reportText = value;
+    if (saved.url)
+        g_logger.url = *saved.url;
+    if (saved.coreId)
+        g_logger.coreId = *saved.coreId;
+    if (saved.clientId)
+        g_logger.clientId = *saved.clientId;
+    if (saved.lastCrash) {
+        g_logger.reportText = *saved.lastCrash;
         g_logger.reportHeld = true;
         g_logger.sendRequested = true;
     }
+}
+
+bool TavCrashLogger::ParseSavedSettings(std::string_view text, SavedSettings* out)
+{
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    TavJSON json;
+    if (!json.Parse(text.data(), text.size()) || !json.GetRoot() || json.GetRoot()->type != kTavJSONObject)
+        return false;
+    const TavJSONValue* root = json.GetRoot();
+    SavedSettings saved;
+    std::string value;
+    if (ReadSetting(root, &value, "URL"))
+        saved.url = value;
+    if (ReadSetting(root, &value, "CoreId"))
+        saved.coreId = value;
+    if (ReadSetting(root, &value, "ClientId"))
+        saved.clientId = value;
+    if (ReadSetting(root, &value, "LastCrash") && value.size() <= kMaxReportSize)
+        saved.lastCrash = value;
+    *out = saved;
+    return true;
 }
 
 void TavCrashLogger::SaveSettings()

@@ -16,7 +16,9 @@
 // Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 struct TavCrashLoggerSettings {
     // Text mixed into the form's signature; must be the log service's.
@@ -50,6 +52,14 @@ public:
     static bool DidCrashLastRun();
 
     static void LoadSettings();
+    // What the saved settings file ("TavCrashLogger.sav", JSON text up to a
+    // NUL) holds; members missing, mistyped or (the report) too long are
+    // left out.
+    struct SavedSettings {
+        std::optional<std::string> url, coreId, clientId, lastCrash;
+    };
+    // False when the text is not a JSON object.
+    static bool ParseSavedSettings(std::string_view text, SavedSettings* out);
     static void SaveSettings();
     // The crash reporter's pending report as text; false when there is none
     // or it cannot be read.

@@ -133,10 +133,6 @@ bool WriteKeychain(TavKeyChain* item, const char* text)
 }
 
 // Leading white space, an optional sign, digits; 0 when there are none.
-int32_t ParseDecimal(const char* text)
-{
-    return static_cast<int32_t>(std::strtol(text, nullptr, 10));
-}
 
 } // namespace
 
@@ -297,11 +293,10 @@ void TavDevice::InitialiseSessionTracker()
 {
     TavDeviceInfo& info = g_device.info;
     const std::string path = TavDevice::GetDocumentsFolder() + "sessionTracker.dat";
-    if (std::FILE* in = std::fopen(path.c_str(), "r")) {
-        int count = 0;
-        if (std::fscanf(in, "%d", &count) != 1)
-            count = 0;
-        info.fileSessionCount = count;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        char text[kMaxStoredCountBytes];
+        const size_t got = std::fread(text, 1, sizeof text, in);
+        info.fileSessionCount = ParseSessionCount(std::string_view(text, got));
         std::fclose(in);
     }
     DeviceRecord::SessionWrites& writes = g_device.sessionWrites;
@@ -322,10 +317,29 @@ void TavDevice::InitialiseSessionTracker()
 
     const std::string sessionsName = "qmnumberofsessions" + info.bundleName;
     TavKeyChain* sessions = TavKeyChain::Create(sessionsName.c_str());
-    info.keychainSessionCount = ReadKeychain(sessions, text) ? ParseDecimal(text.CStr()) + 1 : 1;
+    info.keychainSessionCount = ReadKeychain(sessions, text) ? ParseSessionCount(text.CStr()) + 1 : 1;
     writes.keychainCount = std::to_string(info.keychainSessionCount);
     TavKeyChain::Destroy(sessions);
     writes.pending = true;
+}
+
+int32_t TavDevice::ParseSessionCount(std::string_view text)
+{
+    text = text.substr(0, kMaxStoredCountBytes);
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+        ++at;
+    if (at < text.size() && text[at] == '+')
+        ++at;
+    int64_t count = 0;
+    bool digits = false;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        digits = true;
+        count = count * 10 + (text[at] - '0');
+        if (count > kMaxSessionCount)
+            return 0;
+    }
+    return digits ? static_cast<int32_t>(count) : 0;
 }
 
 void TavDevice::SaveSessionTracker()

@@ -21,8 +21,10 @@
 
 #include "TavDateTime.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct TavAppCallbackData;
 
@@ -105,6 +107,13 @@ public:
     // synced writes do not delay that frame: a crash in between loses this
     // launch's count, and the next launch counts as if it had not happened.
     static void SaveSessionTracker();
+    // A stored session count ("sessionTracker.dat", the keychain's count):
+    // leading decimal digits after any blanks and a '+', at most
+    // kMaxStoredCountBytes read; 0 for anything else and for a count past
+    // kMaxSessionCount, so that counting this launch never overflows.
+    static constexpr size_t kMaxStoredCountBytes = 32;
+    static constexpr int32_t kMaxSessionCount = 1000000000;
+    static int32_t ParseSessionCount(std::string_view text);
 
     // Device class and family of a hardware model (case-insensitive prefix
     // table; no match: class 0, family "iPhone").

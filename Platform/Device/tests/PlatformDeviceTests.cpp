@@ -9,8 +9,12 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -231,8 +235,12 @@ TEST(CrashReporterTest, ACrashingChildLeavesAReport)
     const DefaultAction segv(SIGSEGV);
     ASSERT_TRUE(pd::CrashReporter::Enable());
     EXPECT_FALSE(pd::CrashReporter::HasPendingReport());
+    const std::filesystem::path log = temp.Path() / "stderr.log";
     const pid_t child = ::fork();
     if (child == 0) {
+        const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0)
+            ::dup2(err, 2);
         ::raise(SIGSEGV);
         ::_exit(3);
     }
@@ -241,6 +249,12 @@ TEST(CrashReporterTest, ACrashingChildLeavesAReport)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    // The log says why it ended and where the record is.
+    std::ifstream logFile(log);
+    const std::string logText((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logText.find("ends on signal 11 SIGSEGV (invalid memory access); crash record "), std::string::npos)
+        << logText;
+    EXPECT_NE(logText.find("pending.crash"), std::string::npos) << logText;
 
     ASSERT_TRUE(pd::CrashReporter::HasPendingReport());
     std::string data;
@@ -257,6 +271,35 @@ TEST(CrashReporterTest, ACrashingChildLeavesAReport)
 
     EXPECT_FALSE(pd::CrashReporter::ParseReport("not a report", &report));
     EXPECT_FALSE(pd::CrashReporter::ParseReport("TavCrashReport 1\nsignal 11\n", &report));
+    pd::CrashReporter::SetReportFolder({});
+}
+
+TEST(CrashReporterTest, AFailedFatalCheckNamesItsMessageInTheReport)
+{
+    tavtest::TempDir temp;
+    pd::CrashReporter::SetReportFolder(temp.Path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const DefaultAction abortAction(SIGABRT);
+        if (!pd::CrashReporter::Enable())
+            ::_exit(3);
+        pd::CrashReporter::NoteFatalMessage("the bone count 9 is beyond 8\nof the rig");
+        std::abort();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    std::string data;
+    ASSERT_TRUE(pd::CrashReporter::LoadPendingReport(&data));
+    pd::CrashReport report;
+    ASSERT_TRUE(pd::CrashReporter::ParseReport(data, &report));
+    EXPECT_EQ(report.signal, SIGABRT);
+    EXPECT_EQ(report.reason, "the bone count 9 is beyond 8 of the rig");
+    EXPECT_NE(pd::CrashReporter::FormatReport(report).find("Reason:          the bone count 9 is beyond 8 of the rig"),
+              std::string::npos);
+    EXPECT_TRUE(pd::CrashReporter::PurgePendingReport());
     pd::CrashReporter::SetReportFolder({});
 }
 

@@ -698,6 +698,11 @@ bool BulletDynamic::setKinematicTarget(const Transform& t)
 {
     if (refused(physics, "RigidDynamic::setKinematicTarget", t))
         return false;
+    if (!detail::withinLength(t.p, detail::kMaxPosition))
+    {
+        reportPastLimit(physics, "RigidDynamic::setKinematicTarget", "a position");
+        return false;
+    }
     if (!kinematic)
         return false;
     target = t;

@@ -46,6 +46,8 @@ inline Transform fromBt(const btTransform& t) { return {fromBt(t.getOrigin()), f
 // Reports a setter given a non-finite value; the caller then leaves its
 // object as it was.
 void reportNonFinite(BulletPhysics& physics, const char* setter);
+// Reports a setter given a finite value past the layer's limits (Limits.h).
+void reportPastLimit(BulletPhysics& physics, const char* setter, const char* what);
 template <class... T>
 bool refused(BulletPhysics& physics, const char* setter, const T&... values)
 {
@@ -270,8 +272,14 @@ public:
     uint32_t clientBehaviorBits() const override { return behaviorBits; }
     void setGlobalPose(const Transform& t, bool wake) override
     {
-        if (!refused(physics, "RigidActor::setGlobalPose", t))
-            BulletActor::setGlobalPose(t, wake);
+        if (refused(physics, "RigidActor::setGlobalPose", t))
+            return;
+        if (!detail::withinLength(t.p, detail::kMaxPosition))
+        {
+            reportPastLimit(physics, "RigidActor::setGlobalPose", "a position");
+            return;
+        }
+        BulletActor::setGlobalPose(t, wake);
     }
     Transform globalPose() const override { return BulletActor::globalPose(); }
     Shape* createShape(const Geometry& g, Material& m, const Transform& local, uint8_t flags) override

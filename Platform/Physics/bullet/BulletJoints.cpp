@@ -711,6 +711,11 @@ public:
             reportNonFinite(physics, "D6Joint::setDrive");
             return;
         }
+        if (std::fabs(d.stiffness) > detail::kMaxDriveCoefficient || std::fabs(d.damping) > detail::kMaxDriveCoefficient)
+        {
+            reportPastLimit(physics, "D6Joint::setDrive", "a stiffness or damping");
+            return;
+        }
         m_drives[static_cast<int>(which)] = d;
     }
     D6JointDrive drive(D6Drive which) const override { return m_drives[static_cast<int>(which)]; }

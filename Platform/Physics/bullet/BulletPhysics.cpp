@@ -138,6 +138,15 @@ void reportNonFinite(BulletPhysics& physics, const char* setter)
     physics.reportError(message.c_str());
 }
 
+void reportPastLimit(BulletPhysics& physics, const char* setter, const char* what)
+{
+    std::string message = setter;
+    message += ": ";
+    message += what;
+    message += " past the layer's limit refused";
+    physics.reportError(message.c_str());
+}
+
 Material* BulletPhysics::createMaterial(float staticFriction, float dynamicFriction, float restitution)
 {
     for (float v : {staticFriction, dynamicFriction, restitution})

@@ -2,7 +2,8 @@
 
 // What the layer accepts beyond finiteness. Finite numbers far past
 // anything physical (a velocity change of 1e35 m/s, gravity of 3e38 m/s²,
-// a box 1e30 m across, a step of 1e30 s) overflow inside one solver step and
+// a box 1e30 m across, a step of 1e30 s, a body put 1e30 m away, a drive of
+// stiffness 1e30) overflow inside one solver step and
 // turn bodies non-finite, and the non-finite numbers then spread to every
 // body they touch. The limits sit far above any real scene and far below
 // what float arithmetic of a step survives.
@@ -18,6 +19,8 @@ constexpr float kMaxSpeed = 1e5f;           // m/s: a linear velocity, or its ch
 constexpr float kMaxAngularSpeed = 1e7f;    // rad/s: an angular velocity, or its change in one step
 constexpr float kMaxGravity = 1e4f;         // m/s²
 constexpr float kMaxExtent = 1e6f;          // m: a shape's half extents, radius, or scaled mesh size
+constexpr float kMaxPosition = 1e7f;        // m: a pose's or a target's distance from the origin
+constexpr float kMaxDriveCoefficient = 1e9f; // a drive's stiffness or damping
 
 inline bool withinLength(const Vec3& v, float limit)
 {

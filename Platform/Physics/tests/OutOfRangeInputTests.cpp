@@ -148,6 +148,21 @@ const HugeCase kHugeCases[] = {
      }},
     {"sphereShape",
      [](Stack& s) { EXPECT_EQ(s.upper->createShape(SphereGeometry{1e30f}, *s.w.material), nullptr); }},
+    // A body put, or a drive made stiff, past anything a scene holds.
+    {"globalPose", [](Stack& s) { s.upper->setGlobalPose(Transform{Vec3{1e30f, 0.75f, 0}}); }},
+    {"linkGlobalPose", [](Stack& s) { s.child->setGlobalPose(Transform{Vec3{3.6f, 1e30f, 0}}); }},
+    {"driveStiffness",
+     [](Stack& s) {
+         D6JointDrive drive;
+         drive.stiffness = 1e30f;
+         s.d6->setDrive(D6Drive::X, drive);
+     }},
+    {"driveDamping",
+     [](Stack& s) {
+         D6JointDrive drive;
+         drive.damping = 1e30f;
+         s.d6->setDrive(D6Drive::Twist, drive);
+     }},
     // A joint asked to close more than its whole error, or to open it.
     {"jointErrorReductionPastOne", [](Stack& s) { s.d6->setErrorReduction(1.5f); }},
     {"jointErrorReductionBelowZero", [](Stack& s) { s.d6->setErrorReduction(-0.5f); }},

@@ -1,3 +1,4 @@
+#include "AppFolders.h"
 #include "Application.h"
 #include "ApplicationMain.h"
 #include "DisplayLink.h"
@@ -6,9 +7,11 @@
 #include "View.h"
 #include "ViewController.h"
 #include "Window.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -275,6 +278,22 @@ TEST(ShellOptionsTest, ReadsItsOwnOptionsAndSkipsOthers)
     EXPECT_EQ(options.scale, 1.0f);
     EXPECT_EQ(options.dataDir, "/tmp/d");
     EXPECT_EQ(options.bundleDir, "/tmp/b");
+}
+
+// A relative --data-dir names the folder below the working folder, for
+// every user of the folders (the engine would take a relative path for one
+// inside the bundle).
+TEST(AppFoldersTest, ARelativeRootIsTakenFromTheWorkingFolder)
+{
+    tavtest::TempDir temp;
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(temp.Path());
+    const std::filesystem::path here = std::filesystem::current_path();
+    shell::SetAppFolderRoot("run/../games/one");
+    std::filesystem::current_path(working);
+    EXPECT_EQ(shell::AppDataFolder(), here / "games/one/data");
+    EXPECT_EQ(shell::AppCacheFolder(), here / "games/one/cache");
+    shell::SetAppFolderRoot({});
 }
 
 TEST(ShellOptionsTest, BadValuesAreRefused)

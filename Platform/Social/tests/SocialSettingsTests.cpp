@@ -95,6 +95,18 @@ TEST(SocialSettingsTest, AFileOthersMayReadIsRefused)
     EXPECT_TRUE(social::LoadSettings(path, settings, &error)) << error;
     EXPECT_EQ(settings.graphURL, "https://g");
     EXPECT_FALSE(social::LoadSettings(temp.Str() + "/missing.json", settings, &error));
+    // What would be read without end is refused at once, leaving the
+    // settings as they were: a device, and a file beyond the limit.
+    EXPECT_FALSE(social::LoadSettings("/dev/zero", settings, &error));
+    const std::string large = temp.Str() + "/large.json";
+    {
+        std::ofstream out(large, std::ios::binary);
+        out << "{\"social\":{},\"pad\":\"" << std::string(social::kMaxSettingsFileBytes, 'x') << "\"}";
+    }
+    chmod(large.c_str(), 0600);
+    EXPECT_FALSE(social::LoadSettings(large, settings, &error));
+    EXPECT_NE(error.find("regular file of at most 1 MB"), std::string::npos) << error;
+    EXPECT_EQ(settings.graphURL, "https://g");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
+#include "ProfileSync.h"
 #include "RateTheApp.h"
 #include "SocialData.h"
 #include "UICanvas.h"
@@ -256,6 +257,9 @@ void ScreenSettings::ButtonPressed(const TavStringT& name)
         if (Ask(g_services.hasRestorablePurchases))
             Do(g_services.restorePurchases);
     }
+    // A changed setting is kept at once, not at the next timed save.
+    if (is("sfx") || is("music") || is("opt-out") || is("rate"))
+        ProfileSync::RequestSave();
     CreateMenu();
 }
 

@@ -5,10 +5,10 @@
 // build texts, the social entries with their incentives, invitations, web
 // links, rate-the-app, push permission and the credits. The movie builds its
 // menu from "GetData" and reports buttons by name; each press is carried out
-// and the menu rebuilt. The options live in the current profile (kept by its
-// next save). The social services and the web links are reached through
-// Services, installed by the game's boot; unset entries answer "not
-// available". Main thread only.
+// and the menu rebuilt. The options live in the current profile; a changed
+// one asks for a save at once. The social services and the web links are
+// reached through Services, installed by the game's boot; unset entries
+// answer "not available". Main thread only.
 
 #include "SubScreen.h"
 #include "TavString.h"

@@ -48,6 +48,10 @@ struct ServiceState {
     TavSvcsProfileRecord record;                         // mutex
     TavSvcsGameProfileInterface* gameProfile = nullptr;  // bound by LoadProfile
     TavStringT damagedPath;
+    // The last profile text that was written and read back as written, kept
+    // beside the profile; and whether the last load fell back to it.
+    TavStringT goodCopyPath;
+    bool restoredFromGoodCopy = false;
 
     // The online side.
     TavStringT servicesKey;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -83,6 +84,7 @@ protected:
 
     std::filesystem::path FolderPath() const { return m_folder.Path() / "TavSvcsData/1/Game/Profile"; }
     std::filesystem::path FilePath() const { return FolderPath() / "Tumbo.profile"; }
+    std::filesystem::path GoodCopyPath() const { return FolderPath() / "Tumbo.profile.good"; }
 
     static TavSvcsProfileRecord SampleRecord()
     {
@@ -135,8 +137,10 @@ TEST_F(ProfileFileTest, SaveWritesTheMarkerAndTheRecordAndNothingElse)
     struct stat info {};
     ASSERT_EQ(::stat(FilePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    // Nothing else is left in the folder (no temporary file).
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FolderPath()), {}), 1);
+    // The good copy beside it holds the same bytes; nothing else is left in
+    // the folder (no temporary file).
+    EXPECT_EQ(GameProfileReadAll(GoodCopyPath()), bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FolderPath()), {}), 2);
 }
 
 TEST_F(ProfileFileTest, SavedFileLoadsBackIntoTheGame)
@@ -287,6 +291,65 @@ TEST_F(ProfileFileTest, DamagedFilesAreReportedByKind)
     EXPECT_EQ(status, TavSvcsGameProfile::kImportRefused);
 }
 
+// Whatever damaged the file (or took it away), the next load is the last
+// good copy's, the damaged file is kept aside as it was, and the fallback is
+// told once. Without a good copy the damage is reported as before.
+TEST_F(ProfileFileTest, ADamagedFileFallsBackToTheLastGoodCopy)
+{
+    ASSERT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
+    const std::string good = GameProfileReadAll(FilePath());
+    std::string flipped = good;
+    flipped[flipped.find("coins") + 1] ^= 0x20;
+    std::string wrongSec = good;
+    wrongSec[wrongSec.find("\"sec\":\"") + 7] ^= 1;
+    struct Case {
+        const char* what;
+        std::optional<std::string> bytes; // none: the file removed
+        TavSvcsGameProfile::LoadStatus status;
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), TavSvcsGameProfile::kNotJSON},
+        {"empty", std::string(), TavSvcsGameProfile::kUnreadable},
+        {"a flipped byte", flipped, TavSvcsGameProfile::kDigestMismatch},
+        {"a wrong digest", wrongSec, TavSvcsGameProfile::kDigestMismatch},
+        {"missing", std::nullopt, TavSvcsGameProfile::kMissing},
+    };
+    int aside = 0;
+    for (const Case& c : cases) {
+        if (c.bytes)
+            GameProfileWriteAll(FilePath(), *c.bytes);
+        else
+            std::filesystem::remove(FilePath());
+        m_game.imported.clear();
+        TavSvcsGameProfile::LoadStatus status = TavSvcsGameProfile::kMissing;
+        EXPECT_EQ(TavSvcsGameProfile::ProfileLoad(&status), 1) << c.what;
+        EXPECT_EQ(status, TavSvcsGameProfile::kLoaded) << c.what;
+        EXPECT_EQ(m_game.imported, R"({"coins":100})") << c.what;
+        EXPECT_TRUE(TavSvcsGameProfile::TakeRestoredFromGoodCopy()) << c.what;
+        EXPECT_FALSE(TavSvcsGameProfile::TakeRestoredFromGoodCopy()) << c.what;
+        if (c.bytes) {
+            ++aside;
+            EXPECT_EQ(GameProfileReadAll(FolderPath() / ("Tumbo.profile.damaged-" + std::to_string(aside))), *c.bytes)
+                << c.what;
+        }
+        EXPECT_EQ(GameProfileReadAll(GoodCopyPath()), good) << c.what;
+        // The next save writes the profile again from what was loaded.
+        ASSERT_EQ(TavSvcsGameProfile::ProfileSave(0), 1) << c.what;
+        EXPECT_EQ(GameProfileReadAll(FilePath()), good) << c.what;
+    }
+
+    // A damaged good copy is no fallback: the damage is reported and both
+    // files stay as they are.
+    GameProfileWriteAll(FilePath(), wrongSec);
+    GameProfileWriteAll(GoodCopyPath(), flipped);
+    TavSvcsGameProfile::LoadStatus status = TavSvcsGameProfile::kLoaded;
+    EXPECT_EQ(TavSvcsGameProfile::ProfileLoad(&status), 0);
+    EXPECT_EQ(status, TavSvcsGameProfile::kDigestMismatch);
+    EXPECT_FALSE(TavSvcsGameProfile::TakeRestoredFromGoodCopy());
+    EXPECT_EQ(GameProfileReadAll(FilePath()), wrongSec);
+    EXPECT_EQ(GameProfileReadAll(GoodCopyPath()), flipped);
+}
+
 TEST_F(ProfileFileTest, KeepAsideFindsAFreeName)
 {
     std::filesystem::create_directories(FolderPath());
@@ -311,7 +374,8 @@ TEST_F(ProfileFileTest, AFailedWriteKeepsThePreviousFileByteForByte)
     EXPECT_EQ(TavSvcsGameProfile::ProfileSave(0), 0);
     ::chmod(FolderPath().c_str(), 0700);
     EXPECT_EQ(GameProfileReadAll(FilePath()), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FolderPath()), {}), 1);
+    EXPECT_EQ(GameProfileReadAll(GoodCopyPath()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FolderPath()), {}), 2);
     // The next request writes.
     EXPECT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
     EXPECT_NE(GameProfileReadAll(FilePath()).find(R"({"coins":5})"), std::string::npos);
@@ -335,7 +399,8 @@ TEST_F(ProfileFileTest, AFullDiskKeepsThePreviousFileAndTheNextRequestWrites)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(GameProfileReadAll(FilePath()), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FolderPath()), {}), 1);
+    EXPECT_EQ(GameProfileReadAll(GoodCopyPath()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FolderPath()), {}), 2);
     EXPECT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
     EXPECT_NE(GameProfileReadAll(FilePath()).find(R"({"coins":5})"), std::string::npos);
 }

@@ -233,6 +233,16 @@ TEST_F(TavDeviceStoreTest, SessionCountsAcrossLaunches)
     EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 42);
     EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 42);
     EXPECT_EQ(ReadDocs("sessionTracker.dat"), "42");
+
+    // A count past its range, or none, starts again from this launch: the
+    // count never overflows.
+    for (const char* stored : {"2147483647", "99999999999999999999", "-5", "many"}) {
+        std::ofstream(m_temp.Path() / "docs" / "sessionTracker.dat", std::ios::trunc) << stored;
+        TavDevice::Reset();
+        TavDevice::InitDeviceProperties();
+        TavDevice::InitialiseSessionTracker();
+        EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 1) << stored;
+    }
 }
 
 // The start counts the launch in memory; the synced writes wait for the

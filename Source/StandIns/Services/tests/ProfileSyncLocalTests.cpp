@@ -79,7 +79,8 @@ TEST_F(ProfileSyncTest, TheProfileIsKeptAcrossSessions)
     EXPECT_EQ(Balloons(), 2);
     EXPECT_EQ(Profile().inventory->coins, 321);
     EXPECT_FALSE(ProfileSync::TakeDamagedNotice());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 1);
+    // The profile and its good copy.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 2);
 }
 
 TEST_F(ProfileSyncTest, DamagedFilesAreKeptAsideAndTheGameStartsFromTheDefaults)
@@ -106,6 +107,8 @@ TEST_F(ProfileSyncTest, DamagedFilesAreKeptAsideAndTheGameStartsFromTheDefaults)
         ++n;
         ProfileSync::Shutdown();
         std::ofstream(File(), std::ios::binary | std::ios::trunc) << c.bytes;
+        // Without its good copy (that fallback is the profile service's).
+        std::filesystem::remove(Folder() / "Tumbo.profile.good");
         Reopen();
         const std::filesystem::path aside = Folder() / ("Tumbo.profile.damaged-" + std::to_string(n));
         EXPECT_EQ(ReadAll(aside), c.bytes) << c.what;           // kept unchanged
@@ -115,7 +118,7 @@ TEST_F(ProfileSyncTest, DamagedFilesAreKeptAsideAndTheGameStartsFromTheDefaults)
         EXPECT_FALSE(ProfileSync::TakeDamagedNotice()) << c.what; // once
     }
     // All the damaged files are still there.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 4);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 5);
     // The fresh default loads normally.
     Restart();
     EXPECT_FALSE(ProfileSync::TakeDamagedNotice());
