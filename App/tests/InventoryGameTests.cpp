@@ -7,6 +7,8 @@
 #include "PngWriter.h"
 
 #include "CharacterUniform.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "Currency/CurrencyManager.h"
 #include "InventoryManager.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
@@ -21,9 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +121,92 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     game.Driver().Step(6);
     EXPECT_EQ(game.Owned("crate_small"), owned + 2);
     EXPECT_FALSE(game.Visible("_root.inventory.place"));
+}
+
+// The trampolines standing in the courtyard, whose floor is 16 m x 12 m about
+// the origin with its top at y = 0.
+std::vector<QMP::Vector3> Trampolines()
+{
+    std::vector<QMP::Vector3> at;
+    const TavArray<DynamicObject*>& all = DynamicObject::GetAllObjects();
+    for (uint32_t i = 0; i < all.GetCount(); ++i) {
+        const DynamicObject* o = all[i];
+        if (o && o->GetSpecification() && std::strcmp(o->GetSpecification()->name.CStr(), "Trampoline") == 0)
+            at.push_back(o->GetPosition());
+    }
+    return at;
+}
+
+TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndThePanelCloses)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    const size_t standing = Trampolines().size();
+    // A new player owns one trampoline besides the one in the courtyard.
+    ASSERT_EQ(game.Owned("trampoline_wooden"), 1);
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(TabX(1), kTabY);  // "Trampolines"
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Trampoline");
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "Owned");
+    // A tap on the owned card takes it out to be placed.
+    game.Tap(CellX(0), kCellY);
+    game.Driver().Step(6);
+    EXPECT_TRUE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(game.Owned("trampoline_wooden"), 0);
+    EXPECT_EQ(Trampolines().size(), standing + 1);
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(6);
+    // One placed, no copy left: the panel closes and nothing else appears.
+    EXPECT_FALSE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(Trampolines().size(), standing + 1);
+    game.Tap(282 + 70, 674 + 28);  // where Place was: nothing more drops
+    game.Driver().Step(6);
+    EXPECT_EQ(Trampolines().size(), standing + 1);
+
+    // Buying another: 250 coins, more than a new player's 100.
+    CurrencyManager::AddCoins(200, CurrencyManager::kSourceUncounted);
+    game.Tap(966, 222);
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(TabX(1), kTabY);
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "250 coins");
+    const int32_t coins = CurrencyManager::GetCoins();
+    game.Tap(CellX(0), kCellY);  // not owned now: its details
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "250 coins");
+    // The first placement left the trampoline's how-to over the details.
+    ASSERT_TRUE(game.Has("_root.scr_popup"));
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Drop Tumbo on the trampoline and tap to flip.");
+    game.Tap(512, 495);  // its OK
+    game.Driver().Step(6);
+    EXPECT_FALSE(game.Has("_root.scr_popup"));
+    game.StepUntilInputOpen();
+    game.Tap(262 + 115, 400 + 40);  // slot 1: buy for coins
+    game.Driver().Step(6);
+    EXPECT_EQ(CurrencyManager::GetCoins(), coins - 250);
+    EXPECT_TRUE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(Trampolines().size(), standing + 2);
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(30);
+    EXPECT_FALSE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(game.Owned("trampoline_wooden"), 0);
+    const std::vector<QMP::Vector3> placed = Trampolines();
+    ASSERT_EQ(placed.size(), standing + 2);
+    for (const QMP::Vector3& p : placed) {
+        EXPECT_LT(std::abs(p.x), 8.0f) << p.x;
+        EXPECT_LT(std::abs(p.z), 6.0f) << p.z;
+        // On the floor, or on the one placed before at the same spot.
+        EXPECT_GT(p.y, -0.1f);
+        EXPECT_LT(p.y, 1.0f) << p.x << " " << p.z;
+    }
 }
 
 TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt)

@@ -3,6 +3,7 @@
 #include "GameCenter.h"
 
 #include "GameBoot.h"
+#include "GameWebPages.h"
 
 #include "AudioManager.h"
 #include "CraftingManager.h"
@@ -21,6 +22,7 @@
 #include "Quests/QuestTerm.h"
 #include "Resource/ResourceGenerator.h"
 #include "ScreenGeneratorCollect.h"
+#include "ScreenLegal.h"
 #include "ScreenCustomisation.h"
 #include "ScreenPopup.h"
 #include "ScreenQuestPause.h"
@@ -33,6 +35,7 @@
 #include "Tumbo.h"
 #include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
+#include "TavSvcsGameProfile.h"
 #include "UICanvas.h"
 
 #include <cstring>
@@ -195,6 +198,9 @@ void ScreenSources::Install()
     ScreenPopup::SetStockHooks(stock);
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
+    services.profileId = TavSvcsGameProfile::GetProfileId;
+    services.openWebPage = GameWebPages::Open;
+    ScreenLegal::SetWebPageOpener(GameWebPages::Open);
     FillSettingsSocialServices(services);
     services.showPushPermission = [] { Notifications::ShowPermissionPopup(false); };
     services.showGameCenter = &GameCenter::ShowGameCenterOrPopup;
