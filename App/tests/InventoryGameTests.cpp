@@ -240,6 +240,54 @@ TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt
     game.Shot("customise_restored");
 }
 
+// A key of the customisation screen's keyboard (the keys' clip stands at
+// 182, 420; keys are 60 x 52, 66 pixels apart): its centre on the screen.
+struct Key {
+    float x;
+    float y;
+};
+constexpr Key Letter(int row, int index)
+{
+    return {182.0f + static_cast<float>(row * 32 + index * 66) + 30.0f, 420.0f + static_cast<float>(row * 58) + 26.0f};
+}
+constexpr Key kKeyB = Letter(2, 4);
+constexpr Key kKeyO = Letter(0, 8);
+constexpr Key kKeyDelete = {182.0f + 526.0f + 63.0f, 420.0f + 116.0f + 26.0f};
+constexpr Key kKeyDone = {182.0f + 60.0f, 420.0f + 174.0f + 26.0f};
+
+TEST(InventoryGameTest, RenameByFingerTypesOnTheScreensKeysAndTheNameShows)
+{
+    InventoryGame game;
+    game.Start();
+    SubScreenInventory::SetCustomising(true);
+    ASSERT_TRUE(UICanvas::LoadScreen("scr_customisation"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
+    game.Driver().Step(6);
+    game.Tap(900 + 30, 70 + 30);  // the inventory's close button
+    game.Driver().Step(4);
+    game.StepUntilInputOpen();
+    EXPECT_FALSE(game.Visible("_root.scr_customisation.keys"));
+    game.Tap(262 + 290 + 50, 684 + 16 + 26);  // "Rename"
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.scr_customisation.keys"));
+    const auto press = [&game](Key key) {
+        game.Tap(key.x, key.y);
+        game.Driver().Step(3);
+    };
+    for (int i = 0; i < 12; ++i)
+        press(kKeyDelete);
+    EXPECT_EQ(game.Text("_root.scr_customisation.panel.name.text"), "");
+    for (Key key : {kKeyB, kKeyO, kKeyB, kKeyO})
+        press(key);
+    EXPECT_EQ(game.Text("_root.scr_customisation.panel.name.text"), "BOBO");
+    game.Shot("rename_keys");
+    press(kKeyDone);
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Visible("_root.scr_customisation.keys"));
+    EXPECT_STREQ(CharacterUniform::GetPlayerUniform()->GetName().CStr(), "BOBO");
+    EXPECT_EQ(game.Text("_root.scr_customisation.panel.name.text"), "BOBO");
+}
+
 TEST(InventoryGameTest, TextTypedIntoTheTextFieldRenamesTheTumboAndTheNameIsKept)
 {
     tavtest::TempDir kept;
