@@ -209,6 +209,46 @@ TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndTheP
     }
 }
 
+TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    ASSERT_EQ(DynamicObject::CountBySpecName("PunchBag"), 1);
+    ASSERT_EQ(DynamicObject::CountBySpecName("Dummy"), 1);
+    const int32_t bags = game.Owned("punchingbag_wooden");
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    game.Tap(700 + 90, 626 + 27);  // "Clean up"
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.cleanup"));
+    game.Tap(302 + 90, 400 + 30);  // yes
+    game.Driver().Step(10);
+    EXPECT_EQ(DynamicObject::CountBySpecName("PunchBag"), 0);
+    EXPECT_EQ(DynamicObject::CountBySpecName("Dummy"), 0);
+    EXPECT_EQ(game.Owned("punchingbag_wooden"), bags + 1);
+    EXPECT_EQ(game.Owned("punchdummy_wooden"), 1);
+    // The training tab opens for what the player owns, even at level 1.
+    if (!game.Visible("_root.inventory.panel")) {
+        game.Tap(966, 222);
+        game.Driver().Step(4);
+    }
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(TabX(2), kTabY);  // "Training"
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Punch bag");
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item1.status.text"), "Owned");
+    game.Tap(CellX(1), kCellY);  // the dummy: out to be placed
+    game.Driver().Step(6);
+    ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(6);
+    EXPECT_EQ(DynamicObject::CountBySpecName("Dummy"), 1);
+    EXPECT_EQ(game.Owned("punchdummy_wooden"), 0);
+}
+
 TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt)
 {
     InventoryGame game;
