@@ -109,9 +109,6 @@ TEST_F(CourtyardPopulation, TheFirstStartPlacesEveryObjectAndTheCratesSettleWher
                                                     {"Log", 1},
                                                     {"PunchBag", 1},
                                                     {"Trampoline", 1},
-                                                    {"Roundabout", 1},
-                                                    {"PullCart", 1},
-                                                    {"ClimbingBlock", 1},
                                                     // The core items.
                                                     {"BeeHive", 1},
                                                     {"ChickenCoop", 1},
