@@ -15,7 +15,9 @@
 #include "ScreenLegal.h"
 #include "SubScreenHint.h"
 #include "SubScreenStarProgress.h"
+#include "TempDir.h"
 #include "TavFlashManager.h"
+#include "TavHTMLViewer.h"
 #include "TavScaleform.h"
 #include "UICanvas.h"
 #include "UserProfile.h"
@@ -47,6 +49,65 @@ public:
     }
 };
 
+// Taps the settings entry of that name where the menu laid it out: the menu
+// fills two columns, 330 pixels apart, with the entries on offer, 56 pixels a
+// row, the first entry's middle at (282, 199) on the screen.
+void TapSettingsEntry(HudGame& game, const char* name)
+{
+    const std::string entry = std::string("_root.settings.panel.menu.") + name;
+    ASSERT_TRUE(game.Visible(entry)) << name;
+    game.Tap(282.0f + static_cast<float>(game.Get(entry + "._x").GetNumber()),
+             199.0f + static_cast<float>(game.Get(entry + "._y").GetNumber()));
+}
+
+TEST(HudGameTest, TheSettingsOfferOnlyWhatThisBuildHasTheirLinksOpenTheWebViewAndNoConnectionIsSaved)
+{
+    tavtest::TempDir kept;
+    {
+        HudGame game;
+        ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
+        game.Tap(966, 102);  // the menu button
+        game.Driver().Step(4);
+        ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+        // Social is off in this build and no rating link is configured:
+        // those entries are not offered; the others fill the menu in order.
+        for (const char* off : {"facebook_sign", "facebook_like", "twitter_follow", "invite_facebook",
+                                "invite_twitter", "rate"})
+            EXPECT_FALSE(game.Visible(std::string("_root.settings.panel.menu.") + off)) << off;
+        for (const char* on : {"sfx", "music", "opt-out", "credits", "gamecentre", "invite_email", "pushn_permission",
+                               "suggestion", "bug", "legal"})
+            EXPECT_TRUE(game.Visible(std::string("_root.settings.panel.menu.") + on)) << on;
+        EXPECT_EQ(game.Get("_root.settings.panel.menu.gamecentre._y").GetNumber(), 112.0);
+        // The player's identity line: no profile id while offline.
+        EXPECT_EQ(game.Text("_root.settings.panel.user.text"), "No player id yet");
+        // The web links open the in-app web view; its close button ends it.
+        for (const char* link : {"suggestion", "bug", "legal"}) {
+            TapSettingsEntry(game, link);
+            game.Driver().Step(2);
+            ASSERT_TRUE(TavHTMLViewer::IsOpen()) << link;
+            EXPECT_EQ(std::string(TavHTMLViewer::GetCurrentAddress().CStr()).rfind("https://", 0), 0u) << link;
+            ASSERT_NE(TavHTMLViewer::GetCloseButton(), nullptr);
+            EXPECT_TRUE(TavHTMLViewer::GetCloseButton()->Press());
+            game.Driver().Step(2);
+            EXPECT_FALSE(TavHTMLViewer::IsOpen()) << link;
+        }
+        game.Tap(827, 119);  // the settings' close button
+        game.Driver().Step(2);
+        game.Stop();
+        std::filesystem::copy(game.Folder() / "data", kept.Path() / "data",
+                              std::filesystem::copy_options::recursive);
+    }
+    // What the run saved says no Facebook connection was made.
+    std::string saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kept.Path() / "data"))
+        if (entry.path().filename() == "Tumbo.profile") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            saved.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(saved.find("\"fb_connected\":false"), std::string::npos);
+}
+
 TEST(HudGameTest, TheSettingsGameCenterButtonAnswersInWords)
 {
     HudGame game;
@@ -55,7 +116,7 @@ TEST(HudGameTest, TheSettingsGameCenterButtonAnswersInWords)
     game.Driver().Step(4);
     ASSERT_TRUE(game.StepUntilHas("_root.settings"));
     EXPECT_EQ(game.Text("_root.settings.panel.menu.gamecentre.label.text"), "Game Center");
-    game.Tap(612, 367);  // "Game Center"
+    TapSettingsEntry(game, "gamecentre");
     ASSERT_TRUE(game.StepUntilHas("_root.scr_popup"));
     EXPECT_EQ(game.Text("_root.scr_popup.title.text"), "Game Center");
     const std::string body = game.Text("_root.scr_popup.body.text");
@@ -72,7 +133,7 @@ TEST(HudGameTest, TheSettingsEmailInviteWritesItsSubjectAndBodyInWords)
     game.Driver().Step(4);
     ASSERT_TRUE(game.StepUntilHas("_root.settings"));
     EXPECT_EQ(game.Text("_root.settings.panel.menu.invite_email.label.text"), "Invite: e-mail");
-    game.Tap(282, 479);  // "Invite: e-mail"
+    TapSettingsEntry(game, "invite_email");
     game.Driver().Step(10);
     // The composed mail lands in the data folder's outbox.
     std::string mail;

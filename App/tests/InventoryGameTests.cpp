@@ -7,6 +7,8 @@
 #include "PngWriter.h"
 
 #include "CharacterUniform.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "Currency/CurrencyManager.h"
 #include "InventoryManager.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
@@ -21,9 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,6 +152,132 @@ TEST(InventoryGameTest, AnOwnedBalloonOpensBalloonModeWithTheBalloonsLeftAndDone
     EXPECT_FALSE(game.Visible("_root.inventory.balloon"));
 }
 
+// The trampolines standing in the courtyard, whose floor is 16 m x 12 m about
+// the origin with its top at y = 0.
+std::vector<QMP::Vector3> Trampolines()
+{
+    std::vector<QMP::Vector3> at;
+    const TavArray<DynamicObject*>& all = DynamicObject::GetAllObjects();
+    for (uint32_t i = 0; i < all.GetCount(); ++i) {
+        const DynamicObject* o = all[i];
+        if (o && o->GetSpecification() && std::strcmp(o->GetSpecification()->name.CStr(), "Trampoline") == 0)
+            at.push_back(o->GetPosition());
+    }
+    return at;
+}
+
+TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndThePanelCloses)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    const size_t standing = Trampolines().size();
+    // A new player owns one trampoline besides the one in the courtyard.
+    ASSERT_EQ(game.Owned("trampoline_wooden"), 1);
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(TabX(1), kTabY);  // "Trampolines"
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Trampoline");
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "Owned");
+    // A tap on the owned card takes it out to be placed.
+    game.Tap(CellX(0), kCellY);
+    game.Driver().Step(6);
+    EXPECT_TRUE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(game.Owned("trampoline_wooden"), 0);
+    EXPECT_EQ(Trampolines().size(), standing + 1);
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(6);
+    // One placed, no copy left: the panel closes and nothing else appears.
+    EXPECT_FALSE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(Trampolines().size(), standing + 1);
+    game.Tap(282 + 70, 674 + 28);  // where Place was: nothing more drops
+    game.Driver().Step(6);
+    EXPECT_EQ(Trampolines().size(), standing + 1);
+
+    // Buying another: 250 coins, more than a new player's 100.
+    CurrencyManager::AddCoins(200, CurrencyManager::kSourceUncounted);
+    game.Tap(966, 222);
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(TabX(1), kTabY);
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "250 coins");
+    const int32_t coins = CurrencyManager::GetCoins();
+    game.Tap(CellX(0), kCellY);  // not owned now: its details
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "250 coins");
+    // The first placement left the trampoline's how-to over the details.
+    ASSERT_TRUE(game.Has("_root.scr_popup"));
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Drop Tumbo on the trampoline and tap to flip.");
+    game.Tap(512, 495);  // its OK
+    game.Driver().Step(6);
+    EXPECT_FALSE(game.Has("_root.scr_popup"));
+    game.StepUntilInputOpen();
+    game.Tap(262 + 115, 400 + 40);  // slot 1: buy for coins
+    game.Driver().Step(6);
+    EXPECT_EQ(CurrencyManager::GetCoins(), coins - 250);
+    EXPECT_TRUE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(Trampolines().size(), standing + 2);
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(30);
+    EXPECT_FALSE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(game.Owned("trampoline_wooden"), 0);
+    const std::vector<QMP::Vector3> placed = Trampolines();
+    ASSERT_EQ(placed.size(), standing + 2);
+    for (const QMP::Vector3& p : placed) {
+        EXPECT_LT(std::abs(p.x), 8.0f) << p.x;
+        EXPECT_LT(std::abs(p.z), 6.0f) << p.z;
+        // On the floor, or on the one placed before at the same spot.
+        EXPECT_GT(p.y, -0.1f);
+        EXPECT_LT(p.y, 1.0f) << p.x << " " << p.z;
+    }
+}
+
+TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    ASSERT_EQ(DynamicObject::CountBySpecName("PunchBag"), 1);
+    ASSERT_EQ(DynamicObject::CountBySpecName("Dummy"), 1);
+    const int32_t bags = game.Owned("punchingbag_wooden");
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    game.Tap(700 + 90, 626 + 27);  // "Clean up"
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.cleanup"));
+    game.Tap(302 + 90, 400 + 30);  // yes
+    game.Driver().Step(10);
+    EXPECT_EQ(DynamicObject::CountBySpecName("PunchBag"), 0);
+    EXPECT_EQ(DynamicObject::CountBySpecName("Dummy"), 0);
+    EXPECT_EQ(game.Owned("punchingbag_wooden"), bags + 1);
+    EXPECT_EQ(game.Owned("punchdummy_wooden"), 1);
+    // The training tab opens for what the player owns, even at level 1.
+    if (!game.Visible("_root.inventory.panel")) {
+        game.Tap(966, 222);
+        game.Driver().Step(4);
+    }
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(TabX(2), kTabY);  // "Training"
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Punch bag");
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item1.status.text"), "Owned");
+    game.Tap(CellX(1), kCellY);  // the dummy: out to be placed
+    game.Driver().Step(6);
+    ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(6);
+    EXPECT_EQ(DynamicObject::CountBySpecName("Dummy"), 1);
+    EXPECT_EQ(game.Owned("punchdummy_wooden"), 0);
+}
+
 TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt)
 {
     InventoryGame game;
@@ -176,6 +307,54 @@ TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt
     EXPECT_FALSE(game.Visible("_root.inventory.details"));
     EXPECT_EQ(uniform->GetBelt().ID.CStr(), belt);
     game.Shot("customise_restored");
+}
+
+// A key of the customisation screen's keyboard (the keys' clip stands at
+// 182, 420; keys are 60 x 52, 66 pixels apart): its centre on the screen.
+struct Key {
+    float x;
+    float y;
+};
+constexpr Key Letter(int row, int index)
+{
+    return {182.0f + static_cast<float>(row * 32 + index * 66) + 30.0f, 420.0f + static_cast<float>(row * 58) + 26.0f};
+}
+constexpr Key kKeyB = Letter(2, 4);
+constexpr Key kKeyO = Letter(0, 8);
+constexpr Key kKeyDelete = {182.0f + 526.0f + 63.0f, 420.0f + 116.0f + 26.0f};
+constexpr Key kKeyDone = {182.0f + 60.0f, 420.0f + 174.0f + 26.0f};
+
+TEST(InventoryGameTest, RenameByFingerTypesOnTheScreensKeysAndTheNameShows)
+{
+    InventoryGame game;
+    game.Start();
+    SubScreenInventory::SetCustomising(true);
+    ASSERT_TRUE(UICanvas::LoadScreen("scr_customisation"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
+    game.Driver().Step(6);
+    game.Tap(900 + 30, 70 + 30);  // the inventory's close button
+    game.Driver().Step(4);
+    game.StepUntilInputOpen();
+    EXPECT_FALSE(game.Visible("_root.scr_customisation.keys"));
+    game.Tap(262 + 290 + 50, 684 + 16 + 26);  // "Rename"
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.scr_customisation.keys"));
+    const auto press = [&game](Key key) {
+        game.Tap(key.x, key.y);
+        game.Driver().Step(3);
+    };
+    for (int i = 0; i < 12; ++i)
+        press(kKeyDelete);
+    EXPECT_EQ(game.Text("_root.scr_customisation.panel.name.text"), "");
+    for (Key key : {kKeyB, kKeyO, kKeyB, kKeyO})
+        press(key);
+    EXPECT_EQ(game.Text("_root.scr_customisation.panel.name.text"), "BOBO");
+    game.Shot("rename_keys");
+    press(kKeyDone);
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Visible("_root.scr_customisation.keys"));
+    EXPECT_STREQ(CharacterUniform::GetPlayerUniform()->GetName().CStr(), "BOBO");
+    EXPECT_EQ(game.Text("_root.scr_customisation.panel.name.text"), "BOBO");
 }
 
 TEST(InventoryGameTest, TextTypedIntoTheTextFieldRenamesTheTumboAndTheNameIsKept)

@@ -132,18 +132,28 @@ void RateTheApp::MarkVersionRated()
     UserProfile* profile = ProfileManager::GetProfile();
     if (!profile)
         return;
-    profile->rateTheApp.lastVersionRated.AssignCString(BundleVersion());
-    const TavDictionaryEntry* base = GameMetadata::GetSection(0);
-    const TavDictionaryEntry* link = base ? TavDictionaryEntry::GetEntry(base, kRatingLinkKey, 1) : nullptr;
     TavStringT url;
-    if (!link || link->type != kTavDictionaryString || !TavDictionaryEntry::GetString(link, &url) || url.IsEmpty()) {
+    if (!GetRatingLink(&url)) {
         TavDebug::Printf("RateTheApp: no rating link in the Base section; nothing opens");
         return;
     }
+    profile->rateTheApp.lastVersionRated.AssignCString(BundleVersion());
     if (g_hooks.openURL)
         g_hooks.openURL(url.CStr());
     else
         TavDevice::OpenURL(url.CStr());
+}
+
+bool RateTheApp::GetRatingLink(TavStringT* outUrl)
+{
+    const TavDictionaryEntry* base = GameMetadata::GetSection(0);
+    const TavDictionaryEntry* link = base ? TavDictionaryEntry::GetEntry(base, kRatingLinkKey, 1) : nullptr;
+    TavStringT url;
+    if (!link || link->type != kTavDictionaryString || !TavDictionaryEntry::GetString(link, &url) || url.IsEmpty())
+        return false;
+    if (outUrl)
+        *outUrl = url;
+    return true;
 }
 
 void RateTheApp::LoadData()

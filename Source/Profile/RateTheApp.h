@@ -70,8 +70,13 @@ public:
     static RateTheAppPopup ShowPopup(int32_t priority, bool lastChance);
     // The answer: 1 accepts, 0 (closed) and 2 decline; event 149 tells which.
     static void OnPopupClosed(int32_t button);
-    // This version is rated: recorded in the profile, the rating link opened.
+    // This version is rated: the rating link opened and the version recorded
+    // in the profile. Without a configured link nothing opens and nothing is
+    // recorded, so the version is not reported as rated.
     static void MarkVersionRated();
+    // The store's rating link of the Base metadata section; false (and
+    // outUrl untouched) when none is configured.
+    static bool GetRatingLink(TavStringT* outUrl);
 
     // A missing or unreadable file leaves the settings as they were; a file
     // without "RATE_THE_APP_DATA" leaves them empty and 0.

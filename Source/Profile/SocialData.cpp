@@ -256,7 +256,10 @@ void SocialData::Reset()
 {
     m_claimed.clear();
     m_stories.clear();
-    m_fbConnected = true;
+    // Connected only once a login completes (OnFacebookConnected): a new or
+    // older profile without the key has never connected, and its connect
+    // reward must not be claimable.
+    m_fbConnected = false;
     m_lastInviteCount = 0;
     m_lastInviteTime = 0;
     m_xpToShare = 0;

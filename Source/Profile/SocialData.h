@@ -163,7 +163,7 @@ public:
 private:
     void Reset();
 
-    bool m_fbConnected = true;
+    bool m_fbConnected = false;
     std::vector<std::string> m_following;
     std::vector<std::string> m_followed;
     std::vector<std::string> m_likes;

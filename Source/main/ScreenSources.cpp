@@ -4,6 +4,7 @@
 #include "GameCenter.h"
 
 #include "GameBoot.h"
+#include "GameWebPages.h"
 
 #include "Audio/NamedSounds.h"
 #include "CraftingManager.h"
@@ -22,6 +23,7 @@
 #include "Quests/QuestTerm.h"
 #include "Resource/ResourceGenerator.h"
 #include "ScreenGeneratorCollect.h"
+#include "ScreenLegal.h"
 #include "ScreenCustomisation.h"
 #include "ScreenPopup.h"
 #include "ScreenQuestPause.h"
@@ -34,6 +36,7 @@
 #include "ThePlayer.h"
 #include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
+#include "TavSvcsGameProfile.h"
 #include "UICanvas.h"
 
 #include "Interactions/InteractionList.h"
@@ -232,12 +235,8 @@ void ScreenSources::Install()
     services.endInteractions = InteractionList::EndAll;
     services.restorePurchases = TavIAP::RestorePurchases;
     services.hasRestorablePurchases = TavIAP::HasRestorableProducts;
-    // The in-app web view over the whole screen, with close and back
-    // buttons, the page scaled to fit.
-    services.openWebPage = [](const char* address) {
-        TavHTMLViewer::Open(TavStringT(address), 0.0f, 0.0f, static_cast<float>(TavDevice::GetScreenWidth()),
-                            static_cast<float>(TavDevice::GetScreenHeight()), 3, nullptr, 0.6f, 0.6f, 0.6f);
-    };
+    services.openWebPage = GameWebPages::Open;
+    ScreenLegal::SetWebPageOpener(GameWebPages::Open);
     FillSettingsSocialServices(services);
     services.showPushPermission = [] { Notifications::ShowPermissionPopup(false); };
     services.showGameCenter = &GameCenter::ShowGameCenterOrPopup;

@@ -252,11 +252,13 @@ TEST_F(RateTheAppPromptTest, AcceptingOpensTheLinkAndNothingAsksUntilTheVersionC
     EXPECT_EQ(g_prompt.popups.size(), 2u);
 }
 
-TEST_F(RateTheAppPromptTest, WithoutARatingLinkNothingOpens)
+TEST_F(RateTheAppPromptTest, WithoutARatingLinkNothingOpensAndTheVersionIsNotRated)
 {
+    EXPECT_TRUE(RateTheApp::GetRatingLink(nullptr));
     GameMetadata::SetSectionOverride(0, nullptr);
+    EXPECT_FALSE(RateTheApp::GetRatingLink(nullptr));
     RateTheApp::MarkVersionRated();
-    EXPECT_STREQ(Record().lastVersionRated.CStr(), "1.0");
+    EXPECT_STREQ(Record().lastVersionRated.CStr(), "");
     EXPECT_TRUE(g_prompt.opened.empty());
 }
 

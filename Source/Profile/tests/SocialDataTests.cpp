@@ -101,7 +101,7 @@ TEST_F(SocialDataTest, ALoadWithoutAnyKeyTakesTheDefaultsAndTheLoadTime)
     standins::GetAnswers().gameTime = 5000;
     g_fallbackTime = 5000;
     LoadSocial("{}");
-    EXPECT_TRUE(Social().IsFbConnected());
+    EXPECT_FALSE(Social().IsFbConnected()) << "never connected: the connect reward is not claimable";
     EXPECT_TRUE(Social().GetClaimedRewards().empty());
     EXPECT_EQ(Social().GetInvitesOnLastDay(), 100);
     EXPECT_EQ(Social().GetLastInviteTime(), 5000);
@@ -112,12 +112,12 @@ TEST_F(SocialDataTest, ALoadWithoutAnyKeyTakesTheDefaultsAndTheLoadTime)
 
     // Stored keys: non-positive times keep the reset values, floats truncate.
     LoadSocial(R"({"social_last_invite":2.9,"social_last_invite_time":-4,"repair_mode_switch_time":0,)"
-               R"("repair_last_video_time":77.5,"fb_connected":false,"social_following":["a",3]})");
+               R"("repair_last_video_time":77.5,"fb_connected":true,"social_following":["a",3]})");
     EXPECT_EQ(Social().GetInvitesOnLastDay(), 2);
     EXPECT_EQ(Social().GetLastInviteTime(), 0);
     EXPECT_EQ(Social().GetModeSwitchTime(), 5000);
     EXPECT_EQ(Social().GetLastVideoTime(), 77);
-    EXPECT_FALSE(Social().IsFbConnected());
+    EXPECT_TRUE(Social().IsFbConnected());
     EXPECT_EQ(Social().GetFollowing(), (std::vector<std::string>{"a", ""}));
 
     // A time no 64-bit count holds is refused like a missing key, not cast.
@@ -183,6 +183,9 @@ TEST_F(SocialDataTest, IncentivesDecideWhatCanBeClaimed)
     EXPECT_EQ(SocialData::GetVideosPerDay(), 3);
     EXPECT_EQ(SocialData::GetModeDuration(), 60);
     EXPECT_TRUE(Social().CanClaimReward(kSocialFbLike, "page"));
+    // The connect reward waits for a completed login.
+    EXPECT_FALSE(Social().CanClaimReward(kSocialFbConnect, nullptr));
+    Social().OnFacebookConnected();
     EXPECT_TRUE(Social().CanClaimReward(kSocialFbConnect, nullptr));
     Social().SetRewardClaimedForAction(kSocialFbConnect, nullptr);
     EXPECT_TRUE(Social().IsRewardClaimedForAction(kSocialFbConnect, ""));
@@ -208,7 +211,7 @@ TEST_F(SocialDataTest, SaveWritesEveryKeyAndReadsBack)
                         R"("repair_mode":0)"),
               std::string::npos)
         << text;
-    EXPECT_EQ(text.rfind(R"({"fb_connected":true,"social_following":[],"social_followed":[],"social_likes":["page"])", 0),
+    EXPECT_EQ(text.rfind(R"({"fb_connected":false,"social_following":[],"social_followed":[],"social_likes":["page"])", 0),
               0u)
         << text;
     LoadSocial(text.c_str());

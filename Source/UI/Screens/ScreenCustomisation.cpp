@@ -6,6 +6,8 @@
 #include "internal/ScreenKit.h"
 
 #include "TavKeyboard.h"
+#include "TavScaleform.h"
+#include "TextInput.h"
 
 #include <cstring>
 #include <new>
@@ -32,10 +34,15 @@ void CopyNameFromCharacter()
         g_name = TavStringT(name);
 }
 
+void ShowName(const char* text)
+{
+    const Value args[] = {Value(text)};
+    g_clip.Invoke("UpdateName", args);
+}
+
 void UpdateName()
 {
-    const Value args[] = {Value(g_name.CStr())};
-    g_clip.Invoke("UpdateName", args);
+    ShowName(g_name.CStr());
 }
 
 void OnEditName(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
@@ -47,6 +54,41 @@ void OnGetName(TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, 
 {
     if (outResult)
         *outResult = ScreenCustomisation::GetName();
+}
+
+// The on-screen keys: what they type goes to the running entry's field, as a
+// device keyboard's would; with no entry running they do nothing.
+platform::shell::TextField* RunningField()
+{
+    return TavKeyboard::IsRunning() ? TavKeyboard::GetTextField() : nullptr;
+}
+
+void OnNameKey(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args, uint32_t count)
+{
+    platform::shell::TextField* field = RunningField();
+    if (!field || count < 1)
+        return;
+    TavStringT text;
+    TavScaleform::GetStringFromValue(text, args[0]);
+    if (!text.IsEmpty())
+        field->Type(text.CStr());
+    // The name line shows what is typed so far; the entry's result (and the
+    // character's name) changes only when it finishes.
+    ShowName(field->text.c_str());
+}
+
+void OnNameDelete(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+{
+    if (platform::shell::TextField* field = RunningField()) {
+        field->DeleteBackward();
+        ShowName(field->text.c_str());
+    }
+}
+
+void OnNameDone(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+{
+    if (platform::shell::TextField* field = RunningField())
+        field->PressReturn();
 }
 
 } // namespace
@@ -124,8 +166,8 @@ const TavStringT& ScreenCustomisation::GetNameBuffer()
 void ScreenCustomisation::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     g_clip.Set(SubScreen::TakeClip(event));
-    static const char* const kNames[] = {"EditName", "GetName"};
-    static const TavScaleformCallback kCallbacks[] = {OnEditName, OnGetName};
+    static const char* const kNames[] = {"EditName", "GetName", "NameKey", "NameDelete", "NameDone"};
+    static const TavScaleformCallback kCallbacks[] = {OnEditName, OnGetName, OnNameKey, OnNameDelete, OnNameDone};
     screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
     BackdropManager::SetVisible(false);
     GameFlags::SetWorldPaused(false);
@@ -144,8 +186,16 @@ void ScreenCustomisation::Update(float)
             g_services.setName(g_name.CStr());
         UpdateName();
     }
-    if (result == TavKeyboard::kPollFinished || result == TavKeyboard::kPollRunning)
+    if (result == TavKeyboard::kPollRunning) {
+        // While the entry runs, the line shows what is typed so far.
+        if (const platform::shell::TextField* field = RunningField())
+            ShowName(field->text.c_str());
+        else
+            UpdateName();
+    } else if (result == TavKeyboard::kPollFinished) {
         UpdateName();
+        g_clip.Invoke("NameEntryEnded");
+    }
     if (result == TavKeyboard::kPollFinished || result == TavKeyboard::kPollRunning ||
         result == TavKeyboard::kPollNothing) {
         if (std::strcmp(g_name.CStr(), CharacterName()) != 0) {

@@ -194,6 +194,12 @@ Value ScreenSettings::GetData(platform::flashui::Movie* movie)
     const UserProfile* profile = Profile();
     data.SetMember("sRated", Value(profile && !profile->rateTheApp.lastVersionRated.IsEmpty() &&
                                    BundleVersion() == profile->rateTheApp.lastVersionRated.CStr()));
+    // Entries whose feature this build lacks are left out of the menu rather
+    // than offered and then doing nothing: the social services when they are
+    // off, rating when no rating link is configured.
+    data.SetMember("sFacebookShown", Value(facebook));
+    data.SetMember("sTwitterShown", Value(Ask(g_services.twitterAvailable)));
+    data.SetMember("sRateShown", Value(RateTheApp::GetRatingLink(nullptr)));
     data.SetMember("sShowPushNPermission",
                    Value(Ask(g_services.pushRegistered) ||
                          (g_services.pushRequestOnBoot ? g_services.pushRequestOnBoot() : true)));
@@ -247,7 +253,8 @@ void ScreenSettings::ButtonPressed(const TavStringT& name)
                 g_services.setWifiOnly(options->downloadwifi);
         }
     } else if (is("rate")) {
-        // Accepting directly: the version is rated and the rating link opens.
+        // Accepting directly: the rating link opens and the version is rated
+        // (neither without a configured link).
         RateTheApp::MarkVersionRated();
     } else if (is("pushn_permission")) {
         Do(g_services.showPushPermission);

@@ -94,6 +94,7 @@ TEST_F(SocialManagerTest, TheThreeRewardsPayOnceEachOverTheProfilesLife)
     Start(kManagerSection);
     SocialData* social = SocialData::Get();
     ASSERT_NE(social, nullptr);
+    social->OnFacebookConnected();  // the login that opened the session
     social->OnFacebookLikeResult("111", 1);
     social->OnTwitterFollowResult("tumbo", 1);
     F().icons = {{"Facebook", "icons/fb.png"}, {"Twitter", "icons/tw.png"}};
@@ -127,6 +128,7 @@ TEST_F(SocialManagerTest, ARewardPopupThatCannotBeQueuedPaysNothing)
 {
     F().sessionOpen = true;
     Start(kManagerSection);
+    SocialData::Get()->OnFacebookConnected();  // the login that opened the session
     F().queuedPopups.insert("popup_social_reward_0");
     SocialNetworkingManager::CheckSocialRewards();
     EXPECT_TRUE(F().Calls("gems").empty());

@@ -40,7 +40,7 @@ TEST(InventoryCatalogue, TheShippedSampleHoldsBothGroupsWithTheFirstTrampolineFi
     const InventoryCatalogue::Category* trampolines = c.FindCategory("Trampolines");
     ASSERT_NE(trampolines, nullptr);
     ASSERT_FALSE(trampolines->items.empty());
-    EXPECT_EQ(trampolines->items[0]->id, "trampoline");
+    EXPECT_EQ(trampolines->items[0]->id, "trampoline_wooden");
     EXPECT_TRUE(trampolines->hasInstructions);
     const InventoryCatalogue::Item* hoop = c.FindItem("hoop");
     ASSERT_NE(hoop, nullptr);

@@ -4,11 +4,13 @@
 #include "ScreenTestKit.h"
 
 #include "ProfileOptions.h"
+#include "RateTheApp.h"
 #include "ScreenSettings.h"
 #include "SocialData.h"
 #include "UserProfile.h"
 
 #include "GameEvents.h"
+#include "GameMetadata.h"
 #include "TavDevice.h"
 #include "TavDictionary.h"
 
@@ -118,8 +120,8 @@ TEST_F(SettingsTest, OffersFollowTheIncentivesAndWhatThePlayerDid)
     services.profileId = []() -> int64_t { return 4711; };
     ScreenSettings::SetServices(services);
     OpenSettings();
-    // A new profile counts as signed in to Facebook: no sign-in offer.
-    EXPECT_EQ(Member("sFacebookSignReward"), "absent");
+    // A new profile has never signed in to Facebook: the sign-in is offered.
+    EXPECT_EQ(Member("sFacebookSignReward"), "5(int)");
     EXPECT_EQ(Member("sFacebookLikeReward"), "5(int)");
     EXPECT_EQ(Member("sFacebookLikeCurrency"), "\"gems\"");
     EXPECT_EQ(Member("sTwitterFollowReward"), "5(int)");
@@ -130,14 +132,48 @@ TEST_F(SettingsTest, OffersFollowTheIncentivesAndWhatThePlayerDid)
     EXPECT_EQ(Member("sTwitterFollowReward"), "5(int)");
 }
 
-TEST_F(SettingsTest, RatedHoldsForTheBundleVersionItWasGivenFor)
+std::vector<std::string> g_opened;
+
+TEST_F(SettingsTest, RatedHoldsForTheBundleVersionItWasGivenForAndNeedsARatingLink)
 {
+    g_opened.clear();
+    RateTheAppHooks hooks;
+    hooks.openURL = [](const char* url) {
+        g_opened.emplace_back(url);
+        return true;
+    };
+    RateTheApp::SetHooks(hooks);
+    // No link configured: the entry is not offered, and a press rates nothing.
     OpenSettings();
+    EXPECT_EQ(Member("sRateShown"), "false");
+    Press("rate");
     EXPECT_EQ(Member("sRated"), "false");
+    EXPECT_TRUE(g_opened.empty());
+
+    TavDictionary base;
+    base.AddStringUtf8(base.GetRoot(), RateTheApp::kRatingLinkKey, "https://example.invalid/rate");
+    GameMetadata::SetSectionOverride(0, &base);
+    EXPECT_EQ(Member("sRateShown"), "true");
     Press("rate");
     EXPECT_EQ(Member("sRated"), "true");
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"https://example.invalid/rate"}));
     SetBundleVersion("1.1");
     EXPECT_EQ(Member("sRated"), "false");
+    GameMetadata::SetSectionOverride(0, nullptr);
+    RateTheApp::SetHooks({});
+}
+
+TEST_F(SettingsTest, TheSocialEntriesAreOfferedOnlyWhileTheirServiceIsAvailable)
+{
+    OpenSettings();
+    EXPECT_EQ(Member("sFacebookShown"), "false");
+    EXPECT_EQ(Member("sTwitterShown"), "false");
+    ScreenSettings::Services services;
+    services.facebookAvailable = [] { return true; };
+    services.twitterAvailable = [] { return true; };
+    ScreenSettings::SetServices(services);
+    EXPECT_EQ(Member("sFacebookShown"), "true");
+    EXPECT_EQ(Member("sTwitterShown"), "true");
 }
 
 TEST_F(SettingsTest, TheButtonsReachTheirServicesOnlyWhenSupported)

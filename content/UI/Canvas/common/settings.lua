@@ -5,20 +5,23 @@
 local file = "common/settings.gfx"
 local built = false
 
--- Button name -> how its label reads from the data.
+-- Button name -> how its label reads from the data, and (optionally) whether
+-- the data offers it: entries whose feature this build lacks stay hidden.
+local function facebook(d) return d.sFacebookShown end
+local function twitter(d) return d.sTwitterShown end
 local rows = {
   {"sfx", function(d) return (d.sAudio == 1) and "TXT_SFX_ON" or "TXT_SFX_OFF" end},
   {"music", function(d) return (d.sMusic == 1) and "TXT_MUSIC_ON" or "TXT_MUSIC_OFF" end},
   {"opt-out", function(d) return d.sMobileData and "TXT_WIFI_ONLY" or "TXT_MOBILE_DATA" end},
   {"credits", function() return "TXT_CREDITS" end},
-  {"facebook_sign", function(d) return d.sFacebookSign and "TXT_FB_LOGOUT" or "TXT_FB_LOGIN" end},
-  {"facebook_like", function() return "TXT_FB_LIKE" end},
-  {"twitter_follow", function() return "TXT_TW_FOLLOW" end},
+  {"facebook_sign", function(d) return d.sFacebookSign and "TXT_FB_LOGOUT" or "TXT_FB_LOGIN" end, facebook},
+  {"facebook_like", function() return "TXT_FB_LIKE" end, facebook},
+  {"twitter_follow", function() return "TXT_TW_FOLLOW" end, twitter},
   {"gamecentre", function() return "TXT_GAMECENTRE" end},
-  {"invite_facebook", function() return "TXT_INVITE_FB" end},
-  {"invite_twitter", function() return "TXT_INVITE_TW" end},
+  {"invite_facebook", function() return "TXT_INVITE_FB" end, facebook},
+  {"invite_twitter", function() return "TXT_INVITE_TW" end, twitter},
   {"invite_email", function() return "TXT_INVITE_EMAIL" end},
-  {"rate", function(d) return d.sRated and "TXT_RATED" or "TXT_RATE" end},
+  {"rate", function(d) return d.sRated and "TXT_RATED" or "TXT_RATE" end, function(d) return d.sRateShown end},
   {"pushn_permission", function() return "TXT_PUSH" end},
   {"suggestion", function() return "TXT_SUGGESTION" end},
   {"bug", function() return "TXT_BUG" end},
@@ -41,13 +44,20 @@ self.CreateMenu = function()
     return
   end
   local menu = self.panel.menu
-  for i, row in ipairs(rows) do
+  local shown = 0
+  for _, row in ipairs(rows) do
     local name = row[1]
     local b = menu[name]
     if not b then
-      local column = (i - 1) % 2
-      local line = math.floor((i - 1) / 2)
-      b = ui.button(menu, name, column * 330, line * 56, "", function() press(name) end)
+      b = ui.button(menu, name, 0, 0, "", function() press(name) end)
+    end
+    local visible = (row[3] == nil) or (row[3](data) and true or false)
+    b._visible = visible
+    if visible then
+      -- Two columns, filled in order by the entries on offer.
+      b._x = (shown % 2) * 330
+      b._y = math.floor(shown / 2) * 56
+      shown = shown + 1
     end
     b.label.text = row[2](data)
     if name == "restore" then

@@ -40,9 +40,9 @@ self.DamageShow = function(data)
   self.damage.track._visible = data.dHasProgressBar and true or false
   self.damage.fill._visible = data.dHasProgressBar and true or false
   setFill(self.damage.fill, 1 - (data.dBarUpdate or 0) / 100)
+  -- Icon paths are relative to the canvas folder, this movie one below it.
   if data.dIcon and data.dIcon ~= "" then
-    local loader = MovieClipLoader()
-    loader.loadClip(data.dIcon, self.damage.icon)
+    ui.image(self.damage.icon, "../" .. data.dIcon)
   end
 end
 self.DamageFlash = function() damageFlash = 10 end
@@ -68,8 +68,7 @@ self.ShowBoost = function(data)
   clip._visible = true
   setFill(clip.fill, (data.bProgress or 100) / 100)
   if data.bImage and data.bImage ~= "" then
-    local loader = MovieClipLoader()
-    loader.loadClip(data.bImage, clip.icon)
+    ui.image(clip.icon, "../" .. data.bImage)
   end
 end
 self.UpdateBoost = function(data)
