@@ -18,6 +18,8 @@ constexpr float kLimitDistance = 0.05f;  // radians inside a limit where its row
 // the joint is put back (projection moves only the child side, which can
 // press it into what it touches, so it is kept for hard impacts).
 constexpr float kLimitSlack = 0.025f;
+// Radians a step a joint of a welded body is put back by at most.
+constexpr float kHeldProjectionStep = 0.05f;
 
 btVector3 rotationVector(btQuaternion q)
 {
@@ -991,10 +993,7 @@ btQuaternion fromRotationVector(const btVector3& v)
 
 void BulletArticulation::projectLimits()
 {
-    // A body hanging from a weld is left to its rows: putting its joints
-    // back moves only the links below them, and the swinging body picks up
-    // speed from it.
-    if (!m_body || !m_body->isAwake() || m_rootHeld)
+    if (!m_body || !m_body->isAwake())
         return;
     bool moved = false;
     for (size_t i = 1; i < m_order.size(); ++i)
@@ -1031,7 +1030,16 @@ void BulletArticulation::projectLimits()
         }
         if (!twistClamped && !swingClamped)
             continue;
-        const btQuaternion wanted = fromRotationVector(swing) * btQuaternion(btVector3(1, 0, 0), twist);
+        btQuaternion wanted = fromRotationVector(swing) * btQuaternion(btVector3(1, 0, 0), twist);
+        // Held by a weld, the links beyond the joint are put back a little
+        // each step: all at once they were pressed into what they lay on
+        // and thrown off it.
+        if (m_rootHeld)
+        {
+            const float away = rotationVector(q.inverse() * wanted).length();
+            if (away > kHeldProjectionStep)
+                wanted = q.slerp(wanted, kHeldProjectionStep / away);
+        }
         const btQuaternion solverWanted = l.reversed ? wanted.inverse() : wanted;
         const float values[4] = {solverWanted.x(), solverWanted.y(), solverWanted.z(), solverWanted.w()};
         m_body->setJointPosMultiDof(link, values);

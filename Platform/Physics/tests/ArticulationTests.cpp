@@ -226,18 +226,19 @@ INSTANTIATE_TEST_SUITE_P(ArticulationTest, RagdollRest,
                                            RestCase{"sideways", -1,
                                                     Transform{Vec3{0, 1.01f, -1},
                                                               Quat::fromAxisAngle({1, 0, 0}, 90 * kDegree)},
-                                                    480, 0.06f}),
+                                                    480, 0.06f},
+                                           // Hanging from the forearm onto the box.
+                                           RestCase{"weldedByTheLeftForearm", 5}),
                          restName);
 
-// Not met yet when held by a limb: the solver body is rooted at the welded
-// link (held as its fixed base), but with the rest of the body hanging from
-// the arm or leg onto the box the shoulder or hip twist limit ends 7-22°
-// past its limit and the body does not fall asleep; the limit rows share
-// the load with the contacts too slowly (200 iterations still leave ~3°).
-// Enable with --gtest_also_run_disabled_tests.
+// Not met yet when held by the shin: while the body swings down from the
+// leg onto the box the other hip passes its limits for about ten steps (48°
+// for a 45° swing, 40° for a 30° twist) before it is put back; the limit
+// rows share the load with the contacts too slowly, and putting a welded
+// body's joints back faster presses it into the box. It comes to rest
+// within its limits and sleeps. Enable with --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(DISABLED_ArticulationTest, RagdollRest,
-                         ::testing::Values(RestCase{"weldedByTheLeftForearm", 5}, RestCase{"weldedByTheLeftShin", 9}),
-                         restName);
+                         ::testing::Values(RestCase{"weldedByTheLeftShin", 9}), restName);
 
 // A ragdoll welded (all axes locked) to a kinematic hook by one link, the
 // rest hanging onto the box, stays finite and bounded: chains of five and
