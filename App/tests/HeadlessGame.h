@@ -23,6 +23,7 @@
 #include "TavPerf.h"
 #include "TavRandom.h"
 #include "TempDir.h"
+#include "Tutorial/Onboarding.h"
 #include "Tutorial/TutorialManager.h"
 #include "TouchScript.h"
 #include "UserDefaults.h"
@@ -79,8 +80,7 @@ struct HeadlessGameSettings
     // none.
     const char* touchScript = nullptr;
     // False: the game starts past its first-run walk-through, as for a player
-    // who finished it (the walk-through is completed as the game loads,
-    // before the main game's first frame). The walk-through's own tests and
+    // who finished it (see StepUntilMainGame). The walk-through's own tests and
     // every first-run test set it true. This stands in for starting from a
     // profile that a run played through the walk-through saved, which the
     // walk-through cannot reach by play yet.
@@ -116,7 +116,15 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
         return GameStates::GetCurrentState() == GameStates::kMainGame ||
                GameStates::GetRequestedState() == GameStates::kMainGame;
     };
+    // Past the walk-through, the game's first frame is a returning player's
+    // as these tests were written for: the walk-through gets no world to act
+    // on in that frame (so it neither stages the Tumbo's entrance nor lets a
+    // start scene play) and is completed once the frame has run.
     bool walkedThrough = false;
+    const auto holdTheWalkThrough = [] {
+        if (PastTheWalkThrough())
+            Onboarding::SetWorld(nullptr);
+    };
     const auto passTheWalkThrough = [&] {
         if (!walkedThrough && PastTheWalkThrough() && TutorialManager::IsRunning())
             TutorialManager::CompleteTutorial();
@@ -124,7 +132,7 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
     };
     for (int i = 0; i < refreshes && GameStates::GetCurrentState() != GameStates::kMainGame;) {
         if (mainGameAhead())
-            passTheWalkThrough();
+            holdTheWalkThrough();
         if (loaded && mainGameAhead()) {
             loaded();
             loaded = nullptr;

@@ -224,7 +224,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     SubScreenStarProgress::CreateStar(20, 60);
     game.Driver().Step(35);
     EXPECT_EQ(game.Text("_root.star_progress.panel.label.text"), "60%");
-    EXPECT_EQ(game.Pixel(385, 185), 0xFFD040u);
+    EXPECT_EQ(game.Pixel(400, 200), 0xFFD040u);
     game.Tap(362 + 290, 150 + 10);  // its close button
     ASSERT_TRUE(game.Canvas()->GetVariable("_root.star_progress.panel._visible", &visible));
     EXPECT_FALSE(visible.GetBool());

@@ -219,6 +219,8 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         for (const TavParticleKindDef& kind : sample->def.kinds)
             EXPECT_NE(kind.texture, nullptr) << kind.textureFilePath;
         TavParticleEffect::Destroy(sample);
+        // The HUD fades in over its first second and a half.
+        driver.Step(90);
         // The game runs at 30 frames per second: one frame every two refreshes.
         const uint64_t frames = debugoverlay::FrameCount();
         const uint64_t sleeps = driver.Clock().SleepCount();
