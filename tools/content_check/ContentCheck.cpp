@@ -198,7 +198,7 @@ std::vector<const TavJSONValue*> Elements(const TavJSONValue* object, const char
 }
 
 // The names any data file asks for: keys and sound calls in its strings,
-// bundle paths, the tags of its audio event lists, a specification's shop
+// bundle paths, the tags of its audio event lists, an object spec's shop
 // item.
 void GatherFromValue(const TavJSONValue* value, const std::string& where, std::vector<Request>* out)
 {

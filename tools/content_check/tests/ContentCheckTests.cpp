@@ -139,7 +139,7 @@ TEST(ContentCheck, EachNameTakenAwayIsReportedWithItsAsker)
          {"player sound event Land, asked by Source/Menu.cpp:4"}},
         {"a network name", [](Fixture& f) { f.files["Media/RuntimeNetwork/Main/Main.qmb"] = "Speed"; },
          {"network name ControlParameters|Speed, asked by Source/Menu.cpp:3"}},
-        {"a specification's scene", [](Fixture& f) { f.files.erase("Media/Objects/Ball/Ball.bof"); },
+        {"an object spec's scene", [](Fixture& f) { f.files.erase("Media/Objects/Ball/Ball.bof"); },
          {"file Media/Objects/Ball/Ball.bof, asked by Media/Objects/Ball/Ball.spec"}},
         {"an icon's picture", [](Fixture& f) { f.files.erase("Media/UI/Canvas/images/ball.tga"); },
          {"file Media/UI/Canvas/images/ball.tga, asked by Media/UI/IconForFlash.json"}},
@@ -147,7 +147,7 @@ TEST(ContentCheck, EachNameTakenAwayIsReportedWithItsAsker)
          {"icon ball, asked by Media/Metadata/shop.json (item)"}},
         {"a term's quest", [](Fixture& f) { f.files["Media/Metadata/QuestAct1.json"] = R"({"Quests": []})"; },
          {"quest QuestWalk, asked by Media/Metadata/Term.json"}},
-        {"a specification's shop item",
+        {"an object spec's shop item",
          [](Fixture& f) {
              f.files["Media/Metadata/shop.json"] =
                  R"({"categories": [{"identifier": "Shop", "categories": [{"identifier": "Fun", "items": []}]}]})";
