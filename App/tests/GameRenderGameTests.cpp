@@ -161,8 +161,9 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
             ASSERT_TRUE(x >= 0 && x < image.width && y >= 0 && y < image.height) << x << "," << y;
             EXPECT_TRUE(IsCrateColour(image.PixelAt(x, y))) << x << "," << y << " " << std::hex << image.PixelAt(x, y);
         }
-        // The sky below the HUD's bars, above the back wall (falling leaves
-        // may cross a row: the clearest of four counts).
+        // The sky below the HUD's bars, above the back wall, beside the
+        // experience bar (falling leaves may cross a row: the clearest of
+        // four counts).
         int sky = 0;
         for (int y = image.height * 18 / 100; y < image.height * 18 / 100 + 4; ++y) {
             int row = 0;
@@ -170,7 +171,7 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
                 row += IsCourtyardSky(image.PixelAt(x, y)) ? 1 : 0;
             sky = std::max(sky, row);
         }
-        EXPECT_GT(sky, image.width * 3 / 4);
+        EXPECT_GT(sky, image.width * 3 / 5);
         // The paving between the player and the crates, in front of them.
         const float paving[3] = {1.8f, 0.0f, 0.8f};
         int px = 0, py = 0;

@@ -238,7 +238,9 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         // view: the sky above the back wall, the wall's bricks, the paving in
         // the lower part of the screen.
         EXPECT_TRUE(GameRenderEnvironment::HasEnvironment());
-        EXPECT_TRUE(IsSky(image.PixelAt(0, 0))) << std::hex << image.PixelAt(0, 0);
+        // (The HUD covers most of the top rows at this size; the sky shows at
+        // the left edge below its bar.)
+        EXPECT_TRUE(IsSky(image.PixelAt(0, 10))) << std::hex << image.PixelAt(0, 10);
         EXPECT_TRUE(IsSky(image.PixelAt(95, 0))) << std::hex << image.PixelAt(95, 0);
         EXPECT_TRUE(IsBrick(image.PixelAt(30, 26))) << std::hex << image.PixelAt(30, 26);
         EXPECT_TRUE(IsBrick(image.PixelAt(66, 26))) << std::hex << image.PixelAt(66, 26);
@@ -266,7 +268,7 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         driver.Step(2);
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_EQ(image.PixelAt(48, 32), 0xFFFFFFFFu);
-        EXPECT_TRUE(IsSky(image.PixelAt(5, 5))) << std::hex << image.PixelAt(5, 5);
+        EXPECT_TRUE(IsSky(image.PixelAt(0, 12))) << std::hex << image.PixelAt(0, 12);
 
         // Lifting the finger at once is a tap: a red band along the top edge
         // (the image's row 0), nothing at the bottom.

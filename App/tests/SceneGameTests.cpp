@@ -112,8 +112,9 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
     {
         const platform::gl::PixelImage image = Read(("ceremony" + std::to_string(kWidth)).c_str());
         // Clear of the HUD, which stays over the scene: its bar along the
-        // top, its buttons down the right edge and in the bottom right corner.
-        for (int x : {X(0.3), X(0.5)}) {
+        // top, the quests' strip below its left end, its buttons down the
+        // right edge and in the bottom right corner.
+        for (int x : {X(0.5), X(0.65)}) {
             const Rgb sky = At(image, x, Y(0.2));
             EXPECT_GT(sky.b, sky.r + 40) << x << ": " << Describe(sky);
             EXPECT_GT(sky.b, 180) << x << ": " << Describe(sky);
