@@ -7,6 +7,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 # Includes follow the library levels (fast; before the build).
 bash "$root/scripts/check_structure.sh"
+# The fuzzing build's own configuration (tools/fuzz.sh), configured only (a
+# few seconds): a fuzz target that needs what only the test build has stops
+# it here. A fuzzing build of every library does not fit CI's time; the test
+# build below compiles every fuzz target and replays it over its seeds and
+# their mutations (fuzz_replay.*), and the structure check above fails on a
+# target without that replay.
+if command -v clang++ >/dev/null; then
+  fuzz_config=$(mktemp -d)
+  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_config" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAV_FUZZ=ON \
+    -DTAV_BUILD_TESTS=OFF >/dev/null || { rm -rf "$fuzz_config"; exit 1; }
+  rm -rf "$fuzz_config"
+fi
 build="$root/build/test"
 
 # Sets cpu to the processor time of the finished children so far, in

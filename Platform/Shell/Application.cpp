@@ -10,6 +10,7 @@
 #include "Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -205,6 +206,22 @@ void Application::RequestQuit(int status)
 {
     m_quit = true;
     m_exitStatus = status;
+}
+
+namespace {
+std::atomic<int> g_quitSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the quit signal is stored from a signal handler");
+} // namespace
+
+void Application::RequestQuitFromSignal(int signal)
+{
+    int none = 0;
+    g_quitSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
+}
+
+int Application::QuitSignal()
+{
+    return g_quitSignal.load(std::memory_order_relaxed);
 }
 
 void Application::AddDisplayLink(DisplayLink* link)

@@ -104,8 +104,14 @@ public:
 
     // Ends the run loop after the current step with this status.
     void RequestQuit(int status = 0);
-    bool QuitRequested() const { return m_quit; }
-    int ExitStatus() const { return m_exitStatus; }
+    // Safe in a signal handler: the run loop ends after the current step as
+    // if asked, and the application terminates as usual (its state saved);
+    // the exit status is then 128 + the signal's number. Process-wide.
+    static void RequestQuitFromSignal(int signal);
+    // The signal that asked the run to end; 0 when none did.
+    static int QuitSignal();
+    bool QuitRequested() const { return m_quit || QuitSignal() != 0; }
+    int ExitStatus() const { return m_quit || QuitSignal() == 0 ? m_exitStatus : 128 + QuitSignal(); }
 
     // Called by DisplayLink.
     void AddDisplayLink(DisplayLink* link);

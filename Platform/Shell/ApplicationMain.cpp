@@ -5,7 +5,10 @@
 #include "HeadlessDriver.h"
 #include "SdlDriver.h"
 
+#include <signal.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,39 @@ bool ReadCount(const char* text, uint64_t& out)
         return false;
     out = value;
     return true;
+}
+
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+    }
+}
+
+void OnEndSignal(int signal)
+{
+    Application::RequestQuitFromSignal(signal);
+}
+
+// A request to end (a terminal's interrupt or hang-up, a session's or a
+// supervisor's termination) ends the run as a quit does: the application
+// terminates, saving its state, and says why; without this the default
+// action ended the process at once, silently and unsaved. A second signal
+// of the same kind takes the default action. A closed output (a log pipe
+// whose reader went) makes writes fail instead of ending the process.
+void AskToEndOnSignals()
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = &OnEndSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool HasDisplay()
@@ -137,8 +173,13 @@ int ApplicationMain(int argc, const char* const* argv, const DelegateFactory& ma
     int status = 0;
     {
         Application app(*driver, *delegate);
+        AskToEndOnSignals();
         app.Launch();
         status = driver->Run(app);
+        if (const int signal = Application::QuitSignal()) {
+            std::printf("Life cycle: asked to end (%s)\n", SignalName(signal));
+            std::fflush(stdout);
+        }
         Application::CallRunEndObservers();
         app.Terminate();
         // The delegate's window, views and display links go while the

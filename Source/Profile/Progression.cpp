@@ -3,6 +3,7 @@
 #include "Customisation.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
+#include "ProfileSync.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 
@@ -244,6 +245,10 @@ void Progression::GrantEntry(size_t index, int32_t amount)
                 pendingRewards.erase(it);
             break;
         }
+    // The grant's own saves (the balance's, the inventory's) ran before the
+    // pending entry went down: this one keeps it granted, so a start after
+    // a kill does not grant it again.
+    ProfileSync::RequestSave();
     if (name == "xp")
         RunLevelUpCheck(kReasonLevelUp);
 }

@@ -41,6 +41,7 @@
 #include "TavAppCallback.h"
 #include "TavAppStartUp.h"
 #include "TavAssert.h"
+#include "TavDebug.h"
 #include "TavDateTime.h"
 #include "TavDevice.h"
 #include "TavFile.h"
@@ -335,11 +336,15 @@ int32_t InitCallback()
     platform::shell::Application* app = platform::shell::Application::Shared();
     if (app && app->GetDriver().NativeWindow())
         sound.output = platform::audio::OutputKind::Sdl;
-    if (GameEngine::Get().soundInitialise(sound) != 1)
+    if (GameEngine::Get().soundInitialise(sound) != 1) {
+        TavDebug::Printf("GameBoot: the sound system could not be started");
         return 0;
+    }
     GameEngine::Get().soundSetMediaPath("Media\\Audio\\");
-    if (GameEngine::Get().uiInitialise(0) != 1)
+    if (GameEngine::Get().uiInitialise(0) != 1) {
+        TavDebug::Printf("GameBoot: the UI system could not be started");
         return 0;
+    }
     GameEngine::Get().uiInitialiseGlyphCache(64, 1.5f);
 
     FrameTiming::Initialise();

@@ -30,7 +30,7 @@ using namespace TavSvcsDLCBundleFiles;
 namespace {
 
 enum TaskKind : int32_t { kTaskNone = 0, kTaskCheck = 1, kTaskInstall = 2 };
-enum CheckResult : int32_t { kReady = 1, kIncomplete = 2, kPending = 3, kNothing = 4, kFailed = 5 };
+enum CheckResult : int32_t { kReady = 1, kIncomplete = 2, kPending = 3, kNothing = 4, kFailed = 5, kTampered = 6 };
 
 struct Task {
     int32_t kind = kTaskNone;
@@ -88,6 +88,10 @@ struct Module {
     bool checkNow = false;
     bool endpointChanged = false;
     int64_t retryCount = 0;
+    // The offer whose files did not match its signed manifest (RefusalKey;
+    // empty: none), kept in "<DLC>/refused.offer" across starts. The same
+    // offer is not fetched again; another one from the server is.
+    std::string refusedOffer;
 };
 
 enum ListIndex : int32_t { kInProgress = 0, kComplete = 1, kActive = 2 };
@@ -303,6 +307,43 @@ void AppendDataBundleDownloadProgress(const TavSvcsDLCDataBundle& bundle, const 
     std::fclose(out);
 }
 
+// An offer as the content server signed it: the same name and version in
+// another manifest is another offer.
+std::string RefusalKey(const TavSvcsDLCDataBundle& bundle)
+{
+    return bundle.name + "\n" + bundle.version + "\n" + bundle.signatureHex;
+}
+
+std::string RefusedOfferPath()
+{
+    return g_dlc->folder + "/refused.offer";
+}
+
+bool IsRefusedOffer(const TavSvcsDLCDataBundle& bundle)
+{
+    return !g_dlc->refusedOffer.empty() && g_dlc->refusedOffer == RefusalKey(bundle);
+}
+
+// The bundle's files are not what its manifest vouches for: it is dropped
+// and its offer remembered, so that the next checks do not download the
+// same bytes again.
+void RefuseOffer(const TavSvcsDLCDataBundle& bundle)
+{
+    g_dlc->refusedOffer = RefusalKey(bundle);
+    if (!StoreData(RefusedOfferPath(), g_dlc->refusedOffer))
+        ReportError("Failed to store the refused bundle", bundle.name.c_str());
+    TavSvcsDLCBundleList& list = g_dlc->lists[kInProgress];
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == &bundle) {
+            const std::string name = bundle.name;
+            RemoveFile(ProgressPath(**it));
+            DeleteBundleFiles(kInProgress, name);
+            list.erase(it);
+            break;
+        }
+    }
+}
+
 void RefreshActiveBundleInfo()
 {
     const TavSvcsDLCBundleList& active = g_dlc->lists[kActive];
@@ -452,6 +493,8 @@ void Queue(std::unique_ptr<TavSvcsDLCDataBundle> bundle)
 // The InProgress, Complete or queueing cases shared by both bundles.
 void ApplyServerBundle(std::unique_ptr<TavSvcsDLCDataBundle> bundle)
 {
+    if (IsRefusedOffer(*bundle))
+        return;
     for (int32_t state : {kInProgress, kComplete}) {
         TavSvcsDLCBundleList& list = g_dlc->lists[state];
         if (list.empty())
@@ -640,6 +683,8 @@ int32_t DownloadDataBundle(TavSvcsDLCDataBundle& bundle)
     }
     if (cancelled)
         return kFailed;
+    if (checksumCount > 0 || signatureCount > 0)
+        return kTampered;
     if (doneCount < bundle.files.size())
         return kIncomplete;
     RemoveFile(ProgressPath(bundle));
@@ -775,8 +820,12 @@ void RunBundleCheck(Task& task)
         SaveAllRegistries();
         TavSvcsDLCDataBundle* bundle = g_dlc->lists[kInProgress].front().get();
         result = DownloadDataBundle(*bundle);
-        if (result == kReady)
+        if (result == kReady) {
             result = CompleteDataBundle(bundle);
+        } else if (result == kTampered) {
+            RefuseOffer(*bundle);
+            result = g_dlc->lists[kComplete].empty() ? kNothing : kReady;
+        }
         SaveAllRegistries();
     }
     SetFlag(g_dlc->shared.downloading, false);
@@ -888,6 +937,8 @@ void LoadState()
 {
     if (ReadFlag(g_dlc->shared.workerRunning))
         return;
+    g_dlc->refusedOffer.clear();
+    LoadData(RefusedOfferPath(), g_dlc->refusedOffer);
     if (LoadDownloadsFromFile(kActive))
         RefreshActiveBundleInfo();
     LoadDownloadsFromFile(kComplete);

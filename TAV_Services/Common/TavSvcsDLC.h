@@ -19,12 +19,16 @@
 // stored beside it ("<name>.manifest.sig") and checked again when the
 // registries load. Without a content key the service starts nothing. Every
 // file is checked by MD5 and keyed SHA-1 when downloaded or reused, and the
-// whole bundle again before it becomes active.
+// whole bundle again before it becomes active. A bundle whose downloaded
+// files do not match its manifest is dropped and its offer (the signed
+// manifest) remembered across starts: it is not downloaded again until the
+// server offers another one.
 //
 // Folders under "<data folder>/DLC": InProgress, Complete, Active (each
 // bundle in "<state>/<name>" with "<name>.manifest" and its ".sig"; a
 // download's "<name>.manifest.progress" in InProgress) and the registries
-// "inprogress.reg", "complete.reg", "active.reg".
+// "inprogress.reg", "complete.reg", "active.reg"; the refused offer in
+// "refused.offer".
 
 #include <cstdint>
 #include <string>

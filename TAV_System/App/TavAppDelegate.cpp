@@ -367,8 +367,14 @@ void TavAppDelegate::DidBecomeActive(platform::shell::Application&)
                 TavGraphics::CreateResources();
             if (!config.initCallback)
                 TAV_FATAL("the start-up record has no init callback");
-            if (config.initCallback() == 0)
-                EndProcess();
+            if (config.initCallback() == 0) {
+                // A start that cannot go on says so and fails: ending with
+                // status 0 and no word looked like a clean end.
+                std::fprintf(stderr, "The game's start-up failed (its log above says where); the program ends\n");
+                std::fflush(stdout);
+                std::fflush(stderr);
+                std::exit(1);
+            }
             m_appInitialised = true;
             if (m_viewController)
                 m_viewController->SetAnimationFrameInterval(TavFirstActivationFrameInterval(config.maximumUpdateRate));

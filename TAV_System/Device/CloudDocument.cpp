@@ -2,9 +2,13 @@
 
 #include "CloudHelper.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 CloudDocument::CloudDocument(std::string fileURL)
     : m_url(std::move(fileURL))
@@ -34,14 +38,51 @@ bool CloudDocument::LoadFromContents(const std::vector<uint8_t>& contents)
     return true;
 }
 
+namespace {
+
+// Reads a regular file of at most kMaxContentBytes. Anything else a version
+// folder may hold (a pipe, a device, a link to one, a folder) is refused
+// without waiting on it or reading it.
+bool ReadBounded(const std::string& path, std::vector<uint8_t>& out)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+              static_cast<uint64_t>(info.st_size) <= CloudDocument::kMaxContentBytes;
+    if (ok) {
+        // One byte more than the size said: a file that grew is refused.
+        out.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        ok = ok && got == static_cast<size_t>(info.st_size);
+        out.resize(ok ? got : 0);
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 void CloudDocument::Open(const std::function<void(bool)>& completion)
 {
-    std::ifstream in(m_url, std::ios::binary);
-    bool ok = false;
-    if (in) {
-        std::vector<uint8_t> contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> contents;
+    bool ok = ReadBounded(m_url, contents);
+    if (ok)
         ok = LoadFromContents(contents);
-    }
+    else
+        std::fprintf(stderr, "CloudDocument: %s is not a regular file of at most %u bytes; not opened\n",
+                     m_url.c_str(), static_cast<unsigned>(kMaxContentBytes));
     m_state = ok ? kStateNormal : kStateClosed;
     if (completion)
         completion(ok);

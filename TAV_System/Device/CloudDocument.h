@@ -38,8 +38,12 @@ public:
     // Takes the file's bytes as the content.
     bool LoadFromContents(const std::vector<uint8_t>& contents);
 
+    // The largest file a document opens (bytes).
+    static constexpr uint32_t kMaxContentBytes = 8u << 20;
+
     // Reads the file through LoadFromContents; the completion hears whether
-    // it opened.
+    // it opened. Only a regular file of at most kMaxContentBytes opens: a
+    // pipe, a device or a larger file fails at once (logged).
     void Open(const std::function<void(bool)>& completion);
     // Writes the content to the file, replacing it.
     void Save(const std::function<void(bool)>& completion);

@@ -355,6 +355,12 @@ int ContentService::CountFileRequests() const
     return m_fileRequests;
 }
 
+int ContentService::CountUpdateRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_updateRequests;
+}
+
 std::vector<std::string> ContentService::GetFileRanges() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -417,6 +423,7 @@ void ContentService::Install(httplib::Server& server, std::string (*baseURL)(voi
             response.set_content(R"({"responseCode":0,"responseMessage":"OK"})", "application/json");
             return;
         }
+        ++m_updateRequests;
         const std::string body = UpdateReply(baseURL(context));
         response.set_header(kSignatureHeader, m_signUpdates ? Sign(body) : std::string(128, '0'));
         response.set_content(body, "application/json");

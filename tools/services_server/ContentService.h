@@ -98,6 +98,8 @@ public:
     void SetSignUpdates(bool sign) { m_signUpdates = sign; }
     // File requests served so far (all bundles).
     int CountFileRequests() const;
+    // "update" requests answered so far.
+    int CountUpdateRequests() const;
     // The "Range" header of each file request ("" without one), in order
     // (the latest).
     std::vector<std::string> GetFileRanges() const;
@@ -133,6 +135,7 @@ private:
     bool m_signUpdates = true;
     ContentRequestGate* m_gate = nullptr;
     int m_fileRequests = 0;
+    int m_updateRequests = 0;
     std::vector<std::string> m_fileRanges;
 };
 

@@ -25,6 +25,11 @@ constexpr int kMaxCaptures = 32;
 constexpr int kMaxMatchDepth = 200;
 // Steps are counted locally and charged to the budget in batches.
 constexpr int64_t kChargeEvery = 4096;
+// Most matching steps one call takes (one find, match, gsub or gmatch
+// iteration): a few milliseconds of work. A pattern that backtracks past it
+// fails its call at once, so a hostile pattern costs the frame that little
+// and not the whole budget or time bound.
+constexpr int64_t kMaxCallSteps = 1'000'000;
 // An empty result may be asked for this many times at most.
 constexpr lua_Integer kMaxEmptyRepeats = 1 << 16;
 constexpr char kEscape = '%';
@@ -42,6 +47,7 @@ struct MatchState {
     int depth;
     int level;
     int64_t steps;
+    int64_t callSteps;
     struct {
         const char* init;
         ptrdiff_t len;
@@ -50,9 +56,17 @@ struct MatchState {
 
 ScriptHost& HostOf(lua_State* L) { return **static_cast<ScriptHost**>(lua_getextraspace(L)); }
 
+void Settle(MatchState* ms);
+
 void Step(MatchState* ms, int64_t n = 1)
 {
     ms->steps += n;
+    ms->callSteps += n;
+    if (ms->callSteps > kMaxCallSteps) {
+        Settle(ms);
+        luaL_error(ms->L, "a pattern call took more than %d matching steps and was stopped",
+                   static_cast<int>(kMaxCallSteps));
+    }
     if (ms->steps >= kChargeEvery) {
         const int64_t steps = ms->steps;
         ms->steps = 0;
@@ -76,6 +90,7 @@ void Prepare(MatchState* ms, lua_State* L, const char* s, size_t ls, const char*
     ms->srcEnd = s + ls;
     ms->patEnd = p + lp;
     ms->steps = 0;
+    ms->callSteps = 0;
 }
 
 void Reset(MatchState* ms)
@@ -505,6 +520,7 @@ int GmatchNext(lua_State* L)
     auto* gm = static_cast<GmatchState*>(lua_touserdata(L, lua_upvalueindex(3)));
     gm->ms.L = L;
     gm->ms.host = &HostOf(L);
+    gm->ms.callSteps = 0;
     for (const char* src = gm->src; src <= gm->ms.srcEnd; ++src) {
         Reset(&gm->ms);
         const char* e = DoMatch(&gm->ms, src, gm->pattern);

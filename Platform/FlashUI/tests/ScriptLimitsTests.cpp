@@ -96,6 +96,7 @@ std::string HostileMovie(const std::string& attack)
 std::string Load(const std::string& url) { return "self.loader.loadClip('" + url + "', self.holder)"; }
 
 const std::string kBacktrack = "string.rep('a', 3000), string.rep('a*', 20) .. 'b'";
+const char* const kPatternStopped = "a pattern call took more than";
 
 struct Hostile {
     const char* name;
@@ -115,12 +116,12 @@ TEST(ScriptLimits, HostileMoviesAreRefusedAndTheProcessTheMovieAndTheMemoryLimit
         {"collector", "collectgarbage()", "collectgarbage"},
         {"empty repeat", "string.rep('', math.maxinteger)", "empty string repeated"},
         {"huge repeat", "string.rep('ab', 1 << 40, ',')", "memory limit"},
-        {"backtracking find", "string.find(" + kBacktrack + ")", "instruction budget"},
-        {"backtracking match", "string.match(" + kBacktrack + ")", "instruction budget"},
-        {"backtracking gmatch", "for _ in string.gmatch(" + kBacktrack + ") do end", "instruction budget"},
-        {"backtracking gsub", "string.gsub(" + kBacktrack + ", 'x')", "instruction budget"},
+        {"backtracking find", "string.find(" + kBacktrack + ")", kPatternStopped},
+        {"backtracking match", "string.match(" + kBacktrack + ")", kPatternStopped},
+        {"backtracking gmatch", "for _ in string.gmatch(" + kBacktrack + ") do end", kPatternStopped},
+        {"backtracking gsub", "string.gsub(" + kBacktrack + ", 'x')", kPatternStopped},
         {"backtracking method", "local s = string.rep('a', 3000); s:find(string.rep('a*', 20) .. 'b')",
-         "instruction budget"},
+         kPatternStopped},
         {"long pattern", "string.find('a', string.rep('%a', 3000))", "patterns are limited"},
         {"table.move", "table.move({}, 1, math.maxinteger - 1, 2)", "instruction budget"},
         {"table.insert",
@@ -217,6 +218,40 @@ TEST(ScriptLimits, HostileMoviesAreRefusedAndTheProcessTheMovieAndTheMemoryLimit
         m->Advance(frame == 0 ? 0.0f : 0.1f);
     EXPECT_EQ(Get(*m, "frames").GetInt(), 3);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+// A pattern call that backtracks without end fails at once, in its own
+// handler: each frame's handler runs up to the call, the frame spends a small
+// part of its budget on it, and the movie's scripts go on (no time bound or
+// budget stops them).
+TEST(ScriptLimits, AHostilePatternFailsItsHandlerAtOnceAndTheMovieGoesOn)
+{
+    MovieFolder folder;
+    testing::RecordingLog log;
+    LoaderStates states;
+    states.log = &log;
+    states.scriptLimits.processorSeconds = 30;
+    Loader loader(states);
+    Ref<Movie> m = loader.CreateMovieDefFromBytes(
+                             Kit::Json("", "self.frames = 0\nself.onEnterFrame = function() self.frames = self.frames + 1\n"
+                                           "  string.find(" + kBacktrack + ") self.frames = 1000 end"),
+                             folder.MoviePath())
+                       ->CreateInstance();
+    ASSERT_TRUE(m);
+    const ScriptLimits defaults;
+    for (int frame = 0; frame < 4; ++frame) {
+        const uint64_t steps = m->ScriptStepsRun();
+        m->Advance(frame == 0 ? 0.0f : 0.1f);
+        EXPECT_LT(m->ScriptStepsRun() - steps, static_cast<uint64_t>(defaults.instructionBudget / 10)) << frame;
+    }
+    EXPECT_EQ(Get(*m, "frames").GetInt(), 3);
+    size_t refusals = 0;
+    for (const auto& line : log.lines)
+        refusals += line.second.find(kPatternStopped) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(refusals, 3u);
+    EXPECT_FALSE(m->ScriptsStopped());
+    EXPECT_FALSE(log.Contains("time bound"));
+    EXPECT_FALSE(log.Contains("instruction budget"));
 }
 
 // The counted pattern functions answer as Lua's own do: the same chunk runs

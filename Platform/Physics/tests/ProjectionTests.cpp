@@ -198,6 +198,86 @@ TEST(ProjectionTest, BothWaysMovesTheLighterBody)
     EXPECT_GT(light->globalPose().p.x, 0.9f);
 }
 
+// Either way and at any mass ratio, the side a projection is asked towards
+// stays and the other is brought to it: two free bodies welded in weightless
+// space, one of them put 1.5 m away, are together again after one step.
+struct WayCase
+{
+    const char* name;
+    bool toActor0, toActor1;
+    float mass1;  // kg; actor 0 weighs 1 kg
+    bool move1;   // the body put away is actor 1 (else actor 0)
+};
+
+class ProjectedEachWay : public ::testing::TestWithParam<WayCase>
+{
+};
+
+TEST_P(ProjectedEachWay, BringsTheOtherSideToTheOneAskedFor)
+{
+    const WayCase& c = GetParam();
+    SceneDesc d;
+    d.gravity = {0, 0, 0};
+    TestWorld w(d);
+    RigidDynamic* body0 = w.dynamicBox({0, 0, 0}, {0.1f, 0.1f, 0.1f});
+    ASSERT_TRUE(body0->setMassAndUpdateInertia(1.0f));
+    RigidDynamic* body1 = w.dynamicBox({1, 0, 0}, {0.1f, 0.1f, 0.1f});
+    ASSERT_TRUE(body1->setMassAndUpdateInertia(c.mass1));
+    const Transform f0{Vec3{0.5f, 0, 0}}, f1{Vec3{-0.5f, 0, 0}};
+    D6Joint* weld = w.physics->createD6Joint(body0, f0, body1, f1);
+    weld->setProjection(c.toActor0, c.toActor1);
+    weld->setProjectionTolerances(0.01f, 0.05f);
+    RigidDynamic* moved = c.move1 ? body1 : body0;
+    const Vec3 start = moved->globalPose().p;
+    moved->setGlobalPose(Transform{Vec3{start.x, start.y + 1.5f, start.z}});
+    // Without projection the weld's own rows take several steps and the
+    // bodies meet between the two places.
+    w.step();
+    EXPECT_LE(gap(body0, f0, body1, f1), 0.01f + 1e-4f);
+    // The side asked for kept (near) its place: the other one moved.
+    RigidDynamic* kept = c.toActor1 ? body1 : body0;
+    const float keptY = kept->globalPose().p.y;
+    const float placedY = kept == moved ? 1.5f : 0.0f;
+    EXPECT_NEAR(keptY, placedY, 0.5f) << keptY;
+}
+
+INSTANTIATE_TEST_SUITE_P(ProjectionTest, ProjectedEachWay,
+                         ::testing::Values(WayCase{"towardsActor1EvenMass", false, true, 1.0f, true},
+                                           WayCase{"towardsActor1Heavier10", false, true, 10.0f, true},
+                                           WayCase{"towardsActor1Heavier100", false, true, 100.0f, true},
+                                           WayCase{"towardsActor1Lighter100", false, true, 0.01f, false},
+                                           WayCase{"towardsActor0Heavier100", true, false, 100.0f, true},
+                                           WayCase{"towardsActor0Lighter100", true, false, 0.01f, false}),
+                         [](const ::testing::TestParamInfo<WayCase>& info) { return std::string(info.param.name); });
+
+// A body welded below a kinematic hook that is the joint's actor 1, asked
+// towards actor 1, is held within its tolerances as the hook swings (the
+// same weld with the sides the other way round).
+TEST(ProjectionTest, TowardsAKinematicActor1HoldsTheBody)
+{
+    TestWorld w;
+    RigidDynamic* hook = w.dynamicBox({0, 2, 0}, {0.05f, 0.05f, 0.05f});
+    hook->setKinematic(true);
+    RigidDynamic* body = w.dynamicBox({0, 1.5f, 0}, {0.1f, 0.1f, 0.3f});
+    ASSERT_TRUE(body->setMassAndUpdateInertia(50.0f));
+    const Transform fBody{Vec3{0, 0.25f, 0}}, fHook{Vec3{0, -0.25f, 0}};
+    D6Joint* weld = w.physics->createD6Joint(body, fBody, hook, fHook);
+    weld->setProjection(false, true);
+    weld->setProjectionTolerances(0.01f, 0.05f);
+    float widest = 0.0f, x = 0.0f, direction = 1.0f;
+    for (int step = 1; step <= 240; ++step)
+    {
+        x += direction * 2.4f / 60.0f;
+        if (std::fabs(x) > 0.5f)
+            direction = -direction;
+        hook->setKinematicTarget(Transform{Vec3{x, 2, 0}});
+        w.step();
+        ASSERT_TRUE(finiteProjection(body->globalPose().p)) << step;
+        widest = std::max(widest, gap(body, fBody, hook, fHook));
+    }
+    EXPECT_LE(widest, 0.01f + 1e-4f) << widest;
+}
+
 // A distance joint's length is held within the tolerance past its maximum
 // while its kinematic end is yanked about.
 TEST(ProjectionTest, DistanceJointProjectsToItsMaximum)

@@ -419,6 +419,8 @@ void QuestManager::Update(float dt)
                 timers->SetQuestLastCompleteTime(GameTime::GetCurrentTime());
             anyForced = anyForced || q->IsForceComplete();
             anyChanged = true;
+            // A task done is kept at once: a player does not do it twice.
+            ProfileSync::RequestSave();
         }
         if (anyChanged && !anyForced)
             SubScreenQuests::UpdateTasks(false);
@@ -490,6 +492,9 @@ bool QuestManager::ResolveQuest(Quest* quest)
     quest->GiveRewards();
     quest->CompleteComponents();
     MoveQuestBetweenLists(quest, record->completeQuests, record->resolvedQuests);
+    // The rewards' own saves ran while the quest still waited to be
+    // collected; this one keeps it collected, so it never pays twice.
+    ProfileSync::RequestSave();
     return true;
 }
 
@@ -503,6 +508,7 @@ void QuestManager::FinishCurrentTerm()
     GameEventFloat elapsed(term->elapsedTime);
     GameEvents::Broadcast3(kTermFinished, &name, &forced, &elapsed);
     term->GiveRewards();
+    ProfileSync::RequestSave();
 }
 
 void QuestManager::AdvanceToNextTerm()
@@ -517,6 +523,7 @@ void QuestManager::AdvanceToNextTerm()
     record->resolvedQuests.clear();
     ActivateNextQuests(1.0f, 1, false);
     g_state->hold = true;
+    ProfileSync::RequestSave();
 }
 
 void QuestManager::StartTermPause()

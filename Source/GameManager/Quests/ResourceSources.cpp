@@ -15,6 +15,7 @@
 #include "VFX/RenderParticle.h"
 #include "GameStates.h"
 #include "ProfileManager.h"
+#include "ProfileSync.h"
 #include "InventoryManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Progression.h"
@@ -284,6 +285,8 @@ void LevelUp(int32_t reason)
         FlowManager::QueueEvent(FlowEvents::CreatePictureEvent(TavStringT("picturesuit")));
     }
     FlowManager::QueueEvent(FlowEvents::CreatePostLevelUpLevelUpCheckEvent());
+    // The new level and its reward, still to be granted, are kept at once.
+    ProfileSync::RequestSave();
 }
 
 void StartLevelUp(FlowEvent*, void* userData)

@@ -256,7 +256,11 @@ TEST_F(QuestLineTest, CollectingPaysOnlyAQuestOfTheCompleteListAndOnlyOnce)
     EXPECT_FALSE(QuestManager::ResolveQuest(first)); // still active
     EXPECT_EQ(Progression::GetXp(), xp);
     CompleteCurrentByStroke();
+    standins::Clear();
     EXPECT_TRUE(QuestManager::ResolveQuest(first));
+    // Saved once the quest is marked collected, after its reward's own saves.
+    ASSERT_FALSE(standins::Calls().empty());
+    EXPECT_EQ(standins::Calls().back(), "ProfileSync::RequestSave");
     const int32_t paid = Progression::GetXp();
     EXPECT_EQ(paid, xp + 10);
     EXPECT_FALSE(QuestManager::ResolveQuest(first));

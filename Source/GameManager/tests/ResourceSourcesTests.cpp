@@ -140,6 +140,9 @@ TEST_F(ResourceSourcesTest, ExperienceForTwoLevelsLevelsUpOnceThenAgainAfterTheC
     ResourceSources::AwardXp(250, kReasonMinigameEnd, nullptr, 0, 0);
     EXPECT_EQ(Progression::GetLevel(), 2);
     EXPECT_EQ(Progression::GetXp(), 150); // 250 - table[1]
+    // The level and its pending reward are saved at once, after both.
+    ASSERT_FALSE(standins::Calls().empty());
+    EXPECT_EQ(standins::Calls().back(), "ProfileSync::RequestSave");
     EXPECT_EQ(g_resourceSourcesEvents, (std::vector<std::string>{"6,MinigameEnd", "7"}));
     const std::vector<PendingReward>& pending = ProfileManager::GetProfile()->progression->pendingRewards;
     ASSERT_EQ(pending.size(), 1u);

@@ -162,7 +162,8 @@ TEST_F(TavAppDelegateTest, AnyOtherColourFormatStopsTheLaunch)
     }
 }
 
-TEST_F(TavAppDelegateTest, InitReturningZeroEndsTheProcessWithStatusZero)
+// A start-up that fails ends the process as a failure, saying so.
+TEST_F(TavAppDelegateTest, InitReturningZeroEndsTheProcessWithStatusOneAndSaysSo)
 {
     EXPECT_EXIT(
         {
@@ -175,7 +176,7 @@ TEST_F(TavAppDelegateTest, InitReturningZeroEndsTheProcessWithStatusZero)
             std::fprintf(stderr, "still running\n");
             std::abort();
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), "The game's start-up failed");
 }
 
 // --- The assertion-notification launch --------------------------------------

@@ -463,6 +463,52 @@ TEST_F(DLCAgainstServer, ABadContentEncodingIsTriedFourTimesAndTheCheckRepeatedT
     ASSERT_TRUE(UpdateUntil([&] { return m_server.Content().CountFileRequests() >= 21; }));
 }
 
+// A bundle whose file comes with bytes its manifest does not vouch for is
+// downloaded once and refused: neither the checks that follow (at once and
+// after the period) nor a new start fetch its files again, and nothing of it
+// is kept. The next bundle the server offers is downloaded and offered.
+TEST_F(DLCAgainstServer, ATamperedBundleIsRefusedOnceAndNotFetchedAgainUntilANewOneIsOffered)
+{
+    Bundle("b1", {{"Media/revision", "one"}});
+    FileScript script;
+    script.replaceWith = std::string("not what was signed");
+    m_server.Content().ScriptFile("b1/Media/revision", script);
+    Start();
+    Connect();
+    ASSERT_TRUE(UpdateUntil([&] { return m_server.Content().CountFileRequests() >= 2; }));
+    Settle();
+    const int fetched = m_server.Content().CountFileRequests();
+    EXPECT_EQ(fetched, 2); // the file and the manifest file, once
+    EXPECT_NE(std::find_if(g_reports.begin(), g_reports.end(),
+                           [](const std::string& r) { return r.find("bad file checksum") != std::string::npos; }),
+              g_reports.end());
+    EXPECT_EQ(TavSvcsDLC::CountBundles(0), 0);
+    EXPECT_EQ(TavSvcsDLC::CountBundles(1), 0);
+    EXPECT_FALSE(fs::exists(DLC() / "InProgress/b1"));
+    EXPECT_EQ(TavSvcsDLC::GetFirstMessage(), nullptr);
+
+    g_now += 3601;
+    const int checks = m_server.Content().CountUpdateRequests();
+    ASSERT_TRUE(UpdateUntil([&] { return m_server.Content().CountUpdateRequests() > checks; }));
+    Settle();
+    EXPECT_EQ(m_server.Content().CountFileRequests(), fetched);
+
+    // A new start remembers the refusal.
+    TavSvcsDLC::Deinitialise();
+    Start();
+    Connect();
+    const int checksAfterStart = m_server.Content().CountUpdateRequests();
+    ASSERT_TRUE(UpdateUntil([&] { return m_server.Content().CountUpdateRequests() > checksAfterStart; }));
+    Settle();
+    EXPECT_EQ(m_server.Content().CountFileRequests(), fetched);
+    EXPECT_EQ(TavSvcsDLC::CountBundles(0), 0);
+
+    Bundle("b2", {{"Media/revision", "two"}});
+    g_now += 3601;
+    ASSERT_TRUE(UpdateUntil([] { return TavSvcsDLC::GetFirstMessage() != nullptr; }));
+    EXPECT_EQ(ReadAll(DLC() / "Complete/b2/Media/revision"), "two");
+}
+
 TEST_F(DLCAgainstServer, WifiOnlyOnTheMobileNetworkFetchesNothing)
 {
     g_reachability = platform::device::kReachabilityReachable | platform::device::kReachabilityIsWWAN;

@@ -1,5 +1,5 @@
 // Writes seed inputs for the audio fuzz targets: banks, projects and WAV
-// files from the bank writer. Usage: <seeds> <folder> [bank|project|wav]
+// files from the bank writer. Usage: <seeds> <folder> [bank|project|wav|ogg]
 #include "AudioBankWriter.h"
 
 #include <filesystem>
@@ -43,6 +43,17 @@ int main(int argc, char** argv)
   "music": {"parameters": [{"name": "intensity"}],
             "cues": [{"name": "c", "fadeIn": 1, "layers": [{"bank": "amb", "sample": "w", "param": "intensity",
                       "points": [[0, 0], [1, 1]]}]}]}})"));
+    } else if (kind == "ogg") {
+        // The claims byte, the length, its shift and the loop byte, then
+        // the stream: as a bank states them, and with a loop.
+        const auto ogg = [&](const char* name, std::vector<uint8_t> claims, const aw::Pcm& pcm) {
+            std::vector<uint8_t> bytes = std::move(claims);
+            const std::vector<uint8_t> stream = aw::EncodeOgg(pcm);
+            bytes.insert(bytes.end(), stream.begin(), stream.end());
+            save(dir / name, bytes);
+        };
+        ogg("mono.bin", {0x01 | (2 << 2), 75, 5, 0}, aw::Chirp(200.0f, 2000.0f, 0.05f, 0.5f));
+        ogg("stereo-loop.bin", {0x02 | (1 << 2), 110, 2, 3}, aw::Tone(300.0f, 0.02f, 0.5f, 22050, 2));
     } else {
         for (int bits : {8, 16, 24, 32})
             save(dir / ("tone" + std::to_string(bits) + ".wav"), aw::EncodeWav(aw::Tone(440.0f, 0.005f, 0.5f, 8000, 2), bits));
