@@ -15,7 +15,8 @@
 # from the lowest of them. Includes that match no file (system and generated
 # headers) are not checked.
 # Then scripts/check_seams.py checks that the program fills every seam its
-# libraries declare (see there).
+# libraries declare, and scripts/check_game_tests.py that the whole-game
+# tests start where a player can be (see there).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
@@ -178,4 +179,5 @@ if problems:
 print("Include structure: %d files checked" % len(files))
 PY
 python3 "$root/scripts/check_seams.py" || status=$?
+python3 "$root/scripts/check_game_tests.py" "$root" || status=$?
 exit $status
