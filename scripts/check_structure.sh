@@ -15,8 +15,9 @@
 # from the lowest of them. Includes that match no file (system and generated
 # headers) are not checked.
 # Then scripts/check_seams.py checks that the program fills every seam its
-# libraries declare, and scripts/check_fuzz.py that the test build replays
-# every fuzz target (see there).
+# libraries declare, scripts/check_fuzz.py that the test build replays
+# every fuzz target, and scripts/check_game_tests.py that the whole-game
+# tests start where a player can be (see there).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
@@ -180,4 +181,5 @@ print("Include structure: %d files checked" % len(files))
 PY
 python3 "$root/scripts/check_seams.py" || status=$?
 python3 "$root/scripts/check_fuzz.py" "$root" || status=$?
+python3 "$root/scripts/check_game_tests.py" "$root" || status=$?
 exit $status

@@ -30,7 +30,6 @@
 #include "Customisation.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GLContext.h"
-#include "FlowManager.h"
 #include "GameDebugCommands.h"
 #include "GameTumboWiring.h"
 #include "InventoryManager.h"
@@ -43,7 +42,6 @@
 #include "Core/GameFlags.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "platform/physics/RigidActor.h"
-#include "Tutorial/TutorialManager.h"
 
 #include "TavAppCallback.h"
 
@@ -104,10 +102,6 @@ struct AnimalGame {
         game.Launch();
         if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
             return false;
-        FlowManager::Clear();
-        GameFlags::SetWorldPaused(false);
-        CameraManager::SetMainState(MainCameraFsm::State::kBegin);
-        TutorialManager::Permissions() = TutorialInteractionPermissions{};
         // The sample profile owns both animals: they come with the world.
         for (int i = 0; i < 10 && !(AnimalManager::GetChicken() && AnimalManager::GetSquirrel()); ++i)
             game.Driver().Step(1);

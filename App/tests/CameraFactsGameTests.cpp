@@ -8,8 +8,6 @@
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "Character/Tumbo/Tumbo.h"
-#include "Core/GameFlags.h"
-#include "FlowManager.h"
 #include "GameTumboWiring.h"
 #include "Minigames/MinigameZone.h"
 #include "Quests/ResourceSources.h"
@@ -36,8 +34,6 @@ TEST(CameraFactsGameTest, AFlyUpStartsAtTheTumboAndTheRingsSpotIsInView)
 {
     tavtest::CanvasGame game;
     game.Start();
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
     game.Driver().Step(30);
     const Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);

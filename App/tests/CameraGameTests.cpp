@@ -127,11 +127,8 @@ TEST(CameraGameTest, FramesTheCharacterPansUnderAFingerCoastsHoldsAndFramesAgain
     const float reach = std::tan((12.0f + 25.0f) * 3.1415927f / 180.0f) * 4.0f;
     EXPECT_NEAR(level.min.x, -6.0f + reach, 1e-3f);
     EXPECT_NEAR(level.max.x, 6.0f - reach, 1e-3f);
-    // Entered at the entry's x; the first run's onboarding has held it there.
+    // Entered at the entry's x.
     EXPECT_EQ(MainCamera().position.x, 0.0f);
-    // The first run's onboarding holds the camera still; its free-camera
-    // step restarts the machine.
-    CameraManager::SetMainState(M::kBegin);
 
     // Framed: the character wholly in view once the framer has settled.
     ASSERT_TRUE(StepUntilSettled(driver, 600));

@@ -8,7 +8,6 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
-#include "AI/MainCameraFsm.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "Collectable.h"
@@ -17,7 +16,6 @@
 #include "GameDebugCommands.h"
 #include "GameWorld.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
-#include "Tutorial/TutorialManager.h"
 
 #include "TavAppCallback.h"
 
@@ -61,9 +59,7 @@ TEST(CollectableGameTest, DroppedCoinsFallComeToRestAndATapCollectsOne)
     tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
-    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
     Frames(game.Driver(), 60);
-    TutorialManager::Permissions() = TutorialInteractionPermissions{};
 
     // The debug command, as the application hands on the C key's address.
     TavAppCallbackData url{};
@@ -110,7 +106,6 @@ TEST(PlacementGameTest, ACrateTakenIntoPlacementAndConfirmedFallsAndRests)
     tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
-    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
     Frames(game.Driver(), 30);
 
     TavAppCallbackData url{};

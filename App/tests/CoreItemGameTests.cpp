@@ -33,9 +33,7 @@
 #include "Renderable/RenderObject/RenderCartItem.h"
 #include "Tav3dInstance.h"
 #include "Resource/ResourceGenerator.h"
-#include "FlowManager.h"
 #include "ScreenGeneratorCollect.h"
-#include "Tutorial/TutorialManager.h"
 #include "Tree/Tree.h"
 #include "Tree/TreeCharacter.h"
 #include "AnimNetworkInstance.h"
@@ -196,7 +194,6 @@ TEST(CoreItemGameTest, TheStandingCoreItemsAreDrawnLitInTheirOwnColours)
     tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
-    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
     game.Driver().Step(40);
     // The falling leaves are not what this is about.
     if (auto* leaves = dynamic_cast<ParticleEffectFalling*>(ParticleEffect::GetFirst()))
@@ -247,17 +244,13 @@ TEST(CoreItemGameTest, TheStandingCoreItemsAreDrawnLitInTheirOwnColours)
     game.App().Terminate();
 }
 
-// The program with its UI, the camera framing the Tumbo again after the
-// onboarding's hold, touches allowed and no presentation waiting.
+// The program with its UI, a moment after the main game began.
 class CoreItemCanvasGame : public tavtest::CanvasGame {
 public:
     static constexpr float kWidth = 1024.0f, kHeight = 768.0f;
     void StartFree()
     {
         Start();
-        CameraManager::SetMainState(MainCameraFsm::State::kBegin);
-        TutorialManager::Permissions() = TutorialInteractionPermissions{};
-        FlowManager::Clear();
         Driver().Step(60);
     }
     // Where the main camera shows the centre of the object's bounds.

@@ -16,7 +16,6 @@
 
 #include "Core/GameFlags.h"
 #include "DynamicObject/DynamicObject.h"
-#include "FlowManager.h"
 
 #include "Tav3dInstance.h"
 #include "TavParticleEffect.h"
@@ -60,8 +59,6 @@ TEST(EffectsGameTest, LeavesAreDrawnWhereTheyFallAndTheLogKeepsItsTint)
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
     // The courtyard's one weather effect: leaves.
     ASSERT_EQ(ParticleEffect::GetCount(), 1);
     auto* leaves = static_cast<ParticleEffectFalling*>(ParticleEffect::GetFirst());
@@ -166,8 +163,6 @@ TEST(EffectsGameTest, AnEngineParticleEffectIsDrawnWhereTheWorldsCameraSeesIt)
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
     GameRenderCamera camera;
     ASSERT_TRUE(GameRenderWiring::DefaultView(320, 240, camera));
     // Two metres ahead at eye height, to the right of the middle (the

@@ -23,7 +23,6 @@
 #include "Core/GameFlags.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
-#include "FlowManager.h"
 
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
@@ -89,8 +88,6 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
         ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
-        FlowManager::Clear();
-        GameFlags::SetWorldPaused(false);
         Character* player = GameWorld::GetPlayerCharacter();
         ASSERT_NE(player, nullptr);
         // 180 world steps since the main game began (two per game frame).
@@ -200,7 +197,6 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
-    FlowManager::Clear();
     driver.Step(30);
     Character* player = GameWorld::GetPlayerCharacter();
     ASSERT_NE(player, nullptr);
@@ -254,7 +250,6 @@ TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
-    FlowManager::Clear();
     driver.Step(10);
     EXPECT_TRUE(GameRenderCharacter::AreSuitsPersistent());
     GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
@@ -327,8 +322,6 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
     ASSERT_NE(GameWorld::GetPlayerCharacter(), nullptr);
     // Let the crates settle, then hold the world still.
     const uint64_t start = GameWorld::GetStepCount();

@@ -12,7 +12,6 @@
 #include "HeadlessGame.h"
 #include "PngWriter.h"
 
-#include "AI/MainCameraFsm.h"
 #include "Camera/Camera.h"
 #include "Balloon/Balloon.h"
 #include "BalloonTestKit.h"
@@ -49,7 +48,6 @@
 #include "ProfileManager.h"
 #include "TouchManager.h"
 #include "UserProfile.h"
-#include "Tutorial/TutorialManager.h"
 #include "VariationTracker.h"
 
 #include "platform/physics/RigidDynamic.h"
@@ -147,11 +145,7 @@ protected:
         ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
         ASSERT_NE(Player(), nullptr);
         // The Tumbo stands and the camera frames it.
-        CameraManager::SetMainState(MainCameraFsm::State::kBegin);
         Frames(game.Driver(), 90);
-        // The first run's onboarding withholds the touches it has not taught
-        // yet; these tests touch as a player past it does.
-        TutorialManager::Permissions() = TutorialInteractionPermissions{};
         standins::Clear();
     }
     void TearDown() override

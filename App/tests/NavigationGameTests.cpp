@@ -10,8 +10,6 @@
 #include "AnimationStateFlag.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "CharacterNavigator.h"
-#include "Core/GameFlags.h"
-#include "FlowManager.h"
 #include "GameStates.h"
 #include "GameTumboWiring.h"
 #include "GLContext.h"
@@ -41,8 +39,6 @@ bool StartCourtyard(tavtest::HeadlessGame& game)
     game.Launch();
     if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
         return false;
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
     game.Driver().Step(2);
     return true;
 }

@@ -5,8 +5,6 @@
 #include "HeadlessGame.h"
 
 #include "Character/Tumbo/Tumbo.h"
-#include "Core/GameFlags.h"
-#include "FlowManager.h"
 #include "GameTumboWiring.h"
 #include "ThePlayer.h"
 #include "Progression.h"
@@ -28,8 +26,6 @@ TEST(PlayerGameTest, TheSystemsBelowTheCharacterHearTheLiveTumbo)
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
     driver.Step(60);
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);

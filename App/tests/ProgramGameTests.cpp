@@ -37,7 +37,6 @@
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
 #include "LevelCollision.h"
-#include "FlowManager.h"
 #include "Core/GameFlags.h"
 #include "PhysXUtils.h"
 #include "Character.h"
@@ -617,8 +616,6 @@ TEST(ProgramTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         EXPECT_EQ(DynamicObject::CountBySpecName("Crate"), 3);
         ASSERT_NE(player->GetSomatraCharacter(), nullptr);
         // A pausing popup (one left by the runs before) would hold the world.
-        FlowManager::Clear();
-        GameFlags::SetWorldPaused(false);
         driver.Step(2);
         ASSERT_FALSE(GameFlags::IsWorldPaused());
         const uint64_t frames = debugoverlay::FrameCount();

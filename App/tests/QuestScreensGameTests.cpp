@@ -17,7 +17,6 @@
 #include "Quests/QuestTerm.h"
 #include "Timer/GameTime.h"
 #include "Quests/QuestManager.h"
-#include "Tutorial/TutorialManager.h"
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
 #include "UICanvas.h"
@@ -46,7 +45,6 @@ TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOp
 {
     QuestGame game;
     ASSERT_TRUE(game.StepUntilHas("_root.xp_menu"));
-    TutorialManager::SetXPBarHidden(false, true);
     game.Driver().Step(4);
     const double before = game.Get("_root.xp_menu.bar.fill._xscale").GetNumber();
     // The bar's start (x 12 + 60, y 136 + 14 on the stage): the empty track.
@@ -61,8 +59,6 @@ TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOp
 
     ASSERT_TRUE(game.StepUntilHas("_root.quests"));
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
-    // The first-run tutorial keeps the quests hidden until it lets them show.
-    TutorialManager::SetQuestButtonHidden(false);
     game.Driver().Step(2);
     EXPECT_TRUE(game.Visible("_root.quests"));
     game.Tap(966, 162);  // the main menu's quests button

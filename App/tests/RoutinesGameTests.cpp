@@ -8,8 +8,6 @@
 #include "Character/Tumbo/Emotion/InterestTypes.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
-#include "Core/GameFlags.h"
-#include "FlowManager.h"
 #include "GameEvents.h"
 #include "GameStates.h"
 #include "GameWorld.h"
@@ -43,7 +41,6 @@
 #include "platform/physics/Shape.h"
 #include "platform/physics/Math.h"
 #include "VariationTracker.h"
-#include "AI/MainCameraFsm.h"
 #include "GameBalloonWiring.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -107,8 +104,6 @@ struct RoutineGame {
         game.Launch();
         if (!tavtest::StepUntilMainGame(game.Driver(), 5000, loaded))
             return false;
-        FlowManager::Clear();
-        GameFlags::SetWorldPaused(false);
         game.Driver().Step(60);
         tumbo = GameTumboWiring::GetTumbo();
         director = AIDirector::Of(tumbo);
@@ -1034,9 +1029,7 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
     RoutineGame run;
     ASSERT_TRUE(run.Start());
     ASSERT_NE(VariationTracker::GetInstance(), nullptr);
-    // A player past the onboarding: the tutorial holds the variations back.
-    TutorialManager::CompleteTutorial();
-    run.game.Driver().Step(2);
+    // A player past the walk-through: no tutorial holds the variations back.
     ASSERT_FALSE(TutorialManager::IsRunning());
     const VariationSlotCase cases[] = {
         // The tap on the screen walks up to the camera first.
@@ -1199,8 +1192,7 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
     RoutineGame run;
     ASSERT_TRUE(run.Start());
     ASSERT_NE(VariationTracker::GetInstance(), nullptr);
-    TutorialManager::CompleteTutorial();
-    run.game.Driver().Step(2);
+    ASSERT_FALSE(TutorialManager::IsRunning());
     const QMP::Vector3 start = run.Pose().first;
     ForceVariationSlot(0);
     for (int32_t i = 0; i < 2400 && run.director->GetCurrentRoutineKind() != RoutineKind::kTapScreen; ++i)
@@ -1256,9 +1248,7 @@ struct PlayAlongGame : RoutineGame {
     {
         if (!Start())
             return false;
-        CameraManager::SetMainState(MainCameraFsm::State::kBegin);
         game.Driver().Step(60);
-        TutorialManager::Permissions() = TutorialInteractionPermissions{};
         if (VariationTracker::GetInstance())
             HoldVariations();
         log.Clear();

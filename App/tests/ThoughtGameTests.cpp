@@ -13,7 +13,6 @@
 #include "Character/Tumbo/Emotion/ThoughtManager.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Core/GameFlags.h"
-#include "FlowManager.h"
 #include "GameDebugCommands.h"
 #include "GameTumboWiring.h"
 
@@ -57,8 +56,6 @@ TEST(ThoughtGameTest, TheDebugCommandShowsAThoughtAndItsPictureIsDrawnBesideTheH
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
     ThoughtManager& thoughts = tumbo->GetThoughts();

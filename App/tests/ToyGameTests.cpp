@@ -9,7 +9,6 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
-#include "AI/MainCameraFsm.h"
 #include "AIDirector.h"
 #include "Audio/AudioEvent.h"
 #include "Audio/ObjectAudio.h"
@@ -34,7 +33,6 @@
 #include "GameDebugCommands.h"
 #include "Particle/ParticleEffect.h"
 #include "SnowMachine/SnowMachine.h"
-#include "Tutorial/TutorialManager.h"
 
 #include "TavAppCallback.h"
 
@@ -74,9 +72,7 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
-    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
     Frames(game.Driver(), 30);
-    TutorialManager::Permissions() = TutorialInteractionPermissions{};
 
     // The crate: three balloons tied to its top, as the J key asks.
     const int32_t before = Balloon::GetListCount();
@@ -305,9 +301,7 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
-    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
     Frames(game.Driver(), 30);
-    TutorialManager::Permissions() = TutorialInteractionPermissions{};
     const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
     const QMP::Vector3 hips = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
@@ -485,9 +479,7 @@ TEST(ToyGameTest, AnIceRinkStandsAtItsSpotAndATapOnItAsksTheTumboToSkate)
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
-    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
     Frames(game.Driver(), 30);
-    TutorialManager::Permissions() = TutorialInteractionPermissions{};
     auto* tumbo = dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
     AIDirector* director = AIDirector::Of(tumbo);

@@ -8,7 +8,6 @@
 #include "HeadlessGame.h"
 
 #include "Climbing/ClimbingObject.h"
-#include "Core/GameFlags.h"
 #include "AIDirector.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -19,7 +18,6 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ExtendedTouchEvent.h"
-#include "FlowManager.h"
 #include "GameRenderWiring.h"
 #include "GameStates.h"
 #include "Interactions/Interaction.h"
@@ -77,8 +75,6 @@ void RunToMainGame(platform::shell::HeadlessDriver& driver)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
-    FlowManager::Clear();
-    GameFlags::SetWorldPaused(false);
     driver.Step(2);
 }
 

@@ -12,8 +12,6 @@
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
-#include "Core/GameFlags.h"
-#include "FlowManager.h"
 #include "GameEvents.h"
 #include "GameListeners.h"
 #include "GameTumboWiring.h"
@@ -72,8 +70,6 @@ struct LivingGame {
         game.Launch();
         if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
             return false;
-        FlowManager::Clear();
-        GameFlags::SetWorldPaused(false);
         game.Driver().Step(60);
         tumbo = GameTumboWiring::GetTumbo();
         director = AIDirector::Of(tumbo);

@@ -23,11 +23,9 @@
 #include "Character/Tumbo/TumboAudio.h"
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Character/Tumbo/TumboRadar.h"
-#include "Core/GameFlags.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/HittableObject.h"
-#include "FlowManager.h"
 #include "GameEvents.h"
 #include "GameListeners.h"
 #include "GameStates.h"
@@ -109,8 +107,6 @@ struct RunningGame {
         game.Launch();
         if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
             return false;
-        FlowManager::Clear();
-        GameFlags::SetWorldPaused(false);
         game.Driver().Step(60);
         tumbo = GameTumboWiring::GetTumbo();
         director = AIDirector::Of(tumbo);

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Runs scripts/check_game_tests.py on small trees written here: a game test
+that hands itself what the program never does fails the check, with its file,
+line and what it did; comments that name those calls and other test files
+pass."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_game_tests.py")
+
+CLEAN = """#include "HeadlessGame.h"
+// Nothing here calls FlowManager::Clear() or TutorialManager::CompleteTutorial().
+/* Nor SetMainState(0) */
+TEST(DoorGameTest, Opens)
+{
+    tavtest::HeadlessGame game;
+    game.Launch();
+    const char* words = "FlowManager::Clear()";
+}
+"""
+
+CASES = [
+    # (name, file name, body, passes, words the report holds, pending list)
+    ("clean", "DoorGameTests.cpp", CLEAN, True, []),
+    ("permissions", "DoorGameTests.cpp", "void F() { TutorialManager::Permissions() = {}; }\n", False,
+     ["DoorGameTests.cpp:1", "permissions"]),
+    ("tutorial", "DoorGameTests.cpp", "\nvoid F() { TutorialManager::CompleteTutorial(); }\n", False,
+     ["DoorGameTests.cpp:2", "completes the tutorial"]),
+    ("camera", "HeadlessGame.h", "void F() { CameraManager::SetMainState(0); }\n", False,
+     ["HeadlessGame.h:1", "camera"]),
+    ("flow", "DoorGameTests.cpp", "void F() { FlowManager::Clear(); }\n", False, ["presentations"]),
+    ("hud", "DoorGameTests.cpp", "void F() { TutorialManager::SetQuestButtonHidden(false); }\n", False, ["HUD"]),
+    ("world", "DoorGameTests.cpp", "void F() { Onboarding::SetWorld(nullptr); }\n", False, ["world"]),
+    # Only the whole-game tests and the harness are held to it.
+    ("unit test", "DoorTests.cpp", "void F() { FlowManager::Clear(); }\n", True, []),
+    # A listed line passes; a listed line that is gone fails.
+    ("pending", "DoorGameTests.cpp", "void F() {\n    FlowManager::Clear();\n}\n", True, [],
+     "# why\nApp/tests/DoorGameTests.cpp\tFlowManager::Clear();\n"),
+    ("stale", "DoorGameTests.cpp", CLEAN, False, ["game_tests_pending.txt:1", "delete the entry"],
+     "App/tests/DoorGameTests.cpp\tFlowManager::Clear();\n"),
+]
+
+
+def main():
+    failures = 0
+    for case in CASES:
+        name, file_name, body, passes, words = case[:5]
+        with tempfile.TemporaryDirectory() as root:
+            folder = os.path.join(root, "App", "tests")
+            os.makedirs(folder)
+            if len(case) > 5:
+                os.makedirs(os.path.join(root, "scripts"))
+                with open(os.path.join(root, "scripts", "game_tests_pending.txt"), "w") as f:
+                    f.write(case[5])
+            with open(os.path.join(folder, file_name), "w") as f:
+                f.write(body)
+            run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+            report = run.stdout + run.stderr
+            ok = (run.returncode == 0) == passes and all(w in report for w in words)
+            if not ok:
+                failures += 1
+                print("FAIL %s: exit %d\n%s" % (name, run.returncode, report))
+            else:
+                print("ok   %s" % name)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
