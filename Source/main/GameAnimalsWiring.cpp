@@ -24,6 +24,7 @@
 #include "Pathfinder.h"
 #include "PhysicsContact.h"
 #include "ProfileManager.h"
+#include "Resource/ResourceGenerator.h"
 #include "SocialNetworkingManager.h"
 #include "Progression.h"
 #include "Scene/Volumes/TargetVolumeManager.h"
@@ -562,6 +563,7 @@ void GameAnimalsWiring::Install()
     hooks.ownedChickens = [] { return OwnedCount(kChickenItem); };
     hooks.ownedSquirrels = [] { return OwnedCount(kSquirrelItem); };
     hooks.dropResourceItem = DropResourceItem;
+    hooks.playResourceAudio = &ResourceGenerator::PlayResourceAudio;
     hooks.createSquirrelHeldItems = CreateSquirrelHeldItems;
     hooks.outfitName = WornOutfit;
     hooks.isHeld = [](const Animal* animal) {

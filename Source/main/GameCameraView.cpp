@@ -133,6 +133,7 @@ public:
             const float* c = zone->GetCentre();
             out.centre = Vector4(c[0], c[1], c[2], c[3]);
             out.radius = zone->GetRadius();
+            out.marker = zone->IsMarker();
         }
         return out;
     }

@@ -529,6 +529,7 @@ public:
     void ShowMarker(const QMP::Vector3& at, float radius) override
     {
         const float centre[4] = {at.x, at.y, at.z, 1.0f};
+        m_marker.SetMarker(true);
         if (m_marker.IsActive())
             m_marker.SetCentre(centre);
         else
