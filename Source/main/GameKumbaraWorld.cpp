@@ -135,7 +135,12 @@ public:
     // character (its labels are its character entity's).
     const char* GetName(const void* entity) const override
     {
-        return entity && entity == GetTumbo() ? "Tumbo" : "";
+        if (!entity)
+            return "";
+        if (entity == GetTumbo())
+            return "Tumbo";
+        const char* name = static_cast<const Entity*>(entity)->GetName();
+        return name ? name : "";
     }
     uint32_t GetLabelKind(const void* entity) const override
     {
@@ -209,21 +214,6 @@ public:
         if (actor && KR::PhysicsRigPhysX3ActorData::getFromActor(static_cast<const pp::RigidActor*>(actor)))
             info.kind = KumbaraActorInfo::kOtherRig;
         return info;
-    }
-    // Game event 111 carries the step's contact record.
-    bool ReadContact(const void* record, KumbaraContact& outContact) const override
-    {
-        const auto* contact = static_cast<const PhysicsContact*>(record);
-        if (!contact)
-            return false;
-        outContact.flags = contact->pairFlags;
-        outContact.betweenDifferentBodies = contact->IsBetweenDifferentBodies();
-        outContact.impulse = contact->impulse;
-        for (int i = 0; i < 3; ++i)
-            outContact.position[i] = contact->position[i];
-        outContact.actors[0] = contact->actors[0];
-        outContact.actors[1] = contact->actors[1];
-        return true;
     }
 
 private:
