@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace camera_facts_game_tests {
 
@@ -44,10 +45,16 @@ TEST(CameraFactsGameTest, AFlyUpStartsAtTheTumboAndTheRingsSpotIsInView)
     const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     const float at[3] = {hip.x, hip.y, hip.z};
     ResourceSources::AwardXp(5, 0, at, ResourceSources::kAwardFlyUp, 0);
-    ASSERT_TRUE(game.Has("_root.generator_collect.gains.g1"));
-    EXPECT_EQ(game.Text("_root.generator_collect.gains.g1.amount.text"), "+5");
-    const float x = static_cast<float>(game.Get("_root.generator_collect.gains.g1._x").GetNumber());
-    const float y = static_cast<float>(game.Get("_root.generator_collect.gains.g1._y").GetNumber());
+    // A feat the Tumbo's entrance earned may have risen before it.
+    std::string gain;
+    for (int n = 1; n <= 8 && gain.empty(); ++n) {
+        const std::string path = "_root.generator_collect.gains.g" + std::to_string(n);
+        if (game.Has(path.c_str()) && game.Text(path + ".amount.text") == "+5")
+            gain = path;
+    }
+    ASSERT_FALSE(gain.empty()) << "no \"+5\" rises";
+    const float x = static_cast<float>(game.Get(gain + "._x").GetNumber());
+    const float y = static_cast<float>(game.Get(gain + "._y").GetNumber());
     EXPECT_GT(x, 0.0f);
     EXPECT_LT(x, 1024.0f);
     EXPECT_GT(y, 0.0f);

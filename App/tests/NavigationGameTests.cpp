@@ -2,6 +2,7 @@
 // finder plans the way on the courtyard's navigation mesh and the
 // navigator's locomotion controller asks the Tumbo's network to walk it.
 
+#include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
@@ -14,6 +15,11 @@
 #include "GameTumboWiring.h"
 #include "GLContext.h"
 #include "GameWorld.h"
+#include "Interactions/Interaction.h"
+#include "Interactions/TouchHitRecord.h"
+#include "UICanvas.h"
+#include "Interactions/InteractionCamera.h"
+#include "Minigames/MinigameZone.h"
 #include "NavController.h"
 #include "NavHeightMap.h"
 #include "Pathfinder.h"
@@ -27,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace navigation_game_tests {
 
@@ -274,6 +281,71 @@ TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
     EXPECT_EQ(debugoverlay::LastNavPathLineCount(), 0u);
     EXPECT_LE(CountPixels(debugoverlay::kNavMeshColour), meshBefore + 20);
     game.App().Terminate();
+}
+
+} // namespace navigation_game_tests
+
+namespace navigation_game_tests {
+
+namespace {
+
+// The ring shown where the Tumbo walks to (a marker zone), or null.
+const MinigameZone* DestinationRing()
+{
+    for (const MinigameZone* zone = MinigameZone::GetFirstActive(); zone; zone = zone->GetNextActive())
+        if (zone->IsMarker())
+            return zone;
+    return nullptr;
+}
+
+} // namespace
+
+// A tap on the ground sends the Tumbo there, and a white ring lies on the
+// spot while it walks; the ring is gone once the Tumbo has arrived.
+TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilItArrives)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    EXPECT_EQ(DestinationRing(), nullptr);
+    // A point of the bare ground below the middle of the view, well away
+    // from the Tumbo.
+    const QMP::Vector3 from = tumbo->GetRootPosition();
+    Vector4 ground;
+    float tapX = 0.0f, tapY = 0.0f;
+    for (const auto& [x, y] : {std::pair{300.0f, 620.0f}, std::pair{720.0f, 620.0f}, std::pair{300.0f, 540.0f},
+                               std::pair{720.0f, 540.0f}, std::pair{200.0f, 700.0f}, std::pair{820.0f, 700.0f},
+                               std::pair{400.0f, 700.0f}, std::pair{620.0f, 700.0f}}) {
+        Vector4 hit;
+        TouchHitRecord record;
+        bool tumboHit = false;
+        const bool bare = !Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) && !tumboHit;
+        if (bare && InteractionCamera::RaycastFromScreen(x, y, &hit) &&
+            std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
+            ground = hit;
+            tapX = x;
+            tapY = y;
+            break;
+        }
+    }
+    ASSERT_GT(tapX, 0.0f) << "no ground in the view away from the Tumbo";
+    game.Tap(tapX, tapY);
+    const MinigameZone* ring = DestinationRing();
+    for (int i = 0; i < 60 && !ring; ++i) {
+        game.Driver().Step(1);
+        ring = DestinationRing();
+    }
+    ASSERT_NE(ring, nullptr) << "no ring where the Tumbo walks";
+    EXPECT_LT(std::hypot(ring->GetCentre()[0] - ground.x, ring->GetCentre()[2] - ground.z), 0.5f);
+    EXPECT_FLOAT_EQ(ring->GetShownRadius(), 0.3f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(ring->GetColour()[k], 1.0f) << k;
+    for (int i = 0; i < 1800 && DestinationRing(); ++i)
+        game.Driver().Step(1);
+    EXPECT_EQ(DestinationRing(), nullptr) << "the ring outlasts the walk";
+    const QMP::Vector3 at = tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), 1.0f);
 }
 
 } // namespace navigation_game_tests

@@ -44,6 +44,7 @@
 #include "GameBalloonWiring.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
+#include "Camera/Camera.h"
 #include "Interactions/InteractionList.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "Routines/RoutineServices.h"
@@ -225,14 +226,21 @@ TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
 
 // The Tumbo stands facing the camera's side as it enters; the turns on the
 // spot that the routines' walks ask for are the navigator's, so the high
-// five comes first in a game of its own.
-TEST(RoutinesGameTest, TheHighFiveIsGivenWhereTheTumboStandsWithoutASpotBeforeTheCamera)
+// five comes first in a game of its own. It walks up to a spot before the
+// camera and holds its hand up there.
+TEST(RoutinesGameTest, TheHighFiveIsGivenAtASpotBeforeTheCamera)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());
+    const QMP::Vector3 from = run.tumbo->GetRootPosition();
+    const Camera* camera = CameraUtilities::GetMainCamera();
+    ASSERT_NE(camera, nullptr);
     ASSERT_NE(run.director->RequestHighFive(), nullptr);
-    EXPECT_TRUE(run.StepUntilSeen("StartHighFive", 600));
-    EXPECT_TRUE(run.BackToIdle(600));
+    EXPECT_TRUE(run.StepUntilSeen("StartHighFive", 1500));
+    const QMP::Vector3 at = run.tumbo->GetRootPosition();
+    EXPECT_LT(std::abs(camera->position.z - at.z), std::abs(camera->position.z - from.z) - 0.5f)
+        << "the Tumbo came no nearer the camera";
+    EXPECT_TRUE(run.BackToIdle(900));
     run.Stop();
 }
 
@@ -1037,7 +1045,8 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
         {1, RoutineKind::kPressups, "StartPressup", -1.0f},
         {2, RoutineKind::kMeditate, nullptr, -1.0f},
         {3, RoutineKind::kOpenFloorTraining, "DoRoutine", 2.0f},
-        {4, RoutineKind::kInvestigate, nullptr, -1.0f},
+        // The sample profile's animals: one of them is looked at closely.
+        {4, RoutineKind::kInvestigate, "DoRoutine", 6.0f},
         {5, RoutineKind::kSneeze, "Sneeze", -1.0f},
         {7, RoutineKind::kYoga, "DoRoutine", 9.0f},
         {8, RoutineKind::kBackflip, nullptr, -1.0f},

@@ -207,6 +207,29 @@ TEST(ShopGameTest, TheSharePopupsEmailSendsThePhotoAndSaysItWasShared)
     EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.status.text"), "Shared!");
 }
 
+// This build reaches no social network: the popup's Facebook and Twitter
+// say at once that the photo was not shared, and the popup still closes.
+TEST(ShopGameTest, TheSharePopupsFacebookAndTwitterSayTheyCouldNotShareInThisBuild)
+{
+    for (const char* button : {"btn_facebook", "btn_twitter"}) {
+        SCOPED_TRACE(button);
+        ShopGame game;
+        game.Tap(966, 710);  // the camera button
+        game.Driver().Step(30);
+        const std::string path = std::string("_root.scr_popupphoto.panel.buttons.") + button;
+        ASSERT_TRUE(game.StepUntilHas(path.c_str()));
+        game.StepUntilInputOpen();
+        const auto [x, y] = Centre(game, "_root.scr_popupphoto.panel.buttons", 212.0f, 584.0f, button);
+        game.Tap(x, y);
+        game.Driver().Step(10);
+        EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.status.text"), "Could not share");
+        game.StepUntilInputOpen();
+        game.Tap(192 + 580 + 25, 84 + 8 + 25);  // its close button
+        game.Driver().Step(4);
+        EXPECT_FALSE(game.Has("_root.scr_popupphoto"));
+    }
+}
+
 TEST(ShopGameTest, TheLevelUpScreenOffersNoSocialNetworkThisBuildLacksAndItsEmailIsSent)
 {
     ShopGame game;

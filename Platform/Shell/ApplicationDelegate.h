@@ -51,6 +51,7 @@ public:
     virtual void DidReceiveLocalNotification(Application&, const LocalNotification&) {}
     virtual void DidReceiveRemoteNotification(Application&, const std::string& /*userInfoJson*/) {}
     virtual void DidRegisterForRemoteNotifications(Application&, std::span<const uint8_t> /*deviceToken*/) {}
+    // optional: without a device token the game simply gets no pushes
     virtual void DidFailToRegisterForRemoteNotifications(Application&, const std::string& /*error*/) {}
     virtual unsigned SupportedInterfaceOrientations(Application&, Window*) { return kOrientationMaskAll; }
 };

@@ -126,11 +126,10 @@ void PhysicsContactModifier::onContactModify(std::span<pp::ContactModifyPair> pa
                     contacts.setMaxImpulse(i, 0.0f);
             continue;
         }
-        if (IsTrampoline(d0) || IsTrampoline(d1)) {
-            if (hooks.trampoline)
-                hooks.trampoline(pair, (d0.word3 & kGroupTrampoline) ? 0 : 1, depthLimit, stepLength);
+        // A trampoline's pairs stay as the kit found them: no depth limit,
+        // so what lands on the mat sinks into it as far as the step takes it.
+        if (IsTrampoline(d0) || IsTrampoline(d1))
             continue;
-        }
         const bool bodyOnBody = (marked0 && (marked1 || (d1.word0 & kModifyAgainstMarked))) ||
                                 (marked1 && (d0.word0 & kModifyAgainstMarked));
         const bool bodyOnSolid = (marked0 && !(d1.word1 & kLetsKinematicTouch)) ||

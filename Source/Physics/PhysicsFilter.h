@@ -57,7 +57,7 @@ platform::physics::FilterResult PhysicsFilterShader(platform::physics::FilterAtt
 
 // What the contact modifier asks of the game above the physics layer. Each
 // hook may be null: then the case it serves changes nothing. The character
-// installs the routine hooks, the trampoline its own.
+// installs the routine hooks.
 struct PhysicsContactModifyHooks {
     // The player character's current routine kind; -1 without a player.
     int32_t (*routineKind)() = nullptr;
@@ -69,9 +69,6 @@ struct PhysicsContactModifyHooks {
     // The object-interaction routine's answer for one contact; 1 drops it.
     int32_t (*interactionContact)(const platform::physics::Shape& marked, const platform::physics::Shape& other,
                                   const platform::physics::Vec3& position) = nullptr;
-    // The trampoline owning `pair.actors[side]` modifies the pair.
-    void (*trampoline)(platform::physics::ContactModifyPair& pair, int32_t side, float depthLimit,
-                       float stepLength) = nullptr;
 };
 
 class PhysicsContactModifier final : public platform::physics::ContactModifyCallback {

@@ -256,8 +256,6 @@ void ProfileSync::OnMultiSignInConfirm(const char*, int32_t button)
     if (!m.keepLocal) {
         if (m.hooks.requestRestart)
             m.hooks.requestRestart();
-        if (m.hooks.setLoadedFromRemote)
-            m.hooks.setLoadedFromRemote();
     }
     m.chosen = nullptr;
     m.multiSignInDecided = true;
@@ -279,8 +277,6 @@ void ProfileSync::OnConflictConfirm(const char*, int32_t button)
     if (!m.keepLocal) {
         if (m.hooks.requestRestart)
             m.hooks.requestRestart();
-        if (m.hooks.setLoadedFromRemote)
-            m.hooks.setLoadedFromRemote();
     }
     m.conflictDecided = true;
 }

@@ -40,8 +40,6 @@ struct ProfileSyncMessageHooks {
     void (*requestRestart)() = nullptr;
     // The Deinitialise Game state ends with the hub's full stop.
     void (*requestFullStop)() = nullptr;
-    // The profile marks that it was loaded from the other copy.
-    void (*setLoadedFromRemote)() = nullptr;
     // The profile's play-session count and progression level.
     int32_t (*playSessions)() = nullptr;
     int32_t (*localLevel)() = nullptr;

@@ -282,7 +282,7 @@ void PhysicsContactListener::onContactPoint(const pp::Actor* actor0, const pp::A
             break;
         int32_t limb = -1;
         if (PhysicsContact::ClassifyRigPart(rig, &limb, nullptr) != kNotRigPart &&
-            !(hooks.heldActor && hooks.heldActor() == other))
+            !(other && hooks.isHeldActor && hooks.isHeldActor(other)))
             hooks.addLimbImpulse(limb, impulse);
         break;
     }

@@ -85,8 +85,9 @@ struct PhysicsContactHooks {
     int32_t (*classifyRigPart)(const void* actorOrShape, int32_t* outLimb, int32_t* outPart) = nullptr;
     // Whether the actor is a projectile still in flight.
     bool (*isLiveProjectile)(const platform::physics::RigidActor* actor) = nullptr;
-    // The actor of the object the player character holds; null when none.
-    const platform::physics::RigidActor* (*heldActor)() = nullptr;
+    // Whether the player holds the actor (a finger drags it): its pushes
+    // on the Tumbo are the player's, not blows.
+    bool (*isHeldActor)(const platform::physics::RigidActor* actor) = nullptr;
     // Adds an impulse to the player character's contact sum of the limb.
     void (*addLimbImpulse)(int32_t limb, float impulse) = nullptr;
 };

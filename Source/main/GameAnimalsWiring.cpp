@@ -6,6 +6,7 @@
 #include "Animal.h"
 #include "AnimalManager.h"
 #include "Camera/AI/CameraFsm.h"
+#include "AI/CameraFsmStateStage.h"
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -24,6 +25,7 @@
 #include "Pathfinder.h"
 #include "PhysicsContact.h"
 #include "ProfileManager.h"
+#include "Resource/ResourceGenerator.h"
 #include "SocialNetworkingManager.h"
 #include "Progression.h"
 #include "Scene/Volumes/TargetVolumeManager.h"
@@ -250,6 +252,16 @@ public:
                 return true;
             }
         return false;
+    }
+    // The zone the camera's stage state frames (the minigames' zones only).
+    bool GetViewedMinigameZone(QMP::Vector3& outCentre, float& outRadius) const override
+    {
+        CameraGameView::Zone zone;
+        if (!CameraFsmStateStage::FindZoneInView(CameraManager::GetRegistry().mainCamera, &zone))
+            return false;
+        outCentre = QMP::Vector3(zone.centre.x, zone.centre.y, zone.centre.z, 1.0f);
+        outRadius = zone.radius;
+        return true;
     }
     // The main camera's frustum with its field of view widened by the factor
     // (its lens is put back before this returns).
@@ -562,6 +574,7 @@ void GameAnimalsWiring::Install()
     hooks.ownedChickens = [] { return OwnedCount(kChickenItem); };
     hooks.ownedSquirrels = [] { return OwnedCount(kSquirrelItem); };
     hooks.dropResourceItem = DropResourceItem;
+    hooks.playResourceAudio = &ResourceGenerator::PlayResourceAudio;
     hooks.createSquirrelHeldItems = CreateSquirrelHeldItems;
     hooks.outfitName = WornOutfit;
     hooks.isHeld = [](const Animal* animal) {

@@ -8,6 +8,10 @@
 #include "Routines/PlayerRoutines.h"
 #include "GameRenderEnvironment.h"
 #include "GameWorld.h"
+#include "GameTumboWiring.h"
+#include "CharacterNavigator.h"
+#include "Interactions/InteractionList.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "GameWorldSpec.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
@@ -108,6 +112,27 @@ public:
     }
     DynamicObject* GetInvestigatedObject() const override { return GetRoutineTarget(kRoutineInvestigate); }
 
+    // The Tumbo's navigator: where it walks to and the ring shown there.
+    int32_t GetNavigatorMoveState() const override
+    {
+        const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        return navigator ? navigator->GetState() : kMoveStopped;
+    }
+    bool GetNavigatorDestination(Vector4* out) const override
+    {
+        const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        if (!navigator || navigator->GetState() == CharacterNavigator::kIdle)
+            return false;
+        const QMP::Vector3& d = navigator->GetDestination();
+        *out = Vector4(d.x, d.y, d.z, 1.0f);
+        return true;
+    }
+    bool IsDestinationMarkerActive() const override
+    {
+        const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        return navigator && navigator->GetMarker() && navigator->GetMarker()->IsActive();
+    }
+
     int32_t GetActiveMinigameType() const override
     {
         return MinigameManager::IsInitialised() ? MinigameManager::GetActiveMinigameType() : kMinigameNone;
@@ -133,6 +158,7 @@ public:
             const float* c = zone->GetCentre();
             out.centre = Vector4(c[0], c[1], c[2], c[3]);
             out.radius = zone->GetRadius();
+            out.marker = zone->IsMarker();
         }
         return out;
     }
@@ -166,6 +192,15 @@ public:
         return &slot->bounds;
     }
 
+    bool IsObjectBeingInteractedWith(const DynamicObject* object) const override
+    {
+        return object && InteractionList::IsObjectInteracted(object);
+    }
+    bool GetPlacementObjectPosition(Vector4* out) const override
+    {
+        const DynamicObject* selected = ObjectPlacementManager::IsActive() ? ObjectPlacementManager::GetSelected() : nullptr;
+        return selected && GetObjectPosition(selected, out);
+    }
     bool IsCollectScreenOpen() const override { return ScreenGeneratorCollect::IsOpen(); }
     bool IsCustomisationMode() const override { return SubScreenInventory::IsCustomising(); }
 

@@ -54,6 +54,7 @@ const GameEngineCalls& Get();
 // The program's table.
 const GameEngineCalls& ProgramCalls();
 // Installs a table (kept by reference: static storage); null: the program's.
+// optional: a test seam; without one, the program's table
 void Install(const GameEngineCalls* calls);
 
 } // namespace GameEngine

@@ -76,12 +76,14 @@ void GameInteractionWiring::Install()
     hooks.isInMinigameZone = [](const Vector4& point) {
         const float p[4] = {point.x, point.y, point.z, 1.0f};
         for (const MinigameZone* zone = MinigameZone::GetFirstActive(); zone; zone = zone->GetNextActive())
-            if (zone->Contains(p, 0.0f, 1.0f))
+            if (!zone->IsMarker() && zone->Contains(p, 0.0f, 1.0f))
                 return true;
         return false;
     };
     hooks.minigameZoneDepth = [](float* outDepth) {
         const MinigameZone* zone = MinigameZone::GetFirstActive();
+        while (zone && zone->IsMarker())
+            zone = zone->GetNextActive();
         if (!zone)
             return false;
         *outDepth = zone->GetCentre()[2];

@@ -1,5 +1,7 @@
 #include "GameObjectRoutineWorld.h"
 
+#include "Environment/Hotspots/Hotspot.h"
+
 #include "GameTumboWiring.h"
 #include "GameRoutineWorlds.h"
 
@@ -47,6 +49,7 @@
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -302,6 +305,36 @@ public:
             climbing->OnCharacterStrike(kind);
     }
 
+    // The object's hotspots of the mask, nearest the point in a straight
+    // line; a hotspot at a position already walked is left out.
+    bool FindNearestHotspot(const DynamicObject* object, const QMP::Vector3& point, uint32_t typeMask,
+                            std::span<const QMP::Vector3> excluded, QMP::Vector3* out) const override
+    {
+        DynamicObject* live = Live(object);
+        if (!live || !out)
+            return false;
+        const HotspotsContainer& hotspots = live->GetHotspots();
+        const Hotspot* best = nullptr;
+        float bestDistance2 = 0.0f;
+        for (uint32_t i = 0; i < hotspots.GetCount(); ++i) {
+            const Hotspot* hotspot = hotspots.Get(i);
+            if (!hotspot || (hotspot->type & typeMask) == 0)
+                continue;
+            const float* p = hotspot->position;
+            const bool walked = std::any_of(excluded.begin(), excluded.end(), [p](const QMP::Vector3& e) {
+                return e.x == p[0] && e.y == p[1] && e.z == p[2];
+            });
+            const float dx = p[0] - point.x, dy = p[1] - point.y, dz = p[2] - point.z;
+            const float distance2 = dx * dx + dy * dy + dz * dz;
+            if (!walked && (!best || distance2 < bestDistance2)) {
+                best = hotspot;
+                bestDistance2 = distance2;
+            }
+        }
+        if (best)
+            *out = QMP::Vector3(best->position[0], best->position[1], best->position[2], 1.0f);
+        return best != nullptr;
+    }
     int32_t CountGrabPoints(const DynamicObject* object) const override
     {
         DynamicObject* live = Live(object);
@@ -529,6 +562,7 @@ public:
     void ShowMarker(const QMP::Vector3& at, float radius) override
     {
         const float centre[4] = {at.x, at.y, at.z, 1.0f};
+        m_marker.SetMarker(true);
         if (m_marker.IsActive())
             m_marker.SetCentre(centre);
         else

@@ -4,12 +4,24 @@
 #include "GameRoutineWorlds.h"
 
 #include "AnimNetworkInstance.h"
+#include "Animal.h"
+#include "AnimalManager.h"
+#include "AI/AnimalAiManager.h"
 #include "BallGun/BallGun.h"
 #include "GameWorld.h"
 #include "Balloon/Balloon.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Camera/Camera.h"
 #include "CameraUtilities.h"
+#include "CameraManager.h"
+#include "Camera/CameraFrameTarget.h"
+#include "AI/AIMath.h"
+#include "Pathfinder.h"
+#include "Interactions/InteractionList.h"
+#include "Routines/ObjectRoutineWorld.h"
+#include "ThePlayer.h"
+#include "Renderable/GameRenderable.h"
+#include "VFX/Render2DEffect.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "ExtendedTouchEvent.h"
@@ -35,6 +47,13 @@ namespace {
 constexpr const char* kSleepTimerName = "sleep";
 // The body's limb that is the head, as the touches number them.
 constexpr int32_t kHeadLimb = 2;
+
+// The spawned animal with its AI manager; null otherwise.
+Animal* AiAnimal(RoutineServices::Animal which)
+{
+    Animal* animal = which == RoutineServices::kChicken ? AnimalManager::GetChicken() : AnimalManager::GetSquirrel();
+    return animal && animal->aiManager ? animal : nullptr;
+}
 
 class ProgramRoutineServices final : public RoutineServices {
 public:
@@ -64,6 +83,15 @@ public:
     {
         if (handle != 0)
             GameTumboWiring::UnregisterInterest(handle);
+    }
+    void SetStateMachineState(const char* machine, const char* state) override
+    {
+        ThePlayer::SetStateMachineState(machine, state);
+    }
+    // The routines' cached samples are the object routines' too.
+    float GetCachedSampleZTravel(int32_t sample) const override
+    {
+        return ObjectRoutineWorld::Get().GetCachedJointSampleZ(sample);
     }
     void SetParameter(const char* name, float value) override
     {
@@ -165,6 +193,50 @@ public:
         if (!camera)
             return RoutineServices::GetCameraPosition();
         return QMP::Vector3(camera->position.x, camera->position.y, camera->position.z, 1.0f);
+    }
+
+    // The animals an investigation looks at: held still in their static
+    // behaviour while it lasts, back to their animated one after.
+    DynamicObject* FindInvestigableAnimal(Animal which) const override
+    {
+        ::Animal* animal = AiAnimal(which);
+        return animal && animal->aiManager->FindBehaviourTimer() != -1 ? animal : nullptr;
+    }
+    bool AcceptInvestigation(Animal which) override
+    {
+        ::Animal* animal = AiAnimal(which);
+        return animal && animal->aiManager->RequestStaticBehaviour() != 0;
+    }
+    void EndInvestigation(Animal which) override
+    {
+        if (::Animal* animal = AiAnimal(which))
+            animal->aiManager->RequestAnimatedBehaviour();
+    }
+
+    // The walkable point `depth` metres in front of the main camera's
+    // framing.
+    bool GetCameraFacingPosition(float depth, QMP::Vector3& out) const override
+    {
+        const CameraFrameTarget* frame = CameraManager::GetNewestFrameTarget();
+        const Pathfinder* mesh = GameWorld::GetPathfinder();
+        if (!frame || !mesh || !CameraUtilities::GetMainCamera())
+            return false;
+        return AIMath::GetCameraFacingPosition(GetCameraPosition(), frame->box.min.z, depth, *mesh, out) == 1;
+    }
+    int32_t CountTouchInteractions() const override
+    {
+        const void* tumbo = GameWorld::GetPlayerCharacter();
+        return tumbo ? InteractionList::CountInteractionsOn(tumbo) : 0;
+    }
+    void EnableInteractions() override { InteractionList::SetEnabled(true); }
+    // A pulse around the box (the hand that asks for a high five).
+    void ShowPulse(const QMP::Vector3& min, const QMP::Vector3& max) override
+    {
+        GameRenderBounds bounds{{min.x, min.y, min.z, 1.0f},
+                                {max.x, max.y, max.z, 1.0f},
+                                {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f, 1.0f},
+                                {(max.x - min.x) * 0.5f, (max.y - min.y) * 0.5f, (max.z - min.z) * 0.5f, 0.0f}};
+        RenderPulse::Create(bounds, "ENVIRONMENT", false);
     }
 
     bool GestureHitsHead(int32_t gesture) const override

@@ -31,6 +31,7 @@ void Exit();
 // The work of the "Initialise Game" thread.
 void Worker(void* argument);
 // Whether the previous run crashed (default: the crash logger's answer).
+// optional: a test seam; null, the crash logger's answer
 void SetCrashedLastRunQuery(bool (*query)());
 // On: the frame that starts the loading worker waits for it to finish instead of
 // drawing the loading screen while it works, so that the frames before the

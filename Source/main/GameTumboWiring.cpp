@@ -19,6 +19,7 @@
 #include "GameWorld.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "Minigames/MinigameZone.h"
 #include "PhysicsContact.h"
 #include "Routines/RoutineCharacter.h"
 #include "Routines/Routine_Customize.h"
@@ -31,6 +32,7 @@
 #include "GameWorldSpec.h"
 #include "Interactions/InteractionList.h"
 #include "Interactions/TickleInteraction.h"
+#include "platform/physics/RigidActor.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
@@ -66,12 +68,40 @@ private:
     Tumbo& m_tumbo;
 };
 
+// The ring where the Tumbo walks to: a white zone of its own, so a
+// minigame's ring keeps its place while the Tumbo heads somewhere.
+class TumboNavMarker final : public NavMarker {
+public:
+    TumboNavMarker() { m_zone.SetMarker(true); }
+    void Activate(const QMP::Vector3& centre, float radius, float period, int32_t fixed, int32_t snap) override
+    {
+        const float at[4] = {centre.x, centre.y, centre.z, 1.0f};
+        m_zone.Activate(at, radius, period, fixed != 0, snap != 0);
+    }
+    void Deactivate() override { m_zone.Deactivate(); }
+    bool IsActive() const override { return m_zone.IsActive(); }
+    QMP::Vector3 GetCentre() const override
+    {
+        const float* c = m_zone.GetCentre();
+        return QMP::Vector3(c[0], c[1], c[2]);
+    }
+    void SetCentre(const QMP::Vector3& centre) override
+    {
+        const float at[4] = {centre.x, centre.y, centre.z, 1.0f};
+        m_zone.SetCentre(at);
+    }
+
+private:
+    MinigameZone m_zone;
+};
+
 // The Tumbo's navigator, for the Tumbo's life: made on first use, let go
 // with the Tumbo. The AI director reaches it through its own accessor.
 struct Navigation {
     Tumbo* tumbo = nullptr;
     std::unique_ptr<TumboNavCharacter> character;
     std::unique_ptr<TumboNavInterests> interests;
+    std::unique_ptr<TumboNavMarker> marker;
     std::unique_ptr<CharacterNavigator> navigator;
 };
 Navigation g_navigation;
@@ -86,6 +116,7 @@ void ReleaseNavigator()
     g_navigation.navigator->ReleaseControllers();
     g_navigation.navigator.reset();
     g_navigation.interests.reset();
+    g_navigation.marker.reset();
     g_navigation.character.reset();
     g_navigation.tumbo = nullptr;
 }
@@ -410,6 +441,9 @@ void GameTumboWiring::Install()
     PhysicsContacts::GetHooks().isLiveProjectile = [](const platform::physics::RigidActor* actor) {
         return actor && ProjectileComponent::FindByActor(actor) != nullptr;
     };
+    PhysicsContacts::GetHooks().isHeldActor = [](const platform::physics::RigidActor* actor) {
+        return InteractionList::IsActorHeld(actor);
+    };
     InstallRoutineQueries();
     InstallCharacterLink();
     g_installed = true;
@@ -433,6 +467,8 @@ CharacterNavigator* GameTumboWiring::GetNavigator()
         g_navigation.navigator->InitialiseControllers(GameWorld::GetNavHeightMap());
         g_navigation.interests = std::make_unique<TumboNavInterests>(*tumbo);
         g_navigation.navigator->SetInterests(g_navigation.interests.get());
+        g_navigation.marker = std::make_unique<TumboNavMarker>();
+        g_navigation.navigator->SetMarker(g_navigation.marker.get());
     }
     // The director may be made after the navigator: hand it over each time.
     AIDirector* director = AIDirector::Of(tumbo);

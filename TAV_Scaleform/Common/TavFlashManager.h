@@ -49,6 +49,7 @@ public:
     virtual void OnMovieActivated(TavFlashManagerEvent& event) { (void)event; }
     virtual void OnScreenLoaded(TavFlashManagerEvent& event) { (void)event; }
     virtual void Update(float dt) { (void)dt; }
+    // optional: a listener that draws nothing of its own
     virtual void Render() {}
     virtual void OnMovieDeactivated(TavFlashManagerEvent& event) { (void)event; }
     virtual void OnMovieUnloaded(TavFlashManagerEvent& event, TavScaleform* definition)

@@ -13,6 +13,8 @@
 // The base of a game's handler. Handlers belong to the game; the service
 // never deletes them. A handler is driven from the Start that adds it to the
 // next Stop.
+// optional: a game adds handlers only for services of its own (this one has
+// none); each step a handler leaves alone does nothing
 class TavSvcsGameCustomHandler {
 public:
     virtual ~TavSvcsGameCustomHandler() = default;

@@ -18,15 +18,28 @@ class DoorListener {
 public:
     virtual ~DoorListener() = default;
     virtual void OnOpened(int door) = 0;
+%(listener)s
+};
+// A base class's own hook is its subclasses' business, not a seam.
+class Door {
+public:
+    virtual ~Door() = default;
+    virtual void OnPainted() {}
 };
 void InstallDoorListener(DoorListener* listener);
 """
+
+# A default that answers nothing, and one the program's listener overrides.
+EMPTY_VIRTUAL = "    virtual bool IsJammed(int /*door*/) const { return false; }"
+OVERRIDDEN_VIRTUAL = "    virtual void OnClosed(int door) {}"
+
 
 PROGRAM = """#include "Doors/Door.h"
 namespace {
 bool Locked(int) { return false; }
 struct Listener final : DoorListener {
     void OnOpened(int) override {}
+    void OnClosed(int) override {}
 };
 Listener g_listener;
 }
@@ -39,6 +52,10 @@ void Compose(DoorHooks& hooks) {
 TEST_FILL = """#include "Doors/Door.h"
 bool Never(int) { return true; }
 void FillForTest(DoorHooks& hooks) { hooks.onKnock = &Never; }
+struct TestListener : DoorListener {
+    void OnOpened(int) override {}
+    bool IsJammed(int) const override { return true; }
+};
 """
 
 EMPTY_SLOT = "    void (*onKnock)(int door) = nullptr;"
@@ -67,9 +84,9 @@ def write(root, rel, text):
         fh.write(text)
 
 
-def run_case(name, extra, pending, want_rc, want, refuse, program=PROGRAM):
+def run_case(name, extra, pending, want_rc, want, refuse, program=PROGRAM, listener=OVERRIDDEN_VIRTUAL):
     with tempfile.TemporaryDirectory() as root:
-        write(root, "Source/Doors/Door.h", HEADER % {"extra": extra})
+        write(root, "Source/Doors/Door.h", HEADER % {"extra": extra, "listener": listener})
         write(root, "Source/main/Compose.cpp", program)
         # A test's fill does not count as the program's.
         write(root, "Source/Doors/tests/DoorTests.cpp", TEST_FILL)
@@ -94,6 +111,17 @@ def main():
     ok &= run_case("an interface nothing implements and a setter nothing calls fail", "", "", 1,
                    ["(global)::DoorListener", "(global)::InstallDoorListener"], [],
                    program='#include "Doors/Door.h"\nvoid Compose(DoorHooks& h) { h.isLocked = nullptr; h.isLocked = [](int) { return true; }; }\n')
+    # A listener's default that answers nothing and that no program class
+    # overrides fails (the test's override does not count); optional above
+    # the class covers its defaults.
+    virtual = OVERRIDDEN_VIRTUAL + "\n" + EMPTY_VIRTUAL
+    ok &= run_case("a virtual default nothing overrides fails and is named", "", "", 1,
+                   ["Source/Doors/Door.h:11:", "virtual seam DoorListener::IsJammed"], ["OnClosed", "OnPainted"],
+                   listener=virtual)
+    ok &= run_case("a virtual default declared optional passes", "", "", 0, ["1 optional"], [],
+                   listener=virtual.replace(EMPTY_VIRTUAL, "    // optional: no door here jams\n" + EMPTY_VIRTUAL))
+    ok &= run_case("a virtual default nothing overrides, on the pending list, passes", "",
+                   "Source/Doors/Door.h:DoorListener::IsJammed\n", 0, ["1 pending"], [], listener=virtual)
     return 0 if ok else 1
 
 

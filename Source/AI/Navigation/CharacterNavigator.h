@@ -121,6 +121,7 @@ public:
     bool HasArrived() const { return m_state == kMoveOver && m_arrived; }
     const NavPath& GetPath() const { return m_path; }
     NavController* GetActiveController() const { return m_active; }
+    NavMarker* GetMarker() const { return m_marker; }
     NavResourceContainer& GetControllers() { return m_controllers; }
     const QMP::Vector3& GetDestination() const { return m_destination; }
     uint32_t GetMoveFlags() const { return m_flags; }

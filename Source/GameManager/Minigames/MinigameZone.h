@@ -69,6 +69,11 @@ public:
     void SetBaseInterval(float seconds) { m_baseInterval = seconds; }
     void SetSideOffset(bool on) { m_sideOffset = on; }
     bool HasSideOffset() const { return m_sideOffset; }
+    // A ring of the character's own (where it walks to, where it jumps):
+    // drawn like the others, but the camera, the path finder and the taps
+    // look only at the minigames' zones.
+    void SetMarker(bool on) { m_marker = on; }
+    bool IsMarker() const { return m_marker; }
 
 private:
     void Link();
@@ -101,6 +106,7 @@ private:
     float m_pulseAmplitude = 0.05f;
     bool m_levelScaling = false;
     bool m_sideOffset = false;
+    bool m_marker = false;
     bool m_scaleRadius = false;
     bool m_scaleInterval = false;
     float m_baseRadius = 2.2f;

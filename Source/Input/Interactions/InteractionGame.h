@@ -49,6 +49,8 @@ struct Hooks {
     bool (*isPlacing)() = nullptr;
     Interaction* (*placementInteraction)(const TouchHitRecord& record, const ExtendedTouchEvent& touch) = nullptr;
     // A sub-screen blocks object interaction.
+    // optional: no sub-screen of this game raises the block (the canvas
+    // takes the touches on its own panels); empty, objects stay touchable
     bool (*isSubScreenOpen)() = nullptr;
     // 1 while the player has picked a balloon in the inventory.
     int32_t (*balloonMode)() = nullptr;

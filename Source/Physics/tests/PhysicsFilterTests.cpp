@@ -142,22 +142,17 @@ TEST_F(ContactModifierTest, FightingRoutineDropsTheContactsItAnswers)
     }
 }
 
-TEST_F(ContactModifierTest, TrampolineGetsItsSideAndTheDepthLimit)
+TEST_F(ContactModifierTest, ATrampolinesPairIsLeftAsTheKitFoundIt)
 {
     PhysicsContactModifier modifier;
-    modifier.depenetrationSpeed = 2.0f;
-    modifier.stepLength = 0.5f;
-    static int32_t side = -1;
-    static float limit = 0.0f;
-    modifier.hooks.trampoline = [](pp::ContactModifyPair&, int32_t s, float depth, float) {
-        side = s;
-        limit = depth;
-    };
+    // A depth limit of 0.05 m would raise a solid's -0.1 separation.
+    modifier.depenetrationSpeed = 0.5f;
+    modifier.stepLength = 0.1f;
+    const float maxImpulse = m_contacts[0].maxImpulse;
     pp::ContactModifyPair pairs[] = {MakePair(MakeShape({kMarked, 0, 1, 0}), MakeShape({0, 0, 0, kGroupTrampoline}))};
     modifier.onContactModify(pairs);
-    EXPECT_EQ(side, 1);
-    EXPECT_FLOAT_EQ(limit, 1.0f);
     EXPECT_FLOAT_EQ(m_contacts[0].separation, -0.1f);
+    EXPECT_EQ(m_contacts[0].maxImpulse, maxImpulse);
 }
 
 TEST(PhysicsQueryFilterTest, IgnoresThenRequires)

@@ -48,7 +48,6 @@ ProfileSyncMessageHooks MakeSyncHooks()
     };
     h.requestRestart = [] { g_world->log.emplace_back("restart"); };
     h.requestFullStop = [] { g_world->log.emplace_back("full stop"); };
-    h.setLoadedFromRemote = [] { g_world->log.emplace_back("loaded from remote"); };
     h.playSessions = [] { return g_world->sessions; };
     h.localLevel = [] { return g_world->level; };
     h.loadRemote = [](const TavDictionary* data, bool keepLocal) {
@@ -149,7 +148,7 @@ TEST_F(ProfileSyncMessagesTest, MultiSignInChoices)
 {
     const MultiCase cases[] = {
         {"this device's copy, yes", 1, 1, {"accept remote 10"}, true},
-        {"the other copy, yes", 2, 1, {"accept remote 20", "restart", "loaded from remote"}, true},
+        {"the other copy, yes", 2, 1, {"accept remote 20", "restart"}, true},
         {"the other copy, no", 2, 2, {}, false},
         {"the other copy, closed", 2, 0, {}, false},
         {"the other copy, unknown button", 2, 9, {}, false},
@@ -216,7 +215,7 @@ TEST_F(ProfileSyncMessagesTest, ConflictChoices)
     EXPECT_EQ(m_world.popups.back().body, "TXT_MULTISIGNIN_BODY_OVERWRITE_LOCAL remoteLevel=4 localLevel=7");
     Press(1);
     EXPECT_EQ(m_world.log,
-              (std::vector<std::string>{"load remote take level 4", "accept local", "restart", "loaded from remote"}));
+              (std::vector<std::string>{"load remote take level 4", "accept local", "restart"}));
     EXPECT_TRUE(ProfileSync::HandleMessage(&m_conflict));
     EXPECT_FALSE(ProfileSync::IsBusy());
 

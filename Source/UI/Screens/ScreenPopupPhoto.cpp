@@ -137,16 +137,22 @@ bool ScreenPopupPhoto::IsPhotoEventFinished(FlowEvent*, void*)
 void ScreenPopupPhoto::ButtonClicked(const std::string& choice)
 {
     const bool shown = s_instance && s_instance->IsShown();
+    // A network this device cannot reach answers at once that the photo was
+    // not shared: nothing would ever end the "Sending..." otherwise.
     if (choice == "facebook") {
         if (shown)
             ConfirmUpload(Value(""));
         if (S().checkFacebookSupported && S().checkFacebookSupported() && S().sharePhotoOnFacebook)
             S().sharePhotoOnFacebook(7, TavTranslator::Translate(TavStringT("TXT_OG_PHOTO")).CStr(), {});
+        else
+            ShowShareResult(1);
     } else if (choice == "twitter") {
         if (shown)
             ConfirmUpload(Value(""));
         if (S().checkTwitterSupported && S().checkTwitterSupported() && S().sharePhotoOnTwitter)
             S().sharePhotoOnTwitter(2, {}, true);
+        else
+            ShowShareResult(1);
     } else if (choice == "email") {
         if (S().sharePhotoByEmail)
             S().sharePhotoByEmail(2, true);

@@ -87,9 +87,10 @@ TEST_F(PhotoTest, EachShareConfirmsAtItsOwnPlace)
     };
     const Case cases[] = {
         {"facebook", true, {"confirm()", "checkFacebookSupported()", "sharePhotoOnFacebook(7,TXT_OG_PHOTO)"}},
-        {"facebook", false, {"confirm()", "checkFacebookSupported()"}},
+        // Unreachable, the popup says so at once.
+        {"facebook", false, {"confirm()", "checkFacebookSupported()", "confirm(TXT_SHAREPHOTO_FAIL)"}},
         {"twitter", true, {"confirm()", "checkTwitterSupported()", "sharePhotoOnTwitter(2,,photo)"}},
-        {"twitter", false, {"confirm()", "checkTwitterSupported()"}},
+        {"twitter", false, {"confirm()", "checkTwitterSupported()", "confirm(TXT_SHAREPHOTO_FAIL)"}},
         {"email", true, {"sharePhotoByEmail(2)"}},
         {"save", true, {"savePhotoToLibrary(0)", "confirm()"}},
         {"print", true, {}},

@@ -138,6 +138,7 @@ public:
     virtual ~ImageFileHandler() = default;
     virtual int32_t FormatId() const = 0;
     virtual bool IsReader() const { return true; }
+    // optional: a handler that only reads answers no
     virtual bool IsWriter() const { return false; }
     // True when the handler claims the file, from the file's first bytes (at
     // most kImageMatchBytes; fewer for a shorter file). The file is at its

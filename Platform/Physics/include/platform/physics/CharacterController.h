@@ -46,7 +46,9 @@ class ControllerHitReport
 public:
     virtual ~ControllerHitReport() = default;
     virtual void onShapeHit(const ControllerShapeHit& hit) = 0;
+    // optional: nothing in the game reacts to this hit; ignored
     virtual void onControllerHit(CapsuleController& /*self*/, CapsuleController& /*other*/) {}
+    // optional: nothing in the game reacts to this hit; ignored
     virtual void onObstacleHit(CapsuleController& /*self*/) {}
 };
 

@@ -59,9 +59,13 @@ float NextPeriod(float period, float deviation, float r);
 struct BallGunHooks {
     float (*getParameter)(const DynamicObject* gun, const char* name) = nullptr;
     void (*setParameter)(DynamicObject* gun, const char* name, float value) = nullptr;
+    // optional: a test seam; a gun asks its own network, and one whose
+    // network did not load has nothing to send the request to
     void (*request)(DynamicObject* gun, const char* name) = nullptr;
     bool (*isNodeActive)(const DynamicObject* gun, const char* node) = nullptr;
     // How long the node's emotion clip ("Bored" or "Cheeky") plays.
+    // optional: a test seam; a gun reads its own network's clips, and one
+    // whose network did not load has none (0 s)
     float (*emotionClipDuration)(const DynamicObject* gun, const char* node) = nullptr;
     // The turret head's world position and the gun's base forward axis
     // (horizontal, world).
