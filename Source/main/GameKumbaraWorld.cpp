@@ -215,6 +215,21 @@ public:
             info.kind = KumbaraActorInfo::kOtherRig;
         return info;
     }
+    // Game event 111 carries the step's contact record.
+    bool ReadContact(const void* record, KumbaraContact& outContact) const override
+    {
+        const auto* contact = static_cast<const PhysicsContact*>(record);
+        if (!contact)
+            return false;
+        outContact.flags = contact->pairFlags;
+        outContact.betweenDifferentBodies = contact->IsBetweenDifferentBodies();
+        outContact.impulse = contact->impulse;
+        for (int i = 0; i < 3; ++i)
+            outContact.position[i] = contact->position[i];
+        outContact.actors[0] = contact->actors[0];
+        outContact.actors[1] = contact->actors[1];
+        return true;
+    }
 
 private:
     // The entity behind an opaque pointer: the Tumbo's character entity for
