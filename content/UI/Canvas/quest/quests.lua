@@ -48,7 +48,9 @@ local function fill()
   local panel = self.panel
   panel.title.text = data.termTitle or ""
   panel.desc.text = data.termDesc or ""
-  panel.giver.text = data.termGiver or ""
+  -- The giver comes as its character's id: the panel shows its name.
+  local giver = data.termGiver or ""
+  panel.giver.text = giver ~= "" and ("TXT_GIVER_" .. string.upper(giver)) or ""
   for i, icon in ipairs({data.reward_icon1, data.reward_icon2}) do
     if icon and icon ~= "" then
       local loader = MovieClipLoader()
