@@ -289,27 +289,14 @@ void TapHud(WalkGame& game, float x, float y)
     game.Settle();
 }
 
-TEST(ScreenWalkGameTest, EveryScreenTheHudReachesReadsInWordsAndEachOfItsButtonsAnswers)
+// Opens each screen, reads it, then taps each of its buttons on a freshly
+// opened copy of it and reads what that leads to.
+void Walk(WalkGame& game, const std::vector<Screen>& screens)
 {
-    WalkGame game;
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_menu"));
-    ASSERT_TRUE(game.StepUntilHas("_root.currency.bar.btn_plus"));
-    ASSERT_TRUE(game.StepUntilHas("_root.camera"));
-    game.Settle();
-    ASSERT_EQ(game.ReturnToTheView(), "");
-
-    const std::vector<Screen> screens = {
-        {"hud", [](WalkGame&) {}, "_root"},
-        {"settings", [](WalkGame& g) { TapHud(g, 966, 102); }, "_root.settings"},
-        {"quests", [](WalkGame& g) { TapHud(g, 966, 162); }, "_root.quests"},
-        {"shop", [](WalkGame& g) { TapHud(g, 966, 222); }, "_root.inventory"},
-        {"coinshop", [](WalkGame& g) { TapHud(g, 370, 102); }, "_root.scr_coinshop"},
-        {"photo", [](WalkGame& g) { TapHud(g, 966, 710); }, "_root.scr_popupphoto"},
-    };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
         screen.open(game);
-        ASSERT_TRUE(game.Has(screen.clip)) << screen.clip;
+        ASSERT_TRUE(Shown(game.Root(), screen.clip)) << screen.clip;
         EXPECT_EQ(game.Unreadable(), std::vector<std::string>{});
         game.Shot(screen.name);
         std::vector<Tappable> buttons;
@@ -339,6 +326,64 @@ TEST(ScreenWalkGameTest, EveryScreenTheHudReachesReadsInWordsAndEachOfItsButtons
             ASSERT_EQ(game.ReturnToTheView(), "");
         }
     }
+}
+
+void StartWalk(WalkGame& game)
+{
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_menu"));
+    ASSERT_TRUE(game.StepUntilHas("_root.currency.bar.btn_plus"));
+    ASSERT_TRUE(game.StepUntilHas("_root.camera"));
+    game.Settle();
+    ASSERT_EQ(game.ReturnToTheView(), "");
+}
+
+TEST(ScreenWalkGameTest, EveryScreenTheHudReachesReadsInWordsAndEachOfItsButtonsAnswers)
+{
+    WalkGame game;
+    StartWalk(game);
+    Walk(game, {
+                   {"hud", [](WalkGame&) {}, "_root"},
+                   {"settings", [](WalkGame& g) { TapHud(g, 966, 102); }, "_root.settings"},
+                   {"quests", [](WalkGame& g) { TapHud(g, 966, 162); }, "_root.quests"},
+                   {"shop", [](WalkGame& g) { TapHud(g, 966, 222); }, "_root.inventory"},
+                   {"coinshop", [](WalkGame& g) { TapHud(g, 370, 102); }, "_root.scr_coinshop"},
+                   {"photo", [](WalkGame& g) { TapHud(g, 966, 710); }, "_root.scr_popupphoto"},
+               });
+}
+
+// The shop's every tab: its cards, and the details or the place panel each
+// card opens.
+TEST(ScreenWalkGameTest, EveryCardOfEveryShopTabReadsInWordsAndAnswers)
+{
+    WalkGame game;
+    StartWalk(game);
+    TapHud(game, 966, 222);
+    std::vector<std::string> tabs;
+    for (int k = 1; k < 12; ++k) {
+        const std::string tab = "_root.inventory.panel.tabs.cat" + std::to_string(k);
+        if (Shown(game.Root(), tab))
+            tabs.push_back(tab);
+    }
+    ASSERT_EQ(game.ReturnToTheView(), "");
+    ASSERT_GE(tabs.size(), 5u);
+    std::vector<Screen> screens;
+    for (const std::string& tab : tabs) {
+        const auto open = [tab](WalkGame& g) {
+            TapHud(g, 966, 222);
+            std::vector<Tappable> at;
+            if (const DisplayObject* node = Find(g.Root(), tab))
+                CollectTappables(*node, tab, at);
+            ASSERT_FALSE(at.empty()) << tab;
+            g.TapAt(at.front().x, at.front().y);
+            g.Settle();
+        };
+        // A locked tab shows its category's details over the grid.
+        open(game);
+        const bool locked = Shown(game.Root(), "_root.inventory.details");
+        ASSERT_EQ(game.ReturnToTheView(), "");
+        screens.push_back({tab.c_str(), open, locked ? "_root.inventory.details" : "_root.inventory.panel.grid"});
+    }
+    Walk(game, screens);
 }
 
 } // namespace
