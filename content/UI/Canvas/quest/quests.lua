@@ -35,7 +35,10 @@ local function fillTask(row, t)
   local active = t.tActive and true or false
   row.btn_collect._visible = active and taskDone(t)
   row.btn_help._visible = active and not taskDone(t) and not t.tHelpLocked
-  row.btn_help.label.text = tostring(t.tHelpCost or 0)
+  -- The mentor's help costs gems (the gem beside the amount), or is free.
+  local cost = t.tHelpCost or 0
+  row.btn_help.gem._visible = cost > 0
+  row.btn_help.label.text = cost > 0 and tostring(cost) or "TXT_FREE"
   row.done._visible = t.tCompleted and true or false
   row._visible = true
 end
