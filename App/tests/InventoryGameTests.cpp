@@ -43,6 +43,11 @@ constexpr float CellX(int n)
     return 70.0f + static_cast<float>(n % 5) * 166.0f + 75.0f;
 }
 constexpr float kCellY = 236.0f + 90.0f;
+// Cell n's middle row: five cards a row, 190 pixels apart.
+constexpr float CellY(int n)
+{
+    return kCellY + static_cast<float>(n / 5) * 190.0f;
+}
 
 class InventoryGame : public tavtest::CanvasGame {
 public:
@@ -247,6 +252,16 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
     game.StepUntilInputOpen();
     ASSERT_EQ(DynamicObject::CountBySpecName("PunchBag"), 1);
     ASSERT_EQ(DynamicObject::CountBySpecName("Dummy"), 1);
+    // The courtyard's own gate, ball and log go too, and come back as theirs.
+    struct Taken {
+        const char* spec;
+        const char* item;
+        const char* title;
+    };
+    const Taken others[] = {{"Gate", "gate_wooden", "Gate"}, {"Ball", "ball_striped", "Striped ball"},
+                            {"Log", "log_wooden", "Log"}};
+    for (const Taken& taken : others)
+        ASSERT_EQ(DynamicObject::CountBySpecName(taken.spec), 1) << taken.spec;
     const int32_t bags = game.Owned("punchingbag_wooden");
     game.Tap(966, 222);  // the main menu's shop button
     game.Driver().Step(4);
@@ -276,6 +291,102 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
     game.Driver().Step(6);
     EXPECT_EQ(DynamicObject::CountBySpecName("Dummy"), 1);
     EXPECT_EQ(game.Owned("punchdummy_wooden"), 0);
+
+    // The others wait, owned, on the Fun tab; the log goes back (once the
+    // dummy's how-to, shown with its first placement, is read).
+    for (const Taken& taken : others) {
+        EXPECT_EQ(DynamicObject::CountBySpecName(taken.spec), 0) << taken.spec;
+        EXPECT_EQ(game.Owned(taken.item), 1) << taken.item;
+    }
+    if (game.StepUntilHas("_root.scr_popup")) {
+        game.StepUntilInputOpen();
+        game.Tap(512, 495);  // its OK
+        game.Driver().Step(6);
+    }
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(TabX(3), kTabY);  // "Fun"
+    game.Driver().Step(4);
+    int log = -1;
+    for (int n = 0; n < 10; ++n) {
+        const std::string card = "_root.inventory.panel.grid.item" + std::to_string(n);
+        for (const Taken& taken : others)
+            if (game.Text(card + ".title.text") == taken.title) {
+                EXPECT_EQ(game.Text(card + ".status.text"), "Owned") << taken.title;
+                if (std::strcmp(taken.spec, "Log") == 0)
+                    log = n;
+            }
+    }
+    ASSERT_GE(log, 0);
+    game.Tap(CellX(log), CellY(log));
+    game.Driver().Step(6);
+    ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(6);
+    EXPECT_EQ(DynamicObject::CountBySpecName("Log"), 1);
+    EXPECT_EQ(game.Owned("log_wooden"), 0);
+}
+
+// The title shown on card n of the grid.
+std::string CardTitle(InventoryGame& game, int n)
+{
+    return game.Text("_root.inventory.panel.grid.item" + std::to_string(n) + ".title.text");
+}
+
+// The card of that title on the open tab (-1: none).
+int FindCard(InventoryGame& game, const char* title)
+{
+    for (int n = 0; n < 10; ++n)
+        if (CardTitle(game, n) == title)
+            return n;
+    return -1;
+}
+
+TEST(InventoryGameTest, TheRoundaboutPullCartAndClimbingBlockAreSoldAndABoughtCartStandsInTheCourtyard)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    ASSERT_EQ(DynamicObject::CountBySpecName("PullCart"), 0);
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(TabX(2), kTabY);  // "Training"
+    game.Driver().Step(4);
+    const int block = FindCard(game, "Climbing block");
+    ASSERT_GE(block, 0);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item" + std::to_string(block) + ".status.text"),
+              "Opens at level 2");
+    game.Tap(TabX(3), kTabY);  // "Fun"
+    game.Driver().Step(4);
+    const int roundabout = FindCard(game, "Roundabout");
+    ASSERT_GE(roundabout, 0);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item" + std::to_string(roundabout) + ".status.text"),
+              "Opens at level 2");
+    const int cart = FindCard(game, "Pull cart");
+    ASSERT_GE(cart, 0);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item" + std::to_string(cart) + ".status.text"), "150 coins");
+
+    // A new player's 100 coins and 50 more: the cart is bought and placed.
+    CurrencyManager::AddCoins(50, CurrencyManager::kSourceUncounted);
+    const int32_t coins = CurrencyManager::GetCoins();
+    game.Tap(CellX(cart), CellY(cart));  // its details
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    game.StepUntilInputOpen();
+    game.Tap(262 + 115, 400 + 40);  // slot 1: buy for coins
+    game.Driver().Step(6);
+    EXPECT_EQ(CurrencyManager::GetCoins(), coins - 150);
+    ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(30);
+    EXPECT_FALSE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(DynamicObject::CountBySpecName("PullCart"), 1);
+    EXPECT_EQ(game.Owned("pullcart"), 0);
 }
 
 TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt)

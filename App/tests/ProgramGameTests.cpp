@@ -25,6 +25,7 @@
 #include "TavFile.h"
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
+#include "UICanvas.h"
 #include "TavGraphics.h"
 #include "TavInput.h"
 #include "TavPerf.h"
@@ -318,12 +319,14 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 }
 
 // The backdrop's tiles are blues (0x2B4C7E to 0x5C8AC8, darkened towards the
-// edges); the view has none.
+// edges), seen bare or under a screen's dark shade (0xA0 black: 16, 28, 47 at
+// the darkest); the view where it is looked at (the wall, the floor) has no
+// blue above its red.
 bool IsBackdropBlue(uint32_t pixel)
 {
     const int r = static_cast<int>(pixel & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
               b = static_cast<int>((pixel >> 16) & 0xFF);
-    return b > r + 40 && b > g + 20;
+    return b > r + 15 && b > g;
 }
 
 // The canvas movie's root, once the game loaded it.
@@ -391,12 +394,13 @@ TEST(ProgramTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverla
     }
 }
 
-TEST(ProgramTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromTheGame)
+TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinShopCoversTheView)
 {
     tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300});
     {
-        // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, its
-        // bar the top 25 rows, its button at x 322 to 395.
+        // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, a
+        // stage point at 0.390625 times its coordinates.
+        constexpr float kScale = 400.0f / 1024.0f;
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
         platform::shell::Application& app = game.App();
@@ -422,23 +426,33 @@ TEST(ProgramTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromThe
             return event->GetInstance() &&
                    platform::audio::testing::ViewInstance(*kit, event->GetInstance()->instance, &view) && view.playing;
         };
+        // The screens' movies load on the file system's thread: a busy
+        // machine may hold one up for any number of frames.
+        const auto stepUntil = [&](const char* path, bool present) {
+            platform::flashui::Value v;
+            for (int i = 0; i < 60000 && canvas->GetVariable(path, &v) != present; ++i) {
+                driver.Step(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return canvas->GetVariable(path, &v) == present;
+        };
+        const auto tap = [&](int32_t finger, float stageX, float stageY) {
+            driver.TouchBegan(finger, {stageX * kScale, stageY * kScale});
+            driver.Step(2);
+            driver.TouchEnded(finger);
+        };
+        ASSERT_TRUE(stepUntil("_root.main_menu.btn_menu", true));
+        ASSERT_TRUE(stepUntil("_root.currency.bar.btn_plus", true));
+        const auto inputOpen = [&] {
+            for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+                driver.Step(1);
+        };
+        inputOpen();
 
-        platform::gl::PixelImage image;
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
-        // The bar's colour (0x402818) left of the title, below the badge.
-        EXPECT_EQ(image.PixelAt(300, 23) & 0xFFFFFFu, 0x182840u) << std::hex << image.PixelAt(300, 23);
-        // Below the bar, the view.
-        EXPECT_NE(image.PixelAt(300, 40) & 0xFFFFFFu, 0x182840u);
-
-        // A tap on the button: the popup loads into the canvas, the game sees
-        // no gesture.
-        platform::flashui::Value popup;
-        EXPECT_FALSE(canvas->GetVariable("_root.scr_popup", &popup));
-        driver.TouchBegan(1, {358.0f, 12.0f});
-        driver.Step(2);
-        driver.TouchEnded(1);
-        // The button's sound, played by the canvas through _root.audio (the
-        // release reaches the movie within a few frames).
+        // A tap on the menu button: its sound, played by the canvas through
+        // _root.audio (the release reaches the movie within a few frames),
+        // the settings open, and the game sees no gesture.
+        tap(1, 966.0f, 102.0f);
         int32_t steps = 0;
         for (; steps < 4 && !buttonSound->GetInstance(); ++steps)
             driver.Step(1);
@@ -446,21 +460,35 @@ TEST(ProgramTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromThe
         EXPECT_FALSE(playing(tapSound));
         driver.Step(8 - steps);
         EXPECT_EQ(debugoverlay::LastGesture(), debugoverlay::GestureKind::None);
-        EXPECT_TRUE(canvas->GetVariable("_root.scr_popup", &popup));
-        // The popup is a full-screen UI: the backdrop's blue tiles cover the
-        // view beside it.
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
-        EXPECT_TRUE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
-        EXPECT_TRUE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
+        ASSERT_TRUE(stepUntil("_root.settings", true));
+        tap(2, 827.0f, 119.0f);  // the settings' close button
+        driver.Step(4);
+        EXPECT_TRUE(stepUntil("_root.settings", false));
+        EXPECT_EQ(debugoverlay::LastGesture(), debugoverlay::GestureKind::None);
 
-        // A tap on the view (beside the popup) goes to the game.
-        driver.TouchBegan(2, {50.0f, 260.0f});
-        driver.Step(2);
-        driver.TouchEnded(2);
-        for (steps = 0; steps < 2 && !tapSound->GetInstance(); ++steps)
+        // A tap on the view goes to the game, and sounds through the UI's
+        // component (the settings' own tap sound stopped first).
+        const platform::flashui::Value tapName[] = {"SCREENTAP"};
+        EXPECT_TRUE(canvas->Invoke("_root.audio.StopEvent", tapName));
+        EXPECT_FALSE(playing(tapSound));
+        tap(3, 50.0f / kScale, 260.0f / kScale);
+        for (steps = 0; steps < 2 && !playing(tapSound); ++steps)
             driver.Step(1);
         EXPECT_TRUE(playing(tapSound)) << "a tap on the world sounds through the UI's component";
         driver.Step(2 - steps);
+        EXPECT_EQ(debugoverlay::LastGesture(), debugoverlay::GestureKind::Tap);
+
+        // The "+" opens the coin shop, a full-screen UI: the backdrop's blue
+        // tiles cover the view beside its panel, under its shade.
+        platform::gl::PixelImage image;
+        inputOpen();
+        tap(4, 370.0f, 102.0f);
+        driver.Step(4);
+        ASSERT_TRUE(stepUntil("_root.scr_coinshop", true));
+        driver.Step(4);
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_TRUE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
+        EXPECT_TRUE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
 
         // A movie asking for a sound the UI's list lacks plays nothing; one it
         // lists plays, and stops when asked.
@@ -474,19 +502,16 @@ TEST(ProgramTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromThe
         EXPECT_TRUE(playing(purchase));
         EXPECT_TRUE(canvas->Invoke("_root.audio.StopEvent", known));
         EXPECT_FALSE(purchase->GetInstance() && purchase->GetInstance()->playing);
-        EXPECT_EQ(debugoverlay::LastGesture(), debugoverlay::GestureKind::Tap);
 
-        // The popup's button (x 161 to 239, y 180 to 199) closes it.
-        driver.TouchBegan(3, {200.0f, 190.0f});
-        driver.Step(2);
-        driver.TouchEnded(3);
+        // The shop's close button closes it, and the backdrop goes with it.
+        inputOpen();
+        tap(6, 162.0f + 640.0f + 25.0f, 64.0f + 10.0f + 25.0f);
         driver.Step(4);
-        EXPECT_FALSE(canvas->GetVariable("_root.scr_popup", &popup));
-        // Closed: the backdrop goes with it.
+        EXPECT_TRUE(stepUntil("_root.scr_coinshop", false));
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_FALSE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
         EXPECT_FALSE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
-        // The ambience faded out under the full-screen popup and comes back
+        // The ambience faded out under the full-screen shop and comes back
         // over 0.5 s once it is closed.
         driver.Step(40);
         EXPECT_GE(AudioCategories::GetVolume("ambience"), 1.0f) << "faded in over 0.5 s";

@@ -13,6 +13,10 @@ struct InstallerState {
     DLCInstallerHooks hooks;
     int32_t prompt = DLCInstaller::kIdle;
     int32_t bundleId = -1;
+    // The bundle this run installed and activated (-1: none). The service may
+    // announce a bundle again while its pop-up is up; that announcement waits
+    // through the restart and would ask for content already in use.
+    int32_t installedBundleId = -1;
     TavSvcsDLCInstallResult request;
     FileSecuritySalts salts{kSaltCapacity};
     bool initialised = false;
@@ -79,6 +83,7 @@ void Stop() {}
 
 void Shutdown()
 {
+    State().installedBundleId = -1;
     State().salts.Clear();
     State().initialised = false;
 }
@@ -90,6 +95,9 @@ bool OnServiceMessage(const TavSvcsDLCMessage* message)
         return false;
     if (state.prompt != kIdle)
         return false;
+    // Taken without a word: its content is already installed.
+    if (message->GetBundleId() == state.installedBundleId)
+        return true;
     state.prompt = kPopupShown;
     state.bundleId = message->GetBundleId();
     if (state.hooks.showInstallPopup)
@@ -116,6 +124,7 @@ void Update()
         break;
     case TavSvcsDLCInstallResult::kInstalled:
         if (Activate() == 1) {
+            state.installedBundleId = state.bundleId;
             if (state.hooks.requestRestart)
                 state.hooks.requestRestart();
             state.prompt = kRestartRequested;

@@ -11,7 +11,9 @@
 // wanted), 3 activated and restart requested. An install that ends without
 // a bundle (moved-in failure, refused, cancelled) returns the prompt to idle,
 // so the bundle is offered again after the next check instead of being asked
-// for every frame.
+// for every frame. An announcement of the bundle the prompt has installed
+// and activated (one that came while its pop-up was up and waited through
+// the restart) is taken without a pop-up.
 //
 // Main thread only, except Start, Stop and the set-up after a full stop,
 // which run on the game's state worker while the main thread only shows the

@@ -65,6 +65,9 @@ struct Module {
     Shared shared;
     // Platform paths.
     std::string folder;
+    // The security manifest the last activation registered with the file
+    // system (empty: none); its registration ends with the service.
+    std::string activatedManifest;
     std::string stateFolder[3]; // InProgress, Complete, Active
     std::string registryPath[3];
     // Tasks: a fixed pool and four lists, under the recursive task lock.
@@ -1260,6 +1263,8 @@ void Deinitialise()
         return;
     ShutdownWorker();
     ClearServerInfo();
+    if (!g_dlc->activatedManifest.empty())
+        TavFile::RemoveFileProtectionManifest(g_dlc->activatedManifest.c_str());
     delete g_dlc;
     g_dlc = nullptr;
 }
@@ -1495,6 +1500,9 @@ int32_t ActivateInstalledBundle(const FileSecuritySalts& salts)
     TavFile::RemoveFileProtectionManifest(fsd.c_str());
     if (TavFile::AddFileProtectionManifest(fsd.c_str(), salt) != 1)
         return fail("Error activating security manifest for bundle: " + name);
+    if (g_dlc->activatedManifest != fsd && !g_dlc->activatedManifest.empty())
+        TavFile::RemoveFileProtectionManifest(g_dlc->activatedManifest.c_str());
+    g_dlc->activatedManifest = fsd;
     return 1;
 }
 

@@ -138,6 +138,28 @@ TEST_F(DLCInstallerTest, AGoodActivationRequestsTheRestartWithNoErrorPopup)
     EXPECT_EQ(DLCInstaller::GetPromptState(), DLCInstaller::kIdle);
 }
 
+TEST_F(DLCInstallerTest, TheBundleAnnouncedAgainWhileItsPopupWasUpIsNotOfferedAfterTheRestart)
+{
+    OfferAndAccept();
+    // The service's next check announces the same bundle: it waits.
+    const TavSvcsDLCMessage again = Message(7, "New things");
+    EXPECT_FALSE(DLCInstaller::OnServiceMessage(&again));
+    m_fake.record->status = TavSvcsDLCInstallResult::kInstalled;
+    DLCInstaller::Update();
+    ASSERT_EQ(DLCInstaller::GetPromptState(), DLCInstaller::kRestartRequested);
+    DLCInstaller::Stop();
+    DLCInstaller::Start();
+    m_fake.calls.clear();
+    // After the restart it is taken without a pop-up; a newer bundle is
+    // offered.
+    EXPECT_TRUE(DLCInstaller::OnServiceMessage(&again));
+    EXPECT_EQ(DLCInstaller::GetPromptState(), DLCInstaller::kIdle);
+    EXPECT_TRUE(m_fake.calls.empty());
+    const TavSvcsDLCMessage newer = Message(8, "More things");
+    EXPECT_TRUE(DLCInstaller::OnServiceMessage(&newer));
+    EXPECT_EQ(m_fake.calls, std::vector<std::string>{"install popup More things"});
+}
+
 TEST_F(DLCInstallerTest, AFailedActivationShowsTheErrorPopupAndReturnsToIdle)
 {
     m_fake.activateAnswer = 0;

@@ -70,6 +70,9 @@ end
 
 local function layoutTabs()
   firstTab = ui.list(tabs, firstTab, visibleTabs, 0, 0)
+  -- The arrows show only while there is a tab to scroll to.
+  self.panel.btn_left._visible = firstTab > 0
+  self.panel.btn_right._visible = firstTab < #tabs - visibleTabs
   local shown = 0
   for n, tab in ipairs(tabs) do
     if tab._visible then

@@ -33,11 +33,29 @@ ui.invokable(self, "ConfirmUpload", function(text)
   end
 end)
 
+-- Facebook and Twitter only where this build has them; the buttons on
+-- offer stay centred in the row of four.
+local function layoutChoices()
+  local social = not (_root.deviceSettings and _root.deviceSettings.disableSocialFeatures)
+  local offered = {}
+  for _, choice in ipairs(choices) do
+    local b = self.panel.buttons["btn_" .. choice[1]]
+    b._visible = social or (choice[1] ~= "facebook" and choice[1] ~= "twitter")
+    if b._visible then
+      offered[#offered + 1] = b
+    end
+  end
+  for i, b in ipairs(offered) do
+    b._x = (#choices - #offered) * 75 + (i - 1) * 150
+  end
+end
+
 self.onEnterFrame = function()
   if asked or not self.codeobj.GetData then
     return
   end
   asked = true
+  layoutChoices()
   local data = self.codeobj.GetData()
   self.panel.title.text = data and data.popupTitle or "TXT_SHAREPHOTO"
 end

@@ -35,7 +35,10 @@ local function fillTask(row, t)
   local active = t.tActive and true or false
   row.btn_collect._visible = active and taskDone(t)
   row.btn_help._visible = active and not taskDone(t) and not t.tHelpLocked
-  row.btn_help.label.text = tostring(t.tHelpCost or 0)
+  -- The mentor's help costs gems (the gem beside the amount), or is free.
+  local cost = t.tHelpCost or 0
+  row.btn_help.gem._visible = cost > 0
+  row.btn_help.label.text = cost > 0 and tostring(cost) or "TXT_FREE"
   row.done._visible = t.tCompleted and true or false
   row._visible = true
 end
@@ -48,7 +51,9 @@ local function fill()
   local panel = self.panel
   panel.title.text = data.termTitle or ""
   panel.desc.text = data.termDesc or ""
-  panel.giver.text = data.termGiver or ""
+  -- The giver comes as its character's id: the panel shows its name.
+  local giver = data.termGiver or ""
+  panel.giver.text = giver ~= "" and ("TXT_GIVER_" .. string.upper(giver)) or ""
   for i, icon in ipairs({data.reward_icon1, data.reward_icon2}) do
     if icon and icon ~= "" then
       local loader = MovieClipLoader()

@@ -24,6 +24,9 @@ end
 local function layout()
   first = ui.list(rows, first, visible, 0, 100)
   self.panel.empty._visible = #rows == 0
+  -- The arrows show only while there is a row to scroll to.
+  self.panel.btn_up._visible = first > 0
+  self.panel.btn_down._visible = first < #rows - visible
 end
 
 local function build()
