@@ -39,6 +39,15 @@ public:
     int32_t payouts = 0;
 };
 
+// The level changes broadcast (event 112 with the level's name).
+int g_levelChanges = 0;
+void CountLevelChanges(int32_t id, GameEventValue* const*, int32_t count)
+{
+    if (id == 112 && count == 1)
+        ++g_levelChanges;
+}
+const GameEvents::Listener kLevelChangeListener[] = {{CountLevelChanges, nullptr, false}};
+
 class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,19 +91,23 @@ protected:
 TEST_F(GameManagerTest, ChangingToTheCurrentLevelDoesNothing)
 {
     GameWorldSpec::SelectLevel("Courtyard");
+    GameEvents::SetListeners(kLevelChangeListener);
+    g_levelChanges = 0;
     GameManager::ChangeLevel("Courtyard");
     EXPECT_FALSE(GameManager::IsRestartRequested());
     EXPECT_FALSE(GameManager::IsRestarting());
-    EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(112,1)"), 0u);
+    EXPECT_EQ(g_levelChanges, 0);
     EXPECT_TRUE(standins::Calls().empty());
 }
 
 TEST_F(GameManagerTest, ChangingLevelRestartsOnTheNextFrame)
 {
+    GameEvents::SetListeners(kLevelChangeListener);
+    g_levelChanges = 0;
     GameManager::ChangeLevel("Snowfield");
     EXPECT_TRUE(GameManager::IsRestarting());
     EXPECT_STREQ(GameWorldSpec::GetCurrentLevelName(), "Snowfield");
-    EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(112,1)"), 1u);
+    EXPECT_EQ(g_levelChanges, 1);
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
     GameManager::CheckRestartRequest();
     EXPECT_FALSE(GameManager::IsRestartRequested());
