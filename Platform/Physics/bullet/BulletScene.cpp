@@ -537,6 +537,14 @@ void BulletScene::simulate(float dt)
     if (rebuilt)
         m_physics.syncJoints(*this);
     m_world->getSolverInfo().m_numIterations = held ? kHeldIterations : kIterations;
+    // What each free body brings to this step's contacts, read by the
+    // contact reports after the solver has taken it away.
+    for (BulletActor* a : m_actors)
+        if (a->body && !a->kinematic && !a->isLink())
+        {
+            a->stepStartVelocity = fromBt(a->body->getLinearVelocity());
+            a->hasStepStartVelocity = true;
+        }
     m_world->stepSimulation(dt, 0, dt);
     for (BulletArticulation* a : m_articulations)
         a->projectLimits();
@@ -832,6 +840,17 @@ void BulletScene::applyModifications(std::vector<btPersistentManifold*>& manifol
 void BulletScene::recordReport(const btPersistentManifold& m, BulletShape& s0, BulletShape& s1, PairFlags flags,
                                bool useImpulse)
 {
+    // A manifold also keeps points found within the contact margin that do
+    // not touch yet (no push, apart): the pair touches once a point overlaps
+    // or the solver pushed at it, and only then is its touch found.
+    bool touches = false;
+    for (int p = 0; p < m.getNumContacts() && !touches; ++p)
+    {
+        const btManifoldPoint& pt = m.getContactPoint(p);
+        touches = pt.getDistance() <= 0.0f || pt.getAppliedImpulse() > 0.0f;
+    }
+    if (!touches)
+        return;
     const ShapePairKey key = keyOf(&s0, &s1);
     const PairFlags event = m_touchingBefore.contains(key) ? PairFlag::TouchPersists : PairFlag::TouchFound;
     m_touching.insert(key, true);
