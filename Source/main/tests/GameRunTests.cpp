@@ -12,7 +12,7 @@
 #include "LoadingScreen.h"
 #include "GameWorld.h"
 #include "GameEvents.h"
-#include "GameListeners.h"
+#include "BroadcastWatch.h"
 #include "Fonts/GameFonts.h"
 #include "GameMetadata.h"
 #include "ProfileManager.h"
@@ -85,24 +85,11 @@ struct RecordedDevice {
 };
 RecordedDevice g_device;
 
-// The game's listeners with one more row last, which writes every broadcast
-// but the contacts into the call log as "Broadcast(id,count)".
-std::vector<GameEvents::Listener> g_watched;
-
-void LogBroadcast(int32_t id, GameEventValue* const*, int32_t count)
-{
-    standins::RecordF("Broadcast", "%d,%d", id, count);
-}
-
-// The boot's init, then the broadcasts watched (the init installs the
-// game's table).
+// The boot's init, then the broadcasts watched.
 int32_t InitAndWatch()
 {
     const int32_t result = GameBoot::InitCallback();
-    const std::span<const GameEvents::Listener> table = GameListeners::Table();
-    g_watched.assign(table.begin(), table.end());
-    g_watched.push_back({LogBroadcast, nullptr, false});
-    GameEvents::SetListeners(g_watched);
+    broadcastwatch::Install();
     return result;
 }
 
