@@ -840,17 +840,6 @@ void BulletScene::applyModifications(std::vector<btPersistentManifold*>& manifol
 void BulletScene::recordReport(const btPersistentManifold& m, BulletShape& s0, BulletShape& s1, PairFlags flags,
                                bool useImpulse)
 {
-    // A manifold also keeps points found within the contact margin that do
-    // not touch yet (no push, apart): the pair touches once a point overlaps
-    // or the solver pushed at it, and only then is its touch found.
-    bool touches = false;
-    for (int p = 0; p < m.getNumContacts() && !touches; ++p)
-    {
-        const btManifoldPoint& pt = m.getContactPoint(p);
-        touches = pt.getDistance() <= 0.0f || pt.getAppliedImpulse() > 0.0f;
-    }
-    if (!touches)
-        return;
     const ShapePairKey key = keyOf(&s0, &s1);
     const PairFlags event = m_touchingBefore.contains(key) ? PairFlag::TouchPersists : PairFlag::TouchFound;
     m_touching.insert(key, true);
