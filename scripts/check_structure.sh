@@ -4,8 +4,10 @@
 #   - upward: into a library of an equal or higher level,
 #   - into another library's internal/ folder,
 #   - into another library's tests/ folder.
-# It also fails on two game or engine headers with one file name, and on a
-# file outside test code that includes the stand-ins' record.
+# It also fails on two game or engine headers with one file name, on a file
+# outside test code that includes the tests' call log, on a stand-in file
+# outside test code and on a library or program target linking a stand-in
+# target.
 # Each folder has the level of the deepest table entry above it. Code in
 # tests/, bench/, fuzz/ and testing/ folders, and the top-level bench/, only
 # consumes: it may include any library's public headers, but not another
@@ -142,35 +144,56 @@ for name, paths in sorted(named.items()):
     if len(paths) > 1:
         problems.append("%s: one header name for %s" % (name, ", ".join(sorted(paths))))
 
-# Only test code includes the stand-ins' record. The files below still
-# write to it and leave the list as they stop; no file may join it.
-RECORD_WRITERS = {
-    "Source/Crafting/CraftingManager.cpp",
-    "Source/GameManager/StartScenarios.cpp",
-    "Source/World/Character/CharacterEntity.cpp",
-    "Source/World/Character/PlayerStandInLink.cpp",
-    "Source/World/Entity/Subcomponents/Waypoint/EntityWaypointManager.cpp",
-    "Source/World/Environment/AudioTriggers/AudioTriggers.cpp",
-    "Source/World/Environment/Hotspots/HotspotManager.cpp",
-    "Source/World/GameWorld.cpp",
-    "Source/World/Projectile/DeflectData.cpp",
-    "Source/main/GameMarketingWiring.cpp",
-    "Source/main/GameOnline.cpp",
-    "Source/main/UiCalls.h",
-}
+# Only test code includes the tests' call log and answers.
 record_re = re.compile(r'^\s*#\s*include\s+"(?:[^"]*/)?(StandInRecord|StandInLog)\.h"', re.M)
+TEST_DIRS = ("tests", "testing", "fuzz", "bench")
 for path in files:
     parts = path.split("/")
-    if path.startswith("Source/StandIns/") or path in RECORD_WRITERS or parts[0] == "bench":
-        continue
-    if any(p in ("tests", "testing", "fuzz", "bench") for p in parts[:-1]):
+    if parts[0] == "bench" or any(p in TEST_DIRS for p in parts[:-1]):
         continue
     try:
         source = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
     except OSError:
         continue
     if record_re.search(source):
-        problems.append("%s: includes the stand-ins' record, which only tests may" % path)
+        problems.append("%s: includes the tests' call log, which only tests may" % path)
+
+# No stand-in is built into the program: every file of a stand-in folder or
+# named after a stand-in is test code, and no library or program target links
+# a stand-in target (only tests, in TEST_DEPS, may link the stand-ins' testing
+# target).
+for path in files:
+    parts = path.split("/")
+    if any(p in TEST_DIRS for p in parts[:-1]):
+        continue
+    if "StandIns" in parts[:-1] or parts[-1].lower().startswith("standin"):
+        problems.append("%s: a stand-in outside test code" % path)
+link_re = re.compile(r'\b(tav_library|target_link_libraries)\s*\(([^)]*)\)', re.S)
+for dirpath, dirnames, filenames in os.walk(root):
+    dirnames[:] = [d for d in dirnames if not d.startswith(".") and d != "build"]
+    rel = os.path.relpath(dirpath, root)
+    rel_parts = [] if rel == "." else rel.split("/")
+    if rel_parts and rel_parts[0] in ("bench",) or any(p in TEST_DIRS for p in rel_parts):
+        continue
+    if "CMakeLists.txt" not in filenames:
+        continue
+    cmake = os.path.join(dirpath, "CMakeLists.txt")
+    text = re.sub(r"#[^\n]*", "", open(cmake, encoding="utf-8", errors="replace").read())
+    for kind, args in link_re.findall(text):
+        words = args.split()
+        if not words:
+            continue
+        if kind == "tav_library":
+            name = words[1] if len(words) > 1 and words[0] == "NAME" else "?"
+            if "TEST_DEPS" in words:
+                words = words[:words.index("TEST_DEPS")]
+        else:
+            name = words[0]
+        if name.endswith("Testing") or re.search(r"Tests?$", name):
+            continue
+        for word in words[1:]:
+            if re.search(r"stand[-_]?ins?", word, re.I):
+                problems.append("%s: %s links the stand-in target %s" % (os.path.relpath(cmake, root), name, word))
 
 if problems:
     print("Include structure (cmake/TavLevels.cmake):", file=sys.stderr)

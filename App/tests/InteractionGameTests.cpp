@@ -6,6 +6,7 @@
 // event it hears). TUMBO_INTERACTION_PNG_DIR=folder keeps a screenshot of the
 // Tumbo held up.
 
+#include "BroadcastWatch.h"
 #include "GLContext.h"
 #include "GameStates.h"
 #include "HeadlessDriver.h"
@@ -121,15 +122,15 @@ void Frames(platform::shell::HeadlessDriver& driver, int frames)
 
 size_t EventCount(const char* entry)
 {
-    return standins::Count((std::string("CharacterEntity::OnGameEvent(") + entry + ")").c_str());
+    return standins::Count((std::string("Broadcast(") + entry + ")").c_str());
 }
 
 // The entries of the events 50 to 55, in order.
 std::vector<std::string> TouchEvents()
 {
     std::vector<std::string> out;
-    for (const std::string& call : standins::CallsStartingWith("CharacterEntity::OnGameEvent(5")) {
-        const std::string args = call.substr(std::string("CharacterEntity::OnGameEvent(").size());
+    for (const std::string& call : standins::CallsStartingWith("Broadcast(5")) {
+        const std::string args = call.substr(std::string("Broadcast(").size());
         if (args.size() >= 2 && args[1] >= '0' && args[1] <= '5')
             out.push_back(args.substr(0, args.size() - 1));
     }
@@ -142,6 +143,7 @@ protected:
     {
         standins::SetRecording(true);
         game.Launch();
+        broadcastwatch::Install();
         ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
         ASSERT_NE(Player(), nullptr);
         // The Tumbo stands and the camera frames it.

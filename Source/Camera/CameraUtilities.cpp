@@ -14,7 +14,6 @@
 #include "KR/AnimRigDef.h"
 #include "KR/Network.h"
 #include "PhysX3/PhysicsRigPhysX3.h"
-#include "PlayerCharacter.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/IDMappedStringTable.h"
 #include "SR/Body.h"

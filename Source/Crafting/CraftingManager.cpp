@@ -7,7 +7,6 @@
 #include "InventoryManager.h"
 #include "JsonHelpers.h"
 #include "ProfileManager.h"
-#include "StandInRecord.h"
 #include "TavDictionaryUtils.h"
 #include "UserProfile.h"
 
@@ -145,27 +144,6 @@ int32_t Consumable::ParseEffect(const char* text)
 namespace {
 Consumable::Applier g_applier = nullptr;
 
-// Without the program's character the applications are recorded under the
-// character's operation names.
-void RecordApplication(int32_t effect, float seconds, int32_t value, const char* itemName)
-{
-    static constexpr const char* kOperations[] = {
-        nullptr,
-        "Tumbo::ApplyConsumableXPBoostPercent",
-        "Tumbo::ApplyConsumableBumblo",
-        "Tumbo::ApplyConsumableUnconscious",
-        "Tumbo::ApplyConsumableFreeze",
-        "Tumbo::ApplyConsumableDizzy",
-        "Tumbo::ApplyConsumableAntigravity",
-        "Tumbo::ApplyConsumableAngry",
-        "Tumbo::ApplyConsumableTumboJuice",
-    };
-    const char* item = itemName ? itemName : "";
-    if (effect == Consumable::kXPBoostPercent)
-        standins::RecordF(kOperations[effect], "%g,%d,%s", static_cast<double>(seconds), value, item);
-    else
-        standins::RecordF(kOperations[effect], "%g,%s", static_cast<double>(seconds), item);
-}
 } // namespace
 
 void Consumable::SetApplier(Applier applier)
@@ -178,7 +156,8 @@ void Consumable::Apply(const char* itemName) const
     if (m_effect < kXPBoostPercent || m_effect > kTumboJuice)
         return;
     const float seconds = static_cast<float>(m_duration);
-    (g_applier ? g_applier : RecordApplication)(m_effect, seconds, m_value, itemName);
+    if (g_applier)
+        g_applier(m_effect, seconds, m_value, itemName);
 }
 
 // ------------------------------------------------------------ CraftingRecipe

@@ -57,8 +57,8 @@ public:
     // as float seconds, the value for the boost only); nothing otherwise.
     void Apply(const char* itemName) const;
     // The player character the effects go to, which lives above the
-    // crafting data: the program installs it. Null (the default): each
-    // application is only recorded, as the stand-ins record calls.
+    // crafting data: the program installs it. Null (the default): nothing
+    // is applied.
     using Applier = void (*)(int32_t effect, float seconds, int32_t value, const char* itemName);
     static void SetApplier(Applier applier);
 

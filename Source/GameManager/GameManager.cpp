@@ -16,7 +16,6 @@
 #include "Timer/TimerManager.h"
 #include "GameWorld.h"
 #include "GameWorldSpec.h"
-#include "InteractionState.h"
 #include "MarketingManager.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileSyncMessages.h"
@@ -131,7 +130,6 @@ void OnLeaveMainGame()
     SocialNetworkingManager::Deinitialise();
     StartScenarios::OnLeaveMainGame();
     MarketingManager::UnregisterAppEvents();
-    InteractionState::Clear();
     TavSoundMusic::SetParameter("intensity", 0.0f);
     RenderSonar::Hide();
     AudioManager::UnregisterUiFunctions();

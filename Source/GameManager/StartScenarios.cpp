@@ -12,7 +12,6 @@
 #include "Minigames/MinigameManager.h"
 #include "Notifications.h"
 #include "Pathfinder.h"
-#include "StandInRecord.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "ThePlayer.h"
@@ -30,12 +29,8 @@
 
 namespace {
 
-// The bar's steps also go into the stand-ins' call log (nothing is recorded
-// unless a test installs a recorder), so that the tests pinning the start see
-// the loading screen's place in it.
 void ShowProgress(int32_t percent)
 {
-    standins::RecordF("LoadingScreen::SetProgress", "%d", percent);
     LoadingScreen::SetProgress(static_cast<float>(percent));
 }
 

@@ -68,6 +68,7 @@ struct OnlineServicesHooks {
     bool (*deviceToken)(char* out, size_t capacity) = nullptr;
     // Diagnostics: each of the hub's operations as it starts, with its
     // argument as text (null when it has none).
+    // optional: without it the operations are not traced (the program keeps no trace).
     void (*trace)(const char* call, const char* argument) = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "GameWorld.h"
 
 #include "Character/CharacterEntity.h"
-#include "Character/PlayerStandInLink.h"
+#include "Character/PlayerLink.h"
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/NavigationComponent.h"
@@ -18,12 +18,11 @@
 #include "Projectile/ProjectileComponent.h"
 
 #include "EntitiesData.h"
-#include "PlayerCharacter.h"
 #include "ProfileManager.h"
-#include "StandInRecord.h"
 #include "UserProfile.h"
 
 #include "AnimNetworkDef.h"
+#include "Character.h"
 #include "CharacterController.h"
 #include "JsonHelpers.h"
 #include "PhysXUtils.h"
@@ -59,7 +58,7 @@ struct World {
     Character* player = nullptr;
     // The player's entity and what it and the projectiles ask of the
     // player, for the player's life.
-    std::unique_ptr<PlayerStandInLink> playerLink;
+    std::unique_ptr<PlayerLink> playerLink;
     std::unique_ptr<CharacterEntity> playerEntity;
     std::unique_ptr<LevelCollision> collision;
     // A plain ground while the level ships no collision file.
@@ -76,27 +75,10 @@ struct World {
 
 std::unique_ptr<World> g_world;
 
-// The stand-in player: a plain character that keeps the biped standing.
-Character* CreateStandInPlayer(AnimNetworkDef& definition)
-{
-    return new PlayerCharacter(&definition);
-}
-void DestroyStandInPlayer(Character* player)
-{
-    Character::Destroy(player);
-}
-void StandInBeforePhysics(Character& player, float step)
-{
-    static_cast<PlayerCharacter&>(player).StepPrePhysics(step);
-}
-void StandInAfterPhysics(Character& player, float step)
-{
-    static_cast<PlayerCharacter&>(player).StepPostPhysics(step);
-}
-constexpr GameWorld::PlayerHooks kStandInHooks{CreateStandInPlayer, DestroyStandInPlayer, StandInBeforePhysics,
-                                               StandInAfterPhysics};
 void (*g_afterObjects)(float step) = nullptr;
-GameWorld::PlayerHooks g_playerHooks = kStandInHooks;
+// The character above the world that plays the player (the Tumbo);
+// none installed: the world has no player.
+GameWorld::PlayerHooks g_playerHooks;
 void (*g_beforePhysicsStep)(float) = nullptr;
 
 // Word 0 (4): a level shape; word 1 bit 0 lets character capsules' sweeps
@@ -141,7 +123,7 @@ bool LoadCollision(World& world, const LevelSpec& level)
 void CreatePlayer(World& world, const LevelSpec& level)
 {
     AnimNetworkDef* definition = TavKinetra::GetNetworkDefinition(0);
-    if (!PhysXUtils::GetScene() || !definition)
+    if (!PhysXUtils::GetScene() || !definition || !g_playerHooks.create)
         return;
     world.player = g_playerHooks.create(*definition);
     if (!world.player)
@@ -150,7 +132,7 @@ void CreatePlayer(World& world, const LevelSpec& level)
     SR::setContactListener(&PhysicsContacts::GetListener());
     world.player->Teleport(QMP::Vector3(level.entryPosition[0], level.entryPosition[1], level.entryPosition[2]),
                            QMP::Quat::identity());
-    world.playerLink = std::make_unique<PlayerStandInLink>(world.player);
+    world.playerLink = std::make_unique<PlayerLink>(world.player);
     world.playerEntity = std::make_unique<CharacterEntity>(world.playerLink.get());
     ProjectileComponent::SetWorldTarget(world.playerLink.get());
     // Where the character's hands meet a ball in each deflection.
@@ -211,7 +193,6 @@ NavHeightMap* GameWorld::GetNavHeightMap()
 
 void GameWorld::Create(int32_t level)
 {
-    standins::RecordF("GameWorld::Create", "%d", level);
     if (g_world)
         return;
     g_world = std::make_unique<World>();
@@ -226,7 +207,6 @@ void GameWorld::SetAfterObjectsHook(void (*afterObjects)(float step))
 
 void GameWorld::Populate()
 {
-    standins::Record("GameWorld::Populate");
     if (!g_world || g_world->populated)
         return;
     World& world = *g_world;
@@ -279,7 +259,6 @@ void GameWorld::SetBeforePhysicsStep(void (*step)(float dt))
 
 void GameWorld::Update(float step)
 {
-    standins::RecordF("GameWorld::Update", "%g", static_cast<double>(step));
     if (!g_world || !(step > 0.0f))
         return;
     World& world = *g_world;
@@ -332,7 +311,6 @@ void GameWorld::Update(float step)
 
 void GameWorld::Destroy()
 {
-    standins::Record("GameWorld::Destroy");
     if (!g_world)
         return;
     World& world = *g_world;
@@ -402,7 +380,7 @@ void GameWorld::SetPlayerHooks(const PlayerHooks* hooks)
 {
     const bool complete =
         hooks && hooks->create && hooks->destroy && hooks->beforePhysics && hooks->afterPhysics;
-    g_playerHooks = complete ? *hooks : kStandInHooks;
+    g_playerHooks = complete ? *hooks : GameWorld::PlayerHooks{};
 }
 
 pp::RigidActor* GameWorld::GetGroundActor()

@@ -88,8 +88,8 @@ struct PlayerHooks {
     void (*beforePhysics)(Character& player, float step) = nullptr;
     void (*afterPhysics)(Character& player, float step) = nullptr;
 };
-// Null (or a record without `create`) goes back to the stand-in. Installed
-// before Populate; kept until replaced.
+// Null (or a record missing one of them) removes them: the world makes no
+// player. Installed before Populate; kept until replaced.
 void SetPlayerHooks(const PlayerHooks* hooks);
 // Runs every world step just before the physics step (the balloons' forces
 // must reach the step they are meant for); null: nothing runs.

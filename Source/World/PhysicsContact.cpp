@@ -85,7 +85,9 @@ PhysicsContact PhysicsContact::Make(const pp::RigidActor* actor0, const pp::Shap
     for (int side = 0; side < 2; ++side) {
         const pp::RigidActor* actor = c.actors[side];
         if (actor && actor->isRigidBody()) {
-            const pp::Vec3 v = static_cast<const pp::RigidBody*>(actor)->linearVelocity();
+            // The velocity the actor came into the step with: after the
+            // solver a body that struck is already (nearly) at rest.
+            const pp::Vec3 v = static_cast<const pp::RigidBody*>(actor)->linearVelocityBeforeStep();
             c.velocity[side][0] = v.x;
             c.velocity[side][1] = v.y;
             c.velocity[side][2] = v.z;

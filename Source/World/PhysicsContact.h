@@ -33,7 +33,8 @@ inline constexpr int32_t kNotRigPart = 4;
 struct PhysicsContact {
     const platform::physics::RigidActor* actors[2] = {nullptr, nullptr};
     const platform::physics::Shape* shapes[2] = {nullptr, nullptr};
-    // Each actor's linear velocity at the contact (m/s, world); zero for an
+    // Each actor's linear velocity at the contact (m/s, world): the one it
+    // came into the step with, before the contact was solved; zero for an
     // actor that is not a rigid body.
     float velocity[2][3] = {};
     float position[4] = {};

@@ -10,6 +10,7 @@
 #include "MarketingManager.h"
 #include "Metrics.h"
 #include "Minigames/MinigameManager.h"
+#include "PhysicsContact.h"
 #include "PlayerActivity.h"
 #include "Quests/QuestManager.h"
 #include "RateTheApp.h"
@@ -21,6 +22,19 @@
 namespace GameListeners {
 
 namespace {
+
+// Whether the world's previous step holds a record joining the contact's
+// two actors.
+bool PushedBefore(const PhysicsContact& contact)
+{
+    const PhysicsContactList* list = PhysicsContacts::GetWorldList();
+    if (!list)
+        return false;
+    for (const PhysicsContact& c : list->GetPrevious())
+        if (c.Joins(contact.actors[0], contact.actors[1]))
+            return true;
+    return false;
+}
 
 // Every contact of the physics step sounds through the entities' audio.
 void GameAudioListener(int32_t id, GameEventValue* const* values, int32_t count)
@@ -41,6 +55,13 @@ void GameAudioListener(int32_t id, GameEventValue* const* values, int32_t count)
     for (int i = 0; i < 3; ++i)
         sound.normal[i] = contact->normal[i];
     sound.pairFlags = contact->pairFlags;
+    // The kit finds a touch on the step two shapes come within the contact
+    // margin, before anything pushes, and points without a push are not
+    // recorded: the step a body strikes on carries no first touch. For the
+    // sounds a pair's touch begins where it pushed at nothing the step
+    // before.
+    if (!PushedBefore(*contact))
+        sound.pairFlags |= AudioContact::kTouchFound;
     GameAudio::PlayContactSounds(sound);
 }
 

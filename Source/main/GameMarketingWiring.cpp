@@ -49,7 +49,6 @@
 #include "Quests/QuestManager.h"
 #include "Quests/QuestTerm.h"
 #include "SocialData.h"
-#include "StandInRecord.h"
 #include "SubScreenInventory.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
@@ -92,7 +91,8 @@ public:
     int64_t now() override { return GameTime::GetCurrentTime(); }
     float frameTime() override { return TavTimer::GetFrameTime(); }
     int32_t gameState() override { return GameStates::GetCurrentState(); }
-    void trace(const char* line) override { standins::Record(line); }
+    // The program keeps no trace of the entry points.
+    void trace(const char*) override {}
     bool hasProfile() override { return Profile() != nullptr; }
     int64_t playStartTime() override
     {

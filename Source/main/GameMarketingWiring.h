@@ -5,7 +5,7 @@
 // profile, the world, the screens and the services (MarketingGame.h), the
 // online settings' marketing members and advertising sandbox, the Flash UI's
 // "DoInterstitial", the profile's first-run analytics and repair-video
-// question, and the entry points' trace into the call log (StandInRecord.h).
+// question.
 void InstallMarketing();
 // Reads the marketing members and the advertising sandbox switch of the
 // online settings file (refused with the settings: a file others may read

@@ -20,7 +20,6 @@
 #include "ProfileSyncLocal.h"
 #include "ShopCatalogueHooks.h"
 #include "ShopMetadata.h"
-#include "StandInRecord.h"
 #include "SubScreenCurrency.h"
 #include "UnlockManager.h"
 
@@ -52,14 +51,6 @@ bool DeviceToken(char* out, size_t capacity)
         return false;
     std::memcpy(out, token.c_str(), token.size() + 1);
     return true;
-}
-
-void Trace(const char* call, const char* argument)
-{
-    if (argument)
-        standins::RecordF(call, "%s", argument);
-    else
-        standins::Record(call);
 }
 
 void QueueSyncPopup(const char* name, const char* title, const char* body, const char* const* buttons,
@@ -104,7 +95,6 @@ void InstallOnlineServices()
     hooks.queuePopup = &QueuePopup;
     hooks.openURL = [](const char* url) { TavDevice::OpenURL(url); };
     hooks.deviceToken = &DeviceToken;
-    hooks.trace = &Trace;
     hooks.socialUpdate = &UpdateSocialSharing;
     InstallPurchasesAndGameCenter(hooks);
     OnlineServices::SetHooks(hooks);

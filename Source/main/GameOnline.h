@@ -2,8 +2,7 @@
 
 // Connects the online hub (OnlineServices, GameServices) to the game: the
 // game manager's pop-ups and Game Center reset, the device's push token and
-// store link, the profile sync's load, release and messages, and the hub's
-// trace into the call log (StandInRecord.h), the analytics' session and the
-// portal's advertising rules. Game Center and purchases get no hooks here
+// store link, the profile sync's load, release and messages, the analytics' session and
+// the portal's advertising rules. Game Center and purchases get no hooks here
 // (each is told nothing).
 void InstallOnlineServices();

@@ -4,7 +4,7 @@
 
 #include "AIDirector.h"
 #include "Character/Tumbo/Tumbo.h"
-#include "Character/PlayerStandInLink.h"
+#include "Character/PlayerLink.h"
 #include "Character/Tumbo/TumboAudio.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -292,7 +292,7 @@ void InstallAudioHooks()
         return tumbo && InteractionList::IsObjectInteracted(tumbo);
     };
     TumboAudio::SetHooks(&hooks);
-    PlayerStandInLink::SetContactReaction([](int32_t side, const PhysicsContact& contact) {
+    PlayerLink::SetContactReaction([](int32_t side, const PhysicsContact& contact) {
         if (TumboAudio* audio = TumboAudio::GetPlayerAudio())
             audio->OnContact(side, contact);
     });
@@ -320,7 +320,7 @@ void InstallRoutineQueries()
     };
     queries.punchBagInPlay = [] { return PlayerRoutines::FindActivePunchBag() != nullptr; };
     Tumbo::SetRoutineQueries(&queries);
-    PlayerStandInLink::DirectorLink link;
+    PlayerLink::DirectorLink link;
     link.currentKind = PlayerRoutines::GetCurrentRoutineKind;
     link.requestMoveTo = [](const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) {
         if (AIDirector* director = AIDirector::GetPlayer())
@@ -350,7 +350,7 @@ void InstallRoutineQueries()
         if (Routine_OnHighPlace* routine = OnHighPlace())
             routine->HideMarker();
     };
-    PlayerStandInLink::SetDirectorLink(&link);
+    PlayerLink::SetDirectorLink(&link);
     PlayerRoutines::SetGestureOffer(OfferGesture);
 }
 
@@ -367,7 +367,7 @@ const Tumbo& AsTumbo(const Character& player)
 // What the world's entity and projectiles ask of the Tumbo's own systems.
 void InstallCharacterLink()
 {
-    PlayerStandInLink::CharacterLink link;
+    PlayerLink::CharacterLink link;
     link.applyImpulseToAllParts = [](Character& player, const QMP::Vector3& direction, float magnitude) {
         AsTumbo(player).ApplyImpulseToAllParts(direction, magnitude);
     };
@@ -410,7 +410,7 @@ void InstallCharacterLink()
         const int32_t index = tracker == ProjectileTarget::kTrackerHip ? Tumbo::kTrackerHip : Tumbo::kTrackerSpineHi;
         return AsTumbo(player).GetJointTracker(index).GetOrientation();
     };
-    PlayerStandInLink::SetCharacterLink(&link);
+    PlayerLink::SetCharacterLink(&link);
 }
 
 } // namespace

@@ -22,7 +22,7 @@
 #include "GameManager.h"
 #include "GameWorldSpec.h"
 #include "Interactions/InteractionList.h"
-#include "LevelUpScreenLink.h"
+#include "Quests/LevelUpScreenLink.h"
 #include "MarketingManager.h"
 #include "ProfileSync.h"
 #include "Progression.h"

@@ -71,7 +71,6 @@
 #include "UICanvas.h"
 
 #include "platform/physics/RigidActor.h"
-#include "WorldObjectView.h"
 
 #include <algorithm>
 #include <memory>
@@ -196,11 +195,6 @@ void WorldObjectHooks::Install()
     CharacterEntity::InstallHooks(character);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
     NavigationComponent::SetGameStateQuery(GameStates::GetCurrentState);
-    WorldObjectView view;
-    view.name = [](const DynamicObject* object) { return object->GetName(); };
-    view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
-    view.hasBody = [](const DynamicObject* object) { return object->GetPhysics() != nullptr; };
-    WorldObjectView::Install(view);
     // The collectables' payouts, and the factory's creators of them.
     CollectableHooks collectables;
     collectables.addCoins = CurrencyManager::AddCoins;
@@ -440,7 +434,6 @@ void WorldObjectHooks::Remove()
     CharacterEntity::InstallHooks({});
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);
-    WorldObjectView::Install({});
     Collectable::InstallHooks({});
     CoreItem::InstallHooks({});
     CoreItem::UnregisterType();

@@ -16,7 +16,7 @@
 #include "TavSvcsGameShop.h"
 #include "TavSvcsGroupMessaging.h"
 #include "TavSvcsMetrics.h"
-#include "TavSvcsStandIns.h"
+#include "TavSvcsContentOffline.h"
 #include "TavTimer.h"
 
 #include <cstring>
@@ -60,7 +60,7 @@ bool Has(uint32_t flag)
 }
 
 // The content service runs when the online settings give its key; without
-// one its recording stand-in takes the calls and nothing is fetched.
+// one the offline content service takes the calls and nothing is fetched.
 bool RealDLC()
 {
     return TavSvcsDLC::IsInitialised();
@@ -123,7 +123,7 @@ bool Gather(int32_t kind, void* payload)
     return false;
 }
 
-bool GatherService(int32_t kind, TavSvcsStandInService& service)
+bool GatherService(int32_t kind, TavSvcsOfflineService& service)
 {
     for (void* message = service.GetFirstMessage(); message; message = service.GetNextMessage(message))
         if (!Gather(kind, message))
@@ -131,11 +131,11 @@ bool GatherService(int32_t kind, TavSvcsStandInService& service)
     return true;
 }
 
-TavSvcsStandInService* ServiceOfKind(int32_t kind)
+TavSvcsOfflineService* ServiceOfKind(int32_t kind)
 {
     switch (kind) {
     case TavSvcsMessage::kDLC:
-        return &TavSvcsStandIns::DLC();
+        return &TavSvcsOffline::DLC();
     default:
         return nullptr;
     }
@@ -156,7 +156,7 @@ TavSvcsMessage* Unlink(TavSvcsMessage* message)
     return nullptr;
 }
 
-void SetSwitch(TavSvcsStandInService& service, const char* setting, const std::optional<int32_t>& value)
+void SetSwitch(TavSvcsOfflineService& service, const char* setting, const std::optional<int32_t>& value)
 {
     if (value)
         service.SetValue(setting, *value);
@@ -211,7 +211,7 @@ void ApplyPortalConfig()
             TavSvcsDLC::SetBundleCheckFrequency(*switches.dlcBundleCheckSeconds);
         TavSvcsDLC::SetServerInfo(dlcURL, coreId, bucket);
     } else if (Has(kTavSvcsDLC) && dlcURL) {
-        TavSvcsStandInService& dlc = TavSvcsStandIns::DLC();
+        TavSvcsOfflineService& dlc = TavSvcsOffline::DLC();
         SetSwitch(dlc, "SetBundleCheckFrequency", switches.dlcBundleCheckSeconds);
         dlc.SetServerInfo(dlcURL, coreId, bucket);
     }
@@ -311,7 +311,7 @@ void OnEnteredBackground(int32_t, const TavAppCallbackData*)
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::OnEnteredBackground();
     else if (Has(kTavSvcsDLC))
-        TavSvcsStandIns::DLC().OnEnteredBackground();
+        TavSvcsOffline::DLC().OnEnteredBackground();
     if (Has(kTavSvcsGameServices))
         TavSvcs::GameServicesEnteredBackground();
 }
@@ -327,7 +327,7 @@ void OnEnteringForeground(int32_t, const TavAppCallbackData*)
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::OnEnteringForeground();
     else if (Has(kTavSvcsDLC))
-        TavSvcsStandIns::DLC().OnEnteringForeground();
+        TavSvcsOffline::DLC().OnEnteringForeground();
     if (Has(kTavSvcsGameServices))
         TavSvcs::GameServicesEnteringForeground();
 }
@@ -347,7 +347,7 @@ void OnMemoryWarning(int32_t, const TavAppCallbackData*)
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::OnMemoryWarning();
     else if (Has(kTavSvcsDLC))
-        TavSvcsStandIns::DLC().OnMemoryWarning();
+        TavSvcsOffline::DLC().OnMemoryWarning();
     if (Has(kTavSvcsGameServices))
         TavSvcs::GameServicesMemoryWarning();
 }
@@ -421,7 +421,7 @@ bool Initialise(const TavSvcsCoreSettings& settings)
         dlc.storageKey = storageKey;
         dlc.contentPublicKeyHex = settings.online.contentKey;
         if (settings.online.contentKey.empty() || !TavSvcsDLC::Initialise(dlc))
-            TavSvcsStandIns::DLC().Initialise(folder);
+            TavSvcsOffline::DLC().Initialise(folder);
     }
     g_core->contentSalts = settings.online.contentSalts;
     if (Has(kTavSvcsGameServices)) {
@@ -450,7 +450,7 @@ void Deinitialise()
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::Deinitialise();
     else if (Has(kTavSvcsDLC))
-        TavSvcsStandIns::DLC().Deinitialise();
+        TavSvcsOffline::DLC().Deinitialise();
     if (Has(kTavSvcsGameServices))
         DeinitialiseGameServices();
     TavSvcsPortal::Shutdown();
@@ -508,7 +508,7 @@ int32_t Update(float frameSeconds)
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::Update();
     else if (Has(kTavSvcsDLC))
-        TavSvcsStandIns::DLC().Update();
+        TavSvcsOffline::DLC().Update();
     if (Has(kTavSvcsGameServices))
         UpdateGameServices();
     if (metrics == 4) {
@@ -520,7 +520,7 @@ int32_t Update(float frameSeconds)
         if (Has(kTavSvcsDLC) && RealDLC())
             TavSvcsDLC::ClearServerInfo();
         else if (Has(kTavSvcsDLC))
-            TavSvcsStandIns::DLC().ClearServerInfo();
+            TavSvcsOffline::DLC().ClearServerInfo();
         if (Has(kTavSvcsGameServices))
             DisconnectGameServices();
         TavSvcsPortal::Invalidate(true);
@@ -590,8 +590,8 @@ void CompleteUserChange()
             TavSvcsDLC::Stop();
             TavSvcsDLC::DeleteStorage(folder.CStr());
         } else if (Has(kTavSvcsDLC)) {
-            TavSvcsStandIns::DLC().Stop();
-            TavSvcsStandIns::DLC().DeleteStorage();
+            TavSvcsOffline::DLC().Stop();
+            TavSvcsOffline::DLC().DeleteStorage();
         }
         if (Has(kTavSvcsGameServices)) {
             if (KeepProfile(folder.CStr(), profilePath, keptPath, kept))
@@ -609,7 +609,7 @@ void CompleteUserChange()
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::Reset(folder.CStr());
     else if (Has(kTavSvcsDLC))
-        TavSvcsStandIns::DLC().Reset(folder.CStr());
+        TavSvcsOffline::DLC().Reset(folder.CStr());
     if (Has(kTavSvcsGameServices)) {
         ResetGameServices(folder.CStr());
         if (kept)
@@ -653,7 +653,7 @@ TavSvcsMessage* GetFirstMessage()
              message = TavSvcsDLC::GetNextMessage(message))
             room = Gather(TavSvcsMessage::kDLC, message);
     } else if (room && Has(kTavSvcsDLC)) {
-        room = GatherService(TavSvcsMessage::kDLC, TavSvcsStandIns::DLC());
+        room = GatherService(TavSvcsMessage::kDLC, TavSvcsOffline::DLC());
     }
     if (Has(kTavSvcsGameServices)) {
         for (TavSvcsProfileMessage* message = TavSvcsGameProfile::GetFirstMessage(); message && room;
@@ -688,7 +688,7 @@ TavSvcsMessage* ProcessMessage(TavSvcsMessage* message)
         TavSvcsGameShop::ReleaseMessage(static_cast<TavSvcsShopMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kDLC && RealDLC()) {
         TavSvcsDLC::ProcessMessage(static_cast<TavSvcsDLCMessage*>(message->payload));
-    } else if (TavSvcsStandInService* service = ServiceOfKind(message->kind)) {
+    } else if (TavSvcsOfflineService* service = ServiceOfKind(message->kind)) {
         service->ProcessMessage(message->payload);
     } else {
         TAV_FATAL("message kind %d", message->kind);

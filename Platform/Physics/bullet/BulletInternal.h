@@ -185,6 +185,10 @@ public:
     bool kinematic = false;
     bool hasTarget = false;
     bool targetMoves = false;  // this step's target differs from where it was
+    // The linear velocity the scene's last step began with (its contacts'
+    // approach), kept from the step's start until the next.
+    Vec3 stepStartVelocity;
+    bool hasStepStartVelocity = false;
     Transform target;
     float sleepEnergy = 0.005f;
     // Seconds the body stays awake for, whatever it does, as wakeUp asked;
@@ -316,6 +320,10 @@ public:
     bool setMassAndUpdateInertia(float mass, const Vec3* massLocalPosition) override;
     void setLinearVelocity(const Vec3& v, bool wake) override;
     Vec3 linearVelocity() const override;
+    Vec3 linearVelocityBeforeStep() const override
+    {
+        return this->hasStepStartVelocity ? this->stepStartVelocity : linearVelocity();
+    }
     void setAngularVelocity(const Vec3& v, bool wake) override;
     Vec3 angularVelocity() const override;
     Vec3 velocityAtPos(const Vec3& p) const override;

@@ -537,6 +537,14 @@ void BulletScene::simulate(float dt)
     if (rebuilt)
         m_physics.syncJoints(*this);
     m_world->getSolverInfo().m_numIterations = held ? kHeldIterations : kIterations;
+    // What each free body brings to this step's contacts, read by the
+    // contact reports after the solver has taken it away.
+    for (BulletActor* a : m_actors)
+        if (a->body && !a->kinematic && !a->isLink())
+        {
+            a->stepStartVelocity = fromBt(a->body->getLinearVelocity());
+            a->hasStepStartVelocity = true;
+        }
     m_world->stepSimulation(dt, 0, dt);
     for (BulletArticulation* a : m_articulations)
         a->projectLimits();

@@ -442,6 +442,7 @@ public:
         m_linear = v;
     }
     Vec3 linearVelocity() const override { return m_linear; }
+    Vec3 linearVelocityBeforeStep() const override { return m_linear; }
     void setAngularVelocity(const Vec3& v, bool wake) override
     {
         impl.log(this, "setAngularVelocity", fmt(v) + "," + fmt(wake));

@@ -20,7 +20,11 @@
 #include "ShoppingInventory.h"
 #include "SocialNetworkingManager.h"
 #include "HudLink.h"
-#include "SubScreens.h"
+#include "SubScreenCamera.h"
+#include "SubScreenCurrency.h"
+#include "SubScreenInventory.h"
+#include "SubScreenQuests.h"
+#include "SubScreenXP.h"
 #include "TavDictionary.h"
 #include "TavRandom.h"
 #include "Shadow/RenderShadow.h"
@@ -50,7 +54,6 @@ constexpr const char* kGroundNode = "ENVIRONMENT";
 constexpr const char* kAnimationsPath = "Media/GlobalData/BeltAnimations.json";
 constexpr const char* kBackgroundHD = "Media/Environment/MentorScene/MentorBG_asset_HD.jpg";
 constexpr const char* kBackgroundSD = "Media/Environment/MentorScene/MentorBG_asset_SD.pvr";
-constexpr const char* kSubScreens[] = {"camera", "inventory", "experience", "quests", "currency"};
 constexpr const char* kMentorPath = "Media/Characters/Mentor/SK_Mentor.bof";
 constexpr const char* kBeltPath = "Media/Characters/Belt/SK_Belt.bof";
 constexpr int32_t kEndEvent = 100;
@@ -188,6 +191,25 @@ void LoadGround()
         return;
     }
     g_scene.ground->UpdateRenderTransform();
+}
+
+// The ceremony fills the screen: the camera button, inventory, experience
+// bar, quests and balances leave while it plays and come back after.
+void ShowSubScreens(bool show)
+{
+    if (show) {
+        SubScreenCamera::ShowMe();
+        SubScreenInventory::ShowMe();
+        SubScreenXP::ShowMe();
+        SubScreenQuests::ShowMe();
+        SubScreenCurrency::ShowMe();
+    } else {
+        SubScreenCamera::HideMe();
+        SubScreenInventory::HideMe();
+        SubScreenXP::HideMe();
+        SubScreenQuests::HideMe();
+        SubScreenCurrency::HideMe();
+    }
 }
 
 } // namespace
@@ -355,8 +377,7 @@ void Initialise()
     ScreenSize(&width, &height);
     g_scene.background = GetBackgroundPath(width, height);
     g_scene.backgroundTexture = scenedrawing::LoadBackground(MemoryId(), g_scene.background);
-    for (const char* subScreen : kSubScreens)
-        SubScreens::HideMe(subScreen);
+    ShowSubScreens(false);
     RenderShadow::SetMentorSceneCasters(CeremonyCasters);
 }
 
@@ -458,8 +479,7 @@ void Exit()
     g_scene.tumbo = nullptr;
     g_scene.mentor = nullptr;
     g_scene.belt = nullptr;
-    for (const char* subScreen : kSubScreens)
-        SubScreens::ShowMe(subScreen);
+    ShowSubScreens(true);
 }
 
 void GetMentorPosition(float out[4])

@@ -10,7 +10,7 @@
 
 #include "Minigames/Minigame.h"
 
-#include "BallSpecification.h"
+#include "DynamicObject/BallSpecification.h"
 
 class ProjectileComponent;
 struct TavDictionaryEntry;

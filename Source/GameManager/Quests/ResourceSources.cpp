@@ -20,7 +20,7 @@
 #include "MentorScene/MentorSceneManager.h"
 #include "Progression.h"
 #include "HudLink.h"
-#include "LevelUpScreenLink.h"
+#include "Quests/LevelUpScreenLink.h"
 #include "ShoppingInventory.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"

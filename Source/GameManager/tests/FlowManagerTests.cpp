@@ -6,6 +6,7 @@
 #include "GameManager.h"
 #include "GameStates.h"
 #include "MentorScene/MentorSceneManager.h"
+#include "RecordingLevelUpScreen.h"
 #include "StandInLog.h"
 #include "StandInRecord.h"
 #include "UICanvas.h"
@@ -58,6 +59,7 @@ protected:
     {
         standins::Reset();
         standins::InstallFakePlayer();
+        levelupscreen::Install();
         GameManager::Reset();
         g_releases = 0;
         g_finished = false;
@@ -67,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        levelupscreen::Uninstall();
         UICanvas::SetDisableInputObserver(nullptr);
         FlowManager::Deinitialise();
         GameManager::Reset();
@@ -226,7 +229,7 @@ TEST_F(FlowManagerTest, RemovingByNameFinishesOnlyStartedEvents)
     FlowManager::QueueEvent(FlowEvents::CreateMasteredEvent(TavStringT("a")));
     FlowManager::QueueEvent(FlowEvents::CreateMasteredEvent(TavStringT("b")));
     FlowManager::QueueEvent(FlowEvents::CreateHi5Event());
-    standins::GetAnswers().flowEventsFinish = false;
+    levelupscreen::g_shown = true;
     StartFront();
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     FlowManager::RemoveEventsNamed("mastered");
@@ -311,10 +314,12 @@ protected:
     {
         standins::Reset();
         standins::InstallFakePlayer();
+        levelupscreen::Install();
         standins::SetRecording(true);
     }
     void TearDown() override
     {
+        levelupscreen::Uninstall();
         // A session end with every unlock done queues a "mastered" event.
         FlowManager::Deinitialise();
         MentorSceneManager::Exit(); // clears the ceremony mode
@@ -385,7 +390,7 @@ TEST_P(FlowEventKindTest, KindHasItsNamePriorityFlagsDelaysAndCallbacks)
     // Drive every callback and see which ones the showing system got.
     const std::string callbacks = kind.callbacks;
     const std::string n = kind.name;
-    standins::GetAnswers().flowEventsFinish = false;
+    levelupscreen::g_shown = true;
     event->Start();
     const bool finished = event->IsFinished();
     event->Interrupt();

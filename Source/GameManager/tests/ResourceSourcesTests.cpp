@@ -21,6 +21,7 @@
 #include "SocialData.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
+#include "RecordingLevelUpScreen.h"
 #include "StandInLog.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
@@ -66,6 +67,7 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         standins::InstallFakePlayer();
+        levelupscreen::Install();
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
@@ -87,6 +89,7 @@ protected:
     }
     void TearDown() override
     {
+        levelupscreen::Uninstall();
         VariationTracker::SetHooks({});
         VariationTracker::Deinitialise();
         FlowManager::Deinitialise();
@@ -173,7 +176,7 @@ TEST_F(ResourceSourcesTest, ABeltLevelQueuesTheCeremonyAndTheSuitInOrder)
     Customisation::LoadData(data.GetRoot());
     ShoppingItem& suit = standins::AddShopItem("Suits", "suit_ultimate", 0, 0, 2);
     suit.name = TavStringT("Ultimate suit");
-    standins::GetAnswers().flowEventsFinish = false; // hold the queue
+    levelupscreen::g_shown = true; // hold the queue
     ResourceSources::CheckForLevelUp(kReasonDebug);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"levelup", "smoke", "mentor", "beltscreen", "ultimatesuit", "picture",
                                                  "postlevelupchecklevelup"}));

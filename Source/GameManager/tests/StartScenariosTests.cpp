@@ -13,6 +13,8 @@
 #include "Controllers/CameraControllerFramer.h"
 #include "GameManager.h"
 #include "GameStates.h"
+#include "GameWorld.h"
+#include "LoadingScreen.h"
 #include "GameWorldSpec.h"
 #include "Notifications.h"
 #include "StandInLog.h"
@@ -37,6 +39,26 @@ namespace {
 
 int64_t g_scenarioNow = 1000000;
 
+void RecordConsumable(int32_t effect, float seconds, int32_t value, const char* itemName)
+{
+    static constexpr const char* kOperations[] = {
+        nullptr,
+        "Tumbo::ApplyConsumableXPBoostPercent",
+        "Tumbo::ApplyConsumableBumblo",
+        "Tumbo::ApplyConsumableUnconscious",
+        "Tumbo::ApplyConsumableFreeze",
+        "Tumbo::ApplyConsumableDizzy",
+        "Tumbo::ApplyConsumableAntigravity",
+        "Tumbo::ApplyConsumableAngry",
+        "Tumbo::ApplyConsumableTumboJuice",
+    };
+    const char* item = itemName ? itemName : "";
+    if (effect == Consumable::kXPBoostPercent)
+        standins::RecordF(kOperations[effect], "%g,%d,%s", static_cast<double>(seconds), value, item);
+    else
+        standins::RecordF(kOperations[effect], "%g,%s", static_cast<double>(seconds), item);
+}
+
 class StartScenariosTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -51,6 +73,9 @@ protected:
         g_scenarioNow = 1000000;
         GameTime::SetClock([] { return g_scenarioNow; });
         standins::SetRecording(true);
+        // The consumables' effects land in the log under the character's
+        // operation names.
+        Consumable::SetApplier(RecordConsumable);
         // The current level is "Courtyard".
         LevelTable table;
         table.levels.resize(1);
@@ -60,6 +85,7 @@ protected:
     }
     void TearDown() override
     {
+        Consumable::SetApplier(nullptr);
         CraftingManager::Shutdown();
         StartScenarios::Reset();
         StartScenarios::SetFrameTiming({});
@@ -280,24 +306,27 @@ TEST_F(StartScenariosTest, BalloonDropIgnoresSkipSecondsAndOthersFastForwardWith
         return true;
     };
     Balloon::InstallHooks(balloons);
+    GameWorld::Create(0);
+    LoadingScreen::Reset();
+    uint64_t steps = GameWorld::GetStepCount();
     Load(R"({"Scenarios": [{"name": "BalloonDrop", "factor": 1, "skipSeconds": 0.5}]})");
     Staged(1);
     Balloon::InstallHooks({});
     // Three settling fast-forwards of 0.1 s (12 steps each), no more.
-    EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 36u);
-    EXPECT_TRUE(standins::CallsStartingWith("LoadingScreen::SetProgress").empty());
+    EXPECT_EQ(GameWorld::GetStepCount() - steps, 36u);
+    EXPECT_EQ(LoadingScreen::GetTargetProgress(), 0.0f);
     EXPECT_EQ(spawns, 2);
     EXPECT_EQ(Balloon::GetCurrentType(), 0);
     EXPECT_EQ(standins::Count("Tumbo::BroadcastRequest(React)"), 1u);
 
     Load(R"({"Scenarios": [{"name": "Meditate", "factor": 1, "skipSeconds": 0.5}]})");
+    steps = GameWorld::GetStepCount();
     Staged(1);
-    EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 12u + 60u);
-    std::vector<std::string> progress = standins::CallsStartingWith("LoadingScreen::SetProgress");
-    ASSERT_EQ(progress.size(), 60u);
-    for (int j = 0; j < 60; ++j)
-        EXPECT_EQ(progress[static_cast<size_t>(j)],
-                  "LoadingScreen::SetProgress(" + std::to_string(static_cast<int>(j / 59.0f * 100.0f)) + ")");
+    // The settling step, then 0.5 s of two sub-steps a frame with the bar
+    // filling to its end.
+    EXPECT_EQ(GameWorld::GetStepCount() - steps, 12u + 60u);
+    EXPECT_EQ(LoadingScreen::GetTargetProgress(), 100.0f);
+    GameWorld::Destroy();
     EXPECT_FALSE(StartScenarios::IsFastForwarding());
 }
 
@@ -348,11 +377,10 @@ TEST_F(StartScenariosTest, FastForwardRestoresTheSingleStepAndSettlesTheCamera)
     registry.framerController = framer;
 
     GameManager::SetSingleStep(true);
-    standins::Clear();
+    LoadingScreen::Reset();
     StartScenarios::FastForward(1.0f / 60.0f, true);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
-    EXPECT_EQ(standins::CallsStartingWith("LoadingScreen::SetProgress"),
-              std::vector<std::string>{"LoadingScreen::SetProgress(100)"});
+    EXPECT_EQ(LoadingScreen::GetTargetProgress(), 100.0f);
     // Restarted at state 0 and updated once with the frame step, snapping
     // to the framing pose only during that update.
     EXPECT_EQ(entries, 1);

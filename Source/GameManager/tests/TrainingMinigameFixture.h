@@ -11,7 +11,7 @@
 #include "Minigames/TrainingData.h"
 
 #include "PlayerDirectorFixture.h"
-#include "BallSpecification.h"
+#include "DynamicObject/BallSpecification.h"
 #include "Projectile/DeflectData.h"
 #include "DynamicObject/DynamicObject.h"
 #include "FlowManager.h"

@@ -6,7 +6,6 @@
 #include "GameWorld.h"
 #include "PhysicsContact.h"
 #include "Projectile/ProjectileComponent.h"
-#include "StandInRecord.h"
 
 #include "TavHashId.h"
 
@@ -286,7 +285,6 @@ void CharacterEntity::ReactToGround(const PhysicsContact& contact)
 
 void CharacterEntity::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
-    standins::RecordF("CharacterEntity::OnGameEvent", "%d,%d", id, count);
     CharacterEntityHost* character = g_first ? g_first->m_character : nullptr;
     if (!character)
         return;

@@ -1,5 +1,7 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 
+#include "DynamicObject/BallSpecification.h"
+
 #include "DynamicObject/CustomBehaviour.h"
 
 #include "JsonHelpers.h"
@@ -373,6 +375,7 @@ void* DynamicObjectSpecCatalogue::LoadAsset(const char* name)
     const bool read = JsonHelpers::LoadFile(name, &spec->document, 0, nullptr) != 0;
     spec->LoadSpecification(read ? spec->document.GetRoot() : nullptr);
     State().loaded.push_back(spec);
+    BallSpecification::OnSpecificationLoaded(*spec);
     return spec;
 }
 
@@ -381,5 +384,6 @@ void DynamicObjectSpecCatalogue::UnloadAsset(void* asset)
     auto* spec = static_cast<DynamicObjectSpecification*>(asset);
     std::vector<DynamicObjectSpecification*>& loaded = State().loaded;
     loaded.erase(std::remove(loaded.begin(), loaded.end(), spec), loaded.end());
+    BallSpecification::OnSpecificationUnloaded(*spec);
     delete spec;
 }

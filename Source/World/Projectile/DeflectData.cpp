@@ -4,7 +4,6 @@
 #include "KR/AttribAddress.h"
 #include "KR/NetworkDef.h"
 #include "JsonHelpers.h"
-#include "StandInRecord.h"
 #include "TavDebug.h"
 #include "TavJSON.h"
 
@@ -124,7 +123,6 @@ float DeflectData::HorizontalAngle(float a, float b)
 
 int32_t DeflectData::Load()
 {
-    standins::Record("DeflectData::Load");
     TavJSON document;
     if (!JsonHelpers::LoadFile(kFilePath, &document, 0, nullptr)) {
         TavDebug::Printf("DeflectData: %s is missing or not JSON; no specials\n", kFilePath);

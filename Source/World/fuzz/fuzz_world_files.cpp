@@ -5,6 +5,7 @@
 // the process's own, so they are missing.
 
 #include "DynamicObject/CustomGrabPoint.h"
+#include "DynamicObject/BallSpecification.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/GrabbableObject.h"
 #include "DynamicObject/HammerspaceData.h"
@@ -69,5 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CustomGrabPointData::Load(spec.customGrabPointData);
     GrabbableData::Load(spec.grabbableData);
     HammerspaceData::Load(spec.hammerspaceData);
+    // A ball's "PROJECTILE_DATA", read from the spec's own document.
+    if (spec.document.Parse(reinterpret_cast<const char*>(data), size)) {
+        spec.factoryType.AssignCString("Ball");
+        BallSpecification::OnSpecificationLoaded(spec);
+        BallSpecification::OnSpecificationUnloaded(spec);
+    }
     return 0;
 }

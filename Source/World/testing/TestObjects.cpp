@@ -3,7 +3,6 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "WorldFixtures.h"
-#include "WorldObjectView.h"
 
 #include "platform/physics/Scene.h"
 
@@ -37,17 +36,11 @@ void TestObjects::Install()
               R"({"Name": "box", "Joints": [], "Shapes": [{"Name": "body", "Type": "box", "Size": [50, 50, 50]}]})");
     DynamicObjectSpecification::Initialise(m_context.physics);
     DynamicObject::SetBuildContext(&m_context);
-    WorldObjectView view;
-    view.name = [](const DynamicObject* object) { return object->GetName(); };
-    view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
-    view.hasBody = [](const DynamicObject* object) { return object->GetPhysics() != nullptr; };
-    WorldObjectView::Install(view);
 }
 
 TestObjects::~TestObjects()
 {
     DynamicObject::DestroyAll();
-    WorldObjectView::Install({});
     DynamicObject::SetBuildContext(nullptr);
     DynamicObjectSpecification::Deinitialise();
     if (m_ownsScene && m_context.scene)

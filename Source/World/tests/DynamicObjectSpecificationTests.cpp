@@ -1,4 +1,5 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/BallSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "PhysicsBlueprintCatalogue.h"
 #include "RenderCatalogues.h"
@@ -134,6 +135,36 @@ TEST_F(SpecificationTest, DefaultsAndTheKeysOfAFile)
     EXPECT_STREQ(DynamicObjectSpecification::GetItemIdForName("Ball"), "item_ball");
     EXPECT_STREQ(DynamicObjectSpecification::GetFactoryTypeForItemId("item_ball"), "Balloon");
     EXPECT_EQ(DynamicObjectSpecification::FindLivesByItemId("item_ball")->numLives, 3);
+}
+
+// The balls the deflect minigame throws: every object spec of factory type
+// "Ball", with its "PROJECTILE_DATA" (missing values 0), gone with the specs.
+TEST_F(SpecificationTest, BallSpecsCarryTheirProjectileDataUntilTheSpecsGo)
+{
+    Write("Media/Objects/red.spec", R"({"SCENE_PATH": "Media/Models/Toys/RedBall.bof", "FactoryType": "Ball",
+        "SHOPPING_DATA": {"category": "balls", "id": "item_red", "repairable": false},
+        "PROJECTILE_DATA": {"Angle": 12.5, "Spin": 3, "HeightOffset": 0.25, "BonusBall": "GoldBall",
+                            "TumboOffset": 1.5}})");
+    Write("Media/Objects/plain.spec", R"({"SCENE_PATH": "Media/Models/Toys/PlainBall.bof", "FactoryType": "Ball",
+        "PROJECTILE_DATA": {"Angle": "steep"}})");
+    Write("Media/Objects/crate.spec", R"({"SCENE_PATH": "Media/Models/Crate.bof", "PROJECTILE_DATA": {"Angle": 9}})");
+    Start(R"(["Media/Objects/red.spec", "Media/Objects/plain.spec", "Media/Objects/crate.spec"])");
+    ASSERT_EQ(BallSpecification::GetLoaded().size(), 2u);
+    const BallSpecification* red = BallSpecification::FindByName("RedBall");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->shopId, "item_red");
+    EXPECT_FLOAT_EQ(red->angle, 12.5f);
+    EXPECT_FLOAT_EQ(red->spin, 3.0f);
+    EXPECT_FLOAT_EQ(red->heightOffset, 0.25f);
+    EXPECT_EQ(red->bonusBall, "GoldBall");
+    EXPECT_FLOAT_EQ(red->tumboOffset, 1.5f);
+    const BallSpecification* plain = BallSpecification::FindByName("PlainBall");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->angle, 0.0f);
+    EXPECT_TRUE(plain->bonusBall.empty());
+    EXPECT_EQ(BallSpecification::FindByName("Crate"), nullptr);
+    DynamicObjectSpecification::Deinitialise();
+    EXPECT_TRUE(BallSpecification::GetLoaded().empty());
 }
 
 TEST_F(SpecificationTest, FindByItemIdSendsAnyBalloonToTheBalloonSpecification)

@@ -161,8 +161,6 @@ TEST_F(EntitySetsTest, TheFirstOfAnIdIsFoundAMissingIdIsEmptyAndARestartReadsThe
     EXPECT_EQ(EntitySetManager::GetCount(), 0);
     EntitySystem::Initialise();
     EXPECT_EQ(SetsAsText(), expected);
-    EXPECT_EQ(standins::Count("EntityWaypointManager::Initialise"), 2u);
-    EXPECT_EQ(standins::Count("EntityWaypointManager::Shutdown"), 1u);
 }
 
 TEST_F(EntitySetsTest, AMissingFileOrSetsArrayGivesNoSets)

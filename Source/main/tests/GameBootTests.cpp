@@ -4,6 +4,7 @@
 
 #include "GameEngine.h"
 #include "GameStates.h"
+#include "MarketingManager.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
 #include "Tav3d.h"
@@ -126,14 +127,14 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
         // (The game's font slots are made here; being real they record
         // nothing: they exist afterwards.)
         "TavKinetra::Initialise",
-        "OnlineServices::Initialise",
-        "MarketingManager::Initialise",
+        // (The online hub, then the marketing manager, start here.)
     };
     // The init's own calls, in order (the store manager's last).
     ASSERT_GE(calls.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + expected.size()), expected);
     EXPECT_EQ(calls.back().rfind("TavIAP::InitialiseStoreManager(", 0), 0u);
     EXPECT_TRUE(GameFonts::IsInitialised());
+    EXPECT_TRUE(MarketingManager::IsInitialised());
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kInitialiseGame);
     EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone); // switches on the next frame
     EXPECT_EQ(TavGetAppConfig().maximumUpdateRate, 30u);

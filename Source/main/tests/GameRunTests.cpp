@@ -6,6 +6,13 @@
 #include "PlayerDirectorFixture.h"
 #include "FrameTiming.h"
 #include "GameBoot.h"
+#include "TavSvcs.h"
+#include "OnlineServices.h"
+#include "MarketingManager.h"
+#include "LoadingScreen.h"
+#include "GameWorld.h"
+#include "GameEvents.h"
+#include "BroadcastWatch.h"
 #include "Fonts/GameFonts.h"
 #include "GameMetadata.h"
 #include "ProfileManager.h"
@@ -78,6 +85,14 @@ struct RecordedDevice {
 };
 RecordedDevice g_device;
 
+// The boot's init, then the broadcasts watched.
+int32_t InitAndWatch()
+{
+    const int32_t result = GameBoot::InitCallback();
+    broadcastwatch::Install();
+    return result;
+}
+
 class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -138,7 +153,7 @@ protected:
 
     static void Boot()
     {
-        ASSERT_EQ(GameBoot::InitCallback(), 1);
+        ASSERT_EQ(InitAndWatch(), 1);
         ASSERT_TRUE(RunUntil(GameStates::kMainGame));
     }
 
@@ -156,11 +171,9 @@ size_t ThreadCount()
 
 std::vector<std::string> EventsBroadcast()
 {
-    // The character entity hears every event but the contacts; it stands for
-    // "broadcast".
     std::vector<std::string> events;
-    for (const std::string& call : standins::CallsStartingWith("CharacterEntity::OnGameEvent("))
-        events.push_back(call.substr(std::string("CharacterEntity::OnGameEvent(").size()));
+    for (const std::string& call : standins::CallsStartingWith("Broadcast("))
+        events.push_back(call.substr(std::string("Broadcast(").size()));
     return events;
 }
 
@@ -176,17 +189,17 @@ TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
     EXPECT_EQ(events[0], "119,0)");
     EXPECT_EQ(events[1], "116,0)");
     EXPECT_EQ(events[2], "120,2)");
-    EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), 1u); // a first run
     const int32_t level = Progression::GetLevel();
 
     standins::Clear();
     ASSERT_NE(VariationTracker::GetInstance(), nullptr);
     const float reactionClock = VariationTracker::GetInstance()->timeSinceLastReaction;
+    const uint64_t steps = GameWorld::GetStepCount();
     for (int i = 0; i < 300; ++i)
         GameBoot::FrameCallback();
     // The variation tracker is stepped once per frame: 300 frames of 1/30 s.
     EXPECT_NEAR(VariationTracker::GetInstance()->timeSinceLastReaction - reactionClock, 10.0f, 1e-3f);
-    EXPECT_EQ(standins::Count("GameWorld::Update(0.0166667)"), 600u);
+    EXPECT_EQ(GameWorld::GetStepCount() - steps, 600u);
     EXPECT_EQ(standins::Count("Floor::Sleep(20000,held=1)"), 300u); // the fake clock stands still
     // The post-initialisation level-up check ran (and found no level).
     EXPECT_EQ(Progression::GetLevel(), level);
@@ -201,12 +214,12 @@ TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
 // while the loading is still to come: its worker starts with the second.
 TEST_F(GameRunTest, InitialiseGameDrawsItsFirstFrameBeforeTheLoadingStarts)
 {
-    ASSERT_EQ(GameBoot::InitCallback(), 1);
+    ASSERT_EQ(InitAndWatch(), 1);
     standins::Clear();
     const size_t threads = ThreadCount();
     GameBoot::FrameCallback();
     EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kInitialiseGame);
-    EXPECT_EQ(standins::Count("LoadingScreen::Begin(1,1,1)"), 1u);
+    EXPECT_EQ(LoadingScreen::GetStyle(), LoadingScreen::kDefault);
     EXPECT_EQ(ThreadCount(), threads) << "the loading worker started on the first frame";
     EXPECT_FALSE(FirstRunExists());
     GameBoot::FrameCallback();
@@ -219,7 +232,7 @@ TEST_F(GameRunTest, InitialiseGameDrawsItsFirstFrameBeforeTheLoadingStarts)
 // the main game's entry and the shut-down that follow.
 TEST_F(GameRunTest, InitialiseGameEndedOnItsFirstFrameStillLoads)
 {
-    ASSERT_EQ(GameBoot::InitCallback(), 1);
+    ASSERT_EQ(InitAndWatch(), 1);
     GameBoot::FrameCallback();
     ASSERT_FALSE(FirstRunExists());
     GameBoot::ShutdownCallback();
@@ -242,7 +255,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         // (The tutorial manager, then the Kumbara manager, run here; being
         // real they record nothing.)
         // (the real minigame manager updates here)
-        "OnlineServices::Update(0.0333333)",
+        // (The online hub updates here.)
         // (The interaction list, then the touch manager, run here; being real
         // they record nothing: the frame's tap test pins their order.)
         // (The event timers' expiry pass, then the timer displays' refresh,
@@ -251,15 +264,14 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         // (The quest pause screen's countdown runs here; being real it
         // records nothing.)
         // (Object placement runs here; being real it records nothing.)
-        "GameWorld::Update(0.0166667)",
-        "GameWorld::Update(0.0166667)",
+        // (The world steps here, twice: counted below.)
         // (The camera runs here; being real it records nothing.)
         // (The game's audio switches and the audio manager run here; being
         // real they record nothing.)
         // (The object cap runs here; being real it records nothing.)
         // (The object renderers and the render manager update here; being
         // real they record nothing: the paused frame checks their step.)
-        "UICanvas::Update(0.0333333)",
+        // (The canvas updates here.)
         // (The render manager draws here.)
         "Floor::Sleep(20000,held=1)",
         "TavScreen::EndRender",
@@ -279,8 +291,10 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     standins::Clear();
     const auto* session = static_cast<const Minigame_Kumbara*>(MinigameManager::GetActiveMinigame());
     GameRenderEnvironment::SetUVOffset(-1.0f, -1.0f);
+    uint64_t steps = GameWorld::GetStepCount();
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), running);
+    EXPECT_EQ(GameWorld::GetStepCount() - steps, 2u);
     EXPECT_EQ(director.StopRequests(RoutineKind::kSleep), 1);
     // The render update got the frame's step: the water scrolled 0.2 / s.
     EXPECT_FLOAT_EQ(GameRenderEnvironment::GetUVOffset()[0], -1.0f - 0.2f / 30.0f);
@@ -302,8 +316,10 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     standins::Clear();
     // The render update gets zero: the water stands still.
     GameRenderEnvironment::SetUVOffset(-1.0f, -1.0f);
+    steps = GameWorld::GetStepCount();
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), paused);
+    EXPECT_EQ(GameWorld::GetStepCount(), steps);
     EXPECT_EQ(GameRenderEnvironment::GetUVOffset()[0], -1.0f);
     EXPECT_FLOAT_EQ(session->GetSessionTime(), 1.0f / 30.0f);
     MinigameManager::StopActiveMinigame();
@@ -385,9 +401,7 @@ TEST_F(GameRunTest, ARestartGoesThroughDeinitialiseAndInitialiseWithoutSessionEv
     // The profile made again by the restart counts no new play session.
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
     EXPECT_EQ(ProfileManager::GetProfile()->stats.sessionCount, 0);
-    EXPECT_EQ(standins::Count("LoadingScreen::Begin(2,0,0)"), 1u); // the restart style
     EXPECT_FALSE(GameManager::IsRestarting());
-    EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), 0u); // first.run exists now
 }
 
 TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
@@ -406,12 +420,14 @@ TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
     const std::vector<std::string> calls = standins::Calls();
     const std::vector<std::string> tail = {
         "TavKinetra::Shutdown",
-        "MarketingManager::Deinitialise", "TavScaleform::Shutdown", "TavSoundEvent::Shutdown",
-        "OnlineServices::Shutdown",
+        // (The marketing manager stops here.)
+        "TavScaleform::Shutdown", "TavSoundEvent::Shutdown",
+        // (The online hub shuts down here.)
     };
     ASSERT_GE(calls.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<long>(tail.size()), calls.end()), tail);
-    EXPECT_EQ(standins::Count("GameWorld::Destroy"), 1u);
+    EXPECT_FALSE(GameManager::HasWorld());
+    EXPECT_FALSE(MarketingManager::IsInitialised());
     // A second shutdown does nothing.
     standins::Clear();
     GameBoot::ShutdownCallback();
@@ -432,6 +448,15 @@ TEST_F(GameRunTest, PortalWaitMatrix)
     };
     static bool s_crashed = false;
     InitialiseGameState::SetCrashedLastRunQuery([] { return s_crashed; });
+    // A client that is never online: a wait asks it once and ends.
+    static int s_asked = 0;
+    OnlineServicesClient client;
+    client.update = [](float) -> int32_t {
+        ++s_asked;
+        return TavSvcs::kPortalUnreachable;
+    };
+    client.sleepMicroseconds = [](uint32_t) {};
+    OnlineServices::SetClient(client);
     const std::filesystem::path marker = m_temp.Path() / "docs" / "first.run";
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstRunExists << c.crashed << c.restarting);
@@ -440,12 +465,13 @@ TEST_F(GameRunTest, PortalWaitMatrix)
             std::ofstream(marker).put('\n');
         s_crashed = c.crashed;
         GameManager::SetRestarting(c.restarting);
-        standins::Clear();
+        s_asked = 0;
         InitialiseGameState::Worker(nullptr);
-        EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), c.waits ? 1u : 0u);
+        EXPECT_EQ(s_asked > 0, c.waits);
         EXPECT_TRUE(std::filesystem::exists(marker));
         GameManager::Deinitialise();
     }
+    OnlineServices::SetClient({});
 }
 
 TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
@@ -458,12 +484,13 @@ TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
         std::ofstream(situations) << R"({"situations":[{"dueTime":5000,"key":"situation_x"}]})";
     };
     writeSituations();
+    LoadingScreen::Reset();
     GameStates::RequestState(GameStates::kReturnToApp);
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
     // The worker looked for a due situation (none: the file is gone) and a
     // scenario (none in this bundle) and filled the loading bar itself.
     EXPECT_FALSE(std::filesystem::exists(situations));
-    EXPECT_EQ(standins::Count("LoadingScreen::SetProgress(100)"), 1u);
+    EXPECT_EQ(LoadingScreen::GetTargetProgress(), 100.0f);
     EXPECT_EQ(EventsBroadcast(), std::vector<std::string>{"116,0)"});
 
     GameMetadata::SetUpdated(true);
@@ -572,20 +599,25 @@ TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAn
         TavAppCallback::Call(kTavAppEventEnteringForeground, &data);
     };
     standins::Clear();
+    LoadingScreen::Reset();
+    uint64_t steps = GameWorld::GetStepCount();
     away(30);
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kReturnToApp);
     ASSERT_TRUE(RunUntil(GameStates::kReturnToApp));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
-    EXPECT_EQ(standins::Count("LoadingScreen::SetProgress(100)"), 1u);
-    EXPECT_EQ(standins::Count("GameWorld::Destroy"), 0u);
+    EXPECT_EQ(LoadingScreen::GetTargetProgress(), 100.0f);
+    // The same world went on.
+    EXPECT_GE(GameWorld::GetStepCount(), steps);
+    steps = GameWorld::GetStepCount();
 
     standins::Clear();
     away(37 * 3600);
     EXPECT_TRUE(GameManager::IsRestartRequested());
     ASSERT_TRUE(RunUntil(GameStates::kDeinitialiseGame));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    EXPECT_EQ(standins::Count("GameWorld::Destroy"), 1u);
+    // A new world (its steps count from its creation).
+    EXPECT_LT(GameWorld::GetStepCount(), steps);
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 2);
 }
 

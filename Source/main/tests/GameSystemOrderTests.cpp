@@ -30,7 +30,9 @@
 #include "Translations.h"
 #include <gtest/gtest.h>
 
+#include "GameWorld.h"
 #include "GameWorldSpec.h"
+#include "LoadingScreen.h"
 #include "RenderCatalogues.h"
 #include "WorldFixtures.h"
 
@@ -104,23 +106,6 @@ protected:
     tavtest::TempDir m_temp;
 };
 
-// The log without what the profile does inside the profile sync's load and
-// shutdown (its records' reads and writes): only the systems' own order.
-std::vector<std::string> SystemCalls()
-{
-    std::vector<std::string> calls;
-    bool inside = false;
-    for (const std::string& call : standins::Calls()) {
-        if (call == "ProfileSync::Load(end)" || call == "ProfileSync::Shutdown(end)")
-            inside = false;
-        if (!inside)
-            calls.push_back(call);
-        if (call == "ProfileSync::Load" || call == "ProfileSync::Shutdown")
-            inside = true;
-    }
-    return calls;
-}
-
 bool NoCrash()
 {
     return false;
@@ -132,19 +117,13 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
 {
     // A first run (no DOCUMENTS:first.run) on a large screen, not restarting.
     const std::vector<std::string> initialise = {
-        "LoadingScreen::SetProgress(10)",
         // The font slots 1 and 3 (a large screen).
         "TavFont::Create(Media\\Fonts\\BlueHighway_24)",
         "TavFont::Create(Media\\Fonts\\Cancun_32)",
         // (The render manager's assets start here; being real it records
         // nothing: its catalogues exist afterwards.)
-        "EntityWaypointManager::Initialise",
         "TavKinetra::CreatePhysicsScene",
         // (The variation tracker starts here; being real it records nothing.)
-        "LoadingScreen::SetProgress(20)",
-        "OnlineServices::Start",
-        "OnlineServices::WaitForPortal(10)",
-        "LoadingScreen::SetProgress(30)",
         // The social networking manager's enabled setting.
         "GameMetadata::GetSection(21)",
         // The social record's incentives and limits.
@@ -182,49 +161,40 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(0)",
         // The analytics read the "Metrics" section with their listener, the
         // marketing manager the "Marketing" section.
-        "Metrics::RegisterMetadata",
         "GameMetadata::GetSection(17)",
-        "MarketingManager::SetMetadata",
         "GameMetadata::GetSection(20)",
         // The crumbs read the "BreadCrumbs" section.
         "GameMetadata::GetSection(18)",
         // The onboarding's step data.
         "GameMetadata::GetSection(19)",
-        "LoadingScreen::SetProgress(40)",
-        "ProfileSync::Load",
-        "ProfileSync::Load(end)",
-        "LoadingScreen::SetProgress(50)",
-        "GameWorld::Create(0)",
+        // The profile's load shows its balances and the inventory's crumbs.
+        "SubScreenCurrency::SetCurrency(100, 50)",
+        "SubScreenCurrency::SetCurrency(100, 50)",
+        "SubScreenInventory::Highlight",
         // (The real minigame manager starts here, then the interaction
         // list; being real they record nothing.)
         // (The trampoline data, the punch bag's moves and the dummy table
         // load here, then the fighting data; being real they record
         // nothing.)
-        "DeflectData::Load",
         // (The held-item ids load here; being real they record nothing.)
         // (The notifications start here; being real they record nothing.)
-        "IconForFlash::Initialise",
         // (The Kumbara manager starts here; being real it records nothing.)
-        "HotspotManager::Initialise",
         "TavKinetra::LoadNetworkDefinitions",
         "SomatraPool::Initialise(1)",
-        "LoadingScreen::SetProgress(70)",
         // (The render manager starts here; being real it records nothing.)
-        "AudioTriggers::Initialise",
-        "UICanvas::CreateScreens",
         // (The animal manager starts here, then the sonar movie loads; being
         // real they record nothing.)
-        "LoadingScreen::SetProgress(80)",
-        "GameWorld::Populate",
         // (The navigation is built here, once the world's objects are in
         // it; the path finder being real, it records nothing.)
         // (The camera manager builds the main camera here; being real it
         // records nothing.)
-        "LoadingScreen::SetProgress(100)",
     };
     EXPECT_FALSE(Translations::IsLoaded());
     GameSystemOrder::InitialiseGame(NoCrash);
-    EXPECT_EQ(SystemCalls(), initialise);
+    EXPECT_EQ(standins::Calls(), initialise);
+    EXPECT_TRUE(GameManager::HasWorld());
+    EXPECT_TRUE(GameWorld::IsPopulated());
+    EXPECT_EQ(LoadingScreen::GetTargetProgress(), 100.0f);
     EXPECT_TRUE(GameFonts::IsFontLoaded(1));
     EXPECT_FALSE(GameFonts::IsFontLoaded(2));
     EXPECT_TRUE(GameFonts::IsFontLoaded(3));
@@ -246,20 +216,12 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // (The snow machines' shared snow goes first, then the sonar movie
         // is freed, then the animal manager stops; being real they record
         // nothing.)
-        "UICanvas::DestroyScreens",
-        "ProfileSync::Shutdown",
-        "ProfileSync::Shutdown(end)",
-        "OnlineServices::Stop",
-        "EntityWaypointManager::Shutdown",
         // (The objects' renderers, then the render manager and every
         // renderable, then the shadow set go here; being real they record
         // nothing.)
         // (the real Kumbara manager shuts down here)
-        "IconForFlash::Deinitialise",
         // (the real minigame manager shuts down here)
         // (the real notifications shut down here)
-        "AudioTriggers::Clear",
-        "GameWorld::Destroy",
         // (The camera manager tears the main camera down here.)
         // (The trampoline data, the punch bag's moves, the dummy table and
         // the held-item ids are freed here; being real they record nothing.)
@@ -274,7 +236,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
     standins::Clear();
     GameSystemOrder::DeinitialiseGame();
-    EXPECT_EQ(SystemCalls(), deinitialise);
+    EXPECT_EQ(standins::Calls(), deinitialise);
     for (int32_t slot = 0; slot < GameFonts::kSlotCount; ++slot)
         EXPECT_FALSE(GameFonts::IsFontLoaded(slot)) << slot;
     EXPECT_EQ(RenderAssetCatalogue::GetInstance(), nullptr);

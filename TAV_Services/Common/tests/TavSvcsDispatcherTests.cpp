@@ -5,7 +5,7 @@
 #include "TavSvcsGameMetadata.h"
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsGameShop.h"
-#include "TavSvcsStandIns.h"
+#include "TavSvcsContentOffline.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ private:
 std::vector<std::string> StartsAndStops()
 {
     std::vector<std::string> calls;
-    for (const std::string& call : TavSvcsStandIns::GetLog())
+    for (const std::string& call : TavSvcsOffline::GetLog())
         if (call.find(".Start(") != std::string::npos || call.find(".Stop(") != std::string::npos)
             calls.push_back(call);
     return calls;
@@ -43,14 +43,14 @@ protected:
     void SetUp() override
     {
         TavFile::SetDocumentsDirectory(m_folder.Str().c_str());
-        TavSvcsStandIns::Reset();
+        TavSvcsOffline::Reset();
         ASSERT_TRUE(TavSvcs::InitialiseGameServices("DOCUMENTS:TavSvcsData/1"));
     }
     void TearDown() override
     {
         TavSvcs::StopServices();
         TavSvcs::DeinitialiseGameServices();
-        TavSvcsStandIns::Reset();
+        TavSvcsOffline::Reset();
     }
 
     tavtest::TempDir m_folder;
@@ -97,7 +97,7 @@ TEST_F(DispatcherTest, TheShopStartsWithTheGroupWithoutLoadingAndStopsWithIt)
     EXPECT_STRNE(TavSvcsGameMetadata::GetVersion(), "");
     EXPECT_EQ(TavSvcsGameShop::GetCatalogue(), nullptr);
 
-    TavSvcsStandIns::Reset();
+    TavSvcsOffline::Reset();
     TavSvcs::StopServices();
     EXPECT_TRUE(StartsAndStops().empty());
     EXPECT_EQ(TavSvcsGameProfile::IsLoaded(), 0);

@@ -15,7 +15,7 @@
 #include "TavSvcsGameShop.h"
 #include "TavSvcsGroupMessaging.h"
 #include "TavSvcsMetrics.h"
-#include "TavSvcsStandIns.h"
+#include "TavSvcsContentOffline.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ void WriteAll(const std::filesystem::path& path, const std::string& bytes)
 
 bool Logged(const std::string& call)
 {
-    const auto& log = TavSvcsStandIns::GetLog();
+    const auto& log = TavSvcsOffline::GetLog();
     return std::find(log.begin(), log.end(), call) != log.end();
 }
 
@@ -73,7 +73,7 @@ protected:
     {
         TavFile::SetDocumentsDirectory(m_folder.Str().c_str());
         ASSERT_EQ(TavHTTP::Initialise(), 1);
-        TavSvcsStandIns::Reset();
+        TavSvcsOffline::Reset();
         ServerSettings settings;
         settings.servicesKey = kCoreKey;
         ASSERT_TRUE(m_server.Start(settings));
@@ -86,7 +86,7 @@ protected:
         TavSvcs::Deinitialise();
         m_server.Stop();
         TavHTTP::Shutdown();
-        TavSvcsStandIns::Reset();
+        TavSvcsOffline::Reset();
     }
 
     void Start()
@@ -245,7 +245,7 @@ TEST_F(CoreAgainstServer, MetricsAskingForAHandshakeClearsEveryServiceInOneFrame
 {
     Start();
     ASSERT_TRUE(WaitForPortal());
-    TavSvcsStandIns::Reset();
+    TavSvcsOffline::Reset();
     ASSERT_TRUE(TavSvcsGroupMessaging::IsConnected());
     // The metrics server answers an upload with 21: a new handshake.
     const std::string restart = R"({"responseCode":21,"dataReceived":true})";
@@ -284,7 +284,7 @@ TEST_F(CoreAgainstServer, SwitchesReachTheirServicesOnlyWithTheirGroupsAddress)
 
     // A reply without a game address connects no game service.
     TavSvcs::Deinitialise();
-    TavSvcsStandIns::Reset();
+    TavSvcsOffline::Reset();
     std::filesystem::remove_all(Data());
     script.replyPatch = R"({"urls":{"metrics":"http://127.0.0.1:1/m"},"switches":{"TAVLeaderboardCacheTime":"5"}})";
     m_server.Script("portal", script);
@@ -303,7 +303,7 @@ TEST_F(CoreAgainstServer, MessagesAreGatheredOnceAndAtMostSixteen)
     TavSvcs::Update(0.0f);
     // The applied configuration's portal message, then twenty from content.
     for (int i = 0; i < 20; ++i)
-        TavSvcsStandIns::DLC().PostMessage();
+        TavSvcsOffline::DLC().PostMessage();
     TavSvcsMessage* first = TavSvcs::GetFirstMessage();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetType(), TavSvcsMessage::kPortal);
@@ -314,7 +314,7 @@ TEST_F(CoreAgainstServer, MessagesAreGatheredOnceAndAtMostSixteen)
     for (TavSvcsMessage* message = first; message; message = TavSvcs::ProcessMessage(message))
         ++handled;
     EXPECT_EQ(handled, TavSvcs::kMessagePoolSize);
-    EXPECT_EQ(TavSvcsStandIns::DLC().GetPendingCount(), 5);
+    EXPECT_EQ(TavSvcsOffline::DLC().GetPendingCount(), 5);
 
     TavSvcs::Update(0.0f);
     handled = 0;
@@ -323,7 +323,7 @@ TEST_F(CoreAgainstServer, MessagesAreGatheredOnceAndAtMostSixteen)
         ++handled;
     }
     EXPECT_EQ(handled, 5);
-    EXPECT_EQ(TavSvcsStandIns::DLC().GetPendingCount(), 0);
+    EXPECT_EQ(TavSvcsOffline::DLC().GetPendingCount(), 0);
 }
 
 TEST_F(CoreAgainstServer, SameUserTwiceDoesNothingAndANewNameIsSavedOnce)

@@ -1,6 +1,5 @@
 #include "Environment/AudioTriggers/AudioTriggers.h"
 
-#include "StandInRecord.h"
 
 #include "TavJSON.h"
 
@@ -58,7 +57,6 @@ bool AudioTrigger::Contains(const float point[3]) const
 
 void AudioTriggers::Initialise()
 {
-    standins::Record("AudioTriggers::Initialise");
 }
 
 int32_t AudioTriggers::Load(const char* path)
@@ -140,7 +138,6 @@ void AudioTriggers::Update()
 
 void AudioTriggers::Clear()
 {
-    standins::Record("AudioTriggers::Clear");
     for (AudioTrigger* trigger = g_triggers.head; trigger;) {
         AudioTrigger* next = trigger->next;
         delete trigger;

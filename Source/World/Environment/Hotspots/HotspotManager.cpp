@@ -2,7 +2,6 @@
 
 #include "Environment/Hotspots/Hotspot.h"
 
-#include "StandInRecord.h"
 
 #include "TavJSON.h"
 #include "TavString.h"
@@ -251,7 +250,6 @@ bool HotspotManager::Resize(uint32_t count) const
 
 void HotspotManager::Initialise()
 {
-    standins::Record("HotspotManager::Initialise");
 }
 
 int32_t HotspotManager::Load(const char* path)

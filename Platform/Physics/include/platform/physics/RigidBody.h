@@ -44,6 +44,11 @@ public:
     // (1e7 rad/s) are reported and refused.
     virtual void setLinearVelocity(const Vec3& velocity, bool wake = true) = 0;
     virtual Vec3 linearVelocity() const = 0;
+    // The linear velocity the last step began with, before its contacts were
+    // solved: the speed a body struck with, where linearVelocity is already
+    // what the contact left. Between steps of a scene that has not stepped
+    // the body, the current velocity.
+    virtual Vec3 linearVelocityBeforeStep() const = 0;
     virtual void setAngularVelocity(const Vec3& velocity, bool wake = true) = 0;
     virtual Vec3 angularVelocity() const = 0;
     virtual Vec3 velocityAtPos(const Vec3& worldPoint) const = 0;

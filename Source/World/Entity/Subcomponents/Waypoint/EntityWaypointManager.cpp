@@ -6,7 +6,6 @@
 #include "Entity/Subcomponents/Waypoint/EntityWaypointTracker.h"
 
 #include "GameEvents.h"
-#include "StandInRecord.h"
 
 #include "PhysicsBlueprint.h"
 
@@ -62,12 +61,10 @@ void EntityWaypointManager::SetClock(Clock clock)
 
 void EntityWaypointManager::Initialise()
 {
-    standins::Record("EntityWaypointManager::Initialise");
 }
 
 void EntityWaypointManager::Shutdown()
 {
-    standins::Record("EntityWaypointManager::Shutdown");
     State& s = state();
     for (EntityWaypointTracker* tracker : s.trackers)
         delete tracker;

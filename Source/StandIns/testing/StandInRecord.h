@@ -1,11 +1,13 @@
 #pragma once
 
-// How a stand-in reports its calls, and the answers it gives.
+// How the tests' fakes report their calls, and the answers they give (test
+// machinery: never linked into the program).
 //
-// Every stand-in call hands "Name" or "Name(arguments)" to the installed
-// recorder; none is installed in the program, so there a call costs one
-// atomic load. Tests install the call log (testing/StandInLog.h). The answers
-// are set by tests before the code under test runs and only read afterwards.
+// Every fake's call hands "Name" or "Name(arguments)" to the installed
+// recorder; the call log (StandInLog.h) installs one. While a recorder is
+// installed the metadata's section reads and the profile's save requests
+// (when no profile sync handles them) are recorded too. The answers are set
+// by tests before the code under test runs and only read afterwards.
 
 #include "ShoppingItem.h"
 
@@ -36,11 +38,10 @@ struct Answers {
     int32_t soundInitialise = 1;       // TavSoundEvent::Initialise
     int32_t scaleformInitialise = 1;   // TavScaleform::Initialise
     bool loadingScreenFinished = true; // LoadingScreen::IsFinished
-    bool tutorialExists = true;        // (unused since the tutorial manager is real)
     bool tutorialRunning = false;      // the profile tests' tutorial hooks
     int32_t ambienceObjects = 0;       // DynamicObject::FindAllWithLabel("Ambience")
     int64_t gameTime = -1;             // GameTime::GetCurrentTime; -1: the system time
-    bool profileSyncActive = false;    // ProfileSync::IsActive
+    bool profileSyncActive = false;    // ProfileSync::IsActive while recording
     int32_t startScenarioResult = 0;   // StartScenarios::PlayStartScenario
     bool flowEventsFinish = true;      // is-finished answer of the screens behind flow events
     std::string currentLevelName = "Courtyard";

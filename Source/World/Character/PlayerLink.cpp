@@ -1,11 +1,10 @@
-#include "Character/PlayerStandInLink.h"
+#include "Character/PlayerLink.h"
 
 #include "PhysicsContact.h"
 
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
 #include "Character.h"
-#include "StandInRecord.h"
 #include "ThePlayer.h"
 
 #include <cmath>
@@ -13,19 +12,14 @@
 
 namespace {
 
-double D(float value)
-{
-    return static_cast<double>(value);
-}
-
 bool Finite(const QMP::Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 void (*g_contactReaction)(int32_t, const PhysicsContact&) = nullptr;
-PlayerStandInLink::DirectorLink g_directorLink;
-PlayerStandInLink::CharacterLink g_characterLink;
+PlayerLink::DirectorLink g_directorLink;
+PlayerLink::CharacterLink g_characterLink;
 bool g_hasCharacterLink = false;
 
 // The player's running network; null without one.
@@ -66,44 +60,44 @@ uint32_t TokenHandle(const void* token)
 
 } // namespace
 
-void PlayerStandInLink::SetContactReaction(void (*react)(int32_t side, const PhysicsContact& contact))
+void PlayerLink::SetContactReaction(void (*react)(int32_t side, const PhysicsContact& contact))
 {
     g_contactReaction = react;
 }
 
-void PlayerStandInLink::SetDirectorLink(const DirectorLink* link)
+void PlayerLink::SetDirectorLink(const DirectorLink* link)
 {
     g_directorLink = link ? *link : DirectorLink();
 }
 
-void PlayerStandInLink::SetCharacterLink(const CharacterLink* link)
+void PlayerLink::SetCharacterLink(const CharacterLink* link)
 {
     g_characterLink = link ? *link : CharacterLink();
     g_hasCharacterLink = link != nullptr;
 }
 
-Character* PlayerStandInLink::Linked() const
+Character* PlayerLink::Linked() const
 {
     return g_hasCharacterLink ? m_player : nullptr;
 }
 
-void PlayerStandInLink::ReactToContact(int32_t side, const PhysicsContact& contact)
+void PlayerLink::ReactToContact(int32_t side, const PhysicsContact& contact)
 {
     if (g_contactReaction)
         g_contactReaction(side, contact);
 }
 
-QMP::Vector3 PlayerStandInLink::GetBodyPosition() const
+QMP::Vector3 PlayerLink::GetBodyPosition() const
 {
     return GetRootPosition();
 }
 
-QMP::Quat PlayerStandInLink::GetBodyOrientation() const
+QMP::Quat PlayerLink::GetBodyOrientation() const
 {
     return m_player ? m_player->GetRootOrientation() : QMP::Quat();
 }
 
-QMP::Vector3 PlayerStandInLink::GetBodyVelocity() const
+QMP::Vector3 PlayerLink::GetBodyVelocity() const
 {
     if (!m_player)
         return QMP::Vector3();
@@ -111,7 +105,7 @@ QMP::Vector3 PlayerStandInLink::GetBodyVelocity() const
     return QMP::Vector3(v.x, v.y, v.z, 0.0f);
 }
 
-QMP::Vector3 PlayerStandInLink::GetRootPosition() const
+QMP::Vector3 PlayerLink::GetRootPosition() const
 {
     if (!m_player)
         return QMP::Vector3();
@@ -119,109 +113,98 @@ QMP::Vector3 PlayerStandInLink::GetRootPosition() const
     return QMP::Vector3(root.x, root.y, root.z);
 }
 
-void PlayerStandInLink::ApplyImpulseToAllParts(const QMP::Vector3& impulse)
+void PlayerLink::ApplyImpulseToAllParts(const QMP::Vector3& impulse)
 {
     if (!Finite(impulse))
         return;
     const float magnitude = std::sqrt(impulse.x * impulse.x + impulse.y * impulse.y + impulse.z * impulse.z);
     Character* player = Linked();
-    if (!player || !g_characterLink.applyImpulseToAllParts) {
-        standins::RecordF("Tumbo::ApplyImpulseToAllParts", "%.3f,%.3f,%.3f", D(impulse.x), D(impulse.y),
-                          D(impulse.z));
+    if (!player || !g_characterLink.applyImpulseToAllParts)
         return;
-    }
     if (!(magnitude > 0.0f) || !std::isfinite(magnitude))
         return;
     const QMP::Vector3 direction(impulse.x / magnitude, impulse.y / magnitude, impulse.z / magnitude, 0.0f);
     g_characterLink.applyImpulseToAllParts(*player, direction, magnitude);
 }
 
-bool PlayerStandInLink::FindBodyPart(const platform::physics::Shape*, const platform::physics::RigidActor* actor,
+bool PlayerLink::FindBodyPart(const platform::physics::Shape*, const platform::physics::RigidActor* actor,
                                      int32_t* outLimb, int32_t* outPart) const
 {
     return PhysicsContact::ClassifyRigPart(actor, outLimb, outPart) != kNotRigPart;
 }
 
-int32_t PlayerStandInLink::GetRunningRoutineKind() const
+int32_t PlayerLink::GetRunningRoutineKind() const
 {
     return g_directorLink.currentKind ? g_directorLink.currentKind() : 0;
 }
 
-bool PlayerStandInLink::HasOnHighPlaceRoutine() const
+bool PlayerLink::HasOnHighPlaceRoutine() const
 {
     return g_directorLink.hasOnHighPlace && g_directorLink.hasOnHighPlace();
 }
 
-void PlayerStandInLink::OnHighPlaceRelease(Entity* other)
+void PlayerLink::OnHighPlaceRelease(Entity* other)
 {
     if (g_directorLink.onHighPlaceRelease)
         g_directorLink.onHighPlaceRelease(other);
 }
 
-void PlayerStandInLink::OnHighPlaceHideMarker()
+void PlayerLink::OnHighPlaceHideMarker()
 {
     if (g_directorLink.onHighPlaceHideMarker)
         g_directorLink.onHighPlaceHideMarker();
 }
 
-void PlayerStandInLink::CustomizeSelect(const char* item, const char* category)
+void PlayerLink::CustomizeSelect(const char* item, const char* category)
 {
     if (g_directorLink.customizeSelect)
         g_directorLink.customizeSelect(item, category);
-    else
-        standins::RecordF("Routine_Customize::Select", "%s,%s", item, category);
 }
 
-void PlayerStandInLink::ApplyEmotionStimulus(int32_t emotion, float amount)
+void PlayerLink::ApplyEmotionStimulus(int32_t emotion, float amount)
 {
     if (!std::isfinite(amount))
         return;
     if (Character* player = Linked(); player && g_characterLink.applyEmotionStimulus)
         g_characterLink.applyEmotionStimulus(*player, emotion, amount);
-    else
-        standins::RecordF("EmotionManager::ApplyStimulus", "%d,%.2f", emotion, D(amount));
 }
 
-float PlayerStandInLink::GetEmotionLevel(int32_t emotion) const
+float PlayerLink::GetEmotionLevel(int32_t emotion) const
 {
     const Character* player = Linked();
     return player && g_characterLink.emotionLevel ? g_characterLink.emotionLevel(*player, emotion) : 0.0f;
 }
 
-void PlayerStandInLink::RaiseStruckInterest()
+void PlayerLink::RaiseStruckInterest()
 {
-    standins::Record("InterestDirector::RaiseStruck");
+    // The interest director keeps no struck flag.
 }
 
-void PlayerStandInLink::RequestHitObject(DynamicObject* object)
+void PlayerLink::RequestHitObject(DynamicObject* object)
 {
     if (g_directorLink.requestHitObject)
         g_directorLink.requestHitObject(object);
-    else
-        standins::Record("AIDirector::RequestHitDynamicObject");
 }
 
-void PlayerStandInLink::RequestPanic()
+void PlayerLink::RequestPanic()
 {
     if (g_directorLink.requestPanic)
         g_directorLink.requestPanic();
-    else
-        standins::Record("AIDirector::RequestPanic");
 }
 
-void PlayerStandInLink::RequestMoveTo(const QMP::Vector3& position, const QMP::Vector3& facing, float, float b, float)
+void PlayerLink::RequestMoveTo(const QMP::Vector3& position, const QMP::Vector3& facing, float, float b, float)
 {
     if (g_directorLink.requestMoveTo)
         g_directorLink.requestMoveTo(position, facing, b);
 }
 
-bool PlayerStandInLink::IsEnteringFollowAnimation() const
+bool PlayerLink::IsEnteringFollowAnimation() const
 {
     const AnimNetworkInstance* network = Network(m_player);
     return network && network->HasFlag(AnimNetworkInstance::kDestinationFlags, FOLLOW_ANIMATION);
 }
 
-bool PlayerStandInLink::HasNodeFlag(NodeFlag flag) const
+bool PlayerLink::HasNodeFlag(NodeFlag flag) const
 {
     const AnimNetworkInstance* network = Network(m_player);
     if (!network)
@@ -229,32 +212,26 @@ bool PlayerStandInLink::HasNodeFlag(NodeFlag flag) const
     return network->HasFlag(AnimNetworkInstance::kAllFlags, flag == kFlagLand ? LAND : LAND_TRAMPOLINE_PHYSICS);
 }
 
-void PlayerStandInLink::RaiseLandingFlag()
+void PlayerLink::RaiseLandingFlag()
 {
     if (Character* player = Linked(); player && g_characterLink.raiseLandingFlag)
         g_characterLink.raiseLandingFlag(*player);
-    else
-        standins::Record("Tumbo::RaiseLandingFlag");
 }
 
-void PlayerStandInLink::AddLandingPoint(const QMP::Vector3& position, float weight)
+void PlayerLink::AddLandingPoint(const QMP::Vector3& position, float weight)
 {
-    if (Character* player = Linked(); player && g_characterLink.addLandingPoint) {
+    if (Character* player = Linked(); player && g_characterLink.addLandingPoint)
         if (Finite(position) && std::isfinite(weight))
             g_characterLink.addLandingPoint(*player, position, weight);
-        return;
-    }
-    standins::RecordF("Tumbo::AddLandingPoint", "%.3f,%.3f,%.3f,%.3f", D(position.x), D(position.y), D(position.z),
-                      D(weight));
 }
 
-bool PlayerStandInLink::IsTouchedByPlayer() const
+bool PlayerLink::IsTouchedByPlayer() const
 {
     const Character* player = Linked();
     return player && g_characterLink.touchedByPlayer && g_characterLink.touchedByPlayer(*player);
 }
 
-QMP::Vector3 PlayerStandInLink::GetTrackerPosition(Tracker tracker) const
+QMP::Vector3 PlayerLink::GetTrackerPosition(Tracker tracker) const
 {
     float position[3];
     if (ThePlayer::GetJointTrackerPosition(tracker, position))
@@ -264,21 +241,21 @@ QMP::Vector3 PlayerStandInLink::GetTrackerPosition(Tracker tracker) const
     return QMP::Vector3(root.x, root.y + (tracker == kTrackerHip ? 1.0f : 1.4f), root.z);
 }
 
-QMP::Quat PlayerStandInLink::GetTrackerOrientation(Tracker tracker) const
+QMP::Quat PlayerLink::GetTrackerOrientation(Tracker tracker) const
 {
     const Character* player = Linked();
     return player && g_characterLink.trackerOrientation ? g_characterLink.trackerOrientation(*player, tracker)
                                                         : GetBodyOrientation();
 }
 
-QMP::Vector3 PlayerStandInLink::GetHipAveragedVelocity() const
+QMP::Vector3 PlayerLink::GetHipAveragedVelocity() const
 {
     const Character* player = Linked();
     return player && g_characterLink.hipAveragedVelocity ? g_characterLink.hipAveragedVelocity(*player)
                                                          : QMP::Vector3();
 }
 
-uint32_t PlayerStandInLink::GetNetworkFlags(FlagSet set) const
+uint32_t PlayerLink::GetNetworkFlags(FlagSet set) const
 {
     const AnimNetworkInstance* network = Network(m_player);
     if (!network)
@@ -291,38 +268,38 @@ uint32_t PlayerStandInLink::GetNetworkFlags(FlagSet set) const
     return bits;
 }
 
-bool PlayerStandInLink::HasSampledEvent(uint32_t userData) const
+bool PlayerLink::HasSampledEvent(uint32_t userData) const
 {
     const AnimNetworkInstance* network = Network(m_player);
     return network && network->GetSampledEvents().Find(-1, static_cast<int32_t>(userData), nullptr) != 0;
 }
 
-bool PlayerStandInLink::BroadcastRequest(const char* request)
+bool PlayerLink::BroadcastRequest(const char* request)
 {
     if (Character* player = Linked(); player && g_characterLink.sendRequest)
         return request && g_characterLink.sendRequest(*player, request);
+    // The installed player hears it but tells no handler back: the request
+    // counts as not taken, so no deflection starts.
     ThePlayer::BroadcastRequest(request);
-    // The stand-in tells no handler back: the request counts as not taken,
-    // so no deflection starts.
     return false;
 }
 
-float PlayerStandInLink::GetControlParameter(const char* name) const
+float PlayerLink::GetControlParameter(const char* name) const
 {
     return ThePlayer::GetControlParameter(name);
 }
 
-void PlayerStandInLink::SetControlParameter(const char* name, float value)
+void PlayerLink::SetControlParameter(const char* name, float value)
 {
     ThePlayer::SetControlParameter(name, value);
 }
 
-bool PlayerStandInLink::HasStandingSupport() const
+bool PlayerLink::HasStandingSupport() const
 {
     return ThePlayer::HasStandingSupport();
 }
 
-void PlayerStandInLink::ApplyImpulseOverTime(const QMP::Vector3& direction, float strength, float rate,
+void PlayerLink::ApplyImpulseOverTime(const QMP::Vector3& direction, float strength, float rate,
                                              int32_t bodyPart)
 {
     if (!Finite(direction) || !std::isfinite(strength) || !std::isfinite(rate))
@@ -330,47 +307,31 @@ void PlayerStandInLink::ApplyImpulseOverTime(const QMP::Vector3& direction, floa
     if (Character* player = Linked(); player && g_characterLink.applyImpulseOverTime)
         g_characterLink.applyImpulseOverTime(*player, QMP::Vector3(direction.x, direction.y, direction.z, 0.0f),
                                              strength, rate, bodyPart);
-    else
-        standins::RecordF("Tumbo::ApplyImpulseOverTime", "%.3f,%.3f,%.3f,%.3f,%.1f,%d", D(direction.x),
-                          D(direction.y), D(direction.z), D(strength), D(rate), bodyPart);
 }
 
-void* PlayerStandInLink::RegisterProjectileInterest(ProjectileComponent* component, float priority)
+void* PlayerLink::RegisterProjectileInterest(ProjectileComponent* component, float priority)
 {
     if (Character* player = Linked(); player && g_characterLink.registerProjectileInterest)
         return HandleToken(g_characterLink.registerProjectileInterest(*player, component, priority));
-    standins::RecordF("InterestDirector::RegisterProjectile", "%.0f", D(priority));
-    ++m_interests;
-    return &m_interests;
+    return nullptr;
 }
 
-void PlayerStandInLink::UnregisterInterest(void* interest)
+void PlayerLink::UnregisterInterest(void* interest)
 {
     if (!interest)
         return;
-    // A stand-in registration (made before the game linked the Tumbo).
-    if (interest == &m_interests) {
-        standins::Record("InterestDirector::Unregister");
-        if (m_interests > 0)
-            --m_interests;
-        return;
-    }
     if (Character* player = Linked(); player && g_characterLink.unregisterInterest)
         g_characterLink.unregisterInterest(*player, TokenHandle(interest));
 }
 
-void PlayerStandInLink::SetRadarTracked(DynamicObject* object, bool on)
+void PlayerLink::SetRadarTracked(DynamicObject* object, bool on)
 {
     if (Linked() && g_characterLink.setRadarTracked)
         g_characterLink.setRadarTracked(object, on);
-    else
-        standins::RecordF("TumboRadar::SetObjectTracked", "%d", on ? 1 : 0);
 }
 
-void PlayerStandInLink::SetRadarIgnored(DynamicObject* object, bool on)
+void PlayerLink::SetRadarIgnored(DynamicObject* object, bool on)
 {
     if (Linked() && g_characterLink.setRadarIgnored)
         g_characterLink.setRadarIgnored(object, on);
-    else
-        standins::RecordF("TumboRadar::SetObjectIgnored", "%d", on ? 1 : 0);
 }

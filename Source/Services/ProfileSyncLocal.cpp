@@ -3,7 +3,6 @@
 #include "EntitiesData.h"
 #include "ProfileManager.h"
 #include "ProfileSync.h"
-#include "StandInRecord.h"
 #include "UserProfile.h"
 
 #include "TavDebug.h"
@@ -35,7 +34,7 @@ struct SyncState {
     int32_t failedCommits = 0;
 };
 
-SyncState& State()
+SyncState& Sync()
 {
     static SyncState s_state;
     return s_state;
@@ -46,7 +45,7 @@ SyncState& State()
 // when it ends.
 void Commit()
 {
-    SyncState& state = State();
+    SyncState& state = Sync();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     if (state.committing) {
         state.requestedDuringCommit = true;
@@ -77,7 +76,7 @@ void Commit()
 
 int32_t RequestSaveHandler()
 {
-    if (!State().active)
+    if (!Sync().active)
         return 0;
     Commit();
     return 1;
@@ -85,7 +84,7 @@ int32_t RequestSaveHandler()
 
 bool IsActiveHandler()
 {
-    return State().active;
+    return Sync().active;
 }
 
 void LoadLocal(const ProfileSync::LocalSettings& settings);
@@ -119,18 +118,12 @@ void ProfileSync::Load()
 
 void ProfileSync::Load(const LocalSettings& settings)
 {
-    // The calls the profile makes in between are marked off, so an order log
-    // can tell them from the start-up's own.
-    standins::Record("ProfileSync::Load");
     LoadLocal(settings);
-    standins::Record("ProfileSync::Load(end)");
 }
 
 void ProfileSync::Shutdown()
 {
-    standins::Record("ProfileSync::Shutdown");
     ShutdownLocal();
-    standins::Record("ProfileSync::Shutdown(end)");
 }
 
 namespace {
@@ -139,7 +132,7 @@ namespace {
 // user's and its keys are the client's): the profile is started through it.
 bool LoadOnline(UserProfile* profile)
 {
-    SyncState& state = State();
+    SyncState& state = Sync();
     if (!TavSvcs::IsInitialised() || !TavSvcsGameProfile::IsInitialised())
         return false;
     TavSvcsStartConfig config;
@@ -168,7 +161,7 @@ bool LoadOnline(UserProfile* profile)
 
 void LoadLocal(const ProfileSync::LocalSettings& settings)
 {
-    SyncState& state = State();
+    SyncState& state = Sync();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     UserProfile* profile = ProfileManager::GetProfile();
     if (!profile)
@@ -220,7 +213,7 @@ void LoadLocal(const ProfileSync::LocalSettings& settings)
 
 void ProfileSync::UpdateSync()
 {
-    SyncState& state = State();
+    SyncState& state = Sync();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     if (!state.active || !state.online || !state.onlineCommitWanted ||
         TavSvcsGameProfile::GetCommitState(&state.onlineCommit) == TavSvcsProfileRequest::kPending)
@@ -232,7 +225,7 @@ void ProfileSync::UpdateSync()
 
 void ProfileSync::SaveInBackground()
 {
-    if (State().active)
+    if (Sync().active)
         Commit();
 }
 
@@ -240,7 +233,7 @@ namespace {
 
 void ShutdownLocal()
 {
-    SyncState& state = State();
+    SyncState& state = Sync();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     if (state.online) {
         // The service saves on its way out and stays the client's.
@@ -263,7 +256,7 @@ void ShutdownLocal()
 
 bool ProfileSync::TakeDamagedNotice()
 {
-    SyncState& state = State();
+    SyncState& state = Sync();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     const bool pending = state.damagedNotice;
     state.damagedNotice = false;
@@ -272,10 +265,10 @@ bool ProfileSync::TakeDamagedNotice()
 
 int32_t ProfileSync::GetCommitCount()
 {
-    return State().commits;
+    return Sync().commits;
 }
 
 int32_t ProfileSync::GetFailedCommitCount()
 {
-    return State().failedCommits;
+    return Sync().failedCommits;
 }

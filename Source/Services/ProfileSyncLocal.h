@@ -1,7 +1,7 @@
 #pragma once
 
-// Stand-in for ProfileSync's start-up, commit and shutdown until the online
-// profile sync is built: the profile lives in the local profile file only.
+// The profile sync's start-up, commit and shutdown: the profile lives in the
+// profile service's local file.
 //
 // Load (the Initialise Game state): binds the profile to the profile service
 // and loads the local file (import mode 1); without a file a fresh default
@@ -15,8 +15,7 @@
 // RequestSave refreshes the placed objects from the world and commits at
 // once. A request that arrives while a commit runs is remembered and
 // committed when it ends. A failed write keeps the previous file, is logged,
-// and the next request tries again. The change that builds the online sync
-// deletes this file.
+// and the next request tries again.
 
 #include <cstdint>
 

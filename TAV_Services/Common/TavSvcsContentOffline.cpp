@@ -1,4 +1,4 @@
-#include "TavSvcsStandIns.h"
+#include "TavSvcsContentOffline.h"
 
 #include <algorithm>
 
@@ -17,55 +17,55 @@ std::string Text(const char* text)
 
 } // namespace
 
-void TavSvcsStandInService::Record(const char* operation, const std::string& arguments) const
+void TavSvcsOfflineService::Record(const char* operation, const std::string& arguments) const
 {
     Log().push_back(std::string(m_name) + "." + operation + "(" + arguments + ")");
 }
 
-bool TavSvcsStandInService::Initialise(const char* folder)
+bool TavSvcsOfflineService::Initialise(const char* folder)
 {
     Record("Initialise", Text(folder));
     return true;
 }
 
-bool TavSvcsStandInService::Reset(const char* folder)
+bool TavSvcsOfflineService::Reset(const char* folder)
 {
     Record("Reset", Text(folder));
     return true;
 }
 
-bool TavSvcsStandInService::Start()
+bool TavSvcsOfflineService::Start()
 {
     Record("Start");
     return startResult;
 }
 
-void TavSvcsStandInService::SetServerInfo(const char* url, const char* coreId, const char* bucket)
+void TavSvcsOfflineService::SetServerInfo(const char* url, const char* coreId, const char* bucket)
 {
     Record("SetServerInfo", Text(url) + "," + Text(coreId) + "," + Text(bucket));
 }
 
-int32_t TavSvcsStandInService::Update()
+int32_t TavSvcsOfflineService::Update()
 {
     return updateResult;
 }
 
-void TavSvcsStandInService::SetValue(const char* setting, int64_t value)
+void TavSvcsOfflineService::SetValue(const char* setting, int64_t value)
 {
     Record(setting, std::to_string(value));
 }
 
-void TavSvcsStandInService::PostMessage()
+void TavSvcsOfflineService::PostMessage()
 {
     m_messages.push_back(m_nextMessage++);
 }
 
-void* TavSvcsStandInService::GetFirstMessage()
+void* TavSvcsOfflineService::GetFirstMessage()
 {
     return m_messages.empty() ? nullptr : reinterpret_cast<void*>(m_messages.front());
 }
 
-void* TavSvcsStandInService::GetNextMessage(void* message)
+void* TavSvcsOfflineService::GetNextMessage(void* message)
 {
     auto it = std::find(m_messages.begin(), m_messages.end(), reinterpret_cast<intptr_t>(message));
     if (it == m_messages.end() || ++it == m_messages.end())
@@ -73,7 +73,7 @@ void* TavSvcsStandInService::GetNextMessage(void* message)
     return reinterpret_cast<void*>(*it);
 }
 
-void TavSvcsStandInService::ProcessMessage(void* message)
+void TavSvcsOfflineService::ProcessMessage(void* message)
 {
     auto it = std::find(m_messages.begin(), m_messages.end(), reinterpret_cast<intptr_t>(message));
     if (it != m_messages.end())
@@ -81,12 +81,12 @@ void TavSvcsStandInService::ProcessMessage(void* message)
     Record("ProcessMessage");
 }
 
-namespace TavSvcsStandIns {
+namespace TavSvcsOffline {
 
 #define TAV_SVCS_STAND_IN(function, name)                                                                    \
-    TavSvcsStandInService& function()                                                                        \
+    TavSvcsOfflineService& function()                                                                        \
     {                                                                                                        \
-        static TavSvcsStandInService service(name);                                                          \
+        static TavSvcsOfflineService service(name);                                                          \
         return service;                                                                                      \
     }
 
@@ -102,7 +102,7 @@ const std::vector<std::string>& GetLog()
 void Reset()
 {
     Log().clear();
-    for (TavSvcsStandInService* service :
+    for (TavSvcsOfflineService* service :
          {&DLC()}) {
         while (void* message = service->GetFirstMessage())
             service->ProcessMessage(message);
@@ -112,4 +112,4 @@ void Reset()
     Log().clear();
 }
 
-} // namespace TavSvcsStandIns
+} // namespace TavSvcsOffline

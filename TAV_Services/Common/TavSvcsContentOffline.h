@@ -1,20 +1,19 @@
 #pragma once
 
-// The recording stand-in for downloadable content, which the core drives
-// when the online settings give no content key (the content service then
-// stays off).
-// Each records every call it gets, as
-// "<service>.<operation>(<arguments>)", in one shared log, answers a
-// settable value and holds a queue of messages a test can post; nothing is
-// sent anywhere. The issue that builds a service replaces its stand-in.
+// The downloadable-content service of a build without a content server,
+// which the core drives when the online settings give no content key: it
+// downloads nothing and sends nothing. It keeps a log of the calls it gets,
+// as "<service>.<operation>(<arguments>)", answers the values set on it and
+// holds a queue of the messages posted to it, so the core's handling of the
+// service can be followed.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class TavSvcsStandInService {
+class TavSvcsOfflineService {
 public:
-    explicit TavSvcsStandInService(const char* name) : m_name(name) {}
+    explicit TavSvcsOfflineService(const char* name) : m_name(name) {}
 
     // Records "<name>.<operation>(<arguments>)".
     void Record(const char* operation, const std::string& arguments = std::string()) const;
@@ -52,13 +51,13 @@ private:
     intptr_t m_nextMessage = 1;
 };
 
-namespace TavSvcsStandIns {
+namespace TavSvcsOffline {
 
-TavSvcsStandInService& DLC();
+TavSvcsOfflineService& DLC();
 
 // The shared call log, oldest first.
 const std::vector<std::string>& GetLog();
 // Empties the log, the message queues and the settable answers.
 void Reset();
 
-} // namespace TavSvcsStandIns
+} // namespace TavSvcsOffline

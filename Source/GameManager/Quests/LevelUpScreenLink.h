@@ -1,10 +1,9 @@
 #pragma once
 
 // How the level-up chain below the screens reaches the level-up screen: each
-// call records itself (StandInRecord.h, written as the screen's own call) and
-// goes on to the screen's operations that the game's boot installs. Nothing
-// installed (tests of the chain): only the record, and IsShown answers the
-// stand-ins' settable value.
+// call goes on to the screen's operations that the game's boot installs.
+// Nothing installed (tools, tests of one system): the calls do nothing and
+// the screen is never shown.
 
 #include <cstdint>
 

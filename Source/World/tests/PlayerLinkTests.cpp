@@ -1,11 +1,9 @@
 // The player's link: what it forwards to the Tumbo's systems the game
-// installs, what it refuses, and the stand-in record it keeps without them.
+// installs, what it refuses, and what it answers without them.
 
-#include "Character/PlayerStandInLink.h"
+#include "Character/PlayerLink.h"
 
 #include "Character.h"
-
-#include "testing/StandInLog.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +32,9 @@ struct Seen {
 };
 Seen g_seen;
 
-PlayerStandInLink::CharacterLink RecordingLink()
+PlayerLink::CharacterLink RecordingLink()
 {
-    PlayerStandInLink::CharacterLink link;
+    PlayerLink::CharacterLink link;
     link.applyImpulseToAllParts = [](Character&, const QMP::Vector3& direction, float magnitude) {
         g_seen.calls.emplace_back("parts");
         g_seen.direction = direction;
@@ -55,33 +53,22 @@ PlayerStandInLink::CharacterLink RecordingLink()
     return link;
 }
 
-class PlayerStandInLinkTest : public ::testing::Test {
+class PlayerLinkTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        standins::Reset();
-        standins::SetRecording(true);
-        g_seen = Seen();
-    }
-    void TearDown() override
-    {
-        PlayerStandInLink::SetCharacterLink(nullptr);
-        standins::Reset();
-    }
+    void SetUp() override { g_seen = Seen(); }
+    void TearDown() override { PlayerLink::SetCharacterLink(nullptr); }
     Figure figure;
-    PlayerStandInLink link{&figure};
+    PlayerLink link{&figure};
 };
 
-TEST_F(PlayerStandInLinkTest, WithoutTheTumboRequestsAreRecordedAndAnswersAreTheStandIns)
+TEST_F(PlayerLinkTest, WithoutTheTumboRequestsDoNothingAndAnswersAreEmpty)
 {
     link.ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.0f, 0.0f));
     link.ApplyImpulseOverTime(QMP::Vector3(0.0f, 0.0f, 2.0f), 0.3f, 10.0f, -1);
     link.ApplyEmotionStimulus(0, 0.35f);
     link.RaiseLandingFlag();
-    EXPECT_EQ(standins::Count("Tumbo::ApplyImpulseToAllParts(1.000,0.000,0.000)"), 1u);
-    EXPECT_EQ(standins::Count("Tumbo::ApplyImpulseOverTime(0.000,0.000,2.000,0.300,10.0,-1)"), 1u);
-    EXPECT_EQ(standins::Count("EmotionManager::ApplyStimulus(0,0.35)"), 1u);
-    EXPECT_EQ(standins::Count("Tumbo::RaiseLandingFlag"), 1u);
+    EXPECT_TRUE(g_seen.calls.empty());
+    EXPECT_EQ(link.RegisterProjectileInterest(nullptr, 1000.0f), nullptr);
     EXPECT_EQ(link.GetEmotionLevel(0), 0.0f);
     EXPECT_FALSE(link.IsTouchedByPlayer());
     EXPECT_FALSE(link.BroadcastRequest("DeflectLeft"));
@@ -93,23 +80,22 @@ TEST_F(PlayerStandInLinkTest, WithoutTheTumboRequestsAreRecordedAndAnswersAreThe
     EXPECT_FALSE(link.HasOnHighPlaceRoutine());
 }
 
-TEST_F(PlayerStandInLinkTest, AnImpulseOnEveryPartGoesAsItsUnitDirectionAndLength)
+TEST_F(PlayerLinkTest, AnImpulseOnEveryPartGoesAsItsUnitDirectionAndLength)
 {
-    const PlayerStandInLink::CharacterLink installed = RecordingLink();
-    PlayerStandInLink::SetCharacterLink(&installed);
+    const PlayerLink::CharacterLink installed = RecordingLink();
+    PlayerLink::SetCharacterLink(&installed);
     link.ApplyImpulseToAllParts(QMP::Vector3(0.0f, 3.0f, 4.0f));
     ASSERT_EQ(g_seen.calls, std::vector<std::string>{"parts"});
     EXPECT_FLOAT_EQ(g_seen.magnitude, 5.0f);
     EXPECT_FLOAT_EQ(g_seen.direction.x, 0.0f);
     EXPECT_FLOAT_EQ(g_seen.direction.y, 0.6f);
     EXPECT_FLOAT_EQ(g_seen.direction.z, 0.8f);
-    EXPECT_TRUE(standins::Calls().empty());
 }
 
-TEST_F(PlayerStandInLinkTest, AZeroOrBrokenImpulseOrStimulusIsRefused)
+TEST_F(PlayerLinkTest, AZeroOrBrokenImpulseOrStimulusIsRefused)
 {
-    const PlayerStandInLink::CharacterLink installed = RecordingLink();
-    PlayerStandInLink::SetCharacterLink(&installed);
+    const PlayerLink::CharacterLink installed = RecordingLink();
+    PlayerLink::SetCharacterLink(&installed);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const QMP::Vector3 refused[] = {QMP::Vector3(), QMP::Vector3(nan, 0.0f, 1.0f), QMP::Vector3(0.0f, inf, 0.0f),
@@ -129,49 +115,37 @@ TEST_F(PlayerStandInLinkTest, AZeroOrBrokenImpulseOrStimulusIsRefused)
     EXPECT_FLOAT_EQ(link.GetEmotionLevel(0), 0.35f);
 }
 
-TEST_F(PlayerStandInLinkTest, AnInterestHandleGoesBackToTheDirectorThatGaveIt)
+TEST_F(PlayerLinkTest, AnInterestHandleGoesBackToTheDirectorThatGaveIt)
 {
-    // Registered before the game linked the Tumbo: the stand-in's own.
-    void* early = link.RegisterProjectileInterest(nullptr, 1000.0f);
-    ASSERT_NE(early, nullptr);
-    EXPECT_EQ(link.GetStandInInterestCount(), 1);
-    const PlayerStandInLink::CharacterLink installed = RecordingLink();
-    PlayerStandInLink::SetCharacterLink(&installed);
+    const PlayerLink::CharacterLink installed = RecordingLink();
+    PlayerLink::SetCharacterLink(&installed);
     g_seen.nextHandle = 0x00030007u;
     void* live = link.RegisterProjectileInterest(nullptr, 1000.0f);
     ASSERT_NE(live, nullptr);
-    EXPECT_NE(live, early);
     // A full director gives no interest: nothing to give back.
     g_seen.nextHandle = 0;
     EXPECT_EQ(link.RegisterProjectileInterest(nullptr, 1000.0f), nullptr);
     link.UnregisterInterest(live);
-    link.UnregisterInterest(early);
     link.UnregisterInterest(nullptr);
     EXPECT_EQ(g_seen.unregistered, std::vector<uint32_t>{0x00030007u});
-    EXPECT_EQ(link.GetStandInInterestCount(), 0);
-    // A stand-in handle given back twice leaves the count at 0.
-    link.UnregisterInterest(early);
-    EXPECT_EQ(link.GetStandInInterestCount(), 0);
 }
 
-TEST_F(PlayerStandInLinkTest, ARequestIsTakenWhenTheTumbosNetworkTakesIt)
+TEST_F(PlayerLinkTest, ARequestIsTakenWhenTheTumbosNetworkTakesIt)
 {
-    const PlayerStandInLink::CharacterLink installed = RecordingLink();
-    PlayerStandInLink::SetCharacterLink(&installed);
+    const PlayerLink::CharacterLink installed = RecordingLink();
+    PlayerLink::SetCharacterLink(&installed);
     EXPECT_TRUE(link.BroadcastRequest("DeflectLeft"));
     EXPECT_FALSE(link.BroadcastRequest("DeflectRight"));
     EXPECT_FALSE(link.BroadcastRequest(nullptr));
-    EXPECT_EQ(standins::CallsStartingWith("Tumbo::BroadcastRequest").size(), 0u);
 }
 
-TEST_F(PlayerStandInLinkTest, ALinkWithoutACharacterAnswersAsTheStandIn)
+TEST_F(PlayerLinkTest, ALinkWithoutACharacterForwardsNothing)
 {
-    const PlayerStandInLink::CharacterLink installed = RecordingLink();
-    PlayerStandInLink::SetCharacterLink(&installed);
-    PlayerStandInLink none(nullptr);
+    const PlayerLink::CharacterLink installed = RecordingLink();
+    PlayerLink::SetCharacterLink(&installed);
+    PlayerLink none(nullptr);
     none.ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(g_seen.calls.empty());
-    EXPECT_EQ(standins::Count("Tumbo::ApplyImpulseToAllParts(1.000,0.000,0.000)"), 1u);
     EXPECT_EQ(none.GetBodyVelocity().x, 0.0f);
 }
 

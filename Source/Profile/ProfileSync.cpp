@@ -1,7 +1,5 @@
 #include "ProfileSync.h"
 
-#include "StandInRecord.h"
-
 #include <atomic>
 
 namespace {
@@ -12,12 +10,11 @@ std::atomic<bool (*)()> g_isActive{nullptr};
 bool ProfileSync::IsActive()
 {
     bool (*isActive)() = g_isActive.load();
-    return isActive ? isActive() : standins::GetAnswers().profileSyncActive;
+    return isActive && isActive();
 }
 
 int32_t ProfileSync::RequestSave()
 {
-    standins::Record("ProfileSync::RequestSave");
     int32_t (*requestSave)() = g_requestSave.load();
     return requestSave ? requestSave() : 0;
 }

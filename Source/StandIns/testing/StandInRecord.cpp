@@ -4,6 +4,7 @@
 #include "ShoppingHooks.h"
 
 #include "GameMetadata.h"
+#include "ProfileSync.h"
 #include "TavDictionary.h"
 
 #include <atomic>
@@ -29,6 +30,16 @@ void SetRecorder(Recorder recorder)
     if (recorder)
         hook = [](int32_t section) { RecordF("GameMetadata::GetSection", "%d", section); };
     GameMetadata::SetReadHook(hook);
+    // So are the records' save requests while no profile sync handles them.
+    ProfileSync::Handlers handlers;
+    if (recorder) {
+        handlers.requestSave = []() -> int32_t {
+            Record("ProfileSync::RequestSave");
+            return 0;
+        };
+        handlers.isActive = [] { return g_answers.profileSyncActive; };
+    }
+    ProfileSync::SetHandlers(handlers);
 }
 
 void Record(const char* call)

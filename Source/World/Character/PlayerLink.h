@@ -7,8 +7,8 @@
 // systems (body, landing record, emotions, interests, radar, trackers:
 // CharacterLink) and the player's director and routines (DirectorLink);
 // the game installs both links. Without them (a world with no game, as in
-// the world's own tests) requests are recorded (StandInRecord.h) and
-// questions go to the installed player (ThePlayer.h).
+// the world's own tests) requests do nothing and questions go to the
+// installed player (ThePlayer.h).
 //
 // Main thread only.
 
@@ -17,9 +17,9 @@
 
 class Character;
 
-class PlayerStandInLink final : public CharacterEntityHost, public ProjectileTarget {
+class PlayerLink final : public CharacterEntityHost, public ProjectileTarget {
 public:
-    explicit PlayerStandInLink(Character* player) : m_player(player) {}
+    explicit PlayerLink(Character* player) : m_player(player) {}
 
     // CharacterEntityHost.
     QMP::Vector3 GetBodyPosition() const override;
@@ -118,22 +118,20 @@ public:
     // The network's flags as Flag bits; 0 without a network.
     uint32_t GetNetworkFlags(FlagSet set) const override;
     bool HasSampledEvent(uint32_t userData) const override;
-    // Without the Tumbo the stand-in sends it and it counts as not taken.
+    // Without the Tumbo's systems the installed player hears it and it
+    // counts as not taken.
     bool BroadcastRequest(const char* request) override;
     float GetControlParameter(const char* name) const override;
     void SetControlParameter(const char* name, float value) override;
     bool HasStandingSupport() const override;
     // Refused when a value is not finite.
     void ApplyImpulseOverTime(const QMP::Vector3& direction, float strength, float rate, int32_t bodyPart) override;
-    // The answer is null when the director is full. Without the Tumbo a
-    // count of the registrations stands in for the interests.
+    // The answer is null when the director is full, and without the
+    // Tumbo's systems.
     void* RegisterProjectileInterest(ProjectileComponent* component, float priority) override;
     void UnregisterInterest(void* interest) override;
     void SetRadarTracked(DynamicObject* object, bool on) override;
     void SetRadarIgnored(DynamicObject* object, bool on) override;
-
-    // Stand-in interests still registered (no Tumbo installed).
-    int32_t GetStandInInterestCount() const { return m_interests; }
 
 private:
     // The character the Tumbo's systems answer for: null without the link
@@ -141,5 +139,4 @@ private:
     Character* Linked() const;
 
     Character* m_player = nullptr;
-    int32_t m_interests = 0;
 };

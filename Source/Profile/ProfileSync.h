@@ -1,0 +1,24 @@
+#pragma once
+
+// The profile's save requests. The records change the profile and ask for a
+// save here; the local profile sync (Services/ProfileSyncLocal.h), which
+// loads and writes the profile, installs the handlers behind the requests
+// when it loads the profile and removes them when it shuts down.
+
+#include <cstdint>
+
+namespace ProfileSync {
+// Whether the profile has been loaded through the sync; false without one.
+bool IsActive();
+// When the sync is active and no save is pending: refreshes the placed
+// objects from the world and asks for a commit. 1 when asked; 0 without a
+// sync.
+int32_t RequestSave();
+
+struct Handlers {
+    int32_t (*requestSave)() = nullptr;
+    bool (*isActive)() = nullptr;
+};
+// Installed by the local profile sync; empty handlers remove it.
+void SetHandlers(const Handlers& handlers);
+} // namespace ProfileSync

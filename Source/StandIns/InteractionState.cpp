@@ -1,8 +1,0 @@
-#include "InteractionState.h"
-
-#include "StandInRecord.h"
-
-void InteractionState::Clear()
-{
-    standins::Record("InteractionState::Clear");
-}
