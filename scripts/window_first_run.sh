@@ -2,9 +2,8 @@
 # Plays App/tests/scripts/first_run.txt into the program's window with real
 # mouse events: an X server of its own (Xvfb), the program windowed at the
 # script's screen (320 x 240 at one pixel a point, seed 1), xdotool pressing,
-# moving and releasing the mouse at each line's time (its frame / 60 s after
-# the main game began, which the program's first save of the walk-through
-# marks). At the end it reads the saved profile: the walk-through's step
+# moving and releasing the mouse at each line's time, matched to the game's
+# own pace (see below). At the end it reads the saved profile: the walk-through's step
 # after the script's poke, throw and stroke (the term's award), or finished.
 #
 # Usage: scripts/window_first_run.sh [TUMBO] [DISPLAY_NUMBER]
@@ -39,7 +38,7 @@ unset WAYLAND_DISPLAY
 program=$!
 profile=$work/data/data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile
 python3 - "$script" "$profile" "$program" <<'PY'
-import os, subprocess, sys, time
+import os, re, subprocess, sys, time
 
 script, profile, pid = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
@@ -68,29 +67,65 @@ found = subprocess.run(["timeout", "120", "xdotool", "search", "--sync", "--only
 if not found:
     sys.exit("window_first_run: the program's window did not show")
 window = found[-1]
-# The walk-through's first step saves the profile as the main game begins.
-deadline = time.monotonic() + 300
-while not os.path.exists(profile):
-    if time.monotonic() > deadline or not alive():
-        sys.exit("window_first_run: the main game did not begin")
-    time.sleep(0.01)
-start = time.monotonic()
-for frame, kind, what in events:
-    delay = start + frame / 60.0 - time.monotonic()
-    if delay > 0:
-        time.sleep(delay)
+
+def saved_step():
+    try:
+        text = open(profile, encoding="utf-8", errors="replace").read()
+    except OSError:
+        return ""
+    match = re.search(r'"active":\{"id":"OnBoarding1","state":"([A-Za-z0-9]*)"', text)
+    return match.group(1) if match else "(finished)"
+
+def wait_for(step, seconds):
+    deadline = time.monotonic() + seconds
+    while saved_step() != step:
+        if time.monotonic() > deadline or not alive():
+            sys.exit("window_first_run: the walk-through did not reach %s (it saved %s)" % (step, saved_step() or "nothing"))
+        time.sleep(0.01)
+    return time.monotonic()
+
+def play(kind, what):
     if kind == "key":
         xdo("key", "--window", window, what)
-        continue
+        return
     x, y = what
     xdo("mousemove", "--window", window, str(x), str(y))
     if kind == "down":
         xdo("mousedown", "1")
     elif kind == "up":
         xdo("mouseup", "1")
-# A moment for the last touch's effects and the save that follows them.
-time.sleep(3)
+
+# A window's refreshes come as fast as the machine draws them, not 60 a
+# second, so the script's frames are matched to the game's own pace: the
+# pop-ups' OKs are pressed while each pop-up shows (each step saves the
+# profile), and the rest of the script is played at the pace measured over
+# the quiet wait before the quests, which lasts 602 refreshes (frames 328 to
+# 930 of the headless run).
+QUESTS_FRAME = 930
+WAIT_REFRESHES = 602
+wait_for("Intro", 300)
+for frame, kind, what in [e for e in events if e[0] < QUESTS_FRAME]:
+    play(kind, what)
+    time.sleep(0.1)
+    if kind == "up":
+        time.sleep(1.0)
+waiting = wait_for("Waiting", 120)
+quests = wait_for("TumboStartExecutingQuests", 300)
+pace = WAIT_REFRESHES / max(quests - waiting, 0.001)
+print("window_first_run: the game draws %.1f refreshes a second" % pace, flush=True)
+for frame, kind, what in [e for e in events if e[0] >= QUESTS_FRAME]:
+    delay = quests + (frame - QUESTS_FRAME) / pace - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
+    play(kind, what)
+# A moment for the last touch's effects and the save that follows them;
+# then Escape ends the program as a player does (its shutdown saves).
+time.sleep(180.0 / pace)
+xdo("key", "--window", window, "Escape")
 PY
+# A program that does not end by itself within a minute is stopped.
+i=0
+while kill -0 "$program" 2>/dev/null && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
 program=
