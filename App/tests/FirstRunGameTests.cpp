@@ -171,6 +171,12 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
         EXPECT_TRUE(game.Visible(std::string("_root.quests.panel.") + task + ".btn_collect")) << task;
     }
     EXPECT_TRUE(game.Visible("_root.currency"));
+
+    // Each task's Collect (frames 3600, 3660, 3720) pays its coins: 5, 10
+    // and 10.
+    const int coins = std::atoi(game.Text("_root.currency.bar.coins.text").c_str());
+    game.StepToFrame(3790);
+    EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(coins + 25));
 }
 
 // One run of the built program, headless, in a folder of its own.
