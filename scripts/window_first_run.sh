@@ -3,8 +3,9 @@
 # mouse events: an X server of its own (Xvfb), the program windowed at the
 # script's screen (320 x 240 at one pixel a point, seed 1), xdotool pressing,
 # moving and releasing the mouse at each line's time, matched to the game's
-# own pace (see below). At the end it reads the saved profile: the walk-through's step
-# after the script's poke, throw and stroke (the term's award), or finished.
+# own pace (see below). At the end it reads the saved profile: the
+# walk-through's step after the script's poke, throw, stroke and the first
+# term's award (the second term's tasks awaited), or finished.
 #
 # Usage: scripts/window_first_run.sh [TUMBO] [DISPLAY_NUMBER]
 #   TUMBO defaults to build/release/bin/tumbo, DISPLAY_NUMBER to 73.
@@ -132,9 +133,10 @@ program=
 [ -f "$profile" ] || { echo "window_first_run: no profile was saved" >&2; exit 1; }
 record=$(grep -o '"tutorial":{[^}]*}[^]]*]' "$profile" || true)
 echo "window_first_run: the saved walk-through record: $record"
-# The step after the poke, the throw and the stroke: the term's award.
+# The step the script ends in: the first term's award given, the second
+# term's tasks awaited (or, should the script go on, past the walk-through).
 case $record in
-*'"state":"TumboWaitingForAward"'* | *'"complete":["OnBoarding1"]'*) echo "window_first_run: the script's tasks are done" ;;
+*'"state":"TumboWaitingForAward2"'* | *'"complete":["OnBoarding1"]'*) echo "window_first_run: the script's tasks are done" ;;
 *)
     echo "window_first_run: the script's tasks are not all done; the program said:" >&2
     tail -n 20 "$work/out.txt" >&2

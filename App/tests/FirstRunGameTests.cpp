@@ -38,6 +38,7 @@ constexpr int kSecond = 60;
 const char* const kIntro = "Welcome to the dojo! This is Tumbo, your new training buddy.";
 const char* const kMentor1 = "Tap Tumbo to poke him. Hold him to lift him up, then flick to throw!";
 const char* const kMentor2 = "Tumbo loves a kind hand too: stroke his head with your finger.";
+const char* const kOpenQuests = "Well done! Open the Quests screen to see what to do next.";
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -93,8 +94,9 @@ public:
 // camera where the finger reaches it; once it has waited the Quests button
 // shows and opens the first term's tasks; the Tumbo held by its chest goes
 // up off the ground and comes down somewhere else; after the poke, the
-// throw and the stroke the Quests screen shows the three tasks done, and the
-// balances the walk-through kept hidden show.
+// throw and the stroke the Quests screen shows the three tasks done and the
+// balances the walk-through kept hidden show; collecting pays the coins; the
+// term's award brings the mentor's next words and the second term.
 TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 {
     const std::string script = Script();
@@ -177,6 +179,17 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     const int coins = std::atoi(game.Text("_root.currency.bar.coins.text").c_str());
     game.StepToFrame(3790);
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(coins + 25));
+
+    // "Finish term" (frame 3800) starts the term's pause; its award a
+    // minute later brings the mentor back, and the Quests button (frame
+    // 7900) shows the second term.
+    game.StepToFrame(3780);
+    EXPECT_TRUE(game.Visible("_root.quests.panel"));
+    game.StepToFrame(7880);
+    EXPECT_EQ(game.PopupWords(), kOpenQuests);
+    game.StepToFrame(7960);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Moving on");
 }
 
 // One run of the built program, headless, in a folder of its own.
