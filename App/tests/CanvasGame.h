@@ -57,6 +57,7 @@ public:
     // The folder the program's data goes in (fill it before Start()).
     const std::filesystem::path& Folder() const { return m_game.Folder(); }
     platform::shell::HeadlessDriver& Driver() { return m_game.Driver(); }
+    HeadlessGame& Game() { return m_game; }
     platform::flashui::Movie* Canvas()
     {
         TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie();

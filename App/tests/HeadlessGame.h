@@ -9,6 +9,8 @@
 #include "Application.h"
 #include "GameAnimalsWiring.h"
 #include "GameBoot.h"
+#include "GameStateFunctions.h"
+#include "Timer/GameTime.h"
 #include "GameStates.h"
 #include "HeadlessDriver.h"
 #include "InventoryManager.h"
@@ -59,6 +61,11 @@ inline void ResetHeadlessGameGlobals()
     // networks' random nodes) seed from the clock's seconds: a test run
     // replays the same draws whenever it starts.
     TavRandom::FixClock(0);
+    // What a seeded run (HeadlessGameSettings::seed) set goes back to the
+    // machine's.
+    InitialiseGameState::SetWaitForLoading(false);
+    GameTime::SetClock(nullptr);
+    Onboarding::SetClock(nullptr);
 }
 
 struct HeadlessGameSettings
@@ -85,6 +92,12 @@ struct HeadlessGameSettings
     // profile that a run played through the walk-through saved, which the
     // walk-through cannot reach by play yet.
     bool firstRun = false;
+    // 0 to 59: the run is repeatable as the program's --seed makes it (the
+    // chance clock reads the seed, the loading is stepped by refreshes, the
+    // game's clocks follow the driver's), so a touch script lands on the
+    // same frames as in `tumbo --headless --seed N`. -1: the tests' own
+    // fixed chance clock and the machine's clocks.
+    int seed = -1;
 };
 
 // Whether StepUntilMainGame takes the game past the walk-through (the
@@ -178,6 +191,8 @@ public:
     {
         ResetHeadlessGameGlobals();
         PastTheWalkThrough() = !m_settings.firstRun;
+        if (m_settings.seed >= 0)
+            GameBoot::MakeRunRepeatable(m_settings.seed);
         // The program's debug view, as the program installs it.
         debugoverlay::Install();
         debugoverlay::ShowOverlay(m_settings.overlay);
@@ -250,6 +265,8 @@ public:
     // Valid after Launch().
     platform::shell::HeadlessDriver& Driver() { return *m_driver; }
     platform::shell::Application& App() { return *m_app; }
+    // The touch script the run plays (null without one).
+    const MainGameTouchScript* Script() const { return m_script ? &*m_script : nullptr; }
 
 private:
     HeadlessGameSettings m_settings;

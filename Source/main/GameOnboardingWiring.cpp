@@ -123,8 +123,19 @@ public:
         QMP::Vector3 camera;
         if (!director || !MainCameraPosition(&camera))
             return;
+        // The offset counts from the eye, which stands outside the
+        // courtyard's fourth wall: the character enters on the walkable
+        // floor nearest that point, not in the air behind the wall.
         const QMP::Vector3& entry = director->GetPlacement().entryPosition;
-        const float at[4] = {camera.x - entry.x, entry.y, camera.z - entry.z, 1.0f};
+        float at[4] = {camera.x - entry.x, entry.y, camera.z - entry.z, 1.0f};
+        if (const Pathfinder* mesh = GameWorld::GetPathfinder()) {
+            float onFloor[3];
+            if (mesh->FindNearestPoly(at, onFloor) == 1) {
+                at[0] = onFloor[0];
+                at[1] = onFloor[1];
+                at[2] = onFloor[2];
+            }
+        }
         PlaceCharacter(at);
     }
 

@@ -982,8 +982,32 @@ void Tumbo::AimThrow(const QMP::Vector3& wholeBody)
 
 void Tumbo::SetBodyTransform(const QMP::Vector3& position, const QMP::Quat& orientation)
 {
-    if (CharacterController* controller = GetController())
-        controller->SetPositionAndOrientation(position, orientation);
+    CharacterController* controller = GetController();
+    if (!controller)
+        return;
+    // The rig's parts are the body a player sees and touches: they go with
+    // the root and come to rest there. Placing the controller alone would
+    // leave them where they stood, and the next step would pull the root
+    // back to them.
+    const QMP::Vector3 to(position.x, position.y, position.z);
+    const QMP::Vector3 offset = to - QMP::Vector3(controller->GetPosition().x, controller->GetPosition().y,
+                                                  controller->GetPosition().z);
+    controller->SetPositionAndOrientation(to, orientation);
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance)
+        return;
+    if (KR::PhysicsRig* rig = KR::getPhysicsRig(instance->GetNetwork())) {
+        for (uint32_t i = 0; i < rig->getNumParts(); ++i) {
+            KR::PhysicsRig::Part* part = rig->getPart(static_cast<int32_t>(i));
+            QMP::Matrix34 placed = part->getTransform();
+            placed.translation = placed.translation + offset;
+            part->setTransform(placed);
+            part->setVel(QMP::Vector3());
+            part->setAngVel(QMP::Vector3());
+        }
+    }
+    instance->GetNetwork()->resetCharacterWorldRootTransform(QMP::Matrix34::createFromQuat(orientation, to));
+    instance->ComputeWorldTransforms(to, orientation);
 }
 
 void Tumbo::GetHipPositionAndExtents(QMP::Vector3& outPosition, QMP::Vector3& outExtents) const

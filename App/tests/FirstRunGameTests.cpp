@@ -1,0 +1,234 @@
+// A new player's first minutes in the whole program: an empty data folder,
+// the program's own start, and one finger playing the touch script
+// scripts/first_run.txt, the same file the program plays with --touch-script
+// (and the window run, scripts/window_first_run.sh, plays with real mouse
+// events). Between the script's touches the test reads what the player sees:
+// the mentor's words, the HUD's buttons, the Tumbo on the floor in front of
+// the camera, the Quests screen's tasks. A second test runs the program
+// itself twice with the same seed and script and compares the screenshots.
+
+#include "CanvasGame.h"
+#include "HeadlessGame.h"
+
+#include "CameraManager.h"
+#include "CameraUtilities.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "GameWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kSecond = 60;
+
+const char* const kIntro = "Welcome to the dojo! This is Tumbo, your new training buddy.";
+const char* const kMentor1 = "Tap Tumbo to poke him. Hold him to lift him up, then flick to throw!";
+const char* const kMentor2 = "Tumbo loves a kind hand too: stroke his head with your finger.";
+const char* const kOpenQuests = "Well done! Open the Quests screen to see what to do next.";
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Script() { return ReadFile(std::filesystem::path(TUMBO_TEST_SCRIPTS) / "first_run.txt"); }
+
+Tumbo* Player() { return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter()); }
+
+class FirstRun : public tavtest::CanvasGame {
+public:
+    explicit FirstRun(const std::string& script)
+        : CanvasGame({.pixelWidth = kWidth, .pixelHeight = kHeight, .touchScript = script.c_str(), .firstRun = true, .seed = 1})
+    {
+    }
+    bool StepUntil(const std::function<bool()>& condition, int refreshes)
+    {
+        for (int i = 0; i < refreshes && !condition(); ++i)
+            Driver().Step(1);
+        return condition();
+    }
+    // The mentor's words while the pop-up shows them ("" otherwise).
+    std::string PopupWords()
+    {
+        if (!Has("_root.quests") || !Visible("_root.quests") || !Visible("_root.quests.intro"))
+            return "";
+        return Text("_root.quests.intro.body.text");
+    }
+    // Where the main camera shows a world point, in screen pixels; false
+    // when it is off the screen.
+    bool OnScreen(const QMP::Vector3& p, float* x, float* y)
+    {
+        Vector4 pixels;
+        if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera, Vector4(p.x, p.y, p.z, 1.0f),
+                                                  kWidth, kHeight, &pixels))
+            return false;
+        *x = pixels.x;
+        *y = pixels.y;
+        return pixels.x > 0.0f && pixels.x < kWidth && pixels.y > 0.0f && pixels.y < kHeight;
+    }
+    // Steps the display until the script has played its frame `frame`.
+    void StepToFrame(uint64_t frame)
+    {
+        while (Game().Script()->Frame() < frame)
+            Driver().Step(1);
+    }
+};
+
+// The whole script, read between its touches: the mentor speaks and each OK
+// brings the next words; the Tumbo comes in on the floor in front of the
+// camera where the finger reaches it; once it has waited the Quests button
+// shows and opens the first term's tasks; the Tumbo held by its chest goes
+// up off the ground and comes down somewhere else; after the poke, the
+// throw and the stroke the Quests screen shows the three tasks done and the
+// balances the walk-through kept hidden show; collecting pays the coins; the
+// term's award brings the mentor's next words and the second term.
+TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
+{
+    const std::string script = Script();
+    ASSERT_FALSE(script.empty());
+    FirstRun game(script);
+    game.Start();
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_NE(game.Game().Script(), nullptr);
+    ASSERT_TRUE(game.StepUntil([&] { return game.PopupWords() == kIntro; }, 50)) << game.PopupWords();
+    EXPECT_EQ(game.Text("_root.quests.intro.head.text"), "mentor");
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
+    // What the walk-through has not taught yet stays out of sight.
+    EXPECT_FALSE(game.Visible("_root.main_menu.btn_quests"));
+    EXPECT_FALSE(game.Visible("_root.main_menu.btn_shop"));
+    ASSERT_TRUE(game.Has("_root.currency"));
+    EXPECT_FALSE(game.Visible("_root.currency"));
+
+    // The OKs at frames 60, 100 and 140.
+    game.StepToFrame(90);
+    EXPECT_EQ(game.PopupWords(), kMentor1);
+    game.StepToFrame(130);
+    EXPECT_EQ(game.PopupWords(), kMentor2);
+    game.StepToFrame(170);
+    EXPECT_EQ(game.PopupWords(), "");
+
+    // The Tumbo stands on the courtyard's floor in front of the camera, its
+    // chest where the script's touches land.
+    game.StepToFrame(990);
+    const QMP::Vector3 chest = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+    float x = 0.0f;
+    float y = 0.0f;
+    ASSERT_TRUE(game.OnScreen(chest, &x, &y));
+    EXPECT_NEAR(x, 158.0f, 8.0f);
+    EXPECT_NEAR(y, 203.0f, 8.0f);
+    EXPECT_GT(chest.y, 0.3f);
+    EXPECT_LT(chest.y, 1.2f);
+    // After ten seconds without a touch the quests begin.
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
+    EXPECT_FALSE(game.Visible("_root.main_menu.btn_shop"));
+
+    // The Quests button (frame 1000) opens the term's tasks, none done.
+    game.StepToFrame(1060);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Getting to know Tumbo");
+    EXPECT_EQ(game.Text("_root.quests.panel.task0.progress.text"), "0/1");
+    game.StepToFrame(1140);
+    EXPECT_FALSE(game.Visible("_root.quests.panel"));
+
+    // Held by the chest from frame 1300 and flicked up at 1369: the body
+    // leaves the ground, then comes down on it away from where it stood.
+    game.StepToFrame(1290);
+    const QMP::Vector3 stood = Player()->GetRootPosition();
+    float highest = 0.0f;
+    while (game.Game().Script()->Frame() < 1440) {
+        game.Driver().Step(1);
+        highest = std::max(highest, Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y);
+    }
+    EXPECT_GT(highest, 1.0f);
+    game.StepToFrame(1700);
+    const QMP::Vector3 landed = Player()->GetRootPosition();
+    EXPECT_LT(Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.8f);
+    const float dx = landed.x - stood.x;
+    const float dz = landed.z - stood.z;
+    EXPECT_GT(std::sqrt(dx * dx + dz * dz), 1.0f) << "from (" << stood.x << ", " << stood.z << ") to (" << landed.x
+                                                  << ", " << landed.z << ")";
+
+    // The Quests button again (frame 3520): the poke, the throw and the
+    // stroke done, each waiting to be collected; the experience bar and the
+    // coins the rewards go to show.
+    game.StepToFrame(3580);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    for (const char* task : {"task0", "task1", "task2"}) {
+        EXPECT_EQ(game.Text(std::string("_root.quests.panel.") + task + ".progress.text"), "1/1") << task;
+        EXPECT_TRUE(game.Visible(std::string("_root.quests.panel.") + task + ".btn_collect")) << task;
+    }
+    EXPECT_TRUE(game.Visible("_root.currency"));
+
+    // Each task's Collect (frames 3600, 3660, 3720) pays its coins: 5, 10
+    // and 10.
+    const int coins = std::atoi(game.Text("_root.currency.bar.coins.text").c_str());
+    game.StepToFrame(3790);
+    EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(coins + 25));
+
+    // "Finish term" (frame 3800) starts the term's pause; its award a
+    // minute later brings the mentor back, and the Quests button (frame
+    // 7900) shows the second term.
+    game.StepToFrame(3780);
+    EXPECT_TRUE(game.Visible("_root.quests.panel"));
+    game.StepToFrame(7880);
+    EXPECT_EQ(game.PopupWords(), kOpenQuests);
+    game.StepToFrame(7960);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Moving on");
+}
+
+// One run of the built program, headless, in a folder of its own.
+struct ProgramRun
+{
+    std::filesystem::path folder;
+    int status = -1;
+    std::string Shot() const { return ReadFile(folder / "shot.png"); }
+};
+
+ProgramRun RunProgram(const std::filesystem::path& folder, int frames)
+{
+    ProgramRun run;
+    run.folder = folder;
+    std::filesystem::create_directories(folder);
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --size 320x240 --scale 1 --seed 1 --frames " +
+                                std::to_string(frames) + " --touch-script '" + TUMBO_TEST_SCRIPTS +
+                                "/first_run.txt' --data-dir '" + (folder / "data").string() + "' --screenshot '" +
+                                (folder / "shot.png").string() + "' > '" + (folder / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The same seed and script twice give the same last frame, byte for byte.
+TEST(FirstRunGameTest, TheSameSeedAndScriptGiveTheSameScreenTwice)
+{
+    tavtest::TempDir folder;
+    // Loading and the script's first twenty seconds: the pop-ups, the
+    // entrance, the wait.
+    constexpr int kFrames = 1500;
+    auto first = std::async(std::launch::async, RunProgram, folder.Path() / "run0", kFrames);
+    auto second = std::async(std::launch::async, RunProgram, folder.Path() / "run1", kFrames);
+    const ProgramRun a = first.get();
+    const ProgramRun b = second.get();
+    ASSERT_EQ(a.status, 0) << ReadFile(a.folder / "out.txt");
+    ASSERT_EQ(b.status, 0) << ReadFile(b.folder / "out.txt");
+    ASSERT_FALSE(a.Shot().empty());
+    EXPECT_TRUE(a.Shot() == b.Shot());
+}
+
+} // namespace
