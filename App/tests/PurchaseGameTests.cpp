@@ -1,6 +1,7 @@
 // A store purchase in the whole program, headless: the program's command
 // buys the sample gem pack, the sandbox store asks the buyer, the gems
-// arrive once and the game says the purchase is complete.
+// arrive once with the till's sound and the game says the purchase is
+// complete.
 
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
@@ -8,6 +9,8 @@
 #include "Currency/CurrencyManager.h"
 #include "FlowManager.h"
 #include "GameStates.h"
+#include "TavSoundEvent.h"
+#include "platform/audio/Testing.h"
 #include "StoreKit.h"
 #include "StoreSandbox.h"
 #include "TavAppCallback.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -36,10 +40,23 @@ TEST(PurchaseGameTest, TheBuyCommandCreditsTheGemPackOnce)
         game.Driver().Step(1);
     EXPECT_EQ(platform::store::SandboxAskedText(), "Buy A pouch of gems for $0.99?");
     EXPECT_EQ(CurrencyManager::GetGems(), gems);
-    ASSERT_TRUE(platform::store::SandboxAnswerAsked(true));
-    for (int i = 0; i < 60 && CurrencyManager::GetGems() == gems; ++i)
+    // The mixer's voices while the store asks: the courtyard's own sounds.
+    ASSERT_NE(TavSoundEvent::GetKit(), nullptr);
+    const auto voices = [] { return platform::audio::testing::LastPlayingVoices(*TavSoundEvent::GetKit()); };
+    int32_t asking = 0;
+    for (int i = 0; i < 30; ++i) {
         game.Driver().Step(1);
+        asking = std::max(asking, voices());
+    }
+    ASSERT_TRUE(platform::store::SandboxAnswerAsked(true));
+    int32_t granted = 0;
+    for (int i = 0; i < 60 && (CurrencyManager::GetGems() == gems || granted <= asking); ++i) {
+        game.Driver().Step(1);
+        granted = std::max(granted, voices());
+    }
     EXPECT_EQ(CurrencyManager::GetGems(), gems + 50);
+    // The till rings through the game's audio as the gems arrive.
+    EXPECT_GT(granted, asking) << "no voice beside the courtyard's";
     // The purchase says so in words.
     ASSERT_TRUE(game.StepUntilHas("_root.scr_popup"));
     EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Thank you! Your purchase is complete.");

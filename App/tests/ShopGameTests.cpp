@@ -209,25 +209,18 @@ TEST(ShopGameTest, TheSharePopupsEmailSendsThePhotoAndSaysItWasShared)
 
 // This build reaches no social network: the popup's Facebook and Twitter
 // say at once that the photo was not shared, and the popup still closes.
-TEST(ShopGameTest, TheSharePopupsFacebookAndTwitterSayTheyCouldNotShareInThisBuild)
+TEST(ShopGameTest, TheSharePopupOffersNoSocialNetworkThisBuildLacks)
 {
-    for (const char* button : {"btn_facebook", "btn_twitter"}) {
-        SCOPED_TRACE(button);
-        ShopGame game;
-        game.Tap(966, 710);  // the camera button
-        game.Driver().Step(30);
-        const std::string path = std::string("_root.scr_popupphoto.panel.buttons.") + button;
-        ASSERT_TRUE(game.StepUntilHas(path.c_str()));
-        game.StepUntilInputOpen();
-        const auto [x, y] = Centre(game, "_root.scr_popupphoto.panel.buttons", 212.0f, 584.0f, button);
-        game.Tap(x, y);
-        game.Driver().Step(10);
-        EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.status.text"), "Could not share");
-        game.StepUntilInputOpen();
-        game.Tap(192 + 580 + 25, 84 + 8 + 25);  // its close button
-        game.Driver().Step(4);
-        EXPECT_FALSE(game.Has("_root.scr_popupphoto"));
-    }
+    ShopGame game;
+    game.Tap(966, 710);  // the camera button
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popupphoto.panel.buttons.btn_email"));
+    game.StepUntilInputOpen();
+    // No network to post to: Facebook and Twitter are not offered, e-mail
+    // and Save are.
+    EXPECT_FALSE(game.Visible("_root.scr_popupphoto.panel.buttons.btn_facebook"));
+    EXPECT_FALSE(game.Visible("_root.scr_popupphoto.panel.buttons.btn_twitter"));
+    EXPECT_TRUE(game.Visible("_root.scr_popupphoto.panel.buttons.btn_email"));
 }
 
 TEST(ShopGameTest, TheLevelUpScreenOffersNoSocialNetworkThisBuildLacksAndItsEmailIsSent)
