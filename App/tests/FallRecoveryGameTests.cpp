@@ -1,9 +1,12 @@
 // A Tumbo knocked down in the running program, headless, from an empty data
 // folder: crates placed as the shop places them (each carried above the
-// Tumbo's hips, then let go) drop onto it and beside it; it lies, and the
-// player then sees it stand again, checked by the body's pose (hips at their
-// standing height, upright).
+// Tumbo's hips, then let go) drop onto it and beside it, or a finger lifts
+// it as high as the screen lets it and lets go, or flicks it away; it lies,
+// and the player then sees it stand again, checked by the body's pose (hips
+// at their standing height, upright).
 
+#include "CameraManager.h"
+#include "CameraUtilities.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "TumboStanding.h"
@@ -15,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace fallrecoverygame {
 
@@ -43,57 +48,142 @@ bool DropCrate(tavtest::HeadlessGame& game, Tumbo& tumbo, float dx, float dz)
     return true;
 }
 
+// Upright with its hips lower than this, the Tumbo stands on the ground
+// (upright higher up, a finger holds it or it flies).
+constexpr float kHipsOnTheGround = 0.7f;
+
+bool StandsOnTheGround(const Tumbo& tumbo)
+{
+    return tavtest::StandsUpright(tumbo) && tavtest::HipHeight(tumbo) < kHipsOnTheGround;
+}
+
+// Steps until the Tumbo, having gone down, stands upright on the ground
+// again and stays so for a second, within `seconds`; a line for the table
+// says how it went.
+bool StandsAgain(tavtest::HeadlessGame& game, const Tumbo& tumbo, const char* name, float seconds, std::string& table)
+{
+    bool wentDown = !StandsOnTheGround(tumbo);
+    int stoodAt = -1;
+    for (int i = 0; i < int(60.0f * seconds) && stoodAt < 0; ++i) {
+        game.Driver().Step(1);
+        const bool up = StandsOnTheGround(tumbo);
+        wentDown = wentDown || !up;
+        if (wentDown && up)
+            stoodAt = i;
+    }
+    bool held = stoodAt >= 0;
+    for (int i = 0; held && i < 60; ++i) {
+        game.Driver().Step(1);
+        held = StandsOnTheGround(tumbo);
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "%-22s went down %s, %s after %.1f s (hips %.2f m, tilt %.0f deg)\n", name,
+                  wentDown ? "yes" : "no", held ? "stands again" : "still down", double(stoodAt) / 60.0,
+                  double(tavtest::HipHeight(tumbo)), double(tavtest::TiltDegrees(tumbo)));
+    table += line;
+    return wentDown && held;
+}
+
+// A new player's courtyard with its Tumbo standing.
+Tumbo* StartStanding(tavtest::HeadlessGame& game)
+{
+    game.Launch();
+    if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+        return nullptr;
+    game.Driver().Step(120);
+    return GameTumboWiring::GetTumbo();
+}
+
 // Two crates dropped on the Tumbo and beside it: it goes down, and within
-// 20 s of the last crate it stands upright again. Disabled until it does:
-// under the crates it lies 20 s later (hips 0.07 m, 86 degrees over), and
-// between two crates dropped beside it it stays crouched (hips 0.29 m). The
-// recovery's get-up waits for flat ground under the hips, hands and ankles,
-// which a body lying on or against a crate never has. The table it prints
-// says which drops recover.
-TEST(FallRecoveryGameTest, DISABLED_KnockedDownByPlacedCratesItStandsAgain)
+// 20 s of the last crate it stands upright again. The table it prints says
+// how each went.
+TEST(FallRecoveryGameTest, KnockedDownByPlacedCratesItStandsAgain)
 {
     const CrateDrop drops[] = {
-        {"on it", {{0.0f, 0.0f}, {0.3f, 0.0f}}},
-        {"beside it", {{0.45f, 0.0f}, {-0.45f, 0.0f}}},
+        {"crates on it", {{0.0f, 0.0f}, {0.3f, 0.0f}}},
+        {"crates beside it", {{0.45f, 0.0f}, {-0.45f, 0.0f}}},
     };
-    std::string outcomes;
+    std::string table;
     for (const CrateDrop& d : drops) {
         SCOPED_TRACE(d.name);
         tavtest::HeadlessGame game;
-        game.Launch();
-        ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 5000));
-        game.Driver().Step(120);
-        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        Tumbo* tumbo = StartStanding(game);
         ASSERT_NE(tumbo, nullptr);
         ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
         for (const auto& at : d.offsets) {
             ASSERT_TRUE(DropCrate(game, *tumbo, at[0], at[1]));
             game.Driver().Step(30);
         }
-        bool wentDown = false;
-        int stoodAt = -1;
-        for (int i = 0; i < 60 * 20 && stoodAt < 0; ++i) {
-            game.Driver().Step(1);
-            const bool up = tavtest::StandsUpright(*tumbo);
-            wentDown = wentDown || !up;
-            if (wentDown && up)
-                stoodAt = i;
-        }
-        // Standing again means standing for a second.
-        bool held = stoodAt >= 0;
-        for (int i = 0; held && i < 60; ++i) {
-            game.Driver().Step(1);
-            held = tavtest::StandsUpright(*tumbo);
-        }
-        char line[160];
-        std::snprintf(line, sizeof line, "%-10s went down %s, %s (hips %.2f m, tilt %.0f deg)\n", d.name,
-                      wentDown ? "yes" : "no", held ? "stands again" : "still down",
-                      double(tavtest::HipHeight(*tumbo)), double(tavtest::TiltDegrees(*tumbo)));
-        outcomes += line;
-        EXPECT_TRUE(held) << line;
+        EXPECT_TRUE(StandsAgain(game, *tumbo, d.name, 20.0f, table)) << table;
         game.App().Terminate();
     }
-    std::printf("%s", outcomes.c_str());
+    std::printf("%s", table.c_str());
+}
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+
+// The pixel where the main camera shows a world point.
+bool Pixel(const QMP::Vector3& p, platform::shell::Point* out)
+{
+    Vector4 pixels;
+    if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera, Vector4(p.x, p.y, p.z, 1.0f),
+                                              static_cast<float>(kWidth), static_cast<float>(kHeight), &pixels))
+        return false;
+    *out = {pixels.x, pixels.y};
+    return true;
+}
+
+struct Fling {
+    const char* name;
+    // The finger's path after the hold, in points a refresh: a slow lift for
+    // `liftRefreshes`, then a flick for `flickRefreshes`, let go flying.
+    float lift[2];
+    int liftRefreshes;
+    float flick[2];
+    int flickRefreshes;
+};
+
+// A finger holds the Tumbo's right hand, lifts it and lets go: lifted slowly
+// to the top of the screen (as high as a finger takes it) and let go still;
+// flicked up and away; flung sideways. Each time it falls, and within 20 s
+// it stands upright again.
+TEST(FallRecoveryGameTest, DroppedFromHighOrFlungAwayItStandsAgain)
+{
+    const Fling flings[] = {
+        {"dropped from the top", {0.0f, -1.5f}, 400, {0.0f, 0.0f}, 0},
+        {"flicked up", {0.0f, -5.0f}, 20, {0.0f, -15.0f}, 8},
+        {"flung sideways", {0.0f, -5.0f}, 20, {20.0f, -5.0f}, 8},
+    };
+    std::string table;
+    for (const Fling& f : flings) {
+        SCOPED_TRACE(f.name);
+        tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+        Tumbo* tumbo = StartStanding(game);
+        ASSERT_NE(tumbo, nullptr);
+        ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
+        platform::shell::Point finger;
+        ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(), &finger));
+        game.Driver().TouchBegan(1, finger);
+        game.Driver().Step(30);
+        float highest = tavtest::HipHeight(*tumbo);
+        const auto move = [&](const float (&by)[2], int refreshes) {
+            for (int i = 0; i < refreshes; ++i) {
+                finger = {finger.x + by[0], std::max(0.0f, finger.y + by[1])};
+                game.Driver().TouchMoved(1, finger);
+                game.Driver().Step(1);
+                highest = std::max(highest, tavtest::HipHeight(*tumbo));
+            }
+        };
+        move(f.lift, f.liftRefreshes);
+        move(f.flick, f.flickRefreshes);
+        game.Driver().TouchEnded(1);
+        // Lifted off the ground by the finger.
+        EXPECT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << f.name;
+        EXPECT_TRUE(StandsAgain(game, *tumbo, f.name, 20.0f, table)) << table;
+        game.App().Terminate();
+    }
+    std::printf("%s", table.c_str());
 }
 
 } // namespace fallrecoverygame

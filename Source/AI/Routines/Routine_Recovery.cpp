@@ -23,6 +23,8 @@ constexpr uint32_t kSource = AnimNetworkInstance::kSourceFlags;
 constexpr int32_t kHoldingEffects[] = {3 /* Freeze */, 2 /* Unconscious */, 4 /* Dizzy */, 5 /* Antigravity */};
 
 constexpr float kLongRay = 10.0f;
+// The ground under a lying body is flat when it lies this level (m).
+constexpr float kFlatGround = 0.05f;
 // Shapes of awnings and the like: the body is nudged off them.
 constexpr uint32_t kNudgeGroupBit = 0x80000;
 // The lying body's roll: the shapes within this reach of the hips steer it.
@@ -266,20 +268,21 @@ bool Routine_Recovery::OutOfActionStep()
     bool hipBlocked = body.CastDownOnBody(hip, fallen > 0.0f ? 1.5f : 1.0f);
     bool canGetUp = false;
     if (fallen > 0.0f) {
-        // Lying flat on flat ground: the ground under the hands, the ankles
-        // and the cowl lies on the hips' level, and they are as high above
-        // it as the hips are (a body held up or flying has its parts at
-        // different heights).
+        // Lying on flat ground: the hips lie low over it, and the ground
+        // under the hands, the ankles and the cowl lies on the hips' level.
+        // The parts' own heights over the ground differ however flat the
+        // body lies (hands and ankles 2 to 4 cm, the hips 11 cm on the back
+        // and more on a side), so the heights of the ground under them are
+        // compared, not the rays' lengths.
         float c = 0.0f;
-        if (body.CastDown(hip, kLongRay, &c)) {
+        if (body.CastDown(hip, kLongRay, &c) && c <= Tumbo::kLyingHipHeight) {
             const float ground = hip.y - c;
             bool agree = true;
             for (const int32_t tracker : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
                                           Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl}) {
                 const QMP::Vector3 from = body.GetJointPosition(tracker);
                 float d = 0.0f;
-                if (!body.CastDown(from, kLongRay, &d) || std::fabs(d - c) > 0.05f ||
-                    std::fabs((from.y - d) - ground) > 0.05f) {
+                if (!body.CastDown(from, kLongRay, &d) || std::fabs((from.y - d) - ground) > kFlatGround) {
                     agree = false;
                     break;
                 }

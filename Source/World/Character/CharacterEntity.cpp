@@ -230,7 +230,11 @@ void CharacterEntity::OnContact(const void* record, Entity* other, int32_t side)
         character.RaiseStruckInterest();
         const bool minigame = g_hooks.activeMinigameType && g_hooks.activeMinigameType() != 0;
         DynamicObject* object = AsObject(other);
-        if (!minigame && object && AsDynamic(otherActor) &&
+        // What the Tumbo holds in its hands and draws in bumps into it by
+        // its own doing: that is no object to go and hit (the grab would
+        // end for the hit, its hands torn off the bar).
+        const bool ownPull = character.GetRunningRoutineKind() == CharacterEntityHost::kRoutineInterestingObject;
+        if (!minigame && !ownPull && object && AsDynamic(otherActor) &&
             SquaredSpeed(contact.velocity[1 - mine]) > SquaredSpeed(contact.velocity[mine]) &&
             character.GetEmotionLevel(kEmotionAnger) >= 1.0f) {
             const DynamicObjectSpecification* spec = object->GetSpecification();

@@ -34,6 +34,7 @@ class Shape;
 class CharacterEntityHost {
 public:
     // Routine kinds the entity looks at.
+    static constexpr int32_t kRoutineInterestingObject = 4;
     static constexpr int32_t kRoutineIdle = 6;
     static constexpr int32_t kRoutineCustomize = 25;
     // Node flags of the character's network the entity reads.

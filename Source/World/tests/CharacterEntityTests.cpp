@@ -275,6 +275,8 @@ TEST_F(CharacterEntityTest, StruckByAFasterHittableObjectWhileAngryAsksToHitIt)
         float otherSpeed;
         bool minigame;
         std::vector<std::string> calls;
+        // The routine the character runs (-1: none).
+        int32_t routine = -1;
     };
     const std::vector<std::string> struck = {"Stimulus(0,0.35)", "RaiseStruckInterest"};
     const std::vector<std::string> hit = {"Stimulus(0,0.35)", "RaiseStruckInterest", "RequestHitObject"};
@@ -285,6 +287,9 @@ TEST_F(CharacterEntityTest, StruckByAFasterHittableObjectWhileAngryAsksToHitIt)
         {"in a minigame", crate, 2.0f, true, 3.0f, true, struck},
         {"a soft touch", crate, 1.0f, true, 3.0f, false, {}},
         {"no new touch", crate, 2.0f, false, 3.0f, false, {}},
+        // Holding an object in its hands, what it draws in bumps into it.
+        {"while it grabs an object", crate, 2.0f, true, 3.0f, false, struck,
+         CharacterEntityHost::kRoutineInterestingObject},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +299,7 @@ TEST_F(CharacterEntityTest, StruckByAFasterHittableObjectWhileAngryAsksToHitIt)
         hooks.activeMinigameType = [] { return minigame ? 4 : 0; };
         CharacterEntity::InstallHooks(hooks);
         host.calls.clear();
+        host.routine = c.routine;
         PhysicsContact touch = Touch(Body(c.object), c.impulse, c.newTouch);
         touch.velocity[0][0] = 1.0f;
         touch.velocity[1][0] = c.otherSpeed;

@@ -344,11 +344,17 @@ TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheB
     body.effects[3] = 0.0f;
     Run(1);
     EXPECT_EQ(body.Count("GetUp"), 1);
-    // Held up by a hand above flat ground: the hand is far higher above it
-    // than the hips.
-    body.joints[Tumbo::kTrackerRightHandAttachment].y = 0.9f;
+    // A hand lying on something beside the body: the ground under it is
+    // still the hips' ground, and the body gets up.
+    body.joints[Tumbo::kTrackerRightHandAttachment].y = 0.4f;
+    Run(1);
+    EXPECT_EQ(body.Count("GetUp"), 2);
+    // Held up above flat ground: the hips hang far higher over it than a
+    // lying body's.
+    for (auto& [tracker, joint] : body.joints)
+        joint.y += 0.6f;
     Run(3);
-    EXPECT_EQ(body.Count("GetUp"), 1);
+    EXPECT_EQ(body.Count("GetUp"), 2);
 }
 
 TEST_F(RecoveryRoutineTest, InAPunchBagOrDummyMinigameTheGetUpIsTheFastOne)

@@ -444,6 +444,13 @@ void Tumbo::PostUpdate(float dt)
             const uint32_t bits = controller->m_stateValue;
             float seconds = 0.0f;
             std::memcpy(&seconds, &bits, sizeof(seconds));
+            // Out of action the controller does not carry the body and
+            // reports nothing: the body is on the ground while its hips lie
+            // low over it (the recovery rolls only a body on the ground).
+            const bool lying = HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) && AreHipsLow();
+            m_lyingTime = lying ? m_lyingTime + dt : 0.0f;
+            if (seconds == 0.0f && lying)
+                seconds = m_lyingTime;
             GetNetworkInstance()->SetControlParameterFloat(m_ids.onGroundTime, seconds);
         }
     }
@@ -462,7 +469,7 @@ void Tumbo::PostUpdate(float dt)
     if (HasFlag(AnimNetworkInstance::kAllFlags, BLENDBACK))
         SendRequestId(m_ids.freezeBlend, "FreezeBlend", true);
     UpdateStumble();
-    UpdateReactTriggers(controllerRecord);
+    UpdateReactTriggers(controllerRecord, dt);
     m_customBehaviour->Update(dt);
 }
 
@@ -570,6 +577,20 @@ void Tumbo::UpdateStumble()
                          kStumbleDecay, kWholeBody);
 }
 
+bool Tumbo::AreHipsLow() const
+{
+    const pp::Scene* scene = PhysXUtils::GetScene();
+    if (!scene)
+        return false;
+    NotThisCharacter callback(GetSomatraCharacter() ? GetSomatraCharacter()->getBody() : nullptr, nullptr);
+    pp::QueryFilter filter;
+    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    const QMP::Vector3& p = m_trackers[kTrackerHip].GetPosition();
+    pp::QueryHit hit;
+    return scene->raycastSingle(pp::Vec3(p.x, p.y, p.z), pp::Vec3(0.0f, -1.0f, 0.0f), kLyingHipHeight,
+                                pp::HitFlag::Distance, hit, filter, &callback);
+}
+
 bool Tumbo::AreAnklesSupported() const
 {
     constexpr float kAnkleRayLength = 0.35f;
@@ -596,9 +617,25 @@ bool Tumbo::AreAnklesSupported() const
     return true;
 }
 
-void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record)
+float Tumbo::BodyLeanDegrees() const
+{
+    const QMP::Vector3& hip = m_trackers[kTrackerHip].GetPosition();
+    const QMP::Vector3& head = m_trackers[kTrackerHeadTop].GetPosition();
+    const float across = std::hypot(head.x - hip.x, head.z - hip.z);
+    return std::atan2(across, head.y - hip.y) * (180.0f / 3.1415927f);
+}
+
+void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record, float dt)
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
+    // Only the soft drive lets a blow knock the body over while it plays an
+    // animation on its feet; the hard drives hold it to the animation.
+    const bool soft = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK);
+    m_knockedOverTime = soft && BodyLeanDegrees() > kKnockedOverDegrees ? m_knockedOverTime + dt : 0.0f;
+    if (m_knockedOverTime >= kKnockedOverSeconds) {
+        m_knockedFor = kKnockedFor;
+        m_knockedOverTime = 0.0f;
+    }
     if (instance && !m_reactPending) {
         const KR::Network* network = instance->GetNetwork();
         ReactInputs in;

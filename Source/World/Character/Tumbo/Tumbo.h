@@ -206,6 +206,13 @@ public:
     float MeasureVerticality() const;
     // "ControlParameters|OnGroundTime" above 0.
     bool IsOnGround() const;
+    // Hips lower than this over what lies under them: the body lies (its
+    // hips stand about 0.4 m high, and lie 0.1 to 0.2 m high on the back,
+    // the front or a side).
+    static constexpr float kLyingHipHeight = 0.3f;
+    // A downward ray from the hip tracker finds something other than this
+    // character within kLyingHipHeight.
+    bool AreHipsLow() const;
 
     // --- Root motion.
     void SetRootMotion(const QMP::Vector3& offset, float yaw, float duration) { m_rootMotion.Set(offset, yaw, duration); }
@@ -287,6 +294,13 @@ public:
         // Standing on the object being placed.
         bool onPlacedObject = false;
     };
+    // The soft drive follows the animation loosely enough for a blow to knock
+    // the body over, and does not stand it up again: a body it drives that
+    // leans further than this (its hips to its head top from the vertical)
+    // for that long is handed to its behaviours, which the recovery then
+    // gets up.
+    static constexpr float kKnockedOverDegrees = 60.0f;
+    static constexpr float kKnockedOverSeconds = 0.5f;
     // Whether the disturbed body should react: in the air too long while
     // following the animation; standing idle on a body with a foot over
     // nothing; a backflip that left the ground; lifted by a moving body;
@@ -469,7 +483,9 @@ private:
     void BindBodyMeasures();
     // `record`: the network's controller record when the frame has found
     // it already (null: found here).
-    void UpdateReactTriggers(const KR::AttribDataCharacterController* record);
+    void UpdateReactTriggers(const KR::AttribDataCharacterController* record, float dt);
+    // The lean of the hips-to-head-top line from the vertical, in degrees.
+    float BodyLeanDegrees() const;
     void SetAnkleCollision(bool on);
     static void OnDriveRequest(void* context, const char* request);
     static void OnDriveAnkles(void* context, bool on);
@@ -537,6 +553,9 @@ private:
     bool m_standeesMade = false;
     bool m_standeesMissingLogged = false;
     bool m_reactPending = false;
+    float m_knockedOverTime = 0.0f;
+    // Seconds the body has lain out of action with its hips low.
+    float m_lyingTime = 0.0f;
     float m_stumbleThreshold = 0.0f;
     platform::physics::Shape* m_groundShape = nullptr;
     platform::physics::RigidActor* m_standingBody = nullptr;
