@@ -100,7 +100,7 @@ struct AnimalGame {
     bool Start()
     {
         game.Launch();
-        if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+        if (!tavtest::StepUntilPlayable(game.Driver(), 5000))
             return false;
         // The sample profile owns both animals: they come with the world.
         for (int i = 0; i < 10 && !(AnimalManager::GetChicken() && AnimalManager::GetSquirrel()); ++i)
@@ -309,7 +309,7 @@ TEST(AnimalGameTest, AGameWithTheProfilesAnimalsLeftOutHasNone)
 {
     tavtest::HeadlessGame game{{.overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 5000, tavtest::LeaveOutTheProfileAnimals));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000, tavtest::LeaveOutTheProfileAnimals));
     game.Driver().Step(30);
     EXPECT_TRUE(AnimalManager::GetAnimals().empty());
     EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("animal_chicken"), true), 0);

@@ -127,8 +127,11 @@ TEST(CameraGameTest, FramesTheCharacterPansUnderAFingerCoastsHoldsAndFramesAgain
     const float reach = std::tan((12.0f + 25.0f) * 3.1415927f / 180.0f) * 4.0f;
     EXPECT_NEAR(level.min.x, -6.0f + reach, 1e-3f);
     EXPECT_NEAR(level.max.x, 6.0f - reach, 1e-3f);
-    // Entered at the entry's x.
-    EXPECT_EQ(MainCamera().position.x, 0.0f);
+    // The start scene may bring the camera in from anywhere; once it is
+    // over the camera stands within the level's box.
+    ASSERT_TRUE(tavtest::StepUntilStartSceneOver(driver));
+    EXPECT_GE(MainCamera().position.x, level.min.x - 1e-3f);
+    EXPECT_LE(MainCamera().position.x, level.max.x + 1e-3f);
 
     // Framed: the character wholly in view once the framer has settled.
     ASSERT_TRUE(StepUntilSettled(driver, 600));

@@ -36,12 +36,13 @@ public:
     CanvasGame(const CanvasGame&) = delete;
     CanvasGame& operator=(const CanvasGame&) = delete;
 
-    // Launches the program and runs it into the main game, a few frames on.
+    // Launches the program and runs it into the main game, past a returning
+    // player's start scene, a few frames on.
     void Start()
     {
         m_game.Launch();
         m_started = true;
-        StepUntilMainGame(Driver(), 3000);
+        StepUntilPlayable(Driver(), 3000);
         Driver().Step(8);
     }
 

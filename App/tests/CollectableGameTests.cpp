@@ -58,7 +58,7 @@ TEST(CollectableGameTest, DroppedCoinsFallComeToRestAndATapCollectsOne)
 {
     tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     Frames(game.Driver(), 60);
 
     // The debug command, as the application hands on the C key's address.
@@ -105,7 +105,7 @@ TEST(PlacementGameTest, ACrateTakenIntoPlacementAndConfirmedFallsAndRests)
 {
     tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     Frames(game.Driver(), 30);
 
     TavAppCallbackData url{};

@@ -63,7 +63,7 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     game.Driver().Step(20);
 
     const struct {
@@ -193,7 +193,7 @@ TEST(CoreItemGameTest, TheStandingCoreItemsAreDrawnLitInTheirOwnColours)
     constexpr int kWidth = 480, kHeight = 320;
     tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     game.Driver().Step(40);
     // The falling leaves are not what this is about.
     if (auto* leaves = dynamic_cast<ParticleEffectFalling*>(ParticleEffect::GetFirst()))
@@ -377,7 +377,7 @@ TEST(CoreItemGameTest, ACherryTreePlaysItsNetworkAndStandsOnceItsCartArrives)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     game.Driver().Step(20);
 
     const float at[3] = {-3.0f, 0.0f, 1.0f};

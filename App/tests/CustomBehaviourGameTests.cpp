@@ -31,7 +31,7 @@ TEST(CustomBehaviourGameTest, SnowFallsOverTheCameraAndPlayAnimHandsTheTumboToIt
 {
     tavtest::HeadlessGame game;
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 3000));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 3000));
     game.Driver().Step(4);
 
     const ParticleEffectFalling* snow = nullptr;

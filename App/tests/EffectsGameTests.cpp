@@ -58,7 +58,7 @@ TEST(EffectsGameTest, LeavesAreDrawnWhereTheyFallAndTheLogKeepsItsTint)
     tavtest::HeadlessGame game({.pixelWidth = 640, .pixelHeight = 480});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 4000));
     // The courtyard's one weather effect: leaves.
     ASSERT_EQ(ParticleEffect::GetCount(), 1);
     auto* leaves = static_cast<ParticleEffectFalling*>(ParticleEffect::GetFirst());
@@ -162,7 +162,7 @@ TEST(EffectsGameTest, AnEngineParticleEffectIsDrawnWhereTheWorldsCameraSeesIt)
     tavtest::HeadlessGame game({.pixelWidth = 320, .pixelHeight = 240});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 4000));
     GameRenderCamera camera;
     ASSERT_TRUE(GameRenderWiring::DefaultView(320, 240, camera));
     // Two metres ahead at eye height, to the right of the middle (the

@@ -87,7 +87,7 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
-        ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
+        ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 2000));
         Character* player = GameWorld::GetPlayerCharacter();
         ASSERT_NE(player, nullptr);
         // 180 world steps since the main game began (two per game frame).
@@ -196,7 +196,7 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
     tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 2000));
     driver.Step(30);
     Character* player = GameWorld::GetPlayerCharacter();
     ASSERT_NE(player, nullptr);
@@ -249,7 +249,7 @@ TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
     tavtest::HeadlessGame game;
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 2000));
     driver.Step(10);
     EXPECT_TRUE(GameRenderCharacter::AreSuitsPersistent());
     GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
@@ -321,7 +321,7 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
     tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768, .shadowMapSide = 0});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 4000));
     ASSERT_NE(GameWorld::GetPlayerCharacter(), nullptr);
     // Let the crates settle, then hold the world still.
     const uint64_t start = GameWorld::GetStepCount();

@@ -5,13 +5,21 @@
 // headless driver of the given size, the engine's delegate and the
 // application.
 
+#include "AI/MainCameraFsm.h"
+#include "AIDirector.h"
+#include "AIRoutine.h"
 #include "AppFolders.h"
+#include "Camera/AI/CameraFsm.h"
+#include "Camera/Camera.h"
+#include "CameraManager.h"
 #include "Application.h"
 #include "GameAnimalsWiring.h"
 #include "GameBoot.h"
 #include "GameStateFunctions.h"
 #include "Timer/GameTime.h"
 #include "GameStates.h"
+#include "GameTumboWiring.h"
+#include "Character/Tumbo/Tumbo.h"
 #include "HeadlessDriver.h"
 #include "InventoryManager.h"
 #include "MainGameTouchScript.h"
@@ -164,6 +172,48 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
             loaded();
     }
     return GameStates::GetCurrentState() == GameStates::kMainGame;
+}
+
+// A returning player's game opens on a start scene (the Tumbo walks on, the
+// camera comes round to frame it; a player sees it play before touching).
+// Steps the driver until the Tumbo is back in its idle and the main camera
+// frames it at rest, at most `refreshes` times; true when that is so.
+inline bool StepUntilStartSceneOver(platform::shell::HeadlessDriver& driver, int refreshes = 1800)
+{
+    const auto over = [] {
+        const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
+        const Camera* camera = CameraManager::GetRegistry().mainCamera;
+        if (!director || !camera || !camera->fsm || director->GetCurrentRoutineKind() != RoutineKind::kIdle)
+            return false;
+        const Vector4& v = camera->velocity;
+        return camera->fsm->GetCurrentState() == camera->fsm->GetState(MainCameraFsm::State::kFrame) &&
+               v.x * v.x + v.y * v.y + v.z * v.z < 1e-6f;
+    };
+    // Ten refreshes in a row with the Tumbo's root still too (its walk on
+    // runs under the idle), so that passing through rest does not count.
+    const auto root = [] {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo ? tumbo->GetRootPosition() : QMP::Vector3();
+    };
+    QMP::Vector3 last = root();
+    int still = 0;
+    for (int i = 0; i < refreshes && still < 10; ++i) {
+        driver.Step(1);
+        const QMP::Vector3 now = root();
+        const float dx = now.x - last.x, dz = now.z - last.z;
+        last = now;
+        still = over() && dx * dx + dz * dz < 1e-6f ? still + 1 : 0;
+    }
+    return still >= 10;
+}
+
+// StepUntilMainGame, then, in a returning player's game, on until its start
+// scene is over (StepUntilStartSceneOver): where a test begins to play.
+inline bool StepUntilPlayable(platform::shell::HeadlessDriver& driver, int refreshes, void (*loaded)() = nullptr)
+{
+    if (!StepUntilMainGame(driver, refreshes, loaded))
+        return false;
+    return TutorialManager::IsRunning() || StepUntilStartSceneOver(driver);
 }
 
 // The sample profile owns a chicken and a squirrel, which come into the

@@ -144,7 +144,7 @@ protected:
         standins::SetRecording(true);
         game.Launch();
         broadcastwatch::Install();
-        ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+        ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
         ASSERT_NE(Player(), nullptr);
         // The Tumbo stands and the camera frames it.
         Frames(game.Driver(), 90);

@@ -145,7 +145,7 @@ void LaunchWithPortal(tavtest::HeadlessGame& game, const LoopbackPortal& portal,
     ASSERT_TRUE(section.LoadFromString(kMarketingSection, std::strlen(kMarketingSection), nullptr));
     GameMetadata::SetSectionOverride(20, &section);
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 600));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 600));
 }
 
 TEST(MarketingGameTest, TheLevelUpRuleShowsTheSandboxAdvertisementAndEventsReachTheAnalytics)

@@ -44,7 +44,7 @@ namespace {
 bool StartCourtyard(tavtest::HeadlessGame& game)
 {
     game.Launch();
-    if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+    if (!tavtest::StepUntilPlayable(game.Driver(), 5000))
         return false;
     game.Driver().Step(2);
     return true;

@@ -42,7 +42,6 @@
 #include "PhysXUtils.h"
 #include "Character.h"
 #include "GameTumboWiring.h"
-#include "GameWorldSpec.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "KR/Network.h"
 #include "PhysicsLayer/PhysicsLayer.h"
@@ -205,8 +204,8 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         platform::shell::HeadlessDriver& driver = game.Driver();
         platform::shell::Application& app = game.App();
         // The game loads on its worker while the frames go on, then enters
-        // the main game.
-        tavtest::StepUntilMainGame(driver, 2000);
+        // the main game, whose start scene plays.
+        tavtest::StepUntilPlayable(driver, 2000);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
         // The boot started the particles on the live device.
         EXPECT_TRUE(GameParticles::IsStarted());
@@ -626,9 +625,11 @@ TEST(ProgramTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
         platform::shell::Application& app = game.App();
-        ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
+        ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 5000));
         Character* player = GameWorld::GetPlayerCharacter();
         ASSERT_NE(player, nullptr);
+        // Where the start scene left it.
+        const QMP::Vector3 placed = player->GetRootPosition();
         // The world's player is the Tumbo.
         Tumbo* tumbo = GameTumboWiring::GetTumbo();
         ASSERT_EQ(tumbo, player);
@@ -660,14 +661,12 @@ TEST(ProgramTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
             ASSERT_TRUE(world->getPosQuatChannelPos(b)->isValid()) << b;
         // Bone 1, the hip, stands 0.42 m up.
         EXPECT_GT(world->getPosQuatChannelPos(1)->y, 0.21f);
-        // After 600 game frames in all the Tumbo still stands where the level
-        // put it, in the full-body drive mode.
+        // After 600 game frames in all the Tumbo still stands where the start
+        // scene left it, in the full-body drive mode.
         driver.Step(600);
-        const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
-        ASSERT_NE(level, nullptr);
         const QMP::Vector3& root = tumbo->GetRootPosition();
-        EXPECT_NEAR(root.x, level->entryPosition[0], 0.5f);
-        EXPECT_NEAR(root.z, level->entryPosition[2], 0.5f);
+        EXPECT_NEAR(root.x, placed.x, 0.5f);
+        EXPECT_NEAR(root.z, placed.z, 0.5f);
         // The hip stands 0.42 m up.
         EXPECT_GT(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.3f);
         EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);

@@ -78,11 +78,13 @@ TEST(SaveNoticeGameTest, ASettingIsOnTheDiskTheMomentItChanges)
 TEST(SaveNoticeGameTest, ADamagedProfileGoesOnFromItsGoodCopyAndSaysSoOnce)
 {
     tavtest::TempDir saved;
+    int32_t sessions = 0;
     {
         tavtest::CanvasGame first;
         first.Start();
         ASSERT_TRUE(first.StepUntilHas("_root.main_menu"));
-        ASSERT_EQ(Sessions(), 1);
+        sessions = Sessions();
+        ASSERT_GE(sessions, 1);
         first.Stop();
         std::filesystem::copy(first.Folder(), saved.Path(), std::filesystem::copy_options::recursive);
     }
@@ -96,8 +98,8 @@ TEST(SaveNoticeGameTest, ADamagedProfileGoesOnFromItsGoodCopyAndSaysSoOnce)
     second.Start();
     ASSERT_TRUE(second.StepUntilHas("_root.scr_popup"));
     EXPECT_EQ(second.Text("_root.scr_popup.title.text"), "Your progress was restored");
-    // The first session's progress goes on: this is the second.
-    EXPECT_EQ(Sessions(), 2);
+    // The first game's progress goes on: this is the session after its.
+    EXPECT_EQ(Sessions(), sessions + 1);
     second.Tap(512, 495); // its one button
     second.Driver().Step(30);
     EXPECT_FALSE(second.Has("_root.scr_popup")) << "told once";

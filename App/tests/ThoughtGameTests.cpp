@@ -55,7 +55,7 @@ TEST(ThoughtGameTest, TheDebugCommandShowsAThoughtAndItsPictureIsDrawnBesideTheH
     tavtest::HeadlessGame game({.pixelWidth = 640, .pixelHeight = 480, .overlay = false});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 4000));
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
     ThoughtManager& thoughts = tumbo->GetThoughts();

@@ -71,7 +71,7 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     Frames(game.Driver(), 30);
 
     // The crate: three balloons tied to its top, as the J key asks.
@@ -300,7 +300,7 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     Frames(game.Driver(), 30);
     const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
@@ -396,7 +396,7 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     Frames(game.Driver(), 30);
     auto* awning = dynamic_cast<Awning*>(GameBalloonWiring::PlaceAwning());
     ASSERT_NE(awning, nullptr);
@@ -478,7 +478,7 @@ TEST(ToyGameTest, AnIceRinkStandsAtItsSpotAndATapOnItAsksTheTumboToSkate)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
     game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     Frames(game.Driver(), 30);
     auto* tumbo = dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);

@@ -68,7 +68,7 @@ struct LivingGame {
     bool Start()
     {
         game.Launch();
-        if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+        if (!tavtest::StepUntilPlayable(game.Driver(), 5000))
             return false;
         game.Driver().Step(60);
         tumbo = GameTumboWiring::GetTumbo();

@@ -105,7 +105,7 @@ struct RunningGame {
     bool Start()
     {
         game.Launch();
-        if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
+        if (!tavtest::StepUntilPlayable(game.Driver(), 5000))
             return false;
         game.Driver().Step(60);
         tumbo = GameTumboWiring::GetTumbo();
