@@ -16,6 +16,9 @@
 #include "TavAppCallback.h"
 #include "Audio/NamedSounds.h"
 #include "Progression.h"
+#include "FlowManager.h"
+#include "GameStates.h"
+#include "Quests/ResourceSources.h"
 #include "TavSoundEvent.h"
 #include "UICanvas.h"
 #include "platform/audio/Testing.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace sound_game_tests {
@@ -113,6 +117,92 @@ TEST(SoundGameTest, ACrateDroppedOnTheGroundSounds)
     game.Driver().Step(1);
     EXPECT_GT(std::max(voices, PlayingVoices()), held) << "the landing's voice beside the ambience's";
     game.App().Terminate();
+}
+
+// The music the listener hears: the cue's layers the mixer plays above zero.
+int32_t AudibleMusic()
+{
+    return platform::audio::testing::LastAudibleMusicVoices(*TavSoundEvent::GetKit());
+}
+
+// Steps until `done` holds (at most `frames`); whether it held.
+template <typename Done>
+bool StepUntil(tavtest::CanvasGame& game, int frames, Done done)
+{
+    for (int i = 0; i < frames && !done(); ++i)
+        game.Driver().Step(1);
+    return done();
+}
+
+// The whole way to a level that brings a belt: the level-up screens, the
+// smoke, the ceremony, then the belt screen, which brings the courtyard's
+// music back; after its OK the courtyard plays its music again.
+TEST(SoundGameTest, ABeltLevelsCeremonyEndsOnTheBeltScreenWhichBringsTheMusicBack)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    game.Driver().Step(60);
+    ASSERT_NE(TavSoundEvent::GetKit(), nullptr);
+    EXPECT_GE(AudibleMusic(), 1) << "the courtyard's music";
+
+    // Level 3 brings the yellow belt: award what levels 2 and 3 still need.
+    // Each level shows its level-up screen; the player takes each with OK.
+    ASSERT_EQ(Progression::GetLevel(), 1);
+    const std::vector<int32_t>& table = Progression::LevelTable();
+    ASSERT_GT(table.size(), 3u);
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    ResourceSources::AwardXp(table[1] - Progression::GetXp() + table[2], 0, at, ResourceSources::kAwardFlyUp, 0);
+    for (int32_t reached : {2, 3}) {
+        SCOPED_TRACE(reached);
+        ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup.panel.btn_ok"));
+        EXPECT_EQ(Progression::GetLevel(), reached);
+        // Its OK, once the canvas takes touches again.
+        StepUntil(game, 300, [] { return UICanvas::GetInputDisableTime() <= 0; });
+        game.Tap(632 + 88, 570 + 32);
+        ASSERT_TRUE(StepUntil(game, 60, [&game] { return !game.Has("_root.scr_levelup"); }));
+    }
+
+    // The smoke, then the ceremony in its own state, silent of music.
+    ASSERT_TRUE(StepUntil(game, 600, [] { return GameStates::GetCurrentState() == GameStates::kLevelUpScene; }))
+        << "the flow's event: " << (FlowManager::GetCurrentEventName() ? FlowManager::GetCurrentEventName() : "(none)")
+        << ", level-up screen up: " << game.Has("_root.scr_levelup") << ", state " << GameStates::GetCurrentState();
+    game.Driver().Step(30);
+    EXPECT_EQ(AudibleMusic(), 0) << "the music faded for the ceremony";
+    ASSERT_TRUE(StepUntil(game, 900, [] { return GameStates::GetCurrentState() == GameStates::kMainGame; }));
+
+    // The belt screen: the column of belts with the new one current.
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.player.xp"));
+    game.Driver().Step(10);
+    EXPECT_STREQ(FlowManager::GetCurrentEventName(), "beltscreen");
+    EXPECT_EQ(game.Text("_root.scr_belt_progress.panel.title.text"), "Belts");
+    std::string current;
+    std::string past;
+    for (int i = 0; i < Progression::GetLevelCount(); ++i) {
+        const std::string row = "_root.scr_belt_progress.panel.list.belt" + std::to_string(i);
+        const std::string level = game.Text(row + ".level.text");
+        if (level == "3")
+            current = game.Text(row + ".state.text");
+        if (level == "2")
+            past = game.Text(row + ".state.text");
+    }
+    EXPECT_EQ(current, "current");
+    EXPECT_EQ(past, "past");
+    EXPECT_EQ(game.Text("_root.scr_belt_progress.panel.player.xp.text"),
+              std::to_string(Progression::GetXp()) + " / " + std::to_string(table[3]));
+    // It brings the music back while it is up.
+    EXPECT_TRUE(StepUntil(game, 120, [] { return AudibleMusic() >= 1; })) << "the music under the belt screen";
+
+    // Its OK takes it down; the courtyard goes on with its music.
+    StepUntil(game, 300, [] { return UICanvas::GetInputDisableTime() <= 0; });
+    game.Tap(112 + 620 + 80, 34 + 620 + 30);
+    ASSERT_TRUE(StepUntil(game, 60, [&game] { return !game.Has("_root.scr_belt_progress"); }));
+    StepUntil(game, 600, [] {
+        const char* name = FlowManager::GetCurrentEventName();
+        return !name || !*name;
+    });
+    game.Driver().Step(60);
+    EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    EXPECT_GE(AudibleMusic(), 1) << "the courtyard's music after the belt screen";
 }
 
 } // namespace sound_game_tests

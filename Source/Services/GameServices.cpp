@@ -12,6 +12,7 @@ namespace {
 struct Module {
     std::atomic<bool> started{false};
     bool shopLoaded = false;
+    bool shopSetUp = false;  // the catalogue was read and wants its unload
     GameServicesShopHooks shop;
     GameServicesProfileHooks profile;
     GameServicesClient client;
@@ -50,19 +51,22 @@ int32_t GameServices::Start()
     config.profile = true;
     config.shop = true;
     config.metadata = true;
-    // Without a running client (offline) nothing starts; the game runs on the
-    // bundle's default files.
+    // Without a running client (offline) no service starts; the game runs on
+    // the bundle's default files. The shop catalogue is one of them: the
+    // belts, the customisation and every item the game asks for live there,
+    // so it is read either way (offline from the bundle alone).
     const bool started = m.client.startServices ? m.client.startServices(config)
                                                 : TavSvcs::IsInitialised() && TavSvcs::StartServices(config);
     m.started = started;
-    if (!started)
-        return 0;
     if (m.shop.load) {
         m.shop.load();
         m.shopLoaded = m.shop.isLoaded ? m.shop.isLoaded() : false;
     } else {
         m.shopLoaded = TavSvcsGameShop::LoadData(kShopDocument) == 1;
     }
+    m.shopSetUp = true;
+    if (!started)
+        return 0;
     GameMetadata::Initialise();
     return 1;
 }
@@ -70,13 +74,17 @@ int32_t GameServices::Start()
 int32_t GameServices::Stop()
 {
     Module& m = M();
-    if (m.started) {
+    if (m.started)
         GameMetadata::Deinitialise();
+    if (m.shopSetUp) {
         if (m.shop.unload)
             m.shop.unload();
         else
             TavSvcsGameShop::Reset();
-        m.shopLoaded = false;
+    }
+    m.shopSetUp = false;
+    m.shopLoaded = false;
+    if (m.started) {
         if (m.client.stopServices)
             m.client.stopServices();
         else

@@ -41,6 +41,18 @@ int32_t LivingInstances(const EventSystem& system)
 
 int32_t LastPlayingVoices(const EventSystem& system) { return system.GetImpl()->lastPlayingVoices; }
 int32_t LastMixedVoices(const EventSystem& system) { return system.GetImpl()->lastMixedVoices; }
+int32_t LastAudibleMusicVoices(const EventSystem& system)
+{
+    EventSystem::Impl& kit = *system.GetImpl();
+    std::lock_guard<std::recursive_mutex> lock(kit.mutex);
+    int32_t n = 0;
+    for (int32_t i = 0; i < kit.numVoices; ++i) {
+        const Voice& v = kit.voices[i];
+        n += v.active && v.ownerKind == 1 && v.lastAudibility > 0.0f;
+    }
+    return n;
+}
+
 size_t PoolBytesUsed(const EventSystem& system) { return system.GetImpl()->pool.GetUsedBytes(); }
 
 }  // namespace platform::audio::testing

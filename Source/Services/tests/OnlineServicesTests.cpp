@@ -426,15 +426,17 @@ TEST_F(OnlineServicesTest, TheLifeCycleCallsInOrder)
                                                       "stop services"}));
 }
 
-TEST_F(OnlineServicesTest, AFailedServicesStartSetsUpNothingAndStopCallsNothing)
+TEST_F(OnlineServicesTest, AFailedServicesStartStillReadsTheBundlesShopAndStopReleasesIt)
 {
     m_client.startServices = false;
+    m_client.log.clear();
     EXPECT_EQ(GameServices::Start(), 0);
     EXPECT_FALSE(GameServices::IsStarted());
     EXPECT_FALSE(GameMetadata::IsInitialised());
+    EXPECT_EQ(m_client.log, (std::vector<std::string>{"start services profile shop metadata", "shop load"}));
     m_client.log.clear();
     EXPECT_EQ(GameServices::Stop(), 0);
-    EXPECT_TRUE(m_client.log.empty());
+    EXPECT_EQ(m_client.log, (std::vector<std::string>{"shop unload"}));
 }
 
 } // namespace

@@ -25,6 +25,9 @@ bool ViewInstance(const EventSystem& system, EventHandle handle, InstanceView* o
 int32_t LivingInstances(const EventSystem& system);
 int32_t LastPlayingVoices(const EventSystem& system);
 int32_t LastMixedVoices(const EventSystem& system);
+// The music layers the last block played at a gain above zero: the music a
+// listener hears, not a muted or paused cue.
+int32_t LastAudibleMusicVoices(const EventSystem& system);
 size_t PoolBytesUsed(const EventSystem& system);
 
 }  // namespace platform::audio::testing
