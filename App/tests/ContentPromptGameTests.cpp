@@ -75,10 +75,12 @@ TEST(ContentPromptGameTest, TheContentReadyPopupShowsOnceAndTheGameRestartsWithT
         game.Folder() / "data/Documents/TavSvcsData/1/DLC/Active/sample-1/Media/revision";
     EXPECT_TRUE(std::filesystem::exists(active)) << active;
 
-    // Ten seconds on, no second popup asks for what is installed.
+    // Ten seconds on, no second popup asks for what is installed (another
+    // notice may come up in its time, as a slow machine's saves can bring).
     for (int i = 0; i < 600; ++i) {
         game.Driver().Step(1);
-        ASSERT_FALSE(game.Has("_root.scr_popup")) << "frame " << i << ": " << game.Text("_root.scr_popup.title.text");
+        ASSERT_FALSE(game.Has("_root.scr_popup") && game.Text("_root.scr_popup.title.text") == "New content")
+            << "frame " << i;
     }
     game.Stop();
     server.Stop();

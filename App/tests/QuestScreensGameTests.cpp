@@ -138,9 +138,11 @@ bool IsComplete(const char* id)
 // all three are met in the running game.
 TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
 {
+    QuestGame game;
+    // The game's clock from here on (the game's launch puts back the
+    // device's).
     g_questClock = static_cast<int64_t>(std::time(nullptr));
     GameTime::SetClock([] { return g_questClock; });
-    QuestGame game;
     for (int term = 0; term < 2; ++term) {
         QuestManager::SetRemainingPauseTime(0.0f);
         game.Driver().Step(2);
