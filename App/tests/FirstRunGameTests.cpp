@@ -185,11 +185,19 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     // 7900) shows the second term.
     game.StepToFrame(3780);
     EXPECT_TRUE(game.Visible("_root.quests.panel"));
-    game.StepToFrame(7880);
+    game.StepToFrame(7850);
     EXPECT_EQ(game.PopupWords(), kOpenQuests);
     game.StepToFrame(7960);
+    EXPECT_EQ(game.PopupWords(), "");
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
     EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Moving on");
+    EXPECT_EQ(game.Text("_root.quests.panel.task1.progress.text"), "0/100");
+
+    // Closed (frame 8040), the Tumbo held and dragged along the ground from
+    // frame 8100; the Quests screen again (frame 10300) shows the drag done.
+    game.StepToFrame(10320);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    EXPECT_EQ(game.Text("_root.quests.panel.task0.progress.text"), "1/1");
 }
 
 // One run of the built program, headless, in a folder of its own.
