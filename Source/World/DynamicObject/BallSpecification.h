@@ -1,8 +1,8 @@
 #pragma once
 
-// What the deflect minigame reads of a ball: the loaded object specs of
-// factory type "Ball" with their "PROJECTILE_DATA". The object spec loader
-// adds each ball spec as it loads and forgets it when the spec goes.
+// What the deflect minigame reads of a ball: the loaded object descriptions
+// of factory type "Ball" with their "PROJECTILE_DATA". The object loader
+// adds each ball as its description loads and forgets it when that goes.
 
 #include <string>
 #include <vector>

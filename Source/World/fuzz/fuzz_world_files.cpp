@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CustomGrabPointData::Load(spec.customGrabPointData);
     GrabbableData::Load(spec.grabbableData);
     HammerspaceData::Load(spec.hammerspaceData);
-    // A ball's "PROJECTILE_DATA", read from the spec's own document.
+    // A ball's "PROJECTILE_DATA", read from the object's own document.
     if (spec.document.Parse(reinterpret_cast<const char*>(data), size)) {
         spec.factoryType.AssignCString("Ball");
         BallSpecification::OnSpecificationLoaded(spec);
