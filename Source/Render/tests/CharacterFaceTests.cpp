@@ -93,6 +93,7 @@ TEST(CharacterFaceTest, FaceJointsTakeTheLookTheBlinkAndTheEmotionsFace)
         float browY;    // the left brow's move up
         float browRoll; // the left brow's outer end up (+) or down; the right one mirrors it
         float mouthRoll;
+        float eye = 1.0f; // the eyes' height factor (shut 0.05)
     };
     const Case cases[] = {
         {"at rest", {}, 0, 0, kLidOpen, 0, 0, 0},
@@ -100,8 +101,8 @@ TEST(CharacterFaceTest, FaceJointsTakeTheLookTheBlinkAndTheEmotionsFace)
         {"look right and down", {.eyeLR = 1, .eyeUD = 1, .eyeWeight = 1}, -0.009f, -0.010f, kLidOpen, 0, 0, 0},
         {"look left at half weight", {.eyeLR = -1, .eyeWeight = 0.5f}, 0.0045f, 0, kLidOpen, 0, 0, 0},
         {"the look without its weight", {.eyeLR = 1, .eyeUD = -1}, 0, 0, kLidOpen, 0, 0, 0},
-        {"blink shut", {.blink = 1}, 0, 0, 1, 0, 0, 0},
-        {"blink half", {.blink = 0.5f}, 0, 0, 0.5f * (1 + kLidOpen), 0, 0, 0},
+        {"blink shut", {.blink = 1}, 0, 0, 1, 0, 0, 0, 0.05f},
+        {"blink half", {.blink = 0.5f}, 0, 0, 0.5f * (1 + kLidOpen), 0, 0, 0, 0.525f},
         // Anger: a V of brows pulled down, a glare, a frown.
         {"anger", {.currentEmotion = 0, .nextEmotion = 0, .intensity = 1}, 0, 0, 4 * kLidOpen, -0.008f,
          std::sin(0.5f), std::sin(-0.45f)},
@@ -114,13 +115,13 @@ TEST(CharacterFaceTest, FaceJointsTakeTheLookTheBlinkAndTheEmotionsFace)
          kLidOpen * (1 + 0.5f * 3 - 0.5f * 0.8f), 0.002f, std::sin(0.25f), std::sin(-0.225f)},
         // A blink shuts even the surprised wide-open lids.
         {"surprised blink", {.blink = 1, .currentEmotion = 4, .nextEmotion = 4, .intensity = 1}, 0, 0, 1, 0.012f, 0,
-         0},
+         0, 0.05f},
         {"an emotion without a face", {.currentEmotion = 1, .nextEmotion = 2, .intensity = 1}, 0, 0, kLidOpen, 0, 0, 0},
         {"no emotion yet", {.currentEmotion = -1, .nextEmotion = -1}, 0, 0, kLidOpen, 0, 0, 0},
         {"not numbers", {.eyeLR = nan, .eyeUD = 1, .eyeWeight = nan, .blink = nan, .currentEmotion = 0,
                          .intensity = nan},
          0, 0, kLidOpen, 0, 0, 0},
-        {"out of range", {.eyeLR = 5, .eyeWeight = 3, .blink = 2}, -0.009f, 0, 1, 0, 0, 0},
+        {"out of range", {.eyeLR = 5, .eyeWeight = 3, .blink = 2}, -0.009f, 0, 1, 0, 0, 0, 0.05f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +139,8 @@ TEST(CharacterFaceTest, FaceJointsTakeTheLookTheBlinkAndTheEmotionsFace)
             EXPECT_NEAR(Joint(*head, lid).scale[1], c.lid, 1e-5f) << lid;
             EXPECT_NEAR(Joint(*head, lid).scale[0], 1.0f, 1e-6f) << lid;
         }
+        for (const char* eye : {"lf_eye", "rt_eye"})
+            EXPECT_NEAR(Joint(*head, eye).scale[1], c.eye, 1e-5f) << eye;
         EXPECT_NEAR(Joint(*head, "lf_brow").translation[1], c.browY, 1e-6f);
         EXPECT_NEAR(Joint(*head, "rt_brow").translation[1], c.browY, 1e-6f);
         EXPECT_NEAR(RollUp(*head, "lf_brow"), c.browRoll, 1e-5f);

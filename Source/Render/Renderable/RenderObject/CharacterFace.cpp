@@ -17,6 +17,8 @@ constexpr float kPupilTravelY = 0.010f;
 // An emotion's face is at its fullest from half its intensity on: a single
 // prod's stirring (0.35) already reads as a look, not a twitch.
 constexpr float kIntensityForFullFace = 0.5f;
+// A shut eye's height, a factor on its open one.
+constexpr float kShutEye = 0.05f;
 
 // One face joint's change for an expression: a move (metres, the head's
 // frame), a roll about the face's forward axis (radians: the joint's +x side
@@ -150,6 +152,8 @@ void CharacterFace::Pose(Tav3dInstance* instance, const GameRenderFace& face) co
             joint.translation[c] = bind.translation[c] + move[c];
             joint.scale[c] = bind.scale[c] * scale[c];
         }
+        if (j == kLeftEye || j == kRightEye)
+            joint.scale[1] *= 1.0f - (1.0f - kShutEye) * blink;
         if (j == kLeftLid || j == kRightLid) {
             // The lid's full height covers the eye: a blink takes it there
             // from wherever the expression holds it.

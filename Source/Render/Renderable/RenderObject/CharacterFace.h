@@ -3,8 +3,11 @@
 // The Tumbo's face on its suit's model: pupils that turn to where the
 // character looks, upper lids that shut on a blink and an expression per
 // emotion (brows and mouth), all by moving the model's own face joints
-// ("lf_pupil", "lf_upperLid", "lf_brow", "lf_mouth" and their "rt_" twins),
-// which the animation rig does not have. A model without them keeps the face
+// ("lf_eye", "lf_pupil", "lf_upperLid", "lf_brow", "lf_mouth" and their
+// "rt_" twins), which the animation rig does not have. A blink also closes
+// the eye itself (the eye joint, at the eye's top, squashed towards the
+// lid): seen from afar the depth buffer cannot tell a lid from the pupil a
+// centimetre behind it, and a shut eye shows no pupil. A model without them keeps the face
 // it was built with.
 //
 // The inputs are what the character's mind writes into its network each
@@ -36,9 +39,22 @@ struct GameRenderFace {
 
 class CharacterFace {
 public:
-    enum Joint : int32_t { kLeftPupil, kRightPupil, kLeftLid, kRightLid, kLeftBrow, kRightBrow, kLeftMouth, kRightMouth, kJoints };
-    static constexpr const char* kJointNames[kJoints] = {"lf_pupil",  "rt_pupil",  "lf_upperLid", "rt_upperLid",
-                                                         "lf_brow",   "rt_brow",   "lf_mouth",    "rt_mouth"};
+    enum Joint : int32_t {
+        kLeftPupil,
+        kRightPupil,
+        kLeftLid,
+        kRightLid,
+        kLeftBrow,
+        kRightBrow,
+        kLeftMouth,
+        kRightMouth,
+        kLeftEye,
+        kRightEye,
+        kJoints
+    };
+    static constexpr const char* kJointNames[kJoints] = {"lf_pupil", "rt_pupil", "lf_upperLid", "rt_upperLid",
+                                                         "lf_brow",  "rt_brow",  "lf_mouth",    "rt_mouth",
+                                                         "lf_eye",   "rt_eye"};
 
     // Finds the face joints of the instance's skeleton and keeps their bind
     // pose (the instance as made). False, and the face left alone, when the
