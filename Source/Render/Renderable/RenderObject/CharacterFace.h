@@ -4,11 +4,13 @@
 // character looks, upper lids that shut on a blink and an expression per
 // emotion (brows and mouth), all by moving the model's own face joints
 // ("lf_eye", "lf_pupil", "lf_upperLid", "lf_brow", "lf_mouth" and their
-// "rt_" twins), which the animation rig does not have. A blink also closes
-// the eye itself (the eye joint, at the eye's top, squashed towards the
-// lid): seen from afar the depth buffer cannot tell a lid from the pupil a
-// centimetre behind it, and a shut eye shows no pupil. A model without them keeps the face
-// it was built with.
+// "rt_" twins), which the animation rig does not have. A model without them
+// keeps the face it was built with.
+//
+// A blink also closes the eye itself (the eye joint, at the eye's top,
+// squashed towards the lid): in the game's view the pupils showed through a
+// lid drawn a centimetre in front of them, and a shut eye shows no pupil
+// however the lid is drawn.
 //
 // The inputs are what the character's mind writes into its network each
 // frame: the eye angles and their weight, the blink, and the current and
