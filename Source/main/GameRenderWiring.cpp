@@ -3,6 +3,7 @@
 #include "GameBalloonWiring.h"
 #include "GameSocialWiring.h"
 #include "GameThoughtsWiring.h"
+#include "GameTumboWiring.h"
 
 #include "GameBoot.h"
 #include "GameRender.h"
@@ -53,6 +54,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameWorld.h"
 #include "Character.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "AnimNetworkInstance.h"
 
@@ -125,6 +127,25 @@ void DestroyTumbo()
     g_tumbo = nullptr;
 }
 
+// What the Tumbo's mind wrote into its network this frame, for its face.
+GameRenderFace TumboFace()
+{
+    GameRenderFace face;
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    if (!tumbo)
+        return face;
+    face.eyeLR = tumbo->GetControlParameterByName("ControlParameters|EyeLR");
+    face.eyeUD = tumbo->GetControlParameterByName("ControlParameters|EyeUD");
+    face.eyeWeight = tumbo->GetControlParameterByName("ControlParameters|EyeOverride");
+    face.blink = tumbo->GetControlParameterByName("ControlParameters|Blink");
+    // Before the first emotion the intensity is 0: no expression.
+    face.currentEmotion = static_cast<int32_t>(tumbo->GetControlParameterByName("ControlParameters|CurrentEmotion"));
+    face.nextEmotion = static_cast<int32_t>(tumbo->GetControlParameterByName("ControlParameters|NextEmotion"));
+    face.crossFade = tumbo->GetControlParameterByName("ControlParameters|EmotionCrossFade");
+    face.intensity = tumbo->GetControlParameterByName("ControlParameters|EmotionOverride");
+    return face;
+}
+
 // Made with the player, placed at its root and posed each frame, gone with it.
 void UpdateTumbo()
 {
@@ -147,6 +168,7 @@ void UpdateTumbo()
     pose.translations = network->GetLocalPositions();
     pose.rotations = network->GetLocalOrientations();
     pose.count = network->GetBoneCount();
+    GameRenderCharacter::UpdateFace(g_tumbo->renderer, TumboFace());
     GameRenderCharacter::UpdateJointMappings(g_tumbo->renderer, pose);
 }
 

@@ -95,6 +95,43 @@ void ReadPieces(JsonIn& in, const JsonIn::Value& list, std::vector<Piece>& out, 
     }
 }
 
+void ReadFaceJoints(JsonIn& in, const JsonIn::Value& list, std::vector<FaceJoint>& out)
+{
+    const size_t count = list.size();
+    if (in.ok() && count > kMaxFaceJoints)
+        in.fail(list.path(), "more than " + std::to_string(kMaxFaceJoints) + " face joints");
+    for (size_t i = 0; i < count && in.ok(); ++i) {
+        JsonIn::Value value = list.at(i);
+        JsonIn::Object o = value.object();
+        FaceJoint joint;
+        joint.name = o["name"].string();
+        if (in.ok() && (joint.name.empty() || joint.name.size() > 64))
+            in.fail(value.path() + ".name", "empty or longer than 64 characters");
+        for (const FaceJoint& other : out)
+            if (in.ok() && other.name == joint.name)
+                in.fail(value.path() + ".name", "\"" + joint.name + "\" twice");
+        joint.parent = o["parent"].string();
+        if (o.has("offset")) {
+            const std::vector<float> offset = o["offset"].floats(3);
+            for (size_t k = 0; k < offset.size() && k < 3; ++k) {
+                joint.offset[k] = offset[k];
+                if (in.ok() && !std::isfinite(offset[k]))
+                    in.fail(value.path() + ".offset", "not finite");
+            }
+        }
+        if (o.has("scale")) {
+            const std::vector<float> scale = o["scale"].floats(3);
+            for (size_t k = 0; k < scale.size() && k < 3; ++k) {
+                joint.scale[k] = scale[k];
+                if (in.ok() && !PositiveFinite(scale[k]))
+                    in.fail(value.path() + ".scale", "not above 0");
+            }
+        }
+        o.done();
+        out.push_back(joint);
+    }
+}
+
 // The joints' bind transforms in the character's frame.
 struct Bind {
     std::vector<Vec3> positions;
@@ -283,6 +320,8 @@ bool ReadDescription(const std::string& json, const std::string& fileName, Descr
         in.fail(materials.path(), "no materials");
     if (in.ok())
         ReadPieces(in, root["pieces"], read.pieces, read.materials);
+    if (in.ok() && root.has("faceJoints"))
+        ReadFaceJoints(in, root["faceJoints"], read.faceJoints);
     JsonIn::Value suits = root["suits"];
     const size_t suitCount = in.ok() ? suits.size() : 0;
     if (in.ok() && suitCount == 0)
@@ -323,6 +362,33 @@ bool BuildSuit(const KinetraTools::BipedDescription& biped, const Description& d
     const Suit& suit = description.suits[suitIndex];
     Bind bind;
     biped.bindWorld(bind.positions, bind.rotations);
+    // Face joints follow the biped's: each at its offset from its parent,
+    // turned as the character's frame.
+    std::vector<int32_t> faceParents;
+    const auto findJoint = [&](const std::string& name) -> int32_t {
+        const int32_t found = biped.findJoint(name);
+        if (found >= 0)
+            return found;
+        for (size_t k = 0; k < faceParents.size(); ++k)
+            if (description.faceJoints[k].name == name)
+                return static_cast<int32_t>(biped.joints.size() + k);
+        return -1;
+    };
+    for (const FaceJoint& face : description.faceJoints) {
+        if (biped.findJoint(face.name) >= 0) {
+            outError = suit.name + ": the face joint \"" + face.name + "\" is a joint of the biped";
+            return false;
+        }
+        const int32_t parent = findJoint(face.parent);
+        if (parent < 0) {
+            outError = suit.name + ": the face joint \"" + face.name + "\" hangs from \"" + face.parent +
+                       "\", which is neither a joint of the biped nor an earlier face joint";
+            return false;
+        }
+        faceParents.push_back(parent);
+        bind.positions.push_back(Add(bind.positions[static_cast<size_t>(parent)], face.offset));
+        bind.rotations.push_back(Quat{0, 0, 0, 1});
+    }
 
     MeshBuilder builder;
     builder.mesh.name = "suit";
@@ -343,7 +409,7 @@ bool BuildSuit(const KinetraTools::BipedDescription& biped, const Description& d
     for (const Piece& p : suit.pieces)
         pieces.push_back(&p);
     for (const Piece* piece : pieces) {
-        const int32_t joint = biped.findJoint(piece->joint);
+        const int32_t joint = findJoint(piece->joint);
         if (joint < 0) {
             outError = suit.name + ": the biped has no joint \"" + piece->joint + "\"";
             return false;
@@ -351,7 +417,7 @@ bool BuildSuit(const KinetraTools::BipedDescription& biped, const Description& d
         tavmodel::Material& m = builder.MaterialOf(piece->material);
         const Vec3 at = Add(bind.positions[static_cast<size_t>(joint)], piece->offset);
         if (piece->shape == Shape::Capsule) {
-            const int32_t to = biped.findJoint(piece->to);
+            const int32_t to = findJoint(piece->to);
             if (to < 0) {
                 outError = suit.name + ": the biped has no joint \"" + piece->to + "\"";
                 return false;
@@ -405,16 +471,33 @@ bool BuildSuit(const KinetraTools::BipedDescription& biped, const Description& d
     tavmodel::Scene scene;
     scene.name = "ENVIRONMENT";
     scene.mesh = 0;
-    for (size_t j = 0; j < biped.joints.size(); ++j) {
-        const KinetraTools::BipedJoint& b = biped.joints[j];
+    for (size_t j = 0; j < bind.positions.size(); ++j) {
         tavmodel::Joint joint;
-        joint.name = b.name;
-        joint.parent = b.parent;
-        joint.translation[0] = static_cast<float>(b.offset.x);
-        joint.translation[1] = static_cast<float>(b.offset.y);
-        joint.translation[2] = static_cast<float>(b.offset.z);
-        const float rotation[4] = {static_cast<float>(b.rotation.x), static_cast<float>(b.rotation.y),
-                                   static_cast<float>(b.rotation.z), static_cast<float>(b.rotation.w)};
+        Vec3 offset;
+        Quat local;
+        if (j < biped.joints.size()) {
+            const KinetraTools::BipedJoint& b = biped.joints[j];
+            joint.name = b.name;
+            joint.parent = b.parent;
+            offset = b.offset;
+            local = b.rotation;
+        } else {
+            const size_t k = j - biped.joints.size();
+            const size_t parent = static_cast<size_t>(faceParents[k]);
+            joint.name = description.faceJoints[k].name;
+            joint.parent = faceParents[k];
+            // The parent's frame holds the joint's world offset and turn.
+            const Quat inverse = KinetraTools::CharacterMath::conjugate(bind.rotations[parent]);
+            offset = KinetraTools::CharacterMath::rotate(inverse, bind.positions[j] - bind.positions[parent]);
+            local = inverse * bind.rotations[j];
+            for (int c = 0; c < 3; ++c)
+                joint.scale[c] = description.faceJoints[k].scale[c];
+        }
+        joint.translation[0] = static_cast<float>(offset.x);
+        joint.translation[1] = static_cast<float>(offset.y);
+        joint.translation[2] = static_cast<float>(offset.z);
+        const float rotation[4] = {static_cast<float>(local.x), static_cast<float>(local.y),
+                                   static_cast<float>(local.z), static_cast<float>(local.w)};
         for (int k = 0; k < 4; ++k)
             joint.rotation[k] = joint.orientation[k] = rotation[k];
         // The bind matrix takes the character's frame into the joint's: the

@@ -15,7 +15,15 @@
 //       "scale": [1, 1, 1], "material": "TUMBO_SKIN"},
 //      {"shape": "band", "joint": "spine_low", "offset": [0, 0, 0], "radius": 0.1, "height": 0.03,
 //       "material": "SATINBODY_BASEMAT"}],
+//    "faceJoints": [{"name": "lf_upperLid", "parent": "lf_pupilScale", "offset": [0, 0.03, 0.04]}],
 //    "suits": [{"name": "SK_Tumbo_Suit01"}, {"name": "SK_Tumbo_Suit02", "pieces": [...]}]}
+//
+// Face joints are the model's own, after the biped's in its skeleton: the
+// animation rig has none of them, so the game's face (pupils, lids, brows,
+// mouth) moves them itself. Each sits at `offset` from its parent's bind
+// position (the character's frame, as piece offsets), its axes the
+// character's, with an optional bind `scale`; pieces may follow them like
+// any joint.
 //
 // Offsets are in the character's frame (metres, y up), from the joint's bind
 // position. A capsule's far ring is shared half and half with the joint it
@@ -60,6 +68,15 @@ struct Piece {
     std::string material;
 };
 
+struct FaceJoint {
+    std::string name;
+    std::string parent; // a biped joint or an earlier face joint
+    float offset[3] = {};
+    float scale[3] = {1, 1, 1}; // its bind scale: a lid built shut and drawn open
+};
+
+inline constexpr size_t kMaxFaceJoints = 16;
+
 struct Suit {
     std::string name;
     std::vector<Piece> pieces;
@@ -68,6 +85,7 @@ struct Suit {
 struct Description {
     std::vector<Material> materials;
     std::vector<Piece> pieces;
+    std::vector<FaceJoint> faceJoints;
     std::vector<Suit> suits;
 };
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -70,19 +71,32 @@ TEST_F(SuitWriterTest, ShippedSuitsAreSkinnedOnTheBipedsSkeletonWithTheSuitMater
         ASSERT_TRUE(instance);
         Tav3dSkeletonInstance* skeleton = instance->skeletonInstance;
         ASSERT_NE(skeleton, nullptr);
-        // The rig's joints, by name and in order, so the game maps them all.
-        ASSERT_EQ(skeleton->joints.size(), biped.joints.size());
+        // The rig's joints, by name and in order, so the game maps them all;
+        // then the face's own joints.
+        ASSERT_EQ(skeleton->joints.size(), biped.joints.size() + description.faceJoints.size());
         for (size_t j = 0; j < biped.joints.size(); ++j)
             EXPECT_EQ(skeleton->FindJoint(biped.joints[j].name.c_str()), static_cast<int32_t>(j))
                 << biped.joints[j].name;
-        // In the bind pose every skinning matrix is the identity: the skin
-        // sits where it was modelled.
+        for (size_t k = 0; k < description.faceJoints.size(); ++k)
+            EXPECT_EQ(skeleton->FindJoint(description.faceJoints[k].name.c_str()),
+                      static_cast<int32_t>(biped.joints.size() + k));
+        // In the bind pose every skinning matrix is the identity (the skin
+        // sits where it was modelled) but for a face joint's bind scale,
+        // about the joint's own place.
         skeleton->UpdatePalette();
-        for (size_t j = 0; j < skeleton->palette.size(); ++j)
-            for (int r = 0; r < 4; ++r)
+        for (size_t j = 0; j < skeleton->palette.size(); ++j) {
+            const float* scale =
+                j < biped.joints.size() ? nullptr : description.faceJoints[j - biped.joints.size()].scale;
+            const TavMatrix& m = skeleton->palette[j];
+            for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 4; ++c)
-                    EXPECT_NEAR(skeleton->palette[j].rows[r][c], r == c ? 1.0f : 0.0f, 1e-5f)
-                        << biped.joints[j].name << " " << r << "," << c;
+                    EXPECT_NEAR(m.rows[r][c], r == c ? (scale ? scale[r] : 1.0f) : 0.0f, 1e-5f)
+                        << j << " " << r << "," << c;
+            const float* at = skeleton->joints[j].worldMatrix.rows[3];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(m.rows[3][c] + at[c] * m.rows[c][c], at[c], 1e-5f) << j << " " << c;
+            EXPECT_NEAR(m.rows[3][3], 1.0f, 1e-6f);
+        }
         std::set<std::string> names;
         ASSERT_EQ(db->meshes.size(), 1u);
         const Tav3dNameTable& materials = db->GetNameTable(Tav3dNameTable::kMaterials);
@@ -199,6 +213,104 @@ TEST_F(SuitWriterTest, JointsTheBipedLacksAndOverfullPalettesRefuseTheSuitAndWri
     EXPECT_EQ(suitwriter::Run(SUIT_CONTENT_DIR "/characters/biped.json", bad, out, error), 1);
     EXPECT_NE(error.find("tail"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(out + "/Good.bof"));
+}
+
+// The face's joints hang from the biped's at their offsets, turned as the
+// character's frame, with their bind scale; pieces follow them. A face joint
+// that names an unknown parent, a biped joint or another face joint's name,
+// or has a bad scale, is refused.
+TEST_F(SuitWriterTest, FaceJointsHangFromTheBipedAtTheirOffsetsAndBadOnesAreRefused)
+{
+    const std::string head = R"({"materials": [{"name": "A"}], "pieces": [{"shape": "sphere", "joint": "lid",
+        "offset": [0, -0.03, 0], "radius": 0.02, "material": "A"}], "suits": [{"name": "S"}], "faceJoints": )";
+    suitwriter::Description description;
+    std::string error;
+    ASSERT_TRUE(suitwriter::ReadDescription(
+        head + R"([{"name": "eye", "parent": "lf_pupilScale", "offset": [0, 0, 0.04]},
+                   {"name": "lid", "parent": "eye", "offset": [0, 0.03, 0.01], "scale": [1, 0.1, 1]}]})",
+        "suits.json", description, error))
+        << error;
+    tavmodel::Model model;
+    ASSERT_TRUE(suitwriter::BuildSuit(biped, description, 0, model, error)) << error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(tavmodel::WriteModel(model, &bytes, &error)) << error;
+    Tav3dLoadError loadError;
+    std::unique_ptr<Tav3dDatabase, DatabaseDeleter> db(
+        Tav3dDatabase::CreateFromMemory(nullptr, "suit.bof", bytes, Tav3dDatabase::kFlagPlainFile, &loadError));
+    ASSERT_TRUE(db) << loadError.text;
+    std::unique_ptr<Tav3dInstance, InstanceDeleter> instance(db->CreateInstance(nullptr, "ENVIRONMENT", 0));
+    ASSERT_TRUE(instance);
+    Tav3dSkeletonInstance* skeleton = instance->skeletonInstance;
+    ASSERT_NE(skeleton, nullptr);
+    const int32_t pupil = skeleton->FindJoint("lf_pupilScale");
+    const int32_t eye = skeleton->FindJoint("eye");
+    const int32_t lid = skeleton->FindJoint("lid");
+    ASSERT_GE(pupil, 0);
+    ASSERT_EQ(eye, static_cast<int32_t>(biped.joints.size()));
+    ASSERT_EQ(lid, eye + 1);
+    EXPECT_EQ(skeleton->joints[static_cast<size_t>(eye)].parent, pupil);
+    EXPECT_EQ(skeleton->joints[static_cast<size_t>(lid)].parent, eye);
+    const TavMatrix& from = skeleton->joints[static_cast<size_t>(pupil)].worldMatrix;
+    const TavMatrix& at = skeleton->joints[static_cast<size_t>(lid)].worldMatrix;
+    const float offset[3] = {0, 0.03f, 0.05f};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(at.rows[3][c], from.rows[3][c] + offset[c], 1e-5f) << c;
+        // The character's axes, the lid's height scaled.
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(at.rows[r][c], r == c ? (r == 1 ? 0.1f : 1.0f) : 0.0f, 1e-5f) << r << "," << c;
+    }
+    // The lid's piece is built at full height below its joint and drawn
+    // squashed to a tenth of it: its vertices all follow the lid.
+    ASSERT_EQ(db->meshes.size(), 1u);
+    const Tav3dMesh& mesh = db->meshes[0];
+    ASSERT_EQ(mesh.bones.size(), 1u);
+    EXPECT_EQ(mesh.bones[0] / 64, lid);
+    float low = 1e9f, high = -1e9f;
+    for (const Tav3dMeshVertex& v : mesh.vertices) {
+        low = std::min(low, v.position[1]);
+        high = std::max(high, v.position[1]);
+    }
+    EXPECT_NEAR(low, from.rows[3][1] - 0.02f, 1e-3f);
+    EXPECT_NEAR(high, from.rows[3][1] + 0.02f, 1e-3f);
+
+    struct Case {
+        const char* name;
+        const char* joints;
+        const char* reason;
+        bool atBuild; // refused when the suit is built (it needs the biped)
+    };
+    const Case cases[] = {
+        {"unknown parent", R"([{"name": "lid", "parent": "tail"}])", "tail", true},
+        {"a later parent", R"([{"name": "lid", "parent": "eye"}, {"name": "eye", "parent": "head"}])", "eye", true},
+        {"a biped joint's name", R"([{"name": "head", "parent": "neck"}, {"name": "lid", "parent": "head"}])",
+         "joint of the biped", true},
+        {"twice", R"([{"name": "lid", "parent": "head"}, {"name": "lid", "parent": "head"}])", "twice", false},
+        {"no name", R"([{"name": "", "parent": "head"}])", "empty", false},
+        {"scale zero", R"([{"name": "lid", "parent": "head", "scale": [1, 0, 1]}])", "scale", false},
+        {"offset not a triple", R"([{"name": "lid", "parent": "head", "offset": [0, 1]}])", "offset", false},
+        {"unknown key", R"([{"name": "lid", "parent": "head", "turn": 1}])", "turn", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        suitwriter::Description read;
+        error.clear();
+        const bool ok = suitwriter::ReadDescription(head + c.joints + "}", "suits.json", read, error);
+        if (c.atBuild) {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_FALSE(suitwriter::BuildSuit(biped, read, 0, model, error));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(read.faceJoints.empty());
+        }
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    // More than the face has room for.
+    std::string many = "[";
+    for (size_t i = 0; i <= suitwriter::kMaxFaceJoints; ++i)
+        many += std::string(i ? ", " : "") + R"({"name": "f)" + std::to_string(i) + R"(", "parent": "head"})";
+    suitwriter::Description read;
+    EXPECT_FALSE(suitwriter::ReadDescription(head + many + "]}", "suits.json", read, error));
+    EXPECT_NE(error.find("face joints"), std::string::npos) << error;
 }
 
 } // namespace

@@ -20,6 +20,7 @@ struct CharacterState {
     GameRenderCharacterServices services;
     Tav3dDatabase* suit = nullptr;
     GameRenderJointMapping* mapping = nullptr;
+    CharacterFace face;
     bool suitsPersistent = false;
     float flashPhase = -1.0f;
     TavShaderParameterInternal* fresnel[3] = {};
@@ -197,6 +198,7 @@ void GameRenderCharacter::SetSuit(GameRenderCharacter* renderer, const char* pat
     if (body.GetFirstInstance(0))
         body.DestroyFirstInstance();
     DestroyJointMapping();
+    g_character.face.Unbind();
     // The old suit goes unless it is kept.
     g_character.suit = nullptr;
     if (g_character.services.unloadUnusedAssets)
@@ -213,6 +215,8 @@ void GameRenderCharacter::SetSuit(GameRenderCharacter* renderer, const char* pat
     }
     const KR::AnimRigDef* rig = g_character.services.characterRig ? g_character.services.characterRig() : nullptr;
     g_character.mapping = GameRenderJointMapping::Create(rig, asset, instance);
+    if (!g_character.face.Bind(instance))
+        TavDebug::Printf("character renderer: suit \"%s\" has no face joints; its face stays as built", path);
 }
 
 void GameRenderCharacter::UpdateAnimations(GameRenderCharacter* renderer, [[maybe_unused]] float dt)
@@ -296,6 +300,14 @@ void GameRenderCharacter::UpdateJointMappings(GameRenderCharacter* renderer, con
     for (int32_t pass = 0; pass < 2; ++pass)
         if (Tav3dInstance* instance = renderer->m_body.GetFirstInstance(pass))
             GameRenderJointMapping::Apply(g_character.mapping, instance, pose);
+}
+
+void GameRenderCharacter::UpdateFace(GameRenderCharacter* renderer, const GameRenderFace& face)
+{
+    if (!renderer)
+        return;
+    for (int32_t pass = 0; pass < 2; ++pass)
+        g_character.face.Pose(renderer->m_body.GetFirstInstance(pass), face);
 }
 
 void GameRenderCharacter::DestroyJointMapping()

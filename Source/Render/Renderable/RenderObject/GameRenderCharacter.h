@@ -14,6 +14,7 @@
 // GameRenderCharacterServices: both are installed by the game above this
 // library.
 
+#include "CharacterFace.h"
 #include "Customisation.h"
 
 #include <cstdint>
@@ -135,6 +136,10 @@ public:
     // The rig pose onto the first instance of pass 0 and, when there is
     // one, of pass 1.
     static void UpdateJointMappings(GameRenderCharacter* renderer, const GameRenderJointPose& pose);
+    // The face (pupils, lids, expression) onto the same instances, before
+    // UpdateJointMappings recomputes their world transforms. A suit without
+    // face joints keeps its built face.
+    static void UpdateFace(GameRenderCharacter* renderer, const GameRenderFace& face);
     static void DestroyJointMapping();
 
     // The XP orb pickup starts a flash; -1 means no flash.

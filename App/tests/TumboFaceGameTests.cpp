@@ -1,0 +1,222 @@
+// The Tumbo's face in the whole program, headless, read off the rendered
+// frame: a poke on the head shuts its eyes (the lids' skin covers the dark
+// of the pupils) and they open again. The frame is large (2048 x 1536) so
+// that an eye white is a dozen pixels across in the game's view.
+// TUMBO_FACE_PNG_DIR=folder keeps the frames looked at.
+
+#include "GLContext.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "PngWriter.h"
+
+#include "CameraManager.h"
+#include "CameraUtilities.h"
+#include "Character/Tumbo/Emotion/InterestDirector.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "GameRenderWiring.h"
+#include "GameWorld.h"
+#include "Interactions/InteractionCamera.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "Renderable/GameRenderable.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+#include "SR/Limb.h"
+#include "Tav3dInstance.h"
+#include "Tav3dSkeleton.h"
+#include "VariationTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace tumboface {
+
+constexpr int kWidth = 2048;
+constexpr int kHeight = 1536;
+
+Tumbo* Player()
+{
+    return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
+}
+
+// The game runs 1/30 s frames, one every two 60 Hz refreshes.
+void Frames(platform::shell::HeadlessDriver& driver, int frames)
+{
+    driver.Step(2 * frames);
+}
+
+bool Pixel(float x, float y, float z, platform::shell::Point* out)
+{
+    Vector4 pixels;
+    if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera, Vector4(x, y, z, 1.0f),
+                                              static_cast<float>(kWidth), static_cast<float>(kHeight), &pixels))
+        return false;
+    *out = {pixels.x, pixels.y};
+    return true;
+}
+
+// The end part of a limb of the behaviour body (2: the head).
+QMP::Vector3 LimbEnd(int32_t limb)
+{
+    const SR::Character* behaviour = Player()->GetSomatraCharacter();
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
+    const KR::PhysicsRig::Part* part = l ? l->getPart(l->getTotalNumParts() - 1) : nullptr;
+    return part ? part->getPosition() : QMP::Vector3();
+}
+
+// Where the drawn suit's eye (its "lf_pupilScale" or "rt_pupilScale" joint,
+// the middle of the eye white) is on the screen, and how many pixels wide
+// the eye white is.
+struct EyeOnScreen {
+    platform::shell::Point centre{};
+    float width = 0.0f;
+};
+bool FindEye(const char* joint, EyeOnScreen* out)
+{
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
+    Tav3dInstance* instance = tumbo ? tumbo->GetFirstInstance(GameRenderable::kOpaquePass) : nullptr;
+    Tav3dSkeletonInstance* skeleton = instance ? instance->skeletonInstance : nullptr;
+    const int32_t index = skeleton ? skeleton->FindJoint(joint) : -1;
+    if (index < 0)
+        return false;
+    const TavMatrix& local = skeleton->joints[static_cast<size_t>(index)].worldMatrix;
+    const TavMatrix& world = instance->worldMatrix;
+    float at[3];
+    for (int c = 0; c < 3; ++c)
+        at[c] = local.rows[3][0] * world.rows[0][c] + local.rows[3][1] * world.rows[1][c] +
+                local.rows[3][2] * world.rows[2][c] + world.rows[3][c];
+    // The eye white is 5 cm across.
+    platform::shell::Point side;
+    if (!Pixel(at[0], at[1], at[2], &out->centre) || !Pixel(at[0], at[1] + 0.025f, at[2], &side))
+        return false;
+    out->width = 2.0f * std::hypot(side.x - out->centre.x, side.y - out->centre.y);
+    return true;
+}
+
+// The dark (pupil) pixels within the eye white's box around the eye: those
+// under two thirds of the brightest pixel's brightness there (the light and
+// the rim light tint the eye), their count and mean column. The brows
+// above are left out.
+struct Dark {
+    int count = 0;
+    float column = 0.0f;
+};
+Dark DarkIn(const platform::gl::PixelImage& image, const EyeOnScreen& eye)
+{
+    Dark dark;
+    const int half = static_cast<int>(std::ceil(0.5f * eye.width));
+    const int cx = static_cast<int>(eye.centre.x), cy = static_cast<int>(eye.centre.y);
+    auto brightness = [&image](int x, int y) {
+        const uint32_t p = image.PixelAt(x, y);
+        return static_cast<int>((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF));
+    };
+    auto inside = [&image](int x, int y) { return x >= 0 && y >= 0 && x < image.width && y < image.height; };
+    int brightest = 0;
+    for (int y = cy - half / 2; y <= cy + half; ++y)
+        for (int x = cx - half; x <= cx + half; ++x)
+            if (inside(x, y))
+                brightest = std::max(brightest, brightness(x, y));
+    for (int y = cy - half / 2; y <= cy + half; ++y)
+        for (int x = cx - half; x <= cx + half; ++x)
+            if (inside(x, y) && 3 * brightness(x, y) < 2 * brightest) {
+                ++dark.count;
+                dark.column += static_cast<float>(x);
+            }
+    if (dark.count)
+        dark.column /= static_cast<float>(dark.count);
+    return dark;
+}
+
+class TumboFaceGameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game.Launch();
+        ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
+        ASSERT_NE(Player(), nullptr);
+        // The Tumbo stands and the camera frames it.
+        Frames(game.Driver(), 90);
+    }
+    void TearDown() override { game.App().Terminate(); }
+
+    // The frame as drawn, kept under TUMBO_FACE_PNG_DIR when it is set.
+    platform::gl::PixelImage Frame(const char* name)
+    {
+        platform::gl::PixelImage image;
+        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        if (const char* folder = std::getenv("TUMBO_FACE_PNG_DIR")) {
+            std::string error;
+            WritePng(std::string(folder) + "/" + name + ".png", image, error);
+        }
+        return image;
+    }
+    // The dark pixels of both eyes in the frame now.
+    bool Eyes(const platform::gl::PixelImage& image, Dark out[2], EyeOnScreen eyes[2])
+    {
+        const char* joints[2] = {"lf_pupilScale", "rt_pupilScale"};
+        for (int e = 0; e < 2; ++e) {
+            if (!FindEye(joints[e], &eyes[e]))
+                return false;
+            out[e] = DarkIn(image, eyes[e]);
+        }
+        return true;
+    }
+    // Until the Tumbo is between two of its own blinks, none due soon.
+    bool WaitBetweenBlinks()
+    {
+        const InterestDirector& director = Player()->GetInterests();
+        auto quiet = [&director] {
+            return director.GetBlinkPhase() < 0.0f && director.GetTimeSinceBlink() > 0.3f &&
+                   director.GetBlinkInterval() - director.GetTimeSinceBlink() > 1.0f;
+        };
+        for (int i = 0; i < 300 && (!quiet() || VariationTracker::IsTouchReactionDue()); ++i)
+            Frames(game.Driver(), 1);
+        return quiet() && !VariationTracker::IsTouchReactionDue();
+    }
+
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+};
+
+TEST_F(TumboFaceGameTest, APokeOnTheHeadShutsItsEyesAndTheyOpenAgain)
+{
+    ASSERT_TRUE(WaitBetweenBlinks());
+    Dark open[2];
+    EyeOnScreen eyes[2];
+    ASSERT_TRUE(Eyes(Frame("open"), open, eyes));
+    for (int e = 0; e < 2; ++e) {
+        // An eye white a dozen pixels or more across, its pupil showing.
+        ASSERT_GT(eyes[e].width, 10.0f) << e;
+        ASSERT_GT(open[e].count, 6) << e;
+    }
+    platform::shell::Point at;
+    const QMP::Vector3 head = LimbEnd(2);
+    ASSERT_TRUE(Pixel(head.x, head.y, head.z, &at));
+    InteractionCamera::TouchedLimb limb;
+    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_EQ(limb.limbIndex, 2);
+    game.Driver().TouchBegan(1, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
+    // The tap is decided as the finger lifts; the lids come down within the
+    // next frames and cover the pupils, and a fifth of a second later the
+    // eyes are open again (the poke is already throwing the body up and
+    // back: its face turns away soon after).
+    int fewest[2] = {open[0].count, open[1].count};
+    Dark last[2];
+    for (int i = 0; i < 6; ++i) {
+        Frames(game.Driver(), 1);
+        ASSERT_TRUE(Eyes(Frame(("blink" + std::to_string(i)).c_str()), last, eyes));
+        for (int e = 0; e < 2; ++e)
+            fewest[e] = std::min(fewest[e], last[e].count);
+    }
+    for (int e = 0; e < 2; ++e) {
+        EXPECT_LE(fewest[e], open[e].count / 4) << e << ": " << open[e].count << " dark pixels open";
+        EXPECT_GT(last[e].count, open[e].count / 2) << e;
+    }
+}
+
+} // namespace tumboface
