@@ -295,7 +295,8 @@ TEST_F(OnlineServicesTest, TheWaitAppliesPortalMessagesAndLeavesTheOthers)
 
 TEST_F(OnlineServicesTest, WithoutAClientTheWaitReturnsAtOnce)
 {
-    OnlineServices::SetClient({});
+    // No online settings, no scripted client: the client never started.
+    OnlineServices::ResetForTesting();
     EXPECT_EQ(OnlineServices::WaitForPortal(10.0f), 0);
 }
 
