@@ -3,7 +3,6 @@
 #include "GameMetadata.h"
 #include "GameServices.h"
 
-#include "TavCrashLogger.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
 #include "TavFile.h"
@@ -150,14 +149,14 @@ void StartServicesClient()
         return;
     }
     if (!settings.crashLoggerURL.empty())
-        TavCrashLogger::SetURL(settings.crashLoggerURL.c_str());
+        m.client.setCrashLoggerURL(settings.crashLoggerURL.c_str());
     m.updateLink = ReadUpdateLink(path, settings);
     TavSvcsCoreSettings core;
     core.online = settings;
     core.productName = kProductName;
     core.serviceFlags = kTavSvcsAllServices;
     m.settings = settings;
-    m.online = TavSvcs::Initialise(core);
+    m.online = m.client.initialise(core);
     std::printf("online services: %s (%s)\n", m.online ? "on" : "offline", settings.portalURL.c_str());
 }
 
@@ -322,7 +321,7 @@ void OnlineServices::Shutdown()
     if (m.hooks.metricsStop)
         m.hooks.metricsStop();
     if (m.online)
-        TavSvcs::Deinitialise();
+        m.client.deinitialise();
     m.online = false;
 }
 
@@ -489,13 +488,3 @@ void OnlineServices::ResetForTesting()
     m.client = {};
 }
 
-void OnlineServices::SetOnlineForTesting(const char* portalURL, const char* const* allowedHosts, int32_t hostCount,
-                                         const char* updateLink)
-{
-    Module& m = M();
-    m.settings = TavSvcsSettings{};
-    m.settings.portalURL = portalURL ? portalURL : "";
-    for (int32_t i = 0; i < hostCount; ++i)
-        m.settings.allowedHosts.emplace_back(allowedHosts[i]);
-    m.updateLink = updateLink ? updateLink : "";
-}

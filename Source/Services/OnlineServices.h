@@ -83,6 +83,9 @@ struct OnlineServicesHooks {
 // TavSvcs's, the system's and TavCrashLogger's. A test replaces them with a
 // scripted client (OnlineServices::SetClient), which then counts as running.
 struct OnlineServicesClient {
+    // The client's start from the online settings (true: running) and its end.
+    bool (*initialise)(const TavSvcsCoreSettings& settings) = &TavSvcs::Initialise;
+    void (*deinitialise)() = &TavSvcs::Deinitialise;
     int32_t (*update)(float frameSeconds) = &TavSvcs::Update;
     TavSvcsMessage* (*getFirstMessage)() = &TavSvcs::GetFirstMessage;
     TavSvcsMessage* (*processMessage)(TavSvcsMessage* message) = &TavSvcs::ProcessMessage;
@@ -139,10 +142,5 @@ void OpenUpdateLink(const char* data, int32_t button);
 bool WasTokenSent();
 // Tests: back to a fresh process (token not sent, offline, no hooks).
 void ResetForTesting();
-// Tests: the hub treats the client as running, with this store link and
-// these allowed hosts for the crash logger (portal host first).
-// optional: tests only; the program goes online through the client
-void SetOnlineForTesting(const char* portalURL, const char* const* allowedHosts, int32_t hostCount,
-                         const char* updateLink);
 
 } // namespace OnlineServices
