@@ -13,6 +13,16 @@
 
 #include <cstring>
 
+const char* RateTheAppDeviceBundleVersion()
+{
+    return TavDevice::GetInfo().bundleVersion.c_str();
+}
+
+bool RateTheAppDeviceOpenURL(const char* url)
+{
+    return TavDevice::OpenURL(url);
+}
+
 namespace {
 
 constexpr int32_t kEventRepairStarted = 58;
@@ -26,7 +36,7 @@ RateTheAppHooks g_hooks;
 
 const char* BundleVersion()
 {
-    return g_hooks.bundleVersion ? g_hooks.bundleVersion() : TavDevice::GetInfo().bundleVersion.c_str();
+    return g_hooks.bundleVersion();
 }
 
 bool EqualIgnoringAsciiCase(const char* a, const char* b)
@@ -138,10 +148,7 @@ void RateTheApp::MarkVersionRated()
         return;
     }
     profile->rateTheApp.lastVersionRated.AssignCString(BundleVersion());
-    if (g_hooks.openURL)
-        g_hooks.openURL(url.CStr());
-    else
-        TavDevice::OpenURL(url.CStr());
+    g_hooks.openURL(url.CStr());
 }
 
 bool RateTheApp::GetRatingLink(TavStringT* outUrl)

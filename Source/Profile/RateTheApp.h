@@ -39,17 +39,19 @@ struct RateTheAppPopup {
     void (*result)(int32_t button) = nullptr;
 };
 
+// The device's bundle version text, and its opening of a link.
+const char* RateTheAppDeviceBundleVersion();
+bool RateTheAppDeviceOpenURL(const char* url);
+
 // What the prompt asks of the game above the profile. Null members: no popup
-// is queued, no menu rebuilt, no icon; the version is the device's and the
-// link opens through the device.
+// is queued, no menu rebuilt, no icon. The version and the link's opening are
+// the device's (tests replace them).
 struct RateTheAppHooks {
     void (*queuePopup)(const RateTheAppPopup& popup) = nullptr;
     void (*rebuildSettingsMenu)() = nullptr;
     const char* (*icon)(const char* name) = nullptr;
-    // optional: a test seam; empty, the device's bundle version
-    const char* (*bundleVersion)() = nullptr;
-    // optional: a test seam; empty, the device opens the store page
-    bool (*openURL)(const char* url) = nullptr;
+    const char* (*bundleVersion)() = &RateTheAppDeviceBundleVersion;
+    bool (*openURL)(const char* url) = &RateTheAppDeviceOpenURL;
 };
 
 class RateTheApp {

@@ -40,7 +40,7 @@ SocialData::TrustedClock g_clock;
 
 int32_t ServerTime(int64_t* out)
 {
-    return g_clock.getServerTime ? g_clock.getServerTime(out) : TavTrustedTime::GetServerTime(out);
+    return g_clock.getServerTime(out);
 }
 
 // The server time, or the trusted fallback without one.
@@ -49,7 +49,7 @@ int64_t TrustedNow()
     int64_t now = 0;
     if (ServerTime(&now))
         return now;
-    return g_clock.getTime ? g_clock.getTime() : TavTrustedTime::GetTime();
+    return g_clock.getTime();
 }
 
 bool SameUtcDay(int64_t a, int64_t b)
@@ -146,6 +146,16 @@ void WriteStrings(TavDictionaryEntry* root, const char* key, const std::vector<s
 }
 
 } // namespace
+
+int32_t SocialData::EngineServerTime(int64_t* outTime)
+{
+    return TavTrustedTime::GetServerTime(outTime);
+}
+
+int64_t SocialData::EngineTrustedTime()
+{
+    return TavTrustedTime::GetTime();
+}
 
 void SocialData::SetTrustedClock(const TrustedClock& clock)
 {

@@ -54,13 +54,14 @@ public:
     // own. getServerTime answers 1 with the server-based time once one was
     // accepted, else 0; getTime is the trusted fallback (the device time,
     // never earlier than the last accepted server time).
+    // The engine's trusted clock (TavTrustedTime's).
+    static int32_t EngineServerTime(int64_t* outTime);
+    static int64_t EngineTrustedTime();
     struct TrustedClock {
-        // optional: a test seam; empty, the engine's trusted clock
-        int32_t (*getServerTime)(int64_t* outTime) = nullptr;
-        // optional: a test seam; empty, the engine's trusted clock
-        int64_t (*getTime)() = nullptr;
+        int32_t (*getServerTime)(int64_t* outTime) = &EngineServerTime;
+        int64_t (*getTime)() = &EngineTrustedTime;
     };
-    // Empty members restore the engine's trusted time.
+    // A default record restores the engine's trusted time.
     static void SetTrustedClock(const TrustedClock& clock);
 
     // The social networking manager above the profile, as GameMain installs

@@ -31,14 +31,13 @@ InstallerState& State()
 int32_t RequestInstall(int32_t bundleId, TavSvcsDLCInstallResult* result)
 {
     const DLCInstallerHooks& hooks = State().hooks;
-    return hooks.requestInstall ? hooks.requestInstall(bundleId, result) : TavSvcsDLC::RequestInstall(bundleId, result);
+    return hooks.requestInstall(bundleId, result);
 }
 
 int32_t Activate()
 {
     const DLCInstallerHooks& hooks = State().hooks;
-    return hooks.activateInstalledBundle ? hooks.activateInstalledBundle(State().salts)
-                                         : TavSvcsDLC::ActivateInstalledBundle(State().salts);
+    return hooks.activateInstalledBundle(State().salts);
 }
 
 // The salts of the online settings for the content versions 1 to 3; none
@@ -47,7 +46,7 @@ void LoadSalts()
 {
     InstallerState& state = State();
     state.salts.Clear();
-    const auto* salts = state.hooks.contentSalts ? state.hooks.contentSalts() : TavSvcs::GetContentSalts();
+    const auto* salts = state.hooks.contentSalts();
     if (!salts)
         return;
     for (int32_t version = 1; version <= 3; ++version)

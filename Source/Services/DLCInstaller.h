@@ -19,18 +19,17 @@
 // which run on the game's state worker while the main thread only shows the
 // loading screen.
 
+#include "TavSvcs.h"
+#include "TavSvcsDLC.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-class FileSecuritySalts;
-class TavSvcsDLCInstallResult;
-class TavSvcsDLCMessage;
-
 // What DLCInstaller asks of the game and of the service. GameMain installs
-// the game's side; a null entry does nothing (the service entries then use
-// the service).
+// the game's side; a null game entry does nothing. The service entries are the
+// service's own; tests replace them.
 struct DLCInstallerHooks {
     // "popup_dlc_install" with the bundle's text (null: the default text
     // key); its close calls DLCInstaller::OnInstallPopupClosed.
@@ -38,15 +37,11 @@ struct DLCInstallerHooks {
     // "popup_dlc_install_error".
     void (*showErrorPopup)() = nullptr;
     void (*requestRestart)() = nullptr;
-    // The content salts (content version text, salt); null: the online
-    // settings' (TavSvcs::GetContentSalts).
-    // optional: a test seam; empty, the online settings' salts
-    const std::vector<std::pair<std::string, std::string>>* (*contentSalts)() = nullptr;
-    // The service's operations; null: TavSvcsDLC's.
-    // optional: a test seam; empty, the content service installs
-    int32_t (*requestInstall)(int32_t bundleId, TavSvcsDLCInstallResult* result) = nullptr;
-    // optional: a test seam; empty, the content service activates
-    int32_t (*activateInstalledBundle)(const FileSecuritySalts& salts) = nullptr;
+    // The content salts (content version text, salt) of the online settings.
+    const std::vector<std::pair<std::string, std::string>>* (*contentSalts)() = &TavSvcs::GetContentSalts;
+    // The content service's operations.
+    int32_t (*requestInstall)(int32_t bundleId, TavSvcsDLCInstallResult* result) = &TavSvcsDLC::RequestInstall;
+    int32_t (*activateInstalledBundle)(const FileSecuritySalts& salts) = &TavSvcsDLC::ActivateInstalledBundle;
 };
 
 namespace DLCInstaller {

@@ -43,6 +43,11 @@ void GameServices::SetClient(const GameServicesClient& client)
     M().client = client;
 }
 
+bool GameServices::StartClientServices(const TavSvcsStartConfig& config)
+{
+    return TavSvcs::IsInitialised() && TavSvcs::StartServices(config);
+}
+
 int32_t GameServices::Start()
 {
     Module& m = M();
@@ -55,8 +60,7 @@ int32_t GameServices::Start()
     // the bundle's default files. The shop catalogue is one of them: the
     // belts, the customisation and every item the game asks for live there,
     // so it is read either way (offline from the bundle alone).
-    const bool started = m.client.startServices ? m.client.startServices(config)
-                                                : TavSvcs::IsInitialised() && TavSvcs::StartServices(config);
+    const bool started = m.client.startServices(config);
     m.started = started;
     if (m.shop.load) {
         m.shop.load();
@@ -85,10 +89,7 @@ int32_t GameServices::Stop()
     m.shopSetUp = false;
     m.shopLoaded = false;
     if (m.started) {
-        if (m.client.stopServices)
-            m.client.stopServices();
-        else
-            TavSvcs::StopServices();
+        m.client.stopServices();
     }
     m.started = false;
     return 0;

@@ -7,9 +7,14 @@
 // forwards the hub's profile and shop messages. Start and Stop run on the
 // game-state workers; the forwards on the main thread.
 
+#include "TavSvcs.h"
+
 #include <cstdint>
 
-struct TavSvcsStartConfig;
+namespace GameServices {
+// The client's start: false while the client is not set up (offline).
+bool StartClientServices(const TavSvcsStartConfig& config);
+} // namespace GameServices
 
 // The shop catalogue's side (the catalogue is built apart); null entries use
 // the client's shop service directly: the cached or bundled catalogue is
@@ -33,12 +38,10 @@ struct GameServicesProfileHooks {
     void (*update)() = nullptr;
 };
 
-// The client's operations; null entries use TavSvcs's.
+// The client's operations; tests replace them.
 struct GameServicesClient {
-    // optional: a test seam; empty, the services client starts
-    bool (*startServices)(const TavSvcsStartConfig& config) = nullptr;
-    // optional: a test seam; empty, the services client stops
-    void (*stopServices)() = nullptr;
+    bool (*startServices)(const TavSvcsStartConfig& config) = &GameServices::StartClientServices;
+    void (*stopServices)() = &TavSvcs::StopServices;
 };
 
 namespace GameServices {

@@ -3,7 +3,6 @@
 #include "GameMetadata.h"
 #include "GameServices.h"
 
-#include "TavCrashLogger.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
 #include "TavFile.h"
@@ -33,6 +32,8 @@ struct Module {
     std::string defaultSettingsFile;
     // The client was started from the online settings.
     bool online = false;
+    // A scripted client was given (tests): it runs without a start.
+    bool scripted = false;
     // The settings the hub keeps: the security frame for the crash logger's
     // address and the store link of the forced-update popup.
     TavSvcsSettings settings;
@@ -49,22 +50,27 @@ Module& M()
     return s_module;
 }
 
+bool Running()
+{
+    return M().online || M().scripted;
+}
+
 // The client's operations, through the seam.
 int32_t ClientUpdate(float dt)
 {
-    return M().client.update ? M().client.update(dt) : TavSvcs::Update(dt);
+    return M().client.update(dt);
 }
 TavSvcsMessage* FirstMessage()
 {
-    return M().client.getFirstMessage ? M().client.getFirstMessage() : TavSvcs::GetFirstMessage();
+    return M().client.getFirstMessage();
 }
 TavSvcsMessage* HandBack(TavSvcsMessage* message)
 {
-    return M().client.processMessage ? M().client.processMessage(message) : TavSvcs::ProcessMessage(message);
+    return M().client.processMessage(message);
 }
 TavSvcsMessage* LeavePending(TavSvcsMessage* message)
 {
-    return M().client.removeMessage ? M().client.removeMessage(message) : TavSvcs::RemoveMessage(message);
+    return M().client.removeMessage(message);
 }
 
 void Trace(const char* call, const char* argument = nullptr)
@@ -143,14 +149,14 @@ void StartServicesClient()
         return;
     }
     if (!settings.crashLoggerURL.empty())
-        TavCrashLogger::SetURL(settings.crashLoggerURL.c_str());
+        m.client.setCrashLoggerURL(settings.crashLoggerURL.c_str());
     m.updateLink = ReadUpdateLink(path, settings);
     TavSvcsCoreSettings core;
     core.online = settings;
     core.productName = kProductName;
     core.serviceFlags = kTavSvcsAllServices;
     m.settings = settings;
-    m.online = TavSvcs::Initialise(core);
+    m.online = m.client.initialise(core);
     std::printf("online services: %s (%s)\n", m.online ? "on" : "offline", settings.portalURL.c_str());
 }
 
@@ -159,34 +165,26 @@ void StartServicesClient()
 void ApplyPortalConfiguration()
 {
     Module& m = M();
-    const TavDictionaryEntry* adRules =
-        m.client.getPortalObject ? m.client.getPortalObject("adRules") : TavSvcs::GetPortalObject("adRules");
+    const TavDictionaryEntry* adRules = m.client.getPortalObject("adRules");
     if (m.hooks.applyAdRules)
         m.hooks.applyAdRules(adRules);
     if (m.hooks.purchasesEnableOnlineSession)
         m.hooks.purchasesEnableOnlineSession();
-    const char* logging = m.client.getPortalURL ? m.client.getPortalURL("logging") : TavSvcs::GetPortalURL("logging");
+    const char* logging = m.client.getPortalURL("logging");
     if (logging && logging[0]) {
         // The portal's reply may name any host: the crash logs (with the
         // core id) go only where the online settings allow.
         if (TavSvcsSettingsFile::IsURLAllowed(m.settings, logging)) {
-            if (m.client.setCrashLoggerURL)
-                m.client.setCrashLoggerURL(logging);
-            else
-                TavCrashLogger::SetURL(logging);
+            m.client.setCrashLoggerURL(logging);
         } else {
             TavDebug::Printf("online services: the portal's logging address %s is not allowed; the crash logger "
                              "keeps its own",
                              logging);
         }
     }
-    const char* coreId = m.client.getCoreId ? m.client.getCoreId() : TavSvcs::GetCoreId();
-    if (coreId && coreId[0]) {
-        if (m.client.setCrashLoggerCoreId)
-            m.client.setCrashLoggerCoreId(coreId);
-        else
-            TavCrashLogger::SetCoreId(coreId);
-    }
+    const char* coreId = m.client.getCoreId();
+    if (coreId && coreId[0])
+        m.client.setCrashLoggerCoreId(coreId);
 }
 
 void QueueUpdatePopup()
@@ -245,6 +243,12 @@ void OnlineServices::SetHooks(const OnlineServicesHooks& hooks)
 void OnlineServices::SetClient(const OnlineServicesClient& client)
 {
     M().client = client;
+    M().scripted = true;
+}
+
+void OnlineServices::SleepMicroseconds(uint32_t microseconds)
+{
+    usleep(microseconds);
 }
 
 void OnlineServices::SetSettingsFile(const char* path)
@@ -317,7 +321,7 @@ void OnlineServices::Shutdown()
     if (m.hooks.metricsStop)
         m.hooks.metricsStop();
     if (m.online)
-        TavSvcs::Deinitialise();
+        m.client.deinitialise();
     m.online = false;
 }
 
@@ -337,7 +341,7 @@ int32_t OnlineServices::WaitForPortal(float seconds)
     Module& m = M();
     TraceValue("OnlineServices::WaitForPortal", seconds);
     // Without a client (no online settings) there is nothing to wait for.
-    if (!m.online && !m.client.update)
+    if (!Running())
         return 0;
     const int32_t limit = seconds > 0.0f ? static_cast<int32_t>(seconds * 1000.0f) : 0;
     int32_t elapsed = 0;
@@ -346,10 +350,7 @@ int32_t OnlineServices::WaitForPortal(float seconds)
     bool metadataDone = false;
     bool shopAnswered = false;
     for (;;) {
-        if (m.client.sleepMicroseconds)
-            m.client.sleepMicroseconds(kWaitStepMicroseconds);
-        else
-            usleep(kWaitStepMicroseconds);
+        m.client.sleepMicroseconds(kWaitStepMicroseconds);
         ++steps;
         const int32_t state = ClientUpdate(kWaitStepMilliseconds / 1000.0f);
         // Portal messages are applied here; a shop message says the shop has
@@ -409,10 +410,8 @@ void OnlineServices::Update(float dt)
     if (!m.tokenSent && m.hooks.deviceToken) {
         char token[256];
         if (m.hooks.deviceToken(token, sizeof token)) {
-            if (m.client.setPushToken)
+            if (Running())
                 m.client.setPushToken(token, true, true, true);
-            else if (m.online)
-                TavSvcs::SetPushToken(token, true, true, true);
             m.tokenSent = true;
         }
     }
@@ -420,7 +419,7 @@ void OnlineServices::Update(float dt)
         m.hooks.gameCenterUpdate();
     if (m.hooks.socialUpdate)
         m.hooks.socialUpdate();
-    if (m.online || m.client.update) {
+    if (Running()) {
         const int32_t state = ClientUpdate(dt);
         if (state == TavSvcs::kRestartNeeded && m.hooks.showGameCenterResetPopup)
             m.hooks.showGameCenterResetPopup();
@@ -431,7 +430,7 @@ void OnlineServices::Update(float dt)
         m.content.update();
     if (m.hooks.purchasesUpdate)
         m.hooks.purchasesUpdate();
-    if (m.online || m.client.getFirstMessage)
+    if (Running())
         ProcessMessages();
     GameServices::UpdateProfile();
 }
@@ -481,6 +480,7 @@ void OnlineServices::ResetForTesting()
     Module& m = M();
     m.tokenSent = false;
     m.online = false;
+    m.scripted = false;
     m.settings = TavSvcsSettings{};
     m.updateLink.clear();
     m.content = {};
@@ -488,13 +488,3 @@ void OnlineServices::ResetForTesting()
     m.client = {};
 }
 
-void OnlineServices::SetOnlineForTesting(const char* portalURL, const char* const* allowedHosts, int32_t hostCount,
-                                         const char* updateLink)
-{
-    Module& m = M();
-    m.settings = TavSvcsSettings{};
-    m.settings.portalURL = portalURL ? portalURL : "";
-    for (int32_t i = 0; i < hostCount; ++i)
-        m.settings.allowedHosts.emplace_back(allowedHosts[i]);
-    m.updateLink = updateLink ? updateLink : "";
-}

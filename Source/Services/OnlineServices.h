@@ -22,11 +22,18 @@
 // worker) and UnloadProfile, Stop and StopAll (Deinitialise Game worker),
 // which run while the main thread only shows the loading screen.
 
+#include "TavCrashLogger.h"
+#include "TavSvcs.h"
+
 #include <cstddef>
 #include <cstdint>
 
 struct TavDictionaryEntry;
-struct TavSvcsMessage;
+
+namespace OnlineServices {
+// The system's sleep of the start-up wait's steps.
+void SleepMicroseconds(uint32_t microseconds);
+} // namespace OnlineServices
 
 // The content prompts the hub drives (DLCInstaller): GameMain installs them.
 // Each entry may be null.
@@ -72,32 +79,24 @@ struct OnlineServicesHooks {
     void (*trace)(const char* call, const char* argument) = nullptr;
 };
 
-// The client's operations and the wait's sleep; null entries use TavSvcs's
-// and a real sleep.
+// The client's operations, the wait's sleep and the crash logger's settings:
+// TavSvcs's, the system's and TavCrashLogger's. A test replaces them with a
+// scripted client (OnlineServices::SetClient), which then counts as running.
 struct OnlineServicesClient {
-    // optional: a test seam; empty, the services client
-    int32_t (*update)(float frameSeconds) = nullptr;
-    // optional: a test seam; empty, the services client
-    TavSvcsMessage* (*getFirstMessage)() = nullptr;
-    // optional: a test seam; empty, the services client
-    TavSvcsMessage* (*processMessage)(TavSvcsMessage* message) = nullptr;
-    // optional: a test seam; empty, the services client
-    TavSvcsMessage* (*removeMessage)(TavSvcsMessage* message) = nullptr;
-    // optional: a test seam; empty, the services client
-    const char* (*getCoreId)() = nullptr;
-    // optional: a test seam; empty, the services client
-    const char* (*getPortalURL)(const char* name) = nullptr;
-    // optional: a test seam; empty, the services client
-    const TavDictionaryEntry* (*getPortalObject)(const char* name) = nullptr;
-    // optional: a test seam; empty, the services client
-    void (*setPushToken)(const char* token, bool badges, bool alerts, bool sounds) = nullptr;
-    // optional: a test seam; empty, the system sleep
-    void (*sleepMicroseconds)(uint32_t microseconds) = nullptr;
-    // The crash logger's settings (null: TavCrashLogger's).
-    // optional: a test seam; empty, the engine's crash logger
-    void (*setCrashLoggerURL)(const char* url) = nullptr;
-    // optional: a test seam; empty, the engine's crash logger
-    void (*setCrashLoggerCoreId)(const char* coreId) = nullptr;
+    // The client's start from the online settings (true: running) and its end.
+    bool (*initialise)(const TavSvcsCoreSettings& settings) = &TavSvcs::Initialise;
+    void (*deinitialise)() = &TavSvcs::Deinitialise;
+    int32_t (*update)(float frameSeconds) = &TavSvcs::Update;
+    TavSvcsMessage* (*getFirstMessage)() = &TavSvcs::GetFirstMessage;
+    TavSvcsMessage* (*processMessage)(TavSvcsMessage* message) = &TavSvcs::ProcessMessage;
+    TavSvcsMessage* (*removeMessage)(TavSvcsMessage* message) = &TavSvcs::RemoveMessage;
+    const char* (*getCoreId)() = &TavSvcs::GetCoreId;
+    const char* (*getPortalURL)(const char* name) = &TavSvcs::GetPortalURL;
+    const TavDictionaryEntry* (*getPortalObject)(const char* name) = &TavSvcs::GetPortalObject;
+    void (*setPushToken)(const char* token, bool badges, bool alerts, bool sounds) = &TavSvcs::SetPushToken;
+    void (*sleepMicroseconds)(uint32_t microseconds) = &OnlineServices::SleepMicroseconds;
+    void (*setCrashLoggerURL)(const char* url) = &TavCrashLogger::SetURL;
+    void (*setCrashLoggerCoreId)(const char* coreId) = &TavCrashLogger::SetCoreId;
 };
 
 namespace OnlineServices {
@@ -106,6 +105,7 @@ constexpr const char* kUpdatePopup = "popup_update";
 
 void SetContentHooks(const OnlineServicesContentHooks& hooks);
 void SetHooks(const OnlineServicesHooks& hooks);
+// A scripted client (tests): it counts as running without a start.
 void SetClient(const OnlineServicesClient& client);
 // The online settings file to use instead of "<documents>/online.json"
 // (the program's --online option); null or empty: the default.
@@ -142,10 +142,5 @@ void OpenUpdateLink(const char* data, int32_t button);
 bool WasTokenSent();
 // Tests: back to a fresh process (token not sent, offline, no hooks).
 void ResetForTesting();
-// Tests: the hub treats the client as running, with this store link and
-// these allowed hosts for the crash logger (portal host first).
-// optional: tests only; the program goes online through the client
-void SetOnlineForTesting(const char* portalURL, const char* const* allowedHosts, int32_t hostCount,
-                         const char* updateLink);
 
 } // namespace OnlineServices

@@ -147,8 +147,7 @@ bool ApplyChangesets()
 {
     Module& m = M();
     TavSvcsProfileChangesetList applied;
-    const int32_t result = m.hooks.applyChangesets ? m.hooks.applyChangesets(&applied)
-                                                   : TavSvcsGameProfile::ApplyChangesets(&applied);
+    const int32_t result = m.hooks.applyChangesets(&applied);
     if (result != 1)
         return false;
     for (int32_t i = 0; i < applied.GetCount(); ++i) {
@@ -249,10 +248,7 @@ void ProfileSync::OnMultiSignInConfirm(const char*, int32_t button)
         DecideNo();
         return;
     }
-    if (m.hooks.acceptRemote)
-        m.hooks.acceptRemote(m.chosen);
-    else
-        TavSvcsGameProfile::AcceptRemote(m.chosen);
+    m.hooks.acceptRemote(m.chosen);
     if (!m.keepLocal) {
         if (m.hooks.requestRestart)
             m.hooks.requestRestart();
@@ -270,10 +266,7 @@ void ProfileSync::OnConflictConfirm(const char*, int32_t button)
     }
     if (m.hooks.loadRemote)
         m.hooks.loadRemote(m.conflict ? m.conflict->GetGameData() : nullptr, m.keepLocal);
-    if (m.hooks.acceptLocal)
-        m.hooks.acceptLocal();
-    else
-        TavSvcsGameProfile::AcceptLocal();
+    m.hooks.acceptLocal();
     if (!m.keepLocal) {
         if (m.hooks.requestRestart)
             m.hooks.requestRestart();

@@ -17,6 +17,8 @@
 // Main thread only. The message stays pending at the client while the player
 // decides, so the list and conflict it carries stay valid.
 
+#include "TavSvcsGameProfile.h"
+
 #include <cstdint>
 
 class TavDictionary;
@@ -25,8 +27,8 @@ class TavSvcsProfileMessage;
 struct TavSvcsProfileEntry;
 
 // What the sync asks of the game and of the profile service; GameMain
-// installs the game's side. Null popup or game entries do nothing; null
-// service entries use TavSvcsGameProfile.
+// installs the game's side. Null popup or game entries do nothing; the
+// service entries are the profile service's own (tests replace them).
 struct ProfileSyncMessageHooks {
     // A popup flow event, priority 4, unique by name, without a close button;
     // its close calls onClose with the pressed button (1-based; anything else
@@ -50,12 +52,9 @@ struct ProfileSyncMessageHooks {
     // The commit of the profile (the sync's save).
     int32_t (*requestSave)() = nullptr;
 
-    // optional: a test seam; empty, the profile service
-    void (*acceptRemote)(const TavSvcsProfileEntry* entry) = nullptr;
-    // optional: a test seam; empty, the profile service
-    void (*acceptLocal)() = nullptr;
-    // optional: a test seam; empty, the profile service
-    int32_t (*applyChangesets)(TavSvcsProfileChangesetList* outApplied) = nullptr;
+    void (*acceptRemote)(const TavSvcsProfileEntry* entry) = &TavSvcsGameProfile::AcceptRemote;
+    void (*acceptLocal)() = &TavSvcsGameProfile::AcceptLocal;
+    int32_t (*applyChangesets)(TavSvcsProfileChangesetList* outApplied) = &TavSvcsGameProfile::ApplyChangesets;
 };
 
 namespace ProfileSync {

@@ -31,7 +31,7 @@ State& S()
 
 bool IsConnected()
 {
-    return S().hooks.isServicesConnected ? S().hooks.isServicesConnected() : TavSvcs::IsConnected();
+    return S().hooks.isServicesConnected();
 }
 
 // The last idle slot carries the report; with none idle it is dropped (the
@@ -64,10 +64,7 @@ void OnPlayerAuthenticated(const TavStringT& playerId, const TavStringT& alias)
     user.id = playerId;
     user.name = alias;
     user.source = 3;
-    if (S().hooks.setActiveUser)
-        S().hooks.setActiveUser(user);
-    else
-        TavSvcs::SetUser(user);
+    S().hooks.setActiveUser(user);
     GameEvents::Broadcast(GameCenter::kSignedInEvent, nullptr, 0);
     TavGameCenter::LoadAchievements(S().list);
 }

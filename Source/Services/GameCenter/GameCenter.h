@@ -12,20 +12,20 @@
 //
 // Plain functions over file-scope state; main thread only.
 
+#include "TavSvcs.h"
+
 #include <cstdint>
 
 class TavStringT;
-struct TavSvcsUser;
 
-// What the module asks of the systems above it; GameMain installs them.
-// Null entries: pop-ups are not shown, the services client is TavSvcs's.
+// What the module asks of the systems above it; GameMain installs the
+// pop-ups (null: not shown). The services client's entries are the online
+// services' own; tests replace them.
 struct GameCenterHooks {
     // A pop-up flow event: priority 4, unique by name, one "TXT_OK" button.
     void (*queuePopup)(const char* name, const char* title, const char* body) = nullptr;
-    // optional: a test seam; empty, the online services take the user
-    void (*setActiveUser)(const TavSvcsUser& user) = nullptr;
-    // optional: a test seam; empty, the online services answer
-    bool (*isServicesConnected)() = nullptr;
+    void (*setActiveUser)(const TavSvcsUser& user) = &TavSvcs::SetUser;
+    bool (*isServicesConnected)() = &TavSvcs::IsConnected;
 };
 
 namespace GameCenter {

@@ -131,7 +131,7 @@ const char* GameMetadata::GetSectionName(int32_t section)
 void GameMetadata::Initialise()
 {
     Module& m = M();
-    auto createType = m.client.createType ? m.client.createType : TavSvcsGameMetadata::CreateType;
+    auto createType = m.client.createType;
     for (int32_t i = 0; i < kSectionCount; ++i) {
         Section& s = m.sections[i];
         s.missingLogged = false;
@@ -211,7 +211,7 @@ int32_t GameMetadata::RequestUpdate()
     }
     if (count == 0)
         return 0;
-    auto requestUpdate = m.client.requestUpdate ? m.client.requestUpdate : TavSvcsGameMetadata::RequestUpdate;
+    auto requestUpdate = m.client.requestUpdate;
     const int32_t accepted = requestUpdate(types, count, &m.request);
     if (accepted == 1) {
         ClearPending();
@@ -256,7 +256,7 @@ void GameMetadata::Update()
 void GameMetadata::CancelUpdate()
 {
     Module& m = M();
-    auto cancel = m.client.cancelRequest ? m.client.cancelRequest : TavSvcsGameMetadata::CancelRequest;
+    auto cancel = m.client.cancelRequest;
     cancel();
     ResetRequest();
 }
@@ -295,6 +295,22 @@ void GameMetadata::NotifySectionUpdated(int32_t section)
 int32_t GameMetadata::GetListenerCount(int32_t section)
 {
     return ValidSection(section) ? static_cast<int32_t>(M().sections[section].listeners.size()) : 0;
+}
+
+TavSvcsGameMetadataType* GameMetadata::ServiceCreateType(const char* name, const char* defaultPath)
+{
+    return TavSvcsGameMetadata::CreateType(name, defaultPath);
+}
+
+int32_t GameMetadata::ServiceRequestUpdate(TavSvcsGameMetadataType* const* types, int32_t count,
+                                           TavSvcsGameMetadataResult* result)
+{
+    return TavSvcsGameMetadata::RequestUpdate(types, count, result);
+}
+
+void GameMetadata::ServiceCancelRequest()
+{
+    TavSvcsGameMetadata::CancelRequest();
 }
 
 void GameMetadata::SetClient(const Client& client)

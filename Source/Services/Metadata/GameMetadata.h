@@ -81,17 +81,19 @@ void NotifySectionUpdated(int32_t section);
 // The listeners registered for a section.
 int32_t GetListenerCount(int32_t section);
 
-// What the module asks of the client; a null entry uses TavSvcsGameMetadata.
-// Tests put a scripted client here and fill the request record themselves,
-// as the client's worker would.
+// The metadata service's own operations (TavSvcsGameMetadata's).
+TavSvcsGameMetadataType* ServiceCreateType(const char* name, const char* defaultPath);
+int32_t ServiceRequestUpdate(TavSvcsGameMetadataType* const* types, int32_t count, TavSvcsGameMetadataResult* result);
+void ServiceCancelRequest();
+
+// What the module asks of the client: the service's operations. Tests put a
+// scripted client here and fill the request record themselves, as the
+// client's worker would.
 struct Client {
-    // optional: a test seam; empty, the metadata service
-    TavSvcsGameMetadataType* (*createType)(const char* name, const char* defaultPath) = nullptr;
-    // optional: a test seam; empty, the metadata service
+    TavSvcsGameMetadataType* (*createType)(const char* name, const char* defaultPath) = &ServiceCreateType;
     int32_t (*requestUpdate)(TavSvcsGameMetadataType* const* types, int32_t count,
-                             TavSvcsGameMetadataResult* result) = nullptr;
-    // optional: a test seam; empty, the metadata service
-    void (*cancelRequest)() = nullptr;
+                             TavSvcsGameMetadataResult* result) = &ServiceRequestUpdate;
+    void (*cancelRequest)() = &ServiceCancelRequest;
 };
 void SetClient(const Client& client);
 // The request record the client fills.

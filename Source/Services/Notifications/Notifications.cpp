@@ -14,6 +14,31 @@
 #include <algorithm>
 #include <cstring>
 
+uint32_t Notifications::EngineRandom()
+{
+    return static_cast<uint32_t>(TavRandom::GlobalNext());
+}
+
+void Notifications::DeviceSchedule(const TavLocalNotification& notification)
+{
+    TavNotifications::ScheduleLocalNotification(notification);
+}
+
+void Notifications::DeviceCancel(const TavStringT& id)
+{
+    TavNotifications::CancelLocalNotification(id);
+}
+
+void Notifications::DeviceCancelAll()
+{
+    TavNotifications::CancelAllLocalNotifications();
+}
+
+void Notifications::DeviceSetBadgeNumber(int32_t number)
+{
+    TavNotifications::SetBadgeNumber(number);
+}
+
 namespace {
 
 TavMemoryId s_memoryId("Notifications");
@@ -22,36 +47,24 @@ notifications::Manager* g_manager = nullptr;
 NotificationGame g_game;
 NotificationDevice g_device;
 
-void DeviceSchedule(const TavLocalNotification& notification)
+void ToDeviceSchedule(const TavLocalNotification& notification)
 {
-    if (g_device.schedule)
-        g_device.schedule(notification);
-    else
-        TavNotifications::ScheduleLocalNotification(notification);
+    g_device.schedule(notification);
 }
 
-void DeviceCancel(const TavStringT& id)
+void ToDeviceCancel(const TavStringT& id)
 {
-    if (g_device.cancel)
-        g_device.cancel(id);
-    else
-        TavNotifications::CancelLocalNotification(id);
+    g_device.cancel(id);
 }
 
-void DeviceCancelAll()
+void ToDeviceCancelAll()
 {
-    if (g_device.cancelAll)
-        g_device.cancelAll();
-    else
-        TavNotifications::CancelAllLocalNotifications();
+    g_device.cancelAll();
 }
 
-void DeviceSetBadge(int32_t number)
+void ToDeviceSetBadge(int32_t number)
 {
-    if (g_device.setBadgeNumber)
-        g_device.setBadgeNumber(number);
-    else
-        TavNotifications::SetBadgeNumber(number);
+    g_device.setBadgeNumber(number);
 }
 
 constexpr int32_t kAppCallbackPriority = 2;
@@ -166,7 +179,7 @@ void ReadSettings(notifications::Manager& manager, const TavDictionaryEntry* roo
 // translated, its description as the payload.
 void ScheduleOnDevice(const NotificationData& record, int64_t now)
 {
-    DeviceCancel(record.key);
+    ToDeviceCancel(record.key);
     TavStringT text = record.message;
     if (!record.messages.empty())
         text = record.messages[notifications::NextRandom() % record.messages.size()];
@@ -186,7 +199,7 @@ void ScheduleOnDevice(const NotificationData& record, int64_t now)
     TavDictionary payload;
     record.WriteToJSON(payload, payload.GetRoot());
     payload.WriteToString(&device.payload, nullptr, 0);
-    DeviceSchedule(device);
+    ToDeviceSchedule(device);
 }
 
 void WriteScheduleFile(const notifications::Manager& manager)
@@ -257,7 +270,7 @@ int64_t Now()
 
 uint32_t NextRandom()
 {
-    return g_game.nextRandom ? g_game.nextRandom() : static_cast<uint32_t>(TavRandom::GlobalNext());
+    return g_game.nextRandom();
 }
 
 std::unique_ptr<NotificationData> TakeScheduled(const NotificationData* record)
@@ -318,7 +331,7 @@ void Notifications::Initialise()
         ReadConfiguration(config.GetRoot());
     else
         TavDebug::Printf("Notifications: %s is missing or not a JSON object; the defaults apply", kConfigPath);
-    DeviceSetBadge(0);
+    ToDeviceSetBadge(0);
 }
 
 void Notifications::Deinitialise()
@@ -480,7 +493,7 @@ void Notifications::RebuildSchedule()
     if (!g_manager)
         return;
     g_manager->opened = false;
-    DeviceCancelAll();
+    ToDeviceCancelAll();
     g_manager->schedule.clear();
 
     AddSituationNotifications();
@@ -506,8 +519,8 @@ void Notifications::RebuildSchedule()
 
 void Notifications::OnEnterForeground(int32_t, const TavAppCallbackData*)
 {
-    DeviceCancelAll();
-    DeviceSetBadge(0);
+    ToDeviceCancelAll();
+    ToDeviceSetBadge(0);
 }
 
 void Notifications::OnLocalNotification(const char* payload, int32_t mode)

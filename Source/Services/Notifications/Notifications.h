@@ -54,16 +54,24 @@ struct NotificationPopup {
     void (*result)(int32_t button) = nullptr;
 };
 
+namespace Notifications {
+// The next value of the engine's global generator, cut to 32 bits.
+uint32_t EngineRandom();
+// The device's notification centre (TavNotifications's).
+void DeviceSchedule(const TavLocalNotification& notification);
+void DeviceCancel(const TavStringT& id);
+void DeviceCancelAll();
+void DeviceSetBadgeNumber(int32_t number);
+} // namespace Notifications
+
 // The game as the notifications see it. A null member answers nothing:
 // clock 0, no timers, no sleep, no profile, no quest, display count 0, and a
 // popup is not queued.
 struct NotificationGame {
     // The game clock in seconds.
     int64_t (*now)() = nullptr;
-    // The next unsigned 32-bit random value; null: the engine's global
-    // generator.
-    // optional: a test seam; empty, the engine's generator
-    uint32_t (*nextRandom)() = nullptr;
+    // The next unsigned 32-bit random value; tests replace the engine's.
+    uint32_t (*nextRandom)() = &Notifications::EngineRandom;
     // Every event timer, in the clock's sorted order.
     void (*eventTimers)(std::vector<NotificationTimer>& out) = nullptr;
     // Game-clock seconds of the last time the character slept; below 1 when
@@ -89,17 +97,13 @@ struct NotificationGame {
     void (*queuePopup)(const NotificationPopup& popup) = nullptr;
 };
 
-// The device's local notifications. A null member goes to the engine's
-// TavNotifications (the shell's notification centre); tests record instead.
+// The device's local notifications: the engine's TavNotifications (the
+// shell's notification centre); tests record instead.
 struct NotificationDevice {
-    // optional: a test seam; empty, the device's notifications
-    void (*schedule)(const TavLocalNotification& notification) = nullptr;
-    // optional: a test seam; empty, the device's notifications
-    void (*cancel)(const TavStringT& id) = nullptr;
-    // optional: a test seam; empty, the device's notifications
-    void (*cancelAll)() = nullptr;
-    // optional: a test seam; empty, the device's notifications
-    void (*setBadgeNumber)(int32_t number) = nullptr;
+    void (*schedule)(const TavLocalNotification& notification) = &Notifications::DeviceSchedule;
+    void (*cancel)(const TavStringT& id) = &Notifications::DeviceCancel;
+    void (*cancelAll)() = &Notifications::DeviceCancelAll;
+    void (*setBadgeNumber)(int32_t number) = &Notifications::DeviceSetBadgeNumber;
 };
 
 namespace Notifications {

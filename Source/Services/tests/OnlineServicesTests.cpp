@@ -114,6 +114,9 @@ OnlineServicesClient MakeClient()
     c.sleepMicroseconds = [](uint32_t microseconds) { Log("sleep " + std::to_string(microseconds)); };
     c.setCrashLoggerURL = [](const char* url) { Log(std::string("crash logger url ") + url); };
     c.setCrashLoggerCoreId = [](const char* id) { Log(std::string("crash logger core id ") + id); };
+    // The scripted client starts whenever the settings ask it to.
+    c.initialise = [](const TavSvcsCoreSettings&) { return true; };
+    c.deinitialise = [] {};
     return c;
 }
 
@@ -214,10 +217,27 @@ protected:
         GameServices::SetShopHooks({});
         GameServices::SetProfileHooks({});
         GameMetadata::SetClient({});
+        OnlineServices::SetSettingsFile(nullptr);
         OnlineServices::ResetForTesting();
         TavSvcsGameMetadata::Deinitialise();
         TavFile::ShutdownFileSystem();
         g_client = nullptr;
+    }
+
+    // The hub goes online as the program does: it reads owner-only online
+    // settings with this portal, these allowed hosts and store link, and
+    // starts the client.
+    void GoOnline(const std::string& allowedHost, const char* updateLink)
+    {
+        const std::filesystem::path path = m_documents.Path() / "online-test.json";
+        std::ofstream(path) << R"({"portal":"https://portal.example/quillo/portal.php","servicesKey":"test-key",)"
+                            << R"("allowedHosts":[")" << allowedHost << R"("])"
+                            << (updateLink ? std::string(R"(,"updateLink":")") + updateLink + "\"" : std::string())
+                            << "}";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace);
+        OnlineServices::SetSettingsFile(path.c_str());
+        OnlineServices::Initialise();
     }
 
     int32_t Count(const std::string& entry) const
@@ -295,7 +315,8 @@ TEST_F(OnlineServicesTest, TheWaitAppliesPortalMessagesAndLeavesTheOthers)
 
 TEST_F(OnlineServicesTest, WithoutAClientTheWaitReturnsAtOnce)
 {
-    OnlineServices::SetClient({});
+    // No online settings, no scripted client: the client never started.
+    OnlineServices::ResetForTesting();
     EXPECT_EQ(OnlineServices::WaitForPortal(10.0f), 0);
 }
 
@@ -347,9 +368,7 @@ TEST_F(OnlineServicesTest, MessagesGoToTheirHandlers)
 
 TEST_F(OnlineServicesTest, AForcedUpdateKeepsThePortalMessageAndItsPopupReturns)
 {
-    const char* const hosts[] = {"store.example"};
-    OnlineServices::SetOnlineForTesting("https://portal.example/quillo/portal.php", hosts, 1,
-                                        "https://store.example/tumbo");
+    GoOnline("store.example", "https://store.example/tumbo");
     m_client.pending = {m_client.Make(TavSvcsMessage::kPortal, true)};
     OnlineServices::Update(0.1f);
     EXPECT_EQ(Count("popup popup_update TXT_UPDATE_TITLE TXT_UPDATE_MESSAGE TXT_OK"), 1);
@@ -393,8 +412,7 @@ struct LoggingCase {
 
 TEST_F(OnlineServicesTest, TheCrashLoggerTakesOnlyAnAllowedLoggingAddress)
 {
-    const char* const hosts[] = {"logs.example"};
-    OnlineServices::SetOnlineForTesting("https://portal.example/quillo/portal.php", hosts, 1, nullptr);
+    GoOnline("logs.example", nullptr);
     const LoggingCase cases[] = {
         {"allowed host over https", "https://logs.example/crash", true},
         {"the portal's host", "https://portal.example/crash", true},

@@ -252,10 +252,15 @@ void CharacterEntity::OnContact(const void* record, Entity* other, int32_t side)
     character.ReactToContact(side, contact);
 }
 
+const platform::physics::RigidActor* CharacterEntityWorldGround()
+{
+    return GameWorld::GetGroundActor();
+}
+
 void CharacterEntity::ReactToGround(const PhysicsContact& contact)
 {
     CharacterEntityHost& character = *m_character;
-    const pp::RigidActor* ground = g_hooks.environmentActor ? g_hooks.environmentActor() : GameWorld::GetGroundActor();
+    const pp::RigidActor* ground = g_hooks.environmentActor();
     const int32_t groundSide = ground && contact.actors[0] == ground ? 0 : (ground && contact.actors[1] == ground ? 1 : -1);
     if (groundSide >= 0) {
         if (character.HasNodeFlag(CharacterEntityHost::kFlagLandTrampolinePhysics))

@@ -87,7 +87,11 @@ public:
     virtual void ReactToContact(int32_t side, const PhysicsContact& contact) = 0;
 };
 
-// The systems above the character the entity tells; each may be null.
+// The world's ground actor, or null before the world is loaded.
+const platform::physics::RigidActor* CharacterEntityWorldGround();
+
+// The systems above the character the entity tells; each may be null but the
+// environment actor, which is the world's ground unless a test puts another.
 struct CharacterEntityHooks {
     // The active minigame's type (0: none) and its stop.
     int32_t (*activeMinigameType)() = nullptr;
@@ -100,10 +104,8 @@ struct CharacterEntityHooks {
     // attention.
     bool (*ownerHasInterest)(DynamicObject* owner) = nullptr;
     void (*resetOwnerInterest)(DynamicObject* owner) = nullptr;
-    // The world's environment actor, which the character lands on (null
-    // hook: the world's ground).
-    // optional: the world's ground is the environment actor here
-    const platform::physics::RigidActor* (*environmentActor)() = nullptr;
+    // The world's environment actor, which the character lands on.
+    const platform::physics::RigidActor* (*environmentActor)() = &CharacterEntityWorldGround;
 };
 
 class CharacterEntity final : public Entity {

@@ -471,7 +471,8 @@ TEST_F(GameRunTest, PortalWaitMatrix)
         EXPECT_TRUE(std::filesystem::exists(marker));
         GameManager::Deinitialise();
     }
-    OnlineServices::SetClient({});
+    // Back to no client: the next boot installs the program's hooks again.
+    OnlineServices::ResetForTesting();
 }
 
 TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)

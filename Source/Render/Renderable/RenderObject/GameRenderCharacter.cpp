@@ -14,6 +14,29 @@
 
 #include <cmath>
 
+bool GameRenderPlayerCustomisation(SuitCustomisation& out)
+{
+    const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
+    if (!uniform)
+        return false;
+    out.suit = &uniform->GetSuit();
+    out.belt = &uniform->GetBelt();
+    out.headband = &uniform->GetHeadband();
+    out.outfit = uniform->GetAppliedOutfit();
+    return true;
+}
+
+int32_t GameRenderProfileOutfit()
+{
+    const UserProfile* profile = ProfileManager::GetProfile();
+    return profile && profile->customisation ? profile->customisation->outfit : 0;
+}
+
+std::span<const OutfitEntry> GameRenderOutfits()
+{
+    return Customisation::GetOutfits();
+}
+
 namespace {
 
 struct CharacterState {
@@ -59,30 +82,17 @@ struct ColourSet {
 
 const OutfitEntry* FindOutfit(int32_t index)
 {
-    return g_character.services.findOutfit ? g_character.services.findOutfit(index)
-                                           : Customisation::FindOutfitByIndex(index);
+    return g_character.services.findOutfit(index);
 }
 
 bool PlayerCustomisation(SuitCustomisation& out)
 {
-    if (g_character.services.customisation)
-        return g_character.services.customisation(out);
-    const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
-    if (!uniform)
-        return false;
-    out.suit = &uniform->GetSuit();
-    out.belt = &uniform->GetBelt();
-    out.headband = &uniform->GetHeadband();
-    out.outfit = uniform->GetAppliedOutfit();
-    return true;
+    return g_character.services.customisation(out);
 }
 
 int32_t ProfileOutfit()
 {
-    if (g_character.services.profileOutfit)
-        return g_character.services.profileOutfit();
-    const UserProfile* profile = ProfileManager::GetProfile();
-    return profile && profile->customisation ? profile->customisation->outfit : 0;
+    return g_character.services.profileOutfit();
 }
 
 bool IsLowEnd()
@@ -164,7 +174,7 @@ void GameRenderCharacter::PreloadSuits()
     if (!g_character.suitsPersistent || !g_character.services.getAsset)
         return;
     const std::span<const OutfitEntry> outfits =
-        g_character.services.outfits ? g_character.services.outfits() : std::span<const OutfitEntry>(Customisation::GetOutfits());
+        g_character.services.outfits();
     for (const OutfitEntry& outfit : outfits)
         g_character.services.getAsset(outfit.Asset.CStr(), true);
 }

@@ -72,6 +72,16 @@ public:
     virtual Tav3dInstance* AddInstance(Tav3dDatabase* asset, const char* node) = 0;
 };
 
+// The player's CharacterUniform (its colours and applied outfit); false
+// without a player uniform.
+bool GameRenderPlayerCustomisation(SuitCustomisation& out);
+// The outfit the profile's customisation record stores (0 without a profile).
+int32_t GameRenderProfileOutfit();
+// Customisation's outfit table.
+std::span<const OutfitEntry> GameRenderOutfits();
+
+// What the character renderer asks of the systems around it; tests replace
+// the player, profile and outfit sources.
 struct GameRenderCharacterServices {
     // The render manager's asset catalogue: a model by path (null when it
     // cannot be loaded), kept through purges when persistent; and the purge.
@@ -81,20 +91,14 @@ struct GameRenderCharacterServices {
     // table), or null.
     const KR::AnimRigDef* (*characterRig)() = nullptr;
     // The player character's customisation; false when the world has no
-    // character. Null: the player's CharacterUniform (its colours and
-    // applied outfit), none without a player uniform.
-    // optional: the player's CharacterUniform is the real source
-    bool (*customisation)(SuitCustomisation& out) = nullptr;
-    // The outfit the profile stores. Null: the profile's customisation
-    // record (0 without a profile).
-    // optional: the profile's customisation record is the real source
-    int32_t (*profileOutfit)() = nullptr;
+    // character.
+    bool (*customisation)(SuitCustomisation& out) = &GameRenderPlayerCustomisation;
+    // The outfit the profile stores.
+    int32_t (*profileOutfit)() = &GameRenderProfileOutfit;
     bool (*isLowEndDevice)() = nullptr;
-    // The outfit table; null: Customisation's.
-    // optional: Customisation's outfit table is the real one
-    const OutfitEntry* (*findOutfit)(int32_t index) = nullptr;
-    // optional: Customisation's outfit table is the real one
-    std::span<const OutfitEntry> (*outfits)() = nullptr;
+    // The outfit table.
+    const OutfitEntry* (*findOutfit)(int32_t index) = &Customisation::FindOutfitByIndex;
+    std::span<const OutfitEntry> (*outfits)() = &GameRenderOutfits;
 };
 
 class GameRenderCharacter {
