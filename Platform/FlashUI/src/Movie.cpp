@@ -1140,10 +1140,20 @@ void Movie::RunFirstFrames(DisplayObject& node)
             script_->RunChunk(script, where, Value(static_cast<Object*>(&node)));
         }
     }
-    const auto children = node.Children();
-    for (const auto& c : children)
-        if (c->Parent() == &node)
-            RunFirstFrames(*c);
+    // A first frame's script may add or take away children, so the walk
+    // goes over a copy of the list. The copies share one stack kept from
+    // frame to frame (each level pushes its children and pops them again,
+    // a walk begun by a script included); indices, not iterators, as a deeper
+    // level may grow it.
+    const size_t base = firstFrameWalk_.size();
+    firstFrameWalk_.insert(firstFrameWalk_.end(), node.Children().begin(), node.Children().end());
+    const size_t end = firstFrameWalk_.size();
+    for (size_t i = base; i < end; ++i) {
+        DisplayObject& c = *firstFrameWalk_[i];
+        if (c.Parent() == &node)
+            RunFirstFrames(c);
+    }
+    firstFrameWalk_.erase(firstFrameWalk_.begin() + static_cast<std::ptrdiff_t>(base), firstFrameWalk_.end());
 }
 
 int32_t Movie::AddInterval(const Value& function, double seconds, std::vector<Value> args)

@@ -401,6 +401,7 @@ private:
     std::vector<PendingLoad> pendingLoads_;
     std::vector<PendingLoad> awaitingInit_;
     std::vector<Ref<DisplayObject>> entering_;
+    std::vector<Ref<DisplayObject>> firstFrameWalk_;  // RunFirstFrames' copies of child lists
 
     bool visible_ = true, edgeAA_ = true, inputEnabled_ = true, started_ = false;
     float backgroundAlpha_ = 1.0f;
