@@ -408,6 +408,7 @@ private:
     uint32_t mouseCursors_ = 1, controllers_ = 1;
     Viewport viewport_;
     DisplayList captured_;
+    size_t capturedCount_ = 0;  // items Capture has written this frame
     double accumulator_ = 0, time_ = 0;
     uint64_t framesRun_ = 0;
     Ref<DisplayObject> pressed_;
