@@ -2,7 +2,9 @@
 // headless through Mesa, and the world pass (the courtyard and the crates'
 // renderers following their bodies) is counted between the game's frames
 // (the program's other systems are not). The same for the two scenes'
-// drawing.
+// drawing. And the whole game's frames in the courtyard, once warm, allocate
+// nothing of ours: no operator new, no block of the engine's heap, nothing
+// the physics asks of Bullet.
 
 #include "ComparisonScene/Kardavo.h"
 #include "CountingNew.h"
@@ -16,8 +18,38 @@
 #include "Renderable/GameRenderable.h"
 
 #include "TavGraphicsDevice.h"
+#include "TavMemory.h"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+// Bullet's blocks come from malloc with its own alignment header either way,
+// so blocks taken before the count began free alike.
+std::atomic<uint64_t> g_bulletAllocations{0};
+
+void* CountingBulletAlloc(size_t size)
+{
+    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+
+void BulletFree(void* block)
+{
+    std::free(block);
+}
+
+struct Allocations {
+    uint64_t news = TavTest::newCalls();
+    uint64_t heap = TavMemory::GetHeapAllocationCount();
+    uint64_t bullet = g_bulletAllocations.load(std::memory_order_relaxed);
+};
+
+} // namespace
 
 TEST(GameFrameAllocationTest, AWarmWorldFrameAllocatesNothing)
 {
@@ -83,4 +115,35 @@ TEST(GameFrameAllocationTest, AWarmSceneFrameAllocatesNothing)
         }
         app.Terminate();
     }
+}
+
+// A returning player's courtyard (the Tumbo, the chicken, the crates, the
+// HUD, the idle hint) played for 300 refreshes after a warm-up: every system
+// of the game runs as in the program, and none of them allocates. The warm-up
+// is long enough for the caches a first use fills (the animations the
+// animals play, the physics solver's room for the contacts); the run is a
+// repeatable one, as `tumbo --seed 7` plays it.
+TEST(GameFrameAllocationTest, AWarmCourtyardAllocatesNothingOfOurs)
+{
+    btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
+    {
+        tavtest::HeadlessGameSettings settings;
+        settings.seed = 7;
+        tavtest::HeadlessGame game(settings);
+        game.Launch();
+        platform::shell::HeadlessDriver& driver = game.Driver();
+        ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
+        // Warm: the start scene has played, the Tumbo stands in its idle.
+        ASSERT_TRUE(tavtest::StepUntilStartSceneOver(driver));
+        driver.Step(600);
+        const Allocations before;
+        driver.Step(300);
+        const Allocations after;
+        EXPECT_EQ(after.news - before.news, 0u);
+        EXPECT_EQ(after.heap - before.heap, 0u);
+        EXPECT_EQ(after.bullet - before.bullet, 0u);
+        EXPECT_TRUE(GameRender::WasFrameRendered());
+        game.App().Terminate();
+    }
+    btAlignedAllocSetCustom(nullptr, nullptr);
 }

@@ -146,10 +146,24 @@ std::unique_ptr<Context> Context::Create(Api api)
             context->m_eglSurface = surface;
         }
     }
+    if (context->MakeCurrentHere()) {
+        const GLubyte* renderer = glGetString(GL_RENDERER);
+        if (renderer)
+            context->m_renderer = reinterpret_cast<const char*>(renderer);
+    }
     // Creating may have made the new context current (SDL does); leave the
     // thread as it was.
     SetCurrent(previous);
     return context;
+}
+
+bool Context::IsSoftwareRasteriser(std::string_view renderer)
+{
+    for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (renderer.find(name) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 Context::~Context()

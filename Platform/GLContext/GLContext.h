@@ -22,6 +22,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace platform::shell {
 class View;
@@ -70,6 +72,13 @@ public:
     // context must be current. False when no storage was given yet.
     bool ReadDrawablePixels(PixelImage& out);
 
+    // The renderer's own name (GL_RENDERER), read when the context was made;
+    // empty when the driver gave none.
+    const std::string& Renderer() const { return m_renderer; }
+    // A rasteriser that draws every pixel on the processor (Mesa's llvmpipe,
+    // softpipe and its older "Software Rasterizer"), from its renderer name.
+    static bool IsSoftwareRasteriser(std::string_view renderer);
+
     uint64_t PresentCount() const { return m_presents; }
     bool HasWindowSurface() const { return m_window != nullptr; }
     int DrawableWidth() const { return m_drawableWidth; }
@@ -88,6 +97,7 @@ private:
     void* m_window = nullptr;
     void* m_sdlContext = nullptr;
 
+    std::string m_renderer;
     unsigned m_readFramebuffer = 0;
     unsigned m_drawableRenderbuffer = 0;
     int m_drawableWidth = 0;

@@ -144,12 +144,18 @@ void Application::DisplayRefresh()
         g_refreshListener->WillRefresh(*this);
     double now = CurrentClock().UptimeSeconds();
     // A link's target may start or stop links (its own included): call only
-    // those that are still in the run loop when their turn comes.
-    std::vector<DisplayLink*> links = m_links;
-    for (DisplayLink* link : links) {
+    // those that are still in the run loop when their turn comes. The copy
+    // goes on a stack kept between refreshes (a refresh run from a link's
+    // target pushes its own copy above it and pops it again).
+    const size_t base = m_refreshing.size();
+    m_refreshing.insert(m_refreshing.end(), m_links.begin(), m_links.end());
+    const size_t end = m_refreshing.size();
+    for (size_t i = base; i < end; ++i) {
+        DisplayLink* link = m_refreshing[i];
         if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
             link->OnRefresh(now);
     }
+    m_refreshing.resize(base);
     // The closures queued for the main thread, after the frame.
     MainQueue::RunPending();
 }

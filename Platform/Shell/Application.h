@@ -133,6 +133,8 @@ private:
     bool m_quit = false;
     int m_exitStatus = 0;
     std::vector<DisplayLink*> m_links;
+    // DisplayRefresh's copies of m_links, kept so a refresh does not allocate.
+    std::vector<DisplayLink*> m_refreshing;
     std::unique_ptr<TouchTracker> m_touches;
 };
 

@@ -45,10 +45,20 @@ void EntitiesData::UpdateFromWorld()
     std::lock_guard<std::mutex> lock(world.mutex);
     TavDictionaryEntry::Clear(world.dictionary.GetRoot());
     GameRecordHooks::SaveWorldObjects(&world.dictionary);
-    if (record) {
-        record->m_text.Clear();
-        world.dictionary.WriteToString(&record->m_text, world.dictionary.GetRoot(), 0);
+    if (record)
+        record->m_textStale = true;
+}
+
+const TavStringT& EntitiesData::GetText() const
+{
+    if (m_textStale) {
+        WorldState& world = World();
+        std::lock_guard<std::mutex> lock(world.mutex);
+        m_text.Clear();
+        world.dictionary.WriteToString(&m_text, world.dictionary.GetRoot(), 0);
+        m_textStale = false;
     }
+    return m_text;
 }
 
 void EntitiesData::Save(TavDictionaryEntry* root)
@@ -62,6 +72,7 @@ void EntitiesData::Save(TavDictionaryEntry* root)
         world.pendingWorldName.Clear();
         world.pendingWorldItems.Clear();
         m_text.Clear();
+        m_textStale = false;
         pending.WriteToString(&m_text, pending.GetRoot(), 0);
         const TavDictionaryEntry* items = TavDictionaryEntry::GetEntry(pending.GetRoot(), "ITEMS", 1);
         if (items && items->type == kTavDictionaryArray)
@@ -103,14 +114,16 @@ void EntitiesData::Load(const TavDictionaryEntry* root, bool, bool serverCopy)
         world.pendingWorldItems = items;
     }
     m_text = items;
+    m_textStale = false;
 }
 
 bool EntitiesData::LoadIntoWorld()
 {
-    if (m_text.IsEmpty())
+    const TavStringT& text = GetText();
+    if (text.IsEmpty())
         return false;
     TavJSON document;
-    if (!document.Parse(m_text.CStr(), m_text.GetLength()))
+    if (!document.Parse(text.CStr(), text.GetLength()))
         return false;
     const TavJSONValue* items = nullptr;
     const char* path[] = {"ITEMS", nullptr};

@@ -6,7 +6,11 @@
 //
 // The record keeps the objects as JSON text ({"ITEMS": [...]}) refreshed from
 // the live world every main-game frame and before each save request, and
-// hands it to the level-file loader when the world is populated. A copy of
+// hands it to the level-file loader when the world is populated. Each
+// refresh takes the world's objects into the live world's dictionary; the
+// text is written from that dictionary when it is read, not every frame
+// (nothing reads it between frames, and writing every object as text each
+// frame was most of the frame's string building). A copy of
 // the profile from the server cannot rebuild a running world at once: its
 // level and objects stay pending and the next save writes them instead of the
 // live world; the saves after that write the live world again.
@@ -38,7 +42,9 @@ public:
     // empty or not an object holding an "ITEMS" array.
     bool LoadIntoWorld();
 
-    const TavStringT& GetText() const { return m_text; }
+    // The record's text: the profile's objects as last loaded, or the live
+    // world as of its last refresh, whichever came later. Main thread.
+    const TavStringT& GetText() const;
     int32_t GetLoadedObjectCount() const { return m_loadedObjectCount; }
     void SetLoadedObjectCount(int32_t count) { m_loadedObjectCount = count; }
     // Whether a server copy waits for the next save.
@@ -47,6 +53,8 @@ public:
     static void ResetWorld();
 
 private:
-    TavStringT m_text;
+    // Written by GetText from the live world's dictionary while stale.
+    mutable TavStringT m_text;
+    mutable bool m_textStale = false;
     int32_t m_loadedObjectCount = 0;
 };

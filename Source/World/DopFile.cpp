@@ -11,9 +11,12 @@
 
 #include "platform/physics/RigidDynamic.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace pp = platform::physics;
 
@@ -123,12 +126,23 @@ int32_t DopFile::LoadEntities(const TavJSON& document, const LoadSettings& setti
 
 void DopFile::SaveEntities(std::span<DynamicObject* const> objects, TavDictionary& dictionary)
 {
+    // The placed objects are saved every main-game frame: one item, its
+    // actor states and their names are kept from object to object and from
+    // call to call (on each thread that saves), so that a warm save does not
+    // allocate.
+    static thread_local DopFileItem item;
+    // States an object with fewer actors left over, their names' buffers
+    // with them, for the next object with more.
+    static thread_local std::vector<DopFileActorState> spare;
     TavDictionaryEntry* items = dictionary.AddArray(dictionary.GetRoot(), "ITEMS");
     for (DynamicObject* object : objects) {
         if (!object)
             continue;
-        DopFileItem item;
         item.name.AssignCString(object->GetName());
+        item.position[0] = item.position[1] = item.position[2] = 0.0f;
+        item.rotation[0] = item.rotation[1] = item.rotation[2] = 0.0f;
+        item.rotation[3] = 1.0f;
+        size_t states = 0;
         PhysicsEntity* physics = object->GetPhysics();
         if (physics) {
             const pp::Vec3 p = physics->GetRootPosition();
@@ -140,32 +154,41 @@ void DopFile::SaveEntities(std::span<DynamicObject* const> objects, TavDictionar
             item.rotation[1] = q.y;
             item.rotation[2] = q.z;
             item.rotation[3] = q.w;
-            for (const auto& record : physics->GetActorRecords()) {
-                DopFileActorState state;
+            const auto& records = physics->GetActorRecords();
+            while (item.physics.size() < records.size()) {
+                if (spare.empty()) {
+                    item.physics.emplace_back();
+                } else {
+                    item.physics.push_back(std::move(spare.back()));
+                    spare.pop_back();
+                }
+            }
+            for (const auto& record : records) {
+                DopFileActorState& state = item.physics[states++];
                 state.actor = record->name;
+                float pose[7] = {0, 0, 0, 0, 0, 0, 1};
+                float velocity[6] = {};
                 if (pp::RigidActor* actor = record->actor) {
-                    const pp::Transform pose = actor->globalPose();
-                    const pp::Quat r = pose.q.normalized();
-                    state.position[0] = pose.p.x;
-                    state.position[1] = pose.p.y;
-                    state.position[2] = pose.p.z;
-                    state.rotation[0] = r.x;
-                    state.rotation[1] = r.y;
-                    state.rotation[2] = r.z;
-                    state.rotation[3] = r.w;
+                    const pp::Transform global = actor->globalPose();
+                    const pp::Quat r = global.q.normalized();
+                    const float read[7] = {global.p.x, global.p.y, global.p.z, r.x, r.y, r.z, r.w};
+                    std::copy(std::begin(read), std::end(read), pose);
                     if (pp::RigidDynamic* body = MovingBody(actor)) {
                         const pp::Vec3 v = body->linearVelocity();
                         const pp::Vec3 w = body->angularVelocity();
-                        state.linearVelocity[0] = v.x;
-                        state.linearVelocity[1] = v.y;
-                        state.linearVelocity[2] = v.z;
-                        state.angularVelocity[0] = w.x;
-                        state.angularVelocity[1] = w.y;
-                        state.angularVelocity[2] = w.z;
+                        const float rates[6] = {v.x, v.y, v.z, w.x, w.y, w.z};
+                        std::copy(std::begin(rates), std::end(rates), velocity);
                     }
                 }
-                item.physics.push_back(state);
+                std::copy(pose, pose + 3, state.position);
+                std::copy(pose + 3, pose + 7, state.rotation);
+                std::copy(velocity, velocity + 3, state.linearVelocity);
+                std::copy(velocity + 3, velocity + 6, state.angularVelocity);
             }
+        }
+        while (item.physics.size() > states) {
+            spare.push_back(std::move(item.physics.back()));
+            item.physics.pop_back();
         }
         item.groupId = object->GetGroupId();
         TavDictionaryEntry* element = item.WriteHead(dictionary, items, physics != nullptr);

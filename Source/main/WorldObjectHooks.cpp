@@ -453,7 +453,9 @@ void WorldObjectHooks::SetProfileHooks(GameRecordHooks* hooks)
     };
     hooks->itemSpecification = CraftingManager::GetConsumableSpecification;
     hooks->saveWorldObjects = [](TavDictionary* dictionary) {
-        std::vector<DynamicObject*> saved;
+        // Kept between saves (every main-game frame saves): no allocation.
+        static thread_local std::vector<DynamicObject*> saved;
+        saved.clear();
         DopFile::GetSavedObjects(saved);
         DopFile::SaveEntities(saved, *dictionary);
     };

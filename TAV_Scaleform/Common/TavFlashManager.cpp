@@ -24,6 +24,8 @@ struct State {
     TavLinkedList<TavFlashManagerMovie> unloadQueue;
     std::vector<CachedDefinition> cache;
     std::vector<TavFlashManagerListener*> listeners;
+    // Copies of `listeners` for the frame's walks, kept between frames.
+    std::vector<TavFlashManagerListener*> walk;
     bool screenClassCreated = false;
     TavFlashManager::DoInterstitialHook doInterstitial = nullptr;
 };
@@ -494,19 +496,35 @@ int32_t RemoveListener(TavFlashManagerListener* listener)
     return static_cast<int32_t>(l.size());
 }
 
+namespace {
+
+// Calls `call` with each listener of the list as it stood when the walk
+// began (a listener may add or remove listeners). The copy goes on a stack
+// kept between frames; a walk begun from inside another pushes its own copy
+// above and pops it again.
+template <typename Call>
+void ForEachListener(Call call)
+{
+    std::vector<TavFlashManagerListener*>& walk = S().walk;
+    const size_t base = walk.size();
+    walk.insert(walk.end(), S().listeners.begin(), S().listeners.end());
+    const size_t end = walk.size();
+    for (size_t i = base; i < end; ++i)
+        call(walk[i]);
+    walk.resize(base);
+}
+
+} // namespace
+
 void Update(float dt)
 {
     DrainUnloadQueue();
-    const std::vector<TavFlashManagerListener*> listeners = S().listeners;
-    for (TavFlashManagerListener* l : listeners)
-        l->Update(dt);
+    ForEachListener([dt](TavFlashManagerListener* l) { l->Update(dt); });
 }
 
 void Render()
 {
-    const std::vector<TavFlashManagerListener*> listeners = S().listeners;
-    for (TavFlashManagerListener* l : listeners)
-        l->Render();
+    ForEachListener([](TavFlashManagerListener* l) { l->Render(); });
 }
 
 void Deinitialise()

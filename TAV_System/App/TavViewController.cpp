@@ -44,6 +44,8 @@ void TavViewController::CreateGLContext()
         TAV_FATAL("no GL ES 2.0 context could be created");
     if (!platform::gl::Context::SetCurrent(m_context.get()))
         TAV_FATAL("the GL ES 2.0 context cannot be made current");
+    const std::string& renderer = m_context->Renderer();
+    TavDevice::NoteRenderer(renderer.c_str(), platform::gl::Context::IsSoftwareRasteriser(renderer));
 
     EAGLView* view = GetGLView();
     if (!view)

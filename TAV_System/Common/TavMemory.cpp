@@ -19,6 +19,7 @@ constinit TavLinkedList<TavMemoryId> g_memoryIds;
 constinit TavLinkedList<TavHeap> g_heaps;
 constinit TavHeap* g_heapRegistry[TavHeap::kMaxHeaps] = {};
 std::atomic<uint32_t> g_failedAllocations{0};
+std::atomic<uint64_t> g_heapAllocations{0};
 std::atomic<int32_t> g_autoreleasePool{0};
 
 // The tracker of this platform records nothing and hands every heap the same
@@ -601,6 +602,7 @@ void* TavMemory::Allocate(TavHeap* heap, TavMemoryId* memoryId, size_t size, uin
         ReportFailure(heap, size, file, function, line);
         return nullptr;
     }
+    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
     uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + alignment + 15) &
                                             ~uintptr_t(alignment - 1));
     FrameBlock(p, raw, heap, size, flags);
@@ -709,6 +711,11 @@ bool TavMemory::CheckGuards(const void* pointer)
 uint32_t TavMemory::GetFailedAllocationCount()
 {
     return g_failedAllocations.load(std::memory_order_relaxed);
+}
+
+uint64_t TavMemory::GetHeapAllocationCount()
+{
+    return g_heapAllocations.load(std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------

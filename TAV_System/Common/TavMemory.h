@@ -359,6 +359,9 @@ public:
     static bool CheckGuards(const void* pointer);
     // Number of allocations that answered null since start.
     static uint32_t GetFailedAllocationCount();
+    // Number of blocks Allocate took from the platform heap since start
+    // (pool heaps' blocks not included): a frame that allocates shows here.
+    static uint64_t GetHeapAllocationCount();
 };
 
 // Allocate/Free with the caller's location filled in.

@@ -175,6 +175,13 @@ int32_t TavDevice::GetDeviceClassForModel(const char* model)
     return 0;
 }
 
+void TavDevice::NoteRenderer(const char* renderer, bool softwareRasteriser)
+{
+    TavDeviceInfo& info = g_device.info;
+    info.renderer = renderer ? renderer : "";
+    info.deviceClass = softwareRasteriser ? kSoftwareRendererClass : GetDeviceClassForModel(info.model.c_str());
+}
+
 const char* TavDevice::GetFamilyForModel(const char* model)
 {
     if (strncasecmp(model, "iPhone", 6) == 0)

@@ -45,6 +45,7 @@ struct TavDeviceInfo {
     int32_t currentOrientation = 0;
     int32_t pendingOrientation = -1;
     int32_t deviceClass = 0;
+    std::string renderer;        // GL_RENDERER once the context exists
     TavDateTime installDate;
     int32_t workerDelay = 0;     // ms per worker step: 33 on one processor
     int32_t fileSessionCount = 0;
@@ -119,6 +120,16 @@ public:
     // table; no match: class 0, family "iPhone").
     static int32_t GetDeviceClassForModel(const char* model);
     static const char* GetFamilyForModel(const char* model);
+
+    // The class of a device whose renderer draws on the processor: the
+    // lowest, one of the low-end classes, whatever the model. A software
+    // rasteriser fills each pixel with the CPU that also runs the game, so
+    // it gets the smallest shadow maps and effects.
+    static constexpr int32_t kSoftwareRendererClass = 1;
+    // Once the GL context exists (before the graphics device starts): keeps
+    // the renderer's name, and a software rasteriser sets the device class
+    // to kSoftwareRendererClass. A hardware renderer keeps the model's class.
+    static void NoteRenderer(const char* renderer, bool softwareRasteriser);
 
     // Passes the state to the application-state hook and returns its answer,
     // or the state itself when no hook is installed.

@@ -939,43 +939,32 @@ Ref<DisplayObject> Movie::BuildNode(const NodeDesc& d, const Ref<MovieDef>& def)
 
 // ---------------------------------------------------------------- variables and invokes
 
-namespace {
-
-std::vector<std::string_view> SplitPath(std::string_view path)
+bool Movie::GetVariable(std::string_view path, Value* out) const
 {
-    std::vector<std::string_view> parts;
+    // The path's dotted parts are walked in place (variables are read every
+    // frame; a list of the parts would be made each time).
+    Value cur(static_cast<Object*>(root_.Get()));
     size_t start = 0;
-    while (start <= path.size()) {
+    bool first = true;
+    while (true) {
         const size_t dot = path.find('.', start);
-        const size_t end = dot == std::string_view::npos ? path.size() : dot;
-        parts.push_back(path.substr(start, end - start));
+        const std::string_view part = path.substr(start, dot == std::string_view::npos ? path.npos : dot - start);
+        if (first && (part == "_root" || part == "_level0")) {
+            // The root itself.
+        } else if (first && part == "_global") {
+            cur = Value(global_.Get());
+        } else {
+            if (part.empty() || !cur.IsManaged())
+                return false;
+            Value next;
+            if (!cur.GetObject()->GetMember(part, &next))
+                return false;
+            cur = std::move(next);
+        }
+        first = false;
         if (dot == std::string_view::npos)
             break;
         start = dot + 1;
-    }
-    return parts;
-}
-
-}  // namespace
-
-bool Movie::GetVariable(std::string_view path, Value* out) const
-{
-    const auto parts = SplitPath(path);
-    Value cur(static_cast<Object*>(root_.Get()));
-    size_t i = 0;
-    if (parts[0] == "_root" || parts[0] == "_level0") {
-        i = 1;
-    } else if (parts[0] == "_global") {
-        cur = Value(global_.Get());
-        i = 1;
-    }
-    for (; i < parts.size(); ++i) {
-        if (parts[i].empty() || !cur.IsManaged())
-            return false;
-        Value next;
-        if (!cur.GetObject()->GetMember(parts[i], &next))
-            return false;
-        cur = std::move(next);
     }
     if (out)
         *out = std::move(cur);
@@ -1140,10 +1129,20 @@ void Movie::RunFirstFrames(DisplayObject& node)
             script_->RunChunk(script, where, Value(static_cast<Object*>(&node)));
         }
     }
-    const auto children = node.Children();
-    for (const auto& c : children)
-        if (c->Parent() == &node)
-            RunFirstFrames(*c);
+    // A first frame's script may add or take away children, so the walk
+    // goes over a copy of the list. The copies share one stack kept from
+    // frame to frame (each level pushes its children and pops them again,
+    // a walk begun by a script included); indices, not iterators, as a deeper
+    // level may grow it.
+    const size_t base = firstFrameWalk_.size();
+    firstFrameWalk_.insert(firstFrameWalk_.end(), node.Children().begin(), node.Children().end());
+    const size_t end = firstFrameWalk_.size();
+    for (size_t i = base; i < end; ++i) {
+        DisplayObject& c = *firstFrameWalk_[i];
+        if (c.Parent() == &node)
+            RunFirstFrames(c);
+    }
+    firstFrameWalk_.erase(firstFrameWalk_.begin() + static_cast<std::ptrdiff_t>(base), firstFrameWalk_.end());
 }
 
 int32_t Movie::AddInterval(const Value& function, double seconds, std::vector<Value> args)
@@ -1455,7 +1454,9 @@ bool Movie::HandleEvent(const InputEvent& e)
 
 void Movie::Capture()
 {
-    captured_.items.clear();
+    // The last frame's items are written over in place: their strings keep
+    // their buffers, so a frame like the last captures without allocating.
+    capturedCount_ = 0;
     captured_.viewport = viewport_;
     captured_.frame.width = viewport_.bufferWidth;
     captured_.frame.height = viewport_.bufferHeight;
@@ -1463,6 +1464,7 @@ void Movie::Capture()
     captured_.frame.backgroundAlpha = backgroundAlpha_;
     if (visible_)
         CaptureNode(*root_, Matrix2D(), 1.0);
+    captured_.items.resize(capturedCount_);
 }
 
 void Movie::CaptureNode(const DisplayObject& node, const Matrix2D& parent, double alpha)
@@ -1473,7 +1475,9 @@ void Movie::CaptureNode(const DisplayObject& node, const Matrix2D& parent, doubl
     const Matrix2D m = parent * node.LocalMatrix();
     const NodeType type = node.GetType();
     if ((type == NodeType::Rect || type == NodeType::Image || type == NodeType::Text) && node.w > 0 && node.h > 0) {
-        DrawItem item;
+        if (capturedCount_ == captured_.items.size())
+            captured_.items.emplace_back();
+        DrawItem& item = captured_.items[capturedCount_++];
         item.type = type;
         const double local[4][2] = {{0, 0}, {node.w, 0}, {node.w, node.h}, {0, node.h}};
         // Stage to viewport: the inverse of ViewportToStage.
@@ -1504,7 +1508,6 @@ void Movie::CaptureNode(const DisplayObject& node, const Matrix2D& parent, doubl
         item.align = static_cast<TextAlign>(node.align % 3);
         item.image = node.imageExport.empty() ? node.imageSrc : node.imageExport;
         item.imageResource = node.image;
-        captured_.items.push_back(std::move(item));
     }
     for (const auto& c : node.Children())
         CaptureNode(*c, m, alpha);

@@ -39,7 +39,11 @@ ScriptHost* HostOf(lua_State* L) { return *static_cast<ScriptHost**>(lua_getextr
 
 Proxy* ToProxy(lua_State* L, int index) { return static_cast<Proxy*>(luaL_testudata(L, index, kProxyMeta)); }
 
-void PushProxy(lua_State* L, Object* obj, Object* self)
+// The registry's table of the proxies scripts hold, by object (weak values:
+// a proxy no script holds is collected as before).
+constexpr const char* kProxyCache = "flashui.proxies";
+
+void NewProxy(lua_State* L, Object* obj, Object* self)
 {
     auto* p = static_cast<Proxy*>(lua_newuserdatauv(L, sizeof(Proxy), 0));
     p->obj = nullptr;
@@ -53,6 +57,29 @@ void PushProxy(lua_State* L, Object* obj, Object* self)
         self->AddRef();
         p->self = self;
     }
+}
+
+// An object reached from a script again (a clip's member read every frame)
+// gets the proxy it had while that is alive, not a new userdata to collect.
+// A function's proxy carries the object it was fetched from and is made
+// each time.
+void PushProxy(lua_State* L, Object* obj, Object* self)
+{
+    if (self || lua_getfield(L, LUA_REGISTRYINDEX, kProxyCache) != LUA_TTABLE) {
+        if (!self)
+            lua_pop(L, 1);
+        NewProxy(L, obj, self);
+        return;
+    }
+    if (lua_rawgetp(L, -1, obj) == LUA_TUSERDATA) {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);
+    NewProxy(L, obj, nullptr);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, obj);
+    lua_remove(L, -2);
 }
 
 // Refuses what the movie's memory cannot hold before a script makes it.
@@ -336,6 +363,12 @@ int OpenLibraries(lua_State* L)
     lua_setfield(L, -2, "dump");
     lua_pop(L, 1);
     OpenBoundedLibraries(L, *HostOf(L));
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, kProxyCache);
     luaL_newmetatable(L, kProxyMeta);
     const luaL_Reg meta[] = {{"__index", ProxyIndex},       {"__newindex", ProxyNewIndex}, {"__call", ProxyCall},
                              {"__len", ProxyLen},           {"__eq", ProxyEq},             {"__gc", ProxyGc},

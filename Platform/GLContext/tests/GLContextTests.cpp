@@ -154,3 +154,26 @@ TEST_F(GLContextTest, ClearingTheCurrentContextLeavesNone)
     EXPECT_EQ(Context::Current(), nullptr);
     EXPECT_TRUE(Context::SetCurrent(m_context.get()));
 }
+
+TEST(GLContextRenderer, SoftwareRasterisersAreToldByTheirNames)
+{
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6)", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::gl::Context::IsSoftwareRasteriser(c.renderer), c.software) << c.renderer;
+}
+
+TEST_F(GLContextTest, TheContextKnowsItsRenderer)
+{
+    EXPECT_FALSE(m_context->Renderer().empty());
+}

@@ -430,8 +430,8 @@ Transform BulletArticulation::linkPose(const BulletLink& link) const
 
 void BulletArticulation::refreshKinematics()
 {
-    btAlignedObjectArray<btQuaternion> worldToLocal;
-    btAlignedObjectArray<btVector3> localOrigin;
+    btAlignedObjectArray<btQuaternion>& worldToLocal = m_worldToLocal;
+    btAlignedObjectArray<btVector3>& localOrigin = m_localOrigin;
     worldToLocal.resize(m_body->getNumLinks() + 1);
     localOrigin.resize(m_body->getNumLinks() + 1);
     m_body->forwardKinematics(worldToLocal, localOrigin);
@@ -475,7 +475,8 @@ void BulletArticulation::linkVelocity(const BulletLink& link, Vec3& linear, Vec3
     }
     else
     {
-        btAlignedObjectArray<btVector3> omega, vel;
+        btAlignedObjectArray<btVector3>& omega = m_readOmega;
+        btAlignedObjectArray<btVector3>& vel = m_readVel;
         omega.resize(m_body->getNumLinks() + 1);
         vel.resize(m_body->getNumLinks() + 1);
         m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
@@ -493,7 +494,8 @@ float BulletArticulation::fastestPoint() const
 {
     if (!m_body || !m_body->isAwake())
         return 0.0f;
-    btAlignedObjectArray<btVector3> omega, vel;
+    btAlignedObjectArray<btVector3>& omega = m_readOmega;
+    btAlignedObjectArray<btVector3>& vel = m_readVel;
     omega.resize(m_body->getNumLinks() + 1);
     vel.resize(m_body->getNumLinks() + 1);
     m_body->compTreeLinkVelocities(&omega[0], &vel[0]);

@@ -261,6 +261,13 @@ private:
     btAlignedObjectArray<btVector3> m_omega, m_vel;
     std::vector<btVector3> m_spin;
     std::vector<btVector3> m_clampOmega; // clampAngularVelocities scratch, kept between steps
+    // Scratch of the velocity reads (linkVelocity, fastestPoint): a
+    // character's controller reads each link's velocity every step, so the
+    // tree's velocities go into arrays kept at the body's size.
+    mutable btAlignedObjectArray<btVector3> m_readOmega, m_readVel;
+    // refreshKinematics scratch: poses written every step do not allocate.
+    btAlignedObjectArray<btQuaternion> m_worldToLocal;
+    btAlignedObjectArray<btVector3> m_localOrigin;
     // The solver body's last finite positions: base origin and rotation,
     // then every joint's position variables. Sized when the body is built,
     // so checking each step does not allocate.

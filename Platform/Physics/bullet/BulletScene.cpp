@@ -222,7 +222,19 @@ constexpr int kRigidPasses = 15;
 class IslandSolver final : public btMultiBodyConstraintSolver
 {
 public:
-    explicit IslandSolver(const BulletScene& scene) : m_scene(scene) {}
+    explicit IslandSolver(const BulletScene& scene) : m_scene(scene)
+    {
+        // The rows' Jacobians and responses go into arrays the solver keeps
+        // from step to step and grows as a scene's contacts and joint rows
+        // first need it (a character's limits, a crowd's contacts); room for
+        // a busy scene is made here, so that steps do not allocate.
+        m_data.m_jacobians.reserve(kRowScalars);
+        m_data.m_deltaVelocitiesUnitImpulse.reserve(kRowScalars);
+        m_data.m_deltaVelocities.reserve(kBodyScalars);
+        m_data.scratch_r.reserve(kBodyScalars);
+        m_data.scratch_v.reserve(kBodyScalars);
+        m_data.scratch_m.reserve(kBodyScalars);
+    }
 
     void solveMultiBodyGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                              int numManifolds, btTypedConstraint** constraints, int numConstraints,
@@ -238,6 +250,10 @@ public:
     }
 
 private:
+    // Scalars of all rows' Jacobians in one step (rows times the degrees of
+    // freedom of their bodies), and of the bodies' own state.
+    static constexpr int kRowScalars = 1 << 15;
+    static constexpr int kBodyScalars = 1 << 10;
     const BulletScene& m_scene;
     btContactSolverInfo m_info;
 };

@@ -80,6 +80,29 @@ TEST_F(EntitiesDataTest, AServerCopyIsSavedOnceThenTheLiveWorld)
     EXPECT_EQ(SavedWorld(), live);
 }
 
+// The text is the live world as of its last refresh, or the profile's
+// objects when they were loaded after it; a world changed since the refresh
+// does not show until the next one.
+TEST_F(EntitiesDataTest, TheTextIsTheLaterOfTheLastRefreshAndTheLastLoad)
+{
+    PlaceInWorld("kite", 9.0f);
+    EntitiesData::UpdateFromWorld();
+    PlaceInWorld("drum", 4.0f);
+    const std::string first = Profile().entities->GetText().CStr();
+    EXPECT_NE(first.find("kite"), std::string::npos);
+    EXPECT_EQ(first.find("drum"), std::string::npos);
+    EntitiesData::UpdateFromWorld();
+    const std::string refreshed = Profile().entities->GetText().CStr();
+    EXPECT_NE(refreshed.find("drum"), std::string::npos);
+
+    ASSERT_TRUE(LoadText(kThreeObjects, 1));
+    const std::string loaded = Profile().entities->GetText().CStr();
+    EXPECT_NE(loaded.find("bag_small"), std::string::npos);
+    EXPECT_EQ(loaded.find("drum"), std::string::npos);
+    EntitiesData::UpdateFromWorld();
+    EXPECT_EQ(Profile().entities->GetText().CStr(), refreshed);
+}
+
 TEST_F(EntitiesDataTest, AnEmptyWorldSavesAnEmptyItemsArray)
 {
     EXPECT_EQ(SavedWorld(), R"({"world":"Courtyard","ITEMS":[]})"); // before any update

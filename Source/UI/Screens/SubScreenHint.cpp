@@ -30,6 +30,11 @@ void GetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kit
     *outResult = data;
 }
 
+// The place handed to the movie's UpdateHint every frame: one object of the
+// loaded movie, its members rewritten each time, so that following a moving
+// target does not make an object a frame.
+Value g_place;
+
 } // namespace
 
 SubScreenHint* SubScreenHint::s_instance = nullptr;
@@ -58,6 +63,7 @@ void SubScreenHint::Destroy()
     s_instance = nullptr;
     s_movie.Release();
     s_engineMovie = nullptr;
+    g_place = Value();
 }
 
 void SubScreenHint::ShowHint(const TavStringT& hintId)
@@ -80,13 +86,19 @@ void SubScreenHint::UpdateHint(const float position[2], const float target[4])
 {
     if (!s_engineMovie || !s_movie.IsSet() || !s_engineMovie->GetKitMovie())
         return;
-    Value place = screenkit::NewObject(s_engineMovie->GetKitMovie());
+    platform::flashui::Movie* kitMovie = s_engineMovie->GetKitMovie();
+    if (!g_place.IsManaged() || g_place.GetObject()->Owner() != kitMovie)
+        g_place = screenkit::NewObject(kitMovie);
+    Value& place = g_place;
     place.SetMember("posX", Value(static_cast<double>(position[0])));
     place.SetMember("posY", Value(static_cast<double>(position[1])));
     const bool none = target[0] == 0.0f && target[1] == 0.0f && target[2] == 0.0f && target[3] == 1.0f;
     if (!none) {
         place.SetMember("targetX", Value(static_cast<double>(target[0])));
         place.SetMember("targetY", Value(static_cast<double>(target[1])));
+    } else if (place.IsManaged()) {
+        place.GetObject()->DeleteMember("targetX");
+        place.GetObject()->DeleteMember("targetY");
     }
     s_movie.Invoke("UpdateHint", std::span<const Value>(&place, 1));
 }
@@ -95,6 +107,7 @@ void SubScreenHint::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     s_engineMovie = event.movie;
     s_movie.Set(TakeClip(event));
+    g_place = Value();
     static const char* const kNames[] = {"GetData"};
     static const TavScaleformCallback kCallbacks[] = {GetData};
     screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
@@ -104,4 +117,5 @@ void SubScreenHint::OnHide()
 {
     s_engineMovie = nullptr;
     s_movie.Release();
+    g_place = Value();
 }

@@ -109,6 +109,29 @@ TEST(TavMemoryTest, TooLargeARequestAnswersNull)
     EXPECT_EQ(TavMemory::GetFailedAllocationCount(), failures + 1);
 }
 
+// Blocks from the platform heap are counted, a failed request and a block
+// from a pool heap are not.
+TEST(TavMemoryTest, HeapBlocksAreCountedPoolBlocksAndFailuresAreNot)
+{
+    const uint64_t before = TavMemory::GetHeapAllocationCount();
+    void* a = Allocate(24, 16);
+    void* b = Allocate(4096, 64);
+    EXPECT_EQ(TavMemory::GetHeapAllocationCount(), before + 2);
+    EXPECT_EQ(Allocate(size_t(0x80000000u), 16), nullptr);
+    EXPECT_EQ(TavMemory::GetHeapAllocationCount(), before + 2);
+    Free(a);
+    Free(b);
+
+    Pool pool;
+    TavPoolHeap heap("Counted Pool", pool.bytes, sizeof(pool.bytes));
+    TavMemoryId id("Counted Pooled");
+    id.SetPoolHeap(&heap);
+    void* pooled = TAV_MEMORY_ALLOCATE(TavHeap::GetDefaultVirtualHeap(), &id, 100, 16, 0);
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(TavMemory::GetHeapAllocationCount(), before + 2);
+    TavMemory::Free(TavHeap::GetDefaultVirtualHeap(), &id, pooled);
+}
+
 TEST(TavMemoryTest, GuardCheckSeesAnOverrunButFreeDoesNotCare)
 {
     uint8_t* p = static_cast<uint8_t*>(Allocate(8, 16));

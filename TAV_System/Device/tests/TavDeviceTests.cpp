@@ -336,4 +336,19 @@ TEST_F(TavDeviceStoreTest, PropertiesFromTheMachine)
     EXPECT_GE(TavDevice::GetSecondsSinceBoot(), 0);
 }
 
+// A renderer that draws on the processor makes the device one of the lowest
+// class; a hardware one leaves the model's class.
+TEST_F(TavDeviceStoreTest, ASoftwareRendererIsTheLowestClass)
+{
+    TavDevice::InitDeviceProperties();
+    const int32_t modelClass = TavDevice::GetDeviceClassForModel(TavDevice::GetInfo().model.c_str());
+    TavDevice::NoteRenderer("llvmpipe (LLVM 15.0.6, 256 bits)", true);
+    EXPECT_EQ(TavDevice::GetInfo().deviceClass, 1);
+    EXPECT_EQ(TavDevice::GetInfo().renderer, "llvmpipe (LLVM 15.0.6, 256 bits)");
+    TavDevice::NoteRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false);
+    EXPECT_EQ(TavDevice::GetInfo().deviceClass, modelClass);
+    TavDevice::NoteRenderer(nullptr, false);
+    EXPECT_EQ(TavDevice::GetInfo().renderer, "");
+}
+
 } // namespace

@@ -61,17 +61,24 @@ self.panel.btn_close.onRelease = function()
   end
 end
 
+-- Runs every frame: the list is compacted in place, so that a frame with
+-- nothing flying (most of them) makes no table.
 self.onEnterFrame = function()
-  local keep = {}
-  for _, f in ipairs(flying) do
+  local count = #flying
+  local kept = 0
+  for i = 1, count do
+    local f = flying[i]
     f.life = f.life - 1
     f.clip._y = f.clip._y - 2
     f.clip._alpha = 100 * f.life / flyFrames
     if f.life > 0 then
-      keep[#keep + 1] = f
+      kept = kept + 1
+      flying[kept] = f
     else
       f.clip.remove()
     end
   end
-  flying = keep
+  for i = count, kept + 1, -1 do
+    flying[i] = nil
+  end
 end

@@ -401,12 +401,14 @@ private:
     std::vector<PendingLoad> pendingLoads_;
     std::vector<PendingLoad> awaitingInit_;
     std::vector<Ref<DisplayObject>> entering_;
+    std::vector<Ref<DisplayObject>> firstFrameWalk_;  // RunFirstFrames' copies of child lists
 
     bool visible_ = true, edgeAA_ = true, inputEnabled_ = true, started_ = false;
     float backgroundAlpha_ = 1.0f;
     uint32_t mouseCursors_ = 1, controllers_ = 1;
     Viewport viewport_;
     DisplayList captured_;
+    size_t capturedCount_ = 0;  // items Capture has written this frame
     double accumulator_ = 0, time_ = 0;
     uint64_t framesRun_ = 0;
     Ref<DisplayObject> pressed_;

@@ -25,6 +25,9 @@ AnimalFsm::AnimalFsm(const char* name, AnimalBody* animal)
     : m_pending(GetMemoryId()), m_name(name), m_nameHash(name), m_states(GetMemoryId()), m_transitions(GetMemoryId()),
       m_animal(animal), m_candidates(GetMemoryId())
 {
+    // States are queued while the animal plays (seldom more than a few at
+    // once): room made here, as the machine is built, not on a first change.
+    m_pending.Reserve(GetMemoryId(), kPendingRoom);
 }
 
 AnimalFsm::~AnimalFsm()

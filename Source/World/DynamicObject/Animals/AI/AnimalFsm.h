@@ -160,6 +160,7 @@ private:
     AnimalFsmState* m_pathStates[kPathDepth] = {};
     AnimalFsm* m_pathMachines[kPathDepth] = {};
     // Front first: while a state runs it is the front entry.
+    static constexpr uint32_t kPendingRoom = 8;
     TavArray<AnimalFsmState*> m_pending;
     const char* m_name;
     TavHashId m_nameHash;

@@ -72,6 +72,9 @@ void AnimalFsmStateGoToTarget::Exit(FsmState* next)
 AnimalFsmStateFollowPath::AnimalFsmStateFollowPath(const char* name, AnimalFsm* inMachine)
     : AnimalFsmStateGoToTarget(name, inMachine), path(AnimalFsm::GetMemoryId())
 {
+    // A walk's path is planned as the animal plays; the room for a usual one
+    // is made with the state.
+    path.Reserve(AnimalFsm::GetMemoryId(), 16);
 }
 
 int AnimalFsmStateFollowPath::Update(float dt)

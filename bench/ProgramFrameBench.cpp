@@ -1,0 +1,236 @@
+// The whole program's CPU per refresh in the courtyard, against a minimal
+// EGL program that only clears a screen of the same size, in the same run.
+//
+// Both are measured as processes from outside: the operating system's user
+// plus system time of the finished child, every thread included (Mesa's
+// rasteriser threads do most of the work on a software renderer). Each is
+// run twice, for a short and a long count of refreshes, and the difference
+// is divided by the difference in refreshes, so that start-up, loading and
+// shutdown drop out and what is left is the steady frame.
+//
+// Pair (run with --benchmark_filter=Program):
+//   BM_ProgramCourtyard  tumbo --headless --frames N --seed 7, a fresh data
+//                        folder: the first run's courtyard (the Tumbo, the
+//                        chicken, the crates, the HUD and the mentor's
+//                        pop-up), repeatable (the loading takes the same
+//                        refreshes and the game plays the same each time)
+//   BM_ProgramEglClear   this executable with --egl-clear N: a surfaceless
+//                        GL ES context, one RGBA8 + depth-stencil framebuffer
+//                        of the same size, cleared and finished N times
+// Each row's time is the whole process's CPU milliseconds of one refresh
+// (its "main_ms" the main thread's alone); the ratio is the first over the
+// second. The program is the optimised build's
+// (build/release/bin/tumbo beside the sources) unless TUMBO_PROGRAM names
+// another; measure with this bench built optimised too.
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 1136;
+constexpr int kHeight = 640;
+constexpr int kShortRefreshes = 240;
+constexpr int kLongRefreshes = 840;
+
+// CPU seconds of one child run: the whole process's and its main thread's;
+// negative when it could not run or failed.
+struct ChildCpu {
+    double whole = -1.0;
+    double mainThread = -1.0;
+};
+
+// The main thread's user plus system seconds of a child that has ended but
+// not yet been reaped (its /proc entry is still there).
+double MainThreadSeconds(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return -1.0;
+    char line[2048] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // The command name may hold spaces: the fields are counted from its end.
+    const char* end = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long user = 0, system = 0;
+    if (!end || std::sscanf(end + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return -1.0;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+ChildCpu RunChild(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return {};
+    // Waited for without reaping first, so that the main thread's own time
+    // can still be read.
+    siginfo_t ended{};
+    const bool waited = waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) == 0;
+    const double mainThread = waited ? MainThreadSeconds(pid) : -1.0;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), mainThread};
+}
+
+std::string ProgramPath()
+{
+    if (const char* path = std::getenv("TUMBO_PROGRAM"))
+        return path;
+    return TAV_RELEASE_PROGRAM;
+}
+
+std::string SelfPath()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+ChildCpu ProgramRun(int refreshes)
+{
+    char folder[] = "/tmp/program-frame-XXXXXX";
+    if (!mkdtemp(folder))
+        return {};
+    const ChildCpu cpu = RunChild({ProgramPath(), "--headless", "--frames", std::to_string(refreshes), "--seed", "7",
+                                 "--data-dir", folder, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)});
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return cpu;
+}
+
+ChildCpu ClearRun(int refreshes)
+{
+    return RunChild({SelfPath(), "--egl-clear", std::to_string(refreshes)});
+}
+
+// Runs `run` for both lengths once per iteration; the manual time is the
+// whole process's CPU of one steady refresh, the counter "main_ms" its main
+// thread's.
+template <typename Run>
+void MeasurePerRefresh(benchmark::State& state, Run run)
+{
+    double mainThread = 0.0;
+    for (auto _ : state) {
+        const ChildCpu shortRun = run(kShortRefreshes);
+        const ChildCpu longRun = run(kLongRefreshes);
+        if (shortRun.whole < 0.0 || longRun.whole < 0.0 || shortRun.mainThread < 0.0 || longRun.mainThread < 0.0) {
+            state.SkipWithError("the child did not run to its end");
+            return;
+        }
+        constexpr double kRefreshes = kLongRefreshes - kShortRefreshes;
+        state.SetIterationTime((longRun.whole - shortRun.whole) / kRefreshes);
+        mainThread += (longRun.mainThread - shortRun.mainThread) / kRefreshes;
+    }
+    state.counters["main_ms"] = 1000.0 * mainThread / static_cast<double>(state.iterations());
+}
+
+void BM_ProgramCourtyard(benchmark::State& state)
+{
+    if (access(ProgramPath().c_str(), X_OK) != 0) {
+        state.SkipWithError("no optimised program: build build/release's tumbo or set TUMBO_PROGRAM");
+        return;
+    }
+    MeasurePerRefresh(state, ProgramRun);
+}
+BENCHMARK(BM_ProgramCourtyard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProgramEglClear(benchmark::State& state)
+{
+    MeasurePerRefresh(state, ClearRun);
+}
+BENCHMARK(BM_ProgramEglClear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The yardstick: as little as a GL ES program can do to show a frame.
+int EglClear(int refreshes)
+{
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+        return 1;
+    eglBindAPI(EGL_OPENGL_ES_API);
+    // As the program's headless context asks: the surfaceless platform has
+    // no window configurations, the default surface type.
+    const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
+        return 1;
+    const EGLint version[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, version);
+    if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+        return 1;
+    GLuint framebuffer = 0, buffers[2] = {};
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(2, buffers);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return 1;
+    glViewport(0, 0, kWidth, kHeight);
+    for (int i = 0; i < refreshes; ++i) {
+        glClearColor(static_cast<float>(i & 1), 0.5f, 0.25f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glFinish();
+    }
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display, context);
+    eglTerminate(display);
+    return 0;
+}
+
+} // namespace
+
+// Read by the leak checker of a sanitized build: the driver leaves blocks at
+// exit that the checker cannot place (it has unloaded the module that made
+// them), and a leak report would fail the clear's run; this program measures
+// time and holds nothing of its own.
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--egl-clear") == 0)
+        return EglClear(std::atoi(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
