@@ -28,6 +28,9 @@
 namespace {
 
 CameraManager::Registry s_registry;
+// The current level's "Camera" object as the bank reads it, filled when the
+// main camera is made for a world.
+LevelCameraRecord s_levelCamera;
 // Initialised statically; its exit-time destructor unlinks every camera
 // without deleting it.
 TavLinkedList<Camera> s_cameraList;
@@ -242,6 +245,19 @@ int CameraManager::Initialise()
     s_registry.boundsClampController = CameraControllerBoundsClamp::Create();
     camera->AddController(s_registry.boundsClampController);
     s_registry.bankController = CameraControllerBank::Create();
+    {
+        // Without the level's focal points and bands the bank keeps the
+        // camera looking straight down the courtyard, and a Tumbo near
+        // either side stays out of a view that cannot slide far enough.
+        const GameWorldCameraSpec level = GameWorldSpec::GetCurrentCameraSpec();
+        const float* left = level.leftFocalPoint;
+        const float* right = level.rightFocalPoint;
+        s_levelCamera.leftFocalPoint = Vector4(left[0], left[1], left[2], 1.0f);
+        s_levelCamera.rightFocalPoint = Vector4(right[0], right[1], right[2], 1.0f);
+        s_levelCamera.leftBankPercentage = level.leftBankPercentage;
+        s_levelCamera.rightBankPercentage = level.rightBankPercentage;
+        s_registry.bankController->level = &s_levelCamera;
+    }
     camera->AddController(s_registry.bankController);
 
     camera->fsm = MainCameraFsm::Create(camera);

@@ -3,10 +3,12 @@
 #include "Quests/Quest.h"
 #include "Quests/QuestTerm.h"
 
+#include "Breadcrumbs.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
 #include "GameMetadata.h"
+#include "Minigames/MinigameManager.h"
 #include "ProfileManager.h"
 #include "ProfileSync.h"
 #include "QuestProgress.h"
@@ -429,10 +431,16 @@ void QuestManager::Update(float dt)
     g_state->eventIdle += dt;
     g_state->notificationIdle += dt;
     if (g_state->eventIdle > kIdleReminderSeconds && g_state->notificationIdle > kIdleReminderSeconds) {
-        if (firstActive)
-            SubScreenQuests::ShowTaskNotification(firstActive, true, 0);
-        else
-            SubScreenQuests::ShowNotification();
+        // A player in training, or one the shop's quest marker already
+        // points somewhere, is not reminded; the quiet spell starts again
+        // all the same.
+        const bool training = MinigameManager::GetActiveTrainingProgress() != nullptr;
+        if (!training && !Breadcrumbs::HasQuestCrumb(true)) {
+            if (firstActive)
+                SubScreenQuests::ShowTaskNotification(firstActive, true, 0);
+            else
+                SubScreenQuests::ShowNotification();
+        }
         g_state->eventIdle = 0.0f;
         g_state->notificationIdle = 0.0f;
     }

@@ -8,6 +8,7 @@
 #include "Quests/QuestProfileHooks.h"
 #include "Quests/QuestTerm.h"
 
+#include "Breadcrumbs.h"
 #include "Progression.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
@@ -323,6 +324,39 @@ TEST_F(QuestLineTest, AdvanceDoesNothingWhileAPauseRuns)
     QuestManager::StartTermPause();
     QuestManager::AdvanceToNextTerm();
     EXPECT_EQ(Record().activeTerm, Term(0));
+}
+
+// After ten quiet seconds the first active quest is shown again, unless a
+// quest marker in the shop already points the player somewhere.
+TEST_F(QuestLineTest, TenQuietSecondsRemindOfTheTaskUnlessAQuestMarkerIsPending)
+{
+    OpenMenuAndUpdate();
+    ASSERT_EQ(Ids(Record().activeQuests), (std::vector<std::string>{"quest1"}));
+    // The quests screen's answers are not installed here, so the notice
+    // names no quest.
+    const auto reminders = [] { return standins::CallsStartingWith("SubScreenQuests::ShowTaskNotification(").size(); };
+    struct Case {
+        const char* name;
+        const char* marker; // a quest crumb's category, or none
+        bool reminded;
+    };
+    const Case cases[] = {
+        {"no marker", nullptr, true},
+        {"a marker on a shop category", "Food", false},
+        {"a marker on a customisation category", "Suit", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Breadcrumbs::ClearSection(Breadcrumbs::kQuest);
+        if (c.marker)
+            Breadcrumbs::AddCrumb(Breadcrumbs::kQuest, c.marker, "");
+        QuestManager::ResetNotificationIdle();
+        const size_t before = reminders();
+        for (int i = 0; i < 105; ++i)
+            QuestManager::Update(0.1f);
+        EXPECT_EQ(reminders() - before, c.reminded ? 1u : 0u);
+    }
+    Breadcrumbs::ClearSection(Breadcrumbs::kQuest);
 }
 
 TEST_F(QuestLineTest, ListsLoadAfterEmptyingAndAnIdInTwoListsStaysActiveInAnyCase)

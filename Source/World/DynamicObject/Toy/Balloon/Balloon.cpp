@@ -2,6 +2,7 @@
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "PhysicsBlueprint.h"
 
 #include "Audio/ObjectAudio.h"
 #include "GameEvents.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -420,15 +422,52 @@ void Balloon::PostTieEvent(int32_t id) const
     GameEvents::Broadcast3(id, &holder, &part, &shop);
 }
 
+bool Balloon::NearestAttachLocator(const DynamicObject& holder, const float screenPoint[2], pp::Vec3* outWorld)
+{
+    const PhysicsEntity* physics = holder.GetPhysics();
+    if (!physics || !g_hooks.worldToScreen)
+        return false;
+    // A locator belongs to a shape or to a whole actor; both are candidates.
+    std::vector<pp::Vec3> candidates;
+    std::vector<std::pair<PhysicsShapeRecord*, PhysicsLocatorRecord*>> onShapes;
+    physics->GetShapeLocatorsWithFlags(onShapes, PhysicsLocatorFlag::kAttach);
+    for (const auto& [shape, locator] : onShapes)
+        candidates.push_back(physics->LocatorWorldPosition(*shape, *locator));
+    std::vector<std::pair<PhysicsActorRecord*, PhysicsLocatorRecord*>> onActors;
+    physics->GetActorLocatorsWithFlags(onActors, PhysicsLocatorFlag::kAttach);
+    for (const auto& [actor, locator] : onActors)
+        candidates.push_back(physics->TransformLocalPoint(*actor, *locator));
+    float best = FLT_MAX;
+    bool found = false;
+    for (const pp::Vec3& at : candidates) {
+        const float world[3] = {at.x, at.y, at.z};
+        float pixels[2];
+        if (!g_hooks.worldToScreen(world, pixels))
+            continue;
+        const float dx = pixels[0] - screenPoint[0], dy = pixels[1] - screenPoint[1];
+        // The first of equally near locators wins.
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            *outWorld = at;
+            found = true;
+        }
+    }
+    return found;
+}
+
 bool Balloon::AttachToObject(PhysicsActorRecord* holderRecord, const pp::Vec3& worldPoint, DynamicObject* holder,
                              const float* screenPoint)
 {
-    (void)screenPoint; // attach locators are picked by the interaction that has the screen
     pp::RigidActor* actor = holderRecord ? holderRecord->actor : nullptr;
     if (m_inflation < kMinInflation || !actor || !holder)
         return false;
     Detach();
-    const pp::Vec3 local = actor->globalPose().transformInv(worldPoint);
+    // An object that names where its balloons go (its attach locators) gets
+    // the string there, at the one the finger is nearest to on screen.
+    pp::Vec3 anchor = worldPoint;
+    if (screenPoint)
+        NearestAttachLocator(*holder, screenPoint, &anchor);
+    const pp::Vec3 local = actor->globalPose().transformInv(anchor);
     if (!MakeString(actor, local, kAttachObject, holder, holder, -1))
         return false;
     m_anchorTargetHeight = worldPoint.y + 0.5f;

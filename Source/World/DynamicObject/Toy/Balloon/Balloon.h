@@ -149,6 +149,10 @@ public:
     bool AttachToCharacter(platform::physics::RigidActor* partActor, const platform::physics::Vec3& worldPoint,
                            const void* character, int32_t bodyPart);
     bool AttachAtPoint(platform::physics::RigidActor* actor, const platform::physics::Vec3& worldPoint);
+    // The world point of the holder's attach locator shown nearest to the
+    // screen point (pixels); false, `outWorld` untouched, when it has none.
+    static bool NearestAttachLocator(const DynamicObject& holder, const float screenPoint[2],
+                                     platform::physics::Vec3* outWorld);
     void Detach();
 
     // A tap pops the balloon (unless it already deflates); a hold grabs its

@@ -155,6 +155,13 @@ protected:
             viewport[1] = 480.0f;
             return true;
         };
+        // The same view in pixels: 64 pixels a metre, x to the right and z
+        // down the screen, the origin in the middle.
+        hooks.worldToScreen = [](const float world[3], float pixels[2]) {
+            pixels[0] = 320.0f + 64.0f * world[0];
+            pixels[1] = 240.0f + 64.0f * world[2];
+            return true;
+        };
         hooks.drawnRadius = [](const DynamicObject*) { return g_answers.drawnRadius; };
         Balloon::InstallHooks(hooks);
         Balloon::SetCurrentType(0);
@@ -214,14 +221,23 @@ protected:
 
     // A crate of the weight class ("Medium" is none), a 0.4 m box whose
     // mass is density · 0.064.
-    DynamicObject* MakeCrate(const char* weight, pp::Vec3 at, const char* shopId = "crate_test")
+    // `locators` (optional): the text of its locators file.
+    DynamicObject* MakeCrate(const char* weight, pp::Vec3 at, const char* shopId = "crate_test",
+                             const char* locators = nullptr)
     {
         const std::string physicsPath = "Media/Objects/Test/Crate" + std::to_string(++m_count) + ".json";
         worldtest::WriteFile(m_temp.Path(), physicsPath.c_str(),
                              R"({"Name": "Crate", "Joints": [], "Shapes": [
   {"Name": "COL_Crate", "Type": "box", "Size": [40, 40, 40]}]})");
+        std::string locatorPath;
+        if (locators) {
+            const std::string path = "Media/Objects/Test/Crate" + std::to_string(m_count) + "_Locators.json";
+            worldtest::WriteFile(m_temp.Path(), path.c_str(), locators);
+            locatorPath = R"(, "LOCATOR_PATH": ")" + path + "\"";
+        }
         m_extras.push_back(R"(, "PHYSICS_PATH": ")" + physicsPath +
-                           R"(", "PHYSICS_DATA": {"Crate": {"Density": 60}}, "WeightClass": ")" + weight + "\"");
+                           R"(", "PHYSICS_DATA": {"Crate": {"Density": 60}}, "WeightClass": ")" + weight + "\"" +
+                           locatorPath);
         worldtest::TestSpec spec;
         spec.name = "ST_Crate";
         spec.shopId = shopId;

@@ -43,6 +43,47 @@ TEST_F(BalloonTest, ATieNeedsThreeTenthsInflationAndAFailedTieTellsNobody)
     }
 }
 
+// A holder with attach locators takes the string at the one the finger is
+// shown nearest to; without a screen point, or without locators, the string
+// is tied where it touched.
+TEST_F(BalloonTest, ATieTakesTheAttachLocatorNearestTheFinger)
+{
+    constexpr const char* kTwoRings = R"({"Locators": [
+  {"Type": "attach", "Name": "RingLeft", "Associate": "COL_Crate", "Position": [-15, 20, 0]},
+  {"Type": "touch", "Name": "Grip", "Associate": "COL_Crate", "Position": [15, 20, 15]},
+  {"Type": "attach", "Name": "RingRight", "Associate": "Crate", "Position": [15, 20, 0]}]})";
+    DynamicObject* ringed = MakeCrate("Light", pp::Vec3{2.0f, 0.2f, 0.0f}, "crate_test", kTwoRings);
+    DynamicObject* plain = MakeCrate("Light", pp::Vec3{-2.0f, 0.2f, 0.0f});
+    ASSERT_TRUE(ringed && plain);
+    const pp::Vec3 side{2.0f, 0.2f, 0.2f}; // where the finger touched the ringed crate
+    struct Case {
+        const char* name;
+        DynamicObject* holder;
+        pp::Vec3 touched;
+        float pixelX; // the finger's pixel x (y: the crate's middle)
+        bool withScreenPoint;
+        pp::Vec3 anchor;
+    };
+    const Case cases[] = {
+        {"near the right ring", ringed, side, 320.0f + 64.0f * 2.3f, true, {2.15f, 0.4f, 0.0f}},
+        {"near the left ring", ringed, side, 320.0f + 64.0f * 1.6f, true, {1.85f, 0.4f, 0.0f}},
+        {"no screen point", ringed, side, 0.0f, false, side},
+        {"no locators", plain, pp::Vec3{-2.0f, 0.4f, 0.0f}, 320.0f - 64.0f * 2.0f, true, {-2.0f, 0.4f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Balloon* balloon = MakeBalloon(pp::Vec3{c.touched.x, 2.0f, c.touched.z});
+        ASSERT_NE(balloon, nullptr);
+        const float screen[2] = {c.pixelX, 240.0f};
+        ASSERT_TRUE(balloon->AttachToObject(Root(c.holder), c.touched, c.holder, c.withScreenPoint ? screen : nullptr));
+        const pp::Vec3 anchor = balloon->GetAnchor();
+        EXPECT_NEAR(anchor.x, c.anchor.x, 1e-3f);
+        EXPECT_NEAR(anchor.y, c.anchor.y, 1e-3f);
+        EXPECT_NEAR(anchor.z, c.anchor.z, 1e-3f);
+        DynamicObject::Delete(balloon);
+    }
+}
+
 TEST_F(BalloonTest, InflatingAtTheFullTimeGrowsOnceMoreAndTheNextStepEndsIt)
 {
     g_answers.inventory["balloon_red"] = 2;
