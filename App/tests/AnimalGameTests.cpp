@@ -14,7 +14,6 @@
 #include "AI/AnimalFsmState.h"
 #include "AI/AnimalPathStates.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
-#include "AI/MainCameraFsm.h"
 #include "Animal.h"
 #include "AnimalManager.h"
 #include "CameraManager.h"
@@ -631,8 +630,8 @@ TEST(AnimalGameTest, TheSquirrelRunsUpBesideATrainingItemAndOffersItAnAcorn)
     EXPECT_EQ(acorn(), nullptr) << "the acorn outlived the offer";
 }
 
-// Both animals about, their cooldowns cut short and the camera turned to
-// the sky: the chicken takes the squirrel for a ride, the squirrel rides on
+// Both animals about, their cooldowns cut short and the camera panned away
+// from them by a finger held down: the chicken takes the squirrel for a ride, the squirrel rides on
 // the chicken wherever it goes, and when the ride is over the squirrel is
 // thrown off and both take up their animated behaviour again.
 TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
@@ -661,18 +660,30 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
     IntervalTimer* cooldown = chicken->aiManager->FindBehaviourRecord(TavHashId("PerformRodeoCooldown"));
     ASSERT_NE(cooldown, nullptr);
     cooldown->SetDuration(0.0f);
-    // The camera held looking straight up: neither animal is in view.
-    CameraManager::SetMainState(MainCameraFsm::State::kNull);
-    Camera* camera = CameraManager::GetRegistry().mainCamera;
-    ASSERT_NE(camera, nullptr);
-    const auto lookUp = [camera] {
-        camera->orientation = Quaternion(-0.70710677f, 0.0f, 0.0f, 0.70710677f);
-        camera->UpdateViewProjection();
+    // A finger put down at the top left and drawn right and down pans the
+    // camera to the courtyard's left and up, and holds it there while it
+    // stays down, so that neither animal wanders into view during the ride:
+    // the chicken is off to the right of the view, the squirrel's ground
+    // below it.
+    platform::shell::HeadlessDriver& driver = run.game.Driver();
+    const tavtest::HeadlessGameSettings screen;
+    float x = 0.2f * screen.pixelWidth, y = 0.3f * screen.pixelHeight;
+    driver.TouchBegan(1, {x, y});
+    for (int i = 0; i < 20; ++i) {
+        x += 0.025f * screen.pixelWidth;
+        y += 0.019f * screen.pixelHeight;
+        driver.TouchMoved(1, {x, y});
+        run.Step();
+    }
+    const auto outOfView = [&](Animal* animal) {
+        int32_t view = -1;
+        return animal->GetWorld()->ClassifyInCameraView(animal, ChickenFsm::kRodeoStartView, view) && view == 1;
     };
+    EXPECT_TRUE(outOfView(chicken));
+    EXPECT_TRUE(outOfView(squirrel));
 
     bool riding = false;
     for (int i = 0; i < 900 && !riding; ++i) {
-        lookUp();
         run.Step();
         riding = topState(chicken) == ChickenFsm::kRodeo && topState(squirrel) == SquirrelFsm::kRodeoSupporting;
     }
@@ -684,7 +695,6 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
     const QMP::Vector3 setOff = chicken->GetCharacterPosition();
     float furthest = 0.0f;
     for (int i = 0; i < 180 && topState(chicken) == ChickenFsm::kRodeo; ++i) {
-        lookUp();
         run.Step();
         EXPECT_LT(Distance(squirrel->GetCharacterPosition(), chicken->GetCharacterPosition()), 0.05f) << i;
         furthest = std::max(furthest, Distance(chicken->GetCharacterPosition(), setOff));
@@ -701,7 +711,6 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
     bool chickenBack = false;
     bool squirrelBack = false;
     for (int i = 0; i < 4000 && !(chickenBack && squirrelBack); ++i) {
-        lookUp();
         run.Step();
         chickenRested = chickenRested || topState(chicken) == ChickenFsm::kPhysicalBehaviour;
         squirrelThrown = squirrelThrown || topState(squirrel) == SquirrelFsm::kPhysicalBehaviour;
@@ -712,7 +721,7 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
     EXPECT_TRUE(squirrelThrown);
     EXPECT_TRUE(chickenBack) << StatePath(chicken);
     EXPECT_TRUE(squirrelBack) << StatePath(squirrel);
-    CameraManager::SetMainState(MainCameraFsm::State::kBegin);
+    driver.TouchEnded(1);
 }
 
 
