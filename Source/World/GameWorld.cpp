@@ -75,11 +75,11 @@ struct World {
 
 std::unique_ptr<World> g_world;
 
-void (*g_afterObjects)(float step) = nullptr;
 // The character above the world that plays the player (the Tumbo);
 // none installed: the world has no player.
 GameWorld::PlayerHooks g_playerHooks;
-void (*g_beforePhysicsStep)(float) = nullptr;
+// The systems above the world at the step's points; none: nothing runs.
+GameWorld::StepListener* g_stepListener = nullptr;
 
 // Word 0 (4): a level shape; word 1 bit 0 lets character capsules' sweeps
 // see it.
@@ -200,9 +200,9 @@ void GameWorld::Create(int32_t level)
     PhysicsContacts::CreateWorldList();
 }
 
-void GameWorld::SetAfterObjectsHook(void (*afterObjects)(float step))
+void GameWorld::SetStepListener(StepListener* listener)
 {
-    g_afterObjects = afterObjects;
+    g_stepListener = listener;
 }
 
 void GameWorld::Populate()
@@ -252,11 +252,6 @@ void GameWorld::Populate()
                 world.hotspots->GetContainerCount(), AudioTriggers::GetCount(), world.triggers->GetCount());
 }
 
-void GameWorld::SetBeforePhysicsStep(void (*step)(float dt))
-{
-    g_beforePhysicsStep = step;
-}
-
 void GameWorld::Update(float step)
 {
     if (!g_world || !(step > 0.0f))
@@ -275,8 +270,8 @@ void GameWorld::Update(float step)
     if (player)
         g_playerHooks.beforePhysics(*player, step);
     DynamicObject::DeleteFinished();
-    if (g_beforePhysicsStep)
-        g_beforePhysicsStep(step);
+    if (g_stepListener)
+        g_stepListener->BeforePhysicsStep(step);
     if (pp::Physics* physics = PhysXUtils::GetPhysics()) {
         PhysicsContactModifier& modifier = GetPhysicsContactModifier();
         modifier.stepLength = step;
@@ -296,8 +291,8 @@ void GameWorld::Update(float step)
     }
     EntityWaypointManager::Update(step);
     DynamicObject::UpdateAll(step);
-    if (g_afterObjects)
-        g_afterObjects(step);
+    if (g_stepListener)
+        g_stepListener->AfterObjects(step);
     ProjectileComponent::UpdateAll(step);
     if (world.hotspots)
         world.hotspots->Update();

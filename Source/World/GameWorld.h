@@ -91,13 +91,24 @@ struct PlayerHooks {
 // Null (or a record missing one of them) removes them: the world makes no
 // player. Installed before Populate; kept until replaced.
 void SetPlayerHooks(const PlayerHooks* hooks);
-// Runs every world step just before the physics step (the balloons' forces
-// must reach the step they are meant for); null: nothing runs.
-void SetBeforePhysicsStep(void (*step)(float dt));
-// Called every world step right after the objects' own updates, by the
-// system above the world that keeps objects of its own there (the animals);
-// null: nothing. Kept until replaced.
-void SetAfterObjectsHook(void (*afterObjects)(float step));
+// What the systems above the world do inside each world step, at the two
+// points the step leaves them. The program's composition implements it once,
+// so that the whole step's order reads in one place and a second user cannot
+// silently replace the first.
+class StepListener {
+public:
+    // Just before the physics step: forces that must reach the step they are
+    // meant for (the balloons').
+    virtual void BeforePhysicsStep(float step) = 0;
+    // Right after the objects' own updates: the systems that keep objects of
+    // their own in the world (the animals).
+    virtual void AfterObjects(float step) = 0;
+
+protected:
+    ~StepListener() = default;
+};
+// Null: nothing runs at those points. Kept until replaced.
+void SetStepListener(StepListener* listener);
 // The level's target volumes, read by Populate.
 inline constexpr const char* kTargetVolumesPath = "Media/Environment/Town/TargetVolumes.json";
 // The level's static collision actor; null without one.

@@ -559,11 +559,6 @@ const char* WornOutfit()
     return outfit ? outfit->id.CStr() : nullptr;
 }
 
-void AfterWorldObjects([[maybe_unused]] float step)
-{
-    AnimalManager::SpawnOwnedAnimals();
-}
-
 } // namespace
 
 void GameAnimalsWiring::Install()
@@ -581,12 +576,10 @@ void GameAnimalsWiring::Install()
         return InteractionList::IsObjectInteracted(static_cast<const DynamicObject*>(animal));
     };
     AnimalManager::InstallHooks(hooks);
-    GameWorld::SetAfterObjectsHook(AfterWorldObjects);
 }
 
 void GameAnimalsWiring::Uninstall()
 {
-    GameWorld::SetAfterObjectsHook(nullptr);
     AnimalManager::InstallHooks({});
     Animal::SetWorld(nullptr);
     if (g_world)

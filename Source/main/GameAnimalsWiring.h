@@ -3,9 +3,9 @@
 // The animals in the program: the world their behaviour sees (the world's
 // objects and contacts, the player Tumbo, the main camera, the game's event
 // timers, the level's target volumes, the navigation mesh, the resource
-// items they lay), the animal manager's hooks (the profile's owned animals,
-// the eggs they drop) and the world step that spawns the animals the player
-// owns. The profile owns an animal while its inventory holds the animal's
+// items they lay) and the animal manager's hooks (the profile's owned
+// animals, the eggs they drop); the world step that spawns the animals the
+// player owns is in the game's step order (GameSystemOrder). The profile owns an animal while its inventory holds the animal's
 // item ("animal_chicken", "animal_squirrel").
 
 #include <cstdint>

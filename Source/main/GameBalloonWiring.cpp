@@ -647,12 +647,10 @@ void GameBalloonWiring::Install()
     InstallSnowMachine();
     InstallBallGun();
     InstallAwning();
-    GameWorld::SetBeforePhysicsStep(Balloon::UpdateAll);
 }
 
 void GameBalloonWiring::Remove()
 {
-    GameWorld::SetBeforePhysicsStep(nullptr);
     Balloon::InstallHooks({});
     InteractionBalloons::Install({});
     for (const auto& [touch, entry] : g_touches)

@@ -10,6 +10,7 @@
 #include "GameRecordHooks.h"
 
 #include "AnimalManager.h"
+#include "Balloon/Balloon.h"
 #include "GameAnimalsWiring.h"
 #include "Environment/AudioTriggers/AudioTriggers.h"
 #include "Breadcrumbs.h"
@@ -94,6 +95,7 @@
 #include "GameAudioWorld.h"
 #include "GameFlags.h"
 #include "GameProfileClock.h"
+#include "GameWorld.h"
 #include "GameWorldSpec.h"
 #include "ProfileOptions.h"
 #include "TavMarketingManager.h"
@@ -120,6 +122,17 @@ namespace {
 std::unique_ptr<TimerManager> g_timerManager;
 std::unique_ptr<CharacterUniform> g_playerUniform;
 GameProfileClock g_profileClock;
+
+// What the game above the world does inside each world step, in the step's
+// order: the balloons' forces just before the physics step (they must reach
+// the step they are meant for), then, after the objects' own updates, the
+// animals the player owns and the world does not have yet.
+class WorldStepOrder final : public GameWorld::StepListener {
+public:
+    void BeforePhysicsStep(float step) override { Balloon::UpdateAll(step); }
+    void AfterObjects([[maybe_unused]] float step) override { AnimalManager::SpawnOwnedAnimals(); }
+};
+WorldStepOrder g_worldStepOrder;
 
 void ScreenSize(float* outWidth, float* outHeight)
 {
@@ -227,6 +240,7 @@ void InitialiseWorldData()
     InteractionList::Initialise();
     GameInteractionWiring::Install();
     GameAnimalsWiring::Install();
+    GameWorld::SetStepListener(&g_worldStepOrder);
     Trampoline::LoadTrampolineData();
     PunchBag::LoadGlobalData();
     Dummy::LoadGlobalData();
@@ -432,6 +446,7 @@ void DeinitialiseGame()
     TrainingData::Deinitialise();
     ResourceData::Deinitialise();
     RenderSonar::Deinitialise();
+    GameWorld::SetStepListener(nullptr);
     AnimalManager::Deinitialise();
     GameAnimalsWiring::Uninstall();
 
