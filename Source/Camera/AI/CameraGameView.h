@@ -11,6 +11,7 @@
 // Main thread only. Nothing here allocates.
 
 #include "Camera/CameraGeometry.h"
+#include "RoutineKind.h"
 
 #include <cstdint>
 
@@ -23,10 +24,10 @@ class CameraGameView {
 public:
     // Routine kinds, minigame types and animation-state flags the camera
     // looks at.
-    static constexpr int32_t kRoutineHitDynamicObject = 14;
-    static constexpr int32_t kRoutineTapScreen = 20;
-    static constexpr int32_t kRoutineInvestigate = 22;
-    static constexpr int32_t kRoutineSkating = 32;
+    static constexpr int32_t kRoutineHitDynamicObject = RoutineKind::kHitDynamicObject;
+    static constexpr int32_t kRoutineTapScreen = RoutineKind::kTapScreen;
+    static constexpr int32_t kRoutineInvestigate = RoutineKind::kInvestigate;
+    static constexpr int32_t kRoutineSkating = RoutineKind::kSkating;
     static constexpr int32_t kMinigameNone = 0;
     static constexpr int32_t kMinigamePunchbag = 1;
     static constexpr int32_t kMinigameDummy = 2;

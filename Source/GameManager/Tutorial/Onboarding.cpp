@@ -1,4 +1,5 @@
 #include "Tutorial/Onboarding.h"
+#include "RoutineKind.h"
 
 #include "Tutorial/TutorialManager.h"
 
@@ -25,9 +26,6 @@
 namespace {
 
 constexpr int32_t kFtueSection = 19;
-constexpr int32_t kRoutineRecovery = 0;
-constexpr int32_t kRoutineIdle = 6;
-constexpr int32_t kRoutineHighFive = 19;
 constexpr int32_t kEventItemBought = 35;
 constexpr int32_t kEventQuestMenuOpening = 69;
 constexpr int32_t kEventQuestIntroOpened = 75;
@@ -64,7 +62,7 @@ bool CharacterFlag(const char* flag)
     return HasCharacter() && g_world->HasCharacterFlag(flag);
 }
 
-int32_t RoutineKind()
+int32_t RunningRoutineKind()
 {
     return HasCharacter() ? g_world->GetRoutineKind() : -1;
 }
@@ -686,7 +684,7 @@ void Onboarding::State_Tickling(int32_t signal)
 {
     if (signal == kEnter)
         ApplyStepData("Tickling");
-    if (signal == kUpdate && HasCharacter() && RoutineKind() == kRoutineIdle)
+    if (signal == kUpdate && HasCharacter() && RunningRoutineKind() == RoutineKind::kIdle)
         RequestNamed("Finished", 0.0f);
 }
 
@@ -740,20 +738,20 @@ void Onboarding::State_HighFive(int32_t signal)
         m_highFiveDone = false;
         if (HasCharacter()) {
             g_world->RequestHighFive();
-            m_expectedRoutine = kRoutineHighFive;
+            m_expectedRoutine = RoutineKind::kHighFive;
         }
         return;
     }
     if (signal != kUpdate || !HasCharacter())
         return;
-    const int32_t k = RoutineKind();
+    const int32_t k = RunningRoutineKind();
     if (k == m_expectedRoutine)
         m_expectedRoutine = -1;
-    if (k == kRoutineHighFive || m_expectedRoutine == kRoutineHighFive || k == -1)
+    if (k == RoutineKind::kHighFive || m_expectedRoutine == RoutineKind::kHighFive || k == -1)
         return;
     if (m_highFiveDone)
         RequestNamed("Finished", 5.0f);
-    else if (k != kRoutineRecovery)
+    else if (k != RoutineKind::kRecovery)
         RequestNamed("HighFive", 5.0f);
 }
 

@@ -1,4 +1,5 @@
 #include "GestureDispatch.h"
+#include "RoutineKind.h"
 
 #include "CharacterGrabInteraction.h"
 #include "Interaction.h"
@@ -40,10 +41,6 @@ namespace pp = platform::physics;
 
 namespace {
 
-constexpr int32_t kRoutineSparring = 17;
-constexpr int32_t kRoutineHighFive = 19;
-constexpr int32_t kRoutineCustomize = 25;
-constexpr int32_t kRoutineBucketOnHead = 26;
 constexpr float kHighFiveRadius = 0.2f;
 
 bool Install(Interaction* interaction)
@@ -68,7 +65,7 @@ float Distance2(const Vector4& a, const Vector4& b)
 // A finger on either hand while the HighFive routine runs.
 bool OnHighFiveHand(const Tumbo* tumbo, const InteractionRay& ray)
 {
-    if (!tumbo || PlayerRoutines::GetCurrentRoutineKind() != kRoutineHighFive)
+    if (!tumbo || PlayerRoutines::GetCurrentRoutineKind() != RoutineKind::kHighFive)
         return false;
     const QMP::Vector3 left = tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
     const QMP::Vector3 right = tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
@@ -305,9 +302,9 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
                 return HoldFallback(touch);
             return Install(TAV_NEW(GetMemoryId()) HighFiveInteraction(*touch, ray));
         }
-        if (kind == kRoutineSparring || kind == kRoutineCustomize)
+        if (kind == RoutineKind::kSparring || kind == RoutineKind::kCustomize)
             return true;
-        if (kind == kRoutineBucketOnHead) {
+        if (kind == RoutineKind::kBucketOnHead) {
             PlayerRoutines::CurrentRoutineHandlesGesture(touch);
             return true;
         }

@@ -16,6 +16,7 @@
 // by the game. Main thread only.
 
 #include "Entity/Entity.h"
+#include "RoutineKind.h"
 
 #include "TavString.h"
 
@@ -34,9 +35,9 @@ class Shape;
 class CharacterEntityHost {
 public:
     // Routine kinds the entity looks at.
-    static constexpr int32_t kRoutineInterestingObject = 4;
-    static constexpr int32_t kRoutineIdle = 6;
-    static constexpr int32_t kRoutineCustomize = 25;
+    static constexpr int32_t kRoutineInterestingObject = RoutineKind::kInterestingObject;
+    static constexpr int32_t kRoutineIdle = RoutineKind::kIdle;
+    static constexpr int32_t kRoutineCustomize = RoutineKind::kCustomize;
     // Node flags of the character's network the entity reads.
     enum NodeFlag : int32_t { kFlagLand = 0, kFlagLandTrampolinePhysics = 1 };
 

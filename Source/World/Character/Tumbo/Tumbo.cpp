@@ -1,4 +1,5 @@
 #include "Tumbo.h"
+#include "RoutineKind.h"
 
 #include "NotThisCharacter.h"
 #include "TumboAudio.h"
@@ -79,8 +80,6 @@ constexpr uint32_t kMaxAnkleShapes = 32;
 
 // Routine kinds that want to know when the behaviours take the body, and
 // the game event that tells them.
-constexpr int32_t kRoutinePunchBag = 13;
-constexpr int32_t kRoutineDeflect = 15;
 constexpr int32_t kEventBehavioursTookBody = 48;
 
 constexpr float kStumbleMagnitude = 0.15f;
@@ -1123,8 +1122,8 @@ void Tumbo::OnDriveEnteredSomatra(void*)
     // drive the body.
     const int32_t kind = g_routineQueries.currentKind ? g_routineQueries.currentKind() : -1;
     const bool punching =
-        kind == kRoutinePunchBag && g_routineQueries.punchBagInPlay && g_routineQueries.punchBagInPlay();
-    if (kind == kRoutineDeflect || punching)
+        kind == RoutineKind::kPunchBag && g_routineQueries.punchBagInPlay && g_routineQueries.punchBagInPlay();
+    if (kind == RoutineKind::kDeflect || punching)
         GameEvents::Broadcast(kEventBehavioursTookBody, nullptr, 0);
 }
 

@@ -5,6 +5,7 @@
 // left in the boost display and ends it.
 
 #include "Character/Tumbo/Tumbo.h"
+#include "RoutineKind.h"
 #include "Consumables/TumboConsumableHooks.h"
 
 #include "AnimNetworkDef.h"
@@ -65,8 +66,6 @@ constexpr int32_t kEndOrder[] = {kFreeze, kUnconscious, kBumblo, kJuice, kAntigr
 
 constexpr uint32_t kNoMessage = KR::NetworkDef::kMessageIDNotFound;
 constexpr int32_t kEventConsumableEnded = 83;
-constexpr int32_t kRoutineBeingTickled = 3;
-constexpr int32_t kRoutinePanic = 7;
 constexpr float kAntigravityHeight = 1.5f;
 constexpr float kAntigravityFade = 5.0f;
 constexpr float kGravity = 9.81f;
@@ -368,13 +367,13 @@ void Tumbo::UpdateStateAndConsumables(float dt)
     }
 
     if (m_effectTimers[kAngry] > 0.0f) {
-        const bool tickled = H().isRoutineStacked && H().isRoutineStacked(kRoutineBeingTickled);
-        const bool panic = H().isRoutineStacked && H().isRoutineStacked(kRoutinePanic);
+        const bool tickled = H().isRoutineStacked && H().isRoutineStacked(RoutineKind::kBeingTickled);
+        const bool panic = H().isRoutineStacked && H().isRoutineStacked(RoutineKind::kPanic);
         if (!tickled && !panic) {
             if (H().requestHitAllObjects)
                 H().requestHitAllObjects();
         } else if (panic && H().stopRoutineIfActive) {
-            H().stopRoutineIfActive(kRoutinePanic);
+            H().stopRoutineIfActive(RoutineKind::kPanic);
         }
         if (!m_standeesMade && H().anyHittableBesidesAnimals && !H().anyHittableBesidesAnimals())
             MakeStandees();

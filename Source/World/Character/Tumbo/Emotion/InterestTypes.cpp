@@ -1,4 +1,5 @@
 #include "InterestTypes.h"
+#include "RoutineKind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 namespace {
 
 // The director's deflect training routine.
-constexpr int32_t kRoutineDeflect = 15;
 
 QMP::Vector3 Point(const QMP::Vector3& v, float w)
 {
@@ -54,7 +54,7 @@ float Interest_Camera::GetPriority()
         return 100.0f;
     if (!InView(host.GetCameraPosition()))
         return -kInterestMax;
-    if (host.GetCurrentRoutineKind() == kRoutineDeflect) {
+    if (host.GetCurrentRoutineKind() == RoutineKind::kDeflect) {
         const float skill = host.GetDeflectSkill();
         if (skill > 0.0f)
             return std::max(attention, 5.0f + 95.0f * std::min(1.0f, 2.0f * skill));

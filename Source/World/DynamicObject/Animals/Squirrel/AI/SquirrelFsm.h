@@ -6,6 +6,7 @@
 // and the states the squirrel fills them with.
 
 #include "AI/AnimalBehaviourComposites.h"
+#include "RoutineKind.h"
 #include "AI/AnimalFsmStateAnimation.h"
 #include "AI/AnimalPerformStates.h"
 #include "QMP/Vector3.h"
@@ -36,10 +37,10 @@ enum AnimatedState : int32_t {
     kAnimatedStateCount = 10,
 };
 // The player's routine kinds the squirrel trains along with.
-inline constexpr int32_t kRoutineTrampoline = 9;
-inline constexpr int32_t kRoutinePunchBag = 13;
-inline constexpr int32_t kRoutineDeflect = 15;
-inline constexpr int32_t kRoutineDummy = 18;
+inline constexpr int32_t kRoutineTrampoline = RoutineKind::kTrampoline;
+inline constexpr int32_t kRoutinePunchBag = RoutineKind::kPunchBag;
+inline constexpr int32_t kRoutineDeflect = RoutineKind::kDeflect;
+inline constexpr int32_t kRoutineDummy = RoutineKind::kDummy;
 // Where a dropped acorn or orb appears in the squirrel's own frame, and how
 // hard each is pushed out of it.
 inline const QMP::Vector3 kDropOffset{0.00524f, 0.2452f, 0.34485f, 0.0f};
