@@ -1130,14 +1130,14 @@ void BulletArticulation::projectLimits()
             twistAxis = l.reversed ? r * twistRate : twistRate;
             swingAxis = swingClamped ? (l.reversed ? r * swingRate : swingRate) : btVector3(0, 0, 0);
         }
-        // Takes the rate along `axis` (not of unit length: a rate's
-        // gradient) out of the joint rate when it points outward.
+        // Takes the rate along `axis` out of the joint rate when it points
+        // outward; a held body's axes are rate gradients, not of unit length.
         auto stop = [&](const btVector3& axis, bool clamped, bool positiveIsOut) {
             if (!clamped || axis.length2() < 1e-12f)
                 return;
             const float along = relative.dot(axis);
             if (positiveIsOut ? along > 0.0f : along < 0.0f)
-                relative -= axis * (along / axis.length2());
+                relative -= m_rootHeld ? axis * (along / axis.length2()) : axis * along;
         };
         stop(twistAxis, twistClamped, twist >= j.twistUpper);
         stop(swingAxis, swingClamped, true);
