@@ -43,6 +43,45 @@ void swingTwist(btQuaternion q, float& twist, btVector3& swing)
     swing = rotationVector(q * t.inverse());
 }
 
+float twistOf(const btQuaternion& q)
+{
+    float twist = 0.0f;
+    btVector3 swing;
+    swingTwist(q, twist, swing);
+    return twist;
+}
+
+// How far the swing is outside an elliptic cone of half-angles ly, lz, in
+// radians along the swing (negative inside).
+float swingBeyond(const btQuaternion& q, float ly, float lz)
+{
+    float twist = 0.0f;
+    btVector3 swing;
+    swingTwist(q, twist, swing);
+    const float sy = swing.y(), sz = swing.z();
+    const float f = std::sqrt((sy / ly) * (sy / ly) + (sz / lz) * (sz / lz));
+    const float angle = std::sqrt(sy * sy + sz * sz);
+    return f > 1e-6f ? angle - angle / f : -ly;
+}
+
+// The rate of a function of the joint rotation q (child side = parent side
+// · q) per unit spin of the child side about each of its own axes. Once the
+// swing is large, the twist of the swing · twist split moves with a swing
+// sweeping round the cone too, not only with the spin about x.
+template <class F>
+btVector3 spinGradient(const btQuaternion& q, F f)
+{
+    constexpr float kStep = 1e-3f;
+    btVector3 g(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        btVector3 axis(0, 0, 0);
+        axis[i] = 1.0f;
+        g[i] = (f(q * btQuaternion(axis, kStep)) - f(q * btQuaternion(axis, -kStep))) / (2.0f * kStep);
+    }
+    return g;
+}
+
 // Diagonal of a link's inertia seen in its solver frame (exact when the
 // frame is a principal frame, as for the root).
 Vec3 inertiaIn(const BulletActor& link, const Quat& frame)
@@ -148,9 +187,29 @@ public:
         swingTwist(q, twist, swing);
         if (j.twistEnabled)
         {
+            // Past a twist limit of a body hanging from a weld, the row
+            // works along the twist's own rate: a hip swung to its cone and
+            // sweeping round it gains twist with no spin about x, and a row
+            // on x alone let it pass its limit by 10°. A free body keeps the
+            // row on x: along the twist's rate its forearms were turned into
+            // the ground it lay on.
             const btVector3 axis = child.getColumn(0);
-            limit(axis, twist - j.twistUpper);
-            limit(-axis, j.twistLower - twist);
+            const bool held = m_bodyA->hasFixedBase();
+            // A limit row along the rate of c for a spin of the child side
+            // in its own frame.
+            auto limitAlong = [&](const btVector3& rate, float c) {
+                const float length = rate.length();
+                if (length > 1e-6f)
+                    limit(child * (rate / length), c / length);
+            };
+            if (held && twist > j.twistUpper)
+                limitAlong(spinGradient(q, twistOf), twist - j.twistUpper);
+            else
+                limit(axis, twist - j.twistUpper);
+            if (held && twist < j.twistLower)
+                limitAlong(-spinGradient(q, twistOf), j.twistLower - twist);
+            else
+                limit(-axis, j.twistLower - twist);
         }
         if (j.swingEnabled)
         {
@@ -621,20 +680,23 @@ void BulletArticulation::resolveVelocities()
         }
     }
     // Linear velocities of links follow from the root's and the spins; what
-    // the writes still miss is shared out as one translation of the whole
-    // body, weighted by the written links' masses (exact for a uniform
-    // change, such as every link pulled by the same acceleration).
+    // the writes still miss is momentum given to the body, shared out as one
+    // translation of all of it (exact for a uniform change of every link,
+    // such as every link pulled by the same acceleration). A link written
+    // alone pulls the rest along through its joints as a free body's would:
+    // taking the whole body to that link's velocity threw a character
+    // metres away from a push on one part.
     btVector3 momentum(0, 0, 0);
     float mass = 0.0f;
     m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
     for (int i = 0; i < count; ++i)
     {
         BulletLink& l = *m_order[static_cast<size_t>(i)];
+        mass += l.bodyState.mass;
         if (!l.linearWritten)
             continue;
         const btVector3 now = i == 0 ? m_body->getBaseVel() : linkWorld(i).getBasis() * vel[i];
         momentum += (toBt(l.writtenLinear) - now) * l.bodyState.mass;
-        mass += l.bodyState.mass;
     }
     if (mass > 0.0f && !m_body->hasFixedBase())
         m_body->setBaseVel(m_body->getBaseVel() + momentum / mass);
@@ -1056,14 +1118,28 @@ void BulletArticulation::projectLimits()
             relative = -relative;
         // Directions in the solver link's frame: the child's frame when not
         // reversed (parent frame = child · r⁻¹), else the parent's.
-        const btVector3 twistAxis = l.reversed ? r * btVector3(1, 0, 0) : btVector3(1, 0, 0);
-        const btVector3 swingAxis = l.reversed ? outward : r.transpose() * outward;
+        btVector3 twistAxis = l.reversed ? r * btVector3(1, 0, 0) : btVector3(1, 0, 0);
+        btVector3 swingAxis = l.reversed ? outward : r.transpose() * outward;
+        // Held by a weld, what is taken away is the twist's and the swing's
+        // own outward rates (their rows there work along them too), in the
+        // solver link's frame; the child's frame turns into the parent's by r.
+        if (m_rootHeld)
+        {
+            const float ly = std::max(j.swingY, 1e-4f), lz = std::max(j.swingZ, 1e-4f);
+            const btVector3 twistRate = spinGradient(wanted, twistOf);
+            const btVector3 swingRate =
+                spinGradient(wanted, [ly, lz](const btQuaternion& w) { return swingBeyond(w, ly, lz); });
+            twistAxis = l.reversed ? r * twistRate : twistRate;
+            swingAxis = swingClamped ? (l.reversed ? r * swingRate : swingRate) : btVector3(0, 0, 0);
+        }
+        // Takes the rate along `axis` out of the joint rate when it points
+        // outward; a held body's axes are rate gradients, not of unit length.
         auto stop = [&](const btVector3& axis, bool clamped, bool positiveIsOut) {
             if (!clamped || axis.length2() < 1e-12f)
                 return;
             const float along = relative.dot(axis);
             if (positiveIsOut ? along > 0.0f : along < 0.0f)
-                relative -= axis * along;
+                relative -= m_rootHeld ? axis * (along / axis.length2()) : axis * along;
         };
         stop(twistAxis, twistClamped, twist >= j.twistUpper);
         stop(swingAxis, swingClamped, true);

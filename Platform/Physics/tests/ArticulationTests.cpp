@@ -228,17 +228,11 @@ INSTANTIATE_TEST_SUITE_P(ArticulationTest, RagdollRest,
                                                               Quat::fromAxisAngle({1, 0, 0}, 90 * kDegree)},
                                                     480, 0.06f},
                                            // Hanging from the forearm onto the box.
-                                           RestCase{"weldedByTheLeftForearm", 5}),
+                                           RestCase{"weldedByTheLeftForearm", 5},
+                                           // Hanging from the shin: the other hip swings to
+                                           // its cone and round it as the body comes down.
+                                           RestCase{"weldedByTheLeftShin", 9}),
                          restName);
-
-// Not met yet when held by the shin: while the body swings down from the
-// leg onto the box the other hip passes its limits for about ten steps (48°
-// for a 45° swing, 40° for a 30° twist) before it is put back; the limit
-// rows share the load with the contacts too slowly, and putting a welded
-// body's joints back faster presses it into the box. It comes to rest
-// within its limits and sleeps. Enable with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_ArticulationTest, RagdollRest,
-                         ::testing::Values(RestCase{"weldedByTheLeftShin", 9}), restName);
 
 // A ragdoll welded (all axes locked) to a kinematic hook by one link, the
 // rest hanging onto the box, stays finite and bounded: chains of five and
