@@ -28,6 +28,9 @@ if ! grep -q '"tutorial":{"complete":\["OnBoarding1"\]\|"complete":\["OnBoarding
     grep -o '"tutorial":{[^}]*}[^}]*}' "$profile" >&2 || true
     exit 1
 fi
+# The user data only: the cache folder holds this machine's compiled
+# shaders, which any run makes again.
 rm -rf "$root/App/tests/profiles/WalkedThrough"
-cp -R "$work/WalkedThrough" "$root/App/tests/profiles/WalkedThrough"
+mkdir -p "$root/App/tests/profiles/WalkedThrough"
+cp -R "$work/WalkedThrough/data" "$root/App/tests/profiles/WalkedThrough/data"
 echo "make_profile_fixtures: App/tests/profiles/WalkedThrough regenerated"

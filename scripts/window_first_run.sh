@@ -4,13 +4,12 @@
 # script's screen (320 x 240 at one pixel a point, seed 1), xdotool pressing,
 # moving and releasing the mouse at each line's time, matched to the game's
 # own pace (see below). At the end it reads the saved profile: the
-# walk-through's step after the script's poke, throw, stroke and the first
-# term's award (the second term's tasks awaited), or finished.
+# walk-through finished, as the headless run of the script ends.
 #
 # Usage: scripts/window_first_run.sh [TUMBO] [DISPLAY_NUMBER]
 #   TUMBO defaults to build/release/bin/tumbo, DISPLAY_NUMBER to 73.
-# Exit status 0 when the saved profile is at that step or past the
-# walk-through; 1 otherwise; 2 when something needed is missing.
+# Exit status 0 when the saved profile lists the walk-through complete; 1
+# otherwise; 2 when something needed is missing.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 tumbo=${1:-$root/build/release/bin/tumbo}
@@ -133,10 +132,10 @@ program=
 [ -f "$profile" ] || { echo "window_first_run: no profile was saved" >&2; exit 1; }
 record=$(grep -o '"tutorial":{[^}]*}[^]]*]' "$profile" || true)
 echo "window_first_run: the saved walk-through record: $record"
-# The step the script ends in: the first term's award given, the second
-# term's tasks awaited (or, should the script go on, past the walk-through).
+# The script ends with the second term finished, and with it the
+# walk-through.
 case $record in
-*'"state":"TumboWaitingForAward2"'* | *'"complete":["OnBoarding1"]'*) echo "window_first_run: the script's tasks are done" ;;
+*'"complete":["OnBoarding1"]'*) echo "window_first_run: the walk-through is finished" ;;
 *)
     echo "window_first_run: the script's tasks are not all done; the program said:" >&2
     tail -n 20 "$work/out.txt" >&2

@@ -96,7 +96,10 @@ public:
 // up off the ground and comes down somewhere else; after the poke, the
 // throw and the stroke the Quests screen shows the three tasks done and the
 // balances the walk-through kept hidden show; collecting pays the coins; the
-// term's award brings the mentor's next words and the second term.
+// term's award brings the mentor's next words and the second term: the drag,
+// the punch bag practice finished by the mentor's help for gems, three
+// pokes in a row; its "Finish term" ends the walk-through, the Shop button
+// shows and the saved profile lists the walk-through complete.
 TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 {
     const std::string script = Script();
@@ -194,10 +197,76 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     EXPECT_EQ(game.Text("_root.quests.panel.task1.progress.text"), "0/100");
 
     // Closed (frame 8040), the Tumbo held and dragged along the ground from
-    // frame 8100; the Quests screen again (frame 10300) shows the drag done.
-    game.StepToFrame(10320);
+    // frame 8100; the Quests screen again (frame 8400) shows the drag done
+    // and waiting to be collected, the punch bag practice running (its help
+    // offered) and the pokes, which start after it, not yet offered help.
+    game.StepToFrame(8440);
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
     EXPECT_EQ(game.Text("_root.quests.panel.task0.progress.text"), "1/1");
+    EXPECT_TRUE(game.Visible("_root.quests.panel.task0.btn_collect"));
+    EXPECT_TRUE(game.Visible("_root.quests.panel.task1.btn_help"));
+    EXPECT_FALSE(game.Visible("_root.quests.panel.task2.btn_help"));
+    const int termCoins = std::atoi(game.Text("_root.currency.bar.coins.text").c_str());
+    const int gems = std::atoi(game.Text("_root.currency.bar.gems.text").c_str());
+    // The drag's Collect (frame 8460) pays 15 coins.
+    game.StepToFrame(8500);
+    EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(termCoins + 15));
+    // The practice's help (frame 8520) costs three gems and shows the task
+    // done at once, its Collect in place of the help.
+    game.StepToFrame(8560);
+    EXPECT_EQ(game.Text("_root.currency.bar.gems.text"), std::to_string(gems - 3));
+    EXPECT_EQ(game.Text("_root.quests.panel.task1.progress.text"), "100/100");
+    EXPECT_TRUE(game.Visible("_root.quests.panel.task1.btn_collect"));
+    EXPECT_FALSE(game.Visible("_root.quests.panel.task1.btn_help"));
+    // Its Collect (frame 8580) pays 20 coins; the close (frame 8640) shuts
+    // the screen.
+    game.StepToFrame(8620);
+    EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(termCoins + 35));
+    game.StepToFrame(8680);
+    EXPECT_FALSE(game.Visible("_root.quests.panel"));
+
+    // Three pokes on its chest (frames 10000, 10060, 10120): each pushes the
+    // body away from where it stood.
+    for (const uint64_t poke : {10000u, 10060u, 10120u}) {
+        game.StepToFrame(poke - 2);
+        const QMP::Vector3 before = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+        float moved = 0.0f;
+        while (game.Game().Script()->Frame() < poke + 40) {
+            game.Driver().Step(1);
+            const QMP::Vector3 now = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+            const float ex = now.x - before.x;
+            const float ey = now.y - before.y;
+            const float ez = now.z - before.z;
+            moved = std::max(moved, std::sqrt(ex * ex + ey * ey + ez * ez));
+        }
+        EXPECT_GT(moved, 0.05f) << "poke at frame " << poke;
+    }
+    // The Quests screen (frame 10300): the three pokes in a row done; their
+    // Collect (frame 10360) pays 10 coins and offers "Finish term".
+    game.StepToFrame(10340);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    EXPECT_EQ(game.Text("_root.quests.panel.task2.progress.text"), "1/1");
+    EXPECT_TRUE(game.Visible("_root.quests.panel.task2.btn_collect"));
+    EXPECT_FALSE(game.Visible("_root.main_menu.btn_shop"));
+    game.StepToFrame(10400);
+    EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(termCoins + 45));
+    EXPECT_TRUE(game.Visible("_root.quests.panel.btn_term"));
+
+    // "Finish term" (frame 10420) ends the walk-through: the Shop button
+    // shows beside the Quests button, and the Quests screen opens on the
+    // next term; its close (frame 10600) leaves the player in the courtyard.
+    game.StepToFrame(10580);
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_shop"));
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Growing up");
+    game.StepToFrame(10640);
+    EXPECT_FALSE(game.Visible("_root.quests.panel"));
+    // The profile saved as it ended says so: the walk-through never runs
+    // again.
+    const std::filesystem::path profile = game.Folder() / "data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile";
+    EXPECT_NE(ReadFile(profile).find("\"tutorial\":{\"complete\":[\"OnBoarding1\"]"), std::string::npos)
+        << ReadFile(profile);
 }
 
 // One run of the built program, headless, in a folder of its own.

@@ -92,7 +92,11 @@ bool DescribeQuest(const Quest* quest, SubScreenQuests::QuestFacts* out)
             out->rewardGems = reward.value;
     }
     out->active = QuestManager::IsQuestActive(quest);
-    out->completeOrResolved = QuestManager::IsQuestCompleteOrResolved(quest);
+    // A quest done this frame (help bought, its last step made) moves to the
+    // complete list only on the quest line's next update: the panel shows
+    // it done at once, so its Collect comes up and its help is not sold
+    // again.
+    out->completeOrResolved = QuestManager::IsQuestCompleteOrResolved(quest) || quest->IsComplete();
     out->resolved = QuestManager::IsQuestResolved(quest);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "Quests/QuestTerm.h"
 
 #include "Breadcrumbs.h"
+#include "Currency/CurrencyManager.h"
 #include "Progression.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
@@ -247,6 +248,33 @@ TEST_F(QuestLineTest, ASkipCompletesWithItsGemsAndNoTaskRefreshThatFrame)
     EXPECT_EQ(Heard()[0].values[2], "b:true");
     EXPECT_EQ(Heard()[0].values[5], "i:7");
     EXPECT_EQ(standins::Count("SubScreenQuests::UpdateTasks(0)"), 0u);
+}
+
+// Help bought on the quests panel: the task shows done with its Collect
+// before the quest line's next update moves it, so a second press of the
+// help (still where the first was) buys nothing; collected, it pays.
+TEST_F(QuestLineTest, HelpBoughtShowsTheTaskDoneAtOnceAndIsSoldOnce)
+{
+    QuestScreenLink::Install();
+    OpenMenuAndUpdate();
+    CompleteCurrentByStroke();
+    ASSERT_EQ(Ids(Record().activeQuests), (std::vector<std::string>{"quest2"}));
+    CurrencyManager::AddGems(20, CurrencyManager::kSourceUncounted);
+    const int32_t gems = CurrencyManager::GetGems();
+    ASSERT_EQ(gems, 20);
+    EXPECT_TRUE(SubScreenQuests::BuyHelp(1));
+    EXPECT_EQ(CurrencyManager::GetGems(), gems - 7);
+    EXPECT_FALSE(SubScreenQuests::BuyHelp(1));
+    EXPECT_EQ(CurrencyManager::GetGems(), gems - 7);
+    QuestManager::Update(0.1f);
+    EXPECT_EQ(Ids(Record().completeQuests), (std::vector<std::string>{"quest1", "quest2"}));
+    EXPECT_FALSE(SubScreenQuests::BuyHelp(1));
+    EXPECT_EQ(CurrencyManager::GetGems(), gems - 7);
+    const int32_t xp = Progression::GetXp();
+    SubScreenQuests::CollectTask(1);
+    EXPECT_EQ(Progression::GetXp(), xp + 20);
+    EXPECT_EQ(Ids(Record().resolvedQuests), (std::vector<std::string>{"quest2"}));
+    QuestScreenLink::Remove();
 }
 
 TEST_F(QuestLineTest, CollectingPaysOnlyAQuestOfTheCompleteListAndOnlyOnce)
