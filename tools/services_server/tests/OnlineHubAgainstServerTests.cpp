@@ -102,8 +102,10 @@ TEST_F(OnlineHubAgainstServer, AFirstRunWaitsForThePortalAndAppliesTheNewMetadat
 
 TEST_F(OnlineHubAgainstServer, WithoutSettingsTheHubStaysOfflineAndTheWaitReturnsAtOnce)
 {
+    // The program's own client, no scripted one: without settings it never
+    // starts.
+    OnlineServices::ResetForTesting();
     OnlineServices::SetSettingsFile((m_folder.Path() / "none.json").string().c_str());
-    OnlineServices::SetClient({});
     OnlineServices::Initialise();
     EXPECT_FALSE(TavSvcs::IsInitialised());
     OnlineServices::Start();
