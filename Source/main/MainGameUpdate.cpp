@@ -11,6 +11,7 @@
 #include "Audio/GameAudio.h"
 #include "CharacterUniform.h"
 #include "Breadcrumbs.h"
+#include "Core/CoreItem.h"
 #include "CameraManager.h"
 #include "EntitiesData.h"
 #include "FlowManager.h"
@@ -122,6 +123,8 @@ void MainGameState::Update()
     for (int32_t i = 0; i < FrameTiming::GetSubStepCount(); ++i)
         GameManager::StepWorld(physicsStep);
     CameraManager::Update(dt);
+    // Screens pinned to an object follow it where this frame's camera shows it.
+    CoreItem::PlaceCollectScreens();
     EntitiesData::UpdateFromWorld();
     FlowManager::Update(dt);
     if (!Paused())

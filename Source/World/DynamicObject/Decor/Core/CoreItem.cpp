@@ -378,24 +378,6 @@ void CoreItem::UpdateCollectScreen()
     const char* shown = g_hooks.collectScreenProduce ? g_hooks.collectScreenProduce() : nullptr;
     if (!shown || !(m_produceName == shown))
         return;
-    float min[3];
-    float max[3];
-    GetWorldBounds(min, max);
-    const float centre[4] = {(min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f, 1.0f};
-    float at[2];
-    if (g_hooks.projectToScreen && g_hooks.projectToScreen(centre, at)) {
-        // An item gone off either side takes its screen with it.
-        if ((at[0] < 0.0f || at[0] > 1.0f) && g_hooks.closeCollectScreen)
-            g_hooks.closeCollectScreen();
-        float width = 0.0f;
-        float height = 0.0f;
-        if (g_hooks.screenSize)
-            g_hooks.screenSize(&width, &height);
-        const float x = std::clamp(at[0], 0.0f, 1.0f) * width;
-        const float y = std::clamp(at[1], kCollectScreenTop, kCollectScreenBottom) * height;
-        if (g_hooks.moveCollectScreen)
-            g_hooks.moveCollectScreen(x, y);
-    }
     // What the screen shows (the time left, the amount) is read again once a
     // second.
     const int64_t second = g_hooks.gameTime ? static_cast<int64_t>(std::floor(g_hooks.gameTime())) : 0;
@@ -403,6 +385,39 @@ void CoreItem::UpdateCollectScreen()
         if (g_hooks.isCollectScreenOpen && g_hooks.isCollectScreenOpen() && g_hooks.openCollectScreen)
             g_hooks.openCollectScreen(m_produceName.CStr());
         m_collectRefreshSecond = second;
+    }
+}
+
+void CoreItem::PlaceCollectScreen() const
+{
+    const char* shown = g_hooks.collectScreenProduce ? g_hooks.collectScreenProduce() : nullptr;
+    if (!shown || !(m_produceName == shown))
+        return;
+    float min[3];
+    float max[3];
+    GetWorldBounds(min, max);
+    const float centre[4] = {(min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f, 1.0f};
+    float at[2];
+    if (!g_hooks.projectToScreen || !g_hooks.projectToScreen(centre, at))
+        return;
+    // An item gone off either side takes its screen with it.
+    if ((at[0] < 0.0f || at[0] > 1.0f) && g_hooks.closeCollectScreen)
+        g_hooks.closeCollectScreen();
+    float width = 0.0f;
+    float height = 0.0f;
+    if (g_hooks.screenSize)
+        g_hooks.screenSize(&width, &height);
+    const float x = std::clamp(at[0], 0.0f, 1.0f) * width;
+    const float y = std::clamp(at[1], kCollectScreenTop, kCollectScreenBottom) * height;
+    if (g_hooks.moveCollectScreen)
+        g_hooks.moveCollectScreen(x, y);
+}
+
+void CoreItem::PlaceCollectScreens()
+{
+    for (const CoreItem* item : GetAll()) {
+        if (!item->m_produceName.IsEmpty())
+            item->PlaceCollectScreen();
     }
 }
 

@@ -146,6 +146,10 @@ public:
     static bool IsBeat();
     static float GetHoldOff();
     static const TavArray<CoreItem*>& GetAll();
+    // Keeps an open collect screen beside its item on the screen. Called once
+    // a frame after the camera has moved, so that the screen does not trail
+    // its item by a frame while the view pans.
+    static void PlaceCollectScreens();
 
     // The game-event listener: belt rises (9) and unlocks (123) mark items
     // with something to show; 35, 123 and 142 bring every item's lock and
@@ -186,9 +190,9 @@ private:
     };
     void UpdateTellDecision();
     void UpdateSleepPulse();
-    // Keeps an open collect screen of this item's produce beside the item
-    // on the screen, and refreshes it once a second.
+    // Refreshes an open collect screen of this item's produce once a second.
     void UpdateCollectScreen();
+    void PlaceCollectScreen() const;
     void SetHotspotsRegistered(bool registered);
 
     int32_t m_level = 0;

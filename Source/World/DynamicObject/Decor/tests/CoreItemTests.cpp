@@ -517,6 +517,7 @@ TEST_F(CoreItemReactionTest, TheCollectScreenFollowsItsItemWithinTheHeightAndClo
     g_shown = "egg";
     g_calls.clear();
     hive->Update(0.1f);
+    CoreItem::PlaceCollectScreens();
     EXPECT_EQ(g_calls, Calls{});
     g_shown = "honey";
     const struct {
@@ -536,12 +537,15 @@ TEST_F(CoreItemReactionTest, TheCollectScreenFollowsItsItemWithinTheHeightAndClo
         g_fraction[1] = c.y;
         g_calls.clear();
         hive->Update(0.1f);
+        EXPECT_EQ(g_calls, Calls{}) << "the world step leaves the screen where it is";
+        CoreItem::PlaceCollectScreens();
         EXPECT_EQ(g_calls, c.calls);
     }
     // A failed projection leaves it where it was.
     g_projects = false;
     g_calls.clear();
     hive->Update(0.1f);
+    CoreItem::PlaceCollectScreens();
     EXPECT_EQ(g_calls, Calls{});
     // Once each second of the game clock an open screen is read again.
     g_screenOpen = true;
