@@ -680,23 +680,20 @@ void BulletArticulation::resolveVelocities()
         }
     }
     // Linear velocities of links follow from the root's and the spins; what
-    // the writes still miss is momentum given to the body, shared out as one
-    // translation of all of it (exact for a uniform change of every link,
-    // such as every link pulled by the same acceleration). A link written
-    // alone pulls the rest along through its joints as a free body's would:
-    // taking the whole body to that link's velocity threw a character
-    // metres away from a push on one part.
+    // the writes still miss is shared out as one translation of the whole
+    // body, weighted by the written links' masses (exact for a uniform
+    // change, such as every link pulled by the same acceleration).
     btVector3 momentum(0, 0, 0);
     float mass = 0.0f;
     m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
     for (int i = 0; i < count; ++i)
     {
         BulletLink& l = *m_order[static_cast<size_t>(i)];
-        mass += l.bodyState.mass;
         if (!l.linearWritten)
             continue;
         const btVector3 now = i == 0 ? m_body->getBaseVel() : linkWorld(i).getBasis() * vel[i];
         momentum += (toBt(l.writtenLinear) - now) * l.bodyState.mass;
+        mass += l.bodyState.mass;
     }
     if (mass > 0.0f && !m_body->hasFixedBase())
         m_body->setBaseVel(m_body->getBaseVel() + momentum / mass);

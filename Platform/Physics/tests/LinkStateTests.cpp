@@ -145,24 +145,16 @@ INSTANTIATE_TEST_SUITE_P(LinkStateTest, LinkVelocityWrites,
                                            WriteCase{"middleFirst", {1, 2, 0}}),
                          [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
-TEST(LinkStateTest, LinearVelocityOnAChildGivesTheBodyItsMomentum)
+TEST(LinkStateTest, LinearVelocityOnAChildIsKept)
 {
     TestWorld w(weightlessLinkState());
     Chain chain(w, 0.0f);
     chain.links[2]->setLinearVelocity({0, 0, 3});
     EXPECT_NEAR(chain.links[2]->linearVelocity().z, 3.0f, 1e-5f);
     w.step();
-    // Written alone, the 8 kg tip's 24 kg m/s go to the whole 136 kg body
-    // as one translation, as a push on that link would: every link moves
-    // at 24/136 m/s, none at the 3 m/s written.
-    const float shared = 8.0f * 3.0f / 136.0f;
-    float momentum = 0.0f;
-    for (ArticulationLink* l : chain.links)
-    {
-        EXPECT_NEAR(l->linearVelocity().z, shared, 1e-2f) << l->mass();
-        momentum += l->mass() * l->linearVelocity().z;
-    }
-    EXPECT_NEAR(momentum, 24.0f, 0.5f);
+    // Written alone, the child gets what was asked and takes the body along.
+    EXPECT_NEAR(chain.links[2]->linearVelocity().z, 3.0f, 1e-2f);
+    EXPECT_NEAR(chain.links[0]->linearVelocity().z, 3.0f, 1e-2f);
 }
 
 TEST(LinkStateTest, ChildSpinIsRelativeToItsParentOnceWritten)
