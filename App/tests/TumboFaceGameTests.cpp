@@ -29,8 +29,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace tumboface {
 
@@ -98,9 +100,12 @@ bool FindEye(const char* joint, EyeOnScreen* out)
 }
 
 // The dark (pupil) pixels within the eye white's box around the eye: those
-// under two thirds of the brightest pixel's brightness there (the light and
-// the rim light tint the eye), their count and mean column. The brows
-// above are left out.
+// under two thirds of the box's median brightness (the light tints the
+// eye, so the measure is relative), their count and mean column. The box
+// is mostly eye white when the eye is open and mostly lid when it is shut,
+// so the median is theirs; the brightest pixel is not, as the rim light
+// puts a few far brighter pixels on the eye's edge and would make the lid
+// itself count as dark. The brows above are left out.
 struct Dark {
     int count = 0;
     float column = 0.0f;
@@ -115,14 +120,19 @@ Dark DarkIn(const platform::gl::PixelImage& image, const EyeOnScreen& eye)
         return static_cast<int>((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF));
     };
     auto inside = [&image](int x, int y) { return x >= 0 && y >= 0 && x < image.width && y < image.height; };
-    int brightest = 0;
+    std::vector<int> levels;
     for (int y = cy - half / 2; y <= cy + half; ++y)
         for (int x = cx - half; x <= cx + half; ++x)
             if (inside(x, y))
-                brightest = std::max(brightest, brightness(x, y));
+                levels.push_back(brightness(x, y));
+    if (levels.empty())
+        return dark;
+    const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
+    std::nth_element(levels.begin(), middle, levels.end());
+    const int median = *middle;
     for (int y = cy - half / 2; y <= cy + half; ++y)
         for (int x = cx - half; x <= cx + half; ++x)
-            if (inside(x, y) && 3 * brightness(x, y) < 2 * brightest) {
+            if (inside(x, y) && 3 * brightness(x, y) < 2 * median) {
                 ++dark.count;
                 dark.column += static_cast<float>(x);
             }
@@ -202,20 +212,27 @@ TEST_F(TumboFaceGameTest, APokeOnTheHeadShutsItsEyesAndTheyOpenAgain)
     Frames(game.Driver(), 1);
     game.Driver().TouchEnded(1);
     // The tap is decided as the finger lifts; the lids come down within the
-    // next frames and cover the pupils, and a fifth of a second later the
-    // eyes are open again (the poke is already throwing the body up and
-    // back: its face turns away soon after).
+    // next frames and cover the pupils, and within a fifth of a second the
+    // eyes are open again. The poke also throws the body up and back, so
+    // the face is soon turned away and further off: the eyes are seen open
+    // in the frames after the shut one, not only in the last.
     int fewest[2] = {open[0].count, open[1].count};
-    Dark last[2];
+    int reopened[2] = {0, 0};
     for (int i = 0; i < 6; ++i) {
         Frames(game.Driver(), 1);
-        ASSERT_TRUE(Eyes(Frame(("blink" + std::to_string(i)).c_str()), last, eyes));
-        for (int e = 0; e < 2; ++e)
-            fewest[e] = std::min(fewest[e], last[e].count);
+        Dark now[2];
+        ASSERT_TRUE(Eyes(Frame(("blink" + std::to_string(i)).c_str()), now, eyes));
+        for (int e = 0; e < 2; ++e) {
+            if (now[e].count < fewest[e]) {
+                fewest[e] = now[e].count;
+                reopened[e] = 0;
+            }
+            reopened[e] = std::max(reopened[e], now[e].count);
+        }
     }
     for (int e = 0; e < 2; ++e) {
         EXPECT_LE(fewest[e], open[e].count / 4) << e << ": " << open[e].count << " dark pixels open";
-        EXPECT_GT(last[e].count, open[e].count / 2) << e;
+        EXPECT_GT(reopened[e], open[e].count / 2) << e << ": " << open[e].count << " dark pixels open";
     }
 }
 
