@@ -6,6 +6,7 @@
 
 #include "CharacterUniform.h"
 #include "GLContext.h"
+#include "GameBoot.h"
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
 #include "GameRenderWiring.h"
@@ -243,7 +244,9 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
 }
 
 // The profile dresses the Tumbo: the outfit table's suits are loaded and kept
-// at start-up, and an outfit the player puts on replaces the suit drawn.
+// at start-up (a low-end device, such as the software rasteriser, keeps only
+// the suit worn, to spare its memory), and an outfit the player puts on
+// replaces the suit drawn.
 TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
 {
     tavtest::HeadlessGame game;
@@ -251,7 +254,7 @@ TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 2000));
     driver.Step(10);
-    EXPECT_TRUE(GameRenderCharacter::AreSuitsPersistent());
+    EXPECT_EQ(GameRenderCharacter::AreSuitsPersistent(), !GameBoot::IsLowEndDevice());
     GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
     ASSERT_NE(tumbo, nullptr);
     auto suitName = [] {
