@@ -14,6 +14,7 @@
 #include "GameWorld.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "RenderCatalogues.h"
 #include "Particle/ParticleEffect.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "Character.h"
@@ -269,6 +270,16 @@ TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
     driver.Step(3);
     EXPECT_EQ(uniform->GetAppliedOutfit(), 2);
     EXPECT_NE(suitName().find("SK_Tumbo_SuitUltimate.bof"), std::string::npos) << suitName();
+    // The suit taken off stays loaded only where the suits are kept.
+    bool firstSuitLoaded = false, wornSuitLoaded = false;
+    ASSERT_NE(RenderAssetCatalogue::GetInstance(), nullptr);
+    RenderAssetCatalogue::GetInstance()->ForEachEntry([&](const UtilAssetCatalogueBase::Entry& entry) {
+        const std::string name = entry.asset ? entry.name.CStr() : "";
+        firstSuitLoaded = firstSuitLoaded || name.find("SK_Tumbo_Suit01.bof") != std::string::npos;
+        wornSuitLoaded = wornSuitLoaded || name.find("SK_Tumbo_SuitUltimate.bof") != std::string::npos;
+    });
+    EXPECT_TRUE(wornSuitLoaded);
+    EXPECT_EQ(firstSuitLoaded, !GameBoot::IsLowEndDevice());
     // The new suit is drawn, posed by its own mapping.
     EXPECT_NE(tumbo->GetFirstInstance(GameRenderable::kOpaquePass), nullptr);
     EXPECT_NE(GameRenderCharacter::GetJointMapping(), nullptr);
