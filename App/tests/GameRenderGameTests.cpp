@@ -6,6 +6,7 @@
 
 #include "CharacterUniform.h"
 #include "GLContext.h"
+#include "GameBoot.h"
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
 #include "GameRenderWiring.h"
@@ -13,6 +14,7 @@
 #include "GameWorld.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "RenderCatalogues.h"
 #include "Particle/ParticleEffect.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "Character.h"
@@ -243,7 +245,9 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
 }
 
 // The profile dresses the Tumbo: the outfit table's suits are loaded and kept
-// at start-up, and an outfit the player puts on replaces the suit drawn.
+// at start-up (a low-end device, such as the software rasteriser, keeps only
+// the suit worn, to spare its memory), and an outfit the player puts on
+// replaces the suit drawn.
 TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
 {
     tavtest::HeadlessGame game;
@@ -251,7 +255,7 @@ TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 2000));
     driver.Step(10);
-    EXPECT_TRUE(GameRenderCharacter::AreSuitsPersistent());
+    EXPECT_EQ(GameRenderCharacter::AreSuitsPersistent(), !GameBoot::IsLowEndDevice());
     GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
     ASSERT_NE(tumbo, nullptr);
     auto suitName = [] {
@@ -266,6 +270,16 @@ TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
     driver.Step(3);
     EXPECT_EQ(uniform->GetAppliedOutfit(), 2);
     EXPECT_NE(suitName().find("SK_Tumbo_SuitUltimate.bof"), std::string::npos) << suitName();
+    // The suit taken off stays loaded only where the suits are kept.
+    bool firstSuitLoaded = false, wornSuitLoaded = false;
+    ASSERT_NE(RenderAssetCatalogue::GetInstance(), nullptr);
+    RenderAssetCatalogue::GetInstance()->ForEachEntry([&](const UtilAssetCatalogueBase::Entry& entry) {
+        const std::string name = entry.asset ? entry.name.CStr() : "";
+        firstSuitLoaded = firstSuitLoaded || name.find("SK_Tumbo_Suit01.bof") != std::string::npos;
+        wornSuitLoaded = wornSuitLoaded || name.find("SK_Tumbo_SuitUltimate.bof") != std::string::npos;
+    });
+    EXPECT_TRUE(wornSuitLoaded);
+    EXPECT_EQ(firstSuitLoaded, !GameBoot::IsLowEndDevice());
     // The new suit is drawn, posed by its own mapping.
     EXPECT_NE(tumbo->GetFirstInstance(GameRenderable::kOpaquePass), nullptr);
     EXPECT_NE(GameRenderCharacter::GetJointMapping(), nullptr);

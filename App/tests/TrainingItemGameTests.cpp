@@ -1,9 +1,10 @@
 // The training items in the program: the courtyard's punch bag, trampoline
 // and dummy are the real objects; a ball dropped on the trampoline is thrown
 // back up while the mat's drawn patches sag under it, and a pushed punch bag
-// swings, drawn leaning the way it swings, and settles where it hung,
-// drawn straight again.
+// swings, drawn with it (leaning the way it swings where the device drives
+// its animation), and settles where it hung, drawn straight again.
 
+#include "GameBoot.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
@@ -168,15 +169,27 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     EXPECT_LT(UpAngle(*bagTop, *leaning), 0.02f);
     const float push[3] = {80.0f, 0.0f, 0.0f};
     bag->ApplyForceToAllBodies(push);
+    const float drawnAt = leaning->rows[3][0];
     float farthest = 0.0f;
+    float drawnFarthest = 0.0f;
     float mostLean = 0.0f;
     for (int frame = 0; frame < 60; ++frame) {
         driver.Step(1);
         farthest = std::max(farthest, bag->GetBagActor()->globalPose().p.x - hung.x);
+        drawnFarthest = std::max(drawnFarthest, leaning->rows[3][0] - drawnAt);
         mostLean = std::max(mostLean, UpAngle(*bagTop, *leaning));
     }
     EXPECT_GT(farthest, 0.1f);
-    EXPECT_NEAR(mostLean, 0.2f, 0.03f);
+    // The drawn bag goes out with its body.
+    EXPECT_GT(drawnFarthest, 0.1f);
+    if (GameBoot::IsLowEndDevice()) {
+        // A low-end device (the software rasteriser among them) poses the
+        // bag once and does not drive its swing: the body swings, the drawn
+        // bag keeps its rest pose on it.
+        EXPECT_LT(mostLean, 0.02f);
+    } else {
+        EXPECT_NEAR(mostLean, 0.2f, 0.03f);
+    }
     for (int frame = 0; frame < 600; ++frame)
         driver.Step(1);
     const pp::Vec3 settled = bag->GetBagActor()->globalPose().p;
