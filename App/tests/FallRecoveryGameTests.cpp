@@ -126,12 +126,7 @@ constexpr int kHeight = 320;
 // The pixel where the main camera shows a world point.
 bool Pixel(const QMP::Vector3& p, platform::shell::Point* out)
 {
-    Vector4 pixels;
-    if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera, Vector4(p.x, p.y, p.z, 1.0f),
-                                              static_cast<float>(kWidth), static_cast<float>(kHeight), &pixels))
-        return false;
-    *out = {pixels.x, pixels.y};
-    return true;
+    return tavtest::ScreenPixel(p, kWidth, kHeight, out);
 }
 
 struct Fling {

@@ -12,6 +12,7 @@
 #include "Camera/AI/CameraFsm.h"
 #include "Camera/Camera.h"
 #include "CameraManager.h"
+#include "CameraUtilities.h"
 #include "Application.h"
 #include "GameAnimalsWiring.h"
 #include "GameBoot.h"
@@ -49,6 +50,18 @@
 #include <thread>
 
 namespace tavtest {
+
+// The pixel where the main camera shows a world point on a screen of
+// `width` x `height` pixels; false when the camera cannot show it.
+inline bool ScreenPixel(const QMP::Vector3& p, int width, int height, platform::shell::Point* out)
+{
+    Vector4 pixels;
+    if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera, Vector4(p.x, p.y, p.z, 1.0f),
+                                              static_cast<float>(width), static_cast<float>(height), &pixels))
+        return false;
+    *out = {pixels.x, pixels.y};
+    return true;
+}
 
 inline void ResetHeadlessGameGlobals()
 {

@@ -106,12 +106,7 @@ float Horizontal(const QMP::Vector3& a, const QMP::Vector3& b)
 // The pixel where the main camera shows a world point.
 bool Pixel(const QMP::Vector3& p, platform::shell::Point* out)
 {
-    Vector4 pixels;
-    if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera, Vector4(p.x, p.y, p.z, 1.0f),
-                                              static_cast<float>(kWidth), static_cast<float>(kHeight), &pixels))
-        return false;
-    *out = {pixels.x, pixels.y};
-    return true;
+    return tavtest::ScreenPixel(p, kWidth, kHeight, out);
 }
 
 // The game runs 1/30 s frames, one every two 60 Hz refreshes.

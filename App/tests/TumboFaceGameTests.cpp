@@ -52,12 +52,7 @@ void Frames(platform::shell::HeadlessDriver& driver, int frames)
 
 bool Pixel(float x, float y, float z, platform::shell::Point* out)
 {
-    Vector4 pixels;
-    if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera, Vector4(x, y, z, 1.0f),
-                                              static_cast<float>(kWidth), static_cast<float>(kHeight), &pixels))
-        return false;
-    *out = {pixels.x, pixels.y};
-    return true;
+    return tavtest::ScreenPixel(QMP::Vector3(x, y, z), kWidth, kHeight, out);
 }
 
 // The end part of a limb of the behaviour body (2: the head).
