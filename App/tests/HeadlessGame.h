@@ -94,10 +94,10 @@ struct HeadlessGameSettings
     int pixelWidth = 96;
     int pixelHeight = 64;
     bool overlay = false; // the program's debug overlay shows over the game
-    // The shadow maps' side at most (0: the program's own sizes, 2560 on a
-    // desktop). Clearing two 2560 x 2560 maps each frame is most of what the
-    // software renderer does for a test's small frame, so tests draw the
-    // shadows of a low-end device's maps unless they look at shadows. A map
+    // The shadow maps' side at most (0: the program's own sizes, 512 on the
+    // software rasteriser's device class). Tests draw the shadows of a
+    // low-end device's maps unless they look at shadows, whatever the
+    // renderer's class. A map
     // is also no wider than twice the screen's longer side: a small screen
     // shows no more of a map's detail than it has pixels (twice that for the
     // light's slant), and the default 96 x 64 screen's frame drew 512 x 512
