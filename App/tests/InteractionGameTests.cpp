@@ -11,6 +11,7 @@
 #include "GameStates.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "TumboBody.h"
 #include "PngWriter.h"
 
 #include "Camera/Camera.h"
@@ -82,11 +83,7 @@ DynamicObject* Ball()
 // body (0 left arm, 1 right arm: the hands).
 QMP::Vector3 LimbEnd(int32_t limb)
 {
-    const SR::Character* behaviour = Player()->GetSomatraCharacter();
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
-    const KR::PhysicsRig::Part* part = l ? l->getPart(l->getTotalNumParts() - 1) : nullptr;
-    return part ? part->getPosition() : QMP::Vector3();
+    return tavtest::LimbEnd(*Player(), limb);
 }
 
 // The centre of mass of the Tumbo's behaviour body.

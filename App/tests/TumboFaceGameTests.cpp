@@ -7,6 +7,7 @@
 #include "GLContext.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "TumboBody.h"
 #include "PngWriter.h"
 
 #include "CameraManager.h"
@@ -58,11 +59,7 @@ bool Pixel(float x, float y, float z, platform::shell::Point* out)
 // The end part of a limb of the behaviour body (2: the head).
 QMP::Vector3 LimbEnd(int32_t limb)
 {
-    const SR::Character* behaviour = Player()->GetSomatraCharacter();
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
-    const KR::PhysicsRig::Part* part = l ? l->getPart(l->getTotalNumParts() - 1) : nullptr;
-    return part ? part->getPosition() : QMP::Vector3();
+    return tavtest::LimbEnd(*Player(), limb);
 }
 
 // Where the drawn suit's eye (its "lf_pupilScale" or "rt_pupilScale" joint,

@@ -96,21 +96,7 @@ TEST_F(BalloonRenderHeadlessTest, TheInflationShapesBlendOnTheGpuFromTheKnotInTh
         }
 
         Tav3dCamera camera;
-        TavMatrix frame;
-        const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, look[3] = {0, 0, -1}, eye[3] = {0, kCentreY, 3};
-        for (int j = 0; j < 3; ++j) {
-            frame.rows[0][j] = right[j];
-            frame.rows[1][j] = up[j];
-            frame.rows[2][j] = look[j];
-            frame.rows[3][j] = eye[j];
-        }
-        TavMatrix projection;
-        projection.rows[0][0] = 2.0f / kExtent;
-        projection.rows[1][1] = 2.0f / kExtent;
-        projection.rows[2][2] = 1.0f / (1.0f - 100.0f);
-        projection.rows[3][2] = 1.0f / (1.0f - 100.0f);
-        camera.SetFromMatrices(frame, projection);
-        Tav3dInstance::SetCamera(&camera);
+        LookFromFront(&camera, 0.0f, kCentreY, kExtent);
 
         // The balloon's renderer's weights for an inflation, and the width
         // and height of the shape they make: the shapes' scales (0.15, 0.6

@@ -242,21 +242,7 @@ TEST_F(CharacterFaceHeadlessTest, OnTheShippedSuitABlinkCoversThePupilsAndALookA
         m_centre[1] = 0.5f * (eyes[0][1] + eyes[1][1]);
 
         Tav3dCamera camera;
-        TavMatrix frame;
-        const float eye[3] = {m_centre[0], m_centre[1], 3};
-        const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
-        for (int j = 0; j < 3; ++j) {
-            for (int r = 0; r < 3; ++r)
-                frame.rows[r][j] = axes[r][j];
-            frame.rows[3][j] = eye[j];
-        }
-        TavMatrix projection;
-        projection.rows[0][0] = 2.0f / kExtent;
-        projection.rows[1][1] = 2.0f / kExtent;
-        projection.rows[2][2] = 1.0f / (1.0f - 100.0f);
-        projection.rows[3][2] = 1.0f / (1.0f - 100.0f);
-        camera.SetFromMatrices(frame, projection);
-        Tav3dInstance::SetCamera(&camera);
+        LookFromFront(&camera, m_centre[0], m_centre[1], kExtent);
 
         Draw(*suit, face, {});
         Eye open[2];

@@ -7,6 +7,7 @@
 
 #include "HeadlessScreen.h"
 #include "Tav3d.h"
+#include "Tav3dCamera.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
 #include "Tav3dMaterialsRenderManager.h"
@@ -17,6 +18,7 @@
 #include "TempDir.h"
 
 #include <GLES2/gl2.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +65,27 @@ protected:
         Tav3dMaterialsRenderManager::SetErrorCallback(nullptr);
         TavFile::ShutdownFileSystem();
         m_screen.Stop();
+    }
+
+    // Points the camera along -z from (x, y, 3), an orthographic square view
+    // `extent` wide, and makes it the 3D system's camera.
+    static void LookFromFront(Tav3dCamera* camera, float x, float y, float extent)
+    {
+        TavMatrix frame;
+        const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, look[3] = {0, 0, -1}, eye[3] = {x, y, 3};
+        for (int j = 0; j < 3; ++j) {
+            frame.rows[0][j] = right[j];
+            frame.rows[1][j] = up[j];
+            frame.rows[2][j] = look[j];
+            frame.rows[3][j] = eye[j];
+        }
+        TavMatrix projection;
+        projection.rows[0][0] = 2.0f / extent;
+        projection.rows[1][1] = 2.0f / extent;
+        projection.rows[2][2] = 1.0f / (1.0f - 100.0f);
+        projection.rows[3][2] = 1.0f / (1.0f - 100.0f);
+        camera->SetFromMatrices(frame, projection);
+        Tav3dInstance::SetCamera(camera);
     }
 
     // Clears the screen to blue, draws the instance with the render flags and
