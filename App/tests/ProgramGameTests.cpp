@@ -832,7 +832,7 @@ TEST(ProgramTest, TheTimeInGameAddsUpAcrossRuns)
     ASSERT_TRUE(run(90));
     const float first = storedFrames() - before;
     ASSERT_TRUE(run(30));
-    const float added = storedFrames() - first;
+    const float added = storedFrames() - before - first;
     // The game runs a frame every second refresh (30 a second at the
     // headless 60 Hz), and the main game's time starts with the frame that
     // entered it: 1 + 90 / 2 frames more than the profile held, then
