@@ -34,9 +34,9 @@
 #include "TavPerf.h"
 #include "TavRandom.h"
 #include "TempDir.h"
+#include "TouchScript.h"
 #include "Tutorial/Onboarding.h"
 #include "Tutorial/TutorialManager.h"
-#include "TouchScript.h"
 #include "UserDefaults.h"
 #include "UserProfile.h"
 #include "Shadow/RenderShadow.h"
@@ -45,6 +45,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -107,11 +108,12 @@ struct HeadlessGameSettings
     // --touch-script, frames counted from the main game's first frame. Null:
     // none.
     const char* touchScript = nullptr;
-    // False: the game starts past its first-run walk-through, as for a player
-    // who finished it (see StepUntilMainGame). The walk-through's own tests and
-    // every first-run test set it true. This stands in for starting from a
-    // profile that a run played through the walk-through saved, which the
-    // walk-through cannot reach by play yet.
+    // True: the game starts from an empty data folder, as a new player's
+    // first run does (the walk-through's own tests). False: from the data
+    // folder a real run of the program saved when its player had played the
+    // walk-through through (profiles/WalkedThrough, see
+    // WalkedThroughProfile()), as a returning player's game starts. A test
+    // that fills Folder() / "data" itself before Launch() starts from that.
     bool firstRun = false;
     // 0 to 59: the run is repeatable as the program's --seed makes it (the
     // chance clock reads the seed, the loading is stepped by refreshes, the
@@ -121,12 +123,11 @@ struct HeadlessGameSettings
     int seed = -1;
 };
 
-// Whether StepUntilMainGame takes the game past the walk-through (the
-// running HeadlessGame's setting).
-inline bool& PastTheWalkThrough()
+// The data folder the program saved at the end of a scripted run through the
+// walk-through (scripts/make_profile_fixtures.sh regenerates it).
+inline std::filesystem::path WalkedThroughProfile()
 {
-    static bool past = true;
-    return past;
+    return std::filesystem::path(TUMBO_TEST_PROFILES) / "WalkedThrough" / "data";
 }
 
 // Construction resets the globals, installs the debug view and points the
@@ -150,23 +151,7 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
         return GameStates::GetCurrentState() == GameStates::kMainGame ||
                GameStates::GetRequestedState() == GameStates::kMainGame;
     };
-    // Past the walk-through, the game's first frame is a returning player's
-    // as these tests were written for: the walk-through gets no world to act
-    // on in that frame (so it neither stages the Tumbo's entrance nor lets a
-    // start scene play) and is completed once the frame has run.
-    bool walkedThrough = false;
-    const auto holdTheWalkThrough = [] {
-        if (PastTheWalkThrough())
-            Onboarding::SetWorld(nullptr);
-    };
-    const auto passTheWalkThrough = [&] {
-        if (!walkedThrough && PastTheWalkThrough() && TutorialManager::IsRunning())
-            TutorialManager::CompleteTutorial();
-        walkedThrough = true;
-    };
     for (int i = 0; i < refreshes && GameStates::GetCurrentState() != GameStates::kMainGame;) {
-        if (mainGameAhead())
-            holdTheWalkThrough();
         if (loaded && mainGameAhead()) {
             loaded();
             loaded = nullptr;
@@ -179,11 +164,8 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
             ++i;
         }
     }
-    if (GameStates::GetCurrentState() == GameStates::kMainGame) {
-        passTheWalkThrough();
-        if (loaded)
-            loaded();
-    }
+    if (GameStates::GetCurrentState() == GameStates::kMainGame && loaded)
+        loaded();
     return GameStates::GetCurrentState() == GameStates::kMainGame;
 }
 
@@ -253,7 +235,6 @@ public:
         : m_settings(settings)
     {
         ResetHeadlessGameGlobals();
-        PastTheWalkThrough() = !m_settings.firstRun;
         if (m_settings.seed >= 0)
             GameBoot::MakeRunRepeatable(m_settings.seed);
         // The program's debug view, as the program installs it.
@@ -311,6 +292,16 @@ public:
 
     void Launch()
     {
+        const std::filesystem::path data = m_folder.Path() / "data";
+        if (!m_settings.firstRun && !std::filesystem::exists(data)) {
+            std::error_code error;
+            std::filesystem::copy(WalkedThroughProfile(), data, std::filesystem::copy_options::recursive, error);
+            if (error) {
+                std::fprintf(stderr, "FATAL: the walked-through profile %s: %s\n", WalkedThroughProfile().c_str(),
+                             error.message().c_str());
+                std::abort();
+            }
+        }
         platform::shell::HeadlessConfig config;
         config.pixelWidth = m_settings.pixelWidth;
         config.pixelHeight = m_settings.pixelHeight;

@@ -260,8 +260,15 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
     };
     const Taken others[] = {{"Gate", "gate_wooden", "Gate"}, {"Ball", "ball_striped", "Striped ball"},
                             {"Log", "log_wooden", "Log"}};
-    for (const Taken& taken : others)
+    // Only what was never used goes back (a returning player's Tumbo may have
+    // worn the gate down already); the log, which the test puts back, is new.
+    std::vector<bool> unused;
+    for (const Taken& taken : others) {
         ASSERT_EQ(DynamicObject::CountBySpecName(taken.spec), 1) << taken.spec;
+        const ObjectUsage* usage = DynamicObject::FindBySpecName(taken.spec)->GetObjectUsage();
+        unused.push_back(usage && usage->GetUsedPercent() <= 0.0f);
+    }
+    ASSERT_TRUE(unused.back()) << "the log";
     const int32_t bags = game.Owned("punchingbag_wooden");
     game.Tap(966, 222);  // the main menu's shop button
     game.Driver().Step(4);
@@ -294,9 +301,9 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
 
     // The others wait, owned, on the Fun tab; the log goes back (once the
     // dummy's how-to, shown with its first placement, is read).
-    for (const Taken& taken : others) {
-        EXPECT_EQ(DynamicObject::CountBySpecName(taken.spec), 0) << taken.spec;
-        EXPECT_EQ(game.Owned(taken.item), 1) << taken.item;
+    for (size_t i = 0; i < std::size(others); ++i) {
+        EXPECT_EQ(DynamicObject::CountBySpecName(others[i].spec), 0) << others[i].spec;
+        EXPECT_EQ(game.Owned(others[i].item), unused[i] ? 1 : 0) << others[i].item;
     }
     if (game.StepUntilHas("_root.scr_popup")) {
         game.StepUntilInputOpen();
@@ -312,10 +319,10 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
     int log = -1;
     for (int n = 0; n < 10; ++n) {
         const std::string card = "_root.inventory.panel.grid.item" + std::to_string(n);
-        for (const Taken& taken : others)
-            if (game.Text(card + ".title.text") == taken.title) {
-                EXPECT_EQ(game.Text(card + ".status.text"), "Owned") << taken.title;
-                if (std::strcmp(taken.spec, "Log") == 0)
+        for (size_t i = 0; i < std::size(others); ++i)
+            if (unused[i] && game.Text(card + ".title.text") == others[i].title) {
+                EXPECT_EQ(game.Text(card + ".status.text"), "Owned") << others[i].title;
+                if (std::strcmp(others[i].spec, "Log") == 0)
                     log = n;
             }
     }

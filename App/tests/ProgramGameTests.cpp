@@ -809,14 +809,17 @@ TEST(ProgramTest, TheTimeInGameAddsUpAcrossRuns)
         // Each main-game frame adds the fixed step of the headless clock.
         return std::regex_search(text, match, kTime) ? std::stof(match[1].str()) * 30.0f : -1.0f;
     };
-    // One run: the game started on the kept data folder (none at first),
-    // stepped into the main game and `frames` refreshes on, and shut down as
-    // the program ends; its data folder is kept for the next run.
+    // One run: the game started on the kept data folder (at first the one a
+    // returning player's game starts from), stepped into the main game and
+    // `frames` refreshes on, and shut down as the program ends; its data
+    // folder is kept for the next run.
+    const std::filesystem::path data = kept.Path() / "data";
+    std::filesystem::copy(tavtest::WalkedThroughProfile(), data, std::filesystem::copy_options::recursive);
+    const float before = storedFrames();
+    ASSERT_GE(before, 0.0f);
     const auto run = [&](int frames) {
         tavtest::HeadlessGame game;
-        const std::filesystem::path data = kept.Path() / "data";
-        if (std::filesystem::exists(data))
-            std::filesystem::copy(data, game.Folder() / "data", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(data, game.Folder() / "data", std::filesystem::copy_options::recursive);
         game.Launch();
         if (!tavtest::StepUntilMainGame(game.Driver(), 2000))
             return false;
@@ -827,13 +830,13 @@ TEST(ProgramTest, TheTimeInGameAddsUpAcrossRuns)
         return true;
     };
     ASSERT_TRUE(run(90));
-    const float first = storedFrames();
+    const float first = storedFrames() - before;
     ASSERT_TRUE(run(30));
-    const float added = storedFrames() - first;
+    const float added = storedFrames() - before - first;
     // The game runs a frame every second refresh (30 a second at the
     // headless 60 Hz), and the main game's time starts with the frame that
-    // entered it: 1 + 90 / 2 frames, then 1 + 30 / 2 (summed in single
-    // precision, a fraction of a frame's drift).
+    // entered it: 1 + 90 / 2 frames more than the profile held, then
+    // 1 + 30 / 2 (summed in single precision, a fraction of a frame's drift).
     EXPECT_NEAR(first, 46.0f, 0.25f);
     EXPECT_NEAR(added, 16.0f, 0.25f);
     // The profile and its good copy, nothing else.

@@ -46,14 +46,29 @@ TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOp
     QuestGame game;
     ASSERT_TRUE(game.StepUntilHas("_root.xp_menu"));
     game.Driver().Step(4);
+    // A returning player's bar: the experience gained towards the next
+    // level, as a share of the bar's track (x 12 + 60 to 12 + 380, y 136 + 14
+    // to 136 + 38 on the stage).
+    const int32_t level = Progression::GetLevel();
+    ASSERT_LT(static_cast<size_t>(level), Progression::LevelTable().size());
+    const int32_t threshold = Progression::LevelTable()[static_cast<size_t>(level)];
+    const int32_t xp = Progression::GetXp();
+    ASSERT_GT(xp, 0);
+    ASSERT_GT(threshold - xp, 1) << "the saved player is about to level up";
     const double before = game.Get("_root.xp_menu.bar.fill._xscale").GetNumber();
-    // The bar's start (x 12 + 60, y 136 + 14 on the stage): the empty track.
-    EXPECT_EQ(game.Pixel(76, 160), 0x303840u);
-    Progression::AddXp(40, 0, 0);
+    EXPECT_NEAR(before, 100.0 * xp / threshold, 0.01);
+    EXPECT_EQ(game.Pixel(76, 160), 0x60D040u);  // the bar's start: filled
+    // Half the way to the next level: the fill grows over the track between
+    // the two shares.
+    const int32_t gained = (threshold - xp) / 2;
+    const int between = 72 + static_cast<int>(320.0 * (xp + gained / 2.0) / threshold);
+    EXPECT_EQ(game.Pixel(between, 160), 0x303840u);  // the empty track
+    Progression::AddXp(gained, 0, 0);
     game.Driver().Step(4);
+    EXPECT_EQ(Progression::GetLevel(), level);
     const double after = game.Get("_root.xp_menu.bar.fill._xscale").GetNumber();
-    EXPECT_GT(after, before);
-    EXPECT_EQ(game.Pixel(76, 160), 0x60D040u);  // now filled
+    EXPECT_NEAR(after, 100.0 * (xp + gained) / threshold, 0.01);
+    EXPECT_EQ(game.Pixel(between, 160), 0x60D040u);  // now filled
     EXPECT_EQ(game.Text("_root.xp_menu.bar.amount.text").rfind(std::to_string(Progression::GetXp()) + " / ", 0), 0u)
         << game.Text("_root.xp_menu.bar.amount.text");
 
@@ -63,7 +78,8 @@ TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOp
     EXPECT_TRUE(game.Visible("_root.quests"));
     game.Tap(966, 162);  // the main menu's quests button
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
-    EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Getting to know Tumbo");
+    // The term the saved player had reached at the walk-through's end.
+    EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Growing up");
     EXPECT_TRUE(game.Visible("_root.quests.panel.task0"));
     EXPECT_EQ(game.Pixel(166, 300), 0xB09060u);  // the panel's frame
     // The menu opened: the quest line runs on.

@@ -104,7 +104,7 @@ struct RoutineGame {
     bool Start(void (*loaded)() = nullptr)
     {
         game.Launch();
-        if (!tavtest::StepUntilMainGame(game.Driver(), 5000, loaded))
+        if (!tavtest::StepUntilPlayable(game.Driver(), 5000, loaded))
             return false;
         game.Driver().Step(60);
         tumbo = GameTumboWiring::GetTumbo();

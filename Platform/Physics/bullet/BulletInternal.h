@@ -65,6 +65,9 @@ std::unique_ptr<btCollisionShape> makeCollisionShape(const Geometry& geometry);
 // which works without memory of its own (the polyhedral clipping builds
 // vertex arrays for every pair).
 std::unique_ptr<btCollisionShape> makeQueryShape(const Geometry& geometry);
+// Gives a shape makeQueryShape made for a sphere, capsule or box the
+// dimensions of another valid geometry of the same kind, in place.
+void resizeQueryShape(btCollisionShape& shape, const Geometry& geometry);
 
 class BulletMaterial final : public Material
 {

@@ -69,6 +69,29 @@ std::unique_ptr<btCollisionShape> makeQueryShape(const Geometry& geometry)
     return makeCollisionShape(geometry);
 }
 
+void resizeQueryShape(btCollisionShape& shape, const Geometry& geometry)
+{
+    // Each kind's shape is remade in its own storage, as makeQueryShape
+    // makes it: the same class, so the block fits.
+    if (const auto* s = std::get_if<SphereGeometry>(&geometry))
+    {
+        static_cast<btSphereShape&>(shape).setUnscaledRadius(s->radius);
+    }
+    else if (const auto* c = std::get_if<CapsuleGeometry>(&geometry))
+    {
+        auto* capsule = static_cast<btCapsuleShapeX*>(&shape);
+        capsule->~btCapsuleShapeX();
+        ::new (capsule) btCapsuleShapeX(c->radius, 2.0f * c->halfHeight);
+    }
+    else if (const auto* b = std::get_if<BoxGeometry>(&geometry))
+    {
+        auto* box = static_cast<btBoxShape*>(&shape);
+        box->~btBoxShape();
+        ::new (box) btBoxShape(toBt(b->halfExtents));
+        box->setMargin(boxMargin(b->halfExtents));
+    }
+}
+
 std::unique_ptr<btCollisionShape> makeCollisionShape(const Geometry& geometry)
 {
     if (!isValid(geometry))

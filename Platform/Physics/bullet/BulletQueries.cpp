@@ -233,11 +233,28 @@ const btCollisionShape* BulletScene::queryShape(const Geometry& geometry,
         if (cached.shape && cached.kind == kind && cached.size.x == size.x && cached.size.y == size.y &&
             cached.size.z == size.z)
             return cached.shape.get();
-    CachedQueryShape& slot = m_queryShapes[m_nextQueryShape];
-    m_nextQueryShape = (m_nextQueryShape + 1) % kQueryShapeCacheSize;
+    // A probe whose size changes from query to query (a sphere that grows
+    // with the speed) takes over the next kept shape of its kind and resizes
+    // it where it lies: once each kind in use has one, queries allocate
+    // nothing.
+    size_t at = m_nextQueryShape;
+    for (size_t i = 0; i < kQueryShapeCacheSize; ++i)
+    {
+        const size_t n = (m_nextQueryShape + i) % kQueryShapeCacheSize;
+        if (m_queryShapes[n].shape && m_queryShapes[n].kind == kind)
+        {
+            at = n;
+            break;
+        }
+    }
+    m_nextQueryShape = (at + 1) % kQueryShapeCacheSize;
+    CachedQueryShape& slot = m_queryShapes[at];
+    if (slot.shape && slot.kind == kind && isValid(geometry))
+        resizeQueryShape(*slot.shape, geometry);
+    else
+        slot.shape = makeQueryShape(geometry);
     slot.kind = kind;
     slot.size = size;
-    slot.shape = makeQueryShape(geometry);
     return slot.shape.get();
 }
 

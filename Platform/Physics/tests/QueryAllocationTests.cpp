@@ -101,6 +101,43 @@ TEST_F(QueryAllocation, AWarmSweepThroughThirtyTwoShapesAllocatesNothing)
     }
 }
 
+// A probe whose size changes with every query (more sizes than the scene
+// keeps shapes for) still allocates nothing once each kind has been swept
+// once, and each sweep has the size it asked for: the small ones find only
+// the box at the start, the large ones all of them.
+TEST_F(QueryAllocation, SweepsOfEverChangingSizesAllocateNothingAndTakeTheirOwnSize)
+{
+    struct Case {
+        const char* name;
+        Geometry (*sized)(float);
+    };
+    const Case cases[] = {
+        {"box", [](float s) -> Geometry { return BoxGeometry{Vec3{s, 0.075f, s}}; }},
+        {"sphere", [](float s) -> Geometry { return SphereGeometry{s}; }},
+        {"capsule", [](float s) -> Geometry { return CapsuleGeometry{s, 0.9f * s}; }},
+    };
+    QueryHit hits[64];
+    int32_t all[3];
+    int32_t few[3];
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        all[k] = Sweep(cases[k].sized(0.9f), hits);
+        few[k] = Sweep(cases[k].sized(0.01f), hits);
+        ASSERT_EQ(all[k], 32) << cases[k].name;
+        ASSERT_GT(few[k], 0) << cases[k].name;
+        ASSERT_LT(few[k], all[k]) << cases[k].name;
+    }
+    const AllocationCount count;
+    for (int i = 0; i < 40; ++i)
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            SCOPED_TRACE(cases[k].name);
+            const bool large = i % 2 == 0;
+            const float size = large ? 0.9f + 0.002f * float(i) : 0.01f + 0.00005f * float(i);
+            ASSERT_EQ(Sweep(cases[k].sized(size), hits), large ? all[k] : few[k]) << size;
+        }
+    EXPECT_EQ(count.News(), 0u);
+    EXPECT_EQ(count.Bullet(), 0u);
+}
+
 TEST_F(QueryAllocation, TheSweepsHitsComeNearestFirstAndTheSameEachTime)
 {
     // The boxes the swept box starts in come first (at 0), then the rest by
