@@ -23,6 +23,8 @@
 #include "TavSvcsMetrics.h"
 
 #include "TavHTMLViewer.h"
+#include "TavSvcs.h"
+#include "TavSvcsGameProfile.h"
 #include "TavLoopbackServer.h"
 
 #include "ServicesServer.h"
@@ -297,13 +299,13 @@ TEST(MarketingGameTest, TheCoinShopListsFreeGemsWhosePressOpensTheOfferWallTheSe
     ASSERT_TRUE(TavHTMLViewer::IsOpen());
     platform::shell::WebView* view = TavHTMLViewer::GetWebView();
     ASSERT_NE(view, nullptr);
-    const std::string page = view->RequestURL();
-    EXPECT_EQ(page.rfind("https://127.0.0.1/offers?core=", 0), 0u) << page;
-    EXPECT_EQ(page.find("#["), std::string::npos) << page;
-    const size_t profile = page.find("&profile=");
-    ASSERT_NE(profile, std::string::npos) << page;
-    EXPECT_GT(profile, std::strlen("https://127.0.0.1/offers?core=")) << page;
-    EXPECT_GT(page.size(), profile + std::strlen("&profile=")) << page;
+    // (The stand-in's core ids and the profile's id are digits and letters,
+    // which the address carries as they are.)
+    const char* core = TavSvcs::GetCoreId();
+    ASSERT_NE(core, nullptr);
+    ASSERT_NE(*core, '\0');
+    EXPECT_EQ(view->RequestURL(), std::string("https://127.0.0.1/offers?core=") + core +
+                                      "&profile=" + std::to_string(TavSvcsGameProfile::GetProfileId()));
     const platform::shell::Rect* frame = TavHTMLViewer::GetContainerFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_FLOAT_EQ(frame->size.width, 1024.0f);
