@@ -2,7 +2,9 @@
 // program, headless: online settings with a portal on the loopback (it names
 // the core id, the advertising rules and a time server beside it), an
 // analytics key and the advertising sandbox; a Marketing section with ad
-// data.
+// data. And the coin shop's offer wall, online against the local services
+// stand-in, with the bundle's own Marketing section.
+#include "CanvasGame.h"
 #include "HeadlessGame.h"
 
 #include "GameEvents.h"
@@ -20,18 +22,27 @@
 #include "TavDictionary.h"
 #include "TavSvcsMetrics.h"
 
+#include "TavHTMLViewer.h"
+#include "TavSvcs.h"
+#include "TavSvcsGameProfile.h"
 #include "TavLoopbackServer.h"
+
+#include "ServicesServer.h"
+#include "TempDir.h"
+#include "UICanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -229,6 +240,132 @@ TEST(MarketingGameTest, TheTrustedClockAsksTheTimeServerThePortalNames)
     EXPECT_GT(portal.CountClockRequests(), 0u);
 
     game.App().Terminate();
+}
+
+// The services' marketing block: the HTML5 offer wall on, and the page of
+// the bundle's "EarnGems" location, on the portal's host.
+constexpr const char* kOfferWallRules =
+    R"({"objects":{"adRules":{"version":"2","blocks":[{"timeSinceInstalled":0,"maxImpressionsInTimePeriod":10,)"
+    R"("impressionTimePeriodDuration":3600,"minImpressionIntervalTime":0,)"
+    R"("session":{"timePeriod":86400,"min":0,"max":99999},"offerwallProviders":{"HTML5":1},)"
+    R"("offerwallData":{"HTML5":[{"location":"EarnGems",)"
+    R"("data":"https://127.0.0.1/offers?core=#[COREID]&profile=#[PROFILEID]"}]}}]}}})";
+
+TEST(MarketingGameTest, TheCoinShopListsFreeGemsWhosePressOpensTheOfferWallTheServicesName)
+{
+    RestoreSettings restore;
+    tavtest::TempDir serverData;
+    tav_services_server::ServicesServer server;
+    tav_services_server::ServerSettings serverSettings;
+    serverSettings.dataFolder = serverData.Str();
+    serverSettings.servicesKey = "offer-wall-key";
+    ASSERT_TRUE(server.Start(serverSettings));
+    tav_services_server::EndpointScript portal;
+    portal.replyPatch = kOfferWallRules;
+    server.Script("portal", portal);
+
+    tavtest::CanvasGame game;
+    const std::filesystem::path settings = game.Folder() / "online.json";
+    ASSERT_TRUE(server.WriteSettings(settings.string(), "offer-wall-key", "", ""));
+    OnlineServices::SetSettingsFile(settings.c_str());
+    game.Start();
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    // The services name the page once the profile is synchronised (a wall
+    // asked for earlier is asked for again at the marketing refresh, every
+    // 30 s); the shop lists the wall only then.
+    for (int i = 0; i < 3000 && !MarketingManager::CanShowOfferWall("EarnGemsInShop"); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(MarketingManager::CanShowOfferWall("EarnGemsInShop"));
+
+    ASSERT_TRUE(game.StepUntilHas("_root.currency"));
+    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+        game.Driver().Step(1);
+    game.Tap(370, 102);  // the currency bar's "+"
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_coinshop"));
+    game.Driver().Step(4);
+    // The catalogue's order: the store's gem pack, the coin pack, the offer
+    // wall, the store's coin pack.
+    EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack0.title.text"), "A pouch of gems");
+    EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack2.title.text"), "Free gems");
+    EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack2.price.text"), "Earn");
+    EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack3.title.text"), "A chest of coins");
+    EXPECT_FALSE(TavHTMLViewer::IsOpen());
+
+    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+        game.Driver().Step(1);
+    game.Tap(512, 379);  // the offer wall's row, a row below the coin pack's
+    game.Driver().Step(4);
+    // The offer page fills the screen, with the player's ids in its address.
+    ASSERT_TRUE(TavHTMLViewer::IsOpen());
+    platform::shell::WebView* view = TavHTMLViewer::GetWebView();
+    ASSERT_NE(view, nullptr);
+    // (The stand-in's core ids and the profile's id are digits and letters,
+    // which the address carries as they are.)
+    const char* core = TavSvcs::GetCoreId();
+    ASSERT_NE(core, nullptr);
+    ASSERT_NE(*core, '\0');
+    EXPECT_EQ(view->RequestURL(), std::string("https://127.0.0.1/offers?core=") + core +
+                                      "&profile=" + std::to_string(TavSvcsGameProfile::GetProfileId()));
+    const platform::shell::Rect* frame = TavHTMLViewer::GetContainerFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FLOAT_EQ(frame->size.width, 1024.0f);
+    EXPECT_FLOAT_EQ(frame->size.height, 768.0f);
+    // Its close button takes it down; the shop is still there.
+    ASSERT_NE(TavHTMLViewer::GetCloseButton(), nullptr);
+    EXPECT_TRUE(TavHTMLViewer::GetCloseButton()->Press());
+    game.Driver().Step(2);
+    EXPECT_FALSE(TavHTMLViewer::IsOpen());
+    EXPECT_TRUE(game.Has("_root.scr_coinshop"));
+
+    game.Stop();
+    server.Stop();
+}
+
+// A returning player's game leaves the sections as they are at its start;
+// back in the game after another application, it asks the services for
+// newer copies of every section the bundle holds.
+TEST(MarketingGameTest, BackFromAnotherApplicationTheGameAsksTheServicesForNewerSections)
+{
+    RestoreSettings restore;
+    tavtest::TempDir serverData;
+    tav_services_server::ServicesServer server;
+    tav_services_server::ServerSettings serverSettings;
+    serverSettings.dataFolder = serverData.Str();
+    serverSettings.servicesKey = "sections-key";
+    ASSERT_TRUE(server.Start(serverSettings));
+
+    tavtest::CanvasGame game;
+    const std::filesystem::path settings = game.Folder() / "online.json";
+    ASSERT_TRUE(server.WriteSettings(settings.string(), "sections-key", "", ""));
+    OnlineServices::SetSettingsFile(settings.c_str());
+    game.Start();
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    EXPECT_EQ(server.CountRequests("/game/meta.php"), 0u);
+
+    game.Game().App().ResignActive();
+    game.Game().App().EnterBackground();
+    game.Driver().Step(2);
+    game.Game().App().EnterForeground();
+    game.Game().App().BecomeActive();
+    for (int i = 0; i < 1200 && server.CountRequests("/game/meta.php") == 0; ++i) {
+        game.Driver().Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(server.CountRequests("/game/meta.php"), 1u);
+    std::string types;
+    for (const tav_services_server::LoggedRequest& request : server.GetRequests())
+        if (request.path == "/game/meta.php" && request.form.count("metaType"))
+            types = request.form.at("metaType");
+    std::erase(types, ' ');
+    for (int32_t section = 0; section < GameMetadata::kSectionCount; ++section) {
+        const std::string name = std::string("\"name\":\"") + GameMetadata::GetSectionName(section) + "\"";
+        EXPECT_NE(types.find(name), std::string::npos) << name << " in " << types;
+    }
+    // Nothing new on the server: the game goes on.
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 3000));
+
+    game.Stop();
+    server.Stop();
 }
 
 } // namespace

@@ -181,6 +181,15 @@ const TavJSONValue* Member(const TavJSONValue* object, const char* key)
     return nullptr;
 }
 
+// A metadata section file ("Media/Metadata/<name>.json") holds its section
+// under the section's name; a bare file is read as the section itself.
+const TavJSONValue* SectionOf(const TavJSONValue* root, const std::string& file)
+{
+    const std::string stem = std::filesystem::path(file).stem().string();
+    const TavJSONValue* section = Member(root, stem.c_str());
+    return section && section->type == kTavJSONObject ? section : root;
+}
+
 const char* MemberString(const TavJSONValue* object, const char* key)
 {
     const TavJSONValue* value = Member(object, key);
@@ -559,7 +568,7 @@ private:
             TavJSON doc;
             if (!Parse(file, &doc))
                 continue;
-            for (const TavJSONValue* quest : Elements(doc.GetRoot(), "Quests")) {
+            for (const TavJSONValue* quest : Elements(SectionOf(doc.GetRoot(), file), "Quests")) {
                 const char* id = MemberString(quest, "id");
                 if (!id)
                     continue;
@@ -573,7 +582,7 @@ private:
         TavJSON doc;
         if (!Parse(terms, &doc))
             return;
-        for (const TavJSONValue* term : Elements(doc.GetRoot(), "Terms"))
+        for (const TavJSONValue* term : Elements(SectionOf(doc.GetRoot(), terms), "Terms"))
             for (const TavJSONValue* child : Elements(term, "child_quests"))
                 if (const char* name = MemberString(child, "name"))
                     Add(&m_requests, Kind::kQuest, name, terms);

@@ -496,16 +496,18 @@ TEST_F(QuestContentTest, TheStepDataHasAnObjectPerOnboardingState)
 {
     TavDictionary ftue;
     ASSERT_TRUE(ftue.Load("Media/Metadata/FTUE.json", nullptr, nullptr, nullptr, nullptr, nullptr));
+    const TavDictionaryEntry* section = TavDictionaryEntry::GetEntry(ftue.GetRoot(), "FTUE", 1);
+    ASSERT_NE(section, nullptr);
     for (const char* state : {"CameraInit", "Intro", "MentorSpeech1", "MentorSpeech2", "TumboBoxing", "Waiting",
                               "TumboStartExecutingQuests", "TumboWaitingForAward", "WaitingQuestsMenu",
                               "TumboWaitingForAward2", "Tickling", "CameraPan", "BucketWalk", "WalkRecover",
                               "GiveItem", "UseItem", "HighFive", "Finished"}) {
-        const TavDictionaryEntry* step = TavDictionaryUtils::GetObject(ftue.GetRoot(), state);
+        const TavDictionaryEntry* step = TavDictionaryUtils::GetObject(section, state);
         EXPECT_NE(step, nullptr) << state;
     }
     QuestManager::LoadGlobalData();
     const TavDictionaryEntry* quests = TavDictionaryEntry::GetEntryFromPath(
-        ftue.GetRoot(), "TumboStartExecutingQuests|ListeningQuestsArray", 1);
+        section, "TumboStartExecutingQuests|ListeningQuestsArray", 1);
     ASSERT_NE(quests, nullptr);
     for (auto* e = TavDictionaryEntry::GetEntryByIndex(quests, 0); e; e = TavDictionaryEntry::GetNext(e)) {
         TavStringT id("");

@@ -56,7 +56,7 @@ TEST_F(TrainingContentTest, TheTrainingTuningHasATrampolineAndABall)
 {
     TavDictionary file;
     ASSERT_TRUE(file.Load("Media/Metadata/Training.json", nullptr, nullptr, nullptr, nullptr, nullptr));
-    TrainingData::Load(file.GetRoot());
+    TrainingData::Load(TavDictionaryEntry::GetEntry(file.GetRoot(), "Training", 1));
     TavStringT group;
     ASSERT_TRUE(TrainingData::GetItemGroup("trampoline_wooden", &group));
     EXPECT_TRUE(group == "Trampoline");
@@ -72,7 +72,7 @@ TEST_F(TrainingContentTest, TheFirstActHasAPunchBagTrainingQuest)
 {
     TavDictionary file;
     ASSERT_TRUE(file.Load("Media/Metadata/QuestAct1.json", nullptr, nullptr, nullptr, nullptr, nullptr));
-    const TavDictionaryEntry* quests = TavDictionaryEntry::GetEntry(file.GetRoot(), "Quests", 1);
+    const TavDictionaryEntry* quests = TavDictionaryEntry::GetEntryFromPath(file.GetRoot(), "QuestAct1|Quests", 1);
     ASSERT_NE(quests, nullptr);
     const TavDictionaryEntry* found = nullptr;
     for (const TavDictionaryEntry* q = TavDictionaryEntry::GetEntryByIndex(quests, 0); q && !found;

@@ -8,13 +8,17 @@
 // update request finishes, each section that arrived with new data replaces
 // its JSON and its listeners run in registration order.
 //
+// A default file holds its section under the section's name, as the
+// client's cached copies do: a bare file gives the client no type, and a
+// section without a type is never asked for in an update request.
+//
 // A section with no client record (the services are not started, or neither
 // the cache nor the default file holds the member named after the section)
 // is read from the default file by this module: the member named after the
-// section when the file has one, else the file's whole object (the bundle
-// keeps its default files bare). A section with no readable default file at
-// all is an empty object, with one log line per set-up; the game never stops
-// on it. Such a section takes no part in update requests.
+// section when the file has one, else the file's whole object (a tool's or a
+// test's bare file). A section with no readable default file at all is an
+// empty object, with one log line per set-up; the game never stops on it.
+// Such a section takes no part in update requests.
 //
 // Main thread, except Initialise, Deinitialise and the start-up wait's calls,
 // which run on the game-state worker while the main thread only shows the

@@ -15,6 +15,34 @@ std::string Read(const char* path)
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// The section object a bundle file holds under the section's name (the whole
+// text when there is no such member).
+std::string Section(const std::string& file, const char* name)
+{
+    const size_t key = file.find("\"" + std::string(name) + "\"");
+    const size_t open = key == std::string::npos ? key : file.find('{', key);
+    if (open == std::string::npos)
+        return file;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open; i < file.size(); ++i) {
+        const char c = file[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return file.substr(open, i - open + 1);
+        }
+    }
+    return file;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -24,7 +52,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string seeds[] = {
-        std::string("\0", 1) + Read(TAV_CONTENT_DIR "/Media/Metadata/Marketing.json"),
+        std::string("\0", 1) + Section(Read(TAV_CONTENT_DIR "/Media/Metadata/Marketing.json"), "Marketing"),
         std::string("\0", 1) +
             R"({"ad_data":{"TavMarketingAd":{"locations":["Default",3,"Reward"],"ContentUpdateTime":0.5,)"
             R"("wall_locations":[{"location":"Gems","data":"p"},{"location":1}],"VideoTranslation":{"a":"b"}}},)"
@@ -33,7 +61,7 @@ int main(int argc, char** argv)
             R"("textDescription":"d","textGet":"g","criteria":[{"event":"OnLevelUp","minLevel":1.5}]},7],)"
             R"("OnMinigameSessionComplete":{"completedMinigames":0},"OnLevelUp":{"location":"Default"},)"
             R"("screen transition":{"scr_shop":{"*":{}},"*":{"scr_home":{"location":4}}}})",
-        std::string("\1", 1) + Read(TAV_CONTENT_DIR "/Media/Metadata/Metrics.json"),
+        std::string("\1", 1) + Section(Read(TAV_CONTENT_DIR "/Media/Metadata/Metrics.json"), "Metrics"),
         std::string("\1", 1) + R"({"events":{"lvlUp":["!a","level",3],"!a":["!a","!b","xpPcnt"],"!b":["!a"]},"ftue":[]})",
         std::string("\2", 1) +
             R"({"analyticsKey":"K","attributionKey":"A","attributionSecret":"S","shareSocialProfile":true,)"

@@ -30,8 +30,8 @@ TEST(MarketingContent, TheMetricsSectionListsTheEventsTheGameLogs)
 {
     Metrics::Reset();
     InstallFakeGame();
-    auto section = ReadContent("Metrics.json");
-    Metrics::SetMetadata(section->GetRoot());
+    auto file = ReadContent("Metrics.json");
+    Metrics::SetMetadata(TavDictionaryEntry::GetEntry(file->GetRoot(), "Metrics", 1));
     ASSERT_TRUE(Metrics::IsAnalyticsLoaded());
     EXPECT_STREQ(Metrics::GetFtueEventName("intro_done"), "FTUE_IntroDone");
     for (const char* event : {"sesStrt", "sesEnd", "lvlUp", "purItm", "purIAP", "specOffer", "getItm", "destItm",
@@ -48,11 +48,34 @@ TEST(MarketingContent, TheMetricsSectionListsTheEventsTheGameLogs)
     MarketingGameHooks::Install(nullptr);
 }
 
-TEST(MarketingContent, TheMarketingSectionIsAdFreeWithOnePromotion)
+TEST(MarketingContent, TheMarketingSectionIsAdFreeWithOnePromotionAndTheCoinShopsOfferWall)
 {
-    auto section = ReadContent("Marketing.json");
-    const TavDictionaryEntry* root = section->GetRoot();
-    EXPECT_EQ(TavDictionaryEntry::GetEntry(root, "ad_data", 1), nullptr);
+    auto file = ReadContent("Marketing.json");
+    const TavDictionaryEntry* root = TavDictionaryEntry::GetEntry(file->GetRoot(), "Marketing", 1);
+    ASSERT_NE(root, nullptr);
+    // The advertising data names no ad location, only the coin shop's offer
+    // wall, whose page the services' marketing block gives (empty data).
+    const TavDictionaryEntry* ad = TavDictionaryEntry::GetEntryFromPath(root, "ad_data|TavMarketingAd", 1);
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(TavDictionaryEntry::GetEntry(ad, "locations", 1), nullptr);
+    const TavDictionaryEntry* walls = TavDictionaryEntry::GetEntry(ad, "wall_locations", 1);
+    ASSERT_NE(walls, nullptr);
+    const TavDictionaryEntry* wall = TavDictionaryEntry::GetEntryByIndex(walls, 0);
+    TavStringT location, data("unread");
+    EXPECT_TRUE(TavDictionaryUtils::GetString(wall, "location", &location));
+    EXPECT_TRUE(location == "EarnGems");
+    EXPECT_TRUE(TavDictionaryUtils::GetString(wall, "data", &data));
+    EXPECT_TRUE(data.IsEmpty());
+    TavStringT shopLocation;
+    EXPECT_TRUE(TavDictionaryUtils::GetString(TavDictionaryEntry::GetEntry(root, "EarnGemsInShop", 1), "location",
+                                              &shopLocation));
+    EXPECT_TRUE(shopLocation == location);
+    const TavDictionaryEntry* mediators = TavDictionaryEntry::GetEntry(root, "MediatorsEnabled", 1);
+    for (const char* mediator : {"Interstitials", "Content", "AnalyticsAds", "Mediation", "Video"}) {
+        bool on = true;
+        EXPECT_TRUE(TavDictionaryUtils::GetBool(mediators, mediator, &on)) << mediator;
+        EXPECT_FALSE(on) << mediator;
+    }
     const TavDictionaryEntry* inHouse = TavDictionaryEntry::GetEntry(root, "In-House", 1);
     ASSERT_NE(inHouse, nullptr);
     InHousePromotion promotion(TavDictionaryEntry::GetEntryByIndex(inHouse, 0));
