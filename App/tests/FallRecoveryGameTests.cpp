@@ -181,4 +181,37 @@ TEST(FallRecoveryGameTest, DroppedFromHighOrFlungAwayItStandsAgain)
     std::printf("%s", table.c_str());
 }
 
+// A returning player's game opens on the walk-on start scene (seed 3 walks
+// the Tumbo past the dummy, where it used to go down and stay down, dragged
+// along lying while its walk and idle played on). Between 20 s and 40 s in,
+// the scene over, the player sees it stand on the ground, in view, for two
+// seconds together.
+// Disabled: it no longer lies there, but up again beside the dummy it goes
+// down again within about a second of the get-up's blend back, over and
+// over; it stands 1.3 s at a time at most.
+TEST(FallRecoveryGameTest, DISABLED_TheWalkOnStartEndsWithTheTumboStandingInView)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .seed = 3}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 5000));
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const auto inView = [&] {
+        platform::shell::Point at;
+        return Pixel(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(), &at) && at.x >= 0.0f &&
+               at.x < float(kWidth) && at.y >= 0.0f && at.y < float(kHeight);
+    };
+    game.Driver().Step(20 * 60);
+    int standing = 0;
+    int longest = 0;
+    for (int i = 0; i < 20 * 60 && longest < 120; ++i) {
+        game.Driver().Step(1);
+        standing = StandsOnTheGround(*tumbo) && inView() ? standing + 1 : 0;
+        longest = std::max(longest, standing);
+    }
+    EXPECT_GE(longest, 120) << "stood in view " << double(longest) / 60.0 << " s at most (hips "
+                            << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo) << " deg)";
+    game.App().Terminate();
+}
+
 } // namespace fallrecoverygame

@@ -190,6 +190,19 @@ public:
         return count;
     }
     bool HasPhysicalBody() const override { return Rig() != nullptr; }
+    void PlaceBody(const QMP::Vector3& position) override
+    {
+        // The body is what lands there: the root goes where it puts the
+        // hips at the point, however far the falling body has left it.
+        const CharacterController* controller = m_tumbo.GetController();
+        if (!controller)
+            return;
+        const QMP::Vector3 root(controller->GetPosition().x, controller->GetPosition().y, controller->GetPosition().z);
+        const QMP::Vector3 hip = m_tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        QMP::Vector3 to = position + (root - hip);
+        to.w = 1.0f;
+        m_tumbo.SetBodyTransform(to, QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f));
+    }
     void RollBody(const QMP::Vector3& axis, bool pushBack) override
     {
         const KR::PhysicsRig* rig = Rig();

@@ -81,6 +81,9 @@ public:
     // every rigid part but the arms', weaker as the part already spins; with
     // `pushBack`, each such part is also accelerated along -z.
     virtual void RollBody(const QMP::Vector3& /*axis*/, bool /*pushBack*/) {}
+    // Moves the character's root to the point, facing +z, and its body with
+    // it as it lies, at rest.
+    virtual void PlaceBody(const QMP::Vector3& /*position*/) {}
 
     // The character of that director, for a routine to keep: its Tumbo, or
     // the still one when it has none.

@@ -106,6 +106,7 @@ void Routine_Recovery::OnActivate()
     m_perfectLanding = false;
     m_wasFreefalling = false;
     m_landingRewarded = false;
+    m_groundlessTime = 0.0f;
     RoutineCharacter& body = Body();
     body.SendRequest("ForceToIdle", true);
     body.SetControlParameter("ControlParameters|HoldEverything", 0.5f);
@@ -162,7 +163,7 @@ void Routine_Recovery::SetReturnState()
     body.SetStateMachineTarget("AnimationStates", target);
 }
 
-void Routine_Recovery::PredictLanding()
+bool Routine_Recovery::PredictLanding()
 {
     RoutineCharacter& body = Body();
     const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
@@ -198,6 +199,24 @@ void Routine_Recovery::PredictLanding()
     if (freefall)
         body.SendRequest("LandIt", flat && m_perfectLanding);
     m_wasFreefalling = freefall;
+    return hit;
+}
+
+bool Routine_Recovery::BringBackIfLost(bool groundUnder, float dt)
+{
+    m_groundlessTime = groundUnder ? 0.0f : m_groundlessTime + dt;
+    if (m_groundlessTime < kLostAfter)
+        return false;
+    m_groundlessTime = 0.0f;
+    QMP::Vector3 entry = GetDirector()->GetPlacement().entryPosition;
+    const RoutineGame& game = RoutineGame::Get();
+    if (game.levelEntry)
+        game.levelEntry(&entry);
+    // Let down a little above the ground there, to land and get up.
+    entry.y += kLetDownHeight;
+    entry.w = 1.0f;
+    Body().PlaceBody(entry);
+    return true;
 }
 
 QMP::Vector3 Routine_Recovery::ObstacleDirection(const QMP::Vector3& hip, const RoutineCharacter::NearbyShape* shapes,
@@ -410,7 +429,8 @@ void Routine_Recovery::Update(float dt)
     static GameEventString s_getup("Getup");
     SetStarted(true);
     RoutineCharacter& body = Body();
-    PredictLanding();
+    if (BringBackIfLost(PredictLanding(), dt))
+        return;
     // A fall may end on a trampoline, whose routine then takes over.
     if (auto* trampoline = dynamic_cast<Routine_Trampoline*>(GetDirector()->GetRoutine(RoutineKind::kTrampoline)))
         trampoline->UpdateLandingPrediction();

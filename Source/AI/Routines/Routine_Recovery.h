@@ -23,6 +23,12 @@ public:
     static constexpr int32_t kEventRecoveryPhase = 109;
     // The soft-keyframe phase gives up waiting for a calm scene after this.
     static constexpr float kGetUpPatience = 0.75f;
+    // A body with no ground under its hips (nothing within the landing
+    // ray's reach) for this long has left the level, flung over its walls
+    // or through a gap, and would fall for ever out of sight: it is put
+    // back at the level's entry, at rest this high over it (seconds, m).
+    static constexpr float kLostAfter = 1.0f;
+    static constexpr float kLetDownHeight = 0.5f;
     // The experience reward of a landing: amount, reason, fly-up flags.
     static constexpr int32_t kLandingXp = 1;
     static constexpr int32_t kLandingXpReason = 10;
@@ -75,7 +81,8 @@ private:
     enum class ReturnState { kIdle, kFighting, kSkating };
 
     RoutineCharacter& Body() const;
-    void PredictLanding();
+    // True when the ray down from the hips found ground.
+    bool PredictLanding();
     void SetReturnState();
     ReturnState GetReturnState() const;
     bool IsReturnStateShown() const;
@@ -83,6 +90,8 @@ private:
     void RollLyingBody();
     void SetGetUpPose();
     void Finish();
+    // Puts a body that left the level back at its entry; true when it did.
+    bool BringBackIfLost(bool groundUnder, float dt);
 
     std::unique_ptr<RoutineCharacter> m_body;
     int32_t m_getUpVariation = 0;
@@ -92,5 +101,7 @@ private:
     bool m_perfectLanding = false;
     bool m_wasFreefalling = false;
     bool m_landingRewarded = false;
+    // How long the landing ray has found no ground under the hips.
+    float m_groundlessTime = 0.0f;
     int32_t m_perfectLandingsLevel = -1;
 };

@@ -85,6 +85,7 @@ public:
     }
     bool HasPhysicalBody() const override { return physical; }
     void RollBody(const QMP::Vector3& axis, bool pushBack) override { rolls.push_back({axis, pushBack}); }
+    void PlaceBody(const QMP::Vector3& position) override { placed.push_back(position); }
 
     void Show(uint32_t set, uint32_t flag) { flags.insert({set, flag}); }
     void Hide(uint32_t flag)
@@ -127,4 +128,6 @@ public:
     std::vector<NearbyShape> nearby;
     bool physical = false;
     std::vector<std::pair<QMP::Vector3, bool>> rolls;
+    // Where PlaceBody put the body, in order.
+    std::vector<QMP::Vector3> placed;
 };

@@ -216,6 +216,29 @@ TEST_F(RecoveryRoutineTest, ALyingBodyOnItsSideIsRolledUnlessHeldOrSettled)
     EXPECT_EQ(body.rolls.size(), rolls);
 }
 
+// Flung out of the level, with no ground under it within the landing ray's
+// reach, the body is put back at the level's entry after a second, raised
+// to land there; over ground, however high, it is left to fall.
+TEST_F(RecoveryRoutineTest, ABodyWithNoGroundUnderItIsPutBackAtTheLevelsEntry)
+{
+    KnockDown();
+    body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 6.0f, 0.0f, 1.0f);
+    Run(20);
+    EXPECT_TRUE(body.placed.empty());
+    body.hasGround = false;
+    Run(9);
+    EXPECT_TRUE(body.placed.empty());
+    Run(2);
+    ASSERT_EQ(body.placed.size(), 1u);
+    EXPECT_FLOAT_EQ(body.placed[0].x, g_recovery.entry.x);
+    EXPECT_FLOAT_EQ(body.placed[0].y, g_recovery.entry.y + Routine_Recovery::kLetDownHeight);
+    EXPECT_FLOAT_EQ(body.placed[0].z, g_recovery.entry.z);
+    // Found ground again, it is left to land.
+    body.hasGround = true;
+    Run(20);
+    EXPECT_EQ(body.placed.size(), 1u);
+}
+
 TEST_F(RecoveryRoutineTest, FaceDownTheElbowsBentAgainstTheGetUpAreFixed)
 {
     KnockDown();

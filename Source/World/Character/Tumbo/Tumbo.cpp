@@ -616,6 +616,21 @@ bool Tumbo::AreAnklesSupported() const
     return true;
 }
 
+bool Tumbo::ShowsStandingState(const uint8_t* mainFlags)
+{
+    if (!mainFlags)
+        return false;
+    const auto has = [mainFlags](uint32_t flag) { return (mainFlags[flag / 8] >> (flag % 8)) & 1; };
+    // A get-up's or a fall's own phases are the recovery's.
+    for (const uint32_t flag : {GETUP_SK, GETUP_HK, FREEFALL, BLENDBACK, OUT_OF_ACTION})
+        if (has(flag))
+            return false;
+    for (const uint32_t flag : {LOCOMOTION, TO_LOCOMOTION, IDLE, IDLE_IDLE, TO_IDLE})
+        if (has(flag))
+            return true;
+    return false;
+}
+
 float Tumbo::BodyLeanDegrees() const
 {
     const QMP::Vector3& hip = m_trackers[kTrackerHip].GetPosition();
@@ -630,7 +645,12 @@ void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record,
     // Only the soft drive lets a blow knock the body over while it plays an
     // animation on its feet; the hard drives hold it to the animation.
     const bool soft = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK);
-    m_knockedOverTime = soft && BodyLeanDegrees() > kKnockedOverDegrees ? m_knockedOverTime + dt : 0.0f;
+    const bool leans = BodyLeanDegrees() > kKnockedOverDegrees;
+    // Laid down under a hard drive: lying where the animation stands.
+    const bool laidDown = leans && !soft && HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION) &&
+                          !HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) &&
+                          ShowsStandingState(GetFlagSet(AnimNetworkInstance::kMainFlags)) && AreHipsLow();
+    m_knockedOverTime = (soft && leans) || laidDown ? m_knockedOverTime + dt : 0.0f;
     if (m_knockedOverTime >= kKnockedOverSeconds) {
         m_knockedFor = kKnockedFor;
         m_knockedOverTime = 0.0f;

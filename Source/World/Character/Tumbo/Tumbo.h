@@ -298,9 +298,18 @@ public:
     // the body over, and does not stand it up again: a body it drives that
     // leans further than this (its hips to its head top from the vertical)
     // for that long is handed to its behaviours, which the recovery then
-    // gets up.
+    // gets up. The hard drives hold the body to the animation only as far
+    // as its parts can be pushed: a walk into an object, or a balance lost
+    // as the get-up hands the body back, lays it down all the same, and it
+    // is then dragged along lying while the network walks or idles. A body
+    // that lies, leaning so and its hips low over the ground, while the
+    // network plays a state that stands (walking, idling or going to
+    // either) is handed to its behaviours too.
     static constexpr float kKnockedOverDegrees = 60.0f;
     static constexpr float kKnockedOverSeconds = 0.5f;
+    // Whether the network plays a state in which the body stands on its
+    // feet (the main flag set, 32 bytes as GetFlagSet gives it).
+    static bool ShowsStandingState(const uint8_t* mainFlags);
     // Whether the disturbed body should react: in the air too long while
     // following the animation; standing idle on a body with a foot over
     // nothing; a backflip that left the ground; lifted by a moving body;

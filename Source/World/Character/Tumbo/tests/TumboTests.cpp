@@ -537,6 +537,39 @@ TEST(TumboReact, EachTriggerAloneAsksForReactAndTheAnkleRaysAreCastOnlyWhenNeede
     }
 }
 
+// A body lying where the network plays a state that stands is laid down;
+// lying in a fall or a get-up of the network's own, or in any other state
+// (a routine's clip may lie), it is not.
+TEST(TumboReact, OnlyWalkingAndIdlingStatesCountAsStanding)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> flags;
+        bool standing;
+    };
+    const Case cases[] = {
+        {"no flags", {}, false},
+        {"walking", {LOCOMOTION}, true},
+        {"setting off", {TO_LOCOMOTION}, true},
+        {"idling", {IDLE, IDLE_IDLE}, true},
+        {"coming to idle", {TO_IDLE}, true},
+        {"a routine's clip", {MEDITATE_IDLE}, false},
+        {"sleeping", {SLEEPING_IDLE}, false},
+        {"idle, out of action", {IDLE_IDLE, OUT_OF_ACTION}, false},
+        {"idle, getting up", {IDLE_IDLE, GETUP_HK}, false},
+        {"idle, blending back", {IDLE, BLENDBACK}, false},
+        {"walking into a fall", {LOCOMOTION, FREEFALL}, false},
+        {"soft get-up", {GETUP_SK}, false},
+    };
+    for (const Case& c : cases) {
+        uint8_t set[32] = {};
+        for (const uint32_t flag : c.flags)
+            set[flag / 8] |= uint8_t(1u << (flag % 8));
+        EXPECT_EQ(Tumbo::ShowsStandingState(set), c.standing) << c.name;
+    }
+    EXPECT_FALSE(Tumbo::ShowsStandingState(nullptr));
+}
+
 TEST_F(TumboWorld, TheAnkleRaysFindTheGroundButNotTheCharacterItself)
 {
     for (int i = 0; i < 30; ++i)
