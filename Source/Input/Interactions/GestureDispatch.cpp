@@ -30,6 +30,8 @@
 #include "Routines/Routine_Trampoline.h"
 #include "TavMemory.h"
 
+#include "platform/physics/RigidActor.h"
+
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -147,7 +149,7 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
             handle = physics->GetRootActorRecord();
         if (handle && handle != record.actorRecord) {
             PhysicsShapeRecord* shape = handle->shapes.empty() ? nullptr : handle->shapes.front().get();
-            const pp::Vec3 p = shape ? physics->GetWorldPosition(*shape) : PhysicsEntity::GetActorPosition(*handle);
+            const pp::Vec3 p = shape ? physics->GetWorldPosition(*shape) : handle->actor->globalPose().p;
             onHandle.actorRecord = handle;
             onHandle.shapeRecord = shape;
             onHandle.hitPoint = Vector4(p.x, p.y, p.z, 1.0f);
