@@ -269,9 +269,9 @@ pp::RigidActor* PhysicsEntity::GetRootActor() const
     return m_root ? m_root->actor : nullptr;
 }
 
-pp::Vec3 PhysicsEntity::GetActorPosition(const PhysicsActorRecord& actor)
+pp::Transform PhysicsEntity::GetActorPose(const PhysicsActorRecord& actor)
 {
-    return ActorPose(actor).p;
+    return ActorPose(actor);
 }
 
 pp::Vec3 PhysicsEntity::GetRootPosition() const

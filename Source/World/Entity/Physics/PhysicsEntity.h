@@ -134,8 +134,8 @@ public:
     // The shape's world matrix: its actor's pose composed with its local pose.
     PhysicsMatrix GetWorldMatrix(const PhysicsShapeRecord& shape) const;
     platform::physics::Vec3 GetWorldPosition(const PhysicsShapeRecord& shape) const;
-    // The actor's global position; zero without an actor.
-    static platform::physics::Vec3 GetActorPosition(const PhysicsActorRecord& actor);
+    // The actor's global pose; the identity without an actor.
+    static platform::physics::Transform GetActorPose(const PhysicsActorRecord& actor);
     // Leaves `out` as it was when no shape matches.
     void GetShapeWorldMatrix(const char* shapeName, PhysicsMatrix& out, const char* actorName = nullptr) const;
     platform::physics::Vec3 TransformLocalPoint(const PhysicsActorRecord& actor,
