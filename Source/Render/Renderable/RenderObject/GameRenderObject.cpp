@@ -298,7 +298,7 @@ bool GameRenderObject::GetActorWorldMatrix(const char* actorName, float out[16])
     PhysicsActorRecord* actor = m_physics && actorName ? m_physics->FindActorRecord(actorName) : nullptr;
     if (!actor || !actor->actor)
         return false;
-    const PhysicsMatrix m = PhysicsMatrix::FromTransform(actor->actor->globalPose());
+    const PhysicsMatrix m = PhysicsMatrix::FromTransform(PhysicsEntity::GetActorPose(*actor));
     std::memcpy(out, &m.m[0][0], 16 * sizeof(float));
     return true;
 }
