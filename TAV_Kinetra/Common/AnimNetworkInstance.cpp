@@ -457,6 +457,11 @@ void AnimNetworkInstance::ClearStateMachineRequests()
     m_network->clearAllStateMachineRequestConditions();
 }
 
+void AnimNetworkInstance::ClearStateMachineRequests(uint16_t stateMachineNode)
+{
+    m_network->clearStateMachineRequestConditions(stateMachineNode);
+}
+
 const void* AnimNetworkInstance::ControlParameter(uint16_t node, uint16_t type) const
 {
     // Every frame sets and reads many parameters: the node's definition is

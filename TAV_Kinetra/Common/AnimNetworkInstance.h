@@ -186,8 +186,10 @@ public:
     // As SetStateMachineState, after dropping the machine's pending request
     // conditions, so that nothing asked for before moves it on.
     void ResetStateMachineState(uint16_t stateMachineNode, uint16_t targetStateNode);
-    // Drops every state machine's pending request conditions.
+    // Drops every state machine's pending request conditions, or one
+    // machine's.
     void ClearStateMachineRequests();
+    void ClearStateMachineRequests(uint16_t stateMachineNode);
     // Control-parameter nodes: a value of the node's own type (a node of
     // another type, or without a value, is left alone; getters answer 0).
     void SetControlParameterBool(uint16_t node, bool value);
