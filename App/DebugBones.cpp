@@ -6,7 +6,6 @@
 #include "GameWorld.h"
 #include "Character.h"
 
-#include "KR/AnimRigDef.h"
 #include "QMP/DataBuffer.h"
 
 #include <GLES2/gl2.h>
@@ -93,8 +92,7 @@ void DrawBones(int32_t width, int32_t height)
     Character* player = GameWorld::GetPlayerCharacter();
     const AnimNetworkInstance* instance = player ? player->GetNetworkInstance() : nullptr;
     const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
-    const KR::AnimRigDef* rig = instance ? instance->GetRig() : nullptr;
-    if (!world || !rig || g_failed || width <= 0 || height <= 0)
+    if (!world || !instance->GetRig() || g_failed || width <= 0 || height <= 0)
         return;
     // The bones are drawn through the view the world was drawn from.
     const View& view = ActiveView();
@@ -103,12 +101,13 @@ void DrawBones(int32_t width, int32_t height)
         const float point[3] = {p.x, p.y, p.z};
         ProjectPoint(view, aspect, point, out);
     };
-    const uint32_t bones = world->getLength() < rig->getNumBones() ? world->getLength() : rig->getNumBones();
+    const uint32_t joints = instance->GetBoneCount();
+    const uint32_t bones = world->getLength() < joints ? world->getLength() : joints;
+    const int32_t trajectory = instance->GetRigTrajectoryJoint();
     uint32_t lines = 0;
     for (uint32_t b = 1; b < bones && lines < kMaxBones; ++b) {
-        const int32_t parent = rig->getParentBoneIndex(b);
-        if (parent < 0 || static_cast<uint32_t>(parent) == rig->m_trajectoryBoneIndex ||
-            static_cast<uint32_t>(parent) >= bones)
+        const int32_t parent = instance->GetRigParent(b);
+        if (parent < 0 || parent == trajectory || static_cast<uint32_t>(parent) >= bones)
             continue;
         project(*world->getPosQuatChannelPos(static_cast<uint32_t>(parent)), g_vertices + lines * 8);
         project(*world->getPosQuatChannelPos(b), g_vertices + lines * 8 + 4);

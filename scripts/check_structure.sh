@@ -16,8 +16,10 @@
 # its path's tail; an include that matches files of several libraries is taken
 # from the lowest of them. Includes that match no file (system and generated
 # headers) are not checked.
-# Then scripts/check_seams.py checks that the program fills every seam its
-# libraries declare, scripts/check_fuzz.py that the test build replays
+# It prints the folder -> library -> level map it checks against.
+# Then scripts/check_middleware.py checks that only the glue includes the
+# middleware's headers, scripts/check_seams.py that the program fills every
+# seam its libraries declare, scripts/check_fuzz.py that the test build replays
 # every fuzz target, and scripts/check_game_tests.py that the whole-game
 # tests start where a player can be (see there).
 set -euo pipefail
@@ -201,7 +203,16 @@ if problems:
         print("  " + p, file=sys.stderr)
     sys.exit(1)
 print("Include structure: %d files checked" % len(files))
+
+# The map the check reads: each folder's library and level, lowest first (a
+# game library's design level G is its level less 300, in whole tens).
+print("Levels (folder -> library -> level):")
+width = max(len(folder) for _, _, folder in table) + 1
+for target, level, folder in sorted(table, key=lambda entry: (entry[1], entry[2])):
+    design = "  G%d" % ((level - 300) // 10) if 300 <= level < 400 and folder.startswith("Source/") else ""
+    print("  %-*s  %-24s %g%s" % (width, folder + "/", target, level, design))
 PY
+python3 "$root/scripts/check_middleware.py" "$root" || status=$?
 python3 "$root/scripts/check_seams.py" || status=$?
 python3 "$root/scripts/check_fuzz.py" "$root" || status=$?
 python3 "$root/scripts/check_game_tests.py" "$root" || status=$?

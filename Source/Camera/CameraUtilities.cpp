@@ -11,14 +11,6 @@
 #include "AnimNetworkInstance.h"
 #include "Character.h"
 #include "GameWorld.h"
-#include "KR/AnimRigDef.h"
-#include "KR/Network.h"
-#include "PhysX3/PhysicsRigPhysX3.h"
-#include "QMP/DataBuffer.h"
-#include "QMP/IDMappedStringTable.h"
-#include "SR/Body.h"
-#include "SR/Character.h"
-#include "SR/Limb.h"
 #include "Interactions/Interaction.h"
 #include "Interactions/InteractionCamera.h"
 #include "TouchManager.h"
@@ -356,45 +348,28 @@ struct PlayerBody {
 // The player character's behaviour body; false without one.
 bool ReadPlayerBody(const Character& character, PlayerBody* out)
 {
-    const SR::Character* behaviour = character.GetSomatraCharacter();
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    if (!body)
+    uint32_t partsPerLimb[PlayerBody::kMaxLimbs] = {};
+    const int32_t limbs = character.GetBodyLimbActors(out->actors, partsPerLimb);
+    if (limbs < 0)
         return false;
-    uint32_t used = 0;
-    const uint32_t limbs = std::min(body->getNumLimbs(), PlayerBody::kMaxLimbs);
-    for (uint32_t i = 0; i < limbs; ++i) {
-        const SR::Limb* limb = body->getLimb(static_cast<int32_t>(i));
-        const uint32_t first = used;
-        const uint32_t parts = limb ? limb->getTotalNumParts() : 0;
-        for (uint32_t j = 0; j < parts && used < PlayerBody::kMaxParts; ++j) {
-            auto* part = static_cast<KR::PhysicsRigPhysX3::PartPhysX3*>(limb->getPart(j));
-            pp::RigidActor* actor = part ? part->m_actor : nullptr;
-            // Only articulation links are the body's collision.
-            out->actors[used++] = actor && actor->kind() == pp::ActorKind::Link ? actor : nullptr;
-        }
-        out->limbs[i].parts = std::span<pp::RigidActor* const>(out->actors + first, used - first);
+    uint32_t first = 0;
+    for (int32_t i = 0; i < limbs; ++i) {
+        out->limbs[i].parts = std::span<pp::RigidActor* const>(out->actors + first, partsPerLimb[i]);
+        first += partsPerLimb[i];
     }
-    out->limbCount = limbs;
+    out->limbCount = static_cast<uint32_t>(limbs);
     return true;
 }
 
 bool ReadHeadBone(const Character& character, Vector4* outPosition, Quaternion* outRotation)
 {
     const AnimNetworkInstance* instance = character.GetNetworkInstance();
-    const KR::Network* network = instance ? instance->GetNetwork() : nullptr;
-    const KR::AnimRigDef* rig = network ? network->getRig(0) : nullptr;
-    const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
-    if (!rig || !world)
+    QMP::Vector3 p;
+    QMP::Quat q;
+    if (!instance || !instance->GetJointWorldPose("Cowl_end", &p, &q))
         return false;
-    const uint32_t bone = rig->getBoneIndexFromName("Cowl_end");
-    if (bone == QMP::IDMappedStringTable::kNotFound || bone >= world->getLength())
-        return false;
-    const QMP::Vector3* p = world->getPosQuatChannelPos(bone);
-    const QMP::Quat* q = world->getPosQuatChannelQuat(bone);
-    if (!p || !q)
-        return false;
-    *outPosition = Vector4(p->x, p->y, p->z, 1.0f);
-    *outRotation = Quaternion(q->x, q->y, q->z, q->w);
+    *outPosition = Vector4(p.x, p.y, p.z, 1.0f);
+    *outRotation = Quaternion(q.x, q.y, q.z, q.w);
     return true;
 }
 

@@ -140,6 +140,12 @@ const pp::RigidActor* PhysicsContact::GetOtherActor(const void* actor) const
     return nullptr;
 }
 
+uint32_t PhysicsContact::GetShapeGroups(int32_t side) const
+{
+    const pp::Shape* shape = GetShape(side);
+    return shape ? shape->simulationFilterData().word0 : 0;
+}
+
 bool PhysicsContact::IsBetweenDifferentBodies() const
 {
     if (actors[0] == actors[1])

@@ -51,6 +51,9 @@ struct PhysicsContact {
 
     const platform::physics::RigidActor* GetActor(int32_t side) const { return actors[side & 1]; }
     const platform::physics::Shape* GetShape(int32_t side) const { return shapes[side & 1]; }
+    // Word 0 of that side's shape's simulation filter (its collision
+    // groups); 0 without a shape.
+    uint32_t GetShapeGroups(int32_t side) const;
     const float* GetVelocity(int32_t side) const { return velocity[side & 1]; }
     // The entity owning that side's shape; null when none.
     Entity* GetEntity(int32_t side) const;

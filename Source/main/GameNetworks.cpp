@@ -13,8 +13,6 @@
 #include "TavDebug.h"
 #include "TavKinetra.h"
 
-#include "KR/NetworkDef.h"
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,7 +54,7 @@ void LoadNetworkDefinitions(AnimNetworkTypeManager& types)
         if (entry.definition)
             TavDebug::Printf("Network type %d (%s): %u nodes\n", entry.typeIndex,
                              types.GetBundleFileName(entry.typeIndex),
-                             entry.definition->GetNetworkDef()->getNumNodeDefs());
+                             entry.definition->GetNodeCount());
     TavDebug::Printf("Animation clips loaded: %u\n", TavKinetra::GetAnimRegistry().GetCount());
 }
 

@@ -4,9 +4,9 @@
 
 #include "AI/AIMath.h"
 #include "AIDirector.h"
+#include "AnimNetworkBinding.h"
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
-#include "KR/AttribAddress.h"
 #include "Camera/Camera.h"
 #include "Camera/CameraFrameTarget.h"
 #include "CameraManager.h"
@@ -102,7 +102,7 @@ public:
             return;
         const uint16_t machine = tumbo->Node("AnimationStates");
         const uint16_t entrance = tumbo->Node("AnimationStates|Entrance");
-        if (machine == KR::kInvalidNodeID || entrance == KR::kInvalidNodeID) {
+        if (machine == AnimNetworkIds::kMissingNodeID || entrance == AnimNetworkIds::kMissingNodeID) {
             if (!m_entranceMissingLogged)
                 TavDebug::Printf("Onboarding: the character's network has no entrance state");
             m_entranceMissingLogged = true;

@@ -1,6 +1,7 @@
 #include "GameTrampolineWiring.h"
 
 #include "AIDirector.h"
+#include "AnimNetworkBinding.h"
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -17,12 +18,7 @@
 #include "VFX/RenderTrail.h"
 #include "platform/physics/RigidDynamic.h"
 
-#include "KR/AttribAddress.h"
-#include "KR/NetworkDef.h"
-#include "KR/NodeDef.h"
-
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -58,41 +54,10 @@ TrampolineMove MoveOf(const Trampoline::MoveEntry& entry)
     return {entry.name.c_str(), entry.networkIndex};
 }
 
-// The routine names a handful of nodes by path; each is looked up in the
-// network's name table once per network definition.
-class NodeNames {
-public:
-    uint16_t Find(const AnimNetworkInstance& instance, const char* name) const
-    {
-        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-        if (def != m_def) {
-            m_def = def;
-            m_count = 0;
-        }
-        for (int32_t i = 0; i < m_count; ++i)
-            if (m_names[i] == name || std::strcmp(m_names[i], name) == 0)
-                return m_ids[i];
-        const uint16_t id = def ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
-        if (m_count < kSlots) {
-            m_names[m_count] = name;
-            m_ids[m_count] = id;
-            ++m_count;
-        }
-        return id;
-    }
-
-private:
-    static constexpr int32_t kSlots = 16;
-    mutable const KR::NetworkDef* m_def = nullptr;
-    mutable const char* m_names[kSlots] = {};
-    mutable uint16_t m_ids[kSlots] = {};
-    mutable int32_t m_count = 0;
-};
-
 // The sync-event position of what the node plays; false without one.
 bool PlayingSyncPosition(const AnimNetworkInstance& instance, uint16_t node, float* position)
 {
-    const float at = node == KR::kInvalidNodeID ? -1.0f : instance.GetPlayingSyncEventPosition(node);
+    const float at = node == AnimNetworkIds::kMissingNodeID ? -1.0f : instance.GetPlayingSyncEventPosition(node);
     if (at < 0.0f)
         return false;
     *position = at;
@@ -126,30 +91,28 @@ public:
     bool GetNodeSyncPosition(const char* node, float* position) const override
     {
         const AnimNetworkInstance* instance = Instance();
-        return instance && PlayingSyncPosition(*instance, m_nodes.Find(*instance, node), position);
+        return instance && PlayingSyncPosition(*instance, T()->Node(node), position);
     }
     bool IsNodeActive(const char* node) const override
     {
         const AnimNetworkInstance* instance = Instance();
-        const uint16_t id = instance ? m_nodes.Find(*instance, node) : KR::kInvalidNodeID;
-        return id != KR::kInvalidNodeID && instance->IsNodeActive(id) != 0;
+        const uint16_t id = instance ? T()->Node(node) : AnimNetworkIds::kMissingNodeID;
+        return id != AnimNetworkIds::kMissingNodeID && instance->IsNodeActive(id) != 0;
     }
     // The switch's first input as the definition wires it, or that input's
     // own first input when it has inputs.
     bool GetSwitchInputPosition(const char* switchNode, float* position) const override
     {
         const AnimNetworkInstance* instance = Instance();
-        const uint16_t id = instance ? m_nodes.Find(*instance, switchNode) : KR::kInvalidNodeID;
-        if (id == KR::kInvalidNodeID)
+        const uint16_t id = instance ? T()->Node(switchNode) : AnimNetworkIds::kMissingNodeID;
+        if (id == AnimNetworkIds::kMissingNodeID)
             return false;
-        const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
-        const KR::NodeDef* switchDef = def->getNodeDef(id);
-        if (!switchDef || switchDef->getNumChildNodes() == 0)
+        const AnimNetworkDef& def = *instance->GetDefinition();
+        uint16_t input = def.GetFirstInputNode(id);
+        if (input == AnimNetworkIds::kMissingNodeID)
             return false;
-        uint16_t input = switchDef->getChildNodeID(0);
-        const KR::NodeDef* inputDef = def->getNodeDef(input);
-        if (inputDef && inputDef->getNumChildNodes() > 0)
-            input = inputDef->getChildNodeID(0);
+        if (const uint16_t inner = def.GetFirstInputNode(input); inner != AnimNetworkIds::kMissingNodeID)
+            input = inner;
         return PlayingSyncPosition(*instance, input, position);
     }
 
@@ -416,7 +379,6 @@ private:
         return instance && instance->GetDefinition() && instance->GetNetwork() ? instance : nullptr;
     }
 
-    NodeNames m_nodes;
     mutable DynamicObject* m_trampolines[kMaxTrampolines] = {};
     mutable int32_t m_trampolineCount = 0;
 };

@@ -324,3 +324,8 @@ const char* AnimNetworkCache::GetEventTrackName(uint32_t) const
 {
     return "NotSet";
 }
+
+uint32_t AnimNetworkCache::GetNodeCount() const
+{
+    return m_networkDef ? m_networkDef->getNumNodeDefs() : 0;
+}

@@ -103,6 +103,8 @@ public:
     virtual uint32_t GetNumFlags() const = 0;
 
     const KR::NetworkDef* GetNetworkDef() const { return m_networkDef; }
+    // The definition's node count (0 before Initialise).
+    uint32_t GetNodeCount() const;
     bool IsInitialised() const { return m_flagSets != nullptr || m_jointSamples != nullptr; }
 
 protected:

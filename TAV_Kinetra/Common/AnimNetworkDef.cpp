@@ -6,8 +6,10 @@
 
 #include "TavFile.h"
 
+#include "KR/AttribAddress.h"
 #include "KR/Manager.h"
 #include "KR/NetworkDef.h"
+#include "KR/NodeDef.h"
 #include "KR/SimpleBundleReader.h"
 #include "QMP/Memory.h"
 #include "SR/Character.h"
@@ -214,6 +216,17 @@ void AnimNetworkDef::InitialiseCache()
 {
     if (m_cache)
         m_cache->Initialise(m_networkDef);
+}
+
+uint32_t AnimNetworkDef::GetNodeCount() const
+{
+    return m_networkDef ? m_networkDef->getNumNodeDefs() : 0;
+}
+
+uint16_t AnimNetworkDef::GetFirstInputNode(uint16_t node) const
+{
+    const KR::NodeDef* def = m_networkDef && node < m_networkDef->getNumNodeDefs() ? m_networkDef->getNodeDef(node) : nullptr;
+    return def && def->getNumChildNodes() > 0 ? def->getChildNodeID(0) : KR::kInvalidNodeID;
 }
 
 void AnimNetworkDef::GetNodeFlags(uint32_t node, uint8_t outFlags[32]) const

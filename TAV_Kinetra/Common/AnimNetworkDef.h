@@ -48,6 +48,11 @@ public:
     void InitialiseCache();
     // Copies the node's 32-byte flag set (zeros without a cache).
     void GetNodeFlags(uint32_t node, uint8_t outFlags[32]) const;
+    // The network's node count (0 without a network).
+    uint32_t GetNodeCount() const;
+    // The first node the node's definition wires in as its input; 0xFFFF
+    // without such a node or without inputs.
+    uint16_t GetFirstInputNode(uint16_t node) const;
 
     int32_t GetTypeIndex() const { return m_typeIndex; }
     KR::NetworkDef* GetNetworkDef() const { return m_networkDef; }

@@ -446,6 +446,22 @@ void AnimNetworkInstance::SetStateMachineState(uint16_t stateMachineNode, uint16
     m_network->setStateMachineTargetState(stateMachineNode, targetStateNode);
 }
 
+void AnimNetworkInstance::ResetStateMachineState(uint16_t stateMachineNode, uint16_t targetStateNode)
+{
+    m_network->clearStateMachineRequestConditions(stateMachineNode);
+    m_network->setStateMachineTargetState(stateMachineNode, targetStateNode);
+}
+
+void AnimNetworkInstance::ClearStateMachineRequests()
+{
+    m_network->clearAllStateMachineRequestConditions();
+}
+
+void AnimNetworkInstance::ClearStateMachineRequests(uint16_t stateMachineNode)
+{
+    m_network->clearStateMachineRequestConditions(stateMachineNode);
+}
+
 const void* AnimNetworkInstance::ControlParameter(uint16_t node, uint16_t type) const
 {
     // Every frame sets and reads many parameters: the node's definition is
@@ -570,4 +586,53 @@ float AnimNetworkInstance::GetNodeFractionalTime(uint16_t node) const
     if (!(duration > 0.0f))
         return -1.0f;
     return static_cast<const KR::AttribDataPlaybackPos*>(attrib)->m_currentPosAdj / duration;
+}
+
+int32_t AnimNetworkInstance::GetRigParent(uint32_t joint) const
+{
+    if (!m_rig || joint >= m_rig->getNumBones())
+        return -1;
+    return m_rig->getParentBoneIndex(joint);
+}
+
+int32_t AnimNetworkInstance::GetRigTrajectoryJoint() const
+{
+    return m_rig ? static_cast<int32_t>(m_rig->m_trajectoryBoneIndex) : -1;
+}
+
+int32_t AnimNetworkInstance::FindRigJoint(const char* name) const
+{
+    if (!m_rig || !name || !m_rig->m_boneNames)
+        return -1;
+    const uint32_t joint = m_rig->getBoneIndexFromName(name);
+    if (joint == QMP::IDMappedStringTable::kNotFound || joint >= m_rig->getNumBones())
+        return -1;
+    return static_cast<int32_t>(joint);
+}
+
+bool AnimNetworkInstance::GetJointWorldPose(const char* name, QMP::Vector3* outPosition, QMP::Quat* outRotation) const
+{
+    const int32_t joint = FindRigJoint(name);
+    if (joint < 0 || !m_worldOutput || static_cast<uint32_t>(joint) >= m_worldOutput->getLength())
+        return false;
+    const QMP::Vector3* p = m_worldOutput->getPosQuatChannelPos(static_cast<uint32_t>(joint));
+    const QMP::Quat* q = m_worldOutput->getPosQuatChannelQuat(static_cast<uint32_t>(joint));
+    if (!p || !q)
+        return false;
+    if (outPosition)
+        *outPosition = *p;
+    if (outRotation)
+        *outRotation = *q;
+    return true;
+}
+
+std::vector<const char*> AnimNetworkInstance::RigJointNames(const KR::AnimRigDef* rig)
+{
+    const uint32_t count = rig ? rig->getNumBones() : 0;
+    if (count == 0 || !rig->m_boneNames)
+        return {};
+    std::vector<const char*> names(count);
+    for (uint32_t i = 0; i < count; ++i)
+        names[i] = rig->m_boneNames->getStringForID(i);
+    return names;
 }

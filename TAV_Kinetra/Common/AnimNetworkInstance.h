@@ -17,6 +17,7 @@
 #include "QMP/Vector3.h"
 
 #include <cstdint>
+#include <vector>
 
 class AnimNetworkDef;
 
@@ -182,6 +183,13 @@ public:
     // 1 when any node accepted the request.
     int32_t BroadcastRequest(uint32_t request, bool set);
     void SetStateMachineState(uint16_t stateMachineNode, uint16_t targetStateNode);
+    // As SetStateMachineState, after dropping the machine's pending request
+    // conditions, so that nothing asked for before moves it on.
+    void ResetStateMachineState(uint16_t stateMachineNode, uint16_t targetStateNode);
+    // Drops every state machine's pending request conditions, or one
+    // machine's.
+    void ClearStateMachineRequests();
+    void ClearStateMachineRequests(uint16_t stateMachineNode);
     // Control-parameter nodes: a value of the node's own type (a node of
     // another type, or without a value, is left alone; getters answer 0).
     void SetControlParameterBool(uint16_t node, bool value);
@@ -221,6 +229,19 @@ public:
     KR::Network* GetNetwork() const { return m_network; }
     const QMP::DataBuffer* GetWorldOutput() const { return m_worldOutput; }
     const KR::AnimRigDef* GetRig() const { return m_rig; }
+    // The rig's joints for code that draws or follows them: a joint's parent
+    // (-1 for the root, past the rig's joints and without a rig), the
+    // trajectory joint that parents the root (-1 without a rig), and a joint
+    // by name (-1 when the rig has none of that name).
+    int32_t GetRigParent(uint32_t joint) const;
+    int32_t GetRigTrajectoryJoint() const;
+    int32_t FindRigJoint(const char* name) const;
+    // The named joint's world position and rotation from the last
+    // ComputeWorldTransforms; false without it, a world output or the joint.
+    bool GetJointWorldPose(const char* name, QMP::Vector3* outPosition, QMP::Quat* outRotation) const;
+    // A rig's joint names by rig joint (the rig's own text, not copied);
+    // empty without a rig, without joints or without a name table.
+    static std::vector<const char*> RigJointNames(const KR::AnimRigDef* rig);
     uint32_t GetBoneCount() const { return m_boneCount; }
     int32_t GetInstanceID() const { return m_instanceID; }
     uint16_t GetRootNode() const { return m_rootNode; }

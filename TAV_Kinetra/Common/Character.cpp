@@ -10,14 +10,19 @@
 #include "KR/Network.h"
 #include "KR/Task.h"
 #include "Nodes/WorldTransforms.h"
+#include "PhysX3/PhysicsRigPhysX3.h"
 #include "PhysX3/PhysicsScenePhysX3.h"
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsRig.h"
 #include "QMP/Matrix34.h"
+#include "SR/Body.h"
 #include "SR/Character.h"
 #include "SR/DebugControls.h"
+#include "SR/Limb.h"
 #include "SR/Module.h"
+#include "platform/physics/RigidActor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -277,4 +282,26 @@ void Character::SetSomatraCharacter(SR::Character* character, SR::RootModule* be
         GiveDebugNames(*m_debugInterface, *behaviourNetwork);
     }
     behaviourNetwork->setDebugInterface(m_debugInterface);
+}
+
+int32_t Character::GetBodyLimbActors(std::span<platform::physics::RigidActor*> actors,
+                                     std::span<uint32_t> partsPerLimb) const
+{
+    const SR::Body* body = m_somatraCharacter ? m_somatraCharacter->getBody() : nullptr;
+    if (!body)
+        return -1;
+    const uint32_t limbs = std::min<uint32_t>(body->getNumLimbs(), static_cast<uint32_t>(partsPerLimb.size()));
+    size_t used = 0;
+    for (uint32_t i = 0; i < limbs; ++i) {
+        const SR::Limb* limb = body->getLimb(static_cast<int32_t>(i));
+        const size_t first = used;
+        const uint32_t parts = limb ? limb->getTotalNumParts() : 0;
+        for (uint32_t j = 0; j < parts && used < actors.size(); ++j) {
+            auto* part = static_cast<KR::PhysicsRigPhysX3::PartPhysX3*>(limb->getPart(j));
+            platform::physics::RigidActor* actor = part ? part->m_actor : nullptr;
+            actors[used++] = actor && actor->kind() == platform::physics::ActorKind::Link ? actor : nullptr;
+        }
+        partsPerLimb[i] = static_cast<uint32_t>(used - first);
+    }
+    return static_cast<int32_t>(limbs);
 }

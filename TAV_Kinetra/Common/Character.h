@@ -16,6 +16,7 @@
 #include "QMP/Vector3.h"
 
 #include <cstdint>
+#include <span>
 
 class AnimNetworkDef;
 class AnimNetworkInstance;
@@ -23,6 +24,10 @@ class CharacterController;
 
 namespace KR {
 class InstanceDebugInterface;
+}
+
+namespace platform::physics {
+class RigidActor;
 }
 
 namespace SR {
@@ -92,6 +97,13 @@ public:
     SR::Character* GetSomatraCharacter() const { return m_somatraCharacter; }
     SR::RootModule* GetSomatraNetwork() const { return m_somatraNetwork; }
     KR::InstanceDebugInterface* GetDebugInterface() const { return m_debugInterface; }
+    // The behaviour body's collision for code outside the glue: each limb's
+    // parts' actors, limb after limb, into `actors` (null for a part that is
+    // not an articulation link: only links are the body's collision), and
+    // each limb's part count into `partsPerLimb`. Stops at either span's end;
+    // the limbs written, -1 without a behaviour body.
+    int32_t GetBodyLimbActors(std::span<platform::physics::RigidActor*> actors,
+                               std::span<uint32_t> partsPerLimb) const;
 
     Character(const Character&) = delete;
     Character& operator=(const Character&) = delete;

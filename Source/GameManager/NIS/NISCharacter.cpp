@@ -11,10 +11,6 @@
 #include "TavDebug.h"
 #include "TavMemory.h"
 
-#include "KR/AnimRigDef.h"
-#include "KR/Network.h"
-#include "QMP/DataBuffer.h"
-
 #include <cstring>
 
 namespace {
@@ -73,9 +69,7 @@ void NISCharacter::SetInitialNetworkState()
     const uint16_t machine = AnimNetworkIds::MentorNode_mainNetwork;
     if (!instance || machine == AnimNetworkIds::kMissingNodeID)
         return;
-    KR::Network* network = instance->GetNetwork();
-    network->clearStateMachineRequestConditions(machine);
-    network->setStateMachineTargetState(machine, machine);
+    instance->ResetStateMachineState(machine, machine);
     instance->Update();
 }
 
@@ -118,14 +112,9 @@ void NISCharacter::HipOf(const Character& character, float out[4])
     out[0] = out[1] = out[2] = 0.0f;
     out[3] = 1.0f;
     const AnimNetworkInstance* network = character.GetNetworkInstance();
-    const KR::AnimRigDef* rig = network ? network->GetRig() : nullptr;
-    const QMP::DataBuffer* world = network ? network->GetWorldOutput() : nullptr;
-    if (!rig || !world)
+    QMP::Vector3 hip;
+    if (!network || !network->GetJointWorldPose(kHipBone, &hip, nullptr))
         return;
-    const uint32_t bone = rig->getBoneIndexFromName(kHipBone);
-    if (bone >= rig->getNumBones() || bone >= world->getLength())
-        return;
-    const QMP::Vector3& hip = *world->getPosQuatChannelPos(bone);
     out[0] = hip.x;
     out[1] = hip.y;
     out[2] = hip.z;

@@ -13,7 +13,6 @@
 #include "TavDebug.h"
 #include "TavMemory.h"
 
-#include "KR/Network.h"
 
 #include <cstring>
 
@@ -75,9 +74,7 @@ void NISTumbo::SetInitialNetworkState()
     AnimNetworkInstance* instance = GetNetworkInstance();
     if (!instance || m_initialStateMachineNode == kNoNode || m_initialTargetState == kNoNode)
         return;
-    KR::Network* network = instance->GetNetwork();
-    network->clearStateMachineRequestConditions(m_initialStateMachineNode);
-    network->setStateMachineTargetState(m_initialStateMachineNode, m_initialTargetState);
+    instance->ResetStateMachineState(m_initialStateMachineNode, m_initialTargetState);
     instance->Update();
 }
 

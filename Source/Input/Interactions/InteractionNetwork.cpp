@@ -1,10 +1,6 @@
 #include "InteractionNetwork.h"
 
-#include "AnimNetworkDef.h"
-#include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Tumbo.h"
-#include "KR/AttribAddress.h"
-#include "KR/NetworkDef.h"
 
 void InteractionNetwork::Request(Tumbo* tumbo, const char* name)
 {
@@ -25,10 +21,6 @@ float InteractionNetwork::GetFloat(const Tumbo* tumbo, const char* name)
 
 void InteractionNetwork::SetVector(Tumbo* tumbo, const char* name, const QMP::Vector3& value)
 {
-    AnimNetworkInstance* instance = tumbo ? tumbo->GetNetworkInstance() : nullptr;
-    const KR::NetworkDef* def =
-        instance && instance->GetDefinition() ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-    const uint16_t node = def && name ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
-    if (node != KR::kInvalidNodeID)
-        instance->SetControlParameterVector3(node, QMP::Vector3(value.x, value.y, value.z, 0.0f));
+    if (tumbo)
+        tumbo->SetControlParameterVector3ByName(name, QMP::Vector3(value.x, value.y, value.z, 0.0f));
 }

@@ -8,8 +8,6 @@
 #include "Entity/Entity.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
-#include "platform/physics/RigidActor.h"
-
 namespace pp = platform::physics;
 
 namespace {
@@ -58,7 +56,7 @@ void ObjectPlacementInteraction::Update(float)
     Vector4 o, d;
     if (actor && InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) &&
         d.z != 0.0f) {
-        const pp::Vec3 p = actor->globalPose().p;
+        const pp::Vec3 p = physics->GetRootPosition();
         const float t = (p.z - o.z) / d.z;
         const float drag[3] = {o.x + t * d.x - p.x, 0.0f, kDepthPerMovement * frameMovement.y};
         InteractionGame::PlacementDragBy(drag);

@@ -193,6 +193,31 @@ TEST_F(InstanceTest, CreationGivesRisingIdentifiersAndNullWithoutADefinition)
     AnimNetworkInstance::Destroy(nullptr);
 }
 
+TEST_F(InstanceTest, RigJointsByIndexAndName)
+{
+    AnimNetworkInstance* instance = AnimNetworkInstance::create(definition, 0, nullptr);
+    ASSERT_NE(instance, nullptr);
+    // The walker's rig: Trajectory, Hips under it, Spine, Head.
+    const std::vector<const char*> names = AnimNetworkInstance::RigJointNames(instance->GetRig());
+    ASSERT_EQ(names.size(), 4u);
+    const char* expected[] = {"Trajectory", "Hips", "Spine", "Head"};
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_STREQ(names[i], expected[i]);
+    EXPECT_EQ(instance->GetRigTrajectoryJoint(), 0);
+    const struct {
+        uint32_t joint;
+        int32_t parent;
+    } parents[] = {{0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, -1}, {1000, -1}};
+    for (const auto& row : parents)
+        EXPECT_EQ(instance->GetRigParent(row.joint), row.parent) << row.joint;
+    EXPECT_EQ(instance->FindRigJoint("Spine"), 2);
+    EXPECT_EQ(instance->FindRigJoint("Head"), 3);
+    EXPECT_EQ(instance->FindRigJoint("Tail"), -1);
+    EXPECT_EQ(instance->FindRigJoint(nullptr), -1);
+    EXPECT_TRUE(AnimNetworkInstance::RigJointNames(nullptr).empty());
+    AnimNetworkInstance::Destroy(instance);
+}
+
 TEST_F(InstanceTest, NodeQuestionsAfterAZeroStepUpdate)
 {
     AnimNetworkInstance* instance = AnimNetworkInstance::create(definition, 0, nullptr);

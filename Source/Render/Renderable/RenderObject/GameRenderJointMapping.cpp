@@ -5,8 +5,6 @@
 #include "Tav3dSkeleton.h"
 #include "TavDebug.h"
 
-#include "KR/AnimRigDef.h"
-
 #include <vector>
 
 GameRenderJointMapping* GameRenderJointMapping::Create(const AnimNetworkInstance* network,
@@ -22,15 +20,12 @@ GameRenderJointMapping* GameRenderJointMapping::Create(const AnimNetworkInstance
 GameRenderJointMapping* GameRenderJointMapping::Create(const KR::AnimRigDef* rig, [[maybe_unused]] Tav3dDatabase* asset,
                                                        Tav3dInstance* instance)
 {
-    const uint32_t count = rig ? rig->getNumBones() : 0;
-    if (count == 0 || !rig->m_boneNames) {
+    // Names are only gathered here; the mapping keeps the rig's own text.
+    const std::vector<const char*> names = AnimNetworkInstance::RigJointNames(rig);
+    if (names.empty()) {
         TavDebug::Printf("joint mapping: the rig has no joints or no joint names");
         return nullptr;
     }
-    // Names are only gathered here; the mapping keeps the table's own text.
-    std::vector<const char*> names(count);
-    for (uint32_t i = 0; i < count; ++i)
-        names[i] = rig->m_boneNames->getStringForID(i);
     return CreateFromNames(names, instance);
 }
 

@@ -8,8 +8,6 @@
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 
-#include "platform/physics/RigidActor.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -37,11 +35,6 @@ void PoseMatrix(const float q[4], const float p[3], TavMatrix& out)
     out.rows[3][1] = p[1];
     out.rows[3][2] = p[2];
     out.rows[3][3] = 1.0f;
-}
-
-bool IsStaticActor(const platform::physics::RigidActor* actor)
-{
-    return actor && !actor->isRigidBody();
 }
 
 } // namespace
@@ -144,13 +137,13 @@ void GameRenderObject::CreateSubInstanceTransforms()
             binding.matrix = matrix;
             for (const auto& actor : m_physics->GetActorRecords())
                 if (&actor->worldMatrix == matrix)
-                    binding.isStatic = IsStaticActor(actor->actor);
+                    binding.isStatic = PhysicsEntity::IsActorStatic(actor->actor);
         } else if (const PhysicsMatrix* shape = m_physics->BindSubInstanceToShape(name)) {
             binding.matrix = shape;
             for (const auto& actor : m_physics->GetActorRecords())
                 for (const auto& record : actor->shapes)
                     if (&record->worldMatrix == shape)
-                        binding.isStatic = IsStaticActor(actor->actor);
+                        binding.isStatic = PhysicsEntity::IsActorStatic(actor->actor);
         }
     }
     GetOwnerActor();
@@ -305,7 +298,7 @@ bool GameRenderObject::GetActorWorldMatrix(const char* actorName, float out[16])
     PhysicsActorRecord* actor = m_physics && actorName ? m_physics->FindActorRecord(actorName) : nullptr;
     if (!actor || !actor->actor)
         return false;
-    const PhysicsMatrix m = PhysicsMatrix::FromTransform(actor->actor->globalPose());
+    const PhysicsMatrix m = PhysicsMatrix::FromTransform(PhysicsEntity::GetActorPose(*actor));
     std::memcpy(out, &m.m[0][0], 16 * sizeof(float));
     return true;
 }

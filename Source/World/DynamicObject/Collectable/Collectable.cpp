@@ -13,8 +13,6 @@
 #include "TavParticleEffectInstance.h"
 #include "TavRandom.h"
 
-#include "platform/physics/Shape.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -170,8 +168,7 @@ void Collectable::OnContact(const void* contact, Entity* other, int32_t side)
             Collect();
         return;
     }
-    const pp::Shape* shape = static_cast<const PhysicsContact*>(contact)->GetShape(1);
-    if (shape && (shape->simulationFilterData().word0 & kCollectorFilterBit) != 0)
+    if ((static_cast<const PhysicsContact*>(contact)->GetShapeGroups(1) & kCollectorFilterBit) != 0)
         Collect();
 }
 

@@ -3,9 +3,6 @@
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 
-#include "KR/Network.h"
-#include "KR/NetworkDef.h"
-
 namespace {
 constexpr uint16_t kNoNode = 0xFFFF;
 } // namespace
@@ -31,14 +28,13 @@ void DecorCharacter::SetInitialNetworkState()
     AnimNetworkInstance* instance = GetNetworkInstance();
     if (!instance)
         return;
-    KR::Network* network = instance->GetNetwork();
     const uint16_t node = GetInitialStateNode();
     // The machine is not made its own target: no state of it has its
     // identifier, so it would play nothing. It starts in its first state.
     if (IsStateMachine(node)) {
-        network->clearStateMachineRequestConditions(node);
+        instance->ClearStateMachineRequests(node);
     } else {
-        network->clearAllStateMachineRequestConditions();
+        instance->ClearStateMachineRequests();
     }
     instance->Update();
 }

@@ -269,6 +269,11 @@ pp::RigidActor* PhysicsEntity::GetRootActor() const
     return m_root ? m_root->actor : nullptr;
 }
 
+pp::Transform PhysicsEntity::GetActorPose(const PhysicsActorRecord& actor)
+{
+    return ActorPose(actor);
+}
+
 pp::Vec3 PhysicsEntity::GetRootPosition() const
 {
     return m_root ? ActorPose(*m_root).p : pp::Vec3();
@@ -419,6 +424,11 @@ bool PhysicsEntity::IsActorAtRest(const pp::RigidActor* actor)
     if (!actor || actor->kind() == pp::ActorKind::Static)
         return true;
     return actor->kind() == pp::ActorKind::Dynamic && static_cast<const pp::RigidDynamic*>(actor)->isSleeping();
+}
+
+bool PhysicsEntity::IsActorStatic(const pp::RigidActor* actor)
+{
+    return actor && !actor->isRigidBody();
 }
 
 bool PhysicsEntity::IsAtRest() const

@@ -134,6 +134,8 @@ public:
     // The shape's world matrix: its actor's pose composed with its local pose.
     PhysicsMatrix GetWorldMatrix(const PhysicsShapeRecord& shape) const;
     platform::physics::Vec3 GetWorldPosition(const PhysicsShapeRecord& shape) const;
+    // The actor's global pose; the identity without an actor.
+    static platform::physics::Transform GetActorPose(const PhysicsActorRecord& actor);
     // Leaves `out` as it was when no shape matches.
     void GetShapeWorldMatrix(const char* shapeName, PhysicsMatrix& out, const char* actorName = nullptr) const;
     platform::physics::Vec3 TransformLocalPoint(const PhysicsActorRecord& actor,
@@ -160,6 +162,9 @@ public:
     // Whether the world step leaves the actor where it is: a static actor
     // never moves, a sleeping one not until it wakes (null counts as at rest).
     static bool IsActorAtRest(const platform::physics::RigidActor* actor);
+    // Whether the actor is static (no rigid body: the step never moves it);
+    // false without an actor.
+    static bool IsActorStatic(const platform::physics::RigidActor* actor);
     // Every actor at rest (true without actors).
     bool IsAtRest() const;
 

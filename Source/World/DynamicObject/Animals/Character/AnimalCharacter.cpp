@@ -4,8 +4,6 @@
 #include "AnimNetworkInstance.h"
 #include "CharacterController.h"
 
-#include "KR/Network.h"
-
 AnimalCharacter::AnimalCharacter(AnimNetworkDef* definition, uint32_t animSet)
     : Character(definition, animSet, 0 /* kinematic */)
 {
@@ -25,9 +23,7 @@ void AnimalCharacter::SetInitialNetworkState()
     const uint16_t state = GetInitialState();
     if (!instance || machine == kNoNode || state == kNoNode)
         return;
-    KR::Network* network = instance->GetNetwork();
-    network->clearStateMachineRequestConditions(machine);
-    network->setStateMachineTargetState(machine, state);
+    instance->ResetStateMachineState(machine, state);
     instance->Update();
 }
 

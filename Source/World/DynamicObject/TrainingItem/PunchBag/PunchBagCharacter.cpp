@@ -3,9 +3,6 @@
 #include "AnimNetworkDef.h"
 #include "AnimNetworkIdsSandbag.h"
 #include "AnimNetworkInstance.h"
-
-#include "KR/Network.h"
-#include "KR/NetworkDef.h"
 #include "TavString.h"
 
 PunchBagCharacter::PunchBagCharacter(AnimNetworkDef* definition) : Character(definition, 0, 0) {}
@@ -29,14 +26,12 @@ void PunchBagCharacter::SetInitialNetworkState()
     AnimNetworkInstance* instance = GetNetworkInstance();
     if (!instance)
         return;
-    KR::Network* network = instance->GetNetwork();
     // The Sandbag network's root machine is its empty-named node.
     const uint16_t machine = AnimNetworkIds::SandbagNode_4;
     if (instance->IsStateMachineNode(machine)) {
-        network->clearStateMachineRequestConditions(machine);
-        network->setStateMachineTargetState(machine, AnimNetworkIds::SandbagNode_Idle_Blend2_1);
+        instance->ResetStateMachineState(machine, AnimNetworkIds::SandbagNode_Idle_Blend2_1);
     } else {
-        network->clearAllStateMachineRequestConditions();
+        instance->ClearStateMachineRequests();
     }
     instance->Update();
 }

@@ -3,7 +3,6 @@
 #include "AnimEventNames.h"
 #include "AnimNetworkIdsChicken.h"
 
-#include "KR/NetworkDef.h"
 #include "TavString.h"
 
 #include <algorithm>
@@ -98,7 +97,7 @@ void ChickenAnimEventHandler::OnInitialise()
 
     // An unresolved id (0xFFFF) or one past the definition or the flag sets
     // names no node: its flag is skipped, never written out of bounds.
-    const uint32_t limit = std::min<uint32_t>(kNodeCount, definition->getNumNodeDefs());
+    const uint32_t limit = std::min<uint32_t>(kNodeCount, GetNodeCount());
     for (uint32_t flag = 0; flag < kFlagCount; ++flag) {
         const uint32_t node = *kFlags[flag].node;
         if (node < limit)
