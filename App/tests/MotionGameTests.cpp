@@ -1,15 +1,21 @@
 // The Tumbo's own motion in the running game, headless: a returning player's
 // Tumbo taps the screen with the tap's own clip (not the reach it used to
-// borrow), and its left hand goes out toward the glass and back.
+// borrow), and its left hand goes out toward the glass and back; at the
+// courtyard's dummy it takes its own guard, on the side the fight gives it.
 
 #include "AIDirector.h"
 #include "AnimNetworkCache.h"
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Dummy/Dummy.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "Routines/FightingRoutines.h"
+#include "Routines/FightingWorld.h"
+#include "Routines/Routine_Fighting.h"
 #include "TumboBody.h"
 #include "TumboStanding.h"
 
@@ -102,6 +108,86 @@ TEST(MotionGameTest, TheTapOnTheScreenPlaysItsOwnClipAndTheHandGoesOutToTheGlass
     game.Driver().Step(60);
     EXPECT_LT(HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 0)).ahead, resting.ahead + 0.08f);
     EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+    game.App().Terminate();
+}
+
+constexpr const char* kGuardNode = "AnimationStates|Fighting|Fighting|Idle|_15246_Punchbag_Newbie_Idle";
+constexpr const char* kMirroredGuardNode = "AnimationStates|Fighting|Fighting|Idle|_01001_StandingIdle_heavy2";
+// The guard blends into the shuffles from this much shuffle on.
+constexpr const char* kShuffleAmount = "ControlParameters|ShuffleAmount";
+constexpr float kGuardAlone = 0.05f;
+constexpr const char* kStrikeEndNode = "AnimationStates|Fighting|Fighting|Action_To_Idle";
+// The guard's clip: one bob of the knees.
+constexpr float kGuardSeconds = 1.2f;
+
+// Asked to fight the courtyard's dummy, the Tumbo walks up to it and takes
+// its guard: the network plays the guard's own clip, or its mirror when the
+// fight puts the Tumbo on its other side, and the body shows it while the
+// guard plays alone (no shuffle blended in): both fists up out in front of
+// it, where the idle holds its hands by its sides. The fight reads the
+// network's nodes through its world: the guard answers how far through its
+// clip it is, a strike's way back to the guard only while one plays.
+TEST(MotionGameTest, AtTheDummyTheTumboTakesItsOwnGuardOnTheSideTheFightGivesIt)
+{
+    tavtest::HeadlessGame game;
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
+    game.Driver().Step(60);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    auto* dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
+    ASSERT_NE(dummy, nullptr);
+    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    const uint16_t guards[2] = {def->getNodeIDFromNodeName(kGuardNode), def->getNodeIDFromNodeName(kMirroredGuardNode)};
+    const uint16_t shuffle = def->getNodeIDFromNodeName(kShuffleAmount);
+    const uint16_t strikeEnd = def->getNodeIDFromNodeName(kStrikeEndNode);
+    for (uint16_t node : guards)
+        EXPECT_NEAR(instance->GetDefinition()->GetCache()->GetNodeClipDuration(node), kGuardSeconds, 0.02f);
+    const FightingWorld* world = Routine_Fighting::GetWorld();
+    ASSERT_NE(world, nullptr);
+    float fraction = -1.0f;
+    EXPECT_FALSE(world->GetNodeTime(kGuardNode, &fraction));
+    const HandOffset resting[2] = {HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 0)),
+                                   HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 1))};
+
+    ASSERT_NE(director->RequestDummy(dummy), nullptr);
+    int32_t side = -1;
+    for (int32_t i = 0; i < 3600 && side < 0; ++i) {
+        game.Driver().Step(1);
+        for (int32_t s = 0; s < 2; ++s)
+            if (instance->IsNodeActive(guards[s]))
+                side = s;
+    }
+    ASSERT_GE(side, 0) << "no guard taken";
+    const char* guardName = side ? kMirroredGuardNode : kGuardNode;
+
+    int32_t alone = 0;
+    for (int32_t i = 0; i < 1200 && alone < 10; ++i) {
+        game.Driver().Step(1);
+        const bool guarding = instance->IsNodeActive(guards[side]) == 1;
+        // What the fight reads of the network is what plays.
+        fraction = -1.0f;
+        EXPECT_EQ(world->GetNodeTime(guardName, &fraction), guarding) << "frame " << i;
+        if (guarding) {
+            EXPECT_GE(fraction, 0.0f);
+            EXPECT_LE(fraction, 1.0f);
+        }
+        EXPECT_EQ(world->GetNodeTime(kStrikeEndNode, &fraction), instance->IsNodeActive(strikeEnd) == 1) << i;
+        // Measured a few frames into a guard played alone.
+        if (!guarding || instance->GetControlParameterFloat(shuffle) > kGuardAlone || ++alone < 5)
+            continue;
+        for (int32_t hand = 0; hand < 2; ++hand) {
+            const HandOffset fist = HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, hand));
+            EXPECT_GT(fist.ahead, resting[hand].ahead + 0.08f) << "hand " << hand << " " << fist.ahead << " m ahead";
+            EXPECT_GT(fist.up, resting[hand].up) << "hand " << hand << " " << fist.up << " m up";
+        }
+    }
+    EXPECT_GE(alone, 10) << "the guard never played alone";
+    director->RequestStopCurrentRoutine();
     game.App().Terminate();
 }
 

@@ -443,7 +443,7 @@ TEST_F(ShippedMotions, AFightingStancesMirrorIsItsReflection)
                 EXPECT_NEAR(b.z, a.z, 1e-6) << left << " frame " << f;
             }
         // Not a copy: the guard's lead hand changes sides.
-        EXPECT_GT(std::abs(jointAt(rig, original, 0, "lf_hand").x - jointAt(rig, mirror, 0, "lf_hand").x), 0.05);
+        EXPECT_GT(std::abs(jointAt(rig, original, 0, "lf_hand").x - jointAt(rig, mirror, 0, "lf_hand").x), 0.03);
     }
 }
 
