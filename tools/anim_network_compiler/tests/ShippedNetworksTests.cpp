@@ -707,6 +707,59 @@ TEST_F(PlayerNetworkTest, APunchsStrikeAndLungeMarksAreSampledThroughTheBehaviou
     EXPECT_TRUE(lunge);
 }
 
+// A strike coming back to the guard is the transition the fighting routine
+// reads for its re-hit: it plays after each strike, and what it plays first
+// (the strike it leaves) has a time through its clip, rising to its end.
+TEST_F(PlayerNetworkTest, AStrikesWayBackToTheGuardHasATimeForTheReHit)
+{
+    kinetratesting::BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    AnimNetworkInstance* instance = world.character->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    KR::Network* network = instance->GetNetwork();
+    const uint32_t begin = def->getMessageIDFromMessageName("BeginFighting");
+    const uint32_t action = def->getMessageIDFromMessageName("PunchBagAction");
+    const uint16_t back = def->getNodeIDFromNodeName("AnimationStates|Fighting|Fighting|Action_To_Idle");
+    ASSERT_NE(back, KR::kInvalidNodeID);
+    world.step();
+    for (int f = 0; f < 30; ++f)
+    {
+        instance->BroadcastRequest(begin, true);
+        world.step();
+    }
+    std::vector<float> times;
+    for (int f = 0; f < 120; ++f)
+    {
+        if (f < 10)
+            instance->BroadcastRequest(action, true);
+        world.step();
+        if (!instance->IsNodeActive(back))
+            continue;
+        // The transition's own time, or that of what it plays first.
+        uint16_t node = back;
+        float time = instance->GetNodeFractionalTime(node);
+        for (int depth = 0; time < 0.0f && depth < 32 && network->getNumActiveChildren(node) > 0; ++depth)
+        {
+            node = network->getActiveChildNodeID(node, 0);
+            time = instance->GetNodeFractionalTime(node);
+        }
+        times.push_back(time);
+    }
+    ASSERT_FALSE(times.empty()) << "the strike never came back to the guard";
+    for (size_t k = 0; k < times.size(); ++k)
+    {
+        EXPECT_GE(times[k], 0.0f) << k;
+        if (k > 0)
+            EXPECT_GE(times[k] + 1e-4f, times[k - 1]) << k;
+    }
+    // It starts near the beginning and moves on: a re-hit fraction between
+    // is met while the transition plays.
+    EXPECT_LT(times.front(), 0.1f);
+    EXPECT_GT(times.back(), times.front() + 0.2f);
+}
+
 // ---------------------------------------------------------------------------
 // The motions the routines ask for: each move a routine's requests (or the
 // game's named state) make the player's network play is a clip of the built
