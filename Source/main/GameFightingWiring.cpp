@@ -1,6 +1,7 @@
 #include "GameFightingWiring.h"
 
 #include "AIDirector.h"
+#include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -28,6 +29,10 @@
 #include "TumboNetworkCache.h"
 #include "platform/physics/RigidDynamic.h"
 
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -133,8 +138,36 @@ public:
         if (Tumbo* tumbo = T())
             tumbo->SetControlParameterByName(name, value);
     }
-    // The network names no node to the game yet.
-    bool GetNodeTime(const char*, float*) const override { return false; }
+    // An active node's time over its clip's duration. A node that keeps no
+    // time of its own answers for what it plays first: a transition for the
+    // state it leaves (its source is listed first), a state for its clip.
+    bool GetNodeTime(const char* node, float* time) const override
+    {
+        constexpr int32_t kMaxDepth = 32; // deeper than any path of a network
+        const Tumbo* tumbo = T();
+        const AnimNetworkInstance* instance = tumbo ? tumbo->GetNetworkInstance() : nullptr;
+        if (!instance || !node)
+            return false;
+        const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+        uint16_t id = def->getNodeIDFromNodeName(node);
+        if (id == KR::kInvalidNodeID || !instance->IsNodeActive(id))
+            return false;
+        KR::Network* network = instance->GetNetwork();
+        float fraction = instance->GetNodeFractionalTime(id);
+        for (int32_t depth = 0; fraction < 0.0f && depth < kMaxDepth; ++depth) {
+            if (network->getNumActiveChildren(id) == 0)
+                break;
+            id = network->getActiveChildNodeID(id, 0);
+            if (id >= def->getNumNodeDefs())
+                break;
+            fraction = instance->GetNodeFractionalTime(id);
+        }
+        if (fraction < 0.0f)
+            return false;
+        if (time)
+            *time = std::min(1.0f, fraction);
+        return true;
+    }
     // The network's held-feet and soft drives play no animation states: a
     // fight in either would stand still in its stance and never strike, so
     // the body stays in the full-body drive the radar asks for every frame.

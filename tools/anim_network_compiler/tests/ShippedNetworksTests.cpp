@@ -41,7 +41,10 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -702,6 +705,387 @@ TEST_F(PlayerNetworkTest, APunchsStrikeAndLungeMarksAreSampledThroughTheBehaviou
     EXPECT_FALSE(strikeBeforeAction);
     EXPECT_TRUE(strike);
     EXPECT_TRUE(lunge);
+}
+
+// A strike coming back to the guard is the transition the fighting routine
+// reads for its re-hit: it plays after each strike, and what it plays first
+// (the strike it leaves) has a time through its clip, rising to its end.
+TEST_F(PlayerNetworkTest, AStrikesWayBackToTheGuardHasATimeForTheReHit)
+{
+    kinetratesting::BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    AnimNetworkInstance* instance = world.character->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    KR::Network* network = instance->GetNetwork();
+    const uint32_t begin = def->getMessageIDFromMessageName("BeginFighting");
+    const uint32_t action = def->getMessageIDFromMessageName("PunchBagAction");
+    const uint16_t back = def->getNodeIDFromNodeName("AnimationStates|Fighting|Fighting|Action_To_Idle");
+    ASSERT_NE(back, KR::kInvalidNodeID);
+    world.step();
+    for (int f = 0; f < 30; ++f)
+    {
+        instance->BroadcastRequest(begin, true);
+        world.step();
+    }
+    std::vector<float> times;
+    for (int f = 0; f < 120; ++f)
+    {
+        if (f < 10)
+            instance->BroadcastRequest(action, true);
+        world.step();
+        if (!instance->IsNodeActive(back))
+            continue;
+        // The transition's own time, or that of what it plays first.
+        uint16_t node = back;
+        float time = instance->GetNodeFractionalTime(node);
+        for (int depth = 0; time < 0.0f && depth < 32 && network->getNumActiveChildren(node) > 0; ++depth)
+        {
+            node = network->getActiveChildNodeID(node, 0);
+            time = instance->GetNodeFractionalTime(node);
+        }
+        times.push_back(time);
+    }
+    ASSERT_FALSE(times.empty()) << "the strike never came back to the guard";
+    for (size_t k = 0; k < times.size(); ++k)
+    {
+        EXPECT_GE(times[k], 0.0f) << k;
+        if (k > 0)
+            EXPECT_GE(times[k] + 1e-4f, times[k - 1]) << k;
+    }
+    // It starts near the beginning and moves on: a re-hit fraction between
+    // is met while the transition plays.
+    EXPECT_LT(times.front(), 0.1f);
+    EXPECT_GT(times.back(), times.front() + 0.2f);
+}
+
+// ---------------------------------------------------------------------------
+// The motions the routines ask for: each move a routine's requests (or the
+// game's named state) make the player's network play is a clip of the built
+// library, and its own: no clip node of another name anywhere in the network
+// plays the same clip, and no other move's clip holds the same motion, but
+// for a mirror the library wrote of it.
+
+// What the compiled main network plays: each clip node's clip file.
+struct CompiledClips
+{
+    std::vector<std::string> nodeClip; // by node; "" for a node that is no clip
+    std::vector<std::string> nodeName;
+    std::map<std::string, std::string> clipData; // clip file -> its channels, as written
+};
+
+// A JSON value written out again (numbers as they were read).
+std::string serialised(yajl_val v)
+{
+    if (!v)
+        return "null";
+    if (YAJL_IS_OBJECT(v))
+    {
+        std::string s = "{";
+        for (size_t k = 0; k < v->u.object.len; ++k)
+            s += std::string(v->u.object.keys[k]) + ":" + serialised(v->u.object.values[k]) + ",";
+        return s + "}";
+    }
+    if (YAJL_IS_ARRAY(v))
+    {
+        std::string s = "[";
+        for (size_t k = 0; k < v->u.array.len; ++k)
+            s += serialised(v->u.array.values[k]) + ",";
+        return s + "]";
+    }
+    if (YAJL_IS_STRING(v))
+        return std::string("\"") + YAJL_GET_STRING(v) + "\"";
+    if (YAJL_IS_NUMBER(v))
+        return v->u.number.r;
+    return YAJL_IS_TRUE(v) ? "true" : YAJL_IS_FALSE(v) ? "false" : "null";
+}
+
+CompiledClips readCompiledClips()
+{
+    CompiledClips out;
+    const std::string text = readText(std::string(COMPILED_NETWORKS_DIR) + "/BumbloTumbo.assets.json");
+    char message[256] = {};
+    std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
+    EXPECT_TRUE(tree) << message;
+    if (!tree)
+        return out;
+    const char* assetsPath[] = {"assets", nullptr};
+    const char* nodesPath[] = {"networkDef", "nodes", nullptr};
+    const char* namesPath[] = {"networkDef", "nodeNames", nullptr};
+    const char* tablePath[] = {"stringTableSet", nullptr};
+    yajl_val assets = yajl_tree_get(tree.get(), assetsPath, yajl_t_array);
+    yajl_val nodes = nullptr, names = nullptr, table = nullptr;
+    for (size_t a = 0; assets && a < assets->u.array.len; ++a)
+    {
+        yajl_val asset = assets->u.array.values[a];
+        nodes = nodes ? nodes : yajl_tree_get(asset, nodesPath, yajl_t_array);
+        names = names ? names : yajl_tree_get(asset, namesPath, yajl_t_array);
+        table = table ? table : yajl_tree_get(asset, tablePath, yajl_t_array);
+    }
+    EXPECT_TRUE(nodes && names && table);
+    if (!nodes || !names || !table)
+        return out;
+    // The set's first table names the clip files; the second their formats.
+    std::map<long long, std::string> files;
+    if (table->u.array.len > 0)
+    {
+        yajl_val set = table->u.array.values[0];
+        for (size_t k = 0; YAJL_IS_ARRAY(set) && k < set->u.array.len; ++k)
+        {
+            const char* idPath[] = {"id", nullptr};
+            const char* namePath[] = {"name", nullptr};
+            yajl_val id = yajl_tree_get(set->u.array.values[k], idPath, yajl_t_number);
+            yajl_val name = yajl_tree_get(set->u.array.values[k], namePath, yajl_t_string);
+            if (id && name)
+                files[YAJL_GET_INTEGER(id)] = YAJL_GET_STRING(name);
+        }
+    }
+    out.nodeClip.assign(nodes->u.array.len, "");
+    for (size_t n = 0; n < names->u.array.len; ++n)
+        out.nodeName.push_back(YAJL_IS_STRING(names->u.array.values[n]) ? YAJL_GET_STRING(names->u.array.values[n]) : "");
+    out.nodeName.resize(nodes->u.array.len);
+    for (size_t n = 0; n < nodes->u.array.len; ++n)
+    {
+        const char* attribsPath[] = {"attribs", nullptr};
+        yajl_val attribs = yajl_tree_get(nodes->u.array.values[n], attribsPath, yajl_t_array);
+        for (size_t k = 0; attribs && k < attribs->u.array.len; ++k)
+        {
+            const char* animPath[] = {"sourceAnim", "animation", nullptr};
+            if (yajl_val anim = yajl_tree_get(attribs->u.array.values[k], animPath, yajl_t_number))
+                out.nodeClip[n] = files[YAJL_GET_INTEGER(anim)];
+        }
+    }
+    const char* clipsPath[] = {"clips", nullptr};
+    yajl_val clips = yajl_tree_get(tree.get(), clipsPath, yajl_t_array);
+    for (size_t c = 0; clips && c < clips->u.array.len; ++c)
+    {
+        const char* filePath[] = {"file", nullptr};
+        yajl_val file = yajl_tree_get(clips->u.array.values[c], filePath, yajl_t_string);
+        if (!file)
+            continue;
+        // The clip's motion, as the compiler wrote it.
+        std::string motion;
+        for (const char* key : {"channels", "trajectory"})
+        {
+            const char* path[] = {key, nullptr};
+            motion += key;
+            motion += serialised(yajl_tree_get(clips->u.array.values[c], path, yajl_t_any));
+        }
+        out.clipData[YAJL_GET_STRING(file)] = motion;
+    }
+    return out;
+}
+
+std::string leafName(const std::string& path)
+{
+    const size_t bar = path.rfind('|');
+    return bar == std::string::npos ? path : path.substr(bar + 1);
+}
+
+struct MoveStep
+{
+    const char* request; // held while the step waits; null for none
+    std::vector<std::pair<const char*, float>> parameters;
+    const char* state;   // the state "AnimationStates" is sent to first, as the game does; null for none
+    const char* active;  // the clip node the step waits for
+};
+
+struct Move
+{
+    const char* name;
+    // The game source that asks for it: its last step's request (by name or
+    // by its id's name) or the state it names must be written there.
+    const char* source;
+    std::vector<MoveStep> steps;
+    const char* clip;     // what the last step's node plays
+    const char* mirrorOf; // the clip this one was written as the mirror of
+};
+
+constexpr const char* kFight = "AnimationStates|Fighting|Fighting|";
+constexpr const char* kDress = "AnimationStates|Idle|";
+
+std::string at(const char* prefix, const char* rest)
+{
+    return std::string(prefix) + rest;
+}
+
+std::vector<Move> routineMoves()
+{
+    static const std::string stance = at(kFight, "Idle|_15246_Punchbag_Newbie_Idle");
+    static const std::string mirrored = at(kFight, "Idle|_01001_StandingIdle_heavy2");
+    static const std::string taunt = at(kFight, "Idle|PassThroughTaunt|Taunt|_15001_PunchbagTaunt_01");
+    static const std::string miss = at(kFight, "Miss|_15151_PunchBag_Punch_Jab_Left_Miss");
+    static const std::string dressPose = at(kDress, "CustomisationIdle|_12506_Customisation_Idle");
+    static const std::string headband = at(kDress, "CustomisationReactions|_12501_HeadbandReaction_01");
+    static const std::string belt = at(kDress, "CustomisationReactions|_12507_Sash_Belt_Bow");
+    static const std::string suit = at(kDress, "CustomisationReactions|_12503_Suit_colour_change1_LessGirly");
+    static const std::string hips = at(kDress, "CustomisationReactions|_12504_Suit_Colour_Change_02_HipThrustRedux");
+    static const std::string outfit = at(kDress, "CustomisationReactions|_12508_Suit_Change_01");
+    static const std::string bought = at(kDress, "CustomisationReactionsBuy|Outfit|_12508_Suit_Change_01");
+    constexpr const char* fighting = "Source/AI/Routines/Routine_Fighting.cpp";
+    constexpr const char* dressing = "Source/AI/Routines/Routine_Customize.cpp";
+    constexpr const char* frozen = "Source/GameManager/StartScenarios.cpp";
+    constexpr const char* shuffling = "Source/AI/Navigation/TumboNavCharacter.cpp";
+    constexpr const char* freeze = "AnimationStates|FreezePoses|Switch1";
+    const MoveStep fight{"BeginFighting", {}, nullptr, stance.c_str()};
+    const MoveStep pose{"CustomiseIdle", {}, nullptr, dressPose.c_str()};
+    auto statue = [&](const char* name, float random, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|FreezePoses|") + node);
+        return Move{name, frozen, {{nullptr, {{"ControlParameters|AnimationRandom", random}}, freeze, paths.back().c_str()}},
+                    clip, nullptr};
+    };
+    auto lunge = [&](const char* name, float heading, const char* node, const char* clip, const char* mirrorOf) {
+        static std::vector<std::string> paths;
+        paths.push_back(at(kFight, "Idle|PassThroughLunge|Lunge|") + node);
+        return Move{name, shuffling,
+                    {fight, {"Lunge", {{"ControlParameters|LungeHeading", heading}}, nullptr, paths.back().c_str()}}, clip,
+                    mirrorOf};
+    };
+    auto reaction = [&](const char* name, float kind, float random, const std::string& node, const char* clip) {
+        return Move{name, dressing,
+                    {pose, {"CustomiseReaction", {{"ControlParameters|CustomisationReaction", kind},
+                                                  {"ControlParameters|AnimationRandom", random}}, nullptr, node.c_str()}},
+                    clip, nullptr};
+    };
+    std::vector<Move> moves = {
+        {"fighting stance", fighting, {fight}, "fightstance.qsa", nullptr},
+        {"mirrored fighting stance", fighting,
+         {{"BeginFighting", {{"ControlParameters|MirrorFightingStance", 1.0f}}, nullptr, mirrored.c_str()}},
+         "fightstance_mirror.qsa", "fightstance.qsa"},
+        {"taunt", fighting, {fight, {"PunchBagTaunt", {}, nullptr, taunt.c_str()}}, "taunt.qsa", nullptr},
+        {"miss", fighting,
+         {fight, {"PunchBagAction", {}, nullptr, nullptr}, {"Fail", {}, nullptr, miss.c_str()}}, "punchmiss.qsa", nullptr},
+        lunge("lunge forward", 0.0f, "_15238_ForwardLunge", "lungeforward.qsa", nullptr),
+        lunge("lunge left", -90.0f, "_15239_LeftLunge", "lungeleft.qsa", nullptr),
+        lunge("lunge right", 90.0f, "_15240_RightLunge", "lungeleft_mirror.qsa", "lungeleft.qsa"),
+        lunge("lunge back", -170.0f, "_15238_BackwardsLunge1", "lungeback.qsa", nullptr),
+        {"tap on the screen", "Source/AI/Routines/Routine_HighFive.cpp",
+         {{"TapScreen", {}, nullptr, "AnimationStates|Idle|TapScreen|_16002_ScreenTap_WithStepBack"}}, "screentap.qsa",
+         nullptr},
+        {"dressing pose", dressing, {pose}, "dressidle.qsa", nullptr},
+        reaction("headband", 0, 0.5f, headband, "dressheadband.qsa"),
+        reaction("belt", 1, 0.5f, belt, "dressbow.qsa"),
+        reaction("suit", 2, 0.1f, suit, "dressadmire.qsa"),
+        reaction("suit, proudly", 2, 0.9f, hips, "dresshipthrust.qsa"),
+        reaction("outfit", 3, 0.5f, outfit, "dressturn.qsa"),
+        {"bought outfit", dressing, {pose, {"CustomiseReactionBuyOutfit", {}, nullptr, bought.c_str()}}, "dressturn.qsa",
+         nullptr},
+        statue("statue", 0.0f, "Tumbo_Statue", "statue.qsa"),
+        statue("startled", 0.2f, "Tumbo_Startled", "startled.qsa"),
+        statue("thinker", 0.3f, "Tumbo_Thinker", "thinker.qsa"),
+        statue("flex", 0.45f, "Tumbo_Flex", "flex.qsa"),
+        statue("egyptian", 0.55f, "Tumbo_Egyptian", "egyptian.qsa"),
+        statue("bored", 0.7f, "Tumbo_Bored", "bored.qsa"),
+        statue("air guitar", 0.8f, "Tumbo_AirGuitar", "airguitar.qsa"),
+        statue("getting attention", 1.0f, "_17014_LHand_HighFive_Idle_GetAttention", "getattention.qsa"),
+    };
+    return moves;
+}
+
+// The requests these routines send that start no move of their own, and why.
+const std::map<std::string, std::string> kNoMoveOfTheirOwn = {
+    {"Stop", "back to the idle"},
+    {"CustomiseExit", "back to the idle"},
+    {"PunchBagAction", "the attack moves share the library's punch and kick; their own motions are still to be made"},
+};
+
+TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
+{
+    const CompiledClips compiled = readCompiledClips();
+    ASSERT_FALSE(compiled.nodeClip.empty());
+    const std::vector<Move> moves = routineMoves();
+    std::set<std::string> listed;
+    for (const Move& move : moves)
+        for (const MoveStep& step : move.steps)
+            if (step.request)
+                listed.insert(step.request);
+    for (const Move& move : moves)
+    {
+        SCOPED_TRACE(move.name);
+        // Asked for where the game asks for it (the steps before lead up to
+        // it, each another move's own).
+        const std::string source = readText(std::string(TAV_SOURCE_DIR) + "/" + move.source);
+        ASSERT_FALSE(source.empty()) << move.source;
+        for (const MoveStep& step : {move.steps.back()})
+        {
+            const std::string asked = step.request ? std::string("\"") + step.request + "\"" : "";
+            const std::string named = step.state ? std::string("\"") + step.state + "\"" : "";
+            if (step.request)
+            {
+                // By its name, or by its id in the game's request table.
+                EXPECT_TRUE(source.find(asked) != std::string::npos ||
+                            source.find(std::string("Request_") + step.request) != std::string::npos)
+                    << move.source << " never asks for " << asked;
+            }
+            if (step.state)
+                EXPECT_NE(source.find(named), std::string::npos) << move.source << " never names " << named;
+        }
+
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance* instance = world.character->GetNetworkInstance();
+        ASSERT_NE(instance, nullptr);
+        const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+        world.step();
+        uint16_t last = KR::kInvalidNodeID;
+        for (const MoveStep& step : move.steps)
+        {
+            if (step.state)
+                instance->SetStateMachineState(def->getNodeIDFromNodeName("AnimationStates"),
+                                               def->getNodeIDFromNodeName(step.state));
+            const uint32_t message = step.request ? def->getMessageIDFromMessageName(step.request)
+                                                  : KR::NetworkDef::kMessageIDNotFound;
+            const uint16_t node = step.active ? def->getNodeIDFromNodeName(step.active) : KR::kInvalidNodeID;
+            ASSERT_TRUE(!step.active || node != KR::kInvalidNodeID) << step.active;
+            bool reached = false;
+            for (int f = 0; f < 90 && !reached; ++f)
+            {
+                for (const auto& [name, value] : step.parameters)
+                    instance->SetControlParameterFloat(def->getNodeIDFromNodeName(name), value);
+                if (message != KR::NetworkDef::kMessageIDNotFound)
+                    instance->BroadcastRequest(message, true);
+                world.step();
+                reached = node == KR::kInvalidNodeID ? f >= 10 : instance->IsNodeActive(node) == 1;
+            }
+            ASSERT_TRUE(reached) << (step.active ? step.active : step.request);
+            last = node;
+        }
+        // The clip it plays is built, and is the move's own.
+        const std::string& clip = compiled.nodeClip.at(last);
+        EXPECT_EQ(clip, move.clip);
+        EXPECT_EQ(compiled.clipData.count(clip), 1u) << clip << " is not in the built content";
+        const std::string leaf = leafName(compiled.nodeName.at(last));
+        for (size_t n = 0; n < compiled.nodeClip.size(); ++n)
+            if (compiled.nodeClip[n] == clip)
+                EXPECT_EQ(leafName(compiled.nodeName[n]), leaf) << compiled.nodeName[n] << " borrows " << clip;
+        if (move.mirrorOf)
+        {
+            const std::string base(move.mirrorOf);
+            EXPECT_EQ(clip, base.substr(0, base.rfind('.')) + "_mirror" + base.substr(base.rfind('.')));
+        }
+    }
+    // No two moves' clips hold one motion, but for a declared mirror.
+    for (size_t a = 0; a < moves.size(); ++a)
+        for (size_t b = a + 1; b < moves.size(); ++b)
+            if (std::string(moves[a].clip) != moves[b].clip)
+                EXPECT_NE(compiled.clipData.at(moves[a].clip), compiled.clipData.at(moves[b].clip))
+                    << moves[a].name << " and " << moves[b].name;
+    // Every request these routines send is one of the moves, or starts none
+    // of its own for a reason given.
+    const std::regex sent("(?:Send|Broadcast)\\(\"([A-Za-z0-9_]+)\"");
+    for (const char* file : {"Source/AI/Routines/Routine_Fighting.cpp", "Source/AI/Routines/Routine_Customize.cpp"})
+    {
+        const std::string source = readText(std::string(TAV_SOURCE_DIR) + "/" + file);
+        for (std::sregex_iterator it(source.begin(), source.end(), sent), end; it != end; ++it)
+        {
+            const std::string request = (*it)[1];
+            EXPECT_TRUE(listed.count(request) || kNoMoveOfTheirOwn.count(request))
+                << file << " asks for \"" << request << "\", which plays no listed move";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

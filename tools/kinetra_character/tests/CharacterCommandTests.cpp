@@ -54,8 +54,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // idle, walk and jog in two formats; walk-to-idle, eight key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
-    // the step, the fighting stance's four shuffle steps
-    EXPECT_EQ(d.clips.size(), 37u);
+    // the step, the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
+    // the left's mirror), the taunt, two misses, the freeze's eight statues, the screen tap, and the wardrobe's pose
+    // and six reactions
+    EXPECT_EQ(d.clips.size(), 61u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

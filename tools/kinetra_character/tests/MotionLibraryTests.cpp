@@ -18,7 +18,9 @@
 #include "QMP/DataBuffer.h"
 #include "QMP/HeapAllocator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -366,6 +368,138 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
         EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
         EXPECT_TRUE(out.clips.empty());
     }
+}
+
+// The game's own moves, built from the shipped description: each goes where
+// its name says, a mirror is its original reflected, the tap's hand meets
+// the screen in front of the Tumbo, and the freeze's statues hold still.
+class ShippedMotions : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KinetraTools::MotionLibraryOutput out;
+        std::string error;
+        ASSERT_TRUE(KinetraTools::buildMotionLibrary(rig, readContent("biped_motions.json"), "biped_motions.json", out,
+                                                     error))
+            << error;
+        clips = std::move(out.clips);
+    }
+    const MotionClip& clip(const char* name) const
+    {
+        for (const MotionClip& c : clips)
+            if (c.name == name)
+                return c;
+        ADD_FAILURE() << "no clip " << name;
+        return clips.front();
+    }
+    KinetraTools::BipedDescription rig = contentCharacter("biped.json");
+    std::vector<MotionClip> clips;
+};
+
+// A lunge carries the root its own way (+z forward, +x the Tumbo's left) and
+// marks the window the fighting routine slides the Tumbo through.
+TEST_F(ShippedMotions, EachLungeCarriesTheRootTheWayItIsNamed)
+{
+    struct Case
+    {
+        const char* clip;
+        Vec3 way;
+    };
+    for (const Case& c : {Case{"lungeforward", {0, 0, 1}}, Case{"lungeleft", {1, 0, 0}},
+                          Case{"lungeleft_mirror", {-1, 0, 0}}, Case{"lungeback", {0, 0, -1}}})
+    {
+        SCOPED_TRACE(c.clip);
+        const MotionClip& lunge = clip(c.clip);
+        const Vec3 moved = jointAt(rig, lunge, lunge.frames - 1, "Hip") - jointAt(rig, lunge, 0, "Hip");
+        EXPECT_GT(dot(moved, c.way), 0.25);
+        EXPECT_LT(length(moved - c.way * dot(moved, c.way)), 0.1); // and hardly any other way
+        const KinetraTools::MotionTrack* window = track(lunge, "Lunge");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->runtimeID, 64u);
+        ASSERT_EQ(window->events.size(), 1u);
+        EXPECT_GT(window->events[0].frames, 0u);
+    }
+}
+
+// The stance's mirror puts the right side where the original has the left,
+// reflected through the body's middle, frame by frame; so does a lunge's.
+TEST_F(ShippedMotions, AFightingStancesMirrorIsItsReflection)
+{
+    for (const char* name : {"fightstance", "lungeleft"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& original = clip(name);
+        const MotionClip& mirror = clip((std::string(name) + "_mirror").c_str());
+        ASSERT_EQ(mirror.frames, original.frames);
+        for (uint32_t f = 0; f < original.frames; f += 3)
+            for (const auto& [left, right] : {std::pair{"lf_hand", "rt_hand"}, std::pair{"lf_ankle", "rt_ankle"},
+                                              std::pair{"rt_elbow", "lf_elbow"}})
+            {
+                const Vec3 a = jointAt(rig, original, f, left);
+                const Vec3 b = jointAt(rig, mirror, f, right);
+                EXPECT_NEAR(b.x, -a.x, 1e-6) << left << " frame " << f;
+                EXPECT_NEAR(b.y, a.y, 1e-6) << left << " frame " << f;
+                EXPECT_NEAR(b.z, a.z, 1e-6) << left << " frame " << f;
+            }
+        // Not a copy: the guard's lead hand changes sides.
+        EXPECT_GT(std::abs(jointAt(rig, original, 0, "lf_hand").x - jointAt(rig, mirror, 0, "lf_hand").x), 0.03);
+    }
+}
+
+// At each of its tap marks the left hand is at its farthest forward: the arm
+// stretched out in front of the shoulder at shoulder height or above, toward
+// the glass the Tumbo has stepped up to; between the taps and at the ends it
+// is back by its side.
+TEST_F(ShippedMotions, TheTapsHandMeetsTheScreenPlaneAtItsMarks)
+{
+    const MotionClip& tap = clip("screentap");
+    const KinetraTools::MotionTrack* marks = track(tap, "Tap");
+    ASSERT_NE(marks, nullptr);
+    ASSERT_EQ(marks->events.size(), 2u);
+    const double arm = length(jointAt(rig, tap, 0, "lf_elbow") - jointAt(rig, tap, 0, "lf_upArm")) +
+                       length(jointAt(rig, tap, 0, "lf_hand") - jointAt(rig, tap, 0, "lf_elbow"));
+    double farthest = -1e9;
+    for (uint32_t f = 0; f < tap.frames; ++f)
+        farthest = std::max(farthest, jointAt(rig, tap, f, "lf_hand").z);
+    for (const KinetraTools::MotionTrack::Event& e : marks->events)
+    {
+        const Vec3 hand = jointAt(rig, tap, e.frame, "lf_hand");
+        const Vec3 shoulder = jointAt(rig, tap, e.frame, "lf_upArm");
+        EXPECT_NEAR(hand.z, farthest, 1e-6) << e.frame;
+        EXPECT_GT(hand.z - shoulder.z, 0.85 * arm) << e.frame;
+        EXPECT_GT(hand.y, shoulder.y - 0.05) << e.frame;
+    }
+    for (uint32_t f : {0u, tap.frames - 1})
+        EXPECT_LT(jointAt(rig, tap, f, "lf_hand").z - jointAt(rig, tap, f, "lf_upArm").z, 0.3 * arm) << f;
+    // It steps up to the glass and back to where it started.
+    const uint32_t first = marks->events[0].frame;
+    EXPECT_GT(jointAt(rig, tap, first, "Hip").z - jointAt(rig, tap, 0, "Hip").z, 0.1);
+    EXPECT_LT(std::abs(jointAt(rig, tap, tap.frames - 1, "Hip").z - jointAt(rig, tap, 0, "Hip").z), 0.01);
+}
+
+// Each statue the freeze holds is still from its first frame to its last,
+// and no two look alike: some limb end stands a hand's width apart.
+TEST_F(ShippedMotions, TheStatuePosesHoldStillAndDifferFromEachOther)
+{
+    const char* const poses[] = {"statue", "startled", "thinker", "flex", "egyptian", "bored", "airguitar",
+                                 "getattention"};
+    const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"};
+    for (const char* name : poses)
+    {
+        const MotionClip& pose = clip(name);
+        for (const char* end : ends)
+            EXPECT_LT(length(jointAt(rig, pose, 0, end) - jointAt(rig, pose, pose.frames - 1, end)), 1e-9)
+                << name << " " << end;
+    }
+    for (size_t a = 0; a < std::size(poses); ++a)
+        for (size_t b = a + 1; b < std::size(poses); ++b)
+        {
+            double apart = 0;
+            for (const char* end : ends)
+                apart = std::max(apart, length(jointAt(rig, clip(poses[a]), 0, end) - jointAt(rig, clip(poses[b]), 0, end)));
+            EXPECT_GT(apart, 0.08) << poses[a] << " and " << poses[b];
+        }
 }
 
 class SampleClips : public testing::Test

@@ -1,0 +1,194 @@
+// The Tumbo's own motion in the running game, headless: a returning player's
+// Tumbo taps the screen with the tap's own clip (not the reach it used to
+// borrow), and its left hand goes out toward the glass and back; at the
+// courtyard's dummy it takes its own guard, on the side the fight gives it.
+
+#include "AIDirector.h"
+#include "AnimNetworkCache.h"
+#include "AnimNetworkDef.h"
+#include "AnimNetworkInstance.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Dummy/Dummy.h"
+#include "DynamicObject/DynamicObject.h"
+#include "GameTumboWiring.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "Routines/FightingRoutines.h"
+#include "Routines/FightingWorld.h"
+#include "Routines/Routine_Fighting.h"
+#include "TumboBody.h"
+#include "TumboStanding.h"
+
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr const char* kScreenTapNode = "AnimationStates|Idle|TapScreen|_16002_ScreenTap_WithStepBack";
+// The tap's clip: a step up, two taps, a step back.
+constexpr float kScreenTapSeconds = 1.9f;
+
+// How far a point is in front of the Tumbo's root along the way it faces, and
+// above it.
+struct HandOffset {
+    float ahead;
+    float up;
+};
+
+HandOffset HandFromRoot(Tumbo& tumbo, const QMP::Vector3& point)
+{
+    const QMP::Vector3 root = tumbo.GetRootPosition();
+    const QMP::Vector3 facing = tumbo.GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    const float dx = point.x - root.x;
+    const float dz = point.z - root.z;
+    return {dx * facing.x + dz * facing.z, point.y - root.y};
+}
+
+// The Tumbo asked to tap the screen walks up to the camera and plays the
+// tap's clip there: the network's tap node is active with the tap's own
+// length, and the body does what the clip shows: the left hand, by the side
+// while the Tumbo stands in its idle, goes out in front of it and up toward
+// the glass, and comes back by its side when the tap is over, the Tumbo on
+// its feet throughout.
+TEST(MotionGameTest, TheTapOnTheScreenPlaysItsOwnClipAndTheHandGoesOutToTheGlass)
+{
+    tavtest::HeadlessGame game;
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
+    game.Driver().Step(60);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    const uint16_t tap = def->getNodeIDFromNodeName(kScreenTapNode);
+    ASSERT_NE(tap, KR::kInvalidNodeID);
+    EXPECT_NEAR(instance->GetDefinition()->GetCache()->GetNodeClipDuration(tap), kScreenTapSeconds, 0.02f);
+
+    const HandOffset resting = HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 0));
+    EXPECT_LT(resting.ahead, 0.12f);
+    ASSERT_NE(director->RequestTapScreen(), nullptr);
+    int32_t frames = 0;
+    while (frames < 3600 && !instance->IsNodeActive(tap)) {
+        game.Driver().Step(1);
+        ++frames;
+    }
+    ASSERT_TRUE(instance->IsNodeActive(tap)) << "no tap within " << frames << " frames";
+
+    // While the tap plays: the hand out in front and up, farther than the
+    // idle ever holds it.
+    HandOffset farthest{-1.0f, -1.0f};
+    float through = 0.0f;
+    int32_t played = 0;
+    while (played < 600 && instance->IsNodeActive(tap)) {
+        through = std::max(through, instance->GetNodeFractionalTime(tap));
+        const HandOffset hand = HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 0));
+        if (hand.ahead > farthest.ahead)
+            farthest = hand;
+        ASSERT_TRUE(tavtest::StandsUpright(*tumbo))
+            << "frame " << played << ": hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
+            << tavtest::TiltDegrees(*tumbo);
+        game.Driver().Step(1);
+        ++played;
+    }
+    // It plays through to its end, then ends.
+    EXPECT_GT(through, 0.9f);
+    EXPECT_FALSE(instance->IsNodeActive(tap));
+    EXPECT_GT(farthest.ahead, resting.ahead + 0.22f) << "hand at most " << farthest.ahead << " m ahead";
+    EXPECT_GT(farthest.up, resting.up + 0.15f) << "hand at " << farthest.up << " m, idle " << resting.up << " m";
+
+    // Back in its idle the hand is by its side again.
+    game.Driver().Step(60);
+    EXPECT_LT(HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 0)).ahead, resting.ahead + 0.08f);
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+    game.App().Terminate();
+}
+
+constexpr const char* kGuardNode = "AnimationStates|Fighting|Fighting|Idle|_15246_Punchbag_Newbie_Idle";
+constexpr const char* kMirroredGuardNode = "AnimationStates|Fighting|Fighting|Idle|_01001_StandingIdle_heavy2";
+// The guard blends into the shuffles from this much shuffle on.
+constexpr const char* kShuffleAmount = "ControlParameters|ShuffleAmount";
+constexpr float kGuardAlone = 0.05f;
+constexpr const char* kStrikeEndNode = "AnimationStates|Fighting|Fighting|Action_To_Idle";
+// The guard's clip: one bob of the knees.
+constexpr float kGuardSeconds = 1.2f;
+
+// Asked to fight the courtyard's dummy, the Tumbo walks up to it and takes
+// its guard: the network plays the guard's own clip, or its mirror when the
+// fight puts the Tumbo on its other side, and the body shows it while the
+// guard plays alone (no shuffle blended in): both fists up out in front of
+// it, where the idle holds its hands by its sides. The fight reads the
+// network's nodes through its world: the guard answers how far through its
+// clip it is, a strike's way back to the guard only while one plays.
+TEST(MotionGameTest, AtTheDummyTheTumboTakesItsOwnGuardOnTheSideTheFightGivesIt)
+{
+    tavtest::HeadlessGame game;
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
+    game.Driver().Step(60);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    auto* dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
+    ASSERT_NE(dummy, nullptr);
+    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    const uint16_t guards[2] = {def->getNodeIDFromNodeName(kGuardNode), def->getNodeIDFromNodeName(kMirroredGuardNode)};
+    const uint16_t shuffle = def->getNodeIDFromNodeName(kShuffleAmount);
+    const uint16_t strikeEnd = def->getNodeIDFromNodeName(kStrikeEndNode);
+    for (uint16_t node : guards)
+        EXPECT_NEAR(instance->GetDefinition()->GetCache()->GetNodeClipDuration(node), kGuardSeconds, 0.02f);
+    const FightingWorld* world = Routine_Fighting::GetWorld();
+    ASSERT_NE(world, nullptr);
+    float fraction = -1.0f;
+    EXPECT_FALSE(world->GetNodeTime(kGuardNode, &fraction));
+    const HandOffset resting[2] = {HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 0)),
+                                   HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 1))};
+
+    ASSERT_NE(director->RequestDummy(dummy), nullptr);
+    int32_t side = -1;
+    for (int32_t i = 0; i < 3600 && side < 0; ++i) {
+        game.Driver().Step(1);
+        for (int32_t s = 0; s < 2; ++s)
+            if (instance->IsNodeActive(guards[s]))
+                side = s;
+    }
+    ASSERT_GE(side, 0) << "no guard taken";
+    const char* guardName = side ? kMirroredGuardNode : kGuardNode;
+
+    int32_t alone = 0;
+    for (int32_t i = 0; i < 1200 && alone < 10; ++i) {
+        game.Driver().Step(1);
+        const bool guarding = instance->IsNodeActive(guards[side]) == 1;
+        // What the fight reads of the network is what plays.
+        fraction = -1.0f;
+        EXPECT_EQ(world->GetNodeTime(guardName, &fraction), guarding) << "frame " << i;
+        if (guarding) {
+            EXPECT_GE(fraction, 0.0f);
+            EXPECT_LE(fraction, 1.0f);
+        }
+        EXPECT_EQ(world->GetNodeTime(kStrikeEndNode, &fraction), instance->IsNodeActive(strikeEnd) == 1) << i;
+        // Measured a few frames into a guard played alone.
+        if (!guarding || instance->GetControlParameterFloat(shuffle) > kGuardAlone || ++alone < 5)
+            continue;
+        for (int32_t hand = 0; hand < 2; ++hand) {
+            const HandOffset fist = HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, hand));
+            EXPECT_GT(fist.ahead, resting[hand].ahead + 0.08f) << "hand " << hand << " " << fist.ahead << " m ahead";
+            EXPECT_GT(fist.up, resting[hand].up) << "hand " << hand << " " << fist.up << " m up";
+        }
+    }
+    EXPECT_GE(alone, 10) << "the guard never played alone";
+    director->RequestStopCurrentRoutine();
+    game.App().Terminate();
+}
+
+} // namespace
