@@ -1,7 +1,6 @@
 #include "GameFightingWiring.h"
 
 #include "AIDirector.h"
-#include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -29,10 +28,7 @@
 #include "TumboNetworkCache.h"
 #include "platform/physics/RigidDynamic.h"
 
-#include "KR/Network.h"
-#include "KR/NetworkDef.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -138,34 +134,15 @@ public:
         if (Tumbo* tumbo = T())
             tumbo->SetControlParameterByName(name, value);
     }
-    // An active node's time over its clip's duration. A node that keeps no
-    // time of its own answers for what it plays first: a transition for the
-    // state it leaves (its source is listed first), a state for its clip.
     bool GetNodeTime(const char* node, float* time) const override
     {
-        constexpr int32_t kMaxDepth = 32; // deeper than any path of a network
         const Tumbo* tumbo = T();
         const AnimNetworkInstance* instance = tumbo ? tumbo->GetNetworkInstance() : nullptr;
-        if (!instance || !node)
-            return false;
-        const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
-        uint16_t id = def->getNodeIDFromNodeName(node);
-        if (id == KR::kInvalidNodeID || !instance->IsNodeActive(id))
-            return false;
-        KR::Network* network = instance->GetNetwork();
-        float fraction = instance->GetNodeFractionalTime(id);
-        for (int32_t depth = 0; fraction < 0.0f && depth < kMaxDepth; ++depth) {
-            if (network->getNumActiveChildren(id) == 0)
-                break;
-            id = network->getActiveChildNodeID(id, 0);
-            if (id >= def->getNumNodeDefs())
-                break;
-            fraction = instance->GetNodeFractionalTime(id);
-        }
+        const float fraction = instance ? instance->GetActiveNodeTimeByName(node) : -1.0f;
         if (fraction < 0.0f)
             return false;
         if (time)
-            *time = std::min(1.0f, fraction);
+            *time = fraction;
         return true;
     }
     // The network's held-feet and soft drives play no animation states: a

@@ -20,6 +20,7 @@
 #include "QMP/FreelistMemoryAllocator.h"
 #include "QMP/Memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -568,6 +569,27 @@ float AnimNetworkInstance::GetPlayingSyncEventPosition(uint16_t node) const
             return -1.0f;
     }
     return -1.0f;
+}
+
+float AnimNetworkInstance::GetActiveNodeTimeByName(const char* name) const
+{
+    constexpr int32_t kMaxDepth = 32; // deeper than any path of a network
+    if (!name)
+        return -1.0f;
+    const KR::NetworkDef* def = m_definition->GetNetworkDef();
+    uint16_t id = def->getNodeIDFromNodeName(name);
+    if (id == KR::kInvalidNodeID || !IsNodeActive(id))
+        return -1.0f;
+    float fraction = GetNodeFractionalTime(id);
+    for (int32_t depth = 0; fraction < 0.0f && depth < kMaxDepth; ++depth) {
+        if (m_network->getNumActiveChildren(id) == 0)
+            break;
+        id = m_network->getActiveChildNodeID(id, 0);
+        if (id >= def->getNumNodeDefs())
+            break;
+        fraction = GetNodeFractionalTime(id);
+    }
+    return fraction < 0.0f ? -1.0f : std::min(1.0f, fraction);
 }
 
 float AnimNetworkInstance::GetNodeFractionalTime(uint16_t node) const

@@ -214,6 +214,12 @@ public:
     // Time position over clip duration; -1.0 without a time position (or a
     // clip).
     float GetNodeFractionalTime(uint16_t node) const;
+    // The time over its clip's duration (at most 1) of the active node of
+    // that name; a node that keeps no time of its own answers for what it
+    // plays first (a transition for the state it leaves, its source being
+    // listed first; a state for its clip). -1.0 when there is no such node,
+    // it is not active, or nothing it plays has a time.
+    float GetActiveNodeTimeByName(const char* name) const;
 
     const uint8_t* GetNodeFlags(FlagSet set) const { return m_flags[set]; }
     bool HasFlag(FlagSet set, uint32_t flag) const
