@@ -119,6 +119,24 @@ void OnMentorIntroClosed()
     g_mentorIntroClosed = true;
 }
 
+// The state a closing step leads on to: the one its own step data names
+// under "NextState", so the content can take a player on into the steps that
+// teach the camera, walking and items; none when it names none. Only the
+// step's own member counts: the next state that "Waiting" left behind is no
+// word of this step's.
+const char* OwnNextState(const char* stateName, TavStringT* storage)
+{
+    const TavDictionaryEntry* step = g_steps ? TavDictionaryUtils::GetObject(g_steps->GetRoot(), stateName) : nullptr;
+    if (!step)
+        return nullptr;
+    for (auto* m = TavDictionaryEntry::GetEntryByIndex(step, 0); m; m = TavDictionaryEntry::GetNext(m))
+        if (EqualsIgnoringAsciiCase(m->name.CStr(), "NextState"))
+            return TavDictionaryEntry::GetString(m, storage) && Onboarding::FindState(storage->CStr())
+                       ? storage->CStr()
+                       : nullptr;
+    return nullptr;
+}
+
 } // namespace
 
 const Onboarding::StateEntry* OnboardingStates()
@@ -238,6 +256,15 @@ void Onboarding::RequestNamed(const char* name, float delay)
 {
     if (const StateEntry* e = FindState(name))
         ChangeState(e->handler, delay);
+}
+
+void Onboarding::RequestNextOrFinished(const char* stateName)
+{
+    TavStringT next("");
+    if (const char* name = OwnNextState(stateName, &next))
+        RequestNamed(name, kLeadOnSeconds);
+    else
+        RequestNamed("Finished", 0.0f);
 }
 
 void Onboarding::Start(const char* savedState)
@@ -676,7 +703,7 @@ void Onboarding::State_TumboWaitingForAward2(int32_t signal)
     MoveTumboInFrontOfCamera();
     if (m_termFinished) {
         m_termFinished = false;
-        RequestNamed("Finished", 0.0f);
+        RequestNextOrFinished("TumboWaitingForAward2");
     }
 }
 
@@ -685,7 +712,7 @@ void Onboarding::State_Tickling(int32_t signal)
     if (signal == kEnter)
         ApplyStepData("Tickling");
     if (signal == kUpdate && HasCharacter() && RunningRoutineKind() == RoutineKind::kIdle)
-        RequestNamed("Finished", 0.0f);
+        RequestNextOrFinished("Tickling");
 }
 
 void Onboarding::State_CameraPan(int32_t signal)
