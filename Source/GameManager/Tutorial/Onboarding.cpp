@@ -33,6 +33,7 @@ constexpr int32_t kEventQuestCompleted = 89;
 constexpr int32_t kEventQuestSkipped = 90;
 constexpr int32_t kEventTermFinished = 95;
 constexpr int32_t kEventRoutine = 107;
+constexpr int32_t kEventRoutineFailed = 108;
 
 Onboarding::Clock g_clock = nullptr;
 OnboardingWorld* g_world = nullptr;
@@ -529,6 +530,9 @@ void Onboarding::OnGameEvent(int32_t id, GameEventValue* const* args, int32_t co
     case kEventRoutine:
         m_highFiveDone = true;
         return;
+    case kEventRoutineFailed:
+        m_highFiveMissed = true;
+        return;
     default:
         return;
     }
@@ -763,6 +767,7 @@ void Onboarding::State_HighFive(int32_t signal)
     if (signal == kEnter) {
         ApplyStepData("HighFive");
         m_highFiveDone = false;
+        m_highFiveMissed = false;
         if (HasCharacter()) {
             g_world->RequestHighFive();
             m_expectedRoutine = RoutineKind::kHighFive;
@@ -776,10 +781,19 @@ void Onboarding::State_HighFive(int32_t signal)
         m_expectedRoutine = -1;
     if (k == RoutineKind::kHighFive || m_expectedRoutine == RoutineKind::kHighFive || k == -1)
         return;
-    if (m_highFiveDone)
+    if (m_highFiveDone) {
         RequestNamed("Finished", 5.0f);
-    else if (k != RoutineKind::kRecovery)
+    } else if (k == RoutineKind::kRecovery) {
+    } else if (m_highFiveMissed) {
+        // The hand was up and the player let it go: ask again.
         RequestNamed("HighFive", 5.0f);
+    } else {
+        // The routine ended without ever holding a hand up (the character
+        // cannot do the high five): asking again would ask for ever, and the
+        // walk-through would never end.
+        TavDebug::Printf("Onboarding: the high five ended without a raised hand; the walk-through finishes");
+        RequestNamed("Finished", 5.0f);
+    }
 }
 
 void Onboarding::State_Finished(int32_t signal)

@@ -178,6 +178,8 @@ private:
     float m_popupLifespan = 0.0f;
     float m_popupReminder = 0.0f;
     bool m_highFiveDone = false;
+    // The high five's hand was up and nobody tapped it (game event 108).
+    bool m_highFiveMissed = false;
     bool m_questsMenu = false;
     bool m_termFinished = false;
     bool m_notificationShown = false;

@@ -429,4 +429,41 @@ TEST_F(TutorialTest, AClosingStepLeadsOnToTheStateItsOwnStepNamesElseItFinishes)
     }
 }
 
+// The high five: done (107) finishes; a hand held up and missed (108) asks
+// again; a routine that ends without ever holding a hand up finishes too,
+// so the walk-through ends; Recovery waits. Each after five seconds.
+TEST_F(TutorialTest, TheHighFiveFinishesWhenDoneOrImpossibleAndAsksAgainWhenMissed)
+{
+    struct Case {
+        int32_t event; // posted while the routine runs; 0 none
+        int32_t after; // the routine kind it ends into
+        const char* next;
+    };
+    const Case cases[] = {{107, 6, "Finished"}, {108, 6, "HighFive"}, {0, 6, "Finished"}, {108, 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        TutorialManager::Deinitialise();
+        TutorialManager::Initialise();
+        WriteSteps("{}");
+        m_world.calls.clear();
+        m_world.routine = 6;
+        Start("HighFive");
+        Frame();
+        EXPECT_EQ(m_world.calls, (std::vector<std::string>{"high five"}));
+        Frames(2);
+        EXPECT_STREQ(Sequence().GetPendingState(), "") << "the routine has not started";
+        m_world.routine = 19;
+        Frames(3);
+        if (c.event) {
+            GameEventInt kind(19);
+            GameEvents::Broadcast1(c.event, &kind);
+        }
+        Frame();
+        EXPECT_STREQ(Sequence().GetPendingState(), "");
+        m_world.routine = c.after;
+        Frame();
+        EXPECT_STREQ(Sequence().GetPendingState(), c.next);
+    }
+}
+
 } // namespace tutorialtests
