@@ -10,10 +10,16 @@
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
 
+#include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
+#include "Tutorial/TutorialManager.h"
+#include "UserProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +45,10 @@ const char* const kIntro = "Welcome to the dojo! This is Tumbo, your new trainin
 const char* const kMentor1 = "Tap Tumbo to poke him. Hold him to lift him up, then flick to throw!";
 const char* const kMentor2 = "Tumbo loves a kind hand too: stroke his head with your finger.";
 const char* const kOpenQuests = "Well done! Open the Quests screen to see what to do next.";
+const char* const kCameraPan = "Drag your finger across the courtyard to look around.";
+const char* const kWalk = "Tap the ground and Tumbo runs there.";
+const char* const kBuyCoconut = "Tumbo has earned a treat: buy him a coconut in the Shop.";
+const char* const kGiveCoconut = "Now give it to him: put the coconut down in the courtyard.";
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -49,6 +59,18 @@ std::string ReadFile(const std::filesystem::path& path)
 std::string Script() { return ReadFile(std::filesystem::path(TUMBO_TEST_SCRIPTS) / "first_run.txt"); }
 
 Tumbo* Player() { return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter()); }
+
+Vector4 MainCameraPosition()
+{
+    const Camera* camera = CameraManager::GetRegistry().mainCamera;
+    return camera ? Vector4(camera->position.x, camera->position.y, camera->position.z, 1.0f) : Vector4(0, 0, 0, 1);
+}
+
+int32_t Owned(const char* item)
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile && profile->inventory ? profile->inventory->GetItemCount(TavStringT(item), false) : -1;
+}
 
 class FirstRun : public tavtest::CanvasGame {
 public:
@@ -98,8 +120,11 @@ public:
 // balances the walk-through kept hidden show; collecting pays the coins; the
 // term's award brings the mentor's next words and the second term: the drag,
 // the punch bag practice finished by the mentor's help for gems, three
-// pokes in a row; its "Finish term" ends the walk-through, the Shop button
-// shows and the saved profile lists the walk-through complete.
+// pokes in a row; after its "Finish term" the mentor teaches the rest, a
+// step at a time: a finger drawn across the wall turns the camera, walking
+// to a tapped spot is told, the Shop button shows and sells the coconut for
+// 10 coins, "Place" puts it down; the high five that follows ends the
+// walk-through and the saved profile lists it complete.
 TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 {
     const std::string script = Script();
@@ -252,16 +277,64 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(termCoins + 45));
     EXPECT_TRUE(game.Visible("_root.quests.panel.btn_term"));
 
-    // "Finish term" (frame 10420) ends the walk-through: the Shop button
-    // shows beside the Quests button, and the Quests screen opens on the
-    // next term; its close (frame 10600) leaves the player in the courtyard.
+    // "Finish term" (frame 10420) ends the second term: the Quests screen
+    // opens on the next term; its close (frame 10600) leaves the player in
+    // the courtyard, the Shop button still hidden.
     game.StepToFrame(10580);
-    EXPECT_TRUE(game.Visible("_root.main_menu.btn_shop"));
     EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
     EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Growing up");
     game.StepToFrame(10640);
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
+    EXPECT_FALSE(game.Visible("_root.main_menu.btn_shop"));
+
+    // The camera: the mentor's words, their OK (frame 10780), then a finger
+    // drawn across the wall (frames 10820 to 10880) turns the view.
+    game.StepToFrame(10770);
+    EXPECT_EQ(game.PopupWords(), kCameraPan);
+    const Vector4 view = MainCameraPosition();
+    game.StepToFrame(10960);
+    const Vector4 panned = MainCameraPosition();
+    EXPECT_GT(std::fabs(panned.x - view.x) + std::fabs(panned.z - view.z), 0.2f)
+        << "from (" << view.x << ", " << view.z << ") to (" << panned.x << ", " << panned.z << ")";
+
+    // Walking: the mentor's words, their OK (frame 11080). The Tumbo lies
+    // in front of the crates since the three pokes, still trying to get up,
+    // so the script's tap on open ground (frame 11335) does not move it.
+    game.StepToFrame(11070);
+    EXPECT_EQ(game.PopupWords(), kWalk);
+
+    // The coconut: the words, their OK (frame 11680); the Shop button shows
+    // and opens the shop (11720), the "Fun" tab (11760) lists the coconut
+    // (11800) for 10 coins, and its price (11840) pays them and opens the
+    // place panel.
+    game.StepToFrame(11670);
+    EXPECT_EQ(game.PopupWords(), kBuyCoconut);
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_shop"));
+    const int beforeCoconut = std::atoi(game.Text("_root.currency.bar.coins.text").c_str());
+    // The three the mentor dropped by the Tumbo's feet when walking began.
+    const int32_t coconuts = DynamicObject::CountBySpecName("Coconut");
+    game.StepToFrame(11830);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "10 coins");
+    game.StepToFrame(11880);
+    EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(beforeCoconut - 10));
+    EXPECT_TRUE(game.Visible("_root.inventory.place"));
+    // Giving it: the words, their OK (frame 11980), then "Place" (12020)
+    // puts it down in the courtyard: one coconut more stands there and none
+    // is left to give.
+    game.StepToFrame(11970);
+    EXPECT_EQ(game.PopupWords(), kGiveCoconut);
+    game.StepToFrame(12060);
+    EXPECT_FALSE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(DynamicObject::CountBySpecName("Coconut"), coconuts + 1);
+    EXPECT_EQ(Owned("coconut"), 0);
+
+    // The high five that follows ends the walk-through: the HUD shows in
+    // full.
+    ASSERT_TRUE(game.StepUntil([] { return !TutorialManager::IsRunning(); }, 1200));
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_shop"));
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
     // The profile saved as it ended says so: the walk-through never runs
     // again.
     const std::filesystem::path profile = game.Folder() / "data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile";

@@ -33,6 +33,7 @@ constexpr int32_t kEventQuestCompleted = 89;
 constexpr int32_t kEventQuestSkipped = 90;
 constexpr int32_t kEventTermFinished = 95;
 constexpr int32_t kEventRoutine = 107;
+constexpr int32_t kEventRoutineFailed = 108;
 
 Onboarding::Clock g_clock = nullptr;
 OnboardingWorld* g_world = nullptr;
@@ -117,6 +118,24 @@ const TavStringT* FirstString(GameEventValue* const* args, int32_t count)
 void OnMentorIntroClosed()
 {
     g_mentorIntroClosed = true;
+}
+
+// The state a closing step leads on to: the one its own step data names
+// under "NextState", so the content can take a player on into the steps that
+// teach the camera, walking and items; none when it names none. Only the
+// step's own member counts: the next state that "Waiting" left behind is no
+// word of this step's.
+const char* OwnNextState(const char* stateName, TavStringT* storage)
+{
+    const TavDictionaryEntry* step = g_steps ? TavDictionaryUtils::GetObject(g_steps->GetRoot(), stateName) : nullptr;
+    if (!step)
+        return nullptr;
+    for (auto* m = TavDictionaryEntry::GetEntryByIndex(step, 0); m; m = TavDictionaryEntry::GetNext(m))
+        if (EqualsIgnoringAsciiCase(m->name.CStr(), "NextState"))
+            return TavDictionaryEntry::GetString(m, storage) && Onboarding::FindState(storage->CStr())
+                       ? storage->CStr()
+                       : nullptr;
+    return nullptr;
 }
 
 } // namespace
@@ -238,6 +257,15 @@ void Onboarding::RequestNamed(const char* name, float delay)
 {
     if (const StateEntry* e = FindState(name))
         ChangeState(e->handler, delay);
+}
+
+void Onboarding::RequestNextOrFinished(const char* stateName)
+{
+    TavStringT next("");
+    if (const char* name = OwnNextState(stateName, &next))
+        RequestNamed(name, kLeadOnSeconds);
+    else
+        RequestNamed("Finished", 0.0f);
 }
 
 void Onboarding::Start(const char* savedState)
@@ -502,6 +530,9 @@ void Onboarding::OnGameEvent(int32_t id, GameEventValue* const* args, int32_t co
     case kEventRoutine:
         m_highFiveDone = true;
         return;
+    case kEventRoutineFailed:
+        m_highFiveMissed = true;
+        return;
     default:
         return;
     }
@@ -676,7 +707,7 @@ void Onboarding::State_TumboWaitingForAward2(int32_t signal)
     MoveTumboInFrontOfCamera();
     if (m_termFinished) {
         m_termFinished = false;
-        RequestNamed("Finished", 0.0f);
+        RequestNextOrFinished("TumboWaitingForAward2");
     }
 }
 
@@ -685,7 +716,7 @@ void Onboarding::State_Tickling(int32_t signal)
     if (signal == kEnter)
         ApplyStepData("Tickling");
     if (signal == kUpdate && HasCharacter() && RunningRoutineKind() == RoutineKind::kIdle)
-        RequestNamed("Finished", 0.0f);
+        RequestNextOrFinished("Tickling");
 }
 
 void Onboarding::State_CameraPan(int32_t signal)
@@ -736,6 +767,7 @@ void Onboarding::State_HighFive(int32_t signal)
     if (signal == kEnter) {
         ApplyStepData("HighFive");
         m_highFiveDone = false;
+        m_highFiveMissed = false;
         if (HasCharacter()) {
             g_world->RequestHighFive();
             m_expectedRoutine = RoutineKind::kHighFive;
@@ -749,10 +781,19 @@ void Onboarding::State_HighFive(int32_t signal)
         m_expectedRoutine = -1;
     if (k == RoutineKind::kHighFive || m_expectedRoutine == RoutineKind::kHighFive || k == -1)
         return;
-    if (m_highFiveDone)
+    if (m_highFiveDone) {
         RequestNamed("Finished", 5.0f);
-    else if (k != RoutineKind::kRecovery)
+    } else if (k == RoutineKind::kRecovery) {
+    } else if (m_highFiveMissed) {
+        // The hand was up and the player let it go: ask again.
         RequestNamed("HighFive", 5.0f);
+    } else {
+        // The routine ended without ever holding a hand up (the character
+        // cannot do the high five): asking again would ask for ever, and the
+        // walk-through would never end.
+        TavDebug::Printf("Onboarding: the high five ended without a raised hand; the walk-through finishes");
+        RequestNamed("Finished", 5.0f);
+    }
 }
 
 void Onboarding::State_Finished(int32_t signal)

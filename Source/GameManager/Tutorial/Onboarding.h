@@ -83,6 +83,9 @@ public:
     static constexpr int32_t kListeningQuestCompleted = 140;
     static constexpr int32_t kListeningQuestSkipped = 141;
     static constexpr float kIdleSeconds = 10.0f;
+    // The least time a step that a closing step leads on to runs, as long as
+    // each of the camera, walk and item steps lasts: time to read its words.
+    static constexpr float kLeadOnSeconds = 5.0f;
 
     // Microseconds on a clock that only moves forward.
     using Clock = int64_t (*)();
@@ -128,6 +131,9 @@ private:
     void UpdateStateMachine();
     void WalkToStart();
     void RequestNamed(const char* name, float delay);
+    // The step data's own "NextState" when it names a state, else
+    // "Finished".
+    void RequestNextOrFinished(const char* stateName);
     void MoveTumboInFrontOfCamera();
 
     void State_CameraInit(int32_t signal);
@@ -172,6 +178,8 @@ private:
     float m_popupLifespan = 0.0f;
     float m_popupReminder = 0.0f;
     bool m_highFiveDone = false;
+    // The high five's hand was up and nobody tapped it (game event 108).
+    bool m_highFiveMissed = false;
     bool m_questsMenu = false;
     bool m_termFinished = false;
     bool m_notificationShown = false;

@@ -381,4 +381,89 @@ TEST_F(TutorialTest, FinishingCompletesTheTutorialOpensTheHudAndRecordsIt)
     EXPECT_TRUE(questtest::HeardIds() == std::vector<int32_t>{95});
 }
 
+// The term's end and the tickle each lead on to the state their own step
+// names, held there for the lead-on time; a name that is no state, or one
+// that only an earlier step gave, finishes instead.
+TEST_F(TutorialTest, AClosingStepLeadsOnToTheStateItsOwnStepNamesElseItFinishes)
+{
+    struct Case {
+        const char* steps;
+        const char* from; // started here; "Waiting" first goes on to the state it names
+        const char* leadsTo;
+    };
+    const Case cases[] = {
+        {R"({"TumboWaitingForAward2":{"NextState":"Tickling"}})", "TumboWaitingForAward2", "Tickling"},
+        {R"({"Tickling":{"nextstate":"CameraPan"}})", "Tickling", "CameraPan"},
+        {R"({"TumboWaitingForAward2":{"NextState":"Nowhere"}})", "TumboWaitingForAward2", "Finished"},
+        {R"({"Waiting":{"NextState":"TumboWaitingForAward2"},"TumboWaitingForAward2":{}})", "Waiting", "Finished"},
+    };
+    m_world.routine = 6; // Idle: the tickle is over at once
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        TutorialManager::Deinitialise();
+        TutorialManager::Initialise();
+        WriteSteps(c.steps);
+        Start(c.from);
+        Frame();
+        if (std::string(c.from) == "Waiting") {
+            Frames(102);
+            ASSERT_STREQ(Sequence().GetCurrentState(), "TumboWaitingForAward2");
+        }
+        GameEvents::Broadcast(95, nullptr, 0);
+        for (int i = 0; i < 3 && TutorialManager::IsRunning() && std::string(Sequence().GetCurrentState()) != c.leadsTo;
+             ++i)
+            Frame();
+        if (std::string(c.leadsTo) == "Finished") {
+            EXPECT_FALSE(TutorialManager::IsRunning());
+            continue;
+        }
+        ASSERT_TRUE(TutorialManager::IsRunning());
+        EXPECT_STREQ(Sequence().GetCurrentState(), c.leadsTo);
+        // Held for the lead-on time though the state asks for its next at
+        // once.
+        Frames(static_cast<int>(Onboarding::kLeadOnSeconds * 10.0f) - 2);
+        ASSERT_TRUE(TutorialManager::IsRunning());
+        EXPECT_STREQ(Sequence().GetCurrentState(), c.leadsTo);
+        Frames(3);
+        EXPECT_TRUE(!TutorialManager::IsRunning() || std::string(Sequence().GetCurrentState()) != c.leadsTo);
+    }
+}
+
+// The high five: done (107) finishes; a hand held up and missed (108) asks
+// again; a routine that ends without ever holding a hand up finishes too,
+// so the walk-through ends; Recovery waits. Each after five seconds.
+TEST_F(TutorialTest, TheHighFiveFinishesWhenDoneOrImpossibleAndAsksAgainWhenMissed)
+{
+    struct Case {
+        int32_t event; // posted while the routine runs; 0 none
+        int32_t after; // the routine kind it ends into
+        const char* next;
+    };
+    const Case cases[] = {{107, 6, "Finished"}, {108, 6, "HighFive"}, {0, 6, "Finished"}, {108, 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        TutorialManager::Deinitialise();
+        TutorialManager::Initialise();
+        WriteSteps("{}");
+        m_world.calls.clear();
+        m_world.routine = 6;
+        Start("HighFive");
+        Frame();
+        EXPECT_EQ(m_world.calls, (std::vector<std::string>{"high five"}));
+        Frames(2);
+        EXPECT_STREQ(Sequence().GetPendingState(), "") << "the routine has not started";
+        m_world.routine = 19;
+        Frames(3);
+        if (c.event) {
+            GameEventInt kind(19);
+            GameEvents::Broadcast1(c.event, &kind);
+        }
+        Frame();
+        EXPECT_STREQ(Sequence().GetPendingState(), "");
+        m_world.routine = c.after;
+        Frame();
+        EXPECT_STREQ(Sequence().GetPendingState(), c.next);
+    }
+}
+
 } // namespace tutorialtests
