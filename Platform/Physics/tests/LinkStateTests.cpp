@@ -3,6 +3,7 @@
 #include "platform/physics/Articulation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,83 @@ TEST(LinkStateTest, ChildSpinIsRelativeToItsParentOnceWritten)
     // The unwritten tip keeps its rate relative to its parent (none).
     EXPECT_NEAR(chain.links[2]->angularVelocity().z, 1.0f, 2e-2f);
 }
+
+// An impulse on one link of the chain, at rest and weightless, for one step.
+struct ImpulseCase
+{
+    const char* name;
+    int link;
+    Vec3 impulse;  // N s, at the link's centre of mass
+};
+
+class LinkImpulses : public ::testing::TestWithParam<ImpulseCase>
+{
+};
+
+// The body takes the impulse through its joints: its momentum changes by
+// the impulse and its angular momentum about its centre by the impulse's
+// moment, the joints stay closed, and a link struck across the chain moves
+// less than it would alone while the others are pulled along.
+TEST_P(LinkImpulses, TheBodyTakesTheImpulseThroughItsJoints)
+{
+    const ImpulseCase& c = GetParam();
+    TestWorld w(weightlessLinkState());
+    Chain chain(w, 0.0f);
+    float mass = 0.0f;
+    Vec3 centre{};
+    for (ArticulationLink* l : chain.links)
+    {
+        mass += l->mass();
+        centre += l->globalPose().p * l->mass();
+    }
+    centre = centre * (1.0f / mass);
+    ArticulationLink* struck = chain.links[static_cast<size_t>(c.link)];
+    const Vec3 at = struck->globalPose().p;
+    struck->addForce(c.impulse, ForceMode::Impulse);
+    w.step();
+
+    Vec3 momentum{}, moment{};
+    for (ArticulationLink* l : chain.links)
+    {
+        // Cubes: the same moment of inertia about every axis.
+        const Vec3 v = l->linearVelocity();
+        momentum += v * l->mass();
+        moment += (l->globalPose().p - centre).cross(v * l->mass()) + l->angularVelocity() * l->massSpaceInertia().x;
+    }
+    const Vec3 wantedMoment = (at - centre).cross(c.impulse);
+    EXPECT_NEAR((momentum - c.impulse).length(), 0.0f, 0.02f * c.impulse.length());
+    EXPECT_NEAR((moment - wantedMoment).length(), 0.0f, 0.02f * c.impulse.length());
+    // The joints stay closed: each link's end meets its neighbour's.
+    for (size_t i = 1; i < chain.links.size(); ++i)
+    {
+        const Vec3 parentEnd = (chain.links[i - 1]->globalPose() * Transform{Vec3{0.5f, 0, 0}}).p;
+        const Vec3 childEnd = (chain.links[i]->globalPose() * Transform{Vec3{-0.5f, 0, 0}}).p;
+        EXPECT_LT((parentEnd - childEnd).length(), 1e-3f) << "joint " << i;
+    }
+    const float alone = c.impulse.length() / struck->mass();
+    const bool across = std::fabs(c.impulse.x) < 1e-6f;
+    if (across)
+    {
+        EXPECT_LT(struck->linearVelocity().length(), alone);
+        EXPECT_GT(struck->linearVelocity().length(), 0.0f);
+        for (ArticulationLink* l : chain.links)
+            if (l != struck)
+                EXPECT_GT(l->linearVelocity().length() + l->angularVelocity().length(), 1e-3f);
+    }
+    else
+    {
+        // Along the chain the joints pass all of it on: every link moves at
+        // the impulse over the whole mass.
+        for (ArticulationLink* l : chain.links)
+            EXPECT_NEAR((l->linearVelocity() - c.impulse * (1.0f / mass)).length(), 0.0f, 1e-3f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkStateTest, LinkImpulses,
+                         ::testing::Values(ImpulseCase{"tipAcross", 2, {0, 0, 4}}, ImpulseCase{"middleUp", 1, {0, 6, 0}},
+                                           ImpulseCase{"rootAcross", 0, {0, -3, 2}},
+                                           ImpulseCase{"tipAlong", 2, {5, 0, 0}}),
+                         [](const ::testing::TestParamInfo<ImpulseCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace physicstest
