@@ -318,6 +318,44 @@ TEST(AnimalGameTest, TheSampleProfilesChickenAndSquirrelComeInToThePlayground)
     }
 }
 
+// A returning player back after the animals' sleeping cooldowns have run out
+// (the machine's clock, long after the saved run): each animal comes in to
+// its home and goes to sleep there, before any of its casual life.
+TEST(AnimalGameTest, AReturningPlayerAfterTheAnimalsCooldownFindsThemGoneToSleep)
+{
+    AnimalGame run({.overlay = false});
+    ASSERT_TRUE(run.Start());
+    struct Seen {
+        Animal* animal;
+        const char* name;
+        std::vector<std::string> paths;
+    };
+    std::array<Seen, 2> both{{{run.Chicken(), "chicken", {}}, {AnimalManager::GetSquirrel(), "squirrel", {}}}};
+    constexpr const char* kAsleep = "AnimatedBehaviour/PerformSleeping/Sleep";
+    const auto asleep = [&](const Seen& one) { return StartsWith(StatePath(one.animal), kAsleep); };
+    for (int i = 0; i < 8000 && !(asleep(both[0]) && asleep(both[1])); ++i) {
+        run.Step();
+        for (Seen& one : both)
+            if (const std::string path = StatePath(one.animal);
+                !path.empty() && (one.paths.empty() || one.paths.back() != path))
+                one.paths.push_back(path);
+    }
+    for (const Seen& one : both) {
+        SCOPED_TRACE(one.name);
+        ASSERT_TRUE(asleep(one)) << StatePath(one.animal) << " after " << ::testing::PrintToString(one.paths);
+        EXPECT_EQ(one.paths.front().rfind("Entrance", 0), 0u) << one.paths.front();
+        EXPECT_TRUE(std::none_of(one.paths.begin(), one.paths.end(),
+                                 [](const std::string& path) {
+                                     return StartsWith(path, "AnimatedBehaviour/PerformCasualActions");
+                                 }))
+            << "casual before its sleep: " << ::testing::PrintToString(one.paths);
+        const AnimalWorldEntity* home = AnimalAiManager::FindHabitat(one.animal);
+        ASSERT_NE(home, nullptr);
+        EXPECT_LT(Distance(one.animal->GetCharacterPosition(), home->GetPosition()), 0.6f) << "not asleep at home";
+        EXPECT_NEAR(one.animal->GetCharacterPosition().y, 0.0f, 0.05f) << "not on the floor";
+    }
+}
+
 // A test about something else may leave the sample profile's animals out:
 // then none comes into the world.
 TEST(AnimalGameTest, AGameWithTheProfilesAnimalsLeftOutHasNone)
