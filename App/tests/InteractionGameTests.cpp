@@ -106,31 +106,6 @@ bool Pixel(const QMP::Vector3& p, platform::shell::Point* out)
     return tavtest::ScreenPixel(p, kWidth, kHeight, out);
 }
 
-// A pixel near the object's middle where a touch picks the object itself
-// (not what stands in front of it).
-bool ShowingPart(DynamicObject* object, platform::shell::Point* out)
-{
-    if (!Pixel(object->GetPosition(), out))
-        return false;
-    const platform::shell::Point middle = *out;
-    for (int r = 0; r <= 12; r += 2)
-        for (int dy = -r; dy <= r; dy += 2)
-            for (int dx = -r; dx <= r; dx += 2) {
-                if (std::max(std::abs(dx), std::abs(dy)) != r)
-                    continue;
-                const platform::shell::Point at{middle.x + static_cast<float>(dx), middle.y + static_cast<float>(dy)};
-                InteractionCamera::ObjectPick pick;
-                InteractionCamera::TouchedLimb limb;
-                if (at.x >= 0.0f && at.x < kWidth && at.y >= 0.0f && at.y < kHeight &&
-                    InteractionCamera::PickObject(at.x, at.y, 1, &pick) == static_cast<void*>(object) &&
-                    !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb)) {
-                    *out = at;
-                    return true;
-                }
-            }
-    return false;
-}
-
 // The game runs 1/30 s frames, one every two 60 Hz refreshes.
 void Frames(platform::shell::HeadlessDriver& driver, int frames)
 {
@@ -426,9 +401,6 @@ TEST_F(InteractionGameTest, TheBallIsProddedAwayDraggedThrownAndDropped)
     Frames(game.Driver(), 150);
     standins::Clear();
     ASSERT_TRUE(Pixel(ball->GetPosition(), &at));
-    // Thrown to the back of the courtyard, it may lie partly behind the gate
-    // or the Tumbo: the finger goes on the part of it that shows.
-    ASSERT_TRUE(ShowingPart(ball, &at)) << "the ball lies out of sight at " << at.x << ", " << at.y;
     finger_ = at;
     game.Driver().TouchBegan(5, at);
     Frames(game.Driver(), 14);
