@@ -61,7 +61,15 @@ namespace animalgame {
 // time.
 constexpr int kWidth = 480;
 constexpr int kHeight = 320;
-constexpr tavtest::HeadlessGameSettings kScreenSettings{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false};
+//
+// The game is a returning player's, run repeatably (the program's --seed):
+// its clock then starts where the saved run's started, so the player is back
+// within the animals' sleeping cooldown and they take up their casual life
+// (back after the cooldown, they go home to sleep first, see
+// AReturningPlayerAfterTheAnimalsCooldownFindsThemGoneToSleep).
+constexpr int kSeed = 0;
+constexpr tavtest::HeadlessGameSettings kScreenSettings{
+    .pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .seed = kSeed};
 
 // The running states from the top machine down: "Entrance",
 // "AnimatedBehaviour/PerformCasualActions/...".
@@ -92,20 +100,27 @@ float Distance(const QMP::Vector3& a, const QMP::Vector3& b)
 }
 
 struct AnimalGame {
-    explicit AnimalGame(const tavtest::HeadlessGameSettings& settings = {.overlay = false}) : game(settings) {}
+    explicit AnimalGame(const tavtest::HeadlessGameSettings& settings = {.overlay = false, .seed = kSeed})
+        : game(settings)
+    {
+    }
     tavtest::HeadlessGame game;
     std::vector<std::string> seen;
 
+    // Into the main game, where the animals the profile owns come into the
+    // world and go in to their homes while the start scene plays.
     bool Start()
     {
         game.Launch();
-        if (!tavtest::StepUntilPlayable(game.Driver(), 5000))
+        if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
             return false;
-        // The sample profile owns both animals: they come with the world.
+        // The profile owns both animals: they come with the world.
         for (int i = 0; i < 10 && !(AnimalManager::GetChicken() && AnimalManager::GetSquirrel()); ++i)
             game.Driver().Step(1);
         return AnimalManager::GetChicken() != nullptr && AnimalManager::GetSquirrel() != nullptr;
     }
+    // Where a player begins to touch: the start scene over.
+    bool Playable() { return tavtest::StepUntilStartSceneOver(game.Driver()); }
     Animal* Chicken() const { return AnimalManager::GetChicken(); }
     // One refresh, noting each new state path of the chicken.
     void Step()
@@ -192,6 +207,7 @@ TEST(AnimalGameTest, TheOwnedChickenComesInWandersThePlaygroundAndCurlsWhenTappe
     // taken it behind a button of the heads-up display (the camera button
     // in the bottom right corner), a tap there presses the button: the tap
     // waits until the chicken shows clear of the display.
+    ASSERT_TRUE(run.Playable());
     Vector4 pixel;
     bool clear = false;
     for (int i = 0; i < 1200 && !clear; ++i) {
@@ -299,6 +315,44 @@ TEST(AnimalGameTest, TheSampleProfilesChickenAndSquirrelComeInToThePlayground)
         EXPECT_LT(pixel.x, static_cast<float>(kWidth));
         EXPECT_GE(pixel.y, 0.0f);
         EXPECT_LT(pixel.y, static_cast<float>(kHeight));
+    }
+}
+
+// A returning player back after the animals' sleeping cooldowns have run out
+// (the machine's clock, long after the saved run): each animal comes in to
+// its home and goes to sleep there, before any of its casual life.
+TEST(AnimalGameTest, AReturningPlayerAfterTheAnimalsCooldownFindsThemGoneToSleep)
+{
+    AnimalGame run({.overlay = false});
+    ASSERT_TRUE(run.Start());
+    struct Seen {
+        Animal* animal;
+        const char* name;
+        std::vector<std::string> paths;
+    };
+    std::array<Seen, 2> both{{{run.Chicken(), "chicken", {}}, {AnimalManager::GetSquirrel(), "squirrel", {}}}};
+    constexpr const char* kAsleep = "AnimatedBehaviour/PerformSleeping/Sleep";
+    const auto asleep = [&](const Seen& one) { return StartsWith(StatePath(one.animal), kAsleep); };
+    for (int i = 0; i < 8000 && !(asleep(both[0]) && asleep(both[1])); ++i) {
+        run.Step();
+        for (Seen& one : both)
+            if (const std::string path = StatePath(one.animal);
+                !path.empty() && (one.paths.empty() || one.paths.back() != path))
+                one.paths.push_back(path);
+    }
+    for (const Seen& one : both) {
+        SCOPED_TRACE(one.name);
+        ASSERT_TRUE(asleep(one)) << StatePath(one.animal) << " after " << ::testing::PrintToString(one.paths);
+        EXPECT_EQ(one.paths.front().rfind("Entrance", 0), 0u) << one.paths.front();
+        EXPECT_TRUE(std::none_of(one.paths.begin(), one.paths.end(),
+                                 [](const std::string& path) {
+                                     return StartsWith(path, "AnimatedBehaviour/PerformCasualActions");
+                                 }))
+            << "casual before its sleep: " << ::testing::PrintToString(one.paths);
+        const AnimalWorldEntity* home = AnimalAiManager::FindHabitat(one.animal);
+        ASSERT_NE(home, nullptr);
+        EXPECT_LT(Distance(one.animal->GetCharacterPosition(), home->GetPosition()), 0.6f) << "not asleep at home";
+        EXPECT_NEAR(one.animal->GetCharacterPosition().y, 0.0f, 0.05f) << "not on the floor";
     }
 }
 
@@ -410,6 +464,7 @@ TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
     AnimalGame run;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
+    ASSERT_TRUE(run.Playable());
     Animal* chicken = run.Chicken();
     const size_t eggsBefore = CraftingItem::GetAll().size();
     TavAppCallbackData url{};
@@ -462,6 +517,7 @@ TEST(AnimalGameTest, AChickenWalkedIntoTheTumbosFeetLeavesItStanding)
     AnimalGame run;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
+    ASSERT_TRUE(run.Playable());
     Animal* chicken = run.Chicken();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
@@ -656,6 +712,7 @@ TEST(AnimalGameTest, OutOfSightTheChickenGivesTheSquirrelARide)
                  StartsWith(StatePath(squirrel), "AnimatedBehaviour/PerformCasualActions");
     }
     ASSERT_TRUE(casual) << StatePath(chicken) << " / " << StatePath(squirrel);
+    ASSERT_TRUE(run.Playable());
     // The test's short cooldown: the ride may start now.
     IntervalTimer* cooldown = chicken->aiManager->FindBehaviourRecord(TavHashId("PerformRodeoCooldown"));
     ASSERT_NE(cooldown, nullptr);

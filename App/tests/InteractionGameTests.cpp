@@ -346,10 +346,29 @@ TEST_F(InteractionGameTest, TheBallIsProddedAwayDraggedThrownAndDropped)
 {
     DynamicObject* ball = Ball();
     ASSERT_NE(ball, nullptr);
+    platform::shell::Point at;
+    // The returning player's ball lies where the saved game left it, just
+    // off the view's left edge: the player pans the camera left with a
+    // finger drawn right over open ground, and the view stays there.
+    ASSERT_TRUE(Pixel(ball->GetPosition(), &at));
+    ASSERT_LT(at.x, 0.0f) << "the ball is in view from the start";
+    platform::shell::Point pan{0.2f * kWidth, 0.5f * kHeight};
+    game.Driver().TouchBegan(3, pan);
+    for (int i = 0; i < 16; ++i) {
+        pan.x += 0.02f * kWidth;
+        game.Driver().TouchMoved(3, pan);
+        Frames(game.Driver(), 1);
+    }
+    game.Driver().TouchEnded(3);
+    Frames(game.Driver(), 60);
+    EXPECT_TRUE(TouchEvents().empty()) << "the pan touched something";
+    standins::Clear();
+
     const QMP::Vector3 start = ball->GetPosition();
     const Vector4 eye = CameraManager::GetRegistry().mainCamera->position;
-    platform::shell::Point at;
     ASSERT_TRUE(Pixel(start, &at));
+    ASSERT_GT(at.x, kWidth / 4.0f) << "the pan did not bring the ball into view";
+    ASSERT_LT(at.x, kWidth * 3.0f / 4.0f) << "the pan did not bring the ball into view";
 
     game.Driver().TouchBegan(1, at);
     Frames(game.Driver(), 1);

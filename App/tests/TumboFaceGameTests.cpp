@@ -185,6 +185,21 @@ protected:
 
 TEST_F(TumboFaceGameTest, APokeOnTheHeadShutsItsEyesAndTheyOpenAgain)
 {
+    // Once the start scene has played, a touch reaction is due: the Tumbo
+    // answers the first prod with one of its own. The poke looked at comes
+    // after it, when none is due and the eyes answer at once.
+    platform::shell::Point at;
+    ASSERT_TRUE(VariationTracker::IsTouchReactionDue());
+    const QMP::Vector3 chest = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+    ASSERT_TRUE(Pixel(chest.x, chest.y, chest.z, &at));
+    game.Driver().TouchBegan(1, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 2);
+    ASSERT_FALSE(VariationTracker::IsTouchReactionDue()) << "the prod got no reaction";
+    // The reaction played, the body settles.
+    Frames(game.Driver(), 45);
+
     ASSERT_TRUE(WaitBetweenBlinks());
     Dark open[2];
     EyeOnScreen eyes[2];
@@ -194,15 +209,14 @@ TEST_F(TumboFaceGameTest, APokeOnTheHeadShutsItsEyesAndTheyOpenAgain)
         ASSERT_GT(eyes[e].width, 10.0f) << e;
         ASSERT_GT(open[e].count, 6) << e;
     }
-    platform::shell::Point at;
     const QMP::Vector3 head = LimbEnd(2);
     ASSERT_TRUE(Pixel(head.x, head.y, head.z, &at));
     InteractionCamera::TouchedLimb limb;
     ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, 2);
-    game.Driver().TouchBegan(1, at);
+    game.Driver().TouchBegan(2, at);
     Frames(game.Driver(), 1);
-    game.Driver().TouchEnded(1);
+    game.Driver().TouchEnded(2);
     // The tap is decided as the finger lifts; the lids come down within the
     // next frames and cover the pupils, and within a fifth of a second the
     // eyes are open again. The poke also throws the body up and back, so
