@@ -210,6 +210,7 @@ void Enter()
     UiCalls::BeginLoadingScreen(style, 1, style == 1);
     UiCalls::SetLoadingProgress(0);
     g_loadingTap = TavTouch::AddGestureTapNotifyFunction(OnLoadingScreenTap, nullptr);
+    GameSystemOrder::SetLoadingStopRequested(false);
     // The loading begins with the state's second frame: the first shows the
     // loading screen without waiting for the worker's start and without
     // sharing the processors, the file-system thread and the graphics lock
@@ -243,11 +244,17 @@ void Exit()
 {
     TavTouch::RemoveGestureTapNotifyFunction(g_loadingTap);
     g_loadingTap = nullptr;
-    // A state ended on its first frame (the application's end) still runs
-    // its loading before the main game's entry below.
+    // Left for anything but the main game (the application's end) while the
+    // worker still loads, the loading stops at its next step and what it made
+    // is released by Deinitialise Game. An armed run is still started: it
+    // stops before its first step, and every end of the state is then alike.
+    if (GameStates::GetRequestedState() != GameStates::kMainGame && !g_initialise.Done())
+        GameSystemOrder::SetLoadingStopRequested(true);
     g_initialise.StartDeferred();
     g_initialise.Destroy();
     UiCalls::EndLoadingScreen();
+    if (GameSystemOrder::WasLoadingStopped())
+        return;
     GameManager::OnEnterMainGame();
     AudioManager::BeginCue(GameWorldSpec::GetCurrentMusicCue());
     FlowManager::QueueEvent(FlowEvents::CreatePostInitialisationLevelUpCheckEvent());
@@ -368,7 +375,9 @@ namespace DeinitialiseGameState {
 void Enter()
 {
     SubScreenInventory::ClearCustomisingFlag();
-    GameManager::OnLeaveMainGame();
+    // A loading stopped by a quit never entered the main game.
+    if (!GameSystemOrder::WasLoadingStopped())
+        GameManager::OnLeaveMainGame();
     UiCalls::BeginLoadingScreen(LoadingStyle(), 0, false);
     UiCalls::SetLoadingProgress(0);
     if (GameStates::GetDeinitialiseNextState() != GameStates::kNone) {
