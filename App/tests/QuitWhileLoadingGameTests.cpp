@@ -158,7 +158,7 @@ bool FirstRunMarked(const std::filesystem::path& data)
 // aside as damaged, and the next start loads it and begins the next session.
 TEST(QuitWhileLoadingGameTests, AQuitDuringTheLoadingEndsCleanlyAndTheNextStartPlaysOn)
 {
-    const int delaysAfterProfileMs[] = {0, 20, 80, 250};
+    const int delaysAfterProfileMs[] = {0, 60, 250, 600, 1200, 2000};
     int stopped = 0;
     for (const int delay : delaysAfterProfileMs) {
         SCOPED_TRACE("quit " + std::to_string(delay) + " ms after the profile appeared");

@@ -321,6 +321,11 @@ bool IsLoadingStopRequested()
     return g_loadingStopRequested.load(std::memory_order_acquire);
 }
 
+const std::atomic<bool>& LoadingStopRequest()
+{
+    return g_loadingStopRequested;
+}
+
 bool WasLoadingStopped()
 {
     return g_loadingStopped.load(std::memory_order_acquire);
@@ -366,9 +371,17 @@ void InitialiseGame(bool (*crashedLastRun)())
     WorldObjectHooks::InitialiseObjects();
     // The objects' specs, until the dynamic objects' own start-up
     // loads them.
+    if (StopBefore("the object specifications"))
+        return;
     DynamicObjectSpecification::Initialise();
+    if (StopBefore("the entities"))
+        return;
     EntitySystem::Initialise();
+    if (StopBefore("the physics scene"))
+        return;
     GameEngine::Get().createPhysicsScene();
+    if (StopBefore("the game's records"))
+        return;
     TutorialManager::Initialise();
     VariationTracker::Initialise();
     ProfileManager::Initialise();
@@ -447,10 +460,14 @@ void InitialiseGame(bool (*crashedLastRun)())
         return;
     UiCalls::SetLoadingProgress(70);
     GameRender::Initialise();
+    if (StopBefore("the audio triggers"))
+        return;
     AudioTriggers::Initialise();
     if (StopBefore("the screens"))
         return;
     UiCalls::CreateScreens();
+    if (StopBefore("the animals"))
+        return;
     AnimalManager::Initialise();
     RenderSonar::Initialise();
     GameAudio::Initialise();
@@ -460,7 +477,11 @@ void InitialiseGame(bool (*crashedLastRun)())
         return;
     UiCalls::SetLoadingProgress(80);
     Customisation::Initialise();
+    if (StopBefore("the world's objects"))
+        return;
     GameManager::CreateWorld();
+    if (StopBefore("the player's uniform"))
+        return;
     // The player character's uniform, made with the character.
     g_playerUniform = std::make_unique<CharacterUniform>();
     CharacterUniform::SetPlayerUniform(g_playerUniform.get());
@@ -479,10 +500,12 @@ void InitialiseGame(bool (*crashedLastRun)())
     // on the main thread (anything that asked earlier built them already).
     if (StopBefore("the later programs"))
         return;
-    TavGraphics::CreateLaterResources();
+    TavGraphics::CreateLaterResources(&g_loadingStopRequested);
     if (StopBefore("the later techniques"))
         return;
-    Tav3d::CreateLaterTechniques();
+    Tav3d::CreateLaterTechniques(&g_loadingStopRequested);
+    if (StopBefore("the end of the loading"))
+        return;
     UiCalls::SetLoadingProgress(100);
 
     const int64_t end = GameTime::GetCurrentTime();

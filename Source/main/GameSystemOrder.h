@@ -6,6 +6,8 @@
 // listeners' order in GameListeners.cpp). A system that lands takes its
 // stand-in's place here.
 
+#include <atomic>
+
 class TimerManager;
 
 namespace GameSystemOrder {
@@ -24,6 +26,8 @@ void InitialiseGame(bool (*crashedLastRun)());
 // (false) before the next loading starts.
 void SetLoadingStopRequested(bool stop);
 bool IsLoadingStopRequested();
+// The request itself, for a long step that looks at it as it goes.
+const std::atomic<bool>& LoadingStopRequest();
 // True when the last InitialiseGame ended early for a stop; the game never
 // entered its main state then. Read on the main thread once the worker ended.
 bool WasLoadingStopped();
