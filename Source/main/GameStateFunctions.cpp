@@ -244,12 +244,10 @@ void Exit()
 {
     TavTouch::RemoveGestureTapNotifyFunction(g_loadingTap);
     g_loadingTap = nullptr;
-    // Left for anything but the main game (the application's end) while the
-    // worker still loads, the loading stops at its next step and what it made
-    // is released by Deinitialise Game. An armed run is still started: it
-    // stops before its first step, and every end of the state is then alike.
-    if (GameStates::GetRequestedState() != GameStates::kMainGame && !g_initialise.Done())
-        GameSystemOrder::SetLoadingStopRequested(true);
+    // A state ended on its first frame (the application's end) still runs
+    // its loading before the main game's entry below, unless a quit asked it
+    // to stop (the loading then stops before its first step, or at the next
+    // one when it is under way, and Deinitialise Game releases what it made).
     g_initialise.StartDeferred();
     g_initialise.Destroy();
     UiCalls::EndLoadingScreen();

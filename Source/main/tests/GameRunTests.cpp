@@ -228,34 +228,19 @@ TEST_F(GameRunTest, InitialiseGameDrawsItsFirstFrameBeforeTheLoadingStarts)
     EXPECT_TRUE(FirstRunExists());
 }
 
-// An application that ends on the loading's first frame does not load: the
-// loading stops before its first step (no systems started, the first run not
-// marked done, the main game never entered) and the shut-down after it
-// releases what there is. Ended on a later frame, it stops at whichever step
-// it has reached; either way the next start is still a first run or a whole
-// one.
-TEST_F(GameRunTest, InitialiseGameEndedBeforeItsEndStopsTheLoading)
+// An application that ends on the loading's first frame still loads before
+// the main game's entry and the shut-down that follow.
+TEST_F(GameRunTest, InitialiseGameEndedOnItsFirstFrameStillLoads)
 {
-    for (const int frames : {1, 2}) {
-        SCOPED_TRACE(std::to_string(frames) + " frames of the loading screen");
-        ASSERT_EQ(InitAndWatch(), 1);
-        for (int i = 0; i < frames; ++i)
-            GameBoot::FrameCallback();
-        ASSERT_FALSE(FirstRunExists());
-        GameBoot::ShutdownCallback();
-        EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone);
-        const std::vector<std::string> events = EventsBroadcast();
-        const bool started = std::find(events.begin(), events.end(), "119,0)") != events.end();
-        if (frames == 1) {
-            EXPECT_FALSE(started) << "the systems started";
-            EXPECT_FALSE(FirstRunExists());
-        }
-        // Marked done only by a loading that went to its end.
-        if (FirstRunExists())
-            EXPECT_TRUE(started);
-        TearDown();
-        SetUp();
-    }
+    ASSERT_EQ(InitAndWatch(), 1);
+    GameBoot::FrameCallback();
+    ASSERT_FALSE(FirstRunExists());
+    GameBoot::ShutdownCallback();
+    EXPECT_TRUE(FirstRunExists());
+    EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone);
+    const std::vector<std::string> events = EventsBroadcast();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], "119,0)");
 }
 
 TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
