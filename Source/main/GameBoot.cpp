@@ -50,6 +50,7 @@
 #include "TavMemory.h"
 #include "TavSoundEvent.h"
 #include "Application.h"
+#include "GameSystemOrder.h"
 #include "ShellClock.h"
 #include "Timer/GameTime.h"
 #include "Tutorial/Onboarding.h"
@@ -383,6 +384,12 @@ void ShutdownCallback()
     if (!g_initialised || g_shutDown)
         return;
     g_shutDown = true;
+    // A quit asked for (a closed window, a signal, the shell's quit) while
+    // the game loads does not wait for the loading's end: it stops at its
+    // next step. A run that ends after the refreshes it was given lets its
+    // loading finish, as an end of the application by any other way does.
+    if (platform::shell::Application* app = platform::shell::Application::Shared(); app && app->QuitRequested())
+        GameSystemOrder::SetLoadingStopRequested(true);
     GameStates::SetDeinitialiseNextState(GameStates::kNone);
     GameStates::RequestState(GameStates::kDeinitialiseGame);
     // Deinitialise Game works on this thread when its next state is 0 and

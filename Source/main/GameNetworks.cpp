@@ -1,4 +1,5 @@
 #include "GameNetworks.h"
+#include "GameSystemOrder.h"
 
 #include "AnimNetworkInstance.h"
 #include "AnimRegistry.h"
@@ -40,8 +41,12 @@ void LoadNetworkDefinitions()
 void LoadNetworkDefinitions(AnimNetworkTypeManager& types)
 {
     // Failures of other types are reported by the loader; the game goes on
-    // without them.
-    TavKinetra::LoadNetworkDefinitions(types);
+    // without them. A quit during the loading ends it between two bundles;
+    // the game is then released, never started, and may lack any of them.
+    const std::atomic<bool>& stop = GameSystemOrder::LoadingStopRequest();
+    TavKinetra::LoadNetworkDefinitions(types, &stop);
+    if (stop.load(std::memory_order_acquire))
+        return;
     if (types.GetNumTypes() < 1 || !TavKinetra::GetNetworkDefinition(0)) {
         std::fprintf(stderr,
                      "error: The player character's network bundle <%s%s> is missing or failed to load; the game "

@@ -210,6 +210,7 @@ void Enter()
     UiCalls::BeginLoadingScreen(style, 1, style == 1);
     UiCalls::SetLoadingProgress(0);
     g_loadingTap = TavTouch::AddGestureTapNotifyFunction(OnLoadingScreenTap, nullptr);
+    GameSystemOrder::SetLoadingStopRequested(false);
     // The loading begins with the state's second frame: the first shows the
     // loading screen without waiting for the worker's start and without
     // sharing the processors, the file-system thread and the graphics lock
@@ -244,10 +245,14 @@ void Exit()
     TavTouch::RemoveGestureTapNotifyFunction(g_loadingTap);
     g_loadingTap = nullptr;
     // A state ended on its first frame (the application's end) still runs
-    // its loading before the main game's entry below.
+    // its loading before the main game's entry below, unless a quit asked it
+    // to stop (the loading then stops before its first step, or at the next
+    // one when it is under way, and Deinitialise Game releases what it made).
     g_initialise.StartDeferred();
     g_initialise.Destroy();
     UiCalls::EndLoadingScreen();
+    if (GameSystemOrder::WasLoadingStopped())
+        return;
     GameManager::OnEnterMainGame();
     AudioManager::BeginCue(GameWorldSpec::GetCurrentMusicCue());
     FlowManager::QueueEvent(FlowEvents::CreatePostInitialisationLevelUpCheckEvent());
@@ -368,7 +373,9 @@ namespace DeinitialiseGameState {
 void Enter()
 {
     SubScreenInventory::ClearCustomisingFlag();
-    GameManager::OnLeaveMainGame();
+    // A loading stopped by a quit never entered the main game.
+    if (!GameSystemOrder::WasLoadingStopped())
+        GameManager::OnLeaveMainGame();
     UiCalls::BeginLoadingScreen(LoadingStyle(), 0, false);
     UiCalls::SetLoadingProgress(0);
     if (GameStates::GetDeinitialiseNextState() != GameStates::kNone) {

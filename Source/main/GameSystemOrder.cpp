@@ -1,4 +1,5 @@
 #include "GameSystemOrder.h"
+#include "TavDebug.h"
 #include "GameHintFacts.h"
 #include "GameQuestQueries.h"
 
@@ -109,6 +110,7 @@
 #include "TavGraphicsDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -120,6 +122,19 @@ namespace GameSystemOrder {
 namespace {
 
 std::unique_ptr<TimerManager> g_timerManager;
+std::atomic<bool> g_loadingStopRequested{false};
+std::atomic<bool> g_loadingStopped{false};
+
+// Between two of the loading's steps: true when a stop was asked for, and the
+// loading is then over (said once in the log, with the step it did not begin).
+bool StopBefore(const char* step)
+{
+    if (!g_loadingStopRequested.load(std::memory_order_acquire))
+        return false;
+    g_loadingStopped.store(true, std::memory_order_release);
+    TavDebug::Printf("Loading: stopped for a quit before %s\n", step);
+    return true;
+}
 std::unique_ptr<CharacterUniform> g_playerUniform;
 GameProfileClock g_profileClock;
 
@@ -296,8 +311,33 @@ TimerManager* GetTimerManager()
     return g_timerManager.get();
 }
 
+void SetLoadingStopRequested(bool stop)
+{
+    g_loadingStopRequested.store(stop, std::memory_order_release);
+}
+
+bool IsLoadingStopRequested()
+{
+    return g_loadingStopRequested.load(std::memory_order_acquire);
+}
+
+const std::atomic<bool>& LoadingStopRequest()
+{
+    return g_loadingStopRequested;
+}
+
+bool WasLoadingStopped()
+{
+    return g_loadingStopped.load(std::memory_order_acquire);
+}
+
+// Each step below is whole once begun; the checks between them keep a quit's
+// wait to about the longest single step.
 void InitialiseGame(bool (*crashedLastRun)())
 {
+    g_loadingStopped.store(false, std::memory_order_release);
+    if (StopBefore("the systems"))
+        return;
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
     InstallAudioInputs();
@@ -319,17 +359,29 @@ void InitialiseGame(bool (*crashedLastRun)())
     Translations::Initialise();
     AudioManager::Initialise("Media/Audio/", "FilesList.json");
     AudioManager::InitialiseScaleformAudio("Media/UI/UiAudio.json");
+    if (StopBefore("the render assets"))
+        return;
     // A model or renderer the render catalogues drop is forgotten by the
     // object files that hold it.
     GameRender::SetCatalogueHooks([](Tav3dDatabase* database) { DynamicObjectSpecification::MarkRenderAssetDirty(database); },
                                   [](Tav3dMaterialRenderer* renderer) { DynamicObjectSpecification::ForgetRenderer(renderer); });
     GameRender::InitialiseAssets();
+    if (StopBefore("the objects"))
+        return;
     WorldObjectHooks::InitialiseObjects();
     // The objects' specs, until the dynamic objects' own start-up
     // loads them.
+    if (StopBefore("the object specifications"))
+        return;
     DynamicObjectSpecification::Initialise();
+    if (StopBefore("the entities"))
+        return;
     EntitySystem::Initialise();
+    if (StopBefore("the physics scene"))
+        return;
     GameEngine::Get().createPhysicsScene();
+    if (StopBefore("the game's records"))
+        return;
     TutorialManager::Initialise();
     VariationTracker::Initialise();
     ProfileManager::Initialise();
@@ -338,6 +390,8 @@ void InitialiseGame(bool (*crashedLastRun)())
     ResourceData::Initialise();
 
     // Online services; a first run or a run after a crash waits for the portal.
+    if (StopBefore("the online services"))
+        return;
     UiCalls::SetLoadingProgress(20);
     // The hub's ties to the game (again: a test may run the states without
     // the boot).
@@ -353,6 +407,8 @@ void InitialiseGame(bool (*crashedLastRun)())
     }
 
     // Managers, in their fixed order.
+    if (StopBefore("the managers"))
+        return;
     UiCalls::SetLoadingProgress(30);
     SocialNetworkingManager::RegisterMetadata();
     // The social record's incentives and limits: the "Social" section, and
@@ -382,28 +438,50 @@ void InitialiseGame(bool (*crashedLastRun)())
     Breadcrumbs::Initialise();
     Onboarding::LoadMetadata();
     ResourceGenerator::Initialise();
+    if (StopBefore("the profile"))
+        return;
     UiCalls::SetLoadingProgress(40);
     OnlineServices::LoadProfile();
 
+    if (StopBefore("the world data"))
+        return;
     UiCalls::SetLoadingProgress(50);
     GameManager::Initialise();
     InitialiseWorldData();
 
+    if (StopBefore("the networks"))
+        return;
     GameEngine::Get().loadNetworkDefinitions();
+    if (StopBefore("the behaviour pool"))
+        return;
     GameEngine::Get().behaviourPoolInitialise(1);
 
+    if (StopBefore("the renderers"))
+        return;
     UiCalls::SetLoadingProgress(70);
     GameRender::Initialise();
+    if (StopBefore("the audio triggers"))
+        return;
     AudioTriggers::Initialise();
+    if (StopBefore("the screens"))
+        return;
     UiCalls::CreateScreens();
+    if (StopBefore("the animals"))
+        return;
     AnimalManager::Initialise();
     RenderSonar::Initialise();
     GameAudio::Initialise();
 
     // World.
+    if (StopBefore("the world"))
+        return;
     UiCalls::SetLoadingProgress(80);
     Customisation::Initialise();
+    if (StopBefore("the world's objects"))
+        return;
     GameManager::CreateWorld();
+    if (StopBefore("the player's uniform"))
+        return;
     // The player character's uniform, made with the character.
     g_playerUniform = std::make_unique<CharacterUniform>();
     CharacterUniform::SetPlayerUniform(g_playerUniform.get());
@@ -420,8 +498,14 @@ void InitialiseGame(bool (*crashedLastRun)())
     // cube and blend programs, the font's, the particles', the 3D shadow,
     // line, primitive and light-shaft programs) are built here, while the loading screen shows, rather than
     // on the main thread (anything that asked earlier built them already).
-    TavGraphics::CreateLaterResources();
-    Tav3d::CreateLaterTechniques();
+    if (StopBefore("the later programs"))
+        return;
+    TavGraphics::CreateLaterResources(&g_loadingStopRequested);
+    if (StopBefore("the later techniques"))
+        return;
+    Tav3d::CreateLaterTechniques(&g_loadingStopRequested);
+    if (StopBefore("the end of the loading"))
+        return;
     UiCalls::SetLoadingProgress(100);
 
     const int64_t end = GameTime::GetCurrentTime();

@@ -6,6 +6,8 @@
 // listeners' order in GameListeners.cpp). A system that lands takes its
 // stand-in's place here.
 
+#include <atomic>
+
 class TimerManager;
 
 namespace GameSystemOrder {
@@ -15,7 +17,20 @@ namespace GameSystemOrder {
 // portal), the managers, the game manager's world and the world's game-wide
 // data, the world; events 119, 116 (a new session) and 120 (not restarting,
 // seconds taken). Writes DOCUMENTS:first.run when missing.
+//
+// A stop asked for (a quit while the loading screen shows) is looked at
+// between the loading's steps: the loading then ends at once with what it has
+// made so far, and DeinitialiseGame releases that like a whole game.
 void InitialiseGame(bool (*crashedLastRun)());
+// Any thread. Asked on the main thread by a quit during the loading; cleared
+// (false) before the next loading starts.
+void SetLoadingStopRequested(bool stop);
+bool IsLoadingStopRequested();
+// The request itself, for a long step that looks at it as it goes.
+const std::atomic<bool>& LoadingStopRequest();
+// True when the last InitialiseGame ended early for a stop; the game never
+// entered its main state then. Read on the main thread once the worker ended.
+bool WasLoadingStopped();
 // The Deinitialise Game worker's work: event 118 (not when restarting), then
 // every system released; the flow queue cleared.
 void DeinitialiseGame();

@@ -57,12 +57,15 @@ int32_t Tav3d::Initialise(Tav3dShaderBackend* backend)
     return Start(backend, false);
 }
 
-void Tav3d::CreateLaterTechniques()
+void Tav3d::CreateLaterTechniques(const std::atomic<bool>* stop)
 {
-    Tav3dShaderParameters::CreateTechniques();
-    Tav3dLineResources::CreateTechnique();
-    Tav3dPrimitives::CreateTechniques();
-    Tav3dLightShaftResources::CreateTechniques();
+    void (*const modules[])() = {Tav3dShaderParameters::CreateTechniques, Tav3dLineResources::CreateTechnique,
+                                 Tav3dPrimitives::CreateTechniques, Tav3dLightShaftResources::CreateTechniques};
+    for (void (*const create)() : modules) {
+        if (stop && stop->load(std::memory_order_acquire))
+            return;
+        create();
+    }
 }
 
 void Tav3d::Shutdown()

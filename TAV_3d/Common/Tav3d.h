@@ -10,6 +10,7 @@
 // manager (the manager must be started); a test may hand its own shader
 // services instead. Each Initialise is undone by one Shutdown.
 
+#include <atomic>
 #include <cstdint>
 
 class Tav3dShaderBackend;
@@ -31,8 +32,9 @@ int32_t Initialise();
 int32_t Initialise(Tav3dShaderBackend* backend);
 // Builds the programs Initialise() left (nothing when none is pending). Any
 // thread: each module's build holds the graphics device's lock, which hands a
-// loading worker the GL context.
-void CreateLaterTechniques();
+// loading worker the GL context. A set `stop` (another thread may set it;
+// looked at between the modules) leaves the rest unbuilt, as before the call.
+void CreateLaterTechniques(const std::atomic<bool>* stop = nullptr);
 void Shutdown();
 // The services in use (null outside Initialise ... Shutdown).
 Tav3dShaderBackend* GetShaderBackend();

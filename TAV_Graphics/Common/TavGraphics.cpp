@@ -59,14 +59,17 @@ void TavGraphics::CreateResources()
     g_resources = 1;
 }
 
-void TavGraphics::CreateLaterResources()
+void TavGraphics::CreateLaterResources(const std::atomic<bool>* stop)
 {
     if (!g_resources)
         return;
-    TavPostProcess::CreateTechniques();
-    TavDraw2D::CreateLaterTechniques();
-    TavFont::CreateLaterTechniques();
-    TavParticleRender::CreateLaterTechniques();
+    void (*const sets[])() = {TavPostProcess::CreateTechniques, TavDraw2D::CreateLaterTechniques,
+                              TavFont::CreateLaterTechniques, TavParticleRender::CreateLaterTechniques};
+    for (void (*const create)() : sets) {
+        if (stop && stop->load(std::memory_order_acquire))
+            return;
+        create();
+    }
 }
 
 void TavGraphics::ReleaseResources()

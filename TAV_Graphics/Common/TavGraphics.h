@@ -9,6 +9,7 @@
 // the shadow maps (post-processing and colour fonts join in their places
 // once they exist); ReleaseResources undoes them in the reverse order.
 
+#include <atomic>
 #include <cstdint>
 
 struct TavBackBufferDesc;
@@ -30,8 +31,9 @@ public:
     // device's lock, so that neither the first frame nor the frames after it
     // wait for them on the main thread; whoever asks for one of them first
     // builds the whole set instead (and a thread asking while another
-    // builds waits for it).
-    static void CreateLaterResources();
+    // builds waits for it). A set `stop` (another thread may set it; looked
+    // at between the sets) leaves the rest unbuilt, as before the call.
+    static void CreateLaterResources(const std::atomic<bool>* stop = nullptr);
     // Releases them in the reverse order.
     static void ReleaseResources();
 

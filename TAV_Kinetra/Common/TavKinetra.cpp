@@ -287,7 +287,7 @@ void CreatePhysicsScene(const PhysXSceneDescription& description)
     PhysXUtils::CreateScene(description);
 }
 
-int32_t LoadNetworkDefinitions(AnimNetworkTypeManager& typeManager)
+int32_t LoadNetworkDefinitions(AnimNetworkTypeManager& typeManager, const std::atomic<bool>* stop)
 {
     s_state.typeManager = &typeManager;
     DestroyDefinitionsTable();
@@ -307,6 +307,8 @@ int32_t LoadNetworkDefinitions(AnimNetworkTypeManager& typeManager)
 
     int32_t failed = 0;
     for (int32_t i = 0; i < count; ++i) {
+        if (stop && stop->load(std::memory_order_acquire))
+            break;
         char path[256];
         std::snprintf(path, sizeof(path), "%s%s", typeManager.GetFolder(i), typeManager.GetBundleFileName(i));
         AnimNetworkDef* def = AnimNetworkDef::CreateFromFile(path, i);

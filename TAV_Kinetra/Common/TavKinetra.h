@@ -14,6 +14,7 @@
 #include "AnimNetworkDef.h"
 #include "PhysXUtils.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -76,7 +77,9 @@ void CreatePhysicsScene(const PhysXSceneDescription& description = {});
 
 // Stores the type manager and loads every type's bundle and clips; 1 when
 // any bundle or its clips failed (each reported on standard error), else 0.
-int32_t LoadNetworkDefinitions(AnimNetworkTypeManager& typeManager);
+// A set `stop` (looked at before each bundle; another thread may set it)
+// ends the loading there: the types not reached stay empty, not failed.
+int32_t LoadNetworkDefinitions(AnimNetworkTypeManager& typeManager, const std::atomic<bool>* stop = nullptr);
 // Destroys every loaded definition, frees the table, destroys the physics
 // scene and forgets the type manager.
 void UnloadNetworkDefinitions();
