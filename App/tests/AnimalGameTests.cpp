@@ -89,6 +89,22 @@ std::string StatePath(const Animal* animal)
     return path;
 }
 
+// Steps the run until `done` holds for every animal watched, at most
+// `steps` times, noting in each one's `paths` every state path it passes
+// through.
+template <class Run, class Seen, size_t N, class Done>
+void StepNotingPaths(Run& run, std::array<Seen, N>& watched, Done done, int steps = 8000)
+{
+    const auto all = [&] { return std::all_of(watched.begin(), watched.end(), done); };
+    for (int i = 0; i < steps && !all(); ++i) {
+        run.Step();
+        for (Seen& one : watched)
+            if (const std::string path = StatePath(one.animal);
+                !path.empty() && (one.paths.empty() || one.paths.back() != path))
+                one.paths.push_back(path);
+    }
+}
+
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
@@ -283,13 +299,7 @@ TEST(AnimalGameTest, TheSampleProfilesChickenAndSquirrelComeInToThePlayground)
     }
     constexpr const char* kCasual = "AnimatedBehaviour/PerformCasualActions/Perform Random Actions/Random Action";
     const auto casual = [&](const Seen& one) { return StartsWith(StatePath(one.animal), kCasual); };
-    for (int i = 0; i < 8000 && !(casual(both[0]) && casual(both[1])); ++i) {
-        run.Step();
-        for (Seen& one : both)
-            if (const std::string path = StatePath(one.animal);
-                !path.empty() && (one.paths.empty() || one.paths.back() != path))
-                one.paths.push_back(path);
-    }
+    StepNotingPaths(run, both, casual);
     for (const Seen& one : both) {
         SCOPED_TRACE(one.name);
         ASSERT_TRUE(casual(one)) << StatePath(one.animal) << " after " << ::testing::PrintToString(one.paths);
@@ -333,13 +343,7 @@ TEST(AnimalGameTest, AReturningPlayerAfterTheAnimalsCooldownFindsThemGoneToSleep
     std::array<Seen, 2> both{{{run.Chicken(), "chicken", {}}, {AnimalManager::GetSquirrel(), "squirrel", {}}}};
     constexpr const char* kAsleep = "AnimatedBehaviour/PerformSleeping/Sleep";
     const auto asleep = [&](const Seen& one) { return StartsWith(StatePath(one.animal), kAsleep); };
-    for (int i = 0; i < 8000 && !(asleep(both[0]) && asleep(both[1])); ++i) {
-        run.Step();
-        for (Seen& one : both)
-            if (const std::string path = StatePath(one.animal);
-                !path.empty() && (one.paths.empty() || one.paths.back() != path))
-                one.paths.push_back(path);
-    }
+    StepNotingPaths(run, both, asleep);
     for (const Seen& one : both) {
         SCOPED_TRACE(one.name);
         ASSERT_TRUE(asleep(one)) << StatePath(one.animal) << " after " << ::testing::PrintToString(one.paths);

@@ -3,14 +3,12 @@
 // while it loads. It ends as a quit does, with nothing left behind by the
 // sanitizers, and the data folder it leaves is one the next start plays from.
 
+#include "ProgramProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -25,85 +23,13 @@
 
 namespace {
 
-// Generous: the sanitized program on a shared machine loads slowly. These
-// are limits on waiting, not expectations.
-constexpr int kWaitSeconds = 300;
+using tavtest::Program;
+using tavtest::ReadText;
 
-bool WaitFor(const std::function<bool()>& ready, int seconds = kWaitSeconds)
+// The loading is watched closely: a quit lands part-way through it.
+bool WaitFor(const std::function<bool()>& ready)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return ready();
-}
-
-// The program headless on a data folder, its output appended to a log;
-// killed outright if still running when dropped.
-class Program
-{
-public:
-    Program(const std::filesystem::path& dataDir, const std::filesystem::path& logPath)
-    {
-        std::vector<std::string> words = {TUMBO_EXECUTABLE, "--headless", "--frames", "100000000", "--data-dir",
-                                          dataDir.string()};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
-            execv(TUMBO_EXECUTABLE, argv.data());
-            _exit(127);
-        }
-    }
-    ~Program()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Running()
-    {
-        if (m_pid <= 0)
-            return false;
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return false;
-        }
-        return true;
-    }
-    int Status() const { return m_status; }
-    void Signal(int signal)
-    {
-        if (m_pid > 0)
-            kill(m_pid, signal);
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_status = -1;
-};
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tavtest::WaitFor(ready, tavtest::kProgramWaitSeconds, std::chrono::milliseconds(5));
 }
 
 // Every file under the folder whose name contains `part`.
@@ -118,18 +44,10 @@ std::vector<std::filesystem::path> FilesNamed(const std::filesystem::path& folde
     return found;
 }
 
-std::optional<std::filesystem::path> Profile(const std::filesystem::path& data)
-{
-    for (const std::filesystem::path& path : FilesNamed(data, "Tumbo.profile"))
-        if (path.filename() == "Tumbo.profile")
-            return path;
-    return std::nullopt;
-}
-
 // The play sessions a saved profile counts; nothing when it does not read.
 std::optional<long long> Sessions(const std::filesystem::path& data)
 {
-    const std::optional<std::filesystem::path> profile = Profile(data);
+    const std::optional<std::filesystem::path> profile = tavtest::FindProfile(data);
     if (!profile)
         return std::nullopt;
     const std::string text = ReadText(*profile);
@@ -168,7 +86,7 @@ TEST(QuitWhileLoadingGameTests, AQuitDuringTheLoadingEndsCleanlyAndTheNextStartP
         std::filesystem::create_directories(data);
         {
             Program program(data, log);
-            ASSERT_TRUE(WaitFor([&] { return Profile(data) || !program.Running(); })) << ReadText(log);
+            ASSERT_TRUE(WaitFor([&] { return tavtest::FindProfile(data) || !program.Running(); })) << ReadText(log);
             ASSERT_TRUE(program.Running()) << ReadText(log);
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             program.Signal(SIGTERM);

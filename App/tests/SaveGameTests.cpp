@@ -8,6 +8,7 @@
 // real run saved at the quests step (profiles/FirstRunQuestsStep). Also the
 // start on an online settings file that would never end.
 
+#include "ProgramProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,108 +33,10 @@
 
 namespace {
 
-// Generous: the sanitized program on a shared machine loads slowly. These
-// are limits on waiting, not expectations.
-constexpr int kWaitSeconds = 300;
-
-bool WaitFor(const std::function<bool()>& ready, int seconds = kWaitSeconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return ready();
-}
-
-// The program headless on a data folder, its output in files beside it;
-// killed (SIGKILL, no shutdown of any kind) when asked or when dropped.
-class Program
-{
-public:
-    Program(const std::filesystem::path& dataDir, const std::filesystem::path& logPath,
-            const char* frames = "100000000", const char* online = nullptr)
-        : Program(dataDir, logPath, online ? std::vector<std::string>{"--frames", frames, "--online", online}
-                                           : std::vector<std::string>{"--frames", frames})
-    {
-    }
-    // With options of its own after --headless and --data-dir.
-    Program(const std::filesystem::path& dataDir, const std::filesystem::path& logPath,
-            const std::vector<std::string>& options)
-    {
-        std::vector<std::string> words = {TUMBO_EXECUTABLE, "--headless", "--data-dir", dataDir.string()};
-        words.insert(words.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
-            execv(TUMBO_EXECUTABLE, argv.data());
-            _exit(127);
-        }
-    }
-    ~Program() { Kill(); }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Running()
-    {
-        if (m_pid <= 0)
-            return false;
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return false;
-        }
-        return true;
-    }
-    // The exit status once it ended by itself, else -1.
-    int Status() const { return m_status; }
-    void Signal(int signal)
-    {
-        if (m_pid > 0)
-            kill(m_pid, signal);
-    }
-    void Kill()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_status = -1;
-};
-
-std::optional<std::filesystem::path> FindProfile(const std::filesystem::path& dataDir)
-{
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(dataDir, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->path().filename() == "Tumbo.profile")
-            return it->path();
-    }
-    return std::nullopt;
-}
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tavtest::FindProfile;
+using tavtest::Program;
+using tavtest::ReadText;
+using tavtest::WaitFor;
 
 // The play statistics a saved profile holds; nothing when there is no
 // readable profile.
