@@ -779,11 +779,15 @@ void Onboarding::State_HighFive(int32_t signal)
     const int32_t k = RunningRoutineKind();
     if (k == m_expectedRoutine)
         m_expectedRoutine = -1;
-    if (k == RoutineKind::kHighFive || m_expectedRoutine == RoutineKind::kHighFive || k == -1)
-        return;
+    // A high five given ends the step, whether or not the routine has let
+    // go of its pose yet.
     if (m_highFiveDone) {
         RequestNamed("Finished", 5.0f);
-    } else if (k == RoutineKind::kRecovery) {
+        return;
+    }
+    if (k == RoutineKind::kHighFive || m_expectedRoutine == RoutineKind::kHighFive || k == -1)
+        return;
+    if (k == RoutineKind::kRecovery) {
     } else if (m_highFiveMissed) {
         // The hand was up and the player let it go: ask again.
         RequestNamed("HighFive", 5.0f);

@@ -429,9 +429,10 @@ TEST_F(TutorialTest, AClosingStepLeadsOnToTheStateItsOwnStepNamesElseItFinishes)
     }
 }
 
-// The high five: done (107) finishes; a hand held up and missed (108) asks
-// again; a routine that ends without ever holding a hand up finishes too,
-// so the walk-through ends; Recovery waits. Each after five seconds.
+// The high five: done (107) finishes at once, even while the routine still
+// holds its pose; a hand held up and missed (108) asks again once the routine
+// ends; a routine that ends without ever holding a hand up finishes too, so
+// the walk-through ends; Recovery waits. Each after five seconds.
 TEST_F(TutorialTest, TheHighFiveFinishesWhenDoneOrImpossibleAndAsksAgainWhenMissed)
 {
     struct Case {
@@ -439,7 +440,7 @@ TEST_F(TutorialTest, TheHighFiveFinishesWhenDoneOrImpossibleAndAsksAgainWhenMiss
         int32_t after; // the routine kind it ends into
         const char* next;
     };
-    const Case cases[] = {{107, 6, "Finished"}, {108, 6, "HighFive"}, {0, 6, "Finished"}, {108, 0, ""}};
+    const Case cases[] = {{107, 19, "Finished"}, {108, 6, "HighFive"}, {0, 6, "Finished"}, {108, 0, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         TutorialManager::Deinitialise();
@@ -459,7 +460,9 @@ TEST_F(TutorialTest, TheHighFiveFinishesWhenDoneOrImpossibleAndAsksAgainWhenMiss
             GameEvents::Broadcast1(c.event, &kind);
         }
         Frame();
-        EXPECT_STREQ(Sequence().GetPendingState(), "");
+        EXPECT_STREQ(Sequence().GetPendingState(), c.event == 107 ? "Finished" : "");
+        if (c.event == 107)
+            continue;
         m_world.routine = c.after;
         Frame();
         EXPECT_STREQ(Sequence().GetPendingState(), c.next);
