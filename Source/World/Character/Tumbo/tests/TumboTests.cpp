@@ -887,6 +887,41 @@ TEST_F(TumboWorld, RequestingSoftKeyframingBringsItsFlagAndTheAnkleBitsUntilTheW
     EXPECT_FALSE(AnkleBitsSet(*tumbo));
 }
 
+// Wished beside an object, the soft drive takes the standing body over from
+// the full-body drive: the switch starts from the pose the body has, so the
+// hips stay where they are, and the body stands on in the soft drive.
+// Disabled: on the switch the character's root goes up to 0.15 m under the
+// hips (the body-derived root finds no floor within its reach), the hips
+// show 0.26 m higher for a frame, and the soft drive holds no pose, so the
+// body goes down within a second.
+TEST_F(TumboWorld, DISABLED_TheStandingBodyStaysUpAcrossTheSwitchToTheSoftDrive)
+{
+    for (int i = 0; i < 60; ++i)
+        Step();
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY));
+    const auto hips = [this] { return tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
+    const float standing = hips();
+    ASSERT_GT(standing, 0.35f);
+    float highest = standing;
+    float lowest = standing;
+    int shownAt = -1;
+    for (int i = 0; i < 120; ++i) {
+        tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+        Step();
+        if (shownAt < 0 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK))
+            shownAt = i;
+        highest = std::max(highest, hips());
+        lowest = std::min(lowest, hips());
+    }
+    ASSERT_GE(shownAt, 0) << "the soft drive never showed";
+    EXPECT_LT(highest - standing, 0.03f) << "the hips went up across the switch";
+    EXPECT_LT(standing - lowest, 0.05f) << "the hips went down in the soft drive";
+    const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3& head = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    const float tilt = std::atan2(std::hypot(head.x - hip.x, head.z - hip.z), head.y - hip.y) * (180.0f / 3.1415927f);
+    EXPECT_LT(tilt, 25.0f) << "two seconds in the soft drive";
+}
+
 TEST_F(TumboWorld, ABodyFlagTableDecidesWhetherTheBehaviourBodyIsHeld)
 {
     // The full-body mode drives the body with its behaviours: the body stays.
