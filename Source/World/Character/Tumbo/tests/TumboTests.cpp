@@ -922,6 +922,39 @@ TEST_F(TumboWorld, DISABLED_TheStandingBodyStaysUpAcrossTheSwitchToTheSoftDrive)
     EXPECT_LT(tilt, 25.0f) << "two seconds in the soft drive";
 }
 
+// Put somewhere else while it stands (a start scene places it), the body
+// goes with the character: it stands at the new place, turned as it is
+// turned, rather than being hauled across from the old one and flung on.
+TEST_F(TumboWorld, ATeleportedStandingBodyStandsAtTheNewPlaceAtOnce)
+{
+    for (int i = 0; i < 60; ++i)
+        Step();
+    ASSERT_NE(tumbo->GetController()->GetPhysicsRig(), nullptr);
+    const auto hip = [this] { return tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    const float standing = hip().y;
+    ASSERT_GT(standing, 0.35f);
+    struct Case {
+        QMP::Vector3 to;
+        float yaw; // radians about the vertical
+    };
+    const Case cases[] = {{{3.0f, 0.0f, 1.0f}, 0.0f}, {{-2.5f, 0.0f, -1.5f}, 1.2f}};
+    for (const Case& c : cases) {
+        QMP::Quat turn;
+        turn.setYRotation(c.yaw);
+        tumbo->Teleport(c.to, turn);
+        float farthest = 0.0f;
+        float lowest = standing;
+        for (int i = 0; i < 60; ++i) {
+            Step();
+            const QMP::Vector3 at = hip();
+            farthest = std::max(farthest, std::hypot(at.x - c.to.x, at.z - c.to.z));
+            lowest = std::min(lowest, at.y);
+        }
+        EXPECT_LT(farthest, 0.15f) << "to " << c.to.x << ", " << c.to.z;
+        EXPECT_GT(lowest, standing - 0.05f) << "to " << c.to.x << ", " << c.to.z;
+    }
+}
+
 TEST_F(TumboWorld, ABodyFlagTableDecidesWhetherTheBehaviourBodyIsHeld)
 {
     // The full-body mode drives the body with its behaviours: the body stays.
