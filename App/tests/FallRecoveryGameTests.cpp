@@ -181,15 +181,12 @@ TEST(FallRecoveryGameTest, DroppedFromHighOrFlungAwayItStandsAgain)
     std::printf("%s", table.c_str());
 }
 
-// A returning player's game opens on the walk-on start scene (seed 3 walks
-// the Tumbo past the dummy, where it used to go down and stay down, dragged
-// along lying while its walk and idle played on). Between 20 s and 40 s in,
-// the scene over, the player sees it stand on the ground, in view, for two
-// seconds together.
-// Disabled: it no longer lies there, but up again beside the dummy it goes
-// down again within about a second of the get-up's blend back, over and
-// over; it stands 1.3 s at a time at most.
-TEST(FallRecoveryGameTest, DISABLED_TheWalkOnStartEndsWithTheTumboStandingInView)
+// A returning player's game opens on the walk-on start scene: seed 3 puts
+// the Tumbo down beside the saved crate and ball, near the dummy (it used to
+// be left behind at the old spot, hauled across and flung against the dummy,
+// and it went down there). Between 20 s and 40 s in, the scene over, the
+// player sees it stand on the ground, in view, for two seconds together.
+TEST(FallRecoveryGameTest, TheWalkOnStartEndsWithTheTumboStandingInView)
 {
     tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .seed = 3}};
     game.Launch();

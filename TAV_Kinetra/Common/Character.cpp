@@ -131,6 +131,7 @@ QMP::Vector3 Character::AxisAngle(const QMP::Quat& q)
 void Character::Teleport(const QMP::Vector3& position, const QMP::Quat& orientation)
 {
     SetInitialNetworkState();
+    CarryBodyTo(position, orientation);
     m_controller->SetPositionAndOrientation(position, orientation);
     if (m_network) {
         KR::Network* network = m_network->GetNetwork();
@@ -141,6 +142,31 @@ void Character::Teleport(const QMP::Vector3& position, const QMP::Quat& orientat
     Reset(position, orientation);
     UpdateNetworkPrePhysics(0.0f);
     UpdateNetworkPostPhysics(0.0f);
+}
+
+// A body in the scene goes with its character, rigidly: left where it
+// was, the drive following the animation would haul it across to the new
+// place at full speed, and let go on the way it would fly on.
+void Character::CarryBodyTo(const QMP::Vector3& position, const QMP::Quat& orientation)
+{
+    KR::PhysicsRig* rig = m_controller->GetPhysicsRig();
+    if (!rig || rig->getRefCount() <= 0)
+        return;
+    const QMP::Vector3 from = m_controller->GetPosition();
+    QMP::Quat turn = orientation * m_controller->GetOrientation().conjugate();
+    turn.normalise();
+    for (uint32_t i = 0; i < rig->getNumParts(); ++i) {
+        KR::PhysicsRig::Part* part = rig->getPart(static_cast<int32_t>(i));
+        if (!part)
+            continue;
+        const QMP::Matrix34 tm = part->getTransform();
+        const QMP::Vector3 at = position + turn.rotateVector(tm.translation - from);
+        QMP::Quat attitude = turn * tm.toQuat();
+        attitude.normalise();
+        part->setTransform(QMP::Matrix34::createFromQuat(attitude, QMP::Vector3(at.x, at.y, at.z, 0.0f)));
+        part->setVel(turn.rotateVector(part->getVel()));
+        part->setAngVel(turn.rotateVector(part->getAngVel()));
+    }
 }
 
 int32_t Character::UpdateNetworkPrePhysics(float dt)

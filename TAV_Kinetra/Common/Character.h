@@ -109,6 +109,9 @@ public:
     Character& operator=(const Character&) = delete;
 
 private:
+    // A lent body in the scene moved rigidly from the controller's pose to the
+    // given one.
+    void CarryBodyTo(const QMP::Vector3& position, const QMP::Quat& orientation);
     int32_t m_type = 0;
     uint32_t m_flags = 0;
     QMP::Vector3 m_rootPosition{0.0f, 0.0f, 0.0f, 1.0f};

@@ -887,6 +887,74 @@ TEST_F(TumboWorld, RequestingSoftKeyframingBringsItsFlagAndTheAnkleBitsUntilTheW
     EXPECT_FALSE(AnkleBitsSet(*tumbo));
 }
 
+// Wished beside an object, the soft drive takes the standing body over from
+// the full-body drive: the switch starts from the pose the body has, so the
+// hips stay where they are, and the body stands on in the soft drive.
+// Disabled: on the switch the character's root goes up to 0.15 m under the
+// hips (the body-derived root finds no floor within its reach), the hips
+// show 0.26 m higher for a frame, and the soft drive holds no pose, so the
+// body goes down within a second.
+TEST_F(TumboWorld, DISABLED_TheStandingBodyStaysUpAcrossTheSwitchToTheSoftDrive)
+{
+    for (int i = 0; i < 60; ++i)
+        Step();
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY));
+    const auto hips = [this] { return tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
+    const float standing = hips();
+    ASSERT_GT(standing, 0.35f);
+    float highest = standing;
+    float lowest = standing;
+    int shownAt = -1;
+    for (int i = 0; i < 120; ++i) {
+        tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+        Step();
+        if (shownAt < 0 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK))
+            shownAt = i;
+        highest = std::max(highest, hips());
+        lowest = std::min(lowest, hips());
+    }
+    ASSERT_GE(shownAt, 0) << "the soft drive never showed";
+    EXPECT_LT(highest - standing, 0.03f) << "the hips went up across the switch";
+    EXPECT_LT(standing - lowest, 0.05f) << "the hips went down in the soft drive";
+    const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3& head = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    const float tilt = std::atan2(std::hypot(head.x - hip.x, head.z - hip.z), head.y - hip.y) * (180.0f / 3.1415927f);
+    EXPECT_LT(tilt, 25.0f) << "two seconds in the soft drive";
+}
+
+// Put somewhere else while it stands (a start scene places it), the body
+// goes with the character: it stands at the new place, turned as it is
+// turned, rather than being hauled across from the old one and flung on.
+TEST_F(TumboWorld, ATeleportedStandingBodyStandsAtTheNewPlaceAtOnce)
+{
+    for (int i = 0; i < 60; ++i)
+        Step();
+    ASSERT_NE(tumbo->GetController()->GetPhysicsRig(), nullptr);
+    const auto hip = [this] { return tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+    const float standing = hip().y;
+    ASSERT_GT(standing, 0.35f);
+    struct Case {
+        QMP::Vector3 to;
+        float yaw; // radians about the vertical
+    };
+    const Case cases[] = {{{3.0f, 0.0f, 1.0f}, 0.0f}, {{-2.5f, 0.0f, -1.5f}, 1.2f}};
+    for (const Case& c : cases) {
+        QMP::Quat turn;
+        turn.setYRotation(c.yaw);
+        tumbo->Teleport(c.to, turn);
+        float farthest = 0.0f;
+        float lowest = standing;
+        for (int i = 0; i < 60; ++i) {
+            Step();
+            const QMP::Vector3 at = hip();
+            farthest = std::max(farthest, std::hypot(at.x - c.to.x, at.z - c.to.z));
+            lowest = std::min(lowest, at.y);
+        }
+        EXPECT_LT(farthest, 0.15f) << "to " << c.to.x << ", " << c.to.z;
+        EXPECT_GT(lowest, standing - 0.05f) << "to " << c.to.x << ", " << c.to.z;
+    }
+}
+
 TEST_F(TumboWorld, ABodyFlagTableDecidesWhetherTheBehaviourBodyIsHeld)
 {
     // The full-body mode drives the body with its behaviours: the body stays.
