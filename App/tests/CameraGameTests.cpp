@@ -107,7 +107,7 @@ bool StepUntilSettled(platform::shell::HeadlessDriver& driver, int frames)
 
 TEST(CameraGameTest, FramesTheCharacterPansUnderAFingerCoastsHoldsAndFramesAgain)
 {
-    tavtest::HeadlessGame game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false});
+    tavtest::HeadlessGame game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = 1});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));

@@ -85,7 +85,7 @@ bool ProjectToFrame(const GameRenderCamera& camera, const float point[3], int* o
 TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodiesAre)
 {
     // Large enough for a band of sky between the HUD's bars and the wall.
-    tavtest::HeadlessGame game({.pixelWidth = 480, .pixelHeight = 320});
+    tavtest::HeadlessGame game({.pixelWidth = 480, .pixelHeight = 320, .chanceSecond = 1});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();

@@ -121,6 +121,12 @@ struct HeadlessGameSettings
     // same frames as in `tumbo --headless --seed N`. -1: the tests' own
     // fixed chance clock and the machine's clocks.
     int seed = -1;
+    // The second the tests' fixed chance clock reads when `seed` is -1. A
+    // returning player's start scene is one of its draws: at 0 the Tumbo
+    // walks on from the side of the view, at 1 it stands dizzy at its entry
+    // in the middle of the courtyard and then idles there. A test takes the
+    // start its measures were taken from.
+    int chanceSecond = 0;
 };
 
 // The data folder the program saved at the end of a scripted run through the
@@ -235,6 +241,7 @@ public:
         : m_settings(settings)
     {
         ResetHeadlessGameGlobals();
+        TavRandom::FixClock(m_settings.chanceSecond);
         if (m_settings.seed >= 0)
             GameBoot::MakeRunRepeatable(m_settings.seed);
         // The program's debug view, as the program installs it.

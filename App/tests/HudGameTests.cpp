@@ -38,7 +38,8 @@ using platform::flashui::Value;
 
 class HudGame : public tavtest::CanvasGame {
 public:
-    explicit HudGame(const std::string& damagedProfile = "")
+    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = 0)
+        : CanvasGame({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond})
     {
         if (!damagedProfile.empty()) {
             const std::filesystem::path folder = Folder() / "data/Documents/TavSvcsData/1/Game/Profile";
@@ -195,7 +196,7 @@ std::vector<std::string> g_pages;
 // The balances, then the panels the game shows by their operations.
 TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirButtonsReachTheGame)
 {
-    HudGame game;
+    HudGame game("", 1);
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     ASSERT_TRUE(game.StepUntilHas("_root.currency"));
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(CurrencyManager::GetCoins()));

@@ -165,7 +165,7 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
 // upright at its goal, where it stays on its feet.
 TEST(NavigationGameTest, ALongWalkAcrossTheCourtyardEndsWithTheTumboStanding)
 {
-    tavtest::HeadlessGame game;
+    tavtest::HeadlessGame game({.chanceSecond = 1});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
@@ -249,7 +249,7 @@ void ToggleNavigationLines()
 // hides them.
 TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
 {
-    tavtest::HeadlessGame game;
+    tavtest::HeadlessGame game({.chanceSecond = 1});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     EXPECT_FALSE(debugoverlay::IsNavigationShown());
@@ -304,7 +304,7 @@ const MinigameZone* DestinationRing()
 // spot while it walks; the ring is gone once the Tumbo has arrived.
 TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilItArrives)
 {
-    tavtest::CanvasGame game;
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);

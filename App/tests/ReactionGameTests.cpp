@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override { game.App().Terminate(); }
 
-    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight}};
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .chanceSecond = 1}};
     Tumbo* tumbo = nullptr;
 };
 

@@ -530,7 +530,7 @@ std::vector<DynamicObject*> Barrels()
 // barrel goes with the panic; a second request leaves one barrel.
 TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItLasts)
 {
-    RoutineGame run;
+    RoutineGame run({.chanceSecond = 1});
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(Barrels().empty());
     const auto [at, facing] = run.Pose();
@@ -1110,7 +1110,7 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 // and stands again once it is awake.
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
-    RoutineGame run;
+    RoutineGame run({.chanceSecond = 1});
     // The profile's animals left out: wandering the playground well clear
     // of the bag, they touch nothing of the Tumbo's, but their bodies in the
     // physics scene change the order the Tumbo's contacts are solved in, and
@@ -1623,7 +1623,7 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
 // beside the crate.
 TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
 {
-    RoutineGame run;
+    RoutineGame run({.chanceSecond = 1});
     // The profile's animals left out: as with the wake-up on the bag, their
     // bodies in the physics scene change how the Tumbo's contacts are solved
     // though none comes near it, and now and then the flip then leaves the
