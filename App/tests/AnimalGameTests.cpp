@@ -465,7 +465,9 @@ TEST(AnimalGameTest, TheChickenWearsItsHatWhileTheTumboWearsTheWinterSuit)
 // collected once the chicken has done.
 TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
 {
-    AnimalGame run;
+    // Seed 1: the start scene that leaves the Tumbo standing at its entry,
+    // where the chicken walks up to it.
+    AnimalGame run({.overlay = false, .seed = 1});
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
     ASSERT_TRUE(run.Playable());
