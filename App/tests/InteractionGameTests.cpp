@@ -172,7 +172,7 @@ protected:
         }
     }
 
-    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = 1}};
     platform::shell::Point finger_{};
 };
 
