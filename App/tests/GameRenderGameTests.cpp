@@ -437,6 +437,17 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
             box.max[i] += 0.15f;
         }
 
+    // The crates' shade counted from their cores, 5 cm in from each face:
+    // the paving at a shadow's very edge (just under a crate's bottom edge,
+    // along the far side of its shadow) may fall on either side of the edge
+    // drawn, which the shadow map's texels round.
+    std::vector<Box> stackCore = stack;
+    for (Box& box : stackCore)
+        for (int i = 0; i < 3; ++i) {
+            box.min[i] += 0.05f;
+            box.max[i] -= 0.05f;
+        }
+
     struct Tally {
         int shaded = 0;
         int darker = 0;
@@ -477,7 +488,7 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
     for (float dz = -1.2f; dz <= 0.6f; dz += 0.05f)
         for (float dx = -0.8f; dx <= 1.2f; dx += 0.05f) {
             sample(body.centre[0] + dx, body.centre[2] + dz, &byTumbo, {torso});
-            sample(2.5f + dx, -1.0f + dz, &byCrates, stack);
+            sample(2.5f + dx, -1.0f + dz, &byCrates, stackCore);
         }
     EXPECT_GE(byTumbo.shaded, 4) << "paving the Tumbo's torso hides from the sun, in view";
     EXPECT_GE(byTumbo.darker * 10, byTumbo.shaded * 7) << byTumbo.darker << " of " << byTumbo.shaded;
