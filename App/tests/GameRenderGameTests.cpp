@@ -62,6 +62,35 @@ bool IsLitPaving(uint32_t pixel)
     return r > 180 && r >= g && g > b && r - b > 10;
 }
 
+// A renderable's box in the world: its instances' boxes are in its own
+// space (the world pass places them by its matrix), so the box's corners
+// are taken through the matrix and boxed again.
+GameRenderBounds WorldBounds(const GameRenderable& renderable)
+{
+    GameRenderBounds local;
+    renderable.ComputeBounds(local);
+    const TavMatrix& m = renderable.GetMatrix();
+    GameRenderBounds out = local;
+    for (int j = 0; j < 3; ++j) {
+        out.min[j] = 3.4028235e38f;
+        out.max[j] = -3.4028235e38f;
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {(corner & 1) ? local.max[0] : local.min[0], (corner & 2) ? local.max[1] : local.min[1],
+                            (corner & 4) ? local.max[2] : local.min[2]};
+        for (int j = 0; j < 3; ++j) {
+            const float v = p[0] * m.rows[0][j] + p[1] * m.rows[1][j] + p[2] * m.rows[2][j] + m.rows[3][j];
+            out.min[j] = std::min(out.min[j], v);
+            out.max[j] = std::max(out.max[j], v);
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        out.centre[j] = (out.min[j] + out.max[j]) * 0.5f;
+        out.halfExtent[j] = out.max[j] - out.centre[j];
+    }
+    return out;
+}
+
 // A world point's pixel in the frame (row 0 at the top) under the level's
 // default view; false behind the camera.
 bool ProjectToFrame(const GameRenderCamera& camera, const float point[3], int* outX, int* outY)
@@ -195,7 +224,7 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
 // the player's projected position only by the suit being drawn or not.
 TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768});
+    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 2000));
@@ -206,8 +235,7 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
     ASSERT_NE(tumbo, nullptr);
     ASSERT_NE(GameRenderCharacter::GetSuitAsset(), nullptr);
     ASSERT_NE(tumbo->GetFirstInstance(GameRenderable::kOpaquePass), nullptr);
-    GameRenderBounds bounds;
-    tumbo->ComputeBounds(bounds);
+    const GameRenderBounds bounds = WorldBounds(*tumbo);
     const QMP::Vector3& root = player->GetRootPosition();
     EXPECT_NEAR(bounds.centre[0], root.x, 0.3f);
     EXPECT_NEAR(bounds.centre[2], root.z, 0.3f);
@@ -332,7 +360,7 @@ bool SegmentHitsBox(const float from[3], const float direction[3], float length,
 TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheLight)
 {
     // The program's own maps: these are the shadows it draws.
-    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768, .shadowMapSide = 0});
+    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768, .shadowMapSide = 0, .chanceSecond = 1});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 4000));
@@ -372,8 +400,7 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
     for (GameRenderObject* renderer : crateRenderers)
         EXPECT_EQ(renderer->shadowMapIndex, 1);
 
-    GameRenderBounds body;
-    tumbo->ComputeBounds(body);
+    const GameRenderBounds body = WorldBounds(*tumbo);
     // Nothing casts: the Tumbo is not drawn and the crates keep out of the
     // maps (their index stays -1).
     tumbo->visible = 0;
@@ -408,6 +435,17 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
         for (int i = 0; i < 3; ++i) {
             box.min[i] -= 0.15f;
             box.max[i] += 0.15f;
+        }
+
+    // The crates' shade counted from their cores, 5 cm in from each face:
+    // the paving at a shadow's very edge (just under a crate's bottom edge,
+    // along the far side of its shadow) may fall on either side of the edge
+    // drawn, which the shadow map's texels round.
+    std::vector<Box> stackCore = stack;
+    for (Box& box : stackCore)
+        for (int i = 0; i < 3; ++i) {
+            box.min[i] += 0.05f;
+            box.max[i] -= 0.05f;
         }
 
     struct Tally {
@@ -450,7 +488,7 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
     for (float dz = -1.2f; dz <= 0.6f; dz += 0.05f)
         for (float dx = -0.8f; dx <= 1.2f; dx += 0.05f) {
             sample(body.centre[0] + dx, body.centre[2] + dz, &byTumbo, {torso});
-            sample(2.5f + dx, -1.0f + dz, &byCrates, stack);
+            sample(2.5f + dx, -1.0f + dz, &byCrates, stackCore);
         }
     EXPECT_GE(byTumbo.shaded, 4) << "paving the Tumbo's torso hides from the sun, in view";
     EXPECT_GE(byTumbo.darker * 10, byTumbo.shaded * 7) << byTumbo.darker << " of " << byTumbo.shaded;

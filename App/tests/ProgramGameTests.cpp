@@ -198,7 +198,7 @@ TEST(ProgramTest, TheProgramStartsTheGame)
 
 TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
-    tavtest::HeadlessGame game({.overlay = true});
+    tavtest::HeadlessGame game({.overlay = true, .chanceSecond = 1});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -252,13 +252,14 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
             EXPECT_FALSE(IsPaving(image.PixelAt(x, 14))) << x;
         }
         // The player character's bones stand in the middle of the courtyard,
-        // at its entry, in front of the back wall (the HUD's coin, as yellow,
-        // is in its top rows).
+        // at its entry, in front of the back wall, its feet just above the
+        // paving's bottom rows (the HUD's coin, as yellow, is in its top
+        // rows).
         int bones = 0, strayBones = 0;
         for (int y = 12; y < 64; ++y)
             for (int x = 0; x < 96; ++x)
                 if (IsBone(image.PixelAt(x, y)))
-                    ++(x >= 36 && x < 60 && y >= 20 && y < 56 ? bones : strayBones);
+                    ++(x >= 36 && x < 60 && y >= 20 && y < 61 ? bones : strayBones);
         EXPECT_GT(bones, 10);
         EXPECT_EQ(strayBones, 0);
 
@@ -395,7 +396,7 @@ TEST(ProgramTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverla
 
 TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinShopCoversTheView)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300});
+    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300, .chanceSecond = 1});
     {
         // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, a
         // stage point at 0.390625 times its coordinates.
