@@ -54,7 +54,7 @@ bool StartCourtyard(tavtest::HeadlessGame& game)
 
 TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
 {
-    tavtest::HeadlessGame game;
+    tavtest::HeadlessGame game({.chanceSecond = 1});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     // The world built the courtyard's navigation with its objects in it.
@@ -81,10 +81,10 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
     QMP::Vector3 hip;
     QMP::Vector3 extents;
     // Across the open middle of the courtyard, away from the objects.
-    const QMP::Vector3 destination(start.x - 1.8f, 0.0f, start.z - 0.3f, 0.0f);
+    const QMP::Vector3 destination(start.x + 1.8f, 0.0f, start.z - 0.3f, 0.0f);
     // Facing the way it walks, so it stops facing as asked.
     const float across = std::hypot(1.8f, 0.3f);
-    const QMP::Vector3 facing(-1.8f / across, 0.0f, -0.3f / across, 0.0f);
+    const QMP::Vector3 facing(1.8f / across, 0.0f, -0.3f / across, 0.0f);
     // Sent as the game sends it: the director's Idle takes the destination
     // and moves there through the navigator.
     AIDirector::Of(tumbo)->RequestMoveTo(destination, facing, false, 0.0f, 0.0f);

@@ -119,7 +119,15 @@ TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksFor
     RunningGame run;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
-    EXPECT_EQ(run.director->GetRoutine(RoutineKind::kIdle)->GetActivationCount(), 1);
+    // Nothing but Idle has run since the first frame. Idle itself ends
+    // after its idle time and starts again, and the returning player's
+    // start screens and walk-on last longer than one such run.
+    const int32_t idles = run.director->GetRoutine(RoutineKind::kIdle)->GetActivationCount();
+    EXPECT_GE(idles, 1);
+    for (int32_t kind = 0; kind <= RoutineKind::kCustomBehaviour; ++kind) {
+        if (const AIRoutine* routine = run.director->GetRoutine(kind); routine && kind != RoutineKind::kIdle)
+            EXPECT_EQ(routine->GetActivationCount(), 0) << "routine " << kind;
+    }
     // The game above the character sees and asks the player's director.
     EXPECT_EQ(AIDirector::GetPlayer(), run.director);
     EXPECT_EQ(PlayerRoutines::GetCurrentRoutineKind(), RoutineKind::kIdle);
@@ -131,6 +139,8 @@ TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksFor
     run.director->RequestStopCurrentRoutine();
     run.game.Driver().Step(8);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    // Yoga took over from Idle, which starts again once.
+    EXPECT_EQ(run.director->GetRoutine(RoutineKind::kIdle)->GetActivationCount(), idles + 1);
     RequestLog log;
     run.tumbo->SetNetworkObserver(&log);
     const QMP::Vector3 hip = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
