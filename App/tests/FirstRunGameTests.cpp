@@ -250,13 +250,22 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     game.StepToFrame(8680);
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
 
-    // Three pokes on its chest (frames 10000, 10060, 10120): each pushes the
-    // body away from where it stood.
-    for (const uint64_t poke : {10000u, 10060u, 10120u}) {
-        game.StepToFrame(poke - 2);
+    // Three pokes on its chest (frames 10000, 10060, 10120), each where the
+    // chest shows as the finger comes down: each pushes the body away from
+    // where it stood.
+    struct Poke {
+        uint64_t frame;
+        float x;
+        float y;
+    };
+    for (const Poke& poke : {Poke{10000u, 198.0f, 203.0f}, Poke{10060u, 192.0f, 208.0f}, Poke{10120u, 220.0f, 209.0f}}) {
+        game.StepToFrame(poke.frame - 1);
         const QMP::Vector3 before = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+        ASSERT_TRUE(game.OnScreen(before, &x, &y)) << "poke at frame " << poke.frame;
+        EXPECT_NEAR(x, poke.x, 4.0f) << "poke at frame " << poke.frame;
+        EXPECT_NEAR(y, poke.y, 4.0f) << "poke at frame " << poke.frame;
         float moved = 0.0f;
-        while (game.Game().Script()->Frame() < poke + 40) {
+        while (game.Game().Script()->Frame() < poke.frame + 40) {
             game.Driver().Step(1);
             const QMP::Vector3 now = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
             const float ex = now.x - before.x;
@@ -264,7 +273,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
             const float ez = now.z - before.z;
             moved = std::max(moved, std::sqrt(ex * ex + ey * ey + ez * ez));
         }
-        EXPECT_GT(moved, 0.05f) << "poke at frame " << poke;
+        EXPECT_GT(moved, 0.05f) << "poke at frame " << poke.frame;
     }
     // The Quests screen (frame 10300): the three pokes in a row done; their
     // Collect (frame 10360) pays 10 coins and offers "Finish term".
@@ -298,9 +307,8 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     EXPECT_GT(std::fabs(panned.x - view.x) + std::fabs(panned.z - view.z), 0.2f)
         << "from (" << view.x << ", " << view.z << ") to (" << panned.x << ", " << panned.z << ")";
 
-    // Walking: the mentor's words, their OK (frame 11080). The Tumbo lies
-    // in front of the crates since the three pokes, still trying to get up,
-    // so the script's tap on open ground (frame 11335) does not move it.
+    // Walking: the mentor's words, their OK (frame 11080), then the script's
+    // tap on open ground (frame 11335).
     game.StepToFrame(11070);
     EXPECT_EQ(game.PopupWords(), kWalk);
 

@@ -58,6 +58,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -225,6 +226,73 @@ TEST_F(InteractionGameTest, AProdStirsTheTumbosEmotionAndAPokeOnTheHeadBlinksIts
     EXPECT_LT(eyes.GetTimeSinceBlink(), 0.1f);
     EXPECT_GT(tumbo->GetControlParameterByName("ControlParameters|Blink"), 0.0f);
 }
+
+// A poke on the standing Tumbo, when no touch reaction is due, pushes the
+// body part it touched while the push fades (a third of a second): that part
+// moves visibly across the ground, and the body as a whole is not shoved
+// along (before, the push was the whole body's and sent it off at metres a
+// second; on the head a part its limb does not have took a push as the whole
+// body's). Each case is the first poke of a fresh game.
+struct PokeCase {
+    const char* name;
+    int32_t limb;  // the limb the finger lands on
+    float least;   // m the touched part moves across the ground at least
+};
+
+class PokeGameTest : public InteractionGameTest, public ::testing::WithParamInterface<PokeCase> {
+};
+
+TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
+{
+    const PokeCase& c = GetParam();
+    // Standing still, with no touch reaction due (a first poke spends one;
+    // the poke measured comes later than a double tap would).
+    bool still = false;
+    for (int i = 0; i < 600 && !still; ++i) {
+        const bool spend = VariationTracker::IsTouchReactionDue();
+        if (spend) {
+            platform::shell::Point at;
+            ASSERT_TRUE(Pixel(LimbEnd(5), &at));
+            game.Driver().TouchBegan(9, at);
+            Frames(game.Driver(), 1);
+            game.Driver().TouchEnded(9);
+        }
+        const QMP::Vector3 before = LimbEnd(c.limb);
+        Frames(game.Driver(), 10);
+        const QMP::Vector3 after = LimbEnd(c.limb);
+        still = !spend && !VariationTracker::IsTouchReactionDue() && Horizontal(before, after) < 0.01f &&
+                std::fabs(before.y - after.y) < 0.01f && HipHeight() > 0.3f;
+    }
+    ASSERT_TRUE(still);
+    platform::shell::Point at;
+    const QMP::Vector3 start = LimbEnd(c.limb);
+    ASSERT_TRUE(Pixel(start, &at));
+    InteractionCamera::TouchedLimb limb;
+    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_EQ(limb.limbIndex, c.limb);
+    const QMP::Vector3 centre = BodyCentre();
+    game.Driver().TouchBegan(3, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(3);
+    float moved = 0.0f;
+    float shoved = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        Frames(game.Driver(), 1);
+        moved = std::max(moved, Horizontal(LimbEnd(c.limb), start));
+        shoved = std::max(shoved, Horizontal(BodyCentre(), centre));
+    }
+    std::printf("poke on the %s: the part moved %.3f m across the ground, the body's centre %.3f m\n", c.name,
+                double(moved), double(shoved));
+    EXPECT_GT(moved, c.least);
+    EXPECT_LT(moved, 0.5f);
+    EXPECT_LT(shoved, 0.1f);
+    EXPECT_GT(moved, 2.0f * shoved);
+}
+
+INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeGameTest,
+                         ::testing::Values(PokeCase{"chest", 5, 0.04f}, PokeCase{"leftHand", 0, 0.08f},
+                                           PokeCase{"head", 2, 0.08f}),
+                         [](const ::testing::TestParamInfo<PokeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDropped)
 {

@@ -65,6 +65,16 @@ int32_t RigPartOf(const Tumbo& tumbo, int32_t limb, int32_t part)
     return static_cast<int32_t>(l->getPhysicsRigPartIndex(static_cast<uint32_t>(part)));
 }
 
+// A fading push on a part of a limb. A part the body's limb does not have
+// (its head limb has two parts, the head the last) is not pushed: queued
+// without a part the push would move the whole body.
+void PushPart(Tumbo& tumbo, const QMP::Vector3& direction, float strength, int32_t limb, int32_t part)
+{
+    const int32_t rigPart = RigPartOf(tumbo, limb, part);
+    if (rigPart >= 0)
+        tumbo.ApplyImpulseOverTime(direction, strength, 10.0f, rigPart);
+}
+
 } // namespace
 
 RayInteraction::RayInteraction(const ExtendedTouchEvent& touch, const InteractionRay& inRay)
@@ -192,10 +202,10 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
             }
             const QMP::Vector3 direction(ray.direction.x, lift, ray.direction.z);
             if (limb == 2) {
-                tumbo->ApplyImpulseOverTime(direction, 2.0f, 10.0f, RigPartOf(*tumbo, 2, 2));
-                tumbo->ApplyImpulseOverTime(direction, s, 10.0f, RigPartOf(*tumbo, 2, 1));
+                PushPart(*tumbo, direction, 2.0f, 2, 2);
+                PushPart(*tumbo, direction, s, 2, 1);
             } else {
-                tumbo->ApplyImpulseOverTime(direction, s, 10.0f, RigPartOf(*tumbo, limb, part));
+                PushPart(*tumbo, direction, s, limb, part);
             }
             PlayerRoutines::RequestRecovery(1, limb, -1);
             if (!tumbo->HasFlag(AnimNetworkInstance::kAllFlags, NO_ANIMATION))

@@ -48,6 +48,7 @@
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Shape.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -899,6 +900,7 @@ void Tumbo::ApplyImpulseOverTime(const QMP::Vector3& direction, float magnitude,
     record->part = part;
     record->magnitude = magnitude;
     record->decay = decay;
+    record->queued = magnitude;
     record->direction = QMP::Vector3(direction.x, direction.y, direction.z);
     record->previous = m_impulseTail;
     if (m_impulseTail)
@@ -925,18 +927,22 @@ void Tumbo::Unlink(Impulse* record)
     m_impulseFree = record;
 }
 
-void Tumbo::ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, int32_t part)
+bool Tumbo::IsRigPart(int32_t part) const
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
-    KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
-    if (!rig || part < 0 || static_cast<uint32_t>(part) >= rig->getNumParts())
+    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    return rig && part >= 0 && static_cast<uint32_t>(part) < rig->getNumParts() && rig->getPart(part);
+}
+
+void Tumbo::ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, int32_t part)
+{
+    if (!IsRigPart(part))
         return;
-    KR::PhysicsRig::Part* rigPart = rig->getPart(part);
-    if (!rigPart)
-        return;
-    QMP::Vector3 velocity = rigPart->getVel() + UnitOrX(direction) * magnitude;
-    velocity.w = 0.0f;
-    rigPart->setVel(velocity);
+    KR::PhysicsRig* rig = KR::getPhysicsRig(GetNetworkInstance()->GetNetwork());
+    // Written as the part's velocity, the change would be the whole body's:
+    // the solver keeps the joints by moving every part with it.
+    const QMP::Vector3 unit = UnitOrX(direction);
+    rig->receiveImpulse(part, QMP::Vector3(), unit, magnitude, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false, true, true);
     if (std::fabs(magnitude) >= kKnockSpeed)
         m_knockedFor = kKnockedFor;
 }
@@ -944,10 +950,19 @@ void Tumbo::ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, i
 void Tumbo::ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitude)
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
-    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
     const int32_t parts = rig ? static_cast<int32_t>(rig->getNumParts()) : 0;
-    for (int32_t part = 0; part < parts; ++part)
-        ApplyImpulseToPart(direction, magnitude, part);
+    const QMP::Vector3 change = UnitOrX(direction) * magnitude;
+    for (int32_t part = 0; part < parts; ++part) {
+        KR::PhysicsRig::Part* rigPart = rig->getPart(part);
+        if (!rigPart)
+            continue;
+        QMP::Vector3 velocity = rigPart->getVel() + change;
+        velocity.w = 0.0f;
+        rigPart->setVel(velocity);
+    }
+    if (parts > 0 && std::fabs(magnitude) >= kKnockSpeed)
+        m_knockedFor = kKnockedFor;
 }
 
 void Tumbo::ProcessQueuedImpulses(float dt)
@@ -959,8 +974,16 @@ void Tumbo::ProcessQueuedImpulses(float dt)
         if (record->part == kWholeBody) {
             wholeBody = wholeBody + record->direction * record->magnitude;
             sawWholeBody = true;
-        } else {
+        } else if (record->decay <= 0.0f || !(record->queued > 0.0f)) {
             ApplyImpulseToPart(record->direction, record->magnitude, record->part);
+        } else {
+            const float left = std::max(0.0f, record->magnitude - record->decay * dt);
+            const float share = (record->magnitude * record->magnitude - left * left) / record->queued;
+            // The knock is the whole impulse's, not its first share's.
+            if (record->magnitude == record->queued && record->queued >= kKnockSpeed && IsRigPart(record->part))
+                m_knockedFor = kKnockedFor;
+            if (share > 0.0f)
+                ApplyImpulseToPart(record->direction, share, record->part);
         }
         record->magnitude -= record->decay * dt;
         if (record->magnitude <= 0.0f || record->decay <= 0.0f)

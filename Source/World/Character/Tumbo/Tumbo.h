@@ -96,6 +96,8 @@ public:
         float magnitude = 0.0f;
         // Removed per second; 0 applies once.
         float decay = 0.0f;
+        // The magnitude it was queued with.
+        float queued = 0.0f;
         QMP::Vector3 direction;
         Impulse* next = nullptr;
         Impulse* previous = nullptr;
@@ -148,14 +150,20 @@ public:
     uint32_t ApplyImpulse(const QMP::Vector3& direction, float magnitude, int32_t part);
     // Queues an impulse fading by `decay` per second (direction as given).
     void ApplyImpulseOverTime(const QMP::Vector3& direction, float magnitude, float decay, int32_t part);
-    // Adds magnitude times the unit direction ((1, 0, 0) for a direction
-    // shorter than the smallest normal float) to the part's linear velocity
-    // now. Nothing without a rig or for a part out of range. A knock (at
-    // least kKnockSpeed) hands the body to its behaviours for kKnockedFor:
-    // held to its pose by the keyframe drive it would not feel it.
+    // Gives the part the impulse that would change its own velocity by
+    // magnitude along the unit direction ((1, 0, 0) for a direction shorter
+    // than the smallest normal float): its mass times that, at its centre of
+    // mass, in the coming physics step. The body's joints carry it to the
+    // other parts, so the part moves less than it would alone and the body
+    // as a whole takes the impulse's momentum, not the part's speed. Nothing
+    // without a rig or for a part out of range. A knock (at least
+    // kKnockSpeed) hands the body to its behaviours for kKnockedFor: held to
+    // its pose by the keyframe drive it would not feel it.
     static constexpr float kKnockSpeed = 0.5f;
     static constexpr float kKnockedFor = 1.0f;
     void ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, int32_t part);
+    // Adds magnitude times the unit direction to every part's linear
+    // velocity now: the whole body moves as one.
     void ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitude);
     // Spins the behaviour body: an angular acceleration about the unit axis
     // on every rigid part whose rig index `skip` does not name, of
@@ -171,9 +179,16 @@ public:
         const QMP::Vector3* push = nullptr;
     };
     void SpinRigidParts(const QMP::Vector3& axis, const PartSpin& spin);
-    // Applies every queued impulse once (whole-body ones summed and applied
-    // to every part with the sum's length) and fades or drops each.
+    // Applies the queued impulses and fades or drops each. Whole-body ones
+    // are summed and applied to every part with the sum's length at each
+    // processing while they fade. A part's impulse is given once over its
+    // fade: each processing gives the share its fading strength has of the
+    // whole (s² − s'² over the queued magnitude, s and s' the strength
+    // before and after), so that the shares add up to the queued magnitude,
+    // strongest first; one without decay is given whole at once.
     void ProcessQueuedImpulses(float dt);
+    // Whether the rig has the part (false without a rig).
+    bool IsRigPart(int32_t part) const;
     uint32_t GetQueuedImpulseCount() const { return m_impulseCount; }
     // Set when an interaction lets go of the character: the next
     // ProcessQueuedImpulses asks the hotspots whether the throw should be

@@ -85,6 +85,7 @@ protected:
 
     void TearDown() override
     {
+        TearDownRig();
         Tumbo::Destroy(tumbo);
         if (definition)
             SomatraPool::Shutdown(definition->GetCharacterDef());
@@ -110,6 +111,45 @@ protected:
     QMP::Vector3 PartVelocity(int32_t part) const
     {
         return KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork())->getPart(part)->getVel();
+    }
+    // Puts the rig in the scene as a physical node of the network would, so
+    // that the physics steps move it; the test takes it out again.
+    void MakeRigDynamic()
+    {
+        KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
+        if (rig->getRefCount() == 0) {
+            rig->addReference();
+            referenced = rig;
+        }
+    }
+    void TearDownRig()
+    {
+        if (referenced)
+            referenced->removeReference();
+        referenced = nullptr;
+    }
+    KR::PhysicsRig* referenced = nullptr;
+    // One physics step, and the rig's read-back of its parts after it.
+    void SimulateRig(float dt)
+    {
+        PhysXUtils::Simulate(dt);
+        KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork())->updatePostPhysics(dt);
+    }
+
+    // The rig's momentum, from its parts' velocities.
+    QMP::Vector3 Momentum() const
+    {
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
+        QMP::Vector3 sum;
+        for (uint32_t p = 0; p < rig->getNumParts(); ++p) {
+            const KR::PhysicsRig::Part* part = rig->getPart(static_cast<int32_t>(p));
+            sum = sum + part->getVel() * part->getMass();
+        }
+        return sum;
+    }
+    float PartMass(int32_t part) const
+    {
+        return KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork())->getPart(part)->getMass();
     }
     void SetAllPartVelocities(const QMP::Vector3& v)
     {
@@ -234,16 +274,54 @@ TEST_F(TumboWorld, TrackersFollowTheirBonesAndABoneTheRigLacksIsNeverBound)
     EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
 }
 
+// A part's impulse is its mass times the change, taken by the whole body
+// through its joints in the next physics step: the body's momentum changes
+// by it, and the part itself, holding the rest, moves slower than the change.
 TEST_F(TumboWorld, AOneShotImpulseActsInExactlyOneProcessingEvenAtDtZero)
 {
+    MakeRigDynamic();
     SetAllPartVelocities(QMP::Vector3());
     EXPECT_EQ(tumbo->ApplyImpulse(QMP::Vector3(0.0f, 0.0f, 2.0f), 1.5f, 3), 1u);
     tumbo->ProcessQueuedImpulses(0.0f);
-    EXPECT_FLOAT_EQ(PartVelocity(3).z, 1.5f);
-    EXPECT_FLOAT_EQ(PartVelocity(2).z, 0.0f);
     EXPECT_EQ(tumbo->GetQueuedImpulseCount(), 0u);
+    SimulateRig(kTumboStep);
+    const float impulse = PartMass(3) * 1.5f;
+    const QMP::Vector3 once = Momentum();
+    EXPECT_NEAR(once.z, impulse, 0.05f * impulse);
+    EXPECT_NEAR(once.x, 0.0f, 0.05f * impulse);
+    EXPECT_GT(PartVelocity(3).z, 0.0f);
+    EXPECT_LT(PartVelocity(3).z, 1.5f);
+    EXPECT_GT(PartVelocity(2).z, 0.0f);
     tumbo->ProcessQueuedImpulses(0.0f);
-    EXPECT_FLOAT_EQ(PartVelocity(3).z, 1.5f);
+    SimulateRig(kTumboStep);
+    EXPECT_NEAR(Momentum().z, once.z, 0.05f * impulse);
+}
+
+// A fading part impulse is given once over its fade: its shares, strongest
+// first, add up to the queued magnitude, however the frames fall.
+TEST_F(TumboWorld, AFadingPartImpulseGivesItsMagnitudeOnceOverItsFade)
+{
+    MakeRigDynamic();
+    for (const float step : {kTumboStep, 0.5f * kTumboStep}) {
+        SetAllPartVelocities(QMP::Vector3());
+        SimulateRig(step);
+        const QMP::Vector3 before = Momentum();
+        tumbo->ApplyImpulseOverTime(QMP::Vector3(1.0f, 0.0f, 0.0f), 2.0f, 10.0f, 2);
+        int frames = 0;
+        while (tumbo->GetQueuedImpulseCount() > 0 && frames < 100) {
+            tumbo->ProcessQueuedImpulses(step);
+            SimulateRig(step);
+            ++frames;
+        }
+        EXPECT_EQ(tumbo->GetQueuedImpulseCount(), 0u) << step;
+        // 2 m/s fading by 10 a second lasts 0.2 s.
+        EXPECT_NEAR(static_cast<float>(frames) * step, 0.2f, step + 1e-4f) << step;
+        // The body stands on the ground, whose friction takes some and
+        // gives some; given at every frame the fading magnitude would add up
+        // to more than six times this.
+        const float impulse = PartMass(2) * 2.0f;
+        EXPECT_NEAR(Momentum().x - before.x, impulse, 0.25f * impulse) << step;
+    }
 }
 
 TEST_F(TumboWorld, AFadingImpulseOfPointOneFiveWithDecayTenIsGoneAfterOneFrame)
@@ -352,13 +430,16 @@ TEST_F(TumboWorld, AThrowTheTargetRefusesIsLeftAlone)
 
 TEST_F(TumboWorld, APartOutOfRangeOrAZeroDirectionIsHandled)
 {
+    MakeRigDynamic();
     SetAllPartVelocities(QMP::Vector3());
     tumbo->ApplyImpulseToPart(QMP::Vector3(0.0f, 1.0f, 0.0f), 1.0f, 500);
     tumbo->ApplyImpulseToPart(QMP::Vector3(0.0f, 1.0f, 0.0f), 1.0f, -2);
     // Shorter than the smallest normal float: along x.
     tumbo->ApplyImpulseToPart(QMP::Vector3(), 0.5f, 2);
-    EXPECT_FLOAT_EQ(PartVelocity(2).x, 0.5f);
-    EXPECT_FLOAT_EQ(PartVelocity(2).y, 0.0f);
+    SimulateRig(kTumboStep);
+    const float impulse = PartMass(2) * 0.5f;
+    EXPECT_NEAR(Momentum().x, impulse, 0.15f * impulse);
+    EXPECT_NEAR(Momentum().z, 0.0f, 0.15f * impulse);
 }
 
 TEST_F(TumboWorld, RootMotionSlidesTheNetworkByTheRequestedOffset)
