@@ -465,8 +465,22 @@ TEST_F(InteractionGameTest, TheBallIsProddedAwayDraggedThrownAndDropped)
     Frames(game.Driver(), 2);
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "55,3"}));
 
-    // Held again and let go when still: dropped.
-    Frames(game.Driver(), 150);
+    // Held again once it has rolled to rest and the view has come round to
+    // it (from the returning player's start the throw carries it far, and a
+    // ball still rolling leaves the finger before the hold begins), and let
+    // go when still: dropped.
+    int still = 0;
+    for (int i = 0; i < 600 && still < 20; ++i) {
+        const QMP::Vector3 was = ball->GetPosition();
+        const Vector4 wasEye = CameraManager::GetRegistry().mainCamera->position;
+        Frames(game.Driver(), 1);
+        const QMP::Vector3 now = ball->GetPosition();
+        const Vector4 nowEye = CameraManager::GetRegistry().mainCamera->position;
+        const bool rests = Horizontal(now, was) < 1e-3f && std::abs(now.y - was.y) < 1e-3f &&
+                           std::hypot(nowEye.x - wasEye.x, nowEye.z - wasEye.z) < 1e-3f;
+        still = rests ? still + 1 : 0;
+    }
+    ASSERT_EQ(still, 20) << "the thrown ball never came to rest in a still view";
     standins::Clear();
     ASSERT_TRUE(Pixel(ball->GetPosition(), &at));
     finger_ = at;
