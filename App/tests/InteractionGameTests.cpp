@@ -132,6 +132,12 @@ std::vector<std::string> TouchEvents()
 
 class InteractionGameTest : public ::testing::Test {
 protected:
+    // Most of these touches were measured on the Tumbo standing at its entry
+    // (the start scene of chance second 1).
+    explicit InteractionGameTest(int chanceSecond = 1)
+        : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = chanceSecond})
+    {
+    }
     void SetUp() override
     {
         standins::SetRecording(true);
@@ -173,7 +179,7 @@ protected:
         }
     }
 
-    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = 1}};
+    tavtest::HeadlessGame game;
     platform::shell::Point finger_{};
 };
 
@@ -239,7 +245,12 @@ struct PokeCase {
     float least;   // m the touched part moves across the ground at least
 };
 
+// The pokes were measured on the Tumbo just after its walk-on start (chance
+// second 0), where a first poke pushes rather than being taken as a touch
+// reaction that is due.
 class PokeGameTest : public InteractionGameTest, public ::testing::WithParamInterface<PokeCase> {
+protected:
+    PokeGameTest() : InteractionGameTest(0) {}
 };
 
 TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
@@ -410,7 +421,14 @@ TEST_F(InteractionGameTest, ATumboHeldUpStillHangsFromTheHandAndIsDroppedWhenLet
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "54,2", "53,0"}));
 }
 
-TEST_F(InteractionGameTest, TheBallIsProddedAwayDraggedThrownAndDropped)
+// The ball where a returning player's saved game left it, seen from the view
+// after the walk-on start (chance second 0).
+class BallGameTest : public InteractionGameTest {
+protected:
+    BallGameTest() : InteractionGameTest(0) {}
+};
+
+TEST_F(BallGameTest, TheBallIsProddedAwayDraggedThrownAndDropped)
 {
     DynamicObject* ball = Ball();
     ASSERT_NE(ball, nullptr);
