@@ -4,9 +4,10 @@ with a fuzz target's source and the CMakeLists that declares it, changed one
 way per case; the check's verdict and what it names are compared with what
 each case expects."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from check_case import run_case
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_fuzz.py")
 
@@ -46,12 +47,5 @@ for name, files, passes, words in CASES:
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
             with open(os.path.join(root, path), "w") as out:
                 out.write(text)
-        run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-        output = run.stdout + run.stderr
-        ok = (run.returncode == 0) == passes and all(word in output for word in words)
-        if not ok:
-            failures += 1
-            print("FAIL %s: exit %d\n%s" % (name, run.returncode, output))
-        else:
-            print("ok   %s" % name)
+        failures += run_case(CHECK, root, name, passes, words)
 sys.exit(1 if failures else 0)

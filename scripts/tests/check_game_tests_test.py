@@ -4,9 +4,10 @@ that hands itself what the program never does fails the check, with its file,
 line and what it did; comments that name those calls and other test files
 pass."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from check_case import run_case
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_game_tests.py")
 
@@ -56,14 +57,7 @@ def main():
                     f.write(case[5])
             with open(os.path.join(folder, file_name), "w") as f:
                 f.write(body)
-            run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-            report = run.stdout + run.stderr
-            ok = (run.returncode == 0) == passes and all(w in report for w in words)
-            if not ok:
-                failures += 1
-                print("FAIL %s: exit %d\n%s" % (name, run.returncode, report))
-            else:
-                print("ok   %s" % name)
+            failures += run_case(CHECK, root, name, passes, words)
     return 1 if failures else 0
 
 

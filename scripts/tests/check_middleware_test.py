@@ -4,9 +4,10 @@ include the middleware, any other library of the engine, the game or the
 program fails with its file and line, test code passes, and the pending list
 lets a listed include through but fails on an entry that is gone."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from check_case import run_case
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_middleware.py")
 
@@ -57,14 +58,7 @@ def main():
             os.makedirs(os.path.join(root, os.path.dirname(file_name)))
             with open(os.path.join(root, file_name), "w") as f:
                 f.write(body)
-            run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-            report = run.stdout + run.stderr
-            ok = (run.returncode == 0) == passes and all(w in report for w in words)
-            if not ok:
-                failures += 1
-                print("FAIL %s: exit %d\n%s" % (name, run.returncode, report))
-            else:
-                print("ok   %s" % name)
+            failures += run_case(CHECK, root, name, passes, words)
     return 1 if failures else 0
 
 
