@@ -20,6 +20,14 @@ if command -v clang++ >/dev/null; then
   rm -rf "$fuzz_config"
 fi
 build="$root/build/test"
+# A full test build takes about 8 GB. On a full disk the linker dies with a
+# crash report in the middle of the build (it writes its output through a
+# mapping), which reads like a compiler fault: say so up front instead.
+mkdir -p "$build"
+free_gb=$(df -Pk "$build" | awk 'NR == 2 { print int($4 / 1048576) }')
+if [ -n "$free_gb" ] && [ "$free_gb" -lt 10 ]; then
+  echo "test.sh: only $free_gb GB free where the build goes ($build); a full test build takes about 8 GB" >&2
+fi
 
 # Sets cpu to the processor time of the finished children so far, in
 # seconds. `times` is read in this shell (in a pipe or $(...) it would report
