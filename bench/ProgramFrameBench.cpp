@@ -29,8 +29,8 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
+#include "ProgramSpawn.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,8 +41,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -79,18 +77,8 @@ double MainThreadSeconds(pid_t pid)
 
 ChildCpu RunChild(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid = tavbench::SpawnQuietly(arguments);
+    if (pid < 0)
         return {};
     // Waited for without reaping first, so that the main thread's own time
     // can still be read.
@@ -105,13 +93,6 @@ ChildCpu RunChild(const std::vector<std::string>& arguments)
     return {seconds(usage.ru_utime) + seconds(usage.ru_stime), mainThread};
 }
 
-std::string ProgramPath()
-{
-    if (const char* path = std::getenv("TUMBO_PROGRAM"))
-        return path;
-    return TAV_RELEASE_PROGRAM;
-}
-
 std::string SelfPath()
 {
     std::error_code error;
@@ -123,7 +104,7 @@ ChildCpu ProgramRun(int refreshes)
     char folder[] = "/tmp/program-frame-XXXXXX";
     if (!mkdtemp(folder))
         return {};
-    const ChildCpu cpu = RunChild({ProgramPath(), "--headless", "--frames", std::to_string(refreshes), "--seed", "7",
+    const ChildCpu cpu = RunChild({tavbench::ProgramPath(), "--headless", "--frames", std::to_string(refreshes), "--seed", "7",
                                  "--data-dir", folder, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)});
     std::error_code error;
     std::filesystem::remove_all(folder, error);
@@ -158,7 +139,7 @@ void MeasurePerRefresh(benchmark::State& state, Run run)
 
 void BM_ProgramCourtyard(benchmark::State& state)
 {
-    if (access(ProgramPath().c_str(), X_OK) != 0) {
+    if (access(tavbench::ProgramPath().c_str(), X_OK) != 0) {
         state.SkipWithError("no optimised program: build build/release's tumbo or set TUMBO_PROGRAM");
         return;
     }

@@ -16,9 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
+#include "ProgramSpawn.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,16 +30,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-std::string ProgramPath()
-{
-    if (const char* path = std::getenv("TUMBO_PROGRAM"))
-        return path;
-    return TAV_RELEASE_PROGRAM;
-}
 
 bool Exists(const std::filesystem::path& path)
 {
@@ -58,20 +49,10 @@ double QuitOnce(When when)
     const std::filesystem::path data(folder);
     const std::filesystem::path profile = data / "data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile";
     const std::filesystem::path firstRun = data / "data/Documents/first.run";
-    std::vector<std::string> arguments = {ProgramPath(), "--headless", "--frames", "100000000", "--data-dir", folder};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::vector<std::string> arguments = {tavbench::ProgramPath(), "--headless", "--frames", "100000000", "--data-dir", folder};
+    const pid_t pid = tavbench::SpawnQuietly(arguments);
     double seconds = -1.0;
-    if (spawned == 0) {
+    if (pid >= 0) {
         const std::filesystem::path& sign = when == When::WhileLoading ? profile : firstRun;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         bool running = true;
@@ -103,7 +84,7 @@ double QuitOnce(When when)
 
 void MeasureQuit(benchmark::State& state, When when)
 {
-    if (access(ProgramPath().c_str(), X_OK) != 0) {
+    if (access(tavbench::ProgramPath().c_str(), X_OK) != 0) {
         state.SkipWithError("no optimised program: build build/release's tumbo or set TUMBO_PROGRAM");
         return;
     }

@@ -1,0 +1,45 @@
+// What the benches that run the whole program as a child share: which
+// program, and starting it with its output thrown away (a bench's own output
+// is its table).
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tavbench {
+
+// The optimised build's program beside the sources (the bench's
+// TAV_RELEASE_PROGRAM) unless TUMBO_PROGRAM names another.
+inline std::string ProgramPath()
+{
+    if (const char* path = std::getenv("TUMBO_PROGRAM"))
+        return path;
+    return TAV_RELEASE_PROGRAM;
+}
+
+// Starts arguments[0] with the rest as its arguments, its standard output
+// and error sent to /dev/null. The child's id, or -1 when it could not start.
+inline pid_t SpawnQuietly(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+} // namespace tavbench
