@@ -323,6 +323,9 @@ void GameWorld::Destroy()
     if (world.triggers)
         world.triggers->Clear();
     world.triggers.reset();
+    // The level's sound triggers came with its population: a level made
+    // again would otherwise play each of them twice.
+    AudioTriggers::Clear();
     if (world.heightMap)
         NavHeightMapHandle::Destroy(*world.heightMap);
     world.heightMap.reset();

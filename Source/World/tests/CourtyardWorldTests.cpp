@@ -93,6 +93,19 @@ TEST_F(CourtyardWorld, TheLevelsObjectsAndVolumesArePopulated)
     EXPECT_STREQ(AudioTriggers::GetHead()->sound.CStr(), "Fountain_Loop");
 }
 
+// A level taken down and made again has its own sound triggers once: the
+// fountain's loop would otherwise start twice on the same spot.
+TEST_F(CourtyardWorld, ALevelMadeAgainHasEachSoundTriggerOnce)
+{
+    GameWorld::Destroy();
+    DynamicObject::DestroyAll();
+    EXPECT_EQ(AudioTriggers::GetCount(), 0);
+    GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
+    GameWorld::Populate();
+    ASSERT_TRUE(GameWorld::IsPopulated());
+    EXPECT_EQ(AudioTriggers::GetCount(), 2);
+}
+
 TEST_F(CourtyardWorld, AThrownBallIsBentOntoTheGatesHotspot)
 {
     DynamicObject* gate = DynamicObject::FindBySpecName("Gate");
