@@ -62,7 +62,7 @@ set(TAV_LEVEL_TABLE
   "TavApp                   280    TAV_System/App"
   # The game: 300 + 10 * its design level.
   "GameLibrary              300    Source/GameLibrary"
-  "GameCore                 310    Source/GameManager/Core"
+  "GameCore                 310    Source/Core"
   "GameAnimation            320    Source/Animation"
   "GameMetadata             312    Source/Services/Metadata"
   "GameShopping             313    Source/Shopping"
