@@ -70,7 +70,7 @@ set(TAV_LEVEL_TABLE
   "GameNotifications        318    Source/Services/Notifications"
   "GameProfile              320    Source/Profile"
   "GamePhysics              320    Source/Physics"
-  "GameAIPathfinding        325    Source/AI/Pathfinding"
+  "GameAIPathfinding        325    Source/Pathfinding"
   "GameWorld                330    Source/World"
   "GameCrafting             335    Source/Crafting"
   "GameCharacter            340    Source/World/Character/Tumbo"
