@@ -64,7 +64,7 @@ set(TAV_LEVEL_TABLE
   "GameLibrary              300    Source/GameLibrary"
   "GameCore                 310    Source/Core"
   "GameAnimation            320    Source/Animation"
-  "GameMetadata             312    Source/Services/Metadata"
+  "GameMetadata             312    Source/Metadata"
   "GameShopping             313    Source/Shopping"
   "GameMarketing            316    Source/Services/Marketing"
   "GameNotifications        318    Source/Services/Notifications"
