@@ -90,7 +90,7 @@ set(TAV_LEVEL_TABLE
   "GameScreens              370    Source/UI/Screens"
   "GameCamera               350    Source/Camera"
   "GameRender               350    Source/Render"
-  "GameCollectables         355    Source/World/DynamicObject/Collectable"
+  "GameCollectables         355    Source/Collectables"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"
   # Content tools (write what the runtime reads; no runtime library uses them).
