@@ -72,7 +72,7 @@ set(TAV_LEVEL_TABLE
   "GamePhysics              320    Source/Physics"
   "GameAIPathfinding        325    Source/Pathfinding"
   "GameWorld                330    Source/World"
-  "GameCrafting             335    Source/Crafting"
+  "GameCrafting             335    Source/World/Crafting"
   "GameCharacter            340    Source/World/Character/Tumbo"
   "GameDecor                344    Source/World/DynamicObject/Decor"
   "GameAINavigation         341    Source/AI/Navigation"
