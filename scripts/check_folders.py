@@ -11,9 +11,10 @@ The includes are counted per direction between top-level folders; a pair
 with both directions counted fails, with its counts and an include of each
 direction.
 
-A pair listed in scripts/folders_pending.txt (two folders, a tab between) is
-let through until its folders are settled; the check fails on an entry whose
-folders no longer include each other, so the list only shrinks.
+A pair listed in scripts/folders_pending.txt (two folders, a tab between; no
+such file, no pair let through) is let through until its folders are
+settled; the check fails on an entry whose folders no longer include each
+other, so the list only shrinks.
 Usage: check_folders.py [ROOT]"""
 import os
 import re
@@ -145,7 +146,10 @@ def main():
         for p in problems:
             print("  " + p, file=sys.stderr)
         return 1
-    print("Folders: no two include each other but the %d pairs listed in %s" % (len(pairs), PENDING))
+    if pairs:
+        print("Folders: no two include each other but the %d pairs listed in %s" % (len(pairs), PENDING))
+    else:
+        print("Folders: no two top-level folders of the game include each other")
     return 0
 
 

@@ -39,7 +39,7 @@ PAIR = ["Source/Render <-> Source/World", "3 includes one way", "1 the other",
 
 CASES = [
     # (name, files, passes, words the report holds[, pending list])
-    ("one way", DOWNWARD, True, ["no two include each other"]),
+    ("one way", DOWNWARD, True, ["no two top-level folders of the game include each other"]),
     # A library deep in a folder includes a folder that includes the folder.
     ("each other", dict(DOWNWARD, **{
         "Source/Render/Render.h": '#pragma once\n#include "World.h"\n',
