@@ -89,6 +89,7 @@ set(TAV_UNBATCHED_SOURCES
   Source/Camera/AI/CameraFsmStates.cpp
   Source/Camera/Controllers/CameraControllerFramer.cpp
   Source/Camera/Controllers/CameraControllerPan.cpp
+  Source/Collectables/XP/XpOrb.cpp
   Source/GameLibrary/Audio/ObjectAudio.cpp
   Source/GameManager/MentorScene/MentorSceneManager.cpp
   Source/GameManager/Minigames/Minigame.cpp
@@ -183,7 +184,6 @@ set(TAV_UNBATCHED_SOURCES
   Source/World/DynamicObject/Animals/Chicken/AI/ChickenFsm.cpp
   Source/World/DynamicObject/Animals/Squirrel/AI/SquirrelAnimEventHandler.cpp
   Source/World/DynamicObject/Animals/Squirrel/AI/SquirrelFsm.cpp
-  Source/World/DynamicObject/Collectable/XP/XpOrb.cpp
   Source/World/DynamicObject/CustomBehaviour.cpp
   Source/World/DynamicObject/Decor/HeldItem/HeldItem.cpp
   Source/World/DynamicObject/DynamicObject.cpp

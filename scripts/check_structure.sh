@@ -17,8 +17,9 @@
 # from the lowest of them. Includes that match no file (system and generated
 # headers) are not checked.
 # It prints the folder -> library -> level map it checks against.
-# Then scripts/check_middleware.py checks that only the glue includes the
-# middleware's headers, scripts/check_seams.py that the program fills every
+# Then scripts/check_folders.py checks that no two top-level folders of the
+# game include each other, scripts/check_middleware.py that only the glue
+# includes the middleware's headers, scripts/check_seams.py that the program fills every
 # seam its libraries declare, scripts/check_fuzz.py that the test build replays
 # every fuzz target, and scripts/check_game_tests.py that the whole-game
 # tests start where a player can be (see there).
@@ -212,6 +213,7 @@ for target, level, folder in sorted(table, key=lambda entry: (entry[1], entry[2]
     design = "  G%d" % ((level - 300) // 10) if 300 <= level < 400 and folder.startswith("Source/") else ""
     print("  %-*s  %-24s %g%s" % (width, folder + "/", target, level, design))
 PY
+python3 "$root/scripts/check_folders.py" "$root" || status=$?
 python3 "$root/scripts/check_middleware.py" "$root" || status=$?
 python3 "$root/scripts/check_seams.py" || status=$?
 python3 "$root/scripts/check_fuzz.py" "$root" || status=$?

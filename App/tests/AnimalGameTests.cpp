@@ -38,7 +38,7 @@
 #include "TavScaleform.h"
 #include "UserProfile.h"
 #include "Character/Tumbo/Tumbo.h"
-#include "Core/GameFlags.h"
+#include "GameFlags.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "platform/physics/RigidActor.h"
 

@@ -14,7 +14,7 @@
 #include "Renderable/RenderObject/VFX/MaterialObjectEffects.h"
 #include "VFX/RenderParticle.h"
 
-#include "Core/GameFlags.h"
+#include "GameFlags.h"
 #include "DynamicObject/DynamicObject.h"
 
 #include "Tav3dInstance.h"

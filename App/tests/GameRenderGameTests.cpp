@@ -22,7 +22,7 @@
 #include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 
-#include "Core/GameFlags.h"
+#include "GameFlags.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 

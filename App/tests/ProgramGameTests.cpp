@@ -38,7 +38,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
 #include "LevelCollision.h"
-#include "Core/GameFlags.h"
+#include "GameFlags.h"
 #include "PhysXUtils.h"
 #include "Character.h"
 #include "GameTumboWiring.h"

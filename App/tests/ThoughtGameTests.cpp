@@ -12,7 +12,7 @@
 #include "CameraUtilities.h"
 #include "Character/Tumbo/Emotion/ThoughtManager.h"
 #include "Character/Tumbo/Tumbo.h"
-#include "Core/GameFlags.h"
+#include "GameFlags.h"
 #include "GameDebugCommands.h"
 #include "GameTumboWiring.h"
 

@@ -5,7 +5,7 @@
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
 #include "DopFile.h"
-#include "DynamicObject/Collectable/Collectable.h"
+#include "Collectable.h"
 #include "Entity/EntitySetManager.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/Minigame_Deflect.h"
