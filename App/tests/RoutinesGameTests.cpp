@@ -1532,6 +1532,32 @@ TEST_F(SkatingGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
     EXPECT_FALSE(RinkFilterBit10(at.rink));
 }
 
+// While the Tumbo skates the camera frames the skating's own box, made from
+// the level's framing box, and keeps the skater in view on its glides; the
+// skating stopped, the level's box is framed again.
+TEST_F(SkatingGameTest, WhileTheTumboSkatesTheCameraFramesTheRinksBoxAndKeepsTheSkaterInView)
+{
+    const CameraFrameTarget* level = CameraManager::GetRegistry().managerFrameTarget;
+    ASSERT_NE(level, nullptr);
+    const CameraFrameTarget* framed = CameraManager::GetNewestFrameTarget();
+    ASSERT_NE(framed, nullptr);
+    EXPECT_NE(framed, level);
+    EXPECT_FLOAT_EQ(framed->box.min.x, level->box.min.x);
+    EXPECT_FLOAT_EQ(framed->box.max.x, level->box.max.x);
+    int32_t outOfView = 0;
+    for (int32_t i = 0; i < 900; ++i) {
+        run.game.Driver().Step(1);
+        platform::shell::Point at;
+        const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        if (!PlayAlongGame::Pixel(hips, &at) || at.x < 0.0f || at.y < 0.0f || at.x > kPlayWidth ||
+            at.y > kPlayHeight)
+            ++outOfView;
+    }
+    EXPECT_EQ(outOfView, 0);
+    run.director->Reset();
+    EXPECT_EQ(CameraManager::GetNewestFrameTarget(), level);
+}
+
 // Left alone on the ice, the Tumbo glides from corner to corner of the
 // rink's glide rectangle (4 m either side along the rink, 1 m across), one
 // coordinate flipped at each, reaching each in turn, and stays on the ice

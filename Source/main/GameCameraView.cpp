@@ -2,6 +2,7 @@
 
 #include "AI/CameraGameView.h"
 #include "Camera/CameraFrameTarget.h"
+#include "GameSkatingWiring.h"
 #include "CameraUtilities.h"
 #include "MarginBounds.h"
 
@@ -147,6 +148,7 @@ public:
         Minigame* minigame = MinigameManager::IsInitialised() ? MinigameManager::GetActiveMinigame() : nullptr;
         return minigame ? minigame->GetCameraFrameTarget() : nullptr;
     }
+    CameraFrameTarget* GetSkatingFrameTarget() override { return GameSkatingWiring::GetFrameTarget(); }
     uint32_t GetZoneCount() const override { return static_cast<uint32_t>(MinigameZone::GetActiveCount()); }
     Zone GetZone(uint32_t index) const override
     {

@@ -4,6 +4,8 @@
 
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
+#include "Camera/CameraFrameTarget.h"
+#include "CameraManager.h"
 #include "Character/Tumbo/Emotion/InterestTypes.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -190,8 +192,23 @@ public:
         if (zone.IsActive())
             zone.Deactivate();
     }
-    // The camera frames the Tumbo already; the rink needs no box of its own.
-    void SetFramed(bool) override {}
+    // While the Tumbo skates the camera frames the routine's own box: it
+    // starts as the level's framing box and the camera's skating stage
+    // writes its framing into it.
+    void SetFramed(bool on) override
+    {
+        if (on) {
+            if (const CameraFrameTarget* level = CameraManager::GetRegistry().managerFrameTarget)
+                frameTarget.box = level->box;
+            frameLink.target = &frameTarget;
+            CameraFrameTargetLink::Register(&frameLink);
+        } else {
+            CameraFrameTargetLink::Unregister(&frameLink);
+        }
+    }
+
+    CameraFrameTarget frameTarget;
+    CameraFrameTargetLink frameLink;
 };
 
 ProgramSkatingWorld g_world;
@@ -205,5 +222,11 @@ void GameSkatingWiring::Install()
 
 void GameSkatingWiring::Uninstall()
 {
+    CameraFrameTargetLink::Unregister(&g_world.frameLink);
     Routine_Skating::SetWorld(nullptr);
+}
+
+CameraFrameTarget* GameSkatingWiring::GetFrameTarget()
+{
+    return g_world.frameLink.IsRegistered() ? &g_world.frameTarget : nullptr;
 }

@@ -4,7 +4,11 @@
 // the player Tumbo's root, support, root motion and navigator, its look at
 // the glide target, the skating minigame and the shared target zone.
 
+struct CameraFrameTarget;
+
 namespace GameSkatingWiring {
 void Install();
 void Uninstall();
+// The skating routine's frame target while the Tumbo skates, else null.
+CameraFrameTarget* GetFrameTarget();
 } // namespace GameSkatingWiring

@@ -84,8 +84,6 @@ public:
     // The Investigate routine's current object.
     virtual DynamicObject* GetInvestigatedObject() const { return nullptr; }
     // The Skating routine's frame target; null without the routine.
-    // optional: the skating routine keeps no frame target of its own (the
-    // camera frames the Tumbo on the rink); null
     virtual CameraFrameTarget* GetSkatingFrameTarget() { return nullptr; }
     // The navigator's move state (-1 stopped, 2 arrived, others moving).
     virtual int32_t GetNavigatorMoveState() const { return kMoveStopped; }
