@@ -3,9 +3,8 @@
 // The engine calls the game's boot, states and frame make, as one table. The
 // program's table calls the engine (the screen's frame, the sound event
 // system, the UI kit and its flash manager, the animation glue with the game's
-// network loading and behaviour-character pool) and, for the store manager,
-// its stand-in in Source/StandIns. Tests install
-// a table that records each call
+// network loading and behaviour-character pool) and the store manager over
+// the in-app purchase module. Tests install a table that records each call
 // (GameMainTesting), so the game's order of engine calls is checked without a
 // device; the program always runs the real engine.
 //

@@ -65,8 +65,8 @@ class TavDictionary;
 namespace MetricsInternal {
 // Held by every entry point of the analytics (recursive).
 std::recursive_mutex& MetricsLock();
-// Tests, the benchmark and the program's trace: told of every logged event
-// with its parameters (null: nobody).
+// Tests and the benchmark: told of every logged event with its parameters
+// (null: nobody).
 // optional: tests and the benchmark watch the events; the program has no watcher
 void SetObserver(void (*observer)(const char* event, const TavDictionary& parameters));
 MarketingCustomisation& Snapshot();
