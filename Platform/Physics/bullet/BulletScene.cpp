@@ -207,9 +207,13 @@ public:
     };
     struct Room
     {
-        btAlignedObjectArray<Child> children; // ordered by the child indices
+        // One compound's children in the order of their index, two compounds'
+        // in the order they met (see letGo).
+        btAlignedObjectArray<Child> children;
         btManifoldArray manifolds;
         btNodeStack stack;
+        btAlignedObjectArray<btDbvt::sStkNN> nodePairs;
+        btAlignedObjectArray<Child> gone;
         int revision0 = 0;
         int revision1 = 0;
     };
@@ -246,6 +250,8 @@ public:
             room->children.reserve(kChildren);
             room->manifolds.reserve(kChildren);
             room->stack.reserve(btDbvt::SIMPLE_STACKSIZE);
+            room->nodePairs.reserve(btDbvt::DOUBLE_STACKSIZE);
+            room->gone.reserve(kChildren);
             m_all.push_back(std::move(room));
             // Every room can be free at once.
             m_free.reserve(m_all.size());
@@ -258,7 +264,8 @@ public:
     CompoundPairs(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
                      const btCollisionObjectWrapper* body1, Rooms& rooms)
         : btActivatingCollisionAlgorithm(ci, body0, body1), m_rooms(rooms), m_room(*rooms.take()),
-          m_sharedManifold(ci.m_manifold)
+          m_sharedManifold(ci.m_manifold),
+          m_twoCompounds(body0->getCollisionShape()->isCompound() && body1->getCollisionShape()->isCompound())
     {
         m_room.revision0 = revision(*body0);
         m_room.revision1 = revision(*body1);
@@ -293,10 +300,69 @@ public:
         m_room.manifolds.resize(0);
 
         const btScalar gap = out->m_closestPointDistanceThreshold;
+        const btCollisionShape* whole0 = body0->getCollisionShape();
+        const btDbvt* tree0 =
+            whole0->isCompound() ? static_cast<const btCompoundShape*>(whole0)->getDynamicAabbTree() : nullptr;
+        if (tree0 && tree0->m_root && !body1->getCollisionShape()->isCompound())
+        {
+            // A compound against one shape: its children in its tree's order,
+            // as Bullet's compound algorithm meets them.
+            btVector3 lo, hi;
+            body1->getCollisionShape()->getAabb(body0->getWorldTransform().inverse() * body1->getWorldTransform(), lo,
+                                                hi);
+            const btVector3 grow(gap, gap, gap);
+            Leaves leaves(*this, body0, body1, -1, info, out);
+            tree0->collideTVNoStackAlloc(tree0->m_root, btDbvtVolume::FromMM(lo - grow, hi + grow), m_room.stack,
+                                         leaves);
+            letGo(*body0, *body1, gap);
+            return;
+        }
         const btTransform toLocal1 = body1->getWorldTransform().inverse();
         const btCollisionShape* whole1 = body1->getCollisionShape();
         const btDbvt* tree1 =
             whole1->isCompound() ? static_cast<const btCompoundShape*>(whole1)->getDynamicAabbTree() : nullptr;
+        if (m_twoCompounds && tree0 && tree0->m_root && tree1 && tree1->m_root)
+        {
+            // Two compounds: the trees walked against each other, in the
+            // order Bullet's compound-compound algorithm walks them (the
+            // order children's contacts are made in is the order the solver
+            // meets them).
+            const btTransform xform = body0->getWorldTransform().inverse() * body1->getWorldTransform();
+            btAlignedObjectArray<btDbvt::sStkNN>& pairs = m_room.nodePairs;
+            pairs.resize(0);
+            pairs.push_back(btDbvt::sStkNN(tree0->m_root, tree1->m_root));
+            while (pairs.size() > 0)
+            {
+                const btDbvt::sStkNN p = pairs[pairs.size() - 1];
+                pairs.pop_back();
+                btVector3 lo, hi;
+                btTransformAabb(p.b->volume.Mins(), p.b->volume.Maxs(), 0.0f, xform, lo, hi);
+                const btVector3 grow(gap, gap, gap);
+                if (!Intersect(p.a->volume, btDbvtVolume::FromMM(lo - grow, hi + grow)))
+                    continue;
+                if (p.a->isinternal() && p.b->isinternal())
+                {
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[0], p.b->childs[0]));
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[1], p.b->childs[0]));
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[0], p.b->childs[1]));
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[1], p.b->childs[1]));
+                }
+                else if (p.a->isinternal())
+                {
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[0], p.b));
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[1], p.b));
+                }
+                else if (p.b->isinternal())
+                {
+                    pairs.push_back(btDbvt::sStkNN(p.a, p.b->childs[0]));
+                    pairs.push_back(btDbvt::sStkNN(p.a, p.b->childs[1]));
+                }
+                else
+                    meet(body0, body1, p.a->dataAsInt, p.b->dataAsInt, info, out);
+            }
+            letGo(*body0, *body1, gap);
+            return;
+        }
         for (int i = 0; i < count(*body0); ++i)
         {
             const btTransform local = toLocal1 * childWorld(*body0, i);
@@ -316,12 +382,41 @@ public:
             }
         }
 
-        // Children no longer near each other let go of their algorithm.
+        letGo(*body0, *body1, gap);
+    }
+
+    // Children no longer near each other let go of their algorithm.
+    void letGo(const btCollisionObjectWrapper& body0, const btCollisionObjectWrapper& body1, btScalar gap)
+    {
+        if (m_twoCompounds)
+        {
+            // Two compounds' children are kept in the order they met, and
+            // one that goes takes the last one's place, as in Bullet's pair
+            // table.
+            btAlignedObjectArray<Child>& children = m_room.children;
+            m_room.gone.resize(0);
+            for (int k = 0; k < children.size(); ++k)
+                if (!near(body0, body1, children[k].index0, children[k].index1, gap))
+                {
+                    destroy(children[k].algorithm);
+                    m_room.gone.push_back(children[k]);
+                }
+            for (int g = 0; g < m_room.gone.size(); ++g)
+                for (int k = 0; k < children.size(); ++k)
+                    if (children[k].index0 == m_room.gone[g].index0 && children[k].index1 == m_room.gone[g].index1)
+                    {
+                        children[k] = children[children.size() - 1];
+                        children.pop_back();
+                        break;
+                    }
+            m_room.gone.resize(0);
+            return;
+        }
         int kept = 0;
         for (int k = 0; k < m_room.children.size(); ++k)
         {
             const Child child = m_room.children[k];
-            if (near(*body0, *body1, child.index0, child.index1, gap))
+            if (near(body0, body1, child.index0, child.index1, gap))
                 m_room.children[kept++] = child;
             else
                 destroy(child.algorithm);
@@ -362,7 +457,15 @@ private:
             : pair(pair), body0(body0), body1(body1), index0(index0), info(info), out(out)
         {
         }
-        void Process(const btDbvtNode* leaf) override { pair.meet(body0, body1, index0, leaf->dataAsInt, info, out); }
+        // A leaf of the first compound's tree when index0 is -1, else of the
+        // second's.
+        void Process(const btDbvtNode* leaf) override
+        {
+            if (index0 < 0)
+                pair.meet(body0, body1, leaf->dataAsInt, 0, info, out);
+            else
+                pair.meet(body0, body1, index0, leaf->dataAsInt, info, out);
+        }
         CompoundPairs& pair;
         const btCollisionObjectWrapper* body0;
         const btCollisionObjectWrapper* body1;
@@ -470,6 +573,18 @@ private:
                                          int index0, int index1)
     {
         btAlignedObjectArray<Child>& children = m_room.children;
+        if (m_twoCompounds)
+        {
+            for (int k = 0; k < children.size(); ++k)
+                if (children[k].index0 == index0 && children[k].index1 == index1)
+                    return children[k].algorithm;
+            btCollisionAlgorithm* algorithm =
+                m_dispatcher->findAlgorithm(&first, &second, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+            if (algorithm)
+                children.push_back(Child{index0, index1, algorithm});
+            return algorithm;
+        }
+        // One compound's children are kept in the order of their index.
         int at = 0;
         while (at < children.size() && (children[at].index0 < index0 ||
                                         (children[at].index0 == index0 && children[at].index1 < index1)))
@@ -503,6 +618,7 @@ private:
     Rooms& m_rooms;
     Room& m_room;
     btPersistentManifold* m_sharedManifold;
+    bool m_twoCompounds;
 };
 
 } // namespace
