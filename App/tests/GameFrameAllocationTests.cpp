@@ -125,9 +125,9 @@ TEST(GameFrameAllocationTest, AWarmSceneFrameAllocatesNothing)
 // repeatable one, as `tumbo --seed 1` plays it: the returning player's
 // "Dizzy" start, then the Tumbo idles while the boost bar counts down and
 // the animals wander near its links. (At seed 7 the start is "PressUps",
-// after which the Tumbo tries to get up for about a thousand refreshes and
-// then idles low on the ground, sliding slowly, so its start scene never
-// ends and there is no warm idle to measure.)
+// after which the Tumbo gets up to its standing height and topples again
+// about every five seconds for most of a minute, so its start scene does
+// not end within the wait and there is no warm idle to measure.)
 TEST(GameFrameAllocationTest, AWarmCourtyardAllocatesNothingOfOurs)
 {
     btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
