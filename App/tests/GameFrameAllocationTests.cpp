@@ -122,15 +122,13 @@ TEST(GameFrameAllocationTest, AWarmSceneFrameAllocatesNothing)
 // of the game runs as in the program, and none of them allocates. The warm-up
 // is long enough for the caches a first use fills (the animations the
 // animals play, the physics solver's room for the contacts); the run is a
-// repeatable one, as `tumbo --seed 1` plays it.
-// Disabled: from a returning player's start (the data folder a real run
-// saved at the walk-through's end) the warm courtyard still allocates: 21
-// operator new calls, 5 engine heap blocks and 5 Bullet blocks over the 300
-// refreshes at seed 1 (Bullet's compound-compound algorithm builds a
-// manifold array on every call while two compounds touch), and at seed 7
-// the Tumbo never finishes getting up. To be found and stopped before this
-// test runs again.
-TEST(GameFrameAllocationTest, DISABLED_AWarmCourtyardAllocatesNothingOfOurs)
+// repeatable one, as `tumbo --seed 1` plays it: the returning player's
+// "Dizzy" start, then the Tumbo idles while the boost bar counts down and
+// the animals wander near its links. (At seed 7 the start is "PressUps",
+// after which the Tumbo gets up to its standing height and topples again
+// about every five seconds for most of a minute, so its start scene does
+// not end within the wait and there is no warm idle to measure.)
+TEST(GameFrameAllocationTest, AWarmCourtyardAllocatesNothingOfOurs)
 {
     btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
     {

@@ -635,6 +635,7 @@ private:
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
     std::unique_ptr<btCollisionAlgorithmCreateFunc> m_boxBox;
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> m_compoundPairs;
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btMultiBodyConstraintSolver> m_solver;
     std::unique_ptr<LayerWorld> m_world;

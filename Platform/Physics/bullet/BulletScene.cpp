@@ -5,6 +5,7 @@
 #include "internal/Check.h"
 
 #include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +187,440 @@ private:
     btPersistentManifold* m_manifold = nullptr;
 };
 
+// A compound against a compound or any other shape, as Bullet's own
+// compound algorithms meet them (each pair of children whose boxes overlap
+// has an algorithm of its own, kept while they overlap; the contacts kept
+// from the step before follow the bodies first), with its room kept from
+// pair to pair: Bullet's make a child table (and for two compounds a pair
+// table) each time a compound comes near another body, and a list of
+// manifolds on each step two compounds touch, so a ragdoll brushing a crate
+// or an animal allocated in the frame. The room of a pair comes from the
+// scene's and goes back when the pair ends.
+class CompoundPairs final : public btActivatingCollisionAlgorithm
+{
+public:
+    struct Child
+    {
+        int index0;
+        int index1;
+        btCollisionAlgorithm* algorithm;
+    };
+    struct Room
+    {
+        // One compound's children in the order of their index, two compounds'
+        // in the order they met (see letGo).
+        btAlignedObjectArray<Child> children;
+        btManifoldArray manifolds;
+        btNodeStack stack;
+        btAlignedObjectArray<btDbvt::sStkNN> nodePairs;
+        btAlignedObjectArray<Child> gone;
+        int revision0 = 0;
+        int revision1 = 0;
+    };
+
+    // The rooms of a scene: as many as pairs with a compound have been near
+    // at once, and from the start enough for a courtyard's (a character's
+    // links near the ground, one another, the crates and the animals).
+    class Rooms
+    {
+    public:
+        Rooms()
+        {
+            constexpr int kRooms = 128;
+            m_all.reserve(kRooms);
+            m_free.reserve(kRooms);
+            for (int i = 0; i < kRooms; ++i)
+                m_free.push_back(make());
+        }
+        Room* take()
+        {
+            if (m_free.empty())
+                return make();
+            Room* room = m_free.back();
+            m_free.pop_back();
+            return room;
+        }
+        void give(Room* room) { m_free.push_back(room); }
+
+    private:
+        Room* make()
+        {
+            auto room = std::make_unique<Room>();
+            constexpr int kChildren = 16;
+            room->children.reserve(kChildren);
+            room->manifolds.reserve(kChildren);
+            room->stack.reserve(btDbvt::SIMPLE_STACKSIZE);
+            room->nodePairs.reserve(btDbvt::DOUBLE_STACKSIZE);
+            room->gone.reserve(kChildren);
+            m_all.push_back(std::move(room));
+            // Every room can be free at once.
+            m_free.reserve(m_all.size());
+            return m_all.back().get();
+        }
+        std::vector<std::unique_ptr<Room>> m_all;
+        std::vector<Room*> m_free;
+    };
+
+    CompoundPairs(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+                     const btCollisionObjectWrapper* body1, Rooms& rooms)
+        : btActivatingCollisionAlgorithm(ci, body0, body1), m_rooms(rooms), m_room(*rooms.take()),
+          m_sharedManifold(ci.m_manifold),
+          m_twoCompounds(body0->getCollisionShape()->isCompound() && body1->getCollisionShape()->isCompound())
+    {
+        m_room.revision0 = revision(*body0);
+        m_room.revision1 = revision(*body1);
+    }
+    ~CompoundPairs() override
+    {
+        clear();
+        m_rooms.give(&m_room);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& info, btManifoldResult* out) override
+    {
+        if (revision(*body0) != m_room.revision0 || revision(*body1) != m_room.revision1)
+        {
+            clear();
+            m_room.revision0 = revision(*body0);
+            m_room.revision1 = revision(*body1);
+        }
+        for (int i = 0; i < m_room.children.size(); ++i)
+        {
+            m_room.manifolds.resize(0);
+            m_room.children[i].algorithm->getAllContactManifolds(m_room.manifolds);
+            for (int m = 0; m < m_room.manifolds.size(); ++m)
+                if (m_room.manifolds[m]->getNumContacts())
+                {
+                    out->setPersistentManifold(m_room.manifolds[m]);
+                    out->refreshContactPoints();
+                    out->setPersistentManifold(nullptr);
+                }
+        }
+        m_room.manifolds.resize(0);
+
+        const btScalar gap = out->m_closestPointDistanceThreshold;
+        const btCollisionShape* whole0 = body0->getCollisionShape();
+        const btDbvt* tree0 =
+            whole0->isCompound() ? static_cast<const btCompoundShape*>(whole0)->getDynamicAabbTree() : nullptr;
+        if (tree0 && tree0->m_root && !body1->getCollisionShape()->isCompound())
+        {
+            // A compound against one shape: its children in its tree's order,
+            // as Bullet's compound algorithm meets them.
+            btVector3 lo, hi;
+            body1->getCollisionShape()->getAabb(body0->getWorldTransform().inverse() * body1->getWorldTransform(), lo,
+                                                hi);
+            const btVector3 grow(gap, gap, gap);
+            Leaves leaves(*this, body0, body1, -1, info, out);
+            tree0->collideTVNoStackAlloc(tree0->m_root, btDbvtVolume::FromMM(lo - grow, hi + grow), m_room.stack,
+                                         leaves);
+            letGo(*body0, *body1, gap);
+            return;
+        }
+        const btTransform toLocal1 = body1->getWorldTransform().inverse();
+        const btCollisionShape* whole1 = body1->getCollisionShape();
+        const btDbvt* tree1 =
+            whole1->isCompound() ? static_cast<const btCompoundShape*>(whole1)->getDynamicAabbTree() : nullptr;
+        if (m_twoCompounds && tree0 && tree0->m_root && tree1 && tree1->m_root)
+        {
+            // Two compounds: the trees walked against each other, in the
+            // order Bullet's compound-compound algorithm walks them (the
+            // order children's contacts are made in is the order the solver
+            // meets them).
+            const btTransform xform = body0->getWorldTransform().inverse() * body1->getWorldTransform();
+            btAlignedObjectArray<btDbvt::sStkNN>& pairs = m_room.nodePairs;
+            pairs.resize(0);
+            pairs.push_back(btDbvt::sStkNN(tree0->m_root, tree1->m_root));
+            while (pairs.size() > 0)
+            {
+                const btDbvt::sStkNN p = pairs[pairs.size() - 1];
+                pairs.pop_back();
+                btVector3 lo, hi;
+                btTransformAabb(p.b->volume.Mins(), p.b->volume.Maxs(), 0.0f, xform, lo, hi);
+                const btVector3 grow(gap, gap, gap);
+                if (!Intersect(p.a->volume, btDbvtVolume::FromMM(lo - grow, hi + grow)))
+                    continue;
+                if (p.a->isinternal() && p.b->isinternal())
+                {
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[0], p.b->childs[0]));
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[1], p.b->childs[0]));
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[0], p.b->childs[1]));
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[1], p.b->childs[1]));
+                }
+                else if (p.a->isinternal())
+                {
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[0], p.b));
+                    pairs.push_back(btDbvt::sStkNN(p.a->childs[1], p.b));
+                }
+                else if (p.b->isinternal())
+                {
+                    pairs.push_back(btDbvt::sStkNN(p.a, p.b->childs[0]));
+                    pairs.push_back(btDbvt::sStkNN(p.a, p.b->childs[1]));
+                }
+                else
+                    meet(body0, body1, p.a->dataAsInt, p.b->dataAsInt, info, out);
+            }
+            letGo(*body0, *body1, gap);
+            return;
+        }
+        for (int i = 0; i < count(*body0); ++i)
+        {
+            const btTransform local = toLocal1 * childWorld(*body0, i);
+            btVector3 lo, hi;
+            childShape(*body0, i)->getAabb(local, lo, hi);
+            const btVector3 grow(gap, gap, gap);
+            if (tree1 && tree1->m_root)
+            {
+                Leaves leaves(*this, body0, body1, i, info, out);
+                tree1->collideTVNoStackAlloc(tree1->m_root, btDbvtVolume::FromMM(lo - grow, hi + grow),
+                                             m_room.stack, leaves);
+            }
+            else
+            {
+                for (int j = 0; j < count(*body1); ++j)
+                    meet(body0, body1, i, j, info, out);
+            }
+        }
+
+        letGo(*body0, *body1, gap);
+    }
+
+    // Children no longer near each other let go of their algorithm.
+    void letGo(const btCollisionObjectWrapper& body0, const btCollisionObjectWrapper& body1, btScalar gap)
+    {
+        if (m_twoCompounds)
+        {
+            // Two compounds' children are kept in the order they met, and
+            // one that goes takes the last one's place, as in Bullet's pair
+            // table.
+            btAlignedObjectArray<Child>& children = m_room.children;
+            m_room.gone.resize(0);
+            for (int k = 0; k < children.size(); ++k)
+                if (!near(body0, body1, children[k].index0, children[k].index1, gap))
+                {
+                    destroy(children[k].algorithm);
+                    m_room.gone.push_back(children[k]);
+                }
+            for (int g = 0; g < m_room.gone.size(); ++g)
+                for (int k = 0; k < children.size(); ++k)
+                    if (children[k].index0 == m_room.gone[g].index0 && children[k].index1 == m_room.gone[g].index1)
+                    {
+                        children[k] = children[children.size() - 1];
+                        children.pop_back();
+                        break;
+                    }
+            m_room.gone.resize(0);
+            return;
+        }
+        int kept = 0;
+        for (int k = 0; k < m_room.children.size(); ++k)
+        {
+            const Child child = m_room.children[k];
+            if (near(body0, body1, child.index0, child.index1, gap))
+                m_room.children[kept++] = child;
+            else
+                destroy(child.algorithm);
+        }
+        m_room.children.resize(kept);
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1.0f;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        for (int i = 0; i < m_room.children.size(); ++i)
+            m_room.children[i].algorithm->getAllContactManifolds(manifolds);
+    }
+
+    struct CreateFunc final : btCollisionAlgorithmCreateFunc
+    {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* body0,
+                                                       const btCollisionObjectWrapper* body1) override
+        {
+            void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CompoundPairs));
+            return new (memory) CompoundPairs(ci, body0, body1, rooms);
+        }
+        Rooms rooms;
+    };
+
+private:
+    // The children of the second compound whose boxes meet one child of the
+    // first.
+    struct Leaves final : btDbvt::ICollide
+    {
+        Leaves(CompoundPairs& pair, const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+               int index0, const btDispatcherInfo& info, btManifoldResult* out)
+            : pair(pair), body0(body0), body1(body1), index0(index0), info(info), out(out)
+        {
+        }
+        // A leaf of the first compound's tree when index0 is -1, else of the
+        // second's.
+        void Process(const btDbvtNode* leaf) override
+        {
+            if (index0 < 0)
+                pair.meet(body0, body1, leaf->dataAsInt, 0, info, out);
+            else
+                pair.meet(body0, body1, index0, leaf->dataAsInt, info, out);
+        }
+        CompoundPairs& pair;
+        const btCollisionObjectWrapper* body0;
+        const btCollisionObjectWrapper* body1;
+        int index0;
+        const btDispatcherInfo& info;
+        btManifoldResult* out;
+    };
+
+    // A side that is not a compound is its one shape.
+    static const btCompoundShape* compound(const btCollisionObjectWrapper& w)
+    {
+        const btCollisionShape* shape = w.getCollisionShape();
+        return shape->isCompound() ? static_cast<const btCompoundShape*>(shape) : nullptr;
+    }
+    static int count(const btCollisionObjectWrapper& w)
+    {
+        const btCompoundShape* c = compound(w);
+        return c ? c->getNumChildShapes() : 1;
+    }
+    static int revision(const btCollisionObjectWrapper& w)
+    {
+        const btCompoundShape* c = compound(w);
+        return c ? c->getUpdateRevision() : 0;
+    }
+    static const btCollisionShape* childShape(const btCollisionObjectWrapper& w, int index)
+    {
+        const btCompoundShape* c = compound(w);
+        return c ? c->getChildShape(index) : w.getCollisionShape();
+    }
+    static btTransform childWorld(const btCollisionObjectWrapper& w, int index)
+    {
+        const btCompoundShape* c = compound(w);
+        return c ? w.getWorldTransform() * c->getChildTransform(index) : w.getWorldTransform();
+    }
+
+    static void worldBox(const btCollisionObjectWrapper& w, int index, btScalar gap, btVector3& lo, btVector3& hi)
+    {
+        childShape(w, index)->getAabb(childWorld(w, index), lo, hi);
+        lo -= btVector3(gap, gap, gap);
+        hi += btVector3(gap, gap, gap);
+    }
+
+    static bool near(const btCollisionObjectWrapper& body0, const btCollisionObjectWrapper& body1, int index0,
+                     int index1, btScalar gap)
+    {
+        btVector3 lo0, hi0, lo1, hi1;
+        worldBox(body0, index0, gap, lo0, hi0);
+        worldBox(body1, index1, gap, lo1, hi1);
+        return TestAabbAgainstAabb2(lo0, hi0, lo1, hi1);
+    }
+
+    void meet(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1, int index0, int index1,
+              const btDispatcherInfo& info, btManifoldResult* out)
+    {
+        const bool compound0 = compound(*body0) != nullptr;
+        const bool compound1 = compound(*body1) != nullptr;
+        const btCollisionShape* shape0 = childShape(*body0, index0);
+        const btCollisionShape* shape1 = childShape(*body1, index1);
+        const btShapePairCallback keep =
+            compound0 && compound1 ? gCompoundCompoundChildShapePairCallback : gCompoundChildShapePairCallback;
+        if (keep && !keep(shape0, shape1))
+            return;
+        const btScalar gap = out->m_closestPointDistanceThreshold;
+        if (!near(*body0, *body1, index0, index1, gap))
+            return;
+        // A compound's child is met as a shape of its own; the other side,
+        // when it is no compound, as it came.
+        // (A wrapper holds its transform by reference.)
+        const btTransform world0 = childWorld(*body0, index0);
+        const btTransform world1 = childWorld(*body1, index1);
+        const btCollisionObjectWrapper part0(body0, shape0, body0->getCollisionObject(), world0, -1, index0);
+        const btCollisionObjectWrapper part1(body1, shape1, body1->getCollisionObject(), world1, -1, index1);
+        const btCollisionObjectWrapper& child0 = compound0 ? part0 : *body0;
+        const btCollisionObjectWrapper& child1 = compound1 ? part1 : *body1;
+        // The child's algorithm sees a compound's child first, as Bullet's
+        // compound algorithm has it (the contacts of a pair are not quite
+        // the same the other way round).
+        const bool childFirst = compound1 && !compound0;
+        const btCollisionObjectWrapper& first = childFirst ? child1 : child0;
+        const btCollisionObjectWrapper& second = childFirst ? child0 : child1;
+        // A closest-points query meets the children once; contacts keep
+        // their children's algorithm from step to step.
+        btCollisionAlgorithm* once = nullptr;
+        btCollisionAlgorithm* algorithm = nullptr;
+        if (gap > 0)
+            algorithm = once = m_dispatcher->findAlgorithm(&first, &second, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+        else
+            algorithm = childAlgorithm(first, second, index0, index1);
+        if (!algorithm)
+            return;
+        const btCollisionObjectWrapper* was0 = out->getBody0Wrap();
+        const btCollisionObjectWrapper* was1 = out->getBody1Wrap();
+        out->setBody0Wrap(&child0);
+        out->setBody1Wrap(&child1);
+        out->setShapeIdentifiersA(child0.m_partId, child0.m_index);
+        out->setShapeIdentifiersB(child1.m_partId, child1.m_index);
+        algorithm->processCollision(&first, &second, info, out);
+        out->setBody0Wrap(was0);
+        out->setBody1Wrap(was1);
+        if (once)
+            destroy(once);
+    }
+
+    btCollisionAlgorithm* childAlgorithm(const btCollisionObjectWrapper& first, const btCollisionObjectWrapper& second,
+                                         int index0, int index1)
+    {
+        btAlignedObjectArray<Child>& children = m_room.children;
+        if (m_twoCompounds)
+        {
+            for (int k = 0; k < children.size(); ++k)
+                if (children[k].index0 == index0 && children[k].index1 == index1)
+                    return children[k].algorithm;
+            btCollisionAlgorithm* algorithm =
+                m_dispatcher->findAlgorithm(&first, &second, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+            if (algorithm)
+                children.push_back(Child{index0, index1, algorithm});
+            return algorithm;
+        }
+        // One compound's children are kept in the order of their index.
+        int at = 0;
+        while (at < children.size() && (children[at].index0 < index0 ||
+                                        (children[at].index0 == index0 && children[at].index1 < index1)))
+            ++at;
+        if (at < children.size() && children[at].index0 == index0 && children[at].index1 == index1)
+            return children[at].algorithm;
+        btCollisionAlgorithm* algorithm =
+            m_dispatcher->findAlgorithm(&first, &second, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+        if (!algorithm)
+            return nullptr;
+        children.push_back(Child{});
+        for (int k = children.size() - 1; k > at; --k)
+            children[k] = children[k - 1];
+        children[at] = Child{index0, index1, algorithm};
+        return algorithm;
+    }
+
+    void destroy(btCollisionAlgorithm* algorithm)
+    {
+        algorithm->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(algorithm);
+    }
+
+    void clear()
+    {
+        for (int i = 0; i < m_room.children.size(); ++i)
+            destroy(m_room.children[i].algorithm);
+        m_room.children.resize(0);
+    }
+
+    Rooms& m_rooms;
+    Room& m_room;
+    btPersistentManifold* m_sharedManifold;
+    bool m_twoCompounds;
+};
+
 } // namespace
 
 LayerWorld::LayerWorld(BulletScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -278,6 +713,14 @@ BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
     // SpeculativeBoxBox).
     m_boxBox = std::make_unique<SpeculativeBoxBox::CreateFunc>();
     m_dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, m_boxBox.get());
+    // Compounds meet with room kept from pair to pair (see CompoundPairs),
+    // each other and every other kind of shape.
+    m_compoundPairs = std::make_unique<CompoundPairs::CreateFunc>();
+    for (int type = 0; type < MAX_BROADPHASE_COLLISION_TYPES; ++type)
+    {
+        m_dispatcher->registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, type, m_compoundPairs.get());
+        m_dispatcher->registerCollisionCreateFunc(type, COMPOUND_SHAPE_PROXYTYPE, m_compoundPairs.get());
+    }
 
     // Contacts start at one distance for all pairs (see simulate).
     m_dispatcher->setDispatcherFlags(m_dispatcher->getDispatcherFlags() &

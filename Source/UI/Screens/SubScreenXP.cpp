@@ -44,6 +44,10 @@ struct State {
     int32_t lastXp = -1;
     bool reward = false;
     TavStringT groups[SubScreenXP::kBoostGroups] = {TavStringT(""), TavStringT("")};
+    // Each group's progress notice, made once for the movie it goes to: a
+    // boost's bar moves every time its share of the time left changes, and
+    // a notice made for each move would allocate in the frame.
+    Value progress[SubScreenXP::kBoostGroups];
     TavStringT iconCache{""};
     SkillSlotRecord skillSlots[SubScreenXP::kSkillSlots];
     std::mutex pendingLock;
@@ -121,6 +125,13 @@ bool Conflicts(int32_t incoming, int32_t held)
     default:
         return false;
     }
+}
+
+// The notices belong to the movie they were made for.
+void ForgetProgressNotices()
+{
+    for (Value& notice : S().progress)
+        notice = Value();
 }
 
 bool CanInvoke()
@@ -241,10 +252,13 @@ void DoUpdateBoost(const TavStringT& name, int32_t progress)
     const int32_t g = GroupOf(name);
     if (g < 0 || !CanInvoke())
         return;
-    Value data = NewObject();
-    if (data.IsUndefined())
-        return;
-    data.SetMember("bGroup", Value(g + 1));
+    Value& data = S().progress[g];
+    if (data.IsUndefined()) {
+        data = NewObject();
+        if (data.IsUndefined())
+            return;
+        data.SetMember("bGroup", Value(g + 1));
+    }
     data.SetMember("bProgress", Value(progress));
     const Value args[] = {data};
     S().movie.Invoke("UpdateBoost", args);
@@ -398,6 +412,7 @@ void SubScreenXP::Destroy()
     s_instance = nullptr;
     S().movie.Release();
     S().engineMovie = nullptr;
+    ForgetProgressNotices();
 }
 
 void SubScreenXP::ShowMe()
@@ -556,6 +571,7 @@ Value SubScreenXP::GetTrainingIcon(platform::flashui::Movie* movie)
 
 void SubScreenXP::OnMovieLoaded(TavFlashManagerEvent& event)
 {
+    ForgetProgressNotices();
     S().engineMovie = event.movie;
     S().movie.Set(TakeClip(event));
     static const char* const kNames[] = {"SessionEnd",      "SkillSlotAvailable", "SkillClicked",
@@ -618,6 +634,7 @@ void SubScreenXP::OnHide()
     State& s = S();
     s.engineMovie = nullptr;
     s.movie.Release();
+    ForgetProgressNotices();
     s.lastLevel = -1;
     s.lastXp = -1;
     s.reward = false;
