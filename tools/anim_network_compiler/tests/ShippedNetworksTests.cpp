@@ -943,6 +943,15 @@ std::vector<Move> routineMoves()
                     {fight, {"Lunge", {{"ControlParameters|LungeHeading", heading}}, nullptr, paths.back().c_str()}}, clip,
                     mirrorOf};
     };
+    // An attack plays the move the routine writes to PunchbagAction (its
+    // "KinetraIndex" in the punch bag's moves).
+    auto attack = [&](const char* name, float index, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(at(kFight, "Action|") + node);
+        return Move{name, fighting,
+                    {fight, {"PunchBagAction", {{"ControlParameters|PunchbagAction", index}}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
     auto reaction = [&](const char* name, float kind, float random, const std::string& node, const char* clip) {
         return Move{name, dressing,
                     {pose, {"CustomiseReaction", {{"ControlParameters|CustomisationReaction", kind},
@@ -957,6 +966,11 @@ std::vector<Move> routineMoves()
         {"taunt", fighting, {fight, {"PunchBagTaunt", {}, nullptr, taunt.c_str()}}, "taunt.qsa", nullptr},
         {"miss", fighting,
          {fight, {"PunchBagAction", {}, nullptr, nullptr}, {"Fail", {}, nullptr, miss.c_str()}}, "punchmiss.qsa", nullptr},
+        attack("jab", 0, "_15003_PunchBag_Punch_Jab_Left", "jab.qsa"),
+        attack("cross", 1, "_15006_PunchBag_Punch_Hard_Right", "cross.qsa"),
+        attack("front kick", 2, "_15223_HighFrontKick_PoseSwitch", "frontkick.qsa"),
+        attack("knee", 3, "_15107_PunchBag_Knee_R", "knee.qsa"),
+        attack("head butt", 4, "_15201_HeadButt", "headbutt.qsa"),
         lunge("lunge forward", 0.0f, "_15238_ForwardLunge", "lungeforward.qsa", nullptr),
         lunge("lunge left", -90.0f, "_15239_LeftLunge", "lungeleft.qsa", nullptr),
         lunge("lunge right", 90.0f, "_15240_RightLunge", "lungeleft_mirror.qsa", "lungeleft.qsa"),
@@ -988,7 +1002,6 @@ std::vector<Move> routineMoves()
 const std::map<std::string, std::string> kNoMoveOfTheirOwn = {
     {"Stop", "back to the idle"},
     {"CustomiseExit", "back to the idle"},
-    {"PunchBagAction", "the attack moves share the library's punch and kick; their own motions are still to be made"},
 };
 
 TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
@@ -1065,6 +1078,35 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
         {
             const std::string base(move.mirrorOf);
             EXPECT_EQ(clip, base.substr(0, base.rfind('.')) + "_mirror" + base.substr(base.rfind('.')));
+        }
+    }
+    // Every strike move of the punch bag's data is one of the attacks above,
+    // at the index and node its record names.
+    {
+        const std::string text = readText(std::string(TAV_SOURCE_DIR) +
+                                          "/content/Media/Objects/Training/PunchBag/GlobalData.json");
+        char message[256] = {0};
+        std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << message;
+        const char* movesPath[] = {"Moves", nullptr};
+        yajl_val records = yajl_tree_get(tree.get(), movesPath, yajl_t_array);
+        ASSERT_TRUE(records && records->u.array.len > 0);
+        for (size_t i = 0; i < records->u.array.len; ++i)
+        {
+            const char* namePath[] = {"KinetraPath", nullptr};
+            const char* indexPath[] = {"KinetraIndex", nullptr};
+            yajl_val node = yajl_tree_get(records->u.array.values[i], namePath, yajl_t_string);
+            yajl_val index = yajl_tree_get(records->u.array.values[i], indexPath, yajl_t_number);
+            ASSERT_TRUE(node && index) << "move " << i;
+            const std::string path = at(kFight, "Action|") + YAJL_GET_STRING(node);
+            bool found = false;
+            for (const Move& move : moves)
+            {
+                const MoveStep& last = move.steps.back();
+                found |= last.active && path == last.active && last.parameters.size() == 1 &&
+                         last.parameters[0].second == static_cast<float>(YAJL_GET_INTEGER(index));
+            }
+            EXPECT_TRUE(found) << path << " at " << YAJL_GET_INTEGER(index) << " is no attack the table plays";
         }
     }
     // No two moves' clips hold one motion, but for a declared mirror.
