@@ -925,6 +925,8 @@ std::vector<Move> routineMoves()
     static const std::string bought = at(kDress, "CustomisationReactionsBuy|Outfit|_12508_Suit_Change_01");
     constexpr const char* fighting = "Source/AI/Routines/Routine_Fighting.cpp";
     constexpr const char* dressing = "Source/AI/Routines/Routine_Customize.cpp";
+    constexpr const char* recovering = "Source/AI/Routines/Routine_Recovery.cpp";
+    constexpr const char* backToTheFight = "AnimationStates|Fighting|MirrorIfNeeded";
     constexpr const char* frozen = "Source/GameManager/StartScenarios.cpp";
     constexpr const char* shuffling = "Source/AI/Navigation/TumboNavCharacter.cpp";
     constexpr const char* freeze = "AnimationStates|FreezePoses|Switch1";
@@ -962,6 +964,13 @@ std::vector<Move> routineMoves()
         {"fighting stance", fighting, {fight}, "fightstance.qsa", nullptr},
         {"mirrored fighting stance", fighting,
          {{"BeginFighting", {{"ControlParameters|MirrorFightingStance", 1.0f}}, nullptr, mirrored.c_str()}},
+         "fightstance_mirror.qsa", "fightstance.qsa"},
+        // Back on its feet in a fight, the Tumbo's return state is the fight's
+        // own ("MirrorIfNeeded" stands for it), in the stance the fight gave it.
+        {"guard again after a fall", recovering, {{nullptr, {}, backToTheFight, stance.c_str()}}, "fightstance.qsa",
+         nullptr},
+        {"mirrored guard again after a fall", recovering,
+         {{nullptr, {{"ControlParameters|MirrorFightingStance", 1.0f}}, backToTheFight, mirrored.c_str()}},
          "fightstance_mirror.qsa", "fightstance.qsa"},
         {"taunt", fighting, {fight, {"PunchBagTaunt", {}, nullptr, taunt.c_str()}}, "taunt.qsa", nullptr},
         {"miss", fighting,
