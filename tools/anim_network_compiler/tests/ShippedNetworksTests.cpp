@@ -914,6 +914,7 @@ std::vector<Move> routineMoves()
 {
     static const std::string stance = at(kFight, "Idle|_15246_Punchbag_Newbie_Idle");
     static const std::string mirrored = at(kFight, "Idle|_01001_StandingIdle_heavy2");
+    static const std::string& mirroredGuard = mirrored;
     static const std::string taunt = at(kFight, "Idle|PassThroughTaunt|Taunt|_15001_PunchbagTaunt_01");
     static const std::string miss = at(kFight, "Miss|_15151_PunchBag_Punch_Jab_Left_Miss");
     static const std::string dressPose = at(kDress, "CustomisationIdle|_12506_Customisation_Idle");
@@ -954,6 +955,20 @@ std::vector<Move> routineMoves()
                     {fight, {"PunchBagAction", {{"ControlParameters|PunchbagAction", index}}, nullptr, paths.back().c_str()}},
                     clip, nullptr};
     };
+    // A turn on the spot in the guard, by the angle the shuffle asks for
+    // (negative: the facing it wants lies to its left; read mirrored in the
+    // mirrored guard).
+    auto turn = [&](const char* name, float mirrored, float angle, const char* node, const char* clip,
+                    const char* mirrorOf) {
+        static std::vector<std::string> paths;
+        paths.push_back(at(kFight, "Turn|") + node);
+        return Move{name, shuffling,
+                    {{"BeginFighting", {{"ControlParameters|MirrorFightingStance", mirrored}}, nullptr,
+                      mirrored > 0.0f ? mirroredGuard.c_str() : stance.c_str()},
+                     {"Turn", {{"ControlParameters|MirrorFightingStance", mirrored}, {"ControlParameters|AngleIn", angle}},
+                      nullptr, paths.back().c_str()}},
+                    clip, mirrorOf};
+    };
     auto reaction = [&](const char* name, float kind, float random, const std::string& node, const char* clip) {
         return Move{name, dressing,
                     {pose, {"CustomiseReaction", {{"ControlParameters|CustomisationReaction", kind},
@@ -980,6 +995,11 @@ std::vector<Move> routineMoves()
         attack("front kick", 2, "_15223_HighFrontKick_PoseSwitch", "frontkick.qsa"),
         attack("knee", 3, "_15107_PunchBag_Knee_R", "knee.qsa"),
         attack("head butt", 4, "_15201_HeadButt", "headbutt.qsa"),
+        turn("turn left", 0.0f, -90.0f, "_15234_ShuffleTwist_Left90", "turnleft90.qsa", nullptr),
+        turn("turn right", 0.0f, 90.0f, "_15236_ShuffleTwist_Right90", "turnright90.qsa", nullptr),
+        turn("turn about", 0.0f, -180.0f, "_15235_ShuffleTwist_Left180", "turnleft180.qsa", nullptr),
+        turn("mirrored turn right", 1.0f, -90.0f, "_15259_Newbie_Turn_R_90", "turnleft90_mirror.qsa", "turnleft90.qsa"),
+        turn("mirrored turn left", 1.0f, 90.0f, "_15256_Newbie_Turn_L_90", "turnright90_mirror.qsa", "turnright90.qsa"),
         lunge("lunge forward", 0.0f, "_15238_ForwardLunge", "lungeforward.qsa", nullptr),
         lunge("lunge left", -90.0f, "_15239_LeftLunge", "lungeleft.qsa", nullptr),
         lunge("lunge right", 90.0f, "_15240_RightLunge", "lungeleft_mirror.qsa", "lungeleft.qsa"),

@@ -579,6 +579,51 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
         }
 }
 
+// The fight's turns on the spot carry the trajectory round by the angle
+// they are named for (+ turns left, towards +x), the body with it, and end
+// in the guard they began in; a turn's mirror turns the other way from the
+// mirrored guard.
+TEST_F(ShippedMotions, EachTurnTurnsAsFarAsItIsNamedAndItsMirrorTheOtherWay)
+{
+    struct Case
+    {
+        const char* clip;
+        double degrees;
+    };
+    const Case cases[] = {{"turnleft15", 15},          {"turnright15", -15},        {"turnleft90", 90},
+                          {"turnright90", -90},        {"turnleft180", 180},        {"turnright180", -180},
+                          {"turnleft90_mirror", -90},  {"turnright90_mirror", 90},  {"turnleft180_mirror", -180},
+                          {"turnright180_mirror", 180}, {"turnleft15_mirror", -15}, {"turnright15_mirror", 15}};
+    auto heading = [this](const MotionClip& c, uint32_t f) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
+        return std::atan2(forward.x, forward.z) * 180.0 / 3.14159265358979;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        const MotionClip& turn = clip(c.clip);
+        EXPECT_NEAR(heading(turn, 0), 0.0, 1e-6);
+        const double end = heading(turn, turn.frames - 1);
+        // A half turn is as far either way; its middle tells which way it went.
+        if (std::abs(c.degrees) == 180)
+        {
+            EXPECT_NEAR(std::abs(end), 180.0, 0.5);
+            EXPECT_NEAR(heading(turn, turn.frames / 2), c.degrees / 2, 12.0);
+        }
+        else
+            EXPECT_NEAR(end, c.degrees, 0.5);
+        // The left hand, the guard's lead in the unmirrored turns, ends where
+        // it began relative to the turned trajectory.
+        const char* lead = std::string(c.clip).find("_mirror") == std::string::npos ? "lf_hand" : "rt_hand";
+        const Vec3 first = jointAt(rig, turn, 0, lead) - jointAt(rig, turn, 0, "Trajectory");
+        const Vec3 last = jointAt(rig, turn, turn.frames - 1, lead) - jointAt(rig, turn, turn.frames - 1, "Trajectory");
+        EXPECT_NEAR(length(first), length(last), 1e-6);
+    }
+}
+
 class SampleClips : public testing::Test
 {
 protected:
