@@ -1,7 +1,9 @@
 // The Tumbo's own motion in the running game, headless: a returning player's
 // Tumbo taps the screen with the tap's own clip (not the reach it used to
 // borrow), and its left hand goes out toward the glass and back; at the
-// courtyard's dummy it takes its own guard, on the side the fight gives it.
+// courtyard's dummy it takes its own guard, on the side the fight gives it;
+// tapped, the dummy stays on its feet and the Tumbo turns to it and strikes
+// with the move's own clip.
 
 #include "AIDirector.h"
 #include "AnimNetworkCache.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -187,6 +190,101 @@ TEST(MotionGameTest, AtTheDummyTheTumboTakesItsOwnGuardOnTheSideTheFightGivesIt)
         }
     }
     EXPECT_GE(alone, 10) << "the guard never played alone";
+    director->RequestStopCurrentRoutine();
+    game.App().Terminate();
+}
+
+// A tap on the courtyard's dummy starts the fight at it, as a player starts
+// it; the tap's prod only rocks the dummy. The dummy stands off to the Tumbo's left: the Tumbo turns to it on the
+// spot, shuffles up and throws its own attack, the move's own clip playing
+// and the striking hand going out toward the dummy, ahead of where the guard
+// holds it, facing the dummy as it strikes.
+TEST(MotionGameTest, ATapOnTheDummyStartsAFightInWhichTheTumboTurnsToItAndStrikesWithItsOwnMove)
+{
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 320;
+    tavtest::HeadlessGame game({.pixelWidth = kWidth, .pixelHeight = kHeight});
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
+    game.Driver().Step(60);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    auto* dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
+    ASSERT_NE(dummy, nullptr);
+    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    // The moves the fight can throw at the dummy, each its own clip node.
+    const char* const attacks[] = {"AnimationStates|Fighting|Fighting|Action|_15003_PunchBag_Punch_Jab_Left",
+                                   "AnimationStates|Fighting|Fighting|Action|_15006_PunchBag_Punch_Hard_Right"};
+    uint16_t attackNodes[2];
+    for (int32_t a = 0; a < 2; ++a) {
+        attackNodes[a] = def->getNodeIDFromNodeName(attacks[a]);
+        ASSERT_NE(attackNodes[a], KR::kInvalidNodeID) << attacks[a];
+    }
+    const uint16_t guard = def->getNodeIDFromNodeName(kGuardNode);
+
+    auto ahead = [tumbo](const QMP::Vector3& point) { return HandFromRoot(*tumbo, point).ahead; };
+    auto towardDummy = [&] {
+        const QMP::Vector3 root = tumbo->GetRootPosition();
+        const QMP::Vector3 d = dummy->GetPosition();
+        const float dx = d.x - root.x;
+        const float dz = d.z - root.z;
+        const float length = std::hypot(dx, dz);
+        const QMP::Vector3 facing = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+        return length > 0.0f ? (dx * facing.x + dz * facing.z) / length : 1.0f;
+    };
+    // The Tumbo starts facing well away from the dummy.
+    ASSERT_LT(towardDummy(), 0.5f);
+
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(dummy->GetPosition(), kWidth, kHeight, &at));
+    const QMP::Vector3 standing = dummy->GetPosition();
+    game.Driver().TouchBegan(1, at);
+    game.Driver().Step(2);
+    game.Driver().TouchEnded(1);
+    game.Driver().Step(2);
+    ASSERT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kDummy);
+    // The tap's prod rocks the dummy where it stands; it neither falls nor
+    // slides off out of the fight's reach.
+    game.Driver().Step(60);
+    const QMP::Vector3 rocked = dummy->GetPosition();
+    EXPECT_LT(std::hypot(rocked.x - standing.x, rocked.z - standing.z), 0.3f);
+    EXPECT_GT(rocked.y, standing.y - 0.05f);
+
+    // The first attack: which move, how far its hand goes out, where the
+    // guard held that hand just before, and how squarely the Tumbo faced the
+    // dummy as it began.
+    int32_t thrown = -1;
+    float guardReach[2] = {0.0f, 0.0f};
+    float reach = -1e9f;
+    float facing = -1.0f;
+    for (int32_t i = 0; i < 3600; ++i) {
+        game.Driver().Step(1);
+        if (thrown < 0) {
+            if (instance->IsNodeActive(guard) == 1)
+                for (int32_t hand = 0; hand < 2; ++hand)
+                    guardReach[hand] = ahead(tavtest::LimbEnd(*tumbo, hand));
+            for (int32_t a = 0; a < 2 && thrown < 0; ++a)
+                if (instance->IsNodeActive(attackNodes[a]) == 1) {
+                    thrown = a;
+                    facing = towardDummy();
+                }
+            continue;
+        }
+        if (instance->IsNodeActive(attackNodes[thrown]) != 1)
+            break;
+        reach = std::max(reach, ahead(tavtest::LimbEnd(*tumbo, thrown)));
+    }
+    ASSERT_GE(thrown, 0) << "no attack thrown at the dummy";
+    EXPECT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kDummy);
+    EXPECT_GT(facing, 0.7f) << "struck facing " << std::acos(std::clamp(facing, -1.0f, 1.0f)) << " rad off the dummy";
+    // The jab's lead hand or the cross's rear hand (limb 0 the left arm, 1
+    // the right) goes out well past where the guard held it.
+    EXPECT_GT(reach, guardReach[thrown] + 0.15f)
+        << "the striking hand went out to " << reach << " m ahead, the guard held it at " << guardReach[thrown];
     director->RequestStopCurrentRoutine();
     game.App().Terminate();
 }

@@ -1,6 +1,7 @@
 #include "Routine_Fighting.h"
 
 #include "AIDirector.h"
+#include "Routine_Recovery.h"
 
 #include "GameEvents.h"
 #include "JsonHelpers.h"
@@ -300,6 +301,7 @@ void Routine_Fighting::OnActivate()
 
 void Routine_Fighting::OnDeactivate()
 {
+    SetRecoveryReturn(0);
     if (g_world) {
         g_world->SetControlParameter("ControlParameters|Grab0Activate", 0.0f);
         g_world->SetControlParameter("ControlParameters|Grab1Activate", 0.0f);
@@ -405,6 +407,16 @@ void Routine_Fighting::OnStopRequested()
         g_world->StopNavigator();
 }
 
+// The get-up variation the recovery routine starts from: with it the
+// Tumbo, back on its feet, returns to the fight's stance instead of the idle.
+void Routine_Fighting::SetRecoveryReturn(int32_t variation)
+{
+    AIDirector* director = GetDirector();
+    AIRoutine* routine = director ? director->GetRoutine(RoutineKind::kRecovery) : nullptr;
+    if (auto* recovery = dynamic_cast<Routine_Recovery*>(routine))
+        recovery->SetGetUpVariation(variation);
+}
+
 void Routine_Fighting::SetUp()
 {
     FightingWorld* w = g_world;
@@ -419,6 +431,9 @@ void Routine_Fighting::SetUp()
         if (w->HasFlag(FightingWorld::kUnionSet, kFlagFightingIdle)) {
             m_state = 1;
             PostRoutineEvent(10);
+            // A skilled fighter knocked down gets up straight into its guard.
+            if (m_level > 0.5f)
+                SetRecoveryReturn(Routine_Recovery::kGetUpIntoTheFight);
         }
         return;
     } else {

@@ -168,6 +168,7 @@ private:
     Plan PlanAttack(const FrameView& view, int32_t move, float dt, bool canRehit, bool noMiss, float scatter);
 
     void SetUp();
+    void SetRecoveryReturn(int32_t variation);
     void Fight(float dt);
     void WalkToZone(float dt);
     void StepTowards(const Plan& plan, int32_t move, float dt);

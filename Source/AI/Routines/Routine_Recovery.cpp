@@ -125,7 +125,7 @@ void Routine_Recovery::OnDeactivate()
 Routine_Recovery::ReturnState Routine_Recovery::GetReturnState() const
 {
     const RoutineCharacter& body = Body();
-    if (body.GetControlParameter("ControlParameters|GetUpVariation") == 3.0f)
+    if (body.GetControlParameter("ControlParameters|GetUpVariation") == static_cast<float>(kGetUpIntoTheFight))
         return ReturnState::kFighting;
     if (body.GetControlParameter("ControlParameters|GetUpSuperVariation") == 1.0f)
         return ReturnState::kSkating;

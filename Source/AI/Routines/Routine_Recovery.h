@@ -23,6 +23,8 @@ public:
     static constexpr int32_t kEventRecoveryPhase = 109;
     // The soft-keyframe phase gives up waiting for a calm scene after this.
     static constexpr float kGetUpPatience = 0.75f;
+    // The get-up variation whose return state is the fight's stance.
+    static constexpr int32_t kGetUpIntoTheFight = 3;
     // A body with no ground under its hips (nothing within the landing
     // ray's reach) for this long has left the level, flung over its walls
     // or through a gap, and would fall for ever out of sight: it is put

@@ -914,6 +914,7 @@ std::vector<Move> routineMoves()
 {
     static const std::string stance = at(kFight, "Idle|_15246_Punchbag_Newbie_Idle");
     static const std::string mirrored = at(kFight, "Idle|_01001_StandingIdle_heavy2");
+    static const std::string& mirroredGuard = mirrored;
     static const std::string taunt = at(kFight, "Idle|PassThroughTaunt|Taunt|_15001_PunchbagTaunt_01");
     static const std::string miss = at(kFight, "Miss|_15151_PunchBag_Punch_Jab_Left_Miss");
     static const std::string dressPose = at(kDress, "CustomisationIdle|_12506_Customisation_Idle");
@@ -925,6 +926,8 @@ std::vector<Move> routineMoves()
     static const std::string bought = at(kDress, "CustomisationReactionsBuy|Outfit|_12508_Suit_Change_01");
     constexpr const char* fighting = "Source/AI/Routines/Routine_Fighting.cpp";
     constexpr const char* dressing = "Source/AI/Routines/Routine_Customize.cpp";
+    constexpr const char* recovering = "Source/AI/Routines/Routine_Recovery.cpp";
+    constexpr const char* backToTheFight = "AnimationStates|Fighting|MirrorIfNeeded";
     constexpr const char* frozen = "Source/GameManager/StartScenarios.cpp";
     constexpr const char* shuffling = "Source/AI/Navigation/TumboNavCharacter.cpp";
     constexpr const char* freeze = "AnimationStates|FreezePoses|Switch1";
@@ -943,6 +946,29 @@ std::vector<Move> routineMoves()
                     {fight, {"Lunge", {{"ControlParameters|LungeHeading", heading}}, nullptr, paths.back().c_str()}}, clip,
                     mirrorOf};
     };
+    // An attack plays the move the routine writes to PunchbagAction (its
+    // "KinetraIndex" in the punch bag's moves).
+    auto attack = [&](const char* name, float index, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(at(kFight, "Action|") + node);
+        return Move{name, fighting,
+                    {fight, {"PunchBagAction", {{"ControlParameters|PunchbagAction", index}}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
+    // A turn on the spot in the guard, by the angle the shuffle asks for
+    // (negative: the facing it wants lies to its left; read mirrored in the
+    // mirrored guard).
+    auto turn = [&](const char* name, float mirrored, float angle, const char* node, const char* clip,
+                    const char* mirrorOf) {
+        static std::vector<std::string> paths;
+        paths.push_back(at(kFight, "Turn|") + node);
+        return Move{name, shuffling,
+                    {{"BeginFighting", {{"ControlParameters|MirrorFightingStance", mirrored}}, nullptr,
+                      mirrored > 0.0f ? mirroredGuard.c_str() : stance.c_str()},
+                     {"Turn", {{"ControlParameters|MirrorFightingStance", mirrored}, {"ControlParameters|AngleIn", angle}},
+                      nullptr, paths.back().c_str()}},
+                    clip, mirrorOf};
+    };
     auto reaction = [&](const char* name, float kind, float random, const std::string& node, const char* clip) {
         return Move{name, dressing,
                     {pose, {"CustomiseReaction", {{"ControlParameters|CustomisationReaction", kind},
@@ -954,9 +980,26 @@ std::vector<Move> routineMoves()
         {"mirrored fighting stance", fighting,
          {{"BeginFighting", {{"ControlParameters|MirrorFightingStance", 1.0f}}, nullptr, mirrored.c_str()}},
          "fightstance_mirror.qsa", "fightstance.qsa"},
+        // Back on its feet in a fight, the Tumbo's return state is the fight's
+        // own ("MirrorIfNeeded" stands for it), in the stance the fight gave it.
+        {"guard again after a fall", recovering, {{nullptr, {}, backToTheFight, stance.c_str()}}, "fightstance.qsa",
+         nullptr},
+        {"mirrored guard again after a fall", recovering,
+         {{nullptr, {{"ControlParameters|MirrorFightingStance", 1.0f}}, backToTheFight, mirrored.c_str()}},
+         "fightstance_mirror.qsa", "fightstance.qsa"},
         {"taunt", fighting, {fight, {"PunchBagTaunt", {}, nullptr, taunt.c_str()}}, "taunt.qsa", nullptr},
         {"miss", fighting,
          {fight, {"PunchBagAction", {}, nullptr, nullptr}, {"Fail", {}, nullptr, miss.c_str()}}, "punchmiss.qsa", nullptr},
+        attack("jab", 0, "_15003_PunchBag_Punch_Jab_Left", "jab.qsa"),
+        attack("cross", 1, "_15006_PunchBag_Punch_Hard_Right", "cross.qsa"),
+        attack("front kick", 2, "_15223_HighFrontKick_PoseSwitch", "frontkick.qsa"),
+        attack("knee", 3, "_15107_PunchBag_Knee_R", "knee.qsa"),
+        attack("head butt", 4, "_15201_HeadButt", "headbutt.qsa"),
+        turn("turn left", 0.0f, -90.0f, "_15234_ShuffleTwist_Left90", "turnleft90.qsa", nullptr),
+        turn("turn right", 0.0f, 90.0f, "_15236_ShuffleTwist_Right90", "turnright90.qsa", nullptr),
+        turn("turn about", 0.0f, -180.0f, "_15235_ShuffleTwist_Left180", "turnleft180.qsa", nullptr),
+        turn("mirrored turn right", 1.0f, -90.0f, "_15259_Newbie_Turn_R_90", "turnleft90_mirror.qsa", "turnleft90.qsa"),
+        turn("mirrored turn left", 1.0f, 90.0f, "_15256_Newbie_Turn_L_90", "turnright90_mirror.qsa", "turnright90.qsa"),
         lunge("lunge forward", 0.0f, "_15238_ForwardLunge", "lungeforward.qsa", nullptr),
         lunge("lunge left", -90.0f, "_15239_LeftLunge", "lungeleft.qsa", nullptr),
         lunge("lunge right", 90.0f, "_15240_RightLunge", "lungeleft_mirror.qsa", "lungeleft.qsa"),
@@ -988,7 +1031,6 @@ std::vector<Move> routineMoves()
 const std::map<std::string, std::string> kNoMoveOfTheirOwn = {
     {"Stop", "back to the idle"},
     {"CustomiseExit", "back to the idle"},
-    {"PunchBagAction", "the attack moves share the library's punch and kick; their own motions are still to be made"},
 };
 
 TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
@@ -1065,6 +1107,35 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
         {
             const std::string base(move.mirrorOf);
             EXPECT_EQ(clip, base.substr(0, base.rfind('.')) + "_mirror" + base.substr(base.rfind('.')));
+        }
+    }
+    // Every strike move of the punch bag's data is one of the attacks above,
+    // at the index and node its record names.
+    {
+        const std::string text = readText(std::string(TAV_SOURCE_DIR) +
+                                          "/content/Media/Objects/Training/PunchBag/GlobalData.json");
+        char message[256] = {0};
+        std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << message;
+        const char* movesPath[] = {"Moves", nullptr};
+        yajl_val records = yajl_tree_get(tree.get(), movesPath, yajl_t_array);
+        ASSERT_TRUE(records && records->u.array.len > 0);
+        for (size_t i = 0; i < records->u.array.len; ++i)
+        {
+            const char* namePath[] = {"KinetraPath", nullptr};
+            const char* indexPath[] = {"KinetraIndex", nullptr};
+            yajl_val node = yajl_tree_get(records->u.array.values[i], namePath, yajl_t_string);
+            yajl_val index = yajl_tree_get(records->u.array.values[i], indexPath, yajl_t_number);
+            ASSERT_TRUE(node && index) << "move " << i;
+            const std::string path = at(kFight, "Action|") + YAJL_GET_STRING(node);
+            bool found = false;
+            for (const Move& move : moves)
+            {
+                const MoveStep& last = move.steps.back();
+                found |= last.active && path == last.active && last.parameters.size() == 1 &&
+                         last.parameters[0].second == static_cast<float>(YAJL_GET_INTEGER(index));
+            }
+            EXPECT_TRUE(found) << path << " at " << YAJL_GET_INTEGER(index) << " is no attack the table plays";
         }
     }
     // No two moves' clips hold one motion, but for a declared mirror.

@@ -502,6 +502,128 @@ TEST_F(ShippedMotions, TheStatuePosesHoldStillAndDifferFromEachOther)
         }
 }
 
+// Each attack the fight asks for by its move is its own: the striking hand,
+// foot, knee or brow is at its farthest forward on the hit mark the routine
+// reads (user value 46 on track 26), well out from the guard, and farther
+// out than the limb on the other side or a hand that only guards; the lunge
+// window closes by the hit, and a move that leaves a trail marks the swing.
+TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
+{
+    struct Case
+    {
+        const char* clip;
+        const char* striking;
+        const char* other;
+        double reach; // at least this far forward of the guard at the hit
+        bool trail;
+    };
+    const Case cases[] = {{"jab", "lf_hand", "rt_hand", 0.15, false},
+                          {"cross", "rt_hand", "lf_hand", 0.2, false},
+                          {"frontkick", "rt_toe", "lf_toe", 0.3, true},
+                          {"knee", "rt_knee", "lf_knee", 0.15, false},
+                          {"headbutt", "Cowl_end", "lf_hand", 0.1, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        const MotionClip& attack = clip(c.clip);
+        const KinetraTools::MotionTrack* hit = track(attack, "MeleeStrike");
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->runtimeID, 26u);
+        ASSERT_EQ(hit->events.size(), 1u);
+        EXPECT_EQ(hit->events[0].userData, 46u);
+        const uint32_t at = hit->events[0].frame;
+        ASSERT_GT(at, 0u);
+        ASSERT_LT(at, attack.frames - 1);
+        double farthest = -1e9;
+        for (uint32_t f = 0; f < attack.frames; ++f)
+            farthest = std::max(farthest, jointAt(rig, attack, f, c.striking).z);
+        const double out = jointAt(rig, attack, at, c.striking).z - jointAt(rig, attack, 0, c.striking).z;
+        const double otherOut = jointAt(rig, attack, at, c.other).z - jointAt(rig, attack, 0, c.other).z;
+        EXPECT_NEAR(jointAt(rig, attack, at, c.striking).z, farthest, 1e-6);
+        EXPECT_GT(out, c.reach);
+        EXPECT_LT(otherOut, 0.5 * out);
+        // Back in the guard it started from, where the fight idle picks up.
+        EXPECT_LT(length(jointAt(rig, attack, attack.frames - 1, c.striking) - jointAt(rig, attack, 0, c.striking)), 1e-6);
+        const KinetraTools::MotionTrack* whole = track(attack, "Strike");
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->runtimeID, 0u);
+        ASSERT_EQ(whole->events.size(), 1u);
+        EXPECT_EQ(whole->events[0].frame, 0u);
+        const KinetraTools::MotionTrack* lunge = track(attack, "Lunge");
+        ASSERT_NE(lunge, nullptr);
+        EXPECT_EQ(lunge->runtimeID, 64u);
+        ASSERT_EQ(lunge->events.size(), 1u);
+        EXPECT_LE(lunge->events[0].frame + lunge->events[0].frames, at);
+        const KinetraTools::MotionTrack* trail = track(attack, "Trail");
+        ASSERT_EQ(trail != nullptr, c.trail);
+        if (trail)
+        {
+            EXPECT_EQ(trail->runtimeID, 65u);
+            ASSERT_EQ(trail->events.size(), 1u);
+            EXPECT_LT(trail->events[0].frame, at);
+            EXPECT_GT(trail->events[0].frame + trail->events[0].frames, at);
+        }
+    }
+    // No two attacks move alike: the strikes differ somewhere by a hand's width.
+    for (size_t a = 0; a < std::size(cases); ++a)
+        for (size_t b = a + 1; b < std::size(cases); ++b)
+        {
+            const MotionClip& x = clip(cases[a].clip);
+            const MotionClip& y = clip(cases[b].clip);
+            const uint32_t fx = track(x, "MeleeStrike")->events[0].frame;
+            const uint32_t fy = track(y, "MeleeStrike")->events[0].frame;
+            double apart = 0;
+            for (const char* end : {"lf_hand", "rt_hand", "lf_toe", "rt_toe", "Cowl_end"})
+                apart = std::max(apart, length(jointAt(rig, x, fx, end) - jointAt(rig, y, fy, end)));
+            EXPECT_GT(apart, 0.08) << cases[a].clip << " and " << cases[b].clip;
+        }
+}
+
+// The fight's turns on the spot carry the trajectory round by the angle
+// they are named for (+ turns left, towards +x), the body with it, and end
+// in the guard they began in; a turn's mirror turns the other way from the
+// mirrored guard.
+TEST_F(ShippedMotions, EachTurnTurnsAsFarAsItIsNamedAndItsMirrorTheOtherWay)
+{
+    struct Case
+    {
+        const char* clip;
+        double degrees;
+    };
+    const Case cases[] = {{"turnleft15", 15},          {"turnright15", -15},        {"turnleft90", 90},
+                          {"turnright90", -90},        {"turnleft180", 180},        {"turnright180", -180},
+                          {"turnleft90_mirror", -90},  {"turnright90_mirror", 90},  {"turnleft180_mirror", -180},
+                          {"turnright180_mirror", 180}, {"turnleft15_mirror", -15}, {"turnright15_mirror", 15}};
+    auto heading = [this](const MotionClip& c, uint32_t f) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
+        return std::atan2(forward.x, forward.z) * 180.0 / 3.14159265358979;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        const MotionClip& turn = clip(c.clip);
+        EXPECT_NEAR(heading(turn, 0), 0.0, 1e-6);
+        const double end = heading(turn, turn.frames - 1);
+        // A half turn is as far either way; its middle tells which way it went.
+        if (std::abs(c.degrees) == 180)
+        {
+            EXPECT_NEAR(std::abs(end), 180.0, 0.5);
+            EXPECT_NEAR(heading(turn, turn.frames / 2), c.degrees / 2, 12.0);
+        }
+        else
+            EXPECT_NEAR(end, c.degrees, 0.5);
+        // The left hand, the guard's lead in the unmirrored turns, ends where
+        // it began relative to the turned trajectory.
+        const char* lead = std::string(c.clip).find("_mirror") == std::string::npos ? "lf_hand" : "rt_hand";
+        const Vec3 first = jointAt(rig, turn, 0, lead) - jointAt(rig, turn, 0, "Trajectory");
+        const Vec3 last = jointAt(rig, turn, turn.frames - 1, lead) - jointAt(rig, turn, turn.frames - 1, "Trajectory");
+        EXPECT_NEAR(length(first), length(last), 1e-6);
+    }
+}
+
 class SampleClips : public testing::Test
 {
 protected:

@@ -1,6 +1,7 @@
 #include "FightingRoutines.h"
 #include "testing/FakeFightingWorld.h"
 #include "RoutineFactory.h"
+#include "Routine_Recovery.h"
 
 #include "GameEvents.h"
 #include "TavFile.h"
@@ -667,6 +668,28 @@ TEST(FightStates, StrikingStiffensTheBodyAndRaisesThePunchBagsKnockThreshold)
     f.Bag().CallUpdate(kStep);
     EXPECT_EQ(f.world.lastDrive, 0x04u);
     EXPECT_EQ(f.world.knockThreshold, 250.0f);
+}
+
+// Above half skill (a level of 0.15 + 0.85 × competency) a fight that has begun leaves the get-up that returns to
+// its guard, so a Tumbo knocked down mid-fight comes up fighting; a novice
+// gets up into the idle, and the end of the fight takes it back.
+TEST(FightStates, ASkilledFightGetsUpIntoItsGuardUntilItEnds)
+{
+    struct Case {
+        float competency;
+        int32_t whileFighting;
+    };
+    constexpr int32_t kIntoTheGuard = Routine_Recovery::kGetUpIntoTheFight;
+    for (const Case& c : {Case{1.0f, kIntoTheGuard}, Case{0.42f, kIntoTheGuard}, Case{0.4f, 0}, Case{0.0f, 0}}) {
+        SCOPED_TRACE(c.competency);
+        Fixture f;
+        auto& recovery = *static_cast<Routine_Recovery*>(f.director.GetRoutine(RoutineKind::kRecovery));
+        f.world.competency = c.competency;
+        f.StartFightingCrate();
+        EXPECT_EQ(recovery.GetGetUpVariation(), c.whileFighting);
+        f.Hit().Deactivate();
+        EXPECT_EQ(recovery.GetGetUpVariation(), 0);
+    }
 }
 
 TEST(FightTaunt, NeverTauntsWithoutAUsableTargetSinceConstruction)
