@@ -84,16 +84,39 @@ def wait_for(step, seconds):
         time.sleep(0.01)
     return time.monotonic()
 
-def play(kind, what):
-    if kind == "key":
-        xdo("key", "--window", window, what)
+def strokes(events):
+    """The script's events grouped as the finger plays them: each run from a
+    press to its release (the mouse has one button, so one finger at a
+    time), and each key alone."""
+    group = []
+    for event in events:
+        if event[1] == "key":
+            yield [event]
+            continue
+        group.append(event)
+        if event[1] == "up":
+            yield group
+            group = []
+    if group:
+        yield group
+
+def play(stroke, pace):
+    """One stroke through one xdotool: its own sleeps keep the gaps between
+    a stroke's events (a flick's last moves are a refresh or two apart), where
+    a process started for each event would stretch them by its start-up."""
+    if stroke[0][1] == "key":
+        xdo("key", "--window", window, stroke[0][2])
         return
-    x, y = what
-    xdo("mousemove", "--window", window, str(x), str(y))
-    if kind == "down":
-        xdo("mousedown", "1")
-    elif kind == "up":
-        xdo("mouseup", "1")
+    args = []
+    for i, (frame, kind, (x, y)) in enumerate(stroke):
+        if i:
+            args += ["sleep", "%.4f" % ((frame - stroke[i - 1][0]) / pace)]
+        args += ["mousemove", "--window", window, str(x), str(y)]
+        if kind == "down":
+            args += ["mousedown", "1"]
+        elif kind == "up":
+            args += ["mouseup", "1"]
+    xdo(*args)
 
 # A window's refreshes come as fast as the machine draws them, not 60 a
 # second, so the script's frames are matched to the game's own pace: the
@@ -104,20 +127,18 @@ def play(kind, what):
 QUESTS_FRAME = 930
 WAIT_REFRESHES = 602
 wait_for("Intro", 300)
-for frame, kind, what in [e for e in events if e[0] < QUESTS_FRAME]:
-    play(kind, what)
-    time.sleep(0.1)
-    if kind == "up":
-        time.sleep(1.0)
+for stroke in strokes([e for e in events if e[0] < QUESTS_FRAME]):
+    play(stroke, 60.0)
+    time.sleep(1.0)
 waiting = wait_for("Waiting", 120)
 quests = wait_for("TumboStartExecutingQuests", 300)
 pace = WAIT_REFRESHES / max(quests - waiting, 0.001)
 print("window_first_run: the game draws %.1f refreshes a second" % pace, flush=True)
-for frame, kind, what in [e for e in events if e[0] >= QUESTS_FRAME]:
-    delay = quests + (frame - QUESTS_FRAME) / pace - time.monotonic()
+for stroke in strokes([e for e in events if e[0] >= QUESTS_FRAME]):
+    delay = quests + (stroke[0][0] - QUESTS_FRAME) / pace - time.monotonic()
     if delay > 0:
         time.sleep(delay)
-    play(kind, what)
+    play(stroke, pace)
 # A moment for the last touch's effects and the save that follows them;
 # then Escape ends the program as a player does (its shutdown saves).
 time.sleep(180.0 / pace)

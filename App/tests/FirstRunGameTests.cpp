@@ -348,6 +348,9 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     const std::filesystem::path profile = game.Folder() / "data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile";
     EXPECT_NE(ReadFile(profile).find("\"tutorial\":{\"complete\":[\"OnBoarding1\"]"), std::string::npos)
         << ReadFile(profile);
+    // The features whose buttons it showed are open in it.
+    for (const char* feature : {"\"Shop\":{\"IsLocked\":false}", "\"Quests\":{\"IsLocked\":false}"})
+        EXPECT_NE(ReadFile(profile).find(feature), std::string::npos) << feature;
 }
 
 // One run of the built program, headless, in a folder of its own.
