@@ -301,12 +301,10 @@ const MinigameZone* DestinationRing()
 } // namespace
 
 // A tap on the ground sends the Tumbo there, and a white ring lies on the
-// spot while it walks; the ring is gone once the Tumbo has arrived.
-// Disabled: from a returning player's start the walk to the tapped spot ends
-// about 1.9 m short of it while its ring goes away, the navigator's
-// no-headway ending; a fault of the program to fix before this test runs
-// again.
-TEST(NavigationGameTest, DISABLED_ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilItArrives)
+// spot while it walks; the ring is gone once the Tumbo has arrived, and it
+// stands there on its feet. The spot lies behind the Tumbo: its walk sets
+// off straight ahead, away from the spot, before it turns.
+TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilItArrives)
 {
     tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1});
     game.Start();
@@ -349,7 +347,10 @@ TEST(NavigationGameTest, DISABLED_ATapOnTheGroundShowsAWhiteRingWhereTheTumboWal
         game.Driver().Step(1);
     EXPECT_EQ(DestinationRing(), nullptr) << "the ring outlasts the walk";
     const QMP::Vector3 at = tumbo->GetRootPosition();
-    EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), 1.0f);
+    EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), CharacterNavigator::kSettleDistance);
+    EXPECT_GT(std::hypot(at.x - from.x, at.z - from.z), 1.2f);
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo))
+        << "hips " << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo);
 }
 
 } // namespace navigation_game_tests

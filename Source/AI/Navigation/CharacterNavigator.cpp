@@ -20,6 +20,9 @@ QMP::Vector3 Forward(const NavCharacter& character)
 // Headway smaller than this is not counted (metres, degrees).
 constexpr float kHeadwayDistance = 0.03f;
 constexpr float kHeadwayDegrees = 3.0f;
+// Coming nearer at least this fast (metres a second) holds the stall clock,
+// though the character is not yet as near as it has been.
+constexpr float kNearingSpeed = 0.05f;
 
 } // namespace character_navigator_internal
 
@@ -92,6 +95,7 @@ void CharacterNavigator::ResetOutcome()
     m_bestFacing = FLT_MAX;
     m_stallTime = 0.0f;
     m_rebase = false;
+    m_lastRemaining = -1.0f;
 }
 
 void CharacterNavigator::SetDestination(const QMP::Vector3& destination, const QMP::Vector3& facing)
@@ -147,6 +151,13 @@ bool CharacterNavigator::Stalled(float dt)
 {
     const float remaining = RemainingDistance();
     const float facing = FacingError();
+    // The walk's authored start carries the character straight ahead
+    // whichever way its path leaves, so a walk that sets off away from its
+    // spot comes back nearer for a while before it is nearer than it set
+    // out: that is headway in the making, not a stall. (A new plan's way is
+    // not comparable with the last frame's.)
+    const bool nearing = !m_rebase && m_lastRemaining >= 0.0f && m_lastRemaining - remaining >= kNearingSpeed * dt;
+    m_lastRemaining = remaining;
     bool headway = false;
     if (m_rebase) {
         // A new plan's way is measured from here on, with no headway for it.
@@ -160,7 +171,10 @@ bool CharacterNavigator::Stalled(float dt)
         m_bestFacing = facing;
         headway = true;
     }
-    m_stallTime = headway ? 0.0f : m_stallTime + dt;
+    if (headway)
+        m_stallTime = 0.0f;
+    else if (!nearing)
+        m_stallTime += dt;
     return m_stallTime >= kStallTime;
 }
 

@@ -19,9 +19,11 @@
 // Every move ends. The authored stop and step do not always bring the body
 // within 0.1 m and 10 degrees of the spot (the body follows the rig only in
 // part, the courtyard's objects push it), so a move whose character has
-// made no headway for kStallTime, or has used its tries and stands within
-// kSettleDistance and kSettleDegrees, is over too: HasArrived tells a
-// settled move (true) from one that gave up or found no path (false).
+// made no headway for kStallTime (time spent coming back nearer, after a
+// start that set off the other way, is not counted), or has used its tries
+// and stands within kSettleDistance and kSettleDegrees, is over too:
+// HasArrived tells a settled move (true) from one that gave up or found no
+// path (false).
 
 #include "NavPath.h"
 #include "NavResourceContainer.h"
@@ -169,6 +171,8 @@ private:
     float m_bestFacing = 0.0f;
     float m_stallTime = 0.0f;
     bool m_rebase = false;
+    // What was left to walk at the last stall check; negative before one.
+    float m_lastRemaining = -1.0f;
     // The query's answer, kept here so planning allocates nothing.
     NavPathQueryResult m_query;
 };

@@ -223,6 +223,60 @@ TEST_F(Navigator, AMoveThatComesNearerGoesOnPastTheStallTime)
     }
 }
 
+// The walk's authored start goes straight ahead whichever way the path
+// leaves: sent behind itself, the character first walks away from its spot,
+// then turns and comes back, slowly at the end of a walk, for longer than
+// the stall time before it is as near as it set out. Coming nearer all that
+// while is headway; the move goes on until the character is there.
+// A character that comes and goes about one place is still over in the end.
+TEST_F(Navigator, AWalkThatSetsOffAwayAndComesBackIsNotStalled)
+{
+    Build(false);
+    const struct {
+        const char* name;
+        // The character's z at a time (s) since the walk began.
+        float (*z)(float t);
+        bool stalls;
+    } cases[] = {
+        {"away for 2 s, then back at 0.15 m/s",
+         [](float t) { return t < 2.0f ? 0.25f * t : 0.5f - 0.15f * (t - 2.0f); }, false},
+        {"to and fro by 0.2 m, a second each way",
+         [](float t) {
+             const float phase = std::fmod(t, 2.0f);
+             return phase < 1.0f ? 0.2f * phase : 0.2f * (2.0f - phase);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        character.Face(0.0f, 1.0f);
+        character.ClearFlags();
+        character.Flag(NavCharacter::kMain, IdleFlag());
+        navigator.GoTo({0.0f, 0.0f, -2.0f}, ahead, 0);
+        navigator.Update(0.02f);
+        ASSERT_NE(navigator.GetActiveController(), nullptr) << c.name;
+        ASSERT_EQ(navigator.GetActiveController()->GetKind(), NavController::kLocomotion) << c.name;
+        character.ClearFlags();
+        character.Flag(NavCharacter::kMain, 4); // LOCOMOTION
+        character.Flag(NavCharacter::kMain, 3); // WALKING
+        const float dt = 0.1f;
+        float t = 0.0f;
+        // Until the first case's character is 1 m from its spot.
+        for (; t < 12.0f && navigator.GetState() == CharacterNavigator::kMoving; t += dt) {
+            character.position.z = c.z(t);
+            navigator.Update(dt);
+        }
+        if (c.stalls) {
+            EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver) << c.name;
+            EXPECT_FALSE(navigator.HasArrived()) << c.name;
+        } else {
+            EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoving) << c.name << " at " << t << " s";
+            EXPECT_NE(navigator.GetActiveController(), nullptr) << c.name;
+        }
+        EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
+    }
+}
+
 // The steps on the spot do not always set the last centimetres right:
 // once a move has used them and the character stands within the settle
 // tolerance, it is over and arrived; farther off it steps again.

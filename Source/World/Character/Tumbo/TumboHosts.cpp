@@ -77,6 +77,12 @@ bool TumboHosts::HasUnionFlag(uint32_t flag) const
     return m_character.HasFlag(AnimNetworkInstance::kAllFlags, flag);
 }
 
+bool TumboHosts::IsRootMotionRunning() const
+{
+    const RootMotion& motion = m_character.GetRootMotion();
+    return motion.mode != RootMotion::kNone && motion.elapsed < motion.duration;
+}
+
 bool TumboHosts::HasMainFlag(uint32_t flag) const
 {
     return m_character.HasFlag(AnimNetworkInstance::kMainFlags, flag);

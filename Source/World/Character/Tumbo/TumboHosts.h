@@ -34,6 +34,7 @@ public:
 
     // RadarHost.
     float GetControlParameter(const char* name) const override;
+    bool IsRootMotionRunning() const override;
     void SetIgnoreMasks(uint32_t contactIgnore, int32_t grabIgnore) override;
     float GetSceneKineticEnergy() const override;
     uint32_t CountNearbyShapes() override;

@@ -81,10 +81,12 @@ void TumboRadar::Update(float dt)
         requests |= kDriveSomatra;
     // The soft drive does not play the animation states: asked for on the
     // way past an object it would stop a walk dead, and the walk's drive
-    // keeps the body up by itself. A fight always has its object near and
-    // would stand still in its stance.
+    // keeps the body up by itself. Nor does it take the correction that ends
+    // a walk or a step on its spot: asked for while that still turns the
+    // character, it leaves the body behind the turning root to topple. A
+    // fight always has its object near and would stand still in its stance.
     const bool walking = m_host.HasUnionFlag(LOCOMOTION) || m_host.HasUnionFlag(TO_LOCOMOTION) ||
-                         m_host.HasUnionFlag(TO_IDLE);
+                         m_host.HasUnionFlag(TO_IDLE) || m_host.IsRootMotionRunning();
     if (near && !walking && !m_host.HasUnionFlag(SLEEPING) && !m_host.HasUnionFlag(FORWARD_FLIP) &&
         !m_host.HasUnionFlag(FIGHTING))
         requests |= kDriveSK;

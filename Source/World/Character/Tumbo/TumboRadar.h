@@ -27,6 +27,9 @@ public:
     virtual void SetIgnoreMasks(uint32_t contactIgnore, int32_t grabIgnore) = 0;
     // The running routine's kind (-1: none).
     virtual int32_t GetCurrentRoutineKind() const = 0;
+    // A root motion (the navigator's correction at the end of a walk or a
+    // step) is still carrying or turning the character.
+    virtual bool IsRootMotionRunning() const = 0;
     // Sum over the rig's active, dynamic parts of mass x max(0, w - 0.5)².
     virtual float GetSceneKineticEnergy() const = 0;
     // Dynamic shapes within the hip capsule (radius 1 m, half-height 1 m,

@@ -14,6 +14,7 @@ namespace {
 class FakeRadarHost final : public RadarHost {
 public:
     bool HasUnionFlag(uint32_t flag) const override { return flags.count(flag) != 0; }
+    bool IsRootMotionRunning() const override { return rootMotionRunning; }
     float GetControlParameter(const char* name) const override
     {
         const auto it = parameters.find(name);
@@ -40,6 +41,7 @@ public:
     uint32_t contactMask = 0;
     int32_t grabMask = 0;
     int32_t kind = 6;
+    bool rootMotionRunning = false;
     float spin = 0.0f;
     uint32_t nearby = 0;
     int32_t driveState = 0;
@@ -116,6 +118,22 @@ TEST(TumboRadar, WhatEachSenseAsksFor)
             radar.SetThresholdB(c.thresholdB);
         radar.Update(kRadarDt);
         EXPECT_EQ(radar.GetLastRequests(), c.expected) << c.name;
+    }
+}
+
+// The correction that ends a walk's stop or a step still carries and turns
+// the character once the network shows its idle: near an object the soft
+// drive waits until it has run.
+TEST(TumboRadar, NearAnObjectTheSoftDriveWaitsForTheLastCorrection)
+{
+    for (const bool correcting : {true, false}) {
+        FakeRadarHost host;
+        host.nearby = 1;
+        host.rootMotionRunning = correcting;
+        TumboRadar radar(host);
+        radar.Initialise();
+        radar.Update(kRadarDt);
+        EXPECT_EQ(radar.GetLastRequests(), correcting ? 0x01u : 0x05u) << correcting;
     }
 }
 
