@@ -1,5 +1,6 @@
-// The game's camera in the whole program, headless, with touches injected:
-// the main camera frames the character, pans under a finger dragged over the
+// The game's camera in the whole program, headless, with touches injected,
+// from a returning player's start: the main camera frames the character
+// whole, pans under a finger dragged over the
 // ground, coasts to rest when the finger lifts, holds for Pause's second and
 // frames the character again. TUMBO_CAMERA_PNG_DIR=folder keeps the frames
 // the test compares.
@@ -74,6 +75,24 @@ int DifferingPixels(const platform::gl::PixelImage& a, const platform::gl::Pixel
     return count;
 }
 
+// Whether the screen shows the Tumbo whole: every corner of its body's box
+// falls on a pixel of the screen.
+bool TumboWhollyOnScreen()
+{
+    Aabb box;
+    if (!CameraUtilities::GetPlayerBounds(&box))
+        return false;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector4 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                        (corner & 4) ? box.max.z : box.min.z, 1.0f);
+        Vector4 pixel;
+        if (!CameraUtilities::WorldToScreenPixels(&MainCamera(), p, kWidth, kHeight, &pixel) || pixel.x < 0.0f ||
+            pixel.x > kWidth || pixel.y < 0.0f || pixel.y > kHeight)
+            return false;
+    }
+    return true;
+}
+
 // Where the ray through a screen point (fractions) meets the pan plane, 11
 // ahead of the camera, for the pan's fixed half-turn view.
 Vector4 PanPlanePoint(const Camera& camera, float sx, float sy)
@@ -105,15 +124,11 @@ bool StepUntilSettled(platform::shell::HeadlessDriver& driver, int frames)
     return still >= 10;
 }
 
-// Disabled: written for a Tumbo standing where the finished walk-through left
-// it. From a returning player's walk-on start the framer settles with the
-// Tumbo not wholly in view; from the start at its entry the test's pan takes
-// the Tumbo out of the view, so the coast's pause never hands back to Frame.
-// To be measured again from a returning player's start (and the framing
-// checked) before it runs again.
-TEST(CameraGameTest, DISABLED_FramesTheCharacterPansUnderAFingerCoastsHoldsAndFramesAgain)
+// From a returning player's start: the Tumbo walks on and the framer comes
+// round to it.
+TEST(CameraGameTest, FramesTheCharacterPansUnderAFingerCoastsHoldsAndFramesAgain)
 {
-    tavtest::HeadlessGame game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = 1});
+    tavtest::HeadlessGame game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
@@ -142,18 +157,20 @@ TEST(CameraGameTest, DISABLED_FramesTheCharacterPansUnderAFingerCoastsHoldsAndFr
     // Framed: the character wholly in view once the framer has settled.
     ASSERT_TRUE(StepUntilSettled(driver, 600));
     EXPECT_TRUE(CameraUtilities::IsTumboFullyInView(&MainCamera()));
+    EXPECT_TRUE(TumboWhollyOnScreen());
     const Vector4 framed = MainCamera().position;
     const platform::gl::PixelImage before = Shot("1-framed");
 
-    // A finger down on the ground to the right, dragged left and down.
-    const float x0 = 0.75f * kWidth, y0 = 0.7f * kHeight;
+    // A finger down on the ground to the left, dragged right and a little
+    // down: the view slides over the Tumbo.
+    const float x0 = 0.25f * kWidth, y0 = 0.7f * kHeight;
     driver.TouchBegan(1, {x0, y0});
     GameFrames(driver, 1);
     float x = x0, y = y0;
     bool panned = false;
     for (int i = 0; i < 10; ++i) {
-        x -= 8.0f;
-        y += 6.0f;
+        x += 8.0f;
+        y += 3.0f;
         driver.TouchMoved(1, {x, y});
         GameFrames(driver, 1);
         CameraControllerPan& pan = *CameraManager::GetRegistry().panController;
@@ -181,8 +198,8 @@ TEST(CameraGameTest, DISABLED_FramesTheCharacterPansUnderAFingerCoastsHoldsAndFr
         EXPECT_NEAR(std::hypot(pan.anchorWorld.x - under.x, pan.anchorWorld.y - under.y), lagWorld, 1e-3f) << i;
     }
     ASSERT_TRUE(panned);
-    // Dragged left and down: the camera moved right and up, in x and y only.
-    EXPECT_GT(MainCamera().position.x, framed.x + 0.5f);
+    // Dragged right and down: the camera moved left and up, in x and y only.
+    EXPECT_LT(MainCamera().position.x, framed.x - 0.5f);
     EXPECT_GT(MainCamera().position.y, framed.y + 0.05f);
     EXPECT_NEAR(MainCamera().position.z, framed.z, 1e-4f);
     const Vector4 released = MainCamera().position;
@@ -203,7 +220,10 @@ TEST(CameraGameTest, DISABLED_FramesTheCharacterPansUnderAFingerCoastsHoldsAndFr
         }
         last = Speed();
     }
-    // One second of 1/30 s frames (the character is in view), then Frame.
+    // One second of 1/30 s frames (the character is partly in view), then
+    // Frame. The pan and the coast have taken the Tumbo's feet out of the
+    // view.
+    EXPECT_FALSE(TumboWhollyOnScreen());
     EXPECT_EQ(MainState(), M::kFrame);
     EXPECT_GE(pauseFrames, 29);
     EXPECT_LE(pauseFrames, 32);
@@ -222,6 +242,7 @@ TEST(CameraGameTest, DISABLED_FramesTheCharacterPansUnderAFingerCoastsHoldsAndFr
     EXPECT_GT(moving, 3);
     ASSERT_TRUE(StepUntilSettled(driver, 600));
     EXPECT_TRUE(CameraUtilities::IsTumboFullyInView(&MainCamera()));
+    EXPECT_TRUE(TumboWhollyOnScreen());
     EXPECT_LT(std::hypot(MainCamera().position.x - framed.x, MainCamera().position.y - framed.y),
               std::hypot(paused.x - framed.x, paused.y - framed.y));
     const platform::gl::PixelImage after = Shot("3-framed-again");

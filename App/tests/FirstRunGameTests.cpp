@@ -250,7 +250,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     game.StepToFrame(8680);
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
 
-    // Three pokes on its chest (frames 10000, 10060, 10120), each where the
+    // Three pokes on its chest (frames 10000, 10060, 10240), each where the
     // chest shows as the finger comes down: each pushes the body away from
     // where it stood.
     struct Poke {
@@ -258,7 +258,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
         float x;
         float y;
     };
-    for (const Poke& poke : {Poke{10000u, 198.0f, 203.0f}, Poke{10060u, 192.0f, 208.0f}, Poke{10120u, 220.0f, 209.0f}}) {
+    for (const Poke& poke : {Poke{10000u, 193.0f, 203.0f}, Poke{10060u, 187.0f, 211.0f}, Poke{10240u, 203.0f, 203.0f}}) {
         game.StepToFrame(poke.frame - 1);
         const QMP::Vector3 before = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
         ASSERT_TRUE(game.OnScreen(before, &x, &y)) << "poke at frame " << poke.frame;

@@ -135,11 +135,9 @@ TEST(OnboardingGameTest, WithoutATouchTheIntroSpeaksAndTheSavedStepMovesOnWithin
 
 // A player follows the mentor: each pop-up's OK brings the next words while
 // the Quests and shop buttons and the balances stay hidden; after the last
-// OK the mentor is quiet, the Tumbo is in view and the buttons stay hidden.
-// Disabled: entering on the floor point nearest the camera, the Tumbo boxes
-// out of a 1024 x 768 view (the first-run script's touches are aimed at that
-// point); the entrance needs a point where the whole Tumbo is in view.
-TEST(OnboardingGameTest, DISABLED_APlayerFollowsTheMentorThroughItsPopups)
+// OK the mentor is quiet, the Tumbo boxes wholly in view, head to feet, and
+// the buttons stay hidden.
+TEST(OnboardingGameTest, APlayerFollowsTheMentorThroughItsPopups)
 {
     OnboardingGame game;
     game.Start();
@@ -161,6 +159,7 @@ TEST(OnboardingGameTest, DISABLED_APlayerFollowsTheMentorThroughItsPopups)
     EXPECT_TRUE(game.PopupWords().empty());
     platform::shell::Point at;
     EXPECT_TRUE(game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &at));
+    EXPECT_TRUE(CameraUtilities::IsTumboFullyInView(CameraManager::GetRegistry().mainCamera));
     EXPECT_FALSE(game.Visible("_root.main_menu.btn_quests"));
     EXPECT_FALSE(game.Visible("_root.currency"));
     EXPECT_EQ(game.SavedStep(), "TumboBoxing");

@@ -691,7 +691,10 @@ TEST(TumboMindGameTest, ABallFlyingAtTheTumboIsWatchedAndKeptOutOfItsSensesUntil
     const int32_t standing = interests.GetCount();
     const QMP::Vector3 hip = Hip(*run.tumbo);
     const QMP::Vector3 facing = Facing(*run.tumbo);
-    const QMP::Vector3 from(hip.x + facing.x * 5.0f, hip.y + 0.6f, hip.z + facing.z * 5.0f);
+    // Lobbed from 3.5 m in front of it: the walk-on leaves the Tumbo facing
+    // the camera a few metres from the courtyard's front, and a ball set
+    // down beyond that starts in the front wall and is pushed out of it.
+    const QMP::Vector3 from(hip.x + facing.x * 3.5f, hip.y + 0.6f, hip.z + facing.z * 3.5f);
     const float at[3] = {from.x, from.y, from.z};
     DynamicObject* ball =
         DynamicObject::CreateFromSpecification("Media/Objects/Fluff/Ball/TennisBall/TennisBall.spec", at, nullptr);

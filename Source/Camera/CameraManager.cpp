@@ -369,6 +369,19 @@ void CameraManager::GetFramingBoxLower(float outCorner[3])
     outCorner[2] = target ? target->box.min.z : 0.0f;
 }
 
+bool CameraManager::GetNearestFramedFloorZ(float* outZ)
+{
+    const Camera* camera = s_registry.mainCamera;
+    const CameraFrameTarget* target = s_registry.managerFrameTarget;
+    if (!outZ || !camera || !target)
+        return false;
+    const float halfVertical = camera->projection.GetVerticalFieldOfView() * 0.5f;
+    if (!(halfVertical > 0.0f))
+        return false;
+    *outZ = target->box.min.z - target->box.min.y / std::tan(halfVertical);
+    return true;
+}
+
 void CameraManager::SetStateMachineFlag(bool on)
 {
     if (CameraControllerFramer* framer = s_registry.framerController)

@@ -80,6 +80,13 @@ void FocusOnObjectById(const uint32_t* labelHash);
 void GetEye(float outEye[4]);
 void SetEye(const float eye[4]);
 void GetFramingBoxLower(float outCorner[3]);
+// The world z of the nearest floor (y = 0) the main camera shows when it
+// frames from the lower corner of the level's framing box, looking straight
+// along -z: the floor comes into view at lower.z - lower.y / tan(v / 2), v
+// the vertical field of view. Something standing nearer the camera than
+// that has its feet below the view. False without a main camera or a level
+// box.
+bool GetNearestFramedFloorZ(float* outZ);
 // The framer's snap-to-target option: while on, the framer puts the camera
 // on its pose at once (the start scenarios set it for one update).
 void SetStateMachineFlag(bool on);

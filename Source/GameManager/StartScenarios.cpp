@@ -38,6 +38,10 @@ constexpr int32_t kAppCallbackPriority = 2;
 constexpr int32_t kSleepTimerKind = 4;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kSettleSeconds = 0.1f;
+// The walk-on stops at least this far beyond the nearest floor the framed
+// view shows (CameraManager::GetNearestFramedFloorZ): the Tumbo's feet reach
+// ahead of its root, and a player meets it whole, not cut off at the ankles.
+constexpr float kWalkOnBeyondFramedFloor = 0.5f;
 
 std::vector<StartScenarios::StartScenario> g_scenarios;
 StartScenarios::FrameTiming g_timing;
@@ -126,7 +130,14 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         eye[1] += 2.0f;
         eye[2] += 5.0f;
         CameraManager::SetEye(eye);
-        const float target[3] = {0.8f * p.x + 0.2f * eye[0], 0.0f, p.z + 3.0f};
+        // Three metres towards the camera, but no nearer than where the
+        // framer, which stands the camera no nearer or lower than the
+        // level's box allows, shows the Tumbo from head to feet.
+        float walkZ = p.z + 3.0f;
+        float framedFloorZ = 0.0f;
+        if (CameraManager::GetNearestFramedFloorZ(&framedFloorZ))
+            walkZ = std::min(walkZ, framedFloorZ - kWalkOnBeyondFramedFloor);
+        const float target[3] = {0.8f * p.x + 0.2f * eye[0], 0.0f, walkZ};
         const float facing[3] = {0.0f, 0.0f, 1.0f};
         PlayerRoutines::RequestMoveTo(target, facing, false, 3.0f);
     } else if (is("BalloonDrop")) {

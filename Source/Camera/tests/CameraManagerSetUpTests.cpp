@@ -181,6 +181,44 @@ TEST_F(MainCameraTest, TheEyeAndTheFramingBoxCornerAreTheMainCamerasAndTheSnapOp
     EXPECT_EQ(Framer().snapToTarget, 0);
 }
 
+// From the level box's lower corner, looking straight along -z, a body on
+// the floor is in view from head to feet only beyond the nearest framed
+// floor; a wider screen (a narrower vertical angle) puts that floor
+// farther off; without a main camera there is none.
+TEST_F(MainCameraTest, TheNearestFramedFloorIsWhereTheFloorComesIntoTheViewFromTheBoxCorner)
+{
+    Camera& camera = MainCamera();
+    const Aabb& level = CameraManager::GetRegistry().managerFrameTarget->box;
+    camera.position = Vector4(0.0f, level.min.y, level.min.z, 1.0f);
+    const auto feet = [](float z) {
+        Aabb box;
+        box.min = Vector4(-0.2f, 0.0f, z - 0.1f, 0.0f);
+        box.max = Vector4(0.2f, 1.0f, z + 0.1f, 0.0f);
+        return box;
+    };
+    struct Case {
+        float aspect;
+    };
+    float previous = 0.0f;
+    for (const Case c : {Case{4.0f / 3.0f}, Case{1.5f}, Case{1136.0f / 640.0f}}) {
+        camera.projection.SetAspectRatio(c.aspect);
+        float z = 0.0f;
+        ASSERT_TRUE(CameraManager::GetNearestFramedFloorZ(&z)) << c.aspect;
+        EXPECT_LT(z, level.min.z) << c.aspect;
+        EXPECT_EQ(camera.TestBoxInView(feet(z - 0.2f)), Frustum::kInside) << c.aspect;
+        EXPECT_NE(camera.TestBoxInView(feet(z + 0.2f)), Frustum::kInside) << c.aspect;
+        if (previous != 0.0f) {
+            EXPECT_LT(z, previous) << c.aspect;
+        }
+        previous = z;
+    }
+    CameraManager::Deinitialise();
+    float z = 7.0f;
+    EXPECT_FALSE(CameraManager::GetNearestFramedFloorZ(&z));
+    EXPECT_EQ(z, 7.0f);
+    Build();
+}
+
 TEST_F(MainCameraTest, InitialisingAgainReplacesTheMainCameraKeepingItsView)
 {
     Step(2);
