@@ -197,26 +197,6 @@ void InstallSnowMachine()
     IceRink::RegisterType();
 }
 
-// A gun whose network did not load keeps its parameters here and stands in
-// its "Default" state (a gun with its network asks its own character). Names are compared
-// as text; a gun has only a handful, so no lookup allocates.
-struct GunParameters {
-    static constexpr int kCount = 8;
-    const char* names[kCount] = {};
-    float values[kCount] = {};
-    float* Find(const char* name)
-    {
-        for (int i = 0; i < kCount; ++i) {
-            if (!names[i])
-                names[i] = name;
-            if (std::strcmp(names[i], name) == 0)
-                return &values[i];
-        }
-        return nullptr;
-    }
-};
-std::map<const DynamicObject*, GunParameters> g_gunParameters;
-
 // The awning's corners are joints of its model's skeleton: bound by name,
 // each at rest where the model puts it, and moved along the awning's up
 // axis (in the model's own space) by the wobble.
@@ -267,15 +247,6 @@ void InstallAwning()
 void InstallBallGun()
 {
     BallGunHooks hooks;
-    hooks.getParameter = [](const DynamicObject* gun, const char* name) {
-        const float* value = g_gunParameters[gun].Find(name);
-        return value ? *value : 0.0f;
-    };
-    hooks.setParameter = [](DynamicObject* gun, const char* name, float value) {
-        if (float* slot = g_gunParameters[gun].Find(name))
-            *slot = value;
-    };
-    hooks.isNodeActive = [](const DynamicObject*, const char* node) { return std::string(node) == "Default"; };
     hooks.headPosition = [](const DynamicObject* gun, float out[3]) {
         float root[4];
         gun->GetRootPosition(root);
@@ -663,7 +634,6 @@ void GameBalloonWiring::Remove()
     IceRink::InstallHooks({});
     Awning::SetModelHooks(nullptr, nullptr);
     BallGun::InstallHooks({});
-    g_gunParameters.clear();
     DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kTool, nullptr);
@@ -675,7 +645,6 @@ void GameBalloonWiring::NotifyObjectRemoved(DynamicObject* object)
 {
     ForgetOwnInterest(object);
     Balloon::DetachFromObject(object);
-    g_gunParameters.erase(object);
 }
 
 int32_t GameBalloonWiring::CarryCrate()
