@@ -11,9 +11,7 @@
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "TavDictionary.h"
 #include "platform/physics/RigidDynamic.h"
-#include <cstring>
 #include <map>
-#include <string>
 #include "GameRenderEnvironment.h"
 #include "GameStateFunctions.h"
 #include "IceRink/IceRink.h"
@@ -324,11 +322,6 @@ void InstallBallGun()
     Tool::RegisterType();
 }
 
-int32_t g_balloonMode = 0;
-// The pixel of the last tap, where the debug command blows a balloon up.
-float g_lastTap[2] = {0.0f, 0.0f};
-bool g_tapped = false;
-
 Balloon* AsBalloon(DynamicObject* object)
 {
     return dynamic_cast<Balloon*>(object);
@@ -472,16 +465,6 @@ void InstallInteractionBalloons()
 }
 
 } // namespace
-
-void GameBalloonWiring::SetBalloonMode(int32_t mode)
-{
-    g_balloonMode = mode;
-}
-
-int32_t GameBalloonWiring::GetBalloonMode()
-{
-    return g_balloonMode;
-}
 
 void GameBalloonWiring::Install()
 {
@@ -629,7 +612,7 @@ void GameBalloonWiring::Remove()
     g_touches.clear();
     // The interests go with the Tumbo's director.
     g_ownInterests.clear();
-    g_balloonMode = 0;
+    Balloon::SetMode(0);
     SnowMachine::InstallHooks({});
     IceRink::InstallHooks({});
     Awning::SetModelHooks(nullptr, nullptr);
@@ -733,18 +716,12 @@ void GameBalloonWiring::BalloonsToHands()
     Balloon::SpawnForCharacter(1, -1.0f);
 }
 
-void GameBalloonWiring::NoteTap(float x, float y)
-{
-    g_lastTap[0] = x;
-    g_lastTap[1] = y;
-    g_tapped = true;
-}
-
 Balloon* GameBalloonWiring::InflateAtLastTap()
 {
     // The ground under the pixel, as a resting finger's balloon finds it.
+    float tap[2];
     Vector4 ground;
-    if (!g_tapped || !CameraUtilities::RaycastFromScreen(g_lastTap[0], g_lastTap[1], &ground))
+    if (!Balloon::GetLastTap(tap) || !CameraUtilities::RaycastFromScreen(tap[0], tap[1], &ground))
         return nullptr;
     if (Balloon::GetCurrentType() < 0)
         Balloon::SetCurrentType(0);
