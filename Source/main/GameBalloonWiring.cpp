@@ -29,6 +29,7 @@
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "GameCustomBehaviourWiring.h"
 #include "GameRenderWiring.h"
 #include "GameWorld.h"
 #include "Renderable/RenderObject/BalloonRenderable.h"
@@ -104,27 +105,6 @@ InventoryManager* Inventory()
     return profile ? profile->inventory : nullptr;
 }
 
-// The snow machines' shared snow: eight falling-snow effects over the
-// courtyard. A stopped snow is taken out of the weather list and kept.
-constexpr int kSnowEffects = 8;
-std::vector<ParticleEffectFalling*> g_snow;
-
-ParticleEffectFallingDesc SnowDescription()
-{
-    ParticleEffectFallingDesc desc;
-    desc.name.AssignCString("FallingSnow");
-    desc.maxParticles = 200;
-    desc.centre[1] = 5.5f;
-    desc.extents[0] = 16.0f;
-    desc.extents[1] = 8.0f;
-    desc.extents[2] = 16.0f;
-    desc.minScale = 0.03f;
-    desc.maxScale = 0.07f;
-    desc.maxSpeed = 4.0f;
-    desc.maxSpinSpeed = 3.0f;
-    return desc;
-}
-
 Routine_Skating* SkatingRoutine()
 {
     const AIDirector* director = AIDirector::Of(Player());
@@ -142,22 +122,11 @@ void InstallSnowMachine()
         if (Tumbo* tumbo = Player())
             tumbo->GetCustomBehaviour().PlayAnimation(animation, wait, 1);
     };
-    hooks.createSnow = [] {
-        const ParticleEffectFallingDesc desc = SnowDescription();
-        for (int i = 0; i < kSnowEffects; ++i)
-            if (ParticleEffectFalling* effect = ParticleEffectFalling::CreateSnow(desc))
-                g_snow.push_back(effect);
-        return !g_snow.empty();
+    hooks.createSnow = GameCustomBehaviourWiring::CreateSnow;
+    hooks.setSnowRunning = [](void* effect, bool running) {
+        static_cast<ParticleEffectFalling*>(effect)->SetRunning(running);
     };
-    hooks.setSnowRunning = [](bool running) {
-        for (ParticleEffectFalling* effect : g_snow)
-            effect->SetRunning(running);
-    };
-    hooks.destroySnow = [] {
-        for (ParticleEffectFalling* effect : g_snow)
-            ParticleEffect::Destroy(effect);
-        g_snow.clear();
-    };
+    hooks.destroySnow = GameCustomBehaviourWiring::DestroySnow;
     hooks.showDecorations = [](bool show) { GameRenderEnvironment::showDecorations = show; };
     // The smoke overlay is the game's one smoke movie: it covers the view,
     // fades, and the movie's "SmokeCleared" unloads it (so the machine holds
