@@ -702,7 +702,7 @@ TEST_F(InteractionGameTest, InBalloonModeARestingFingerBlowsUpABalloonCarriesItA
     ASSERT_GE(inventory->GetItemCount(red, false), 1);
     const int32_t owned = inventory->GetItemCount(red, false);
     Balloon::SetCurrentType(0);
-    GameBalloonWiring::SetBalloonMode(1);
+    Balloon::SetMode(1);
     const QMP::Vector3 root = Player()->GetRootPosition();
     // Open ground beside the Tumbo.
     QMP::Vector3 spot;
@@ -770,7 +770,7 @@ TEST_F(InteractionGameTest, InBalloonModeARestingFingerBlowsUpABalloonCarriesItA
     EXPECT_TRUE(balloon->IsActive());
     Frames(game.Driver(), 10);
     EXPECT_FALSE(balloon->IsAttached());
-    GameBalloonWiring::SetBalloonMode(0);
+    Balloon::SetMode(0);
 }
 
 // A balloon the Tumbo holds can be taken by its string: a hold on it makes

@@ -311,7 +311,7 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
     const Vector4 spot(hips.x - 0.9f, 0.0f, hips.z + 0.3f, 1.0f);
     Vector4 tap;
     ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(camera, spot, &tap));
-    GameBalloonWiring::NoteTap(tap.x, tap.y);
+    Balloon::NoteTap(tap.x, tap.y);
     Balloon::SetCurrentType(0);
     const int32_t before = Balloon::GetListCount();
     Open(kBalloonAtTapCommandURL);

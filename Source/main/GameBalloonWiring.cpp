@@ -11,9 +11,7 @@
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "TavDictionary.h"
 #include "platform/physics/RigidDynamic.h"
-#include <cstring>
 #include <map>
-#include <string>
 #include "GameRenderEnvironment.h"
 #include "GameStateFunctions.h"
 #include "IceRink/IceRink.h"
@@ -31,6 +29,7 @@
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "GameCustomBehaviourWiring.h"
 #include "GameRenderWiring.h"
 #include "GameWorld.h"
 #include "Renderable/RenderObject/BalloonRenderable.h"
@@ -106,27 +105,6 @@ InventoryManager* Inventory()
     return profile ? profile->inventory : nullptr;
 }
 
-// The snow machines' shared snow: eight falling-snow effects over the
-// courtyard. A stopped snow is taken out of the weather list and kept.
-constexpr int kSnowEffects = 8;
-std::vector<ParticleEffectFalling*> g_snow;
-
-ParticleEffectFallingDesc SnowDescription()
-{
-    ParticleEffectFallingDesc desc;
-    desc.name.AssignCString("FallingSnow");
-    desc.maxParticles = 200;
-    desc.centre[1] = 5.5f;
-    desc.extents[0] = 16.0f;
-    desc.extents[1] = 8.0f;
-    desc.extents[2] = 16.0f;
-    desc.minScale = 0.03f;
-    desc.maxScale = 0.07f;
-    desc.maxSpeed = 4.0f;
-    desc.maxSpinSpeed = 3.0f;
-    return desc;
-}
-
 Routine_Skating* SkatingRoutine()
 {
     const AIDirector* director = AIDirector::Of(Player());
@@ -144,22 +122,11 @@ void InstallSnowMachine()
         if (Tumbo* tumbo = Player())
             tumbo->GetCustomBehaviour().PlayAnimation(animation, wait, 1);
     };
-    hooks.createSnow = [] {
-        const ParticleEffectFallingDesc desc = SnowDescription();
-        for (int i = 0; i < kSnowEffects; ++i)
-            if (ParticleEffectFalling* effect = ParticleEffectFalling::CreateSnow(desc))
-                g_snow.push_back(effect);
-        return !g_snow.empty();
+    hooks.createSnow = GameCustomBehaviourWiring::CreateSnow;
+    hooks.setSnowRunning = [](void* effect, bool running) {
+        static_cast<ParticleEffectFalling*>(effect)->SetRunning(running);
     };
-    hooks.setSnowRunning = [](bool running) {
-        for (ParticleEffectFalling* effect : g_snow)
-            effect->SetRunning(running);
-    };
-    hooks.destroySnow = [] {
-        for (ParticleEffectFalling* effect : g_snow)
-            ParticleEffect::Destroy(effect);
-        g_snow.clear();
-    };
+    hooks.destroySnow = GameCustomBehaviourWiring::DestroySnow;
     hooks.showDecorations = [](bool show) { GameRenderEnvironment::showDecorations = show; };
     // The smoke overlay is the game's one smoke movie: it covers the view,
     // fades, and the movie's "SmokeCleared" unloads it (so the machine holds
@@ -196,26 +163,6 @@ void InstallSnowMachine()
     IceRink::InstallHooks(rink);
     IceRink::RegisterType();
 }
-
-// A gun whose network did not load keeps its parameters here and stands in
-// its "Default" state (a gun with its network asks its own character). Names are compared
-// as text; a gun has only a handful, so no lookup allocates.
-struct GunParameters {
-    static constexpr int kCount = 8;
-    const char* names[kCount] = {};
-    float values[kCount] = {};
-    float* Find(const char* name)
-    {
-        for (int i = 0; i < kCount; ++i) {
-            if (!names[i])
-                names[i] = name;
-            if (std::strcmp(names[i], name) == 0)
-                return &values[i];
-        }
-        return nullptr;
-    }
-};
-std::map<const DynamicObject*, GunParameters> g_gunParameters;
 
 // The awning's corners are joints of its model's skeleton: bound by name,
 // each at rest where the model puts it, and moved along the awning's up
@@ -267,15 +214,6 @@ void InstallAwning()
 void InstallBallGun()
 {
     BallGunHooks hooks;
-    hooks.getParameter = [](const DynamicObject* gun, const char* name) {
-        const float* value = g_gunParameters[gun].Find(name);
-        return value ? *value : 0.0f;
-    };
-    hooks.setParameter = [](DynamicObject* gun, const char* name, float value) {
-        if (float* slot = g_gunParameters[gun].Find(name))
-            *slot = value;
-    };
-    hooks.isNodeActive = [](const DynamicObject*, const char* node) { return std::string(node) == "Default"; };
     hooks.headPosition = [](const DynamicObject* gun, float out[3]) {
         float root[4];
         gun->GetRootPosition(root);
@@ -352,11 +290,6 @@ void InstallBallGun()
     Awning::RegisterType();
     Tool::RegisterType();
 }
-
-int32_t g_balloonMode = 0;
-// The pixel of the last tap, where the debug command blows a balloon up.
-float g_lastTap[2] = {0.0f, 0.0f};
-bool g_tapped = false;
 
 Balloon* AsBalloon(DynamicObject* object)
 {
@@ -501,16 +434,6 @@ void InstallInteractionBalloons()
 }
 
 } // namespace
-
-void GameBalloonWiring::SetBalloonMode(int32_t mode)
-{
-    g_balloonMode = mode;
-}
-
-int32_t GameBalloonWiring::GetBalloonMode()
-{
-    return g_balloonMode;
-}
 
 void GameBalloonWiring::Install()
 {
@@ -658,12 +581,11 @@ void GameBalloonWiring::Remove()
     g_touches.clear();
     // The interests go with the Tumbo's director.
     g_ownInterests.clear();
-    g_balloonMode = 0;
+    Balloon::SetMode(0);
     SnowMachine::InstallHooks({});
     IceRink::InstallHooks({});
     Awning::SetModelHooks(nullptr, nullptr);
     BallGun::InstallHooks({});
-    g_gunParameters.clear();
     DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kTool, nullptr);
@@ -675,7 +597,6 @@ void GameBalloonWiring::NotifyObjectRemoved(DynamicObject* object)
 {
     ForgetOwnInterest(object);
     Balloon::DetachFromObject(object);
-    g_gunParameters.erase(object);
 }
 
 int32_t GameBalloonWiring::CarryCrate()
@@ -764,18 +685,12 @@ void GameBalloonWiring::BalloonsToHands()
     Balloon::SpawnForCharacter(1, -1.0f);
 }
 
-void GameBalloonWiring::NoteTap(float x, float y)
-{
-    g_lastTap[0] = x;
-    g_lastTap[1] = y;
-    g_tapped = true;
-}
-
 Balloon* GameBalloonWiring::InflateAtLastTap()
 {
     // The ground under the pixel, as a resting finger's balloon finds it.
+    float tap[2];
     Vector4 ground;
-    if (!g_tapped || !CameraUtilities::RaycastFromScreen(g_lastTap[0], g_lastTap[1], &ground))
+    if (!Balloon::GetLastTap(tap) || !CameraUtilities::RaycastFromScreen(tap[0], tap[1], &ground))
         return nullptr;
     if (Balloon::GetCurrentType() < 0)
         Balloon::SetCurrentType(0);

@@ -30,15 +30,10 @@ int32_t CarryCrate();
 void DrawStrings();
 // A full balloon in each of the character's hands.
 void BalloonsToHands();
-// Balloon mode (the inventory's interactive balloon pick): while it is 1 a
-// resting finger blows up a balloon of the current kind.
-void SetBalloonMode(int32_t mode);
-int32_t GetBalloonMode();
-// Every tap's pixel is noted; the debug command blows a balloon of the
-// current kind (red when none is picked) up on the surface under the last
-// one, as the inventory's inflate does: it grows and flies off when full.
-// Null before any tap, when nothing is under it, or without the object file.
-void NoteTap(float x, float y);
+// The debug command blows a balloon of the current kind (red when none is
+// picked) up on the surface under the last tap the balloons noted, as the
+// inventory's inflate does: it grows and flies off when full. Null before
+// any tap, when nothing is under it, or without the object file.
 Balloon* InflateAtLastTap();
 // A ball gun 3 m beside the character; null without its object file.
 DynamicObject* PlaceBallGun();

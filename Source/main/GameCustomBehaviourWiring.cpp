@@ -16,7 +16,9 @@ namespace {
 // over: both must be set.
 constexpr uint32_t kHandOverFlags[2] = {11, 12};
 
-void* CreateSnow(const FallingSnowDescription& description)
+} // namespace
+
+void* GameCustomBehaviourWiring::CreateSnow(const FallingSnowDescription& description)
 {
     ParticleEffectFallingDesc desc;
     desc.name.AssignCString(description.name);
@@ -32,7 +34,10 @@ void* CreateSnow(const FallingSnowDescription& description)
     return ParticleEffectFalling::CreateSnow(desc);
 }
 
-} // namespace
+void GameCustomBehaviourWiring::DestroySnow(void* effect)
+{
+    ParticleEffect::Destroy(static_cast<ParticleEffectFalling*>(effect));
+}
 
 void GameCustomBehaviourWiring::Install()
 {
@@ -50,13 +55,13 @@ void GameCustomBehaviourWiring::Install()
         if (AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo()))
             director->RequestCustomBehaviour();
     };
-    hooks.createSnow = CreateSnow;
+    hooks.createSnow = GameCustomBehaviourWiring::CreateSnow;
     // The effect list steps every falling effect each frame; the action
     // keeps the snow over the camera.
     hooks.updateSnow = [](void* effect, float, const float centre[3]) {
         static_cast<ParticleEffectFalling*>(effect)->SetCentre(centre);
     };
-    hooks.destroySnow = [](void* effect) { ParticleEffect::Destroy(static_cast<ParticleEffectFalling*>(effect)); };
+    hooks.destroySnow = GameCustomBehaviourWiring::DestroySnow;
     hooks.cameraX = [] {
         const Camera* camera = CameraManager::GetRegistry().activeCamera;
         return camera ? camera->position.x : 0.0f;

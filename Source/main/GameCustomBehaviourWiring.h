@@ -4,8 +4,14 @@
 // player Tumbo to its custom-behaviour routine, "SnowFalling" makes snow fall
 // around the camera for as long as the action lives.
 
+struct FallingSnowDescription;
+
 namespace GameCustomBehaviourWiring {
 void Install();
+// A falling-snow effect of the description in the effect list (it steps
+// there every frame), as a handle for its object; null when none was made.
+void* CreateSnow(const FallingSnowDescription& description);
+void DestroySnow(void* effect);
 // Back to no answers; every effect an action made has gone with its object.
 void Uninstall();
 } // namespace GameCustomBehaviourWiring

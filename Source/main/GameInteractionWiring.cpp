@@ -90,7 +90,7 @@ void GameInteractionWiring::Install()
         return true;
     };
     hooks.showRipple = [](float x, float y) {
-        GameBalloonWiring::NoteTap(x, y);
+        Balloon::NoteTap(x, y);
         RenderSonar::CreateSonar(x, y);
     };
     hooks.itemCount = [](const char* name) {
@@ -98,7 +98,7 @@ void GameInteractionWiring::Install()
         InventoryManager* inventory = profile ? profile->inventory : nullptr;
         return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
     };
-    hooks.balloonMode = GameBalloonWiring::GetBalloonMode;
+    hooks.balloonMode = Balloon::GetMode;
     hooks.balloonName = [] { return Balloon::GetBalloonName(Balloon::GetCurrentType()); };
     hooks.awardInvestigatory = [](const float position[3], bool isNew, uint32_t flags) {
         InvestigatoryAchievement::Award(position, isNew, flags);

@@ -2,7 +2,7 @@
 
 #include "CameraManager.h"
 #include "DynamicObject/DynamicObject.h"
-#include "GameBalloonWiring.h"
+#include "Balloon/Balloon.h"
 #include "Quests/Component/QuestComponentInteraction.h"
 #include "Quests/Component/QuestComponentToys.h"
 #include "Quests/Component/QuestComponentUi.h"
@@ -14,6 +14,6 @@ void GameQuestQueries::Install()
         const auto* candidate = static_cast<const DynamicObject*>(object);
         return candidate && DynamicObject::Exists(candidate) ? candidate->GetSpecificationName() : nullptr;
     });
-    QuestComponentBalloon::SetPlacementQuery([] { return GameBalloonWiring::GetBalloonMode() == 1; });
+    QuestComponentBalloon::SetPlacementQuery([] { return Balloon::GetMode() == 1; });
     QuestComponentUi::SetMainCameraQuery([]() -> const Camera* { return CameraManager::GetRegistry().mainCamera; });
 }

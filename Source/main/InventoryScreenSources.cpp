@@ -496,7 +496,7 @@ Inv::Services Services()
     s.balloonType = Balloon::GetCurrentType;
     s.spawnBalloon = SpawnBalloon;
     s.clearSpawnedBalloons = ReleaseInflatingBalloons;
-    s.setInteractiveMode = GameBalloonWiring::SetBalloonMode;
+    s.setInteractiveMode = Balloon::SetMode;
     s.twitterAvailable = SocialNetworkingManager::IsTwitterAvailable;
     s.repairMode = [] {
         SocialData* social = SocialData::Get();
@@ -663,7 +663,7 @@ void InventoryScreenSources::Install()
     ScreenHome::Hooks home;
     home.placementActive = ObjectPlacementManager::HasSelected;
     home.openPlaceMode = [] { Inv::OpenPlaceMode(nullptr); };
-    home.interactionMode = GameBalloonWiring::GetBalloonMode;
+    home.interactionMode = Balloon::GetMode;
     home.interactiveOpen = Inv::InteractiveOpen;
     home.countByFactoryType = [](const char* type) { return DynamicObject::CountByFactoryType(type); };
     home.showDamage = [](const char* name, float start, float value, bool hasClose, bool hasProgressBar) {

@@ -19,7 +19,8 @@ class DynamicObject;
 class GameEventValue;
 struct TavJSONValue;
 
-// The falling snow the snow action makes.
+// One falling-snow effect: the snow action's (these numbers) or one of the
+// snow machines' (their own).
 struct FallingSnowDescription {
     const char* name = "FallingSnow";
     int32_t particles = 500;

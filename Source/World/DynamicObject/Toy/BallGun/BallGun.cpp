@@ -163,11 +163,33 @@ BallGun::~BallGun()
     BallGunCharacter::Destroy(m_character);
 }
 
+float BallGunKeptParameters::Get(const char* name) const
+{
+    for (int i = 0; i < kCount && names[i]; ++i)
+        if (std::strcmp(names[i], name) == 0)
+            return values[i];
+    return 0.0f;
+}
+
+void BallGunKeptParameters::Set(const char* name, float value)
+{
+    for (int i = 0; i < kCount; ++i) {
+        if (!names[i])
+            names[i] = name;
+        if (std::strcmp(names[i], name) == 0) {
+            values[i] = value;
+            return;
+        }
+    }
+}
+
 float BallGun::Parameter(const char* name) const
 {
     if (m_character)
         return m_character->GetParameter(name);
-    return g_hooks.getParameter ? g_hooks.getParameter(this, name) : 0.0f;
+    if (g_hooks.getParameter)
+        return g_hooks.getParameter(this, name);
+    return m_keptParameters.Get(name);
 }
 
 void BallGun::SetParameter(const char* name, float value)
@@ -176,13 +198,17 @@ void BallGun::SetParameter(const char* name, float value)
         m_character->SetParameter(name, value);
     else if (g_hooks.setParameter)
         g_hooks.setParameter(this, name, value);
+    else
+        m_keptParameters.Set(name, value);
 }
 
 bool BallGun::NodeActive(const char* node) const
 {
     if (m_character)
         return m_character->IsNodeActive(node);
-    return g_hooks.isNodeActive && g_hooks.isNodeActive(this, node);
+    if (g_hooks.isNodeActive)
+        return g_hooks.isNodeActive(this, node);
+    return std::strcmp(node, "Default") == 0;
 }
 
 float BallGun::EmotionClipDuration(const char* node) const

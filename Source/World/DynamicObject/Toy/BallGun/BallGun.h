@@ -6,8 +6,8 @@
 // start a sequence. Each shot is a use of the player's item; the shot that
 // uses the item up drops the coins of its shop entry, once, and a used-up
 // gun no longer fires on its own. Its animation network is its own
-// character's (BallGunCharacter); only when that network did not load do
-// the hooks GameMain installs answer for it. Main thread.
+// character's (BallGunCharacter); a gun whose network did not load keeps its
+// parameters itself and stands in its "Default" state. Main thread.
 
 #include "DynamicObject/DynamicObject.h"
 
@@ -57,11 +57,16 @@ float NextPeriod(float period, float deviation, float r);
 // What the gun asks of its animation network and of the systems above the
 // world; GameMain installs them. Each may be null.
 struct BallGunHooks {
+    // optional: a test seam standing in for a network; a gun asks its own
+    // network, and one whose network did not load keeps its parameters
+    // itself and stands in "Default"
     float (*getParameter)(const DynamicObject* gun, const char* name) = nullptr;
+    // optional: the same test seam
     void (*setParameter)(DynamicObject* gun, const char* name, float value) = nullptr;
     // optional: a test seam; a gun asks its own network, and one whose
     // network did not load has nothing to send the request to
     void (*request)(DynamicObject* gun, const char* name) = nullptr;
+    // optional: the same test seam
     bool (*isNodeActive)(const DynamicObject* gun, const char* node) = nullptr;
     // How long the node's emotion clip ("Bored" or "Cheeky") plays.
     // optional: a test seam; a gun reads its own network's clips, and one
@@ -85,6 +90,17 @@ struct BallGunHooks {
     bool (*shopCoinValue)(const char* itemId, int32_t* outCoins) = nullptr;
     // Coins that collect themselves after `autoCollect` seconds.
     void (*dropCoins)(const float position[3], int32_t value, float autoCollect) = nullptr;
+};
+
+// The parameters a gun without its network keeps. Names are compared as
+// text; a gun has only a handful, so no lookup allocates. A name past the
+// last slot is not kept (it reads 0).
+struct BallGunKeptParameters {
+    static constexpr int kCount = 8;
+    const char* names[kCount] = {};
+    float values[kCount] = {};
+    float Get(const char* name) const;
+    void Set(const char* name, float value);
 };
 
 class BallGun final : public DynamicObject {
@@ -144,6 +160,7 @@ private:
     void BaseForward(float out[3]) const;
 
     BallGunCharacter* m_character = nullptr;
+    BallGunKeptParameters m_keptParameters;
     BallGunData m_data;
     float m_idleTime = 0.0f;
     float m_fireSequenceTime = 0.0f;

@@ -37,6 +37,9 @@ constexpr float kPi = 3.14159265358979f;
 
 BalloonHooks g_hooks;
 int32_t g_currentKind = -1;
+int32_t g_mode = 0;
+float g_lastTap[2] = {0.0f, 0.0f};
+bool g_tapped = false;
 Balloon* g_head = nullptr;
 Balloon* g_tail = nullptr;
 int32_t g_count = 0;
@@ -151,6 +154,30 @@ void Balloon::SetCurrentType(int32_t kind)
 int32_t Balloon::GetCurrentType()
 {
     return g_currentKind;
+}
+
+void Balloon::SetMode(int32_t mode)
+{
+    g_mode = mode;
+}
+
+int32_t Balloon::GetMode()
+{
+    return g_mode;
+}
+
+void Balloon::NoteTap(float x, float y)
+{
+    g_lastTap[0] = x;
+    g_lastTap[1] = y;
+    g_tapped = true;
+}
+
+bool Balloon::GetLastTap(float out[2])
+{
+    out[0] = g_lastTap[0];
+    out[1] = g_lastTap[1];
+    return g_tapped;
 }
 
 void Balloon::InstallHooks(const BalloonHooks& hooks)

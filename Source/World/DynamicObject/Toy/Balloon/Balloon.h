@@ -111,6 +111,14 @@ public:
     // The kind new balloons take (the inventory screen's pick; -1 at start).
     static void SetCurrentType(int32_t kind);
     static int32_t GetCurrentType();
+    // Balloon mode (the inventory's interactive balloon pick): while it is
+    // 1 a resting finger blows up a balloon of the current kind; 0 at start.
+    static void SetMode(int32_t mode);
+    static int32_t GetMode();
+    // Every tap's pixel is noted, so that a balloon can be blown up under
+    // the last one; false before any tap.
+    static void NoteTap(float x, float y);
+    static bool GetLastTap(float out[2]);
     static void InstallHooks(const BalloonHooks& hooks);
     static const BalloonHooks& GetHooks();
 

@@ -3,11 +3,16 @@
 #include "Audio/ObjectAudio.h"
 #include "TavHashId.h"
 
+#include <vector>
+
 namespace pp = platform::physics;
 
 namespace {
 
 SnowMachineHooks g_hooks;
+// The shared snow's effects. A stopped snow is taken out of the weather
+// list and kept for the next switch-on.
+std::vector<void*> g_snow;
 bool g_snowExists = false;
 bool g_snowRunning = false;
 bool g_smokePlayed = false;
@@ -56,6 +61,7 @@ bool SnowMachine::SmokePlayed()
 
 void SnowMachine::ResetShared()
 {
+    DestroyEffects();
     g_snowExists = false;
     g_snowRunning = false;
     g_smokePlayed = false;
@@ -77,16 +83,36 @@ void SnowMachine::SetEffectsActive(bool on)
     SetEffect("SwitchOffAnim", on ? 0 : 1);
 }
 
+FallingSnowDescription SnowMachine::SnowDescription()
+{
+    FallingSnowDescription description;
+    description.particles = 200;
+    description.centre[1] = 5.5f;
+    description.extents[0] = 16.0f;
+    description.extents[1] = 8.0f;
+    description.extents[2] = 16.0f;
+    description.minScale = 0.03f;
+    description.maxScale = 0.07f;
+    description.maxSpeed = 4.0f;
+    description.minSpeed = 3.0f;
+    return description;
+}
+
 void SnowMachine::StartSnow(SnowMachine& machine, bool on)
 {
     if (!g_snowExists && g_hooks.createSnow) {
-        g_snowExists = g_hooks.createSnow();
+        const FallingSnowDescription description = SnowDescription();
+        for (int i = 0; i < kSnowEffects; ++i)
+            if (void* effect = g_hooks.createSnow(description))
+                g_snow.push_back(effect);
+        g_snowExists = !g_snow.empty();
         if (g_hooks.showDecorations)
             g_hooks.showDecorations(g_snowExists);
     }
     g_snowRunning = on;
-    if (g_snowExists && g_hooks.setSnowRunning)
-        g_hooks.setSnowRunning(on);
+    if (g_hooks.setSnowRunning)
+        for (void* effect : g_snow)
+            g_hooks.setSnowRunning(effect, on);
     ObjectAudio::PlayEvent(&machine.GetAudio(), TavHashId(on ? "TurnedOn" : "TurnedOff"), 0);
 }
 
@@ -152,8 +178,10 @@ void SnowMachine::OnSmokeCleared()
 
 void SnowMachine::DestroyEffects()
 {
-    if (g_snowExists && g_hooks.destroySnow)
-        g_hooks.destroySnow();
+    if (g_hooks.destroySnow)
+        for (void* effect : g_snow)
+            g_hooks.destroySnow(effect);
+    g_snow.clear();
     g_snowExists = false;
     g_snowRunning = false;
 }

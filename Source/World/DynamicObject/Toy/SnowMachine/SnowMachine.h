@@ -7,6 +7,7 @@
 // The first switch-on of a machine starts a 2.2 s timer after which the
 // full-screen smoke overlay plays, at most once in a run. Main thread.
 
+#include "DynamicObject/CustomBehaviour.h"
 #include "DynamicObject/DynamicObject.h"
 
 #include <cstdint>
@@ -18,11 +19,11 @@ struct SnowMachineHooks {
     // followed by a wait, each only when its routine allows it.
     void (*characterGoToIdle)() = nullptr;
     void (*characterPlayAnimation)(int32_t animation, float wait) = nullptr;
-    // The shared falling snow: made (true when it exists afterwards),
-    // started or stopped, and destroyed.
-    bool (*createSnow)() = nullptr;
-    void (*setSnowRunning)(bool running) = nullptr;
-    void (*destroySnow)() = nullptr;
+    // One falling-snow effect of the description (null when none was
+    // made), started or stopped, and destroyed.
+    void* (*createSnow)(const FallingSnowDescription& description) = nullptr;
+    void (*setSnowRunning)(void* effect, bool running) = nullptr;
+    void (*destroySnow)(void* effect) = nullptr;
     // The world's decorations show while snow exists.
     void (*showDecorations)(bool show) = nullptr;
     // The smoke overlay: loaded (once) and started; `cleared` is called
@@ -39,6 +40,9 @@ public:
     static constexpr float kFirstCycleTime = 5.0f;
     static constexpr float kSmokeDelay = 2.2f;
     static constexpr const char* kSmokeMovie = "Media/UI/Canvas/!effects/full_smoke.swf";
+    // The shared snow: this many effects over the courtyard.
+    static constexpr int kSnowEffects = 8;
+    static FallingSnowDescription SnowDescription();
 
     static void InstallHooks(const SnowMachineHooks& hooks);
     // The factory's maker (FactoryType "SnowMachine").

@@ -248,6 +248,53 @@ TEST_F(BallGunTest, ATappedGunTurnsAtMostHalfATurnASecondAndFiresOnceAligned)
     EXPECT_EQ(g_gun.balls, before + 1);
 }
 
+// A gun whose network did not load keeps its own turn and tilt and stands
+// in "Default": a tap turns it towards the character (at a right angle to
+// its base) and it fires once aligned, and it starts sequences on its own.
+TEST_F(BallGunTest, AGunWithoutItsNetworkKeepsItsOwnAimAndFiresOnceAligned)
+{
+    BallGunHooks hooks;
+    hooks.playerTargets = [](float hip[3], float cowl[3]) {
+        const float h[3] = {10.0f, 0.8f, 0.0f};
+        const float c[3] = {10.0f, 1.4f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            hip[i] = h[i];
+            cowl[i] = c[i];
+        }
+        return true;
+    };
+    hooks.fireBall = [](DynamicObject*, const char*, const float*, const float*) {
+        ++g_gun.balls;
+        return true;
+    };
+    BallGun::InstallHooks(hooks);
+    BallGun* gun = Make();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->GetCharacter(), nullptr);
+    gun->OnTapped();
+    EXPECT_TRUE(gun->IsFiring());
+    int frames = 0;
+    while (g_gun.balls == 0 && frames < 300) {
+        gun->Update(1.0f / 30.0f);
+        ++frames;
+    }
+    EXPECT_EQ(g_gun.balls, 1);
+    // A quarter turn at half a turn a second, then the shot's delay.
+    EXPECT_GE(frames, 15);
+    EXPECT_LT(frames, 60);
+    while (gun->IsFiring() && frames < 600) {
+        gun->Update(1.0f / 30.0f);
+        ++frames;
+    }
+    // Standing in "Default", the idle gun starts its next sequence itself.
+    int idle = 0;
+    while (!gun->IsFiring() && idle < 400) {
+        gun->Update(1.0f / 30.0f);
+        ++idle;
+    }
+    EXPECT_TRUE(gun->IsFiring());
+}
+
 TEST_F(BallGunTest, TheShotThatUsesTheItemUpPaysOnceAndAUsedUpGunStopsFiringOnItsOwn)
 {
     BallGun* gun = Make();

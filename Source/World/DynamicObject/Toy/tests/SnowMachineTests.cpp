@@ -13,7 +13,10 @@ using namespace balloontest;
 struct SnowAnswers {
     std::vector<std::pair<std::string, int32_t>> effects; // name, state
     int32_t snowMade = 0;
-    std::vector<bool> running;
+    int32_t snowDestroyed = 0;
+    int32_t particles = 0;
+    // What each start or stop reached: the effect's index and the state.
+    std::vector<std::pair<int32_t, bool>> running;
     std::vector<bool> decorations;
     int32_t smokes = 0;
     int32_t unloads = 0;
@@ -21,6 +24,7 @@ struct SnowAnswers {
     std::vector<std::string> character;
 };
 SnowAnswers g_snow;
+int s_effects[SnowMachine::kSnowEffects] = {};
 
 class SnowMachineTest : public BalloonTest {
 protected:
@@ -39,11 +43,15 @@ protected:
         hooks.characterPlayAnimation = [](int32_t animation, float wait) {
             g_snow.character.push_back("play " + std::to_string(animation) + " " + std::to_string(wait));
         };
-        hooks.createSnow = [] {
-            ++g_snow.snowMade;
-            return true;
+        // Each effect's handle is its index in a table of the test's.
+        hooks.createSnow = [](const FallingSnowDescription& description) -> void* {
+            g_snow.particles = description.particles;
+            return &s_effects[g_snow.snowMade++ % SnowMachine::kSnowEffects];
         };
-        hooks.setSnowRunning = [](bool on) { g_snow.running.push_back(on); };
+        hooks.setSnowRunning = [](void* effect, bool on) {
+            g_snow.running.emplace_back(static_cast<int32_t>(static_cast<int*>(effect) - s_effects), on);
+        };
+        hooks.destroySnow = [](void*) { ++g_snow.snowDestroyed; };
         hooks.showDecorations = [](bool show) { g_snow.decorations.push_back(show); };
         hooks.startSmoke = [](void (*cleared)()) {
             ++g_snow.smokes;
@@ -92,12 +100,25 @@ TEST_F(SnowMachineTest, TwoTapsSwitchItOnAndOffAndTheSnowKeepsExisting)
     EXPECT_FALSE(machine->IsOn());
     EXPECT_TRUE(SnowMachine::SnowExists());
     EXPECT_FALSE(SnowMachine::SnowRunning());
-    EXPECT_EQ(g_snow.snowMade, 1);
-    EXPECT_EQ(g_snow.running, (std::vector<bool>{true, false}));
+    // Eight effects of 200 flakes, made once: every one started, then every
+    // one stopped.
+    EXPECT_EQ(g_snow.snowMade, 8);
+    EXPECT_EQ(g_snow.particles, 200);
+    std::vector<std::pair<int32_t, bool>> expected;
+    for (bool on : {true, false})
+        for (int32_t i = 0; i < 8; ++i)
+            expected.emplace_back(i, on);
+    EXPECT_EQ(g_snow.running, expected);
     EXPECT_EQ(Played("SwitchOffAnim"), 1);
     EXPECT_EQ(g_snow.character, (std::vector<std::string>{"play 0 1.000000", "idle"}));
     SnowMachine::DestroyEffects();
     EXPECT_FALSE(SnowMachine::SnowExists());
+    EXPECT_EQ(g_snow.snowDestroyed, 8);
+    // A new switch-on makes the snow again, no more of it than before.
+    machine->OnTapped();
+    EXPECT_EQ(g_snow.snowMade, 16);
+    SnowMachine::DestroyEffects();
+    EXPECT_EQ(g_snow.snowDestroyed, 16);
 }
 
 TEST_F(SnowMachineTest, TheShootPlaysOnceACycleFirstAfterOneSecondAndTheBurstsAfterOneAndThreeQuarters)
