@@ -79,10 +79,10 @@ void TumboRadar::Update(float dt)
         requests |= kDriveSplitBody;
     if (!calm && total > m_minorImpulseThreshold)
         requests |= kDriveSomatra;
-    // The soft drive does not play the animation states: asked for on the
-    // way past an object it would stop a walk dead, and the walk's drive
-    // keeps the body up by itself. A fight always has its object near and
-    // would stand still in its stance.
+    // Not asked for on the way past an object: the walk's own drive keeps
+    // the body up by itself, and a switch mid-stride would hand the walk to
+    // a looser hold. A fight always has its object near and would stand
+    // still in its stance.
     const bool walking = m_host.HasUnionFlag(LOCOMOTION) || m_host.HasUnionFlag(TO_LOCOMOTION) ||
                          m_host.HasUnionFlag(TO_IDLE);
     if (near && !walking && !m_host.HasUnionFlag(SLEEPING) && !m_host.HasUnionFlag(FORWARD_FLIP) &&
