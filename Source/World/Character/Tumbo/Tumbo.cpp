@@ -725,8 +725,14 @@ void Tumbo::CarryBodyByRootMotion()
                          HasFlag(AnimNetworkInstance::kAllFlags, TO_IDLE) ||
                          HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING);
     // The navigator's corrections go with a walk, its stop and a step; in
-    // the idle nothing of the body's would take them.
-    QMP::Vector3 carry = walking ? m_rootMotionStep : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    // the idle nothing of the body's would take them. One begun in a walk or
+    // a step runs to its end: a step's correction comes with its last
+    // frames, and the blend back to idle would otherwise drop all but the
+    // first share of it.
+    const bool moving = m_rootMotionStep.x != 0.0f || m_rootMotionStep.z != 0.0f;
+    m_carryingCorrection = moving && (walking || m_carryingCorrection);
+    QMP::Vector3 carry = m_carryingCorrection ? m_rootMotionStep : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    SlideTrajectory(carry);
     bool animated = false;
     if (m_ids.animationStates != KR::kInvalidNodeID) {
         const KR::NodeBinEntry* entry =
