@@ -1,6 +1,7 @@
 #include "Routine_InterestingObject.h"
 
 #include "AnimationStateFlag.h"
+#include "CharacterNavigator.h"
 #include "ObjectRoutineWorld.h"
 #include "RoutineSteps.h"
 
@@ -110,6 +111,12 @@ void Routine_InterestingObject::Update(float dt)
             const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
             if ((h.x - p.x) * (h.x - p.x) + (h.z - p.z) * (h.z - p.z) < kGrabReach * kGrabReach)
                 GrabStep();
+            else if (services.GetNavigatorState() == CharacterNavigator::kMoveOver)
+                // The walk is over out of reach (short of a spot it could not
+                // get nearer, or given up on): the next update walks again
+                // from here, where the object is now, rather than wait for
+                // good on a move that will not go on.
+                services.StopNavigator();
         }
         if (m_state == 0 && (InMain(GRABBING) || services.HasFlag(RoutineServices::kDestination, GRABBING))) {
             services.StopNavigator();

@@ -363,6 +363,34 @@ TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetre)
     }
 }
 
+// A walk over out of reach of the bar (the navigator could get no nearer,
+// or gave it up) is not waited on for good: the next update walks again,
+// to where the object is then, and from within reach the grab goes on.
+TEST_F(InterestingObjectTest, AWalkOverOutOfReachIsWalkedAgainToWhereTheObjectIsNow)
+{
+    Routine_InterestingObject& grab = Begin();
+    ASSERT_EQ(world.goTos.size(), 1u);
+    world.endShort = true;
+    grab.CallUpdate(0.1f);
+    EXPECT_EQ(world.navState, -1) << "the move over short is stopped";
+    EXPECT_EQ(grab.GetState(), 0);
+    world.endShort = false;
+    objects.grabPoints[Obj(2)][0].position = QMP::Vector3(0.5f, 1.0f, 2.5f, 1.0f);
+    grab.CallUpdate(0.1f);
+    ASSERT_EQ(world.goTos.size(), 2u);
+    EXPECT_EQ(world.goTos.back().first.x, 0.5f);
+    EXPECT_EQ(world.goTos.back().first.z, 2.5f);
+    // Over within reach: the grab, not another walk.
+    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.5f, 1.0f, 2.2f, 1.0f);
+    world.endShort = true;
+    grab.CallUpdate(0.1f);
+    EXPECT_EQ(world.Count("StartGrab"), 1);
+    EXPECT_EQ(world.navState, 2);
+    grab.CallUpdate(0.1f);
+    EXPECT_EQ(world.goTos.size(), 2u);
+    grab.Deactivate();
+}
+
 TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
 {
     struct Case {
