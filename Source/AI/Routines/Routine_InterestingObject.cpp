@@ -164,6 +164,11 @@ void Routine_InterestingObject::GrabStep()
     if (m_holding || flat >= kGrabReach) {
         const float dy = h.y - p.y;
         if (m_holding && std::sqrt(dx * dx + dy * dy + dz * dz) > kLetGoDistance) {
+            // Dragged beyond arm's reach: the hands let go of it (tied on,
+            // they would hold the object and the network would count them
+            // holding for as long as the player drags, the Tumbo towed
+            // behind), and the network's count of holding hands falls.
+            ReleaseJoints();
             if (InMain(GRABBING)) {
                 if (services.GetParameter(kHandsHolding) <= 0.0f) {
                     m_state = 2;

@@ -409,12 +409,16 @@ TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
         world.requests.clear();
         Routine_InterestingObject& grab = Begin();
         objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+        // Within reach: the grab is asked for and the hands tied on.
+        grab.CallUpdate(0.1f);
+        ASSERT_TRUE(grab.HasJoints());
         world.parameters["ControlParameters|NumHandsHolding"] = 2.0f;
         world.main = {GRABBING};
         grab.CallUpdate(0.1f);
         ASSERT_EQ(grab.GetState(), 1);
         grab.CallUpdate(0.1f);
         ASSERT_TRUE(grab.IsHolding());
+        ASSERT_TRUE(grab.HasJoints());
         // The player drags the object 1.5 m away.
         objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 3.3f, 1.0f))};
         world.parameters["ControlParameters|NumHandsHolding"] = c.hands;
@@ -422,6 +426,9 @@ TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
         grab.CallUpdate(0.1f);
         EXPECT_EQ(grab.GetState(), c.state);
         EXPECT_EQ(world.Count("StopGrabFollowAnimation"), c.state == 2 ? 1 : 0);
+        // Dragged beyond arm's reach, the hands are no longer tied to it.
+        EXPECT_FALSE(grab.HasJoints());
+        EXPECT_TRUE(objects.liveJoints.empty());
         world.main.clear();
         grab.Deactivate();
         objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 2.0f, 1.0f))};
