@@ -935,3 +935,78 @@ TEST_F(InteractionGameTest, TheDebugCommandBlowsABalloonUpWhereTheLastTapLanded)
 }
 
 } // namespace
+
+// The crate nearest a screen point among the returning player's crates.
+DynamicObject* CrateNear(const platform::shell::Point& near)
+{
+    DynamicObject* best = nullptr;
+    float closest = 1e9f;
+    for (DynamicObject* object : DynamicObject::GetAllObjects()) {
+        platform::shell::Point at;
+        if (!object || object->IsDestroyed() || std::string(object->GetSpecificationName()) != "Crate" ||
+            !Pixel(object->GetPosition(), &at))
+            continue;
+        if (const float d = std::hypot(at.x - near.x, at.y - near.y); d < closest) {
+            closest = d;
+            best = object;
+        }
+    }
+    return best;
+}
+
+// The returning player's crate that stands alone at the front left of the
+// courtyard: a finger held on it takes it, the crate rises and slides with
+// the finger, and once let go it drops where the finger left it.
+TEST_F(InteractionGameTest, AHeldCrateFollowsTheFingerAndDropsWhereItIsLetGo)
+{
+    DynamicObject* crate = CrateNear({0.25f * kWidth, 0.85f * kHeight});
+    ASSERT_NE(crate, nullptr);
+    const QMP::Vector3 start = crate->GetPosition();
+    ASSERT_LT(start.y, 0.35f) << "the crate does not stand on the ground";
+    // Held above its middle: a finger pulling a grounded object down slides
+    // it away instead of lifting it.
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(QMP::Vector3(start.x, start.y + 0.2f, start.z), &at));
+    ASSERT_GT(at.x, 0.0f);
+    ASSERT_LT(at.x, static_cast<float>(kWidth));
+    ASSERT_LT(at.y, static_cast<float>(kHeight));
+
+    finger_ = at;
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the crate:" << Holding();
+    EXPECT_LT(Horizontal(crate->GetPosition(), start), 0.05f) << "the crate moved before the finger did";
+
+    // Up and to the right, 3 pixels a frame each way (a finger held still
+    // would open the place mode), then held there.
+    Move(6, 3.0f, -3.0f, 20);
+    Frames(game.Driver(), 15);
+    const platform::shell::Point held = finger_;
+    const QMP::Vector3 lifted = crate->GetPosition();
+    platform::shell::Point seen;
+    ASSERT_TRUE(Pixel(lifted, &seen));
+    EXPECT_NEAR(seen.x - at.x, held.x - at.x, 10.0f) << "the crate did not follow the finger across";
+    EXPECT_NEAR(seen.y - at.y, held.y - at.y, 10.0f) << "the crate did not follow the finger up";
+    EXPECT_GT(lifted.y, start.y + 0.3f);
+    EXPECT_GT(Horizontal(lifted, start), 0.3f);
+
+    // Let go of with the finger still: dropped, and it comes down below
+    // where the finger left it.
+    game.Driver().TouchEnded(6);
+    Frames(game.Driver(), 2);
+    const std::vector<std::string> events = TouchEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "52,3");
+    EXPECT_EQ(events.back(), "54,2");
+    Frames(game.Driver(), 60);
+    const QMP::Vector3 landed = crate->GetPosition();
+    EXPECT_LT(landed.y, 0.35f) << "the crate did not come down";
+    // Straight down across the view; along the view's depth it carries on a
+    // little, as the drag was still drawing it towards the courtyard's
+    // nearest resting place when let go.
+    EXPECT_NEAR(landed.x, lifted.x, 0.15f) << "the crate did not drop where it was let go";
+    EXPECT_LT(Horizontal(landed, lifted), 1.0f) << "the crate did not drop where it was let go";
+    EXPECT_GT(Horizontal(landed, start), 0.3f);
+    ASSERT_TRUE(Pixel(landed, &seen));
+    EXPECT_NEAR(seen.x, held.x, 25.0f);
+}
