@@ -735,8 +735,9 @@ void Tumbo::CarryBodyByRootMotion()
     constexpr float kCarriedStep = 1.0e-4f;
     const bool moving = m_rootMotionStep.x * m_rootMotionStep.x + m_rootMotionStep.z * m_rootMotionStep.z >
                         kCarriedStep * kCarriedStep;
-    m_carryingCorrection =
-        moving && (HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING) || m_carryingCorrection);
+    m_carryingCorrection = moving && (HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING) ||
+                                      HasFlag(AnimNetworkInstance::kAllFlags, FIGHTING_PUNCH) ||
+                                      m_carryingCorrection);
     QMP::Vector3 carry =
         walking || m_carryingCorrection ? m_rootMotionStep : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     if (m_carryingCorrection)
