@@ -216,15 +216,21 @@ TEST(MotionGameTest, ATapOnTheDummyStartsAFightInWhichTheTumboTurnsToItAndStrike
     AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
     ASSERT_NE(instance, nullptr);
     const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
-    // The moves the fight can throw at the dummy, each its own clip node.
+    // The moves the fight can throw at the dummy, each its own clip node:
+    // the jab and the cross from the guard, and their mirrors from the
+    // mirrored guard, which strike with the other hand.
     const char* const attacks[] = {"AnimationStates|Fighting|Fighting|Action|_15003_PunchBag_Punch_Jab_Left",
-                                   "AnimationStates|Fighting|Fighting|Action|_15006_PunchBag_Punch_Hard_Right"};
-    uint16_t attackNodes[2];
-    for (int32_t a = 0; a < 2; ++a) {
+                                   "AnimationStates|Fighting|Fighting|Action|_15006_PunchBag_Punch_Hard_Right",
+                                   "AnimationStates|Fighting|Fighting|Action|_15247_Punchbag_Newbie_Jab",
+                                   "AnimationStates|Fighting|Fighting|Action|_15248_Punchbag_Newbie_Cross"};
+    constexpr int32_t kAttacks = 4;
+    const int32_t striking[kAttacks] = {0, 1, 1, 0};
+    uint16_t attackNodes[kAttacks];
+    for (int32_t a = 0; a < kAttacks; ++a) {
         attackNodes[a] = def->getNodeIDFromNodeName(attacks[a]);
         ASSERT_NE(attackNodes[a], KR::kInvalidNodeID) << attacks[a];
     }
-    const uint16_t guard = def->getNodeIDFromNodeName(kGuardNode);
+    const uint16_t guards[2] = {def->getNodeIDFromNodeName(kGuardNode), def->getNodeIDFromNodeName(kMirroredGuardNode)};
 
     auto ahead = [tumbo](const QMP::Vector3& point) { return HandFromRoot(*tumbo, point).ahead; };
     auto towardDummy = [&] {
@@ -264,10 +270,10 @@ TEST(MotionGameTest, ATapOnTheDummyStartsAFightInWhichTheTumboTurnsToItAndStrike
     for (int32_t i = 0; i < 3600; ++i) {
         game.Driver().Step(1);
         if (thrown < 0) {
-            if (instance->IsNodeActive(guard) == 1)
+            if (instance->IsNodeActive(guards[0]) == 1 || instance->IsNodeActive(guards[1]) == 1)
                 for (int32_t hand = 0; hand < 2; ++hand)
                     guardReach[hand] = ahead(tavtest::LimbEnd(*tumbo, hand));
-            for (int32_t a = 0; a < 2 && thrown < 0; ++a)
+            for (int32_t a = 0; a < kAttacks && thrown < 0; ++a)
                 if (instance->IsNodeActive(attackNodes[a]) == 1) {
                     thrown = a;
                     facing = towardDummy();
@@ -276,15 +282,16 @@ TEST(MotionGameTest, ATapOnTheDummyStartsAFightInWhichTheTumboTurnsToItAndStrike
         }
         if (instance->IsNodeActive(attackNodes[thrown]) != 1)
             break;
-        reach = std::max(reach, ahead(tavtest::LimbEnd(*tumbo, thrown)));
+        reach = std::max(reach, ahead(tavtest::LimbEnd(*tumbo, striking[thrown])));
     }
     ASSERT_GE(thrown, 0) << "no attack thrown at the dummy";
     EXPECT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kDummy);
     EXPECT_GT(facing, 0.7f) << "struck facing " << std::acos(std::clamp(facing, -1.0f, 1.0f)) << " rad off the dummy";
     // The jab's lead hand or the cross's rear hand (limb 0 the left arm, 1
     // the right) goes out well past where the guard held it.
-    EXPECT_GT(reach, guardReach[thrown] + 0.15f)
-        << "the striking hand went out to " << reach << " m ahead, the guard held it at " << guardReach[thrown];
+    EXPECT_GT(reach, guardReach[striking[thrown]] + 0.15f)
+        << "the striking hand went out to " << reach << " m ahead, the guard held it at "
+        << guardReach[striking[thrown]];
     director->RequestStopCurrentRoutine();
     game.App().Terminate();
 }

@@ -507,7 +507,7 @@ void Routine_Fighting::Fight(float dt)
     if (dt > 0.0f)
         w->UpdateTargetMotion(m_target, dt);
 
-    if (m_hitThisFrame) {
+    if (m_hitThisFrame || (m_strikingPartTouched && w->HasSampledEvent(kEventStrike, nullptr))) {
         RegisterStrike();
     } else if (punching) {
         m_shuffleTimer = 0.0f;
@@ -934,17 +934,23 @@ void Routine_Fighting::StartAttack(int32_t moveIndex, const QMP::Vector3& aim, c
     m_attackSlide = slide;
     m_attackResult = 0;
     m_strikeRegistered = false;
+    m_strikingPartTouched = false;
 }
 
 bool Routine_Fighting::OnContact(const void* characterShape, const void* otherShape, const QMP::Vector3& normal,
                                  const QMP::Vector3& position)
 {
     FightingWorld* w = g_world;
-    if (!w || !m_target || !w->HasSampledEvent(kEventStrike, nullptr))
+    if (!w || !m_target)
         return m_hitThisFrame;
     const FightMove* move = w->GetMove(m_currentMove);
     if (!move || !w->IsRigPart(characterShape, RigPartOfJoint(move->joint, m_mirrored)))
         return m_hitThisFrame;
+    if (!w->HasSampledEvent(kEventStrike, nullptr)) {
+        if (m_attacking && m_attackResult == 0)
+            m_strikingPartTouched = true;
+        return m_hitThisFrame;
+    }
     QMP::Vector3 trackerPosition;
     QMP::Vector3 velocity;
     w->GetTracker(TrackerOfJoint(move->joint, m_mirrored), &trackerPosition, &velocity);

@@ -192,6 +192,10 @@ private:
     float m_attackDuration = 0.0f;
     float m_slideDuration = 0.0f;
     bool m_strikeRegistered = false;
+    // The striking part was on the target before the strike frame: a target
+    // pressed against the guard is driven off by the swing itself, and is
+    // struck though nothing of it is left under the fist at the hit.
+    bool m_strikingPartTouched = false;
     int32_t m_attackResult = -1;
     int32_t m_moveCount = 0;
     int32_t m_chosenMove = 0;

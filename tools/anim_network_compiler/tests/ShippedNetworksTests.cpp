@@ -955,6 +955,19 @@ std::vector<Move> routineMoves()
                     {fight, {"PunchBagAction", {{"ControlParameters|PunchbagAction", index}}, nullptr, paths.back().c_str()}},
                     clip, nullptr};
     };
+    // From the mirrored guard the same move plays its mirror, striking with
+    // the other side.
+    auto mirroredAttack = [&](const char* name, float index, const char* node, const char* clip,
+                              const char* mirrorOf) {
+        static std::vector<std::string> paths;
+        paths.push_back(at(kFight, "Action|") + node);
+        return Move{name, fighting,
+                    {{"BeginFighting", {{"ControlParameters|MirrorFightingStance", 1.0f}}, nullptr, mirroredGuard.c_str()},
+                     {"PunchBagAction",
+                      {{"ControlParameters|MirrorFightingStance", 1.0f}, {"ControlParameters|PunchbagAction", index}},
+                      nullptr, paths.back().c_str()}},
+                    clip, mirrorOf};
+    };
     // A turn on the spot in the guard, by the angle the shuffle asks for
     // (negative: the facing it wants lies to its left; read mirrored in the
     // mirrored guard).
@@ -995,6 +1008,13 @@ std::vector<Move> routineMoves()
         attack("front kick", 2, "_15223_HighFrontKick_PoseSwitch", "frontkick.qsa"),
         attack("knee", 3, "_15107_PunchBag_Knee_R", "knee.qsa"),
         attack("head butt", 4, "_15201_HeadButt", "headbutt.qsa"),
+        mirroredAttack("mirrored jab", 0, "_15247_Punchbag_Newbie_Jab", "jab_mirror.qsa", "jab.qsa"),
+        mirroredAttack("mirrored cross", 1, "_15248_Punchbag_Newbie_Cross", "cross_mirror.qsa", "cross.qsa"),
+        mirroredAttack("mirrored front kick", 2, "_15250_Punchbag_Newbie_FrontKick", "frontkick_mirror.qsa",
+                       "frontkick.qsa"),
+        mirroredAttack("mirrored knee", 3, "_15249_Punchbag_Newbie_Kick", "knee_mirror.qsa", "knee.qsa"),
+        mirroredAttack("mirrored head butt", 4, "_15243_PB_Spinning_Face_Breaker", "headbutt_mirror.qsa",
+                       "headbutt.qsa"),
         turn("turn left", 0.0f, -90.0f, "_15234_ShuffleTwist_Left90", "turnleft90.qsa", nullptr),
         turn("turn right", 0.0f, 90.0f, "_15236_ShuffleTwist_Right90", "turnright90.qsa", nullptr),
         turn("turn about", 0.0f, -180.0f, "_15235_ShuffleTwist_Left180", "turnleft180.qsa", nullptr),

@@ -324,6 +324,35 @@ TEST(FightHit, TwoContactsInOneStrikeCountOnce)
     EXPECT_EQ(f.Hit().GetAttackResult(), 1);
 }
 
+// A target pressed against the striking hand as the swing begins is driven
+// off by the swing before the strike frame: the strike counts it (and gives
+// no second push); the other hand's touch is no strike of the move.
+TEST(FightHit, ATargetTheStrikingHandTouchedBeforeTheStrikeFrameIsStruck)
+{
+    struct Case {
+        const char* part;
+        bool hit;
+    };
+    for (const Case c : {Case{"lf_hand", true}, Case{"rt_hand", false}}) {
+        SCOPED_TRACE(c.part);
+        Fixture f;
+        StartOneAttack(f);
+        f.Hit().CallUpdate(kStep); // the attack animation begins
+        ASSERT_TRUE(f.Hit().IsAttacking());
+        EXPECT_FALSE(f.Hit().OnContact(c.part, nullptr, QMP::Vector3(0.0f, 0.0f, 1.0f), f.crate.position));
+        f.Hit().CallUpdate(kStep);
+        EXPECT_TRUE(g_attackEnds.empty());
+        // The strike frame comes with nothing left under the fist.
+        f.world.events.insert(46);
+        for (int32_t frame = 0; frame < 120 && g_attackEnds.empty(); ++frame)
+            f.Hit().CallUpdate(kStep);
+        ASSERT_EQ(g_attackEnds.size(), 1u);
+        EXPECT_EQ(g_attackEnds[0].hit, c.hit);
+        EXPECT_EQ(f.Hit().GetAttackResult(), c.hit ? 1 : 2);
+        EXPECT_EQ(f.crate.strikes, 0);
+    }
+}
+
 TEST(FightHit, AQualityMoveDrawsItsTrailWhileTheTrailEventLasts)
 {
     Fixture f;
