@@ -3,7 +3,8 @@
 // borrow), and its left hand goes out toward the glass and back; at the
 // courtyard's dummy it takes its own guard, on the side the fight gives it;
 // tapped, the dummy stays on its feet and the Tumbo turns to it and strikes
-// with the move's own clip.
+// with the move's own clip, its head on the dummy, whose navigation obstacle
+// is lifted for the fight.
 
 #include "AIDirector.h"
 #include "AnimNetworkCache.h"
@@ -12,6 +13,7 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "Dummy/Dummy.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/NavigationComponent.h"
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -293,6 +295,88 @@ TEST(MotionGameTest, ATapOnTheDummyStartsAFightInWhichTheTumboTurnsToItAndStrike
         << "the striking hand went out to " << reach << " m ahead, the guard held it at "
         << guardReach[striking[thrown]];
     director->RequestStopCurrentRoutine();
+    game.App().Terminate();
+}
+
+// How squarely, on the ground's plane, the Tumbo's head faces the point: the
+// cosine between the head top bone's forward and the way from the head to
+// the point (1 straight at it).
+float HeadToward(const Tumbo& tumbo, const QMP::Vector3& point)
+{
+    const QMP::Vector3 forward = tumbo.GetHeadDirection();
+    const QMP::Vector3 head = tumbo.GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    const float dx = point.x - head.x;
+    const float dz = point.z - head.z;
+    const float way = std::hypot(dx, dz);
+    const float flat = std::hypot(forward.x, forward.z);
+    return way > 0.0f && flat > 0.0f ? (dx * forward.x + dz * forward.z) / (way * flat) : -1.0f;
+}
+
+// A returning player taps the courtyard's dummy: while the Tumbo fights it,
+// its head turns to look at the dummy and the dummy's navigation obstacle is
+// lifted, so that the Tumbo's path may lead right up to it; once the fight
+// is over the obstacle stands again.
+TEST(MotionGameTest, TheDummyATapSetsTheTumboFightingIsLookedAtAndLetThroughUntilTheFightEnds)
+{
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 320;
+    tavtest::HeadlessGame game({.pixelWidth = kWidth, .pixelHeight = kHeight});
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
+    game.Driver().Step(60);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    auto* dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
+    ASSERT_NE(dummy, nullptr);
+    const NavigationComponent* obstacle = dummy->GetNavigation();
+    ASSERT_NE(obstacle, nullptr);
+    // Before the tap the dummy stands in the Tumbo's way, and the Tumbo
+    // looks elsewhere.
+    EXPECT_FALSE(obstacle->IsSuspended());
+    const float before = HeadToward(*tumbo, dummy->GetPosition());
+    ASSERT_LT(before, 0.5f);
+
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(dummy->GetPosition(), kWidth, kHeight, &at));
+    game.Driver().TouchBegan(1, at);
+    game.Driver().Step(2);
+    game.Driver().TouchEnded(1);
+    game.Driver().Step(2);
+    ASSERT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kDummy);
+
+    float looking = -1.0f;
+    bool suspendedThroughout = true;
+    int32_t frames = 0;
+    float lead = -2.0f;
+    int32_t facingFrames = 0;
+    for (; frames < 20000 && director->GetCurrentRoutineKind() == RoutineKind::kDummy; ++frames) {
+        game.Driver().Step(1);
+        if (director->GetCurrentRoutineKind() != RoutineKind::kDummy)
+            break;
+        suspendedThroughout = suspendedThroughout && obstacle->IsSuspended();
+        const float head = HeadToward(*tumbo, dummy->GetPosition());
+        looking = std::max(looking, head);
+        const QMP::Vector3 root = tumbo->GetRootPosition();
+        const QMP::Vector3 d = dummy->GetPosition();
+        const QMP::Vector3 facing = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+        const float body = (d.x - root.x) * facing.x + (d.z - root.z) * facing.z;
+        const float len = std::hypot(d.x - root.x, d.z - root.z);
+        const float bodyToward = len > 0.0f ? body / len : 1.0f;
+        lead = std::max(lead, head - bodyToward);
+        if (head > 0.9f)
+            ++facingFrames;
+    }
+    EXPECT_TRUE(suspendedThroughout);
+    EXPECT_GT(looking, 0.95f) << "the head faced " << std::acos(std::clamp(looking, -1.0f, 1.0f))
+                              << " rad off the dummy at best (before the tap: " << before << ")";
+    // The head keeps to the dummy (within 25 degrees) for most of the fight,
+    // and turns to it ahead of the body while the body shuffles round.
+    EXPECT_GT(facingFrames * 2, frames) << facingFrames << " of " << frames << " frames";
+    EXPECT_GT(lead, 0.2f);
+    ASSERT_NE(director->GetCurrentRoutineKind(), RoutineKind::kDummy) << "the fight never ended";
+    EXPECT_FALSE(obstacle->IsSuspended());
     game.App().Terminate();
 }
 

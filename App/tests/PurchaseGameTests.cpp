@@ -1,7 +1,8 @@
 // A store purchase in the whole program, headless: the program's command
 // buys the sample gem pack, the sandbox store asks the buyer, the gems
 // arrive once with the till's sound and the game says the purchase is
-// complete.
+// complete. Restores give back only purchases that are kept, and the game
+// sells none: its settings offer no restore.
 
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
@@ -70,6 +71,49 @@ TEST(PurchaseGameTest, TheBuyCommandCreditsTheGemPackOnce)
     // the purchase state file.
     EXPECT_EQ(TavIAP::GetPurchaseCount(), 0u);
 
+    EXPECT_EQ(platform::store::DefaultStore().PendingTransactionCount(), 0u);
+}
+
+// Restores give back only purchases that are kept (products the store
+// does not use up); the game sells its gems and coins as packs that are used
+// up. A returning player who has just bought gems opens the settings: the
+// menu offers no restore, and the gems stay as bought, neither lost nor
+// given twice.
+TEST(PurchaseGameTest, TheSettingsOfferNoRestoreWhenTheStoreSellsOnlyPacksThatAreUsedUp)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    const int32_t gems = CurrencyManager::GetGems();
+    TavAppCallbackData url{};
+    url.text = "tumbo://buy-gems";
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+    for (int i = 0; i < 120 && platform::store::SandboxAskedText().empty(); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(platform::store::SandboxAnswerAsked(true));
+    for (int i = 0; i < 60 && CurrencyManager::GetGems() == gems; ++i)
+        game.Driver().Step(1);
+    ASSERT_EQ(CurrencyManager::GetGems(), gems + 50);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup"));
+    game.Tap(512, 495);  // its OK
+    for (int i = 0; i < 60 && game.Has("_root.scr_popup"); ++i)
+        game.Driver().Step(1);
+    ASSERT_FALSE(game.Has("_root.scr_popup"));
+    // The closed popup holds the screen's input for a moment.
+    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+        game.Driver().Step(1);
+
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
+    game.Tap(966, 102);  // the menu button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    ASSERT_TRUE(game.Visible("_root.settings.panel.menu.legal"));
+    ASSERT_TRUE(game.Has("_root.settings.panel.menu.restore"));
+    EXPECT_FALSE(game.Visible("_root.settings.panel.menu.restore"));
+    game.Tap(827, 119);  // the settings' close button
+    game.Driver().Step(60);
+    EXPECT_EQ(CurrencyManager::GetGems(), gems + 50);
+    EXPECT_EQ(TavStoreManager::SharedManager().GetConsumableBalance("com.tav.tumbo.gems50"), 1);
     EXPECT_EQ(platform::store::DefaultStore().PendingTransactionCount(), 0u);
 }
 
