@@ -196,6 +196,46 @@ TEST(MotionGameTest, AtTheDummyTheTumboTakesItsOwnGuardOnTheSideTheFightGivesIt)
     game.App().Terminate();
 }
 
+namespace {
+
+// A returning player's courtyard, playable, at 480 x 320: its Tumbo, the
+// Tumbo's director and the courtyard's dummy.
+struct DummyCourt {
+    static constexpr int kWidth = 480;
+    static constexpr int kHeight = 320;
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight}};
+    Tumbo* tumbo = nullptr;
+    AIDirector* director = nullptr;
+    Dummy* dummy = nullptr;
+
+    void Start()
+    {
+        game.Launch();
+        ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
+        game.Driver().Step(60);
+        tumbo = GameTumboWiring::GetTumbo();
+        ASSERT_NE(tumbo, nullptr);
+        director = AIDirector::Of(tumbo);
+        ASSERT_NE(director, nullptr);
+        dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
+        ASSERT_NE(dummy, nullptr);
+    }
+    // A finger's tap on the dummy where the screen shows it: the fight at it
+    // starts.
+    void TapTheDummy()
+    {
+        platform::shell::Point at;
+        ASSERT_TRUE(tavtest::ScreenPixel(dummy->GetPosition(), kWidth, kHeight, &at));
+        game.Driver().TouchBegan(1, at);
+        game.Driver().Step(2);
+        game.Driver().TouchEnded(1);
+        game.Driver().Step(2);
+        ASSERT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kDummy);
+    }
+};
+
+} // namespace
+
 // A tap on the courtyard's dummy starts the fight at it, as a player starts
 // it; the tap's prod only rocks the dummy. The dummy stands off to the Tumbo's left: the Tumbo turns to it on the
 // spot, shuffles up and throws its own attack, the move's own clip playing
@@ -203,18 +243,12 @@ TEST(MotionGameTest, AtTheDummyTheTumboTakesItsOwnGuardOnTheSideTheFightGivesIt)
 // holds it, facing the dummy as it strikes.
 TEST(MotionGameTest, ATapOnTheDummyStartsAFightInWhichTheTumboTurnsToItAndStrikesWithItsOwnMove)
 {
-    constexpr int kWidth = 480;
-    constexpr int kHeight = 320;
-    tavtest::HeadlessGame game({.pixelWidth = kWidth, .pixelHeight = kHeight});
-    game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
-    game.Driver().Step(60);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    AIDirector* director = AIDirector::Of(tumbo);
-    ASSERT_NE(director, nullptr);
-    auto* dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
-    ASSERT_NE(dummy, nullptr);
+    DummyCourt court;
+    ASSERT_NO_FATAL_FAILURE(court.Start());
+    tavtest::HeadlessGame& game = court.game;
+    Tumbo* tumbo = court.tumbo;
+    AIDirector* director = court.director;
+    Dummy* dummy = court.dummy;
     AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
     ASSERT_NE(instance, nullptr);
     const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
@@ -247,14 +281,8 @@ TEST(MotionGameTest, ATapOnTheDummyStartsAFightInWhichTheTumboTurnsToItAndStrike
     // The Tumbo starts facing well away from the dummy.
     ASSERT_LT(towardDummy(), 0.5f);
 
-    platform::shell::Point at;
-    ASSERT_TRUE(tavtest::ScreenPixel(dummy->GetPosition(), kWidth, kHeight, &at));
     const QMP::Vector3 standing = dummy->GetPosition();
-    game.Driver().TouchBegan(1, at);
-    game.Driver().Step(2);
-    game.Driver().TouchEnded(1);
-    game.Driver().Step(2);
-    ASSERT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kDummy);
+    ASSERT_NO_FATAL_FAILURE(court.TapTheDummy());
     // The tap's prod rocks the dummy where it stands; it neither falls nor
     // slides off out of the fight's reach.
     game.Driver().Step(60);
@@ -318,18 +346,12 @@ float HeadToward(const Tumbo& tumbo, const QMP::Vector3& point)
 // is over the obstacle stands again.
 TEST(MotionGameTest, TheDummyATapSetsTheTumboFightingIsLookedAtAndLetThroughUntilTheFightEnds)
 {
-    constexpr int kWidth = 480;
-    constexpr int kHeight = 320;
-    tavtest::HeadlessGame game({.pixelWidth = kWidth, .pixelHeight = kHeight});
-    game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
-    game.Driver().Step(60);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    AIDirector* director = AIDirector::Of(tumbo);
-    ASSERT_NE(director, nullptr);
-    auto* dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
-    ASSERT_NE(dummy, nullptr);
+    DummyCourt court;
+    ASSERT_NO_FATAL_FAILURE(court.Start());
+    tavtest::HeadlessGame& game = court.game;
+    Tumbo* tumbo = court.tumbo;
+    AIDirector* director = court.director;
+    Dummy* dummy = court.dummy;
     const NavigationComponent* obstacle = dummy->GetNavigation();
     ASSERT_NE(obstacle, nullptr);
     // Before the tap the dummy stands in the Tumbo's way, and the Tumbo
@@ -338,13 +360,7 @@ TEST(MotionGameTest, TheDummyATapSetsTheTumboFightingIsLookedAtAndLetThroughUnti
     const float before = HeadToward(*tumbo, dummy->GetPosition());
     ASSERT_LT(before, 0.5f);
 
-    platform::shell::Point at;
-    ASSERT_TRUE(tavtest::ScreenPixel(dummy->GetPosition(), kWidth, kHeight, &at));
-    game.Driver().TouchBegan(1, at);
-    game.Driver().Step(2);
-    game.Driver().TouchEnded(1);
-    game.Driver().Step(2);
-    ASSERT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kDummy);
+    ASSERT_NO_FATAL_FAILURE(court.TapTheDummy());
 
     float looking = -1.0f;
     bool suspendedThroughout = true;

@@ -25,20 +25,24 @@
 
 namespace {
 
+// The G key's address, as the application hands it on; steps until the
+// store asks.
+void AskToBuyGems(tavtest::CanvasGame& game)
+{
+    TavAppCallbackData url{};
+    url.text = "tumbo://buy-gems";
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+    for (int i = 0; i < 120 && platform::store::SandboxAskedText().empty(); ++i)
+        game.Driver().Step(1);
+}
+
 TEST(PurchaseGameTest, TheBuyCommandCreditsTheGemPackOnce)
 {
     tavtest::CanvasGame game;
     game.Start();
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     const int32_t gems = CurrencyManager::GetGems();
-
-
-    // The G key's address, as the application hands it on.
-    TavAppCallbackData url{};
-    url.text = "tumbo://buy-gems";
-    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
-    for (int i = 0; i < 120 && platform::store::SandboxAskedText().empty(); ++i)
-        game.Driver().Step(1);
+    AskToBuyGems(game);
     EXPECT_EQ(platform::store::SandboxAskedText(), "Buy A pouch of gems for $0.99?");
     EXPECT_EQ(CurrencyManager::GetGems(), gems);
     // The mixer's voices while the store asks: the courtyard's own sounds.
@@ -85,11 +89,7 @@ TEST(PurchaseGameTest, TheSettingsOfferNoRestoreWhenTheStoreSellsOnlyPacksThatAr
     game.Start();
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     const int32_t gems = CurrencyManager::GetGems();
-    TavAppCallbackData url{};
-    url.text = "tumbo://buy-gems";
-    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
-    for (int i = 0; i < 120 && platform::store::SandboxAskedText().empty(); ++i)
-        game.Driver().Step(1);
+    AskToBuyGems(game);
     ASSERT_TRUE(platform::store::SandboxAnswerAsked(true));
     for (int i = 0; i < 60 && CurrencyManager::GetGems() == gems; ++i)
         game.Driver().Step(1);
