@@ -148,7 +148,7 @@ void Install()
     };
     line.describeQuest = DescribeQuest;
     line.resolveQuest = QuestManager::ResolveQuest;
-    line.completeBySkip = [](Quest* quest) { quest->ForceComplete(); };
+    line.completeBySkip = QuestManager::CompleteBySkip;
     line.currentQuest = [] { return QuestManager::Exists() ? QuestManager::GetCurrentQuest() : nullptr; };
     line.newTermFlag = [] { return QuestManager::Exists() && QuestManager::GetHold(); };
     line.setNewTermFlag = [](bool on) {

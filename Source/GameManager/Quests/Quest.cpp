@@ -338,6 +338,9 @@ bool Quest::SaveState(TavDictionaryEntry* record) const
 bool Quest::LoadState(const TavDictionaryEntry* record)
 {
     TavDictionaryUtils::GetBool(record, "force_complete", &m_forceComplete);
+    // Help the player paid for has finished the quest, wherever it was kept.
+    if (m_forceComplete)
+        m_complete = true;
     m_timeActivated = -1;
     TavDictionaryUtils::GetInt(record, "time_activated", &m_timeActivated);
     m_timeElapsed = 0.0f;

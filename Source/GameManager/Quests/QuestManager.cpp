@@ -54,6 +54,34 @@ QuestProgress* Record()
     return profile ? profile->questProgress : nullptr;
 }
 
+// Moves an active quest that is complete to the complete list, tells the
+// game and keeps it at once: a player does not do a task twice.
+void MoveToComplete(Quest* q, QuestProgress* record, QuestTerm* term)
+{
+    QuestManager::MoveQuestBetweenLists(q, record->activeQuests, record->completeQuests);
+    int32_t coins = 0, xp = 0;
+    for (const QuestReward& r : q->GetRewards()) {
+        if (r.type == kRewardXp)
+            xp += r.value;
+        else if (r.type == kRewardSoftCash)
+            coins += r.value;
+    }
+    GameEventString id(q->GetId());
+    GameEventString termName(term ? term->GetName() : TavStringT(""));
+    GameEventBool forced(q->IsForceComplete());
+    GameEventFloat elapsed(q->GetTimeElapsed());
+    GameEventInt coinsValue(coins);
+    GameEventInt gems(q->IsForceComplete() ? q->GetSkipGems() : 0);
+    GameEventInt xpValue(xp);
+    GameEventValue* values[] = {&id, &termName, &forced, &elapsed, &coinsValue, &gems, &xpValue};
+    GameEvents::Broadcast(QuestManager::kQuestCompleted, values, 7);
+    // The play statistics keep when the last quest was completed
+    // (the profile saves it as "quest_last_complete_time").
+    if (TimerManager* timers = UserProfile::GetTimerManager())
+        timers->SetQuestLastCompleteTime(GameTime::GetCurrentTime());
+    ProfileSync::RequestSave();
+}
+
 std::vector<Quest*>& List(std::vector<Quest*> QuestProgress::*member)
 {
     QuestProgress* record = Record();
@@ -342,6 +370,19 @@ void QuestManager::LoadTermData()
     LoadTerms(terms);
 }
 
+void QuestManager::CompleteBySkip(Quest* quest)
+{
+    if (!quest)
+        return;
+    quest->ForceComplete();
+    // The gems are spent in this step: the task they bought moves to the
+    // complete list in the same one, so a save never holds one without the
+    // other (the quests may not run again before the game is next saved).
+    QuestProgress* record = Record();
+    if (record && IsQuestActive(quest))
+        MoveToComplete(quest, record, record->activeTerm);
+}
+
 void QuestManager::Update(float dt)
 {
     if (!g_state)
@@ -398,31 +439,9 @@ void QuestManager::Update(float dt)
                 ++i;
                 continue;
             }
-            MoveQuestBetweenLists(q, active, record->completeQuests);
-            int32_t coins = 0, xp = 0;
-            for (const QuestReward& r : q->GetRewards()) {
-                if (r.type == kRewardXp)
-                    xp += r.value;
-                else if (r.type == kRewardSoftCash)
-                    coins += r.value;
-            }
-            GameEventString id(q->GetId());
-            GameEventString termName(term->GetName());
-            GameEventBool forced(q->IsForceComplete());
-            GameEventFloat elapsed(q->GetTimeElapsed());
-            GameEventInt coinsValue(coins);
-            GameEventInt gems(q->IsForceComplete() ? q->GetSkipGems() : 0);
-            GameEventInt xpValue(xp);
-            GameEventValue* values[] = {&id, &termName, &forced, &elapsed, &coinsValue, &gems, &xpValue};
-            GameEvents::Broadcast(kQuestCompleted, values, 7);
-            // The play statistics keep when the last quest was completed
-            // (the profile saves it as "quest_last_complete_time").
-            if (TimerManager* timers = UserProfile::GetTimerManager())
-                timers->SetQuestLastCompleteTime(GameTime::GetCurrentTime());
             anyForced = anyForced || q->IsForceComplete();
+            MoveToComplete(q, record, term);
             anyChanged = true;
-            // A task done is kept at once: a player does not do it twice.
-            ProfileSync::RequestSave();
         }
         if (anyChanged && !anyForced)
             SubScreenQuests::UpdateTasks(false);

@@ -50,6 +50,9 @@ public:
     // Pays a quest of the complete list and moves it to the resolved list;
     // any other quest is ignored (false).
     static bool ResolveQuest(Quest* quest);
+    // Completes an active quest the player bought help for (its gems just
+    // spent) and moves it to the complete list at once.
+    static void CompleteBySkip(Quest* quest);
     static void FinishCurrentTerm();
     static void AdvanceToNextTerm();
     static void StartTermPause();

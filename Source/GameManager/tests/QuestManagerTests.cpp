@@ -277,6 +277,58 @@ TEST_F(QuestLineTest, HelpBoughtShowsTheTaskDoneAtOnceAndIsSoldOnce)
     QuestScreenLink::Remove();
 }
 
+// The gems help costs and the task it finishes are kept in the same step:
+// a game saved before the quest line runs again already lists the task done.
+TEST_F(QuestLineTest, HelpBoughtIsSavedDoneWithItsGemsBeforeTheQuestLineRunsAgain)
+{
+    QuestScreenLink::Install();
+    OpenMenuAndUpdate();
+    CompleteCurrentByStroke();
+    ASSERT_EQ(Ids(Record().activeQuests), (std::vector<std::string>{"quest2"}));
+    CurrencyManager::AddGems(20, CurrencyManager::kSourceUncounted);
+    Heard().clear();
+    standins::Clear();
+    EXPECT_TRUE(SubScreenQuests::BuyHelp(1));
+    EXPECT_EQ(CurrencyManager::GetGems(), 13);
+    EXPECT_EQ(Ids(Record().completeQuests), (std::vector<std::string>{"quest1", "quest2"}));
+    EXPECT_TRUE(Record().activeQuests.empty());
+    ASSERT_EQ(CountHeard(QuestManager::kQuestCompleted), 1u);
+    for (const HeardEvent& e : Heard())
+        if (e.id == QuestManager::kQuestCompleted) {
+            ASSERT_EQ(e.values.size(), 7u);
+            EXPECT_EQ(e.values[0], "s:quest2");
+            EXPECT_EQ(e.values[2], "b:true");
+            EXPECT_EQ(e.values[5], "i:7");
+        }
+    ASSERT_FALSE(standins::Calls().empty());
+    EXPECT_EQ(standins::Calls().back(), "ProfileSync::RequestSave");
+    TavDictionary document;
+    ASSERT_TRUE(QuestManager::SaveQuestLists(document.GetRoot()));
+    QuestManager::LoadTermData();
+    EXPECT_TRUE(QuestManager::LoadQuestLists(document.GetRoot()));
+    EXPECT_EQ(Ids(Record().completeQuests), (std::vector<std::string>{"quest1", "quest2"}));
+    // The next update neither completes nor pays it again.
+    Heard().clear();
+    QuestManager::Update(0.1f);
+    EXPECT_EQ(CountHeard(QuestManager::kQuestCompleted), 0u);
+    QuestScreenLink::Remove();
+}
+
+// A game saved with a quest's help bought and the quest still in the active
+// list (as one that completed it on its own next update did) loads it done.
+TEST_F(QuestLineTest, AQuestSavedActiveWithItsHelpBoughtLoadsDone)
+{
+    OpenMenuAndUpdate();
+    Quest* first = Record().activeQuests[0];
+    first->ForceComplete();
+    TavDictionary older;
+    ASSERT_TRUE(QuestManager::SaveQuestLists(older.GetRoot()));
+    QuestManager::LoadTermData();
+    EXPECT_TRUE(QuestManager::LoadQuestLists(older.GetRoot()));
+    ASSERT_EQ(Ids(Record().activeQuests), (std::vector<std::string>{"quest1"}));
+    EXPECT_TRUE(Record().activeQuests[0]->IsComplete());
+}
+
 TEST_F(QuestLineTest, CollectingPaysOnlyAQuestOfTheCompleteListAndOnlyOnce)
 {
     OpenMenuAndUpdate();
