@@ -3,31 +3,16 @@
 // meeting has happened, neither the meeting, the touching nor the parting
 // allocates, through operator new or through Bullet's own allocator.
 
+#include "BulletAllocationCount.h"
 #include "PhysicsTestWorld.h"
 
 #include "CountingNew.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include <atomic>
-#include <cstdlib>
+#include <optional>
 
 namespace contactallocation {
 
 using namespace physicstest;
-
-std::atomic<uint64_t> g_bulletAllocations{0};
-
-void* CountingAlloc(size_t size)
-{
-    ++g_bulletAllocations;
-    return std::malloc(size);
-}
-
-void CountingFree(void* memory)
-{
-    std::free(memory);
-}
 
 class ContactAllocation : public ::testing::Test {
 protected:
@@ -35,14 +20,14 @@ protected:
     {
         // Bullet frees through the function it allocated with: set before
         // the world makes anything.
-        btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+        counter.emplace();
         world = std::make_unique<TestWorld>();
         world->ground();
     }
     void TearDown() override
     {
         world.reset();
-        btAlignedAllocSetCustom(nullptr, nullptr);
+        counter.reset();
     }
 
     // A dumbbell: two boxes on one body.
@@ -57,6 +42,7 @@ protected:
         return body;
     }
 
+    std::optional<BulletAllocationCounter> counter;
     std::unique_ptr<TestWorld> world;
 };
 

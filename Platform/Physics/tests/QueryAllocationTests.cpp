@@ -2,33 +2,18 @@
 // sweeps, the characters' rays): once warm they allocate nothing, neither
 // through operator new nor through Bullet's own allocator.
 
+#include "BulletAllocationCount.h"
 #include "PhysicsTestWorld.h"
 
 #include "CountingNew.h"
 
 #include "platform/physics/Queries.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include <atomic>
-#include <cstdlib>
+#include <optional>
 
 namespace {
 
 using namespace physicstest;
-
-std::atomic<uint64_t> g_bulletAllocations{0};
-
-void* CountingAlloc(size_t size)
-{
-    ++g_bulletAllocations;
-    return std::malloc(size);
-}
-
-void CountingFree(void* memory)
-{
-    std::free(memory);
-}
 
 // Counts both kinds of allocation between construction and Count.
 class AllocationCount {
@@ -50,7 +35,7 @@ protected:
     {
         // Bullet frees through the function it allocated with: set before
         // the world makes anything.
-        btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+        counter.emplace();
         world = std::make_unique<TestWorld>();
         world->scene->setGravity(Vec3{});
         for (int i = 0; i < 32; ++i) {
@@ -64,7 +49,7 @@ protected:
     void TearDown() override
     {
         world.reset();
-        btAlignedAllocSetCustom(nullptr, nullptr);
+        counter.reset();
     }
 
     int32_t Sweep(const Geometry& geometry, QueryHit (&hits)[64]) const
@@ -74,6 +59,7 @@ protected:
                                            0.3f, 0x37, hits, blocked);
     }
 
+    std::optional<BulletAllocationCounter> counter;
     std::unique_ptr<TestWorld> world;
 };
 
