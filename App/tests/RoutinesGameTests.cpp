@@ -95,6 +95,15 @@ public:
 
 struct RoutineGame {
     explicit RoutineGame(const tavtest::HeadlessGameSettings& settings = {}) : game(settings) {}
+    // A test that stops early (a failed ASSERT) never reaches Stop(): the
+    // network must still let go of the log before the log goes.
+    ~RoutineGame()
+    {
+        if (tumbo)
+            tumbo->SetNetworkObserver(nullptr);
+    }
+    RoutineGame(const RoutineGame&) = delete;
+    RoutineGame& operator=(const RoutineGame&) = delete;
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
