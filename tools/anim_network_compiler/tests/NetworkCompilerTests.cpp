@@ -759,6 +759,16 @@ TEST(NetworkCompilerDormantReasons, EachDormantNodeTakesTheFirstReasonMatchingIt
     EXPECT_NE(plain.coverage.find(op.substr(0, op.size() - 2) + "\n"), std::string::npos) << plain.coverage;
     EXPECT_TRUE(plain.unexplained.empty());
     EXPECT_TRUE(plain.unusedReasons.empty());
+    // A node over others, none of which plays, has a cause of its own.
+    std::string description = kDescription;
+    description.replace(description.find("\"\": {"), 0, "\"Mix\": {\"machine\": false}, ");
+    CompileInputs mixed = inputs(description, std::string(kNodes) + "17 - Mix\n18 - Mix|OperatorRandomFloat2\n");
+    mixed.dormantReasons = {"test_dormant.txt", "Mix\tunplayed\tnothing mixes\n*\t*\tthe rest\n"};
+    CompileOutput out;
+    ASSERT_TRUE(compileNetwork(mixed, out, error)) << error;
+    EXPECT_NE(out.coverage.find("dormant 17 Mix (nothing beneath it plays): nothing mixes\n"), std::string::npos)
+        << out.coverage;
+    EXPECT_TRUE(out.unusedReasons.empty());
 }
 
 TEST(NetworkCompilerDormantReasons, ABadReasonIsRefusedWithItsLine)
