@@ -15,6 +15,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1337,6 +1338,94 @@ struct Node
     std::string note; // why a node is a pass-through or dormant
 };
 
+// ---------------------------------------------------------------------------
+// Dormant reasons: one a line, "PATTERN<tab>CAUSE<tab>REASON" ('#' lines and
+// blank lines are notes). CAUSE names the compiler's own reason a node plays
+// nothing, or '*' for any.
+
+struct DormantCause
+{
+    const char* key;
+    const char* note; // as the coverage report gives it
+};
+
+const DormantCause kDormantCauses[] = {
+    {"states", "a transition between states the machine does not have"},
+    {"request", "no request named like its destination"},
+    {"machine", "a machine without a playable state"},
+    {"described", "dormant by the description"},
+    {"operator", "an operator the description does not compute"},
+    {"leaf", "no template of its own and nothing beneath it to play"},
+    {"unplayed", "nothing beneath it plays"},
+};
+
+std::string causeNote(const std::string& key)
+{
+    for (const DormantCause& c : kDormantCauses)
+        if (key == c.key)
+            return c.note;
+    return std::string();
+}
+
+struct DormantReason
+{
+    std::string pattern;
+    std::string cause; // a key of kDormantCauses, or "*"
+    std::string reason;
+    uint32_t line = 0;
+    uint32_t uses = 0;
+};
+
+struct DormantNode
+{
+    uint32_t node = 0;
+    std::string why;
+    size_t line = 0; // its coverage line
+};
+
+bool readDormantReasons(const SourceText& source, std::vector<DormantReason>& out, std::string& outError)
+{
+    std::vector<DormantReason> reasons;
+    std::istringstream in(source.text);
+    std::string text;
+    for (uint32_t line = 1; std::getline(in, text); ++line)
+    {
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        if (text.empty() || text[0] == '#')
+            continue;
+        auto fail = [&](const std::string& why) {
+            outError = source.file + ":" + std::to_string(line) + ": " + why;
+            return false;
+        };
+        const size_t a = text.find('\t');
+        const size_t b = a == std::string::npos ? a : text.find('\t', a + 1);
+        if (b == std::string::npos || text.find('\t', b + 1) != std::string::npos)
+            return fail("a reason is PATTERN, CAUSE and REASON, separated by tabs");
+        DormantReason r;
+        r.pattern = text.substr(0, a);
+        r.cause = text.substr(a + 1, b - a - 1);
+        r.reason = text.substr(b + 1);
+        r.line = line;
+        if (r.pattern.empty() || r.reason.empty())
+            return fail("a reason needs a pattern and words");
+        if (r.cause != "*" && causeNote(r.cause).empty())
+        {
+            std::string keys;
+            for (const DormantCause& c : kDormantCauses)
+                keys += std::string(keys.empty() ? "" : ", ") + c.key;
+            return fail("unknown cause \"" + r.cause + "\" (one of " + keys + " or *)");
+        }
+        for (const DormantReason& earlier : reasons)
+            if (earlier.pattern == r.pattern && earlier.cause == r.cause)
+                return fail("\"" + r.pattern + "\" (" + r.cause + ") is given on line " + std::to_string(earlier.line) +
+                            " already");
+        reasons.push_back(std::move(r));
+    }
+    out = std::move(reasons);
+    return true;
+}
+
 class Compiler
 {
 public:
@@ -1388,6 +1477,8 @@ private:
         return -1;
     }
     std::string write();
+    // Why a pass-through without a note plays nothing.
+    std::string idleNote(uint32_t node) const;
 
     const CompileInputs& m_in;
     std::string& m_error;
@@ -2861,6 +2952,17 @@ std::string Compiler::write()
     return out;
 }
 
+// A pass-through the paths leave nothing to play: an operator nobody
+// computes, a leaf without a template of its own, or a node over others that
+// play nothing.
+std::string Compiler::idleNote(uint32_t node) const
+{
+    const int c = findComponent(m_nodes[node].path);
+    if (c < 0 || m_components[static_cast<size_t>(c)].children.empty())
+        return causeNote(isOperator(lastSegment(m_nodes[node].path)) ? "operator" : "leaf");
+    return causeNote("unplayed");
+}
+
 bool Compiler::run(CompileOutput& out)
 {
     if (!readDescription(m_in.description, m_description, m_error))
@@ -3044,6 +3146,7 @@ bool Compiler::run(CompileOutput& out)
     }
 
     // Everything not wired hangs under the node of its nearest component.
+    std::vector<DormantNode> dormant;
     for (size_t i = 1; i < m_nodes.size(); ++i)
     {
         Node& n = m_nodes[i];
@@ -3051,11 +3154,12 @@ bool Compiler::run(CompileOutput& out)
             continue;
         if (n.kind == Kind::PassThrough && n.playable)
             m_coverage.push_back("pass-through " + std::to_string(i) + " " + n.path + " (plays its first child)");
-        else if (n.kind == Kind::PassThrough)
-            m_coverage.push_back("dormant " + std::to_string(i) + " " + n.path +
-                                 (n.note.empty() ? std::string() : " (" + n.note + ")"));
-        else if (!n.note.empty())
-            m_coverage.push_back("dormant " + std::to_string(i) + " " + n.path + " (" + n.note + ")");
+        else if (n.kind == Kind::PassThrough || !n.note.empty())
+        {
+            const std::string why = n.note.empty() ? idleNote(static_cast<uint32_t>(i)) : n.note;
+            m_coverage.push_back("dormant " + std::to_string(i) + " " + n.path + " (" + why + ")");
+            dormant.push_back({static_cast<uint32_t>(i), why, m_coverage.size() - 1});
+        }
         if (n.parent != kNoNode)
             continue;
         n.parent = 0;
@@ -3094,6 +3198,40 @@ bool Compiler::run(CompileOutput& out)
         if (!dormantUses[d])
             return fail(m_in.description, m_description.dormant[d].second + ": the pattern \"" +
                                               m_description.dormant[d].first + "\" matches no read pass-through");
+
+    // Each dormant node takes the first reason matching its path and cause;
+    // a reason matching none is told, so the list cannot outlive its nodes.
+    if (!m_in.dormantReasons.file.empty())
+    {
+        std::vector<DormantReason> reasons;
+        if (!readDormantReasons(m_in.dormantReasons, reasons, m_error))
+            return false;
+        for (const DormantNode& d : dormant)
+        {
+            const std::string& path = m_nodes[d.node].path;
+            DormantReason* found = nullptr;
+            for (DormantReason& r : reasons)
+                if ((r.cause == "*" || causeNote(r.cause) == d.why) && globMatch(r.pattern, path))
+                {
+                    found = &r;
+                    break;
+                }
+            if (found)
+            {
+                ++found->uses;
+                m_coverage[d.line] += ": " + found->reason;
+            }
+            else
+            {
+                m_coverage[d.line] += ": no reason given";
+                out.unexplained.push_back(path + " (" + d.why + ")");
+            }
+        }
+        for (const DormantReason& r : reasons)
+            if (!r.uses)
+                out.unusedReasons.push_back(m_in.dormantReasons.file + ":" + std::to_string(r.line) + ": " + r.pattern +
+                                            " (" + r.cause + ")");
+    }
 
     out.assetsJson = write();
     out.coverage.clear();

@@ -20,6 +20,7 @@
 // The same inputs always give the same text.
 
 #include <string>
+#include <vector>
 
 namespace AnimNetworkCompiler {
 
@@ -35,6 +36,9 @@ struct CompileInputs
     SourceText nodes;       // the node name list
     SourceText requests;    // the request name list
     SourceText assets;      // the character's asset description
+    // Why each node that never plays stays so (content/networks/
+    // <Type>_dormant.txt, COMPILER.md); no file name when the type has none.
+    SourceText dormantReasons;
 };
 
 struct CompileOutput
@@ -42,6 +46,10 @@ struct CompileOutput
     std::string assetsJson; // the asset writer's description
     std::string coverage;   // pass-throughs and dormant transitions, one a line
     std::string expectations; // the description's expectations, as JSON
+    // With reasons given: each dormant node no reason explains, "PATH (why)",
+    // and each reason that explains none, "file:line: PATTERN (CAUSE)".
+    std::vector<std::string> unexplained;
+    std::vector<std::string> unusedReasons;
 };
 
 // False with "file: $.path: reason" (or "file:line: reason" for a list) when

@@ -1,9 +1,11 @@
 // anim_network_compiler --description TYPE.json --nodes NODES.txt --requests REQUESTS.txt
 //                       --assets CHARACTER.assets.json --out OUTPUT.json [--coverage COVERAGE.txt]
+//                       [--dormant-reasons TYPE_dormant.txt]
 //   Compiles a network type's description over its character's generated
 //   assets into the asset writer's description (kinetra_asset_writer turns
 //   it into the bundle), and lists what was compiled as a pass-through or
-//   left dormant. Nothing is written when an input is refused; the message
+//   left dormant, each dormant node with the first reason the reasons list
+//   gives it (or "no reason given"). Nothing is written when an input is refused; the message
 //   names the file, the JSON path or line, and the reason.
 
 #include "NetworkCompiler.h"
@@ -24,7 +26,8 @@ using KinetraTools::writeFileWhole;
 int usage()
 {
     std::fprintf(stderr, "usage: anim_network_compiler --description TYPE.json --nodes NODES.txt --requests "
-                         "REQUESTS.txt --assets CHARACTER.assets.json --out OUTPUT.json [--coverage COVERAGE.txt]\n");
+                         "REQUESTS.txt --assets CHARACTER.assets.json --out OUTPUT.json [--coverage COVERAGE.txt] "
+                         "[--dormant-reasons TYPE_dormant.txt]\n");
     return 2;
 }
 
@@ -44,7 +47,7 @@ int main(int argc, char** argv)
             return usage();
     for (const auto& [key, value] : options)
         if (key != "description" && key != "nodes" && key != "requests" && key != "assets" && key != "out" &&
-            key != "coverage")
+            key != "coverage" && key != "dormant-reasons")
             return usage();
 
     AnimNetworkCompiler::CompileInputs inputs;
@@ -52,9 +55,12 @@ int main(int argc, char** argv)
         {"description", &inputs.description},
         {"nodes", &inputs.nodes},
         {"requests", &inputs.requests},
-        {"assets", &inputs.assets}};
+        {"assets", &inputs.assets},
+        {"dormant-reasons", &inputs.dormantReasons}};
     for (const auto& [key, source] : sources)
     {
+        if (!options.count(key))
+            continue; // only the reasons are optional, checked above
         source->file = options[key];
         if (!readFile(source->file, source->text))
         {

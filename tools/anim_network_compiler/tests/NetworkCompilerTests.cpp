@@ -713,6 +713,88 @@ TEST_F(Compiled, TheCoverageListsPassThroughsAndDormantTransitions)
     EXPECT_EQ(m_out.coverage.find(" 15 "), std::string::npos);
 }
 
+// A node that never plays takes the first reason matching its path and the
+// compiler's own cause; one no reason explains, and a reason explaining
+// none, are told by name.
+TEST(NetworkCompilerDormantReasons, EachDormantNodeTakesTheFirstReasonMatchingItsPathAndCause)
+{
+    struct Case
+    {
+        const char* name;
+        const char* reasons;
+        std::vector<std::string> lines; // coverage lines expected
+        std::vector<std::string> unexplained;
+        std::vector<std::string> unused;
+    };
+    const std::string states = "dormant 10 Jump_Idle (a transition between states the machine does not have): ";
+    const std::string op = "dormant 16 Walk|OperatorRandomFloat1 (an operator the description does not compute): ";
+    const Case cases[] = {
+        {"by path and cause, first match first", "# notes\n\nJump_*\tstates\tno jump is built\n*\t*\tthe rest\n",
+         {states + "no jump is built", op + "the rest"}, {}, {}},
+        {"a cause that is not the node's", "Jump_*\trequest\tnever this\n*\t*\tthe rest\n",
+         {states + "the rest", op + "the rest"}, {}, {"test_dormant.txt:1: Jump_* (request)"}},
+        {"a node no reason explains", "Jump_Idle\t*\tno jump is built\r\n",
+         {states + "no jump is built", op + "no reason given"},
+         {"Walk|OperatorRandomFloat1 (an operator the description does not compute)"}, {}},
+        {"a reason behind another", "*\toperator\tany operator\nWalk|*\toperator\tshadowed\nJump*\t*\tjump\n",
+         {states + "jump", op + "any operator"}, {}, {"test_dormant.txt:2: Walk|* (operator)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CompileInputs in = inputs();
+        in.dormantReasons = {"test_dormant.txt", c.reasons};
+        CompileOutput out;
+        std::string error;
+        ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(out.coverage.find(line + "\n"), std::string::npos) << line << "\n" << out.coverage;
+        EXPECT_EQ(out.unexplained, c.unexplained);
+        EXPECT_EQ(out.unusedReasons, c.unused);
+    }
+    // Without a list the report is as it was, and nothing is told.
+    CompileOutput plain;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(), plain, error)) << error;
+    EXPECT_NE(plain.coverage.find(op.substr(0, op.size() - 2) + "\n"), std::string::npos) << plain.coverage;
+    EXPECT_TRUE(plain.unexplained.empty());
+    EXPECT_TRUE(plain.unusedReasons.empty());
+    // A node over others, none of which plays, has a cause of its own.
+    std::string description = kDescription;
+    description.replace(description.find("\"\": {"), 0, "\"Mix\": {\"machine\": false}, ");
+    CompileInputs mixed = inputs(description, std::string(kNodes) + "17 - Mix\n18 - Mix|OperatorRandomFloat2\n");
+    mixed.dormantReasons = {"test_dormant.txt", "Mix\tunplayed\tnothing mixes\n*\t*\tthe rest\n"};
+    CompileOutput out;
+    ASSERT_TRUE(compileNetwork(mixed, out, error)) << error;
+    EXPECT_NE(out.coverage.find("dormant 17 Mix (nothing beneath it plays): nothing mixes\n"), std::string::npos)
+        << out.coverage;
+    EXPECT_TRUE(out.unusedReasons.empty());
+}
+
+TEST(NetworkCompilerDormantReasons, ABadReasonIsRefusedWithItsLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Jump*\tstates\n", "test_dormant.txt:1: a reason is PATTERN, CAUSE and REASON, separated by tabs"},
+        {"# a note\nJump*\tstates\tone\ttwo\n", "test_dormant.txt:2: a reason is PATTERN, CAUSE and REASON"},
+        {"Jump*\tcolour\tred\n", "test_dormant.txt:1: unknown cause \"colour\" (one of states, request, machine,"},
+        {"\tstates\tno pattern\n", "test_dormant.txt:1: a reason needs a pattern and words"},
+        {"Jump*\tstates\t\n", "test_dormant.txt:1: a reason needs a pattern and words"},
+        {"Jump*\tstates\tone\nJump*\tstates\ttwo\n", "test_dormant.txt:2: \"Jump*\" (states) is given on line 1 already"},
+    };
+    for (const auto& [text, message] : cases)
+    {
+        SCOPED_TRACE(text);
+        CompileInputs in = inputs();
+        in.dormantReasons = {"test_dormant.txt", text};
+        CompileOutput out;
+        out.assetsJson = "untouched";
+        std::string error;
+        EXPECT_FALSE(compileNetwork(in, out, error));
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+        EXPECT_EQ(out.assetsJson, "untouched");
+    }
+}
+
 TEST_F(Compiled, TheBundleWritesAndTheSameInputsGiveTheSameBytes)
 {
     // The writer resolves the physics and behaviour functions as the game

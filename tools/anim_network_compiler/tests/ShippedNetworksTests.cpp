@@ -1204,4 +1204,42 @@ TEST(ShippedNetworkCompile, TheSameContentGivesTheSameText)
     }
 }
 
+// Every node of the main network that never plays is there for a reason its
+// list gives (content/networks/BumbloTumbo_dormant.txt), and every reason of
+// the list still explains a node: a request renamed, a state no longer built
+// or a transition newly left waiting shows here by its path.
+TEST(ShippedNetworkCompile, EveryDormantNodeOfTheMainNetworkHasItsReason)
+{
+    const TypeRow& row = kTypes[0];
+    const std::string content = ANIM_NETWORK_CONTENT_DIR;
+    AnimNetworkCompiler::CompileInputs inputs;
+    inputs.description = {content + "/" + row.type + ".json", readText(content + "/" + row.type + ".json")};
+    inputs.nodes = {row.lists, readText(content + "/" + row.lists + "_nodes.txt")};
+    inputs.requests = {row.lists, readText(content + "/" + row.lists + "_requests.txt")};
+    const std::string assets = std::string(CHARACTER_ASSETS_DIR) + "/" + row.character + ".assets.json";
+    inputs.assets = {assets, readText(assets)};
+    const std::string reasons = content + "/" + row.type + "_dormant.txt";
+    inputs.dormantReasons = {reasons, readText(reasons)};
+    ASSERT_FALSE(inputs.dormantReasons.text.empty()) << reasons;
+    AnimNetworkCompiler::CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(AnimNetworkCompiler::compileNetwork(inputs, out, error)) << error;
+    for (const std::string& node : out.unexplained)
+        ADD_FAILURE() << "dormant without a reason: " << node;
+    for (const std::string& reason : out.unusedReasons)
+        ADD_FAILURE() << "a reason no dormant node has: " << reason;
+    // The report the build leaves gives each dormant node its reason.
+    size_t dormant = 0;
+    std::istringstream lines(out.coverage);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("dormant ", 0) == 0)
+        {
+            ++dormant;
+            EXPECT_NE(line.find("): "), std::string::npos) << line;
+        }
+    EXPECT_GT(dormant, 0u);
+    EXPECT_EQ(out.coverage,
+              readText(std::string(COMPILED_NETWORKS_DIR) + "/" + row.type + ".coverage.txt"));
+}
+
 } // namespace
