@@ -56,9 +56,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
     // the step, the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
     // the left's mirror), the taunt, two misses, the freeze's eight statues, the screen tap, and the wardrobe's pose
-    // and six reactions, the five attacks (jab, cross, front kick, knee and head butt) and their mirrors, and
+    // and seven reactions (three of them outfit changes), the five attacks (jab, cross, front kick, knee and head butt) and their mirrors, and
     // the six turns on the spot and their mirrors
-    EXPECT_EQ(d.clips.size(), 83u);
+    EXPECT_EQ(d.clips.size(), 85u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
