@@ -653,6 +653,78 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
     run.game.App().Terminate();
 }
 
+// The frozen Tumbo is a statue on its own feet: a crate thrown at it topples
+// it whole (the watched joints and the hips keep their distances from each
+// other as it goes down), and it stays frozen on the ground (no thaw) until
+// its time is up; then it gets up.
+TEST(TumboMindGameTest, ACrateThrownAtTheFrozenTumboTopplesItWholeAndItGetsUpWhenItThaws)
+{
+    constexpr float kHeld = 0.05f; // metres two joints' distance may change as the statue falls
+    RunningGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    RequestLog log;
+    run.tumbo->SetNetworkObserver(&log);
+    run.tumbo->ApplyConsumableFreeze(6.0f, "potion_freeze");
+    bool frozen = false;
+    for (int i = 0; i < 30 && !frozen; ++i) {
+        run.game.Driver().Step(1);
+        frozen = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION);
+    }
+    ASSERT_TRUE(frozen) << "the freeze never took the Tumbo out of action";
+    run.game.Driver().Step(30);
+    ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo)) << "the frozen Tumbo fell over by itself";
+    // The body's shape, whichever way it faces: the distances between the
+    // watched joints and the hips (the hips at the origin).
+    auto shape = [&]() {
+        std::vector<QMP::Vector3> at = FromTheHips(*run.tumbo);
+        at.emplace_back(0.0f, 0.0f, 0.0f);
+        std::vector<float> out;
+        for (size_t a = 0; a < at.size(); ++a)
+            for (size_t b = a + 1; b < at.size(); ++b)
+                out.push_back(Distance(at[a], at[b]));
+        return out;
+    };
+    const std::vector<float> pose = shape();
+
+    const QMP::Vector3 hip = Hip(*run.tumbo);
+    const QMP::Vector3 side(hip.x + 2.0f, hip.y + 0.3f, hip.z);
+    const float at[3] = {side.x, side.y, side.z};
+    DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", at, nullptr);
+    ASSERT_NE(crate, nullptr);
+    ThrowAtHips(run, crate, side, 6.0f);
+    bool down = false;
+    float worstJoint = 0.0f;
+    for (int i = 0; i < 150 && !down; ++i) {
+        run.game.Driver().Step(1);
+        const std::vector<float> now = shape();
+        for (size_t j = 0; j < now.size(); ++j)
+            worstJoint = std::max(worstJoint, std::fabs(now[j] - pose[j]));
+        down = tavtest::TiltDegrees(*run.tumbo) > 60.0f;
+    }
+    EXPECT_TRUE(down) << "the frozen Tumbo stood the crate: hips at " << tavtest::HipHeight(*run.tumbo)
+                      << " m, leaning " << tavtest::TiltDegrees(*run.tumbo) << " degrees";
+    EXPECT_LT(worstJoint, kHeld) << "the statue bent as it fell";
+    // Down, it stays frozen until its time is up.
+    run.game.Driver().Step(60);
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION));
+    EXPECT_FALSE(log.Saw("Thaw"));
+    EXPECT_FALSE(tavtest::StandsUpright(*run.tumbo));
+
+    bool standing = false;
+    for (int i = 0; i < 2400 && !standing; ++i) {
+        run.game.Driver().Step(1);
+        standing = log.Saw("Thaw") && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION) &&
+                   tavtest::StandsUpright(*run.tumbo);
+    }
+    EXPECT_TRUE(standing) << "the thawed Tumbo did not get up: hips at " << tavtest::HipHeight(*run.tumbo)
+                          << " m, leaning " << tavtest::TiltDegrees(*run.tumbo) << " degrees";
+    run.tumbo->SetNetworkObserver(nullptr);
+    DynamicObject::Delete(crate);
+    run.game.Driver().Step(2);
+    run.game.App().Terminate();
+}
+
 TEST(TumboMindGameTest, APushOverTimeMovesTheTumbosBodyAlongItAndABrokenPushIsRefused)
 {
     RunningGame run;
