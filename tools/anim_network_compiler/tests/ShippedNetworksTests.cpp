@@ -937,6 +937,7 @@ std::vector<Move> routineMoves()
     constexpr const char* fighting = "Source/AI/Routines/Routine_Fighting.cpp";
     constexpr const char* dressing = "Source/AI/Routines/Routine_Customize.cpp";
     constexpr const char* recovering = "Source/AI/Routines/Routine_Recovery.cpp";
+    constexpr const char* occasions = "Source/AI/Routines/Routine_Occasions.cpp";
     constexpr const char* backToTheFight = "AnimationStates|Fighting|MirrorIfNeeded";
     constexpr const char* frozen = "Source/GameManager/StartScenarios.cpp";
     constexpr const char* shuffling = "Source/AI/Navigation/TumboNavCharacter.cpp";
@@ -1037,6 +1038,13 @@ std::vector<Move> routineMoves()
         {"tap on the screen", "Source/AI/Routines/Routine_HighFive.cpp",
          {{"TapScreen", {}, nullptr, "AnimationStates|Idle|TapScreen|_16002_ScreenTap_WithStepBack"}}, "screentap.qsa",
          nullptr},
+        {"celebration", occasions, {{"Celebrate", {}, nullptr, "AnimationStates|Celebrate|_15002_LevelUp_01"}},
+         "celebrate.qsa", nullptr},
+        // Bored, it picks one of its two disapprovals at random.
+        {"disapproval", occasions, {{"Bored", {}, nullptr, "AnimationStates|Idle|Bored|_21012_Dissaproval"}},
+         "disapprove.qsa", nullptr},
+        {"the other disapproval", occasions,
+         {{"Bored", {}, nullptr, "AnimationStates|Idle|Bored|_21013_Dissaproval2"}}, "disapprove2.qsa", nullptr},
         {"dressing pose", dressing, {pose}, "dressidle.qsa", nullptr},
         reaction("headband", 0, 0.5f, headband, "dressheadband.qsa"),
         reaction("belt", 1, 0.5f, belt, "dressbow.qsa"),
@@ -1089,9 +1097,7 @@ struct BorrowedMove
     const char* plays;
 };
 const BorrowedMove kStillBorrowed[] = {
-    {"Bored", true, "the idle's rest pose"},
     {"BumbloIdle", true, "the idle's rest pose"},
-    {"Celebrate", true, "the idle's rest pose"},
     {"DoRoutine", true, "the idle's rest pose (the scrub floor's start)"},
     {"ForceHide", true, "the idle's rest pose"},
     {"IdleVariant", true, "the idle's rest pose"},

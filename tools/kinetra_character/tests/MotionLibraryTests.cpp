@@ -478,15 +478,17 @@ TEST_F(ShippedMotions, TheTapsHandMeetsTheScreenPlaneAtItsMarks)
     EXPECT_LT(std::abs(jointAt(rig, tap, tap.frames - 1, "Hip").z - jointAt(rig, tap, 0, "Hip").z), 0.01);
 }
 
-// The moves made on the spot (the taunt, the wardrobe's reactions) keep the
-// hips over where they stood, while a hand or foot swings well out of its
-// first place; and no two of them are one motion: at some frame some limb
-// end is a hand's width from where the other has it. A miss is no move on
-// the spot: the swing through empty air carries the hips on forward.
+// The moves made on the spot (the taunt, the wardrobe's reactions, the
+// celebration and the disapprovals) keep the hips over where they stood,
+// while a hand or foot swings well out of its first place; and no two of
+// them are one motion: at some frame some limb end is a hand's width from
+// where the other has it. A miss is no move on the spot: the swing through
+// empty air carries the hips on forward.
 TEST_F(ShippedMotions, TheMovesOnTheSpotStayInPlaceAndEachIsItsOwn)
 {
-    const char* const moves[] = {"taunt",        "dressadmire", "dresshipthrust", "dressturn",
-                                 "dresspresent", "dressstrut",  "dressbow",       "dressheadband"};
+    const char* const moves[] = {"taunt",      "dressadmire",   "dresshipthrust", "dressturn",  "dresspresent",
+                                 "dressstrut", "dressbow",      "dressheadband",  "celebrate",  "disapprove",
+                                 "disapprove2"};
     const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"};
     for (const char* name : moves)
     {
