@@ -682,8 +682,6 @@ struct BehaviourRule
     // "joints": the keyframe drive with the joint motors beside it, holding
     // every joint at its input's angle: a body without footing is held by
     // the motors alone, one stiff body that topples whole.
-    // "motors": the joint motors alone, nothing holding the body where it
-    // stands: one stiff body on its own feet, which a push topples.
     std::string drive;
     std::string path;
 };
@@ -984,9 +982,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             if (rule.has("drive"))
             {
                 b.drive = rule["drive"].string();
-                if (in.ok() && b.drive != "keyframe" && b.drive != "joints" && b.drive != "motors")
-                    return fail(b.path + ".drive: \"" + b.drive +
-                                "\" is no drive (\"keyframe\", \"joints\", \"motors\")");
+                if (in.ok() && b.drive != "keyframe" && b.drive != "joints")
+                    return fail(b.path + ".drive: \"" + b.drive + "\" is no drive (\"keyframe\", \"joints\")");
                 if (in.ok() && rule.has("behaviour"))
                     return fail(b.path + ": a node is a behaviour or a physics drive, not both");
                 if (in.ok() && b.input.empty())
@@ -2602,23 +2599,12 @@ std::string Compiler::write()
                 t.key("updateConnections").value("nodePhysicsUpdateConnections");
                 t.key("findGeneratingNode").value("nodePhysicsFindGeneratingNodeForSemantic");
                 t.key("attribs").beginArray();
-                if (n.drive == "motors")
-                {
-                    // The joint motors alone (method 1), the root the body's
-                    // own: the body keeps the input's angles and stands,
-                    // slides or falls as physics has it. At a hundred
-                    // thousand times their own stiffness they carry the
-                    // body's weight; at a thousand it folded under itself.
-                    t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 1}})");
-                    t.raw(R"({"physicsNodeSet": {"keepAwake": true, "driveStrength": 100000, "driveDamping": 20, "driveBlend": 1, "externalCompliance": 1}})");
-                }
-                else if (n.drive == "joints")
+                if (n.drive == "joints")
                 {
                     // The joint motors at many times their own stiffness
                     // beside the hard keyframe (method 5): standing, the body
                     // is held about the root on the floor; without footing
-                    // only the motors hold it (at this strength they do not
-                    // carry the body's weight: see "motors").
+                    // only the motors hold it.
                     t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 5}})");
                     t.raw(R"({"physicsNodeSet": {"keepAwake": true, "driveStrength": 1000, "driveDamping": 20, "driveBlend": 1, "maxLinearAcceleration": 400, "maxAngularAcceleration": 4000, "externalCompliance": 1, "gravityCompensation": 1}})");
                 }

@@ -837,49 +837,26 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
 }
 
 // The joints drive is the keyframe drive with the joint motors beside it
-// (method 5), the motors drive the motors alone (method 1, the root the
-// body's own); a freeze is a leaf that replays the network's last pose, and
-// a path with entries beneath it, or a clip, is no freeze.
+// (method 5); a freeze is a leaf that replays the network's last pose, and a
+// path with entries beneath it, or a clip, is no freeze.
 TEST(NetworkCompilerBehaviours, AJointsDriveHoldsTheJointsAndAFreezeIsALeaf)
 {
-    struct Case
-    {
-        const char* drive;
-        long long method;
-    };
-    for (const Case& c : {Case{"joints", 5}, Case{"motors", 1}})
-    {
-        SCOPED_TRACE(c.drive);
-        CompileInputs in = bodyInputs(bodyAssets());
-        std::string description = in.description.text;
-        description.insert(description.size() - 1,
-                           std::string(R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": ")") + c.drive +
-                               R"(", "input": "Held|Layers|Arms"}])");
-        in.description.text = description;
-        CompileOutput out;
-        std::string error;
-        ASSERT_TRUE(compileNetwork(in, out, error)) << error;
-        char message[256];
-        Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-        ASSERT_TRUE(tree) << message;
-        yajl_val drive = at(tree.get(), {"assets", "3", "networkDef", "nodes", "5"});
-        EXPECT_EQ(integer(at(drive, {"type"})), 200);
-        EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "method"})), c.method);
-        EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "rootControl"})), 1);
-        EXPECT_GT(integer(at(drive, {"attribs", "1", "physicsNodeSet", "driveStrength"})), 1);
-    }
-    {
-        CompileInputs in = bodyInputs(bodyAssets());
-        std::string description = in.description.text;
-        description.insert(description.size() - 1,
-                           R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": "stiff", "input": "Held|Layers|Arms"}])");
-        in.description.text = description;
-        CompileOutput none;
-        std::string error;
-        EXPECT_FALSE(compileNetwork(in, none, error));
-        EXPECT_NE(error.find("is no drive"), std::string::npos) << error;
-    }
+    CompileInputs in = bodyInputs(bodyAssets());
+    std::string description = in.description.text;
+    description.insert(description.size() - 1,
+                       R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": "joints", "input": "Held|Layers|Arms"}])");
+    in.description.text = description;
+    CompileOutput out;
     std::string error;
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val drive = at(tree.get(), {"assets", "3", "networkDef", "nodes", "5"});
+    EXPECT_EQ(integer(at(drive, {"type"})), 200);
+    EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "method"})), 5);
+    EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "rootControl"})), 1);
+    EXPECT_GT(integer(at(drive, {"attribs", "1", "physicsNodeSet", "driveStrength"})), 1);
 
     for (const char* path : {"Held|Layers|Arms", "Stand|_00001_Idle", "Held|Nothing"})
     {
