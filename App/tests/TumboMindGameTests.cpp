@@ -229,9 +229,9 @@ float Distance(const QMP::Vector3& a, const QMP::Vector3& b)
 }
 
 // The Freeze potion on the standing Tumbo: it goes out of action and holds
-// its pose, every watched joint staying where it was from the hips and the
-// hips where they were, whatever its Idle plays; when the time is up it
-// thaws once and stands again.
+// its pose for the shipped potion's whole 30 s, every watched joint staying
+// where it was from the hips and the hips where they were, whatever its Idle
+// plays; when the time is up it thaws once and stands again.
 TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
 {
     constexpr float kHeld = 0.04f;    // metres a joint may move from the hips
@@ -241,7 +241,7 @@ TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
     ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
     RequestLog log;
     run.tumbo->SetNetworkObserver(&log);
-    run.tumbo->ApplyConsumableFreeze(2.0f, "potion_freeze");
+    run.tumbo->ApplyConsumableFreeze(30.0f, "potion_freeze");
     bool frozen = false;
     for (int i = 0; i < 30 && !frozen; ++i) {
         run.game.Driver().Step(1);
@@ -255,7 +255,7 @@ TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
     float worstJoint = 0.0f;
     float worstHips = 0.0f;
     int frames = 0;
-    while (run.tumbo->GetConsumableTimeLeft(Tumbo::kConsumableFreeze) > 0.1f && frames < 600) {
+    while (run.tumbo->GetConsumableTimeLeft(Tumbo::kConsumableFreeze) > 0.1f && frames < 2000) {
         run.game.Driver().Step(1);
         ++frames;
         EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION));

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -842,9 +843,18 @@ CompiledClips readCompiledClips()
         }
     }
     out.nodeClip.assign(nodes->u.array.len, "");
+    // Each name is a record of the node's id and its path.
+    out.nodeName.assign(nodes->u.array.len, "");
     for (size_t n = 0; n < names->u.array.len; ++n)
-        out.nodeName.push_back(YAJL_IS_STRING(names->u.array.values[n]) ? YAJL_GET_STRING(names->u.array.values[n]) : "");
-    out.nodeName.resize(nodes->u.array.len);
+    {
+        const char* idPath[] = {"id", nullptr};
+        const char* namePath[] = {"name", nullptr};
+        yajl_val id = yajl_tree_get(names->u.array.values[n], idPath, yajl_t_number);
+        yajl_val name = yajl_tree_get(names->u.array.values[n], namePath, yajl_t_string);
+        EXPECT_TRUE(id && name) << "node name " << n;
+        if (id && name && YAJL_GET_INTEGER(id) >= 0 && static_cast<size_t>(YAJL_GET_INTEGER(id)) < out.nodeName.size())
+            out.nodeName[static_cast<size_t>(YAJL_GET_INTEGER(id))] = YAJL_GET_STRING(name);
+    }
     for (size_t n = 0; n < nodes->u.array.len; ++n)
     {
         const char* attribsPath[] = {"attribs", nullptr};
@@ -927,6 +937,7 @@ std::vector<Move> routineMoves()
     constexpr const char* fighting = "Source/AI/Routines/Routine_Fighting.cpp";
     constexpr const char* dressing = "Source/AI/Routines/Routine_Customize.cpp";
     constexpr const char* recovering = "Source/AI/Routines/Routine_Recovery.cpp";
+    constexpr const char* occasions = "Source/AI/Routines/Routine_Occasions.cpp";
     constexpr const char* backToTheFight = "AnimationStates|Fighting|MirrorIfNeeded";
     constexpr const char* frozen = "Source/GameManager/StartScenarios.cpp";
     constexpr const char* shuffling = "Source/AI/Navigation/TumboNavCharacter.cpp";
@@ -1027,6 +1038,13 @@ std::vector<Move> routineMoves()
         {"tap on the screen", "Source/AI/Routines/Routine_HighFive.cpp",
          {{"TapScreen", {}, nullptr, "AnimationStates|Idle|TapScreen|_16002_ScreenTap_WithStepBack"}}, "screentap.qsa",
          nullptr},
+        {"celebration", occasions, {{"Celebrate", {}, nullptr, "AnimationStates|Celebrate|_15002_LevelUp_01"}},
+         "celebrate.qsa", nullptr},
+        // Bored, it picks one of its two disapprovals at random.
+        {"disapproval", occasions, {{"Bored", {}, nullptr, "AnimationStates|Idle|Bored|_21012_Dissaproval"}},
+         "disapprove.qsa", nullptr},
+        {"the other disapproval", occasions,
+         {{"Bored", {}, nullptr, "AnimationStates|Idle|Bored|_21013_Dissaproval2"}}, "disapprove2.qsa", nullptr},
         {"dressing pose", dressing, {pose}, "dressidle.qsa", nullptr},
         reaction("headband", 0, 0.5f, headband, "dressheadband.qsa"),
         reaction("belt", 1, 0.5f, belt, "dressbow.qsa"),
@@ -1047,11 +1065,115 @@ std::vector<Move> routineMoves()
     return moves;
 }
 
-// The requests these routines send that start no move of their own, and why.
+// The requests the routines send that start no move of their own, and why.
 const std::map<std::string, std::string> kNoMoveOfTheirOwn = {
     {"Stop", "back to the idle"},
     {"CustomiseExit", "back to the idle"},
+    {"ForceToIdle", "back to the idle"},
+    {"StopBrace", "ends the brace: back to the animation"},
+    {"StopGrab", "lets go of the cart: back to the animation"},
+    {"StopGrabFollowAnimation", "lets go of the cart: back to the animation"},
+    {"StopHide", "ends the hiding loop: back to the idle"},
+    {"StopHighFive", "ends the high five: back to the idle"},
+    {"StopPressup", "ends the press-ups: back to the idle"},
+    {"StopSpin", "lets go of the roundabout: back to the idle"},
+    {"DefaultBalance", "the body's balance under the animation it plays"},
+    {"StartGrab", "the hands take the cart's bar over the animation it plays"},
+    {"React", "the body goes limp in the physics states"},
+    {"LandIt", "the body lands in the physics states"},
+    {"DeflectActive", "the deflect's guard switches from passive to active in its own state"},
+    {"BalloonReleaseLeft", "the hand's hold on a balloon lets go"},
+    {"BalloonReleaseRight", "the hand's hold on a balloon lets go"},
 };
+
+// The routines' requests whose moves still play a clip made for another move
+// (the clip nodes they reach are among kSharedClips), or follow earlier moves
+// of their routine that still do. When one gets its own motion it goes into
+// routineMoves(), and the test says so.
+struct BorrowedMove
+{
+    const char* request;
+    bool fromIdle; // from the standing idle the request reaches its clips; else they follow earlier moves
+    const char* plays;
+};
+const BorrowedMove kStillBorrowed[] = {
+    {"BumbloIdle", true, "the idle's rest pose"},
+    {"DoRoutine", true, "the idle's rest pose (the scrub floor's start)"},
+    {"ForceHide", true, "the idle's rest pose"},
+    {"IdleVariant", true, "the idle's rest pose"},
+    {"Sneeze", true, "the idle's rest pose"},
+    {"StartPressup", true, "the idle's rest pose"},
+    {"TiredVariant", true, "the idle's rest pose"},
+    {"ForwardFlip", true, "one jump for its short, medium and long jumps"},
+    {"GetUp", true, "one get-up from the front for every angle"},
+    {"StartSpin", true, "one roundabout clip for its start, slow and fast spins"},
+    {"RepeatSpin", true, "one roundabout clip for its start, slow and fast spins"},
+    {"Skate", true, "one get-on for the ice rink's two"},
+    {"SkateGetOn", true, "one get-on for the ice rink's two"},
+    {"StartCustomBehaviour", true, "the one reaction clip"},
+    {"Backflip", false, "the entrances' borrowed jumps"},
+    {"Walk_To_Flip", false, "the walk's and the jump's clips"},
+    {"FastGetUp", false, "one get-up for every angle"},
+    {"TickleGetUp", false, "one get-up for every angle"},
+    {"FailPressup", false, "the idle's rest pose"},
+    {"MeditateFail", false, "the one sitting clip"},
+    {"SneezeFail", false, "the idle's rest pose"},
+    {"HighFiveGetAttention", false, "the idle's rest pose"},
+    {"HighFiveNext", false, "the idle's rest pose"},
+    {"HighFivePrevious", false, "the idle's rest pose"},
+    {"HighFiveSwitch", false, "the idle's rest pose"},
+    {"StartHighFive", false, "the idle's rest pose"},
+    {"SkatingVariant", false, "one skating stride for all its poses"},
+    {"SparringBackToShow", false, "the idle's rest pose"},
+    {"SparringGetAttention", false, "the idle's rest pose"},
+    {"SparringIdleToShow", false, "the idle's rest pose"},
+    {"SparringStartChangePoseHit", false, "the idle's rest pose"},
+    {"LandTrampoline", false, "the trampoline's bounces"},
+    {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
+    {"LandTrampoline_Land", false, "the trampoline's bounces"},
+    {"TrampolinePose", false, "one punch and one kick for the trampoline's tricks"},
+};
+
+// The clips that clip nodes of different moves still share, and whose moves
+// they stand in for. Any other clip plays for one move only (its node and the
+// same node copied elsewhere in the network).
+const std::map<std::string, std::string> kSharedClips = {
+    {"idle.asa", "the rest pose, for every move not yet made"},
+    {"punch.qsa", "the strikes outside the fight's attacks (trampoline, rally, dreams)"},
+    {"kick.qsa", "the kicks outside the fight's attacks"},
+    {"jog.qsa", "the jog's starts, turns and scrambles"},
+    {"walk.qsa", "the walk's starts and turns"},
+    {"walktoidle.qsa", "the walk's stops for every angle and foot"},
+    {"step.qsa", "the step turns for every angle"},
+    {"lieback.qsa", "the poses and reactions lying on the back"},
+    {"liefront.qsa", "the poses and reactions lying on the front"},
+    {"react.qsa", "the reactions to being held, dragged and high-fived"},
+    {"kumbara.qsa", "the Kumbara's poses"},
+    {"getup.qsa", "the get-ups for every angle"},
+    {"getupfront.qsa", "the get-ups from the front for every angle"},
+    {"sit.qsa", "the meditation and its ways in and out"},
+    {"crouch.qsa", "the knee-bending moves"},
+    {"skate.qsa", "the skating strides and poses"},
+    {"skategeton.qsa", "the ice rink's two get-ons"},
+    {"spinstart.qsa", "the roundabout's start, slow and fast spins"},
+    {"jumpoff.qsa", "the jumps off a high place, short to long"},
+    {"shuffleforward.qsa", "the fight's long shuffle forward (the short one's steps)"},
+    {"shuffleback.qsa", "the fight's long and extra shuffles back"},
+    {"shuffleleft.qsa", "the fight's long shuffle left"},
+    {"shuffleright.qsa", "the fight's long shuffle right"},
+};
+
+// The routines' own sources (their tests and fakes aside).
+std::vector<std::string> routineSources()
+{
+    std::vector<std::string> files;
+    const std::filesystem::path dir = std::filesystem::path(TAV_SOURCE_DIR) / "Source/AI/Routines";
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().extension() == ".cpp")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
 {
@@ -1164,18 +1286,110 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             if (std::string(moves[a].clip) != moves[b].clip)
                 EXPECT_NE(compiled.clipData.at(moves[a].clip), compiled.clipData.at(moves[b].clip))
                     << moves[a].name << " and " << moves[b].name;
-    // Every request these routines send is one of the moves, or starts none
-    // of its own for a reason given.
-    const std::regex sent("(?:Send|Broadcast)\\(\"([A-Za-z0-9_]+)\"");
-    for (const char* file : {"Source/AI/Routines/Routine_Fighting.cpp", "Source/AI/Routines/Routine_Customize.cpp"})
+    // Every request a routine sends is one of the moves, starts none of its
+    // own for a reason given, or is marked as still borrowing.
+    std::set<std::string> marked;
+    for (const BorrowedMove& borrowed : kStillBorrowed)
     {
-        const std::string source = readText(std::string(TAV_SOURCE_DIR) + "/" + file);
+        EXPECT_FALSE(listed.count(borrowed.request)) << borrowed.request << " is a move of its own now: unmark it";
+        marked.insert(borrowed.request);
+    }
+    const std::regex sent("(?:Send|SendRequest|Broadcast)\\(\"([A-Za-z0-9_]+)\"");
+    std::set<std::string> asked;
+    const std::vector<std::string> files = routineSources();
+    ASSERT_GT(files.size(), 20u);
+    for (const std::string& file : files)
+    {
+        const std::string source = readText(file);
         for (std::sregex_iterator it(source.begin(), source.end(), sent), end; it != end; ++it)
         {
             const std::string request = (*it)[1];
-            EXPECT_TRUE(listed.count(request) || kNoMoveOfTheirOwn.count(request))
+            asked.insert(request);
+            EXPECT_TRUE(listed.count(request) || kNoMoveOfTheirOwn.count(request) || marked.count(request))
                 << file << " asks for \"" << request << "\", which plays no listed move";
         }
+    }
+    for (const std::string& request : marked)
+        EXPECT_TRUE(asked.count(request)) << "no routine asks for \"" << request << "\" any more";
+}
+
+// A marked request still plays borrowed clips: from the standing idle each
+// clip node it brings in plays a clip that nodes of other moves play too.
+TEST_F(PlayerNetworkTest, EveryRoutineMoveMarkedBorrowedStillBorrows)
+{
+    const CompiledClips compiled = readCompiledClips();
+    ASSERT_FALSE(compiled.nodeClip.empty());
+    for (const BorrowedMove& borrowed : kStillBorrowed)
+    {
+        if (!borrowed.fromIdle)
+            continue;
+        SCOPED_TRACE(borrowed.request);
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance* instance = world.character->GetNetworkInstance();
+        ASSERT_NE(instance, nullptr);
+        const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+        world.step();
+        std::set<size_t> before;
+        for (size_t n = 0; n < compiled.nodeClip.size(); ++n)
+            if (!compiled.nodeClip[n].empty() && instance->IsNodeActive(static_cast<uint16_t>(n)) == 1)
+                before.insert(n);
+        const uint32_t message = def->getMessageIDFromMessageName(borrowed.request);
+        ASSERT_NE(message, KR::NetworkDef::kMessageIDNotFound);
+        std::set<size_t> reached;
+        for (int f = 0; f < 60; ++f)
+        {
+            instance->BroadcastRequest(message, f < 3);
+            world.step();
+            for (size_t n = 0; n < compiled.nodeClip.size(); ++n)
+                if (!compiled.nodeClip[n].empty() && !before.count(n) &&
+                    instance->IsNodeActive(static_cast<uint16_t>(n)) == 1)
+                    reached.insert(n);
+        }
+        EXPECT_FALSE(reached.empty()) << "reaches no clip from the idle";
+        for (size_t n : reached)
+            EXPECT_EQ(kSharedClips.count(compiled.nodeClip[n]), 1u)
+                << compiled.nodeName[n] << " plays " << compiled.nodeClip[n]
+                << ", a clip of its own: follow its move in routineMoves() and unmark it";
+    }
+}
+
+// Every clip node of the network plays a clip that is built; a clip that
+// nodes of different moves play is one marked shared, and every marked one
+// is still shared (the mark goes when its moves get their own).
+TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSharedOne)
+{
+    const CompiledClips compiled = readCompiledClips();
+    ASSERT_FALSE(compiled.nodeClip.empty());
+    std::map<std::string, std::set<std::string>> moves; // clip -> the leaves that play it
+    size_t clipNodes = 0;
+    for (size_t n = 0; n < compiled.nodeClip.size(); ++n)
+    {
+        const std::string& clip = compiled.nodeClip[n];
+        if (clip.empty())
+            continue;
+        ++clipNodes;
+        ASSERT_FALSE(compiled.nodeName[n].empty()) << "clip node " << n << " has no name";
+        EXPECT_EQ(compiled.clipData.count(clip), 1u) << compiled.nodeName[n] << " plays " << clip
+                                                     << ", which is not in the built content";
+        moves[clip].insert(leafName(compiled.nodeName[n]));
+    }
+    EXPECT_GT(clipNodes, 1000u);
+    for (const auto& [clip, leaves] : moves)
+    {
+        if (leaves.size() < 2)
+            continue;
+        std::string who;
+        for (const std::string& leaf : leaves)
+            who += " " + leaf;
+        EXPECT_EQ(kSharedClips.count(clip), 1u) << clip << " is played by different moves:" << who;
+    }
+    for (const auto& [clip, why] : kSharedClips)
+    {
+        const auto found = moves.find(clip);
+        EXPECT_TRUE(found != moves.end() && found->second.size() > 1)
+            << clip << " is marked shared (" << why << ") but plays for one move or none: unmark it";
     }
 }
 

@@ -55,10 +55,11 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
     // the step, the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
-    // the left's mirror), the taunt, two misses, the freeze's eight statues, the screen tap, and the wardrobe's pose
-    // and six reactions, the five attacks (jab, cross, front kick, knee and head butt) and their mirrors, and
-    // the six turns on the spot and their mirrors
-    EXPECT_EQ(d.clips.size(), 83u);
+    // the left's mirror), the taunt, two misses, the freeze's eight statues, the screen tap, the wardrobe's pose
+    // and seven reactions (three of them outfit changes), the five attacks (jab, cross, front kick, knee and head
+    // butt) and their mirrors, the six turns on the spot and their mirrors, the celebration and the two
+    // disapprovals
+    EXPECT_EQ(d.clips.size(), 88u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -478,6 +478,55 @@ TEST_F(ShippedMotions, TheTapsHandMeetsTheScreenPlaneAtItsMarks)
     EXPECT_LT(std::abs(jointAt(rig, tap, tap.frames - 1, "Hip").z - jointAt(rig, tap, 0, "Hip").z), 0.01);
 }
 
+// The moves made on the spot (the taunt, the wardrobe's reactions, the
+// celebration and the disapprovals) keep the hips over where they stood,
+// while a hand or foot swings well out of its first place; and no two of
+// them are one motion: at some frame some limb end is a hand's width from
+// where the other has it. A miss is no move on the spot: the swing through
+// empty air carries the hips on forward.
+TEST_F(ShippedMotions, TheMovesOnTheSpotStayInPlaceAndEachIsItsOwn)
+{
+    const char* const moves[] = {"taunt",      "dressadmire",   "dresshipthrust", "dressturn",  "dresspresent",
+                                 "dressstrut", "dressbow",      "dressheadband",  "celebrate",  "disapprove",
+                                 "disapprove2"};
+    const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"};
+    for (const char* name : moves)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& move = clip(name);
+        const Vec3 start = jointAt(rig, move, 0, "Hip");
+        double drift = 0, swing = 0;
+        for (uint32_t f = 0; f < move.frames; ++f)
+        {
+            const Vec3 hip = jointAt(rig, move, f, "Hip");
+            drift = std::max(drift, std::hypot(hip.x - start.x, hip.z - start.z));
+            for (const char* end : ends)
+                swing = std::max(swing, length(jointAt(rig, move, f, end) - jointAt(rig, move, 0, end)));
+        }
+        EXPECT_LT(drift, 0.08);
+        EXPECT_GT(swing, 0.1);
+    }
+    for (const char* name : {"punchmiss", "kickmiss"})
+    {
+        const MotionClip& miss = clip(name);
+        double forward = 0;
+        for (uint32_t f = 0; f < miss.frames; ++f)
+            forward = std::max(forward, jointAt(rig, miss, f, "Hip").z - jointAt(rig, miss, 0, "Hip").z);
+        EXPECT_GT(forward, 0.1) << name;
+    }
+    for (size_t a = 0; a < std::size(moves); ++a)
+        for (size_t b = a + 1; b < std::size(moves); ++b)
+        {
+            const MotionClip& one = clip(moves[a]);
+            const MotionClip& other = clip(moves[b]);
+            double apart = 0;
+            for (uint32_t f = 0; f < std::min(one.frames, other.frames); f += 2)
+                for (const char* end : ends)
+                    apart = std::max(apart, length(jointAt(rig, one, f, end) - jointAt(rig, other, f, end)));
+            EXPECT_GT(apart, 0.08) << moves[a] << " and " << moves[b];
+        }
+}
+
 // Each statue the freeze holds is still from its first frame to its last,
 // and no two look alike: some limb end stands a hand's width apart.
 TEST_F(ShippedMotions, TheStatuePosesHoldStillAndDifferFromEachOther)
