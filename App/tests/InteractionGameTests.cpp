@@ -1075,30 +1075,29 @@ TEST_F(InteractionGameTest, AHeldPunchBagIsCarriedByItsHandleAndSwingsBelowTheFi
     EXPECT_LT(Horizontal(At(bag->GetBagActor()), bagStart), 0.15f) << "the bag does not hang below the arm";
 }
 
-// A returning player's trampoline taken out of the shop and placed (the
-// courtyard's own stands out of every view the camera turns to), then
-// tapped: the trampoline's training starts, and the Tumbo goes to it, climbs
-// on and bounces, its hips well above a standing Tumbo's.
-TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
+// A returning player's own trampoline taken out of the shop and placed (the
+// courtyard's stands out of every view the camera turns to), its how-to read;
+// null when that fails.
+DynamicObject* PlaceOwnedTrampoline(tavtest::CanvasGame& game)
 {
-    tavtest::CanvasGame game;
-    game.Start();
-    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
     const auto inputOpen = [&game] {
         for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
             game.Driver().Step(1);
     };
+    if (!game.StepUntilHas("_root.inventory") || !game.StepUntilHas("_root.main_menu.btn_shop"))
+        return nullptr;
     inputOpen();
     const DynamicObject* own = DynamicObject::FindBySpecName("Trampoline");
     game.Tap(966, 222);            // the main menu's shop button
     game.Driver().Step(4);
     game.Tap(70 + 124 + 56, 158);  // "Trampolines"
     game.Driver().Step(4);
-    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "Owned");
+    if (game.Text("_root.inventory.panel.grid.item0.status.text") != "Owned")
+        return nullptr;
     game.Tap(70 + 75, 236 + 90);   // the owned one, out to be placed
     game.Driver().Step(6);
-    ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    if (!game.Visible("_root.inventory.place"))
+        return nullptr;
     game.Tap(282 + 70, 674 + 28);  // Place
     game.Driver().Step(30);
     DynamicObject* placed = nullptr;
@@ -1106,7 +1105,6 @@ TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
         if (object && object != own && !object->IsDestroyed() &&
             std::string(object->GetSpecificationName()) == "Trampoline")
             placed = object;
-    ASSERT_NE(placed, nullptr);
     // The trampoline's how-to, shown with its first placement.
     if (game.StepUntilHas("_root.scr_popup")) {
         inputOpen();
@@ -1115,6 +1113,18 @@ TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
     }
     inputOpen();
     game.Driver().Step(30);
+    return placed;
+}
+
+// The trampoline placed and tapped: the trampoline's training starts, and
+// the Tumbo goes to it, climbs on and bounces, its hips well above a
+// standing Tumbo's.
+TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    DynamicObject* placed = PlaceOwnedTrampoline(game);
+    ASSERT_NE(placed, nullptr);
     const QMP::Vector3 bed = placed->GetPosition();
     // Its mat's far side, in view.
     platform::shell::Point at;
@@ -1131,6 +1141,43 @@ TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
             highest = std::max(highest, hip.y);
     }
     EXPECT_GT(highest, standing + 0.8f) << "the Tumbo did not bounce on the trampoline";
+}
+
+// The placed trampoline held by its frame and drawn to the side: it slides
+// over the ground with the finger, its frame staying on the ground, and
+// stops when let go.
+TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    DynamicObject* placed = PlaceOwnedTrampoline(game);
+    ASSERT_NE(placed, nullptr);
+    const QMP::Vector3 start = placed->GetPosition();
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(start.x, start.y + 0.3f, start.z - 0.6f), 1024, 768, &at));
+    ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
+    platform::shell::Point finger = at;
+    game.Driver().TouchBegan(4, finger);
+    game.Driver().Step(2);
+    // To the left, 6 pixels a frame (a finger held still would open the
+    // place mode).
+    for (int i = 0; i < 40; ++i) {
+        finger.x -= 6.0f;
+        game.Driver().TouchMoved(4, finger);
+        game.Driver().Step(2);
+    }
+    game.Driver().Step(20);
+    const QMP::Vector3 slid = placed->GetPosition();
+    EXPECT_GT(Horizontal(slid, start), 0.5f) << "the trampoline stayed where it was";
+    EXPECT_NEAR(slid.y, start.y, 0.1f) << "the trampoline left the ground";
+    platform::shell::Point seen;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(slid.x, slid.y + 0.3f, slid.z - 0.6f), 1024, 768, &seen));
+    EXPECT_NEAR(seen.x, finger.x, 40.0f) << "the trampoline did not follow the finger";
+    game.Driver().TouchEnded(4);
+    game.Driver().Step(4);
+    const QMP::Vector3 released = placed->GetPosition();
+    game.Driver().Step(60);
+    EXPECT_LT(Horizontal(placed->GetPosition(), released), 0.3f) << "the trampoline slid on after it was let go";
 }
 
 // The returning player's other objects that a hold takes, each in view of
