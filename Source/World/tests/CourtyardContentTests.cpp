@@ -228,8 +228,9 @@ const PhysicsActorBlueprint* FindActor(const PhysicsActorBlueprint* actor, const
 
 // A hold picks only touchable bodies: every loose object a finger may take
 // up has one, the punch bag its handle and bag (a hold on either takes it by
-// the handle), the trampoline its frame; what stands fixed (the bag's stand,
-// the gate) and the panic's cover barrel, which a finger must not move, have
+// the handle), the trampoline its frame, the roundabout its deck (a hold
+// turns it); what stands fixed (the bag's stand, the roundabout's post, the
+// gate) and the panic's cover barrel, which a finger must not move, have
 // none.
 TEST_F(CourtyardContent, TheBodiesAHoldTakesAreTouchable)
 {
@@ -246,6 +247,7 @@ TEST_F(CourtyardContent, TheBodiesAHoldTakesAreTouchable)
                           Case{"BallGun", "BallGun", true}, Case{"SnowMachine", "SnowMachine", true},
                           Case{"ST_Basketball", "ST_Basketball", true}, Case{"TennisBall", "TennisBall", true},
                           Case{"PunchBag", "JObject_Handle", true}, Case{"PunchBag", "JObject_Bag", true},
+                          Case{"Roundabout", "JObject_Deck", true}, Case{"Roundabout", "Roundabout", false},
                           Case{"PunchBag", "PunchBag", false}, Case{"Gate", "Gate", false},
                           Case{"BarrelBambooUntouchable", "BarrelBambooUntouchable", false}}) {
         const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(c.spec);
