@@ -53,6 +53,8 @@
 #include "VariationTracker.h"
 
 #include "CanvasGame.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "PunchBag/PunchBag.h"
 
 #include "platform/physics/RigidDynamic.h"
@@ -1025,6 +1027,41 @@ QMP::Vector3 At(const platform::physics::RigidActor* actor)
 // stand's arm to the finger), the bag hangs below it, follows the finger
 // across the view and swings on its chain when the finger stops; let go, the
 // handle goes back onto the arm and the bag hangs still below it again.
+// A finger held still on the punch bag takes it to be placed, stand and
+// all: the handle, which the hold took off the arm, is back on it while the
+// placement moves the bag.
+TEST_F(InteractionGameTest, AStillHoldOnThePunchBagPlacesItWithItsHandleOnTheArm)
+{
+    // The bag's handle from its stand (the placement may make the bag
+    // anew), or nothing when there is no bag.
+    const auto onArm = [](QMP::Vector3* out) {
+        auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+        const platform::physics::RigidActor* stand = bag ? bag->GetPhysics()->GetRootActor() : nullptr;
+        if (!stand || !bag->GetHandleActor())
+            return false;
+        const QMP::Vector3 h = At(bag->GetHandleActor()), s = At(stand);
+        *out = QMP::Vector3(h.x - s.x, h.y - s.y, h.z - s.z);
+        return true;
+    };
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    QMP::Vector3 home;
+    ASSERT_TRUE(onArm(&home));
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(At(bag->GetBagActor()), &at));
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 30);
+    ASSERT_TRUE(ObjectPlacementManager::IsActive()) << "the still hold did not take the bag to be placed";
+    Frames(game.Driver(), 60);
+    QMP::Vector3 now;
+    ASSERT_TRUE(onArm(&now));
+    EXPECT_LT(std::hypot(now.x - home.x, now.y - home.y, now.z - home.z), 0.05f) << "the handle is off the arm";
+    game.Driver().TouchEnded(6);
+    Frames(game.Driver(), 60);
+    ASSERT_TRUE(onArm(&now));
+    EXPECT_LT(std::hypot(now.x - home.x, now.y - home.y, now.z - home.z), 0.05f) << "the handle is off the arm";
+}
+
 TEST_F(InteractionGameTest, AHeldPunchBagIsCarriedByItsHandleAndSwingsBelowTheFinger)
 {
     auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));

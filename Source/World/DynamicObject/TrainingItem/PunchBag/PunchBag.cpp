@@ -212,9 +212,14 @@ void PunchBag::EndDrag()
             chain->setMotion(axis, pp::D6Motion::Free);
     m_bagBody->setSleepThreshold(kRestingSleepThreshold);
     m_handleBody->setSleepThreshold(kRestingSleepThreshold);
+    ReturnHandle();
+}
+
+void PunchBag::ReturnHandle()
+{
     // Let go, the handle is drawn back onto the arm, slowly enough that the
     // bag swings home on its chain rather than being flung.
-    if (m_mount) {
+    if (m_mount && m_handleBody && m_mount->motion(pp::D6Axis::X) != pp::D6Motion::Locked) {
         for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Twist, pp::D6Axis::Swing1,
                                 pp::D6Axis::Swing2})
             m_mount->setMotion(axis, pp::D6Motion::Locked);

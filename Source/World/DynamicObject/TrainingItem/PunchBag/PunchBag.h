@@ -82,6 +82,9 @@ public:
     // and is drawn back onto it, in about a second, once let go.
     void BeginDrag();
     void EndDrag();
+    // The handle is drawn back onto the arm (a part of EndDrag; alone when a
+    // placement takes the drag over).
+    void ReturnHandle();
     // The handle is on its way back to the arm.
     bool IsHandleReturning() const { return m_handleReturnTime > 0.0f; }
 
