@@ -52,6 +52,11 @@
 #include "UserProfile.h"
 #include "VariationTracker.h"
 
+#include "CanvasGame.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
+#include "PunchBag/PunchBag.h"
+
 #include "platform/physics/RigidDynamic.h"
 
 #include <gtest/gtest.h>
@@ -1010,3 +1015,263 @@ TEST_F(InteractionGameTest, AHeldCrateFollowsTheFingerAndDropsWhereItIsLetGo)
     ASSERT_TRUE(Pixel(landed, &seen));
     EXPECT_NEAR(seen.x, held.x, 25.0f);
 }
+
+QMP::Vector3 At(const platform::physics::RigidActor* actor)
+{
+    const platform::physics::Vec3 p = actor->globalPose().p;
+    return QMP::Vector3(p.x, p.y, p.z);
+}
+
+// The courtyard's punch bag, at the left edge of the view: a finger held on
+// the bag's body takes the bag by its handle (the handle comes off the
+// stand's arm to the finger), the bag hangs below it, follows the finger
+// across the view and swings on its chain when the finger stops; let go, the
+// handle goes back onto the arm and the bag hangs still below it again.
+// A finger held still on the punch bag takes it to be placed, stand and
+// all: the handle, which the hold took off the arm, is back on it while the
+// placement moves the bag.
+TEST_F(InteractionGameTest, AStillHoldOnThePunchBagPlacesItWithItsHandleOnTheArm)
+{
+    // The bag's handle from its stand (the placement may make the bag
+    // anew), or nothing when there is no bag.
+    const auto onArm = [](QMP::Vector3* out) {
+        auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+        const platform::physics::RigidActor* stand = bag ? bag->GetPhysics()->GetRootActor() : nullptr;
+        if (!stand || !bag->GetHandleActor())
+            return false;
+        const QMP::Vector3 h = At(bag->GetHandleActor()), s = At(stand);
+        *out = QMP::Vector3(h.x - s.x, h.y - s.y, h.z - s.z);
+        return true;
+    };
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    QMP::Vector3 home;
+    ASSERT_TRUE(onArm(&home));
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(At(bag->GetBagActor()), &at));
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 30);
+    ASSERT_TRUE(ObjectPlacementManager::IsActive()) << "the still hold did not take the bag to be placed";
+    Frames(game.Driver(), 60);
+    QMP::Vector3 now;
+    ASSERT_TRUE(onArm(&now));
+    EXPECT_LT(std::hypot(now.x - home.x, now.y - home.y, now.z - home.z), 0.05f) << "the handle is off the arm";
+    game.Driver().TouchEnded(6);
+    Frames(game.Driver(), 60);
+    ASSERT_TRUE(onArm(&now));
+    EXPECT_LT(std::hypot(now.x - home.x, now.y - home.y, now.z - home.z), 0.05f) << "the handle is off the arm";
+}
+
+TEST_F(InteractionGameTest, AHeldPunchBagIsCarriedByItsHandleAndSwingsBelowTheFinger)
+{
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    const QMP::Vector3 handleStart = At(bag->GetHandleActor());
+    const QMP::Vector3 bagStart = At(bag->GetBagActor());
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(bagStart, &at));
+    ASSERT_GT(at.x, 0.0f) << "the bag is out of view";
+    finger_ = at;
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the bag:" << Holding();
+
+    // Across the view to the right, 4 pixels a frame, then held still.
+    Move(6, 4.0f, 0.0f, 30);
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 30; ++i) {
+        Frames(game.Driver(), 1);
+        // The bag's sideways offset from under the handle, across the view.
+        const float offset = At(bag->GetBagActor()).x - At(bag->GetHandleActor()).x;
+        lowest = std::min(lowest, offset);
+        highest = std::max(highest, offset);
+    }
+    const QMP::Vector3 handle = At(bag->GetHandleActor());
+    const QMP::Vector3 body = At(bag->GetBagActor());
+    EXPECT_GT(Horizontal(handle, handleStart), 1.0f) << "the handle stayed on the arm";
+    EXPECT_GT(Horizontal(body, bagStart), 1.0f) << "the bag stayed where it hung";
+    platform::shell::Point seen;
+    ASSERT_TRUE(Pixel(handle, &seen));
+    EXPECT_NEAR(seen.x, finger_.x, 15.0f) << "the handle is not under the finger";
+    EXPECT_NEAR(seen.y, finger_.y, 15.0f) << "the handle is not under the finger";
+    ASSERT_TRUE(Pixel(body, &seen));
+    EXPECT_NEAR(seen.x, finger_.x, 30.0f) << "the bag did not follow the finger across";
+    EXPECT_GT(seen.y, finger_.y) << "the bag does not hang below the finger";
+    // Stopped, the bag swings past under the handle, one way and back.
+    EXPECT_GT(highest, 0.1f);
+    EXPECT_LT(lowest, -0.1f);
+
+    game.Driver().TouchEnded(6);
+    Frames(game.Driver(), 2);
+    const std::vector<std::string> events = TouchEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "54,2") << "the bag was not let go";
+    Frames(game.Driver(), 150);
+    EXPECT_LT(Horizontal(At(bag->GetHandleActor()), handleStart), 0.05f) << "the handle is not back on the arm";
+    EXPECT_NEAR(At(bag->GetHandleActor()).y, handleStart.y, 0.05f) << "the handle is not back on the arm";
+    EXPECT_LT(Horizontal(At(bag->GetBagActor()), bagStart), 0.15f) << "the bag does not hang below the arm";
+}
+
+// A returning player's own trampoline taken out of the shop and placed (the
+// courtyard's stands out of every view the camera turns to), its how-to read;
+// null when that fails.
+DynamicObject* PlaceOwnedTrampoline(tavtest::CanvasGame& game)
+{
+    const auto inputOpen = [&game] {
+        for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+            game.Driver().Step(1);
+    };
+    if (!game.StepUntilHas("_root.inventory") || !game.StepUntilHas("_root.main_menu.btn_shop"))
+        return nullptr;
+    inputOpen();
+    const DynamicObject* own = DynamicObject::FindBySpecName("Trampoline");
+    game.Tap(966, 222);            // the main menu's shop button
+    game.Driver().Step(4);
+    game.Tap(70 + 124 + 56, 158);  // "Trampolines"
+    game.Driver().Step(4);
+    if (game.Text("_root.inventory.panel.grid.item0.status.text") != "Owned")
+        return nullptr;
+    game.Tap(70 + 75, 236 + 90);   // the owned one, out to be placed
+    game.Driver().Step(6);
+    if (!game.Visible("_root.inventory.place"))
+        return nullptr;
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(30);
+    DynamicObject* placed = nullptr;
+    for (DynamicObject* object : DynamicObject::GetAllObjects())
+        if (object && object != own && !object->IsDestroyed() &&
+            std::string(object->GetSpecificationName()) == "Trampoline")
+            placed = object;
+    // The trampoline's how-to, shown with its first placement.
+    if (game.StepUntilHas("_root.scr_popup")) {
+        inputOpen();
+        game.Tap(512, 495);  // its OK
+        game.Driver().Step(6);
+    }
+    inputOpen();
+    game.Driver().Step(30);
+    return placed;
+}
+
+// The trampoline placed and tapped: the trampoline's training starts, and
+// the Tumbo goes to it, climbs on and bounces, its hips well above a
+// standing Tumbo's.
+TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    DynamicObject* placed = PlaceOwnedTrampoline(game);
+    ASSERT_NE(placed, nullptr);
+    const QMP::Vector3 bed = placed->GetPosition();
+    // Its mat's far side, in view.
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.3f, bed.z - 0.6f), 1024, 768, &at));
+    ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
+    const float standing = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
+    game.Tap(at.x, at.y);
+    // It walks over, climbs on and bounces within 40 s.
+    float highest = 0.0f;
+    for (int i = 0; i < 1200 && highest < standing + 0.8f; ++i) {
+        game.Driver().Step(2);
+        const QMP::Vector3 hip = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        if (Horizontal(hip, bed) < 0.75f)
+            highest = std::max(highest, hip.y);
+    }
+    EXPECT_GT(highest, standing + 0.8f) << "the Tumbo did not bounce on the trampoline";
+}
+
+// The placed trampoline held by its frame and drawn to the side: it slides
+// over the ground with the finger, its frame staying on the ground, and
+// stops when let go.
+TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    DynamicObject* placed = PlaceOwnedTrampoline(game);
+    ASSERT_NE(placed, nullptr);
+    const QMP::Vector3 start = placed->GetPosition();
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(start.x, start.y + 0.3f, start.z - 0.6f), 1024, 768, &at));
+    ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
+    platform::shell::Point finger = at;
+    game.Driver().TouchBegan(4, finger);
+    game.Driver().Step(2);
+    // To the left, 6 pixels a frame (a finger held still would open the
+    // place mode).
+    for (int i = 0; i < 40; ++i) {
+        finger.x -= 6.0f;
+        game.Driver().TouchMoved(4, finger);
+        game.Driver().Step(2);
+    }
+    game.Driver().Step(20);
+    const QMP::Vector3 slid = placed->GetPosition();
+    EXPECT_GT(Horizontal(slid, start), 0.5f) << "the trampoline stayed where it was";
+    EXPECT_NEAR(slid.y, start.y, 0.1f) << "the trampoline left the ground";
+    platform::shell::Point seen;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(slid.x, slid.y + 0.3f, slid.z - 0.6f), 1024, 768, &seen));
+    EXPECT_NEAR(seen.x, finger.x, 40.0f) << "the trampoline did not follow the finger";
+    game.Driver().TouchEnded(4);
+    game.Driver().Step(4);
+    const QMP::Vector3 released = placed->GetPosition();
+    game.Driver().Step(60);
+    EXPECT_LT(Horizontal(placed->GetPosition(), released), 0.3f) << "the trampoline slid on after it was let go";
+}
+
+// The returning player's other objects that a hold takes, each in view of
+// the start: held just above its middle, it rises and slides with the
+// finger, and let go it comes down below where the finger left it.
+struct HeldObjectCase {
+    const char* spec;
+    float lift;   // m above the object's middle the finger holds
+    float creep;  // m it may roll or tip as the hold takes it
+};
+
+class HeldObjectGameTest : public InteractionGameTest, public ::testing::WithParamInterface<HeldObjectCase> {};
+
+TEST_P(HeldObjectGameTest, AHeldObjectFollowsTheFingerAndDropsWhereItIsLetGo)
+{
+    const HeldObjectCase& c = GetParam();
+    DynamicObject* object = DynamicObject::FindBySpecName(c.spec);
+    ASSERT_NE(object, nullptr);
+    const QMP::Vector3 start = object->GetPosition();
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(QMP::Vector3(start.x, start.y + c.lift, start.z), &at));
+    ASSERT_GT(at.x, 0.0f);
+    ASSERT_LT(at.x, static_cast<float>(kWidth));
+    ASSERT_LT(at.y, static_cast<float>(kHeight));
+
+    finger_ = at;
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the " << c.spec << ":" << Holding();
+    EXPECT_LT(Horizontal(object->GetPosition(), start), c.creep) << "it moved before the finger did";
+
+    Move(6, 3.0f, -3.0f, 20);
+    Frames(game.Driver(), 15);
+    const platform::shell::Point held = finger_;
+    const QMP::Vector3 lifted = object->GetPosition();
+    platform::shell::Point seen;
+    ASSERT_TRUE(Pixel(lifted, &seen));
+    EXPECT_NEAR(seen.x - at.x, held.x - at.x, 12.0f) << "it did not follow the finger across";
+    EXPECT_NEAR(seen.y - at.y, held.y - at.y, 12.0f) << "it did not follow the finger up";
+    EXPECT_GT(lifted.y, start.y + 0.3f);
+
+    game.Driver().TouchEnded(6);
+    Frames(game.Driver(), 2);
+    const std::vector<std::string> events = TouchEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "54,2") << "it was not let go";
+    Frames(game.Driver(), 60);
+    const QMP::Vector3 landed = object->GetPosition();
+    EXPECT_LT(landed.y, start.y + 0.15f) << "it did not come down";
+    EXPECT_LT(Horizontal(landed, lifted), 1.0f) << "it did not drop where it was let go";
+    ASSERT_TRUE(Pixel(landed, &seen));
+    EXPECT_NEAR(seen.x, held.x, 30.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(InteractionGameTest, HeldObjectGameTest,
+                         ::testing::Values(HeldObjectCase{"Log", 0.1f, 0.05f},
+                                           HeldObjectCase{"Ball", 0.05f, 0.1f}),
+                         [](const ::testing::TestParamInfo<HeldObjectCase>& info) {
+                             return std::string(info.param.spec);
+                         });

@@ -63,6 +63,10 @@ PunchBagDragInteraction::~PunchBagDragInteraction()
 
 void PunchBagDragInteraction::End()
 {
+    // A placement that takes the drag over moves the whole bag: its handle
+    // goes back onto the stand's arm first.
+    if (bag)
+        bag->ReturnHandle();
     bag = nullptr;
     ObjectDragInteraction::End();
 }

@@ -215,6 +215,51 @@ TEST_F(CourtyardContent, TheShippedObjectsSayWhichAngerTheTumbo)
     DynamicObjectSpecification::Deinitialise();
 }
 
+// The actor of a blueprint by name, the top actor or one jointed below it.
+const PhysicsActorBlueprint* FindActor(const PhysicsActorBlueprint* actor, const char* name)
+{
+    if (!actor || std::strcmp(actor->name.CStr(), name) == 0)
+        return actor;
+    for (const auto& joint : actor->joints)
+        if (const PhysicsActorBlueprint* found = FindActor(joint->child.get(), name))
+            return found;
+    return nullptr;
+}
+
+// A hold picks only touchable bodies: every loose object a finger may take
+// up has one, the punch bag its handle and bag (a hold on either takes it by
+// the handle), the trampoline its frame, the roundabout its deck (a hold
+// turns it); what stands fixed (the bag's stand, the roundabout's post, the
+// gate) and the panic's cover barrel, which a finger must not move, have
+// none.
+TEST_F(CourtyardContent, TheBodiesAHoldTakesAreTouchable)
+{
+    platform::physics::RecordingPhysics physics;
+    DynamicObjectSpecification::Initialise(&physics);
+    struct Case {
+        const char* spec;
+        const char* actor;
+        bool touchable;
+    };
+    for (const Case& c : {Case{"Crate", "Crate", true}, Case{"Ball", "Ball", true}, Case{"PullCart", "PullCart", true},
+                          Case{"Log", "Log", true}, Case{"Dummy", "Dummy", true},
+                          Case{"Trampoline", "Trampoline", true}, Case{"ClimbingBlock", "ClimbingBlock", true},
+                          Case{"BallGun", "BallGun", true}, Case{"SnowMachine", "SnowMachine", true},
+                          Case{"ST_Basketball", "ST_Basketball", true}, Case{"TennisBall", "TennisBall", true},
+                          Case{"PunchBag", "JObject_Handle", true}, Case{"PunchBag", "JObject_Bag", true},
+                          Case{"Roundabout", "JObject_Deck", true}, Case{"Roundabout", "Roundabout", false},
+                          Case{"PunchBag", "PunchBag", false}, Case{"Gate", "Gate", false},
+                          Case{"BarrelBambooUntouchable", "BarrelBambooUntouchable", false}}) {
+        const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(c.spec);
+        ASSERT_NE(spec, nullptr) << c.spec;
+        ASSERT_NE(spec->physicsBlueprint, nullptr) << c.spec;
+        const PhysicsActorBlueprint* actor = FindActor(spec->physicsBlueprint->GetTopActor(), c.actor);
+        ASSERT_NE(actor, nullptr) << c.spec << " " << c.actor;
+        EXPECT_EQ(actor->touchable, c.touchable) << c.spec << " " << c.actor;
+    }
+    DynamicObjectSpecification::Deinitialise();
+}
+
 TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
 {
     namespace pp = platform::physics;

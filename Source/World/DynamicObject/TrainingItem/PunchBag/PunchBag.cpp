@@ -122,6 +122,16 @@ bool PunchBag::BindBodies()
     m_bagBody = bagBody;
     m_handleRecord = handleRecord;
     m_handleBody = handleBody;
+    m_mount = nullptr;
+    for (const auto& record : physics->GetJointRecords()) {
+        pp::RigidActor* a0 = nullptr;
+        pp::RigidActor* a1 = nullptr;
+        if (!record || !record->joint || record->joint == joint)
+            continue;
+        record->joint->actors(a0, a1);
+        if (a0 == handleBody || a1 == handleBody)
+            m_mount = static_cast<pp::D6Joint*>(record->joint);
+    }
     AppendProperty("PunchBag");
 
     m_savedAngularDamping = bagBody->angularDamping();
@@ -184,6 +194,13 @@ void PunchBag::BeginDrag()
     m_bagBody->setLinearDamping(m_savedLinearDamping);
     m_bagBody->setSleepThreshold(kDraggedSleepThreshold);
     m_handleBody->setSleepThreshold(kDraggedSleepThreshold);
+    // Held by its handle, the bag goes where the finger takes it: the handle
+    // comes off the arm.
+    if (m_mount)
+        for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Twist, pp::D6Axis::Swing1,
+                                pp::D6Axis::Swing2})
+            m_mount->setMotion(axis, pp::D6Motion::Free);
+    m_handleReturnTime = 0.0f;
 }
 
 void PunchBag::EndDrag()
@@ -195,6 +212,21 @@ void PunchBag::EndDrag()
             chain->setMotion(axis, pp::D6Motion::Free);
     m_bagBody->setSleepThreshold(kRestingSleepThreshold);
     m_handleBody->setSleepThreshold(kRestingSleepThreshold);
+    ReturnHandle();
+}
+
+void PunchBag::ReturnHandle()
+{
+    // Let go, the handle is drawn back onto the arm, slowly enough that the
+    // bag swings home on its chain rather than being flung.
+    if (m_mount && m_handleBody && m_mount->motion(pp::D6Axis::X) != pp::D6Motion::Locked) {
+        for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Twist, pp::D6Axis::Swing1,
+                                pp::D6Axis::Swing2})
+            m_mount->setMotion(axis, pp::D6Motion::Locked);
+        m_mount->setErrorReduction(kHandleReturnRate);
+        m_handleReturnTime = kHandleReturnTime;
+        m_handleBody->wakeUp();
+    }
 }
 
 pp::D6Joint* PunchBag::GetChainJoint() const
@@ -265,6 +297,11 @@ void PunchBag::Update(float dt)
     // Setting the velocity wakes the bag every step: its high sleep threshold
     // would otherwise stop it at the slow end of a swing.
     m_bagBody->setLinearVelocity(v * m_velocityScale, true);
+    if (m_handleReturnTime > 0.0f) {
+        m_handleReturnTime -= dt;
+        if (m_handleReturnTime <= 0.0f && m_mount)
+            m_mount->setErrorReduction(0.0f);
+    }
     if (m_animateEveryFrame)
         UpdateSwingAnimation();
     // A low-end device poses the bag once.

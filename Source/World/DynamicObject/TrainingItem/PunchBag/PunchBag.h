@@ -52,6 +52,12 @@ public:
     static constexpr float kChainLength = 0.35f;
     static constexpr float kRestingSleepThreshold = 0.8f;
     static constexpr float kDraggedSleepThreshold = 0.05f;
+    // The share of the handle's distance from the arm taken back each step
+    // while it returns (the scene's own rate, 0.2, would throw the bag),
+    // for as long as the return takes; then the scene's rate holds it there
+    // against the bag's weight again.
+    static constexpr float kHandleReturnRate = 0.05f;
+    static constexpr float kHandleReturnTime = 1.5f;
 
     // The factory's maker: null (with a log) when the object spec has no
     // "PUNCHBAG_DATA" with a handle, or its blueprint lacks the handle, the
@@ -71,9 +77,16 @@ public:
     // min(1, |(x, z)| / 1.5).
     void OnForceApplied(const float force[3]);
     // The drag of the bag starts or ends: the authored damping is restored
-    // and the bodies may sleep only at a lower energy while dragged.
+    // and the bodies may sleep only at a lower energy while dragged. A drag
+    // holds the bag by its handle, which leaves the stand's arm while held
+    // and is drawn back onto it, in about a second, once let go.
     void BeginDrag();
     void EndDrag();
+    // The handle is drawn back onto the arm (a part of EndDrag; alone when a
+    // placement takes the drag over).
+    void ReturnHandle();
+    // The handle is on its way back to the arm.
+    bool IsHandleReturning() const { return m_handleReturnTime > 0.0f; }
 
     // The bag body; null when the bag is not a rigid dynamic.
     platform::physics::RigidDynamic* GetBagActor() const { return m_bagBody; }
@@ -151,5 +164,9 @@ private:
     bool m_animateEveryFrame = true;
     PhysicsActorRecord* m_handleRecord = nullptr;
     platform::physics::RigidDynamic* m_handleBody = nullptr;
+    // The joint that holds the handle on the stand's arm (none on a bag
+    // without a stand).
+    platform::physics::D6Joint* m_mount = nullptr;
+    float m_handleReturnTime = 0.0f;
     platform::physics::RigidDynamic* m_bagBody = nullptr;
 };

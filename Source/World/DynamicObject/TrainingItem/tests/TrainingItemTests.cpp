@@ -238,6 +238,44 @@ TEST_F(TrainingItemTest, TheBagTakesItsDefaultsItsChainAndItsProperties)
     EXPECT_FLOAT_EQ(bag->GetHandleActor()->sleepThreshold(), 0.8f);
 }
 
+// Dragged, the handle is free of the stand's arm; let go, its joint to the
+// arm locks again and draws it back at a gentle rate for the return's time,
+// then at the scene's own rate; a placement taking the drag over returns it
+// the same way, once.
+TEST_F(TrainingItemTest, TheHandleLeavesTheArmWhileDraggedAndIsDrawnBackOnceLetGo)
+{
+    PunchBag* bag = MakeBag();
+    ASSERT_NE(bag, nullptr);
+    auto* mount = static_cast<pp::D6Joint*>(bag->GetPhysics()->FindJointByName("HandleJoint"));
+    ASSERT_NE(mount, nullptr);
+    const pp::D6Axis axes[] = {pp::D6Axis::X,      pp::D6Axis::Y,      pp::D6Axis::Z,
+                               pp::D6Axis::Twist,  pp::D6Axis::Swing1, pp::D6Axis::Swing2};
+    for (pp::D6Axis axis : axes)
+        EXPECT_EQ(mount->motion(axis), pp::D6Motion::Locked);
+    for (bool placed : {false, true}) {
+        bag->BeginDrag();
+        for (pp::D6Axis axis : axes)
+            EXPECT_EQ(mount->motion(axis), pp::D6Motion::Free) << placed;
+        EXPECT_FALSE(bag->IsHandleReturning());
+        if (placed)
+            bag->ReturnHandle();
+        else
+            bag->EndDrag();
+        for (pp::D6Axis axis : axes)
+            EXPECT_EQ(mount->motion(axis), pp::D6Motion::Locked) << placed;
+        EXPECT_FLOAT_EQ(mount->errorReduction(), PunchBag::kHandleReturnRate);
+        ASSERT_TRUE(bag->IsHandleReturning());
+        // A second return (the drag's end after a placement's) starts no
+        // new one.
+        bag->Update(PunchBag::kHandleReturnTime - 0.1f);
+        bag->ReturnHandle();
+        EXPECT_FLOAT_EQ(mount->errorReduction(), PunchBag::kHandleReturnRate);
+        bag->Update(0.2f);
+        EXPECT_FALSE(bag->IsHandleReturning());
+        EXPECT_FLOAT_EQ(mount->errorReduction(), 0.0f);
+    }
+}
+
 TEST_F(TrainingItemTest, TheDampingTargetFollowsSpeedAndTheCharactersDistance)
 {
     EXPECT_NEAR(PunchBag::DampingTarget(5.0f, 1.0f), 0.97f, 1e-6f);
