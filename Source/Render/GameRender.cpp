@@ -425,8 +425,8 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
     }
     ClearBound();
     if (Tav3d::GetShaderBackend() && ApplyCamera(colourTarget)) {
-        GameRenderEnvironment::RenderSkydome();
         GameRenderEnvironment::RenderOpaque();
+        GameRenderEnvironment::RenderSkydome();
         GameRenderEnvironment::RenderTransparent();
         GameRenderable::RenderAll();
         if (!g_state.capturing)

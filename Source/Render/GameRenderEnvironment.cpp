@@ -160,10 +160,17 @@ void GameRenderEnvironment::Update(float dt)
 
 void GameRenderEnvironment::RenderSkydome()
 {
+    // After the opaque step, tested against its depth and writing none: the
+    // dome surrounds the level, so it shows exactly where nothing opaque was
+    // drawn, the picture a dome drawn first without a depth test and then
+    // painted over gives, without shading the pixels the level covers (on
+    // a processor that fills every pixel, about a fifth of a courtyard
+    // frame's work).
     TavRenderStates saved;
     TavGraphicsDevice::GetRenderStates(saved);
-    TavGraphicsDevice::SetDepthTest(0);
+    TavGraphicsDevice::SetDepthTest(1);
     TavGraphicsDevice::SetDepthWrite(0);
+    TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
     TavGraphicsDevice::SetCullMode(0);
     if (g_env.skydome) {
         g_env.skydome->UpdateRenderTransform();

@@ -36,10 +36,11 @@ void Deinitialise();
 // downwards, wrapping by 32 below -32; follows showDecorations.
 void Update(float dt);
 
-// The three draw steps of the world pass, in this order. Each leaves the
-// device's render states as it found them.
-void RenderSkydome();
+// The three draw steps of the world pass, in this order: the opaque
+// environment, the sky dome where it left the background, the translucent
+// parts. Each leaves the device's render states as it found them.
 void RenderOpaque();
+void RenderSkydome();
 void RenderTransparent();
 
 // The transform animation of the environment database of that name (case

@@ -296,8 +296,22 @@ bool TavAppDelegate::DidFinishLaunching(platform::shell::Application& app, const
     m_window->SetRootViewController(m_viewController.get());
     m_window->MakeKeyAndVisible();
 
-    // 16-18.
+    // 16-18. The context's renderer can change the device class (a software
+    // rasteriser is the lowest class whatever the model), and the game's
+    // record was filled before it was known: the screen's multisample level
+    // follows the class, so the game is asked again for it before the
+    // graphics device starts: a multisampled screen would have the processor
+    // that draws every pixel also resolve the screen every frame.
+    const int32_t classBeforeRenderer = TavDevice::GetInfo().deviceClass;
     m_viewController->CreateGLContext();
+    if (TavDevice::GetInfo().deviceClass != classBeforeRenderer) {
+        TavAppStartUp refilled = record;
+        FillApplicationDescription(&refilled);
+        TavAppStartUp current = TavGetAppConfig();
+        current.graphics.multisampleLevel = refilled.graphics.multisampleLevel;
+        current.multisampleClassMask = refilled.multisampleClassMask;
+        TavApplyStartUpConfig(&current);
+    }
     TavStartEngineSubsystems();
     return true;
 }

@@ -135,6 +135,34 @@ TEST_F(TavAppDelegateTest, LaunchBuildsTheViewAndStartsWhatFlags7AskFor)
     EXPECT_EQ(TavDevice::GetScreenWidth(), 64);
 }
 
+// The game's record gives the screen two samples except on the low-end
+// classes; the renderer decides the class only once the context exists
+// (a software rasteriser is the lowest), after the record was first
+// filled. The screen starts with the level of the class the renderer gave.
+TEST_F(TavAppDelegateTest, TheScreensMultisampleLevelFollowsTheClassTheRendererGives)
+{
+    std::vector<int32_t> classesSeen;
+    devicetest::g_fill = [&classesSeen](TavAppStartUp* r, uint32_t* flags) {
+        FillGame(r, flags, 7);
+        const int32_t deviceClass = TavDevice::GetInfo().deviceClass;
+        classesSeen.push_back(deviceClass);
+        r->graphics.multisampleLevel = deviceClass == TavDevice::kSoftwareRendererClass ? 0 : 1;
+        r->multisampleClassMask = 2;
+    };
+    Engine engine;
+    engine.App().Launch();
+    ASSERT_TRUE(TavGraphics::IsStarted());
+    const bool software = platform::gl::Context::IsSoftwareRasteriser(TavDevice::GetInfo().renderer);
+    EXPECT_EQ(TavGraphicsDevice::GetScreenMultisampleCount(), software ? 0 : 1);
+    EXPECT_EQ(TavGetAppConfig().graphics.multisampleLevel, software ? 0 : 1);
+    EXPECT_EQ(TavGetAppConfig().multisampleClassMask, 2u);
+    // Asked again only when the renderer changed the class.
+    ASSERT_FALSE(classesSeen.empty());
+    EXPECT_EQ(classesSeen.size(), classesSeen.front() == TavDevice::GetInfo().deviceClass ? 1u : 2u);
+    // The graphics block still names the view's GL objects.
+    EXPECT_EQ(TavGetAppConfig().graphics.framebuffer, engine.Delegate().GetGLView()->GetDefaultFramebuffer());
+}
+
 TEST_F(TavAppDelegateTest, AGameHookWithNothingSetLaunchesButStopsAtTheFirstActivation)
 {
     EXPECT_DEATH(
