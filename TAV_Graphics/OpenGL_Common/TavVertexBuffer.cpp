@@ -76,6 +76,16 @@ void CopyLabel(char (&out)[48], const char* label)
     std::snprintf(out, sizeof(out), "%s", label ? label : "");
 }
 
+// A static GL buffer is drawn through vertex array objects: its records are
+// made now, while loading, rather than on its first draw.
+int32_t ReserveRecordsFor(uint8_t dynamic)
+{
+    if (dynamic || !TavGraphicsDevice::GetCapability(kTavCapVertexArrayObjects))
+        return 0;
+    ReserveVertexArrayRecords(kSpareRecordsPerBuffer);
+    return kSpareRecordsPerBuffer;
+}
+
 void LabelGLBuffer(uint32_t name, const char* label)
 {
     if (name && TavGL().LabelObjectEXT && TavGraphicsDevice::GetGLExtensionSupported("GL_EXT_debug_label")) {
@@ -162,6 +172,7 @@ TavVertexBuffer* TavVertexBuffer::Create(TavMemoryId* memoryId, int32_t vertexCo
     }
     TavGraphicsDevice::EnterCriticalSection();
     buffer->m_name = MakeGLBuffer("Vertex buffer", memoryId, buffer->m_size);
+    buffer->m_spareRecords = ReserveRecordsFor(buffer->m_dynamic);
     int32_t bytes = buffer->m_size;
     if (!TavGraphicsDevice::GetCapability(kTavCapBufferMapping)) {
         buffer->m_memoryCopy = AllocateBytes(&VertexBufferId(), buffer->m_size);
@@ -184,6 +195,7 @@ void TavVertexBuffer::Destroy(TavVertexBuffer* buffer)
         TavGraphicsDevice::EnterCriticalSection();
         TavGraphicsDevice::UnbindBuffers();
         TavGraphicsDevice::RemoveVertexArraysUsing(buffer);
+        UnreserveVertexArrayRecords(buffer->m_spareRecords);
         TavGraphicsDevice::UnregisterGPUMemory(&buffer->m_gpuHandle);
         TavGL().DeleteBuffers(1, &buffer->m_name);
         TavGL().Flush();
@@ -238,6 +250,7 @@ TavIndexBuffer* TavIndexBuffer::Create(TavMemoryId* memoryId, int32_t indexCount
     }
     TavGraphicsDevice::EnterCriticalSection();
     buffer->m_name = MakeGLBuffer("Index buffer", memoryId, buffer->m_size);
+    buffer->m_spareRecords = ReserveRecordsFor(buffer->m_dynamic);
     int32_t bytes = buffer->m_size;
     if (!TavGraphicsDevice::GetCapability(kTavCapBufferMapping)) {
         buffer->m_memoryCopy = AllocateBytes(&IndexBufferId(), buffer->m_size);
@@ -259,6 +272,7 @@ void TavIndexBuffer::Destroy(TavIndexBuffer* buffer)
         TavGraphicsDevice::EnterCriticalSection();
         TavGraphicsDevice::UnbindBuffers();
         TavGraphicsDevice::RemoveVertexArraysUsing(buffer);
+        UnreserveVertexArrayRecords(buffer->m_spareRecords);
         TavGraphicsDevice::UnregisterGPUMemory(&buffer->m_gpuHandle);
         TavGL().DeleteBuffers(1, &buffer->m_name);
         TavGL().Flush();

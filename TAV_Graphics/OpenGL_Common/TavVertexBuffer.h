@@ -65,6 +65,8 @@ private:
     uint8_t* m_memoryCopy = nullptr;
     TavTrackingHandle m_gpuHandle;
     TavMemoryId* m_memoryId = nullptr;
+    // VAO records the buffer brought to the device's spare ones.
+    int32_t m_spareRecords = 0;
     char m_label[48] = {};
 };
 
@@ -110,5 +112,7 @@ private:
     uint8_t* m_memoryCopy = nullptr;
     TavTrackingHandle m_gpuHandle;
     TavMemoryId* m_memoryId = nullptr;
+    // VAO records the buffer brought to the device's spare ones.
+    int32_t m_spareRecords = 0;
     char m_label[48] = {};
 };
