@@ -213,6 +213,25 @@ TavMemoryId* DeviceMemoryId()
     return &DeviceId();
 }
 
+int32_t WriteStream(const void* data, int32_t bytes)
+{
+    DeviceState& d = Device();
+    if (!d.streamBuffer || bytes <= 0 || bytes > kStreamBufferBytes)
+        return -1;
+    TavGraphicsDevice::BindArrayBuffer(d.streamBuffer);
+    if (d.streamCursor + bytes > kStreamBufferBytes) {
+        // Full: fresh storage, so that no draw still reading the old waits
+        // for the new bytes.
+        TavGL().BufferData(GL_ARRAY_BUFFER, kStreamBufferBytes, nullptr, GL_STREAM_DRAW);
+        d.streamCursor = 0;
+    }
+    const int32_t offset = d.streamCursor;
+    TavGL().BufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+    // Every vertex starts on a 16-byte boundary whatever the size before it.
+    d.streamCursor = (offset + bytes + 15) & ~15;
+    return offset;
+}
+
 ConstructionFrame::ConstructionFrame()
 {
     m_nested = TavGraphicsDevice::EnterCriticalSection() != 0;
@@ -444,6 +463,15 @@ void TavGraphicsDevice::CreateDefaultResources()
     d.immediateVertexCount = 0;
     d.immediatePrimitive = 0;
     d.immediateVertexSize = 0;
+
+    // Made last: the other defaults keep the GL names they always had.
+    GLuint stream = 0;
+    TavGL().GenBuffers(1, &stream);
+    d.streamBuffer = stream;
+    d.streamCursor = 0;
+    BindArrayBuffer(stream);
+    TavGL().BufferData(GL_ARRAY_BUFFER, kStreamBufferBytes, nullptr, GL_STREAM_DRAW);
+    BindArrayBuffer(0);
     LeaveCriticalSection();
 }
 
@@ -456,6 +484,12 @@ void TavGraphicsDevice::ReleaseDefaultResources()
     TavTexture::Destroy(d.blackTexture);
     TavTexture::Destroy(d.transparentTexture);
     TavIndexBuffer::Destroy(d.quadIndexBuffer);
+    if (d.streamBuffer) {
+        UnbindBuffers();
+        TavGL().DeleteBuffers(1, &d.streamBuffer);
+        d.streamBuffer = 0;
+        d.streamCursor = 0;
+    }
     d.dynamicVertexBuffer = nullptr;
     d.whiteTexture = d.blackTexture = d.transparentTexture = nullptr;
     d.quadIndexBuffer = nullptr;

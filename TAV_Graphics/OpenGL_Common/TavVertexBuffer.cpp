@@ -215,12 +215,36 @@ void TavVertexBuffer::Destroy(TavVertexBuffer* buffer)
 
 void* TavVertexBuffer::Lock(uint8_t discard)
 {
+    if (m_streamedName) {
+        // The streamed copy is about to go stale: draw from memory again.
+        m_streamedName = 0;
+        m_streamedOffset = 0;
+        Device().streamsDirty = 1;
+    }
     return TavBufferLock::Lock(*this, "Vertex buffer", discard, TavGraphicsDevice::ResetAttributeCaches);
 }
 
 uint8_t TavVertexBuffer::Unlock()
 {
     return TavBufferLock::Unlock(*this, "Vertex buffer");
+}
+
+uint8_t TavVertexBuffer::Stream(int32_t bytes)
+{
+    if (!m_memoryOnly || m_locked || bytes <= 0 || bytes > m_size)
+        return 0;
+    TavGraphicsLock lock;
+    const int32_t offset = WriteStream(m_memoryData, bytes);
+    if (offset < 0) {
+        m_streamedName = 0;
+        m_streamedOffset = 0;
+    } else {
+        m_streamedName = Device().streamBuffer;
+        m_streamedOffset = offset;
+    }
+    // The attribute pointers follow the vertices to their new place.
+    Device().streamsDirty = 1;
+    return m_streamedName ? 1 : 0;
 }
 
 void TavVertexBuffer::SetDebugLabel(const char* label)

@@ -85,10 +85,13 @@ uint32_t SetAttributePointers()
             FindLocation(mapping, declaration->elements[e].semantic, declaration->elements[e].usage);
         if (location < 0)
             continue;
-        const void* pointer = buffer->GetMemoryData()
-                                  ? static_cast<const void*>(buffer->GetMemoryData() + applied.offset)
-                                  : reinterpret_cast<const void*>(static_cast<uintptr_t>(applied.offset));
-        const uint32_t name = buffer->IsMemoryOnly() ? 0 : buffer->GetGLName();
+        const uint32_t streamed = buffer->GetStreamedName();
+        const void* pointer =
+            streamed ? reinterpret_cast<const void*>(static_cast<uintptr_t>(buffer->GetStreamedOffset() + applied.offset))
+            : buffer->GetMemoryData()
+                ? static_cast<const void*>(buffer->GetMemoryData() + applied.offset)
+                : reinterpret_cast<const void*>(static_cast<uintptr_t>(applied.offset));
+        const uint32_t name = streamed ? streamed : buffer->IsMemoryOnly() ? 0 : buffer->GetGLName();
         const uint32_t format = PackFormat(applied, buffer->GetVertexSize());
         AttributeCache& cache = d.attributes[location];
         if (cache.pointer != pointer || cache.buffer != name || cache.format != format) {
