@@ -59,7 +59,6 @@ TavGLFunctions MakeDefault()
     f.DeleteBuffers = glDeleteBuffers;
     f.BindBuffer = glBindBuffer;
     f.BufferData = glBufferData;
-    f.BufferSubData = glBufferSubData;
     f.VertexAttribPointer = glVertexAttribPointer;
     f.EnableVertexAttribArray = glEnableVertexAttribArray;
     f.DisableVertexAttribArray = glDisableVertexAttribArray;

@@ -57,7 +57,6 @@ struct TavGLFunctions {
     void (*DeleteBuffers)(GLsizei n, const GLuint* names);
     void (*BindBuffer)(GLenum target, GLuint name);
     void (*BufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
-    void (*BufferSubData)(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
     void (*VertexAttribPointer)(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
                                 const void* pointer);
     void (*EnableVertexAttribArray)(GLuint index);

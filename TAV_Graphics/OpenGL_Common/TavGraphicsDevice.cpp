@@ -216,20 +216,17 @@ TavMemoryId* DeviceMemoryId()
 int32_t WriteStream(const void* data, int32_t bytes)
 {
     DeviceState& d = Device();
-    if (!d.streamBuffer || bytes <= 0 || bytes > kStreamBufferBytes)
+    if (!d.streamBuffer || bytes <= 0)
         return -1;
+    // Fresh storage holding just these bytes: a draw still reading the old
+    // keeps it, and nothing waits. Writing into storage a queued draw reads
+    // makes the software rasteriser finish its queue first, at every draw
+    // (about three times the main thread's time of the same draws from
+    // client memory). The offset stays 0, so a run of draws of one layout
+    // keeps its attribute pointers.
     TavGraphicsDevice::BindArrayBuffer(d.streamBuffer);
-    if (d.streamCursor + bytes > kStreamBufferBytes) {
-        // Full: fresh storage, so that no draw still reading the old waits
-        // for the new bytes.
-        TavGL().BufferData(GL_ARRAY_BUFFER, kStreamBufferBytes, nullptr, GL_STREAM_DRAW);
-        d.streamCursor = 0;
-    }
-    const int32_t offset = d.streamCursor;
-    TavGL().BufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
-    // Every vertex starts on a 16-byte boundary whatever the size before it.
-    d.streamCursor = (offset + bytes + 15) & ~15;
-    return offset;
+    TavGL().BufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
+    return 0;
 }
 
 ConstructionFrame::ConstructionFrame()
@@ -468,10 +465,6 @@ void TavGraphicsDevice::CreateDefaultResources()
     GLuint stream = 0;
     TavGL().GenBuffers(1, &stream);
     d.streamBuffer = stream;
-    d.streamCursor = 0;
-    BindArrayBuffer(stream);
-    TavGL().BufferData(GL_ARRAY_BUFFER, kStreamBufferBytes, nullptr, GL_STREAM_DRAW);
-    BindArrayBuffer(0);
     LeaveCriticalSection();
 }
 
@@ -488,7 +481,6 @@ void TavGraphicsDevice::ReleaseDefaultResources()
         UnbindBuffers();
         TavGL().DeleteBuffers(1, &d.streamBuffer);
         d.streamBuffer = 0;
-        d.streamCursor = 0;
     }
     d.dynamicVertexBuffer = nullptr;
     d.whiteTexture = d.blackTexture = d.transparentTexture = nullptr;

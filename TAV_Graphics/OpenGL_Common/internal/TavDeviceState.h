@@ -150,10 +150,9 @@ struct DeviceState {
 
     // Default resources
     TavVertexBuffer* dynamicVertexBuffer = nullptr;
-    // The GL buffer that vertices built on the CPU are streamed through, in
-    // turn, from its start again (on fresh storage) when it is full.
+    // The GL buffer that vertices built on the CPU are streamed through: each
+    // upload gives it fresh storage (see WriteStream).
     uint32_t streamBuffer = 0;
-    int32_t streamCursor = 0;
     TavIndexBuffer* quadIndexBuffer = nullptr;
     TavTexture* whiteTexture = nullptr;
     TavTexture* blackTexture = nullptr;
@@ -179,11 +178,8 @@ inline constexpr int32_t kSpareRecordsPerBuffer = 2;
 // those spare) when one is destroyed.
 void ReserveVertexArrayRecords(int32_t count);
 void UnreserveVertexArrayRecords(int32_t count);
-// Bytes the stream buffer holds: the shared vertex buffer's whole size fits
-// in one draw, with room for a frame's particles beside it.
-inline constexpr int32_t kStreamBufferBytes = 2 * 1024 * 1024;
 // Copies bytes into the stream buffer; answers their offset there, or -1
-// when there is no stream buffer or they do not fit in it.
+// when there is no stream buffer.
 int32_t WriteStream(const void* data, int32_t bytes);
 
 // The frame around GL work that binds framebuffers directly: a constructor

@@ -156,15 +156,6 @@ TavGLFunctions MakeRecording()
                 std::memcpy(bytes.data(), data, static_cast<size_t>(size));
         }
     };
-    f.BufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
-        R().Record("glBufferSubData", target, static_cast<long long>(offset), static_cast<long long>(size));
-        if (target == GL_ARRAY_BUFFER) {
-            std::vector<uint8_t>& bytes = R().m_buffers[R().m_arrayBuffer];
-            if (static_cast<size_t>(offset + size) > bytes.size())
-                bytes.resize(static_cast<size_t>(offset + size));
-            std::memcpy(bytes.data() + offset, data, static_cast<size_t>(size));
-        }
-    };
     f.VertexAttribPointer = [](GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
                                const void* pointer) {
         R().Record("glVertexAttribPointer", index, size, type, normalised, stride, pointer);

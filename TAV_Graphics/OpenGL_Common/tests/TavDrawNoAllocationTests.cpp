@@ -134,7 +134,7 @@ TEST_F(DrawNoAllocationTest, ParticleFramesAllocateNothingAfterWarmUp)
     // and atmosphere draws from GL buffers, none from client memory.
     gl.ClearCalls();
     frame();
-    EXPECT_EQ(gl.Count("glBufferSubData"), 1u);
+    EXPECT_EQ(gl.Count("glBufferData"), 1u);
     EXPECT_GE(gl.Count("glDrawElements"), 3u);
     ASSERT_FALSE(gl.attributeArrayBuffers.empty());
     for (GLuint buffer : gl.attributeArrayBuffers)

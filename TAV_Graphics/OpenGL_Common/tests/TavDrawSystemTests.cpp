@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -90,48 +91,42 @@ TEST_F(DrawSystemTest, EachPrimitiveTypeDrawsItsWholePrimitives)
 }
 
 // Vertices built on the CPU are drawn from a GL buffer: each draw's are
-// copied into the device's stream buffer after the last, and no attribute
-// points into client memory. A draw that does not fit after the last starts
-// the buffer again on fresh storage.
+// copied into the device's stream buffer, and no attribute points into
+// client memory. Strips of one layout, one after another, keep their
+// attribute pointers.
 TEST_F(DrawSystemTest, StripsAreDrawnFromTheStreamBufferNotClientMemory)
 {
     TavVertexBuffer* shared = TavGraphicsDevice::GetDynamicVertexBuffer();
     const float x[4] = {0.0f, 320.0f, 0.0f, 320.0f};
     const float y[4] = {0.0f, 0.0f, 480.0f, 480.0f};
     const float colours[16] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0.5f};
-    int32_t offsets[2] = {};
-    for (int32_t strip = 0; strip < 2; ++strip) {
-        gl.ClearCalls();
-        TavDrawSystem::DrawStrip2D(3 + strip, x, y, 0.5f, 0, colours, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                                   nullptr, nullptr, 0, 0);
-        ASSERT_EQ(gl.Count("glDrawArrays"), 1u) << strip;
-        ASSERT_FALSE(gl.attributeArrayBuffers.empty()) << strip;
-        for (GLuint buffer : gl.attributeArrayBuffers)
-            EXPECT_EQ(buffer, shared->GetStreamedName()) << strip;
-        ASSERT_NE(shared->GetStreamedName(), 0u);
-        offsets[strip] = shared->GetStreamedOffset();
-        const std::vector<uint8_t>& streamed = gl.BufferContents(shared->GetStreamedName());
-        const size_t bytes = static_cast<size_t>(3 + strip) * TavDrawSystem::kStripVertexBytes;
-        ASSERT_GE(streamed.size(), offsets[strip] + bytes);
-        EXPECT_EQ(std::memcmp(streamed.data() + offsets[strip], shared->GetMemoryData(), bytes), 0) << strip;
-        // The pointers follow the vertices: the first attribute starts at them.
-        EXPECT_NE(gl.Last("glVertexAttribPointer").find("," + std::to_string(offsets[strip] + 28) + ")"),
-                  std::string::npos)
-            << gl.Last("glVertexAttribPointer");
-    }
-    EXPECT_GE(offsets[1], offsets[0] + 3 * TavDrawSystem::kStripVertexBytes);
-
-    // Two of the largest strips do not fit one after the other.
     std::vector<float> manyX(TavDrawSystem::kMaxStripVertices, 1.0f), manyY(TavDrawSystem::kMaxStripVertices, 2.0f);
-    for (int32_t strip = 0; strip < 2; ++strip) {
+    const struct {
+        int32_t vertices;
+        const float* x;
+        const float* y;
+        const float* colours;
+        bool pointed; // the first strip points its attributes at the buffer
+    } strips[] = {{3, x, y, colours, true},
+                  {4, x, y, colours, false},
+                  {TavDrawSystem::kMaxStripVertices, manyX.data(), manyY.data(), nullptr, false}};
+    for (const auto& strip : strips) {
+        SCOPED_TRACE(strip.vertices);
         gl.ClearCalls();
-        TavDrawSystem::DrawStrip2D(TavDrawSystem::kMaxStripVertices, manyX.data(), manyY.data(), 0.5f, 0, nullptr,
-                                   nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, 0);
-        EXPECT_EQ(gl.Count("glBufferData"), strip == 0 ? 0u : 1u) << strip;
+        TavDrawSystem::DrawStrip2D(strip.vertices, strip.x, strip.y, 0.5f, 0, strip.colours, nullptr, nullptr, nullptr, 0,
+                                   nullptr, nullptr, nullptr, nullptr, 0, 0);
+        ASSERT_EQ(gl.Count("glDrawArrays"), 1u);
+        EXPECT_EQ(!gl.attributeArrayBuffers.empty(), strip.pointed);
         for (GLuint buffer : gl.attributeArrayBuffers)
-            EXPECT_NE(buffer, 0u) << strip;
+            EXPECT_EQ(buffer, shared->GetStreamedName());
+        ASSERT_NE(shared->GetStreamedName(), 0u);
+        // What the draw reads is what was written, from the buffer's start.
+        const std::vector<uint8_t>& streamed = gl.BufferContents(shared->GetStreamedName());
+        const size_t bytes = static_cast<size_t>(strip.vertices) * TavDrawSystem::kStripVertexBytes;
+        ASSERT_EQ(streamed.size(), bytes);
+        EXPECT_EQ(std::memcmp(streamed.data(), shared->GetMemoryData(), bytes), 0);
+        EXPECT_EQ(shared->GetStreamedOffset(), 0);
     }
-    EXPECT_EQ(shared->GetStreamedOffset(), 0);
 }
 
 TEST_F(DrawSystemTest, AnUnknownPrimitiveTypeStops)
