@@ -129,14 +129,10 @@ TEST(GameFrameAllocationTest, AWarmSceneFrameAllocatesNothing)
 // the animals wander near its links. (At seed 7 the start is "PressUps",
 // after which the Tumbo gets up to its standing height and topples again
 // about every five seconds for most of a minute, so its start scene does
-// not end within the wait and there is no warm idle to measure.)
-// Disabled: measured between autosaves, the engine heap and Bullet allocate
-// nothing, but the graphics device still makes a vertex array record (one
-// to five operator new calls) when a mesh is first drawn with a set of
-// buffers after the warm-up (TavVertexDeclaration's ObjectPath, from a
-// renderable's draw): the records are made on first draw, not when the mesh
-// is loaded. To be made at load before this test runs again.
-TEST(GameFrameAllocationTest, DISABLED_AWarmCourtyardAllocatesNothingOfOurs)
+// not end within the wait and there is no warm idle to measure.) A mesh
+// first drawn in the run (an animal's paw coming into view) draws through a
+// vertex array record made when its buffers were loaded.
+TEST(GameFrameAllocationTest, AWarmCourtyardAllocatesNothingOfOurs)
 {
     btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
     {

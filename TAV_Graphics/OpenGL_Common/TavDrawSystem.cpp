@@ -197,6 +197,7 @@ void TavDrawSystem::DrawImmediate()
     if (buffer && buffer->IsLocked())
         buffer->Unlock();
     if (buffer && drawn > 0) {
+        buffer->Stream(d.immediateVertexCount * d.immediateVertexSize);
         TavGraphicsLock lock;
         const TavGLFunctions& gl = TavGL();
         if (type == kQuads) {

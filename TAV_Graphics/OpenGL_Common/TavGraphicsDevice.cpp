@@ -213,6 +213,22 @@ TavMemoryId* DeviceMemoryId()
     return &DeviceId();
 }
 
+int32_t WriteStream(const void* data, int32_t bytes)
+{
+    DeviceState& d = Device();
+    if (!d.streamBuffer || bytes <= 0)
+        return -1;
+    // Fresh storage holding just these bytes: a draw still reading the old
+    // keeps it, and nothing waits. Writing into storage a queued draw reads
+    // makes the software rasteriser finish its queue first, at every draw
+    // (about three times the main thread's time of the same draws from
+    // client memory). The offset stays 0, so a run of draws of one layout
+    // keeps its attribute pointers.
+    TavGraphicsDevice::BindArrayBuffer(d.streamBuffer);
+    TavGL().BufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
+    return 0;
+}
+
 ConstructionFrame::ConstructionFrame()
 {
     m_nested = TavGraphicsDevice::EnterCriticalSection() != 0;
@@ -444,6 +460,11 @@ void TavGraphicsDevice::CreateDefaultResources()
     d.immediateVertexCount = 0;
     d.immediatePrimitive = 0;
     d.immediateVertexSize = 0;
+
+    // Made last: the other defaults keep the GL names they always had.
+    GLuint stream = 0;
+    TavGL().GenBuffers(1, &stream);
+    d.streamBuffer = stream;
     LeaveCriticalSection();
 }
 
@@ -456,6 +477,11 @@ void TavGraphicsDevice::ReleaseDefaultResources()
     TavTexture::Destroy(d.blackTexture);
     TavTexture::Destroy(d.transparentTexture);
     TavIndexBuffer::Destroy(d.quadIndexBuffer);
+    if (d.streamBuffer) {
+        UnbindBuffers();
+        TavGL().DeleteBuffers(1, &d.streamBuffer);
+        d.streamBuffer = 0;
+    }
     d.dynamicVertexBuffer = nullptr;
     d.whiteTexture = d.blackTexture = d.transparentTexture = nullptr;
     d.quadIndexBuffer = nullptr;

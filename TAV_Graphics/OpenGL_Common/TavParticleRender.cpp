@@ -341,6 +341,7 @@ void TavParticleRender::RenderAll(const float view[16], const float projection[1
         }
     }
     buffer->Unlock();
+    buffer->Stream(offset);
 
     float camera[3];
     TavMatrix m;

@@ -76,6 +76,16 @@ void CopyLabel(char (&out)[48], const char* label)
     std::snprintf(out, sizeof(out), "%s", label ? label : "");
 }
 
+// A static GL buffer is drawn through vertex array objects: its records are
+// made now, while loading, rather than on its first draw.
+int32_t ReserveRecordsFor(uint8_t dynamic)
+{
+    if (dynamic || !TavGraphicsDevice::GetCapability(kTavCapVertexArrayObjects))
+        return 0;
+    ReserveVertexArrayRecords(kSpareRecordsPerBuffer);
+    return kSpareRecordsPerBuffer;
+}
+
 void LabelGLBuffer(uint32_t name, const char* label)
 {
     if (name && TavGL().LabelObjectEXT && TavGraphicsDevice::GetGLExtensionSupported("GL_EXT_debug_label")) {
@@ -162,6 +172,7 @@ TavVertexBuffer* TavVertexBuffer::Create(TavMemoryId* memoryId, int32_t vertexCo
     }
     TavGraphicsDevice::EnterCriticalSection();
     buffer->m_name = MakeGLBuffer("Vertex buffer", memoryId, buffer->m_size);
+    buffer->m_spareRecords = ReserveRecordsFor(buffer->m_dynamic);
     int32_t bytes = buffer->m_size;
     if (!TavGraphicsDevice::GetCapability(kTavCapBufferMapping)) {
         buffer->m_memoryCopy = AllocateBytes(&VertexBufferId(), buffer->m_size);
@@ -184,6 +195,7 @@ void TavVertexBuffer::Destroy(TavVertexBuffer* buffer)
         TavGraphicsDevice::EnterCriticalSection();
         TavGraphicsDevice::UnbindBuffers();
         TavGraphicsDevice::RemoveVertexArraysUsing(buffer);
+        UnreserveVertexArrayRecords(buffer->m_spareRecords);
         TavGraphicsDevice::UnregisterGPUMemory(&buffer->m_gpuHandle);
         TavGL().DeleteBuffers(1, &buffer->m_name);
         TavGL().Flush();
@@ -203,12 +215,36 @@ void TavVertexBuffer::Destroy(TavVertexBuffer* buffer)
 
 void* TavVertexBuffer::Lock(uint8_t discard)
 {
+    if (m_streamedName) {
+        // The streamed copy is about to go stale: draw from memory again.
+        m_streamedName = 0;
+        m_streamedOffset = 0;
+        Device().streamsDirty = 1;
+    }
     return TavBufferLock::Lock(*this, "Vertex buffer", discard, TavGraphicsDevice::ResetAttributeCaches);
 }
 
 uint8_t TavVertexBuffer::Unlock()
 {
     return TavBufferLock::Unlock(*this, "Vertex buffer");
+}
+
+uint8_t TavVertexBuffer::Stream(int32_t bytes)
+{
+    if (!m_memoryOnly || m_locked || bytes <= 0 || bytes > m_size)
+        return 0;
+    TavGraphicsLock lock;
+    const int32_t offset = WriteStream(m_memoryData, bytes);
+    if (offset < 0) {
+        m_streamedName = 0;
+        m_streamedOffset = 0;
+    } else {
+        m_streamedName = Device().streamBuffer;
+        m_streamedOffset = offset;
+    }
+    // The attribute pointers follow the vertices to their new place.
+    Device().streamsDirty = 1;
+    return m_streamedName ? 1 : 0;
 }
 
 void TavVertexBuffer::SetDebugLabel(const char* label)
@@ -238,6 +274,7 @@ TavIndexBuffer* TavIndexBuffer::Create(TavMemoryId* memoryId, int32_t indexCount
     }
     TavGraphicsDevice::EnterCriticalSection();
     buffer->m_name = MakeGLBuffer("Index buffer", memoryId, buffer->m_size);
+    buffer->m_spareRecords = ReserveRecordsFor(buffer->m_dynamic);
     int32_t bytes = buffer->m_size;
     if (!TavGraphicsDevice::GetCapability(kTavCapBufferMapping)) {
         buffer->m_memoryCopy = AllocateBytes(&IndexBufferId(), buffer->m_size);
@@ -259,6 +296,7 @@ void TavIndexBuffer::Destroy(TavIndexBuffer* buffer)
         TavGraphicsDevice::EnterCriticalSection();
         TavGraphicsDevice::UnbindBuffers();
         TavGraphicsDevice::RemoveVertexArraysUsing(buffer);
+        UnreserveVertexArrayRecords(buffer->m_spareRecords);
         TavGraphicsDevice::UnregisterGPUMemory(&buffer->m_gpuHandle);
         TavGL().DeleteBuffers(1, &buffer->m_name);
         TavGL().Flush();

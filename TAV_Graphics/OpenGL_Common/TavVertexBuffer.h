@@ -47,6 +47,15 @@ public:
     int32_t GetSize() const { return m_size; }
     // Client memory of a memory-only buffer (null otherwise).
     uint8_t* GetMemoryData() const { return m_memoryData; }
+    // Copies the first bytes of a memory-only buffer, once written, into the
+    // device's stream buffer: its vertices are drawn from there (not from
+    // client memory) until it is locked again. Answers 0 when the stream
+    // buffer cannot take them: they are then drawn from client memory.
+    uint8_t Stream(int32_t bytes);
+    // Where Stream put the vertices: the GL buffer (0 when not streamed) and
+    // the offset in it.
+    uint32_t GetStreamedName() const { return m_streamedName; }
+    int32_t GetStreamedOffset() const { return m_streamedOffset; }
     const char* GetDebugLabel() const { return m_label; }
 
 private:
@@ -65,6 +74,10 @@ private:
     uint8_t* m_memoryCopy = nullptr;
     TavTrackingHandle m_gpuHandle;
     TavMemoryId* m_memoryId = nullptr;
+    // VAO records the buffer brought to the device's spare ones.
+    int32_t m_spareRecords = 0;
+    uint32_t m_streamedName = 0;
+    int32_t m_streamedOffset = 0;
     char m_label[48] = {};
 };
 
@@ -110,5 +123,7 @@ private:
     uint8_t* m_memoryCopy = nullptr;
     TavTrackingHandle m_gpuHandle;
     TavMemoryId* m_memoryId = nullptr;
+    // VAO records the buffer brought to the device's spare ones.
+    int32_t m_spareRecords = 0;
     char m_label[48] = {};
 };

@@ -85,10 +85,13 @@ uint32_t SetAttributePointers()
             FindLocation(mapping, declaration->elements[e].semantic, declaration->elements[e].usage);
         if (location < 0)
             continue;
-        const void* pointer = buffer->GetMemoryData()
-                                  ? static_cast<const void*>(buffer->GetMemoryData() + applied.offset)
-                                  : reinterpret_cast<const void*>(static_cast<uintptr_t>(applied.offset));
-        const uint32_t name = buffer->IsMemoryOnly() ? 0 : buffer->GetGLName();
+        const uint32_t streamed = buffer->GetStreamedName();
+        const void* pointer =
+            streamed ? reinterpret_cast<const void*>(static_cast<uintptr_t>(buffer->GetStreamedOffset() + applied.offset))
+            : buffer->GetMemoryData()
+                ? static_cast<const void*>(buffer->GetMemoryData() + applied.offset)
+                : reinterpret_cast<const void*>(static_cast<uintptr_t>(applied.offset));
+        const uint32_t name = streamed ? streamed : buffer->IsMemoryOnly() ? 0 : buffer->GetGLName();
         const uint32_t format = PackFormat(applied, buffer->GetVertexSize());
         AttributeCache& cache = d.attributes[location];
         if (cache.pointer != pointer || cache.buffer != name || cache.format != format) {
@@ -151,6 +154,19 @@ bool RecordMatches(const TavVertexArrayRecord* record, const DeviceState& d, int
     return true;
 }
 
+// A record for a new buffer set: a spare one when there is one.
+TavVertexArrayRecord* TakeRecord()
+{
+    DeviceState& d = Device();
+    if (TavVertexArrayRecord* record = d.spareRecords) {
+        d.spareRecords = record->next;
+        --d.spareRecordCount;
+        *record = TavVertexArrayRecord{};
+        return record;
+    }
+    return TAV_NEW(DeviceMemoryId()) TavVertexArrayRecord();
+}
+
 void ObjectPath()
 {
     DeviceState& d = Device();
@@ -167,7 +183,7 @@ void ObjectPath()
     if (!record) {
         if (!d.boundVao)
             DisableEnabledArrays();
-        record = TAV_NEW(DeviceMemoryId()) TavVertexArrayRecord();
+        record = TakeRecord();
         record->mapping = d.mapping;
         record->indexBuffer = d.indexBuffer;
         for (int32_t s = 0; s <= declaration->highestStream; ++s)
@@ -200,13 +216,55 @@ void ObjectPath()
     }
 }
 
+// Deletes the record's GL object; the record itself goes back to the spare
+// ones (UnreserveVertexArrayRecords frees them as their buffers go).
 void DeleteRecord(TavVertexArrayRecord* record)
 {
     DeviceState& d = Device();
     if (d.boundRecord == record)
         LeaveVertexArray();
     TavGraphicsDevice::DeleteVertexArrays(1, &record->name);
-    TAV_DELETE(record);
+    *record = TavVertexArrayRecord{};
+    record->next = d.spareRecords;
+    d.spareRecords = record;
+    ++d.spareRecordCount;
+}
+
+void FreeSpareRecords(int32_t count)
+{
+    DeviceState& d = Device();
+    while (count-- > 0 && d.spareRecords) {
+        TavVertexArrayRecord* record = d.spareRecords;
+        d.spareRecords = record->next;
+        --d.spareRecordCount;
+        TAV_DELETE(record);
+    }
+}
+
+uint32_t StreamsRead(const TavVertexDeclaration* declaration, const TavProgramAttributeMapping* mapping)
+{
+    uint32_t mask = 0;
+    for (int32_t i = 0; i < mapping->count; ++i) {
+        int32_t stream = -1;
+        for (int32_t e = 0; e < declaration->elementCount; ++e)
+            if (declaration->elements[e].semantic == mapping->locations[i].semantic &&
+                declaration->elements[e].usage == mapping->locations[i].usage)
+                stream = declaration->elements[e].stream;
+        if (stream >= 0)
+            mask |= 1u << stream;
+    }
+    return mask;
+}
+
+// Every declaration holds the streams each mapping reads, made when the
+// declaration or the mapping is made (never by a draw).
+void CacheStreamsRead(TavVertexDeclaration* declaration, const TavProgramAttributeMapping* mapping)
+{
+    auto* cache = TAV_NEW(DeviceMemoryId()) TavVertexDeclaration::MaskCache();
+    cache->mapping = mapping;
+    cache->mask = StreamsRead(declaration, mapping);
+    cache->next = declaration->masks;
+    declaration->masks = cache;
 }
 
 void DestroyDeclaration(TavVertexDeclaration* declaration)
@@ -264,7 +322,24 @@ void ReleaseStreamObjects()
         mapping = next;
     }
     d.mappings = nullptr;
+    FreeSpareRecords(d.spareRecordCount);
     ForgetStreamCaches();
+}
+
+void ReserveVertexArrayRecords(int32_t count)
+{
+    DeviceState& d = Device();
+    for (int32_t i = 0; i < count; ++i) {
+        auto* record = TAV_NEW(DeviceMemoryId()) TavVertexArrayRecord();
+        record->next = d.spareRecords;
+        d.spareRecords = record;
+        ++d.spareRecordCount;
+    }
+}
+
+void UnreserveVertexArrayRecords(int32_t count)
+{
+    FreeSpareRecords(count);
 }
 
 } // namespace tavdevice
@@ -312,22 +387,8 @@ uint32_t TavVertexDeclaration::GetStreamsUsedBitmask(TavVertexDeclaration* decla
     for (MaskCache* m = declaration->masks; m; m = m->next)
         if (m->mapping == mapping)
             return m->mask;
-    uint32_t mask = 0;
-    for (int32_t i = 0; i < mapping->count; ++i) {
-        int32_t stream = -1;
-        for (int32_t e = 0; e < declaration->elementCount; ++e)
-            if (declaration->elements[e].semantic == mapping->locations[i].semantic &&
-                declaration->elements[e].usage == mapping->locations[i].usage)
-                stream = declaration->elements[e].stream;
-        if (stream >= 0)
-            mask |= 1u << stream;
-    }
-    auto* cache = TAV_NEW(DeviceMemoryId()) MaskCache();
-    cache->mapping = mapping;
-    cache->mask = mask;
-    cache->next = declaration->masks;
-    declaration->masks = cache;
-    return mask;
+    // A mapping made outside the device's list (tests make their own).
+    return StreamsRead(declaration, mapping);
 }
 
 uint8_t TavGraphicsDevice::IsValidVertexElementType(int32_t type)
@@ -378,6 +439,8 @@ TavVertexDeclaration* TavGraphicsDevice::CreateVertexDeclaration(TavMemoryId* me
         if (elements[i].stream > declaration->highestStream)
             declaration->highestStream = elements[i].stream;
     }
+    for (const TavProgramAttributeMapping* mapping = d.mappings; mapping; mapping = mapping->next)
+        CacheStreamsRead(declaration, mapping);
     declaration->previous = last;
     if (last)
         last->next = declaration;
@@ -630,6 +693,8 @@ const TavProgramAttributeMapping* TavGraphicsDevice::SetVertexAttributeMappingFo
             auto* shared = TAV_NEW(DeviceMemoryId()) TavProgramAttributeMapping(mapping);
             shared->next = d.mappings;
             d.mappings = shared;
+            for (TavVertexDeclaration* declaration = d.declarations; declaration; declaration = declaration->next)
+                CacheStreamsRead(declaration, shared);
             result = shared;
         }
     }

@@ -115,6 +115,10 @@ struct DeviceState {
     AttributeCache attributes[TavGraphicsDevice::kMaxVertexAttributes];
     TavVertexDeclaration* declarations = nullptr; // shared list (head)
     TavProgramAttributeMapping* mappings = nullptr;
+    // VAO records made ahead, as static buffers are made: a buffer set's
+    // first draw with a program takes one instead of allocating in a frame.
+    TavVertexArrayRecord* spareRecords = nullptr;
+    int32_t spareRecordCount = 0;
 
     // Render states
     PendingBlock pending;
@@ -146,6 +150,9 @@ struct DeviceState {
 
     // Default resources
     TavVertexBuffer* dynamicVertexBuffer = nullptr;
+    // The GL buffer that vertices built on the CPU are streamed through: each
+    // upload gives it fresh storage (see WriteStream).
+    uint32_t streamBuffer = 0;
     TavIndexBuffer* quadIndexBuffer = nullptr;
     TavTexture* whiteTexture = nullptr;
     TavTexture* blackTexture = nullptr;
@@ -163,6 +170,17 @@ TavMemoryId* DeviceMemoryId();
 void ForgetStreamCaches();
 // Frees every declaration's VAO records and every mapping (shutdown).
 void ReleaseStreamObjects();
+// VAO records a static vertex or index buffer brings to the spare records:
+// a mesh's buffers are drawn by a few programs (its shadow's and its
+// lights'), each wanting a record of its own.
+inline constexpr int32_t kSpareRecordsPerBuffer = 2;
+// Makes spare records when a static buffer is made, and frees as many (of
+// those spare) when one is destroyed.
+void ReserveVertexArrayRecords(int32_t count);
+void UnreserveVertexArrayRecords(int32_t count);
+// Copies bytes into the stream buffer; answers their offset there, or -1
+// when there is no stream buffer.
+int32_t WriteStream(const void* data, int32_t bytes);
 
 // The frame around GL work that binds framebuffers directly: a constructor
 // that runs while the calling thread already holds the mutex keeps the bound

@@ -159,6 +159,8 @@ TavGLFunctions MakeRecording()
     f.VertexAttribPointer = [](GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
                                const void* pointer) {
         R().Record("glVertexAttribPointer", index, size, type, normalised, stride, pointer);
+        if (R().recording)
+            R().attributeArrayBuffers.push_back(R().m_arrayBuffer);
     };
     f.EnableVertexAttribArray = [](GLuint index) { R().Record("glEnableVertexAttribArray", index); };
     f.DisableVertexAttribArray = [](GLuint index) { R().Record("glDisableVertexAttribArray", index); };

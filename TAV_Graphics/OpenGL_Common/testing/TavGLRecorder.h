@@ -77,7 +77,14 @@ public:
     // Off: calls are answered but not written down (allocation counts).
     bool recording = true;
     std::vector<std::string> calls;
-    void ClearCalls() { calls.clear(); }
+    // The array buffer bound at each recorded glVertexAttribPointer (0: the
+    // pointer is into client memory).
+    std::vector<GLuint> attributeArrayBuffers;
+    void ClearCalls()
+    {
+        calls.clear();
+        attributeArrayBuffers.clear();
+    }
     // Calls of that function (the text before "(").
     size_t Count(std::string_view function) const;
     // The last call of that function ("" when none).

@@ -129,6 +129,16 @@ TEST_F(DrawNoAllocationTest, ParticleFramesAllocateNothingAfterWarmUp)
         frame();
     gl.recording = true;
     EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
+
+    // A frame's sprites go to a GL buffer in one upload, and every emitter
+    // and atmosphere draws from GL buffers, none from client memory.
+    gl.ClearCalls();
+    frame();
+    EXPECT_EQ(gl.Count("glBufferData"), 1u);
+    EXPECT_GE(gl.Count("glDrawElements"), 3u);
+    ASSERT_FALSE(gl.attributeArrayBuffers.empty());
+    for (GLuint buffer : gl.attributeArrayBuffers)
+        EXPECT_NE(buffer, 0u);
     TavParticleEffect::Shutdown();
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -87,6 +88,45 @@ TEST_F(DrawSystemTest, EachPrimitiveTypeDrawsItsWholePrimitives)
     TavDrawSystem::DrawImmediate();
     EXPECT_EQ(gl.Last("glDrawElements"),
               TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, static_cast<const void*>(nullptr)));
+}
+
+// Vertices built on the CPU are drawn from a GL buffer: each draw's are
+// copied into the device's stream buffer, and no attribute points into
+// client memory. Strips of one layout, one after another, keep their
+// attribute pointers.
+TEST_F(DrawSystemTest, StripsAreDrawnFromTheStreamBufferNotClientMemory)
+{
+    TavVertexBuffer* shared = TavGraphicsDevice::GetDynamicVertexBuffer();
+    const float x[4] = {0.0f, 320.0f, 0.0f, 320.0f};
+    const float y[4] = {0.0f, 0.0f, 480.0f, 480.0f};
+    const float colours[16] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0.5f};
+    std::vector<float> manyX(TavDrawSystem::kMaxStripVertices, 1.0f), manyY(TavDrawSystem::kMaxStripVertices, 2.0f);
+    const struct {
+        int32_t vertices;
+        const float* x;
+        const float* y;
+        const float* colours;
+        bool pointed; // the first strip points its attributes at the buffer
+    } strips[] = {{3, x, y, colours, true},
+                  {4, x, y, colours, false},
+                  {TavDrawSystem::kMaxStripVertices, manyX.data(), manyY.data(), nullptr, false}};
+    for (const auto& strip : strips) {
+        SCOPED_TRACE(strip.vertices);
+        gl.ClearCalls();
+        TavDrawSystem::DrawStrip2D(strip.vertices, strip.x, strip.y, 0.5f, 0, strip.colours, nullptr, nullptr, nullptr, 0,
+                                   nullptr, nullptr, nullptr, nullptr, 0, 0);
+        ASSERT_EQ(gl.Count("glDrawArrays"), 1u);
+        EXPECT_EQ(!gl.attributeArrayBuffers.empty(), strip.pointed);
+        for (GLuint buffer : gl.attributeArrayBuffers)
+            EXPECT_EQ(buffer, shared->GetStreamedName());
+        ASSERT_NE(shared->GetStreamedName(), 0u);
+        // What the draw reads is what was written, from the buffer's start.
+        const std::vector<uint8_t>& streamed = gl.BufferContents(shared->GetStreamedName());
+        const size_t bytes = static_cast<size_t>(strip.vertices) * TavDrawSystem::kStripVertexBytes;
+        ASSERT_EQ(streamed.size(), bytes);
+        EXPECT_EQ(std::memcmp(streamed.data(), shared->GetMemoryData(), bytes), 0);
+        EXPECT_EQ(shared->GetStreamedOffset(), 0);
+    }
 }
 
 TEST_F(DrawSystemTest, AnUnknownPrimitiveTypeStops)

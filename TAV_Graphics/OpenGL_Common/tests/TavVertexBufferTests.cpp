@@ -1,3 +1,4 @@
+#include "CountingNew.h"
 #include "DeviceTestSupport.h"
 #include "TavVertexBuffer.h"
 #include "TavVertexDeclaration.h"
@@ -242,6 +243,63 @@ TEST_F(StreamTest, VertexArrayObjectsAreCachedPerBufferSetAndDestroyedWithTheirB
     EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(declaration), 0);
     TavVertexBuffer::Destroy(b);
     TavVertexBuffer::Destroy(uv);
+}
+
+// A mesh is drawn by a few programs (its shadow's, its lights'), and some of
+// them only once it comes into view, long after it was loaded: each first
+// draw through a new program takes a record made with the buffers.
+TEST_F(StreamTest, FirstDrawsOfLoadedBuffersAllocateNothing)
+{
+    Begin(kDefaultExtensions);
+    TavVertexBuffer* position = TavVertexBuffer::Create(&g_testId, 3, 12, 0);
+    TavVertexBuffer* uv = TavVertexBuffer::Create(&g_testId, 3, 8, 0);
+    TavIndexBuffer* indices = TavIndexBuffer::Create(&g_testId, 3, 2, 0);
+    gl.activeAttributes = {"VSPosition"};
+    const TavProgramAttributeMapping* shadow = TavGraphicsDevice::SetVertexAttributeMappingForProgram("shadow", 8, nullptr);
+    const TavVertexElement positionOnly[] = {{0, 0, 3, 0, 0}};
+    TavVertexDeclaration* positions = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 1, positionOnly);
+    gl.recording = false;
+    const struct {
+        TavVertexDeclaration* declaration;
+        const TavProgramAttributeMapping* mapping;
+    } draws[] = {{declaration, shadow}, {declaration, mapping}, {positions, shadow}, {positions, mapping}};
+    const uint64_t before = TavTest::newCalls();
+    for (const auto& draw : draws) {
+        TavGraphicsDevice::SetVertexDeclaration(draw.declaration);
+        TavGraphicsDevice::SetProgramMapping(draw.mapping);
+        TavGraphicsDevice::SetStreamSource(0, position);
+        TavGraphicsDevice::SetStreamSource(1, uv);
+        TavGraphicsDevice::SetIndexBuffer(indices);
+        TavGraphicsDevice::ApplyVertexStreams();
+    }
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
+    EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(declaration), 2);
+    EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(positions), 2);
+    gl.recording = true;
+
+    // Buffers made later, and buffers made again in place of destroyed ones,
+    // bring their records too.
+    TavVertexBuffer::Destroy(position);
+    TavIndexBuffer::Destroy(indices);
+    EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(declaration), 0);
+    position = TavVertexBuffer::Create(&g_testId, 3, 12, 0);
+    indices = TavIndexBuffer::Create(&g_testId, 3, 2, 0);
+    gl.recording = false;
+    const uint64_t again = TavTest::newCalls();
+    for (const auto& draw : draws) {
+        TavGraphicsDevice::SetVertexDeclaration(draw.declaration);
+        TavGraphicsDevice::SetProgramMapping(draw.mapping);
+        TavGraphicsDevice::SetStreamSource(0, position);
+        TavGraphicsDevice::SetIndexBuffer(indices);
+        TavGraphicsDevice::ApplyVertexStreams();
+    }
+    EXPECT_EQ(TavTest::newCalls() - again, 0u);
+    EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(declaration), 2);
+    gl.recording = true;
+    TavGraphicsDevice::ReleaseVertexDeclaration(positions);
+    TavVertexBuffer::Destroy(position);
+    TavVertexBuffer::Destroy(uv);
+    TavIndexBuffer::Destroy(indices);
 }
 
 TEST_F(StreamTest, DirectPathWithoutVertexArrayObjects)

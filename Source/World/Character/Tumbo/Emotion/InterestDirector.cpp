@@ -16,6 +16,7 @@
 #include <cstring>
 
 #if defined(__SSE__)
+#include <new>
 #include <xmmintrin.h>
 #endif
 
@@ -275,32 +276,40 @@ InterestDirector::InterestDirector(InterestHost& host) : m_host(host) {}
 InterestDirector::~InterestDirector()
 {
     for (int32_t i = 0; i < m_count; ++i)
-        delete m_order[i];
+        m_order[i]->~Interest();
 }
 
-Interest* InterestDirector::Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor)
+Interest* InterestDirector::Make(void* storage, InterestDirector& director, int32_t type,
+                                 const InterestDescriptor& descriptor)
 {
+    static_assert(sizeof(Interest_None) <= kInterestBytes && sizeof(Interest_Camera) <= kInterestBytes &&
+                  sizeof(Interest_AIObject) <= kInterestBytes && sizeof(Interest_DynamicObject) <= kInterestBytes &&
+                  sizeof(Interest_Projectile) <= kInterestBytes && sizeof(Interest_GrabPoint) <= kInterestBytes &&
+                  sizeof(Interest_Hazard) <= kInterestBytes && sizeof(Interest_Destination) <= kInterestBytes &&
+                  sizeof(Interest_Ground) <= kInterestBytes && sizeof(Interest_Bored) <= kInterestBytes);
+    static_assert(alignof(Interest_AIObject) <= 16 && alignof(Interest_DynamicObject) <= 16 &&
+                  alignof(Interest_Destination) <= 16 && alignof(Interest_Bored) <= 16);
     switch (type) {
     case kInterestNone:
-        return new Interest_None(director, descriptor);
+        return new (storage) Interest_None(director, descriptor);
     case kInterestCamera:
-        return new Interest_Camera(director, descriptor);
+        return new (storage) Interest_Camera(director, descriptor);
     case kInterestAIObject:
-        return new Interest_AIObject(director, descriptor);
+        return new (storage) Interest_AIObject(director, descriptor);
     case kInterestDynamicObject:
-        return new Interest_DynamicObject(director, descriptor);
+        return new (storage) Interest_DynamicObject(director, descriptor);
     case kInterestProjectile:
-        return new Interest_Projectile(director, descriptor);
+        return new (storage) Interest_Projectile(director, descriptor);
     case kInterestGrabPoint:
-        return new Interest_GrabPoint(director, descriptor);
+        return new (storage) Interest_GrabPoint(director, descriptor);
     case kInterestHazard:
-        return new Interest_Hazard(director, descriptor);
+        return new (storage) Interest_Hazard(director, descriptor);
     case kInterestDestination:
-        return new Interest_Destination(director, descriptor);
+        return new (storage) Interest_Destination(director, descriptor);
     case kInterestGround:
-        return new Interest_Ground(director, descriptor);
+        return new (storage) Interest_Ground(director, descriptor);
     case kInterestBored:
-        return new Interest_Bored(director, descriptor);
+        return new (storage) Interest_Bored(director, descriptor);
     default:
         std::fprintf(stderr, "RegisterInterest: no interest of type %d (%s)\n", type, GetInterestTypeName(type));
         std::abort();
@@ -310,7 +319,7 @@ Interest* InterestDirector::Make(InterestDirector& director, int32_t type, const
 InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDescriptor& descriptor)
 {
     if (type < 0 || type >= kNumInterestTypes)
-        Make(*this, type, descriptor);
+        Make(nullptr, *this, type, descriptor);
     // A subject holds one AI Object or Dynamic Object interest: the new one
     // replaces it, and the old owner's handle goes stale.
     if ((type == kInterestAIObject || type == kInterestDynamicObject) && descriptor.subject) {
@@ -337,7 +346,7 @@ InterestHandle InterestDirector::RegisterInterest(int32_t type, const InterestDe
         m_fullLogged = true;
         return InterestHandle();
     }
-    Interest* interest = Make(*this, type, descriptor);
+    Interest* interest = Make(m_storage[slot], *this, type, descriptor);
     m_slots[slot] = interest;
     interest->m_slot = static_cast<int16_t>(slot);
     interest->m_position = static_cast<int16_t>(m_count);
@@ -430,7 +439,7 @@ void InterestDirector::Remove(int32_t at)
         m_generations[slot] = 1;
     interest->m_active = false;
     interest->OnDeactivate();
-    delete interest;
+    interest->~Interest();
 }
 
 void InterestDirector::Shutdown()

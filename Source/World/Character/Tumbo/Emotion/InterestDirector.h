@@ -304,7 +304,9 @@ private:
     InterestSubject ReadSubject(const Interest& interest) const;
     void UpdateBlink(float dt);
     void Remove(int32_t slot);
-    static Interest* Make(InterestDirector& director, int32_t type, const InterestDescriptor& descriptor);
+    // Builds the interest in a slot's storage (an unknown type stops first).
+    static Interest* Make(void* storage, InterestDirector& director, int32_t type,
+                          const InterestDescriptor& descriptor);
 
     InterestHost& m_host;
     // The body's frame for the view cone, valid while an update runs.
@@ -359,6 +361,10 @@ private:
     // Slots hold the interests (a handle names its slot); `m_order` lists
     // the same interests in registration order.
     Interest* m_slots[kCapacity] = {};
+    // Each slot's interest lives in the slot's storage: registering one, as
+    // the Tumbo does each time it sets off somewhere, allocates nothing.
+    static constexpr size_t kInterestBytes = 256;
+    alignas(16) unsigned char m_storage[kCapacity][kInterestBytes];
     uint16_t m_generations[kCapacity] = {};
     Interest* m_order[kCapacity] = {};
     int32_t m_count = 0;

@@ -3,6 +3,7 @@
 
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
+#include "CountingNew.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,35 @@ InterestDescriptor Forced()
     InterestDescriptor d;
     d.forced = true;
     return d;
+}
+
+// The Tumbo registers a destination each time it sets off somewhere and
+// drops it on arrival, many times a minute: no interest is allocated.
+TEST(InterestDirector, RegisteringAndRemovingInterestsAllocatesNothing)
+{
+    FakeInterestHost host;
+    BareDirector director(host);
+    int subjects[BareDirector::kCapacity] = {};
+    const int32_t types[] = {kInterestNone,   kInterestCamera, kInterestAIObject, kInterestDynamicObject,
+                             kInterestProjectile, kInterestGrabPoint, kInterestHazard, kInterestDestination,
+                             kInterestGround, kInterestBored};
+    InterestHandle handles[BareDirector::kCapacity];
+    const uint64_t before = TavTest::newCalls();
+    for (int round = 0; round < 3; ++round) {
+        for (int32_t i = 0; i < BareDirector::kCapacity; ++i) {
+            InterestDescriptor d;
+            d.subject = &subjects[i];
+            handles[i] = director.RegisterInterest(types[i % 10], d);
+            ASSERT_NE(director.Get(handles[i]), nullptr) << i;
+            EXPECT_EQ(director.Get(handles[i])->GetType(), types[i % 10]);
+        }
+        for (int32_t i = BareDirector::kCapacity - 1; i >= 0; i -= 2)
+            director.UnregisterInterest(handles[i]);
+        for (int32_t i = 0; i < BareDirector::kCapacity; i += 2)
+            director.UnregisterInterest(handles[i]);
+        EXPECT_EQ(director.GetCount(), 0);
+    }
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
 }
 
 TEST(InterestDirector, ReplacingASubjectsInterestMakesTheOldHandleStale)
