@@ -3,6 +3,7 @@
 #include "Character/CharacterEntity.h"
 #include "Collectable.h"
 #include "Core/CoreItem.h"
+#include "Core/CoreItemWorld.h"
 #include "Tree/Tree.h"
 #include "Currency/SleepRewards.h"
 #include "ScreenGeneratorCollect.h"
@@ -127,7 +128,172 @@ void OnObjectRemoved(DynamicObject* object)
     }
 }
 
+// The produce's resource: generator group 0, then 1.
+const GeneratedResource* FindProduce(const char* produce)
+{
+    const GeneratedResource* resource = ResourceGenerator::FindResource(0, produce);
+    return resource ? resource : ResourceGenerator::FindResource(1, produce);
+}
+
+// The core items' view of the game: the profile, the resource generators,
+// the Tumbo, the renderers, the collect screen and the flow above them.
+class ProgramCoreItemWorld final : public CoreItemWorld {
+public:
+    int32_t GetCartLevel(const char* produce) const override
+    {
+        const UserProfile* profile = ProfileManager::GetProfile();
+        return profile ? profile->cartUpgrades->GetLevel(TavStringT(produce)) : 0;
+    }
+    bool IsUnlocked(const char* group, const char* name) const override
+    {
+        return UnlockManager::IsUnlocked(TavStringT(group), TavStringT(name));
+    }
+    bool HasResource(const char* produce) const override { return ResourceGenerator::HasResource(produce); }
+    bool IsResourceReady(const char* produce) const override
+    {
+        const GeneratedResource* resource = FindProduce(produce);
+        return resource && resource->ready;
+    }
+
+    bool IsCharacterSleeping() const override
+    {
+        const AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter()));
+        return director && director->GetCurrentRoutineKind() == RoutineKind::kSleep;
+    }
+    bool GetCharacterPosition(float out[3]) const override
+    {
+        const Character* player = GameWorld::GetPlayerCharacter();
+        if (!player)
+            return false;
+        const QMP::Vector3& root = player->GetRootPosition();
+        out[0] = root.x;
+        out[1] = root.y;
+        out[2] = root.z;
+        return true;
+    }
+    int32_t GetCharacterRoutineKind() const override
+    {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        return character && character->GetCharacter() ? character->GetCharacter()->GetRunningRoutineKind() : -1;
+    }
+    // A belt up without a new belt colour below the level points the player
+    // to the clothes chest.
+    bool HasBeltColour(int32_t index) const override
+    {
+        UniformColour colour;
+        return Customisation::GetBeltColour(index, colour, nullptr, 0) != 0;
+    }
+    int32_t GetPlayerLevel() const override { return Progression::GetLevel(); }
+
+    int32_t GetEffectState(DynamicObject* object, const char* name) const override
+    {
+        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object);
+        const RenderObjectEffect* effect = renderer ? renderer->GetEffects().Find(name) : nullptr;
+        return effect ? effect->GetState() : -1;
+    }
+    void ShowLevelModel(DynamicObject* object, int32_t level) override
+    {
+        GameRenderWiring::ShowCoreItemLevel(object, level);
+    }
+    void SetHidden(DynamicObject* object, bool hidden) override
+    {
+        if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object))
+            renderer->visible = hidden ? 0 : 1;
+    }
+
+    bool IsCollectScreenOpen() const override { return ScreenGeneratorCollect::IsOpen(); }
+    void OpenCollectScreen(const char* produce) override { ScreenGeneratorCollect::Open(TavStringT(produce)); }
+    void RequestSleep(CoreItem*) override
+    {
+        MinigameManager::StopActiveMinigame();
+        if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter())))
+            director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f));
+        SleepRewards::MarkSlept();
+    }
+
+    const char* GetCollectScreenProduce() const override
+    {
+        const TavStringT* name = ScreenGeneratorCollect::GetResourceName();
+        return name ? name->CStr() : nullptr;
+    }
+    bool ProjectToScreen(const float world[4], float outFraction[2]) const override
+    {
+        Vector4 pixels;
+        const float width = static_cast<float>(TavDevice::GetScreenWidth());
+        const float height = static_cast<float>(TavDevice::GetScreenHeight());
+        if (!(width > 0.0f) || !(height > 0.0f) ||
+            !CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                                  Vector4(world[0], world[1], world[2], 1.0f), width, height,
+                                                  &pixels))
+            return false;
+        outFraction[0] = pixels.x / width;
+        outFraction[1] = pixels.y / height;
+        return true;
+    }
+    void GetScreenSize(float* outWidth, float* outHeight) const override
+    {
+        *outWidth = static_cast<float>(TavDevice::GetScreenWidth());
+        *outHeight = static_cast<float>(TavDevice::GetScreenHeight());
+    }
+    void MoveCollectScreen(float x, float y) override { ScreenGeneratorCollect::Update(x, y); }
+    void CloseCollectScreen() override { ScreenGeneratorCollect::Close(); }
+
+    double GetGameTime() const override { return static_cast<double>(GameTime::GetCurrentTime()); }
+
+    bool IsFlowEventPending(const char* name) const override { return FlowManager::HasEventNamed(name); }
+    void LoadScreen(const char* id) override { UICanvas::LoadScreen(id); }
+    void PlaySound(const char* tag) override
+    {
+        const TavHashId id(tag);
+        AudioManager::CreateEvent(&id, 0);
+    }
+    int32_t GetActiveTouchCount() const override { return TavTouch::GetActiveTouchCount(); }
+    void BeginCustomisation() override
+    {
+        SubScreenInventory::SetCustomising(true);
+        CameraManager::SetMainState(MainCameraFsm::State::kCustomise);
+        const Character* player = GameWorld::GetPlayerCharacter();
+        if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(player)))
+            director->RequestCustomize(player->GetRootPosition());
+    }
+    void QueueCutscene(const char* movie) override
+    {
+        FlowManager::QueueEvent(FlowEvents::CreateCutsceneEvent(TavStringT(movie)));
+    }
+    void QueueQuestIntro(const char* title, const char* body, const char* giver) override
+    {
+        FlowManager::QueueEvent(
+            FlowEvents::CreateQuestIntroEvent(TavStringT(title), TavStringT(body), TavStringT(giver)));
+    }
+    bool IsTutorialRunning() const override { return TutorialManager::IsRunning(); }
+    // A running tutorial that forbids object taps holds the poster back.
+    bool IsTutorialBlocking() const override
+    {
+        return TutorialManager::IsRunning() && !TutorialManager::Permissions().allowObjectTapInteractions;
+    }
+
+    void SetHotspotsRegistered(CoreItem* item, bool registered) override
+    {
+        HotspotManager* manager = GameWorld::GetHotspotManager();
+        if (!manager)
+            return;
+        if (registered)
+            manager->RegisterContainer(&item->GetHotspots());
+        else
+            manager->UnregisterContainer(&item->GetHotspots());
+    }
+};
+
 } // namespace
+
+// The worlds the objects ask while the wiring is installed.
+struct WorldObjectHooks::Worlds {
+    ProgramCoreItemWorld coreItems;
+};
+
+WorldObjectHooks::WorldObjectHooks() : m_worlds(std::make_unique<Worlds>()) {}
+
+WorldObjectHooks::~WorldObjectHooks() = default;
 
 void WorldObjectHooks::Install()
 {
@@ -217,127 +383,7 @@ void WorldObjectHooks::Install()
     };
     Collectable::InstallHooks(collectables);
     Collectable::RegisterTypes();
-    CoreItem::Hooks core;
-    core.cartLevel = [](const char* produce) {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        return profile ? profile->cartUpgrades->GetLevel(TavStringT(produce)) : 0;
-    };
-    core.isUnlocked = [](const char* group, const char* name) {
-        return UnlockManager::IsUnlocked(TavStringT(group), TavStringT(name));
-    };
-    // The produce's resource: generator group 0, then 1.
-    static constexpr auto kFind = [](const char* produce) -> const GeneratedResource* {
-        const GeneratedResource* resource = ResourceGenerator::FindResource(0, produce);
-        return resource ? resource : ResourceGenerator::FindResource(1, produce);
-    };
-    core.hasResource = ResourceGenerator::HasResource;
-    core.isResourceReady = [](const char* produce) {
-        const GeneratedResource* resource = kFind(produce);
-        return resource && resource->ready;
-    };
-    core.isCharacterSleeping = [] {
-        const AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter()));
-        return director && director->GetCurrentRoutineKind() == RoutineKind::kSleep;
-    };
-    core.characterPosition = [](float out[3]) {
-        const Character* player = GameWorld::GetPlayerCharacter();
-        if (!player)
-            return false;
-        const QMP::Vector3& root = player->GetRootPosition();
-        out[0] = root.x;
-        out[1] = root.y;
-        out[2] = root.z;
-        return true;
-    };
-    core.effectState = [](DynamicObject* object, const char* name) {
-        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object);
-        const RenderObjectEffect* effect = renderer ? renderer->GetEffects().Find(name) : nullptr;
-        return effect ? effect->GetState() : -1;
-    };
-    core.showLevelModel = GameRenderWiring::ShowCoreItemLevel;
-    // A belt up without a new belt colour below the level points the player
-    // to the clothes chest.
-    core.playerLevel = Progression::GetLevel;
-    core.hasBeltColour = [](int32_t index) {
-        UniformColour colour;
-        return Customisation::GetBeltColour(index, colour, nullptr, 0) != 0;
-    };
-    core.setHidden = [](DynamicObject* object, bool hidden) {
-        if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object))
-            renderer->visible = hidden ? 0 : 1;
-    };
-    core.isCollectScreenOpen = [] { return ScreenGeneratorCollect::IsOpen(); };
-    core.openCollectScreen = [](const char* produce) { ScreenGeneratorCollect::Open(TavStringT(produce)); };
-    core.requestSleep = [](CoreItem*) {
-        MinigameManager::StopActiveMinigame();
-        if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter())))
-            director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f));
-        SleepRewards::MarkSlept();
-    };
-    core.collectScreenProduce = []() -> const char* {
-        const TavStringT* name = ScreenGeneratorCollect::GetResourceName();
-        return name ? name->CStr() : nullptr;
-    };
-    core.projectToScreen = [](const float world[4], float outFraction[2]) {
-        Vector4 pixels;
-        const float width = static_cast<float>(TavDevice::GetScreenWidth());
-        const float height = static_cast<float>(TavDevice::GetScreenHeight());
-        if (!(width > 0.0f) || !(height > 0.0f) ||
-            !CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
-                                                  Vector4(world[0], world[1], world[2], 1.0f), width, height,
-                                                  &pixels))
-            return false;
-        outFraction[0] = pixels.x / width;
-        outFraction[1] = pixels.y / height;
-        return true;
-    };
-    core.screenSize = [](float* outWidth, float* outHeight) {
-        *outWidth = static_cast<float>(TavDevice::GetScreenWidth());
-        *outHeight = static_cast<float>(TavDevice::GetScreenHeight());
-    };
-    core.moveCollectScreen = ScreenGeneratorCollect::Update;
-    core.closeCollectScreen = ScreenGeneratorCollect::Close;
-    core.gameTime = [] { return static_cast<double>(GameTime::GetCurrentTime()); };
-    core.isFlowEventPending = FlowManager::HasEventNamed;
-    core.loadScreen = [](const char* id) { UICanvas::LoadScreen(id); };
-    core.playSound = [](const char* tag) {
-        const TavHashId id(tag);
-        AudioManager::CreateEvent(&id, 0);
-    };
-    core.characterRoutineKind = [] {
-        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
-        return character && character->GetCharacter() ? character->GetCharacter()->GetRunningRoutineKind() : -1;
-    };
-    core.activeTouchCount = TavTouch::GetActiveTouchCount;
-    core.beginCustomisation = [] {
-        SubScreenInventory::SetCustomising(true);
-        CameraManager::SetMainState(MainCameraFsm::State::kCustomise);
-        const Character* player = GameWorld::GetPlayerCharacter();
-        if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(player)))
-            director->RequestCustomize(player->GetRootPosition());
-    };
-    core.queueCutscene = [](const char* movie) {
-        FlowManager::QueueEvent(FlowEvents::CreateCutsceneEvent(TavStringT(movie)));
-    };
-    core.queueQuestIntro = [](const char* title, const char* body, const char* giver) {
-        FlowManager::QueueEvent(FlowEvents::CreateQuestIntroEvent(TavStringT(title), TavStringT(body),
-                                                                   TavStringT(giver)));
-    };
-    core.isTutorialRunning = TutorialManager::IsRunning;
-    // A running tutorial that forbids object taps holds the poster back.
-    core.isTutorialBlocking = [] {
-        return TutorialManager::IsRunning() && !TutorialManager::Permissions().allowObjectTapInteractions;
-    };
-    core.setHotspotsRegistered = [](CoreItem* item, bool registered) {
-        HotspotManager* manager = GameWorld::GetHotspotManager();
-        if (!manager)
-            return;
-        if (registered)
-            manager->RegisterContainer(&item->GetHotspots());
-        else
-            manager->UnregisterContainer(&item->GetHotspots());
-    };
-    CoreItem::InstallHooks(core);
+    CoreItem::SetWorld(&m_worlds->coreItems);
     CoreItem::RegisterType();
     Tree::RegisterType();
     GameDebugCommands::Install();
@@ -435,7 +481,7 @@ void WorldObjectHooks::Remove()
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);
     Collectable::InstallHooks({});
-    CoreItem::InstallHooks({});
+    CoreItem::SetWorld(nullptr);
     CoreItem::UnregisterType();
     Tree::UnregisterType();
     CraftingManager::SetItemSpawner(nullptr);
