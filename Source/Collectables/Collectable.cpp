@@ -1,4 +1,5 @@
 #include "Collectable.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "CraftingItem.h"
 #include "XP/XpOrb.h"
@@ -161,8 +162,7 @@ void Collectable::OnContact(const void* contact, Entity* other, int32_t side)
     DynamicObject::OnContact(contact, other, side);
     if (!m_contactCollectionActive || !contact)
         return;
-    const DynamicObjectHooks& hooks = DynamicObject::GetHooks();
-    Entity* player = hooks.playerEntity ? hooks.playerEntity() : nullptr;
+    Entity* player = DynamicObject::GetWorld().GetPlayerEntity();
     if (other) {
         if (player && other == player)
             Collect();

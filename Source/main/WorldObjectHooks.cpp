@@ -28,6 +28,7 @@
 #include "Resource/ResourceGenerator.h"
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "DynamicObject/HintsComponent.h"
 #include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectCap.h"
@@ -101,32 +102,88 @@ private:
     DynamicObject* m_object;
 };
 
-std::vector<std::unique_ptr<ObjectHint>> g_objectHints;
+// The objects' view of the systems above the world. It keeps the idle hints'
+// view of each object with a hints component, from its making to its
+// removal.
+class ProgramDynamicObjectWorld final : public DynamicObjectWorld {
+public:
+    ~ProgramDynamicObjectWorld() override { ForgetHints(); }
 
-void RegisterHints(DynamicObject* object)
-{
-    g_objectHints.push_back(std::make_unique<ObjectHint>(object));
-    IdleHints::RegisterObject(g_objectHints.back().get());
-}
-
-void OnObjectRemoved(DynamicObject* object)
-{
-    GameBalloonWiring::NotifyObjectRemoved(object);
-    MinigameManager::OnObjectRemoved(object);
-    ObjectPlacementManager::OnObjectRemoved(object);
-    // A finger dragging or prodding the object lets go of it.
-    InteractionList::EndInteractionsWithObject(object);
-    // A camera state that shows the object lets go of it.
-    CameraManager::NotifyObjectRemoved(object);
-    GameRenderWiring::ForgetObject(object);
-    GameTumboWiring::NotifyObjectRemoved(object);
-    const auto hint = std::find_if(g_objectHints.begin(), g_objectHints.end(),
-                                   [object](const auto& h) { return h->GetObject() == object; });
-    if (hint != g_objectHints.end()) {
-        IdleHints::UnregisterObject(hint->get());
-        g_objectHints.erase(hint);
+    void OnObjectRemoved(DynamicObject* object) override
+    {
+        GameBalloonWiring::NotifyObjectRemoved(object);
+        MinigameManager::OnObjectRemoved(object);
+        ObjectPlacementManager::OnObjectRemoved(object);
+        // A finger dragging or prodding the object lets go of it.
+        InteractionList::EndInteractionsWithObject(object);
+        // A camera state that shows the object lets go of it.
+        CameraManager::NotifyObjectRemoved(object);
+        GameRenderWiring::ForgetObject(object);
+        GameTumboWiring::NotifyObjectRemoved(object);
+        const auto hint = std::find_if(m_hints.begin(), m_hints.end(),
+                                       [object](const auto& h) { return h->GetObject() == object; });
+        if (hint != m_hints.end()) {
+            IdleHints::UnregisterObject(hint->get());
+            m_hints.erase(hint);
+        }
     }
-}
+    void RegisterHints(DynamicObject* object) override
+    {
+        m_hints.push_back(std::make_unique<ObjectHint>(object));
+        IdleHints::RegisterObject(m_hints.back().get());
+    }
+    // The idle hints let go of every object.
+    void ForgetHints()
+    {
+        for (const auto& hint : m_hints)
+            IdleHints::UnregisterObject(hint.get());
+        m_hints.clear();
+    }
+
+    bool IsSelectedInPlacement(const DynamicObject* object) const override
+    {
+        return object && object == ObjectPlacementManager::GetSelected();
+    }
+    bool IsMinigameActive() const override { return MinigameManager::GetActiveMinigame() != nullptr; }
+    void AwardXp(int32_t amount, const float position[4]) override
+    {
+        ResourceSources::AwardXp(amount, 2, position, ResourceSources::kAwardFlyUp, 1);
+    }
+    void ShowDurability(const char* shopId, float from, float to) override
+    {
+        SubScreenXP::ShowDamage(shopId, from, to, false, true);
+    }
+    bool HasShopItem(const char* shopId) const override { return ShoppingInventory::GetItem(shopId) != nullptr; }
+
+    Entity* GetPlayerEntity() const override { return CharacterEntity::GetWorldEntity(); }
+    bool GetPlayerHipPosition(float out[3]) const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (!tumbo)
+            return false;
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        out[0] = hip.x;
+        out[1] = hip.y;
+        out[2] = hip.z;
+        return true;
+    }
+
+    void SetEffectActive(DynamicObject* object, const char* name, int32_t state) override
+    {
+        GameRenderWiring::SetObjectEffectActive(object, name, state);
+    }
+    void SaveRenderEffects(DynamicObject* object, TavDictionaryEntry* state) override
+    {
+        GameRenderWiring::SaveObjectEffects(object, state);
+    }
+    void LoadRenderEffects(DynamicObject* object, const TavJSONValue* state) override
+    {
+        GameRenderWiring::LoadObjectEffects(object, state);
+    }
+
+private:
+    std::vector<std::unique_ptr<ObjectHint>> m_hints;
+};
 
 // The produce's resource: generator group 0, then 1.
 const GeneratedResource* FindProduce(const char* produce)
@@ -288,6 +345,7 @@ public:
 
 // The worlds the objects ask while the wiring is installed.
 struct WorldObjectHooks::Worlds {
+    ProgramDynamicObjectWorld objects;
     ProgramCoreItemWorld coreItems;
 };
 
@@ -297,35 +355,7 @@ WorldObjectHooks::~WorldObjectHooks() = default;
 
 void WorldObjectHooks::Install()
 {
-    DynamicObjectHooks hooks;
-    hooks.onObjectRemoved = OnObjectRemoved;
-    hooks.registerHints = RegisterHints;
-    hooks.isSelectedInPlacement = [](const DynamicObject* object) {
-        return object && object == ObjectPlacementManager::GetSelected();
-    };
-    hooks.isMinigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
-    hooks.awardXp = [](int32_t amount, const float position[4]) {
-        ResourceSources::AwardXp(amount, 2, position, ResourceSources::kAwardFlyUp, 1);
-    };
-    hooks.showDurability = [](const char* shopId, float from, float to) {
-        SubScreenXP::ShowDamage(shopId, from, to, false, true);
-    };
-    hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
-    hooks.playerEntity = [] { return static_cast<Entity*>(CharacterEntity::GetWorldEntity()); };
-    hooks.playerHipPosition = [](float out[3]) {
-        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        if (!tumbo)
-            return false;
-        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-        out[0] = hip.x;
-        out[1] = hip.y;
-        out[2] = hip.z;
-        return true;
-    };
-    hooks.setEffectActive = GameRenderWiring::SetObjectEffectActive;
-    hooks.saveRenderEffects = GameRenderWiring::SaveObjectEffects;
-    hooks.loadRenderEffects = GameRenderWiring::LoadObjectEffects;
-    DynamicObject::InstallHooks(hooks);
+    DynamicObject::SetWorld(&m_worlds->objects);
     ProjectileHooks projectiles;
     projectiles.strikeImpact = [](const float position[4], const char* level) {
         RenderStrikeImpact::CreateByName(position, level);
@@ -467,11 +497,9 @@ void WorldObjectHooks::Install()
 
 void WorldObjectHooks::Remove()
 {
-    for (const auto& hint : g_objectHints)
-        IdleHints::UnregisterObject(hint.get());
-    g_objectHints.clear();
+    m_worlds->objects.ForgetHints();
     GameBalloonWiring::Remove();
-    DynamicObject::InstallHooks({});
+    DynamicObject::SetWorld(nullptr);
     TrainingItem::InstallHooks({});
     TrainingItem::UnregisterTypes();
     GameCustomBehaviourWiring::Uninstall();

@@ -1,4 +1,5 @@
 #include "XP/XpOrb.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -35,8 +36,7 @@ pp::RigidDynamic* RootBody(const DynamicObject* object)
 
 Entity* Player()
 {
-    const DynamicObjectHooks& hooks = DynamicObject::GetHooks();
-    return hooks.playerEntity ? hooks.playerEntity() : nullptr;
+    return DynamicObject::GetWorld().GetPlayerEntity();
 }
 
 void PlayOnPlayer(const char* event)

@@ -1,4 +1,5 @@
 #include "Collectable.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "CraftingItem.h"
 
 #include "CraftingManager.h"
@@ -44,6 +45,12 @@ void RecordEvent(int32_t id, GameEventValue* const* values, int32_t count)
 }
 const GameEvents::Listener kListeners[] = {{RecordEvent}};
 
+// The systems above the world: only the test's player.
+class PlayerWorld final : public DynamicObjectWorld {
+public:
+    Entity* GetPlayerEntity() const override { return static_cast<Entity*>(g_player); }
+};
+
 class CollectableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,9 +66,7 @@ protected:
         g_events.clear();
         m_player = std::make_unique<worldtest::TestEntity>();
         g_player = m_player.get();
-        DynamicObjectHooks world;
-        world.playerEntity = [] { return static_cast<Entity*>(g_player); };
-        DynamicObject::InstallHooks(world);
+        DynamicObject::SetWorld(&m_world);
         CollectableHooks hooks;
         hooks.addCoins = [](int32_t amount, int32_t kind) {
             g_paid.push_back("coins " + std::to_string(amount) + "," + std::to_string(kind));
@@ -80,7 +85,7 @@ protected:
         GameEvents::SetListeners({});
         GameRenderParticle::SetEmitObserver(nullptr);
         Collectable::InstallHooks({});
-        DynamicObject::InstallHooks({});
+        DynamicObject::SetWorld(nullptr);
         for (DynamicObject::Type type : {DynamicObject::Type::kCoins, DynamicObject::Type::kGems,
                                          DynamicObject::Type::kCrafting})
             DynamicObject::SetTypeCreator(type, nullptr);
@@ -115,6 +120,7 @@ protected:
     }
 
     tavtest::TempDir m_resources;
+    PlayerWorld m_world;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::unique_ptr<worldtest::TestEntity> m_player;
 };

@@ -1,4 +1,5 @@
 #include "Core/CoreItem.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "Core/CoreItemWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -61,8 +62,7 @@ int32_t EffectState(CoreItem* item, const char* name)
 
 void SetEffect(CoreItem* item, const char* name, int32_t activation)
 {
-    if (const auto set = DynamicObject::GetHooks().setEffectActive)
-        set(item, name, activation);
+    DynamicObject::GetWorld().SetEffectActive(item, name, activation);
 }
 
 const char* StringArgument(GameEventValue* const* values, int32_t count, int32_t index)

@@ -1,4 +1,5 @@
 #include "Core/CoreItem.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "Core/CoreItemWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -69,6 +70,15 @@ public:
     void SetHidden(DynamicObject* object, bool hidden) override { g_fake->hidden[object] = hidden; }
 };
 
+// The objects' renderer: the effects switched, per object.
+class FakeRendererWorld final : public DynamicObjectWorld {
+public:
+    void SetEffectActive(DynamicObject* object, const char* name, int32_t state) override
+    {
+        g_fake->effects[object][name] = state;
+    }
+};
+
 class CoreItemTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,11 +89,7 @@ protected:
         m_objects = std::make_unique<worldtest::TestObjects>(m_resources.Path());
         g_fake = &m_fake;
         CoreItem::SetWorld(&m_world);
-        DynamicObjectHooks objectHooks;
-        objectHooks.setEffectActive = [](DynamicObject* object, const char* name, int32_t state) {
-            g_fake->effects[object][name] = state;
-        };
-        DynamicObject::InstallHooks(objectHooks);
+        DynamicObject::SetWorld(&m_renderer);
         CoreItem::RegisterType();
         CoreItem::ResetTells();
     }
@@ -92,7 +98,7 @@ protected:
         m_objects.reset();
         CoreItem::UnregisterType();
         CoreItem::SetWorld(nullptr);
-        DynamicObject::InstallHooks({});
+        DynamicObject::SetWorld(nullptr);
         CoreItem::ResetTells();
         g_fake = nullptr;
         TavFile::ShutdownFileSystem();
@@ -148,6 +154,7 @@ protected:
 
     tavtest::TempDir m_resources;
     FakeCoreItemWorld m_world;
+    FakeRendererWorld m_renderer;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     Fake m_fake;
     std::vector<std::string> m_names;
