@@ -57,6 +57,7 @@
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "TrainingItem.h"
+#include "TrainingItemWorld.h"
 #include "Balloon/Balloon.h"
 #include "GameBalloonWiring.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -341,12 +342,73 @@ public:
     }
 };
 
+// The character's radar ignores (and stops tracking) an object, or tracks it
+// again.
+void SetObjectRadarIgnored(const DynamicObject* object, bool ignored)
+{
+    Entity* entity = const_cast<DynamicObject*>(object);
+    TumboRadar::SetObjectIgnored(entity, ignored);
+    TumboRadar::SetObjectTracked(entity, ignored);
+}
+
+// The training items' view of the interactions, the balloons, the player
+// character and its rig, the radar and the fighting's dummies.
+class ProgramTrainingItemWorld final : public TrainingItemWorld {
+public:
+    bool IsBeingInteractedWith(const DynamicObject* object) const override
+    {
+        return InteractionList::IsObjectInteracted(object);
+    }
+    int32_t CountAttachedBalloons(const DynamicObject* object) const override
+    {
+        return Balloon::CountAttachedBalloons(object, "");
+    }
+    bool GetMainCharacterPosition(float out[3]) const override
+    {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        if (!character)
+            return false;
+        const QMP::Vector3 position = character->GetPosition();
+        out[0] = position.x;
+        out[1] = position.y;
+        out[2] = position.z;
+        return true;
+    }
+    bool IsPlayerCharacterLink(const platform::physics::RigidActor* actor) const override
+    {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        int32_t limb = 0;
+        int32_t part = 0;
+        return actor && actor->kind() == platform::physics::ActorKind::Link && character &&
+               character->GetCharacter() &&
+               character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
+    }
+    bool IsRigActor(const platform::physics::RigidActor* actor) const override
+    {
+        return KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
+    }
+    bool IsCharacterOnTrampolineRoutine() const override
+    {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        // The trampoline routine's kind.
+        return character && character->GetCharacter() && character->GetCharacter()->GetRunningRoutineKind() == 9;
+    }
+    void SetRadarIgnored(const DynamicObject* object, bool ignored) override
+    {
+        SetObjectRadarIgnored(object, ignored);
+    }
+    void AddDummy(DynamicObject* dummy) override { GameFightingWiring::OfferDummy(dummy); }
+    void RemoveDummy(DynamicObject* dummy) override { GameFightingWiring::WithdrawDummy(dummy); }
+    bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
+};
+
 } // namespace
 
 // The worlds the objects ask while the wiring is installed.
 struct WorldObjectHooks::Worlds {
     ProgramDynamicObjectWorld objects;
     ProgramCoreItemWorld coreItems;
+    ProgramTrainingItemWorld trainingItems;
 };
 
 WorldObjectHooks::WorldObjectHooks() : m_worlds(std::make_unique<Worlds>()) {}
@@ -445,52 +507,11 @@ void WorldObjectHooks::Install()
     CraftingManager::SetItemSpawner([](const char* name, const float position[3]) -> DynamicObject* {
         return CraftingItem::CreateByName(position, name);
     });
-    TrainingItemHooks training;
-    training.isBeingInteractedWith = [](const DynamicObject* object) {
-        return InteractionList::IsObjectInteracted(object);
-    };
-    training.countAttachedBalloons = [](const DynamicObject* object) {
-        return Balloon::CountAttachedBalloons(object, "");
-    };
-    training.mainCharacterPosition = [](float out[3]) {
-        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
-        if (!character)
-            return false;
-        const QMP::Vector3 position = character->GetPosition();
-        out[0] = position.x;
-        out[1] = position.y;
-        out[2] = position.z;
-        return true;
-    };
-    training.isPlayerCharacterLink = [](const platform::physics::RigidActor* actor) {
-        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
-        int32_t limb = 0;
-        int32_t part = 0;
-        return actor && actor->kind() == platform::physics::ActorKind::Link && character &&
-               character->GetCharacter() &&
-               character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
-    };
-    training.isRigActor = [](const platform::physics::RigidActor* actor) {
-        return KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
-    };
-    training.characterOnTrampolineRoutine = [] {
-        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
-        // The trampoline routine's kind.
-        return character && character->GetCharacter() && character->GetCharacter()->GetRunningRoutineKind() == 9;
-    };
-    training.isLowEndDevice = GameBoot::IsLowEndDevice;
-    training.setRadarIgnored = [](const DynamicObject* object, bool ignored) {
-        Entity* entity = const_cast<DynamicObject*>(object);
-        TumboRadar::SetObjectIgnored(entity, ignored);
-        TumboRadar::SetObjectTracked(entity, ignored);
-    };
-    training.addDummy = GameFightingWiring::OfferDummy;
-    training.removeDummy = GameFightingWiring::WithdrawDummy;
-    TrainingItem::InstallHooks(training);
+    TrainingItem::SetWorld(&m_worlds->trainingItems);
     TrainingItem::RegisterTypes();
     GameCustomBehaviourWiring::Install();
     HeldItem::Hooks held;
-    held.setRadarIgnored = training.setRadarIgnored;
+    held.setRadarIgnored = SetObjectRadarIgnored;
     HeldItem::InstallHooks(held);
     GameBalloonWiring::Install();
 }
@@ -500,7 +521,7 @@ void WorldObjectHooks::Remove()
     m_worlds->objects.ForgetHints();
     GameBalloonWiring::Remove();
     DynamicObject::SetWorld(nullptr);
-    TrainingItem::InstallHooks({});
+    TrainingItem::SetWorld(nullptr);
     TrainingItem::UnregisterTypes();
     GameCustomBehaviourWiring::Uninstall();
     HeldItem::InstallHooks({});
