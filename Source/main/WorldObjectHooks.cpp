@@ -402,11 +402,111 @@ public:
     bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
 };
 
+// The character entity's view of the minigames, the balloons, the shop and
+// the Tumbo's interests.
+class ProgramCharacterEntityWorld final : public CharacterEntityWorld {
+public:
+    int32_t GetActiveMinigameType() const override { return MinigameManager::GetActiveMinigameType(); }
+    void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
+    // A balloon on the Tumbo (null: the character's own) keeps a tap close
+    // by from scaring it.
+    bool IsBalloonTied() const override { return Balloon::CountAttachedBalloons(nullptr, "") > 0; }
+    // The category's identifier, which no translation changes ("Outfits").
+    const char* GetShopCategoryOf(const char* item) const override
+    {
+        if (const ShoppingCategory* category = ShoppingInventory::GetCategoryForItem(item))
+            return category->identifier.CStr();
+        // Offline the services' shop is empty: the bundle's catalogue, which
+        // the inventory sells from.
+        const InventoryCatalogue::Catalogue& catalogue = SubScreenInventory::GetCatalogue();
+        const InventoryCatalogue::Item* found = catalogue.FindItem(item);
+        const InventoryCatalogue::Category* category = found ? catalogue.FindCategoryOfItem(*found) : nullptr;
+        return category ? category->id.c_str() : "";
+    }
+    // A ball gun's shot touching the Tumbo renews its attention to the gun.
+    bool OwnerHasInterest(DynamicObject* owner) const override
+    {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && tumbo->GetInterests().FindBySubject(owner) != nullptr;
+    }
+    void ResetOwnerInterest(DynamicObject* owner) override
+    {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (Interest* interest = tumbo ? tumbo->GetInterests().FindBySubject(owner) : nullptr)
+            interest->ResetAttention();
+    }
+};
+
+// What collecting pays into: the currencies, the fly-ups and the resource
+// generators.
+class ProgramCollectableWorld final : public CollectableWorld {
+public:
+    void AddCoins(int32_t amount, int32_t kind) override { CurrencyManager::AddCoins(amount, kind); }
+    void AddGems(int32_t amount, int32_t kind) override { CurrencyManager::AddGems(amount, kind); }
+    void ShowCoinsFlyUp(const float position[4], int32_t amount) override
+    {
+        ResourceSources::ShowCoinsFlyUp(position, amount);
+    }
+    void ShowGemsFlyUp(const float position[4], int32_t amount) override
+    {
+        ResourceSources::ShowGemsFlyUp(position, amount);
+    }
+    bool FindResource(const char* name, int32_t* outPending) const override
+    {
+        const GeneratedResource* resource = ResourceGenerator::FindResource(1, name);
+        if (resource && outPending)
+            *outPending = resource->amount;
+        return resource != nullptr;
+    }
+    void CollectResource(const char* name) override
+    {
+        if (GeneratedResource* resource = ResourceGenerator::FindResource(1, name))
+            GeneratedResource::Collect(*resource);
+    }
+};
+
+// The orbs' view of the Tumbo's joints, the flow and the suit's flash.
+class ProgramXpOrbWorld final : public XpOrbWorld {
+public:
+    bool GetPlayerTargets(float outHip[3], float outCowl[3]) const override
+    {
+        const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
+        if (!tumbo)
+            return false;
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        const QMP::Vector3 cowl = tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition();
+        const float h[3] = {hip.x, hip.y, hip.z};
+        const float c[3] = {cowl.x, cowl.y, cowl.z};
+        for (int i = 0; i < 3; ++i) {
+            outHip[i] = h[i];
+            outCowl[i] = c[i];
+        }
+        return true;
+    }
+    void PushXpFlowEvent(const float centre[4], const float size[4], int32_t amount) override
+    {
+        FlowManager::PushEvent(FlowEvents::CreateXpEvent(centre, size, amount));
+    }
+    void FlashSuit() override { GameRenderCharacter::StartFlash(); }
+};
+
+// The object cap's view of the device, the inventory's popup and the metrics.
+class ProgramObjectCapWorld final : public ObjectCap::World {
+public:
+    bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
+    int32_t ShowCapPopup() override { return SubScreenInventory::ShowObjectCapPopup() ? 1 : 0; }
+    void LogCleanUp(int32_t removed) override { Metrics::LogCleanUpEvent(removed); }
+};
+
 } // namespace
 
 // The worlds the objects ask while the wiring is installed.
 struct WorldObjectHooks::Worlds {
     ProgramDynamicObjectWorld objects;
+    ProgramCharacterEntityWorld character;
+    ProgramCollectableWorld collectables;
+    ProgramXpOrbWorld orbs;
+    ProgramObjectCapWorld cap;
     ProgramCoreItemWorld coreItems;
     ProgramTrainingItemWorld trainingItems;
 };
@@ -423,87 +523,18 @@ void WorldObjectHooks::Install()
         RenderStrikeImpact::CreateByName(position, level);
     };
     ProjectileComponent::InstallHooks(projectiles);
-    CharacterEntityHooks character;
-    character.activeMinigameType = MinigameManager::GetActiveMinigameType;
-    character.stopActiveMinigame = MinigameManager::StopActiveMinigame;
-    // A balloon on the Tumbo (null: the character's own) keeps a tap close
-    // by from scaring it.
-    character.balloonTied = [] { return Balloon::CountAttachedBalloons(nullptr, "") > 0; };
-    // The category's identifier, which no translation changes ("Outfits").
-    character.shopCategoryOf = [](const char* item) -> const char* {
-        if (const ShoppingCategory* category = ShoppingInventory::GetCategoryForItem(item))
-            return category->identifier.CStr();
-        // Offline the services' shop is empty: the bundle's catalogue, which
-        // the inventory sells from.
-        const InventoryCatalogue::Catalogue& catalogue = SubScreenInventory::GetCatalogue();
-        const InventoryCatalogue::Item* found = catalogue.FindItem(item);
-        const InventoryCatalogue::Category* category = found ? catalogue.FindCategoryOfItem(*found) : nullptr;
-        return category ? category->id.c_str() : "";
-    };
-    // A ball gun's shot touching the Tumbo renews its attention to the gun.
-    character.ownerHasInterest = [](DynamicObject* owner) {
-        Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        return tumbo && tumbo->GetInterests().FindBySubject(owner) != nullptr;
-    };
-    character.resetOwnerInterest = [](DynamicObject* owner) {
-        Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        if (Interest* interest = tumbo ? tumbo->GetInterests().FindBySubject(owner) : nullptr)
-            interest->ResetAttention();
-    };
-    CharacterEntity::InstallHooks(character);
+    CharacterEntity::SetWorld(&m_worlds->character);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
     NavigationComponent::SetGameStateQuery(GameStates::GetCurrentState);
     // The collectables' payouts, and the factory's creators of them.
-    CollectableHooks collectables;
-    collectables.addCoins = CurrencyManager::AddCoins;
-    collectables.addGems = CurrencyManager::AddGems;
-    collectables.showCoinsFlyUp = [](const float position[4], int32_t amount) {
-        ResourceSources::ShowCoinsFlyUp(position, amount);
-    };
-    collectables.showGemsFlyUp = [](const float position[4], int32_t amount) {
-        ResourceSources::ShowGemsFlyUp(position, amount);
-    };
-    collectables.findResource = [](const char* name, int32_t* outPending) {
-        const GeneratedResource* resource = ResourceGenerator::FindResource(1, name);
-        if (resource && outPending)
-            *outPending = resource->amount;
-        return resource != nullptr;
-    };
-    collectables.collectResource = [](const char* name) {
-        if (GeneratedResource* resource = ResourceGenerator::FindResource(1, name))
-            GeneratedResource::Collect(*resource);
-    };
-    Collectable::InstallHooks(collectables);
+    Collectable::SetWorld(&m_worlds->collectables);
     Collectable::RegisterTypes();
     CoreItem::SetWorld(&m_worlds->coreItems);
     CoreItem::RegisterType();
     Tree::RegisterType();
     GameDebugCommands::Install();
-    XpOrbHooks orbs;
-    orbs.playerTargets = [](float outHip[3], float outCowl[3]) {
-        const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
-        if (!tumbo)
-            return false;
-        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-        const QMP::Vector3 cowl = tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition();
-        const float h[3] = {hip.x, hip.y, hip.z};
-        const float c[3] = {cowl.x, cowl.y, cowl.z};
-        for (int i = 0; i < 3; ++i) {
-            outHip[i] = h[i];
-            outCowl[i] = c[i];
-        }
-        return true;
-    };
-    orbs.pushXpFlowEvent = [](const float centre[4], const float size[4], int32_t amount) {
-        FlowManager::PushEvent(FlowEvents::CreateXpEvent(centre, size, amount));
-    };
-    orbs.flashSuit = GameRenderCharacter::StartFlash;
-    XpOrb::InstallHooks(orbs);
-    ObjectCap::Hooks cap;
-    cap.isLowEndDevice = GameBoot::IsLowEndDevice;
-    cap.showCapPopup = [] { return SubScreenInventory::ShowObjectCapPopup() ? 1 : 0; };
-    cap.logCleanUp = Metrics::LogCleanUpEvent;
-    ObjectCap::SetHooks(cap);
+    XpOrb::SetWorld(&m_worlds->orbs);
+    ObjectCap::SetWorld(&m_worlds->cap);
     CraftingManager::SetItemSpawner([](const char* name, const float position[3]) -> DynamicObject* {
         return CraftingItem::CreateByName(position, name);
     });
@@ -526,17 +557,17 @@ void WorldObjectHooks::Remove()
     GameCustomBehaviourWiring::Uninstall();
     HeldItem::InstallHooks({});
     ProjectileComponent::InstallHooks({});
-    CharacterEntity::InstallHooks({});
+    CharacterEntity::SetWorld(nullptr);
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);
-    Collectable::InstallHooks({});
+    Collectable::SetWorld(nullptr);
     CoreItem::SetWorld(nullptr);
     CoreItem::UnregisterType();
     Tree::UnregisterType();
     CraftingManager::SetItemSpawner(nullptr);
     GameDebugCommands::Remove();
-    XpOrb::InstallHooks({});
-    ObjectCap::SetHooks({});
+    XpOrb::SetWorld(nullptr);
+    ObjectCap::SetWorld(nullptr);
 }
 
 void WorldObjectHooks::SetProfileHooks(GameRecordHooks* hooks)

@@ -51,6 +51,20 @@ public:
     Entity* GetPlayerEntity() const override { return static_cast<Entity*>(g_player); }
 };
 
+// What collecting pays, recorded in order.
+class PaymentsWorld final : public CollectableWorld {
+public:
+    void AddCoins(int32_t amount, int32_t kind) override
+    {
+        g_paid.push_back("coins " + std::to_string(amount) + "," + std::to_string(kind));
+    }
+    void AddGems(int32_t amount, int32_t kind) override
+    {
+        g_paid.push_back("gems " + std::to_string(amount) + "," + std::to_string(kind));
+    }
+    void ShowCoinsFlyUp(const float*, int32_t amount) override { g_paid.push_back("fly " + std::to_string(amount)); }
+};
+
 class CollectableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,15 +81,7 @@ protected:
         m_player = std::make_unique<worldtest::TestEntity>();
         g_player = m_player.get();
         DynamicObject::SetWorld(&m_world);
-        CollectableHooks hooks;
-        hooks.addCoins = [](int32_t amount, int32_t kind) {
-            g_paid.push_back("coins " + std::to_string(amount) + "," + std::to_string(kind));
-        };
-        hooks.addGems = [](int32_t amount, int32_t kind) {
-            g_paid.push_back("gems " + std::to_string(amount) + "," + std::to_string(kind));
-        };
-        hooks.showCoinsFlyUp = [](const float*, int32_t amount) { g_paid.push_back("fly " + std::to_string(amount)); };
-        Collectable::InstallHooks(hooks);
+        Collectable::SetWorld(&m_payments);
         GameRenderParticle::SetEmitObserver(
             [](int32_t id, const float*, const float*, float, float, bool) { g_emitted.push_back(id); });
         GameEvents::SetListeners(kListeners);
@@ -84,7 +90,7 @@ protected:
     {
         GameEvents::SetListeners({});
         GameRenderParticle::SetEmitObserver(nullptr);
-        Collectable::InstallHooks({});
+        Collectable::SetWorld(nullptr);
         DynamicObject::SetWorld(nullptr);
         for (DynamicObject::Type type : {DynamicObject::Type::kCoins, DynamicObject::Type::kGems,
                                          DynamicObject::Type::kCrafting})
@@ -121,6 +127,7 @@ protected:
 
     tavtest::TempDir m_resources;
     PlayerWorld m_world;
+    PaymentsWorld m_payments;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::unique_ptr<worldtest::TestEntity> m_player;
 };

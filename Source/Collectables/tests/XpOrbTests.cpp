@@ -26,6 +26,21 @@ public:
     Entity* GetPlayerEntity() const override { return static_cast<Entity*>(g_orbPlayer); }
 };
 
+// The player's hip and cowl, while the test gives them.
+class TargetsWorld final : public XpOrbWorld {
+public:
+    bool GetPlayerTargets(float hip[3], float cowl[3]) const override
+    {
+        const float h[3] = {10.0f, 0.5f, 0.0f};
+        const float c[3] = {10.0f, 1.5f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            hip[i] = h[i];
+            cowl[i] = c[i];
+        }
+        return g_hasTargets;
+    }
+};
+
 class XpOrbTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -45,21 +60,11 @@ protected:
         g_orbPlayer = m_player.get();
         g_hasTargets = true;
         DynamicObject::SetWorld(&m_world);
-        XpOrbHooks hooks;
-        hooks.playerTargets = [](float hip[3], float cowl[3]) {
-            const float h[3] = {10.0f, 0.5f, 0.0f};
-            const float c[3] = {10.0f, 1.5f, 0.0f};
-            for (int i = 0; i < 3; ++i) {
-                hip[i] = h[i];
-                cowl[i] = c[i];
-            }
-            return g_hasTargets;
-        };
-        XpOrb::InstallHooks(hooks);
+        XpOrb::SetWorld(&m_targets);
     }
     void TearDown() override
     {
-        XpOrb::InstallHooks({});
+        XpOrb::SetWorld(nullptr);
         DynamicObject::SetWorld(nullptr);
         for (DynamicObject::Type type : {DynamicObject::Type::kCoins, DynamicObject::Type::kGems,
                                          DynamicObject::Type::kCrafting, DynamicObject::Type::kXpOrb})
@@ -86,6 +91,7 @@ protected:
 
     tavtest::TempDir m_resources;
     OrbPlayerWorld m_world;
+    TargetsWorld m_targets;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::unique_ptr<worldtest::TestEntity> m_player;
 };
