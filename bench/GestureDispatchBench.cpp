@@ -132,7 +132,7 @@ struct Scene {
         TouchManager::Deinitialise();
         InteractionList::Shutdown();
         InteractionCamera::Install({});
-        InteractionGame::Install({});
+        InteractionGame::Install(nullptr);
         objects.reset();
         DynamicObject::DestroyAll();
         Tumbo::Destroy(tumbo);
@@ -224,9 +224,13 @@ void Scene::InstallHooks()
         return record->entity->GetOwner();
     };
     InteractionCamera::Install(hooks);
-    InteractionGame::Hooks game;
-    game.player = [] { return g_scene->tumbo; };
-    InteractionGame::Install(game);
+    // The fingers act on the scene's Tumbo.
+    class SceneGame final : public InteractionGame::World {
+    public:
+        Tumbo* GetPlayer() const override { return g_scene->tumbo; }
+    };
+    static SceneGame game;
+    InteractionGame::Install(&game);
 }
 
 void BM_DispatchTenHolds(benchmark::State& state)

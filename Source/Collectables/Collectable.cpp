@@ -1,4 +1,5 @@
 #include "Collectable.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "CraftingItem.h"
 #include "XP/XpOrb.h"
@@ -29,7 +30,9 @@ std::vector<Collectable*>& List()
     return list;
 }
 
-CollectableHooks g_hooks;
+// What collecting pays into; the harmless one when none is installed.
+CollectableWorld g_noCollectableWorld;
+CollectableWorld* g_collectableWorld = &g_noCollectableWorld;
 
 } // namespace
 
@@ -66,14 +69,14 @@ const std::vector<Collectable*>& Collectable::GetAll()
     return List();
 }
 
-void Collectable::InstallHooks(const CollectableHooks& hooks)
+void Collectable::SetWorld(CollectableWorld* world)
 {
-    g_hooks = hooks;
+    g_collectableWorld = world ? world : &g_noCollectableWorld;
 }
 
-const CollectableHooks& Collectable::GetHooks()
+CollectableWorld& Collectable::GetWorld()
 {
-    return g_hooks;
+    return *g_collectableWorld;
 }
 
 void Collectable::RegisterTypes()
@@ -92,14 +95,14 @@ int32_t Collectable::Collect()
         return 0;
     if (!m_linkedResourceName.IsEmpty()) {
         int32_t pending = 0;
-        if (g_hooks.findResource && g_hooks.findResource(m_linkedResourceName.CStr(), &pending)) {
-            if (pending >= 1 && g_hooks.showCoinsFlyUp) {
+        CollectableWorld& world = GetWorld();
+        if (world.FindResource(m_linkedResourceName.CStr(), &pending)) {
+            if (pending >= 1) {
                 float at[4];
                 GetEffectPosition(at);
-                g_hooks.showCoinsFlyUp(at, pending);
+                world.ShowCoinsFlyUp(at, pending);
             }
-            if (g_hooks.collectResource)
-                g_hooks.collectResource(m_linkedResourceName.CStr());
+            world.CollectResource(m_linkedResourceName.CStr());
         }
     } else {
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Collected"), 0);
@@ -161,8 +164,7 @@ void Collectable::OnContact(const void* contact, Entity* other, int32_t side)
     DynamicObject::OnContact(contact, other, side);
     if (!m_contactCollectionActive || !contact)
         return;
-    const DynamicObjectHooks& hooks = DynamicObject::GetHooks();
-    Entity* player = hooks.playerEntity ? hooks.playerEntity() : nullptr;
+    Entity* player = DynamicObject::GetWorld().GetPlayerEntity();
     if (other) {
         if (player && other == player)
             Collect();
@@ -288,13 +290,11 @@ DynamicObject* Gems::Create(DynamicObjectSpecification* objectSpec, const pp::Tr
 int32_t Coins::OnCollected()
 {
     if (m_value > 0) {
-        const CollectableHooks& hooks = Collectable::GetHooks();
-        if (hooks.addCoins)
-            hooks.addCoins(m_value, kCurrencySourceWorld);
+        CollectableWorld& world = Collectable::GetWorld();
+        world.AddCoins(m_value, kCurrencySourceWorld);
         float at[4];
         GetEffectPosition(at);
-        if (hooks.showCoinsFlyUp)
-            hooks.showCoinsFlyUp(at, m_value);
+        world.ShowCoinsFlyUp(at, m_value);
         m_value = 0;
     }
     Destroy(1);
@@ -304,13 +304,11 @@ int32_t Coins::OnCollected()
 int32_t Gems::OnCollected()
 {
     if (m_value > 0) {
-        const CollectableHooks& hooks = Collectable::GetHooks();
-        if (hooks.addGems)
-            hooks.addGems(m_value, kCurrencySourceWorld);
+        CollectableWorld& world = Collectable::GetWorld();
+        world.AddGems(m_value, kCurrencySourceWorld);
         float at[4];
         GetEffectPosition(at);
-        if (hooks.showGemsFlyUp)
-            hooks.showGemsFlyUp(at, m_value);
+        world.ShowGemsFlyUp(at, m_value);
         m_value = 0;
     }
     Destroy(1);

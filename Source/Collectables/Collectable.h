@@ -19,19 +19,23 @@
 class TavParticleEffectInstance;
 struct TavDictionaryEntry;
 
-// What collecting pays into, above the world; GameMain installs them. Each
-// may be null: nothing is paid or shown.
-struct CollectableHooks {
+// What collecting pays into, above the world; the program installs one,
+// tests their own. Here nothing is paid or shown and no resource is found:
+// that is what collecting does when no world is installed.
+class CollectableWorld {
+public:
+    virtual ~CollectableWorld() = default;
+
     // The currencies (source kind 2: picked up in the world).
-    void (*addCoins)(int32_t amount, int32_t kind) = nullptr;
-    void (*addGems)(int32_t amount, int32_t kind) = nullptr;
+    virtual void AddCoins(int32_t, int32_t) {}
+    virtual void AddGems(int32_t, int32_t) {}
     // The fly-up of an amount at a world position (w 1).
-    void (*showCoinsFlyUp)(const float position[4], int32_t amount) = nullptr;
-    void (*showGemsFlyUp)(const float position[4], int32_t amount) = nullptr;
+    virtual void ShowCoinsFlyUp(const float[4], int32_t) {}
+    virtual void ShowGemsFlyUp(const float[4], int32_t) {}
     // The generated resource of that name (generator group 1): false when
     // there is none, else its pending amount; and its collection.
-    bool (*findResource)(const char* name, int32_t* outPending) = nullptr;
-    void (*collectResource)(const char* name) = nullptr;
+    virtual bool FindResource(const char*, int32_t*) const { return false; }
+    virtual void CollectResource(const char*) {}
 };
 
 class Collectable : public DynamicObject {
@@ -72,8 +76,10 @@ public:
     static void UpdateAll(float) {}
     static const std::vector<Collectable*>& GetAll();
 
-    static void InstallHooks(const CollectableHooks& hooks);
-    static const CollectableHooks& GetHooks();
+    // What collecting pays into (null: the harmless one). Not owned; it
+    // outlives every call that reaches it. GetWorld is never null.
+    static void SetWorld(CollectableWorld* world);
+    static CollectableWorld& GetWorld();
     // Registers the factory's creators of coins, gems and crafting items.
     static void RegisterTypes();
 

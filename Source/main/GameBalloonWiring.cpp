@@ -296,43 +296,29 @@ Balloon* AsBalloon(DynamicObject* object)
     return dynamic_cast<Balloon*>(object);
 }
 
-// The inflating fingers as the balloons' touch list sees them: each with
-// the world point its balloon grows at. A finger's entry lives while it is
-// registered; there are only ever a few.
-std::map<const Interaction*, std::unique_ptr<Balloon::Touch>> g_touches;
-// The balloons' own "Dynamic Object" interests, taken back when they go.
-std::map<const DynamicObject*, uint32_t> g_ownInterests;
-
-void ForgetOwnInterest(const DynamicObject* object)
-{
-    const auto it = g_ownInterests.find(object);
-    if (it == g_ownInterests.end())
-        return;
-    if (Tumbo* tumbo = Player())
-        tumbo->GetInterests().UnregisterInterest(InterestHandle{it->second});
-    g_ownInterests.erase(it);
-}
-
 // The touch interactions reach the real balloons here. The balloons' own
 // step inflates every balloon still being blown up, so the interaction's
 // inflation step adds nothing; the inflation sound starts with the balloon.
-void InstallInteractionBalloons()
-{
-    InteractionBalloons::Hooks hooks;
-    hooks.create = [](const Vector4& position, int32_t) -> DynamicObject* {
+class ProgramInteractionBalloons final : public InteractionBalloons::World {
+public:
+    DynamicObject* Create(const Vector4& position, int32_t) override
+    {
         return Balloon::SpawnFromInventory(pp::Vec3{position.x, position.y, position.z});
-    };
-    hooks.pop = [](DynamicObject* object) {
+    }
+    void Pop(DynamicObject* object) override
+    {
         if (Balloon* balloon = AsBalloon(object))
             Balloon::StopInflation(balloon);
-    };
-    hooks.isReleased = [](const DynamicObject* object) {
+    }
+    bool IsReleased(const DynamicObject* object) const override
+    {
         const auto* balloon = dynamic_cast<const Balloon*>(object);
         return balloon && balloon->IsActive() && !balloon->IsAttached();
-    };
+    }
     // A balloon still being blown up is kinematic and sits under the finger;
     // a flying one is pulled by its string only.
-    hooks.setHeldPosition = [](DynamicObject* object, const Vector4& position) {
+    void SetHeldPosition(DynamicObject* object, const Vector4& position) override
+    {
         Balloon* balloon = AsBalloon(object);
         pp::RigidDynamic* body = balloon && !balloon->IsActive() ? balloon->GetBody() : nullptr;
         if (!body)
@@ -340,8 +326,10 @@ void InstallInteractionBalloons()
         pp::Transform pose = body->globalPose();
         pose.p = pp::Vec3{position.x, position.y, position.z};
         body->setKinematicTarget(pose);
-    };
-    hooks.registerTouch = [](Interaction* touch) {
+    }
+
+    bool RegisterTouch(Interaction* touch) override
+    {
         if (!touch)
             return false;
         auto entry = std::make_unique<Balloon::Touch>();
@@ -352,50 +340,60 @@ void InstallInteractionBalloons()
         entry->position[2] = at.z;
         if (!Balloon::AddTouch(entry.get()))
             return false;
-        g_touches[touch] = std::move(entry);
+        m_touches[touch] = std::move(entry);
         return true;
-    };
-    hooks.removeTouch = [](Interaction* touch) {
-        const auto it = g_touches.find(touch);
-        if (it == g_touches.end())
+    }
+    void RemoveTouch(Interaction* touch) override
+    {
+        const auto it = m_touches.find(touch);
+        if (it == m_touches.end())
             return;
         Balloon::RemoveTouch(it->second.get());
-        g_touches.erase(it);
-    };
-    hooks.isTouchNearOther = [](Interaction* touch) {
-        const auto it = g_touches.find(touch);
-        return it != g_touches.end() && Balloon::IsTouchNearOther(it->second.get());
-    };
-    hooks.attachAtPoint = [](DynamicObject* object, pp::RigidActor* actor, const Vector4& point) {
+        m_touches.erase(it);
+    }
+    bool IsTouchNearOther(Interaction* touch) const override
+    {
+        const auto it = m_touches.find(touch);
+        return it != m_touches.end() && Balloon::IsTouchNearOther(it->second.get());
+    }
+
+    void AttachAtPoint(DynamicObject* object, pp::RigidActor* actor, const Vector4& point) override
+    {
         if (Balloon* balloon = AsBalloon(object))
             balloon->AttachAtPoint(actor, pp::Vec3{point.x, point.y, point.z});
-    };
+    }
     // The balloons know the player character by the world's own pointer.
-    hooks.attachToCharacter = [](DynamicObject* object, pp::RigidActor* part, const Vector4& point, Tumbo* tumbo,
-                                 int32_t index) {
+    void AttachToCharacter(DynamicObject* object, pp::RigidActor* part, const Vector4& point, Tumbo* tumbo,
+                           int32_t index) override
+    {
         Balloon* balloon = AsBalloon(object);
         if (balloon && tumbo && tumbo == Player())
             balloon->AttachToCharacter(part, pp::Vec3{point.x, point.y, point.z}, GameWorld::GetPlayerCharacter(),
                                        index);
-    };
-    hooks.attachToObject = [](DynamicObject* object, PhysicsActorRecord* actor, const Vector4& point,
-                              DynamicObject* holder, const Vector4& pixel) {
+    }
+    void AttachToObject(DynamicObject* object, PhysicsActorRecord* actor, const Vector4& point, DynamicObject* holder,
+                        const Vector4& pixel) override
+    {
         const float screen[2] = {pixel.x, pixel.y};
         if (Balloon* balloon = AsBalloon(object))
             balloon->AttachToObject(actor, pp::Vec3{point.x, point.y, point.z}, holder, screen);
-    };
-    hooks.detach = [](DynamicObject* object) {
+    }
+    void Detach(DynamicObject* object) override
+    {
         if (Balloon* balloon = AsBalloon(object))
             balloon->Detach();
-    };
-    hooks.tiedTo = [](const DynamicObject* object) -> const pp::RigidActor* {
+    }
+    const pp::RigidActor* TiedTo(const DynamicObject* object) const override
+    {
         const auto* balloon = dynamic_cast<const Balloon*>(object);
         return balloon && balloon->IsAttached() ? balloon->GetHolderActor() : nullptr;
-    };
+    }
+
     // While a finger blows a balloon up the Tumbo looks at it; once the
     // finger lets go the balloon keeps an interest of its own (when its
     // object file calls it interesting) until it leaves the world.
-    hooks.registerInterest = [](DynamicObject* balloon) -> uintptr_t {
+    uintptr_t RegisterInterest(DynamicObject* balloon) override
+    {
         Tumbo* tumbo = Player();
         if (!tumbo || !balloon)
             return 0;
@@ -403,12 +401,14 @@ void InstallInteractionBalloons()
         descriptor.forced = true;
         descriptor.subject = balloon;
         return tumbo->GetInterests().RegisterInterest(kInterestDynamicObject, descriptor).value;
-    };
-    hooks.unregisterInterest = [](uintptr_t handle) {
+    }
+    void UnregisterInterest(uintptr_t handle) override
+    {
         if (Tumbo* tumbo = Player(); tumbo && handle)
             tumbo->GetInterests().UnregisterInterest(InterestHandle{static_cast<uint32_t>(handle)});
-    };
-    hooks.registerOwnInterest = [](DynamicObject* balloon) {
+    }
+    void RegisterOwnInterest(DynamicObject* balloon) override
+    {
         Tumbo* tumbo = Player();
         const DynamicObjectSpecification* spec = balloon ? balloon->GetSpecification() : nullptr;
         if (!tumbo || !spec || !spec->interesting || balloon->IsDestroyed())
@@ -417,21 +417,55 @@ void InstallInteractionBalloons()
         descriptor.subject = balloon;
         const InterestHandle handle = tumbo->GetInterests().RegisterInterest(kInterestDynamicObject, descriptor);
         if (handle)
-            g_ownInterests[balloon] = handle.value;
-    };
-    hooks.setInterestFlags = [](uintptr_t handle, bool on) {
+            m_ownInterests[balloon] = handle.value;
+    }
+    void SetInterestFlags(uintptr_t handle, bool on) override
+    {
         Tumbo* tumbo = Player();
-        if (Interest* interest = tumbo && handle ? tumbo->GetInterests().Get(InterestHandle{static_cast<uint32_t>(handle)})
-                                                 : nullptr)
+        Interest* interest =
+            tumbo && handle ? tumbo->GetInterests().Get(InterestHandle{static_cast<uint32_t>(handle)}) : nullptr;
+        if (interest)
             interest->SetFlags(on);
-    };
-    hooks.isBalloon = [](const DynamicObject* object) { return dynamic_cast<const Balloon*>(object) != nullptr; };
-    hooks.canBeCarried = [](const DynamicObject* object) {
+    }
+    bool IsBalloon(const DynamicObject* object) const override
+    {
+        return dynamic_cast<const Balloon*>(object) != nullptr;
+    }
+    bool CanBeCarried(const DynamicObject* object) const override
+    {
         const auto* balloon = dynamic_cast<const Balloon*>(object);
         return balloon && balloon->CanBeGrabbed();
-    };
-    InteractionBalloons::Install(hooks);
-}
+    }
+
+    // A balloon leaving the world takes its own interest back.
+    void ForgetOwnInterest(const DynamicObject* object)
+    {
+        const auto it = m_ownInterests.find(object);
+        if (it == m_ownInterests.end())
+            return;
+        if (Tumbo* tumbo = Player())
+            tumbo->GetInterests().UnregisterInterest(InterestHandle{it->second});
+        m_ownInterests.erase(it);
+    }
+    // Every finger leaves the balloons' touch list; the interests go with the
+    // Tumbo's director.
+    void Clear()
+    {
+        for (const auto& [touch, entry] : m_touches)
+            Balloon::RemoveTouch(entry.get());
+        m_touches.clear();
+        m_ownInterests.clear();
+    }
+
+private:
+    // The inflating fingers as the balloons' touch list sees them: each with
+    // the world point its balloon grows at. A finger's entry lives while it
+    // is registered; there are only ever a few.
+    std::map<const Interaction*, std::unique_ptr<Balloon::Touch>> m_touches;
+    // The balloons' own "Dynamic Object" interests, taken back when they go.
+    std::map<const DynamicObject*, uint32_t> m_ownInterests;
+};
+ProgramInteractionBalloons g_interactionBalloons;
 
 } // namespace
 
@@ -566,7 +600,7 @@ void GameBalloonWiring::Install()
     };
     Balloon::InstallHooks(hooks);
     Balloon::InitialiseBalloons();
-    InstallInteractionBalloons();
+    InteractionBalloons::Install(&g_interactionBalloons);
     InstallSnowMachine();
     InstallBallGun();
     InstallAwning();
@@ -575,12 +609,8 @@ void GameBalloonWiring::Install()
 void GameBalloonWiring::Remove()
 {
     Balloon::InstallHooks({});
-    InteractionBalloons::Install({});
-    for (const auto& [touch, entry] : g_touches)
-        Balloon::RemoveTouch(entry.get());
-    g_touches.clear();
-    // The interests go with the Tumbo's director.
-    g_ownInterests.clear();
+    InteractionBalloons::Install(nullptr);
+    g_interactionBalloons.Clear();
     Balloon::SetMode(0);
     SnowMachine::InstallHooks({});
     IceRink::InstallHooks({});
@@ -595,7 +625,7 @@ void GameBalloonWiring::Remove()
 
 void GameBalloonWiring::NotifyObjectRemoved(DynamicObject* object)
 {
-    ForgetOwnInterest(object);
+    g_interactionBalloons.ForgetOwnInterest(object);
     Balloon::DetachFromObject(object);
 }
 

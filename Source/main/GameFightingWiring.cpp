@@ -8,6 +8,7 @@
 #include "Character/Tumbo/TumboRadar.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "DynamicObject/HittableObject.h"
 #include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectDurability.h"
@@ -292,8 +293,7 @@ public:
     float GetDestroyCountdown(const DynamicObject* object) const override { return object->GetDestroyCountdown(); }
     bool IsPlacementObject(const DynamicObject* object) const override
     {
-        const DynamicObjectHooks& hooks = DynamicObject::GetHooks();
-        return hooks.isSelectedInPlacement && hooks.isSelectedInPlacement(object);
+        return DynamicObject::GetWorld().IsSelectedInPlacement(object);
     }
     bool IsBeingInteractedWith(const DynamicObject* object) const override { return object->IsHeld(); }
     int32_t CountBalloons(const DynamicObject*) const override { return 0; }

@@ -33,10 +33,14 @@
 
 #include <cfloat>
 
-void GameInteractionWiring::Install()
-{
-    InteractionGame::Hooks hooks;
-    hooks.permissions = [] {
+namespace {
+
+// The touch interactions' view of the tutorial, object placement, the
+// inventory, the minigames, the balloons, the animals and the Tumbo.
+class ProgramInteractionGame final : public InteractionGame::World {
+public:
+    InteractionGame::Permissions GetPermissions() const override
+    {
         const TutorialInteractionPermissions& t = TutorialManager::Permissions();
         InteractionGame::Permissions p;
         p.taps = t.allowTapInteractions;
@@ -47,40 +51,48 @@ void GameInteractionWiring::Install()
         p.holds = t.allowHoldInteractions;
         p.characterGrab = t.allowTumboHoldInteractions;
         return p;
-    };
-    hooks.isPlacing = ObjectPlacementManager::HasSelected;
-    hooks.placementInteraction = [](const TouchHitRecord&, const ExtendedTouchEvent& touch) -> Interaction* {
+    }
+    bool IsPlacing() const override { return ObjectPlacementManager::HasSelected(); }
+    Interaction* GetPlacementInteraction(const TouchHitRecord&, const ExtendedTouchEvent& touch) override
+    {
         if (!ObjectPlacementManager::IsActive() || !ObjectPlacementManager::HasSelected())
             return nullptr;
         return TAV_NEW(Interaction::GetMemoryId()) ObjectPlacementInteraction(touch);
-    };
-    hooks.placementModeOn = ObjectPlacementManager::IsActive;
-    hooks.placementSelected = ObjectPlacementManager::GetSelected;
-    hooks.placementDragBy = ObjectPlacementManager::DragBy;
-    hooks.placementInteractionRunning = [](Interaction* interaction) {
+    }
+    bool IsPlacementModeOn() const override { return ObjectPlacementManager::IsActive(); }
+    DynamicObject* GetPlacementSelected() const override { return ObjectPlacementManager::GetSelected(); }
+    void PlacementDragBy(const float offset[3]) override { ObjectPlacementManager::DragBy(offset); }
+    void SetPlacementInteraction(Interaction* interaction) override
+    {
         if (interaction)
             ObjectPlacementManager::SetTouched(true);
-    };
-    hooks.placeTimerShow = [](float duration, int32_t x, int32_t y) {
+    }
+
+    void PlaceTimerShow(float duration, int32_t x, int32_t y) override
+    {
         SubScreenInventory::PlaceTimerShow(duration, static_cast<float>(x), static_cast<float>(y));
-    };
-    hooks.placeTimerHide = SubScreenInventory::PlaceTimerHide;
-    hooks.openPlaceMode = [](DynamicObject* object) { SubScreenInventory::OpenPlaceMode(object); };
-    hooks.endInteractiveMode = SubScreenInventory::EndInteractiveMode;
-    hooks.activeMinigame = MinigameManager::GetActiveMinigameType;
-    hooks.abortMinigame = MinigameManager::AbortActiveMinigame;
-    hooks.startTrampolineMinigame = [](DynamicObject* trampoline) {
+    }
+    void PlaceTimerHide() override { SubScreenInventory::PlaceTimerHide(); }
+    void OpenPlaceMode(DynamicObject* object) override { SubScreenInventory::OpenPlaceMode(object); }
+    void EndInteractiveMode() override { SubScreenInventory::EndInteractiveMode(); }
+
+    int32_t GetActiveMinigame() const override { return MinigameManager::GetActiveMinigameType(); }
+    void AbortMinigame() override { MinigameManager::AbortActiveMinigame(); }
+    void StartTrampolineMinigame(DynamicObject* trampoline) override
+    {
         const MinigameItem item(Minigame_Trampoline::kObjectHandle, trampoline);
         MinigameManager::StartMinigame(InteractionGame::kMinigameTrampoline, &item);
-    };
-    hooks.isInMinigameZone = [](const Vector4& point) {
+    }
+    bool IsInMinigameZone(const Vector4& point) const override
+    {
         const float p[4] = {point.x, point.y, point.z, 1.0f};
         for (const MinigameZone* zone = MinigameZone::GetFirstActive(); zone; zone = zone->GetNextActive())
             if (!zone->IsMarker() && zone->Contains(p, 0.0f, 1.0f))
                 return true;
         return false;
-    };
-    hooks.minigameZoneDepth = [](float* outDepth) {
+    }
+    bool GetMinigameZoneDepth(float* outDepth) const override
+    {
         const MinigameZone* zone = MinigameZone::GetFirstActive();
         while (zone && zone->IsMarker())
             zone = zone->GetNextActive();
@@ -88,30 +100,36 @@ void GameInteractionWiring::Install()
             return false;
         *outDepth = zone->GetCentre()[2];
         return true;
-    };
-    hooks.showRipple = [](float x, float y) {
+    }
+    void ShowRipple(float x, float y) override
+    {
         Balloon::NoteTap(x, y);
         RenderSonar::CreateSonar(x, y);
-    };
-    hooks.itemCount = [](const char* name) {
+    }
+    int32_t GetItemCount(const char* name) const override
+    {
         UserProfile* profile = ProfileManager::GetProfile();
         InventoryManager* inventory = profile ? profile->inventory : nullptr;
         return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
-    };
-    hooks.balloonMode = Balloon::GetMode;
-    hooks.balloonName = [] { return Balloon::GetBalloonName(Balloon::GetCurrentType()); };
-    hooks.awardInvestigatory = [](const float position[3], bool isNew, uint32_t flags) {
+    }
+    int32_t GetBalloonMode() const override { return Balloon::GetMode(); }
+    const char* GetBalloonName() const override { return Balloon::GetBalloonName(Balloon::GetCurrentType()); }
+    void AwardInvestigatory(const float position[3], bool isNew, uint32_t flags) override
+    {
         InvestigatoryAchievement::Award(position, isNew, flags);
-    };
-    hooks.fireDeflectProjectile = [](float angle, float power) {
+    }
+    void FireDeflectProjectile(float angle, float power) override
+    {
         if (auto* deflect = dynamic_cast<Minigame_Deflect*>(MinigameManager::GetActiveMinigame()))
             deflect->FireProjectile(angle, power);
-    };
+    }
     // A prod curls an animal up unless its behaviour holds it still.
-    hooks.isAnimal = [](const void* entity) {
+    bool IsAnimal(const void* entity) const override
+    {
         return AnimalManager::IsAnimal(static_cast<const DynamicObject*>(entity));
-    };
-    hooks.animalReactToTouch = [](void* entity, const ExtendedTouchEvent&) {
+    }
+    void AnimalReactToTouch(void* entity, const ExtendedTouchEvent&) override
+    {
         auto* object = static_cast<DynamicObject*>(entity);
         if (!AnimalManager::IsAnimal(object))
             return;
@@ -120,10 +138,11 @@ void GameInteractionWiring::Install()
             return;
         if (AnimalAiManager* ai = animal->aiManager)
             ai->RequestPhysicalBehaviourUnlessStatic();
-    };
+    }
     // The Tumbo watches what a finger drags: a "Grab Point" interest in the
     // drag actor, which lives until the grab unregisters it.
-    hooks.registerGrabInterest = [](const void* dragActor) -> uintptr_t {
+    uintptr_t RegisterGrabInterest(const void* dragActor) override
+    {
         Tumbo* tumbo = GameTumboWiring::GetTumbo();
         if (!tumbo || !dragActor)
             return 0;
@@ -131,42 +150,54 @@ void GameInteractionWiring::Install()
         descriptor.maxPriority = FLT_MAX;
         descriptor.subject = dragActor;
         return tumbo->GetInterests().RegisterInterest(kInterestGrabPoint, descriptor).value;
-    };
-    hooks.unregisterGrabInterest = [](uintptr_t handle) {
+    }
+    void UnregisterGrabInterest(uintptr_t handle) override
+    {
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo(); tumbo && handle)
             tumbo->GetInterests().UnregisterInterest(InterestHandle{static_cast<uint32_t>(handle)});
-    };
+    }
     // A ground tap while the Tumbo skates is where it glides to.
-    hooks.setSkatingTarget = [](const Vector4& point) {
+    void SetSkatingTarget(const Vector4& point) override
+    {
         AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
         if (auto* skating = dynamic_cast<Routine_Skating*>(director ? director->GetCurrentRoutine() : nullptr))
             skating->SetTarget(QMP::Vector3(point.x, point.y, point.z));
-    };
+    }
     // The fingers act on the Tumbo the program made, and a prod reaches its
     // mind: an emotion stimulus, the emotion's level that scales the push,
     // and a blink for a poke on the head.
-    hooks.player = GameTumboWiring::GetTumbo;
-    hooks.applyStimulus = [](int32_t emotion, float amount) {
+    Tumbo* GetPlayer() const override { return GameTumboWiring::GetTumbo(); }
+    void ApplyStimulus(int32_t emotion, float amount) override
+    {
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo()) {
             EmotionStimulus stimulus;
             stimulus.amount = amount;
             tumbo->GetEmotions().ApplyStimulus(emotion, stimulus);
         }
-    };
-    hooks.emotionLevel = [](int32_t emotion) {
+    }
+    float GetEmotionLevel(int32_t emotion) const override
+    {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         return tumbo ? tumbo->GetEmotions().GetEmotionLevel(emotion) : 0.0f;
-    };
-    hooks.requestBlink = [] {
+    }
+    void RequestBlink() override
+    {
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
             tumbo->GetInterests().RequestBlink();
-    };
-    InteractionGame::Install(hooks);
+    }
+};
+ProgramInteractionGame g_interactionGame;
+
+} // namespace
+
+void GameInteractionWiring::Install()
+{
+    InteractionGame::Install(&g_interactionGame);
     GestureDispatch::Install(ScreenGeneratorCollect::Close);
 }
 
 void GameInteractionWiring::Uninstall()
 {
     GestureDispatch::Uninstall();
-    InteractionGame::Install({});
+    InteractionGame::Install(nullptr);
 }

@@ -36,59 +36,84 @@ namespace {
 // yet, so the serve's ball is put into its hand when the routine takes it.
 constexpr int32_t kBallItem = 414;
 
-// --- Gestures.
+// --- Gestures: the finger offered to the running routine, known by its
+// handle while the routine looks at it.
+class GestureOffer {
+public:
+    bool Offer(AIDirector& director, const ExtendedTouchEvent* touch)
+    {
+        const ExtendedTouchEvent* before = m_offered;
+        const int32_t serialBefore = m_serial;
+        m_offered = touch;
+        m_serial = m_serial == INT32_MAX ? 1 : m_serial + 1;
+        const bool taken = director.CurrentRoutineHandlesGesture(m_serial);
+        m_offered = before;
+        m_serial = serialBefore;
+        return taken;
+    }
+    const ExtendedTouchEvent* Find(int32_t gesture) const
+    {
+        return m_offered && gesture == m_serial ? m_offered : nullptr;
+    }
 
-const ExtendedTouchEvent* g_offered = nullptr;
-int32_t g_offerSerial = 0;
-
-// --- The Tumbo's held items.
-
-struct HeldItems {
-    const Tumbo* tumbo = nullptr;
-    HeldItemManager manager;
-    // The attach joints, copied from the trackers every step.
-    float position[HeldItemManager::kSlotCount][3] = {};
-    float rotation[HeldItemManager::kSlotCount][4] = {{0.0f, 0.0f, 0.0f, 1.0f},
-                                                      {0.0f, 0.0f, 0.0f, 1.0f},
-                                                      {0.0f, 0.0f, 0.0f, 1.0f}};
+private:
+    const ExtendedTouchEvent* m_offered = nullptr;
+    int32_t m_serial = 0;
 };
-HeldItems g_held;
+
+// --- The Tumbo's held items, made for the Tumbo on first use.
 
 constexpr int32_t kAttachTrackers[HeldItemManager::kSlotCount] = {
     Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment, Tumbo::kTrackerHeadTop};
 
-void CopyAttachPoints(const Tumbo& tumbo)
-{
-    for (int32_t slot = 0; slot < HeldItemManager::kSlotCount; ++slot) {
-        const JointTracker& joint = tumbo.GetJointTracker(kAttachTrackers[slot]);
-        const QMP::Vector3& p = joint.GetPosition();
-        const QMP::Quat& q = joint.GetOrientation();
-        g_held.position[slot][0] = p.x, g_held.position[slot][1] = p.y, g_held.position[slot][2] = p.z;
-        g_held.rotation[slot][0] = q.x, g_held.rotation[slot][1] = q.y, g_held.rotation[slot][2] = q.z;
-        g_held.rotation[slot][3] = q.w;
+class TumboHeldItems {
+public:
+    HeldItemManager* For(Tumbo* tumbo)
+    {
+        if (!tumbo)
+            return nullptr;
+        if (m_tumbo != tumbo) {
+            m_manager.DestroyHeldItems();
+            m_tumbo = tumbo;
+            // The Tumbo's sounds are its own: an item comes out of nowhere
+            // unheard.
+            m_manager.Initialise(nullptr);
+            CopyAttachPoints(*tumbo);
+            for (int32_t slot = 0; slot < HeldItemManager::kSlotCount; ++slot)
+                m_manager.SetAttachPoint(slot, {m_position[slot], m_rotation[slot]});
+        }
+        return &m_manager;
     }
-}
-
-HeldItemManager* HeldFor(Tumbo* tumbo)
-{
-    if (!tumbo)
-        return nullptr;
-    if (g_held.tumbo != tumbo) {
-        g_held.manager.DestroyHeldItems();
-        g_held.tumbo = tumbo;
-        // The Tumbo's sounds are its own: an item comes out of nowhere unheard.
-        g_held.manager.Initialise(nullptr);
-        CopyAttachPoints(*tumbo);
-        for (int32_t slot = 0; slot < HeldItemManager::kSlotCount; ++slot)
-            g_held.manager.SetAttachPoint(slot, {g_held.position[slot], g_held.rotation[slot]});
+    HeldItemManager* Current() { return For(GameTumboWiring::GetTumbo()); }
+    void CopyAttachPoints(const Tumbo& tumbo)
+    {
+        for (int32_t slot = 0; slot < HeldItemManager::kSlotCount; ++slot) {
+            const JointTracker& joint = tumbo.GetJointTracker(kAttachTrackers[slot]);
+            const QMP::Vector3& p = joint.GetPosition();
+            const QMP::Quat& q = joint.GetOrientation();
+            m_position[slot][0] = p.x, m_position[slot][1] = p.y, m_position[slot][2] = p.z;
+            m_rotation[slot][0] = q.x, m_rotation[slot][1] = q.y, m_rotation[slot][2] = q.z;
+            m_rotation[slot][3] = q.w;
+        }
     }
-    return &g_held.manager;
-}
+    void Release(const Tumbo& tumbo)
+    {
+        if (m_tumbo != &tumbo)
+            return;
+        m_manager.DestroyHeldItems();
+        m_tumbo = nullptr;
+    }
 
-HeldItemManager* Held()
-{
-    return HeldFor(GameTumboWiring::GetTumbo());
-}
+private:
+    const Tumbo* m_tumbo = nullptr;
+    HeldItemManager m_manager;
+    // The attach joints, copied from the trackers every step; the manager
+    // reads them where they are.
+    float m_position[HeldItemManager::kSlotCount][3] = {};
+    float m_rotation[HeldItemManager::kSlotCount][4] = {{0.0f, 0.0f, 0.0f, 1.0f},
+                                                        {0.0f, 0.0f, 0.0f, 1.0f},
+                                                        {0.0f, 0.0f, 0.0f, 1.0f}};
+};
 
 pp::RigidDynamic* DynamicRoot(DynamicObject* object)
 {
@@ -112,9 +137,10 @@ bool GestureRay(int32_t gesture, InteractionRay* ray)
 
 class ProgramBallTapWorld final : public BallTapWorld {
 public:
+    explicit ProgramBallTapWorld(TumboHeldItems& held) : m_held(held) {}
     DynamicObject* ReleaseHeldItem(int32_t slot, float value) override
     {
-        HeldItemManager* held = Held();
+        HeldItemManager* held = m_held.Current();
         if (!held)
             return nullptr;
         if (slot == 0 && !held->GetHeldItem(0))
@@ -147,18 +173,22 @@ public:
             ball->SetDestroyCountdown(seconds);
     }
     void PlayAudioEvent(DynamicObject* ball, const char* event) override { PlayOn(ball, event); }
+
+private:
+    TumboHeldItems& m_held;
 };
 
 class ProgramBucketWorld final : public BucketWorld {
 public:
+    explicit ProgramBucketWorld(TumboHeldItems& held) : m_held(held) {}
     DynamicObject* HoldItem(int32_t itemId, int32_t slot) override
     {
-        HeldItemManager* held = Held();
+        HeldItemManager* held = m_held.Current();
         return held ? held->HoldItem(slot, itemId) : nullptr;
     }
     void ReleaseHeldItem(int32_t slot, float value) override
     {
-        if (HeldItemManager* held = Held())
+        if (HeldItemManager* held = m_held.Current())
             held->DropItem(slot, value);
     }
     void SetPhysicsInScene(DynamicObject* item, bool inScene) override
@@ -188,10 +218,14 @@ public:
         if (ObjectDragInteraction* drag = ObjectDragInteraction::Construct(*touch, item, record, 1))
             TouchManager::AddExtendedTouchEvent(drag);
     }
+
+private:
+    TumboHeldItems& m_held;
 };
 
 class ProgramSparringWorld final : public SparringWorld {
 public:
+    explicit ProgramSparringWorld(TumboHeldItems& held) : m_held(held) {}
     bool GestureHitsSphere(int32_t gesture, const QMP::Vector3& centre, float radius) const override
     {
         InteractionRay ray;
@@ -199,27 +233,37 @@ public:
     }
     void PlayHeldItemAudio(int32_t slot, const char* event) override
     {
-        HeldItemManager* held = Held();
+        HeldItemManager* held = m_held.Current();
         PlayOn(held ? held->GetHeldItem(slot) : nullptr, event);
     }
     void DeleteHeldItems() override
     {
-        if (HeldItemManager* held = Held())
+        if (HeldItemManager* held = m_held.Current())
             held->DeleteHeldItems();
     }
+
+private:
+    TumboHeldItems& m_held;
 };
 
-ProgramBallTapWorld g_ballTap;
-ProgramBucketWorld g_bucket;
-ProgramSparringWorld g_sparring;
+// The routines' worlds with the Tumbo's held items and the offered gesture
+// they share.
+struct RoutineWorlds {
+    TumboHeldItems held;
+    GestureOffer gestures;
+    ProgramBallTapWorld ballTap{held};
+    ProgramBucketWorld bucket{held};
+    ProgramSparringWorld sparring{held};
+};
+RoutineWorlds g_worlds;
 
 } // namespace
 
 void GameRoutineWorlds::Install()
 {
-    Routine_BallTap::SetWorld(&g_ballTap);
-    Routine_BucketOnHead::SetWorld(&g_bucket);
-    Routine_Sparring::SetWorld(&g_sparring);
+    Routine_BallTap::SetWorld(&g_worlds.ballTap);
+    Routine_BucketOnHead::SetWorld(&g_worlds.bucket);
+    Routine_Sparring::SetWorld(&g_worlds.sparring);
 }
 
 void GameRoutineWorlds::Uninstall()
@@ -231,30 +275,23 @@ void GameRoutineWorlds::Uninstall()
 
 bool GameRoutineWorlds::OfferGesture(AIDirector& director, const ExtendedTouchEvent* touch)
 {
-    const ExtendedTouchEvent* before = g_offered;
-    const int32_t serialBefore = g_offerSerial;
-    g_offered = touch;
-    g_offerSerial = g_offerSerial == INT32_MAX ? 1 : g_offerSerial + 1;
-    const bool taken = director.CurrentRoutineHandlesGesture(g_offerSerial);
-    g_offered = before;
-    g_offerSerial = serialBefore;
-    return taken;
+    return g_worlds.gestures.Offer(director, touch);
 }
 
 const ExtendedTouchEvent* GameRoutineWorlds::FindGesture(int32_t gesture)
 {
-    return g_offered && gesture == g_offerSerial ? g_offered : nullptr;
+    return g_worlds.gestures.Find(gesture);
 }
 
 HeldItemManager* GameRoutineWorlds::GetHeldItems()
 {
-    return Held();
+    return g_worlds.held.Current();
 }
 
 void GameRoutineWorlds::UpdateHeldItems(Tumbo& tumbo)
 {
-    HeldItemManager* held = HeldFor(&tumbo);
-    CopyAttachPoints(tumbo);
+    HeldItemManager* held = g_worlds.held.For(&tumbo);
+    g_worlds.held.CopyAttachPoints(tumbo);
     held->Update({}, tumbo.HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION));
     // An item worn in the physics scene (the bucket) is carried where it is
     // drawn, so that what touches it finds it there.
@@ -274,8 +311,5 @@ void GameRoutineWorlds::UpdateHeldItems(Tumbo& tumbo)
 
 void GameRoutineWorlds::ReleaseHeldItems(const Tumbo& tumbo)
 {
-    if (g_held.tumbo != &tumbo)
-        return;
-    g_held.manager.DestroyHeldItems();
-    g_held.tumbo = nullptr;
+    g_worlds.held.Release(tumbo);
 }

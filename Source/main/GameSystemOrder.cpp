@@ -137,6 +137,8 @@ bool StopBefore(const char* step)
 }
 std::unique_ptr<CharacterUniform> g_playerUniform;
 GameProfileClock g_profileClock;
+// The objects' worlds, from Initialise Game to Deinitialise Game.
+std::unique_ptr<WorldObjectHooks> g_worldObjects;
 
 // What the game above the world does inside each world step, in the step's
 // order: the balloons' forces just before the physics step (they must reach
@@ -342,7 +344,10 @@ void InitialiseGame(bool (*crashedLastRun)())
     InstallLevelUpHooks();
     InstallAudioInputs();
     InstallProfileRecordHooks();
-    WorldObjectHooks::Install();
+    if (g_worldObjects)
+        g_worldObjects->Remove();
+    g_worldObjects = std::make_unique<WorldObjectHooks>();
+    g_worldObjects->Install();
     GameCameraView::Install();
     InstallStartScenarioTiming();
     const bool restarting = GameManager::IsRestarting();
@@ -577,7 +582,9 @@ void DeinitialiseGame()
     Breadcrumbs::Reset();
     FlowManager::Clear();
     GameRecordHooks::Install({});
-    WorldObjectHooks::Remove();
+    if (g_worldObjects)
+        g_worldObjects->Remove();
+    g_worldObjects.reset();
     QuestLineHooks::Install({});
     QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
     TutorialHooks::Install({});

@@ -7,6 +7,7 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "GameTumboWiring.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/Minigame_Trampoline.h"
@@ -260,8 +261,7 @@ public:
     bool IsDestroyed(const DynamicObject* object) const override { return object->IsDestroyed(); }
     bool IsPlacementObject(const DynamicObject* object) const override
     {
-        const DynamicObjectHooks& hooks = DynamicObject::GetHooks();
-        return hooks.isSelectedInPlacement && hooks.isSelectedInPlacement(object);
+        return DynamicObject::GetWorld().IsSelectedInPlacement(object);
     }
     bool IsBeingInteractedWith(const DynamicObject* object) const override { return object->IsHeld(); }
     const char* GetObjectName(const DynamicObject* object) const override { return object->GetName(); }

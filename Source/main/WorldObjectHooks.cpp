@@ -3,6 +3,7 @@
 #include "Character/CharacterEntity.h"
 #include "Collectable.h"
 #include "Core/CoreItem.h"
+#include "Core/CoreItemWorld.h"
 #include "Tree/Tree.h"
 #include "Currency/SleepRewards.h"
 #include "ScreenGeneratorCollect.h"
@@ -27,6 +28,7 @@
 #include "Resource/ResourceGenerator.h"
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "DynamicObject/HintsComponent.h"
 #include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectCap.h"
@@ -55,6 +57,7 @@
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "TrainingItem.h"
+#include "TrainingItemWorld.h"
 #include "Balloon/Balloon.h"
 #include "GameBalloonWiring.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -100,53 +103,62 @@ private:
     DynamicObject* m_object;
 };
 
-std::vector<std::unique_ptr<ObjectHint>> g_objectHints;
+// The objects' view of the systems above the world. It keeps the idle hints'
+// view of each object with a hints component, from its making to its
+// removal.
+class ProgramDynamicObjectWorld final : public DynamicObjectWorld {
+public:
+    ~ProgramDynamicObjectWorld() override { ForgetHints(); }
 
-void RegisterHints(DynamicObject* object)
-{
-    g_objectHints.push_back(std::make_unique<ObjectHint>(object));
-    IdleHints::RegisterObject(g_objectHints.back().get());
-}
-
-void OnObjectRemoved(DynamicObject* object)
-{
-    GameBalloonWiring::NotifyObjectRemoved(object);
-    MinigameManager::OnObjectRemoved(object);
-    ObjectPlacementManager::OnObjectRemoved(object);
-    // A finger dragging or prodding the object lets go of it.
-    InteractionList::EndInteractionsWithObject(object);
-    // A camera state that shows the object lets go of it.
-    CameraManager::NotifyObjectRemoved(object);
-    GameRenderWiring::ForgetObject(object);
-    GameTumboWiring::NotifyObjectRemoved(object);
-    const auto hint = std::find_if(g_objectHints.begin(), g_objectHints.end(),
-                                   [object](const auto& h) { return h->GetObject() == object; });
-    if (hint != g_objectHints.end()) {
-        IdleHints::UnregisterObject(hint->get());
-        g_objectHints.erase(hint);
+    void OnObjectRemoved(DynamicObject* object) override
+    {
+        GameBalloonWiring::NotifyObjectRemoved(object);
+        MinigameManager::OnObjectRemoved(object);
+        ObjectPlacementManager::OnObjectRemoved(object);
+        // A finger dragging or prodding the object lets go of it.
+        InteractionList::EndInteractionsWithObject(object);
+        // A camera state that shows the object lets go of it.
+        CameraManager::NotifyObjectRemoved(object);
+        GameRenderWiring::ForgetObject(object);
+        GameTumboWiring::NotifyObjectRemoved(object);
+        const auto hint = std::find_if(m_hints.begin(), m_hints.end(),
+                                       [object](const auto& h) { return h->GetObject() == object; });
+        if (hint != m_hints.end()) {
+            IdleHints::UnregisterObject(hint->get());
+            m_hints.erase(hint);
+        }
     }
-}
+    void RegisterHints(DynamicObject* object) override
+    {
+        m_hints.push_back(std::make_unique<ObjectHint>(object));
+        IdleHints::RegisterObject(m_hints.back().get());
+    }
+    // The idle hints let go of every object.
+    void ForgetHints()
+    {
+        for (const auto& hint : m_hints)
+            IdleHints::UnregisterObject(hint.get());
+        m_hints.clear();
+    }
 
-} // namespace
-
-void WorldObjectHooks::Install()
-{
-    DynamicObjectHooks hooks;
-    hooks.onObjectRemoved = OnObjectRemoved;
-    hooks.registerHints = RegisterHints;
-    hooks.isSelectedInPlacement = [](const DynamicObject* object) {
+    bool IsSelectedInPlacement(const DynamicObject* object) const override
+    {
         return object && object == ObjectPlacementManager::GetSelected();
-    };
-    hooks.isMinigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
-    hooks.awardXp = [](int32_t amount, const float position[4]) {
+    }
+    bool IsMinigameActive() const override { return MinigameManager::GetActiveMinigame() != nullptr; }
+    void AwardXp(int32_t amount, const float position[4]) override
+    {
         ResourceSources::AwardXp(amount, 2, position, ResourceSources::kAwardFlyUp, 1);
-    };
-    hooks.showDurability = [](const char* shopId, float from, float to) {
+    }
+    void ShowDurability(const char* shopId, float from, float to) override
+    {
         SubScreenXP::ShowDamage(shopId, from, to, false, true);
-    };
-    hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
-    hooks.playerEntity = [] { return static_cast<Entity*>(CharacterEntity::GetWorldEntity()); };
-    hooks.playerHipPosition = [](float out[3]) {
+    }
+    bool HasShopItem(const char* shopId) const override { return ShoppingInventory::GetItem(shopId) != nullptr; }
+
+    Entity* GetPlayerEntity() const override { return CharacterEntity::GetWorldEntity(); }
+    bool GetPlayerHipPosition(float out[3]) const override
+    {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         if (!tumbo)
             return false;
@@ -155,91 +167,59 @@ void WorldObjectHooks::Install()
         out[1] = hip.y;
         out[2] = hip.z;
         return true;
-    };
-    hooks.setEffectActive = GameRenderWiring::SetObjectEffectActive;
-    hooks.saveRenderEffects = GameRenderWiring::SaveObjectEffects;
-    hooks.loadRenderEffects = GameRenderWiring::LoadObjectEffects;
-    DynamicObject::InstallHooks(hooks);
-    ProjectileHooks projectiles;
-    projectiles.strikeImpact = [](const float position[4], const char* level) {
-        RenderStrikeImpact::CreateByName(position, level);
-    };
-    ProjectileComponent::InstallHooks(projectiles);
-    CharacterEntityHooks character;
-    character.activeMinigameType = MinigameManager::GetActiveMinigameType;
-    character.stopActiveMinigame = MinigameManager::StopActiveMinigame;
-    // A balloon on the Tumbo (null: the character's own) keeps a tap close
-    // by from scaring it.
-    character.balloonTied = [] { return Balloon::CountAttachedBalloons(nullptr, "") > 0; };
-    // The category's identifier, which no translation changes ("Outfits").
-    character.shopCategoryOf = [](const char* item) -> const char* {
-        if (const ShoppingCategory* category = ShoppingInventory::GetCategoryForItem(item))
-            return category->identifier.CStr();
-        // Offline the services' shop is empty: the bundle's catalogue, which
-        // the inventory sells from.
-        const InventoryCatalogue::Catalogue& catalogue = SubScreenInventory::GetCatalogue();
-        const InventoryCatalogue::Item* found = catalogue.FindItem(item);
-        const InventoryCatalogue::Category* category = found ? catalogue.FindCategoryOfItem(*found) : nullptr;
-        return category ? category->id.c_str() : "";
-    };
-    // A ball gun's shot touching the Tumbo renews its attention to the gun.
-    character.ownerHasInterest = [](DynamicObject* owner) {
-        Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        return tumbo && tumbo->GetInterests().FindBySubject(owner) != nullptr;
-    };
-    character.resetOwnerInterest = [](DynamicObject* owner) {
-        Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        if (Interest* interest = tumbo ? tumbo->GetInterests().FindBySubject(owner) : nullptr)
-            interest->ResetAttention();
-    };
-    CharacterEntity::InstallHooks(character);
-    EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
-    NavigationComponent::SetGameStateQuery(GameStates::GetCurrentState);
-    // The collectables' payouts, and the factory's creators of them.
-    CollectableHooks collectables;
-    collectables.addCoins = CurrencyManager::AddCoins;
-    collectables.addGems = CurrencyManager::AddGems;
-    collectables.showCoinsFlyUp = [](const float position[4], int32_t amount) {
-        ResourceSources::ShowCoinsFlyUp(position, amount);
-    };
-    collectables.showGemsFlyUp = [](const float position[4], int32_t amount) {
-        ResourceSources::ShowGemsFlyUp(position, amount);
-    };
-    collectables.findResource = [](const char* name, int32_t* outPending) {
-        const GeneratedResource* resource = ResourceGenerator::FindResource(1, name);
-        if (resource && outPending)
-            *outPending = resource->amount;
-        return resource != nullptr;
-    };
-    collectables.collectResource = [](const char* name) {
-        if (GeneratedResource* resource = ResourceGenerator::FindResource(1, name))
-            GeneratedResource::Collect(*resource);
-    };
-    Collectable::InstallHooks(collectables);
-    Collectable::RegisterTypes();
-    CoreItem::Hooks core;
-    core.cartLevel = [](const char* produce) {
+    }
+
+    void SetEffectActive(DynamicObject* object, const char* name, int32_t state) override
+    {
+        GameRenderWiring::SetObjectEffectActive(object, name, state);
+    }
+    void SaveRenderEffects(DynamicObject* object, TavDictionaryEntry* state) override
+    {
+        GameRenderWiring::SaveObjectEffects(object, state);
+    }
+    void LoadRenderEffects(DynamicObject* object, const TavJSONValue* state) override
+    {
+        GameRenderWiring::LoadObjectEffects(object, state);
+    }
+
+private:
+    std::vector<std::unique_ptr<ObjectHint>> m_hints;
+};
+
+// The produce's resource: generator group 0, then 1.
+const GeneratedResource* FindProduce(const char* produce)
+{
+    const GeneratedResource* resource = ResourceGenerator::FindResource(0, produce);
+    return resource ? resource : ResourceGenerator::FindResource(1, produce);
+}
+
+// The core items' view of the game: the profile, the resource generators,
+// the Tumbo, the renderers, the collect screen and the flow above them.
+class ProgramCoreItemWorld final : public CoreItemWorld {
+public:
+    int32_t GetCartLevel(const char* produce) const override
+    {
         const UserProfile* profile = ProfileManager::GetProfile();
         return profile ? profile->cartUpgrades->GetLevel(TavStringT(produce)) : 0;
-    };
-    core.isUnlocked = [](const char* group, const char* name) {
+    }
+    bool IsUnlocked(const char* group, const char* name) const override
+    {
         return UnlockManager::IsUnlocked(TavStringT(group), TavStringT(name));
-    };
-    // The produce's resource: generator group 0, then 1.
-    static constexpr auto kFind = [](const char* produce) -> const GeneratedResource* {
-        const GeneratedResource* resource = ResourceGenerator::FindResource(0, produce);
-        return resource ? resource : ResourceGenerator::FindResource(1, produce);
-    };
-    core.hasResource = ResourceGenerator::HasResource;
-    core.isResourceReady = [](const char* produce) {
-        const GeneratedResource* resource = kFind(produce);
+    }
+    bool HasResource(const char* produce) const override { return ResourceGenerator::HasResource(produce); }
+    bool IsResourceReady(const char* produce) const override
+    {
+        const GeneratedResource* resource = FindProduce(produce);
         return resource && resource->ready;
-    };
-    core.isCharacterSleeping = [] {
+    }
+
+    bool IsCharacterSleeping() const override
+    {
         const AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter()));
         return director && director->GetCurrentRoutineKind() == RoutineKind::kSleep;
-    };
-    core.characterPosition = [](float out[3]) {
+    }
+    bool GetCharacterPosition(float out[3]) const override
+    {
         const Character* player = GameWorld::GetPlayerCharacter();
         if (!player)
             return false;
@@ -248,37 +228,54 @@ void WorldObjectHooks::Install()
         out[1] = root.y;
         out[2] = root.z;
         return true;
-    };
-    core.effectState = [](DynamicObject* object, const char* name) {
+    }
+    int32_t GetCharacterRoutineKind() const override
+    {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        return character && character->GetCharacter() ? character->GetCharacter()->GetRunningRoutineKind() : -1;
+    }
+    // A belt up without a new belt colour below the level points the player
+    // to the clothes chest.
+    bool HasBeltColour(int32_t index) const override
+    {
+        UniformColour colour;
+        return Customisation::GetBeltColour(index, colour, nullptr, 0) != 0;
+    }
+    int32_t GetPlayerLevel() const override { return Progression::GetLevel(); }
+
+    int32_t GetEffectState(DynamicObject* object, const char* name) const override
+    {
         GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object);
         const RenderObjectEffect* effect = renderer ? renderer->GetEffects().Find(name) : nullptr;
         return effect ? effect->GetState() : -1;
-    };
-    core.showLevelModel = GameRenderWiring::ShowCoreItemLevel;
-    // A belt up without a new belt colour below the level points the player
-    // to the clothes chest.
-    core.playerLevel = Progression::GetLevel;
-    core.hasBeltColour = [](int32_t index) {
-        UniformColour colour;
-        return Customisation::GetBeltColour(index, colour, nullptr, 0) != 0;
-    };
-    core.setHidden = [](DynamicObject* object, bool hidden) {
+    }
+    void ShowLevelModel(DynamicObject* object, int32_t level) override
+    {
+        GameRenderWiring::ShowCoreItemLevel(object, level);
+    }
+    void SetHidden(DynamicObject* object, bool hidden) override
+    {
         if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object))
             renderer->visible = hidden ? 0 : 1;
-    };
-    core.isCollectScreenOpen = [] { return ScreenGeneratorCollect::IsOpen(); };
-    core.openCollectScreen = [](const char* produce) { ScreenGeneratorCollect::Open(TavStringT(produce)); };
-    core.requestSleep = [](CoreItem*) {
+    }
+
+    bool IsCollectScreenOpen() const override { return ScreenGeneratorCollect::IsOpen(); }
+    void OpenCollectScreen(const char* produce) override { ScreenGeneratorCollect::Open(TavStringT(produce)); }
+    void RequestSleep(CoreItem*) override
+    {
         MinigameManager::StopActiveMinigame();
         if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter())))
             director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f));
         SleepRewards::MarkSlept();
-    };
-    core.collectScreenProduce = []() -> const char* {
+    }
+
+    const char* GetCollectScreenProduce() const override
+    {
         const TavStringT* name = ScreenGeneratorCollect::GetResourceName();
         return name ? name->CStr() : nullptr;
-    };
-    core.projectToScreen = [](const float world[4], float outFraction[2]) {
+    }
+    bool ProjectToScreen(const float world[4], float outFraction[2]) const override
+    {
         Vector4 pixels;
         const float width = static_cast<float>(TavDevice::GetScreenWidth());
         const float height = static_cast<float>(TavDevice::GetScreenHeight());
@@ -290,45 +287,51 @@ void WorldObjectHooks::Install()
         outFraction[0] = pixels.x / width;
         outFraction[1] = pixels.y / height;
         return true;
-    };
-    core.screenSize = [](float* outWidth, float* outHeight) {
+    }
+    void GetScreenSize(float* outWidth, float* outHeight) const override
+    {
         *outWidth = static_cast<float>(TavDevice::GetScreenWidth());
         *outHeight = static_cast<float>(TavDevice::GetScreenHeight());
-    };
-    core.moveCollectScreen = ScreenGeneratorCollect::Update;
-    core.closeCollectScreen = ScreenGeneratorCollect::Close;
-    core.gameTime = [] { return static_cast<double>(GameTime::GetCurrentTime()); };
-    core.isFlowEventPending = FlowManager::HasEventNamed;
-    core.loadScreen = [](const char* id) { UICanvas::LoadScreen(id); };
-    core.playSound = [](const char* tag) {
+    }
+    void MoveCollectScreen(float x, float y) override { ScreenGeneratorCollect::Update(x, y); }
+    void CloseCollectScreen() override { ScreenGeneratorCollect::Close(); }
+
+    double GetGameTime() const override { return static_cast<double>(GameTime::GetCurrentTime()); }
+
+    bool IsFlowEventPending(const char* name) const override { return FlowManager::HasEventNamed(name); }
+    void LoadScreen(const char* id) override { UICanvas::LoadScreen(id); }
+    void PlaySound(const char* tag) override
+    {
         const TavHashId id(tag);
         AudioManager::CreateEvent(&id, 0);
-    };
-    core.characterRoutineKind = [] {
-        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
-        return character && character->GetCharacter() ? character->GetCharacter()->GetRunningRoutineKind() : -1;
-    };
-    core.activeTouchCount = TavTouch::GetActiveTouchCount;
-    core.beginCustomisation = [] {
+    }
+    int32_t GetActiveTouchCount() const override { return TavTouch::GetActiveTouchCount(); }
+    void BeginCustomisation() override
+    {
         SubScreenInventory::SetCustomising(true);
         CameraManager::SetMainState(MainCameraFsm::State::kCustomise);
         const Character* player = GameWorld::GetPlayerCharacter();
         if (AIDirector* director = AIDirector::Of(dynamic_cast<const Tumbo*>(player)))
             director->RequestCustomize(player->GetRootPosition());
-    };
-    core.queueCutscene = [](const char* movie) {
+    }
+    void QueueCutscene(const char* movie) override
+    {
         FlowManager::QueueEvent(FlowEvents::CreateCutsceneEvent(TavStringT(movie)));
-    };
-    core.queueQuestIntro = [](const char* title, const char* body, const char* giver) {
-        FlowManager::QueueEvent(FlowEvents::CreateQuestIntroEvent(TavStringT(title), TavStringT(body),
-                                                                   TavStringT(giver)));
-    };
-    core.isTutorialRunning = TutorialManager::IsRunning;
+    }
+    void QueueQuestIntro(const char* title, const char* body, const char* giver) override
+    {
+        FlowManager::QueueEvent(
+            FlowEvents::CreateQuestIntroEvent(TavStringT(title), TavStringT(body), TavStringT(giver)));
+    }
+    bool IsTutorialRunning() const override { return TutorialManager::IsRunning(); }
     // A running tutorial that forbids object taps holds the poster back.
-    core.isTutorialBlocking = [] {
+    bool IsTutorialBlocking() const override
+    {
         return TutorialManager::IsRunning() && !TutorialManager::Permissions().allowObjectTapInteractions;
-    };
-    core.setHotspotsRegistered = [](CoreItem* item, bool registered) {
+    }
+
+    void SetHotspotsRegistered(CoreItem* item, bool registered) override
+    {
         HotspotManager* manager = GameWorld::GetHotspotManager();
         if (!manager)
             return;
@@ -336,13 +339,137 @@ void WorldObjectHooks::Install()
             manager->RegisterContainer(&item->GetHotspots());
         else
             manager->UnregisterContainer(&item->GetHotspots());
-    };
-    CoreItem::InstallHooks(core);
-    CoreItem::RegisterType();
-    Tree::RegisterType();
-    GameDebugCommands::Install();
-    XpOrbHooks orbs;
-    orbs.playerTargets = [](float outHip[3], float outCowl[3]) {
+    }
+};
+
+// The character's radar ignores (and stops tracking) an object, or tracks it
+// again.
+void SetObjectRadarIgnored(const DynamicObject* object, bool ignored)
+{
+    Entity* entity = const_cast<DynamicObject*>(object);
+    TumboRadar::SetObjectIgnored(entity, ignored);
+    TumboRadar::SetObjectTracked(entity, ignored);
+}
+
+// The training items' view of the interactions, the balloons, the player
+// character and its rig, the radar and the fighting's dummies.
+class ProgramTrainingItemWorld final : public TrainingItemWorld {
+public:
+    bool IsBeingInteractedWith(const DynamicObject* object) const override
+    {
+        return InteractionList::IsObjectInteracted(object);
+    }
+    int32_t CountAttachedBalloons(const DynamicObject* object) const override
+    {
+        return Balloon::CountAttachedBalloons(object, "");
+    }
+    bool GetMainCharacterPosition(float out[3]) const override
+    {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        if (!character)
+            return false;
+        const QMP::Vector3 position = character->GetPosition();
+        out[0] = position.x;
+        out[1] = position.y;
+        out[2] = position.z;
+        return true;
+    }
+    bool IsPlayerCharacterLink(const platform::physics::RigidActor* actor) const override
+    {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        int32_t limb = 0;
+        int32_t part = 0;
+        return actor && actor->kind() == platform::physics::ActorKind::Link && character &&
+               character->GetCharacter() &&
+               character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
+    }
+    bool IsRigActor(const platform::physics::RigidActor* actor) const override
+    {
+        return KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
+    }
+    bool IsCharacterOnTrampolineRoutine() const override
+    {
+        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
+        // The trampoline routine's kind.
+        return character && character->GetCharacter() && character->GetCharacter()->GetRunningRoutineKind() == 9;
+    }
+    void SetRadarIgnored(const DynamicObject* object, bool ignored) override
+    {
+        SetObjectRadarIgnored(object, ignored);
+    }
+    void AddDummy(DynamicObject* dummy) override { GameFightingWiring::OfferDummy(dummy); }
+    void RemoveDummy(DynamicObject* dummy) override { GameFightingWiring::WithdrawDummy(dummy); }
+    bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
+};
+
+// The character entity's view of the minigames, the balloons, the shop and
+// the Tumbo's interests.
+class ProgramCharacterEntityWorld final : public CharacterEntityWorld {
+public:
+    int32_t GetActiveMinigameType() const override { return MinigameManager::GetActiveMinigameType(); }
+    void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
+    // A balloon on the Tumbo (null: the character's own) keeps a tap close
+    // by from scaring it.
+    bool IsBalloonTied() const override { return Balloon::CountAttachedBalloons(nullptr, "") > 0; }
+    // The category's identifier, which no translation changes ("Outfits").
+    const char* GetShopCategoryOf(const char* item) const override
+    {
+        if (const ShoppingCategory* category = ShoppingInventory::GetCategoryForItem(item))
+            return category->identifier.CStr();
+        // Offline the services' shop is empty: the bundle's catalogue, which
+        // the inventory sells from.
+        const InventoryCatalogue::Catalogue& catalogue = SubScreenInventory::GetCatalogue();
+        const InventoryCatalogue::Item* found = catalogue.FindItem(item);
+        const InventoryCatalogue::Category* category = found ? catalogue.FindCategoryOfItem(*found) : nullptr;
+        return category ? category->id.c_str() : "";
+    }
+    // A ball gun's shot touching the Tumbo renews its attention to the gun.
+    bool OwnerHasInterest(DynamicObject* owner) const override
+    {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && tumbo->GetInterests().FindBySubject(owner) != nullptr;
+    }
+    void ResetOwnerInterest(DynamicObject* owner) override
+    {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (Interest* interest = tumbo ? tumbo->GetInterests().FindBySubject(owner) : nullptr)
+            interest->ResetAttention();
+    }
+};
+
+// What collecting pays into: the currencies, the fly-ups and the resource
+// generators.
+class ProgramCollectableWorld final : public CollectableWorld {
+public:
+    void AddCoins(int32_t amount, int32_t kind) override { CurrencyManager::AddCoins(amount, kind); }
+    void AddGems(int32_t amount, int32_t kind) override { CurrencyManager::AddGems(amount, kind); }
+    void ShowCoinsFlyUp(const float position[4], int32_t amount) override
+    {
+        ResourceSources::ShowCoinsFlyUp(position, amount);
+    }
+    void ShowGemsFlyUp(const float position[4], int32_t amount) override
+    {
+        ResourceSources::ShowGemsFlyUp(position, amount);
+    }
+    bool FindResource(const char* name, int32_t* outPending) const override
+    {
+        const GeneratedResource* resource = ResourceGenerator::FindResource(1, name);
+        if (resource && outPending)
+            *outPending = resource->amount;
+        return resource != nullptr;
+    }
+    void CollectResource(const char* name) override
+    {
+        if (GeneratedResource* resource = ResourceGenerator::FindResource(1, name))
+            GeneratedResource::Collect(*resource);
+    }
+};
+
+// The orbs' view of the Tumbo's joints, the flow and the suit's flash.
+class ProgramXpOrbWorld final : public XpOrbWorld {
+public:
+    bool GetPlayerTargets(float outHip[3], float outCowl[3]) const override
+    {
         const auto* tumbo = dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter());
         if (!tumbo)
             return false;
@@ -355,93 +482,92 @@ void WorldObjectHooks::Install()
             outCowl[i] = c[i];
         }
         return true;
-    };
-    orbs.pushXpFlowEvent = [](const float centre[4], const float size[4], int32_t amount) {
+    }
+    void PushXpFlowEvent(const float centre[4], const float size[4], int32_t amount) override
+    {
         FlowManager::PushEvent(FlowEvents::CreateXpEvent(centre, size, amount));
+    }
+    void FlashSuit() override { GameRenderCharacter::StartFlash(); }
+};
+
+// The object cap's view of the device, the inventory's popup and the metrics.
+class ProgramObjectCapWorld final : public ObjectCap::World {
+public:
+    bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
+    int32_t ShowCapPopup() override { return SubScreenInventory::ShowObjectCapPopup() ? 1 : 0; }
+    void LogCleanUp(int32_t removed) override { Metrics::LogCleanUpEvent(removed); }
+};
+
+} // namespace
+
+// The worlds the objects ask while the wiring is installed.
+struct WorldObjectHooks::Worlds {
+    ProgramDynamicObjectWorld objects;
+    ProgramCharacterEntityWorld character;
+    ProgramCollectableWorld collectables;
+    ProgramXpOrbWorld orbs;
+    ProgramObjectCapWorld cap;
+    ProgramCoreItemWorld coreItems;
+    ProgramTrainingItemWorld trainingItems;
+};
+
+WorldObjectHooks::WorldObjectHooks() : m_worlds(std::make_unique<Worlds>()) {}
+
+WorldObjectHooks::~WorldObjectHooks() = default;
+
+void WorldObjectHooks::Install()
+{
+    DynamicObject::SetWorld(&m_worlds->objects);
+    ProjectileHooks projectiles;
+    projectiles.strikeImpact = [](const float position[4], const char* level) {
+        RenderStrikeImpact::CreateByName(position, level);
     };
-    orbs.flashSuit = GameRenderCharacter::StartFlash;
-    XpOrb::InstallHooks(orbs);
-    ObjectCap::Hooks cap;
-    cap.isLowEndDevice = GameBoot::IsLowEndDevice;
-    cap.showCapPopup = [] { return SubScreenInventory::ShowObjectCapPopup() ? 1 : 0; };
-    cap.logCleanUp = Metrics::LogCleanUpEvent;
-    ObjectCap::SetHooks(cap);
+    ProjectileComponent::InstallHooks(projectiles);
+    CharacterEntity::SetWorld(&m_worlds->character);
+    EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
+    NavigationComponent::SetGameStateQuery(GameStates::GetCurrentState);
+    // The collectables' payouts, and the factory's creators of them.
+    Collectable::SetWorld(&m_worlds->collectables);
+    Collectable::RegisterTypes();
+    CoreItem::SetWorld(&m_worlds->coreItems);
+    CoreItem::RegisterType();
+    Tree::RegisterType();
+    GameDebugCommands::Install();
+    XpOrb::SetWorld(&m_worlds->orbs);
+    ObjectCap::SetWorld(&m_worlds->cap);
     CraftingManager::SetItemSpawner([](const char* name, const float position[3]) -> DynamicObject* {
         return CraftingItem::CreateByName(position, name);
     });
-    TrainingItemHooks training;
-    training.isBeingInteractedWith = [](const DynamicObject* object) {
-        return InteractionList::IsObjectInteracted(object);
-    };
-    training.countAttachedBalloons = [](const DynamicObject* object) {
-        return Balloon::CountAttachedBalloons(object, "");
-    };
-    training.mainCharacterPosition = [](float out[3]) {
-        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
-        if (!character)
-            return false;
-        const QMP::Vector3 position = character->GetPosition();
-        out[0] = position.x;
-        out[1] = position.y;
-        out[2] = position.z;
-        return true;
-    };
-    training.isPlayerCharacterLink = [](const platform::physics::RigidActor* actor) {
-        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
-        int32_t limb = 0;
-        int32_t part = 0;
-        return actor && actor->kind() == platform::physics::ActorKind::Link && character &&
-               character->GetCharacter() &&
-               character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
-    };
-    training.isRigActor = [](const platform::physics::RigidActor* actor) {
-        return KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
-    };
-    training.characterOnTrampolineRoutine = [] {
-        const CharacterEntity* character = CharacterEntity::GetWorldEntity();
-        // The trampoline routine's kind.
-        return character && character->GetCharacter() && character->GetCharacter()->GetRunningRoutineKind() == 9;
-    };
-    training.isLowEndDevice = GameBoot::IsLowEndDevice;
-    training.setRadarIgnored = [](const DynamicObject* object, bool ignored) {
-        Entity* entity = const_cast<DynamicObject*>(object);
-        TumboRadar::SetObjectIgnored(entity, ignored);
-        TumboRadar::SetObjectTracked(entity, ignored);
-    };
-    training.addDummy = GameFightingWiring::OfferDummy;
-    training.removeDummy = GameFightingWiring::WithdrawDummy;
-    TrainingItem::InstallHooks(training);
+    TrainingItem::SetWorld(&m_worlds->trainingItems);
     TrainingItem::RegisterTypes();
     GameCustomBehaviourWiring::Install();
     HeldItem::Hooks held;
-    held.setRadarIgnored = training.setRadarIgnored;
+    held.setRadarIgnored = SetObjectRadarIgnored;
     HeldItem::InstallHooks(held);
     GameBalloonWiring::Install();
 }
 
 void WorldObjectHooks::Remove()
 {
-    for (const auto& hint : g_objectHints)
-        IdleHints::UnregisterObject(hint.get());
-    g_objectHints.clear();
+    m_worlds->objects.ForgetHints();
     GameBalloonWiring::Remove();
-    DynamicObject::InstallHooks({});
-    TrainingItem::InstallHooks({});
+    DynamicObject::SetWorld(nullptr);
+    TrainingItem::SetWorld(nullptr);
     TrainingItem::UnregisterTypes();
     GameCustomBehaviourWiring::Uninstall();
     HeldItem::InstallHooks({});
     ProjectileComponent::InstallHooks({});
-    CharacterEntity::InstallHooks({});
+    CharacterEntity::SetWorld(nullptr);
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);
-    Collectable::InstallHooks({});
-    CoreItem::InstallHooks({});
+    Collectable::SetWorld(nullptr);
+    CoreItem::SetWorld(nullptr);
     CoreItem::UnregisterType();
     Tree::UnregisterType();
     CraftingManager::SetItemSpawner(nullptr);
     GameDebugCommands::Remove();
-    XpOrb::InstallHooks({});
-    ObjectCap::SetHooks({});
+    XpOrb::SetWorld(nullptr);
+    ObjectCap::SetWorld(nullptr);
 }
 
 void WorldObjectHooks::SetProfileHooks(GameRecordHooks* hooks)

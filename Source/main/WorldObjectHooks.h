@@ -1,25 +1,38 @@
 #pragma once
 
-// The game's wiring of the world's objects: what they tell the systems above
-// them, what the profile and the stand-ins below the world ask of them, and
-// their start-up and shut-down. Kept apart so the wiring's callers need not
-// see the object class.
+// The game's wiring of the world's objects: the worlds through which they ask
+// the systems above them, what the profile and the stand-ins below the world
+// ask of them, and their start-up and shut-down. Kept apart so the wiring's
+// callers need not see the object classes.
 
 #include <cstdint>
+#include <memory>
 
 struct GameRecordHooks;
 
-namespace WorldObjectHooks {
-// Installs the objects' hooks and the stand-ins' readers; Remove takes them
-// away again.
-void Install();
-void Remove();
-// The profile's object operations (inventory usage, objects it makes).
-void SetProfileHooks(GameRecordHooks* hooks);
-// Resets the object registry's counters (Initialise Game).
-void InitialiseObjects();
-// Deletes every object (Deinitialise Game).
-void DestroyObjects();
-// The number of objects carrying the label.
-int32_t CountWithLabel(const char* label);
-} // namespace WorldObjectHooks
+class WorldObjectHooks {
+public:
+    WorldObjectHooks();
+    ~WorldObjectHooks();
+    WorldObjectHooks(const WorldObjectHooks&) = delete;
+    WorldObjectHooks& operator=(const WorldObjectHooks&) = delete;
+
+    // Installs the objects' worlds and hooks and the stand-ins' readers;
+    // Remove takes them away again. One wiring is installed at a time, and it
+    // outlives its installation.
+    void Install();
+    void Remove();
+
+    // The profile's object operations (inventory usage, objects it makes).
+    static void SetProfileHooks(GameRecordHooks* hooks);
+    // Resets the object registry's counters (Initialise Game).
+    static void InitialiseObjects();
+    // Deletes every object (Deinitialise Game).
+    static void DestroyObjects();
+    // The number of objects carrying the label.
+    static int32_t CountWithLabel(const char* label);
+
+private:
+    struct Worlds;
+    std::unique_ptr<Worlds> m_worlds;
+};

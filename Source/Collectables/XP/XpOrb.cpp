@@ -1,4 +1,5 @@
 #include "XP/XpOrb.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -23,7 +24,9 @@ namespace {
 std::vector<XpOrb*> g_group;
 int32_t g_orbCount = 0;
 float g_seekingTimer = 0.0f;
-XpOrbHooks g_hooks;
+// What the orbs ask; the harmless one when none is installed.
+XpOrbWorld g_noOrbWorld;
+XpOrbWorld* g_orbWorld = &g_noOrbWorld;
 
 constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
@@ -35,8 +38,7 @@ pp::RigidDynamic* RootBody(const DynamicObject* object)
 
 Entity* Player()
 {
-    const DynamicObjectHooks& hooks = DynamicObject::GetHooks();
-    return hooks.playerEntity ? hooks.playerEntity() : nullptr;
+    return DynamicObject::GetWorld().GetPlayerEntity();
 }
 
 void PlayOnPlayer(const char* event)
@@ -86,9 +88,9 @@ XpOrb::~XpOrb()
     g_group.erase(std::remove(g_group.begin(), g_group.end(), this), g_group.end());
 }
 
-void XpOrb::InstallHooks(const XpOrbHooks& hooks)
+void XpOrb::SetWorld(XpOrbWorld* world)
 {
-    g_hooks = hooks;
+    g_orbWorld = world ? world : &g_noOrbWorld;
 }
 
 const std::vector<XpOrb*>& XpOrb::GetGroup()
@@ -216,8 +218,7 @@ void XpOrb::SpawnAtObject(const DynamicObject* object, int32_t amount, int32_t m
     const float centre[4] = {0.5f * (min[0] + max[0]), 0.5f * (min[1] + max[1]), 0.5f * (min[2] + max[2]), 1.0f};
     const float size[4] = {max[0] - min[0], max[1] - min[1], max[2] - min[2], 0.0f};
     if (mode == 1) {
-        if (g_hooks.pushXpFlowEvent)
-            g_hooks.pushXpFlowEvent(centre, size, amount);
+        g_orbWorld->PushXpFlowEvent(centre, size, amount);
         return;
     }
     SpawnOrbsAtPosition(centre, amount, size);
@@ -303,7 +304,7 @@ void XpOrb::Fly(float dt)
     pp::RigidDynamic* body = RootBody(this);
     float hip[3];
     float cowl[3];
-    const bool target = g_hooks.playerTargets && g_hooks.playerTargets(hip, cowl);
+    const bool target = g_orbWorld->GetPlayerTargets(hip, cowl);
     if (body) {
         float p[4];
         GetRootPosition(p);
@@ -355,8 +356,7 @@ int32_t XpOrb::OnCollected()
     m_burst = true;
     PlayOnPlayer("XpOrbCollected");
     Destroy(1);
-    if (g_hooks.flashSuit)
-        g_hooks.flashSuit();
+    g_orbWorld->FlashSuit();
     return 1;
 }
 

@@ -16,16 +16,20 @@
 #include <cstdint>
 #include <vector>
 
-// What the orbs ask of the systems above them (GameMain installs them; each
-// may be null).
-struct XpOrbHooks {
+// What the orbs ask of the systems above them; the program installs one,
+// tests their own. Here there is no player to home on, and no flow event or
+// flash: that is what the orbs see when no world is installed.
+class XpOrbWorld {
+public:
+    virtual ~XpOrbWorld() = default;
+
     // The player character's "Hip" and "Cowl" joint positions; false
     // without a player.
-    bool (*playerTargets)(float outHip[3], float outCowl[3]) = nullptr;
+    virtual bool GetPlayerTargets(float[3], float[3]) const { return false; }
     // Pushes the flow event that spawns a group when it starts.
-    void (*pushXpFlowEvent)(const float centre[4], const float size[4], int32_t amount) = nullptr;
+    virtual void PushXpFlowEvent(const float[4], const float[4], int32_t) {}
     // The flash of the character's suit when an orb reaches it.
-    void (*flashSuit)() = nullptr;
+    virtual void FlashSuit() {}
 };
 
 class XpOrb final : public Collectable {
@@ -75,7 +79,9 @@ public:
     // The glow node's scale at an orb height.
     static float GlowScaleAt(float height);
 
-    static void InstallHooks(const XpOrbHooks& hooks);
+    // What the orbs ask (null: the harmless one). Not owned; it outlives
+    // every call that reaches it.
+    static void SetWorld(XpOrbWorld* world);
     static const std::vector<XpOrb*>& GetGroup();
     static float GetSeekingTimer();
     static int32_t GetOrbCount();

@@ -1,4 +1,5 @@
 #include "Collectable.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "CraftingItem.h"
 
 #include "CraftingManager.h"
@@ -44,6 +45,26 @@ void RecordEvent(int32_t id, GameEventValue* const* values, int32_t count)
 }
 const GameEvents::Listener kListeners[] = {{RecordEvent}};
 
+// The systems above the world: only the test's player.
+class PlayerWorld final : public DynamicObjectWorld {
+public:
+    Entity* GetPlayerEntity() const override { return static_cast<Entity*>(g_player); }
+};
+
+// What collecting pays, recorded in order.
+class PaymentsWorld final : public CollectableWorld {
+public:
+    void AddCoins(int32_t amount, int32_t kind) override
+    {
+        g_paid.push_back("coins " + std::to_string(amount) + "," + std::to_string(kind));
+    }
+    void AddGems(int32_t amount, int32_t kind) override
+    {
+        g_paid.push_back("gems " + std::to_string(amount) + "," + std::to_string(kind));
+    }
+    void ShowCoinsFlyUp(const float*, int32_t amount) override { g_paid.push_back("fly " + std::to_string(amount)); }
+};
+
 class CollectableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,18 +80,8 @@ protected:
         g_events.clear();
         m_player = std::make_unique<worldtest::TestEntity>();
         g_player = m_player.get();
-        DynamicObjectHooks world;
-        world.playerEntity = [] { return static_cast<Entity*>(g_player); };
-        DynamicObject::InstallHooks(world);
-        CollectableHooks hooks;
-        hooks.addCoins = [](int32_t amount, int32_t kind) {
-            g_paid.push_back("coins " + std::to_string(amount) + "," + std::to_string(kind));
-        };
-        hooks.addGems = [](int32_t amount, int32_t kind) {
-            g_paid.push_back("gems " + std::to_string(amount) + "," + std::to_string(kind));
-        };
-        hooks.showCoinsFlyUp = [](const float*, int32_t amount) { g_paid.push_back("fly " + std::to_string(amount)); };
-        Collectable::InstallHooks(hooks);
+        DynamicObject::SetWorld(&m_world);
+        Collectable::SetWorld(&m_payments);
         GameRenderParticle::SetEmitObserver(
             [](int32_t id, const float*, const float*, float, float, bool) { g_emitted.push_back(id); });
         GameEvents::SetListeners(kListeners);
@@ -79,8 +90,8 @@ protected:
     {
         GameEvents::SetListeners({});
         GameRenderParticle::SetEmitObserver(nullptr);
-        Collectable::InstallHooks({});
-        DynamicObject::InstallHooks({});
+        Collectable::SetWorld(nullptr);
+        DynamicObject::SetWorld(nullptr);
         for (DynamicObject::Type type : {DynamicObject::Type::kCoins, DynamicObject::Type::kGems,
                                          DynamicObject::Type::kCrafting})
             DynamicObject::SetTypeCreator(type, nullptr);
@@ -115,6 +126,8 @@ protected:
     }
 
     tavtest::TempDir m_resources;
+    PlayerWorld m_world;
+    PaymentsWorld m_payments;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::unique_ptr<worldtest::TestEntity> m_player;
 };

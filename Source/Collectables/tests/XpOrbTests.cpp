@@ -1,4 +1,5 @@
 #include "XP/XpOrb.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "PhysicsContact.h"
 #include "ProfileManager.h"
@@ -19,6 +20,27 @@ namespace {
 worldtest::TestEntity* g_orbPlayer = nullptr;
 bool g_hasTargets = true;
 
+// The systems above the world: only the test's player.
+class OrbPlayerWorld final : public DynamicObjectWorld {
+public:
+    Entity* GetPlayerEntity() const override { return static_cast<Entity*>(g_orbPlayer); }
+};
+
+// The player's hip and cowl, while the test gives them.
+class TargetsWorld final : public XpOrbWorld {
+public:
+    bool GetPlayerTargets(float hip[3], float cowl[3]) const override
+    {
+        const float h[3] = {10.0f, 0.5f, 0.0f};
+        const float c[3] = {10.0f, 1.5f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            hip[i] = h[i];
+            cowl[i] = c[i];
+        }
+        return g_hasTargets;
+    }
+};
+
 class XpOrbTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -37,25 +59,13 @@ protected:
         m_player = std::make_unique<worldtest::TestEntity>();
         g_orbPlayer = m_player.get();
         g_hasTargets = true;
-        DynamicObjectHooks world;
-        world.playerEntity = [] { return static_cast<Entity*>(g_orbPlayer); };
-        DynamicObject::InstallHooks(world);
-        XpOrbHooks hooks;
-        hooks.playerTargets = [](float hip[3], float cowl[3]) {
-            const float h[3] = {10.0f, 0.5f, 0.0f};
-            const float c[3] = {10.0f, 1.5f, 0.0f};
-            for (int i = 0; i < 3; ++i) {
-                hip[i] = h[i];
-                cowl[i] = c[i];
-            }
-            return g_hasTargets;
-        };
-        XpOrb::InstallHooks(hooks);
+        DynamicObject::SetWorld(&m_world);
+        XpOrb::SetWorld(&m_targets);
     }
     void TearDown() override
     {
-        XpOrb::InstallHooks({});
-        DynamicObject::InstallHooks({});
+        XpOrb::SetWorld(nullptr);
+        DynamicObject::SetWorld(nullptr);
         for (DynamicObject::Type type : {DynamicObject::Type::kCoins, DynamicObject::Type::kGems,
                                          DynamicObject::Type::kCrafting, DynamicObject::Type::kXpOrb})
             DynamicObject::SetTypeCreator(type, nullptr);
@@ -80,6 +90,8 @@ protected:
     }
 
     tavtest::TempDir m_resources;
+    OrbPlayerWorld m_world;
+    TargetsWorld m_targets;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::unique_ptr<worldtest::TestEntity> m_player;
 };

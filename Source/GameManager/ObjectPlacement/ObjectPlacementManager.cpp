@@ -7,6 +7,7 @@
 #include "Character.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
@@ -522,8 +523,7 @@ DynamicObject* ObjectPlacementManager::PlaceNewObject(DynamicObjectSpecification
     LiftAboveObstacles(false);
     g.selected = previous;
     object->PlayObjectAnimation("OBJECT_APPEAR");
-    if (DynamicObject::GetHooks().setEffectActive)
-        DynamicObject::GetHooks().setEffectActive(object, "Gen-ObjectCreated", 1);
+    DynamicObject::GetWorld().SetEffectActive(object, "Gen-ObjectCreated", 1);
     StartPlacement(object);
     LiftAboveTumbo(object);
     return object;

@@ -1,4 +1,5 @@
 #include "Minigames/MinigameZone.h"
+#include "TrainingItemWorld.h"
 #include "FakePlayer.h"
 #include "Minigames/Minigame_Trampoline.h"
 
@@ -318,9 +319,13 @@ TEST_F(TrampolineTest, TheDragPromptShowsOnTheBedAndHidesWhileTheTrampolineIsDra
     // The player drags it fast.
     static const DynamicObject* s_held = nullptr;
     s_held = trampoline;
-    TrainingItemHooks hooks;
-    hooks.isBeingInteractedWith = [](const DynamicObject* object) { return object == s_held; };
-    TrainingItem::InstallHooks(hooks);
+    // Kept past the test: the fixture's reset takes it away.
+    class HeldWorld final : public TrainingItemWorld {
+    public:
+        bool IsBeingInteractedWith(const DynamicObject* object) const override { return object == s_held; }
+    };
+    static HeldWorld held;
+    TrainingItem::SetWorld(&held);
     trampoline->SetLinearVelocity(QMP::Vector3(-1.2f, 0.0f, 0.0f, 0.0f));
     MinigameManager::Update(0.1f);
     EXPECT_EQ(Game()->GetPromptState(), 3);

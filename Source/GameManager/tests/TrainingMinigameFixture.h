@@ -138,7 +138,7 @@ protected:
         Trampoline::UnloadTrampolineData();
         Trampoline::GetData() = {};
         Trampoline::GetData().movesUnlockableGroupName = "TrampolineMoves";
-        TrainingItem::InstallHooks({});
+        TrainingItem::SetWorld(nullptr);
         DeflectData::Reset();
         DeflectData::SetSpecialsUnlockableGroupName("DeflectSpecial");
         while (ProjectileComponent* component = ProjectileComponent::GetHead())

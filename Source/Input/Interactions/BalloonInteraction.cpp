@@ -30,10 +30,13 @@ namespace pp = platform::physics;
 
 namespace {
 
-InteractionBalloons::Hooks& Current()
+// The installed world; the harmless one when none is.
+InteractionBalloons::World g_noWorld;
+InteractionBalloons::World* g_world = &g_noWorld;
+
+InteractionBalloons::World& Current()
 {
-    static InteractionBalloons::Hooks hooks;
-    return hooks;
+    return *g_world;
 }
 
 int32_t g_currentType = -1;
@@ -48,12 +51,12 @@ void Unlink(CameraFrameTargetRecord& record)
 
 } // namespace
 
-void InteractionBalloons::Install(const Hooks& hooks)
+void InteractionBalloons::Install(World* world)
 {
-    Current() = hooks;
+    g_world = world ? world : &g_noWorld;
 }
 
-const InteractionBalloons::Hooks& InteractionBalloons::Get()
+InteractionBalloons::World& InteractionBalloons::Get()
 {
     return Current();
 }
@@ -80,26 +83,24 @@ const TavStringT& GetBalloonName(int32_t type)
 BalloonInteraction::BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position)
     : Interaction(touch), targetPosition(position)
 {
-    const InteractionBalloons::Hooks& h = Current();
-    registered = h.registerTouch && h.registerTouch(this);
+    InteractionBalloons::World& h = Current();
+    registered = h.RegisterTouch(this);
     CreateBalloonIfFree();
 }
 
 BalloonInteraction::~BalloonInteraction()
 {
     RemoveFrameTarget(&frameTarget);
-    const InteractionBalloons::Hooks& h = Current();
-    if (h.removeTouch)
-        h.removeTouch(this);
+    InteractionBalloons::World& h = Current();
+    h.RemoveTouch(this);
     // A balloon handed to a carry is the carry's.
-    if (balloon && h.pop)
-        h.pop(balloon);
+    if (balloon)
+        h.Pop(balloon);
     if (interest) {
-        if (h.unregisterInterest)
-            h.unregisterInterest(interest);
+        h.UnregisterInterest(interest);
         interest = 0;
-        if (balloon && h.registerOwnInterest)
-            h.registerOwnInterest(balloon);
+        if (balloon)
+            h.RegisterOwnInterest(balloon);
     }
     Unlink(frameTarget);
 }
@@ -120,20 +121,19 @@ void BalloonInteraction::GetTargetPosition(Vector4* out)
 
 void BalloonInteraction::CreateBalloonIfFree()
 {
-    const InteractionBalloons::Hooks& h = Current();
-    if (!registered || balloon || (h.isTouchNearOther && h.isTouchNearOther(this)) || !h.create)
+    InteractionBalloons::World& h = Current();
+    if (!registered || balloon || h.IsTouchNearOther(this))
         return;
-    balloon = h.create(targetPosition, g_currentType);
+    balloon = h.Create(targetPosition, g_currentType);
     if (!balloon)
         return;
     // The balloon plays its own inflation sound from its spawn on.
-    if (h.registerInterest)
-        interest = h.registerInterest(balloon);
+    interest = h.RegisterInterest(balloon);
 }
 
 void BalloonInteraction::Update(float)
 {
-    const InteractionBalloons::Hooks& h = Current();
+    InteractionBalloons::World& h = Current();
     if (!balloon) {
         CreateBalloonIfFree();
         return;
@@ -141,14 +141,13 @@ void BalloonInteraction::Update(float)
     // The balloon's own step blows it up while the finger rests.
     const float dx = currentPixelPosition.x - startPixelPosition.x;
     const float dy = currentPixelPosition.y - startPixelPosition.y;
-    if (std::sqrt(dx * dx + dy * dy + 1.0f) > kCarryDistance || (h.isReleased && h.isReleased(balloon)))
+    if (std::sqrt(dx * dx + dy * dy + 1.0f) > kCarryDistance || h.IsReleased(balloon))
         CreateFromParent<BalloonGrabInteraction>(*this);
     frameTarget.interaction = this;
     InteractionCamera::FrameHeld(&frameTarget, balloon);
     Vector4 held;
     GetTargetPosition(&held);
-    if (h.setHeldPosition)
-        h.setHeldPosition(balloon, held);
+    h.SetHeldPosition(balloon, held);
 }
 
 // --- The carry.
@@ -212,8 +211,8 @@ BalloonGrabInteraction::BalloonGrabInteraction(Interaction& parent) : GrabIntera
     if (auto* inflating = dynamic_cast<BalloonInteraction*>(&parent)) {
         balloon = inflating->balloon;
         inflating->balloon = nullptr;
-        if (inflating->interest && Current().unregisterInterest)
-            Current().unregisterInterest(inflating->interest);
+        if (inflating->interest)
+            Current().UnregisterInterest(inflating->interest);
         inflating->interest = 0;
     }
     Attach();
@@ -241,8 +240,7 @@ void BalloonGrabInteraction::Attach()
     sphere->setKinematic(true);
     scene->addActor(*sphere);
     dragActor = sphere;
-    if (Current().attachAtPoint)
-        Current().attachAtPoint(balloon, sphere, Vector4(pose.p.x, pose.p.y, pose.p.z, 0.0f));
+    Current().AttachAtPoint(balloon, sphere, Vector4(pose.p.x, pose.p.y, pose.p.z, 0.0f));
     grabInterest = InteractionGame::RegisterGrabInterest(sphere);
     Post(kEventCarried, balloon, true);
 }
@@ -298,8 +296,8 @@ void BalloonGrabInteraction::ApplyForce(const Vector4& force)
 
 void BalloonGrabInteraction::Update(float dt)
 {
-    const InteractionBalloons::Hooks& h = Current();
-    if (balloon && h.isReleased && h.isReleased(balloon)) {
+    InteractionBalloons::World& h = Current();
+    if (balloon && h.IsReleased(balloon)) {
         if (phase != kPhaseEnded)
             SetPhase(kPhaseEnded);
     } else {
@@ -310,8 +308,7 @@ void BalloonGrabInteraction::Update(float dt)
     if (balloon) {
         frameTarget.interaction = this;
         InteractionCamera::FrameHeld(&frameTarget, balloon);
-        if (h.setHeldPosition)
-            h.setHeldPosition(balloon, p);
+        h.SetHeldPosition(balloon, p);
     }
     Reach(GetPlayerTumbo(), p);
 }
@@ -354,7 +351,7 @@ void BalloonGrabInteraction::Reach(Tumbo* tumbo, const Vector4& p)
 {
     if (!tumbo)
         return;
-    const InteractionBalloons::Hooks& h = Current();
+    InteractionBalloons::World& h = Current();
     InteractionNetwork::SetVector(tumbo, "ControlParameters|BalloonGrabPos", QMP::Vector3(p.x, p.y, p.z));
     const auto has = [&](uint32_t flag) { return tumbo->HasFlag(AnimNetworkInstance::kAllFlags, flag); };
     ReachState st;
@@ -373,13 +370,11 @@ void BalloonGrabInteraction::Reach(Tumbo* tumbo, const Vector4& p)
     st.leftHand = tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
     st.rightHand = tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
     const ReachDecision d = Decide(st, p);
-    if (h.setInterestFlags)
-        h.setInterestFlags(grabInterest, d.interestOn);
+    h.SetInterestFlags(grabInterest, d.interestOn);
     if (d.caughtBy >= 0) {
         Vector4 q;
         if (pp::RigidActor* part = PartActor(tumbo, kHandParts[d.caughtBy], &q)) {
-            if (h.attachToCharacter)
-                h.attachToCharacter(balloon, part, q, tumbo, d.caughtBy);
+            h.AttachToCharacter(balloon, part, q, tumbo, d.caughtBy);
             caught = true;
         }
         if (phase != kPhaseEnded)
@@ -392,13 +387,12 @@ void BalloonGrabInteraction::Reach(Tumbo* tumbo, const Vector4& p)
 
 void BalloonGrabInteraction::OnTouchEnded()
 {
-    const InteractionBalloons::Hooks& h = Current();
+    InteractionBalloons::World& h = Current();
     // A balloon the Tumbo caught is its own now: no flick, no report.
     if (caught)
         return;
-    if (balloon && dragActor && h.tiedTo && h.tiedTo(balloon) == dragActor) {
-        if (h.detach)
-            h.detach(balloon);
+    if (balloon && dragActor && h.TiedTo(balloon) == dragActor) {
+        h.Detach(balloon);
         InteractionCamera::TouchedLimb limb;
         Tumbo* tumbo = GetPlayerTumbo();
         InteractionCamera::ObjectPick pick;
@@ -406,8 +400,7 @@ void BalloonGrabInteraction::OnTouchEnded()
             const char* name = limb.limbIndex >= 0 && limb.limbIndex < 6 ? kLimbParts[limb.limbIndex] : nullptr;
             Vector4 q;
             if (pp::RigidActor* part = PartActor(tumbo, name, &q))
-                if (h.attachToCharacter)
-                    h.attachToCharacter(balloon, part, q, tumbo, limb.limbIndex);
+                h.AttachToCharacter(balloon, part, q, tumbo, limb.limbIndex);
             if ((limb.limbIndex == 1 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, BALLOON_GRAB_R)) ||
                 (limb.limbIndex == 0 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, BALLOON_GRAB_L)))
                 InteractionNetwork::Request(tumbo, "BalloonGrabSuccess");
@@ -415,8 +408,8 @@ void BalloonGrabInteraction::OnTouchEnded()
                        InteractionCamera::PickObject(currentPixelPosition.x, currentPixelPosition.y, 1, &pick))) {
             auto* target = dynamic_cast<DynamicObject*>(object);
             const DynamicObjectSpecification* spec = target ? target->GetSpecification() : nullptr;
-            if (target && pick.actorRecord && spec && spec->attachBalloons && h.attachToObject)
-                h.attachToObject(balloon, pick.actorRecord, pick.hitPoint, target, currentPixelPosition);
+            if (target && pick.actorRecord && spec && spec->attachBalloons)
+                h.AttachToObject(balloon, pick.actorRecord, pick.hitPoint, target, currentPixelPosition);
         }
     }
     GrabInteraction::OnTouchEnded();

@@ -27,50 +27,55 @@ namespace platform::physics {
 class RigidActor;
 }
 
-// What the balloon interactions do to balloons. Every member may be null:
-// the operation then does nothing (questions answer false or null).
 namespace InteractionBalloons {
 
-struct Hooks {
+// What the balloon interactions do to balloons; the program installs one
+// (the balloons sit above the touches), tests their own. Every operation
+// here does nothing and every question answers false, null or 0: that is
+// what the interactions see when no world is installed.
+class World {
+public:
+    virtual ~World() = default;
+
     // A new balloon of a type at a world point.
-    DynamicObject* (*create)(const Vector4& position, int32_t type) = nullptr;
+    virtual DynamicObject* Create(const Vector4&, int32_t) { return nullptr; }
     // Lets go of a balloon not yet released (nothing to one already is).
-    void (*pop)(DynamicObject* balloon) = nullptr;
+    virtual void Pop(DynamicObject*) {}
     // Let go to fly away.
-    bool (*isReleased)(const DynamicObject* balloon) = nullptr;
+    virtual bool IsReleased(const DynamicObject*) const { return false; }
     // Where its string is pulled.
-    void (*setHeldPosition)(DynamicObject* balloon, const Vector4& position) = nullptr;
+    virtual void SetHeldPosition(DynamicObject*, const Vector4&) {}
     // The balloon touch list: accepted while the inventory holds more
     // balloons than there are touches; removed; whether another touch's
     // target lies within a squared horizontal distance of 0.5.
-    bool (*registerTouch)(Interaction* touch) = nullptr;
-    void (*removeTouch)(Interaction* touch) = nullptr;
-    bool (*isTouchNearOther)(Interaction* touch) = nullptr;
+    virtual bool RegisterTouch(Interaction*) { return false; }
+    virtual void RemoveTouch(Interaction*) {}
+    virtual bool IsTouchNearOther(Interaction*) const { return false; }
     // The Tumbo's "Dynamic Object" interest in the balloon (0: none), its
     // removal, and the balloon's own interest.
-    uintptr_t (*registerInterest)(DynamicObject* balloon) = nullptr;
-    void (*unregisterInterest)(uintptr_t handle) = nullptr;
-    void (*registerOwnInterest)(DynamicObject* balloon) = nullptr;
+    virtual uintptr_t RegisterInterest(DynamicObject*) { return 0; }
+    virtual void UnregisterInterest(uintptr_t) {}
+    virtual void RegisterOwnInterest(DynamicObject*) {}
     // Ties: the string to an actor at a point; the balloon to a body part of
     // the Tumbo (limb or side index); to an object's actor at a point (the
     // finger's pixel); untied. The actor the string is tied to (null: none).
-    void (*attachAtPoint)(DynamicObject* balloon, platform::physics::RigidActor* actor, const Vector4& point) = nullptr;
-    void (*attachToCharacter)(DynamicObject* balloon, platform::physics::RigidActor* part, const Vector4& point,
-                              Tumbo* tumbo, int32_t index) = nullptr;
-    void (*attachToObject)(DynamicObject* balloon, PhysicsActorRecord* actor, const Vector4& point,
-                           DynamicObject* object, const Vector4& pixel) = nullptr;
-    void (*detach)(DynamicObject* balloon) = nullptr;
-    const platform::physics::RigidActor* (*tiedTo)(const DynamicObject* balloon) = nullptr;
+    virtual void AttachAtPoint(DynamicObject*, platform::physics::RigidActor*, const Vector4&) {}
+    virtual void AttachToCharacter(DynamicObject*, platform::physics::RigidActor*, const Vector4&, Tumbo*, int32_t) {}
+    virtual void AttachToObject(DynamicObject*, PhysicsActorRecord*, const Vector4&, DynamicObject*, const Vector4&) {}
+    virtual void Detach(DynamicObject*) {}
+    virtual const platform::physics::RigidActor* TiedTo(const DynamicObject*) const { return nullptr; }
     // Whether the Tumbo reaches for its "Grab Point" interest.
-    void (*setInterestFlags)(uintptr_t handle, bool on) = nullptr;
+    virtual void SetInterestFlags(uintptr_t, bool) {}
     // A hold on an object in the world: whether it is a balloon, and whether
     // that balloon is full enough and whole, so a finger may carry it.
-    bool (*isBalloon)(const DynamicObject* object) = nullptr;
-    bool (*canBeCarried)(const DynamicObject* balloon) = nullptr;
+    virtual bool IsBalloon(const DynamicObject*) const { return false; }
+    virtual bool CanBeCarried(const DynamicObject*) const { return false; }
 };
 
-void Install(const Hooks& hooks);
-const Hooks& Get();
+// Null: the harmless one. Not owned; it outlives every call that reaches it.
+// Get is never null.
+void Install(World* world);
+World& Get();
 
 } // namespace InteractionBalloons
 

@@ -103,11 +103,11 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
         object->OnTapped();
     // A balloon answers a tap by popping (above) and a hold by being carried
     // by its string, when it is full and no other finger has it.
-    const InteractionBalloons::Hooks& balloons = InteractionBalloons::Get();
-    if (balloons.isBalloon && balloons.isBalloon(object)) {
+    const InteractionBalloons::World& balloons = InteractionBalloons::Get();
+    if (balloons.IsBalloon(object)) {
         const PhysicsEntity* physics = object->GetPhysics();
         const pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-        if (record.gestureKind != 1 || !balloons.canBeCarried || !balloons.canBeCarried(object) ||
+        if (record.gestureKind != 1 || !balloons.CanBeCarried(object) ||
             InteractionList::IsObjectInteracted(object) || (root && InteractionList::IsActorHeld(root)))
             return nullptr;
         return TAV_NEW(GetMemoryId()) BalloonGrabInteraction(*touch, object);

@@ -1,193 +1,189 @@
 #include "InteractionGame.h"
 
+#include "Character/Tumbo/Tumbo.h"
+#include "GameWorld.h"
+
 namespace {
 
-InteractionGame::Hooks& Current()
+// The installed world; the harmless one when none is.
+InteractionGame::World g_noGameWorld;
+InteractionGame::World* g_gameWorld = &g_noGameWorld;
+
+InteractionGame::World& Current()
 {
-    static InteractionGame::Hooks hooks;
-    return hooks;
+    return *g_gameWorld;
 }
 
 } // namespace
 
-void InteractionGame::Install(const Hooks& hooks)
+Tumbo* InteractionGame::World::GetPlayer() const
 {
-    Current() = hooks;
+    return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
 }
 
-const InteractionGame::Hooks& InteractionGame::Get()
+void InteractionGame::Install(World* world)
+{
+    g_gameWorld = world ? world : &g_noGameWorld;
+}
+
+InteractionGame::World& InteractionGame::Get()
 {
     return Current();
 }
 
 InteractionGame::Permissions InteractionGame::GetPermissions()
 {
-    return Current().permissions ? Current().permissions() : Permissions();
+    return Current().GetPermissions();
 }
 
 bool InteractionGame::IsPlacing()
 {
-    return Current().isPlacing && Current().isPlacing();
+    return Current().IsPlacing();
 }
 
 Interaction* InteractionGame::GetPlacementInteraction(const TouchHitRecord& record, const ExtendedTouchEvent& touch)
 {
-    return Current().placementInteraction ? Current().placementInteraction(record, touch) : nullptr;
+    return Current().GetPlacementInteraction(record, touch);
 }
 
 bool InteractionGame::IsSubScreenOpen()
 {
-    return Current().isSubScreenOpen && Current().isSubScreenOpen();
+    return Current().IsSubScreenOpen();
 }
 
 int32_t InteractionGame::GetBalloonMode()
 {
-    return Current().balloonMode ? Current().balloonMode() : 0;
+    return Current().GetBalloonMode();
 }
 
 void InteractionGame::PlaceTimerShow(float duration, int32_t x, int32_t y)
 {
-    if (Current().placeTimerShow)
-        Current().placeTimerShow(duration, x, y);
+    Current().PlaceTimerShow(duration, x, y);
 }
 
 void InteractionGame::PlaceTimerHide()
 {
-    if (Current().placeTimerHide)
-        Current().placeTimerHide();
+    Current().PlaceTimerHide();
 }
 
 void InteractionGame::OpenPlaceMode(DynamicObject* object)
 {
-    if (Current().openPlaceMode)
-        Current().openPlaceMode(object);
+    Current().OpenPlaceMode(object);
 }
 
 void InteractionGame::EndInteractiveMode()
 {
-    if (Current().endInteractiveMode)
-        Current().endInteractiveMode();
+    Current().EndInteractiveMode();
 }
 
 int32_t InteractionGame::GetActiveMinigame()
 {
-    return Current().activeMinigame ? Current().activeMinigame() : kMinigameNone;
+    return Current().GetActiveMinigame();
 }
 
 bool InteractionGame::IsInMinigameZone(const Vector4& point)
 {
-    return Current().isInMinigameZone && Current().isInMinigameZone(point);
+    return Current().IsInMinigameZone(point);
 }
 
 bool InteractionGame::GetMinigameZoneDepth(float* outDepth)
 {
-    return outDepth && Current().minigameZoneDepth && Current().minigameZoneDepth(outDepth);
+    return outDepth && Current().GetMinigameZoneDepth(outDepth);
 }
 
 void InteractionGame::AbortMinigame()
 {
-    if (Current().abortMinigame)
-        Current().abortMinigame();
+    Current().AbortMinigame();
 }
 
 void InteractionGame::StartTrampolineMinigame(DynamicObject* trampoline)
 {
-    if (Current().startTrampolineMinigame)
-        Current().startTrampolineMinigame(trampoline);
+    Current().StartTrampolineMinigame(trampoline);
 }
 
 void InteractionGame::ShowRipple(float x, float y)
 {
-    if (Current().showRipple)
-        Current().showRipple(x, y);
+    Current().ShowRipple(x, y);
 }
 
 void InteractionGame::ApplyStimulus(int32_t emotion, float amount)
 {
-    if (Current().applyStimulus)
-        Current().applyStimulus(emotion, amount);
+    Current().ApplyStimulus(emotion, amount);
 }
 
 float InteractionGame::GetEmotionLevel(int32_t emotion)
 {
-    return Current().emotionLevel ? Current().emotionLevel(emotion) : 0.0f;
+    return Current().GetEmotionLevel(emotion);
 }
 
 void InteractionGame::RequestBlink()
 {
-    if (Current().requestBlink)
-        Current().requestBlink();
+    Current().RequestBlink();
 }
 
 uintptr_t InteractionGame::RegisterGrabInterest(const void* dragActor)
 {
-    return Current().registerGrabInterest ? Current().registerGrabInterest(dragActor) : 0;
+    return Current().RegisterGrabInterest(dragActor);
 }
 
 void InteractionGame::UnregisterGrabInterest(uintptr_t handle)
 {
-    if (handle && Current().unregisterGrabInterest)
-        Current().unregisterGrabInterest(handle);
+    if (handle)
+        Current().UnregisterGrabInterest(handle);
 }
 
 bool InteractionGame::IsAnimal(const void* entity)
 {
-    return entity && Current().isAnimal && Current().isAnimal(entity);
+    return entity && Current().IsAnimal(entity);
 }
 
 void InteractionGame::AnimalReactToTouch(void* animal, const ExtendedTouchEvent& touch)
 {
-    if (Current().animalReactToTouch)
-        Current().animalReactToTouch(animal, touch);
+    Current().AnimalReactToTouch(animal, touch);
 }
 
 const char* InteractionGame::GetBalloonName()
 {
-    const char* name = Current().balloonName ? Current().balloonName() : nullptr;
+    const char* name = Current().GetBalloonName();
     return name ? name : "balloon_red";
 }
 
 int32_t InteractionGame::GetItemCount(const char* name)
 {
-    return Current().itemCount && name ? Current().itemCount(name) : 0;
+    return name ? Current().GetItemCount(name) : 0;
 }
 
 void InteractionGame::AwardInvestigatory(const float position[3], bool isNew, uint32_t flags)
 {
-    if (Current().awardInvestigatory)
-        Current().awardInvestigatory(position, isNew, flags);
+    Current().AwardInvestigatory(position, isNew, flags);
 }
 
 void InteractionGame::FireDeflectProjectile(float angle, float power)
 {
-    if (Current().fireDeflectProjectile)
-        Current().fireDeflectProjectile(angle, power);
+    Current().FireDeflectProjectile(angle, power);
 }
 
 void InteractionGame::SetSkatingTarget(const Vector4& point)
 {
-    if (Current().setSkatingTarget)
-        Current().setSkatingTarget(point);
+    Current().SetSkatingTarget(point);
 }
 
 bool InteractionGame::IsPlacementModeOn()
 {
-    return Current().placementModeOn && Current().placementModeOn();
+    return Current().IsPlacementModeOn();
 }
 
 DynamicObject* InteractionGame::GetPlacementSelected()
 {
-    return Current().placementSelected ? Current().placementSelected() : nullptr;
+    return Current().GetPlacementSelected();
 }
 
 void InteractionGame::PlacementDragBy(const float offset[3])
 {
-    if (Current().placementDragBy)
-        Current().placementDragBy(offset);
+    Current().PlacementDragBy(offset);
 }
 
 void InteractionGame::SetPlacementInteraction(Interaction* interaction)
 {
-    if (Current().placementInteractionRunning)
-        Current().placementInteractionRunning(interaction);
+    Current().SetPlacementInteraction(interaction);
 }

@@ -2,8 +2,8 @@
 
 // What the interactions ask of, and tell, the systems above the input
 // library: the user interface's sub-screens, the minigames, the tutorial's
-// permissions, object placement, the character's mind. GameMain installs the
-// answers; until then (and in tests that install none) every question gets
+// permissions, object placement, the character's mind. The program installs
+// a World; until then (and in tests that install none) every question gets
 // the answer of a game with nothing running: all permissions given, no
 // placement, no sub-screen, no minigame, balloon mode off; every notice goes
 // nowhere.
@@ -42,72 +42,82 @@ enum MinigameType : int32_t {
     kMinigameSkating = 6,
 };
 
-struct Hooks {
-    Permissions (*permissions)() = nullptr;
+// What the touch interactions ask of the game above them; the program
+// installs one, tests their own. Here every question answers no (all
+// permissions, no placement, no minigame, no animal, no items) and every
+// request does nothing: that is what the interactions see when no world is
+// installed.
+class World {
+public:
+    virtual ~World() = default;
+
+    virtual Permissions GetPermissions() const { return Permissions(); }
     // The object placement manager is placing an object; and the
     // interaction it makes for a finger (null: none).
-    bool (*isPlacing)() = nullptr;
-    Interaction* (*placementInteraction)(const TouchHitRecord& record, const ExtendedTouchEvent& touch) = nullptr;
+    virtual bool IsPlacing() const { return false; }
+    virtual Interaction* GetPlacementInteraction(const TouchHitRecord&, const ExtendedTouchEvent&) { return nullptr; }
     // A sub-screen blocks object interaction.
     // optional: no sub-screen of this game raises the block (the canvas
     // takes the touches on its own panels); empty, objects stay touchable
-    bool (*isSubScreenOpen)() = nullptr;
+    virtual bool IsSubScreenOpen() const { return false; }
     // 1 while the player has picked a balloon in the inventory.
-    int32_t (*balloonMode)() = nullptr;
+    virtual int32_t GetBalloonMode() const { return 0; }
     // The inventory: the place timer at a pixel, the place mode for an
     // object, the end of the balloon's interactive mode.
-    void (*placeTimerShow)(float duration, int32_t x, int32_t y) = nullptr;
-    void (*placeTimerHide)() = nullptr;
-    void (*openPlaceMode)(DynamicObject* object) = nullptr;
-    void (*endInteractiveMode)() = nullptr;
+    virtual void PlaceTimerShow(float, int32_t, int32_t) {}
+    virtual void PlaceTimerHide() {}
+    virtual void OpenPlaceMode(DynamicObject*) {}
+    virtual void EndInteractiveMode() {}
     // The minigames: the active kind, whether a world point lies in an active
     // zone (horizontal distance from its centre within its radius), the
     // depth of the active zone's centre, and abort.
-    int32_t (*activeMinigame)() = nullptr;
-    bool (*isInMinigameZone)(const Vector4& point) = nullptr;
-    bool (*minigameZoneDepth)(float* outDepth) = nullptr;
-    void (*abortMinigame)() = nullptr;
+    virtual int32_t GetActiveMinigame() const { return kMinigameNone; }
+    virtual bool IsInMinigameZone(const Vector4&) const { return false; }
+    virtual bool GetMinigameZoneDepth(float*) const { return false; }
+    virtual void AbortMinigame() {}
     // Starts the trampoline minigame on that trampoline.
-    void (*startTrampolineMinigame)(DynamicObject* trampoline) = nullptr;
+    virtual void StartTrampolineMinigame(DynamicObject*) {}
     // The tap ripple at a pixel.
-    void (*showRipple)(float x, float y) = nullptr;
+    virtual void ShowRipple(float, float) {}
     // The character's mind: an emotion stimulus, an emotion's level, a
     // blink, and the "Grab Point" interest in a grab's drag actor (the
     // handle is what unregister takes back; 0: none made).
-    void (*applyStimulus)(int32_t emotion, float amount) = nullptr;
-    float (*emotionLevel)(int32_t emotion) = nullptr;
-    void (*requestBlink)() = nullptr;
-    uintptr_t (*registerGrabInterest)(const void* dragActor) = nullptr;
-    void (*unregisterGrabInterest)(uintptr_t handle) = nullptr;
+    virtual void ApplyStimulus(int32_t, float) {}
+    virtual float GetEmotionLevel(int32_t) const { return 0.0f; }
+    virtual void RequestBlink() {}
+    virtual uintptr_t RegisterGrabInterest(const void*) { return 0; }
+    virtual void UnregisterGrabInterest(uintptr_t) {}
     // Animals: whether an entity is one, and its AI's reaction to a prod.
-    bool (*isAnimal)(const void* entity) = nullptr;
-    void (*animalReactToTouch)(void* animal, const ExtendedTouchEvent& touch) = nullptr;
-    // The name of the balloon item of the current balloon type.
-    const char* (*balloonName)() = nullptr;
+    virtual bool IsAnimal(const void*) const { return false; }
+    virtual void AnimalReactToTouch(void*, const ExtendedTouchEvent&) {}
+    // The name of the balloon item of the current balloon type (null: the
+    // red one's).
+    virtual const char* GetBalloonName() const { return nullptr; }
     // The inventory's count of an item.
-    int32_t (*itemCount)(const char* name) = nullptr;
-    // The Tumbo the fingers act on; without a hook, the world's first
-    // character.
-    Tumbo* (*player)() = nullptr;
+    virtual int32_t GetItemCount(const char*) const { return 0; }
+    // The Tumbo the fingers act on.
+    // optional: the world's player character, unless a test puts another
+    virtual Tumbo* GetPlayer() const;
     // The investigatory experience for something the player did to the
     // Tumbo at a world point.
-    void (*awardInvestigatory)(const float position[3], bool isNew, uint32_t flags) = nullptr;
+    virtual void AwardInvestigatory(const float[3], bool, uint32_t) {}
     // The Deflect minigame fires a ball: aim angle (over pi) and power
     // (-1 to 1).
-    void (*fireDeflectProjectile)(float angle, float power) = nullptr;
+    virtual void FireDeflectProjectile(float, float) {}
     // The Skating routine's glide target.
-    void (*setSkatingTarget)(const Vector4& point) = nullptr;
+    virtual void SetSkatingTarget(const Vector4&) {}
     // Object placement: the mode is on, the object being placed, moving it
     // by an offset, and the interaction that moves it (null: none).
-    bool (*placementModeOn)() = nullptr;
-    DynamicObject* (*placementSelected)() = nullptr;
-    void (*placementDragBy)(const float offset[3]) = nullptr;
-    void (*placementInteractionRunning)(Interaction* interaction) = nullptr;
+    virtual bool IsPlacementModeOn() const { return false; }
+    virtual DynamicObject* GetPlacementSelected() const { return nullptr; }
+    virtual void PlacementDragBy(const float[3]) {}
+    virtual void SetPlacementInteraction(Interaction*) {}
 };
 
-// Copied; null members give the defaults above.
-void Install(const Hooks& hooks);
-const Hooks& Get();
+// Null: the harmless one. Not owned; it outlives every call that reaches it.
+// Get is never null.
+void Install(World* world);
+World& Get();
 
 Permissions GetPermissions();
 bool IsPlacing();
@@ -131,9 +141,9 @@ uintptr_t RegisterGrabInterest(const void* dragActor);
 void UnregisterGrabInterest(uintptr_t handle);
 bool IsAnimal(const void* entity);
 void AnimalReactToTouch(void* animal, const ExtendedTouchEvent& touch);
-// "balloon_red" without a hook.
+// "balloon_red" without an answer.
 const char* GetBalloonName();
-// 0 without a hook.
+// 0 without an answer (or a name).
 int32_t GetItemCount(const char* name);
 void AwardInvestigatory(const float position[3], bool isNew, uint32_t flags);
 void FireDeflectProjectile(float angle, float power);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The Tumbo the fingers act on: the one InteractionGame's hook names, else
-// the world's player character; null without one (or while the world runs
-// another kind of character).
+// The Tumbo the fingers act on: the one InteractionGame's world names (the
+// world's player character unless it says otherwise); null without one (or
+// while the world runs another kind of character).
 
 #include "InteractionGame.h"
 
@@ -11,7 +11,5 @@
 
 inline Tumbo* GetPlayerTumbo()
 {
-    if (InteractionGame::Get().player)
-        return InteractionGame::Get().player();
-    return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
+    return InteractionGame::Get().GetPlayer();
 }

@@ -36,26 +36,30 @@ Vector4 TargetOf(Interaction* touch)
     return p;
 }
 
-void InstallFake()
-{
-    Fake() = FakeBalloons();
-    InteractionBalloons::Hooks h;
-    h.create = [](const Vector4&, int32_t type) {
+// The balloons as the fake keeps them, and the one object a test may call
+// a balloon (none unless it says so).
+class FakeBalloonWorld final : public InteractionBalloons::World {
+public:
+    DynamicObject* Create(const Vector4&, int32_t type) override
+    {
         Fake().calls.push_back("create " + std::to_string(type));
         return Fake().next;
-    };
-    h.pop = [](DynamicObject*) { Fake().calls.push_back("pop"); };
-    h.registerTouch = [](Interaction* touch) {
+    }
+    void Pop(DynamicObject*) override { Fake().calls.push_back("pop"); }
+    bool RegisterTouch(Interaction* touch) override
+    {
         if (static_cast<int32_t>(Fake().touches.size()) >= Fake().capacity)
             return false;
         Fake().touches.push_back(touch);
         return true;
-    };
-    h.removeTouch = [](Interaction* touch) {
+    }
+    void RemoveTouch(Interaction* touch) override
+    {
         auto& t = Fake().touches;
         t.erase(std::remove(t.begin(), t.end(), touch), t.end());
-    };
-    h.isTouchNearOther = [](Interaction* touch) {
+    }
+    bool IsTouchNearOther(Interaction* touch) const override
+    {
         const Vector4 p = TargetOf(touch);
         for (Interaction* other : Fake().touches) {
             if (other == touch)
@@ -65,12 +69,26 @@ void InstallFake()
                 return true;
         }
         return false;
-    };
-    h.attachAtPoint = [](DynamicObject*, platform::physics::RigidActor*, const Vector4&) {
+    }
+    void AttachAtPoint(DynamicObject*, platform::physics::RigidActor*, const Vector4&) override
+    {
         Fake().calls.push_back("attachAtPoint");
-    };
-    h.detach = [](DynamicObject*) { Fake().calls.push_back("detach"); };
-    InteractionBalloons::Install(h);
+    }
+    void Detach(DynamicObject*) override { Fake().calls.push_back("detach"); }
+    bool IsBalloon(const DynamicObject* object) const override { return balloon && object == balloon; }
+    bool CanBeCarried(const DynamicObject*) const override { return full; }
+
+    const DynamicObject* balloon = nullptr;
+    bool full = true;
+};
+FakeBalloonWorld g_fakeWorld;
+
+void InstallFake()
+{
+    Fake() = FakeBalloons();
+    g_fakeWorld.balloon = nullptr;
+    g_fakeWorld.full = true;
+    InteractionBalloons::Install(&g_fakeWorld);
 }
 
 class BalloonTest : public inputtest::InteractionTest {
@@ -82,7 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        InteractionBalloons::Install({});
+        InteractionBalloons::Install(nullptr);
         InteractionTest::TearDown();
     }
     BalloonInteraction* Inflate(float x, float z)
@@ -189,33 +207,27 @@ TEST_F(BalloonTest, ACarriedBalloonThrownPostsFiftyFiveCaughtPostsNothing)
 // itself) and a hold on a balloon too small to carry make no interaction.
 TEST_F(BalloonTest, AHoldOnABalloonCarriesItATapOrASmallBalloonMakesNothing)
 {
-    static DynamicObject* s_balloon = nullptr;
-    static bool s_full = true;
-    InteractionBalloons::Hooks h = InteractionBalloons::Get();
-    h.isBalloon = [](const DynamicObject* object) { return object == s_balloon; };
-    h.canBeCarried = [](const DynamicObject*) { return s_full; };
-    InteractionBalloons::Install(h);
-    s_balloon = AddObject("Fluff");
+    DynamicObject* balloon = AddObject("Fluff");
+    g_fakeWorld.balloon = balloon;
     DynamicObject* crate = AddObject("", "", 3.0f);
 
-    EXPECT_EQ(Interaction::GetObjectInteraction(s_balloon, RecordOn(s_balloon, 0), &touch), nullptr);
-    s_full = false;
-    EXPECT_EQ(Interaction::GetObjectInteraction(s_balloon, RecordOn(s_balloon, 1), &touch), nullptr);
-    s_full = true;
-    Interaction* carry = Interaction::GetObjectInteraction(s_balloon, RecordOn(s_balloon, 1), &touch);
+    EXPECT_EQ(Interaction::GetObjectInteraction(balloon, RecordOn(balloon, 0), &touch), nullptr);
+    g_fakeWorld.full = false;
+    EXPECT_EQ(Interaction::GetObjectInteraction(balloon, RecordOn(balloon, 1), &touch), nullptr);
+    g_fakeWorld.full = true;
+    Interaction* carry = Interaction::GetObjectInteraction(balloon, RecordOn(balloon, 1), &touch);
     auto* grab = dynamic_cast<BalloonGrabInteraction*>(carry);
     ASSERT_NE(grab, nullptr);
-    EXPECT_EQ(grab->balloon, s_balloon);
+    EXPECT_EQ(grab->balloon, balloon);
     EXPECT_EQ(std::count(Fake().calls.begin(), Fake().calls.end(), "attachAtPoint"), 1);
     // Another finger on the carried balloon gets nothing.
-    EXPECT_EQ(Interaction::GetObjectInteraction(s_balloon, RecordOn(s_balloon, 1), &touch), nullptr);
+    EXPECT_EQ(Interaction::GetObjectInteraction(balloon, RecordOn(balloon, 1), &touch), nullptr);
     // Anything else still gets its drag.
     Interaction* drag = Interaction::GetObjectInteraction(crate, RecordOn(crate, 1), &touch);
     EXPECT_NE(drag, nullptr);
     EXPECT_EQ(dynamic_cast<BalloonGrabInteraction*>(drag), nullptr);
     TAV_DELETE(drag);
     TAV_DELETE(grab);
-    s_balloon = nullptr;
 }
 
 } // namespace

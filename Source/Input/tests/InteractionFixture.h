@@ -76,6 +76,39 @@ inline void HearEvent(int32_t id, GameEventValue* const*, int32_t count)
 
 inline const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, false}};
 
+// The game above the interactions as the fixture's answers give it; what
+// it is told is heard. Tests that need more derive from it.
+class FixtureGame : public InteractionGame::World {
+public:
+    InteractionGame::Permissions GetPermissions() const override { return Answers().permissions; }
+    bool IsPlacing() const override { return Answers().placing; }
+    Interaction* GetPlacementInteraction(const TouchHitRecord&, const ExtendedTouchEvent&) override
+    {
+        Heard().push_back("placementInteraction");
+        return nullptr;
+    }
+    bool IsSubScreenOpen() const override { return Answers().subScreenOpen; }
+    int32_t GetBalloonMode() const override { return Answers().balloonMode; }
+    void PlaceTimerShow(float, int32_t, int32_t) override { Heard().push_back("placeTimerShow"); }
+    void PlaceTimerHide() override { Heard().push_back("placeTimerHide"); }
+    void OpenPlaceMode(DynamicObject*) override { Heard().push_back("openPlaceMode"); }
+    void EndInteractiveMode() override { Heard().push_back("endInteractiveMode"); }
+    int32_t GetActiveMinigame() const override { return Answers().minigame; }
+    bool IsInMinigameZone(const Vector4&) const override { return Answers().inZone; }
+    bool GetMinigameZoneDepth(float* out) const override
+    {
+        *out = Answers().zoneDepth;
+        return true;
+    }
+    void AbortMinigame() override { Heard().push_back("abortMinigame"); }
+    void StartTrampolineMinigame(DynamicObject*) override { Heard().push_back("startTrampolineMinigame"); }
+    void ShowRipple(float, float) override { Heard().push_back("ripple"); }
+    void RequestBlink() override { Heard().push_back("blink"); }
+    bool IsAnimal(const void*) const override { return Answers().animal; }
+    void AnimalReactToTouch(void*, const ExtendedTouchEvent&) override { Heard().push_back("animalReacts"); }
+    int32_t GetItemCount(const char*) const override { return Answers().items; }
+};
+
 inline void InstallHooks()
 {
     InteractionCamera::Hooks camera;
@@ -112,33 +145,8 @@ inline void InstallHooks()
     };
     InteractionCamera::Install(camera);
 
-    InteractionGame::Hooks game;
-    game.permissions = [] { return Answers().permissions; };
-    game.isPlacing = [] { return Answers().placing; };
-    game.placementInteraction = [](const TouchHitRecord&, const ExtendedTouchEvent&) -> Interaction* {
-        Heard().push_back("placementInteraction");
-        return nullptr;
-    };
-    game.isSubScreenOpen = [] { return Answers().subScreenOpen; };
-    game.balloonMode = [] { return Answers().balloonMode; };
-    game.placeTimerShow = [](float, int32_t, int32_t) { Heard().push_back("placeTimerShow"); };
-    game.placeTimerHide = [] { Heard().push_back("placeTimerHide"); };
-    game.openPlaceMode = [](DynamicObject*) { Heard().push_back("openPlaceMode"); };
-    game.endInteractiveMode = [] { Heard().push_back("endInteractiveMode"); };
-    game.activeMinigame = [] { return Answers().minigame; };
-    game.isInMinigameZone = [](const Vector4&) { return Answers().inZone; };
-    game.minigameZoneDepth = [](float* out) {
-        *out = Answers().zoneDepth;
-        return true;
-    };
-    game.abortMinigame = [] { Heard().push_back("abortMinigame"); };
-    game.startTrampolineMinigame = [](DynamicObject*) { Heard().push_back("startTrampolineMinigame"); };
-    game.showRipple = [](float, float) { Heard().push_back("ripple"); };
-    game.requestBlink = [] { Heard().push_back("blink"); };
-    game.isAnimal = [](const void*) { return Answers().animal; };
-    game.animalReactToTouch = [](void*, const ExtendedTouchEvent&) { Heard().push_back("animalReacts"); };
-    game.itemCount = [](const char*) { return Answers().items; };
-    InteractionGame::Install(game);
+    static FixtureGame game;
+    InteractionGame::Install(&game);
 }
 
 class InteractionTest : public ::testing::Test {
@@ -173,7 +181,7 @@ protected:
         InteractionList::Shutdown();
         GameEvents::SetListeners({});
         InteractionCamera::Install({});
-        InteractionGame::Install({});
+        InteractionGame::Install(nullptr);
         objects.reset();
         DynamicObject::DestroyAll();
         PhysXUtils::Shutdown();

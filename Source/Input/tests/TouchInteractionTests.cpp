@@ -43,15 +43,20 @@ std::vector<std::string>& Fired()
 // Adds the hooks these interactions call to the fixture's.
 void InstallMoreHooks()
 {
-    InteractionGame::Hooks hooks = InteractionGame::Get();
-    hooks.fireDeflectProjectile = [](float angle, float power) {
-        char text[64];
-        std::snprintf(text, sizeof text, "fire %.3f %.3f", static_cast<double>(angle), static_cast<double>(power));
-        Fired().push_back(text);
+    class MoreGame final : public inputtest::FixtureGame {
+    public:
+        void FireDeflectProjectile(float angle, float power) override
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "fire %.3f %.3f", static_cast<double>(angle),
+                          static_cast<double>(power));
+            Fired().push_back(text);
+        }
+        void SetSkatingTarget(const Vector4&) override { Heard().push_back("skatingTarget"); }
+        void AwardInvestigatory(const float*, bool, uint32_t) override { Heard().push_back("investigatory"); }
     };
-    hooks.setSkatingTarget = [](const Vector4&) { Heard().push_back("skatingTarget"); };
-    hooks.awardInvestigatory = [](const float*, bool, uint32_t) { Heard().push_back("investigatory"); };
-    InteractionGame::Install(hooks);
+    static MoreGame game;
+    InteractionGame::Install(&game);
     Fired().clear();
 }
 

@@ -227,14 +227,18 @@ TEST_F(DragTest, ThePlacementMovesTheSelectionAlongTheFingerOnlyWhilePlacementMo
 {
     Placement() = PlacementLog();
     Placement().selected = AddObject("Fluff", "", 1.0f, 1.0f, 0.0f);
-    InteractionGame::Hooks hooks = InteractionGame::Get();
-    hooks.placementModeOn = [] { return Placement().modeOn; };
-    hooks.placementSelected = [] { return Placement().selected; };
-    hooks.placementDragBy = [](const float offset[3]) {
-        Placement().drags.push_back({offset[0], offset[1], offset[2]});
+    class PlacementGame final : public inputtest::FixtureGame {
+    public:
+        bool IsPlacementModeOn() const override { return Placement().modeOn; }
+        DynamicObject* GetPlacementSelected() const override { return Placement().selected; }
+        void PlacementDragBy(const float offset[3]) override
+        {
+            Placement().drags.push_back({offset[0], offset[1], offset[2]});
+        }
+        void SetPlacementInteraction(Interaction* interaction) override { Placement().current = interaction; }
     };
-    hooks.placementInteractionRunning = [](Interaction* interaction) { Placement().current = interaction; };
-    InteractionGame::Install(hooks);
+    static PlacementGame game;
+    InteractionGame::Install(&game);
 
     FingerAt(3.0f, 1.0f);
     auto* placing = TAV_NEW(Interaction::GetMemoryId()) ObjectPlacementInteraction(touch);

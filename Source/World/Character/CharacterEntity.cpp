@@ -27,7 +27,9 @@ static_assert(CharacterEntity::kNewTouch == pp::ContactPairFlag::ActorPairHasFir
 namespace {
 
 CharacterEntity* g_first = nullptr;
-CharacterEntityHooks g_hooks;
+// The systems above the character; the harmless one when none is installed.
+CharacterEntityWorld g_noCharacterWorld;
+CharacterEntityWorld* g_characterWorld = &g_noCharacterWorld;
 const uint32_t g_tumboKind = TavHashId("Tumbo").GetId();
 
 constexpr int32_t kEmotionAnger = 0;
@@ -85,7 +87,7 @@ void Customize(CharacterEntityHost& character, const GameEventValue* value)
     const char* item = StringFromValue(value);
     if (!item || character.GetRunningRoutineKind() != CharacterEntityHost::kRoutineCustomize)
         return;
-    const char* category = g_hooks.shopCategoryOf ? g_hooks.shopCategoryOf(item) : "";
+    const char* category = g_characterWorld->GetShopCategoryOf(item);
     character.CustomizeSelect(item, category ? category : "");
 }
 
@@ -164,9 +166,9 @@ CharacterEntity* CharacterEntity::GetWorldEntity()
     return g_first;
 }
 
-void CharacterEntity::InstallHooks(const CharacterEntityHooks& hooks)
+void CharacterEntity::SetWorld(CharacterEntityWorld* world)
 {
-    g_hooks = hooks;
+    g_characterWorld = world ? world : &g_noCharacterWorld;
 }
 
 uint32_t CharacterEntity::GetKindHash()
@@ -211,9 +213,8 @@ void CharacterEntity::OnContact(const void* record, Entity* other, int32_t side)
         if (limb == ProjectileComponent::kHitReactLimb)
             projectile->hitReactPending = true;
         DynamicObject* gun = projectile->GetOwner();
-        if (!projectile->minigameBall && gun && g_hooks.ownerHasInterest && g_hooks.ownerHasInterest(gun) &&
-            g_hooks.resetOwnerInterest)
-            g_hooks.resetOwnerInterest(gun);
+        if (!projectile->minigameBall && gun && g_characterWorld->OwnerHasInterest(gun))
+            g_characterWorld->ResetOwnerInterest(gun);
         const PhysicsContactList* list = PhysicsContacts::GetWorldList();
         const bool touchedBefore =
             list && list->IsTouchingRigPart(FindInWorldList(*list, contact), otherActor, kRigPartAny, -1, -1);
@@ -227,7 +228,7 @@ void CharacterEntity::OnContact(const void* record, Entity* other, int32_t side)
     if (contact.impulse > 1.0f && newTouch) {
         character.ApplyEmotionStimulus(kEmotionAnger, 0.35f);
         character.RaiseStruckInterest();
-        const bool minigame = g_hooks.activeMinigameType && g_hooks.activeMinigameType() != 0;
+        const bool minigame = g_characterWorld->GetActiveMinigameType() != 0;
         DynamicObject* object = AsObject(other);
         // What the Tumbo holds in its hands and draws in bumps into it by
         // its own doing: that is no object to go and hit (the grab would
@@ -260,7 +261,7 @@ const platform::physics::RigidActor* CharacterEntityWorldGround()
 void CharacterEntity::ReactToGround(const PhysicsContact& contact)
 {
     CharacterEntityHost& character = *m_character;
-    const pp::RigidActor* ground = g_hooks.environmentActor();
+    const pp::RigidActor* ground = g_characterWorld->GetEnvironmentActor();
     const int32_t groundSide = ground && contact.actors[0] == ground ? 0 : (ground && contact.actors[1] == ground ? 1 : -1);
     if (groundSide >= 0) {
         if (character.HasNodeFlag(CharacterEntityHost::kFlagLandTrampolinePhysics))
@@ -309,7 +310,7 @@ void CharacterEntity::OnGameEvent(int32_t id, GameEventValue* const* values, int
     case 42: {
         if (count < 2 || character->GetRunningRoutineKind() != CharacterEntityHost::kRoutineIdle)
             break;
-        if (g_hooks.balloonTied && g_hooks.balloonTied())
+        if (g_characterWorld->IsBalloonTied())
             break;
         // Where the balloon burst, as its pop posts it.
         const auto* at = dynamic_cast<const GameEventVector*>(values[1]);
@@ -329,10 +330,9 @@ void CharacterEntity::OnGameEvent(int32_t id, GameEventValue* const* values, int
         const DynamicObjectSpecification* spec = object ? object->GetSpecification() : nullptr;
         if (!spec || !spec->attackWhenTapped)
             break;
-        if (g_hooks.activeMinigameType && g_hooks.activeMinigameType() == kMinigameSkating)
+        if (g_characterWorld->GetActiveMinigameType() == kMinigameSkating)
             break;
-        if (g_hooks.stopActiveMinigame)
-            g_hooks.stopActiveMinigame();
+        g_characterWorld->StopActiveMinigame();
         character->RequestHitObject(object);
         break;
     }

@@ -12,7 +12,7 @@
 // The character sits above the world: it implements CharacterEntityHost
 // and hands it over at construction. The systems above the character that
 // the reaction tells (minigames, the shop's categories, the ball gun's
-// interest, balloons) are reached through CharacterEntityHooks, installed
+// interest, balloons) are reached through CharacterEntityWorld, installed
 // by the game. Main thread only.
 
 #include "Entity/Entity.h"
@@ -91,22 +91,30 @@ public:
 // The world's ground actor, or null before the world is loaded.
 const platform::physics::RigidActor* CharacterEntityWorldGround();
 
-// The systems above the character the entity tells; each may be null but the
-// environment actor, which is the world's ground unless a test puts another.
-struct CharacterEntityHooks {
+// The systems above the character the entity tells and asks; the program
+// installs one, tests their own. Here every question answers no (no
+// minigame, no balloon, no category, no interest) and every request does
+// nothing, but the environment actor, which is the world's ground unless a
+// test puts another.
+class CharacterEntityWorld {
+public:
+    virtual ~CharacterEntityWorld() = default;
+
     // The active minigame's type (0: none) and its stop.
-    int32_t (*activeMinigameType)() = nullptr;
-    void (*stopActiveMinigame)() = nullptr;
+    virtual int32_t GetActiveMinigameType() const { return 0; }
+    virtual void StopActiveMinigame() {}
     // A balloon is tied to the character.
-    bool (*balloonTied)() = nullptr;
+    virtual bool IsBalloonTied() const { return false; }
     // The shop category that holds an item ("" when none).
-    const char* (*shopCategoryOf)(const char* item) = nullptr;
+    virtual const char* GetShopCategoryOf(const char*) const { return ""; }
     // A ball gun's interest: whether it has one, and resetting its
     // attention.
-    bool (*ownerHasInterest)(DynamicObject* owner) = nullptr;
-    void (*resetOwnerInterest)(DynamicObject* owner) = nullptr;
+    virtual bool OwnerHasInterest(DynamicObject*) const { return false; }
+    virtual void ResetOwnerInterest(DynamicObject*) {}
     // The world's environment actor, which the character lands on.
-    const platform::physics::RigidActor* (*environmentActor)() = &CharacterEntityWorldGround;
+    // optional: the world's own ground is the program's answer; a test puts
+    // another.
+    virtual const platform::physics::RigidActor* GetEnvironmentActor() const { return CharacterEntityWorldGround(); }
 };
 
 class CharacterEntity final : public Entity {
@@ -144,7 +152,9 @@ public:
     static CharacterEntity* GetWorldEntity();
     // The character's listener of the game events: 35, 42, 50, 52, 137.
     static void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
-    static void InstallHooks(const CharacterEntityHooks& hooks);
+    // The systems above the character (null: the harmless one). Not owned;
+    // it outlives every call that reaches it.
+    static void SetWorld(CharacterEntityWorld* world);
     // TavHashId("Tumbo").
     static uint32_t GetKindHash();
 

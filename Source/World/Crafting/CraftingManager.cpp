@@ -2,6 +2,7 @@
 
 #include "CartUpgrades.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameMetadata.h"
 #include "InventoryManager.h"
@@ -405,7 +406,7 @@ void CraftingManager::SetItemSpawner(ItemSpawner spawner)
 DynamicObject* CraftingManager::SpawnCraftingItem(const char* name, const float position[3], bool giveToCharacter)
 {
     DynamicObject* item = g_spawner && name && position ? g_spawner(name, position) : nullptr;
-    Entity* player = DynamicObject::GetHooks().playerEntity ? DynamicObject::GetHooks().playerEntity() : nullptr;
+    Entity* player = DynamicObject::GetWorld().GetPlayerEntity();
     if (!item || !giveToCharacter || !player)
         return item;
     const QMP::Vector3 at = player->GetPosition();

@@ -1,4 +1,5 @@
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "DynamicObject/CustomBehaviour.h"
 #include "Projectile/ProjectileComponent.h"
@@ -52,7 +53,9 @@ int32_t g_serialCounter = 0;
 uint32_t g_registryRevision = 0;
 int32_t g_groupIdCounter = 0;
 int32_t g_nextGroupId = 0;
-DynamicObjectHooks g_hooks;
+// The systems above the world; the harmless one when none is installed.
+DynamicObjectWorld g_noWorld;
+DynamicObjectWorld* g_world = &g_noWorld;
 
 bool Contains(const TavStringT& text, const char* part)
 {
@@ -219,7 +222,7 @@ void DynamicObject::GetRootPosition(float out[4]) const
 
 void DynamicObject::OnContact(const void* contact, Entity* other, int32_t)
 {
-    if (!contact || !other || !g_hooks.playerEntity || other != g_hooks.playerEntity())
+    if (!contact || !other || other != g_world->GetPlayerEntity())
         return;
     if (m_durability && m_durability->OnContact(*static_cast<const PhysicsContact*>(contact)))
         RewardUse();
@@ -239,7 +242,7 @@ void DynamicObject::RewardUse()
 
 bool DynamicObject::IsSelectedInPlacement() const
 {
-    return g_hooks.isSelectedInPlacement && g_hooks.isSelectedInPlacement(this);
+    return g_world->IsSelectedInPlacement(this);
 }
 
 float DynamicObject::UsedPercent() const
@@ -256,22 +259,22 @@ int32_t DynamicObject::ApplyUsageReward()
     m_usage->SetUsageValue(std::max(0.0f, m_usage->GetUsageValue() - 1.0f));
     const float after = m_usage->GetUsedPercent();
     const int32_t xp = m_usage->CountUsesForHits(1, valueBefore);
-    if (xp >= 1 && g_hooks.awardXp) {
+    if (xp >= 1) {
         float position[4];
         GetRootPosition(position);
-        g_hooks.awardXp(xp, position);
+        g_world->AwardXp(xp, position);
     }
-    const bool minigame = g_hooks.isMinigameActive && g_hooks.isMinigameActive();
-    const bool sold = g_hooks.hasShopItem && g_hooks.hasShopItem(GetShopName());
-    if (!m_objectSpec->shop.infinite && !minigame && sold && g_hooks.showDurability)
-        g_hooks.showDurability(GetShopName(), before, after);
+    const bool minigame = g_world->IsMinigameActive();
+    const bool sold = g_world->HasShopItem(GetShopName());
+    if (!m_objectSpec->shop.infinite && !minigame && sold)
+        g_world->ShowDurability(GetShopName(), before, after);
     return 1;
 }
 
 void DynamicObject::LoadState(const TavJSONValue* state)
 {
-    if (state && g_hooks.loadRenderEffects)
-        g_hooks.loadRenderEffects(this, state);
+    if (state)
+        g_world->LoadRenderEffects(this, state);
     if (!state || !m_objectSpec || m_objectSpec->shop.repairable)
         return;
     float usage = 0.0f;
@@ -283,8 +286,8 @@ void DynamicObject::SaveState(TavDictionaryEntry* state)
 {
     if (state && m_usage)
         state->dictionary->AddFloat(state, "Usage", m_usage->GetUsageValue());
-    if (state && g_hooks.saveRenderEffects)
-        g_hooks.saveRenderEffects(this, state);
+    if (state)
+        g_world->SaveRenderEffects(this, state);
 }
 
 bool DynamicObject::IsSaved() const
@@ -312,9 +315,8 @@ void DynamicObject::PlayXpEffects()
     // The renderer plays "Pulse-XP", "Anim-XP" and "Particle-XP"; the count
     // shows that they were asked for.
     ++m_xpEffectsPlayed;
-    if (g_hooks.setEffectActive)
-        for (const char* name : {"Pulse-XP", "Anim-XP", "Particle-XP"})
-            g_hooks.setEffectActive(this, name, 1);
+    for (const char* name : {"Pulse-XP", "Anim-XP", "Particle-XP"})
+        g_world->SetEffectActive(this, name, 1);
 }
 
 void DynamicObject::PlayEffect(const char* name)
@@ -323,8 +325,8 @@ void DynamicObject::PlayEffect(const char* name)
     // and the last name show what was asked for.
     ++m_effectsPlayed;
     m_lastEffect = TavStringT(name ? name : "");
-    if (g_hooks.setEffectActive && name)
-        g_hooks.setEffectActive(this, name, 1);
+    if (name)
+        g_world->SetEffectActive(this, name, 1);
 }
 
 void DynamicObject::PlayObjectAnimation(const char* name)
@@ -335,8 +337,7 @@ void DynamicObject::PlayObjectAnimation(const char* name)
 
 void DynamicObject::TellRemoved()
 {
-    if (g_hooks.onObjectRemoved)
-        g_hooks.onObjectRemoved(this);
+    g_world->OnObjectRemoved(this);
 }
 
 int32_t DynamicObject::Destroy(int32_t broadcast)
@@ -397,9 +398,8 @@ void DynamicObject::SetShapeFilterFlag10(bool clear)
 void DynamicObject::PlayDestroyEffects()
 {
     SetPhysicsInScene(false);
-    if (g_hooks.setEffectActive)
-        for (const char* name : {"Anim-DestroyShrink", "Particle-Destroy"})
-            g_hooks.setEffectActive(this, name, 1);
+    for (const char* name : {"Anim-DestroyShrink", "Particle-Destroy"})
+        g_world->SetEffectActive(this, name, 1);
 }
 
 void DynamicObject::SetPhysicsInScene(bool add)
@@ -623,7 +623,7 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
         // away until the two are apart on x or z.
         float hip[3];
         if (object->m_placementClearance && !object->m_destroyed && !object->IsSelectedInPlacement() &&
-            object->m_physics && g_hooks.playerHipPosition && g_hooks.playerHipPosition(hip)) {
+            object->m_physics && g_world->GetPlayerHipPosition(hip)) {
             pp::Vec3 c;
             pp::Vec3 s;
             object->m_physics->GetWorldBounds(c, s);
@@ -797,12 +797,12 @@ void DynamicObject::SetNextGroupId(int32_t id)
     g_nextGroupId = id;
 }
 
-void DynamicObject::InstallHooks(const DynamicObjectHooks& hooks)
+void DynamicObject::SetWorld(DynamicObjectWorld* world)
 {
-    g_hooks = hooks;
+    g_world = world ? world : &g_noWorld;
 }
 
-const DynamicObjectHooks& DynamicObject::GetHooks()
+DynamicObjectWorld& DynamicObject::GetWorld()
 {
-    return g_hooks;
+    return *g_world;
 }

@@ -21,6 +21,7 @@
 
 class DynamicObject;
 class DynamicObjectSpecification;
+class DynamicObjectWorld;
 class CustomBehaviourTrigger;
 class Droppable;
 class Durability;
@@ -32,37 +33,6 @@ class NavigationComponent;
 class PerpetualMotionComponent;
 struct PhysicsContact;
 struct TavDictionaryEntry;
-
-// What the objects tell, or ask of, the systems above the world; the game
-// installs them (GameMain). Each may be null: nothing is told, and a
-// question answers no.
-struct DynamicObjectHooks {
-    // An object goes (destroyed or deleted): the active minigame, the
-    // waypoints, grab points, balloons and idle hints let go of it.
-    void (*onObjectRemoved)(DynamicObject* object) = nullptr;
-    // The object is the one object placement has picked while it runs.
-    bool (*isSelectedInPlacement)(const DynamicObject* object) = nullptr;
-    bool (*isMinigameActive)() = nullptr;
-    // Experience for a use, at the object's position (w 1).
-    void (*awardXp)(int32_t amount, const float position[4]) = nullptr;
-    // The durability bar of the object's shop item from one used percentage
-    // to another.
-    void (*showDurability)(const char* shopId, float fromPercent, float toPercent) = nullptr;
-    // Whether the shop sells an item of that id.
-    bool (*hasShopItem)(const char* shopId) = nullptr;
-    // The player character's entity (contacts with it wear objects) and its
-    // hip box centre; null / false without a player.
-    Entity* (*playerEntity)() = nullptr;
-    bool (*playerHipPosition)(float outPosition[3]) = nullptr;
-    // An object with a hints component was made: the idle hints list it.
-    void (*registerHints)(DynamicObject* object) = nullptr;
-    // The object's renderer: switches a named effect of its effect set (state
-    // 1 plays it once), and writes and reads the effects' saved state
-    // ("RenderEffects") inside the object's saved data.
-    void (*setEffectActive)(DynamicObject* object, const char* name, int32_t state) = nullptr;
-    void (*saveRenderEffects)(DynamicObject* object, TavDictionaryEntry* state) = nullptr;
-    void (*loadRenderEffects)(DynamicObject* object, const TavJSONValue* state) = nullptr;
-};
 
 class DynamicObject : public Entity {
 public:
@@ -240,8 +210,11 @@ public:
     static void SetBuildContext(const PhysicsBuildContext* context);
     // The one set, else the engine's.
     static PhysicsBuildContext GetBuildContext();
-    static void InstallHooks(const DynamicObjectHooks& hooks);
-    static const DynamicObjectHooks& GetHooks();
+    // The systems above the world the objects tell and ask
+    // (DynamicObjectWorld.h); null: the harmless one. Not owned; it outlives
+    // every call that reaches it. GetWorld is never null.
+    static void SetWorld(DynamicObjectWorld* world);
+    static DynamicObjectWorld& GetWorld();
 
     // The component initialisers, in the template's order.
     void InitialisePhysics(const platform::physics::Transform& transform);

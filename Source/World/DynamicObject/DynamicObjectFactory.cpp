@@ -2,6 +2,7 @@
 // component initialisers.
 
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "DynamicObject/CustomBehaviour.h"
 #include "DynamicObject/CustomGrabPoint.h"
@@ -280,8 +281,7 @@ void DynamicObject::InitialiseHintsComponent()
     if (!OverrideHint(spec, loaded))
         return;
     m_hints = std::make_unique<HintsComponent>(spec, *this);
-    if (GetHooks().registerHints)
-        GetHooks().registerHints(this);
+    GetWorld().RegisterHints(this);
 }
 
 void DynamicObject::InitialiseDroppableComponent()

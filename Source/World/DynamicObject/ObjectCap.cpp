@@ -25,7 +25,9 @@ struct CapData {
 };
 
 CapData g_data;
-ObjectCap::Hooks g_hooks;
+// What the cap asks; the harmless one when none is installed.
+ObjectCap::World g_noCapWorld;
+ObjectCap::World* g_capWorld = &g_noCapWorld;
 
 // The world's total, summed again only when the objects, their object
 // specs or the table may have changed (the cap reads it every frame).
@@ -62,9 +64,9 @@ int32_t PointsOf(const DynamicObject* object)
 
 } // namespace
 
-void ObjectCap::SetHooks(const Hooks& hooks)
+void ObjectCap::SetWorld(World* world)
 {
-    g_hooks = hooks;
+    g_capWorld = world ? world : &g_noCapWorld;
 }
 
 void ObjectCap::Load()
@@ -98,7 +100,7 @@ void ObjectCap::LoadFrom(const TavJSONValue* root)
     }
     const TavJSONValue* caps = nullptr;
     if (JsonHelpers::GetObject(root, "DEVICE_POINTS_CAP", &caps)) {
-        const bool low = g_hooks.isLowEndDevice && g_hooks.isLowEndDevice();
+        const bool low = g_capWorld->IsLowEndDevice();
         int32_t cap = 0;
         if (JsonHelpers::GetInt(caps, low ? "Low" : "High", &cap))
             g_data.cap = std::max(cap, 0);
@@ -130,7 +132,7 @@ int32_t ObjectCap::CheckCapacity()
     if (g_data.cap <= 0)
         return 0;
     if (DynamicObject::GetCappedWeightTotal() > g_data.cap - g_data.maxPoints - 1)
-        return g_hooks.showCapPopup ? g_hooks.showCapPopup() : 0;
+        return g_capWorld->ShowCapPopup();
     return 0;
 }
 
@@ -181,7 +183,7 @@ int32_t DynamicObject::RemoveObjectsOverCap(int32_t excess)
             profile->inventory)
             profile->inventory->AddItemToInventory(spec->shop.id, 1, 1);
     }
-    if (removed > 0 && g_hooks.logCleanUp)
-        g_hooks.logCleanUp(removed);
+    if (removed > 0)
+        g_capWorld->LogCleanUp(removed);
     return removed;
 }

@@ -20,16 +20,21 @@ namespace ObjectCap {
 
 inline constexpr const char* kPath = "Media/Objects/ObjectCap.json";
 
-// What the cap asks of the systems above the world (GameMain installs
-// them; each may be null: a high-end device, no popup, no report).
-struct Hooks {
-    bool (*isLowEndDevice)() = nullptr;
+// What the cap asks of the systems above the world; the program installs
+// one, tests their own. Here the device is a high-end one, no popup shows and
+// nothing is reported: that is what the cap sees when no world is installed.
+class World {
+public:
+    virtual ~World() = default;
+
+    virtual bool IsLowEndDevice() const { return false; }
     // The world-full popup: 1 shown, 0 when the profile has seen it.
-    int32_t (*showCapPopup)() = nullptr;
+    virtual int32_t ShowCapPopup() { return 0; }
     // A removal pass removed this many objects.
-    void (*logCleanUp)(int32_t removed) = nullptr;
+    virtual void LogCleanUp(int32_t) {}
 };
-void SetHooks(const Hooks& hooks);
+// Null: the harmless one. Not owned; it outlives every call that reaches it.
+void SetWorld(World* world);
 
 // Empties the table, then reads the file ("GROUP_ITEM_POINTS": group name
 // to points, a fraction truncated toward zero; "DEVICE_POINTS_CAP": "Low" or

@@ -71,7 +71,7 @@ protected:
     {
         while (ProjectileComponent* component = ProjectileComponent::GetHead())
             ProjectileComponent::DestroyAllFor(component->GetBall());
-        CharacterEntity::InstallHooks({});
+        CharacterEntity::SetWorld(nullptr);
         entity.reset();
         rig->release();
         GameEvents::SetListeners({});
@@ -137,9 +137,12 @@ TEST_F(CharacterEntityTest, AFloorContactLandsOnlyWithEnoughImpulse)
 {
     pp::RigidStatic* ground = objects->Physics().createRigidStatic(pp::Transform());
     g_ground = ground;
-    CharacterEntityHooks hooks;
-    hooks.environmentActor = [] { return g_ground; };
-    CharacterEntity::InstallHooks(hooks);
+    class GroundWorld final : public CharacterEntityWorld {
+    public:
+        const pp::RigidActor* GetEnvironmentActor() const override { return g_ground; }
+    };
+    static GroundWorld world;
+    CharacterEntity::SetWorld(&world);
     rig->setMass(10.0f);
     struct Case {
         const char* name;
@@ -197,10 +200,13 @@ TEST_F(CharacterEntityTest, AProjectilesNewTouchTellsOnceAndOnlyIfNoPartTouchedI
     component->SetOwner(gun, &list);
     static int resets = 0;
     resets = 0;
-    CharacterEntityHooks hooks;
-    hooks.ownerHasInterest = [](DynamicObject*) { return true; };
-    hooks.resetOwnerInterest = [](DynamicObject*) { ++resets; };
-    CharacterEntity::InstallHooks(hooks);
+    class InterestWorld final : public CharacterEntityWorld {
+    public:
+        bool OwnerHasInterest(DynamicObject*) const override { return true; }
+        void ResetOwnerInterest(DynamicObject*) override { ++resets; }
+    };
+    static InterestWorld world;
+    CharacterEntity::SetWorld(&world);
 
     PhysicsContact touch = Touch(Body(ball), 0.5f, true);
     entity->OnContact(&touch, ball, 0);
@@ -295,9 +301,12 @@ TEST_F(CharacterEntityTest, StruckByAFasterHittableObjectWhileAngryAsksToHitIt)
         SCOPED_TRACE(c.name);
         static bool minigame = false;
         minigame = c.minigame;
-        CharacterEntityHooks hooks;
-        hooks.activeMinigameType = [] { return minigame ? 4 : 0; };
-        CharacterEntity::InstallHooks(hooks);
+        class MinigameWorld final : public CharacterEntityWorld {
+        public:
+            int32_t GetActiveMinigameType() const override { return minigame ? 4 : 0; }
+        };
+        static MinigameWorld world;
+        CharacterEntity::SetWorld(&world);
         host.calls.clear();
         host.routine = c.routine;
         PhysicsContact touch = Touch(Body(c.object), c.impulse, c.newTouch);
@@ -330,11 +339,14 @@ TEST_F(CharacterEntityTest, GameEventsReachTheCharacterOnlyWhenTheyApply)
     static int stops = 0;
     stops = 0;
     static int32_t minigameType = 0;
-    CharacterEntityHooks hooks;
-    hooks.activeMinigameType = [] { return minigameType; };
-    hooks.stopActiveMinigame = [] { ++stops; };
-    hooks.shopCategoryOf = [](const char*) { return "Hats"; };
-    CharacterEntity::InstallHooks(hooks);
+    class EventWorld final : public CharacterEntityWorld {
+    public:
+        int32_t GetActiveMinigameType() const override { return minigameType; }
+        void StopActiveMinigame() override { ++stops; }
+        const char* GetShopCategoryOf(const char*) const override { return "Hats"; }
+    };
+    static EventWorld world;
+    CharacterEntity::SetWorld(&world);
 
     GameEventInt zero(0);
     GameEventPointer dummyValue(dummy);

@@ -1,4 +1,5 @@
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "DynamicObject/Droppable.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -61,6 +62,26 @@ float g_objectHip[3] = {};
 bool g_objectHasHip = false;
 std::vector<const DynamicObject*> g_objectsRemoved;
 
+// The systems above the world as the tests see them: the test's player and
+// its hip, the removals, and the hinted objects when a test asks for them.
+class TestObjectWorld final : public DynamicObjectWorld {
+public:
+    Entity* GetPlayerEntity() const override { return static_cast<Entity*>(g_objectPlayer); }
+    bool GetPlayerHipPosition(float out[3]) const override
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = g_objectHip[i];
+        return g_objectHasHip;
+    }
+    void OnObjectRemoved(DynamicObject* object) override { g_objectsRemoved.push_back(object); }
+    void RegisterHints(DynamicObject* object) override
+    {
+        if (hinted)
+            hinted->push_back(object);
+    }
+    std::vector<DynamicObject*>* hinted = nullptr;
+};
+
 class DynamicObjectTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,21 +97,13 @@ protected:
         m_player = std::make_unique<worldtest::TestEntity>();
         g_objectPlayer = m_player.get();
         g_objectHasHip = false;
-        DynamicObjectHooks hooks;
-        hooks.playerEntity = [] { return static_cast<Entity*>(g_objectPlayer); };
-        hooks.playerHipPosition = [](float out[3]) {
-            for (int i = 0; i < 3; ++i)
-                out[i] = g_objectHip[i];
-            return g_objectHasHip;
-        };
-        hooks.onObjectRemoved = [](DynamicObject* object) { g_objectsRemoved.push_back(object); };
-        DynamicObject::InstallHooks(hooks);
+        DynamicObject::SetWorld(&m_world);
         DynamicObject::InitialiseSystem();
     }
     void TearDown() override
     {
         m_objects.reset();
-        DynamicObject::InstallHooks({});
+        DynamicObject::SetWorld(nullptr);
         GameEvents::SetListeners({});
         m_player.reset();
         g_objectPlayer = nullptr;
@@ -111,6 +124,7 @@ protected:
     static InventoryManager& Inventory() { return *ProfileManager::GetProfile()->inventory; }
 
     tavtest::TempDir m_temp;
+    TestObjectWorld m_world;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::unique_ptr<worldtest::TestEntity> m_player;
 };
@@ -580,9 +594,7 @@ std::vector<DynamicObject*> g_hinted;
 
 TEST_F(DynamicObjectTest, AHintPointsAtItsShapeOrTheObjectAndIsRegisteredOnce)
 {
-    DynamicObjectHooks hooks = DynamicObject::GetHooks();
-    hooks.registerHints = [](DynamicObject* object) { g_hinted.push_back(object); };
-    DynamicObject::InstallHooks(hooks);
+    m_world.hinted = &g_hinted;
     g_hinted.clear();
 
     DynamicObject* shaped =

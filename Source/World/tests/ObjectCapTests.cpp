@@ -24,6 +24,13 @@ namespace {
 int32_t g_popups = 0;
 std::vector<int32_t> g_cleanUps;
 
+// The popup shown once, and the clean-ups reported.
+class PopupWorld final : public ObjectCap::World {
+public:
+    int32_t ShowCapPopup() override { return ++g_popups == 1 ? 1 : 0; }
+    void LogCleanUp(int32_t removed) override { g_cleanUps.push_back(removed); }
+};
+
 class ObjectCapTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,15 +42,12 @@ protected:
         m_objects = std::make_unique<worldtest::TestObjects>(m_resources.Path());
         g_popups = 0;
         g_cleanUps.clear();
-        ObjectCap::Hooks hooks;
-        hooks.showCapPopup = [] { return ++g_popups == 1 ? 1 : 0; };
-        hooks.logCleanUp = [](int32_t removed) { g_cleanUps.push_back(removed); };
-        ObjectCap::SetHooks(hooks);
+        ObjectCap::SetWorld(&m_world);
     }
     void TearDown() override
     {
         m_objects.reset();
-        ObjectCap::SetHooks({});
+        ObjectCap::SetWorld(nullptr);
         ObjectCap::LoadFrom(nullptr);
         ProfileManager::Deinitialise();
         TavFile::ShutdownFileSystem();
@@ -74,6 +78,7 @@ protected:
     }
 
     tavtest::TempDir m_resources;
+    PopupWorld m_world;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::vector<std::string> m_extras;
 };

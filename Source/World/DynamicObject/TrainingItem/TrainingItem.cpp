@@ -1,4 +1,5 @@
 #include "TrainingItem.h"
+#include "TrainingItemWorld.h"
 
 #include "Climbing/ClimbingObject.h"
 #include "Dummy/Dummy.h"
@@ -27,7 +28,9 @@ TavArray<TrainingItem*>& List()
     return list;
 }
 
-TrainingItemHooks g_hooks;
+// The systems above the world; the harmless one when none is installed.
+TrainingItemWorld g_noWorld;
+TrainingItemWorld* g_world = &g_noWorld;
 
 } // namespace
 
@@ -95,14 +98,14 @@ bool TrainingItem::IsTrainingItem(const char* shopItemId)
     return false;
 }
 
-void TrainingItem::InstallHooks(const TrainingItemHooks& hooks)
+void TrainingItem::SetWorld(TrainingItemWorld* world)
 {
-    g_hooks = hooks;
+    g_world = world ? world : &g_noWorld;
 }
 
-const TrainingItemHooks& TrainingItem::GetHooks()
+TrainingItemWorld& TrainingItem::GetWorld()
 {
-    return g_hooks;
+    return *g_world;
 }
 
 void TrainingItem::RegisterTypes()

@@ -16,32 +16,7 @@ namespace platform::physics {
 class RigidActor;
 }
 
-// What the training items ask of the systems above the world; GameMain
-// installs them. Each may be null: a question answers no (or zero) and a
-// notice goes nowhere.
-struct TrainingItemHooks {
-    // An interaction (a drag, a prod) holds the object.
-    bool (*isBeingInteractedWith)(const DynamicObject* object) = nullptr;
-    int32_t (*countAttachedBalloons)(const DynamicObject* object) = nullptr;
-    // The main character's position; false without one.
-    bool (*mainCharacterPosition)(float outPosition[3]) = nullptr;
-    // The actor is a link of the player character's own articulation.
-    bool (*isPlayerCharacterLink)(const platform::physics::RigidActor* actor) = nullptr;
-    // The actor is a body of an animation rig (the character's or an
-    // animal's).
-    bool (*isRigActor)(const platform::physics::RigidActor* actor) = nullptr;
-    // The character's current routine is the trampoline routine.
-    bool (*characterOnTrampolineRoutine)() = nullptr;
-    // The character's radar ignores (and stops tracking) the object, or
-    // tracks it again.
-    void (*setRadarIgnored)(const DynamicObject* object, bool ignored) = nullptr;
-    // The Dummy routine's candidates.
-    void (*addDummy)(DynamicObject* dummy) = nullptr;
-    void (*removeDummy)(DynamicObject* dummy) = nullptr;
-    // The device is a low-end one: the punch bag poses its animation once
-    // and drives no swing.
-    bool (*isLowEndDevice)() = nullptr;
-};
+class TrainingItemWorld;
 
 class TrainingItem : public DynamicObject {
 public:
@@ -61,8 +36,11 @@ public:
     // trampoline or ball (exact FactoryType); false for an unknown id.
     static bool IsTrainingItem(const char* shopItemId);
 
-    static void InstallHooks(const TrainingItemHooks& hooks);
-    static const TrainingItemHooks& GetHooks();
+    // The systems above the world the items ask (TrainingItemWorld.h);
+    // null: the harmless one. Not owned; it outlives every call that
+    // reaches it. GetWorld is never null.
+    static void SetWorld(TrainingItemWorld* world);
+    static TrainingItemWorld& GetWorld();
 
     // The makers of the training items' types in the object factory (and of
     // the climbing block), or none again.

@@ -1,4 +1,6 @@
 #include "Core/CoreItem.h"
+#include "DynamicObject/DynamicObjectWorld.h"
+#include "Core/CoreItemWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameEvents.h"
@@ -17,7 +19,9 @@ namespace pp = platform::physics;
 
 namespace {
 
-CoreItem::Hooks g_hooks;
+// The game the items ask; the harmless one when none is installed.
+CoreItemWorld g_noWorld;
+CoreItemWorld* g_world = &g_noWorld;
 
 // The tell clock and the list, shared by every core item for the program's
 // life.
@@ -48,18 +52,17 @@ bool IsProduceType(CoreItemType type)
 
 bool Unlocked(const TavStringT& name)
 {
-    return name.IsEmpty() || (g_hooks.isUnlocked && g_hooks.isUnlocked(CoreItem::kUnlockGroup, name.CStr()));
+    return name.IsEmpty() || g_world->IsUnlocked(CoreItem::kUnlockGroup, name.CStr());
 }
 
 int32_t EffectState(CoreItem* item, const char* name)
 {
-    return g_hooks.effectState ? g_hooks.effectState(item, name) : -1;
+    return g_world->GetEffectState(item, name);
 }
 
 void SetEffect(CoreItem* item, const char* name, int32_t activation)
 {
-    if (const auto set = DynamicObject::GetHooks().setEffectActive)
-        set(item, name, activation);
+    DynamicObject::GetWorld().SetEffectActive(item, name, activation);
 }
 
 const char* StringArgument(GameEventValue* const* values, int32_t count, int32_t index)
@@ -72,19 +75,17 @@ const char* StringArgument(GameEventValue* const* values, int32_t count, int32_t
 
 bool FlowEventPending(const char* name)
 {
-    return g_hooks.isFlowEventPending && g_hooks.isFlowEventPending(name);
+    return g_world->IsFlowEventPending(name);
 }
 
 void LoadScreen(const char* id)
 {
-    if (g_hooks.loadScreen)
-        g_hooks.loadScreen(id);
+    g_world->LoadScreen(id);
 }
 
 void PlaySound(const char* tag)
 {
-    if (g_hooks.playSound)
-        g_hooks.playSound(tag);
+    g_world->PlaySound(tag);
 }
 
 CoreItem* FirstOfType(CoreItemType type)
@@ -97,9 +98,9 @@ CoreItem* FirstOfType(CoreItemType type)
 
 } // namespace
 
-void CoreItem::InstallHooks(const Hooks& hooks)
+void CoreItem::SetWorld(CoreItemWorld* world)
 {
-    g_hooks = hooks;
+    g_world = world ? world : &g_noWorld;
 }
 
 CoreItem::CoreItem(DynamicObjectSpecification* objectSpec) : Decor(objectSpec)
@@ -199,8 +200,8 @@ DynamicObject* CoreItem::Create(DynamicObjectSpecification* objectSpec, const pp
         item->SetPhysicsInScene(false);
     } else if (item->m_lockState != 0) {
         item->SetPhysicsInScene(false);
-        if (item->m_lockState == 2 && g_hooks.setHidden)
-            g_hooks.setHidden(item, true);
+        if (item->m_lockState == 2)
+            g_world->SetHidden(item, true);
         item->SetHotspotsRegistered(false);
     }
     if (item->m_tellOrder == -1 && EffectState(item, kPulseEffect) >= 0)
@@ -226,13 +227,12 @@ void CoreItem::UpdateUnlockState()
         int32_t level = 0;
         if (m_coreType == CoreItemType::kClothesChest)
             level = Unlocked(m_unlockName) ? 1 : 0;
-        else if (g_hooks.cartLevel)
-            level = g_hooks.cartLevel(ProduceName(m_coreType));
+        else
+            level = g_world->GetCartLevel(ProduceName(m_coreType));
         if (level < 0)
             level = 0;
         if (level != m_level) {
-            if (g_hooks.showLevelModel)
-                g_hooks.showLevelModel(this, level);
+            g_world->ShowLevelModel(this, level);
             if (m_level == 0)
                 SetPhysicsInScene(true);
             else if (level == 0)
@@ -243,8 +243,8 @@ void CoreItem::UpdateUnlockState()
     if (m_lockState != 0 && Unlocked(m_unlockName)) {
         if (!m_levelled || m_level > 0)
             SetPhysicsInScene(true);
-        if (m_lockState == 2 && g_hooks.setHidden)
-            g_hooks.setHidden(this, false);
+        if (m_lockState == 2)
+            g_world->SetHidden(this, false);
         SetHotspotsRegistered(true);
         m_lockState = 0;
     }
@@ -252,15 +252,14 @@ void CoreItem::UpdateUnlockState()
 
 void CoreItem::SetHotspotsRegistered(bool registered)
 {
-    if (g_hooks.setHotspotsRegistered)
-        g_hooks.setHotspotsRegistered(this, registered);
+    g_world->SetHotspotsRegistered(this, registered);
 }
 
 void CoreItem::UpdateTells(float dt)
 {
     if (g_items.IsEmpty())
         return;
-    if (g_hooks.isCharacterSleeping && g_hooks.isCharacterSleeping()) {
+    if (g_world->IsCharacterSleeping()) {
         g_holdOff = kSleepHoldOff - dt;
         return;
     }
@@ -309,8 +308,7 @@ bool CoreItem::IsEligible() const
 {
     if (m_tellFlag)
         return true;
-    return IsProduceType(m_coreType) && !m_produceName.IsEmpty() && g_hooks.hasResource &&
-           g_hooks.hasResource(m_produceName.CStr());
+    return IsProduceType(m_coreType) && !m_produceName.IsEmpty() && g_world->HasResource(m_produceName.CStr());
 }
 
 void CoreItem::SetTell(int32_t activation)
@@ -362,35 +360,34 @@ void CoreItem::UpdateSleepPulse()
     float at[3];
     float bag[4];
     GetRootPosition(bag);
-    const bool far = g_hooks.characterPosition && g_hooks.characterPosition(at) &&
+    const bool far = g_world->GetCharacterPosition(at) &&
                      (at[0] - bag[0]) * (at[0] - bag[0]) + (at[1] - bag[1]) * (at[1] - bag[1]) +
                              (at[2] - bag[2]) * (at[2] - bag[2]) >=
                          1.0f;
-    if (far && g_hooks.isCharacterSleeping && g_hooks.isCharacterSleeping())
+    if (far && g_world->IsCharacterSleeping())
         return;
     SetEffect(this, kSleepPulseEffect, 1);
 }
 
 void CoreItem::UpdateCollectScreen()
 {
-    if (g_hooks.isResourceReady)
-        m_tellFlag = g_hooks.isResourceReady(m_produceName.CStr()) ? 1 : 0;
-    const char* shown = g_hooks.collectScreenProduce ? g_hooks.collectScreenProduce() : nullptr;
+    m_tellFlag = g_world->IsResourceReady(m_produceName.CStr()) ? 1 : 0;
+    const char* shown = g_world->GetCollectScreenProduce();
     if (!shown || !(m_produceName == shown))
         return;
     // What the screen shows (the time left, the amount) is read again once a
     // second.
-    const int64_t second = g_hooks.gameTime ? static_cast<int64_t>(std::floor(g_hooks.gameTime())) : 0;
+    const int64_t second = static_cast<int64_t>(std::floor(g_world->GetGameTime()));
     if (second != m_collectRefreshSecond) {
-        if (g_hooks.isCollectScreenOpen && g_hooks.isCollectScreenOpen() && g_hooks.openCollectScreen)
-            g_hooks.openCollectScreen(m_produceName.CStr());
+        if (g_world->IsCollectScreenOpen())
+            g_world->OpenCollectScreen(m_produceName.CStr());
         m_collectRefreshSecond = second;
     }
 }
 
 void CoreItem::PlaceCollectScreen() const
 {
-    const char* shown = g_hooks.collectScreenProduce ? g_hooks.collectScreenProduce() : nullptr;
+    const char* shown = g_world->GetCollectScreenProduce();
     if (!shown || !(m_produceName == shown))
         return;
     float min[3];
@@ -398,19 +395,17 @@ void CoreItem::PlaceCollectScreen() const
     GetWorldBounds(min, max);
     const float centre[4] = {(min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f, 1.0f};
     float at[2];
-    if (!g_hooks.projectToScreen || !g_hooks.projectToScreen(centre, at))
+    if (!g_world->ProjectToScreen(centre, at))
         return;
     // An item gone off either side takes its screen with it.
-    if ((at[0] < 0.0f || at[0] > 1.0f) && g_hooks.closeCollectScreen)
-        g_hooks.closeCollectScreen();
+    if (at[0] < 0.0f || at[0] > 1.0f)
+        g_world->CloseCollectScreen();
     float width = 0.0f;
     float height = 0.0f;
-    if (g_hooks.screenSize)
-        g_hooks.screenSize(&width, &height);
+    g_world->GetScreenSize(&width, &height);
     const float x = std::clamp(at[0], 0.0f, 1.0f) * width;
     const float y = std::clamp(at[1], kCollectScreenTop, kCollectScreenBottom) * height;
-    if (g_hooks.moveCollectScreen)
-        g_hooks.moveCollectScreen(x, y);
+    g_world->MoveCollectScreen(x, y);
 }
 
 void CoreItem::PlaceCollectScreens()
@@ -427,7 +422,7 @@ void CoreItem::Update(float dt)
     if (!m_produceName.IsEmpty())
         UpdateCollectScreen();
     // A running tutorial keeps the poster to itself.
-    if (m_coreType == CoreItemType::kPoster && g_hooks.isTutorialRunning && g_hooks.isTutorialRunning())
+    if (m_coreType == CoreItemType::kPoster && g_world->IsTutorialRunning())
         m_lockState = 1;
     if (m_coreType == CoreItemType::kSleepingBag)
         UpdateSleepPulse();
@@ -442,17 +437,15 @@ void CoreItem::OnTapped()
 void CoreItem::OnInteract()
 {
     if (IsProduceType(m_coreType)) {
-        if (g_hooks.isCollectScreenOpen && g_hooks.isCollectScreenOpen())
+        if (g_world->IsCollectScreenOpen())
             return;
-        if (g_hooks.openCollectScreen)
-            g_hooks.openCollectScreen(m_produceName.CStr());
+        g_world->OpenCollectScreen(m_produceName.CStr());
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Open"), 0);
         return;
     }
     switch (m_coreType) {
     case CoreItemType::kSleepingBag:
-        if (g_hooks.requestSleep)
-            g_hooks.requestSleep(this);
+        g_world->RequestSleep(this);
         if (EffectState(this, kSleepPulseEffect) >= 0)
             SetEffect(this, kSleepPulseEffect, 2);
         break;
@@ -470,13 +463,12 @@ void CoreItem::OnInteract()
     case CoreItemType::kClothesChest: {
         // Not in the middle of a training routine (trampoline, punch bag,
         // deflect, dummy), nor under more than one finger.
-        const int32_t routine = g_hooks.characterRoutineKind ? g_hooks.characterRoutineKind() : -1;
+        const int32_t routine = g_world->GetCharacterRoutineKind();
         if (routine == 9 || routine == 13 || routine == 15 || routine == 18)
             return;
-        if (g_hooks.activeTouchCount && g_hooks.activeTouchCount() > 1)
+        if (g_world->GetActiveTouchCount() > 1)
             return;
-        if (g_hooks.beginCustomisation)
-            g_hooks.beginCustomisation();
+        g_world->BeginCustomisation();
         LoadScreen("scr_customisation");
         GameEvents::Broadcast(kEventCustomisationOpened, nullptr, 0);
         PlaySound("DRAWSOPEN");
@@ -484,20 +476,18 @@ void CoreItem::OnInteract()
         break;
     }
     case CoreItemType::kPolaroid:
-        if (g_hooks.queueCutscene)
-            g_hooks.queueCutscene("storyintro");
+        g_world->QueueCutscene("storyintro");
         GameEvents::Broadcast(kEventPolaroidTapped, nullptr, 0);
         break;
     case CoreItemType::kPoster:
-        if ((g_hooks.isTutorialBlocking && g_hooks.isTutorialBlocking()) || FlowEventPending("beltscreen"))
+        if (g_world->IsTutorialBlocking() || FlowEventPending("beltscreen"))
             return;
         LoadScreen("scr_belt_progress");
         GameEvents::Broadcast(kEventBeltPosterTapped, nullptr, 0);
         PlaySound("SCROLL");
         break;
     case CoreItemType::kDummyDoor:
-        if (g_hooks.queueQuestIntro)
-            g_hooks.queueQuestIntro("", "TXT_STORYPOPUP_DOOR1", "mentor");
+        g_world->QueueQuestIntro("", "TXT_STORYPOPUP_DOOR1", "mentor");
         break;
     default:
         break;
@@ -518,10 +508,10 @@ void CoreItem::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t co
             if (CoreItem* signpost = FirstOfType(CoreItemType::kSignPost))
                 signpost->m_tellFlag = 1;
     } else if (id == kEventBeltUp) {
-        const int32_t level = g_hooks.playerLevel ? g_hooks.playerLevel() : 0;
+        const int32_t level = g_world->GetPlayerLevel();
         bool found = false;
         for (int32_t index = 2; index < level && !found; ++index)
-            found = g_hooks.hasBeltColour && g_hooks.hasBeltColour(index);
+            found = g_world->HasBeltColour(index);
         if (!found)
             if (CoreItem* chest = FirstOfType(CoreItemType::kClothesChest))
                 chest->m_tellFlag = 1;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class CoreItemWorld;
 class GameEventValue;
 struct TavJSONValue;
 
@@ -52,70 +53,9 @@ public:
     static constexpr float kCollectScreenTop = 0.15f;
     static constexpr float kCollectScreenBottom = 0.9f;
 
-    // What the core items ask of the game; each may be null (a question
-    // then answers no, a level 0).
-    struct Hooks {
-        // The player's cart-upgrade level of a resource ("coin": the coin sack).
-        int32_t (*cartLevel)(const char* produce) = nullptr;
-        bool (*isUnlocked)(const char* group, const char* name) = nullptr;
-        // Whether a resource generator holds the resource, and whether its
-        // produce is ready to collect.
-        bool (*hasResource)(const char* produce) = nullptr;
-        bool (*isResourceReady)(const char* produce) = nullptr;
-        // Whether the player character sleeps.
-        bool (*isCharacterSleeping)() = nullptr;
-        // The player character's position; false without one.
-        bool (*characterPosition)(float out[3]) = nullptr;
-        // A named effect of the object's renderer: its activation (0 off, 1
-        // one cycle, 2 repeating), -1 when the renderer has no such effect.
-        int32_t (*effectState)(DynamicObject* object, const char* name) = nullptr;
-        // The level model the object's renderer shows (0: "ENVIRONMENT").
-        void (*showLevelModel)(DynamicObject* object, int32_t level) = nullptr;
-        void (*setHidden)(DynamicObject* object, bool hidden) = nullptr;
-        // A belt colour at exactly that belt index, and the player's level.
-        bool (*hasBeltColour)(int32_t index) = nullptr;
-        int32_t (*playerLevel)() = nullptr;
-        // Touch reactions: the collect screen of a produce, and the sleeping
-        // bag's sleep (the minigame stopped, the Tumbo sent to sleep, the
-        // night's reward marked).
-        bool (*isCollectScreenOpen)() = nullptr;
-        void (*openCollectScreen)(const char* produce) = nullptr;
-        void (*requestSleep)(CoreItem* bag) = nullptr;
-        // The collect screen as it follows its item: the produce it shows
-        // (null without the screen), the main camera's projection of a
-        // world point (w = 1) to screen fractions (0 to 1 across, 0 at the
-        // top; false when it fails), the screen's size in pixels, and the
-        // screen's move and close.
-        const char* (*collectScreenProduce)() = nullptr;
-        bool (*projectToScreen)(const float world[4], float outFraction[2]) = nullptr;
-        void (*screenSize)(float* outWidth, float* outHeight) = nullptr;
-        void (*moveCollectScreen)(float x, float y) = nullptr;
-        void (*closeCollectScreen)() = nullptr;
-        // The game clock in seconds.
-        double (*gameTime)() = nullptr;
-        // The other types' touch reactions: whether a flow event of the name
-        // is current or queued; a screen loaded by its id; a sound played
-        // by its tag; the character's running routine kind (-1 without
-        // one) and the number of active touches; the customisation begun
-        // (its mode, the camera's Customise state, the character's
-        // Customize routine); a cut-scene and a quest introduction queued.
-        bool (*isFlowEventPending)(const char* name) = nullptr;
-        void (*loadScreen)(const char* id) = nullptr;
-        void (*playSound)(const char* tag) = nullptr;
-        int32_t (*characterRoutineKind)() = nullptr;
-        int32_t (*activeTouchCount)() = nullptr;
-        void (*beginCustomisation)() = nullptr;
-        void (*queueCutscene)(const char* movie) = nullptr;
-        void (*queueQuestIntro)(const char* title, const char* body, const char* giver) = nullptr;
-        // Whether a tutorial runs, and whether it holds back the touches it
-        // did not ask for.
-        bool (*isTutorialRunning)() = nullptr;
-        bool (*isTutorialBlocking)() = nullptr;
-        // The item's hotspots joining or leaving the world's hotspot
-        // manager.
-        void (*setHotspotsRegistered)(CoreItem* item, bool registered) = nullptr;
-    };
-    static void InstallHooks(const Hooks& hooks);
+    // The game the core items ask (CoreItemWorld.h); null: the harmless
+    // one. Not owned; it outlives every call that reaches it.
+    static void SetWorld(CoreItemWorld* world);
 
     // The creation template with a core item, its "COREITEM_DATA", then its
     // physics, lock and level brought up to date. An object file without the section

@@ -1,4 +1,6 @@
 #include "Core/CoreItem.h"
+#include "DynamicObject/DynamicObjectWorld.h"
+#include "Core/CoreItemWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -33,6 +35,50 @@ struct Fake {
 };
 Fake* g_fake = nullptr;
 
+int32_t FakeEffectState(DynamicObject* object, const char* name)
+{
+    auto& set = g_fake->effects[object];
+    auto found = set.find(name);
+    return found == set.end() ? -1 : found->second;
+}
+
+// The game as the fake answers it: cart levels, unlocks, readiness, sleep,
+// and the renderer's effects, level models and hiding.
+class FakeCoreItemWorld : public CoreItemWorld {
+public:
+    int32_t GetCartLevel(const char* produce) const override
+    {
+        auto found = g_fake->cartLevels.find(produce);
+        return found == g_fake->cartLevels.end() ? 0 : found->second;
+    }
+    bool IsUnlocked(const char* group, const char* name) const override
+    {
+        if (std::string(group) != CoreItem::kUnlockGroup)
+            return false;
+        for (const auto& u : g_fake->unlocked)
+            if (u == name)
+                return true;
+        return false;
+    }
+    bool IsResourceReady(const char*) const override { return g_fake->readyAll; }
+    bool IsCharacterSleeping() const override { return g_fake->sleeping; }
+    int32_t GetEffectState(DynamicObject* object, const char* name) const override
+    {
+        return FakeEffectState(object, name);
+    }
+    void ShowLevelModel(DynamicObject* object, int32_t level) override { g_fake->levelShown[object] = level; }
+    void SetHidden(DynamicObject* object, bool hidden) override { g_fake->hidden[object] = hidden; }
+};
+
+// The objects' renderer: the effects switched, per object.
+class FakeRendererWorld final : public DynamicObjectWorld {
+public:
+    void SetEffectActive(DynamicObject* object, const char* name, int32_t state) override
+    {
+        g_fake->effects[object][name] = state;
+    }
+};
+
 class CoreItemTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,34 +88,8 @@ protected:
         TavFile::InitialiseFileSystem();
         m_objects = std::make_unique<worldtest::TestObjects>(m_resources.Path());
         g_fake = &m_fake;
-        CoreItem::Hooks hooks;
-        hooks.cartLevel = [](const char* produce) {
-            auto found = g_fake->cartLevels.find(produce);
-            return found == g_fake->cartLevels.end() ? 0 : found->second;
-        };
-        hooks.isUnlocked = [](const char* group, const char* name) {
-            if (std::string(group) != CoreItem::kUnlockGroup)
-                return false;
-            for (const auto& u : g_fake->unlocked)
-                if (u == name)
-                    return true;
-            return false;
-        };
-        hooks.isResourceReady = [](const char*) { return g_fake->readyAll; };
-        hooks.isCharacterSleeping = [] { return g_fake->sleeping; };
-        hooks.effectState = [](DynamicObject* object, const char* name) {
-            auto& set = g_fake->effects[object];
-            auto found = set.find(name);
-            return found == set.end() ? -1 : found->second;
-        };
-        hooks.showLevelModel = [](DynamicObject* object, int32_t level) { g_fake->levelShown[object] = level; };
-        hooks.setHidden = [](DynamicObject* object, bool hidden) { g_fake->hidden[object] = hidden; };
-        CoreItem::InstallHooks(hooks);
-        DynamicObjectHooks objectHooks;
-        objectHooks.setEffectActive = [](DynamicObject* object, const char* name, int32_t state) {
-            g_fake->effects[object][name] = state;
-        };
-        DynamicObject::InstallHooks(objectHooks);
+        CoreItem::SetWorld(&m_world);
+        DynamicObject::SetWorld(&m_renderer);
         CoreItem::RegisterType();
         CoreItem::ResetTells();
     }
@@ -77,8 +97,8 @@ protected:
     {
         m_objects.reset();
         CoreItem::UnregisterType();
-        CoreItem::InstallHooks({});
-        DynamicObject::InstallHooks({});
+        CoreItem::SetWorld(nullptr);
+        DynamicObject::SetWorld(nullptr);
         CoreItem::ResetTells();
         g_fake = nullptr;
         TavFile::ShutdownFileSystem();
@@ -133,6 +153,8 @@ protected:
     }
 
     tavtest::TempDir m_resources;
+    FakeCoreItemWorld m_world;
+    FakeRendererWorld m_renderer;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     Fake m_fake;
     std::vector<std::string> m_names;
@@ -288,16 +310,24 @@ TEST_F(CoreItemTest, TouchingAProduceOpensItsCollectScreenAndTheBagSendsTheTumbo
     g_touches.clear();
     static bool open = false;
     open = false;
-    CoreItem::Hooks hooks;
-    hooks.effectState = [](DynamicObject* object, const char* name) {
-        auto& set = g_fake->effects[object];
-        auto found = set.find(name);
-        return found == set.end() ? -1 : found->second;
+    // Only the renderer's effects and the touches' own answers.
+    class TouchWorld final : public CoreItemWorld {
+    public:
+        int32_t GetEffectState(DynamicObject* object, const char* name) const override
+        {
+            return FakeEffectState(object, name);
+        }
+        bool IsCollectScreenOpen() const override { return open; }
+        void OpenCollectScreen(const char* produce) override
+        {
+            g_touches.push_back(std::string("collect ") + produce);
+        }
+        void RequestSleep(CoreItem*) override { g_touches.push_back("sleep"); }
     };
-    hooks.isCollectScreenOpen = [] { return open; };
-    hooks.openCollectScreen = [](const char* produce) { g_touches.push_back(std::string("collect ") + produce); };
-    hooks.requestSleep = [](CoreItem*) { g_touches.push_back("sleep"); };
-    CoreItem::InstallHooks(hooks);
+    // Kept past the test: the fixture's tear-down deletes the items with it
+    // still installed.
+    static TouchWorld world;
+    CoreItem::SetWorld(&world);
     CoreItem* hive = Make("BeeHive", 0);
     CoreItem* bag = Make("SleepingBag", 1);
     CoreItem* sign = Make("SignPost", 2);
@@ -341,6 +371,60 @@ void RecordEvent(int32_t id, GameEventValue* const*, int32_t)
 }
 constexpr GameEvents::Listener kListeners[] = {{RecordEvent}};
 
+// The game the reactions reach, recording each request.
+class ReactionWorld final : public CoreItemWorld {
+public:
+    int32_t GetCartLevel(const char*) const override { return 1; }
+    bool IsFlowEventPending(const char* name) const override
+    {
+        return std::find(g_pending.begin(), g_pending.end(), name) != g_pending.end();
+    }
+    void LoadScreen(const char* id) override { Record(std::string("screen ") + id); }
+    void PlaySound(const char* tag) override { Record(std::string("sound ") + tag); }
+    int32_t GetCharacterRoutineKind() const override { return g_routine; }
+    int32_t GetActiveTouchCount() const override { return g_fingers; }
+    void BeginCustomisation() override { Record("customise"); }
+    void QueueCutscene(const char* movie) override { Record(std::string("cutscene ") + movie); }
+    void QueueQuestIntro(const char* title, const char* body, const char* giver) override
+    {
+        Record(std::string("intro '") + title + "' " + body + " " + giver);
+    }
+    bool IsTutorialRunning() const override { return g_tutorialRunning; }
+    bool IsTutorialBlocking() const override { return g_tutorialBlocking; }
+    void SetHotspotsRegistered(CoreItem* item, bool registered) override
+    {
+        Record(std::string(registered ? "register " : "unregister ") + item->GetSpecificationName());
+    }
+    bool IsUnlocked(const char*, const char* name) const override
+    {
+        return std::find(g_fake->unlocked.begin(), g_fake->unlocked.end(), name) != g_fake->unlocked.end();
+    }
+    const char* GetCollectScreenProduce() const override { return g_shown; }
+    bool IsCollectScreenOpen() const override { return g_screenOpen; }
+    void OpenCollectScreen(const char* produce) override { Record(std::string("open ") + produce); }
+    bool ProjectToScreen(const float*, float out[2]) const override
+    {
+        out[0] = g_fraction[0];
+        out[1] = g_fraction[1];
+        return g_projects;
+    }
+    void GetScreenSize(float* width, float* height) const override
+    {
+        *width = 1000.0f;
+        *height = 500.0f;
+    }
+    void MoveCollectScreen(float x, float y) override
+    {
+        Record("move " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
+    }
+    void CloseCollectScreen() override { Record("close"); }
+    double GetGameTime() const override { return g_time; }
+    int32_t GetEffectState(DynamicObject* object, const char* name) const override
+    {
+        return FakeEffectState(object, name);
+    }
+};
+
 class CoreItemReactionTest : public CoreItemTest {
 protected:
     void SetUp() override
@@ -356,51 +440,7 @@ protected:
         g_time = 0.0;
         g_screenOpen = false;
         g_shown = nullptr;
-        CoreItem::Hooks hooks;
-        hooks.cartLevel = [](const char*) { return 1; };
-        hooks.isFlowEventPending = [](const char* name) {
-            return std::find(g_pending.begin(), g_pending.end(), name) != g_pending.end();
-        };
-        hooks.loadScreen = [](const char* id) { Record(std::string("screen ") + id); };
-        hooks.playSound = [](const char* tag) { Record(std::string("sound ") + tag); };
-        hooks.characterRoutineKind = [] { return g_routine; };
-        hooks.activeTouchCount = [] { return g_fingers; };
-        hooks.beginCustomisation = [] { Record("customise"); };
-        hooks.queueCutscene = [](const char* movie) { Record(std::string("cutscene ") + movie); };
-        hooks.queueQuestIntro = [](const char* title, const char* body, const char* giver) {
-            Record(std::string("intro '") + title + "' " + body + " " + giver);
-        };
-        hooks.isTutorialRunning = [] { return g_tutorialRunning; };
-        hooks.isTutorialBlocking = [] { return g_tutorialBlocking; };
-        hooks.setHotspotsRegistered = [](CoreItem* item, bool registered) {
-            Record(std::string(registered ? "register " : "unregister ") + item->GetSpecificationName());
-        };
-        hooks.isUnlocked = [](const char*, const char* name) {
-            return std::find(g_fake->unlocked.begin(), g_fake->unlocked.end(), name) != g_fake->unlocked.end();
-        };
-        hooks.collectScreenProduce = [] { return g_shown; };
-        hooks.isCollectScreenOpen = [] { return g_screenOpen; };
-        hooks.openCollectScreen = [](const char* produce) { Record(std::string("open ") + produce); };
-        hooks.projectToScreen = [](const float*, float out[2]) {
-            out[0] = g_fraction[0];
-            out[1] = g_fraction[1];
-            return g_projects;
-        };
-        hooks.screenSize = [](float* width, float* height) {
-            *width = 1000.0f;
-            *height = 500.0f;
-        };
-        hooks.moveCollectScreen = [](float x, float y) {
-            Record("move " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
-        };
-        hooks.closeCollectScreen = [] { Record("close"); };
-        hooks.gameTime = [] { return g_time; };
-        hooks.effectState = [](DynamicObject* object, const char* name) {
-            auto& set = g_fake->effects[object];
-            auto found = set.find(name);
-            return found == set.end() ? -1 : found->second;
-        };
-        CoreItem::InstallHooks(hooks);
+        CoreItem::SetWorld(&m_reactions);
         GameEvents::SetListeners(kListeners);
     }
     void TearDown() override
@@ -414,6 +454,7 @@ protected:
         item->OnTapped();
         return g_calls;
     }
+    ReactionWorld m_reactions;
 };
 
 using Calls = std::vector<std::string>;

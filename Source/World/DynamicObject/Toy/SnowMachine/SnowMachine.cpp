@@ -1,4 +1,5 @@
 #include "SnowMachine/SnowMachine.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "Audio/ObjectAudio.h"
 #include "TavHashId.h"
@@ -70,8 +71,7 @@ void SnowMachine::ResetShared()
 
 void SnowMachine::SetEffect(const char* name, int32_t state)
 {
-    if (const auto set = DynamicObject::GetHooks().setEffectActive)
-        set(this, name, state);
+    DynamicObject::GetWorld().SetEffectActive(this, name, state);
 }
 
 void SnowMachine::SetEffectsActive(bool on)

@@ -1,4 +1,5 @@
 #include "BalloonFixture.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 
 #include "SnowMachine/SnowMachine.h"
 
@@ -26,6 +27,15 @@ struct SnowAnswers {
 SnowAnswers g_snow;
 int s_effects[SnowMachine::kSnowEffects] = {};
 
+// The objects' renderer: the effects switched, in order.
+class SnowEffectsWorld final : public DynamicObjectWorld {
+public:
+    void SetEffectActive(DynamicObject*, const char* name, int32_t state) override
+    {
+        g_snow.effects.emplace_back(name, state);
+    }
+};
+
 class SnowMachineTest : public BalloonTest {
 protected:
     void SetUp() override
@@ -33,11 +43,7 @@ protected:
         BalloonTest::SetUp();
         g_snow = SnowAnswers{};
         SnowMachine::ResetShared();
-        DynamicObjectHooks objects;
-        objects.setEffectActive = [](DynamicObject*, const char* name, int32_t state) {
-            g_snow.effects.emplace_back(name, state);
-        };
-        DynamicObject::InstallHooks(objects);
+        DynamicObject::SetWorld(&m_effects);
         SnowMachineHooks hooks;
         hooks.characterGoToIdle = [] { g_snow.character.emplace_back("idle"); };
         hooks.characterPlayAnimation = [](int32_t animation, float wait) {
@@ -68,7 +74,7 @@ protected:
         SnowMachine::InstallHooks({});
         DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);
         BalloonTest::TearDown();
-        DynamicObject::InstallHooks({});
+        DynamicObject::SetWorld(nullptr);
     }
     SnowMachine* Make()
     {
@@ -85,6 +91,7 @@ protected:
             n += effect == name && state == 1 ? 1 : 0;
         return n;
     }
+    SnowEffectsWorld m_effects;
 };
 
 TEST_F(SnowMachineTest, TwoTapsSwitchItOnAndOffAndTheSnowKeepsExisting)

@@ -1,4 +1,5 @@
 #include "Dummy/Dummy.h"
+#include "TrainingItemWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/ObjectDurability.h"
@@ -168,18 +169,16 @@ Dummy::Dummy(DynamicObjectSpecification* objectSpec) : TrainingItem(objectSpec)
 
 Dummy::~Dummy()
 {
-    if (m_candidate && GetHooks().removeDummy)
-        GetHooks().removeDummy(this);
+    if (m_candidate)
+        GetWorld().RemoveDummy(this);
 }
 
 DynamicObject* Dummy::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
 {
     auto* dummy = static_cast<Dummy*>(CreateAndInitialise(objectSpec, transform, AllocateDummy, nullptr));
     dummy->AppendProperty("Dummy");
-    if (GetHooks().addDummy) {
-        GetHooks().addDummy(dummy);
-        dummy->m_candidate = true;
-    }
+    GetWorld().AddDummy(dummy);
+    dummy->m_candidate = true;
     return dummy;
 }
 
@@ -194,8 +193,7 @@ int32_t Dummy::Destroy(int32_t broadcast)
     const int32_t destroyed = DynamicObject::Destroy(broadcast);
     // A destroyed dummy is no target for the Dummy routine any more.
     if (destroyed == 1 && m_candidate) {
-        if (GetHooks().removeDummy)
-            GetHooks().removeDummy(this);
+        GetWorld().RemoveDummy(this);
         m_candidate = false;
     }
     return destroyed;

@@ -1,4 +1,5 @@
 #include "PunchBag/PunchBag.h"
+#include "TrainingItemWorld.h"
 
 #include "PunchBag/PunchBagCharacter.h"
 #include "PunchBag/PunchBagHittable.h"
@@ -82,7 +83,7 @@ PunchBag::PunchBag(DynamicObjectSpecification* objectSpec) : TrainingItem(object
     if (objectSpec)
         PunchBagData::Load(objectSpec->document.GetRoot(), m_data);
     m_character = PunchBagCharacter::Create(TavKinetra::GetNetworkDefinition(PunchBagCharacter::kNetworkType));
-    if (GetHooks().isLowEndDevice && GetHooks().isLowEndDevice())
+    if (GetWorld().IsLowEndDevice())
         m_animateEveryFrame = false;
 }
 
@@ -278,15 +279,15 @@ void PunchBag::Update(float dt)
     if (!m_bagBody)
         return;
     const pp::Vec3 v = m_bagBody->linearVelocity();
-    const TrainingItemHooks& hooks = GetHooks();
-    const bool held = hooks.isBeingInteractedWith && hooks.isBeingInteractedWith(this);
-    const int32_t balloons = hooks.countAttachedBalloons ? hooks.countAttachedBalloons(this) : 0;
+    const TrainingItemWorld& world = GetWorld();
+    const bool held = world.IsBeingInteractedWith(this);
+    const int32_t balloons = world.CountAttachedBalloons(this);
     float target = 1.0f;
     if (held || balloons >= 3) {
         // Without a character the bag is as good as far from it.
         float distanceSquared = 1e30f;
         float character[3];
-        if (hooks.mainCharacterPosition && hooks.mainCharacterPosition(character)) {
+        if (world.GetMainCharacterPosition(character)) {
             const QMP::Vector3 pivot = GetHangingPoint();
             const float dx = pivot.x - character[0], dy = pivot.y - character[1], dz = pivot.z - character[2];
             distanceSquared = dx * dx + dy * dy + dz * dz;

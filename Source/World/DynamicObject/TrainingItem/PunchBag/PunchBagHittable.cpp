@@ -1,4 +1,5 @@
 #include "PunchBag/PunchBagHittable.h"
+#include "TrainingItemWorld.h"
 
 #include "PunchBag/PunchBag.h"
 
@@ -71,8 +72,7 @@ const SwingSample* PunchBagHittable::PredictedSample(int32_t step) const
 {
     if (!m_bag || m_table.GetCount() == 0)
         return nullptr;
-    const TrainingItemHooks& hooks = TrainingItem::GetHooks();
-    if (!hooks.isBeingInteractedWith || !hooks.isBeingInteractedWith(m_bag))
+    if (!TrainingItem::GetWorld().IsBeingInteractedWith(m_bag))
         return nullptr;
     const uint32_t index = static_cast<uint32_t>(std::clamp<int32_t>(step, 0, int32_t(m_table.GetCount()) - 1));
     return &m_table[index];

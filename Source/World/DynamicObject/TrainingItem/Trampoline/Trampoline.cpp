@@ -1,4 +1,5 @@
 #include "Trampoline/Trampoline.h"
+#include "TrainingItemWorld.h"
 
 #include "Trampoline/TrampolineCharacter.h"
 
@@ -213,17 +214,14 @@ void Trampoline::SetCollisionMode(int32_t frame, int32_t mat, int32_t normal, in
             shapes[i]->setQueryFilterData(apply(shapes[i]->queryFilterData()));
         }
     }
-    const TrainingItemHooks& hooks = GetHooks();
     if (normal == 1 && !m_modeNormal) {
         m_modeNormal = true;
         m_modeOther = false;
-        if (hooks.setRadarIgnored)
-            hooks.setRadarIgnored(this, false);
+        GetWorld().SetRadarIgnored(this, false);
     } else if (normal != 1 && !m_modeOther) {
         m_modeOther = true;
         m_modeNormal = false;
-        if (hooks.setRadarIgnored)
-            hooks.setRadarIgnored(this, true);
+        GetWorld().SetRadarIgnored(this, true);
     }
 }
 
@@ -394,9 +392,8 @@ void Trampoline::Sweep()
                 contact->landingSpeed = -vy;
                 contact->falling = true;
             } else if (vy >= 0.0f && contact->falling) {
-                const TrainingItemHooks& hooks = GetHooks();
                 // Rigs (the character, the animals) make their own sounds.
-                if (!(hooks.isRigActor && hooks.isRigActor(actor)) && actor->kind() != pp::ActorKind::Link)
+                if (!GetWorld().IsRigActor(actor) && actor->kind() != pp::ActorKind::Link)
                     PlayBounce(contact->landingSpeed);
                 contact->falling = false;
             }
@@ -427,7 +424,7 @@ void Trampoline::BounceContacts()
     const pp::Transform pose = root->globalPose();
     const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
     const pp::Vec3 w = root->linearVelocity();
-    const TrainingItemHooks& hooks = GetHooks();
+    const TrainingItemWorld& world = GetWorld();
     const bool wasOnMat = m_characterOnMat;
     m_characterOnMat = false;
     for (int32_t i = 0; i < m_contactCount; ++i) {
@@ -441,13 +438,12 @@ void Trampoline::BounceContacts()
             continue;
         // Only the player character's own links are the character; an
         // animal's are bounced like a loose body.
-        const bool character = contact.actor->kind() == pp::ActorKind::Link && hooks.isPlayerCharacterLink &&
-                               hooks.isPlayerCharacterLink(contact.actor);
+        const bool character = contact.actor->kind() == pp::ActorKind::Link && world.IsPlayerCharacterLink(contact.actor);
         pp::ArticulationLink* links[kMaxCharacterLinks] = {};
         uint32_t linkCount = 0;
         float landingSpeed = contact.landingSpeed;
         if (character) {
-            if (hooks.characterOnTrampolineRoutine && hooks.characterOnTrampolineRoutine())
+            if (world.IsCharacterOnTrampolineRoutine())
                 continue;
             pp::Articulation& articulation = static_cast<pp::ArticulationLink*>(contact.actor)->articulation();
             linkCount = articulation.getLinks(links);
@@ -636,8 +632,7 @@ float Trampoline::GetBedRadius(const DynamicObject* object)
 
 bool Trampoline::IsHeldByPlayer(const DynamicObject* object)
 {
-    const TrainingItemHooks& hooks = GetHooks();
-    return object && hooks.isBeingInteractedWith && hooks.isBeingInteractedWith(object);
+    return object && GetWorld().IsBeingInteractedWith(object);
 }
 
 void Trampoline::GetLinearVelocity(const DynamicObject* object, float outVelocity[3])

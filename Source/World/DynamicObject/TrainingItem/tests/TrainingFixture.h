@@ -6,6 +6,7 @@
 // and the scene together.
 
 #include "TrainingItem.h"
+#include "TrainingItemWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -49,6 +50,32 @@ struct HookAnswers {
 
 inline HookAnswers g_answers;
 
+// The systems above the world as g_answers gives them.
+class AnswersWorld final : public TrainingItemWorld {
+public:
+    bool IsBeingInteractedWith(const DynamicObject*) const override { return g_answers.interacted; }
+    int32_t CountAttachedBalloons(const DynamicObject*) const override { return g_answers.balloons; }
+    bool GetMainCharacterPosition(float out[3]) const override
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = g_answers.character[i];
+        return g_answers.hasCharacter;
+    }
+    bool IsPlayerCharacterLink(const pp::RigidActor* actor) const override
+    {
+        return actor != nullptr && actor == g_answers.playerLink;
+    }
+    bool IsCharacterOnTrampolineRoutine() const override { return g_answers.onTrampolineRoutine; }
+    void SetRadarIgnored(const DynamicObject*, bool ignored) override
+    {
+        ++g_answers.radarCalls;
+        g_answers.radarIgnored = ignored;
+    }
+    void AddDummy(DynamicObject* dummy) override { g_answers.dummies.push_back(dummy); }
+    void RemoveDummy(DynamicObject* dummy) override { std::erase(g_answers.dummies, dummy); }
+    bool IsLowEndDevice() const override { return g_answers.lowEnd; }
+};
+
 class TrainingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,33 +97,14 @@ protected:
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Path(), m_context);
         DynamicObject::InitialiseSystem();
         g_answers = HookAnswers{};
-        TrainingItemHooks hooks;
-        hooks.isBeingInteractedWith = [](const DynamicObject*) { return g_answers.interacted; };
-        hooks.countAttachedBalloons = [](const DynamicObject*) { return g_answers.balloons; };
-        hooks.mainCharacterPosition = [](float out[3]) {
-            for (int i = 0; i < 3; ++i)
-                out[i] = g_answers.character[i];
-            return g_answers.hasCharacter;
-        };
-        hooks.isPlayerCharacterLink = [](const pp::RigidActor* actor) {
-            return actor != nullptr && actor == g_answers.playerLink;
-        };
-        hooks.characterOnTrampolineRoutine = [] { return g_answers.onTrampolineRoutine; };
-        hooks.setRadarIgnored = [](const DynamicObject*, bool ignored) {
-            ++g_answers.radarCalls;
-            g_answers.radarIgnored = ignored;
-        };
-        hooks.addDummy = [](DynamicObject* dummy) { g_answers.dummies.push_back(dummy); };
-        hooks.removeDummy = [](DynamicObject* dummy) { std::erase(g_answers.dummies, dummy); };
-        hooks.isLowEndDevice = [] { return g_answers.lowEnd; };
-        TrainingItem::InstallHooks(hooks);
+        TrainingItem::SetWorld(&m_world);
         TrainingItem::RegisterTypes();
     }
     void TearDown() override
     {
         m_objects.reset();
         TrainingItem::UnregisterTypes();
-        TrainingItem::InstallHooks({});
+        TrainingItem::SetWorld(nullptr);
         if (m_floor)
             m_floor->release();
         if (m_physics && m_ownPhysics)
@@ -150,6 +158,7 @@ protected:
     bool m_ownPhysics = true;
     PhysicsBuildContext m_context;
     pp::RigidStatic* m_floor = nullptr;
+    AnswersWorld m_world;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::vector<std::string> m_extras;
     int m_count = 0;
