@@ -9,7 +9,9 @@
 
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
+#include "TumboBody.h"
 
+#include "AnimationStateFlag.h"
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -27,13 +29,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -351,6 +357,126 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     // The features whose buttons it showed are open in it.
     for (const char* feature : {"\"Shop\":{\"IsLocked\":false}", "\"Quests\":{\"IsLocked\":false}"})
         EXPECT_NE(ReadFile(profile).find(feature), std::string::npos) << feature;
+}
+
+// Re-aiming the script's touches on the Tumbo: plays the script and prints,
+// at the down frame of each touch its comment aims at the Tumbo's chest or
+// head, where that part shows on the screen, where the touch lands, and how
+// far the part moved over the ten frames before (a still Tumbo moves a few
+// millimetres). Run it by hand after changing how the Tumbo moves:
+//   TumboFirstRunGameTests --gtest_also_run_disabled_tests --gtest_filter='*Aim*'
+// (TUMBO_AIM_TRACE=FIRST:LAST also follows the chest between two frames).
+// A re-aimed touch changes all that follows it, so re-aim in the script's
+// order and run again after each change.
+TEST(FirstRunGameTest, DISABLED_AimPrintsTheTumboAtEachTouchMeantForIt)
+{
+    struct Touch {
+        uint64_t frame;
+        int id;
+        int x;
+        int y;
+        bool head;
+        std::string what;
+    };
+    std::vector<Touch> touches;
+    std::istringstream lines(Script());
+    std::string comment;
+    bool commentDone = false;
+    int lastId = -1;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("#", 0) == 0) {
+            if (commentDone)
+                comment.clear();
+            commentDone = false;
+            comment += line.substr(1);
+            continue;
+        }
+        commentDone = true;
+        std::istringstream fields(line);
+        Touch touch{};
+        std::string kind;
+        if (!(fields >> touch.frame >> touch.id >> touch.x >> touch.y >> kind) || kind != "down" || touch.id == lastId)
+            continue;
+        lastId = touch.id;
+        const bool head = comment.find("head") != std::string::npos;
+        if (!head && comment.find("chest") == std::string::npos)
+            continue;
+        touch.head = head;
+        touch.what = comment.substr(0, 60);
+        touches.push_back(touch);
+    }
+    ASSERT_FALSE(touches.empty());
+    FirstRun game(Script());
+    game.Start();
+    ASSERT_NE(Player(), nullptr);
+    auto part = [](bool head) {
+        return head ? tavtest::LimbEnd(*Player(), 2) : Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+    };
+    // TUMBO_AIM_TRACE=FIRST:LAST adds a line every ten frames between those
+    // two, to find where the Tumbo stands still between touches.
+    uint64_t traceFirst = 1;
+    uint64_t traceLast = 0;
+    if (const char* trace = std::getenv("TUMBO_AIM_TRACE"))
+        std::sscanf(trace, "%lu:%lu", &traceFirst, &traceLast);
+    // Whether the network plays its idle, and drives the body after its
+    // animation (what a stroke needs, and a poke's reaction).
+    auto state = [] {
+        std::string words;
+        if (Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE))
+            words += ", idle";
+        if (Player()->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
+            words += ", following its animation";
+        return words;
+    };
+    QMP::Vector3 traced = part(false);
+    auto stepTo = [&](uint64_t frame) {
+        while (game.Game().Script()->Frame() < frame) {
+            game.Driver().Step(1);
+            const uint64_t now = game.Game().Script()->Frame();
+            if (now < traceFirst || now > traceLast || now % 10 != 0)
+                continue;
+            const QMP::Vector3 chest = part(false);
+            float cx = -1.0f;
+            float cy = -1.0f;
+            float hx = -1.0f;
+            float hy = -1.0f;
+            game.OnScreen(chest, &cx, &cy);
+            game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &hx, &hy);
+            const float dx = chest.x - traced.x;
+            const float dy = chest.y - traced.y;
+            const float dz = chest.z - traced.z;
+            traced = chest;
+            std::cout << "  frame " << now << ": chest (" << cx << ", " << cy << ") height " << chest.y
+                      << " m, top of head (" << hx << ", " << hy << "), chest moved "
+                      << 1000.0f * std::sqrt(dx * dx + dy * dy + dz * dz) << " mm" << state() << "\n";
+        }
+    };
+    for (const Touch& touch : touches) {
+        stepTo(touch.frame - 11);
+        const QMP::Vector3 earlier = part(touch.head);
+        stepTo(touch.frame - 1);
+        const QMP::Vector3 now = part(touch.head);
+        const float dx = now.x - earlier.x;
+        const float dy = now.y - earlier.y;
+        const float dz = now.z - earlier.z;
+        float x = -1.0f;
+        float y = -1.0f;
+        const bool seen = game.OnScreen(now, &x, &y);
+        // The head's part sits low in it: the top of the head shows where a
+        // stroke's finger may land too.
+        float topX = -1.0f;
+        float topY = -1.0f;
+        if (touch.head)
+            game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &topX, &topY);
+        std::cout << "frame " << touch.frame << " touch " << touch.id << " (" << (touch.head ? "head" : "chest")
+                  << ") at (" << touch.x << ", " << touch.y << "): part at (" << x << ", " << y << ")"
+                  << (seen ? "" : " off screen");
+        if (touch.head)
+            std::cout << ", its top at (" << topX << ", " << topY << ")";
+        std::cout << ", height " << now.y << " m, moved "
+                  << 1000.0f * std::sqrt(dx * dx + dy * dy + dz * dz) << " mm in 10 frames" << state() << ";"
+                  << touch.what << "\n";
+    }
 }
 
 // One run of the built program, headless, in a folder of its own.

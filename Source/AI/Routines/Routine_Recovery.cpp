@@ -398,7 +398,9 @@ void Routine_Recovery::SetGetUpPose()
 void Routine_Recovery::Finish()
 {
     RoutineCharacter& body = Body();
-    if (body.HasFlag(kMain, LOCOMOTION)) {
+    // A walk taken over on its way into its stop waits in that stop for the
+    // request once more, or the character never reaches its idle.
+    if (body.HasFlag(kMain, LOCOMOTION) || body.HasFlag(kUnion, TO_IDLE)) {
         body.SendRequest("Stop", true);
         return;
     }

@@ -346,6 +346,28 @@ TEST_F(RecoveryRoutineTest, AFallOnFlatQuietGroundAsksToGetUpThenEndsBackInIdle)
     EXPECT_EQ(body.parameters["ControlParameters|HoldEverything"], 0.0f);
 }
 
+// A hold taken on a walk as it runs into its stop (a finger on the head of
+// the Tumbo coming onto its spot): the network waits in that stop for the
+// request once more, so the routine asks for it, and ends once the idle
+// shows rather than waiting in the stop for good.
+TEST_F(RecoveryRoutineTest, AWalkTakenOverInItsStopIsStoppedAndEndsBackInIdle)
+{
+    Run(1);
+    body.Show(kRecoveryUnion, TO_IDLE);
+    ASSERT_NE(director.RequestRecovery(0.0f, 2.0f, -1.0f), nullptr);
+    Run(1);
+    ASSERT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+    const int32_t stops = body.Count("Stop");
+    Run(2);
+    EXPECT_GT(body.Count("Stop"), stops);
+    EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+    body.Hide(TO_IDLE);
+    body.Show(kRecoveryUnion, IDLE_IDLE);
+    Run(2);
+    EXPECT_EQ(body.Count("DefaultBalance"), 1);
+    EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+}
+
 TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheBody)
 {
     // The head lies on a step.
