@@ -264,7 +264,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
         float x;
         float y;
     };
-    for (const Poke& poke : {Poke{10000u, 193.0f, 203.0f}, Poke{10060u, 186.0f, 205.0f}, Poke{10240u, 216.0f, 205.0f}}) {
+    for (const Poke& poke : {Poke{10000u, 193.0f, 203.0f}, Poke{10060u, 187.0f, 211.0f}, Poke{10240u, 203.0f, 203.0f}}) {
         game.StepToFrame(poke.frame - 1);
         const QMP::Vector3 before = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
         ASSERT_TRUE(game.OnScreen(before, &x, &y)) << "poke at frame " << poke.frame;
