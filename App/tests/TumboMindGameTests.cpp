@@ -565,32 +565,6 @@ pp::RigidDynamic* Body(DynamicObject* object)
     return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
 }
 
-// Where to throw `object` from, two metres from the Tumbo's hips across the
-// ground: the first of the four ways along the axes (in `ways`' order)
-// whose line to the hips passes no other object of the courtyard within
-// 0.8 m, so that the thrown object alone strikes it.
-QMP::Vector3 ClearThrowFrom(RunningGame& run, const DynamicObject* object, const QMP::Vector3 (&ways)[4])
-{
-    const QMP::Vector3 hip = Hip(*run.tumbo);
-    for (const QMP::Vector3& way : ways) {
-        const QMP::Vector3 from(hip.x + 2.0f * way.x, hip.y + 0.2f, hip.z + 2.0f * way.z);
-        bool clear = true;
-        const TavArray<DynamicObject*>& all = DynamicObject::GetAllObjects();
-        for (int32_t i = 0; i < static_cast<int32_t>(all.GetCount()) && clear; ++i) {
-            const DynamicObject* other = all[i];
-            if (other == object)
-                continue;
-            const QMP::Vector3 p = other->GetPosition();
-            // The nearest point of the line from `from` to the hips.
-            const float t = std::clamp(((p.x - hip.x) * way.x + (p.z - hip.z) * way.z) / 2.0f, 0.0f, 1.0f);
-            clear = std::hypot(p.x - (hip.x + 2.0f * t * way.x), p.z - (hip.z + 2.0f * t * way.z)) > 0.8f;
-        }
-        if (clear)
-            return from;
-    }
-    return QMP::Vector3(hip.x + 2.0f * ways[0].x, hip.y + 0.2f, hip.z + 2.0f * ways[0].z);
-}
-
 // Throws the object from `from` at the Tumbo's hips at `speed`.
 void ThrowAtHips(RunningGame& run, DynamicObject* object, const QMP::Vector3& from, float speed)
 {
@@ -656,12 +630,8 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
     // A crate angers the Tumbo when it strikes it: thrown again at the angry
     // Tumbo, it goes to hit it.
     run.game.Driver().Step(90);
-    // From a way clear of the courtyard's own objects: a crate the thrown
-    // one knocks on into the Tumbo strikes it too, and at full anger that
-    // one is as much a crate to hit.
-    const QMP::Vector3 ways[4] = {QMP::Vector3(-1, 0, 0), QMP::Vector3(1, 0, 0), QMP::Vector3(0, 0, 1),
-                                  QMP::Vector3(0, 0, -1)};
-    const QMP::Vector3 from = ClearThrowFrom(run, crate, ways);
+    const QMP::Vector3 again = Hip(*run.tumbo);
+    const QMP::Vector3 from(again.x - 2.0f, again.y + 0.2f, again.z);
     EmotionStimulus rage;
     rage.amount = 1.0f;
     emotions.ApplyStimulus(kEmotionAnger, rage);
