@@ -1163,9 +1163,11 @@ TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
     DynamicObject* placed = PlaceOwnedTrampoline(game);
     ASSERT_NE(placed, nullptr);
     const QMP::Vector3 bed = placed->GetPosition();
-    // Its mat's far side, in view.
+    // The middle of its mat, in view. (A point in the air over the mat is
+    // no touch on the trampoline: the tap's ray passes over the mat and,
+    // unless it grazes the frame's far rail, finds nothing.)
     platform::shell::Point at;
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.3f, bed.z - 0.6f), 1024, 768, &at));
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.2f, bed.z), 1024, 768, &at));
     ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
     const float standing = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
     game.Tap(at.x, at.y);
