@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -477,6 +479,66 @@ TEST(FirstRunGameTest, DISABLED_AimPrintsTheTumboAtEachTouchMeantForIt)
                   << 1000.0f * std::sqrt(dx * dx + dy * dy + dz * dz) << " mm in 10 frames" << state() << ";"
                   << touch.what << "\n";
     }
+}
+
+// Where the Tumbo's hip is at each of `frames` of the seeded first run, the
+// display waiting `pause` between refreshes: a slow machine's run.
+// `saved` gets the profile as saved by the last of them.
+std::vector<QMP::Vector3> HipAlongTheFirstRun(const std::vector<uint64_t>& frames, std::chrono::milliseconds pause,
+                                              std::string* saved)
+{
+    std::vector<QMP::Vector3> hips;
+    FirstRun game(Script());
+    game.Start();
+    if (!Player())
+        return hips;
+    for (const uint64_t frame : frames) {
+        while (game.Game().Script()->Frame() < frame) {
+            game.Driver().Step(1);
+            if (pause.count() > 0)
+                std::this_thread::sleep_for(pause);
+        }
+        hips.push_back(Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition());
+    }
+    *saved = ReadFile(game.Folder() / "data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile");
+    // Less its seal, which is keyed by the install.
+    const std::string seal = "\"sec\":\"";
+    if (const size_t at = saved->find(seal); at != std::string::npos)
+        saved->erase(at + seal.size(), saved->find('"', at + seal.size()) - at - seal.size());
+    return hips;
+}
+
+// A seeded run follows its frames, not the clock on the wall: played slowly
+// (as on a loaded machine), the first run's Tumbo stands where it stands
+// played at full speed, frame for frame.
+TEST(FirstRunGameTest, ASlowMachinePlaysTheSeededRunTheSame)
+{
+    // Past the entrance and the first pokes, and well past the autosave's
+    // first timed saves.
+    const std::vector<uint64_t> frames = {600, 1200, 2400};
+    std::string savedFast;
+    std::string savedSlow;
+    const std::vector<QMP::Vector3> fast = HipAlongTheFirstRun(frames, std::chrono::milliseconds(0), &savedFast);
+    const std::vector<QMP::Vector3> slow = HipAlongTheFirstRun(frames, std::chrono::milliseconds(5), &savedSlow);
+    ASSERT_EQ(fast.size(), frames.size());
+    ASSERT_EQ(slow.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const float dx = fast[i].x - slow[i].x;
+        const float dy = fast[i].y - slow[i].y;
+        const float dz = fast[i].z - slow[i].z;
+        EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 0.001f)
+            << "frame " << frames[i] << ": the hip at (" << fast[i].x << ", " << fast[i].y << ", " << fast[i].z
+            << ") played at full speed, at (" << slow[i].x << ", " << slow[i].y << ", " << slow[i].z
+            << ") played slowly";
+    }
+    // The timed saves fall on the same frames too: the profile on disk is
+    // the same, byte for byte but for its seal.
+    ASSERT_FALSE(savedFast.empty());
+    const auto differ = std::mismatch(savedFast.begin(), savedFast.end(), savedSlow.begin(), savedSlow.end());
+    const size_t at = static_cast<size_t>(differ.first - savedFast.begin());
+    EXPECT_TRUE(savedFast == savedSlow) << "the saves part at byte " << at << ": \""
+                                        << savedFast.substr(at > 80 ? at - 80 : 0, 200) << "\" against \""
+                                        << savedSlow.substr(at > 80 ? at - 80 : 0, 200) << "\"";
 }
 
 // One run of the built program, headless, in a folder of its own.

@@ -15,10 +15,12 @@
 #include "CameraUtilities.h"
 #include "Application.h"
 #include "GameAnimalsWiring.h"
+#include "GameAutosave.h"
 #include "GameBoot.h"
 #include "GameStateFunctions.h"
 #include "Timer/GameTime.h"
 #include "GameStates.h"
+#include "SocialData.h"
 #include "GameTumboWiring.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "HeadlessDriver.h"
@@ -88,6 +90,8 @@ inline void ResetHeadlessGameGlobals()
     InitialiseGameState::SetWaitForLoading(false);
     GameTime::SetClock(nullptr);
     Onboarding::SetClock(nullptr);
+    GameAutosave::SetClock(nullptr);
+    SocialData::SetTrustedClock({});
 }
 
 struct HeadlessGameSettings

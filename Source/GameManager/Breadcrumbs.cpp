@@ -573,7 +573,9 @@ void Breadcrumbs::Load(const TavDictionaryEntry* root)
             }
         }
     }
-    g_counters.levelList.clear();
+    // A profile without counters (a new player's, one reset) counts from
+    // nothing, not on from the profile loaded before it.
+    g_counters = Breadcrumbs::Counters{};
     g_accumulator = 0.0f;
     g_questGate = false;
     g_counters.seen = false;

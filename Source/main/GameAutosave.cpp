@@ -17,7 +17,7 @@ struct AutosaveState {
     // Seconds of play since the last save, by the clock on the wall: a slow
     // device's frames are no reason to lose more.
     float sinceSave = 0.0f;
-    std::chrono::steady_clock::time_point lastFrame{};
+    int64_t lastFrame = 0;
     bool counting = false;
     // The sync's counts as last seen: a change tells whether the saves since
     // (anyone's) were written or failed.
@@ -28,6 +28,16 @@ struct AutosaveState {
 };
 
 AutosaveState g_state;
+GameAutosave::Clock g_clock = nullptr;
+
+int64_t NowMicroseconds()
+{
+    if (g_clock)
+        return g_clock();
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void ShowSaveFailedNotice()
 {
@@ -86,9 +96,10 @@ void GameAutosave::Update()
     NoteOutcome();
     // A frame counts at most a second: the time the game spent stopped (in
     // the background, in a debugger) is not play.
-    const auto now = std::chrono::steady_clock::now();
+    const int64_t now = NowMicroseconds();
     if (g_state.counting)
-        g_state.sinceSave += std::min(std::chrono::duration<float>(now - g_state.lastFrame).count(), 1.0f);
+        g_state.sinceSave +=
+            std::clamp(static_cast<float>(static_cast<double>(now - g_state.lastFrame) * 1e-6), 0.0f, 1.0f);
     g_state.lastFrame = now;
     g_state.counting = true;
     if (g_state.sinceSave >= (g_state.failing ? kRetrySeconds : kIntervalSeconds))
@@ -100,4 +111,9 @@ void GameAutosave::Reset()
     g_state = AutosaveState{};
     g_state.commitsSeen = ProfileSync::GetCommitCount();
     g_state.failuresSeen = ProfileSync::GetFailedCommitCount();
+}
+
+void GameAutosave::SetClock(Clock clock)
+{
+    g_clock = clock;
 }

@@ -14,6 +14,8 @@
 //
 // Main thread only.
 
+#include <cstdint>
+
 namespace GameAutosave {
 
 // Seconds of play (by the clock, a frame counting at most one second)
@@ -33,5 +35,12 @@ void Enter();
 void Update();
 // Forgets the timer and the failure state (a new run of the game).
 void Reset();
+
+// The clock the timer reads, in microseconds (null: the machine's steady
+// clock). A repeatable run hands it the shell's, which headless moves one
+// refresh period a refresh, so that its timed saves fall on the same frames
+// however fast the machine runs them.
+using Clock = int64_t (*)();
+void SetClock(Clock clock);
 
 } // namespace GameAutosave

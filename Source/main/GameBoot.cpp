@@ -54,6 +54,7 @@
 #include "ShellClock.h"
 #include "Timer/GameTime.h"
 #include "Tutorial/Onboarding.h"
+#include "SocialData.h"
 #include "TavRandom.h"
 #include "Driver.h"
 #include "TavString.h"
@@ -175,6 +176,12 @@ int64_t ShellUptimeMicroseconds()
     return static_cast<int64_t>(platform::shell::CurrentClock().UptimeSeconds() * 1e6);
 }
 
+// A repeatable run asks no server for the time.
+int32_t NoServerTime(int64_t*)
+{
+    return 0;
+}
+
 void RunFrame()
 {
     FrameTiming::Update();
@@ -272,6 +279,8 @@ void MakeRunRepeatable(int32_t seed)
     InitialiseGameState::SetWaitForLoading(true);
     GameTime::SetClock(ShellWallSeconds);
     Onboarding::SetClock(ShellUptimeMicroseconds);
+    GameAutosave::SetClock(ShellUptimeMicroseconds);
+    SocialData::SetTrustedClock({.getServerTime = NoServerTime, .getTime = ShellWallSeconds});
 }
 
 void SetDebugOverlay(void (*draw)())

@@ -64,8 +64,9 @@ void SetDebugOverlay(void (*draw)());
 // A repeatable run, asked for before the launch: the game's chance clock
 // reads `seed` (0 to 59) for its seconds; the loading screen waits
 // for the loader instead of drawing while it works; the game's wall clock
-// (its event timers, the profile's time stamps) and the onboarding's step
-// delays follow the shell's clock instead of the machine's. Headless, the
+// (its event timers, the profile's time stamps), the repair modes' trusted
+// time (no server asked), the onboarding's step delays and the autosave's
+// timer follow the shell's clock instead of the machine's. Headless, the
 // shell's clock moves one refresh period a refresh from a fixed start, so
 // two runs with the same input make the same frames and save the same
 // profile; in a window it is the machine's.

@@ -324,6 +324,23 @@ TEST_F(BreadcrumbsTest, ASavedLevelSectionSurvivesAndBlocksGemCrumbs)
     EXPECT_STREQ(stateOnly.CStr(), R"({"crumbsState":{"lvl":[],"lst":"","tot":0,"tmr":0,"tmg":0,"sss":0,"inv":false}})");
 }
 
+// A profile without counters, loaded after one with them (a reset, a new
+// player's), starts them from nothing.
+TEST_F(BreadcrumbsTest, AProfileWithoutCountersStartsThemAfreshAfterOneWithThem)
+{
+    LoadProfile(R"({"crumbsState": {"lvl": ["lamp"], "lst": "lamp", "tot": 700, "tmr": 50, "tmg": 40,
+                                    "sss": 2, "inv": true}})");
+    Tick();
+    ASSERT_EQ(Breadcrumbs::GetCounters().playSeconds, 705);
+    LoadProfile("{}");
+    EXPECT_EQ(Breadcrumbs::GetCounters().playSeconds, 0);
+    EXPECT_EQ(Breadcrumbs::GetCounters().playSecondsAtAward, 0);
+    EXPECT_EQ(Breadcrumbs::GetCounters().clockAtAward, 0);
+    EXPECT_EQ(Breadcrumbs::GetCounters().sessionsAtAward, 0);
+    EXPECT_TRUE(Breadcrumbs::GetCounters().levelList.empty());
+    EXPECT_STREQ(Breadcrumbs::GetCounters().lastItem.CStr(), "");
+}
+
 TEST_F(BreadcrumbsTest, AnEmptyGemListOfACategoryIsDeletedWhenAskedFor)
 {
     // The inventory lists one category, "Decorations".
