@@ -195,10 +195,10 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     EXPECT_GT(std::sqrt(dx * dx + dz * dz), 1.0f) << "from (" << stood.x << ", " << stood.z << ") to (" << landed.x
                                                   << ", " << landed.z << ")";
 
-    // The Quests button again (frame 3520): the poke, the throw and the
+    // The Quests button again (frame 3590): the poke, the throw and the
     // stroke done, each waiting to be collected; the experience bar and the
     // coins the rewards go to show.
-    game.StepToFrame(3580);
+    game.StepToFrame(3630);
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
     for (const char* task : {"task0", "task1", "task2"}) {
         EXPECT_EQ(game.Text(std::string("_root.quests.panel.") + task + ".progress.text"), "1/1") << task;
@@ -206,7 +206,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     }
     EXPECT_TRUE(game.Visible("_root.currency"));
 
-    // Each task's Collect (frames 3600, 3660, 3720) pays its coins: 5, 10
+    // Each task's Collect (frames 3640, 3690, 3740) pays its coins: 5, 10
     // and 10.
     const int coins = std::atoi(game.Text("_root.currency.bar.coins.text").c_str());
     game.StepToFrame(3790);
@@ -262,7 +262,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
         float x;
         float y;
     };
-    for (const Poke& poke : {Poke{10000u, 159.0f, 203.0f}, Poke{10060u, 160.0f, 203.0f}, Poke{10240u, 160.0f, 203.0f}}) {
+    for (const Poke& poke : {Poke{10000u, 185.0f, 203.0f}, Poke{10060u, 178.0f, 207.0f}, Poke{10240u, 189.0f, 203.0f}}) {
         game.StepToFrame(poke.frame - 1);
         const QMP::Vector3 before = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
         ASSERT_TRUE(game.OnScreen(before, &x, &y)) << "poke at frame " << poke.frame;
