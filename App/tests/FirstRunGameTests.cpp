@@ -11,6 +11,7 @@
 #include "HeadlessGame.h"
 #include "TumboBody.h"
 
+#include "AnimationStateFlag.h"
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -363,6 +365,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 // far the part moved over the ten frames before (a still Tumbo moves a few
 // millimetres). Run it by hand after changing how the Tumbo moves:
 //   TumboFirstRunGameTests --gtest_also_run_disabled_tests --gtest_filter='*Aim*'
+// (TUMBO_AIM_TRACE=FIRST:LAST also follows the chest between two frames).
 // A re-aimed touch changes all that follows it, so re-aim in the script's
 // order and run again after each change.
 TEST(FirstRunGameTest, DISABLED_AimPrintsTheTumboAtEachTouchMeantForIt)
@@ -409,10 +412,49 @@ TEST(FirstRunGameTest, DISABLED_AimPrintsTheTumboAtEachTouchMeantForIt)
     auto part = [](bool head) {
         return head ? tavtest::LimbEnd(*Player(), 2) : Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
     };
+    // TUMBO_AIM_TRACE=FIRST:LAST adds a line every ten frames between those
+    // two, to find where the Tumbo stands still between touches.
+    uint64_t traceFirst = 1;
+    uint64_t traceLast = 0;
+    if (const char* trace = std::getenv("TUMBO_AIM_TRACE"))
+        std::sscanf(trace, "%lu:%lu", &traceFirst, &traceLast);
+    // Whether the network plays its idle, and drives the body after its
+    // animation (what a stroke needs, and a poke's reaction).
+    auto state = [] {
+        std::string words;
+        if (Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE))
+            words += ", idle";
+        if (Player()->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
+            words += ", following its animation";
+        return words;
+    };
+    QMP::Vector3 traced = part(false);
+    auto stepTo = [&](uint64_t frame) {
+        while (game.Game().Script()->Frame() < frame) {
+            game.Driver().Step(1);
+            const uint64_t now = game.Game().Script()->Frame();
+            if (now < traceFirst || now > traceLast || now % 10 != 0)
+                continue;
+            const QMP::Vector3 chest = part(false);
+            float cx = -1.0f;
+            float cy = -1.0f;
+            float hx = -1.0f;
+            float hy = -1.0f;
+            game.OnScreen(chest, &cx, &cy);
+            game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &hx, &hy);
+            const float dx = chest.x - traced.x;
+            const float dy = chest.y - traced.y;
+            const float dz = chest.z - traced.z;
+            traced = chest;
+            std::cout << "  frame " << now << ": chest (" << cx << ", " << cy << ") height " << chest.y
+                      << " m, top of head (" << hx << ", " << hy << "), chest moved "
+                      << 1000.0f * std::sqrt(dx * dx + dy * dy + dz * dz) << " mm" << state() << "\n";
+        }
+    };
     for (const Touch& touch : touches) {
-        game.StepToFrame(touch.frame - 11);
+        stepTo(touch.frame - 11);
         const QMP::Vector3 earlier = part(touch.head);
-        game.StepToFrame(touch.frame - 1);
+        stepTo(touch.frame - 1);
         const QMP::Vector3 now = part(touch.head);
         const float dx = now.x - earlier.x;
         const float dy = now.y - earlier.y;
@@ -432,7 +474,8 @@ TEST(FirstRunGameTest, DISABLED_AimPrintsTheTumboAtEachTouchMeantForIt)
         if (touch.head)
             std::cout << ", its top at (" << topX << ", " << topY << ")";
         std::cout << ", height " << now.y << " m, moved "
-                  << 1000.0f * std::sqrt(dx * dx + dy * dy + dz * dz) << " mm in 10 frames;" << touch.what << "\n";
+                  << 1000.0f * std::sqrt(dx * dx + dy * dy + dz * dz) << " mm in 10 frames" << state() << ";"
+                  << touch.what << "\n";
     }
 }
 
