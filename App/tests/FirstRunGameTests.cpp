@@ -18,6 +18,7 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
+#include "Interactions/InteractionCamera.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "Tutorial/TutorialManager.h"
@@ -506,13 +507,23 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         for (;;) {
             const QMP::Vector3 d = recent.back() - recent.front();
             moved = 1000.0f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            const bool seen = game.OnScreen(recent.back(), &x, &y);
+            bool seen = game.OnScreen(recent.back(), &x, &y);
+            // The head's part sits low in it, by the neck: a stroke's finger
+            // goes halfway up to the top of the head.
+            float topX = -1.0f;
+            float topY = -1.0f;
+            if (aim.head && seen && game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &topX, &topY)) {
+                x = 0.5f * (x + topX);
+                y = 0.5f * (y + topY);
+            }
             const bool ready = seen && (!aim.ready || (idle() && moved < 5.0f));
             if (ready || waited >= aim.longest)
                 break;
             step();
             ++waited;
         }
+        InteractionCamera::TouchedLimb limb;
+        const bool touched = InteractionCamera::GetTouchedLimb(std::round(x), std::round(y), &limb);
         const int dx = static_cast<int>(std::lround(x)) - down.x;
         const int dy = static_cast<int>(std::lround(y)) - down.y;
         for (size_t i = first; i < touches.Lines().size(); ++i) {
@@ -528,7 +539,8 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         std::cout << "finger " << aim.finger << " (" << (aim.head ? "head" : "chest") << "): from frame " << down.frame
                   << " at (" << down.x << ", " << down.y << ") to frame " << down.frame + waited << " at ("
                   << down.x + dx << ", " << down.y + dy << "), the part moving " << moved << " mm in 10 frames"
-                  << (idle() ? ", idle" : ", not idle")
+                  << (idle() ? ", idle" : ", not idle") << ", the finger on limb "
+                  << (touched ? std::to_string(limb.limbIndex) : std::string("none"))
                   << (aim.ready && waited >= aim.longest ? "; NOT READY within the wait" : "") << "\n";
     }
     if (const char* out = std::getenv("TUMBO_AIM_OUT")) {
