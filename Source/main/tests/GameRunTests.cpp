@@ -450,13 +450,15 @@ TEST_F(GameRunTest, PortalWaitMatrix)
     InitialiseGameState::SetCrashedLastRunQuery([] { return s_crashed; });
     // A client that is never online: a wait asks it once and ends.
     static int s_asked = 0;
-    OnlineServicesClient client;
-    client.update = [](float) -> int32_t {
-        ++s_asked;
-        return TavSvcs::kPortalUnreachable;
-    };
-    client.sleepMicroseconds = [](uint32_t) {};
-    OnlineServices::SetClient(client);
+    struct UnreachableClient final : TavSvcsOnlineClient {
+        int32_t Update(float) override
+        {
+            ++s_asked;
+            return TavSvcs::kPortalUnreachable;
+        }
+        void SleepMicroseconds(uint32_t) override {}
+    } client;
+    OnlineServices::SetClient(&client);
     const std::filesystem::path marker = m_temp.Path() / "docs" / "first.run";
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstRunExists << c.crashed << c.restarting);
