@@ -8,8 +8,6 @@
 // command that buys the sample gem pack ("tumbo://buy-gems", the desktop's G
 // key).
 
-#include "OnlineServices.h"
-
 class TavStringT;
 namespace ShopScreens {
 struct Services;
@@ -21,9 +19,9 @@ struct Services;
 // never logged.
 void InitialiseGameStoreManager(const TavStringT& bundleIdentifier, const TavStringT& storeKey);
 
-// Fills the hub's Game Center and purchase entries and installs the two
-// modules' hooks.
-void InstallPurchasesAndGameCenter(OnlineServicesHooks& hooks);
+// Installs the purchase service's and Game Center's hooks into the game (the
+// hub drives both through the program's online game).
+void InstallPurchasesAndGameCenter();
 
 // The shop screens' store purchase, price texts and price check.
 void FillShopStorePurchases(ShopScreens::Services& services);

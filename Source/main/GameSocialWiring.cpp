@@ -200,7 +200,7 @@ void UpdateSocialSharing()
 void FillSettingsSocialServices(ScreenSettings::Services& s)
 {
     s.facebookAvailable = &SocialNetworkingManager::IsFacebookAvailable;
-    s.facebookSessionOpen = [] { return Facebook::Engine().isSessionOpen(); };
+    s.facebookSessionOpen = [] { return Facebook::Engine().IsSessionOpen(); };
     s.facebookReady = [] { return Facebook::GetState() == Facebook::kStateReady; };
     s.facebookPageId = [] { return Facebook::GetPageId(0); };
     s.facebookPageLiked = [] { return Facebook::IsPageLiked(0); };
@@ -211,7 +211,7 @@ void FillSettingsSocialServices(ScreenSettings::Services& s)
     s.inviteFacebookFriends = [] { SocialNetworkingManager::InviteFacebookFriends(kPostInvite); };
     s.twitterReady = [] { return Twitter::GetState() == 2; };
     s.twitterAvailable = &SocialNetworkingManager::IsTwitterAvailable;
-    s.twitterHasAccount = [] { return Twitter::Bridge().hasAccount(); };
+    s.twitterHasAccount = [] { return Twitter::Engine().HasAccount(); };
     s.twitterAccountName = [] { return Twitter::GetAccountName(0); };
     s.twitterAccountFollowed = [] { return Twitter::IsAccountFollowed(0); };
     s.checkTwitterSupported = &SocialNetworkingManager::CheckTwitterSupported;
@@ -273,7 +273,7 @@ void FillShopSocialServices(ShopScreens::Services& s)
     };
     s.facebookAvailable = &SocialNetworkingManager::IsFacebookAvailable;
     s.facebookReady = [] { return Facebook::GetState() == Facebook::kStateReady; };
-    s.facebookSessionOpen = [] { return Facebook::Engine().isSessionOpen(); };
+    s.facebookSessionOpen = [] { return Facebook::Engine().IsSessionOpen(); };
     s.pageLiked = [] { return Facebook::IsPageLiked(0); };
     s.likePage = &Facebook::LikePage;
     s.inviteFacebookFriends = &SocialNetworkingManager::InviteFacebookFriends;

@@ -74,8 +74,9 @@ struct Fakes {
 Fakes& F();
 
 SocialHooks RecordingHooks();
-TwitterBridgeOps FakeTwitterBridge();
-FacebookEngineOps FakeFacebookEngine();
+// The fake Twitter bridge and Facebook module over F(), one each per process.
+TwitterEngine& FakeTwitter();
+FacebookEngine& FakeFacebook();
 
 class SocialFixture : public profiletest::ProfileFixture {
 protected:
