@@ -4,6 +4,7 @@
 #include "GameCenter.h"
 
 #include "GameBoot.h"
+#include "GameSettingsServices.h"
 #include "GameWebPages.h"
 
 #include "Audio/NamedSounds.h"
@@ -125,25 +126,29 @@ const char* TermText(const TavStringT QuestTerm::*member)
     return term ? (term->*member).CStr() : "";
 }
 
-ScreenQuestPause::Hooks PauseHooks()
-{
-    ScreenQuestPause::Hooks hooks;
-    hooks.pauseTime = [] { return QuestManager::Exists() ? QuestManager::GetRemainingPauseTime() : 0.0f; };
-    hooks.setPauseTime = [](float seconds) {
+// The pause between terms as the quest manager keeps it.
+class QuestPauseLine final : public ScreenQuestPause::QuestLine {
+public:
+    float PauseTime() const override
+    {
+        return QuestManager::Exists() ? QuestManager::GetRemainingPauseTime() : 0.0f;
+    }
+    void SetPauseTime(float seconds) override
+    {
         if (QuestManager::Exists())
             QuestManager::SetRemainingPauseTime(seconds);
-    };
-    hooks.termName = [] {
+    }
+    const char* TermName() const override
+    {
         const QuestTerm* term = QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr;
         return term ? term->GetName().CStr() : "";
-    };
-    hooks.pauseCharacter = [] { return TermText(&QuestTerm::pauseCharacter); };
-    hooks.pauseMessage = [] { return TermText(&QuestTerm::pauseMessage); };
-    hooks.gemCostForWait = [](int32_t seconds) { return TimerManager::GetGemCostForWait(seconds); };
-    hooks.gems = CurrencyManager::GetGems;
-    hooks.spendGems = [](int32_t amount) { CurrencyManager::SpendGems(amount); };
-    return hooks;
-}
+    }
+    const char* PauseCharacter() const override { return TermText(&QuestTerm::pauseCharacter); }
+    const char* PauseMessage() const override { return TermText(&QuestTerm::pauseMessage); }
+    int32_t GemCostForWait(int32_t seconds) const override { return TimerManager::GetGemCostForWait(seconds); }
+    int32_t Gems() const override { return CurrencyManager::GetGems(); }
+    void SpendGems(int32_t amount) override { CurrencyManager::SpendGems(amount); }
+};
 
 // The character's effect names by effect type (2 to 8), as its consumable
 // effects are asked for their time left.
@@ -154,48 +159,68 @@ const char* EffectName(int32_t effect)
     return effect >= 2 && effect <= 8 ? kNames[effect - 2] : nullptr;
 }
 
-SubScreenXP::Hooks ExperienceBarHooks()
-{
-    SubScreenXP::Hooks hooks;
+// The experience bar's consumables, player, shop and minigame.
+class ExperienceBarGame final : public SubScreenXP::Game {
+public:
     // A consumable's effect is the one the crafting data names it for.
-    hooks.effectOf = [](const char* name) -> int32_t {
+    int32_t EffectOf(const char* name) const override
+    {
         for (int32_t effect = 2; effect <= 8; ++effect) {
             const Consumable* consumable = CraftingManager::GetConsumableByEffect(effect);
             if (consumable && name && std::strcmp(consumable->GetName().CStr(), name) == 0)
                 return effect;
         }
         return SubScreenXP::kEffectNone;
-    };
-    hooks.consumableByEffect = [](int32_t effect) -> const char* {
+    }
+    const char* ConsumableByEffect(int32_t effect) const override
+    {
         const Consumable* consumable = CraftingManager::GetConsumableByEffect(effect);
         return consumable ? consumable->GetName().CStr() : nullptr;
-    };
-    hooks.timeLeft = [](int32_t effect) {
+    }
+    float TimeLeft(int32_t effect) const override
+    {
         const char* name = EffectName(effect);
         return name ? ThePlayer::GetConsumableEffectTime(name) : 0.0f;
-    };
-    hooks.playerExists = [] {
+    }
+    void EndEffect(int32_t effect, int32_t announce, int32_t restore, int32_t replaced) override
+    {
+        GameConsumablesWiring::EndEffect(effect, announce, restore, replaced);
+    }
+    bool PlayerExists() const override
+    {
         float position[3];
         return ThePlayer::GetPosition(position);
-    };
-    hooks.shopXpYield = [](const char* name, int32_t* outXp) {
+    }
+    bool ShopXpYield(const char* name, int32_t* outXp) const override
+    {
         const ShoppingItem* item = ShoppingInventory::GetItem(name);
         if (item)
             *outXp = static_cast<int32_t>(item->xpcap);
         return item != nullptr;
-    };
-    hooks.activeMinigameItemId = []() -> const char* {
+    }
+    const char* ActiveMinigameItemId() const override
+    {
         const Minigame* minigame = MinigameManager::GetActiveMinigame();
         return minigame ? minigame->GetItemShopName() : nullptr;
-    };
-    hooks.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
-    hooks.endEffect = GameConsumablesWiring::EndEffect;
-    hooks.setRandomDelayForFactoryType = InventoryScreenSources::SetRandomDelayForFactoryType;
-    hooks.hidden = [] { return TutorialManager::HudFlags().xpBarHidden; };
-    hooks.isMainThread = IsMainThread;
-    hooks.playAudio = [](const char* name) { NamedSounds::Play(name); };
-    return hooks;
-}
+    }
+    void AbortActiveMinigame() override { MinigameManager::AbortActiveMinigame(); }
+    void SetRandomDelayForFactoryType(const char* factoryType) override
+    {
+        InventoryScreenSources::SetRandomDelayForFactoryType(factoryType);
+    }
+    bool Hidden() const override { return TutorialManager::HudFlags().xpBarHidden; }
+    bool IsMainThread() const override { return ::IsMainThread(); }
+    void PlayAudio(const char* event) override { NamedSounds::Play(event); }
+};
+
+// The screens' links to the game above them, for the program's run.
+struct ScreenLinks {
+    QuestScreenLink quests;
+    QuestPauseLine questPause;
+    ExperienceBarGame experienceBar;
+    GameSettingsServices settings;
+};
+ScreenLinks g_links;
 
 } // namespace
 
@@ -226,24 +251,11 @@ void ScreenSources::Install()
     stock.restoreUniform = ScreenCustomisation::RestoreUniform;
     stock.shopHandler = ShopHandler;
     ScreenPopup::SetStockHooks(stock);
-    ScreenSettings::Services services;
-    services.profileSyncActive = ProfileSync::IsActive;
-    services.profileId = TavSvcsGameProfile::GetProfileId;
-    services.setWifiOnly = TavSvcsDLC::SetWifiOnly;
-    services.pushRegistered = TavNotifications::IsRegistered;
-    services.pushRequestOnBoot = Notifications::GetRequestOnBoot;
-    services.endInteractions = InteractionList::EndAll;
-    services.restorePurchases = TavIAP::RestorePurchases;
-    services.hasRestorablePurchases = TavIAP::HasRestorableProducts;
-    services.openWebPage = GameWebPages::Open;
     ScreenLegal::SetWebPageOpener(GameWebPages::Open);
-    FillSettingsSocialServices(services);
-    services.showPushPermission = [] { Notifications::ShowPermissionPopup(false); };
-    services.showGameCenter = &GameCenter::ShowGameCenterOrPopup;
-    ScreenSettings::SetServices(services);
-    ScreenQuestPause::SetHooks(PauseHooks());
-    SubScreenXP::SetHooks(ExperienceBarHooks());
-    QuestScreenLink::Install();
+    ScreenSettings::SetServices(&g_links.settings);
+    ScreenQuestPause::SetQuestLine(&g_links.questPause);
+    SubScreenXP::SetGame(&g_links.experienceBar);
+    g_links.quests.Install();
     ShopScreenSources::Install();
     InventoryScreenSources::Install();
 }
