@@ -69,28 +69,31 @@ bool IsMainThread()
     return std::this_thread::get_id() == GameManager::GetMainThread();
 }
 
-bool FindResource(int32_t group, const char* name, ScreenGeneratorCollect::Resource* out)
-{
-    const GeneratedResource* record = ResourceGenerator::FindResource(group, name);
-    if (!record)
-        return false;
-    out->remainingSeconds = GeneratedResource::GetTimeRemaining(*record);
-    out->ready = record->ready;
-    out->hasPending = record->ready && record->amount > 0;
-    out->pendingAmount = record->amount;
-    return true;
-}
-
-void Collect(const char* name)
-{
-    if (GeneratedResource* record = ResourceGenerator::FindResource(0, name))
-        GeneratedResource::Collect(*record);
-}
-
-void RequestSave()
-{
-    ProfileSync::RequestSave();
-}
+// The collect panel's resource generators, profile and device.
+class CollectPanelSources final : public ScreenGeneratorCollect::Sources {
+public:
+    bool IsMainThread() const override { return ::IsMainThread(); }
+    bool OwnsItem(const char* name) const override { return ResourceGenerator::PlayerOwnsItem(name); }
+    bool FindResource(int32_t group, const char* name, ScreenGeneratorCollect::Resource* out) const override
+    {
+        const GeneratedResource* record = ResourceGenerator::FindResource(group, name);
+        if (!record)
+            return false;
+        out->remainingSeconds = GeneratedResource::GetTimeRemaining(*record);
+        out->ready = record->ready;
+        out->hasPending = record->ready && record->amount > 0;
+        out->pendingAmount = record->amount;
+        return true;
+    }
+    int32_t CoinValue(const char* name) const override { return ResourceGenerator::GetCoinValue(name); }
+    void Collect(const char* name) override
+    {
+        if (GeneratedResource* record = ResourceGenerator::FindResource(0, name))
+            GeneratedResource::Collect(*record);
+    }
+    void RequestSave() override { ProfileSync::RequestSave(); }
+    bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
+};
 
 // The stock popups' "get more": from the queued popup the coin shop comes
 // as a flow event of its own, shown directly it opens at once.
@@ -219,6 +222,7 @@ struct ScreenLinks {
     QuestPauseLine questPause;
     ExperienceBarGame experienceBar;
     GameSettingsServices settings;
+    CollectPanelSources collectPanel;
 };
 ScreenLinks g_links;
 
@@ -237,15 +241,7 @@ void ScreenSources::Install()
     // The camera button goes with the tutorial's pause-and-camera flag.
     flow.cameraHidden = [] { return TutorialManager::HudFlags().pauseHidden; };
     SubScreenCamera::SetFlow(flow);
-    ScreenGeneratorCollect::Sources sources;
-    sources.isMainThread = IsMainThread;
-    sources.ownsItem = ResourceGenerator::PlayerOwnsItem;
-    sources.findResource = FindResource;
-    sources.coinValue = ResourceGenerator::GetCoinValue;
-    sources.collect = Collect;
-    sources.requestSave = RequestSave;
-    sources.isLowEndDevice = GameBoot::IsLowEndDevice;
-    ScreenGeneratorCollect::SetSources(sources);
+    ScreenGeneratorCollect::SetSources(&g_links.collectPanel);
     ScreenPopup::StockHooks stock;
     stock.queueUnique = QueueUnique;
     stock.restoreUniform = ScreenCustomisation::RestoreUniform;
