@@ -15,15 +15,19 @@
 #include "GameManager.h"
 #include "GameScreens.h"
 #include "InventoryScreenSources.h"
+#include "Balloon/Balloon.h"
+#include "DynamicObject/DynamicObject.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "Notifications.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileSync.h"
 #include "QuestScreenLink.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestTerm.h"
 #include "Resource/ResourceGenerator.h"
 #include "ScreenGeneratorCollect.h"
+#include "ScreenHome.h"
 #include "ScreenLegal.h"
 #include "ScreenCustomisation.h"
 #include "ScreenPopup.h"
@@ -33,6 +37,7 @@
 #include "SubScreenCamera.h"
 #include "ShoppingInventory.h"
 #include "SubScreenCurrency.h"
+#include "SubScreenInventory.h"
 #include "SubScreenXP.h"
 #include "ThePlayer.h"
 #include "Tutorial/TutorialManager.h"
@@ -216,6 +221,21 @@ public:
     void PlayAudio(const char* event) override { NamedSounds::Play(event); }
 };
 
+// Each time the play view shows again it brings back the inventory's panels
+// of a placement or of balloon mode, and the ice rink's notice.
+class HomePanels final : public ScreenHome::Panels {
+public:
+    bool PlacementActive() const override { return ObjectPlacementManager::HasSelected(); }
+    void OpenPlaceMode() override { SubScreenInventory::OpenPlaceMode(nullptr); }
+    int32_t InteractionMode() const override { return Balloon::GetMode(); }
+    void InteractiveOpen() override { SubScreenInventory::InteractiveOpen(); }
+    int32_t CountByFactoryType(const char* type) const override { return DynamicObject::CountByFactoryType(type); }
+    void ShowDamage(const char* name, float start, float value, bool hasClose, bool hasProgressBar) override
+    {
+        SubScreenXP::ShowDamage(name, start, value, hasClose, hasProgressBar);
+    }
+};
+
 // The screens' links to the game above them, for the program's run.
 struct ScreenLinks {
     QuestScreenLink quests;
@@ -223,6 +243,7 @@ struct ScreenLinks {
     ExperienceBarGame experienceBar;
     GameSettingsServices settings;
     CollectPanelSources collectPanel;
+    HomePanels home;
 };
 ScreenLinks g_links;
 
@@ -251,6 +272,7 @@ void ScreenSources::Install()
     ScreenSettings::SetServices(&g_links.settings);
     ScreenQuestPause::SetQuestLine(&g_links.questPause);
     SubScreenXP::SetGame(&g_links.experienceBar);
+    ScreenHome::SetPanels(&g_links.home);
     g_links.quests.Install();
     ShopScreenSources::Install();
     InventoryScreenSources::Install();
