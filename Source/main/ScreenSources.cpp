@@ -1,7 +1,5 @@
 #include "ScreenSources.h"
 #include "GameConsumablesWiring.h"
-#include "GameSocialWiring.h"
-#include "GameCenter.h"
 
 #include "GameBoot.h"
 #include "GameSettingsServices.h"
@@ -19,7 +17,6 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
-#include "Notifications.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileSync.h"
 #include "QuestScreenLink.h"
@@ -42,16 +39,10 @@
 #include "ThePlayer.h"
 #include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
-#include "TavSvcsGameProfile.h"
 #include "UICanvas.h"
 
-#include "Interactions/InteractionList.h"
 #include "TavDevice.h"
-#include "TavIAP.h"
 #include "TavHTMLViewer.h"
-#include "TavNotifications.h"
-#include "TavSvcsDLC.h"
-#include "TavSvcsGameProfile.h"
 
 #include <cstring>
 #include <thread>
