@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ScreenSettings.h"
 #include "ShopScreenServices.h"
 
 #include <cstdint>
@@ -21,9 +20,6 @@ void UpdateSocialSharing();
 // The renderer's photo files: "DOCUMENTS:Screens/<n>.jpg" and
 // "DOCUMENTS:Screens/<n>_share.jpg", the names sharing reads.
 void SocialPhotoPath(int32_t number, bool share, TavStringT& out);
-
-// The settings screen's Facebook, Twitter and e-mail entries.
-void FillSettingsSocialServices(ScreenSettings::Services& services);
 
 // The shop and reward screens' sharing: the photo popup's photo and its
 // shares and album save, the level-up and belt posts, the belt screen's

@@ -35,7 +35,6 @@
 #include "ProfileSync.h"
 #include "Progression.h"
 #include "ScreenCustomisation.h"
-#include "ScreenHome.h"
 #include "BumbloIAP.h"
 #include "GameBalloonWiring.h"
 #include "GamePurchasesWiring.h"
@@ -738,16 +737,4 @@ void InventoryScreenSources::Install()
     Inv::SetGame(&g_inventoryGame);
     ScreenCustomisation::SetServices(CustomisationServices());
     FillShopServices();
-    // Each time the play view shows again it brings back the inventory's
-    // panels of a placement or of balloon mode, and the ice rink's notice.
-    ScreenHome::Hooks home;
-    home.placementActive = ObjectPlacementManager::HasSelected;
-    home.openPlaceMode = [] { Inv::OpenPlaceMode(nullptr); };
-    home.interactionMode = Balloon::GetMode;
-    home.interactiveOpen = Inv::InteractiveOpen;
-    home.countByFactoryType = [](const char* type) { return DynamicObject::CountByFactoryType(type); };
-    home.showDamage = [](const char* name, float start, float value, bool hasClose, bool hasProgressBar) {
-        SubScreenXP::ShowDamage(name, start, value, hasClose, hasProgressBar);
-    };
-    ScreenHome::SetHooks(home);
 }
