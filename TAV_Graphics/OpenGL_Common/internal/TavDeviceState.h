@@ -128,7 +128,7 @@ struct DeviceState {
         const TavVertexDeclaration* declaration = nullptr;
         TavVertexArrayRecord* record = nullptr;
     };
-    static constexpr size_t kVertexArrayHints = 256;
+    static constexpr size_t kVertexArrayHints = 2048;
     VertexArrayHint vertexArrayHints[kVertexArrayHints] = {};
 
     // Render states
