@@ -780,6 +780,9 @@ TavShaderTechnique* TavShaderManager::GetTechnique(TavShaderFile* file, const ch
 {
     if (!file || !file->parser || !name)
         return nullptr;
+    // A loading worker asks for techniques while the main thread's first
+    // binds build others of the same file: both change the file's lists.
+    TavGraphicsLock lock;
     TavShaderKeyValueArray copy;
     if (defines)
         copy.Copy(*defines);
@@ -829,7 +832,10 @@ TavShaderTechnique* TavShaderManager::GetTechnique(TavShaderFile* file, const ch
 
 void TavShaderManager::ReleaseTechnique(TavShaderTechnique* technique)
 {
-    if (!technique || --technique->referenceCount > 0)
+    if (!technique)
+        return;
+    TavGraphicsLock lock;
+    if (--technique->referenceCount > 0)
         return;
     TavShaderFile* file = technique->file;
     FreeTechnique(*technique);
