@@ -413,9 +413,14 @@ TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
 {
     Boot();
     EXPECT_TRUE(GameFonts::IsInitialised());
+    const float loaded = LoadingScreen::GetTargetProgress();
     standins::Clear();
     GameBoot::ShutdownCallback();
     EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone);
+    // The end begins no loading screen (whose images it would read again for
+    // nothing): the bar stays where the loading left it.
+    EXPECT_EQ(LoadingScreen::GetTargetProgress(), loaded);
+    EXPECT_FALSE(LoadingScreen::HasImages());
     // The font slots go between the middleware and the marketing manager;
     // being real they record nothing.
     EXPECT_FALSE(GameFonts::IsInitialised());
