@@ -438,7 +438,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 //   TUMBO_AIM_OUT=$PWD/App/tests/scripts/first_run.txt \
 //   TumboFirstRunGameTests --gtest_also_run_disabled_tests --gtest_filter='*Aim*'
 // TUMBO_AIM_TRACE=FIRST:LAST also prints the chest every ten frames between
-// two frames of the runs.
+// two frames of the runs; TUMBO_AIM_FINGERS picks the touches to aim.
 TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
 {
     struct Aim {
@@ -446,20 +446,31 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         // The top of the head (a stroke) or the chest.
         bool head;
         // Whether the touch waits for a still, idle Tumbo, and for at most
-        // how many frames (the three pokes in a row must come within five
-        // seconds of each other).
+        // how many frames.
         bool ready;
         uint64_t longest;
+        // The finger this one must come soon after (-1: none) and how soon:
+        // the three pokes in a row count only five seconds apart at most.
+        int after = -1;
+        uint64_t within = 0;
     };
     const Aim aims[] = {
-        {6, false, true, 1800},  // the first poke
-        {7, false, true, 1800},  // the hold and flick
-        {8, true, true, 1800},   // the stroke
-        {17, false, true, 1800}, // the drag
-        {23, false, true, 1800}, // the first of three pokes in a row
-        {24, false, false, 0},   // the second, on the body as the first left it
-        {25, false, true, 200},  // the third, once it stands again if it does soon
+        {6, false, true, 1800},          // the first poke
+        {7, false, true, 1800},          // the hold and flick
+        {8, true, true, 1800},           // the stroke
+        {17, false, true, 1800},         // the drag
+        {23, false, true, 1800},         // the first of three pokes in a row
+        {24, false, false, 0},           // the second, on the body as the first left it
+        {25, false, true, 1800, 24, 270}, // the third, once it stands again if it does soon
     };
+    // TUMBO_AIM_FINGERS="24 25" aims only those (the script's earlier touches
+    // as they are).
+    std::vector<int> only;
+    if (const char* fingers = std::getenv("TUMBO_AIM_FINGERS")) {
+        std::istringstream list(fingers);
+        for (int finger = 0; list >> finger;)
+            only.push_back(finger);
+    }
     uint64_t traceFirst = 1;
     uint64_t traceLast = 0;
     if (const char* trace = std::getenv("TUMBO_AIM_TRACE"))
@@ -473,9 +484,16 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
     };
     ScriptTouches touches(Script());
     for (const Aim& aim : aims) {
+        if (!only.empty() && std::find(only.begin(), only.end(), aim.finger) == only.end())
+            continue;
         const size_t first = touches.First(aim.finger);
         ASSERT_LT(first, touches.Lines().size()) << "finger " << aim.finger;
         const ScriptTouches::Line down = touches.Down(aim.finger);
+        uint64_t longest = aim.longest;
+        if (aim.after >= 0) {
+            const uint64_t latest = touches.At(aim.after) + aim.within;
+            longest = std::min(longest, latest > down.frame ? latest - down.frame : 0);
+        }
         FirstRun game(touches.Text(first));
         game.Start();
         ASSERT_NE(Player(), nullptr);
@@ -517,7 +535,7 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
                 y = 0.5f * (y + topY);
             }
             const bool ready = seen && (!aim.ready || (idle() && moved < 5.0f));
-            if (ready || waited >= aim.longest)
+            if (ready || waited >= longest)
                 break;
             step();
             ++waited;
@@ -541,7 +559,7 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
                   << down.x + dx << ", " << down.y + dy << "), the part moving " << moved << " mm in 10 frames"
                   << (idle() ? ", idle" : ", not idle") << ", the finger on limb "
                   << (touched ? std::to_string(limb.limbIndex) : std::string("none"))
-                  << (aim.ready && waited >= aim.longest ? "; NOT READY within the wait" : "") << "\n";
+                  << (aim.ready && waited >= longest ? "; NOT READY within the wait" : "") << "\n";
     }
     if (const char* out = std::getenv("TUMBO_AIM_OUT")) {
         std::ofstream file(out, std::ios::binary | std::ios::trunc);

@@ -200,6 +200,35 @@ TEST_F(InteractionGameTest, ATapOnTheTumboPokesIt)
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"50,2"}));
 }
 
+// A poke on the idle Tumbo facing the camera when a touch reaction is due:
+// the network has no reaction to play for it, so the poke pushes the part
+// it touched as any other poke does; before, the poke was spent on the
+// reaction that never played and the body did not move.
+TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDueStillMovesThePartItTouched)
+{
+    bool ready = false;
+    for (int i = 0; i < 900 && !ready; ++i) {
+        const QMP::Vector3 before = LimbEnd(5);
+        Frames(game.Driver(), 10);
+        ready = VariationTracker::IsTouchReactionDue() &&
+                Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
+                Horizontal(before, LimbEnd(5)) < 0.01f && HipHeight() > 0.3f;
+    }
+    ASSERT_TRUE(ready);
+    const QMP::Vector3 start = LimbEnd(5);
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(start, &at));
+    game.Driver().TouchBegan(3, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(3);
+    float moved = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        Frames(game.Driver(), 1);
+        moved = std::max(moved, Horizontal(LimbEnd(5), start));
+    }
+    EXPECT_GT(moved, 0.04f);
+}
+
 // A prod stirs the Tumbo's first emotion; a poke on the head, when no
 // reaction is due, also makes it blink at once.
 TEST_F(InteractionGameTest, AProdStirsTheTumbosEmotionAndAPokeOnTheHeadBlinksItsEyes)
@@ -220,11 +249,14 @@ TEST_F(InteractionGameTest, AProdStirsTheTumbosEmotionAndAPokeOnTheHeadBlinksIts
         return eyes.GetBlinkPhase() < 0.0f && eyes.GetTimeSinceBlink() > 0.3f &&
                eyes.GetBlinkInterval() - eyes.GetTimeSinceBlink() > 0.3f;
     };
-    for (int i = 0; i < 300 && (!quiet() || VariationTracker::IsTouchReactionDue()); ++i)
+    // The prod pushed the body: between blinks once it has settled.
+    for (int i = 0; i < 900 && (!quiet() || VariationTracker::IsTouchReactionDue()); ++i)
         Frames(game.Driver(), 1);
     ASSERT_TRUE(quiet());
     ASSERT_FALSE(VariationTracker::IsTouchReactionDue());
-    ASSERT_TRUE(Pixel(LimbEnd(2), &at));
+    // The head's part sits low in it, by the neck: the finger lands halfway
+    // up to the top of the head.
+    ASSERT_TRUE(Pixel((LimbEnd(2) + tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition()) * 0.5f, &at));
     InteractionCamera::TouchedLimb limb;
     ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, 2);
@@ -251,8 +283,7 @@ struct PokeCase {
 };
 
 // The pokes were measured on the Tumbo just after its walk-on start (chance
-// second 0), where a first poke pushes rather than being taken as a touch
-// reaction that is due.
+// second 0).
 class PokeGameTest : public InteractionGameTest, public ::testing::WithParamInterface<PokeCase> {
 protected:
     PokeGameTest() : InteractionGameTest(0) {}
@@ -261,23 +292,24 @@ protected:
 TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
 {
     const PokeCase& c = GetParam();
-    // Standing still, with no touch reaction due (a first poke spends one;
-    // the poke measured comes later than a double tap would).
+    // Whether a finger on the limb's end touches that limb (not another
+    // part in front of it).
+    auto Shows = [](int32_t limbIndex) {
+        platform::shell::Point at;
+        InteractionCamera::TouchedLimb limb;
+        return Pixel(LimbEnd(limbIndex), &at) && InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
+               limb.limbIndex == limbIndex;
+    };
+    // Standing still, the part showing. Whether or not a touch reaction is
+    // due, the poke pushes: the network has no reaction of its own to play.
     bool still = false;
     for (int i = 0; i < 600 && !still; ++i) {
-        const bool spend = VariationTracker::IsTouchReactionDue();
-        if (spend) {
-            platform::shell::Point at;
-            ASSERT_TRUE(Pixel(LimbEnd(5), &at));
-            game.Driver().TouchBegan(9, at);
-            Frames(game.Driver(), 1);
-            game.Driver().TouchEnded(9);
-        }
-        const QMP::Vector3 before = LimbEnd(c.limb);
+        // The body standing still: its chest (a hand sways with the idle).
+        const QMP::Vector3 before = LimbEnd(5);
         Frames(game.Driver(), 10);
-        const QMP::Vector3 after = LimbEnd(c.limb);
-        still = !spend && !VariationTracker::IsTouchReactionDue() && Horizontal(before, after) < 0.01f &&
-                std::fabs(before.y - after.y) < 0.01f && HipHeight() > 0.3f;
+        const QMP::Vector3 after = LimbEnd(5);
+        still = Horizontal(before, after) < 0.01f && std::fabs(before.y - after.y) < 0.01f && HipHeight() > 0.3f &&
+                Shows(c.limb);
     }
     ASSERT_TRUE(still);
     platform::shell::Point at;

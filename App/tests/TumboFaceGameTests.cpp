@@ -167,7 +167,9 @@ protected:
         }
         return true;
     }
-    // Until the Tumbo is between two of its own blinks, none due soon.
+    // Until the Tumbo is between two of its own blinks, none due soon. A
+    // poke on the head blinks the eyes whether or not a touch reaction is
+    // due: the network plays none, so the poke pushes the head either way.
     bool WaitBetweenBlinks()
     {
         const InterestDirector& director = Player()->GetInterests();
@@ -175,9 +177,9 @@ protected:
             return director.GetBlinkPhase() < 0.0f && director.GetTimeSinceBlink() > 0.3f &&
                    director.GetBlinkInterval() - director.GetTimeSinceBlink() > 1.0f;
         };
-        for (int i = 0; i < 300 && (!quiet() || VariationTracker::IsTouchReactionDue()); ++i)
+        for (int i = 0; i < 300 && !quiet(); ++i)
             Frames(game.Driver(), 1);
-        return quiet() && !VariationTracker::IsTouchReactionDue();
+        return quiet();
     }
 
     tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
@@ -197,8 +199,19 @@ TEST_F(TumboFaceGameTest, APokeOnTheHeadShutsItsEyesAndTheyOpenAgain)
     game.Driver().TouchEnded(1);
     Frames(game.Driver(), 2);
     ASSERT_FALSE(VariationTracker::IsTouchReactionDue()) << "the prod got no reaction";
-    // The reaction played, the body settles.
-    Frames(game.Driver(), 45);
+    // The reaction played (the push, where the network has none to play),
+    // the body settles: its chest still for half a second.
+    int calm = 0;
+    for (int i = 0; i < 120 && calm < 3; ++i) {
+        const QMP::Vector3 before = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+        Frames(game.Driver(), 10);
+        const QMP::Vector3 after = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+        const float dx = after.x - before.x;
+        const float dy = after.y - before.y;
+        const float dz = after.z - before.z;
+        calm = dx * dx + dy * dy + dz * dz < 0.005f * 0.005f ? calm + 1 : 0;
+    }
+    ASSERT_GE(calm, 3) << "the body never settled";
 
     ASSERT_TRUE(WaitBetweenBlinks());
     Dark open[2];

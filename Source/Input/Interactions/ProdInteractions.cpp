@@ -172,11 +172,18 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
         const bool reacting = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, INTERACTION_REACT);
         const bool idle = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
         const int32_t index = ReactionIndex(limb, part, headSpot);
+        // The touch reaction is the network's to play; a network that has
+        // nothing for the request gets the push instead, so a poke always
+        // shows on the body. Either way the due reaction is spent, so the
+        // reactions keep their spacing.
+        bool reacted = false;
         if (facing && !reacting && idle && VariationTracker::IsTouchReactionDue() && index != -1) {
             tumbo->SetControlParameterByName("ControlParameters|InteractionSeverity", TavRandom::GlobalGetFloat());
             tumbo->SetControlParameterByName("ControlParameters|InteractionAnim", static_cast<float>(index) * 0.125f);
-            tumbo->SendRequest("ReactToInteraction", true);
+            reacted = tumbo->SendRequest("ReactToInteraction", true) != 0;
             VariationTracker::ResetReactionTime();
+        }
+        if (reacted) {
             reaction = index;
         } else {
             float s = 1.0f + InteractionGame::GetEmotionLevel(0);
