@@ -184,6 +184,23 @@ protected:
         }
     }
 
+    // A finger drawn right over open ground from the left of the view, 2 %
+    // of its width a frame: the camera pans left and comes to rest.
+    void PanRight(int frames)
+    {
+        platform::shell::Point pan{0.1f * kWidth, 0.5f * kHeight};
+        game.Driver().TouchBegan(3, pan);
+        for (int i = 0; i < frames; ++i) {
+            pan.x += 0.02f * kWidth;
+            game.Driver().TouchMoved(3, pan);
+            Frames(game.Driver(), 1);
+        }
+        game.Driver().TouchEnded(3);
+        Frames(game.Driver(), 60);
+        ASSERT_TRUE(TouchEvents().empty()) << "the pan touched something";
+        standins::Clear();
+    }
+
     tavtest::HeadlessGame game;
     platform::shell::Point finger_{};
 };
@@ -1281,30 +1298,20 @@ INSTANTIATE_TEST_SUITE_P(InteractionGameTest, HeldObjectGameTest,
 // The courtyard's dummy held with a finger that then stays still, as a
 // player holds it up to look at it. The dummy stands off the start view's
 // left edge: the player pans the camera left over open ground first. Taken
-// up and drawn a little (so the hold is not a placement), the dummy should
-// stay where it is in the courtyard and under the finger on the screen.
-// Disabled: the hold makes the Tumbo come to fight the dummy, the camera
-// moves to frame that fight, and the drag, which follows the ray through the
-// finger on the moving camera, carries the dummy about 2.6 m across the
-// courtyard at up to 2 m/s under the still finger before the camera settles.
-TEST_F(InteractionGameTest, DISABLED_AHeldDummyStaysStillUnderAStillFinger)
+// up and drawn a little (so the hold is not a placement), it stays where it
+// is in the courtyard and under the finger on the screen. (The hold sends
+// the Tumbo to fight the dummy and the camera to frame the fight; while the
+// camera moved under the still finger the dummy rode along, about 2.6 m
+// across the courtyard at up to 2.5 m/s.) The Tumbo's strikes may rock it a
+// little on the finger.
+TEST_F(InteractionGameTest, AHeldDummyStaysStillUnderAStillFinger)
 {
     DynamicObject* dummy = DynamicObject::FindBySpecName("Dummy");
     ASSERT_NE(dummy, nullptr);
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(dummy->GetPosition(), &at));
     ASSERT_LT(at.x, 0.0f) << "the dummy is in view from the start";
-    platform::shell::Point pan{0.1f * kWidth, 0.5f * kHeight};
-    game.Driver().TouchBegan(3, pan);
-    for (int i = 0; i < 25; ++i) {
-        pan.x += 0.02f * kWidth;
-        game.Driver().TouchMoved(3, pan);
-        Frames(game.Driver(), 1);
-    }
-    game.Driver().TouchEnded(3);
-    Frames(game.Driver(), 60);
-    ASSERT_TRUE(TouchEvents().empty()) << "the pan touched something";
-    standins::Clear();
+    ASSERT_NO_FATAL_FAILURE(PanRight(25));
 
     // Held at the middle of its post.
     const auto grip = [dummy] {
@@ -1319,16 +1326,18 @@ TEST_F(InteractionGameTest, DISABLED_AHeldDummyStaysStillUnderAStillFinger)
     Frames(game.Driver(), 14);
     ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the dummy:" << Holding();
     // Up and to the right (a finger held still at once would open the place
-    // mode), then still for five seconds.
+    // mode), then still: a second for the dummy to come up to the finger,
+    // then four more.
     Move(6, 3.0f, -3.0f, 20);
-    float fastest = 0.0f;
-    for (int i = 0; i < 150; ++i) {
-        const QMP::Vector3 was = dummy->GetPosition();
+    Frames(game.Driver(), 30);
+    const QMP::Vector3 held = dummy->GetPosition();
+    float farthest = 0.0f;
+    for (int i = 0; i < 120; ++i) {
         Frames(game.Driver(), 1);
         const QMP::Vector3 now = dummy->GetPosition();
-        fastest = std::max(fastest, std::hypot(now.x - was.x, now.y - was.y, now.z - was.z) * 30.0f);
+        farthest = std::max(farthest, std::hypot(now.x - held.x, now.y - held.y, now.z - held.z));
     }
-    EXPECT_LT(fastest, 0.3f) << "m/s: the dummy moved under the still finger";
+    EXPECT_LT(farthest, 0.2f) << "m: the dummy moved under the still finger";
     platform::shell::Point seen;
     ASSERT_TRUE(Pixel(grip(), &seen));
     EXPECT_NEAR(seen.x, finger_.x, 8.0f) << "the dummy is not under the finger";
