@@ -1237,12 +1237,14 @@ TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
 }
 
 // The returning player's other objects that a hold takes, each in view of
-// the start: held just above its middle, it rises and slides with the
-// finger, and let go it comes down below where the finger left it.
+// the start or of a pan to the left: held just above its middle, it rises
+// and slides with the finger, and let go it comes down below where the
+// finger left it.
 struct HeldObjectCase {
     const char* spec;
     float lift;   // m above the object's middle the finger holds
     float creep;  // m it may roll or tip as the hold takes it
+    int pan = 0;  // frames of a pan to the left first (PanRight), 0 none
 };
 
 class HeldObjectGameTest : public InteractionGameTest, public ::testing::WithParamInterface<HeldObjectCase> {};
@@ -1252,6 +1254,8 @@ TEST_P(HeldObjectGameTest, AHeldObjectFollowsTheFingerAndDropsWhereItIsLetGo)
     const HeldObjectCase& c = GetParam();
     DynamicObject* object = DynamicObject::FindBySpecName(c.spec);
     ASSERT_NE(object, nullptr);
+    if (c.pan > 0)
+        ASSERT_NO_FATAL_FAILURE(PanRight(c.pan));
     const QMP::Vector3 start = object->GetPosition();
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(QMP::Vector3(start.x, start.y + c.lift, start.z), &at));
@@ -1284,13 +1288,19 @@ TEST_P(HeldObjectGameTest, AHeldObjectFollowsTheFingerAndDropsWhereItIsLetGo)
     const QMP::Vector3 landed = object->GetPosition();
     EXPECT_LT(landed.y, start.y + 0.15f) << "it did not come down";
     EXPECT_LT(Horizontal(landed, lifted), 1.0f) << "it did not drop where it was let go";
+    // Straight down across the view, seen from where the camera is now (let
+    // go, the dummy's fight is framed again).
+    platform::shell::Point below;
     ASSERT_TRUE(Pixel(landed, &seen));
-    EXPECT_NEAR(seen.x, held.x, 30.0f);
+    ASSERT_TRUE(Pixel(lifted, &below));
+    EXPECT_NEAR(seen.x, below.x, 30.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(InteractionGameTest, HeldObjectGameTest,
                          ::testing::Values(HeldObjectCase{"Log", 0.1f, 0.05f},
-                                           HeldObjectCase{"Ball", 0.05f, 0.1f}),
+                                           HeldObjectCase{"Ball", 0.05f, 0.1f},
+                                           // Off the start view's left edge.
+                                           HeldObjectCase{"Dummy", 0.1f, 0.05f, 25}),
                          [](const ::testing::TestParamInfo<HeldObjectCase>& info) {
                              return std::string(info.param.spec);
                          });
