@@ -56,6 +56,9 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "PunchBag/PunchBag.h"
+#include "DopFile.h"
+#include "TavDictionary.h"
+#include "TavJSON.h"
 
 #include "platform/physics/RigidDynamic.h"
 
@@ -1127,6 +1130,80 @@ TEST_F(InteractionGameTest, AHeldPunchBagIsCarriedByItsHandleAndSwingsBelowTheFi
     EXPECT_LT(Horizontal(At(bag->GetHandleActor()), handleStart), 0.05f) << "the handle is not back on the arm";
     EXPECT_NEAR(At(bag->GetHandleActor()).y, handleStart.y, 0.05f) << "the handle is not back on the arm";
     EXPECT_LT(Horizontal(At(bag->GetBagActor()), bagStart), 0.15f) << "the bag does not hang below the arm";
+}
+
+// What the game saves for an object (the program saves the courtyard's
+// objects every main-game frame, with the program's own saver): the saved
+// position of one of its actors, by the actor's name.
+bool SavedActorPosition(DynamicObject* object, const char* actor, QMP::Vector3* out)
+{
+    DynamicObject* objects[] = {object};
+    TavDictionary dictionary;
+    DopFile::SaveEntities(objects, dictionary);
+    TavStringT text;
+    dictionary.WriteToString(&text, dictionary.GetRoot(), 1);
+    TavJSON document;
+    const TavJSONValue* items = nullptr;
+    const TavJSONValue* physics = nullptr;
+    if (document.Parse(text.CStr(), text.GetLength()) != 1 ||
+        !TavJSON::GetArrayByName(document.GetRoot(), &items, "ITEMS") || items->count != 1 ||
+        !TavJSON::GetArrayByName(items->values[0], &physics, "Physics"))
+        return false;
+    for (size_t i = 0; i < physics->count; ++i) {
+        std::string name;
+        const TavJSONValue* position = nullptr;
+        float p[3];
+        if (TavJSON::GetStringByName(physics->values[i], &name, "Actor") && name == actor &&
+            TavJSON::GetArrayByName(physics->values[i], &position, "Position") &&
+            TavJSON::ValueGetFloatArray(position, p, 3)) {
+            *out = QMP::Vector3(p[0], p[1], p[2]);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A game saved while the finger carries the punch bag by its handle keeps
+// the handle on the stand's arm, where letting go would put it: the saved
+// handle sits where it sits on the arm, not where the finger has it.
+TEST_F(InteractionGameTest, AGameSavedWhileThePunchBagIsHeldKeepsItsHandleOnTheArm)
+{
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    ASSERT_NE(bag->GetHandleRecord(), nullptr);
+    const std::string handleName = bag->GetHandleRecord()->name.CStr();
+    const std::string standName = bag->GetPhysics()->GetRootActorRecord()->name.CStr();
+    const auto savedOffset = [&](QMP::Vector3* out) {
+        QMP::Vector3 handle, stand;
+        if (!SavedActorPosition(bag, handleName.c_str(), &handle) || !SavedActorPosition(bag, standName.c_str(), &stand))
+            return false;
+        *out = QMP::Vector3(handle.x - stand.x, handle.y - stand.y, handle.z - stand.z);
+        return true;
+    };
+    const QMP::Vector3 handleStart = At(bag->GetHandleActor());
+    const QMP::Vector3 standStart = At(bag->GetPhysics()->GetRootActor());
+    const QMP::Vector3 home(handleStart.x - standStart.x, handleStart.y - standStart.y, handleStart.z - standStart.z);
+    QMP::Vector3 saved;
+    ASSERT_TRUE(savedOffset(&saved));
+    EXPECT_LT(std::hypot(saved.x - home.x, saved.y - home.y, saved.z - home.z), 0.02f) << "saved off the arm at rest";
+
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(At(bag->GetBagActor()), &at));
+    ASSERT_GT(at.x, 0.0f) << "the bag is out of view";
+    finger_ = at;
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the bag:" << Holding();
+    Move(6, 4.0f, 0.0f, 30);
+    Frames(game.Driver(), 5);
+    ASSERT_GT(Horizontal(At(bag->GetHandleActor()), handleStart), 1.0f) << "the handle stayed on the arm";
+
+    ASSERT_TRUE(savedOffset(&saved));
+    EXPECT_LT(std::hypot(saved.x - home.x, saved.y - home.y, saved.z - home.z), 0.02f)
+        << "the handle is saved off the arm, at (" << saved.x << ", " << saved.y << ", " << saved.z
+        << ") from the stand for (" << home.x << ", " << home.y << ", " << home.z << ")";
+    game.Driver().TouchEnded(6);
+    Frames(game.Driver(), 2);
 }
 
 // A returning player's own trampoline taken out of the shop and placed (the
