@@ -56,6 +56,9 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "PunchBag/PunchBag.h"
+#include "DopFile.h"
+#include "TavDictionary.h"
+#include "TavJSON.h"
 
 #include "platform/physics/RigidDynamic.h"
 
@@ -182,6 +185,23 @@ protected:
             game.Driver().TouchMoved(finger, finger_);
             Frames(game.Driver(), 1);
         }
+    }
+
+    // A finger drawn right over open ground from the left of the view, 2 %
+    // of its width a frame: the camera pans left and comes to rest.
+    void PanRight(int frames)
+    {
+        platform::shell::Point pan{0.1f * kWidth, 0.5f * kHeight};
+        game.Driver().TouchBegan(3, pan);
+        for (int i = 0; i < frames; ++i) {
+            pan.x += 0.02f * kWidth;
+            game.Driver().TouchMoved(3, pan);
+            Frames(game.Driver(), 1);
+        }
+        game.Driver().TouchEnded(3);
+        Frames(game.Driver(), 60);
+        ASSERT_TRUE(TouchEvents().empty()) << "the pan touched something";
+        standins::Clear();
     }
 
     tavtest::HeadlessGame game;
@@ -1144,6 +1164,80 @@ TEST_F(InteractionGameTest, AHeldPunchBagIsCarriedByItsHandleAndSwingsBelowTheFi
     EXPECT_LT(Horizontal(At(bag->GetBagActor()), bagStart), 0.15f) << "the bag does not hang below the arm";
 }
 
+// What the game saves for an object (the program saves the courtyard's
+// objects every main-game frame, with the program's own saver): the saved
+// position of one of its actors, by the actor's name.
+bool SavedActorPosition(DynamicObject* object, const char* actor, QMP::Vector3* out)
+{
+    DynamicObject* objects[] = {object};
+    TavDictionary dictionary;
+    DopFile::SaveEntities(objects, dictionary);
+    TavStringT text;
+    dictionary.WriteToString(&text, dictionary.GetRoot(), 1);
+    TavJSON document;
+    const TavJSONValue* items = nullptr;
+    const TavJSONValue* physics = nullptr;
+    if (document.Parse(text.CStr(), text.GetLength()) != 1 ||
+        !TavJSON::GetArrayByName(document.GetRoot(), &items, "ITEMS") || items->count != 1 ||
+        !TavJSON::GetArrayByName(items->values[0], &physics, "Physics"))
+        return false;
+    for (size_t i = 0; i < physics->count; ++i) {
+        std::string name;
+        const TavJSONValue* position = nullptr;
+        float p[3];
+        if (TavJSON::GetStringByName(physics->values[i], &name, "Actor") && name == actor &&
+            TavJSON::GetArrayByName(physics->values[i], &position, "Position") &&
+            TavJSON::ValueGetFloatArray(position, p, 3)) {
+            *out = QMP::Vector3(p[0], p[1], p[2]);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A game saved while the finger carries the punch bag by its handle keeps
+// the handle on the stand's arm, where letting go would put it: the saved
+// handle sits where it sits on the arm, not where the finger has it.
+TEST_F(InteractionGameTest, AGameSavedWhileThePunchBagIsHeldKeepsItsHandleOnTheArm)
+{
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    ASSERT_NE(bag->GetHandleRecord(), nullptr);
+    const std::string handleName = bag->GetHandleRecord()->name.CStr();
+    const std::string standName = bag->GetPhysics()->GetRootActorRecord()->name.CStr();
+    const auto savedOffset = [&](QMP::Vector3* out) {
+        QMP::Vector3 handle, stand;
+        if (!SavedActorPosition(bag, handleName.c_str(), &handle) || !SavedActorPosition(bag, standName.c_str(), &stand))
+            return false;
+        *out = QMP::Vector3(handle.x - stand.x, handle.y - stand.y, handle.z - stand.z);
+        return true;
+    };
+    const QMP::Vector3 handleStart = At(bag->GetHandleActor());
+    const QMP::Vector3 standStart = At(bag->GetPhysics()->GetRootActor());
+    const QMP::Vector3 home(handleStart.x - standStart.x, handleStart.y - standStart.y, handleStart.z - standStart.z);
+    QMP::Vector3 saved;
+    ASSERT_TRUE(savedOffset(&saved));
+    EXPECT_LT(std::hypot(saved.x - home.x, saved.y - home.y, saved.z - home.z), 0.02f) << "saved off the arm at rest";
+
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(At(bag->GetBagActor()), &at));
+    ASSERT_GT(at.x, 0.0f) << "the bag is out of view";
+    finger_ = at;
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the bag:" << Holding();
+    Move(6, 4.0f, 0.0f, 30);
+    Frames(game.Driver(), 5);
+    ASSERT_GT(Horizontal(At(bag->GetHandleActor()), handleStart), 1.0f) << "the handle stayed on the arm";
+
+    ASSERT_TRUE(savedOffset(&saved));
+    EXPECT_LT(std::hypot(saved.x - home.x, saved.y - home.y, saved.z - home.z), 0.02f)
+        << "the handle is saved off the arm, at (" << saved.x << ", " << saved.y << ", " << saved.z
+        << ") from the stand for (" << home.x << ", " << home.y << ", " << home.z << ")";
+    game.Driver().TouchEnded(6);
+    Frames(game.Driver(), 2);
+}
+
 // A returning player's own trampoline taken out of the shop and placed (the
 // courtyard's stands out of every view the camera turns to), its how-to read;
 // null when that fails.
@@ -1252,12 +1346,14 @@ TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
 }
 
 // The returning player's other objects that a hold takes, each in view of
-// the start: held just above its middle, it rises and slides with the
-// finger, and let go it comes down below where the finger left it.
+// the start or of a pan to the left: held just above its middle, it rises
+// and slides with the finger, and let go it comes down below where the
+// finger left it.
 struct HeldObjectCase {
     const char* spec;
     float lift;   // m above the object's middle the finger holds
     float creep;  // m it may roll or tip as the hold takes it
+    int pan = 0;  // frames of a pan to the left first (PanRight), 0 none
 };
 
 class HeldObjectGameTest : public InteractionGameTest, public ::testing::WithParamInterface<HeldObjectCase> {};
@@ -1267,6 +1363,8 @@ TEST_P(HeldObjectGameTest, AHeldObjectFollowsTheFingerAndDropsWhereItIsLetGo)
     const HeldObjectCase& c = GetParam();
     DynamicObject* object = DynamicObject::FindBySpecName(c.spec);
     ASSERT_NE(object, nullptr);
+    if (c.pan > 0)
+        ASSERT_NO_FATAL_FAILURE(PanRight(c.pan));
     const QMP::Vector3 start = object->GetPosition();
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(QMP::Vector3(start.x, start.y + c.lift, start.z), &at));
@@ -1299,13 +1397,68 @@ TEST_P(HeldObjectGameTest, AHeldObjectFollowsTheFingerAndDropsWhereItIsLetGo)
     const QMP::Vector3 landed = object->GetPosition();
     EXPECT_LT(landed.y, start.y + 0.15f) << "it did not come down";
     EXPECT_LT(Horizontal(landed, lifted), 1.0f) << "it did not drop where it was let go";
+    // Straight down across the view, seen from where the camera is now (let
+    // go, the dummy's fight is framed again).
+    platform::shell::Point below;
     ASSERT_TRUE(Pixel(landed, &seen));
-    EXPECT_NEAR(seen.x, held.x, 30.0f);
+    ASSERT_TRUE(Pixel(lifted, &below));
+    EXPECT_NEAR(seen.x, below.x, 30.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(InteractionGameTest, HeldObjectGameTest,
                          ::testing::Values(HeldObjectCase{"Log", 0.1f, 0.05f},
-                                           HeldObjectCase{"Ball", 0.05f, 0.1f}),
+                                           HeldObjectCase{"Ball", 0.05f, 0.1f},
+                                           // Off the start view's left edge.
+                                           HeldObjectCase{"Dummy", 0.1f, 0.05f, 25}),
                          [](const ::testing::TestParamInfo<HeldObjectCase>& info) {
                              return std::string(info.param.spec);
                          });
+
+// The courtyard's dummy held with a finger that then stays still, as a
+// player holds it up to look at it. The dummy stands off the start view's
+// left edge: the player pans the camera left over open ground first. Taken
+// up and drawn a little (so the hold is not a placement), it stays where it
+// is in the courtyard and under the finger on the screen. (The hold sends
+// the Tumbo to fight the dummy and the camera to frame the fight; while the
+// camera moved under the still finger the dummy rode along, about 2.6 m
+// across the courtyard at up to 2.5 m/s.) The Tumbo's strikes may rock it a
+// little on the finger.
+TEST_F(InteractionGameTest, AHeldDummyStaysStillUnderAStillFinger)
+{
+    DynamicObject* dummy = DynamicObject::FindBySpecName("Dummy");
+    ASSERT_NE(dummy, nullptr);
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(dummy->GetPosition(), &at));
+    ASSERT_LT(at.x, 0.0f) << "the dummy is in view from the start";
+    ASSERT_NO_FATAL_FAILURE(PanRight(25));
+
+    // Held at the middle of its post.
+    const auto grip = [dummy] {
+        const QMP::Vector3 p = dummy->GetPosition();
+        return QMP::Vector3(p.x, p.y + 0.1f, p.z);
+    };
+    ASSERT_TRUE(Pixel(grip(), &at));
+    ASSERT_GT(at.x, 0.0f) << "the pan did not bring the dummy into view";
+    ASSERT_LT(at.x, static_cast<float>(kWidth)) << "the pan did not bring the dummy into view";
+    finger_ = at;
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the dummy:" << Holding();
+    // Up and to the right (a finger held still at once would open the place
+    // mode), then still: a second for the dummy to come up to the finger,
+    // then four more.
+    Move(6, 3.0f, -3.0f, 20);
+    Frames(game.Driver(), 30);
+    const QMP::Vector3 held = dummy->GetPosition();
+    float farthest = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        Frames(game.Driver(), 1);
+        const QMP::Vector3 now = dummy->GetPosition();
+        farthest = std::max(farthest, std::hypot(now.x - held.x, now.y - held.y, now.z - held.z));
+    }
+    EXPECT_LT(farthest, 0.2f) << "m: the dummy moved under the still finger";
+    platform::shell::Point seen;
+    ASSERT_TRUE(Pixel(grip(), &seen));
+    EXPECT_NEAR(seen.x, finger_.x, 8.0f) << "the dummy is not under the finger";
+    EXPECT_NEAR(seen.y, finger_.y, 8.0f) << "the dummy is not under the finger";
+}

@@ -168,7 +168,9 @@ void DopFile::SaveEntities(std::span<DynamicObject* const> objects, TavDictionar
                 state.actor = record->name;
                 float pose[7] = {0, 0, 0, 0, 0, 0, 1};
                 float velocity[6] = {};
-                if (pp::RigidActor* actor = record->actor) {
+                if (object->GetSavedActorPose(*record, pose)) {
+                    // Saved at rest where it belongs: no velocity.
+                } else if (pp::RigidActor* actor = record->actor) {
                     const pp::Transform global = actor->globalPose();
                     const pp::Quat r = global.q.normalized();
                     const float read[7] = {global.p.x, global.p.y, global.p.z, r.x, r.y, r.z, r.w};

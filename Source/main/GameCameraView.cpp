@@ -18,6 +18,10 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 #include "Character.h"
+#include "DynamicObject/DynamicObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+
+#include "platform/physics/RigidActor.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
 #include "ThePlayer.h"
@@ -36,6 +40,8 @@ constexpr float kCharacterMiddleHeight = 0.6f;
 // dragged bag): each keeps its framing bounds in one of these slots, the
 // least recently asked for giving way to a new one.
 constexpr size_t kObjectFramingSlots = 8;
+// The actors of an object looked at for a finger's hold.
+constexpr size_t kLookedAtActors = 32;
 
 struct ObjectFramingSlot {
     const DynamicObject* object = nullptr;
@@ -194,9 +200,22 @@ public:
         return &slot->bounds;
     }
 
+    // A finger holds one of the object's actors (the first 32). Object drags
+    // target the object, not an actor, so the targets of the interactions do
+    // not tell.
     bool IsObjectBeingInteractedWith(const DynamicObject* object) const override
     {
-        return object && InteractionList::IsObjectInteracted(object);
+        const PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
+        if (!physics)
+            return false;
+        size_t looked = 0;
+        for (const auto& actor : physics->GetActorRecords()) {
+            if (looked++ == kLookedAtActors)
+                break;
+            if (actor && InteractionList::IsActorHeld(actor->actor))
+                return true;
+        }
+        return false;
     }
     bool GetPlacementObjectPosition(Vector4* out) const override
     {

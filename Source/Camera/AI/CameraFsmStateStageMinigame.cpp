@@ -115,10 +115,29 @@ int CameraFsmStateStageDummy::Update(float dt)
     box.SetCentre(rim);
     zoneBounds.bounds = box;
 
-    PublishFrameTarget(privateFramer, &frameTargetLink, view.GetMinigameFrameTarget(), true, false);
+    CameraFrameTarget* minigameTarget = view.GetMinigameFrameTarget();
+    PublishFrameTarget(privateFramer, &frameTargetLink, minigameTarget, true, false);
+
+    // A finger holding the dummy draws it along the ray through the finger,
+    // so a camera re-framing the stage while it is held would carry the
+    // dummy across the courtyard under a still finger. While it is held the
+    // stage frames nothing of its own (the drag frames the dummy) and the
+    // camera does not back away from it; let go, the stage frames again.
+    DynamicObject* item = view.GetMinigameItem();
+    if (item && view.IsObjectBeingInteractedWith(item)) {
+        CameraControllerFramer::RemoveFrameTarget(framer, &stageRecord);
+        CameraControllerFramer::RemoveFrameTarget(framer, &dummyRecord);
+        if (minigameTarget) {
+            Aabb& box = minigameTarget->box;
+            box.max.z = std::min(box.max.z, camera->position.z);
+            box.min.z = std::min(box.min.z, box.max.z);
+        }
+        return CameraFsmStateStage::Update(dt);
+    }
+    CameraControllerFramer::AddFrameTarget(framer, &stageRecord, &zoneBounds, 1);
 
     DynamicObject* object = nullptr;
-    if (DynamicObject* item = view.GetMinigameItem()) {
+    if (item) {
         Vector4 root;
         const Plane plane = GetViewPlane(*camera, zone.centre);
         if (view.GetObjectRootPosition(item, &root) && std::fabs(plane.GetDistance(root)) <= zone.radius * 0.5f) {

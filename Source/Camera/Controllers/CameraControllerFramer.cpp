@@ -379,6 +379,14 @@ bool CameraControllerFramer::GetInteractionSpeedFactor(float* outFactor) const
     return true;
 }
 
+bool CameraControllerFramer::IsHeldStill() const
+{
+    if (primaryTargets.IsEmpty())
+        return false;
+    const CameraFrameTargetRecord* primary = primaryTargets.GetTail()->item;
+    return primary->interaction && primary->heldStill;
+}
+
 void CameraControllerFramer::InterpolatePosition(Vector4* position, float t)
 {
     const Vector4 delta(positionTarget.x - position->x, positionTarget.y - position->y,
@@ -387,6 +395,8 @@ void CameraControllerFramer::InterpolatePosition(Vector4* position, float t)
     float newSpeed;
     float factor = 0.0f;
     if (d == 0.0f) {
+        newSpeed = 0.0f;
+    } else if (IsHeldStill()) {
         newSpeed = 0.0f;
     } else if (GetInteractionSpeedFactor(&factor)) {
         newSpeed = factor * maxSpeed * 0.5f;

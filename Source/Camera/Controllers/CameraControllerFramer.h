@@ -83,6 +83,10 @@ public:
     // (0 to 1) its centre is from the middle of the view; false when it is
     // centred or there is no such primary.
     bool GetInteractionSpeedFactor(float* outFactor) const;
+    // The primary belongs to an interaction whose finger holds the framed
+    // thing still (its heldStill): the glide then stands, so the camera keeps
+    // its place and its heading.
+    bool IsHeldStill() const;
 
     TavLinkedList<CameraFrameTargetRecord> targets{this};
     // The newest (tail) is the primary target.

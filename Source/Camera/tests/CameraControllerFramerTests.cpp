@@ -386,6 +386,49 @@ TEST_F(CameraControllerFramerTest, DraggedObjectInTheMiddleOfTheViewGivesNoSpeed
     EXPECT_NEAR(framer->speed, 2.0f, 1e-6f);
 }
 
+// A finger holding the dragged thing still stops the glide where it is: the
+// held thing follows the ray through the finger, so every move of the camera
+// would carry it along. The finger moving again lets the glide go on.
+TEST_F(CameraControllerFramerTest, AStillFingerOnTheDraggedThingStopsTheGlide)
+{
+    Target& dragged = Add(30, -1, 9, 32, 1, 11, 1);
+    dragged.bounds.widthFraction = 0.85f;
+    dragged.bounds.heightFraction = 0.85f;
+    dragged.record.interaction = FakeInteraction();
+    framer->acceleration = 3.0f;
+    framer->maxSpeed = 4.0f;
+    const Vector4 start = camera.position;
+    const Quaternion heading = camera.orientation;
+    const Quaternion turned(0.0f, 0.38268343f, 0.0f, 0.92387953f);
+
+    dragged.record.heldStill = 1;
+    framer->MoveTo(camera.position, Vector4(0, 0, 0, 1), 0.0f, 0.0f);
+    framer->RotateTo(camera.orientation, turned, 0.0f, 0.0f);
+    framer->InterpolatePosition(&camera.position, 0.1f);
+    framer->InterpolateOrientation(&camera.orientation, 0.1f);
+    EXPECT_EQ(framer->speed, 0.0f);
+    EXPECT_EQ(camera.position.x, start.x);
+    EXPECT_EQ(camera.position.y, start.y);
+    EXPECT_EQ(camera.position.z, start.z);
+    EXPECT_NEAR(camera.orientation.y, heading.y, 1e-6f);
+    EXPECT_NEAR(camera.orientation.w, heading.w, 1e-6f);
+
+    // Still, but held by no interaction (a camera state's record): the glide
+    // goes on.
+    dragged.record.interaction = nullptr;
+    framer->InterpolatePosition(&camera.position, 0.1f);
+    EXPECT_NEAR(framer->speed, 0.3f, 1e-6f);
+
+    // The finger moves: the interaction's glide, at half the top speed.
+    camera.position = start;
+    dragged.record.interaction = FakeInteraction();
+    dragged.record.heldStill = 0;
+    framer->MoveTo(camera.position, Vector4(0, 0, 0, 1), 0.0f, 0.0f);
+    framer->InterpolatePosition(&camera.position, 0.1f);
+    EXPECT_NEAR(framer->speed, 2.0f, 1e-6f);
+    EXPECT_NEAR(camera.position.z, start.z - 0.2f, 1e-4f);
+}
+
 TEST_F(CameraControllerFramerTest, WarmFramerAllocatesNothing)
 {
     framer->acceleration = 3.0f;

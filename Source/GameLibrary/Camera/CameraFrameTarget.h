@@ -69,4 +69,9 @@ struct CameraFrameTargetRecord {
     uint8_t includeDuringInteraction = 0;
     // The interaction that added the record, or null for camera states.
     Interaction* interaction = nullptr;
+    // 1 while that interaction's finger holds the framed thing without
+    // moving: the held thing follows the ray through the finger, so a camera
+    // that moved would carry it along under the still finger. Set by the
+    // interaction every frame.
+    uint8_t heldStill = 0;
 };

@@ -261,6 +261,7 @@ void ObjectDragInteraction::Update(float dt)
                 if (PhysicsEntity* physics = object->GetPhysics())
                     Entity::MoveCharacterToRange(object, physics->GetBoundingRadius());
             frameTarget.interaction = this;
+            frameTarget.heldStill = frameMovement.x == 0.0f && frameMovement.y == 0.0f ? 1 : 0;
             InteractionCamera::FrameHeld(&frameTarget, object);
             ReactIfStandingOn(heldActorRecord->actor);
         }

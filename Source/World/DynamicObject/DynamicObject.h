@@ -29,6 +29,7 @@ class GrabbableObject;
 class HintsComponent;
 struct HintSpec;
 class HittableObject;
+struct PhysicsActorRecord;
 class NavigationComponent;
 class PerpetualMotionComponent;
 struct PhysicsContact;
@@ -126,6 +127,11 @@ public:
     virtual void OnTapped() {}
     // The type's own per-step work.
     virtual void Update(float dt) = 0;
+    // The pose (world position, then rotation x, y, z, w) a saved game
+    // keeps for one of the object's actors, at rest, when that is not where
+    // the actor is now (a part a finger has taken off its place); false: the
+    // actor is saved as it is.
+    virtual bool GetSavedActorPose(const PhysicsActorRecord& /*record*/, float /*outPose*/[7]) const { return false; }
 
     // The registry.
     static const TavArray<DynamicObject*>& GetAllObjects();

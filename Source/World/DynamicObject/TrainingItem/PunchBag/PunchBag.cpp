@@ -197,6 +197,15 @@ void PunchBag::BeginDrag()
     m_handleBody->setSleepThreshold(kDraggedSleepThreshold);
     // Held by its handle, the bag goes where the finger takes it: the handle
     // comes off the arm.
+    if (m_mount && m_mount->motion(pp::D6Axis::X) == pp::D6Motion::Locked && !IsHandleReturning()) {
+        pp::RigidActor* a0 = nullptr;
+        pp::RigidActor* a1 = nullptr;
+        m_mount->actors(a0, a1);
+        if (const pp::RigidActor* stand = a0 == m_handleBody ? a1 : a0) {
+            m_handleOnArm = stand->globalPose().inverse() * m_handleBody->globalPose();
+            m_handleOnArmKnown = true;
+        }
+    }
     if (m_mount)
         for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Twist, pp::D6Axis::Swing1,
                                 pp::D6Axis::Swing2})
@@ -228,6 +237,30 @@ void PunchBag::ReturnHandle()
         m_handleReturnTime = kHandleReturnTime;
         m_handleBody->wakeUp();
     }
+}
+
+bool PunchBag::GetSavedActorPose(const PhysicsActorRecord& record, float outPose[7]) const
+{
+    if (&record != m_handleRecord || !m_mount || !m_handleBody)
+        return false;
+    if (m_mount->motion(pp::D6Axis::X) == pp::D6Motion::Locked && !IsHandleReturning())
+        return false;
+    pp::RigidActor* a0 = nullptr;
+    pp::RigidActor* a1 = nullptr;
+    m_mount->actors(a0, a1);
+    const bool handleFirst = a0 == m_handleBody;
+    const pp::RigidActor* stand = handleFirst ? a1 : a0;
+    const pp::Transform standPose = stand ? stand->globalPose() : pp::Transform();
+    // Where it rested on the arm; without that, where the mount's two frames
+    // coincide (the stand side's frame taken back through the handle side's).
+    const pp::Transform handle =
+        m_handleOnArmKnown ? standPose * m_handleOnArm
+                           : standPose * m_mount->localPose(handleFirst ? 1 : 0) *
+                                 m_mount->localPose(handleFirst ? 0 : 1).inverse();
+    const pp::Quat q = handle.q.normalized();
+    const float pose[7] = {handle.p.x, handle.p.y, handle.p.z, q.x, q.y, q.z, q.w};
+    std::copy(std::begin(pose), std::end(pose), outPose);
+    return true;
 }
 
 pp::D6Joint* PunchBag::GetChainJoint() const

@@ -85,6 +85,9 @@ public:
     // The handle is drawn back onto the arm (a part of EndDrag; alone when a
     // placement takes the drag over).
     void ReturnHandle();
+    // The handle, while off the stand's arm or on its way back, is saved on
+    // the arm, where a let-go puts it.
+    bool GetSavedActorPose(const PhysicsActorRecord& record, float outPose[7]) const override;
     // The handle is on its way back to the arm.
     bool IsHandleReturning() const { return m_handleReturnTime > 0.0f; }
 
@@ -168,5 +171,10 @@ private:
     // without a stand).
     platform::physics::D6Joint* m_mount = nullptr;
     float m_handleReturnTime = 0.0f;
+    // Where the handle rested on the arm, from the stand, when a drag last
+    // took it off (it hangs a little below the mount's own frame under the
+    // bag's weight).
+    platform::physics::Transform m_handleOnArm;
+    bool m_handleOnArmKnown = false;
     platform::physics::RigidDynamic* m_bagBody = nullptr;
 };
