@@ -963,6 +963,15 @@ std::vector<Move> routineMoves()
                     {spinStart, {"RepeatSpin", {{"ControlParameters|SpinSpeed", speed}}, nullptr, paths.back().c_str()}},
                     clip, nullptr};
     };
+    // The custom behaviour the game picks by its index.
+    auto customBehaviour = [&](const char* name, float index, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|CustomBehaviour|") + node);
+        return Move{name, "Source/AI/Routines/Routine_BeingTickled.cpp",
+                    {{"StartCustomBehaviour", {{"ControlParameters|CustomBehaviourAnimIndex", index}}, nullptr,
+                      paths.back().c_str()}},
+                    clip, nullptr};
+    };
     // Onto the ice one of two ways, drawn at random.
     auto getOn = [&](const char* name, const char* request, float random, const char* node, const char* clip) {
         static std::vector<std::string> paths;
@@ -1108,6 +1117,8 @@ std::vector<Move> routineMoves()
         getOn("get on the ice", "SkateGetOn", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
         getOn("wobbly get on the ice", "SkateGetOn", 0.8f, "Tumbo_IceRink_GetOn_Bumblo", "skategetonwobble.qsa"),
         getOn("get on the ice from the air", "Skate", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
+        customBehaviour("ultimate suit", 0.0f, "_12507_UltimateSuit_Reaction", "suitreaction.qsa"),
+        customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
     };
     return moves;
 }
@@ -1149,7 +1160,6 @@ const BorrowedMove kStillBorrowed[] = {
     {"IdleVariant", true, "the idle's rest pose"},
     {"StartPressup", true, "the idle's rest pose"},
     {"GetUp", true, "one get-up from the front for every angle"},
-    {"StartCustomBehaviour", true, "the one reaction clip"},
     {"Backflip", false, "the entrances' borrowed jumps"},
     {"Walk_To_Flip", false, "the walk's and the jump's clips"},
     {"FastGetUp", false, "one get-up for every angle"},
