@@ -963,6 +963,14 @@ std::vector<Move> routineMoves()
                     {spinStart, {"RepeatSpin", {{"ControlParameters|SpinSpeed", speed}}, nullptr, paths.back().c_str()}},
                     clip, nullptr};
     };
+    // The standing idle's variations, all under the one switch the idle type
+    // the routine writes picks among.
+    auto idleVariation = [&](const char* name, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Idle|IdleVariant|") + node);
+        return Move{name, "Source/AI/Routines/Routine_Idle.cpp", {{"IdleVariant", {}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
     // The custom behaviour the game picks by its index.
     auto customBehaviour = [&](const char* name, float index, const char* node, const char* clip) {
         static std::vector<std::string> paths;
@@ -1104,7 +1112,7 @@ std::vector<Move> routineMoves()
         {"spoilt sneeze", sneezing,
          {sneeze, {"SneezeFail", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeFail|_17501_SneezeFail"}},
          "sneezefail.qsa", nullptr},
-        // The network draws one of the two at random; the first draw is the yawn.
+        // The network draws one of the two at random.
         {"tired yawn", "Source/AI/Routines/Routine_Sleep.cpp",
          {{"TiredVariant", {}, nullptr, "AnimationStates|Idle|TiredVariant|_21010_SleepIdle1"}}, "sleepidle1.qsa",
          nullptr},
@@ -1119,6 +1127,21 @@ std::vector<Move> routineMoves()
         getOn("get on the ice from the air", "Skate", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
         customBehaviour("ultimate suit", 0.0f, "_12507_UltimateSuit_Reaction", "suitreaction.qsa"),
         customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
+        idleVariation("hesitant", "_01017_HesitantIdle", "hesitantidle.qsa"),
+        idleVariation("yawn", "_01002_IdleYawn", "idleyawn.qsa"),
+        idleVariation("foot tap", "_01005_IdleFootTap", "idlefoottap.qsa"),
+        idleVariation("slump", "_01020_Bored", "idleslump.qsa"),
+        idleVariation("stretch", "_01023_Stretch", "stretch.qsa"),
+        idleVariation("headband", "_01022_Headband", "headband.qsa"),
+        idleVariation("belt", "_25502_BeltAdjustment", "beltadjust.qsa"),
+        idleVariation("a look at the watch", "_25012_Waiting_tick1", "waitingtick1.qsa"),
+        idleVariation("rocking on the heels", "_25013_Waiting_tick2", "waitingtick2.qsa"),
+        idleVariation("a look round", "_25014_Waiting_tick3", "waitingtick3.qsa"),
+        idleVariation("slow claps", "_25015_Waiting_tick4", "waitingtick4.qsa"),
+        idleVariation("wave", "_01004_IdleWave", "idlewave.qsa"),
+        idleVariation("head scratch", "_01003_IdleScratchHead", "scratchhead.qsa"),
+        idleVariation("shoelace", "_25501_ShoeLaceTying", "shoelace.qsa"),
+        idleVariation("upset", "_25008_Upset_idle1", "upset.qsa"),
     };
     return moves;
 }
@@ -1157,7 +1180,6 @@ struct BorrowedMove
 const BorrowedMove kStillBorrowed[] = {
     {"BumbloIdle", true, "the idle's rest pose"},
     {"DoRoutine", true, "the idle's rest pose (the scrub floor's start)"},
-    {"IdleVariant", true, "the idle's rest pose"},
     {"StartPressup", true, "the idle's rest pose"},
     {"GetUp", true, "one get-up from the front for every angle"},
     {"Backflip", false, "the entrances' borrowed jumps"},
@@ -1502,3 +1524,4 @@ TEST(ShippedNetworkCompile, EveryDormantNodeOfTheMainNetworkHasItsReason)
 }
 
 } // namespace
+

@@ -480,7 +480,8 @@ TEST_F(ShippedMotions, TheTapsHandMeetsTheScreenPlaneAtItsMarks)
 
 // The moves made on the spot (the taunt, the wardrobe's reactions, the
 // celebration, the disapprovals, the sneeze and its spoiling, the tired
-// yawn and nodding off, the suit's flex and the shiver in the snow) keep the hips over where they stood,
+// yawn and nodding off, the suit's flex and the shiver in the snow, the
+// standing idle's variations) keep the hips over where they stood,
 // while a hand or foot swings well out of its first place; and no two of
 // them are one motion: at some frame some limb end is a hand's width from
 // where the other has it. A miss is no move on the spot: the swing through
@@ -490,7 +491,9 @@ TEST_F(ShippedMotions, TheMovesOnTheSpotStayInPlaceAndEachIsItsOwn)
     const char* const moves[] = {"taunt",      "dressadmire", "dresshipthrust", "dressturn",  "dresspresent",
                                  "dressstrut", "dressbow",    "dressheadband",  "celebrate",  "disapprove",
                                  "disapprove2", "sneeze",     "sneezefail",     "sleepidle1", "sleepidle2",
-                                 "suitreaction", "snowreaction"};
+                                 "suitreaction", "snowreaction", "hesitantidle", "idleyawn", "idlefoottap",
+                                 "idleslump", "stretch", "headband", "beltadjust", "waitingtick1", "waitingtick2",
+                                 "waitingtick3", "waitingtick4", "idlewave", "scratchhead", "shoelace", "upset"};
     const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"};
     for (const char* name : moves)
     {
