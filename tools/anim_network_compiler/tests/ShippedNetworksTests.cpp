@@ -943,6 +943,51 @@ std::vector<Move> routineMoves()
     constexpr const char* shuffling = "Source/AI/Navigation/TumboNavCharacter.cpp";
     constexpr const char* freeze = "AnimationStates|FreezePoses|Switch1";
     const MoveStep fight{"BeginFighting", {}, nullptr, stance.c_str()};
+    constexpr const char* sneezing = "Source/AI/Routines/Routine_Sneeze.cpp";
+    constexpr const char* spinning = "Source/AI/Routines/Routine_ObjectInteract.cpp";
+    const MoveStep sneeze{"Sneeze", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeIdle|SneezeLoop"};
+    const MoveStep spinStart{"StartSpin", {}, nullptr, "AnimationStates|Idle|Spin|Start_Spin|_16101_Roundabout_Spin_Start"};
+    // The jump's length follows the distance to where it lands.
+    auto jump = [&](const char* name, float distance, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Forward_Flip|") + node);
+        return Move{name, "Source/AI/Routines/Routine_OnHighPlace.cpp",
+                    {{"ForwardFlip", {{"ControlParameters|JumpDistance", distance}}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
+    // Pushed again, the roundabout turns slowly or fast by how fast it spins.
+    auto spin = [&](const char* name, float speed, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Idle|Spin|Repeat_Spin|") + node);
+        return Move{name, spinning,
+                    {spinStart, {"RepeatSpin", {{"ControlParameters|SpinSpeed", speed}}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
+    // The standing idle's variations, all under the one switch the idle type
+    // the routine writes picks among.
+    auto idleVariation = [&](const char* name, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Idle|IdleVariant|") + node);
+        return Move{name, "Source/AI/Routines/Routine_Idle.cpp", {{"IdleVariant", {}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
+    // The custom behaviour the game picks by its index.
+    auto customBehaviour = [&](const char* name, float index, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|CustomBehaviour|") + node);
+        return Move{name, "Source/AI/Routines/Routine_BeingTickled.cpp",
+                    {{"StartCustomBehaviour", {{"ControlParameters|CustomBehaviourAnimIndex", index}}, nullptr,
+                      paths.back().c_str()}},
+                    clip, nullptr};
+    };
+    // Onto the ice one of two ways, drawn at random.
+    auto getOn = [&](const char* name, const char* request, float random, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Skating|SkatingGetOn|") + node);
+        return Move{name, "Source/AI/Routines/Routine_Skating.cpp",
+                    {{request, {{"ControlParameters|AnimationRandom", random}}, nullptr, paths.back().c_str()}}, clip,
+                    nullptr};
+    };
     const MoveStep pose{"CustomiseIdle", {}, nullptr, dressPose.c_str()};
     auto statue = [&](const char* name, float random, const char* node, const char* clip) {
         static std::vector<std::string> paths;
@@ -1061,6 +1106,42 @@ std::vector<Move> routineMoves()
         statue("bored", 0.7f, "Tumbo_Bored", "bored.qsa"),
         statue("air guitar", 0.8f, "Tumbo_AirGuitar", "airguitar.qsa"),
         statue("getting attention", 1.0f, "_17014_LHand_HighFive_Idle_GetAttention", "getattention.qsa"),
+        {"hiding", "Source/AI/Routines/Routine_Panic.cpp",
+         {{"ForceHide", {}, nullptr, "AnimationStates|Hide|_16702_Bumblo_Hide_1_Loop"}}, "hide.qsa", nullptr},
+        {"sneeze", sneezing, {sneeze}, "sneeze.qsa", nullptr},
+        {"spoilt sneeze", sneezing,
+         {sneeze, {"SneezeFail", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeFail|_17501_SneezeFail"}},
+         "sneezefail.qsa", nullptr},
+        // The network draws one of the two at random.
+        {"tired yawn", "Source/AI/Routines/Routine_Sleep.cpp",
+         {{"TiredVariant", {}, nullptr, "AnimationStates|Idle|TiredVariant|_21010_SleepIdle1"}}, "sleepidle1.qsa",
+         nullptr},
+        jump("short jump off", 0.0f, "_05122_JumpOff_Short", "jumpoff.qsa"),
+        jump("medium jump off", 0.5f, "_05123_JumpOff_Medium", "jumpmedium.qsa"),
+        jump("long jump off", 1.0f, "_05121_Jump_Long_02", "jumplong.qsa"),
+        {"roundabout start", spinning, {spinStart}, "spinstart.qsa", nullptr},
+        spin("slow spin", 0.0f, "_16102_Roundabout_Spin_Slow", "spinslow.qsa"),
+        spin("fast spin", 1.0f, "_16103_Roundabout_Spin_Fast", "spinfast.qsa"),
+        getOn("get on the ice", "SkateGetOn", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
+        getOn("wobbly get on the ice", "SkateGetOn", 0.8f, "Tumbo_IceRink_GetOn_Bumblo", "skategetonwobble.qsa"),
+        getOn("get on the ice from the air", "Skate", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
+        customBehaviour("ultimate suit", 0.0f, "_12507_UltimateSuit_Reaction", "suitreaction.qsa"),
+        customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
+        idleVariation("hesitant", "_01017_HesitantIdle", "hesitantidle.qsa"),
+        idleVariation("yawn", "_01002_IdleYawn", "idleyawn.qsa"),
+        idleVariation("foot tap", "_01005_IdleFootTap", "idlefoottap.qsa"),
+        idleVariation("slump", "_01020_Bored", "idleslump.qsa"),
+        idleVariation("stretch", "_01023_Stretch", "stretch.qsa"),
+        idleVariation("headband", "_01022_Headband", "headband.qsa"),
+        idleVariation("belt", "_25502_BeltAdjustment", "beltadjust.qsa"),
+        idleVariation("a look at the watch", "_25012_Waiting_tick1", "waitingtick1.qsa"),
+        idleVariation("rocking on the heels", "_25013_Waiting_tick2", "waitingtick2.qsa"),
+        idleVariation("a look round", "_25014_Waiting_tick3", "waitingtick3.qsa"),
+        idleVariation("slow claps", "_25015_Waiting_tick4", "waitingtick4.qsa"),
+        idleVariation("wave", "_01004_IdleWave", "idlewave.qsa"),
+        idleVariation("head scratch", "_01003_IdleScratchHead", "scratchhead.qsa"),
+        idleVariation("shoelace", "_25501_ShoeLaceTying", "shoelace.qsa"),
+        idleVariation("upset", "_25008_Upset_idle1", "upset.qsa"),
     };
     return moves;
 }
@@ -1099,25 +1180,14 @@ struct BorrowedMove
 const BorrowedMove kStillBorrowed[] = {
     {"BumbloIdle", true, "the idle's rest pose"},
     {"DoRoutine", true, "the idle's rest pose (the scrub floor's start)"},
-    {"ForceHide", true, "the idle's rest pose"},
-    {"IdleVariant", true, "the idle's rest pose"},
-    {"Sneeze", true, "the idle's rest pose"},
     {"StartPressup", true, "the idle's rest pose"},
-    {"TiredVariant", true, "the idle's rest pose"},
-    {"ForwardFlip", true, "one jump for its short, medium and long jumps"},
     {"GetUp", true, "one get-up from the front for every angle"},
-    {"StartSpin", true, "one roundabout clip for its start, slow and fast spins"},
-    {"RepeatSpin", true, "one roundabout clip for its start, slow and fast spins"},
-    {"Skate", true, "one get-on for the ice rink's two"},
-    {"SkateGetOn", true, "one get-on for the ice rink's two"},
-    {"StartCustomBehaviour", true, "the one reaction clip"},
     {"Backflip", false, "the entrances' borrowed jumps"},
     {"Walk_To_Flip", false, "the walk's and the jump's clips"},
     {"FastGetUp", false, "one get-up for every angle"},
     {"TickleGetUp", false, "one get-up for every angle"},
     {"FailPressup", false, "the idle's rest pose"},
     {"MeditateFail", false, "the one sitting clip"},
-    {"SneezeFail", false, "the idle's rest pose"},
     {"HighFiveGetAttention", false, "the idle's rest pose"},
     {"HighFiveNext", false, "the idle's rest pose"},
     {"HighFivePrevious", false, "the idle's rest pose"},
@@ -1154,9 +1224,6 @@ const std::map<std::string, std::string> kSharedClips = {
     {"sit.qsa", "the meditation and its ways in and out"},
     {"crouch.qsa", "the knee-bending moves"},
     {"skate.qsa", "the skating strides and poses"},
-    {"skategeton.qsa", "the ice rink's two get-ons"},
-    {"spinstart.qsa", "the roundabout's start, slow and fast spins"},
-    {"jumpoff.qsa", "the jumps off a high place, short to long"},
     {"shuffleforward.qsa", "the fight's long shuffle forward (the short one's steps)"},
     {"shuffleback.qsa", "the fight's long and extra shuffles back"},
     {"shuffleleft.qsa", "the fight's long shuffle left"},
@@ -1457,3 +1524,4 @@ TEST(ShippedNetworkCompile, EveryDormantNodeOfTheMainNetworkHasItsReason)
 }
 
 } // namespace
+

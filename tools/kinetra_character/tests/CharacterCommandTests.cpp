@@ -58,8 +58,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // the left's mirror), the taunt, two misses, the freeze's eight statues, the screen tap, the wardrobe's pose
     // and seven reactions (three of them outfit changes), the five attacks (jab, cross, front kick, knee and head
     // butt) and their mirrors, the six turns on the spot and their mirrors, the celebration and the two
-    // disapprovals
-    EXPECT_EQ(d.clips.size(), 88u);
+    // disapprovals; the hide, the sneeze and its spoiling, the two tired idles, the roundabout's slow and fast
+    // pushes, the medium and long jumps off and the other get-on to the ice; the ultimate suit's and the snow's
+    // reactions; the standing idle's fifteen variations
+    EXPECT_EQ(d.clips.size(), 115u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

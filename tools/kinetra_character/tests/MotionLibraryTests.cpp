@@ -479,16 +479,21 @@ TEST_F(ShippedMotions, TheTapsHandMeetsTheScreenPlaneAtItsMarks)
 }
 
 // The moves made on the spot (the taunt, the wardrobe's reactions, the
-// celebration and the disapprovals) keep the hips over where they stood,
+// celebration, the disapprovals, the sneeze and its spoiling, the tired
+// yawn and nodding off, the suit's flex and the shiver in the snow, the
+// standing idle's variations) keep the hips over where they stood,
 // while a hand or foot swings well out of its first place; and no two of
 // them are one motion: at some frame some limb end is a hand's width from
 // where the other has it. A miss is no move on the spot: the swing through
 // empty air carries the hips on forward.
 TEST_F(ShippedMotions, TheMovesOnTheSpotStayInPlaceAndEachIsItsOwn)
 {
-    const char* const moves[] = {"taunt",      "dressadmire",   "dresshipthrust", "dressturn",  "dresspresent",
-                                 "dressstrut", "dressbow",      "dressheadband",  "celebrate",  "disapprove",
-                                 "disapprove2"};
+    const char* const moves[] = {"taunt",      "dressadmire", "dresshipthrust", "dressturn",  "dresspresent",
+                                 "dressstrut", "dressbow",    "dressheadband",  "celebrate",  "disapprove",
+                                 "disapprove2", "sneeze",     "sneezefail",     "sleepidle1", "sleepidle2",
+                                 "suitreaction", "snowreaction", "hesitantidle", "idleyawn", "idlefoottap",
+                                 "idleslump", "stretch", "headband", "beltadjust", "waitingtick1", "waitingtick2",
+                                 "waitingtick3", "waitingtick4", "idlewave", "scratchhead", "shoelace", "upset"};
     const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"};
     for (const char* name : moves)
     {
@@ -525,6 +530,92 @@ TEST_F(ShippedMotions, TheMovesOnTheSpotStayInPlaceAndEachIsItsOwn)
                     apart = std::max(apart, length(jointAt(rig, one, f, end) - jointAt(rig, other, f, end)));
             EXPECT_GT(apart, 0.08) << moves[a] << " and " << moves[b];
         }
+}
+
+// Hiding, the Tumbo squats low on the spot with both hands up before its
+// face from the loop's first frame to its last, its soles on the ground.
+TEST_F(ShippedMotions, TheHideSquatsLowWithItsHandsBeforeItsFace)
+{
+    const MotionClip& hide = clip("hide");
+    const Vec3 start = jointAt(rig, hide, 0, "Hip");
+    for (uint32_t f = 0; f < hide.frames; ++f)
+    {
+        const Vec3 hip = jointAt(rig, hide, f, "Hip");
+        const Vec3 head = jointAt(rig, hide, f, "head");
+        EXPECT_LT(hip.y, 0.75 * 0.42) << f;
+        EXPECT_LT(std::hypot(hip.x - start.x, hip.z - start.z), 0.01) << f;
+        for (const char* hand : {"lf_hand", "rt_hand"})
+        {
+            EXPECT_GT(jointAt(rig, hide, f, hand).y, jointAt(rig, hide, f, "lf_upArm").y) << hand << " " << f;
+            EXPECT_GT(jointAt(rig, hide, f, hand).z, head.z + 0.1) << hand << " " << f;
+        }
+        // Its soles stay on the ground.
+        for (const char* ball : {"lf_ball", "rt_ball"})
+            EXPECT_NEAR(jointAt(rig, hide, f, ball).y, 0.0, 0.02) << ball << " " << f;
+    }
+    // The loop ends where it starts.
+    for (const char* end : {"lf_hand", "rt_hand", "head", "Hip"})
+        EXPECT_LT(length(jointAt(rig, hide, 0, end) - jointAt(rig, hide, hide.frames - 1, end)), 1e-9) << end;
+}
+
+// The three jumps off a high place last alike and carry the Tumbo as far,
+// to stand at the end; the longer the jump, the deeper its crouch before
+// take-off; the hop and the leap swing the arms up over the head on the way.
+TEST_F(ShippedMotions, TheJumpsOffCrouchDeeperTheLongerTheyAre)
+{
+    const char* const jumps[] = {"jumpoff", "jumpmedium", "jumplong"};
+    double lowest[3] = {1e9, 1e9, 1e9};
+    for (size_t j = 0; j < std::size(jumps); ++j)
+    {
+        SCOPED_TRACE(jumps[j]);
+        const MotionClip& jump = clip(jumps[j]);
+        EXPECT_EQ(jump.frames, clip("jumpoff").frames);
+        const Vec3 start = jointAt(rig, jump, 0, "Hip");
+        const Vec3 end = jointAt(rig, jump, jump.frames - 1, "Hip");
+        EXPECT_NEAR(end.z - start.z, 0.9, 0.01);
+        EXPECT_NEAR(end.y, 0.42, 1e-6);
+        double hands = -1e9;
+        for (uint32_t f = 0; f < jump.frames; ++f)
+        {
+            if (f < jump.frames / 2)
+                lowest[j] = std::min(lowest[j], jointAt(rig, jump, f, "Hip").y);
+            hands = std::max(hands, jointAt(rig, jump, f, "lf_hand").y - jointAt(rig, jump, f, "head_top").y);
+        }
+        if (j > 0)
+            EXPECT_GT(hands, 0.0);
+    }
+    EXPECT_LT(lowest[1], lowest[0] - 0.03);
+    EXPECT_LT(lowest[2], lowest[1] - 0.03);
+}
+
+// Pushing the roundabout on, slowly or fast, the hands stay out in front on
+// the bar and the grab marks run the whole clip, as in the start; the fast
+// push leans in lower than the slow one.
+TEST_F(ShippedMotions, TheRoundaboutsPushesKeepHoldOfTheBar)
+{
+    double lowest[2] = {1e9, 1e9};
+    const char* const pushes[] = {"spinslow", "spinfast"};
+    for (size_t p = 0; p < std::size(pushes); ++p)
+    {
+        SCOPED_TRACE(pushes[p]);
+        const MotionClip& push = clip(pushes[p]);
+        EXPECT_EQ(push.frames, clip("spinstart").frames);
+        for (uint32_t f = 0; f < push.frames; ++f)
+        {
+            const Vec3 hip = jointAt(rig, push, f, "Hip");
+            lowest[p] = std::min(lowest[p], hip.y);
+            EXPECT_GT(jointAt(rig, push, f, "lf_hand").z - hip.z, 0.2) << f;
+            EXPECT_GT(jointAt(rig, push, f, "rt_hand").z - hip.z, 0.2) << f;
+        }
+        const KinetraTools::MotionTrack* grab = track(push, "Grab");
+        ASSERT_NE(grab, nullptr);
+        uint32_t held = 0;
+        for (const KinetraTools::MotionTrack::Event& e : grab->events)
+            held += e.frames;
+        EXPECT_GE(held + 1, push.frames - 1);
+        EXPECT_NE(track(push, "SpinningObject"), nullptr);
+    }
+    EXPECT_LT(lowest[1], lowest[0] - 0.02);
 }
 
 // Each statue the freeze holds is still from its first frame to its last,
