@@ -11,7 +11,6 @@
 #include "ProfileSyncLocal.h"
 #include "ScreenCoinShop.h"
 #include "ShopMetadata.h"
-#include "ShopScreenServices.h"
 #include "ShoppingInventory.h"
 #include "SubScreenInventory.h"
 #include "UserProfile.h"
@@ -230,20 +229,12 @@ void InstallPurchasesAndGameCenter(OnlineServicesHooks& hooks)
     TavAppCallback::Add(kTavAppEventOpenUrl, &OnOpenURL, 2);
 }
 
-void FillShopStorePurchases(ShopScreens::Services& s)
+void StartScreenPurchase(const char* productId, void (*done)(const char*, int32_t))
 {
-    s.purchase = [](const char* productId, void (*done)(const char*, int32_t)) {
-        if (!productId || !*productId || BumbloIAP::IsPurchaseInProgress())
-            return;
-        g_screenDone = done;
-        BumbloIAP::Purchase(TavStringT(productId), &OnScreenPurchaseDone);
-    };
-    s.storePriceText = [](const char* productId) {
-        TavStringT price;
-        return productId && TavIAP::GetLocalizedPrice(TavStringT(productId), price) ? std::string(price.CStr())
-                                                                                    : std::string();
-    };
-    s.hasAllProductPrices = &TavIAP::HasAllProductPrices;
+    if (!productId || !*productId || BumbloIAP::IsPurchaseInProgress())
+        return;
+    g_screenDone = done;
+    BumbloIAP::Purchase(TavStringT(productId), &OnScreenPurchaseDone);
 }
 
 bool GameStorePrice(const char* productId, TavStringT* outPrice)

@@ -10,10 +10,9 @@
 
 #include "OnlineServices.h"
 
+#include <cstdint>
+
 class TavStringT;
-namespace ShopScreens {
-struct Services;
-}
 
 // The start-up hook of the engine calls table: the sandboxes' settings, then
 // the store module (its state file, the store manager). The bundle
@@ -25,10 +24,11 @@ void InitialiseGameStoreManager(const TavStringT& bundleIdentifier, const TavStr
 // modules' hooks.
 void InstallPurchasesAndGameCenter(OnlineServicesHooks& hooks);
 
-// The shop screens' store purchase, price texts and price check.
-void FillShopStorePurchases(ShopScreens::Services& services);
+// The shop screens' store purchase: done(product id, 1 bought / 0 not) when
+// it ends; none starts while another purchase runs (nor for an empty id).
+void StartScreenPurchase(const char* productId, void (*done)(const char* productId, int32_t result));
 
-// The shop catalogue's store price.
+// The shop catalogue's and the shop screens' store price.
 bool GameStorePrice(const char* productId, TavStringT* outPrice);
 
 // The program's command address and the product it buys.

@@ -20,7 +20,6 @@
 #include "SocialHooks.h"
 #include "SocialNetworkingManager.h"
 #include "SocialSettings.h"
-#include "ShopScreenServices.h"
 #include "SubScreenInventory.h"
 #include "Twitter.h"
 #include "Timer/GameTime.h"
@@ -28,8 +27,6 @@
 #include "TavAppCallback.h"
 #include "TavFile.h"
 #include "TavString.h"
-#include "TavStringHashMap.h"
-#include "TavTranslator.h"
 #include "TavSvcsSettings.h"
 
 #include <cstdio>
@@ -218,91 +215,6 @@ void FillSettingsSocialServices(ScreenSettings::Services& s)
     s.twitterFollow = [] { Twitter::RequestFollow(0); };
     s.inviteTwitter = [] { SocialNetworkingManager::SharePhotoOnTwitter(kPostInvite, nullptr, -1); };
     s.inviteEmail = [] { SocialNetworkingManager::SharePhotoByEmail(kPostInvite, -1); };
-}
-
-namespace {
-
-// A share's parameters as the translator fills them.
-void FillTextMap(const ShopScreens::TextParameters& parameters, TavStringHashMap& out)
-{
-    for (const auto& [name, value] : parameters)
-        TavTranslator::SetParameter(out, name.c_str(), value.c_str());
-}
-
-// The photo all sharing sends.
-constexpr int32_t kPhoto = 0;
-
-} // namespace
-
-void FillShopSocialServices(ShopScreens::Services& s)
-{
-    s.takePhoto = TakeSocialPhoto;
-    s.photoPath = [](int32_t index) {
-        TavStringT path;
-        return SocialNetworkingManager::GetPhotoPath(path, index) ? std::string(path.CStr()) : std::string();
-    };
-    s.checkFacebookSupported = [] { return SocialNetworkingManager::CheckFacebookSupported(1); };
-    s.checkTwitterSupported = &SocialNetworkingManager::CheckTwitterSupported;
-    s.sharePhotoOnFacebook = [](int32_t kind, const char* text, const ShopScreens::TextParameters& parameters) {
-        TavStringHashMap map;
-        FillTextMap(parameters, map);
-        SocialNetworkingManager::SharePhotoOnFacebook(kind, text, true, &map);
-    };
-    s.sharePhotoOnTwitter = [](int32_t kind, const ShopScreens::TextParameters& parameters, bool withPhoto) {
-        TavStringHashMap map;
-        FillTextMap(parameters, map);
-        SocialNetworkingManager::SharePhotoOnTwitter(kind, &map, withPhoto ? kPhoto : -1);
-    };
-    s.postToFacebookWall = [](int32_t kind, const ShopScreens::TextParameters& parameters) {
-        TavStringHashMap map;
-        FillTextMap(parameters, map);
-        SocialNetworkingManager::PostToFacebookWall(kind, &map, nullptr);
-    };
-    s.sharePhotoByEmail = [](int32_t kind, bool withPhoto) {
-        SocialNetworkingManager::SharePhotoByEmail(kind, withPhoto ? kPhoto : -1);
-    };
-    s.savePhotoToLibrary = &SocialNetworkingManager::SavePhotoToLibrary;
-    s.postLevelUp = &SocialNetworkingManager::PostLevelUp;
-    s.postGotBelt = &SocialNetworkingManager::PostGotBelt;
-    s.loadPlayerPicture = &SocialNetworkingManager::LoadPlayerPicture;
-    s.countBeltFriends = &SocialNetworkingManager::GetFacebookFriendCountAtBelt;
-    s.addBeltFriends = [](int32_t level) {
-        std::vector<int32_t> slots;
-        SocialNetworkingManager::GetFacebookFriendsAtBelt(slots, level);
-        return slots;
-    };
-    s.facebookAvailable = &SocialNetworkingManager::IsFacebookAvailable;
-    s.facebookReady = [] { return Facebook::GetState() == Facebook::kStateReady; };
-    s.facebookSessionOpen = [] { return Facebook::Engine().isSessionOpen(); };
-    s.pageLiked = [] { return Facebook::IsPageLiked(0); };
-    s.likePage = &Facebook::LikePage;
-    s.inviteFacebookFriends = &SocialNetworkingManager::InviteFacebookFriends;
-    s.facebookLogin = &Facebook::Login;
-    s.shouldOfferBeltLogin = [] {
-        const SocialData* social = SocialData::Get();
-        return social && social->ShouldOfferBeltFacebookLogin();
-    };
-    s.beltLoginRefused = [] {
-        if (SocialData* social = SocialData::Get())
-            social->AddBeltFacebookLoginRefusal();
-    };
-    s.beltLoginSeen = [] {
-        if (SocialData* social = SocialData::Get())
-            social->SetBeltFacebookLoginSeen();
-    };
-    // The connect reward while it can still be earned: not yet claimable and
-    // not yet claimed.
-    s.connectIncentive = [](std::string* outCurrency, int32_t* outAmount) {
-        const SocialData* social = SocialData::Get();
-        TavStringT currency;
-        int32_t amount = 0;
-        if (!social || social->CanClaimReward(0, nullptr) || social->IsRewardClaimedForAction(0, nullptr) ||
-            !SocialData::GetIncentive(0, &currency, &amount))
-            return false;
-        *outCurrency = currency.CStr();
-        *outAmount = amount;
-        return true;
-    };
 }
 
 void TakeSocialPhoto()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ScreenSettings.h"
-#include "ShopScreenServices.h"
 
 #include <cstdint>
 
@@ -24,11 +23,6 @@ void SocialPhotoPath(int32_t number, bool share, TavStringT& out);
 
 // The settings screen's Facebook, Twitter and e-mail entries.
 void FillSettingsSocialServices(ScreenSettings::Services& services);
-
-// The shop and reward screens' sharing: the photo popup's photo and its
-// shares and album save, the level-up and belt posts, the belt screen's
-// Facebook friends, page like, login offer and invitations.
-void FillShopSocialServices(ShopScreens::Services& services);
 
 // Takes photo 0.
 void TakeSocialPhoto();
