@@ -101,15 +101,14 @@ const FacebookEngineOps& E()
     return Facebook::Engine();
 }
 
-const SocialHooks& H()
+SocialHooks& H()
 {
     return SocialHooks::Get();
 }
 
 void RebuildSettingsMenu()
 {
-    if (H().settingsCreateMenu)
-        H().settingsCreateMenu();
+    H().SettingsCreateMenu();
 }
 
 void Broadcast1(int32_t id, int32_t value)
@@ -121,16 +120,15 @@ void Broadcast1(int32_t id, int32_t value)
 void SetLoginLocation(SocialData& social)
 {
     social.SetFbLoginLocation(0);
-    if (H().isSettingsOpen && H().isSettingsOpen())
+    if (H().IsSettingsOpen())
         social.SetFbLoginLocation(1);
-    else if (H().isBeltProgressOpen && H().isBeltProgressOpen())
+    else if (H().IsBeltProgressOpen())
         social.SetFbLoginLocation(2);
 }
 
 void ShowLoginPopup(const char* body)
 {
-    if (H().queuePopupUnique)
-        H().queuePopupUnique("popup_fb_login", "TXT_FACEBOOK", body, false);
+    H().QueuePopupUnique("popup_fb_login", "TXT_FACEBOOK", body, false);
 }
 
 void ShowLoginError(const TavFacebookRequest& request)
@@ -247,7 +245,7 @@ std::string facebook_internal::WebPage(const std::string& id)
 
 int64_t facebook_internal::Now()
 {
-    return H().wallClock();
+    return H().GetWallClock();
 }
 
 void Facebook::SetEngineOps(const FacebookEngineOps& ops)
@@ -287,8 +285,8 @@ void Facebook::Initialise()
         // The address is personal data: it goes to the services only with
         // the player's consent.
         if (SocialSharingSettings::Get().shareEmail)
-            H().setUserSocialData(1, profile->email.CStr());
-        H().setUserSocialData(0, profile->id.CStr());
+            H().SetUserSocialData(1, profile->email.CStr());
+        H().SetUserSocialData(0, profile->id.CStr());
     }
     if (E().isSessionOpen())
         LoadBeltFriends();
@@ -383,7 +381,7 @@ void Facebook::Login(int32_t pendingFlag)
         !SocialNetworkingManager::IsFacebookAvailable() || E().isSessionOpen())
         return;
     m.sessionWasOpen = false;
-    m.loginStartTime = H().gameTime ? H().gameTime() : 0;
+    m.loginStartTime = H().GetGameTime();
     E().requestLogin(m.loginRequest);
     GameEvents::Broadcast(124, nullptr, 0);
     if (SocialData* social = SocialData::Get()) {

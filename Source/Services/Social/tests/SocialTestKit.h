@@ -73,7 +73,8 @@ struct Fakes {
 
 Fakes& F();
 
-SocialHooks RecordingHooks();
+// The recording game and device (one for the process; it reads F()).
+SocialHooks& RecordingHooks();
 TwitterBridgeOps FakeTwitterBridge();
 FacebookEngineOps FakeFacebookEngine();
 
