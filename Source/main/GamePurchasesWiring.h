@@ -3,8 +3,8 @@
 // In-app purchases and Game Center in the program: the store sandbox's and
 // the Game Center sandbox's settings (the online settings file's "store" and
 // "gameCenter" objects, with the bundle's sample store by default), the store
-// module's start-up, the purchase service's and Game Center's hooks into the
-// game, the shop screens' store purchases and prices, and the program's
+// module's start-up, the purchase service's game (one implementation) and
+// Game Center's hooks, the shop screens' store purchases and prices, and the program's
 // command that buys the sample gem pack ("tumbo://buy-gems", the desktop's G
 // key).
 
