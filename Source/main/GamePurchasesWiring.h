@@ -4,9 +4,9 @@
 // the Game Center sandbox's settings (the online settings file's "store" and
 // "gameCenter" objects, with the bundle's sample store by default), the store
 // module's start-up, the purchase service's game (one implementation) and
-// Game Center's hooks, the shop screens' store purchases and prices, and the program's
-// command that buys the sample gem pack ("tumbo://buy-gems", the desktop's G
-// key).
+// Game Center's hooks, the shop screens' store purchases and prices, and the
+// program's command that buys the sample gem pack ("tumbo://buy-gems", the
+// desktop's G key).
 
 #include "OnlineServices.h"
 
