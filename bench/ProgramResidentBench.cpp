@@ -55,7 +55,9 @@ double ProgramRun(int refreshes, bool returning)
         return -1.0;
     std::error_code error;
     if (returning)
-        std::filesystem::copy(TAV_RETURNING_PROFILE, folder, std::filesystem::copy_options::recursive, error);
+        // The profile is a data folder: the program keeps it under <root>/data.
+        std::filesystem::copy(TAV_RETURNING_PROFILE, std::filesystem::path(folder) / "data",
+                              std::filesystem::copy_options::recursive, error);
     const double peak = error ? -1.0
                               : PeakMiB({tavbench::ProgramPath(), "--headless", "--frames", std::to_string(refreshes), "--seed", "1",
                                          "--data-dir", folder});

@@ -289,42 +289,64 @@ TEST(AnimalGameTest, TheSampleProfilesChickenAndSquirrelComeInToThePlayground)
         const char* name;
         QMP::Vector3 home;
         std::vector<std::string> paths;
+        // Where it is and how it shows when it first takes up a casual action.
+        bool casual = false;
+        QMP::Vector3 there;
+        QMP::Vector3 up;
+        bool hasBounds = false;
+        bool projected = false;
+        Vector4 pixel;
     };
-    std::array<Seen, 2> both{{{chicken, "chicken", {6.0f, 0.0f, -0.6f}, {}},
-                              {squirrel, "squirrel", {-6.8f, 0.0f, -3.8f}, {}}}};
+    std::array<Seen, 2> both{{{chicken, "chicken", {6.0f, 0.0f, -0.6f}, {}, false, {}, {}, false, false, {}},
+                              {squirrel, "squirrel", {-6.8f, 0.0f, -3.8f}, {}, false, {}, {}, false, false, {}}}};
     for (const Seen& one : both) {
         SCOPED_TRACE(one.name);
         ASSERT_NE(one.animal->GetCharacter(), nullptr) << "its network did not load";
         EXPECT_LT(Distance(one.animal->GetPhysicsRootPosition(), one.home), 0.5f) << "not placed in its own volume";
     }
+    // Each is looked at when it first takes up one of its random actions: the
+    // two keep their own times, and after a while among them an animal goes
+    // on to its random deeds (the chicken's fly attempt), so the moment both
+    // are at a random action together need not come.
     constexpr const char* kCasual = "AnimatedBehaviour/PerformCasualActions/Perform Random Actions/Random Action";
-    const auto casual = [&](const Seen& one) { return StartsWith(StatePath(one.animal), kCasual); };
-    StepNotingPaths(run, both, casual);
+    const auto allCasual = [&] { return std::all_of(both.begin(), both.end(), [](const Seen& one) { return one.casual; }); };
+    for (int i = 0; i < 8000 && !allCasual(); ++i) {
+        run.Step();
+        for (Seen& one : both) {
+            const std::string path = StatePath(one.animal);
+            if (!path.empty() && (one.paths.empty() || one.paths.back() != path))
+                one.paths.push_back(path);
+            if (one.casual || !StartsWith(path, kCasual))
+                continue;
+            one.casual = true;
+            one.there = one.animal->GetCharacterPosition();
+            one.up = one.animal->GetCharacterOrientation().rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
+            QMP::Vector3 centre;
+            QMP::Vector3 size;
+            one.hasBounds = one.animal->GetWorldBounds(centre, size);
+            one.projected = one.hasBounds && CameraUtilities::WorldToScreenPixels(
+                                                 CameraManager::GetRegistry().mainCamera,
+                                                 Vector4(centre.x, centre.y, centre.z, 1.0f),
+                                                 static_cast<float>(kWidth), static_cast<float>(kHeight), &one.pixel);
+        }
+    }
     for (const Seen& one : both) {
         SCOPED_TRACE(one.name);
-        ASSERT_TRUE(casual(one)) << StatePath(one.animal) << " after " << ::testing::PrintToString(one.paths);
+        ASSERT_TRUE(one.casual) << StatePath(one.animal) << " after " << ::testing::PrintToString(one.paths);
         EXPECT_EQ(one.paths.front().rfind("Entrance/GoToHabitat", 0), 0u) << one.paths.front();
         EXPECT_NE(std::find(one.paths.begin(), one.paths.end(), "Entrance/GoToHabitat/Go To Target Waypoints/Stop"),
                   one.paths.end())
             << "it never arrived at its home: " << ::testing::PrintToString(one.paths);
-        const QMP::Vector3 there = one.animal->GetCharacterPosition();
-        EXPECT_TRUE(inPlayground(there)) << "at " << there.x << ", " << there.z << ", not in the playground";
-        EXPECT_NEAR(there.y, 0.0f, 0.05f) << "not on the floor";
-        const QMP::Vector3 up = one.animal->GetCharacterOrientation().rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f));
-        EXPECT_GT(up.y, 0.9f) << "not on its feet";
+        EXPECT_TRUE(inPlayground(one.there)) << "at " << one.there.x << ", " << one.there.z << ", not in the playground";
+        EXPECT_NEAR(one.there.y, 0.0f, 0.05f) << "not on the floor";
+        EXPECT_GT(one.up.y, 0.9f) << "not on its feet";
         // In the camera's picture.
-        QMP::Vector3 centre;
-        QMP::Vector3 size;
-        ASSERT_TRUE(one.animal->GetWorldBounds(centre, size));
-        Vector4 pixel;
-        ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
-                                                         Vector4(centre.x, centre.y, centre.z, 1.0f),
-                                                         static_cast<float>(kWidth), static_cast<float>(kHeight),
-                                                         &pixel));
-        EXPECT_GE(pixel.x, 0.0f);
-        EXPECT_LT(pixel.x, static_cast<float>(kWidth));
-        EXPECT_GE(pixel.y, 0.0f);
-        EXPECT_LT(pixel.y, static_cast<float>(kHeight));
+        ASSERT_TRUE(one.hasBounds);
+        ASSERT_TRUE(one.projected);
+        EXPECT_GE(one.pixel.x, 0.0f);
+        EXPECT_LT(one.pixel.x, static_cast<float>(kWidth));
+        EXPECT_GE(one.pixel.y, 0.0f);
+        EXPECT_LT(one.pixel.y, static_cast<float>(kHeight));
     }
 }
 

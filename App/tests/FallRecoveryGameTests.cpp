@@ -1,9 +1,9 @@
-// A Tumbo knocked down in the running program, headless, from an empty data
-// folder: crates placed as the shop places them (each carried above the
-// Tumbo's hips, then let go) drop onto it and beside it, or a finger lifts
-// it as high as the screen lets it and lets go, or flicks it away; it lies,
-// and the player then sees it stand again, checked by the body's pose (hips
-// at their standing height, upright).
+// The Tumbo's falls in the running program, headless, from an empty data
+// folder: a finger lifts it as high as the screen lets it and lets go, or
+// flicks it away; it lies, and the player then sees it stand again, checked
+// by the body's pose (hips at their standing height, upright). Crates placed
+// as the shop places them (each carried above the Tumbo's hips, then let go)
+// are set down off it, and it keeps its feet.
 
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace fallrecoverygame {
 
@@ -30,12 +31,12 @@ struct CrateDrop {
 };
 
 // Places a crate and carries it to a point above the ground beside the
-// Tumbo's hips, then lets it go.
-bool DropCrate(tavtest::HeadlessGame& game, Tumbo& tumbo, float dx, float dz)
+// Tumbo's hips, then lets it go: the crate, or null when none was placed.
+DynamicObject* DropCrate(tavtest::HeadlessGame& game, Tumbo& tumbo, float dx, float dz)
 {
     DynamicObject* crate = ObjectPlacementManager::PlaceNewObject("Crate");
     if (!crate)
-        return false;
+        return nullptr;
     game.Driver().Step(10);
     float min[3];
     float max[3];
@@ -45,7 +46,7 @@ bool DropCrate(tavtest::HeadlessGame& game, Tumbo& tumbo, float dx, float dz)
     ObjectPlacementManager::DragBy(offset);
     game.Driver().Step(20);
     ObjectPlacementManager::FinishPlacement();
-    return true;
+    return crate;
 }
 
 // Upright with its hips lower than this, the Tumbo stands on the ground
@@ -94,13 +95,14 @@ Tumbo* StartStanding(tavtest::HeadlessGame& game)
     return GameTumboWiring::GetTumbo();
 }
 
-// Two crates dropped on the Tumbo and beside it: it goes down, and within
-// 20 s of the last crate it stands upright again. The table it prints says
+// Two crates let go over the Tumbo and beside it: the placement sets each
+// down off the Tumbo (slid clear of its body before it drops), and the
+// Tumbo stays on its feet throughout and after. The table it prints says
 // how each went.
-TEST(FallRecoveryGameTest, KnockedDownByPlacedCratesItStandsAgain)
+TEST(FallRecoveryGameTest, CratesPlacedOverAndBesideItAreSetDownOffItAndItKeepsItsFeet)
 {
     const CrateDrop drops[] = {
-        {"crates on it", {{0.0f, 0.0f}, {0.3f, 0.0f}}},
+        {"crates over it", {{0.0f, 0.0f}, {0.3f, 0.0f}}},
         {"crates beside it", {{0.45f, 0.0f}, {-0.45f, 0.0f}}},
     };
     std::string table;
@@ -110,11 +112,40 @@ TEST(FallRecoveryGameTest, KnockedDownByPlacedCratesItStandsAgain)
         Tumbo* tumbo = StartStanding(game);
         ASSERT_NE(tumbo, nullptr);
         ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
+        int downFrames = 0;
+        std::vector<DynamicObject*> crates;
         for (const auto& at : d.offsets) {
-            ASSERT_TRUE(DropCrate(game, *tumbo, at[0], at[1]));
-            game.Driver().Step(30);
+            DynamicObject* crate = DropCrate(game, *tumbo, at[0], at[1]);
+            ASSERT_NE(crate, nullptr);
+            crates.push_back(crate);
+            for (int i = 0; i < 30; ++i) {
+                game.Driver().Step(1);
+                downFrames += StandsOnTheGround(*tumbo) ? 0 : 1;
+            }
         }
-        EXPECT_TRUE(StandsAgain(game, *tumbo, d.name, 20.0f, table)) << table;
+        for (int i = 0; i < 5 * 60; ++i) {
+            game.Driver().Step(1);
+            downFrames += StandsOnTheGround(*tumbo) ? 0 : 1;
+        }
+        EXPECT_EQ(downFrames, 0);
+        // Each crate rests on the ground clear of the Tumbo's hips.
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        float nearest = 1.0e9f;
+        for (DynamicObject* crate : crates) {
+            float min[3];
+            float max[3];
+            crate->GetWorldBounds(min, max);
+            EXPECT_LT(min[1], 0.1f);
+            const float dx = std::max({min[0] - hip.x, hip.x - max[0], 0.0f});
+            const float dz = std::max({min[2] - hip.z, hip.z - max[2], 0.0f});
+            nearest = std::min(nearest, std::max(dx, dz));
+        }
+        EXPECT_GT(nearest, 0.1f);
+        char line[200];
+        std::snprintf(line, sizeof line, "%-18s frames down %d, nearest crate %.2f m from the hips (hips %.2f m, tilt %.0f deg)\n",
+                      d.name, downFrames, double(nearest), double(tavtest::HipHeight(*tumbo)),
+                      double(tavtest::TiltDegrees(*tumbo)));
+        table += line;
         game.App().Terminate();
     }
     std::printf("%s", table.c_str());

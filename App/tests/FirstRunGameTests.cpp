@@ -18,6 +18,7 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
+#include "Interactions/InteractionCamera.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "Tutorial/TutorialManager.h"
@@ -65,6 +66,75 @@ std::string ReadFile(const std::filesystem::path& path)
 }
 
 std::string Script() { return ReadFile(std::filesystem::path(TUMBO_TEST_SCRIPTS) / "first_run.txt"); }
+
+// The script's lines, each finger's touch found by its number: the test
+// reads its moments from the script, so a touch moved to a later frame
+// moves what the test checks after it.
+class ScriptTouches {
+public:
+    struct Line {
+        std::string text;
+        // An event line "FRAME FINGER X Y KIND"; a comment or a key otherwise.
+        bool touch = false;
+        uint64_t frame = 0;
+        int finger = -1;
+        int x = 0;
+        int y = 0;
+        std::string kind;
+    };
+    explicit ScriptTouches(const std::string& script)
+    {
+        std::istringstream lines(script);
+        for (std::string text; std::getline(lines, text);) {
+            Line line;
+            line.text = text;
+            std::istringstream fields(text);
+            std::string finger;
+            if (text.rfind("#", 0) != 0 && fields >> line.frame >> finger && finger != "key" &&
+                std::istringstream(finger) >> line.finger && fields >> line.x >> line.y >> line.kind)
+                line.touch = true;
+            m_lines.push_back(std::move(line));
+        }
+    }
+    // The finger's first down line; the test fails on a finger the script
+    // does not have.
+    const Line& Down(int finger) const
+    {
+        for (const Line& line : m_lines)
+            if (line.touch && line.finger == finger && line.kind == "down")
+                return line;
+        ADD_FAILURE() << "the script has no finger " << finger;
+        static const Line none;
+        return none;
+    }
+    uint64_t At(int finger) const { return Down(finger).frame; }
+    std::vector<Line>& Lines() { return m_lines; }
+    // The index of the finger's first line.
+    size_t First(int finger) const
+    {
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].touch && m_lines[i].finger == finger)
+                return i;
+        return m_lines.size();
+    }
+    // The script as text, its event lines written from their fields; only
+    // lines before `end` (all by default).
+    std::string Text(size_t end = SIZE_MAX) const
+    {
+        std::string text;
+        for (size_t i = 0; i < m_lines.size() && i < end; ++i) {
+            const Line& line = m_lines[i];
+            text += line.touch ? std::to_string(line.frame) + " " + std::to_string(line.finger) + " " +
+                                     std::to_string(line.x) + " " + std::to_string(line.y) + " " + line.kind
+                               : line.text;
+            text += "\n";
+        }
+        return text;
+    }
+
+private:
+    std::vector<Line> m_lines;
+};
 
 Tumbo* Player() { return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter()); }
 
@@ -137,6 +207,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 {
     const std::string script = Script();
     ASSERT_FALSE(script.empty());
+    const ScriptTouches touches(script);
     FirstRun game(script);
     game.Start();
     ASSERT_NE(Player(), nullptr);
@@ -150,48 +221,50 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     ASSERT_TRUE(game.Has("_root.currency"));
     EXPECT_FALSE(game.Visible("_root.currency"));
 
-    // The OKs at frames 60, 100 and 140.
-    game.StepToFrame(90);
+    // Each OK brings the next words.
+    game.StepToFrame(touches.At(1) + 30);
     EXPECT_EQ(game.PopupWords(), kMentor1);
-    game.StepToFrame(130);
+    game.StepToFrame(touches.At(2) + 30);
     EXPECT_EQ(game.PopupWords(), kMentor2);
-    game.StepToFrame(170);
+    game.StepToFrame(touches.At(3) + 30);
     EXPECT_EQ(game.PopupWords(), "");
 
+    // After ten seconds without a touch the quests begin.
+    game.StepToFrame(touches.At(4) - 10);
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
+    EXPECT_FALSE(game.Visible("_root.main_menu.btn_shop"));
+
+    // The Quests button opens the term's tasks, none done.
+    game.StepToFrame(touches.At(4) + 60);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Getting to know Tumbo");
+    EXPECT_EQ(game.Text("_root.quests.panel.task0.progress.text"), "0/1");
+    game.StepToFrame(touches.At(5) + 40);
+    EXPECT_FALSE(game.Visible("_root.quests.panel"));
+
     // The Tumbo stands on the courtyard's floor in front of the camera, its
-    // chest where the script's touches land.
-    game.StepToFrame(990);
+    // chest where the first poke lands.
+    game.StepToFrame(touches.At(6) - 1);
     const QMP::Vector3 chest = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
     float x = 0.0f;
     float y = 0.0f;
     ASSERT_TRUE(game.OnScreen(chest, &x, &y));
-    EXPECT_NEAR(x, 158.0f, 8.0f);
-    EXPECT_NEAR(y, 203.0f, 8.0f);
+    EXPECT_NEAR(x, touches.Down(6).x, 8.0f);
+    EXPECT_NEAR(y, touches.Down(6).y, 8.0f);
     EXPECT_GT(chest.y, 0.3f);
     EXPECT_LT(chest.y, 1.2f);
-    // After ten seconds without a touch the quests begin.
-    EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
-    EXPECT_FALSE(game.Visible("_root.main_menu.btn_shop"));
 
-    // The Quests button (frame 1000) opens the term's tasks, none done.
-    game.StepToFrame(1060);
-    ASSERT_TRUE(game.Visible("_root.quests.panel"));
-    EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Getting to know Tumbo");
-    EXPECT_EQ(game.Text("_root.quests.panel.task0.progress.text"), "0/1");
-    game.StepToFrame(1140);
-    EXPECT_FALSE(game.Visible("_root.quests.panel"));
-
-    // Held by the chest from frame 1300 and flicked up at 1369: the body
-    // leaves the ground, then comes down on it away from where it stood.
-    game.StepToFrame(1290);
+    // Held by the chest, lifted and flicked up: the body leaves the ground,
+    // then comes down on it away from where it stood.
+    game.StepToFrame(touches.At(7) - 10);
     const QMP::Vector3 stood = Player()->GetRootPosition();
     float highest = 0.0f;
-    while (game.Game().Script()->Frame() < 1440) {
+    while (game.Game().Script()->Frame() < touches.At(7) + 140) {
         game.Driver().Step(1);
         highest = std::max(highest, Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y);
     }
     EXPECT_GT(highest, 1.0f);
-    game.StepToFrame(1700);
+    game.StepToFrame(touches.At(7) + 400);
     const QMP::Vector3 landed = Player()->GetRootPosition();
     EXPECT_LT(Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.8f);
     const float dx = landed.x - stood.x;
@@ -199,10 +272,10 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     EXPECT_GT(std::sqrt(dx * dx + dz * dz), 1.0f) << "from (" << stood.x << ", " << stood.z << ") to (" << landed.x
                                                   << ", " << landed.z << ")";
 
-    // The Quests button again (frame 3520): the poke, the throw and the
+    // The Quests button again: the poke, the throw and the
     // stroke done, each waiting to be collected; the experience bar and the
     // coins the rewards go to show.
-    game.StepToFrame(3580);
+    game.StepToFrame(touches.At(9) + 60);
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
     for (const char* task : {"task0", "task1", "task2"}) {
         EXPECT_EQ(game.Text(std::string("_root.quests.panel.") + task + ".progress.text"), "1/1") << task;
@@ -210,30 +283,28 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     }
     EXPECT_TRUE(game.Visible("_root.currency"));
 
-    // Each task's Collect (frames 3600, 3660, 3720) pays its coins: 5, 10
-    // and 10.
+    // Each task's Collect pays its coins: 5, 10 and 10.
     const int coins = std::atoi(game.Text("_root.currency.bar.coins.text").c_str());
-    game.StepToFrame(3790);
+    game.StepToFrame(touches.At(12) + 50);
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(coins + 25));
 
-    // "Finish term" (frame 3800) starts the term's pause; its award a
-    // minute later brings the mentor back, and the Quests button (frame
-    // 7900) shows the second term.
-    game.StepToFrame(3780);
+    // "Finish term" starts the term's pause; its award a minute later
+    // brings the mentor back, and the Quests button shows the second term.
+    game.StepToFrame(touches.At(13) - 10);
     EXPECT_TRUE(game.Visible("_root.quests.panel"));
-    game.StepToFrame(7850);
+    game.StepToFrame(touches.At(15) - 10);
     EXPECT_EQ(game.PopupWords(), kOpenQuests);
-    game.StepToFrame(7960);
+    game.StepToFrame(touches.At(14) + 60);
     EXPECT_EQ(game.PopupWords(), "");
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
     EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Moving on");
     EXPECT_EQ(game.Text("_root.quests.panel.task1.progress.text"), "0/100");
 
-    // Closed (frame 8040), the Tumbo held and dragged along the ground from
-    // frame 8100; the Quests screen again (frame 8400) shows the drag done
+    // Closed, the Tumbo held and dragged along the ground; the Quests
+    // screen again shows the drag done
     // and waiting to be collected, the punch bag practice running (its help
     // offered) and the pokes, which start after it, not yet offered help.
-    game.StepToFrame(8440);
+    game.StepToFrame(touches.At(18) + 40);
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
     EXPECT_EQ(game.Text("_root.quests.panel.task0.progress.text"), "1/1");
     EXPECT_TRUE(game.Visible("_root.quests.panel.task0.btn_collect"));
@@ -241,32 +312,26 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     EXPECT_FALSE(game.Visible("_root.quests.panel.task2.btn_help"));
     const int termCoins = std::atoi(game.Text("_root.currency.bar.coins.text").c_str());
     const int gems = std::atoi(game.Text("_root.currency.bar.gems.text").c_str());
-    // The drag's Collect (frame 8460) pays 15 coins.
-    game.StepToFrame(8500);
+    // The drag's Collect pays 15 coins.
+    game.StepToFrame(touches.At(19) + 40);
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(termCoins + 15));
-    // The practice's help (frame 8520) costs three gems and shows the task
+    // The practice's help costs three gems and shows the task
     // done at once, its Collect in place of the help.
-    game.StepToFrame(8560);
+    game.StepToFrame(touches.At(20) + 40);
     EXPECT_EQ(game.Text("_root.currency.bar.gems.text"), std::to_string(gems - 3));
     EXPECT_EQ(game.Text("_root.quests.panel.task1.progress.text"), "100/100");
     EXPECT_TRUE(game.Visible("_root.quests.panel.task1.btn_collect"));
     EXPECT_FALSE(game.Visible("_root.quests.panel.task1.btn_help"));
-    // Its Collect (frame 8580) pays 20 coins; the close (frame 8640) shuts
-    // the screen.
-    game.StepToFrame(8620);
+    // Its Collect pays 20 coins; the close shuts the screen.
+    game.StepToFrame(touches.At(21) + 40);
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(termCoins + 35));
-    game.StepToFrame(8680);
+    game.StepToFrame(touches.At(22) + 40);
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
 
-    // Three pokes on its chest (frames 10000, 10060, 10240), each where the
-    // chest shows as the finger comes down: each pushes the body away from
-    // where it stood.
-    struct Poke {
-        uint64_t frame;
-        float x;
-        float y;
-    };
-    for (const Poke& poke : {Poke{10000u, 193.0f, 203.0f}, Poke{10060u, 187.0f, 211.0f}, Poke{10240u, 203.0f, 203.0f}}) {
+    // Three pokes on its chest, each where the chest shows as the finger
+    // comes down: each pushes the body away from where it stood.
+    for (const int finger : {23, 24, 25}) {
+        const ScriptTouches::Line& poke = touches.Down(finger);
         game.StepToFrame(poke.frame - 1);
         const QMP::Vector3 before = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
         ASSERT_TRUE(game.OnScreen(before, &x, &y)) << "poke at frame " << poke.frame;
@@ -283,65 +348,63 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
         }
         EXPECT_GT(moved, 0.05f) << "poke at frame " << poke.frame;
     }
-    // The Quests screen (frame 10300): the three pokes in a row done; their
-    // Collect (frame 10360) pays 10 coins and offers "Finish term".
-    game.StepToFrame(10340);
+    // The Quests screen: the three pokes in a row done; their Collect pays
+    // 10 coins and offers "Finish term".
+    game.StepToFrame(touches.At(26) + 40);
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
     EXPECT_EQ(game.Text("_root.quests.panel.task2.progress.text"), "1/1");
     EXPECT_TRUE(game.Visible("_root.quests.panel.task2.btn_collect"));
     EXPECT_FALSE(game.Visible("_root.main_menu.btn_shop"));
-    game.StepToFrame(10400);
+    game.StepToFrame(touches.At(27) + 40);
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(termCoins + 45));
     EXPECT_TRUE(game.Visible("_root.quests.panel.btn_term"));
 
-    // "Finish term" (frame 10420) ends the second term: the Quests screen
-    // opens on the next term; its close (frame 10600) leaves the player in
+    // "Finish term" ends the second term: the Quests screen opens on the
+    // next term; its close leaves the player in
     // the courtyard, the Shop button still hidden.
-    game.StepToFrame(10580);
+    game.StepToFrame(touches.At(29) - 20);
     EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
     ASSERT_TRUE(game.Visible("_root.quests.panel"));
     EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Growing up");
-    game.StepToFrame(10640);
+    game.StepToFrame(touches.At(29) + 40);
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
     EXPECT_FALSE(game.Visible("_root.main_menu.btn_shop"));
 
-    // The camera: the mentor's words, their OK (frame 10780), then a finger
-    // drawn across the wall (frames 10820 to 10880) turns the view.
-    game.StepToFrame(10770);
+    // The camera: the mentor's words, their OK, then a finger drawn across
+    // the wall turns the view.
+    game.StepToFrame(touches.At(30) - 10);
     EXPECT_EQ(game.PopupWords(), kCameraPan);
     const Vector4 view = MainCameraPosition();
-    game.StepToFrame(10960);
+    game.StepToFrame(touches.At(31) + 140);
     const Vector4 panned = MainCameraPosition();
     EXPECT_GT(std::fabs(panned.x - view.x) + std::fabs(panned.z - view.z), 0.2f)
         << "from (" << view.x << ", " << view.z << ") to (" << panned.x << ", " << panned.z << ")";
 
-    // Walking: the mentor's words, their OK (frame 11080), then the script's
-    // tap on open ground (frame 11335).
-    game.StepToFrame(11070);
+    // Walking: the mentor's words, their OK, then the script's tap on open
+    // ground.
+    game.StepToFrame(touches.At(32) - 10);
     EXPECT_EQ(game.PopupWords(), kWalk);
 
-    // The coconut: the words, their OK (frame 11680); the Shop button shows
-    // and opens the shop (11720), the "Fun" tab (11760) lists the coconut
-    // (11800) for 10 coins, and its price (11840) pays them and opens the
-    // place panel.
-    game.StepToFrame(11670);
+    // The coconut: the words, their OK; the Shop button shows and opens
+    // the shop, the "Fun" tab lists the coconut for 10 coins, and its price
+    // pays them and opens the place panel.
+    game.StepToFrame(touches.At(34) - 10);
     EXPECT_EQ(game.PopupWords(), kBuyCoconut);
     EXPECT_TRUE(game.Visible("_root.main_menu.btn_shop"));
     const int beforeCoconut = std::atoi(game.Text("_root.currency.bar.coins.text").c_str());
     // The three the mentor dropped by the Tumbo's feet when walking began.
     const int32_t coconuts = DynamicObject::CountBySpecName("Coconut");
-    game.StepToFrame(11830);
+    game.StepToFrame(touches.At(37) + 30);
     ASSERT_TRUE(game.Visible("_root.inventory.details"));
     EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "10 coins");
-    game.StepToFrame(11880);
+    game.StepToFrame(touches.At(38) + 40);
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(beforeCoconut - 10));
     EXPECT_TRUE(game.Visible("_root.inventory.place"));
-    // Giving it: the words, their OK (frame 11980), then "Place" (12020)
-    // puts it down in the courtyard: one coconut more stands there and none
+    // Giving it: the words, their OK, then "Place" puts it down in the courtyard: one coconut more stands there and none
     // is left to give.
-    game.StepToFrame(11970);
+    game.StepToFrame(touches.At(39) - 10);
     EXPECT_EQ(game.PopupWords(), kGiveCoconut);
-    game.StepToFrame(12060);
+    game.StepToFrame(touches.At(40) + 40);
     EXPECT_FALSE(game.Visible("_root.inventory.place"));
     EXPECT_EQ(DynamicObject::CountBySpecName("Coconut"), coconuts + 1);
     EXPECT_EQ(Owned("coconut"), 0);
@@ -361,123 +424,129 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
         EXPECT_NE(ReadFile(profile).find(feature), std::string::npos) << feature;
 }
 
-// Re-aiming the script's touches on the Tumbo: plays the script and prints,
-// at the down frame of each touch its comment aims at the Tumbo's chest or
-// head, where that part shows on the screen, where the touch lands, and how
-// far the part moved over the ten frames before (a still Tumbo moves a few
-// millimetres). Run it by hand after changing how the Tumbo moves:
+// Re-aiming the script's touches on the Tumbo after a change to how it
+// moves, stands or is framed. For each touch meant for the Tumbo (the table
+// below), in the script's order: plays the script up to that touch as
+// aimed so far, waits from the touch's frame until the Tumbo is ready for
+// it (idle, following its animation and still, for the touches that need
+// it), moves the touch and everything after it later by the frames waited,
+// and moves the touch's lines onto where its part shows on the screen. Each
+// touch is aimed in a run of its own that plays the touches before it as
+// aimed, so what one touch changes (a poke that knocks the Tumbo down) is
+// seen by the next. Prints what it did and writes the script to
+// TUMBO_AIM_OUT if set (the script itself may be named):
+//   TUMBO_AIM_OUT=$PWD/App/tests/scripts/first_run.txt \
 //   TumboFirstRunGameTests --gtest_also_run_disabled_tests --gtest_filter='*Aim*'
-// (TUMBO_AIM_TRACE=FIRST:LAST also follows the chest between two frames).
-// A re-aimed touch changes all that follows it, so re-aim in the script's
-// order and run again after each change.
-TEST(FirstRunGameTest, DISABLED_AimPrintsTheTumboAtEachTouchMeantForIt)
+// TUMBO_AIM_TRACE=FIRST:LAST also prints the chest every ten frames between
+// two frames of the runs.
+TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
 {
-    struct Touch {
-        uint64_t frame;
-        int id;
-        int x;
-        int y;
+    struct Aim {
+        int finger;
+        // The top of the head (a stroke) or the chest.
         bool head;
-        std::string what;
+        // Whether the touch waits for a still, idle Tumbo, and for at most
+        // how many frames (the three pokes in a row must come within five
+        // seconds of each other).
+        bool ready;
+        uint64_t longest;
     };
-    std::vector<Touch> touches;
-    std::istringstream lines(Script());
-    std::string comment;
-    bool commentDone = false;
-    int lastId = -1;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("#", 0) == 0) {
-            if (commentDone)
-                comment.clear();
-            commentDone = false;
-            comment += line.substr(1);
-            continue;
-        }
-        commentDone = true;
-        std::istringstream fields(line);
-        Touch touch{};
-        std::string kind;
-        if (!(fields >> touch.frame >> touch.id >> touch.x >> touch.y >> kind) || kind != "down" || touch.id == lastId)
-            continue;
-        lastId = touch.id;
-        const bool head = comment.find("head") != std::string::npos;
-        if (!head && comment.find("chest") == std::string::npos)
-            continue;
-        touch.head = head;
-        touch.what = comment.substr(0, 60);
-        touches.push_back(touch);
-    }
-    ASSERT_FALSE(touches.empty());
-    FirstRun game(Script());
-    game.Start();
-    ASSERT_NE(Player(), nullptr);
-    auto part = [](bool head) {
-        return head ? tavtest::LimbEnd(*Player(), 2) : Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+    const Aim aims[] = {
+        {6, false, true, 1800},  // the first poke
+        {7, false, true, 1800},  // the hold and flick
+        {8, true, true, 1800},   // the stroke
+        {17, false, true, 1800}, // the drag
+        {23, false, true, 1800}, // the first of three pokes in a row
+        {24, false, false, 0},   // the second, on the body as the first left it
+        {25, false, true, 200},  // the third, once it stands again if it does soon
     };
-    // TUMBO_AIM_TRACE=FIRST:LAST adds a line every ten frames between those
-    // two, to find where the Tumbo stands still between touches.
     uint64_t traceFirst = 1;
     uint64_t traceLast = 0;
     if (const char* trace = std::getenv("TUMBO_AIM_TRACE"))
         std::sscanf(trace, "%lu:%lu", &traceFirst, &traceLast);
-    // Whether the network plays its idle, and drives the body after its
-    // animation (what a stroke needs, and a poke's reaction).
-    auto state = [] {
-        std::string words;
-        if (Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE))
-            words += ", idle";
-        if (Player()->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
-            words += ", following its animation";
-        return words;
+    auto part = [](bool head) {
+        return head ? tavtest::LimbEnd(*Player(), 2) : Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
     };
-    QMP::Vector3 traced = part(false);
-    auto stepTo = [&](uint64_t frame) {
-        while (game.Game().Script()->Frame() < frame) {
+    auto idle = [] {
+        return Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
+               Player()->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION);
+    };
+    ScriptTouches touches(Script());
+    for (const Aim& aim : aims) {
+        const size_t first = touches.First(aim.finger);
+        ASSERT_LT(first, touches.Lines().size()) << "finger " << aim.finger;
+        const ScriptTouches::Line down = touches.Down(aim.finger);
+        FirstRun game(touches.Text(first));
+        game.Start();
+        ASSERT_NE(Player(), nullptr);
+        // The part's place over the last eleven frames, to tell a still
+        // Tumbo (a few millimetres in ten frames) from a moving one.
+        std::vector<QMP::Vector3> recent;
+        auto step = [&] {
             game.Driver().Step(1);
+            recent.push_back(part(aim.head));
+            if (recent.size() > 11)
+                recent.erase(recent.begin());
             const uint64_t now = game.Game().Script()->Frame();
-            if (now < traceFirst || now > traceLast || now % 10 != 0)
-                continue;
-            const QMP::Vector3 chest = part(false);
-            float cx = -1.0f;
-            float cy = -1.0f;
-            float hx = -1.0f;
-            float hy = -1.0f;
-            game.OnScreen(chest, &cx, &cy);
-            game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &hx, &hy);
-            const float dx = chest.x - traced.x;
-            const float dy = chest.y - traced.y;
-            const float dz = chest.z - traced.z;
-            traced = chest;
-            std::cout << "  frame " << now << ": chest (" << cx << ", " << cy << ") height " << chest.y
-                      << " m, top of head (" << hx << ", " << hy << "), chest moved "
-                      << 1000.0f * std::sqrt(dx * dx + dy * dy + dz * dz) << " mm" << state() << "\n";
-        }
-    };
-    for (const Touch& touch : touches) {
-        stepTo(touch.frame - 11);
-        const QMP::Vector3 earlier = part(touch.head);
-        stepTo(touch.frame - 1);
-        const QMP::Vector3 now = part(touch.head);
-        const float dx = now.x - earlier.x;
-        const float dy = now.y - earlier.y;
-        const float dz = now.z - earlier.z;
+            if (now >= traceFirst && now <= traceLast && now % 10 == 0 && recent.size() > 10) {
+                float cx = -1.0f;
+                float cy = -1.0f;
+                game.OnScreen(recent.back(), &cx, &cy);
+                const QMP::Vector3 d = recent.back() - recent.front();
+                std::cout << "  frame " << now << ": part at (" << cx << ", " << cy << ") height " << recent.back().y
+                          << " m, moved " << 1000.0f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)
+                          << " mm in 10 frames" << (idle() ? ", idle" : "") << "\n";
+            }
+        };
+        while (game.Game().Script()->Frame() + 1 < down.frame)
+            step();
         float x = -1.0f;
         float y = -1.0f;
-        const bool seen = game.OnScreen(now, &x, &y);
-        // The head's part sits low in it: the top of the head shows where a
-        // stroke's finger may land too.
-        float topX = -1.0f;
-        float topY = -1.0f;
-        if (touch.head)
-            game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &topX, &topY);
-        std::cout << "frame " << touch.frame << " touch " << touch.id << " (" << (touch.head ? "head" : "chest")
-                  << ") at (" << touch.x << ", " << touch.y << "): part at (" << x << ", " << y << ")"
-                  << (seen ? "" : " off screen");
-        if (touch.head)
-            std::cout << ", its top at (" << topX << ", " << topY << ")";
-        std::cout << ", height " << now.y << " m, moved "
-                  << 1000.0f * std::sqrt(dx * dx + dy * dy + dz * dz) << " mm in 10 frames" << state() << ";"
-                  << touch.what << "\n";
+        float moved = 0.0f;
+        uint64_t waited = 0;
+        for (;;) {
+            const QMP::Vector3 d = recent.back() - recent.front();
+            moved = 1000.0f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            bool seen = game.OnScreen(recent.back(), &x, &y);
+            // The head's part sits low in it, by the neck: a stroke's finger
+            // goes halfway up to the top of the head.
+            float topX = -1.0f;
+            float topY = -1.0f;
+            if (aim.head && seen && game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &topX, &topY)) {
+                x = 0.5f * (x + topX);
+                y = 0.5f * (y + topY);
+            }
+            const bool ready = seen && (!aim.ready || (idle() && moved < 5.0f));
+            if (ready || waited >= aim.longest)
+                break;
+            step();
+            ++waited;
+        }
+        InteractionCamera::TouchedLimb limb;
+        const bool touched = InteractionCamera::GetTouchedLimb(std::round(x), std::round(y), &limb);
+        const int dx = static_cast<int>(std::lround(x)) - down.x;
+        const int dy = static_cast<int>(std::lround(y)) - down.y;
+        for (size_t i = first; i < touches.Lines().size(); ++i) {
+            ScriptTouches::Line& line = touches.Lines()[i];
+            if (!line.touch)
+                continue;
+            line.frame += waited;
+            if (line.finger == aim.finger) {
+                line.x += dx;
+                line.y += dy;
+            }
+        }
+        std::cout << "finger " << aim.finger << " (" << (aim.head ? "head" : "chest") << "): from frame " << down.frame
+                  << " at (" << down.x << ", " << down.y << ") to frame " << down.frame + waited << " at ("
+                  << down.x + dx << ", " << down.y + dy << "), the part moving " << moved << " mm in 10 frames"
+                  << (idle() ? ", idle" : ", not idle") << ", the finger on limb "
+                  << (touched ? std::to_string(limb.limbIndex) : std::string("none"))
+                  << (aim.ready && waited >= aim.longest ? "; NOT READY within the wait" : "") << "\n";
+    }
+    if (const char* out = std::getenv("TUMBO_AIM_OUT")) {
+        std::ofstream file(out, std::ios::binary | std::ios::trunc);
+        file << touches.Text();
+        ASSERT_TRUE(file.good()) << out;
     }
 }
 

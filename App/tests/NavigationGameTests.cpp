@@ -354,3 +354,52 @@ TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilIt
 }
 
 } // namespace navigation_game_tests
+
+namespace navigation_game_tests {
+
+// A tap on the ground a short step from the Tumbo: under the walking
+// distance the navigator takes one step there, and the step's correction
+// carries the Tumbo the rest of the way, through the step's blend back to
+// the idle, onto the tapped spot.
+TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
+{
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1});
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const QMP::Vector3 from = tumbo->GetRootPosition();
+    // Bare ground between half a metre and 0.8 m from the Tumbo's root.
+    Vector4 ground;
+    float tapX = 0.0f, tapY = 0.0f;
+    for (float y = 300.0f; y < 760.0f && tapX == 0.0f; y += 8.0f) {
+        for (float x = 100.0f; x < 920.0f && tapX == 0.0f; x += 8.0f) {
+            Vector4 hit;
+            TouchHitRecord record;
+            bool tumboHit = false;
+            if (Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit ||
+                !InteractionCamera::RaycastFromScreen(x, y, &hit))
+                continue;
+            const float away = std::hypot(hit.x - from.x, hit.z - from.z);
+            if (away > 0.5f && away < 0.8f) {
+                ground = hit;
+                tapX = x;
+                tapY = y;
+            }
+        }
+    }
+    ASSERT_GT(tapX, 0.0f) << "no bare ground a short step from the Tumbo in the view";
+    game.Tap(tapX, tapY);
+    float closest = 1.0e9f;
+    for (int i = 0; i < 600; ++i) {
+        game.Driver().Step(1);
+        const QMP::Vector3 at = tumbo->GetRootPosition();
+        closest = std::min(closest, std::hypot(at.x - ground.x, at.z - ground.z));
+    }
+    const QMP::Vector3 at = tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), 0.15f)
+        << "the Tumbo stands " << std::hypot(at.x - ground.x, at.z - ground.z) << " m from the tapped spot ("
+        << std::hypot(ground.x - from.x, ground.z - from.z) << " m from where it stood), at best " << closest;
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+}
+
+} // namespace navigation_game_tests

@@ -920,14 +920,14 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 // ends. The network grabs with the bar as its edge: each hand reaches its
 // end of the bar and stays there, and the hands draw the light cart in.
 // Stopping the routine stops the grab and lets go of the cart.
-// Disabled: from a returning player's start the Tumbo never reaches the cart.
-// The cart's body cuts the walk to its bar to about 0.82 m, under the 0.9 m
-// from which the navigator walks; its short sideways step then makes no
-// headway (the step's root-motion correction waits for a clip event that does
-// not come, and its last phase waits for an idle flag the network does not
-// set), and the interesting-object routine, which starts a new walk only when
-// the navigator is idle, stays in its approach for good. Both are faults of
-// the program to fix before this test runs again.
+// Disabled: from a returning player's start the Tumbo now steps up to the
+// cart (the walk to its bar ends short at the cart's body, the short step
+// and its correction carry it on) and asks for the grab with its hips 0.48 m
+// from the bar, both hands tied on; but the hands do not stay at their ends
+// of the bar: one is within 0.1 m of its end in about three quarters of the
+// frames, the other in a fifth, up to 0.4 m off. The arms lift the light
+// cart (its bar from 0.48 m to 0.65 m high) and the hips are drawn on up to
+// the bar. A fault of the program to fix before this test runs again.
 TEST(RoutinesGameTest, DISABLED_AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
     RoutineGame run;

@@ -2,186 +2,187 @@
 
 namespace {
 
-HudLink::Table g_table;
-HudLink::Table g_observer;
+HudLink::Display* g_display = nullptr;
+HudLink::Display* g_observer = nullptr;
 
-// Calls the observer's entry, then the installed one.
-template <typename Fn, typename... Args>
-void Call(Fn HudLink::Table::*entry, Args... args)
+// Calls the observer's member, then the installed one's.
+template <typename... P, typename... Args>
+void Call(void (HudLink::Display::*entry)(P...), Args... args)
 {
-    if (Fn fn = g_observer.*entry)
-        fn(args...);
-    if (Fn fn = g_table.*entry)
-        fn(args...);
+    if (g_observer)
+        (g_observer->*entry)(args...);
+    if (g_display)
+        (g_display->*entry)(args...);
 }
 
-// The same for an entry that answers: the installed entry's answer, else
+// The same for a member that answers: the installed display's answer, else
 // the fallback; the observer's is ignored.
 template <typename R, typename... P, typename... Args>
-R Ask(R (*HudLink::Table::*entry)(P...), R fallback, Args... args)
+R Ask(R (HudLink::Display::*entry)(P...), R fallback, Args... args)
 {
-    if (auto fn = g_observer.*entry)
-        fn(args...);
-    if (auto fn = g_table.*entry)
-        return fn(args...);
-    return fallback;
+    if (g_observer)
+        (g_observer->*entry)(args...);
+    return g_display ? (g_display->*entry)(args...) : fallback;
+}
+
+template <typename R, typename... P, typename... Args>
+R Ask(R (HudLink::Display::*entry)(P...) const, R fallback, Args... args)
+{
+    if (g_observer)
+        (g_observer->*entry)(args...);
+    return g_display ? (g_display->*entry)(args...) : fallback;
 }
 
 } // namespace
 
-void HudLink::Install(const Table* table)
+void HudLink::Install(Display* display)
 {
-    g_table = table ? *table : Table{};
+    g_display = display;
 }
 
-void HudLink::SetObserver(const Table* observer)
+void HudLink::SetObserver(Display* observer)
 {
-    g_observer = observer ? *observer : Table{};
-}
-
-const HudLink::Table& HudLink::Get()
-{
-    return g_table;
+    g_observer = observer;
 }
 
 void HudLink::CurrencyChanged(int32_t coins, int32_t gems)
 {
-    Call(&Table::currencyChanged, coins, gems);
+    Call(&Display::CurrencyChanged, coins, gems);
 }
 
 void HudLink::CurrencyReward()
 {
-    Call(&Table::currencyReward);
+    Call(&Display::CurrencyReward);
 }
 
 void HudLink::ShowHint(const char* hintId)
 {
-    Call(&Table::showHint, hintId ? hintId : "");
+    Call(&Display::ShowHint, hintId ? hintId : "");
 }
 
 void HudLink::HideHint()
 {
-    Call(&Table::hideHint);
+    Call(&Display::HideHint);
 }
 
 void HudLink::UpdateHint(const float anchor[2], const float target[4])
 {
-    Call(&Table::updateHint, anchor, target);
+    Call(&Display::UpdateHint, anchor, target);
 }
 
 void HudLink::HighlightCamera(bool on)
 {
-    Call(&Table::highlightCamera, on);
+    Call(&Display::HighlightCamera, on);
 }
 
 void HudLink::ShowCamera(bool show)
 {
-    Call(&Table::showCamera, show);
+    Call(&Display::ShowCamera, show);
 }
 
 void HudLink::ShowCurrency(bool show)
 {
-    Call(&Table::showCurrency, show);
+    Call(&Display::ShowCurrency, show);
 }
 
 void HudLink::CreateStar(int32_t before, int32_t after)
 {
-    Call(&Table::createStar, before, after);
+    Call(&Display::CreateStar, before, after);
 }
 
 void HudLink::ShowGain(float x, float y, int32_t amount, const char* kind)
 {
-    Call(&Table::showGain, x, y, amount, kind ? kind : "");
+    Call(&Display::ShowGain, x, y, amount, kind ? kind : "");
 }
 
 void HudLink::CloseCollectPanel()
 {
-    Call(&Table::closeCollectPanel);
+    Call(&Display::CloseCollectPanel);
 }
 
 void HudLink::ShowPopup(const TavDictionary* description, PopupAnswer answer, void* userData)
 {
-    Call(&Table::showPopup, description, answer, userData);
+    Call(&Display::ShowPopup, description, answer, userData);
 }
 
 void HudLink::HidePopup()
 {
-    Call(&Table::hidePopup);
+    Call(&Display::HidePopup);
 }
 
 void HudLink::InventoryHighlight()
 {
-    Call(&Table::inventoryHighlight);
+    Call(&Display::InventoryHighlight);
 }
 
 void HudLink::ShowInventory(bool show)
 {
-    Call(&Table::showInventory, show);
+    Call(&Display::ShowInventory, show);
 }
 
 void HudLink::InventoryPurchaseData(int64_t secondsLeft)
 {
-    Call(&Table::inventoryPurchaseData, secondsLeft);
+    Call(&Display::InventoryPurchaseData, secondsLeft);
 }
 
 const char* HudLink::InventoryCategory(int32_t index)
 {
-    return Ask(&Table::inventoryCategory, static_cast<const char*>(nullptr), index);
+    return Ask(&Display::InventoryCategory, static_cast<const char*>(nullptr), index);
 }
 
 void HudLink::InventoryTimerExpired(int32_t timerId)
 {
-    Call(&Table::inventoryTimerExpired, timerId);
+    Call(&Display::InventoryTimerExpired, timerId);
 }
 
 int32_t HudLink::InventoryRepairRows(const RepairRow** outRows)
 {
     if (outRows)
         *outRows = nullptr;
-    return Ask(&Table::inventoryRepairRows, 0, outRows);
+    return Ask(&Display::InventoryRepairRows, 0, outRows);
 }
 
 void HudLink::InventoryUpdateItem(int32_t category, int32_t item, bool running)
 {
-    Call(&Table::inventoryUpdateItem, category, item, running);
+    Call(&Display::InventoryUpdateItem, category, item, running);
 }
 
 void HudLink::InventoryEndInteractiveMode()
 {
-    Call(&Table::inventoryEndInteractiveMode);
+    Call(&Display::InventoryEndInteractiveMode);
 }
 
 int32_t HudLink::InventoryCountUnlocks(const char* item, int32_t all)
 {
-    return Ask(&Table::inventoryCountUnlocks, 0, item ? item : "", all);
+    return Ask(&Display::InventoryCountUnlocks, 0, item ? item : "", all);
 }
 
 int32_t HudLink::InventoryUnlockProgress(const char* item, int32_t level)
 {
-    return Ask(&Table::inventoryUnlockProgress, 0, item ? item : "", level);
+    return Ask(&Display::InventoryUnlockProgress, 0, item ? item : "", level);
 }
 
 void HudLink::InventoryRepairNotification(const char* item)
 {
-    Call(&Table::inventoryRepairNotification, item ? item : "");
+    Call(&Display::InventoryRepairNotification, item ? item : "");
 }
 
 void HudLink::InventoryRefreshCategory()
 {
-    Call(&Table::inventoryRefreshCategory);
+    Call(&Display::InventoryRefreshCategory);
 }
 
 void HudLink::InventoryCloseDetails(const char* item)
 {
-    Call(&Table::inventoryCloseDetails, item ? item : "");
+    Call(&Display::InventoryCloseDetails, item ? item : "");
 }
 
 void HudLink::InventoryPlaceModeForItem(const char* item)
 {
-    Call(&Table::inventoryPlaceModeForItem, item ? item : "");
+    Call(&Display::InventoryPlaceModeForItem, item ? item : "");
 }
 
 void HudLink::InventoryPlacementAction()
 {
-    Call(&Table::inventoryPlacementAction);
+    Call(&Display::InventoryPlacementAction);
 }

@@ -3,7 +3,7 @@
 // How the game systems below the screens reach the heads-up display, the
 // inventory and the popup: the profile, the canvas and the game framework
 // report balance changes, hints, gains, repairs and popups here, and the game's boot installs the
-// screens' operations behind them. Nothing installed (tools, tests of one
+// screens' Display behind them. Nothing installed (tools, tests of one
 // system): every call does nothing and the popup is never shown. Main thread
 // only, like the screens behind it.
 
@@ -25,54 +25,66 @@ struct RepairRow {
     int32_t timerId = -1;
 };
 
-struct Table {
-    void (*currencyChanged)(int32_t coins, int32_t gems) = nullptr;  // a balance changed or was read
-    void (*currencyReward)() = nullptr;                            // the next change is a quest reward
-    void (*showHint)(const char* hintId) = nullptr;
-    void (*hideHint)() = nullptr;
+// What the screens do for the systems below them; the game's screens
+// implement it once, tests their own.
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // A balance changed or was read.
+    virtual void CurrencyChanged(int32_t coins, int32_t gems) = 0;
+    // The next change is a quest reward.
+    virtual void CurrencyReward() = 0;
+    virtual void ShowHint(const char* hintId) = 0;
+    virtual void HideHint() = 0;
     // anchor (x, y) in screen pixels; target (x, y, z, w), (0, 0, 0, 1) = none.
-    void (*updateHint)(const float anchor[2], const float target[4]) = nullptr;
-    void (*highlightCamera)(bool on) = nullptr;
+    virtual void UpdateHint(const float anchor[2], const float target[4]) = 0;
+    virtual void HighlightCamera(bool on) = 0;
     // The tutorial shows and hides the camera button and the balances.
-    void (*showCamera)(bool show) = nullptr;
-    void (*showCurrency)(bool show) = nullptr;
-    void (*createStar)(int32_t before, int32_t after) = nullptr;
-    void (*showGain)(float x, float y, int32_t amount, const char* kind) = nullptr;
-    void (*closeCollectPanel)() = nullptr;
+    virtual void ShowCamera(bool show) = 0;
+    virtual void ShowCurrency(bool show) = 0;
+    virtual void CreateStar(int32_t before, int32_t after) = 0;
+    virtual void ShowGain(float x, float y, int32_t amount, const char* kind) = 0;
+    virtual void CloseCollectPanel() = 0;
     // Opens a popup from its description (the popup's own record format).
-    void (*showPopup)(const TavDictionary* description, PopupAnswer answer, void* userData) = nullptr;
-    void (*hidePopup)() = nullptr;
+    virtual void ShowPopup(const TavDictionary* description, PopupAnswer answer, void* userData) = 0;
+    virtual void HidePopup() = 0;
 
     // The inventory.
-    void (*inventoryHighlight)() = nullptr;                       // crumb highlights changed
-    void (*showInventory)(bool show) = nullptr;                   // the tutorial hides and shows it
-    void (*inventoryPurchaseData)(int64_t secondsLeft) = nullptr; // the gem offer's countdown; 0 over
+    // Crumb highlights changed.
+    virtual void InventoryHighlight() = 0;
+    // The tutorial hides and shows it.
+    virtual void ShowInventory(bool show) = 0;
+    // The gem offer's countdown; 0 over.
+    virtual void InventoryPurchaseData(int64_t secondsLeft) = 0;
     // The identifier of the category at a position of the listed group; null
     // past the end.
-    const char* (*inventoryCategory)(int32_t index) = nullptr;
-    void (*inventoryTimerExpired)(int32_t timerId) = nullptr;
+    virtual const char* InventoryCategory(int32_t index) const = 0;
+    virtual void InventoryTimerExpired(int32_t timerId) = 0;
     // The running repairs the item list shows (borrowed until the next call).
-    int32_t (*inventoryRepairRows)(const RepairRow** outRows) = nullptr;
-    void (*inventoryUpdateItem)(int32_t category, int32_t item, bool running) = nullptr;
-    void (*inventoryEndInteractiveMode)() = nullptr;
+    virtual int32_t InventoryRepairRows(const RepairRow** outRows) = 0;
+    virtual void InventoryUpdateItem(int32_t category, int32_t item, bool running) = 0;
+    virtual void InventoryEndInteractiveMode() = 0;
     // The unlocks naming an item: the unlocked ones, or all (all != 0).
-    int32_t (*inventoryCountUnlocks)(const char* item, int32_t all) = nullptr;
+    virtual int32_t InventoryCountUnlocks(const char* item, int32_t all) const = 0;
     // Percent of the way from the item's last unlock level at or below the
     // level to its next one.
-    int32_t (*inventoryUnlockProgress)(const char* item, int32_t level) = nullptr;
-    void (*inventoryRepairNotification)(const char* item) = nullptr;
-    void (*inventoryRefreshCategory)() = nullptr;
-    void (*inventoryCloseDetails)(const char* item) = nullptr; // the details of that item, when shown
-    void (*inventoryPlaceModeForItem)(const char* item) = nullptr;
-    void (*inventoryPlacementAction)() = nullptr;
+    virtual int32_t InventoryUnlockProgress(const char* item, int32_t level) const = 0;
+    virtual void InventoryRepairNotification(const char* item) = 0;
+    virtual void InventoryRefreshCategory() = 0;
+    // The details of that item, when shown.
+    virtual void InventoryCloseDetails(const char* item) = 0;
+    virtual void InventoryPlaceModeForItem(const char* item) = 0;
+    virtual void InventoryPlacementAction() = 0;
 };
 
-// Copies the table (null: nothing installed).
-void Install(const Table* table);
-const Table& Get();
-// A second table that hears every call before the installed one (the callers'
-// tests and diagnostics; null: none). Its popup entry must not answer.
-void SetObserver(const Table* observer);
+// The display the calls reach (null: nothing installed); it outlives its
+// installation.
+void Install(Display* display);
+// A second display that hears every call before the installed one (the
+// callers' tests and diagnostics; null: none). Its answers are ignored and
+// its popup must not answer.
+void SetObserver(Display* observer);
 
 void CurrencyChanged(int32_t coins, int32_t gems);
 void CurrencyReward();

@@ -25,20 +25,71 @@
 
 #include "TavString.h"
 
-namespace QuestScreenLink {
-
 namespace {
 
 using Flow = SubScreenQuests::Flow;
-
-// The icon keys of the term described last (the panel reads them at once).
-TavStringT g_rewardKeys[2] = {TavStringT(""), TavStringT("")};
 
 // Training types that keep progress notices back.
 constexpr int32_t kTrainingTrampoline = 1;
 constexpr int32_t kTrainingDeflect = 3;
 
-bool DescribeTerm(const QuestTerm* term, SubScreenQuests::TermFacts* out)
+FlowEvent* MakeFlow(Flow kind, const char* a, const char* b, const char* c)
+{
+    switch (kind) {
+    case Flow::Term:
+        return FlowEvents::CreateTermEvent();
+    case Flow::QuestPopup:
+        return FlowEvents::CreateQuestPopupEvent();
+    case Flow::QuestPause:
+        return FlowEvents::CreateQuestPauseEvent();
+    case Flow::Cutscene:
+        return FlowEvents::CreateCutsceneEvent(TavStringT(a));
+    case Flow::Picture:
+        return FlowEvents::CreatePictureEvent(TavStringT(a));
+    case Flow::QuestIntro:
+        return FlowEvents::CreateQuestIntroEvent(TavStringT(a), TavStringT(b), TavStringT(c));
+    }
+    return nullptr;
+}
+
+bool ScreenShown(const char* className)
+{
+    auto* screen = dynamic_cast<ScreenInterface*>(UICanvas::GetScreenInstance(className));
+    return screen && screen->IsShown();
+}
+
+} // namespace
+
+QuestScreenLink::~QuestScreenLink()
+{
+    Remove();
+}
+
+void QuestScreenLink::Install()
+{
+    SubScreenQuests::SetQuestLine(this);
+    m_installed = true;
+}
+
+void QuestScreenLink::Remove()
+{
+    if (!m_installed)
+        return;
+    SubScreenQuests::SetQuestLine(nullptr);
+    m_installed = false;
+}
+
+QuestTerm* QuestScreenLink::ActiveTerm() const
+{
+    return QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr;
+}
+
+bool QuestScreenLink::EnsureActiveTerm()
+{
+    return QuestProgress::EnsureActiveTerm();
+}
+
+bool QuestScreenLink::DescribeTerm(const QuestTerm* term, SubScreenQuests::TermFacts* out)
 {
     if (!term)
         return false;
@@ -58,8 +109,8 @@ bool DescribeTerm(const QuestTerm* term, SubScreenQuests::TermFacts* out)
     out->showNewQuestNotifications = term->showNewQuestNotifications;
     for (size_t i = 0; i < 2; ++i) {
         if (i < term->rewards.size()) {
-            g_rewardKeys[i] = QuestReward::GetIconKey(term->rewards[i].type, term->rewards[i]);
-            out->rewardIconKeys[i] = g_rewardKeys[i].CStr();
+            m_rewardKeys[i] = QuestReward::GetIconKey(term->rewards[i].type, term->rewards[i]);
+            out->rewardIconKeys[i] = m_rewardKeys[i].CStr();
         } else {
             out->rewardIconKeys[i] = nullptr;
         }
@@ -68,7 +119,12 @@ bool DescribeTerm(const QuestTerm* term, SubScreenQuests::TermFacts* out)
     return true;
 }
 
-bool DescribeQuest(const Quest* quest, SubScreenQuests::QuestFacts* out)
+Quest* QuestScreenLink::TermSlot(const QuestTerm* term, int32_t slot) const
+{
+    return term && slot >= 0 && slot < term->GetSlotCount() ? term->GetQuestInSlot(slot) : nullptr;
+}
+
+bool QuestScreenLink::DescribeQuest(const Quest* quest, SubScreenQuests::QuestFacts* out) const
 {
     if (!quest)
         return false;
@@ -101,32 +157,88 @@ bool DescribeQuest(const Quest* quest, SubScreenQuests::QuestFacts* out)
     return true;
 }
 
-FlowEvent* MakeFlow(Flow kind, const char* a, const char* b, const char* c)
+bool QuestScreenLink::ResolveQuest(Quest* quest)
 {
-    switch (kind) {
-    case Flow::Term:
-        return FlowEvents::CreateTermEvent();
-    case Flow::QuestPopup:
-        return FlowEvents::CreateQuestPopupEvent();
-    case Flow::QuestPause:
-        return FlowEvents::CreateQuestPauseEvent();
-    case Flow::Cutscene:
-        return FlowEvents::CreateCutsceneEvent(TavStringT(a));
-    case Flow::Picture:
-        return FlowEvents::CreatePictureEvent(TavStringT(a));
-    case Flow::QuestIntro:
-        return FlowEvents::CreateQuestIntroEvent(TavStringT(a), TavStringT(b), TavStringT(c));
-    }
-    return nullptr;
+    return QuestManager::ResolveQuest(quest);
 }
 
-bool ScreenShown(const char* className)
+void QuestScreenLink::CompleteBySkip(Quest* quest)
 {
-    auto* screen = dynamic_cast<ScreenInterface*>(UICanvas::GetScreenInstance(className));
-    return screen && screen->IsShown();
+    QuestManager::CompleteBySkip(quest);
 }
 
-bool MinigameForbidsProgress()
+Quest* QuestScreenLink::CurrentQuest() const
+{
+    return QuestManager::Exists() ? QuestManager::GetCurrentQuest() : nullptr;
+}
+
+bool QuestScreenLink::NewTermFlag() const
+{
+    return QuestManager::Exists() && QuestManager::GetHold();
+}
+
+void QuestScreenLink::SetNewTermFlag(bool on)
+{
+    if (QuestManager::Exists())
+        QuestManager::SetHold(on);
+}
+
+void QuestScreenLink::SetListViewed(bool viewed)
+{
+    if (QuestManager::Exists())
+        QuestManager::SetViewed(viewed);
+}
+
+void QuestScreenLink::FocusOnQuestObjects()
+{
+    if (QuestManager::Exists())
+        QuestManager::FocusOnQuestObjects();
+}
+
+void QuestScreenLink::RefreshBreadcrumbs()
+{
+    Breadcrumbs::Refresh();
+}
+
+float QuestScreenLink::PauseTime() const
+{
+    return QuestManager::Exists() ? QuestManager::GetRemainingPauseTime() : 0.0f;
+}
+
+void QuestScreenLink::StartTermPause()
+{
+    QuestManager::StartTermPause();
+}
+
+void QuestScreenLink::FinishCurrentTerm()
+{
+    QuestManager::FinishCurrentTerm();
+}
+
+void QuestScreenLink::AdvanceToNextTerm()
+{
+    QuestManager::AdvanceToNextTerm();
+}
+
+void QuestScreenLink::ResetReminderClock()
+{
+    if (QuestManager::Exists())
+        QuestManager::ResetNotificationIdle();
+}
+
+// The placement mode and the customisation view have no query yet; the belt
+// screen is asked through the canvas.
+bool QuestScreenLink::NotificationsBlocked() const
+{
+    return ScreenShown("ScreenBeltProgress");
+}
+
+bool QuestScreenLink::TrainingProgressExists() const
+{
+    return MinigameManager::GetActiveTrainingProgress() != nullptr;
+}
+
+bool QuestScreenLink::MinigameForbidsProgress() const
 {
     const Minigame* minigame = MinigameManager::GetActiveMinigame();
     if (!minigame)
@@ -135,81 +247,67 @@ bool MinigameForbidsProgress()
     return type == kTrainingDeflect || (type == kTrainingTrampoline && minigame->IsHintPending());
 }
 
-} // namespace
-
-void Install()
+void QuestScreenLink::QueueFlow(Flow kind, const char* a, const char* b, const char* c)
 {
-    SubScreenQuests::QuestLine line;
-    line.activeTerm = [] { return QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr; };
-    line.ensureActiveTerm = QuestProgress::EnsureActiveTerm;
-    line.describeTerm = DescribeTerm;
-    line.termSlot = [](const QuestTerm* term, int32_t slot) -> Quest* {
-        return term && slot >= 0 && slot < term->GetSlotCount() ? term->GetQuestInSlot(slot) : nullptr;
-    };
-    line.describeQuest = DescribeQuest;
-    line.resolveQuest = QuestManager::ResolveQuest;
-    line.completeBySkip = QuestManager::CompleteBySkip;
-    line.currentQuest = [] { return QuestManager::Exists() ? QuestManager::GetCurrentQuest() : nullptr; };
-    line.newTermFlag = [] { return QuestManager::Exists() && QuestManager::GetHold(); };
-    line.setNewTermFlag = [](bool on) {
-        if (QuestManager::Exists())
-            QuestManager::SetHold(on);
-    };
-    line.setListViewed = [](bool viewed) {
-        if (QuestManager::Exists())
-            QuestManager::SetViewed(viewed);
-    };
-    line.focusOnQuestObjects = [] {
-        if (QuestManager::Exists())
-            QuestManager::FocusOnQuestObjects();
-    };
-    line.refreshBreadcrumbs = Breadcrumbs::Refresh;
-    line.requestPushPermission = [](const char* termName) {
-        return Notifications::RequestPermissionIfNeeded(termName) ? 1 : 0;
-    };
-    line.pauseTime = [] { return QuestManager::Exists() ? QuestManager::GetRemainingPauseTime() : 0.0f; };
-    line.startTermPause = QuestManager::StartTermPause;
-    line.finishCurrentTerm = QuestManager::FinishCurrentTerm;
-    line.advanceToNextTerm = QuestManager::AdvanceToNextTerm;
-    line.resetReminderClock = [] {
-        if (QuestManager::Exists())
-            QuestManager::ResetNotificationIdle();
-    };
-    // The placement mode and the customisation view have no query yet; the
-    // belt screen is asked through the canvas.
-    line.notificationsBlocked = [] { return ScreenShown("ScreenBeltProgress"); };
-    line.trainingProgressExists = [] { return MinigameManager::GetActiveTrainingProgress() != nullptr; };
-    line.minigameForbidsProgress = MinigameForbidsProgress;
-    line.queueFlow = [](Flow kind, const char* a, const char* b, const char* c) {
-        if (FlowEvent* event = MakeFlow(kind, a, b, c))
-            FlowManager::QueueEvent(event);
-    };
-    line.pushFlow = [](Flow kind) {
-        if (FlowEvent* event = MakeFlow(kind, "", "", ""))
-            FlowManager::PushEvent(event);
-    };
-    line.countFlowEvents = FlowManager::CountEventsNamed;
-    line.gems = CurrencyManager::GetGems;
-    line.spendGems = [](int32_t amount) { CurrencyManager::SpendGems(amount); };
-    line.playAudio = [](const char* name) { NamedSounds::Play(name); };
-    line.closeCollectPanel = ScreenGeneratorCollect::Close;
-    line.updateInventoryTutorialData = SubScreenInventory::UpdateTutorialData;
-    // The term's story goes out only through the share dialog, where the
-    // player sees it and confirms or cancels; nothing without Facebook.
-    line.offerSocialPost = [](const char* postType, const char* termTitle) {
-        SocialNetworkingManager::PublishOpenGraphStory(SocialNetworkingManager::GetPostTypeByName(postType), termTitle,
-                                                       true, nullptr);
-    };
-    line.hidden = [] { return TutorialManager::HudFlags().questHidden; };
-    line.registerSituation = [](const char* name) {
-        Notifications::RegisterSituation(name, [](const TavDictionaryEntry*) { SubScreenQuests::OnQuestFreeToSkip(); });
-    };
-    SubScreenQuests::SetQuestLine(line);
+    if (FlowEvent* event = MakeFlow(kind, a, b, c))
+        FlowManager::QueueEvent(event);
 }
 
-void Remove()
+void QuestScreenLink::PushFlow(Flow kind)
 {
-    SubScreenQuests::SetQuestLine({});
+    if (FlowEvent* event = MakeFlow(kind, "", "", ""))
+        FlowManager::PushEvent(event);
 }
 
-} // namespace QuestScreenLink
+int32_t QuestScreenLink::CountFlowEvents(const char* name) const
+{
+    return FlowManager::CountEventsNamed(name);
+}
+
+int32_t QuestScreenLink::Gems() const
+{
+    return CurrencyManager::GetGems();
+}
+
+void QuestScreenLink::SpendGems(int32_t amount)
+{
+    CurrencyManager::SpendGems(amount);
+}
+
+void QuestScreenLink::PlayAudio(const char* event)
+{
+    NamedSounds::Play(event);
+}
+
+void QuestScreenLink::CloseCollectPanel()
+{
+    ScreenGeneratorCollect::Close();
+}
+
+void QuestScreenLink::UpdateInventoryTutorialData()
+{
+    SubScreenInventory::UpdateTutorialData();
+}
+
+int32_t QuestScreenLink::RequestPushPermission(const char* termName)
+{
+    return Notifications::RequestPermissionIfNeeded(termName) ? 1 : 0;
+}
+
+// The term's story goes out only through the share dialog, where the player
+// sees it and confirms or cancels; nothing without Facebook.
+void QuestScreenLink::OfferSocialPost(const char* postType, const char* termTitle)
+{
+    SocialNetworkingManager::PublishOpenGraphStory(SocialNetworkingManager::GetPostTypeByName(postType), termTitle,
+                                                   true, nullptr);
+}
+
+void QuestScreenLink::RegisterSituation(const char* name)
+{
+    Notifications::RegisterSituation(name, [](const TavDictionaryEntry*) { SubScreenQuests::OnQuestFreeToSkip(); });
+}
+
+bool QuestScreenLink::Hidden() const
+{
+    return TutorialManager::HudFlags().questHidden;
+}

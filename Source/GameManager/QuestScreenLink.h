@@ -1,14 +1,64 @@
 #pragma once
 
-// Puts the quest line behind the quests panel: installs the panel's
-// QuestLine (SubScreenQuests::SetQuestLine) over the quest manager, its
-// terms and quests, the profile's quest record, the flow, the balances and
-// the minigames. The game's boot installs it with the other screens'
-// sources; Remove takes it away again. Main thread only.
+// Puts the quest line behind the quests panel: the panel's QuestLine over the
+// quest manager, its terms and quests, the profile's quest record, the flow,
+// the balances and the minigames. The screens' composition owns one and
+// installs it with the other screens' sources; Remove takes it away again.
+// Main thread only.
 
-namespace QuestScreenLink {
+#include "SubScreenQuests.h"
 
-void Install();
-void Remove();
+#include "TavString.h"
 
-} // namespace QuestScreenLink
+class QuestScreenLink final : public SubScreenQuests::QuestLine {
+public:
+    QuestScreenLink() = default;
+    ~QuestScreenLink() override;
+    QuestScreenLink(const QuestScreenLink&) = delete;
+    QuestScreenLink& operator=(const QuestScreenLink&) = delete;
+
+    // Makes this the panel's line; it stays installed until Remove or its
+    // end.
+    void Install();
+    void Remove();
+
+    QuestTerm* ActiveTerm() const override;
+    bool EnsureActiveTerm() override;
+    bool DescribeTerm(const QuestTerm* term, SubScreenQuests::TermFacts* out) override;
+    Quest* TermSlot(const QuestTerm* term, int32_t slot) const override;
+    bool DescribeQuest(const Quest* quest, SubScreenQuests::QuestFacts* out) const override;
+    bool ResolveQuest(Quest* quest) override;
+    void CompleteBySkip(Quest* quest) override;
+    Quest* CurrentQuest() const override;
+    bool NewTermFlag() const override;
+    void SetNewTermFlag(bool on) override;
+    void SetListViewed(bool viewed) override;
+    void FocusOnQuestObjects() override;
+    void RefreshBreadcrumbs() override;
+    float PauseTime() const override;
+    void StartTermPause() override;
+    void FinishCurrentTerm() override;
+    void AdvanceToNextTerm() override;
+    void ResetReminderClock() override;
+    bool NotificationsBlocked() const override;
+    bool TrainingProgressExists() const override;
+    bool MinigameForbidsProgress() const override;
+    void QueueFlow(SubScreenQuests::Flow kind, const char* a, const char* b, const char* c) override;
+    void PushFlow(SubScreenQuests::Flow kind) override;
+    int32_t CountFlowEvents(const char* name) const override;
+    int32_t Gems() const override;
+    void SpendGems(int32_t amount) override;
+    void PlayAudio(const char* event) override;
+    void CloseCollectPanel() override;
+    void UpdateInventoryTutorialData() override;
+    int32_t RequestPushPermission(const char* termName) override;
+    void OfferSocialPost(const char* postType, const char* termTitle) override;
+    void RegisterSituation(const char* name) override;
+    bool Hidden() const override;
+
+private:
+    // The icon keys of the term described last (the panel reads them at
+    // once).
+    TavStringT m_rewardKeys[2] = {TavStringT(""), TavStringT("")};
+    bool m_installed = false;
+};

@@ -13,9 +13,10 @@ struct Module {
     std::atomic<bool> started{false};
     bool shopLoaded = false;
     bool shopSetUp = false;  // the catalogue was read and wants its unload
-    GameServicesShopHooks shop;
-    GameServicesProfileHooks profile;
-    GameServicesClient client;
+    GameServicesShop* shop = nullptr;
+    GameServicesProfile* profile = nullptr;
+    TavSvcsGameServicesClient engineClient;
+    GameServicesClient* client = &engineClient;
 };
 
 Module& M()
@@ -28,19 +29,19 @@ constexpr const char* kShopDocument = "Media/Metadata/shop.json";
 
 } // namespace
 
-void GameServices::SetShopHooks(const GameServicesShopHooks& hooks)
+void GameServices::SetShop(GameServicesShop* shop)
 {
-    M().shop = hooks;
+    M().shop = shop;
 }
 
-void GameServices::SetProfileHooks(const GameServicesProfileHooks& hooks)
+void GameServices::SetProfile(GameServicesProfile* profile)
 {
-    M().profile = hooks;
+    M().profile = profile;
 }
 
-void GameServices::SetClient(const GameServicesClient& client)
+void GameServices::SetClient(GameServicesClient* client)
 {
-    M().client = client;
+    M().client = client ? client : &M().engineClient;
 }
 
 bool GameServices::StartClientServices(const TavSvcsStartConfig& config)
@@ -60,11 +61,11 @@ int32_t GameServices::Start()
     // the bundle's default files. The shop catalogue is one of them: the
     // belts, the customisation and every item the game asks for live there,
     // so it is read either way (offline from the bundle alone).
-    const bool started = m.client.startServices(config);
+    const bool started = m.client->StartServices(config);
     m.started = started;
-    if (m.shop.load) {
-        m.shop.load();
-        m.shopLoaded = m.shop.isLoaded ? m.shop.isLoaded() : false;
+    if (m.shop) {
+        m.shop->Load();
+        m.shopLoaded = m.shop->IsLoaded();
     } else {
         m.shopLoaded = TavSvcsGameShop::LoadData(kShopDocument) == 1;
     }
@@ -81,15 +82,15 @@ int32_t GameServices::Stop()
     if (m.started)
         GameMetadata::Deinitialise();
     if (m.shopSetUp) {
-        if (m.shop.unload)
-            m.shop.unload();
+        if (m.shop)
+            m.shop->Unload();
         else
             TavSvcsGameShop::Reset();
     }
     m.shopSetUp = false;
     m.shopLoaded = false;
     if (m.started) {
-        m.client.stopServices();
+        m.client->StopServices();
     }
     m.started = false;
     return 0;
@@ -102,14 +103,14 @@ bool GameServices::IsStarted()
 
 void GameServices::LoadProfile()
 {
-    if (M().profile.load)
-        M().profile.load();
+    if (M().profile)
+        M().profile->Load();
 }
 
 void GameServices::UnloadProfile()
 {
-    if (M().profile.shutdown)
-        M().profile.shutdown();
+    if (M().profile)
+        M().profile->Shutdown();
 }
 
 void GameServices::OnPortalOnline()
@@ -119,14 +120,14 @@ void GameServices::OnPortalOnline()
 
 bool GameServices::OnProfileMessage(void* message)
 {
-    return M().profile.onMessage ? M().profile.onMessage(message) : false;
+    return M().profile && M().profile->OnMessage(message);
 }
 
 bool GameServices::OnShopMessage(void* message)
 {
     Module& m = M();
-    if (m.shop.onMessage)
-        return m.shop.onMessage(message);
+    if (m.shop)
+        return m.shop->OnMessage(message);
     // Until the catalogue is built apart: a completed fetch is taken at once.
     if (TavSvcsGameShop::GetMessageType(static_cast<TavSvcsShopMessage*>(message)) == 1)
         TavSvcsGameShop::TakeNewCatalogue();
@@ -135,14 +136,14 @@ bool GameServices::OnShopMessage(void* message)
 
 void GameServices::UpdateProfile()
 {
-    if (M().profile.update)
-        M().profile.update();
+    if (M().profile)
+        M().profile->Update();
 }
 
 bool GameServices::IsShopLoaded()
 {
     Module& m = M();
-    if (m.shop.isLoaded)
-        return m.shop.isLoaded();
+    if (m.shop)
+        return m.shop->IsLoaded();
     return m.shopLoaded;
 }

@@ -16,39 +16,63 @@ namespace GameServices {
 bool StartClientServices(const TavSvcsStartConfig& config);
 } // namespace GameServices
 
-// The shop catalogue's side (the catalogue is built apart); null entries use
-// the client's shop service directly: the cached or bundled catalogue is
-// loaded at start and a completed fetch is taken at once.
-struct GameServicesShopHooks {
-    void (*load)() = nullptr;
-    void (*unload)() = nullptr;
-    bool (*isLoaded)() = nullptr;
-    // A shop message (TavSvcsShopMessage); false leaves it pending.
-    bool (*onMessage)(void* message) = nullptr;
+// The shop catalogue's side (the catalogue is built apart). Without one
+// installed the client's shop service is used directly: the cached or bundled
+// catalogue is loaded at start and a completed fetch is taken at once.
+class GameServicesShop {
+public:
+    virtual ~GameServicesShop() = default;
+
+    virtual void Load() = 0;
+    virtual void Unload() = 0;
+    virtual bool IsLoaded() = 0;
+    // A shop message (a TavSvcsShopMessage); false leaves it pending.
+    virtual bool OnMessage(void* message) = 0;
 };
 
-// The profile sync (built apart, above the profile): GameMain installs it.
-// Null entries do nothing; a null message handler leaves profile messages
+// The profile sync (built apart, above the profile): the program installs
+// it. Without one nothing is loaded or released and profile messages stay
 // pending.
-struct GameServicesProfileHooks {
-    void (*load)() = nullptr;
-    void (*shutdown)() = nullptr;
-    bool (*onMessage)(void* message) = nullptr;
+class GameServicesProfile {
+public:
+    virtual ~GameServicesProfile() = default;
+
+    virtual void Load() = 0;
+    virtual void Shutdown() = 0;
+    // A profile message (a TavSvcsProfileMessage); false leaves it pending.
+    virtual bool OnMessage(void* message) = 0;
     // Once a frame, after the messages.
-    void (*update)() = nullptr;
+    virtual void Update() = 0;
 };
 
-// The client's operations; tests replace them.
-struct GameServicesClient {
-    bool (*startServices)(const TavSvcsStartConfig& config) = &GameServices::StartClientServices;
-    void (*stopServices)() = &TavSvcs::StopServices;
+// The client's operations. The layer uses TavSvcsGameServicesClient unless a
+// test gives another.
+class GameServicesClient {
+public:
+    virtual ~GameServicesClient() = default;
+
+    // False while the client is not set up (offline).
+    virtual bool StartServices(const TavSvcsStartConfig& config) = 0;
+    virtual void StopServices() = 0;
+};
+
+// The engine's client (TavSvcs).
+class TavSvcsGameServicesClient final : public GameServicesClient {
+public:
+    bool StartServices(const TavSvcsStartConfig& config) override
+    {
+        return GameServices::StartClientServices(config);
+    }
+    void StopServices() override { TavSvcs::StopServices(); }
 };
 
 namespace GameServices {
 
-void SetShopHooks(const GameServicesShopHooks& hooks);
-void SetProfileHooks(const GameServicesProfileHooks& hooks);
-void SetClient(const GameServicesClient& client);
+// Each borrowed and installed until replaced. Null: the client's own shop
+// service; no profile sync; the engine's client.
+void SetShop(GameServicesShop* shop);
+void SetProfile(GameServicesProfile* profile);
+void SetClient(GameServicesClient* client);
 
 // Starts the profile, shop and metadata services; when they started, loads
 // the shop catalogue and sets up the game metadata. 1 on success.

@@ -39,9 +39,9 @@ struct Module {
     TavSvcsSettings settings;
     std::string updateLink;
     bool tokenSent = false;
-    OnlineServicesContentHooks content;
-    OnlineServicesHooks hooks;
-    OnlineServicesClient client;
+    OnlineServicesGame* game = nullptr;
+    TavSvcsOnlineClient engineClient;
+    OnlineServicesClient* client = &engineClient;
 };
 
 Module& M()
@@ -56,36 +56,40 @@ bool Running()
 }
 
 // The client's operations, through the seam.
+OnlineServicesClient& Client()
+{
+    return *M().client;
+}
 int32_t ClientUpdate(float dt)
 {
-    return M().client.update(dt);
+    return Client().Update(dt);
 }
 TavSvcsMessage* FirstMessage()
 {
-    return M().client.getFirstMessage();
+    return Client().GetFirstMessage();
 }
 TavSvcsMessage* HandBack(TavSvcsMessage* message)
 {
-    return M().client.processMessage(message);
+    return Client().ProcessMessage(message);
 }
 TavSvcsMessage* LeavePending(TavSvcsMessage* message)
 {
-    return M().client.removeMessage(message);
+    return Client().RemoveMessage(message);
 }
 
 void Trace(const char* call, const char* argument = nullptr)
 {
-    if (M().hooks.trace)
-        M().hooks.trace(call, argument);
+    if (M().game)
+        M().game->Trace(call, argument);
 }
 
 void TraceValue(const char* call, float value)
 {
-    if (!M().hooks.trace)
+    if (!M().game)
         return;
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    M().hooks.trace(call, text);
+    M().game->Trace(call, text);
 }
 
 const char* StateName(int32_t state)
@@ -149,14 +153,14 @@ void StartServicesClient()
         return;
     }
     if (!settings.crashLoggerURL.empty())
-        m.client.setCrashLoggerURL(settings.crashLoggerURL.c_str());
+        m.client->SetCrashLoggerURL(settings.crashLoggerURL.c_str());
     m.updateLink = ReadUpdateLink(path, settings);
     TavSvcsCoreSettings core;
     core.online = settings;
     core.productName = kProductName;
     core.serviceFlags = kTavSvcsAllServices;
     m.settings = settings;
-    m.online = m.client.initialise(core);
+    m.online = m.client->Initialise(core);
     std::printf("online services: %s (%s)\n", m.online ? "on" : "offline", settings.portalURL.c_str());
 }
 
@@ -165,32 +169,32 @@ void StartServicesClient()
 void ApplyPortalConfiguration()
 {
     Module& m = M();
-    const TavDictionaryEntry* adRules = m.client.getPortalObject("adRules");
-    if (m.hooks.applyAdRules)
-        m.hooks.applyAdRules(adRules);
-    if (m.hooks.purchasesEnableOnlineSession)
-        m.hooks.purchasesEnableOnlineSession();
-    const char* logging = m.client.getPortalURL("logging");
+    const TavDictionaryEntry* adRules = m.client->GetPortalObject("adRules");
+    if (m.game) {
+        m.game->ApplyAdRules(adRules);
+        m.game->EnablePurchasesOnlineSession();
+    }
+    const char* logging = m.client->GetPortalURL("logging");
     if (logging && logging[0]) {
         // The portal's reply may name any host: the crash logs (with the
         // core id) go only where the online settings allow.
         if (TavSvcsSettingsFile::IsURLAllowed(m.settings, logging)) {
-            m.client.setCrashLoggerURL(logging);
+            m.client->SetCrashLoggerURL(logging);
         } else {
             TavDebug::Printf("online services: the portal's logging address %s is not allowed; the crash logger "
                              "keeps its own",
                              logging);
         }
     }
-    const char* coreId = m.client.getCoreId();
+    const char* coreId = m.client->GetCoreId();
     if (coreId && coreId[0])
-        m.client.setCrashLoggerCoreId(coreId);
+        m.client->SetCrashLoggerCoreId(coreId);
 }
 
 void QueueUpdatePopup()
 {
-    if (M().hooks.queuePopup)
-        M().hooks.queuePopup(OnlineServices::kUpdatePopup, "TXT_UPDATE_TITLE", "TXT_UPDATE_MESSAGE", "TXT_OK",
+    if (M().game)
+        M().game->QueuePopup(OnlineServices::kUpdatePopup, "TXT_UPDATE_TITLE", "TXT_UPDATE_MESSAGE", "TXT_OK",
                              &OnlineServices::OpenUpdateLink);
 }
 
@@ -218,7 +222,7 @@ void ProcessMessages()
             }
             break;
         case TavSvcsMessage::kDLC:
-            handled = m.content.onMessage && m.content.onMessage(message->GetDLCMessage());
+            handled = m.game && m.game->OnContentMessage(message->GetDLCMessage());
             break;
         case TavSvcsMessage::kProfile: handled = GameServices::OnProfileMessage(message->GetProfileMessage()); break;
         case TavSvcsMessage::kShop: handled = GameServices::OnShopMessage(message->GetShopMessage()); break;
@@ -230,20 +234,16 @@ void ProcessMessages()
 
 } // namespace
 
-void OnlineServices::SetContentHooks(const OnlineServicesContentHooks& hooks)
+void OnlineServices::SetGame(OnlineServicesGame* game)
 {
-    M().content = hooks;
+    M().game = game;
 }
 
-void OnlineServices::SetHooks(const OnlineServicesHooks& hooks)
+void OnlineServices::SetClient(OnlineServicesClient* client)
 {
-    M().hooks = hooks;
-}
-
-void OnlineServices::SetClient(const OnlineServicesClient& client)
-{
-    M().client = client;
-    M().scripted = true;
+    Module& m = M();
+    m.client = client ? client : &m.engineClient;
+    m.scripted = client != nullptr;
 }
 
 void OnlineServices::SleepMicroseconds(uint32_t microseconds)
@@ -299,12 +299,11 @@ void OnlineServices::Initialise()
     Module& m = M();
     Trace("OnlineServices::Initialise");
     StartServicesClient();
-    if (m.content.initialise)
-        m.content.initialise();
-    if (m.hooks.purchasesInitialise)
-        m.hooks.purchasesInitialise(kProductName);
-    if (m.hooks.metricsStart)
-        m.hooks.metricsStart();
+    if (m.game) {
+        m.game->InitialiseContent();
+        m.game->InitialisePurchases(kProductName);
+        m.game->StartMetrics();
+    }
     // A player who already went through the push prompt gets a fresh token.
     if (TavNotifications::IsRegistered())
         TavNotifications::RegisterForRemoteNotifications();
@@ -314,14 +313,13 @@ void OnlineServices::Shutdown()
 {
     Module& m = M();
     Trace("OnlineServices::Shutdown");
-    if (m.hooks.purchasesShutdown)
-        m.hooks.purchasesShutdown();
-    if (m.content.shutdown)
-        m.content.shutdown();
-    if (m.hooks.metricsStop)
-        m.hooks.metricsStop();
+    if (m.game) {
+        m.game->ShutdownPurchases();
+        m.game->ShutdownContent();
+        m.game->StopMetrics();
+    }
     if (m.online)
-        m.client.deinitialise();
+        m.client->Deinitialise();
     m.online = false;
 }
 
@@ -330,10 +328,10 @@ void OnlineServices::Start()
     Module& m = M();
     Trace("OnlineServices::Start");
     GameServices::Start();
-    if (m.content.start)
-        m.content.start();
-    if (m.hooks.gameCenterStart)
-        m.hooks.gameCenterStart();
+    if (m.game) {
+        m.game->StartContent();
+        m.game->StartGameCenter();
+    }
 }
 
 int32_t OnlineServices::WaitForPortal(float seconds)
@@ -350,7 +348,7 @@ int32_t OnlineServices::WaitForPortal(float seconds)
     bool metadataDone = false;
     bool shopAnswered = false;
     for (;;) {
-        m.client.sleepMicroseconds(kWaitStepMicroseconds);
+        m.client->SleepMicroseconds(kWaitStepMicroseconds);
         ++steps;
         const int32_t state = ClientUpdate(kWaitStepMilliseconds / 1000.0f);
         // Portal messages are applied here; a shop message says the shop has
@@ -407,29 +405,31 @@ void OnlineServices::Update(float dt)
 {
     Module& m = M();
     TraceValue("OnlineServices::Update", dt);
-    if (!m.tokenSent && m.hooks.deviceToken) {
+    if (!m.tokenSent && m.game) {
         char token[256];
-        if (m.hooks.deviceToken(token, sizeof token)) {
+        if (m.game->GetDeviceToken(token, sizeof token)) {
             if (Running())
-                m.client.setPushToken(token, true, true, true);
+                m.client->SetPushToken(token, true, true, true);
             m.tokenSent = true;
         }
     }
-    if (m.hooks.gameCenterUpdate)
-        m.hooks.gameCenterUpdate();
-    if (m.hooks.socialUpdate)
-        m.hooks.socialUpdate();
+    if (m.game) {
+        m.game->UpdateGameCenter();
+        m.game->UpdateSocial();
+    }
     if (Running()) {
         const int32_t state = ClientUpdate(dt);
-        if (state == TavSvcs::kRestartNeeded && m.hooks.showGameCenterResetPopup)
-            m.hooks.showGameCenterResetPopup();
-        else if (state == TavSvcs::kPortalReachable)
+        if (state == TavSvcs::kRestartNeeded) {
+            if (m.game)
+                m.game->ShowGameCenterResetPopup();
+        } else if (state == TavSvcs::kPortalReachable) {
             GameServices::OnPortalOnline();
+        }
     }
-    if (m.content.update)
-        m.content.update();
-    if (m.hooks.purchasesUpdate)
-        m.hooks.purchasesUpdate();
+    if (m.game) {
+        m.game->UpdateContent();
+        m.game->UpdatePurchases();
+    }
     if (Running())
         ProcessMessages();
     GameServices::UpdateProfile();
@@ -439,10 +439,10 @@ void OnlineServices::Stop()
 {
     Module& m = M();
     Trace("OnlineServices::Stop");
-    if (m.hooks.gameCenterStop)
-        m.hooks.gameCenterStop();
-    if (m.content.stop)
-        m.content.stop();
+    if (m.game) {
+        m.game->StopGameCenter();
+        m.game->StopContent();
+    }
     GameServices::Stop();
 }
 
@@ -450,24 +450,24 @@ void OnlineServices::StopAll()
 {
     Module& m = M();
     Trace("OnlineServices::StopAll");
-    if (m.hooks.metricsStop)
-        m.hooks.metricsStop();
-    if (m.content.shutdown)
-        m.content.shutdown();
+    if (m.game) {
+        m.game->StopMetrics();
+        m.game->ShutdownContent();
+    }
     if (m.online)
         TavSvcs::StopServices();
-    if (m.content.initialise)
-        m.content.initialise();
-    if (m.hooks.metricsStart)
-        m.hooks.metricsStart();
+    if (m.game) {
+        m.game->InitialiseContent();
+        m.game->StartMetrics();
+    }
 }
 
 void OnlineServices::OpenUpdateLink(const char*, int32_t)
 {
     Module& m = M();
-    if (m.updateLink.empty() || !m.hooks.openURL)
+    if (m.updateLink.empty() || !m.game)
         return;
-    m.hooks.openURL(m.updateLink.c_str());
+    m.game->OpenURL(m.updateLink.c_str());
 }
 
 bool OnlineServices::WasTokenSent()
@@ -483,8 +483,7 @@ void OnlineServices::ResetForTesting()
     m.scripted = false;
     m.settings = TavSvcsSettings{};
     m.updateLink.clear();
-    m.content = {};
-    m.hooks = {};
-    m.client = {};
+    m.game = nullptr;
+    m.client = &m.engineClient;
 }
 

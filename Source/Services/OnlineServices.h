@@ -35,78 +35,123 @@ namespace OnlineServices {
 void SleepMicroseconds(uint32_t microseconds);
 } // namespace OnlineServices
 
-// The content prompts the hub drives (DLCInstaller): GameMain installs them.
-// Each entry may be null.
-struct OnlineServicesContentHooks {
-    void (*initialise)() = nullptr;
-    void (*start)() = nullptr;
-    void (*stop)() = nullptr;
-    void (*shutdown)() = nullptr;
-    void (*update)() = nullptr;
-    // A content message (TavSvcsDLCMessage); false leaves it pending for a
-    // later frame.
-    bool (*onMessage)(const void* message) = nullptr;
-};
+// The game's systems around the hub: the content prompts (DLCInstaller),
+// Game Center, social sharing, purchases, analytics, marketing, the popups,
+// the store link and the device's push token. The hub sits below them, so
+// the program installs one implementation (OnlineServices::SetGame); tests
+// install their own. Without one installed the hub tells nobody and queues
+// nothing.
+class OnlineServicesGame {
+public:
+    virtual ~OnlineServicesGame() = default;
 
-// The game's systems around the hub, installed by GameMain; a null entry
-// does nothing (they stand for Game Center, social sharing, purchases,
-// analytics and marketing until those are built).
-struct OnlineServicesHooks {
-    void (*gameCenterStart)() = nullptr; // load its data, then initialise
-    void (*gameCenterStop)() = nullptr;  // deinitialise, then clear its data
-    void (*gameCenterUpdate)() = nullptr;
-    void (*socialUpdate)() = nullptr;
-    void (*purchasesInitialise)(const char* productName) = nullptr;
-    void (*purchasesShutdown)() = nullptr;
-    void (*purchasesUpdate)() = nullptr;
-    void (*purchasesEnableOnlineSession)() = nullptr;
-    void (*metricsStart)() = nullptr;
-    void (*metricsStop)() = nullptr;
-    // The portal's "adRules" object (may be null).
-    void (*applyAdRules)(const TavDictionaryEntry* adRules) = nullptr;
+    // --- The content prompts: once per process around the client, with the
+    // game's services, and once a frame.
+    virtual void InitialiseContent() = 0;
+    virtual void StartContent() = 0;
+    virtual void StopContent() = 0;
+    virtual void ShutdownContent() = 0;
+    virtual void UpdateContent() = 0;
+    // A content message (a TavSvcsDLCMessage); false leaves it pending for a
+    // later frame.
+    virtual bool OnContentMessage(const void* message) = 0;
+
+    // --- Game Center: its data loaded, then it initialises; it
+    // deinitialises, then its data is cleared; once a frame.
+    virtual void StartGameCenter() = 0;
+    virtual void StopGameCenter() = 0;
+    virtual void UpdateGameCenter() = 0;
+    // Social sharing, once a frame.
+    virtual void UpdateSocial() = 0;
+
+    // --- The purchases: their start under the product name, end, frame and
+    // the online session a new portal configuration opens.
+    virtual void InitialisePurchases(const char* productName) = 0;
+    virtual void ShutdownPurchases() = 0;
+    virtual void UpdatePurchases() = 0;
+    virtual void EnablePurchasesOnlineSession() = 0;
+
+    // --- The analytics session and the portal's "adRules" object (may be
+    // null) for the marketing rules.
+    virtual void StartMetrics() = 0;
+    virtual void StopMetrics() = 0;
+    virtual void ApplyAdRules(const TavDictionaryEntry* adRules) = 0;
+
     // Services state 3: the Game Center reset popup (unique by name).
-    void (*showGameCenterResetPopup)() = nullptr;
+    virtual void ShowGameCenterResetPopup() = 0;
     // A popup flow event, priority 4, unique by name, one button; its close
     // calls `onClose`.
-    void (*queuePopup)(const char* name, const char* title, const char* body, const char* button,
-                       void (*onClose)(const char* data, int32_t button)) = nullptr;
-    void (*openURL)(const char* url) = nullptr;
-    // The device's remote-notification token; false while it has none.
-    bool (*deviceToken)(char* out, size_t capacity) = nullptr;
+    virtual void QueuePopup(const char* name, const char* title, const char* body, const char* button,
+                            void (*onClose)(const char* data, int32_t button)) = 0;
+    virtual void OpenURL(const char* url) = 0;
+    // The device's remote-notification token written to out (at most
+    // capacity bytes with its end); false while it has none.
+    virtual bool GetDeviceToken(char* out, size_t capacity) = 0;
+
     // Diagnostics: each of the hub's operations as it starts, with its
     // argument as text (null when it has none).
     // optional: without it the operations are not traced (the program keeps no trace).
-    void (*trace)(const char* call, const char* argument) = nullptr;
+    virtual void Trace(const char* /*call*/, const char* /*argument*/) {}
 };
 
-// The client's operations, the wait's sleep and the crash logger's settings:
-// TavSvcs's, the system's and TavCrashLogger's. A test replaces them with a
-// scripted client (OnlineServices::SetClient), which then counts as running.
-struct OnlineServicesClient {
+// The client's operations, the wait's sleep and the crash logger's settings.
+// The hub uses TavSvcsOnlineClient (TavSvcs's, the system's and
+// TavCrashLogger's) unless a test gives a scripted client
+// (OnlineServices::SetClient), which then counts as running.
+class OnlineServicesClient {
+public:
+    virtual ~OnlineServicesClient() = default;
+
     // The client's start from the online settings (true: running) and its end.
-    bool (*initialise)(const TavSvcsCoreSettings& settings) = &TavSvcs::Initialise;
-    void (*deinitialise)() = &TavSvcs::Deinitialise;
-    int32_t (*update)(float frameSeconds) = &TavSvcs::Update;
-    TavSvcsMessage* (*getFirstMessage)() = &TavSvcs::GetFirstMessage;
-    TavSvcsMessage* (*processMessage)(TavSvcsMessage* message) = &TavSvcs::ProcessMessage;
-    TavSvcsMessage* (*removeMessage)(TavSvcsMessage* message) = &TavSvcs::RemoveMessage;
-    const char* (*getCoreId)() = &TavSvcs::GetCoreId;
-    const char* (*getPortalURL)(const char* name) = &TavSvcs::GetPortalURL;
-    const TavDictionaryEntry* (*getPortalObject)(const char* name) = &TavSvcs::GetPortalObject;
-    void (*setPushToken)(const char* token, bool badges, bool alerts, bool sounds) = &TavSvcs::SetPushToken;
-    void (*sleepMicroseconds)(uint32_t microseconds) = &OnlineServices::SleepMicroseconds;
-    void (*setCrashLoggerURL)(const char* url) = &TavCrashLogger::SetURL;
-    void (*setCrashLoggerCoreId)(const char* coreId) = &TavCrashLogger::SetCoreId;
+    virtual bool Initialise(const TavSvcsCoreSettings& settings) = 0;
+    virtual void Deinitialise() = 0;
+    virtual int32_t Update(float frameSeconds) = 0;
+    virtual TavSvcsMessage* GetFirstMessage() = 0;
+    // Hands the message back as done, or leaves it pending; each answers the
+    // next message of the frame (null after the last).
+    virtual TavSvcsMessage* ProcessMessage(TavSvcsMessage* message) = 0;
+    virtual TavSvcsMessage* RemoveMessage(TavSvcsMessage* message) = 0;
+    virtual const char* GetCoreId() = 0;
+    virtual const char* GetPortalURL(const char* name) = 0;
+    virtual const TavDictionaryEntry* GetPortalObject(const char* name) = 0;
+    virtual void SetPushToken(const char* token, bool badges, bool alerts, bool sounds) = 0;
+    virtual void SleepMicroseconds(uint32_t microseconds) = 0;
+    virtual void SetCrashLoggerURL(const char* url) = 0;
+    virtual void SetCrashLoggerCoreId(const char* coreId) = 0;
+};
+
+// The engine's client: TavSvcs, the system's sleep and TavCrashLogger. A
+// test's scripted client derives from it to replace only some operations.
+class TavSvcsOnlineClient : public OnlineServicesClient {
+public:
+    bool Initialise(const TavSvcsCoreSettings& settings) override { return TavSvcs::Initialise(settings); }
+    void Deinitialise() override { TavSvcs::Deinitialise(); }
+    int32_t Update(float frameSeconds) override { return TavSvcs::Update(frameSeconds); }
+    TavSvcsMessage* GetFirstMessage() override { return TavSvcs::GetFirstMessage(); }
+    TavSvcsMessage* ProcessMessage(TavSvcsMessage* message) override { return TavSvcs::ProcessMessage(message); }
+    TavSvcsMessage* RemoveMessage(TavSvcsMessage* message) override { return TavSvcs::RemoveMessage(message); }
+    const char* GetCoreId() override { return TavSvcs::GetCoreId(); }
+    const char* GetPortalURL(const char* name) override { return TavSvcs::GetPortalURL(name); }
+    const TavDictionaryEntry* GetPortalObject(const char* name) override { return TavSvcs::GetPortalObject(name); }
+    void SetPushToken(const char* token, bool badges, bool alerts, bool sounds) override
+    {
+        TavSvcs::SetPushToken(token, badges, alerts, sounds);
+    }
+    void SleepMicroseconds(uint32_t microseconds) override { OnlineServices::SleepMicroseconds(microseconds); }
+    void SetCrashLoggerURL(const char* url) override { TavCrashLogger::SetURL(url); }
+    void SetCrashLoggerCoreId(const char* coreId) override { TavCrashLogger::SetCoreId(coreId); }
 };
 
 namespace OnlineServices {
 
 constexpr const char* kUpdatePopup = "popup_update";
 
-void SetContentHooks(const OnlineServicesContentHooks& hooks);
-void SetHooks(const OnlineServicesHooks& hooks);
-// A scripted client (tests): it counts as running without a start.
-void SetClient(const OnlineServicesClient& client);
+// The game the hub tells and asks; borrowed, and installed until replaced or
+// reset. Null: nobody.
+void SetGame(OnlineServicesGame* game);
+// A scripted client (tests), borrowed until replaced or reset: it counts as
+// running without a start. Null: the engine's client again.
+void SetClient(OnlineServicesClient* client);
 // The online settings file to use instead of "<documents>/online.json"
 // (the program's --online option); null or empty: the default.
 void SetSettingsFile(const char* path);
@@ -140,7 +185,8 @@ void StopAll();
 void OpenUpdateLink(const char* data, int32_t button);
 // Whether the push token was handed over in this process (tests).
 bool WasTokenSent();
-// Tests: back to a fresh process (token not sent, offline, no hooks).
+// Tests: back to a fresh process (token not sent, offline, no game, the
+// engine's client).
 void ResetForTesting();
 
 } // namespace OnlineServices

@@ -11,7 +11,6 @@
 namespace {
 
 struct Module {
-    ProfileSyncMessageHooks hooks;
     bool busy = false;
     bool multiSignInDecided = false;
     bool conflictDecided = false;
@@ -33,17 +32,40 @@ Module& M()
     return s_module;
 }
 
+// What the sync is connected to; kept across ResetMessages.
+struct Connections {
+    ProfileSyncGame* game = nullptr;
+    TavSvcsProfileSyncService engineService;
+    ProfileSyncService* service = &engineService;
+};
+
+Connections& C()
+{
+    static Connections s_connections;
+    return s_connections;
+}
+
+ProfileSyncGame* Game()
+{
+    return C().game;
+}
+
+ProfileSyncService& Service()
+{
+    return *C().service;
+}
+
 void Queue(const char* name, const char* title, const char* body, const char* const* buttons, int32_t count,
            void (*onClose)(const char*, int32_t))
 {
-    if (M().hooks.queuePopup)
-        M().hooks.queuePopup(name, title, body, buttons, count, onClose);
+    if (Game())
+        Game()->QueuePopup(name, title, body, buttons, count, onClose);
 }
 
 std::string Translate(const char* key, const char* const* parameters, int32_t pairs, bool* outFound = nullptr)
 {
     char text[512] = "";
-    const bool found = M().hooks.translate && M().hooks.translate(key, parameters, pairs, text, sizeof text);
+    const bool found = Game() && Game()->Translate(key, parameters, pairs, text, sizeof text);
     if (outFound)
         *outFound = found;
     return found ? std::string(text) : std::string();
@@ -51,12 +73,12 @@ std::string Translate(const char* key, const char* const* parameters, int32_t pa
 
 int32_t PlaySessions()
 {
-    return M().hooks.playSessions ? M().hooks.playSessions() : 0;
+    return Game() ? Game()->GetPlaySessions() : 0;
 }
 
 int32_t LocalLevel()
 {
-    return M().hooks.localLevel ? M().hooks.localLevel() : 1;
+    return Game() ? Game()->GetLocalLevel() : 1;
 }
 
 // The integer "level" of a copy's game data, or `otherwise`.
@@ -145,9 +167,8 @@ bool CheckIncompatible()
 
 bool ApplyChangesets()
 {
-    Module& m = M();
     TavSvcsProfileChangesetList applied;
-    const int32_t result = m.hooks.applyChangesets(&applied);
+    const int32_t result = Service().ApplyChangesets(&applied);
     if (result != 1)
         return false;
     for (int32_t i = 0; i < applied.GetCount(); ++i) {
@@ -158,12 +179,12 @@ bool ApplyChangesets()
             Queue(ProfileSync::kChangesetPopup, "TXT_CHANGESET_TITLE", text->CStr(), kButtons, 1, nullptr);
         }
     }
-    if (m.hooks.afterChangesets)
-        m.hooks.afterChangesets();
+    if (Game())
+        Game()->AfterChangesets();
     // The save skips itself when the sync is inactive and remembers itself
     // while a commit is pending.
-    if (m.hooks.requestSave)
-        m.hooks.requestSave();
+    if (Game())
+        Game()->RequestSave();
     return true;
 }
 
@@ -178,9 +199,14 @@ void DecideNo()
 
 } // namespace
 
-void ProfileSync::SetMessageHooks(const ProfileSyncMessageHooks& hooks)
+void ProfileSync::SetMessageGame(ProfileSyncGame* game)
 {
-    M().hooks = hooks;
+    C().game = game;
+}
+
+void ProfileSync::SetMessageService(ProfileSyncService* service)
+{
+    C().service = service ? service : &C().engineService;
 }
 
 bool ProfileSync::HandleMessage(const TavSvcsProfileMessage* message)
@@ -248,10 +274,10 @@ void ProfileSync::OnMultiSignInConfirm(const char*, int32_t button)
         DecideNo();
         return;
     }
-    m.hooks.acceptRemote(m.chosen);
+    Service().AcceptRemote(m.chosen);
     if (!m.keepLocal) {
-        if (m.hooks.requestRestart)
-            m.hooks.requestRestart();
+        if (Game())
+            Game()->RequestRestart();
     }
     m.chosen = nullptr;
     m.multiSignInDecided = true;
@@ -264,12 +290,12 @@ void ProfileSync::OnConflictConfirm(const char*, int32_t button)
         DecideNo();
         return;
     }
-    if (m.hooks.loadRemote)
-        m.hooks.loadRemote(m.conflict ? m.conflict->GetGameData() : nullptr, m.keepLocal);
-    m.hooks.acceptLocal();
+    if (Game())
+        Game()->LoadRemote(m.conflict ? m.conflict->GetGameData() : nullptr, m.keepLocal);
+    Service().AcceptLocal();
     if (!m.keepLocal) {
-        if (m.hooks.requestRestart)
-            m.hooks.requestRestart();
+        if (Game())
+            Game()->RequestRestart();
     }
     m.conflictDecided = true;
 }
@@ -284,11 +310,11 @@ void ProfileSync::OnIncompatibleAcknowledged(const char*, int32_t)
 int32_t ProfileSync::OnResetConfirmed(const char*, int32_t)
 {
     Module& m = M();
-    if (m.hooks.requestFullStop)
-        m.hooks.requestFullStop();
+    if (Game())
+        Game()->RequestFullStop();
     m.busy = false;
-    if (m.hooks.requestRestart)
-        m.hooks.requestRestart();
+    if (Game())
+        Game()->RequestRestart();
     return 1;
 }
 
@@ -309,7 +335,5 @@ int32_t ProfileSync::GetLocalLevel()
 
 void ProfileSync::ResetMessages()
 {
-    const ProfileSyncMessageHooks hooks = M().hooks;
     M() = Module{};
-    M().hooks = hooks;
 }

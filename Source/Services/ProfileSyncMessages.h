@@ -26,35 +26,61 @@ class TavSvcsProfileChangesetList;
 class TavSvcsProfileMessage;
 struct TavSvcsProfileEntry;
 
-// What the sync asks of the game and of the profile service; GameMain
-// installs the game's side. Null popup or game entries do nothing; the
-// service entries are the profile service's own (tests replace them).
-struct ProfileSyncMessageHooks {
+// What the sync asks of the game: its popups and texts, the restart and the
+// full stop, the profile's figures, its replacement and its save. The sync
+// sits below the game, so the program installs one implementation; tests
+// install their own. Without one a popup is not queued, no key has a
+// translation, the play-session count is 0 and the level 1, and every
+// request does nothing.
+class ProfileSyncGame {
+public:
+    virtual ~ProfileSyncGame() = default;
+
     // A popup flow event, priority 4, unique by name, without a close button;
     // its close calls onClose with the pressed button (1-based; anything else
     // is a close).
-    void (*queuePopup)(const char* name, const char* title, const char* body, const char* const* buttons,
-                       int32_t buttonCount, void (*onClose)(const char* data, int32_t button)) = nullptr;
-    // A translation with parameters (name, value pairs); false when the key
-    // has no translation.
-    bool (*translate)(const char* key, const char* const* parameters, int32_t pairCount, char* out,
-                      int32_t capacity) = nullptr;
-    void (*requestRestart)() = nullptr;
+    virtual void QueuePopup(const char* name, const char* title, const char* body, const char* const* buttons,
+                            int32_t buttonCount, void (*onClose)(const char* data, int32_t button)) = 0;
+    // A translation with parameters (name, value pairs) written to out (at
+    // most capacity bytes with its end); false when the key has no
+    // translation.
+    virtual bool Translate(const char* key, const char* const* parameters, int32_t pairCount, char* out,
+                           int32_t capacity) = 0;
+    virtual void RequestRestart() = 0;
     // The Deinitialise Game state ends with the hub's full stop.
-    void (*requestFullStop)() = nullptr;
+    virtual void RequestFullStop() = 0;
     // The profile's play-session count and progression level.
-    int32_t (*playSessions)() = nullptr;
-    int32_t (*localLevel)() = nullptr;
+    virtual int32_t GetPlaySessions() = 0;
+    virtual int32_t GetLocalLevel() = 0;
     // keepLocal false: the server's game data replaces the profile.
-    void (*loadRemote)(const TavDictionary* gameData, bool keepLocal) = nullptr;
+    virtual void LoadRemote(const TavDictionary* gameData, bool keepLocal) = 0;
     // After changesets: the currency display and the level's unlocks.
-    void (*afterChangesets)() = nullptr;
+    virtual void AfterChangesets() = 0;
     // The commit of the profile (the sync's save).
-    int32_t (*requestSave)() = nullptr;
+    virtual int32_t RequestSave() = 0;
+};
 
-    void (*acceptRemote)(const TavSvcsProfileEntry* entry) = &TavSvcsGameProfile::AcceptRemote;
-    void (*acceptLocal)() = &TavSvcsGameProfile::AcceptLocal;
-    int32_t (*applyChangesets)(TavSvcsProfileChangesetList* outApplied) = &TavSvcsGameProfile::ApplyChangesets;
+// The profile service's side of a decision: the copy taken and the
+// changesets applied. The sync uses TavSvcsProfileSyncService (the profile
+// service's own) unless a test gives another.
+class ProfileSyncService {
+public:
+    virtual ~ProfileSyncService() = default;
+
+    virtual void AcceptRemote(const TavSvcsProfileEntry* entry) = 0;
+    virtual void AcceptLocal() = 0;
+    virtual int32_t ApplyChangesets(TavSvcsProfileChangesetList* outApplied) = 0;
+};
+
+// The profile service's own answers (TavSvcsGameProfile).
+class TavSvcsProfileSyncService final : public ProfileSyncService {
+public:
+    void AcceptRemote(const TavSvcsProfileEntry* entry) override { TavSvcsGameProfile::AcceptRemote(entry); }
+    void AcceptLocal() override { TavSvcsGameProfile::AcceptLocal(); }
+    int32_t ApplyChangesets(TavSvcsProfileChangesetList* outApplied) override
+    {
+        return TavSvcsGameProfile::ApplyChangesets(outApplied);
+    }
 };
 
 namespace ProfileSync {
@@ -65,7 +91,11 @@ inline constexpr const char* kConflictPopup = "popup_conflict";
 inline constexpr const char* kConfirmPopup = "popup_multisign_confirm";
 inline constexpr const char* kChangesetPopup = "popup_changeset";
 
-void SetMessageHooks(const ProfileSyncMessageHooks& hooks);
+// The game the sync asks; borrowed, installed until replaced. Null: nobody.
+void SetMessageGame(ProfileSyncGame* game);
+// The profile service (tests), borrowed until replaced. Null: the profile
+// service's own.
+void SetMessageService(ProfileSyncService* service);
 // True when the message is done (the hub hands it back); false leaves it
 // pending for the next frame.
 bool HandleMessage(const TavSvcsProfileMessage* message);

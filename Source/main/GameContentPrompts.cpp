@@ -3,7 +3,6 @@
 #include "DLCInstaller.h"
 #include "FlowManager.h"
 #include "GameManager.h"
-#include "OnlineServices.h"
 
 namespace {
 
@@ -24,11 +23,6 @@ void ShowErrorPopup()
                                   nullptr, false, nullptr, 0, nullptr, nullptr, false);
 }
 
-bool OnContentMessage(const void* message)
-{
-    return DLCInstaller::OnServiceMessage(static_cast<const TavSvcsDLCMessage*>(message));
-}
-
 } // namespace
 
 void InstallContentPrompts()
@@ -38,13 +32,4 @@ void InstallContentPrompts()
     installer.showErrorPopup = &ShowErrorPopup;
     installer.requestRestart = &GameManager::RequestRestart;
     DLCInstaller::SetHooks(installer);
-
-    OnlineServicesContentHooks hub;
-    hub.initialise = &DLCInstaller::Initialise;
-    hub.start = &DLCInstaller::Start;
-    hub.stop = &DLCInstaller::Stop;
-    hub.shutdown = &DLCInstaller::Shutdown;
-    hub.update = &DLCInstaller::Update;
-    hub.onMessage = &OnContentMessage;
-    OnlineServices::SetContentHooks(hub);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
 // Connects the downloadable-content prompts (DLCInstaller) to the game
-// manager's pop-ups and restart and to the online hub that drives them.
+// manager's pop-ups and restart (the online hub drives them through the
+// program's online game).
 void InstallContentPrompts();

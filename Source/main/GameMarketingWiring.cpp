@@ -416,11 +416,11 @@ public:
     }
     bool facebookOpen() override
     {
-        return SocialNetworkingManager::IsFacebookAvailable() && Facebook::Engine().isSessionOpen();
+        return SocialNetworkingManager::IsFacebookAvailable() && Facebook::Engine().IsSessionOpen();
     }
     bool socialProfile(MarketingSocialProfile& out) override
     {
-        const TavFacebookProfile* user = Facebook::Engine().getUserProfile();
+        const TavFacebookProfile* user = Facebook::Engine().GetUserProfile();
         if (!user)
             return false;
         out.gender = user->gender;
@@ -428,7 +428,7 @@ public:
         out.location = user->location;
         out.age = user->age;
         out.flags = static_cast<uint32_t>(user->flags) & 3u;
-        out.friendCount = static_cast<int32_t>(Facebook::Engine().getFriendCount());
+        out.friendCount = static_cast<int32_t>(Facebook::Engine().GetFriendCount());
         return true;
     }
     int64_t facebookLoginStartTime() override { return Facebook::GetLoginStartTime(); }

@@ -20,11 +20,11 @@
 
 namespace {
 
-void (*g_pushResult)(int32_t) = nullptr;
 void (*g_rateResult)(int32_t) = nullptr;
 
-void QueuePopup(const char* name, int32_t priority, const char* title, const char* body, const char* const* buttons,
-                int32_t buttonCount, bool closeButton, const char* icon, PopupResultCallback result)
+void QueueFlowPopup(const char* name, int32_t priority, const char* title, const char* body,
+                    const char* const* buttons, int32_t buttonCount, bool closeButton, const char* icon,
+                    PopupResultCallback result)
 {
     PopupFlowEvent* event = FlowEvents::CreatePopupEvent(name, priority, title, body, buttons, buttonCount, result,
                                                          nullptr, closeButton, icon, 0, nullptr, nullptr, false);
@@ -82,49 +82,68 @@ bool QuestFreeSkipTime(int64_t* out)
     return true;
 }
 
+// The notifications' view of the game: the game clock and the engine's
+// random numbers, the event timers, the sleep, the profile's repairs and
+// push prompts, the objects' specs, the current quest and the flow's popups.
+class ProgramNotificationGame final : public NotificationGame {
+public:
+    int64_t GetNow() override { return GameTime::GetCurrentTime(); }
+    uint32_t NextRandom() override { return Notifications::EngineRandom(); }
+    void GetEventTimers(std::vector<NotificationTimer>& out) override { EventTimers(out); }
+    int64_t GetLastTimeSlept() override { return SleepRewards::GetState().lastTimeSlept; }
+    bool HasProfile() override { return ProfileManager::GetProfile() != nullptr; }
+    bool GetRepairName(const char* itemId, TavStringT* out) override { return RepairName(itemId, out); }
+    int32_t GetTrainingType(const char* itemId) override { return TrainingType(itemId); }
+    int32_t GetRepairQueueCount() override
+    {
+        const UserProfile* profile = ProfileManager::GetProfile();
+        return profile && profile->inventory ? static_cast<int32_t>(profile->inventory->repairQueue.size()) : 0;
+    }
+    int64_t GetRepairQueueSeconds() override
+    {
+        const UserProfile* profile = ProfileManager::GetProfile();
+        return profile && profile->inventory ? static_cast<int64_t>(profile->inventory->GetTimeUntilRepairsDone())
+                                             : int64_t{0};
+    }
+    bool GetQuestFreeSkipTime(int64_t* out) override { return QuestFreeSkipTime(out); }
+    int32_t GetPushDisplayCount() override
+    {
+        const UserProfile* profile = ProfileManager::GetProfile();
+        return profile ? profile->stats.pushnDisplayCount : 0;
+    }
+    // The flow's popup answers with its own close; the prompt's answer goes
+    // to the result the notifications gave.
+    void QueuePopup(const NotificationPopup& popup) override;
+
+    void (*pushResult)(int32_t) = nullptr;
+};
+
+ProgramNotificationGame g_notificationGame;
+
+void ProgramNotificationGame::QueuePopup(const NotificationPopup& popup)
+{
+    pushResult = popup.result;
+    QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, popup.buttonCount,
+                   popup.closeButton, nullptr, [](const char*, int32_t button) {
+                       if (g_notificationGame.pushResult)
+                           g_notificationGame.pushResult(button);
+                   });
+}
+
 } // namespace
 
 void InstallNotifications()
 {
-    NotificationGame game;
-    game.now = &GameTime::GetCurrentTime;
-    game.eventTimers = &EventTimers;
-    game.lastTimeSlept = [] { return SleepRewards::GetState().lastTimeSlept; };
-    game.hasProfile = [] { return ProfileManager::GetProfile() != nullptr; };
-    game.repairName = &RepairName;
-    game.trainingType = &TrainingType;
-    game.repairQueueCount = [] {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        return profile && profile->inventory ? static_cast<int32_t>(profile->inventory->repairQueue.size()) : 0;
-    };
-    game.repairQueueSeconds = [] {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        return profile && profile->inventory ? static_cast<int64_t>(profile->inventory->GetTimeUntilRepairsDone())
-                                             : int64_t{0};
-    };
-    game.questFreeSkipTime = &QuestFreeSkipTime;
-    game.pushDisplayCount = [] {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        return profile ? profile->stats.pushnDisplayCount : 0;
-    };
-    game.queuePopup = [](const NotificationPopup& popup) {
-        g_pushResult = popup.result;
-        QueuePopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, popup.buttonCount,
-                   popup.closeButton, nullptr, [](const char*, int32_t button) {
-                       if (g_pushResult)
-                           g_pushResult(button);
-                   });
-    };
-    Notifications::SetGame(game);
+    Notifications::SetGame(&g_notificationGame);
 
     RateTheAppHooks rate;
     rate.queuePopup = [](const RateTheAppPopup& popup) {
         g_rateResult = popup.result;
-        QueuePopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, 2, popup.closeButton,
-                   popup.icon, [](const char*, int32_t button) {
-                       if (g_rateResult)
-                           g_rateResult(button);
-                   });
+        QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, 2, popup.closeButton,
+                       popup.icon, [](const char*, int32_t button) {
+                           if (g_rateResult)
+                               g_rateResult(button);
+                       });
     };
     rate.rebuildSettingsMenu = &ScreenSettings::CreateMenu;
     rate.icon = [](const char* name) -> const char* {

@@ -1,7 +1,11 @@
 #include "GameOnline.h"
 
+#include "BumbloIAP.h"
 #include "CharacterUniform.h"
+#include "DLCInstaller.h"
 #include "FlowManager.h"
+#include "GameCenter.h"
+#include "GameCenterData.h"
 #include "GameManager.h"
 #include "GameMarketingWiring.h"
 #include "MarketingManager.h"
@@ -36,8 +40,8 @@
 
 namespace {
 
-void QueuePopup(const char* name, const char* title, const char* body, const char* button,
-                void (*onClose)(const char* data, int32_t button))
+void QueueOnePopup(const char* name, const char* title, const char* body, const char* button,
+                   void (*onClose)(const char* data, int32_t button))
 {
     const char* const buttons[] = {button};
     FlowManager::QueuePopupUnique(name, title, body, buttons, 1, onClose, nullptr, false, nullptr, 0, nullptr, nullptr,
@@ -61,7 +65,7 @@ void QueueSyncPopup(const char* name, const char* title, const char* body, const
                                   nullptr, false);
 }
 
-bool Translate(const char* key, const char* const* parameters, int32_t pairs, char* out, int32_t capacity)
+bool TranslateWith(const char* key, const char* const* parameters, int32_t pairs, char* out, int32_t capacity)
 {
     const TavTranslator::Entry* entry = TavTranslator::FindEntry(key);
     if (!entry || capacity <= 0)
@@ -75,63 +79,109 @@ bool Translate(const char* key, const char* const* parameters, int32_t pairs, ch
     return true;
 }
 
-} // namespace
+// The hub's view of the game: the content prompts, Game Center, social
+// sharing, the purchases, the analytics and marketing, the game manager's
+// popups, the device's store link and push token.
+class ProgramOnlineServices final : public OnlineServicesGame {
+public:
+    void InitialiseContent() override { DLCInstaller::Initialise(); }
+    void StartContent() override { DLCInstaller::Start(); }
+    void StopContent() override { DLCInstaller::Stop(); }
+    void ShutdownContent() override { DLCInstaller::Shutdown(); }
+    void UpdateContent() override { DLCInstaller::Update(); }
+    bool OnContentMessage(const void* message) override
+    {
+        return DLCInstaller::OnServiceMessage(static_cast<const TavSvcsDLCMessage*>(message));
+    }
 
-void InstallOnlineServices()
-{
-    // Game Center and purchases hooks stay empty until those modules are
-    // wired; the analytics start and stop with the metrics session and the
-    // marketing manager takes the portal's advertising rules.
-    OnlineServicesHooks hooks;
+    void StartGameCenter() override
+    {
+        GameCenterData::Load();
+        GameCenter::Initialise();
+    }
+    void StopGameCenter() override
+    {
+        GameCenter::Deinitialise();
+        GameCenterData::Clear();
+    }
+    void UpdateGameCenter() override { GameCenter::Update(); }
+    void UpdateSocial() override { UpdateSocialSharing(); }
+
+    void InitialisePurchases(const char* productName) override { BumbloIAP::Initialise(productName); }
+    void ShutdownPurchases() override { BumbloIAP::Shutdown(); }
+    void UpdatePurchases() override { BumbloIAP::Update(); }
+    void EnablePurchasesOnlineSession() override { BumbloIAP::EnableOnlineSession(); }
+
     // The analytics' two providers join the metrics session; the keys they
     // start with come from the online settings.
-    hooks.metricsStart = [] {
+    void StartMetrics() override
+    {
         LoadMarketingSettings();
         Metrics::Start();
-    };
-    hooks.metricsStop = &Metrics::Stop;
-    hooks.applyAdRules = &MarketingManager::ApplyPortalAdRules;
-    hooks.showGameCenterResetPopup = &GameManager::ShowGameCenterResetPopup;
-    hooks.queuePopup = &QueuePopup;
-    hooks.openURL = [](const char* url) { TavDevice::OpenURL(url); };
-    hooks.deviceToken = &DeviceToken;
-    hooks.socialUpdate = &UpdateSocialSharing;
-    InstallPurchasesAndGameCenter(hooks);
-    OnlineServices::SetHooks(hooks);
-    InstallSocialSharing();
+    }
+    void StopMetrics() override { Metrics::Stop(); }
+    void ApplyAdRules(const TavDictionaryEntry* adRules) override { MarketingManager::ApplyPortalAdRules(adRules); }
 
-    // The shop catalogue comes and goes with the services' shop.
-    GameServicesShopHooks shop;
-    shop.load = &ShopMetadata::Load;
-    shop.unload = &ShopMetadata::Unload;
-    shop.isLoaded = &ShopMetadata::IsLoaded;
-    shop.onMessage = [](void* message) {
+    void ShowGameCenterResetPopup() override { GameManager::ShowGameCenterResetPopup(); }
+    void QueuePopup(const char* name, const char* title, const char* body, const char* button,
+                    void (*onClose)(const char* data, int32_t button)) override
+    {
+        QueueOnePopup(name, title, body, button, onClose);
+    }
+    void OpenURL(const char* url) override { TavDevice::OpenURL(url); }
+    bool GetDeviceToken(char* out, size_t capacity) override { return DeviceToken(out, capacity); }
+};
+
+// The online-backed stores around the services layer: the shop catalogue
+// and the profile sync.
+class ProgramShop final : public GameServicesShop {
+public:
+    void Load() override { ShopMetadata::Load(); }
+    void Unload() override { ShopMetadata::Unload(); }
+    bool IsLoaded() override { return ShopMetadata::IsLoaded(); }
+    bool OnMessage(void* message) override
+    {
         ShopMetadata::OnShopMessage(static_cast<const TavSvcsShopMessage*>(message));
         return true;
-    };
-    GameServices::SetShopHooks(shop);
-    InstallShopCatalogueHooks();
+    }
+};
 
-    GameServicesProfileHooks profile;
-    profile.load = [] { ProfileSync::Load(); };
-    profile.shutdown = [] { ProfileSync::Shutdown(); };
-    profile.update = &ProfileSync::UpdateSync;
-    profile.onMessage = [](void* message) {
+class ProgramProfileSync final : public GameServicesProfile {
+public:
+    void Load() override { ProfileSync::Load(); }
+    void Shutdown() override { ProfileSync::Shutdown(); }
+    bool OnMessage(void* message) override
+    {
         return ProfileSync::HandleMessage(static_cast<const TavSvcsProfileMessage*>(message));
-    };
-    GameServices::SetProfileHooks(profile);
+    }
+    void Update() override { ProfileSync::UpdateSync(); }
+};
 
-    ProfileSyncMessageHooks sync;
-    sync.queuePopup = &QueueSyncPopup;
-    sync.translate = &Translate;
-    sync.requestRestart = &GameManager::RequestRestart;
-    sync.requestFullStop = [] { GameStates::SetServicesStopFlag(true); };
-    sync.playSessions = [] {
+// The profile sync's decisions as the game carries them out: its popups and
+// texts, the restart and full stop, the profile's figures, replacement and
+// save.
+class ProgramProfileSyncGame final : public ProfileSyncGame {
+public:
+    void QueuePopup(const char* name, const char* title, const char* body, const char* const* buttons,
+                    int32_t count, void (*onClose)(const char* data, int32_t button)) override
+    {
+        QueueSyncPopup(name, title, body, buttons, count, onClose);
+    }
+    bool Translate(const char* key, const char* const* parameters, int32_t pairs, char* out,
+                   int32_t capacity) override
+    {
+        return TranslateWith(key, parameters, pairs, out, capacity);
+    }
+    void RequestRestart() override { GameManager::RequestRestart(); }
+    void RequestFullStop() override { GameStates::SetServicesStopFlag(true); }
+    int32_t GetPlaySessions() override
+    {
         ProfileClock* clock = ProfileClock::Get();
         return clock ? clock->GetTotalPlaySessions() : 0;
-    };
-    sync.localLevel = &Progression::GetLevel;
-    sync.loadRemote = [](const TavDictionary* gameData, bool keepLocal) {
+    }
+    int32_t GetLocalLevel() override { return Progression::GetLevel(); }
+    void LoadRemote(const TavDictionary* gameData, bool keepLocal) override
+    {
         UserProfile* profile = ProfileManager::GetProfile();
         if (!profile || keepLocal || !gameData)
             return;
@@ -139,14 +189,40 @@ void InstallOnlineServices()
         TavDictionary copy;
         TavDictionaryEntry::AddCopiesOfChildren(copy.GetRoot(), gameData);
         profile->LoadRemote(&copy, keepLocal);
-    };
-    sync.requestSave = &ProfileSync::RequestSave;
-    sync.afterChangesets = [] {
-        // A changeset may have moved the balances or the level.
+    }
+    // A changeset may have moved the balances or the level.
+    void AfterChangesets() override
+    {
         SubScreenCurrency::SetCurrency();
         UnlockManager::UnlockForLevel(Progression::GetLevel());
-    };
-    ProfileSync::SetMessageHooks(sync);
+    }
+    int32_t RequestSave() override { return ProfileSync::RequestSave(); }
+};
+
+// The program's side of the online hub, installed from the boot to the
+// process's end.
+struct ProgramOnline {
+    ProgramOnlineServices hub;
+    ProgramShop shop;
+    ProgramProfileSync profile;
+    ProgramProfileSyncGame sync;
+};
+
+ProgramOnline g_online;
+
+} // namespace
+
+void InstallOnlineServices()
+{
+    InstallPurchasesAndGameCenter();
+    OnlineServices::SetGame(&g_online.hub);
+    InstallSocialSharing();
+
+    // The shop catalogue comes and goes with the services' shop.
+    GameServices::SetShop(&g_online.shop);
+    InstallShopCatalogueHooks();
+    GameServices::SetProfile(&g_online.profile);
+    ProfileSync::SetMessageGame(&g_online.sync);
 
     // The name the player gives the Tumbo is the services profile's user name.
     CharacterUniform::SetUsernameSink([](const TavStringT& name) { TavSvcsGameProfile::SetUsername(name.CStr()); });

@@ -1,8 +1,10 @@
 #pragma once
 
-// Connects the online hub (OnlineServices, GameServices) to the game: the
-// game manager's pop-ups and Game Center reset, the device's push token and
-// store link, the profile sync's load, release and messages, the analytics' session and
-// the portal's advertising rules. Game Center and purchases get no hooks here
-// (each is told nothing).
+// Connects the online hub (OnlineServices, GameServices, the profile sync's
+// messages) to the game through the program's implementations of their
+// interfaces: the content prompts, Game Center, the purchases, social
+// sharing, the game manager's pop-ups and Game Center reset, the device's
+// push token and store link, the shop catalogue, the profile sync's load,
+// release, messages and decisions, the analytics' session and the portal's
+// advertising rules.
 void InstallOnlineServices();

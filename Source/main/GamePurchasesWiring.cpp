@@ -6,6 +6,7 @@
 #include "GameCenter.h"
 #include "GameCenterData.h"
 #include "InventoryManager.h"
+#include "OnlineServices.h"
 #include "ProfileManager.h"
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
@@ -228,13 +229,9 @@ void InitialiseGameStoreManager(const TavStringT&, const TavStringT&)
     TavIAP::InitialiseStoreManager();
 }
 
-void InstallPurchasesAndGameCenter(OnlineServicesHooks& hooks)
+void InstallPurchasesAndGameCenter()
 {
     BumbloIAP::SetGame(&Purchases());
-    hooks.purchasesInitialise = &BumbloIAP::Initialise;
-    hooks.purchasesShutdown = &BumbloIAP::Shutdown;
-    hooks.purchasesUpdate = &BumbloIAP::Update;
-    hooks.purchasesEnableOnlineSession = &BumbloIAP::EnableOnlineSession;
 
     GameCenterHooks gameCenter;
     gameCenter.queuePopup = [](const char* name, const char* title, const char* body) {
@@ -242,15 +239,6 @@ void InstallPurchasesAndGameCenter(OnlineServicesHooks& hooks)
                                       false);
     };
     GameCenter::SetHooks(gameCenter);
-    hooks.gameCenterStart = [] {
-        GameCenterData::Load();
-        GameCenter::Initialise();
-    };
-    hooks.gameCenterStop = [] {
-        GameCenter::Deinitialise();
-        GameCenterData::Clear();
-    };
-    hooks.gameCenterUpdate = &GameCenter::Update;
     TavAppCallback::Add(kTavAppEventOpenUrl, &OnOpenURL, 2);
 }
 

@@ -8,8 +8,6 @@
 // program's command that buys the sample gem pack ("tumbo://buy-gems", the
 // desktop's G key).
 
-#include "OnlineServices.h"
-
 #include <cstdint>
 
 class TavStringT;
@@ -20,9 +18,9 @@ class TavStringT;
 // never logged.
 void InitialiseGameStoreManager(const TavStringT& bundleIdentifier, const TavStringT& storeKey);
 
-// Fills the hub's Game Center and purchase entries and installs the two
-// modules' hooks.
-void InstallPurchasesAndGameCenter(OnlineServicesHooks& hooks);
+// Installs the purchase service's game and Game Center's hooks (the
+// hub drives both through the program's online game).
+void InstallPurchasesAndGameCenter();
 
 // The shop screens' store purchase: done(product id, 1 bought / 0 not) when
 // it ends; none starts while another purchase runs (nor for an empty id).

@@ -219,29 +219,6 @@ void UpdateSocialSharing()
         TakeSocialPhoto();
 }
 
-void FillSettingsSocialServices(ScreenSettings::Services& s)
-{
-    s.facebookAvailable = &SocialNetworkingManager::IsFacebookAvailable;
-    s.facebookSessionOpen = [] { return Facebook::Engine().isSessionOpen(); };
-    s.facebookReady = [] { return Facebook::GetState() == Facebook::kStateReady; };
-    s.facebookPageId = [] { return Facebook::GetPageId(0); };
-    s.facebookPageLiked = [] { return Facebook::IsPageLiked(0); };
-    s.checkFacebookSupported = [] { return SocialNetworkingManager::CheckFacebookSupported(1); };
-    s.facebookLogin = [] { Facebook::Login(1); };
-    s.facebookLogout = &Facebook::RequestLogout;
-    s.facebookLikePage = &Facebook::LikePage;
-    s.inviteFacebookFriends = [] { SocialNetworkingManager::InviteFacebookFriends(kPostInvite); };
-    s.twitterReady = [] { return Twitter::GetState() == 2; };
-    s.twitterAvailable = &SocialNetworkingManager::IsTwitterAvailable;
-    s.twitterHasAccount = [] { return Twitter::Bridge().hasAccount(); };
-    s.twitterAccountName = [] { return Twitter::GetAccountName(0); };
-    s.twitterAccountFollowed = [] { return Twitter::IsAccountFollowed(0); };
-    s.checkTwitterSupported = &SocialNetworkingManager::CheckTwitterSupported;
-    s.twitterFollow = [] { Twitter::RequestFollow(0); };
-    s.inviteTwitter = [] { SocialNetworkingManager::SharePhotoOnTwitter(kPostInvite, nullptr, -1); };
-    s.inviteEmail = [] { SocialNetworkingManager::SharePhotoByEmail(kPostInvite, -1); };
-}
-
 void TakeSocialPhoto()
 {
     TavStringT photo;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ScreenSettings.h"
-
 #include <cstdint>
 
 class TavStringT;
@@ -20,9 +18,6 @@ void UpdateSocialSharing();
 // The renderer's photo files: "DOCUMENTS:Screens/<n>.jpg" and
 // "DOCUMENTS:Screens/<n>_share.jpg", the names sharing reads.
 void SocialPhotoPath(int32_t number, bool share, TavStringT& out);
-
-// The settings screen's Facebook, Twitter and e-mail entries.
-void FillSettingsSocialServices(ScreenSettings::Services& services);
 
 // Takes photo 0.
 void TakeSocialPhoto();

@@ -370,15 +370,22 @@ void Exit()
 
 namespace DeinitialiseGameState {
 
+// Set while the release is the application's end: no loading screen then
+// (it would read its images again only for the last frame before the end).
+bool g_shuttingDown = false;
+
 void Enter()
 {
     SubScreenInventory::ClearCustomisingFlag();
     // A loading stopped by a quit never entered the main game.
     if (!GameSystemOrder::WasLoadingStopped())
         GameManager::OnLeaveMainGame();
-    UiCalls::BeginLoadingScreen(LoadingStyle(), 0, false);
-    UiCalls::SetLoadingProgress(0);
-    if (GameStates::GetDeinitialiseNextState() != GameStates::kNone) {
+    g_shuttingDown = GameStates::GetDeinitialiseNextState() == GameStates::kNone;
+    if (!g_shuttingDown) {
+        UiCalls::BeginLoadingScreen(LoadingStyle(), 0, false);
+        UiCalls::SetLoadingProgress(0);
+    }
+    if (!g_shuttingDown) {
         g_deinitialise.Start("Deinitialise Game", Worker);
     } else {
         // Shutdown: the work runs here, on the main thread.
@@ -395,7 +402,8 @@ void Worker(void*)
 
 void Update()
 {
-    LoadingScreen::Render();
+    if (!g_shuttingDown)
+        LoadingScreen::Render();
     if (g_deinitialise.thread && !g_deinitialise.Done())
         return;
     GameStates::SetServicesStopFlag(false);
@@ -406,6 +414,7 @@ void Exit()
 {
     g_deinitialise.Destroy();
     UiCalls::EndLoadingScreen();
+    g_shuttingDown = false;
     GameStates::SetDeinitialiseNextState(GameStates::kNone);
     GameStates::SetServicesStopFlag(false);
 }

@@ -35,7 +35,6 @@
 #include "ProfileSync.h"
 #include "Progression.h"
 #include "ScreenCustomisation.h"
-#include "ScreenHome.h"
 #include "BumbloIAP.h"
 #include "GameBalloonWiring.h"
 #include "GamePurchasesWiring.h"
@@ -83,14 +82,12 @@ Customisation* SavedCustomisation()
     return profile ? profile->customisation : nullptr;
 }
 
-// The flow's popup answer carries no user value of its own: the popup event
-// keeps one of these as its user data until it is answered.
+// The popup event's user data: who hears the answer, and the item id it was
+// queued with.
 struct PopupSlot {
     Inv::PopupClosed closed = nullptr;
     std::string itemId;
 };
-std::array<PopupSlot, 16> g_popupSlots;
-size_t g_nextPopupSlot = 0;
 
 void OnPopupAnswer(const char*, int32_t value)
 {
@@ -98,18 +95,6 @@ void OnPopupAnswer(const char*, int32_t value)
     const PopupSlot* slot = event ? static_cast<const PopupSlot*>(event->GetUserData()) : nullptr;
     if (slot && slot->closed)
         slot->closed(value, slot->itemId.c_str());
-}
-
-void QueuePopup(const Inv::Popup& popup)
-{
-    PopupSlot& slot = g_popupSlots[g_nextPopupSlot++ % g_popupSlots.size()];
-    slot = PopupSlot{popup.closed, popup.itemId ? popup.itemId : ""};
-    const char* buttons[] = {popup.button};
-    PopupFlowEvent* event = FlowEvents::CreatePopupEvent(popup.name, popup.priority, popup.title, popup.body, buttons,
-                                                        1, popup.closed ? OnPopupAnswer : nullptr, &slot, false,
-                                                        popup.picture, 0, "", "", false);
-    if (event)
-        FlowManager::QueueEvent(event);
 }
 
 bool ObjectSpec(const char* itemId, Inv::ObjectSpecFacts* out)
@@ -245,304 +230,377 @@ void ReleaseInflatingBalloons()
         Balloon::StopInflation(balloon);
 }
 
-// An entity set is loaded at most once in two seconds of game clock: a
-// double tap places one set.
-int64_t g_lastEntitySetTime = -1000;
-
-void LoadEntitySet(const char* itemId)
-{
-    const EntitySet* set = EntitySetManager::FindSet(itemId);
-    const int64_t now = GameTime::GetCurrentTime();
-    if (!set || now - g_lastEntitySetTime <= 2)
-        return;
-    g_lastEntitySetTime = now;
-    // In front of the camera along the courtyard's width, on the ground.
-    float eye[4];
-    CameraManager::GetEye(eye);
-    float x = eye[0];
-    if (const LevelSpec* level = GameWorldSpec::GetCurrentLevel())
-        x = std::clamp(x, level->playAreaMin[0], level->playAreaMax[0]);
-    const platform::physics::Transform at(platform::physics::Vec3{x, 0.0f, 0.0f});
-    std::vector<DynamicObject*> created;
-    DopFile::LoadSettings settings;
-    settings.created = &created;
-    settings.transform = &at;
-    settings.hasGroupId = true;
-    settings.groupId = DynamicObject::AllocateGroupId();
-    DopFile::LoadFile(set->scenePath.CStr(), settings);
-    ObjectCap::CheckCapacity();
-    if (!created.empty())
-        CameraManager::FocusOnObject(created.front());
-}
-
 // A hoop just placed gets its basketball at one of its bounds' corners, at
 // the height of its middle, sent off in a random direction.
 constexpr const char* kBasketballSpec = "Media/Objects/Fluff/Ball/Basketball/Basketball.spec";
 
-// The object the inventory last asked about: the hoop its placement has just
-// put down.
-DynamicObject* g_lastSelected = nullptr;
-
-void CreateHoopBasketball()
-{
-    const DynamicObject* hoop = g_lastSelected;
-    if (!hoop || !DynamicObject::Exists(hoop))
-        return;
-    float lower[3];
-    float upper[3];
-    hoop->GetWorldBounds(lower, upper);
-    const int32_t corner = static_cast<int32_t>(TavRandom::GlobalGetFloat() * 7.0f + 0.5f);
-    const float at[3] = {(corner & 1) ? upper[0] : lower[0], (lower[1] + upper[1]) * 0.5f,
-                         (corner & 4) ? upper[2] : lower[2]};
-    DynamicObject* ball = DynamicObject::CreateFromSpecification(kBasketballSpec, at, nullptr);
-    if (!ball)
-        return;
-    const float spin = TavRandom::GlobalGetFloatSigned();
-    ball->SetLinearVelocity(QMP::Vector3(spin, TavRandom::GlobalGetFloatSigned(), TavRandom::GlobalGetFloatSigned()));
-}
-
-const char* FreeRepairItemId()
-{
-    static TavStringT s_freeRepair;
-    const Quest* quest = QuestManager::Exists() ? QuestManager::GetCurrentQuest() : nullptr;
-    const InventoryManager* inventory = Inventory();
-    if (!quest || !inventory)
-        return nullptr;
-    s_freeRepair = quest->GetFreeRepairItemId(inventory->repairQueue);
-    return s_freeRepair.GetLength() > 0 ? s_freeRepair.CStr() : nullptr;
-}
-
-Inv::Services Services()
-{
-    Inv::Services s;
-    s.playerLevel = Progression::GetLevel;
-    s.xpInLevel = Progression::GetXp;
-    s.xpThreshold = [](int32_t level) {
+// The inventory's view of the player's records and balances, the unlocks,
+// breadcrumbs, clocks and timers, the flow, the world's objects and their
+// placement, the minigames, balloons, social and marketing services and the
+// character's uniform.
+class ProgramInventoryGame final : public Inv::Game {
+public:
+    // --- The player.
+    int32_t PlayerLevel() const override { return Progression::GetLevel(); }
+    int32_t XpInLevel() const override { return Progression::GetXp(); }
+    int32_t XpThreshold(int32_t level) const override
+    {
         const std::vector<int32_t>& table = Progression::LevelTable();
         return level >= 0 && static_cast<size_t>(level) < table.size() ? table[static_cast<size_t>(level)] : 0;
-    };
-    s.coins = CurrencyManager::GetCoins;
-    s.gems = CurrencyManager::GetGems;
-    s.spendCoins = [](int32_t coins) { CurrencyManager::SpendCoins(coins); };
-    s.spendGems = [](int32_t gems) { CurrencyManager::SpendGems(gems); };
-    s.itemCount = [](const char* id) {
+    }
+    int32_t Coins() const override { return CurrencyManager::GetCoins(); }
+    int32_t Gems() const override { return CurrencyManager::GetGems(); }
+    void SpendCoins(int32_t coins) override { CurrencyManager::SpendCoins(coins); }
+    void SpendGems(int32_t gems) override { CurrencyManager::SpendGems(gems); }
+
+    // --- The inventory record.
+    int32_t ItemCount(const char* id) const override
+    {
         InventoryManager* inventory = Inventory();
         return inventory ? inventory->GetItemCount(TavStringT(id), false) : 0;
-    };
-    s.hasEntry = [](const char* id) { return Entry(id) != nullptr; };
-    s.isBroken = [](const char* id) {
+    }
+    bool HasEntry(const char* id) const override { return Entry(id) != nullptr; }
+    bool IsBroken(const char* id) const override
+    {
         const InventoryItem* item = Entry(id);
         return item && item->broken;
-    };
-    s.isMastered = [](const char* id) {
+    }
+    bool IsMastered(const char* id) const override
+    {
         const InventoryItem* item = Entry(id);
         return item && item->mastered;
-    };
-    s.repairSeconds = [](const char* id) {
+    }
+    int32_t RepairSeconds(const char* id) const override
+    {
         const InventoryItem* item = Entry(id);
         return item ? item->repairSeconds : -1;
-    };
-    s.addItem = [](const char* id, int32_t count) {
+    }
+    void AddItem(const char* id, int32_t count) override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->AddItemToInventory(TavStringT(id), count, 1);
-    };
-    s.removeItem = [](const char* id, int32_t count) {
+    }
+    void RemoveItem(const char* id, int32_t count) override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->RemoveItemFromInventory(TavStringT(id), count);
-    };
-    s.hasSeenInstructions = [](const char* id) {
+    }
+    bool HasSeenInstructions(const char* id) const override
+    {
         InventoryManager* inventory = Inventory();
         return inventory && inventory->HasSeenInstructions(TavStringT(id));
-    };
-    s.addSeenInstructions = [](const char* id) {
+    }
+    void AddSeenInstructions(const char* id) override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->AddSeenInstructions(TavStringT(id));
-    };
-    s.seenObjectCapPopup = [] {
+    }
+    bool SeenObjectCapPopup() const override
+    {
         InventoryManager* inventory = Inventory();
         return inventory && inventory->seenObjectCapPopup;
-    };
-    s.setSeenObjectCapPopup = [] {
+    }
+    void SetSeenObjectCapPopup() override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->seenObjectCapPopup = true;
-    };
-    s.startRepairTimer = [](const char* id) {
+    }
+    void StartRepairTimer(const char* id) override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->StartRepairTimer(TavStringT(id), 0);
-    };
-    s.completeRepair = [](const char* id, int32_t seconds) {
+    }
+    void CompleteRepair(const char* id, int32_t seconds) override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->CompleteRepair(TavStringT(id), seconds, 1);
-    };
-    s.requestSave = [] { ProfileSync::RequestSave(); };
-    s.unlocksForItem = UnlocksForItem;
-    s.unlockState = [](const char* group, const char* name) {
+    }
+    void RequestSave() override { ProfileSync::RequestSave(); }
+
+    // --- Unlocks.
+    std::vector<std::pair<int32_t, bool>> UnlocksForItem(const char* id) const override
+    {
+        return ::UnlocksForItem(id);
+    }
+    int32_t UnlockState(const char* group, const char* name) const override
+    {
         if (!UnlockManager::GetUnlockDescription(TavStringT(group), TavStringT(name)))
             return -1;
         return UnlockManager::IsUnlocked(TavStringT(group), TavStringT(name)) ? 1 : 0;
-    };
-    s.questCrumbFor = Breadcrumbs::HasQuestCrumbFor;
-    s.gemCrumbForCategory = [](const char* id) {
-        const int32_t index = GemCrumbCategoryIndex(id);
+    }
+
+    // --- Breadcrumbs.
+    bool QuestCrumbFor(const char* categoryId) const override { return Breadcrumbs::HasQuestCrumbFor(categoryId); }
+    bool GemCrumbForCategory(const char* categoryId) const override
+    {
+        const int32_t index = GemCrumbCategoryIndex(categoryId);
         return index >= 0 && Breadcrumbs::HasGemCrumbForCategory(index);
-    };
-    s.questItemCrumb = Breadcrumbs::HasQuestItemCrumb;
-    s.anyQuestCrumb = [] { return Breadcrumbs::HasQuestCrumb(true); };
-    s.gemCrumb = Breadcrumbs::HasGemCrumb;
-    s.questHighlight = Breadcrumbs::HasQuestCrumbUnlessSuppressed;
-    s.promoHighlight = Breadcrumbs::HasNewItemCrumbs;
-    s.refreshPurchaseDataNow = Breadcrumbs::RefreshPurchaseDataNow;
-    s.tutorialHidesInventory = [] { return TutorialManager::HudFlags().inventoryHidden; };
-    s.currentTime = GameTime::GetCurrentTime;
-    s.timerTime = [] {
+    }
+    bool QuestItemCrumb(const char* categoryId, const char* itemId) const override
+    {
+        return Breadcrumbs::HasQuestItemCrumb(categoryId, itemId);
+    }
+    bool AnyQuestCrumb() const override { return Breadcrumbs::HasQuestCrumb(true); }
+    bool GemCrumb(const char* categoryId, const char* itemId) const override
+    {
+        return Breadcrumbs::HasGemCrumb(categoryId, itemId);
+    }
+    bool QuestHighlight() const override { return Breadcrumbs::HasQuestCrumbUnlessSuppressed(); }
+    bool PromoHighlight() const override { return Breadcrumbs::HasNewItemCrumbs(); }
+    void RefreshPurchaseDataNow() override { Breadcrumbs::RefreshPurchaseDataNow(); }
+
+    // --- Time.
+    int64_t CurrentTime() const override { return GameTime::GetCurrentTime(); }
+    int64_t TimerTime() const override
+    {
         int64_t time = 0;
         return GameTime::GetTimerTime(&time) ? time : GameTime::GetCurrentTime();
-    };
-    s.findRepairTimer = [](const char* id) {
+    }
+    Inv::RepairTimer FindRepairTimer(const char* id) const override
+    {
         Inv::RepairTimer timer;
         timer.id = GameTime::FindEventTimer(1, id);
         if (timer.id != -1)
             timer.secondsLeft = static_cast<int32_t>(GameTime::GetTimeRemaining(timer.id));
         return timer;
-    };
-    s.destroyTimer = GameTime::DestroyEventTimer;
-    s.gemCostForWait = [](int32_t seconds) { return TimerManager::GetGemCostForWait(seconds); };
-    s.queuePopup = QueuePopup;
-    s.currentFlowEventName = FlowManager::GetCurrentEventName;
-    s.pushGoToCoinShop = [] {
+    }
+    void DestroyTimer(int32_t id) override { GameTime::DestroyEventTimer(id); }
+    int32_t GemCostForWait(int32_t seconds) const override { return TimerManager::GetGemCostForWait(seconds); }
+
+    // --- The flow.
+    void QueuePopup(const Inv::Popup& popup) override
+    {
+        PopupSlot& slot = m_popupSlots[m_nextPopupSlot++ % m_popupSlots.size()];
+        slot = PopupSlot{popup.closed, popup.itemId ? popup.itemId : ""};
+        const char* buttons[] = {popup.button};
+        PopupFlowEvent* event = FlowEvents::CreatePopupEvent(popup.name, popup.priority, popup.title, popup.body,
+                                                            buttons, 1, popup.closed ? OnPopupAnswer : nullptr,
+                                                            &slot, false, popup.picture, 0, "", "", false);
+        if (event)
+            FlowManager::QueueEvent(event);
+    }
+    const char* CurrentFlowEventName() const override { return FlowManager::GetCurrentEventName(); }
+    void PushGoToCoinShop() override
+    {
         if (FlowEvent* event = FlowEvents::CreateGoToCoinShopEvent(1))
             FlowManager::PushEvent(event);
-    };
-    s.loadScreen = [](const char* id) { UICanvas::LoadScreen(id); };
-    s.tutorialHidesInventory = [] { return TutorialManager::HudFlags().inventoryHidden; };
-    s.queueSpecialOffer = [](const Inv::SpecialOffer& o) {
+    }
+    void LoadScreen(const char* id) override { UICanvas::LoadScreen(id); }
+    void QueueSpecialOffer(const Inv::SpecialOffer& o) override
+    {
         if (FlowEvent* event = FlowEvents::CreateSpecialOfferEvent(
                 TavStringT(o.shopId), TavStringT(o.title), TavStringT(o.description), TavStringT(o.icon),
                 TavStringT(o.promoText), TavStringT("portrait"), true, TavStringT(o.tagText)))
             FlowManager::QueueEvent(event);
-    };
-    s.currentLevelName = GameWorldSpec::GetCurrentLevelName;
-    s.objectSpec = ObjectSpec;
-    s.countBySpecName = DynamicObject::CountBySpecName;
-    s.countByFactoryType = [](const char* type) { return DynamicObject::CountByFactoryType(type); };
-    s.countDestructible = DynamicObject::CountDestructibleObjects;
-    s.isCartUpgrade = CraftingManager::IsCartUpgrade;
-    s.cartUpgradeType = ShopScreenSources::CartUpgradeType;
-    s.cartUpgradeRating = CraftingManager::GetCartUpgradeRating;
-    s.cartLevel = ShopScreenSources::CartLevel;
-    s.hasAnyCartUpgrade = ShopScreenSources::HasAnyCartUpgrade;
-    s.incrementCartLevel = ShopScreenSources::IncrementCartLevel;
-    s.focusOnItem = ShopScreenSources::FocusOnItemObject;
-    s.focusOnFirstOf = [](const char* name) {
-        DynamicObject* object = DynamicObject::FindBySpecName(name);
+    }
+    bool TutorialHidesInventory() const override { return TutorialManager::HudFlags().inventoryHidden; }
+
+    // --- The world.
+    const char* CurrentLevelName() const override { return GameWorldSpec::GetCurrentLevelName(); }
+    bool IsCartUpgrade(const char* id) const override { return CraftingManager::IsCartUpgrade(id); }
+    int32_t CartUpgradeType(const char* id) const override { return ShopScreenSources::CartUpgradeType(id); }
+    int32_t CartUpgradeRating(const char* id) const override { return CraftingManager::GetCartUpgradeRating(id); }
+    int32_t CartLevel(int32_t type) const override { return ShopScreenSources::CartLevel(type); }
+    bool HasAnyCartUpgrade() const override { return ShopScreenSources::HasAnyCartUpgrade(); }
+    void IncrementCartLevel(int32_t type) override { ShopScreenSources::IncrementCartLevel(type); }
+    bool ObjectSpec(const char* itemId, Inv::ObjectSpecFacts* out) const override { return ::ObjectSpec(itemId, out); }
+    int32_t CountBySpecName(const char* specName) const override { return DynamicObject::CountBySpecName(specName); }
+    int32_t CountByFactoryType(const char* type) const override { return DynamicObject::CountByFactoryType(type); }
+    int32_t CountDestructible() const override { return DynamicObject::CountDestructibleObjects(); }
+    bool FocusOnFirstOf(const char* specName) override
+    {
+        DynamicObject* object = DynamicObject::FindBySpecName(specName);
         if (object)
             CameraManager::FocusOnObject(object);
         return object != nullptr;
-    };
-    s.collectAll = Collectable::CollectAll;
-    s.setRandomDelayForFactoryType = InventoryScreenSources::SetRandomDelayForFactoryType;
-    s.createHoopBasketball = CreateHoopBasketball;
-    s.hasEntitySet = [](const char* id) { return EntitySetManager::FindSet(id) != nullptr; };
-    s.loadEntitySet = LoadEntitySet;
-    s.createInWorld = [](const char* name) {
-        if (DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name))
+    }
+    void FocusOnItem(const char* itemId) override { ShopScreenSources::FocusOnItemObject(itemId); }
+    void CreateInWorld(const char* specName) override
+    {
+        if (DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(specName))
             DynamicObject::CreateFromSpecification(spec, platform::physics::Transform());
-    };
-    s.removeAllPlacedObjects = [] { return DynamicObject::RemoveAllPlacedObjects() ? 1 : 0; };
-    s.checkObjectCap = ObjectCap::CheckCapacity;
-    s.selectedObject = [](Inv::SelectedObject* out) {
+    }
+    int32_t RemoveAllPlacedObjects() override { return DynamicObject::RemoveAllPlacedObjects() ? 1 : 0; }
+    void CollectAll() override { Collectable::CollectAll(); }
+    void SetRandomDelayForFactoryType(const char* type) override
+    {
+        InventoryScreenSources::SetRandomDelayForFactoryType(type);
+    }
+    bool HasEntitySet(const char* itemId) const override { return EntitySetManager::FindSet(itemId) != nullptr; }
+    void LoadEntitySet(const char* itemId) override
+    {
+        const EntitySet* set = EntitySetManager::FindSet(itemId);
+        const int64_t now = GameTime::GetCurrentTime();
+        if (!set || now - m_lastEntitySetTime <= 2)
+            return;
+        m_lastEntitySetTime = now;
+        // In front of the camera along the courtyard's width, on the ground.
+        float eye[4];
+        CameraManager::GetEye(eye);
+        float x = eye[0];
+        if (const LevelSpec* level = GameWorldSpec::GetCurrentLevel())
+            x = std::clamp(x, level->playAreaMin[0], level->playAreaMax[0]);
+        const platform::physics::Transform at(platform::physics::Vec3{x, 0.0f, 0.0f});
+        std::vector<DynamicObject*> created;
+        DopFile::LoadSettings settings;
+        settings.created = &created;
+        settings.transform = &at;
+        settings.hasGroupId = true;
+        settings.groupId = DynamicObject::AllocateGroupId();
+        DopFile::LoadFile(set->scenePath.CStr(), settings);
+        ObjectCap::CheckCapacity();
+        if (!created.empty())
+            CameraManager::FocusOnObject(created.front());
+    }
+    void CreateHoopBasketball() override
+    {
+        const DynamicObject* hoop = m_lastSelected;
+        if (!hoop || !DynamicObject::Exists(hoop))
+            return;
+        float lower[3];
+        float upper[3];
+        hoop->GetWorldBounds(lower, upper);
+        const int32_t corner = static_cast<int32_t>(TavRandom::GlobalGetFloat() * 7.0f + 0.5f);
+        const float at[3] = {(corner & 1) ? upper[0] : lower[0], (lower[1] + upper[1]) * 0.5f,
+                             (corner & 4) ? upper[2] : lower[2]};
+        DynamicObject* ball = DynamicObject::CreateFromSpecification(kBasketballSpec, at, nullptr);
+        if (!ball)
+            return;
+        const float spin = TavRandom::GlobalGetFloatSigned();
+        ball->SetLinearVelocity(
+            QMP::Vector3(spin, TavRandom::GlobalGetFloatSigned(), TavRandom::GlobalGetFloatSigned()));
+    }
+    int32_t CheckObjectCap() override { return ObjectCap::CheckCapacity(); }
+
+    // --- Placement.
+    bool SelectedObject(Inv::SelectedObject* out) override
+    {
         DynamicObject* object = ObjectPlacementManager::HasSelected() ? ObjectPlacementManager::GetSelected() : nullptr;
         if (!object)
             return false;
-        g_lastSelected = object;
+        m_lastSelected = object;
         *out = Inv::SelectedObject{};
         out->specItemId = ObjectPlacementManager::GetSelectedItemId();
         out->fromWorld = ObjectPlacementManager::WasStartedFromWorld();
         out->hoopBall = object->GetLabels().Contains(TavHashId("HoopBallCreate").GetId());
         return true;
-    };
-    s.placeNewObject = [](const char* name) {
-        ObjectPlacementManager::PlaceNewObject(name);
+    }
+    void PlaceNewObject(const char* specName) override
+    {
+        ObjectPlacementManager::PlaceNewObject(specName);
         ObjectPlacementManager::SetTouched(false);
         ObjectPlacementManager::SetStartedFromWorld(false);
         Inv::OpenPlaceMode(nullptr);
-    };
-    s.canPlaceSelected = ObjectPlacementManager::CanPlaceSelected;
-    s.canRotateSelected = ObjectPlacementManager::CanRotateSelected;
-    s.rotateSelected = ObjectPlacementManager::RotateSelected;
-    s.finishPlacement = ObjectPlacementManager::FinishPlacement;
-    s.cancelPlacement = ObjectPlacementManager::CancelPlacement;
-    s.startPlacement = [](void* object) { ObjectPlacementManager::StartPlacement(static_cast<DynamicObject*>(object)); };
-    s.activeMinigameType = MinigameManager::GetActiveMinigameType;
-    s.startMinigame = [](int32_t type) { MinigameManager::StartMinigame(type, nullptr); };
-    s.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
-    s.activeMinigameItem = []() -> const char* {
+    }
+    bool CanPlaceSelected() const override { return ObjectPlacementManager::CanPlaceSelected(); }
+    bool CanRotateSelected() const override { return ObjectPlacementManager::CanRotateSelected(); }
+    void RotateSelected(float radians) override { ObjectPlacementManager::RotateSelected(radians); }
+    void FinishPlacement() override { ObjectPlacementManager::FinishPlacement(); }
+    void CancelPlacement() override { ObjectPlacementManager::CancelPlacement(); }
+    void StartPlacement(void* object) override
+    {
+        ObjectPlacementManager::StartPlacement(static_cast<DynamicObject*>(object));
+    }
+
+    // --- Minigames.
+    int32_t ActiveMinigameType() const override { return MinigameManager::GetActiveMinigameType(); }
+    const char* ActiveMinigameItem() const override
+    {
         const Minigame* minigame = MinigameManager::GetActiveMinigame();
         return minigame ? minigame->GetItemShopName() : nullptr;
-    };
-    s.selectDeflectBall = [](const char* specName) { Minigame_Deflect::SelectBallSpec(specName); };
-    s.consumableEffect = [](const char* id) {
+    }
+    void StartMinigame(int32_t type) override { MinigameManager::StartMinigame(type, nullptr); }
+    void AbortActiveMinigame() override { MinigameManager::AbortActiveMinigame(); }
+    void SelectDeflectBall(const char* specName) override { Minigame_Deflect::SelectBallSpec(specName); }
+
+    // --- Consumables and balloons.
+    int32_t ConsumableEffect(const char* id) const override
+    {
         const Consumable* consumable = CraftingManager::GetConsumable(id);
         return consumable ? consumable->GetEffect() : Consumable::kNone;
-    };
-    s.applyConsumable = [](const char* id) { CraftingManager::ApplyConsumable(id); };
-    s.setBalloonType = Balloon::SetCurrentType;
-    s.balloonType = Balloon::GetCurrentType;
-    s.spawnBalloon = SpawnBalloon;
-    s.clearSpawnedBalloons = ReleaseInflatingBalloons;
-    s.setInteractiveMode = Balloon::SetMode;
-    s.twitterAvailable = SocialNetworkingManager::IsTwitterAvailable;
-    s.repairMode = [] {
+    }
+    void ApplyConsumable(const char* id) override { CraftingManager::ApplyConsumable(id); }
+    void SetInteractiveMode(int32_t mode) override { Balloon::SetMode(mode); }
+    int32_t BalloonType() const override { return Balloon::GetCurrentType(); }
+    void SetBalloonType(int32_t type) override { Balloon::SetCurrentType(type); }
+    void* SpawnBalloon(float x, float y) override { return ::SpawnBalloon(x, y); }
+    void ClearSpawnedBalloons() override { ReleaseInflatingBalloons(); }
+
+    // --- Social and marketing.
+    bool TwitterAvailable() const override { return SocialNetworkingManager::IsTwitterAvailable(); }
+    int32_t RepairMode() override
+    {
         SocialData* social = SocialData::Get();
         if (!social)
             return 0;
         social->UpdateRepairMode();
         return social->GetRepairMode();
-    };
-    s.remainingTwitterInvites = [] {
+    }
+    int32_t RemainingTwitterInvites() const override
+    {
         const SocialData* social = SocialData::Get();
         return social ? social->GetRemainingTwitterInvites() : 0;
-    };
-    s.postTwitterInvite = [] { SocialNetworkingManager::SharePhotoOnTwitter(kPostFix, nullptr, -1); };
-    s.recordTwitterInvite = [] {
+    }
+    void PostTwitterInvite() override { SocialNetworkingManager::SharePhotoOnTwitter(kPostFix, nullptr, -1); }
+    void RecordTwitterInvite() override
+    {
         if (SocialData* social = SocialData::Get())
             social->OnTwitterInviteSent();
-    };
-    s.recordRepairVideo = [] {
+    }
+    void RecordRepairVideo() override
+    {
         if (SocialData* social = SocialData::Get())
             social->OnRepairVideoWatched();
-    };
-    s.repairVideoAvailable = MarketingManager::IsInstantRepairVideoAvailable;
-    s.logEvent = [](const char* name, const char* item, const char* category,
-                    const Inv::MetricsParameters& parameters) {
+    }
+    bool RepairVideoAvailable() const override { return MarketingManager::IsInstantRepairVideoAvailable(); }
+    void ShowRepairVideo() override { MarketingManager::ShowInstantRepairVideo(); }
+    void ShowLocation(const char* location) override { MarketingManager::ShowLocation(location); }
+    void LogEvent(const char* name, const char* item, const char* category,
+                  const Inv::MetricsParameters& parameters) override
+    {
         MetricsEventParams params;
         params.name.AssignCString(item ? item : "");
         params.category.AssignCString(category ? category : "");
         for (const auto& [key, value] : parameters)
             params.pairs.Add(key.c_str(), value.c_str());
         Metrics::LogEvent(name, params);
-    };
-    s.logCleanUp = Metrics::LogCleanUpEvent;
-    s.freeRepairItemId = FreeRepairItemId;
-    s.showLocation = [](const char* location) { MarketingManager::ShowLocation(location); };
-    s.showRepairVideo = [] { MarketingManager::ShowInstantRepairVideo(); };
-    s.forceXpRefresh = [] { SubScreenXP::ForceRefresh(true); };
-    s.storePurchase = [](const char* productId) {
+    }
+    void LogCleanUp(int32_t kind) override { Metrics::LogCleanUpEvent(kind); }
+    void StorePurchase(const char* productId) override
+    {
         if (productId && *productId)
             BumbloIAP::Purchase(TavStringT(productId), nullptr);
-    };
-    s.storePriceText = [](const char* productId) {
+    }
+    std::string StorePriceText(const char* productId) const override
+    {
         TavStringT price;
         return GameStorePrice(productId, &price) ? std::string(price.CStr()) : std::string();
-    };
-    s.colourForShopItem = [](const char* id, Inv::UniformColour* out) {
-        *out = ViewOf(Customisation::GetColourForShopItem(TavStringT(id)));
+    }
+    const char* FreeRepairItemId() const override
+    {
+        const Quest* quest = QuestManager::Exists() ? QuestManager::GetCurrentQuest() : nullptr;
+        const InventoryManager* inventory = Inventory();
+        if (!quest || !inventory)
+            return nullptr;
+        m_freeRepair = quest->GetFreeRepairItemId(inventory->repairQueue);
+        return m_freeRepair.GetLength() > 0 ? m_freeRepair.CStr() : nullptr;
+    }
+    void ForceXpRefresh() override { SubScreenXP::ForceRefresh(true); }
+
+    // --- The character's uniform.
+    bool ColourForShopItem(const char* itemId, Inv::UniformColour* out) const override
+    {
+        *out = ViewOf(Customisation::GetColourForShopItem(TavStringT(itemId)));
         return true;
-    };
-    s.wornUniform = Worn;
-    s.savedUniform = Saved;
-    s.setColour = SetColour;
-    s.assignSavedColour = [](Inv::UniformSlot slot, const Inv::UniformColour& colour) {
+    }
+    Inv::Uniform WornUniform() const override { return Worn(); }
+    Inv::Uniform SavedUniform() const override { return Saved(); }
+    void SetColour(Inv::UniformSlot slot, const Inv::UniformColour& colour, bool save, bool preview) override
+    {
+        ::SetColour(slot, colour, save, preview);
+    }
+    void AssignSavedColour(Inv::UniformSlot slot, const Inv::UniformColour& colour) override
+    {
         Customisation* record = SavedCustomisation();
         if (!record)
             return;
@@ -553,30 +611,51 @@ Inv::Services Services()
             record->SetHeadbandColour(id);
         else
             record->SetSuitColour(id);
-    };
-    s.setSavedOutfit = [](int32_t outfit) {
+    }
+    void SetSavedOutfit(int32_t outfit) override
+    {
         if (Customisation* record = SavedCustomisation())
             record->outfit = outfit;
-    };
-    s.requestOutfit = [](int32_t outfit, bool preview) {
+    }
+    void RequestOutfit(int32_t outfit, bool preview) override
+    {
         if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
             uniform->RequestOutfit(outfit, !preview, preview, 0);
-    };
-    s.outfitIndex = [](const char* id) { return Customisation::GetOutfitIndex(TavStringT(id)); };
-    s.outfitCustomisable = [](int32_t outfit) {
+    }
+    int32_t OutfitIndex(const char* itemId) const override { return Customisation::GetOutfitIndex(TavStringT(itemId)); }
+    bool OutfitCustomisable(int32_t outfit) const override
+    {
         const OutfitEntry* entry = Customisation::FindOutfitByIndex(outfit);
         return entry && entry->Customisable;
-    };
-    s.ultimateSuitId = [] { return Customisation::GetUltimateSuitId().CStr(); };
-    s.emitBeltBurst = [] {
+    }
+    const char* UltimateSuitId() const override { return Customisation::GetUltimateSuitId().CStr(); }
+    void EmitBeltBurst() override
+    {
         float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         ThePlayer::GetPosition(position);
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         GameRenderParticle::Emit(6, white, position, 1.0f, 2.0f, true);
-    };
-    s.playAudio = [](const char* name) { NamedSounds::Play(name); };
-    return s;
-}
+    }
+    void PlayAudio(const char* name) override { NamedSounds::Play(name); }
+
+private:
+    // The flow's popup answer carries no user value of its own: each queued
+    // popup event keeps one of these as its user data until it is answered.
+    std::array<PopupSlot, 16> m_popupSlots;
+    size_t m_nextPopupSlot = 0;
+    // An entity set is loaded at most once in two seconds of game clock: a
+    // double tap places one set.
+    int64_t m_lastEntitySetTime = -1000;
+    // The object the inventory last asked about: the hoop its placement has
+    // just put down.
+    DynamicObject* m_lastSelected = nullptr;
+    // The current quest's free repair, kept for the pointer handed out.
+    mutable TavStringT m_freeRepair;
+};
+
+// The inventory's game, installed with the screens at boot for the rest of
+// the run.
+ProgramInventoryGame g_inventoryGame;
 
 ScreenCustomisation::Services CustomisationServices()
 {
@@ -623,18 +702,6 @@ void InventoryScreenSources::Install()
 {
     // Read when first asked for: no first frame shows the shop.
     Inv::SetCatalogueLoader(ReadCatalogue);
-    Inv::SetServices(Services());
+    Inv::SetGame(&g_inventoryGame);
     ScreenCustomisation::SetServices(CustomisationServices());
-    // Each time the play view shows again it brings back the inventory's
-    // panels of a placement or of balloon mode, and the ice rink's notice.
-    ScreenHome::Hooks home;
-    home.placementActive = ObjectPlacementManager::HasSelected;
-    home.openPlaceMode = [] { Inv::OpenPlaceMode(nullptr); };
-    home.interactionMode = Balloon::GetMode;
-    home.interactiveOpen = Inv::InteractiveOpen;
-    home.countByFactoryType = [](const char* type) { return DynamicObject::CountByFactoryType(type); };
-    home.showDamage = [](const char* name, float start, float value, bool hasClose, bool hasProgressBar) {
-        SubScreenXP::ShowDamage(name, start, value, hasClose, hasProgressBar);
-    };
-    ScreenHome::SetHooks(home);
 }

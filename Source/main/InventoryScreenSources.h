@@ -1,7 +1,7 @@
 #pragma once
 
 // What the inventory and the customisation screen ask of the game
-// (SubScreenInventory::Services, ScreenCustomisation::Services): the shop
+// (SubScreenInventory::Game, ScreenCustomisation::Services): the shop
 // catalogue document, the player's inventory record, balances, unlocks,
 // breadcrumbs, timers, the flow queue, the world's objects, the character's
 // uniform and name. Object placement is the placement stand-in's (the object

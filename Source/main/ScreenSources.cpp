@@ -1,9 +1,8 @@
 #include "ScreenSources.h"
 #include "GameConsumablesWiring.h"
-#include "GameSocialWiring.h"
-#include "GameCenter.h"
 
 #include "GameBoot.h"
+#include "GameSettingsServices.h"
 #include "GameWebPages.h"
 
 #include "Audio/NamedSounds.h"
@@ -14,15 +13,18 @@
 #include "GameManager.h"
 #include "GameScreens.h"
 #include "InventoryScreenSources.h"
+#include "Balloon/Balloon.h"
+#include "DynamicObject/DynamicObject.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
-#include "Notifications.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileSync.h"
 #include "QuestScreenLink.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestTerm.h"
 #include "Resource/ResourceGenerator.h"
 #include "ScreenGeneratorCollect.h"
+#include "ScreenHome.h"
 #include "ScreenLegal.h"
 #include "ScreenCustomisation.h"
 #include "ScreenPopup.h"
@@ -32,20 +34,15 @@
 #include "SubScreenCamera.h"
 #include "ShoppingInventory.h"
 #include "SubScreenCurrency.h"
+#include "SubScreenInventory.h"
 #include "SubScreenXP.h"
 #include "ThePlayer.h"
 #include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
-#include "TavSvcsGameProfile.h"
 #include "UICanvas.h"
 
-#include "Interactions/InteractionList.h"
 #include "TavDevice.h"
-#include "TavIAP.h"
 #include "TavHTMLViewer.h"
-#include "TavNotifications.h"
-#include "TavSvcsDLC.h"
-#include "TavSvcsGameProfile.h"
 
 #include <cstring>
 #include <thread>
@@ -68,28 +65,31 @@ bool IsMainThread()
     return std::this_thread::get_id() == GameManager::GetMainThread();
 }
 
-bool FindResource(int32_t group, const char* name, ScreenGeneratorCollect::Resource* out)
-{
-    const GeneratedResource* record = ResourceGenerator::FindResource(group, name);
-    if (!record)
-        return false;
-    out->remainingSeconds = GeneratedResource::GetTimeRemaining(*record);
-    out->ready = record->ready;
-    out->hasPending = record->ready && record->amount > 0;
-    out->pendingAmount = record->amount;
-    return true;
-}
-
-void Collect(const char* name)
-{
-    if (GeneratedResource* record = ResourceGenerator::FindResource(0, name))
-        GeneratedResource::Collect(*record);
-}
-
-void RequestSave()
-{
-    ProfileSync::RequestSave();
-}
+// The collect panel's resource generators, profile and device.
+class CollectPanelSources final : public ScreenGeneratorCollect::Sources {
+public:
+    bool IsMainThread() const override { return ::IsMainThread(); }
+    bool OwnsItem(const char* name) const override { return ResourceGenerator::PlayerOwnsItem(name); }
+    bool FindResource(int32_t group, const char* name, ScreenGeneratorCollect::Resource* out) const override
+    {
+        const GeneratedResource* record = ResourceGenerator::FindResource(group, name);
+        if (!record)
+            return false;
+        out->remainingSeconds = GeneratedResource::GetTimeRemaining(*record);
+        out->ready = record->ready;
+        out->hasPending = record->ready && record->amount > 0;
+        out->pendingAmount = record->amount;
+        return true;
+    }
+    int32_t CoinValue(const char* name) const override { return ResourceGenerator::GetCoinValue(name); }
+    void Collect(const char* name) override
+    {
+        if (GeneratedResource* record = ResourceGenerator::FindResource(0, name))
+            GeneratedResource::Collect(*record);
+    }
+    void RequestSave() override { ProfileSync::RequestSave(); }
+    bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
+};
 
 // The stock popups' "get more": from the queued popup the coin shop comes
 // as a flow event of its own, shown directly it opens at once.
@@ -125,25 +125,29 @@ const char* TermText(const TavStringT QuestTerm::*member)
     return term ? (term->*member).CStr() : "";
 }
 
-ScreenQuestPause::Hooks PauseHooks()
-{
-    ScreenQuestPause::Hooks hooks;
-    hooks.pauseTime = [] { return QuestManager::Exists() ? QuestManager::GetRemainingPauseTime() : 0.0f; };
-    hooks.setPauseTime = [](float seconds) {
+// The pause between terms as the quest manager keeps it.
+class QuestPauseLine final : public ScreenQuestPause::QuestLine {
+public:
+    float PauseTime() const override
+    {
+        return QuestManager::Exists() ? QuestManager::GetRemainingPauseTime() : 0.0f;
+    }
+    void SetPauseTime(float seconds) override
+    {
         if (QuestManager::Exists())
             QuestManager::SetRemainingPauseTime(seconds);
-    };
-    hooks.termName = [] {
+    }
+    const char* TermName() const override
+    {
         const QuestTerm* term = QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr;
         return term ? term->GetName().CStr() : "";
-    };
-    hooks.pauseCharacter = [] { return TermText(&QuestTerm::pauseCharacter); };
-    hooks.pauseMessage = [] { return TermText(&QuestTerm::pauseMessage); };
-    hooks.gemCostForWait = [](int32_t seconds) { return TimerManager::GetGemCostForWait(seconds); };
-    hooks.gems = CurrencyManager::GetGems;
-    hooks.spendGems = [](int32_t amount) { CurrencyManager::SpendGems(amount); };
-    return hooks;
-}
+    }
+    const char* PauseCharacter() const override { return TermText(&QuestTerm::pauseCharacter); }
+    const char* PauseMessage() const override { return TermText(&QuestTerm::pauseMessage); }
+    int32_t GemCostForWait(int32_t seconds) const override { return TimerManager::GetGemCostForWait(seconds); }
+    int32_t Gems() const override { return CurrencyManager::GetGems(); }
+    void SpendGems(int32_t amount) override { CurrencyManager::SpendGems(amount); }
+};
 
 // The character's effect names by effect type (2 to 8), as its consumable
 // effects are asked for their time left.
@@ -154,48 +158,85 @@ const char* EffectName(int32_t effect)
     return effect >= 2 && effect <= 8 ? kNames[effect - 2] : nullptr;
 }
 
-SubScreenXP::Hooks ExperienceBarHooks()
-{
-    SubScreenXP::Hooks hooks;
+// The experience bar's consumables, player, shop and minigame.
+class ExperienceBarGame final : public SubScreenXP::Game {
+public:
     // A consumable's effect is the one the crafting data names it for.
-    hooks.effectOf = [](const char* name) -> int32_t {
+    int32_t EffectOf(const char* name) const override
+    {
         for (int32_t effect = 2; effect <= 8; ++effect) {
             const Consumable* consumable = CraftingManager::GetConsumableByEffect(effect);
             if (consumable && name && std::strcmp(consumable->GetName().CStr(), name) == 0)
                 return effect;
         }
         return SubScreenXP::kEffectNone;
-    };
-    hooks.consumableByEffect = [](int32_t effect) -> const char* {
+    }
+    const char* ConsumableByEffect(int32_t effect) const override
+    {
         const Consumable* consumable = CraftingManager::GetConsumableByEffect(effect);
         return consumable ? consumable->GetName().CStr() : nullptr;
-    };
-    hooks.timeLeft = [](int32_t effect) {
+    }
+    float TimeLeft(int32_t effect) const override
+    {
         const char* name = EffectName(effect);
         return name ? ThePlayer::GetConsumableEffectTime(name) : 0.0f;
-    };
-    hooks.playerExists = [] {
+    }
+    void EndEffect(int32_t effect, int32_t announce, int32_t restore, int32_t replaced) override
+    {
+        GameConsumablesWiring::EndEffect(effect, announce, restore, replaced);
+    }
+    bool PlayerExists() const override
+    {
         float position[3];
         return ThePlayer::GetPosition(position);
-    };
-    hooks.shopXpYield = [](const char* name, int32_t* outXp) {
+    }
+    bool ShopXpYield(const char* name, int32_t* outXp) const override
+    {
         const ShoppingItem* item = ShoppingInventory::GetItem(name);
         if (item)
             *outXp = static_cast<int32_t>(item->xpcap);
         return item != nullptr;
-    };
-    hooks.activeMinigameItemId = []() -> const char* {
+    }
+    const char* ActiveMinigameItemId() const override
+    {
         const Minigame* minigame = MinigameManager::GetActiveMinigame();
         return minigame ? minigame->GetItemShopName() : nullptr;
-    };
-    hooks.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
-    hooks.endEffect = GameConsumablesWiring::EndEffect;
-    hooks.setRandomDelayForFactoryType = InventoryScreenSources::SetRandomDelayForFactoryType;
-    hooks.hidden = [] { return TutorialManager::HudFlags().xpBarHidden; };
-    hooks.isMainThread = IsMainThread;
-    hooks.playAudio = [](const char* name) { NamedSounds::Play(name); };
-    return hooks;
-}
+    }
+    void AbortActiveMinigame() override { MinigameManager::AbortActiveMinigame(); }
+    void SetRandomDelayForFactoryType(const char* factoryType) override
+    {
+        InventoryScreenSources::SetRandomDelayForFactoryType(factoryType);
+    }
+    bool Hidden() const override { return TutorialManager::HudFlags().xpBarHidden; }
+    bool IsMainThread() const override { return ::IsMainThread(); }
+    void PlayAudio(const char* event) override { NamedSounds::Play(event); }
+};
+
+// Each time the play view shows again it brings back the inventory's panels
+// of a placement or of balloon mode, and the ice rink's notice.
+class HomePanels final : public ScreenHome::Panels {
+public:
+    bool PlacementActive() const override { return ObjectPlacementManager::HasSelected(); }
+    void OpenPlaceMode() override { SubScreenInventory::OpenPlaceMode(nullptr); }
+    int32_t InteractionMode() const override { return Balloon::GetMode(); }
+    void InteractiveOpen() override { SubScreenInventory::InteractiveOpen(); }
+    int32_t CountByFactoryType(const char* type) const override { return DynamicObject::CountByFactoryType(type); }
+    void ShowDamage(const char* name, float start, float value, bool hasClose, bool hasProgressBar) override
+    {
+        SubScreenXP::ShowDamage(name, start, value, hasClose, hasProgressBar);
+    }
+};
+
+// The screens' links to the game above them, for the program's run.
+struct ScreenLinks {
+    QuestScreenLink quests;
+    QuestPauseLine questPause;
+    ExperienceBarGame experienceBar;
+    GameSettingsServices settings;
+    CollectPanelSources collectPanel;
+    HomePanels home;
+};
+ScreenLinks g_links;
 
 } // namespace
 
@@ -212,38 +253,18 @@ void ScreenSources::Install()
     // The camera button goes with the tutorial's pause-and-camera flag.
     flow.cameraHidden = [] { return TutorialManager::HudFlags().pauseHidden; };
     SubScreenCamera::SetFlow(flow);
-    ScreenGeneratorCollect::Sources sources;
-    sources.isMainThread = IsMainThread;
-    sources.ownsItem = ResourceGenerator::PlayerOwnsItem;
-    sources.findResource = FindResource;
-    sources.coinValue = ResourceGenerator::GetCoinValue;
-    sources.collect = Collect;
-    sources.requestSave = RequestSave;
-    sources.isLowEndDevice = GameBoot::IsLowEndDevice;
-    ScreenGeneratorCollect::SetSources(sources);
+    ScreenGeneratorCollect::SetSources(&g_links.collectPanel);
     ScreenPopup::StockHooks stock;
     stock.queueUnique = QueueUnique;
     stock.restoreUniform = ScreenCustomisation::RestoreUniform;
     stock.shopHandler = ShopHandler;
     ScreenPopup::SetStockHooks(stock);
-    ScreenSettings::Services services;
-    services.profileSyncActive = ProfileSync::IsActive;
-    services.profileId = TavSvcsGameProfile::GetProfileId;
-    services.setWifiOnly = TavSvcsDLC::SetWifiOnly;
-    services.pushRegistered = TavNotifications::IsRegistered;
-    services.pushRequestOnBoot = Notifications::GetRequestOnBoot;
-    services.endInteractions = InteractionList::EndAll;
-    services.restorePurchases = TavIAP::RestorePurchases;
-    services.hasRestorablePurchases = TavIAP::HasRestorableProducts;
-    services.openWebPage = GameWebPages::Open;
     ScreenLegal::SetWebPageOpener(GameWebPages::Open);
-    FillSettingsSocialServices(services);
-    services.showPushPermission = [] { Notifications::ShowPermissionPopup(false); };
-    services.showGameCenter = &GameCenter::ShowGameCenterOrPopup;
-    ScreenSettings::SetServices(services);
-    ScreenQuestPause::SetHooks(PauseHooks());
-    SubScreenXP::SetHooks(ExperienceBarHooks());
-    QuestScreenLink::Install();
+    ScreenSettings::SetServices(&g_links.settings);
+    ScreenQuestPause::SetQuestLine(&g_links.questPause);
+    SubScreenXP::SetGame(&g_links.experienceBar);
+    ScreenHome::SetPanels(&g_links.home);
+    g_links.quests.Install();
     ShopScreenSources::Install();
     InventoryScreenSources::Install();
 }

@@ -425,7 +425,7 @@ public:
     }
     bool IsFacebookAvailable() const override { return SocialNetworkingManager::IsFacebookAvailable(); }
     bool IsFacebookReady() const override { return Facebook::GetState() == Facebook::kStateReady; }
-    bool IsFacebookSessionOpen() const override { return Facebook::Engine().isSessionOpen(); }
+    bool IsFacebookSessionOpen() const override { return Facebook::Engine().IsSessionOpen(); }
     bool IsPageLiked() const override { return Facebook::IsPageLiked(0); }
     void LikePage() override { Facebook::LikePage(); }
     void InviteFacebookFriends(int32_t kind) override { SocialNetworkingManager::InviteFacebookFriends(kind); }

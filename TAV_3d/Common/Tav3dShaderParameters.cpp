@@ -121,6 +121,15 @@ const Tav3dShaderParameters& Tav3dShaderParameters::Get()
 void Tav3dUVTransforms::Reset(Tav3dShaderBackend* backend)
 {
     static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Every instance drawn resets them: the backend the parameters were
+    // found in at the start answers from those, without building their
+    // names and looking them up again.
+    if (backend && backend == s_backend) {
+        for (TavShaderParameter* parameter : s_parameters.uvTransforms)
+            if (parameter)
+                backend->SetParameter(parameter, kIdentity, 16, 0);
+        return;
+    }
     char name[32];
     for (int32_t i = 0; i < 4; ++i) {
         std::snprintf(name, sizeof(name), "g_matUVTransform%d", i);

@@ -37,6 +37,9 @@ void TavGraphics::Initialise(TavBackBufferDesc* block)
     TavGraphicsDevice::Initialise(*block);
     TavScreen::Initialise();
     TavShaderManager::Initialise();
+    // The game's scenes draw with a small part of the programs its modules
+    // ask for: each is compiled when it is first drawn with.
+    TavShaderManager::SetBuildOnFirstBind(true);
     g_updates = 0;
     TavAppCallback::Remove(kTavAppEventTerminating, SaveShaderCachesOnTerminating);
     TavAppCallback::Add(kTavAppEventTerminating, SaveShaderCachesOnTerminating, 3);
@@ -113,6 +116,7 @@ void TavGraphics::Reset()
     TavGraphicsDevice::RunReleaseStep(ReleaseResources);
     if (g_started)
         TavShaderManager::Shutdown();
+    TavShaderManager::SetBuildOnFirstBind(false);
     TavAppCallback::Remove(kTavAppEventTerminating, SaveShaderCachesOnTerminating);
     g_started = 0;
     g_updates = 0;

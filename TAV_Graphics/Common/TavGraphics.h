@@ -4,7 +4,8 @@
 // and creating and releasing the resources that need a live device.
 //
 // Initialise starts the graphics device (TavGraphicsDevice) on the GL view's
-// framebuffer and the shader manager. CreateResources makes, in order, the
+// framebuffer and the shader manager (programs built at their first bind,
+// see TavShaderManager::SetBuildOnFirstBind). CreateResources makes, in order, the
 // text batch, the font module, the draw system, the 2D drawing shaders and
 // the shadow maps (post-processing and colour fonts join in their places
 // once they exist); ReleaseResources undoes them in the reverse order.

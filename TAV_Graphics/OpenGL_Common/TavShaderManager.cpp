@@ -724,15 +724,93 @@ uint8_t TavShaderManager::HasTechnique(TavShaderFile* file, const char* name)
 
 // ---- techniques -------------------------------------------------------------------
 
+namespace {
+
+bool s_buildOnFirstBind = false;
+
+// Gives a technique record its program: the product's program and mapping,
+// its uniforms and samplers, its block bindings and its texture units.
+void FillTechnique(TavShaderTechnique& technique, TavShaderTechniqueProduct* product, const char* requestedName)
+{
+    TavShaderFile& file = *technique.file;
+    technique.program = product->program;
+    technique.mapping = product->mapping;
+    technique.product = product;
+    if (TavGL().LabelObjectEXT && TavGraphicsDevice::GetGLExtensionSupported("GL_EXT_debug_label")) {
+        TavGraphicsLock lock;
+        TavGL().LabelObjectEXT(GL_PROGRAM_OBJECT_EXT, technique.program, 0, requestedName);
+    }
+    ReadUniforms(technique);
+    LinkToBlock(file);
+    OfferBlock(file);
+    AssignTextureUnits(technique);
+}
+
+// The first bind of a technique handed out unbuilt: compile and link now.
+void BuildPending(TavShaderTechnique& technique)
+{
+    technique.pending = 0;
+    const std::string name = std::move(technique.pendingName);
+    TavShaderKeyValueArray defines;
+    defines.Copy(technique.pendingDefines);
+    technique.pendingDefines.Free();
+    TavShaderFile& file = *technique.file;
+    if (!file.parser)
+        return;
+    TavShaderTechniqueProduct* product = file.parser->FindOrCreateTechniqueProduct(name.c_str(), &defines, 1);
+    if (!product || !product->program)
+        return;
+    FillTechnique(technique, product, name.c_str());
+}
+
+} // namespace
+
+void TavShaderManager::SetBuildOnFirstBind(bool on)
+{
+    s_buildOnFirstBind = on;
+}
+
+bool TavShaderManager::GetBuildOnFirstBind()
+{
+    return s_buildOnFirstBind;
+}
+
 TavShaderTechnique* TavShaderManager::GetTechnique(TavShaderFile* file, const char* name,
                                                    const TavShaderKeyValueArray* defines, uint8_t create)
 {
     if (!file || !file->parser || !name)
         return nullptr;
+    // A loading worker asks for techniques while the main thread's first
+    // binds build others of the same file: both change the file's lists.
+    TavGraphicsLock lock;
     TavShaderKeyValueArray copy;
     if (defines)
         copy.Copy(*defines);
-    TavShaderTechniqueProduct* product = file->parser->FindOrCreateTechniqueProduct(name, &copy, create);
+    // Left unbuilt when nothing is built for it yet: the lookup alone
+    // compiles nothing.
+    const bool later = create && s_buildOnFirstBind;
+    TavShaderTechniqueProduct* product = file->parser->FindOrCreateTechniqueProduct(name, &copy, later ? 0 : create);
+    if (later && !product) {
+        const TavShaderTechniqueDefinition* definition = file->parser->FindTechnique(name);
+        if (!definition || !definition->vertexStage || !definition->pixelStage)
+            return nullptr;
+        for (auto& technique : file->techniques) {
+            if (technique->pending && file->parser->FindTechnique(technique->pendingName.c_str()) == definition &&
+                technique->pendingDefines.Equals(&copy)) {
+                ++technique->referenceCount;
+                return technique.get();
+            }
+        }
+        auto made = std::make_unique<TavShaderTechnique>();
+        made->file = file;
+        made->referenceCount = 1;
+        std::snprintf(made->name, sizeof(made->name), "%s", definition->name.c_str());
+        made->pending = 1;
+        made->pendingName = name;
+        made->pendingDefines.Copy(copy);
+        file->techniques.push_back(std::move(made));
+        return file->techniques.back().get();
+    }
     if (!product || !product->program)
         return nullptr;
     for (auto& technique : file->techniques) {
@@ -743,28 +821,21 @@ TavShaderTechnique* TavShaderManager::GetTechnique(TavShaderFile* file, const ch
     }
     auto made = std::make_unique<TavShaderTechnique>();
     TavShaderTechnique& technique = *made;
-    technique.program = product->program;
     technique.file = file;
-    technique.mapping = product->mapping;
-    technique.product = product;
     technique.referenceCount = 1;
     const std::string& definitionName = product->definition ? product->definition->name : std::string(name);
     std::snprintf(technique.name, sizeof(technique.name), "%s", definitionName.c_str());
     file->techniques.push_back(std::move(made));
-    if (TavGL().LabelObjectEXT && TavGraphicsDevice::GetGLExtensionSupported("GL_EXT_debug_label")) {
-        TavGraphicsLock lock;
-        TavGL().LabelObjectEXT(GL_PROGRAM_OBJECT_EXT, technique.program, 0, name);
-    }
-    ReadUniforms(technique);
-    LinkToBlock(*file);
-    OfferBlock(*file);
-    AssignTextureUnits(technique);
+    FillTechnique(technique, product, name);
     return &technique;
 }
 
 void TavShaderManager::ReleaseTechnique(TavShaderTechnique* technique)
 {
-    if (!technique || --technique->referenceCount > 0)
+    if (!technique)
+        return;
+    TavGraphicsLock lock;
+    if (--technique->referenceCount > 0)
         return;
     TavShaderFile* file = technique->file;
     FreeTechnique(*technique);
@@ -778,7 +849,16 @@ void TavShaderManager::BindTechnique(TavShaderTechnique* technique)
     if (!technique)
         return;
     TavGraphicsLock lock;
+    if (technique->pending)
+        BuildPending(*technique);
     DeviceState& d = Device();
+    if (!technique->program) {
+        // A failed build: no program, so nothing drawn until another bind.
+        TavGL().UseProgram(0);
+        d.currentProgram = 0;
+        TavGraphicsDevice::SetProgramMapping(nullptr);
+        return;
+    }
     if (d.currentProgram != technique->program) {
         TavGL().UseProgram(technique->program);
         d.currentProgram = technique->program;
@@ -845,6 +925,8 @@ void TavShaderManager::DrawIndexed(TavShaderTechnique* technique, int32_t primit
         return;
     TavGraphicsLock lock;
     BindTechnique(technique);
+    if (!technique->program)
+        return;
     TavGraphicsDevice::ApplyVertexStreams();
     TavGraphicsDevice::ApplyRenderStates();
     const TavIndexBuffer* indices = Device().indexBuffer;

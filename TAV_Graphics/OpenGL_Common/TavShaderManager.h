@@ -209,6 +209,12 @@ struct TavShaderTechnique {
     std::vector<TavShaderUniformSlot> uniformSlots;
     std::vector<TavShaderSamplerSlot> samplerSlots;
     uint8_t usedUnits[kMaxUnits] = {};
+    // Set while the program waits for its first bind (builds on first bind):
+    // the name asked for and the define set it is to be built with. The
+    // program, mapping, product and slots are empty until then.
+    uint8_t pending = 0;
+    std::string pendingName;
+    TavShaderKeyValueArray pendingDefines;
 };
 
 // A loaded shader technique file. Owned by its loader; LoadShader fills it,
@@ -255,19 +261,30 @@ public:
     static size_t GetLoadedShaderCount();
 
     static uint8_t HasTechnique(TavShaderFile* file, const char* name);
+    // On: a technique asked for with `create` and not yet built is handed
+    // out unbuilt and its program is compiled and linked by its first bind,
+    // so that programs nothing draws with are never compiled (the driver's
+    // compiler keeps memory for each one it builds). A compile or link
+    // failure is then found at that bind: the technique draws nothing from
+    // then on. Off at start; the game's graphics start turns it on.
+    static void SetBuildOnFirstBind(bool on);
+    static bool GetBuildOnFirstBind();
     // The technique for the define set (null: none) with one more reference;
-    // created when `create` is 1. Null for a missing technique or a failed
-    // compile or link.
+    // created when `create` is 1. Null for a missing technique or (when built
+    // at once) a failed compile or link.
     static TavShaderTechnique* GetTechnique(TavShaderFile* file, const char* name,
                                             const TavShaderKeyValueArray* defines, uint8_t create);
     // Drops one reference; at zero the technique is freed (its GL program
     // stays with the file's technique product). Null is ignored.
     static void ReleaseTechnique(TavShaderTechnique* technique);
 
+    // Builds a technique still waiting for its first bind, then binds it;
+    // one whose build failed binds no program.
     static void BindTechnique(TavShaderTechnique* technique);
     static void UnbindTechnique(TavShaderTechnique* technique);
     // Binds, applies streams and pending states, draws from the current index
     // buffer (primitive types as the draw system numbers them) and unbinds.
+    // A technique without a program draws nothing.
     static void DrawIndexed(TavShaderTechnique* technique, int32_t primitiveType, int32_t baseVertex,
                             int32_t minimumIndex, int32_t vertexCount, int32_t startIndex, int32_t primitiveCount);
 

@@ -154,6 +154,17 @@ bool RecordMatches(const TavVertexArrayRecord* record, const DeviceState& d, int
     return true;
 }
 
+DeviceState::VertexArrayHint& HintFor(DeviceState& d, const TavVertexDeclaration* declaration)
+{
+    auto bits = [](const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); };
+    uint64_t h = bits(declaration) * 0x9E3779B97F4A7C15ull ^ bits(d.mapping) * 0xC2B2AE3D27D4EB4Full ^
+                 bits(d.indexBuffer) * 0x165667B19E3779F9ull ^ bits(d.streams[0]);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return d.vertexArrayHints[h & (DeviceState::kVertexArrayHints - 1)];
+}
+
 // A record for a new buffer set: a spare one when there is one.
 TavVertexArrayRecord* TakeRecord()
 {
@@ -172,15 +183,22 @@ void ObjectPath()
     DeviceState& d = Device();
     TavVertexDeclaration* declaration = d.declaration;
     TavVertexArrayRecord* record = nullptr;
+    // A buffer set has one record at most, so the guessed one, when it
+    // matches, is the one the walk would find.
+    DeviceState::VertexArrayHint& hint = HintFor(d, declaration);
+    if (hint.declaration == declaration && hint.record && RecordMatches(hint.record, d, declaration->highestStream))
+        record = hint.record;
     TavVertexArrayRecord** tail = &declaration->arrays;
-    for (TavVertexArrayRecord* r = declaration->arrays; r; r = r->next) {
+    for (TavVertexArrayRecord* r = record ? nullptr : declaration->arrays; r; r = r->next) {
         if (RecordMatches(r, d, declaration->highestStream)) {
             record = r;
             break;
         }
         tail = &r->next;
     }
-    if (!record) {
+    if (record) {
+        hint = {declaration, record};
+    } else {
         if (!d.boundVao)
             DisableEnabledArrays();
         record = TakeRecord();
@@ -203,6 +221,7 @@ void ObjectPath()
         d.appliedIndexBuffer = UnknownIndexBuffer();
         ForgetAttributePointers();
         *tail = record;
+        hint = {declaration, record};
     }
     if (record->name != d.boundVao) {
         if (!d.boundVao) {
@@ -223,6 +242,9 @@ void DeleteRecord(TavVertexArrayRecord* record)
     DeviceState& d = Device();
     if (d.boundRecord == record)
         LeaveVertexArray();
+    for (DeviceState::VertexArrayHint& hint : d.vertexArrayHints)
+        if (hint.record == record)
+            hint = {};
     TavGraphicsDevice::DeleteVertexArrays(1, &record->name);
     *record = TavVertexArrayRecord{};
     record->next = d.spareRecords;
@@ -384,9 +406,20 @@ uint32_t TavVertexDeclaration::GetStreamsUsedBitmask(TavVertexDeclaration* decla
 {
     if (!declaration || !mapping)
         return 0;
-    for (MaskCache* m = declaration->masks; m; m = m->next)
-        if (m->mapping == mapping)
+    // Every mapping made has an entry here, most of them for programs this
+    // declaration is never drawn with: the one found moves to the front, so
+    // the few a frame draws with are found first. The newest entry for a
+    // mapping stays ahead of any older one for the same address.
+    MaskCache** link = &declaration->masks;
+    for (MaskCache* m = declaration->masks; m; link = &m->next, m = m->next)
+        if (m->mapping == mapping) {
+            if (m != declaration->masks) {
+                *link = m->next;
+                m->next = declaration->masks;
+                declaration->masks = m;
+            }
             return m->mask;
+        }
     // A mapping made outside the device's list (tests make their own).
     return StreamsRead(declaration, mapping);
 }

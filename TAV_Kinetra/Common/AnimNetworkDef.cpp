@@ -200,11 +200,11 @@ AnimNetworkDef::~AnimNetworkDef()
     QMP::Memory::freeCounted(m_blocks);
 }
 
-int32_t AnimNetworkDef::LoadAnimations(KR::Connection* connection)
+int32_t AnimNetworkDef::LoadAnimations(KR::Connection* connection, const std::atomic<bool>* stop)
 {
     if (!m_networkDef)
         return 0;
-    AnimLoadContext context{m_stringTable, connection, m_typeIndex};
+    AnimLoadContext context{m_stringTable, connection, m_typeIndex, stop};
     TavKinetra::ScopedAnimLoadContext scope(context);
     for (uint16_t set = 0; set < m_networkDef->getNumAnimSets(); ++set)
         if (!m_networkDef->loadAnimationsForAnimSet(set))

@@ -7,6 +7,7 @@
 // owns everything it registered. Deleting it unloads its clips, releases the
 // cache and unregisters each asset no other definition still holds.
 
+#include <atomic>
 #include <cstdint>
 
 class AnimNetworkCache;
@@ -25,6 +26,9 @@ struct AnimLoadContext {
     const void* stringTable = nullptr;    // the bundle's type-13 asset
     KR::Connection* connection = nullptr; // live link; null for files
     int32_t typeIndex = 0;
+    // When set (another thread may set it), the loader opens no further
+    // clip file: every clip not yet loaded fails at once.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 class AnimNetworkDef {
@@ -42,8 +46,9 @@ public:
     AnimNetworkDef& operator=(const AnimNetworkDef&) = delete;
 
     // Every anim set's clips, in order, through the clip loader (or over
-    // `connection` when given); 0 at the first set that fails, else 1.
-    int32_t LoadAnimations(KR::Connection* connection = nullptr);
+    // `connection` when given); 0 at the first set that fails, else 1. A set
+    // `stop` fails the load at the next clip file instead of opening it.
+    int32_t LoadAnimations(KR::Connection* connection = nullptr, const std::atomic<bool>* stop = nullptr);
     // Initialises the type's cache (when it has one) over the definition.
     void InitialiseCache();
     // Copies the node's 32-byte flag set (zeros without a cache).

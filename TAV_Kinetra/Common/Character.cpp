@@ -190,6 +190,12 @@ void Character::UpdateNetworkPostPhysics(float dt)
         return;
     KR::Network& network = *m_network->GetNetwork();
     RunUntil(network, KR::TaskNetworkUpdateRootID);
+    if (m_trajectorySlide.x != 0.0f || m_trajectorySlide.y != 0.0f || m_trajectorySlide.z != 0.0f) {
+        // The trajectory is in the character's frame.
+        const QMP::Vector3 local = KR::rotateByQuat(m_controller->GetOrientation().conjugate(), m_trajectorySlide);
+        network.setTrajectoryDeltaTranslation(network.getTrajectoryDeltaTranslation() + local);
+        m_trajectorySlide = QMP::Vector3();
+    }
     if (m_flags & kFlagPhysicsController) {
         m_controller->PostPhysicsUpdate(dt);
         network.setCharacterControllerInterface(m_controller->GetControllerInterface());

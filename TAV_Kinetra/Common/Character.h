@@ -71,6 +71,10 @@ public:
     int32_t UpdateNetworkPrePhysics(float dt);
     // The rest of the network's frame, then the world output.
     void UpdateNetworkPostPhysics(float dt);
+    // A displacement (world space) the root takes in the next post-physics
+    // update on top of the network's trajectory, once: the slide a root
+    // motion gives the character's trajectory.
+    void SlideTrajectory(const QMP::Vector3& offset) { m_trajectorySlide = offset; }
     // The active node flags again, then UpdatePhysicsBody.
     void RefreshNodeFlags();
     // Stores the lent behaviour character and its network (null, null: none);
@@ -115,6 +119,7 @@ private:
     int32_t m_type = 0;
     uint32_t m_flags = 0;
     QMP::Vector3 m_rootPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    QMP::Vector3 m_trajectorySlide;
     QMP::Vector3 m_linearVelocity;
     QMP::Vector3 m_angularVelocity;
     QMP::Vector3 m_facing{0.0f, 0.0f, 1.0f};

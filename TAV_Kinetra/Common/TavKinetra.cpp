@@ -317,9 +317,12 @@ int32_t LoadNetworkDefinitions(AnimNetworkTypeManager& typeManager, const std::a
             failed = 1;
             continue;
         }
-        if (!def->LoadAnimations()) {
-            std::fprintf(stderr, "error: Failed to load animations for bundle <%s>!\n", path);
+        if (!def->LoadAnimations(nullptr, stop)) {
             delete def;
+            // Stopped part-way through its clips: left empty, not failed.
+            if (stop && stop->load(std::memory_order_acquire))
+                break;
+            std::fprintf(stderr, "error: Failed to load animations for bundle <%s>!\n", path);
             failed = 1;
             continue;
         }

@@ -77,8 +77,9 @@ void CreatePhysicsScene(const PhysXSceneDescription& description = {});
 
 // Stores the type manager and loads every type's bundle and clips; 1 when
 // any bundle or its clips failed (each reported on standard error), else 0.
-// A set `stop` (looked at before each bundle; another thread may set it)
-// ends the loading there: the types not reached stay empty, not failed.
+// A set `stop` (looked at before each bundle and each clip file; another
+// thread may set it) ends the loading there: the type being loaded and the
+// types not reached stay empty, not failed.
 int32_t LoadNetworkDefinitions(AnimNetworkTypeManager& typeManager, const std::atomic<bool>* stop = nullptr);
 // Destroys every loaded definition, frees the table, destroys the physics
 // scene and forgets the type manager.

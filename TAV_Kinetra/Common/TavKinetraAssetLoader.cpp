@@ -87,6 +87,10 @@ KR::AnimSourceBase* RequestAnimation(uint32_t animationID, uint32_t* outSize, vo
         return static_cast<KR::AnimSourceBase*>(entry->data);
     }
 
+    // A stopped loading reads no more files: the player's bundle alone has
+    // dozens of clips, which would hold up a quit.
+    if (load->stop && load->stop->load(std::memory_order_acquire))
+        return nullptr;
     void* data = nullptr;
     uint32_t size = 0;
     if (load->connection) {

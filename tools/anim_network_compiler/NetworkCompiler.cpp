@@ -680,6 +680,9 @@ struct BehaviourRule
     // body onto its input's pose; it needs an input. The parts stay dynamic
     // and are given the velocities that carry them onto the pose within the
     // step (they collide, push and are pushed).
+    // "soft": the keyframe drive with a tenth of its bounds on each step's
+    // change of a part's velocity, so the body yields to what pushes it and
+    // comes back onto the pose over many steps rather than a few.
     // "joints": the keyframe drive with the joint motors beside it, holding
     // every joint at its input's angle: a body without footing is held by
     // the motors alone, one stiff body that topples whole.
@@ -983,8 +986,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             if (rule.has("drive"))
             {
                 b.drive = rule["drive"].string();
-                if (in.ok() && b.drive != "keyframe" && b.drive != "joints")
-                    return fail(b.path + ".drive: \"" + b.drive + "\" is no drive (\"keyframe\", \"joints\")");
+                if (in.ok() && b.drive != "keyframe" && b.drive != "soft" && b.drive != "joints")
+                    return fail(b.path + ".drive: \"" + b.drive + "\" is no drive (\"keyframe\", \"soft\", \"joints\")");
                 if (in.ok() && rule.has("behaviour"))
                     return fail(b.path + ": a node is a behaviour or a physics drive, not both");
                 if (in.ok() && b.input.empty())
@@ -2699,6 +2702,11 @@ std::string Compiler::write()
                     t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 5}})");
                     t.raw(R"({"physicsNodeSet": {"keepAwake": true, "driveStrength": 1000, "driveDamping": 20, "driveBlend": 1, "maxLinearAcceleration": 400, "maxAngularAcceleration": 4000, "externalCompliance": 1, "gravityCompensation": 1}})");
                 }
+                else if (n.drive == "soft")
+                {
+                    t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 2}})");
+                    t.raw(R"({"physicsNodeSet": {"keepAwake": true, "limits": true, "maxLinearAcceleration": 40, "maxAngularAcceleration": 400, "externalCompliance": 1, "gravityCompensation": 1}})");
+                }
                 else
                 {
                     t.raw(R"({"physicsNode": {"hasInput": true, "childPose": true, "collision": true, "rootControl": 1, "method": 2}})");
@@ -3036,9 +3044,16 @@ bool Compiler::run(CompileOutput& out)
             continue;
         const uint32_t node = static_cast<uint32_t>(m_components[static_cast<size_t>(findComponent(rule.node))].entry);
         const uint32_t input = static_cast<uint32_t>(m_components[static_cast<size_t>(findComponent(rule.input))].entry);
-        if (!playable(input) || m_nodes[input].parent != kNoNode)
+        // Drives may share their input (the drive modes of one machine's
+        // states each hold the body to the same animation): it keeps the
+        // first drive as its parent and answers to whichever plays it.
+        const uint32_t taken = m_nodes[input].parent;
+        const bool shared = taken != kNoNode && !rule.drive.empty() && m_nodes[taken].kind == Kind::Behaviour &&
+                            !m_nodes[taken].drive.empty();
+        if (!playable(input) || (taken != kNoNode && !shared))
             return fail(m_in.description, rule.path + ".input: \"" + rule.input + "\" plays nothing or is taken");
-        m_nodes[input].parent = node;
+        if (!shared)
+            m_nodes[input].parent = node;
         m_nodes[node].children = {input};
         m_nodes[node].playable = true;
     }

@@ -1,6 +1,7 @@
 #include "Routine_InterestingObject.h"
 
 #include "AnimationStateFlag.h"
+#include "CharacterNavigator.h"
 #include "ObjectRoutineWorld.h"
 #include "RoutineSteps.h"
 
@@ -110,6 +111,12 @@ void Routine_InterestingObject::Update(float dt)
             const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
             if ((h.x - p.x) * (h.x - p.x) + (h.z - p.z) * (h.z - p.z) < kGrabReach * kGrabReach)
                 GrabStep();
+            else if (services.GetNavigatorState() == CharacterNavigator::kMoveOver)
+                // The walk is over out of reach (short of a spot it could not
+                // get nearer, or given up on): the next update walks again
+                // from here, where the object is now, rather than wait for
+                // good on a move that will not go on.
+                services.StopNavigator();
         }
         if (m_state == 0 && (InMain(GRABBING) || services.HasFlag(RoutineServices::kDestination, GRABBING))) {
             services.StopNavigator();
@@ -157,6 +164,11 @@ void Routine_InterestingObject::GrabStep()
     if (m_holding || flat >= kGrabReach) {
         const float dy = h.y - p.y;
         if (m_holding && std::sqrt(dx * dx + dy * dy + dz * dz) > kLetGoDistance) {
+            // Dragged beyond arm's reach: the hands let go of it (tied on,
+            // they would hold the object and the network would count them
+            // holding for as long as the player drags, the Tumbo towed
+            // behind), and the network's count of holding hands falls.
+            ReleaseJoints();
             if (InMain(GRABBING)) {
                 if (services.GetParameter(kHandsHolding) <= 0.0f) {
                     m_state = 2;

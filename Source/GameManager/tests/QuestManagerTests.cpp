@@ -255,7 +255,8 @@ TEST_F(QuestLineTest, ASkipCompletesWithItsGemsAndNoTaskRefreshThatFrame)
 // help (still where the first was) buys nothing; collected, it pays.
 TEST_F(QuestLineTest, HelpBoughtShowsTheTaskDoneAtOnceAndIsSoldOnce)
 {
-    QuestScreenLink::Install();
+    QuestScreenLink link;
+    link.Install();
     OpenMenuAndUpdate();
     CompleteCurrentByStroke();
     ASSERT_EQ(Ids(Record().activeQuests), (std::vector<std::string>{"quest2"}));
@@ -274,14 +275,15 @@ TEST_F(QuestLineTest, HelpBoughtShowsTheTaskDoneAtOnceAndIsSoldOnce)
     SubScreenQuests::CollectTask(1);
     EXPECT_EQ(Progression::GetXp(), xp + 20);
     EXPECT_EQ(Ids(Record().resolvedQuests), (std::vector<std::string>{"quest2"}));
-    QuestScreenLink::Remove();
+    link.Remove();
 }
 
 // The gems help costs and the task it finishes are kept in the same step:
 // a game saved before the quest line runs again already lists the task done.
 TEST_F(QuestLineTest, HelpBoughtIsSavedDoneWithItsGemsBeforeTheQuestLineRunsAgain)
 {
-    QuestScreenLink::Install();
+    QuestScreenLink link;
+    link.Install();
     OpenMenuAndUpdate();
     CompleteCurrentByStroke();
     ASSERT_EQ(Ids(Record().activeQuests), (std::vector<std::string>{"quest2"}));
@@ -311,7 +313,7 @@ TEST_F(QuestLineTest, HelpBoughtIsSavedDoneWithItsGemsBeforeTheQuestLineRunsAgai
     Heard().clear();
     QuestManager::Update(0.1f);
     EXPECT_EQ(CountHeard(QuestManager::kQuestCompleted), 0u);
-    QuestScreenLink::Remove();
+    link.Remove();
 }
 
 // A game saved with a quest's help bought and the quest still in the active
@@ -486,12 +488,13 @@ TEST_F(QuestLineTest, TheTermFlowFinishesATermWithoutPauseAndOffersItsPostOnly)
     Term(0)->socialNetworkPostTypeId = TavStringT("term_done");
     OpenMenuAndUpdate();
     Heard().clear();
-    QuestScreenLink::Install();
+    QuestScreenLink link;
+    link.Install();
     SubScreenQuests::StartTermEvent();
     EXPECT_EQ(CountHeard(QuestManager::kTermFinished), 1u);
     EXPECT_EQ(Record().activeTerm, Term(1));
     EXPECT_EQ(standins::Count("SubScreenQuests::OfferSocialPost(term_done,T1)"), 1u);
-    QuestScreenLink::Remove();
+    link.Remove();
 }
 
 } // namespace questmanagertests
@@ -596,7 +599,8 @@ namespace questmanagertests {
 TEST_F(QuestLineTest, ThePanelCollectsAndEndsTheTermIntoItsPause)
 {
     FlowManager::Initialise();
-    QuestScreenLink::Install();
+    QuestScreenLink link;
+    link.Install();
     auto frame = [] {
         QuestManager::Update(0.1f);
         FlowManager::Update(0.1f);
@@ -622,7 +626,7 @@ TEST_F(QuestLineTest, ThePanelCollectsAndEndsTheTermIntoItsPause)
     // Term1 has a pause: the term flow started it.
     EXPECT_EQ(CountHeard(QuestManager::kPauseStarted), 1u);
     EXPECT_TRUE(QuestManager::IsPauseRunning());
-    QuestScreenLink::Remove();
+    link.Remove();
     FlowManager::Deinitialise();
 }
 

@@ -215,30 +215,42 @@ TEST_F(TimerManagerTest, MissingOrMistypedStatisticsKeepTheirFieldsExceptTheTwoT
     EXPECT_FALSE(timers.GetTrainingEndedTired());
 }
 
-// Each refresh of the quest pause screen's countdown asks for the pause left.
-int g_pauseRefreshes = 0;
+// Each refresh of the quest pause screen's countdown asks for the pause left;
+// the line counts the questions and has no pause.
+class CountingPauseLine final : public ScreenQuestPause::QuestLine {
+public:
+    float PauseTime() const override
+    {
+        ++refreshes;
+        return 0.0f;
+    }
+    void SetPauseTime(float) override {}
+    const char* TermName() const override { return ""; }
+    const char* PauseCharacter() const override { return ""; }
+    const char* PauseMessage() const override { return ""; }
+    int32_t GemCostForWait(int32_t) const override { return 0; }
+    int32_t Gems() const override { return 0; }
+    void SpendGems(int32_t) override {}
+    mutable int refreshes = 0;
+};
 
 TEST_F(TimerManagerTest, TheDisplaysRefreshOncePerClockSecondOrWhenForced)
 {
-    ScreenQuestPause::Hooks hooks;
-    hooks.pauseTime = [] {
-        ++g_pauseRefreshes;
-        return 0.0f;
-    };
-    ScreenQuestPause::SetHooks(hooks);
-    g_pauseRefreshes = 0;
+    CountingPauseLine line;
+    ScreenQuestPause::SetQuestLine(&line);
+    const int& refreshes = line.refreshes;
     TimerManager timers;
     for (int i = 0; i < 5; ++i)
         timers.Update();
-    EXPECT_EQ(g_pauseRefreshes, 1);
+    EXPECT_EQ(refreshes, 1);
     timers.ForceRefresh();
     timers.Update();
-    EXPECT_EQ(g_pauseRefreshes, 2);
+    EXPECT_EQ(refreshes, 2);
     g_timerManagerNow += 1;
     timers.Update();
     timers.Update();
-    EXPECT_EQ(g_pauseRefreshes, 3);
-    ScreenQuestPause::SetHooks({});
+    EXPECT_EQ(refreshes, 3);
+    ScreenQuestPause::SetQuestLine(nullptr);
 }
 
 TEST_F(TimerManagerTest, DefaultSpawnTimesComeFromTheBundleInFileOrder)

@@ -98,10 +98,22 @@ TEST_F(UserStatsTest, GameEventsChangeTheirCounters)
     // shown before, the default two repairs bring the next.
     static std::vector<int32_t> s_asked;
     s_asked.clear();
-    NotificationGame game;
-    game.pushDisplayCount = [] { return 1; };
-    game.queuePopup = [](const NotificationPopup&) { s_asked.push_back(1); };
-    Notifications::SetGame(game);
+    // A game that has shown one prompt and knows nothing else.
+    struct PromptGame final : NotificationGame {
+        int64_t GetNow() override { return 0; }
+        uint32_t NextRandom() override { return Notifications::EngineRandom(); }
+        void GetEventTimers(std::vector<NotificationTimer>&) override {}
+        int64_t GetLastTimeSlept() override { return 0; }
+        bool HasProfile() override { return false; }
+        bool GetRepairName(const char*, TavStringT*) override { return false; }
+        int32_t GetTrainingType(const char*) override { return 0; }
+        int32_t GetRepairQueueCount() override { return 0; }
+        int64_t GetRepairQueueSeconds() override { return 0; }
+        bool GetQuestFreeSkipTime(int64_t*) override { return false; }
+        int32_t GetPushDisplayCount() override { return 1; }
+        void QueuePopup(const NotificationPopup&) override { s_asked.push_back(1); }
+    } game;
+    Notifications::SetGame(&game);
     Notifications::SetRequestOnBoot(false);
     TavNotifications::SetKeychain({});
     TavNotifications::Reset();
@@ -111,7 +123,7 @@ TEST_F(UserStatsTest, GameEventsChangeTheirCounters)
     Stats().ApplyGameEvent(58, nullptr, 0);
     EXPECT_EQ(s_asked.size(), 1u);
     Notifications::Deinitialise();
-    Notifications::SetGame({});
+    Notifications::SetGame(nullptr);
     Notifications::SetRequestOnBoot(true);
     Stats().ApplyGameEvent(145, shownByPlayer, 1);
     EXPECT_EQ(Stats().pushnRepairCount, 0);

@@ -35,8 +35,8 @@ void AddFromTemplate(const char* templateName, int64_t dueTime)
 void EventTimers(std::vector<NotificationTimer>& out)
 {
     out.clear();
-    if (Notifications::GetGame().eventTimers)
-        Notifications::GetGame().eventTimers(out);
+    if (NotificationGame* game = Notifications::GetGame())
+        game->GetEventTimers(out);
 }
 
 } // namespace
@@ -74,10 +74,10 @@ void Notifications::AddSituationNotifications()
 void Notifications::AddSleepNotification()
 {
     notifications::Manager* manager = notifications::Get();
-    const NotificationGame& game = GetGame();
-    if (!manager || !game.lastTimeSlept || !manager->settings.hasSleepRemindTime)
+    NotificationGame* game = GetGame();
+    if (!manager || !game || !manager->settings.hasSleepRemindTime)
         return;
-    const int64_t slept = std::clamp<int64_t>(game.lastTimeSlept(), -notifications::kMaxSeconds,
+    const int64_t slept = std::clamp<int64_t>(game->GetLastTimeSlept(), -notifications::kMaxSeconds,
                                               notifications::kMaxSeconds);
     if (slept < 1)
         return;
@@ -104,8 +104,8 @@ void Notifications::AddResourceNotifications()
 
 void Notifications::AddRepairNotifications()
 {
-    const NotificationGame& game = GetGame();
-    if (!notifications::Get() || !game.hasProfile || !game.hasProfile())
+    NotificationGame* game = GetGame();
+    if (!notifications::Get() || !game || !game->HasProfile())
         return;
     const int64_t now = notifications::Now();
     std::vector<NotificationTimer> timers;
@@ -114,26 +114,25 @@ void Notifications::AddRepairNotifications()
         if (timer.kind != 1 || timer.remaining < kMinRepairSeconds)
             continue;
         TavStringT repairName;
-        if (!game.repairName || !game.repairName(timer.name.CStr(), &repairName))
+        if (!game->GetRepairName(timer.name.CStr(), &repairName))
             continue;
-        const bool training = game.trainingType && game.trainingType(timer.name.CStr()) != 0;
+        const bool training = game->GetTrainingType(timer.name.CStr()) != 0;
         AddFromTemplate(Joined(training ? "repair_tr" : "repair_gen", repairName).c_str(),
                         now + std::min(timer.remaining, notifications::kMaxSeconds));
     }
 
-    const int32_t queued = game.repairQueueCount ? game.repairQueueCount() : 0;
-    if (queued < 2 || !game.repairQueueSeconds)
+    if (game->GetRepairQueueCount() < 2)
         return;
-    const int64_t seconds = game.repairQueueSeconds();
+    const int64_t seconds = game->GetRepairQueueSeconds();
     if (seconds > kMinRepairSeconds)
         AddFromTemplate("repair_AllItemsFixed", now + std::min(seconds, notifications::kMaxSeconds));
 }
 
 void Notifications::AddQuestSkipNotification()
 {
-    const NotificationGame& game = GetGame();
+    NotificationGame* game = GetGame();
     int64_t freeAt = 0;
-    if (!notifications::Get() || !game.questFreeSkipTime || !game.questFreeSkipTime(&freeAt))
+    if (!notifications::Get() || !game || !game->GetQuestFreeSkipTime(&freeAt))
         return;
     AddFromTemplate("questFreeToSkip",
                     std::clamp<int64_t>(freeAt, -notifications::kMaxSeconds, notifications::kMaxSeconds));

@@ -44,27 +44,28 @@ namespace {
 TavMemoryId s_memoryId("Notifications");
 
 notifications::Manager* g_manager = nullptr;
-NotificationGame g_game;
-NotificationDevice g_device;
+NotificationGame* g_game = nullptr;
+TavNotificationDevice g_engineDevice;
+NotificationDevice* g_device = &g_engineDevice;
 
 void ToDeviceSchedule(const TavLocalNotification& notification)
 {
-    g_device.schedule(notification);
+    g_device->Schedule(notification);
 }
 
 void ToDeviceCancel(const TavStringT& id)
 {
-    g_device.cancel(id);
+    g_device->Cancel(id);
 }
 
 void ToDeviceCancelAll()
 {
-    g_device.cancelAll();
+    g_device->CancelAll();
 }
 
 void ToDeviceSetBadge(int32_t number)
 {
-    g_device.setBadgeNumber(number);
+    g_device->SetBadgeNumber(number);
 }
 
 constexpr int32_t kAppCallbackPriority = 2;
@@ -265,12 +266,12 @@ Manager* Get()
 
 int64_t Now()
 {
-    return g_game.now ? std::clamp<int64_t>(g_game.now(), -kMaxSeconds, kMaxSeconds) : 0;
+    return g_game ? std::clamp<int64_t>(g_game->GetNow(), -kMaxSeconds, kMaxSeconds) : 0;
 }
 
 uint32_t NextRandom()
 {
-    return g_game.nextRandom();
+    return g_game ? g_game->NextRandom() : Notifications::EngineRandom();
 }
 
 std::unique_ptr<NotificationData> TakeScheduled(const NotificationData* record)
@@ -295,19 +296,19 @@ const char* Notifications::GetTypeName(int32_t type)
     return type >= 0 && type < kTypeCount ? kTypeNames[type] : "";
 }
 
-void Notifications::SetGame(const NotificationGame& game)
+void Notifications::SetGame(NotificationGame* game)
 {
     g_game = game;
 }
 
-const NotificationGame& Notifications::GetGame()
+NotificationGame* Notifications::GetGame()
 {
     return g_game;
 }
 
-void Notifications::SetDevice(const NotificationDevice& device)
+void Notifications::SetDevice(NotificationDevice* device)
 {
-    g_device = device;
+    g_device = device ? device : &g_engineDevice;
 }
 
 void Notifications::Initialise()

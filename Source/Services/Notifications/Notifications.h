@@ -18,8 +18,8 @@
 // shows it (after a quest term, after repairs, from the settings screen).
 //
 // The game state the sources read, the clock, the random numbers and the
-// popup queue reach the manager through NotificationGame, which the game
-// installs at start-up; tests install their own. Main thread only.
+// popup queue reach the manager through a NotificationGame, which the
+// program installs at start-up; tests install their own. Main thread only.
 
 #include "NotificationData.h"
 
@@ -64,46 +64,63 @@ void DeviceCancelAll();
 void DeviceSetBadgeNumber(int32_t number);
 } // namespace Notifications
 
-// The game as the notifications see it. A null member answers nothing:
-// clock 0, no timers, no sleep, no profile, no quest, display count 0, and a
-// popup is not queued.
-struct NotificationGame {
+// The game as the notifications see it. The manager sits below the game, so
+// the program installs one implementation (Notifications::SetGame); tests
+// install their own. Without one the clock reads 0, the random numbers are
+// the engine's, there are no timers, no sleep, no profile, no quest, a
+// display count 0, and a popup is not queued.
+class NotificationGame {
+public:
+    virtual ~NotificationGame() = default;
+
     // The game clock in seconds.
-    int64_t (*now)() = nullptr;
-    // The next unsigned 32-bit random value; tests replace the engine's.
-    uint32_t (*nextRandom)() = &Notifications::EngineRandom;
-    // Every event timer, in the clock's sorted order.
-    void (*eventTimers)(std::vector<NotificationTimer>& out) = nullptr;
+    virtual int64_t GetNow() = 0;
+    // The next unsigned 32-bit random value (the program: the engine's,
+    // Notifications::EngineRandom).
+    virtual uint32_t NextRandom() = 0;
+    // Every event timer, in the clock's sorted order, appended to out.
+    virtual void GetEventTimers(std::vector<NotificationTimer>& out) = 0;
     // Game-clock seconds of the last time the character slept; below 1 when
     // it never did.
-    int64_t (*lastTimeSlept)() = nullptr;
+    virtual int64_t GetLastTimeSlept() = 0;
     // Whether the player's profile exists.
-    bool (*hasProfile)() = nullptr;
+    virtual bool HasProfile() = 0;
     // The repair name of the item with this shop id (its object spec's
-    // repair type, else its factory type); false when it has no
-    // object spec.
-    bool (*repairName)(const char* itemId, TavStringT* out) = nullptr;
+    // repair type, else its factory type); false when it has no object spec.
+    virtual bool GetRepairName(const char* itemId, TavStringT* out) = 0;
     // Non-zero for a training item (punch bag, dummy, trampoline, ball).
-    int32_t (*trainingType)(const char* itemId) = nullptr;
+    virtual int32_t GetTrainingType(const char* itemId) = 0;
     // Items in the profile's repair queue, and the seconds until all of them
     // are repaired.
-    int32_t (*repairQueueCount)() = nullptr;
-    int64_t (*repairQueueSeconds)() = nullptr;
+    virtual int32_t GetRepairQueueCount() = 0;
+    virtual int64_t GetRepairQueueSeconds() = 0;
     // The current quest's free-skip time; false without an activated quest
     // or when skipping it is already free.
-    bool (*questFreeSkipTime)(int64_t* outTime) = nullptr;
+    virtual bool GetQuestFreeSkipTime(int64_t* outTime) = 0;
     // The profile statistics' count of automatic push prompts shown.
-    int32_t (*pushDisplayCount)() = nullptr;
-    void (*queuePopup)(const NotificationPopup& popup) = nullptr;
+    virtual int32_t GetPushDisplayCount() = 0;
+    virtual void QueuePopup(const NotificationPopup& popup) = 0;
 };
 
-// The device's local notifications: the engine's TavNotifications (the
-// shell's notification centre); tests record instead.
-struct NotificationDevice {
-    void (*schedule)(const TavLocalNotification& notification) = &Notifications::DeviceSchedule;
-    void (*cancel)(const TavStringT& id) = &Notifications::DeviceCancel;
-    void (*cancelAll)() = &Notifications::DeviceCancelAll;
-    void (*setBadgeNumber)(int32_t number) = &Notifications::DeviceSetBadgeNumber;
+// The device's local notifications. The manager uses TavNotificationDevice
+// (the shell's notification centre) unless a test gives one that records.
+class NotificationDevice {
+public:
+    virtual ~NotificationDevice() = default;
+
+    virtual void Schedule(const TavLocalNotification& notification) = 0;
+    virtual void Cancel(const TavStringT& id) = 0;
+    virtual void CancelAll() = 0;
+    virtual void SetBadgeNumber(int32_t number) = 0;
+};
+
+// The engine's TavNotifications.
+class TavNotificationDevice final : public NotificationDevice {
+public:
+    void Schedule(const TavLocalNotification& notification) override { Notifications::DeviceSchedule(notification); }
+    void Cancel(const TavStringT& id) override { Notifications::DeviceCancel(id); }
+    void CancelAll() override { Notifications::DeviceCancelAll(); }
+    void SetBadgeNumber(int32_t number) override { Notifications::DeviceSetBadgeNumber(number); }
 };
 
 namespace Notifications {
@@ -160,9 +177,12 @@ struct Settings {
 // A situation handler, called with the notification's data object.
 using SituationHandler = void (*)(const TavDictionaryEntry* data);
 
-void SetGame(const NotificationGame& game);
-const NotificationGame& GetGame();
-void SetDevice(const NotificationDevice& device);
+// The game the manager asks; borrowed, installed until replaced. Null:
+// nobody. GetGame answers the one installed (null without one).
+void SetGame(NotificationGame* game);
+NotificationGame* GetGame();
+// The device (tests), borrowed until replaced. Null: the engine's.
+void SetDevice(NotificationDevice* device);
 
 // Creates the manager: callbacks for the background, termination and
 // foreground events and for received notifications, the templates and the

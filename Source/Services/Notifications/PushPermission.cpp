@@ -30,8 +30,8 @@ bool g_registrationPending = false;
 
 int32_t DisplayCount()
 {
-    const NotificationGame& game = Notifications::GetGame();
-    return game.pushDisplayCount ? game.pushDisplayCount() : 0;
+    NotificationGame* game = Notifications::GetGame();
+    return game ? game->GetPushDisplayCount() : 0;
 }
 
 void OnPopupResult(int32_t button)
@@ -116,8 +116,8 @@ void Notifications::ShowPermissionPopup(bool automatic)
     popup.buttonCount = 2;
     popup.closeButton = false;
     popup.result = OnPopupResult;
-    if (GetGame().queuePopup)
-        GetGame().queuePopup(popup);
+    if (NotificationGame* game = GetGame())
+        game->QueuePopup(popup);
     GameEventBool value(automatic);
     GameEvents::Broadcast1(kEventPromptQueued, &value);
 }

@@ -31,72 +31,7 @@ constexpr const char* kLoginFailedCancelled =
 constexpr const char* kOfflineSentence = "The Internet connection appears to be offline.";
 constexpr const char* kURLError = "\"com.facebook.sdk:InvalidOperationException\":\"com.facebook.sdk:NSURLError\"";
 
-FacebookEngineOps WithDefaults(const FacebookEngineOps& given)
-{
-    FacebookEngineOps o = given;
-    if (!o.isAvailable)
-        o.isAvailable = &TavFacebook::IsAvailable;
-    if (!o.isSessionOpen)
-        o.isSessionOpen = &TavFacebook::IsSessionOpen;
-    if (!o.initialise)
-        o.initialise = &TavFacebook::Initialise;
-    if (!o.shutdown)
-        o.shutdown = &TavFacebook::Shutdown;
-    if (!o.requestLogin)
-        o.requestLogin = &TavFacebook::RequestLogin;
-    if (!o.requestLogout)
-        o.requestLogout = &TavFacebook::RequestLogout;
-    if (!o.publishInstall)
-        o.publishInstall = &TavFacebook::PublishInstall;
-    if (!o.requestProfile)
-        o.requestProfile = &TavFacebook::RequestProfile;
-    if (!o.getUserProfile)
-        o.getUserProfile = &TavFacebook::GetUserProfile;
-    if (!o.getFriendCount)
-        o.getFriendCount = &TavFacebook::GetFriendCount;
-    if (!o.getFriend)
-        o.getFriend = &TavFacebook::GetFriend;
-    if (!o.findFriend)
-        o.findFriend = &TavFacebook::FindFriend;
-    if (!o.requestFriendProfiles)
-        o.requestFriendProfiles = &TavFacebook::RequestFriendProfiles;
-    if (!o.requestUsersPermissions)
-        o.requestUsersPermissions = &TavFacebook::RequestUsersPermissions;
-    if (!o.requestGetUserLikes)
-        o.requestGetUserLikes = [](TavFacebookResultRequest& request, const TavStringT& pageId) {
-            return TavFacebook::RequestGetUserLikesFacebookID(request, pageId, nullptr);
-        };
-    if (!o.requestPostToUserWall)
-        o.requestPostToUserWall = [](TavFacebookRequest& request, const TavStringT& name, const TavStringT& caption,
-                                     const TavStringT& description, const TavStringT* link,
-                                     const TavStringT* picture) {
-            return TavFacebook::RequestPostToUserWall(request, name, caption, description, link, picture, nullptr,
-                                                      nullptr, 1);
-        };
-    if (!o.requestPublishOpenGraphAction)
-        o.requestPublishOpenGraphAction = [](TavFacebookRequest& request, const TavStringT& nameSpace,
-                                             const TavStringT& action, const TavStringT& objectType,
-                                             const TavStringT& objectURL, const TavStringT& title,
-                                             const TavStringT& description, const TavStringT& imageURL) {
-            return TavFacebook::RequestPublishOpenGraphAction(request, nameSpace, action, objectType, objectURL, title,
-                                                              description, imageURL, nullptr, 1, nullptr);
-        };
-    if (!o.requestPublishImage)
-        o.requestPublishImage = &TavFacebook::RequestPublishImage;
-    if (!o.requestNewPermissions)
-        o.requestNewPermissions = &TavFacebook::RequestNewPermissions;
-    if (!o.requestPostScore)
-        o.requestPostScore = &TavFacebook::RequestPostScore;
-    if (!o.requestScores)
-        o.requestScores = &TavFacebook::RequestScores;
-    if (!o.requestPostInvite)
-        o.requestPostInvite = [](TavFacebookRequest& request, const TavStringT& message, const TavStringT& title) {
-            return TavFacebook::RequestPostInvite(request, message, title, nullptr);
-        };
-    return o;
-}
-
-const FacebookEngineOps& E()
+FacebookEngine& E()
 {
     return Facebook::Engine();
 }
@@ -161,9 +96,9 @@ void UpdateSession()
         m.loginRequest.Reset();
         Broadcast1(126, firstPostType);
     }
-    const bool open = E().isSessionOpen();
+    const bool open = E().IsSessionOpen();
     if (open && !m.sessionWasOpen) {
-        E().publishInstall();
+        E().PublishInstall();
         SocialData* social = SocialData::Get();
         if (social)
             social->OnFacebookConnected();
@@ -216,10 +151,10 @@ void Logout()
     FacebookModule& m = FB();
     // The friends' picture time stamps go with the friends; the player's
     // own stays with the file.
-    const TavFacebookProfile* user = E().getUserProfile();
+    const TavFacebookProfile* user = E().GetUserProfile();
     const std::string userId = user ? user->id.CStr() : "";
     std::erase_if(m.stamps, [&](const auto& entry) { return entry.first != userId; });
-    E().requestLogout();
+    E().RequestLogout();
     m.state = Facebook::kStateReady;
     // Nothing counts as granted until the next permission list says so.
     for (bool& granted : m.granted)
@@ -248,18 +183,135 @@ int64_t facebook_internal::Now()
     return H().GetWallClock();
 }
 
-void Facebook::SetEngineOps(const FacebookEngineOps& ops)
+bool TavFacebookEngine::IsAvailable()
 {
-    FB().given = ops;
-    FB().ops = WithDefaults(ops);
+    return TavFacebook::IsAvailable();
 }
 
-const FacebookEngineOps& Facebook::Engine()
+bool TavFacebookEngine::IsSessionOpen()
+{
+    return TavFacebook::IsSessionOpen();
+}
+
+bool TavFacebookEngine::Initialise(const char* applicationId, const char* const* readPermissions)
+{
+    return TavFacebook::Initialise(applicationId, readPermissions);
+}
+
+void TavFacebookEngine::Shutdown()
+{
+    TavFacebook::Shutdown();
+}
+
+bool TavFacebookEngine::RequestLogin(TavFacebookRequest& request)
+{
+    return TavFacebook::RequestLogin(request);
+}
+
+void TavFacebookEngine::RequestLogout()
+{
+    TavFacebook::RequestLogout();
+}
+
+void TavFacebookEngine::PublishInstall()
+{
+    TavFacebook::PublishInstall();
+}
+
+bool TavFacebookEngine::RequestProfile(TavFacebookRequest& request)
+{
+    return TavFacebook::RequestProfile(request);
+}
+
+TavFacebookProfile* TavFacebookEngine::GetUserProfile()
+{
+    return TavFacebook::GetUserProfile();
+}
+
+uint32_t TavFacebookEngine::GetFriendCount()
+{
+    return TavFacebook::GetFriendCount();
+}
+
+TavFacebookProfile* TavFacebookEngine::GetFriend(uint32_t index)
+{
+    return TavFacebook::GetFriend(index);
+}
+
+TavFacebookProfile* TavFacebookEngine::FindFriend(const TavStringT& id)
+{
+    return TavFacebook::FindFriend(id);
+}
+
+bool TavFacebookEngine::RequestFriendProfiles(TavFacebookRequest& request)
+{
+    return TavFacebook::RequestFriendProfiles(request);
+}
+
+bool TavFacebookEngine::RequestUsersPermissions(TavFacebookRequest& request)
+{
+    return TavFacebook::RequestUsersPermissions(request);
+}
+
+bool TavFacebookEngine::RequestGetUserLikes(TavFacebookResultRequest& request, const TavStringT& pageId)
+{
+    return TavFacebook::RequestGetUserLikesFacebookID(request, pageId, nullptr);
+}
+
+bool TavFacebookEngine::RequestPostToUserWall(TavFacebookRequest& request, const TavStringT& name,
+                                              const TavStringT& caption, const TavStringT& description,
+                                              const TavStringT* link, const TavStringT* picture)
+{
+    return TavFacebook::RequestPostToUserWall(request, name, caption, description, link, picture, nullptr, nullptr,
+                                              1);
+}
+
+bool TavFacebookEngine::RequestPublishOpenGraphAction(TavFacebookRequest& request, const TavStringT& nameSpace,
+                                                      const TavStringT& action, const TavStringT& objectType,
+                                                      const TavStringT& objectURL, const TavStringT& title,
+                                                      const TavStringT& description, const TavStringT& imageURL)
+{
+    return TavFacebook::RequestPublishOpenGraphAction(request, nameSpace, action, objectType, objectURL, title,
+                                                      description, imageURL, nullptr, 1, nullptr);
+}
+
+bool TavFacebookEngine::RequestPublishImage(TavFacebookRequest& request, const char* imagePath,
+                                            const TavStringT& message)
+{
+    return TavFacebook::RequestPublishImage(request, imagePath, message);
+}
+
+bool TavFacebookEngine::RequestNewPermissions(TavFacebookRequest& request, const TavStringT* const* permissions,
+                                              uint32_t count, const TavStringT& audience)
+{
+    return TavFacebook::RequestNewPermissions(request, permissions, count, audience);
+}
+
+bool TavFacebookEngine::RequestPostScore(TavFacebookRequest& request, int32_t score)
+{
+    return TavFacebook::RequestPostScore(request, score);
+}
+
+bool TavFacebookEngine::RequestScores(TavFacebookRequest& request)
+{
+    return TavFacebook::RequestScores(request);
+}
+
+bool TavFacebookEngine::RequestPostInvite(TavFacebookRequest& request, const TavStringT& message,
+                                          const TavStringT& title)
+{
+    return TavFacebook::RequestPostInvite(request, message, title, nullptr);
+}
+
+void Facebook::SetEngine(FacebookEngine* engine)
+{
+    FB().given = engine;
+}
+
+FacebookEngine& Facebook::Engine()
 {
     FacebookModule& m = FB();
-    if (!m.ops.isAvailable)
-        m.ops = WithDefaults(m.given);
-    return m.ops;
+    return m.given ? *m.given : m.engine;
 }
 
 int32_t Facebook::GetState()
@@ -280,15 +332,15 @@ void Facebook::Initialise()
     if (m.postData->Load(kPostDataFile, nullptr, nullptr, nullptr, nullptr, nullptr) != 1 ||
         m.postData->GetRoot()->type != kTavDictionaryObject)
         m.postData = std::make_unique<TavDictionary>();
-    E().initialise(SocialSharingSettings::Get().facebookAppId, kReadPermissions);
-    if (const TavFacebookProfile* profile = E().getUserProfile()) {
+    E().Initialise(SocialSharingSettings::Get().facebookAppId, kReadPermissions);
+    if (const TavFacebookProfile* profile = E().GetUserProfile()) {
         // The address is personal data: it goes to the services only with
         // the player's consent.
         if (SocialSharingSettings::Get().shareEmail)
             H().SetUserSocialData(1, profile->email.CStr());
         H().SetUserSocialData(0, profile->id.CStr());
     }
-    if (E().isSessionOpen())
+    if (E().IsSessionOpen())
         LoadBeltFriends();
     m.state = kStateReady;
 }
@@ -296,7 +348,7 @@ void Facebook::Initialise()
 void Facebook::Deinitialise()
 {
     FacebookModule& m = FB();
-    E().shutdown();
+    E().Shutdown();
     m.postData.reset();
     ClearSharingRequests();
     facebook_internal::ClearPagesAndRequests();
@@ -342,7 +394,7 @@ void Facebook::Update()
     FacebookModule& m = FB();
     UpdateSession();
     int32_t pending = 0;
-    if (E().isSessionOpen()) {
+    if (E().IsSessionOpen()) {
         UpdatePermissionRequest();
         if (m.permissionRequest.GetState() == TavFacebookRequest::kIdle && m.waitingForPermission) {
             m.waitingForPermission = false;
@@ -354,7 +406,7 @@ void Facebook::Update()
             else
                 UpdatePictureQueue();
         }
-        if (!m.waitingForPermission && E().getUserProfile()) {
+        if (!m.waitingForPermission && E().GetUserProfile()) {
             if (m.logoutRequested && !m.sharingQueue.empty())
                 ClearSharingRequests();
             else
@@ -378,11 +430,11 @@ void Facebook::Login(int32_t pendingFlag)
 {
     FacebookModule& m = FB();
     if (m.state != kStateReady || m.loginRequest.GetState() == TavFacebookRequest::kPending || m.logoutRequested ||
-        !SocialNetworkingManager::IsFacebookAvailable() || E().isSessionOpen())
+        !SocialNetworkingManager::IsFacebookAvailable() || E().IsSessionOpen())
         return;
     m.sessionWasOpen = false;
     m.loginStartTime = H().GetGameTime();
-    E().requestLogin(m.loginRequest);
+    E().RequestLogin(m.loginRequest);
     GameEvents::Broadcast(124, nullptr, 0);
     if (SocialData* social = SocialData::Get()) {
         social->SetFbPermPending(pendingFlag != 0);
@@ -446,7 +498,7 @@ void Facebook::RequestPermission(int32_t index)
         return;
     m.permissionName.AssignCString(kPermissionNames[index]);
     const TavStringT* names[] = {&m.permissionName};
-    E().requestNewPermissions(m.permissionRequest, names, 1, TavStringT(kPublishAudience));
+    E().RequestNewPermissions(m.permissionRequest, names, 1, TavStringT(kPublishAudience));
 }
 
 bool Facebook::IsPermissionGranted(int32_t index)
@@ -514,7 +566,7 @@ bool Facebook::IsReopenSessionError(const char* text)
 void Facebook::ResetForTesting()
 {
     FacebookModule& m = FB();
-    const FacebookEngineOps given = m.given;
+    FacebookEngine* const given = m.given;
     m.~FacebookModule();
     new (&m) FacebookModule();
     m.given = given;

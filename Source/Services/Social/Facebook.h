@@ -27,39 +27,79 @@ class TavStringHashMap;
 class TavStringT;
 struct TavDictionaryEntry;
 
-// The engine operations the service uses (null members: TavFacebook). Tests
-// install a fake module that records each request and completes it later.
-struct FacebookEngineOps {
-    bool (*isAvailable)() = nullptr;
-    bool (*isSessionOpen)() = nullptr;
-    bool (*initialise)(const char* applicationId, const char* const* readPermissions) = nullptr;
-    void (*shutdown)() = nullptr;
-    bool (*requestLogin)(TavFacebookRequest& request) = nullptr;
-    void (*requestLogout)() = nullptr;
-    void (*publishInstall)() = nullptr;
-    bool (*requestProfile)(TavFacebookRequest& request) = nullptr;
-    TavFacebookProfile* (*getUserProfile)() = nullptr;
-    uint32_t (*getFriendCount)() = nullptr;
-    TavFacebookProfile* (*getFriend)(uint32_t index) = nullptr;
-    TavFacebookProfile* (*findFriend)(const TavStringT& id) = nullptr;
-    bool (*requestFriendProfiles)(TavFacebookRequest& request) = nullptr;
-    bool (*requestUsersPermissions)(TavFacebookRequest& request) = nullptr;
-    bool (*requestGetUserLikes)(TavFacebookResultRequest& request, const TavStringT& pageId) = nullptr;
-    bool (*requestPostToUserWall)(TavFacebookRequest& request, const TavStringT& name, const TavStringT& caption,
-                                  const TavStringT& description, const TavStringT* link,
-                                  const TavStringT* picture) = nullptr;
-    bool (*requestPublishOpenGraphAction)(TavFacebookRequest& request, const TavStringT& nameSpace,
-                                          const TavStringT& action, const TavStringT& objectType,
-                                          const TavStringT& objectURL, const TavStringT& title,
-                                          const TavStringT& description, const TavStringT& imageURL) = nullptr;
-    bool (*requestPublishImage)(TavFacebookRequest& request, const char* imagePath,
-                                const TavStringT& message) = nullptr;
-    bool (*requestNewPermissions)(TavFacebookRequest& request, const TavStringT* const* permissions,
-                                  uint32_t count, const TavStringT& audience) = nullptr;
-    bool (*requestPostScore)(TavFacebookRequest& request, int32_t score) = nullptr;
-    bool (*requestScores)(TavFacebookRequest& request) = nullptr;
-    bool (*requestPostInvite)(TavFacebookRequest& request, const TavStringT& message,
-                              const TavStringT& title) = nullptr;
+// The engine operations the service uses. The service uses
+// TavFacebookEngine (the engine's module) unless a test gives a fake module
+// that records each request and completes it later.
+class FacebookEngine {
+public:
+    virtual ~FacebookEngine() = default;
+
+    virtual bool IsAvailable() = 0;
+    virtual bool IsSessionOpen() = 0;
+    virtual bool Initialise(const char* applicationId, const char* const* readPermissions) = 0;
+    virtual void Shutdown() = 0;
+    // The requests answer whether they started.
+    virtual bool RequestLogin(TavFacebookRequest& request) = 0;
+    virtual void RequestLogout() = 0;
+    virtual void PublishInstall() = 0;
+    virtual bool RequestProfile(TavFacebookRequest& request) = 0;
+    // The engine's profiles, not owned; null when there is none.
+    virtual TavFacebookProfile* GetUserProfile() = 0;
+    virtual uint32_t GetFriendCount() = 0;
+    virtual TavFacebookProfile* GetFriend(uint32_t index) = 0;
+    virtual TavFacebookProfile* FindFriend(const TavStringT& id) = 0;
+    virtual bool RequestFriendProfiles(TavFacebookRequest& request) = 0;
+    virtual bool RequestUsersPermissions(TavFacebookRequest& request) = 0;
+    virtual bool RequestGetUserLikes(TavFacebookResultRequest& request, const TavStringT& pageId) = 0;
+    virtual bool RequestPostToUserWall(TavFacebookRequest& request, const TavStringT& name, const TavStringT& caption,
+                                       const TavStringT& description, const TavStringT* link,
+                                       const TavStringT* picture) = 0;
+    virtual bool RequestPublishOpenGraphAction(TavFacebookRequest& request, const TavStringT& nameSpace,
+                                               const TavStringT& action, const TavStringT& objectType,
+                                               const TavStringT& objectURL, const TavStringT& title,
+                                               const TavStringT& description, const TavStringT& imageURL) = 0;
+    virtual bool RequestPublishImage(TavFacebookRequest& request, const char* imagePath,
+                                     const TavStringT& message) = 0;
+    virtual bool RequestNewPermissions(TavFacebookRequest& request, const TavStringT* const* permissions,
+                                       uint32_t count, const TavStringT& audience) = 0;
+    virtual bool RequestPostScore(TavFacebookRequest& request, int32_t score) = 0;
+    virtual bool RequestScores(TavFacebookRequest& request) = 0;
+    virtual bool RequestPostInvite(TavFacebookRequest& request, const TavStringT& message,
+                                   const TavStringT& title) = 0;
+};
+
+// The engine's module (TavFacebook). A test's fake derives from it to
+// replace only some operations.
+class TavFacebookEngine : public FacebookEngine {
+public:
+    bool IsAvailable() override;
+    bool IsSessionOpen() override;
+    bool Initialise(const char* applicationId, const char* const* readPermissions) override;
+    void Shutdown() override;
+    bool RequestLogin(TavFacebookRequest& request) override;
+    void RequestLogout() override;
+    void PublishInstall() override;
+    bool RequestProfile(TavFacebookRequest& request) override;
+    TavFacebookProfile* GetUserProfile() override;
+    uint32_t GetFriendCount() override;
+    TavFacebookProfile* GetFriend(uint32_t index) override;
+    TavFacebookProfile* FindFriend(const TavStringT& id) override;
+    bool RequestFriendProfiles(TavFacebookRequest& request) override;
+    bool RequestUsersPermissions(TavFacebookRequest& request) override;
+    bool RequestGetUserLikes(TavFacebookResultRequest& request, const TavStringT& pageId) override;
+    bool RequestPostToUserWall(TavFacebookRequest& request, const TavStringT& name, const TavStringT& caption,
+                               const TavStringT& description, const TavStringT* link,
+                               const TavStringT* picture) override;
+    bool RequestPublishOpenGraphAction(TavFacebookRequest& request, const TavStringT& nameSpace,
+                                       const TavStringT& action, const TavStringT& objectType,
+                                       const TavStringT& objectURL, const TavStringT& title,
+                                       const TavStringT& description, const TavStringT& imageURL) override;
+    bool RequestPublishImage(TavFacebookRequest& request, const char* imagePath, const TavStringT& message) override;
+    bool RequestNewPermissions(TavFacebookRequest& request, const TavStringT* const* permissions, uint32_t count,
+                               const TavStringT& audience) override;
+    bool RequestPostScore(TavFacebookRequest& request, int32_t score) override;
+    bool RequestScores(TavFacebookRequest& request) override;
+    bool RequestPostInvite(TavFacebookRequest& request, const TavStringT& message, const TavStringT& title) override;
 };
 
 // A post's texts; title, caption and description hold text keys until
@@ -115,8 +155,10 @@ constexpr int64_t kPictureFreshSeconds = 172800;
 constexpr const char* kNamespace = "bumblotumbo";
 constexpr const char* kBeltFriendsFile = "DOCUMENTS:beltfr.dat";
 
-void SetEngineOps(const FacebookEngineOps& ops);
-const FacebookEngineOps& Engine();
+// The engine (tests), borrowed until replaced; kept across ResetForTesting.
+// Null: the engine's.
+void SetEngine(FacebookEngine* engine);
+FacebookEngine& Engine();
 
 int32_t GetState();
 void Initialise();

@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kPictureSize = kTavFacebookPicture64;
 constexpr size_t kMaxPictureFileBytes = 1024 * 1024;
 
-const FacebookEngineOps& E()
+FacebookEngine& E()
 {
     return Facebook::Engine();
 }
@@ -32,9 +32,9 @@ SocialHooks& H()
 
 TavFacebookProfile* FindFriend(const std::string& id)
 {
-    if (E().getFriendCount() == 0 || id.empty())
+    if (E().GetFriendCount() == 0 || id.empty())
         return nullptr;
-    return E().findFriend(TavStringT(id.c_str()));
+    return E().FindFriend(TavStringT(id.c_str()));
 }
 
 // Only a Graph id of digits may name a cache file or an address.
@@ -162,7 +162,7 @@ void Facebook::LoadBeltFriends()
         file.GetRoot()->type != kTavDictionaryObject)
         return;
     int64_t stamp = 0;
-    if (TavFacebookProfile* user = E().getUserProfile()) {
+    if (TavFacebookProfile* user = E().GetUserProfile()) {
         socialjson::Integer(file.GetRoot(), "tstamp", &stamp);
         SetTimestamp(user, stamp);
     }
@@ -175,7 +175,7 @@ void Facebook::SaveBeltFriends()
 {
     TavDictionary file;
     TavDictionaryEntry* root = file.GetRoot();
-    file.AddInt64(root, "tstamp", GetTimestamp(E().getUserProfile()));
+    file.AddInt64(root, "tstamp", GetTimestamp(E().GetUserProfile()));
     TavDictionaryEntry* array = file.AddArray(root, "beltfriends");
     for (const BeltFriend& f : FB().beltFriends) {
         TavDictionaryEntry* element = file.AddObject(array, nullptr);
@@ -196,7 +196,7 @@ void Facebook::GetScoresSucceeded(const char* text, size_t length)
     const TavDictionaryEntry* entries = nullptr;
     if (text && reply.LoadFromString(text, length, nullptr) == 1)
         entries = socialjson::Array(reply.GetRoot(), "data");
-    const TavFacebookProfile* own = E().getUserProfile();
+    const TavFacebookProfile* own = E().GetUserProfile();
     int32_t added = 0;
     for (const TavDictionaryEntry* e = entries ? TavDictionaryEntry::GetEntryByIndex(entries, 0) : nullptr; e;
          e = TavDictionaryEntry::GetNext(e)) {
@@ -278,7 +278,7 @@ void Facebook::GetFriendsAtBelt(std::vector<int32_t>& outSlots, int32_t level)
 
 void Facebook::ShowPlayerPicture()
 {
-    TavFacebookProfile* user = E().getUserProfile();
+    TavFacebookProfile* user = E().GetUserProfile();
     if (!user)
         return;
     ShowProfilePicture(user, 0, nullptr);
@@ -323,7 +323,7 @@ void Facebook::UpdatePictureQueue()
     SaveBeltFriends();
     if (!H().IsBeltProgressOpen())
         return;
-    if (head == E().getUserProfile()) {
+    if (head == E().GetUserProfile()) {
         ShowProfilePicture(head, 0, nullptr);
         return;
     }

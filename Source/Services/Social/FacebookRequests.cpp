@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kRetrySeconds = 40;
 
-const FacebookEngineOps& E()
+FacebookEngine& E()
 {
     return Facebook::Engine();
 }
@@ -43,29 +43,29 @@ int32_t FacebookPeriodicRequest::Update(int64_t now)
         switch (kind) {
         case Facebook::kPeriodicPageLike:
             if (const char* page = Facebook::GetPageId(index))
-                E().requestGetUserLikes(static_cast<TavFacebookResultRequest&>(*request), TavStringT(page));
+                E().RequestGetUserLikes(static_cast<TavFacebookResultRequest&>(*request), TavStringT(page));
             break;
         case Facebook::kPeriodicProfile:
-            if (!E().getUserProfile())
-                E().requestProfile(*request);
+            if (!E().GetUserProfile())
+                E().RequestProfile(*request);
             else
                 // The profile is there already: the steps that wait for it
                 // may run.
                 lastState = TavFacebookRequest::kDone;
             break;
         case Facebook::kPeriodicFriends:
-            if (E().getFriendCount() == 0)
-                E().requestFriendProfiles(*request);
+            if (E().GetFriendCount() == 0)
+                E().RequestFriendProfiles(*request);
             else
                 // The friend list is there already: the scores may run.
                 lastState = TavFacebookRequest::kDone;
             break;
         case Facebook::kPeriodicScores:
-            if (E().getFriendCount() != 0)
-                E().requestScores(*request);
+            if (E().GetFriendCount() != 0)
+                E().RequestScores(*request);
             break;
         case Facebook::kPeriodicPermissions:
-            E().requestUsersPermissions(*request);
+            E().RequestUsersPermissions(*request);
             break;
         default:
             break;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const FacebookEngineOps& E()
+FacebookEngine& E()
 {
     return Facebook::Engine();
 }
@@ -70,7 +70,7 @@ bool Available()
 
 void LoginWhenClosed()
 {
-    if (!E().isSessionOpen())
+    if (!E().IsSessionOpen())
         Facebook::Login(0);
 }
 
@@ -110,7 +110,7 @@ void StartNext()
     const TavStringT image(p.imageUrl.c_str());
     switch (r.kind) {
     case Facebook::kShareWall:
-        E().requestPostToUserWall(r.request, TavStringT(p.title.c_str()), TavStringT(p.caption.c_str()),
+        E().RequestPostToUserWall(r.request, TavStringT(p.title.c_str()), TavStringT(p.caption.c_str()),
                                   TavStringT(p.description.c_str()), p.linkUrl.empty() ? nullptr : &link,
                                   p.imageUrl.empty() ? nullptr : &image);
         break;
@@ -125,19 +125,19 @@ void StartNext()
         RefreshPermissionsAndLikes();
         break;
     case Facebook::kShareInvite:
-        E().requestPostInvite(r.request, TavStringT(p.description.c_str()), TavStringT(p.title.c_str()));
+        E().RequestPostInvite(r.request, TavStringT(p.description.c_str()), TavStringT(p.title.c_str()));
         break;
     case Facebook::kSharePhoto:
-        E().requestPublishImage(r.request, p.imageUrl.empty() ? nullptr : p.imageUrl.c_str(),
+        E().RequestPublishImage(r.request, p.imageUrl.empty() ? nullptr : p.imageUrl.c_str(),
                                 TavStringT(p.caption.c_str()));
         break;
     case Facebook::kShareStory:
-        E().requestPublishOpenGraphAction(r.request, TavStringT(Facebook::kNamespace), TavStringT(p.action.c_str()),
+        E().RequestPublishOpenGraphAction(r.request, TavStringT(Facebook::kNamespace), TavStringT(p.action.c_str()),
                                           TavStringT(p.target.c_str()), link, TavStringT(p.title.c_str()),
                                           TavStringT(p.description.c_str()), image);
         break;
     case Facebook::kShareScore:
-        E().requestPostScore(r.request, r.score);
+        E().RequestPostScore(r.request, r.score);
         break;
     default:
         break;
@@ -220,7 +220,7 @@ int32_t Facebook::PublishOpenGraphStory(int32_t postType, const char* title, con
 int32_t Facebook::PublishImage(int32_t postType, const char* imagePath, bool interactive, const char* title,
                                TavStringHashMap* parameters)
 {
-    if (!Available() || (!E().isSessionOpen() && !interactive))
+    if (!Available() || (!E().IsSessionOpen() && !interactive))
         return 0;
     SocialNetworkingManager::AddDeviceParameter(parameters);
     auto r = NewRequest(kSharePhoto, postType, kPermissionPhotoUpload, interactive);
@@ -249,7 +249,7 @@ void Facebook::Invite(int32_t postType)
 
 void Facebook::PublishScore(int32_t score)
 {
-    if (FB().state != kStateReady || !Available() || !E().isSessionOpen())
+    if (FB().state != kStateReady || !Available() || !E().IsSessionOpen())
         return;
     auto r = NewRequest(kShareScore, 0, kPermissionPublishActions, false);
     r->score = score;

@@ -61,17 +61,17 @@ void RebuildSettingsMenu()
 
 bool FacebookModuleAvailable()
 {
-    return Facebook::Engine().isAvailable();
+    return Facebook::Engine().IsAvailable();
 }
 
 bool SessionOpen()
 {
-    return Facebook::Engine().isSessionOpen();
+    return Facebook::Engine().IsSessionOpen();
 }
 
 bool TwitterBridgeAvailable()
 {
-    return Twitter::Bridge().isAvailable();
+    return Twitter::Engine().IsAvailable();
 }
 
 // Claimable: the section defines an incentive for the action, and it was

@@ -299,8 +299,8 @@ int32_t SocialNetworkingManager::PublishPhotoStory(int32_t postType, const char*
                                                    TavStringHashMap* parameters)
 {
     SocialData* social = SocialData::Get();
-    if (!IsEnabled() || (social && social->HasPublishedStory(postType)) || !Facebook::Engine().isAvailable() ||
-        (!interactive && !Facebook::Engine().isSessionOpen()))
+    if (!IsEnabled() || (social && social->HasPublishedStory(postType)) || !Facebook::Engine().IsAvailable() ||
+        (!interactive && !Facebook::Engine().IsSessionOpen()))
         return 0;
     int32_t result = 0;
     std::string prepared;
@@ -347,7 +347,7 @@ void SocialNetworkingManager::OnStoryAnimEventOffScreen(void* record)
 
 void SocialNetworkingManager::SharePhotoOnTwitter(int32_t postType, TavStringHashMap* parameters, int32_t photo)
 {
-    if (!CheckTwitterSupported() || !IsEnabled() || !Twitter::Bridge().isAvailable()) {
+    if (!CheckTwitterSupported() || !IsEnabled() || !Twitter::Engine().IsAvailable()) {
         H().PhotoShowShareResult(1);
         return;
     }

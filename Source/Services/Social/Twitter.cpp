@@ -46,36 +46,14 @@ struct Module {
     // Dropped while their bridge operation was pending: kept until the
     // bridge has finished with them, never handled.
     std::vector<std::unique_ptr<TwitterRequest>> retired;
-    TwitterBridgeOps given;
-    TwitterBridgeOps ops;
+    TavTwitterEngine engine;
+    TwitterEngine* given = nullptr;
 };
 
 Module& M()
 {
     static Module m;
     return m;
-}
-
-TwitterBridgeOps WithDefaults(const TwitterBridgeOps& given)
-{
-    TwitterBridgeOps o = given;
-    if (!o.init)
-        o.init = &TwitterBridgeInit;
-    if (!o.shutdown)
-        o.shutdown = &TwitterBridgeShutdown;
-    if (!o.isAvailable)
-        o.isAvailable = &TwitterBridgeIsAvailable;
-    if (!o.hasAccount)
-        o.hasAccount = &TwitterBridgeHasAccount;
-    if (!o.requestAccess)
-        o.requestAccess = &TwitterRequestAccess;
-    if (!o.lookupFollowing)
-        o.lookupFollowing = &TwitterLookupFollowing;
-    if (!o.follow)
-        o.follow = &TwitterFollow;
-    if (!o.showTweetSheet)
-        o.showTweetSheet = &TwitterShowTweetSheet;
-    return o;
 }
 
 SocialHooks& H()
@@ -126,10 +104,10 @@ void StartNextRequest()
     m.current = std::move(m.queue.front());
     m.queue.erase(m.queue.begin());
     TwitterRequest& r = *m.current;
-    const TwitterBridgeOps& b = Twitter::Bridge();
+    TwitterEngine& b = Twitter::Engine();
     switch (r.kind) {
     case Twitter::kRequestAccess:
-        b.requestAccess(r.bridge);
+        b.RequestAccess(r.bridge);
         break;
     case Twitter::kRequestFollow:
     case Twitter::kRequestLookup: {
@@ -138,13 +116,13 @@ void StartNextRequest()
             break;
         TavStringT account(name);
         if (r.kind == Twitter::kRequestFollow)
-            b.follow(r.bridge, account);
+            b.Follow(r.bridge, account);
         else
-            b.lookupFollowing(r.bridge, account);
+            b.LookupFollowing(r.bridge, account);
         break;
     }
     default:
-        if (b.showTweetSheet(r.bridge, r.text, r.link, r.imagePath.IsEmpty() ? nullptr : &r.imagePath) == 1) {
+        if (b.ShowTweetSheet(r.bridge, r.text, r.link, r.imagePath.IsEmpty() ? nullptr : &r.imagePath) == 1) {
             m.state = 3;
         } else {
             // Finished as not sent by the next processing.
@@ -265,18 +243,56 @@ int32_t QueueTweet(int32_t kind, int32_t postType, int32_t entryType, const TavS
 
 } // namespace
 
-void Twitter::SetBridgeOps(const TwitterBridgeOps& ops)
+void TavTwitterEngine::Init()
 {
-    M().given = ops;
-    M().ops = WithDefaults(ops);
+    TwitterBridgeInit();
 }
 
-const TwitterBridgeOps& Twitter::Bridge()
+void TavTwitterEngine::Shutdown()
+{
+    TwitterBridgeShutdown();
+}
+
+bool TavTwitterEngine::IsAvailable()
+{
+    return TwitterBridgeIsAvailable();
+}
+
+bool TavTwitterEngine::HasAccount()
+{
+    return TwitterBridgeHasAccount();
+}
+
+int32_t TavTwitterEngine::RequestAccess(TwitterBridgeRequest& request)
+{
+    return TwitterRequestAccess(request);
+}
+
+int32_t TavTwitterEngine::LookupFollowing(TwitterBridgeRequest& request, const TavStringT& name)
+{
+    return TwitterLookupFollowing(request, name);
+}
+
+int32_t TavTwitterEngine::Follow(TwitterBridgeRequest& request, const TavStringT& name)
+{
+    return TwitterFollow(request, name);
+}
+
+int32_t TavTwitterEngine::ShowTweetSheet(TwitterBridgeRequest& request, const TavStringT& text,
+                                         const TavStringT& link, const TavStringT* imagePath)
+{
+    return TwitterShowTweetSheet(request, text, link, imagePath);
+}
+
+void Twitter::SetEngine(TwitterEngine* engine)
+{
+    M().given = engine;
+}
+
+TwitterEngine& Twitter::Engine()
 {
     Module& m = M();
-    if (!m.ops.init)
-        m.ops = WithDefaults(m.given);
-    return m.ops;
+    return m.given ? *m.given : m.engine;
 }
 
 int32_t Twitter::GetState()
@@ -289,7 +305,7 @@ void Twitter::Initialise()
     Module& m = M();
     if (m.state != 0)
         return;
-    Bridge().init();
+    Engine().Init();
     m.postData = std::make_unique<TavDictionary>();
     if (m.postData->Load(kPostDataFile, nullptr, nullptr, nullptr, nullptr, nullptr) != 1 ||
         m.postData->GetRoot()->type != kTavDictionaryObject)
@@ -302,7 +318,7 @@ void Twitter::Deinitialise()
     Module& m = M();
     // The bridge forgets every record it still holds, so nothing pending
     // can be written after this.
-    Bridge().shutdown();
+    Engine().Shutdown();
     m.postData.reset();
     m.state = 0;
     ClearRequests(true);
@@ -399,7 +415,7 @@ const char* Twitter::GetAccountName(int32_t index)
 bool Twitter::IsAccountFollowed(int32_t index)
 {
     const std::vector<Account>& accounts = M().accounts;
-    if (accounts.empty() || !Bridge().hasAccount())
+    if (accounts.empty() || !Engine().HasAccount())
         return false;
     if (index < 0 || index >= static_cast<int32_t>(accounts.size()))
         return false;

@@ -20,18 +20,37 @@ class TavStringT;
 class TwitterBridgeRequest;
 struct TavDictionaryEntry;
 
-// The bridge operations the service uses (null members: the engine's
-// bridge). Tests install a fake bridge that records and completes them.
-struct TwitterBridgeOps {
-    void (*init)() = nullptr;
-    void (*shutdown)() = nullptr;
-    bool (*isAvailable)() = nullptr;
-    bool (*hasAccount)() = nullptr;
-    int32_t (*requestAccess)(TwitterBridgeRequest& request) = nullptr;
-    int32_t (*lookupFollowing)(TwitterBridgeRequest& request, const TavStringT& name) = nullptr;
-    int32_t (*follow)(TwitterBridgeRequest& request, const TavStringT& name) = nullptr;
-    int32_t (*showTweetSheet)(TwitterBridgeRequest& request, const TavStringT& text, const TavStringT& link,
-                              const TavStringT* imagePath) = nullptr;
+// The bridge operations the service uses. The service uses TavTwitterEngine
+// (the engine's Twitter bridge) unless a test gives another.
+class TwitterEngine {
+public:
+    virtual ~TwitterEngine() = default;
+
+    virtual void Init() = 0;
+    virtual void Shutdown() = 0;
+    virtual bool IsAvailable() = 0;
+    virtual bool HasAccount() = 0;
+    // Each starts a bridge operation on the request; 1 when it started.
+    virtual int32_t RequestAccess(TwitterBridgeRequest& request) = 0;
+    virtual int32_t LookupFollowing(TwitterBridgeRequest& request, const TavStringT& name) = 0;
+    virtual int32_t Follow(TwitterBridgeRequest& request, const TavStringT& name) = 0;
+    virtual int32_t ShowTweetSheet(TwitterBridgeRequest& request, const TavStringT& text, const TavStringT& link,
+                                   const TavStringT* imagePath) = 0;
+};
+
+// The engine's bridge. A test's fake derives from it to replace only some
+// operations.
+class TavTwitterEngine : public TwitterEngine {
+public:
+    void Init() override;
+    void Shutdown() override;
+    bool IsAvailable() override;
+    bool HasAccount() override;
+    int32_t RequestAccess(TwitterBridgeRequest& request) override;
+    int32_t LookupFollowing(TwitterBridgeRequest& request, const TavStringT& name) override;
+    int32_t Follow(TwitterBridgeRequest& request, const TavStringT& name) override;
+    int32_t ShowTweetSheet(TwitterBridgeRequest& request, const TavStringT& text, const TavStringT& link,
+                           const TavStringT* imagePath) override;
 };
 
 namespace Twitter {
@@ -45,8 +64,9 @@ enum RequestKind : int32_t {
     kRequestTweetFix = 5,
 };
 
-void SetBridgeOps(const TwitterBridgeOps& ops);
-const TwitterBridgeOps& Bridge();
+// The bridge (tests), borrowed until replaced. Null: the engine's.
+void SetEngine(TwitterEngine* engine);
+TwitterEngine& Engine();
 
 // 0 not started, 2 ready, 3 a tweet sheet is open.
 int32_t GetState();

@@ -74,10 +74,12 @@ void Log(const std::string& entry)
     g_client->log.push_back(entry);
 }
 
-OnlineServicesClient MakeClient()
-{
-    OnlineServicesClient c;
-    c.update = [](float) {
+// The scripted client over the script above; the engine's own operations
+// are never reached.
+class TestClient final : public TavSvcsOnlineClient {
+public:
+    int32_t Update(float) override
+    {
         ScriptedClient& s = *g_client;
         for (const auto& [step, message] : s.posts)
             if (step == s.updates)
@@ -91,63 +93,126 @@ OnlineServicesClient MakeClient()
         }
         Log("client update");
         return state;
-    };
-    c.getFirstMessage = [] {
+    }
+    TavSvcsMessage* GetFirstMessage() override
+    {
         ScriptedClient& s = *g_client;
         s.frame = s.pending;
         s.cursor = 0;
         return s.frame.empty() ? nullptr : s.frame[0];
-    };
-    c.processMessage = [](TavSvcsMessage* message) {
+    }
+    TavSvcsMessage* ProcessMessage(TavSvcsMessage* message) override
+    {
         ScriptedClient& s = *g_client;
         Log("handed back " + std::to_string(message->GetType()));
         s.pending.erase(std::find(s.pending.begin(), s.pending.end(), message));
         return s.Next();
-    };
-    c.removeMessage = [](TavSvcsMessage*) { return g_client->Next(); };
-    c.getCoreId = [] { return g_client->coreId; };
-    c.getPortalURL = [](const char* name) {
+    }
+    TavSvcsMessage* RemoveMessage(TavSvcsMessage*) override { return g_client->Next(); }
+    const char* GetCoreId() override { return g_client->coreId; }
+    const char* GetPortalURL(const char* name) override
+    {
         return std::strcmp(name, "logging") == 0 ? g_client->loggingURL : nullptr;
-    };
-    c.getPortalObject = [](const char*) -> const TavDictionaryEntry* { return nullptr; };
-    c.setPushToken = [](const char* token, bool, bool, bool) { Log(std::string("push token ") + token); };
-    c.sleepMicroseconds = [](uint32_t microseconds) { Log("sleep " + std::to_string(microseconds)); };
-    c.setCrashLoggerURL = [](const char* url) { Log(std::string("crash logger url ") + url); };
-    c.setCrashLoggerCoreId = [](const char* id) { Log(std::string("crash logger core id ") + id); };
+    }
+    const TavDictionaryEntry* GetPortalObject(const char*) override { return nullptr; }
+    void SetPushToken(const char* token, bool, bool, bool) override { Log(std::string("push token ") + token); }
+    void SleepMicroseconds(uint32_t microseconds) override { Log("sleep " + std::to_string(microseconds)); }
+    void SetCrashLoggerURL(const char* url) override { Log(std::string("crash logger url ") + url); }
+    void SetCrashLoggerCoreId(const char* id) override { Log(std::string("crash logger core id ") + id); }
     // The scripted client starts whenever the settings ask it to.
-    c.initialise = [](const TavSvcsCoreSettings&) { return true; };
-    c.deinitialise = [] {};
-    return c;
-}
+    bool Initialise(const TavSvcsCoreSettings&) override { return true; }
+    void Deinitialise() override {}
+};
 
-OnlineServicesHooks MakeHooks()
-{
-    OnlineServicesHooks h;
-    h.gameCenterStart = [] { Log("game center start"); };
-    h.gameCenterStop = [] { Log("game center stop"); };
-    h.gameCenterUpdate = [] { Log("game center update"); };
-    h.socialUpdate = [] { Log("social update"); };
-    h.purchasesInitialise = [](const char* product) { Log(std::string("purchases initialise ") + product); };
-    h.purchasesShutdown = [] { Log("purchases shutdown"); };
-    h.purchasesUpdate = [] { Log("purchases update"); };
-    h.purchasesEnableOnlineSession = [] { Log("purchases online"); };
-    h.metricsStart = [] { Log("metrics start"); };
-    h.metricsStop = [] { Log("metrics stop"); };
-    h.applyAdRules = [](const TavDictionaryEntry*) { Log("ad rules"); };
-    h.showGameCenterResetPopup = [] { Log("reset popup"); };
-    h.queuePopup = [](const char* name, const char* title, const char* body, const char* button,
-                      void (*)(const char*, int32_t)) {
+// The game around the hub: every call logged. The content prompts' own
+// start-up and shut-down are logged only where a test asks for them.
+class TestGame final : public OnlineServicesGame {
+public:
+    bool logContentLifecycle = false;
+
+    void InitialiseContent() override { LogContent("content initialise"); }
+    void StartContent() override { LogContent("content start"); }
+    void StopContent() override { LogContent("content stop"); }
+    void ShutdownContent() override { LogContent("content shutdown"); }
+    void UpdateContent() override { Log("content update"); }
+    bool OnContentMessage(const void*) override
+    {
+        Log("content message");
+        return false;
+    }
+    void StartGameCenter() override { Log("game center start"); }
+    void StopGameCenter() override { Log("game center stop"); }
+    void UpdateGameCenter() override { Log("game center update"); }
+    void UpdateSocial() override { Log("social update"); }
+    void InitialisePurchases(const char* product) override { Log(std::string("purchases initialise ") + product); }
+    void ShutdownPurchases() override { Log("purchases shutdown"); }
+    void UpdatePurchases() override { Log("purchases update"); }
+    void EnablePurchasesOnlineSession() override { Log("purchases online"); }
+    void StartMetrics() override { Log("metrics start"); }
+    void StopMetrics() override { Log("metrics stop"); }
+    void ApplyAdRules(const TavDictionaryEntry*) override { Log("ad rules"); }
+    void ShowGameCenterResetPopup() override { Log("reset popup"); }
+    void QueuePopup(const char* name, const char* title, const char* body, const char* button,
+                    void (*)(const char*, int32_t)) override
+    {
         Log(std::string("popup ") + name + " " + title + " " + body + " " + button);
-    };
-    h.openURL = [](const char* url) { Log(std::string("open ") + url); };
-    h.deviceToken = [](char* out, size_t capacity) {
+    }
+    void OpenURL(const char* url) override { Log(std::string("open ") + url); }
+    bool GetDeviceToken(char* out, size_t capacity) override
+    {
         if (!g_tokenReady)
             return false;
         std::snprintf(out, capacity, "abc123");
         return true;
-    };
-    return h;
-}
+    }
+
+private:
+    void LogContent(const char* entry)
+    {
+        if (logContentLifecycle)
+            Log(entry);
+    }
+};
+
+// The client's services, the shop catalogue and the profile sync: logged.
+class TestServicesClient final : public GameServicesClient {
+public:
+    bool StartServices(const TavSvcsStartConfig& config) override
+    {
+        Log(std::string("start services") + (config.profile ? " profile" : "") + (config.shop ? " shop" : "") +
+            (config.metadata ? " metadata" : "") + (config.leaderboards ? " leaderboards" : "") +
+            (config.friends ? " friends" : "") + (config.customData ? " custom" : "") +
+            (config.groupMessaging ? " groups" : ""));
+        return g_client->startServices;
+    }
+    void StopServices() override { Log("stop services"); }
+};
+
+class TestShop final : public GameServicesShop {
+public:
+    void Load() override { Log("shop load"); }
+    void Unload() override { Log("shop unload"); }
+    bool IsLoaded() override { return g_client->shopLoaded; }
+    bool OnMessage(void*) override
+    {
+        Log("shop message");
+        return true;
+    }
+};
+
+// Only the profile messages are seen; the sync's load, release and frame do
+// nothing here.
+class TestProfile final : public GameServicesProfile {
+public:
+    void Load() override {}
+    void Shutdown() override {}
+    bool OnMessage(void*) override
+    {
+        Log("profile message");
+        return true;
+    }
+    void Update() override {}
+};
 
 class OnlineServicesTest : public ::testing::Test {
 protected:
@@ -164,40 +229,11 @@ protected:
         std::ofstream(base) << R"({"Base":{"rate":1}})";
 
         OnlineServices::ResetForTesting();
-        OnlineServices::SetClient(MakeClient());
-        OnlineServices::SetHooks(MakeHooks());
-        OnlineServicesContentHooks content;
-        content.update = [] { Log("content update"); };
-        content.onMessage = [](const void*) {
-            Log("content message");
-            return false;
-        };
-        OnlineServices::SetContentHooks(content);
-        GameServicesClient services;
-        services.startServices = [](const TavSvcsStartConfig& config) {
-            Log(std::string("start services") + (config.profile ? " profile" : "") + (config.shop ? " shop" : "") +
-                (config.metadata ? " metadata" : "") + (config.leaderboards ? " leaderboards" : "") +
-                (config.friends ? " friends" : "") + (config.customData ? " custom" : "") +
-                (config.groupMessaging ? " groups" : ""));
-            return g_client->startServices;
-        };
-        services.stopServices = [] { Log("stop services"); };
-        GameServices::SetClient(services);
-        GameServicesShopHooks shop;
-        shop.load = [] { Log("shop load"); };
-        shop.unload = [] { Log("shop unload"); };
-        shop.isLoaded = [] { return g_client->shopLoaded; };
-        shop.onMessage = [](void*) {
-            Log("shop message");
-            return true;
-        };
-        GameServices::SetShopHooks(shop);
-        GameServicesProfileHooks profile;
-        profile.onMessage = [](void*) {
-            Log("profile message");
-            return true;
-        };
-        GameServices::SetProfileHooks(profile);
+        OnlineServices::SetClient(&m_scripted);
+        OnlineServices::SetGame(&m_game);
+        GameServices::SetClient(&m_services);
+        GameServices::SetShop(&m_shop);
+        GameServices::SetProfile(&m_profile);
         GameMetadata::Client metadata;
         metadata.requestUpdate = [](TavSvcsGameMetadataType* const*, int32_t, TavSvcsGameMetadataResult* result) {
             ++g_client->metadataRequests;
@@ -213,9 +249,9 @@ protected:
     void TearDown() override
     {
         GameServices::Stop();
-        GameServices::SetClient({});
-        GameServices::SetShopHooks({});
-        GameServices::SetProfileHooks({});
+        GameServices::SetClient(nullptr);
+        GameServices::SetShop(nullptr);
+        GameServices::SetProfile(nullptr);
         GameMetadata::SetClient({});
         OnlineServices::SetSettingsFile(nullptr);
         OnlineServices::ResetForTesting();
@@ -246,6 +282,11 @@ protected:
     }
 
     ScriptedClient m_client;
+    TestClient m_scripted;
+    TestGame m_game;
+    TestServicesClient m_services;
+    TestShop m_shop;
+    TestProfile m_profile;
     tavtest::TempDir m_bundle;
     tavtest::TempDir m_documents;
 };
@@ -463,10 +504,7 @@ namespace {
 
 TEST_F(OnlineServicesTest, LaunchShutdownAndFullStopCallInOrder)
 {
-    OnlineServicesContentHooks content;
-    content.initialise = [] { Log("content initialise"); };
-    content.shutdown = [] { Log("content shutdown"); };
-    OnlineServices::SetContentHooks(content);
+    m_game.logContentLifecycle = true;
     // No online settings in the documents folder: offline, the rest still
     // set up.
     OnlineServices::Initialise();

@@ -29,42 +29,49 @@ struct World {
 };
 World* g_world = nullptr;
 
-ProfileSyncMessageHooks MakeSyncHooks()
-{
-    ProfileSyncMessageHooks h;
-    h.queuePopup = [](const char* name, const char*, const char* body, const char* const* buttons, int32_t count,
-                      void (*onClose)(const char*, int32_t)) {
+// The game and the profile service around the sync, over the world above.
+class TestSyncGame final : public ProfileSyncGame, public ProfileSyncService {
+public:
+    void QueuePopup(const char* name, const char*, const char* body, const char* const* buttons, int32_t count,
+                    void (*onClose)(const char*, int32_t)) override
+    {
         Popup popup{name, body ? body : "", {}, onClose};
         for (int32_t i = 0; i < count; ++i)
             popup.buttons.emplace_back(buttons[i]);
         g_world->popups.push_back(popup);
-    };
-    h.translate = [](const char* key, const char* const* parameters, int32_t pairs, char* out, int32_t capacity) {
+    }
+    bool Translate(const char* key, const char* const* parameters, int32_t pairs, char* out,
+                   int32_t capacity) override
+    {
         std::string text = key;
         for (int32_t i = 0; i < pairs; ++i)
             text += std::string(" ") + parameters[2 * i] + "=" + parameters[2 * i + 1];
         std::snprintf(out, static_cast<size_t>(capacity), "%s", text.c_str());
         return true;
-    };
-    h.requestRestart = [] { g_world->log.emplace_back("restart"); };
-    h.requestFullStop = [] { g_world->log.emplace_back("full stop"); };
-    h.playSessions = [] { return g_world->sessions; };
-    h.localLevel = [] { return g_world->level; };
-    h.loadRemote = [](const TavDictionary* data, bool keepLocal) {
+    }
+    void RequestRestart() override { g_world->log.emplace_back("restart"); }
+    void RequestFullStop() override { g_world->log.emplace_back("full stop"); }
+    int32_t GetPlaySessions() override { return g_world->sessions; }
+    int32_t GetLocalLevel() override { return g_world->level; }
+    void LoadRemote(const TavDictionary* data, bool keepLocal) override
+    {
         const TavDictionaryEntry* level = data ? TavDictionaryEntry::GetEntry(data->GetRoot(), "level", 1) : nullptr;
         g_world->log.push_back(std::string("load remote ") + (keepLocal ? "keep" : "take") + " level " +
                                std::to_string(level ? level->intValue : -1));
-    };
-    h.afterChangesets = [] { g_world->log.emplace_back("currency and unlocks"); };
-    h.requestSave = [] {
+    }
+    void AfterChangesets() override { g_world->log.emplace_back("currency and unlocks"); }
+    int32_t RequestSave() override
+    {
         g_world->log.emplace_back("save");
         return 1;
-    };
-    h.acceptRemote = [](const TavSvcsProfileEntry* entry) {
+    }
+    void AcceptRemote(const TavSvcsProfileEntry* entry) override
+    {
         g_world->log.push_back("accept remote " + std::to_string(entry->id));
-    };
-    h.acceptLocal = [] { g_world->log.emplace_back("accept local"); };
-    h.applyChangesets = [](TavSvcsProfileChangesetList* applied) {
+    }
+    void AcceptLocal() override { g_world->log.emplace_back("accept local"); }
+    int32_t ApplyChangesets(TavSvcsProfileChangesetList* applied) override
+    {
         for (const std::string& text : g_world->changesetTexts) {
             TavDictionary source;
             TavDictionaryEntry* message = source.AddObject(source.GetRoot(), "message");
@@ -73,16 +80,16 @@ ProfileSyncMessageHooks MakeSyncHooks()
             applied->m_items.push_back(std::make_unique<TavSvcsProfileChangeset>(source.GetRoot()));
         }
         return g_world->applyResult;
-    };
-    return h;
-}
+    }
+};
 
 class ProfileSyncMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_world = &m_world;
-        ProfileSync::SetMessageHooks(MakeSyncHooks());
+        ProfileSync::SetMessageGame(&m_game);
+        ProfileSync::SetMessageService(&m_game);
         ProfileSync::ResetMessages();
         // Two copies: this device's (id 10) and a phone's (id 20, level 12).
         m_entries[0].id = 10;
@@ -105,7 +112,8 @@ protected:
     }
     void TearDown() override
     {
-        ProfileSync::SetMessageHooks({});
+        ProfileSync::SetMessageGame(nullptr);
+        ProfileSync::SetMessageService(nullptr);
         ProfileSync::ResetMessages();
         g_world = nullptr;
     }
@@ -126,6 +134,7 @@ protected:
     }
 
     World m_world;
+    TestSyncGame m_game;
     TavSvcsProfileEntry m_entries[2];
     TavStringT m_gameData[2];
     const int64_t m_ids[2] = {10, 20};

@@ -26,61 +26,83 @@ void Append(std::string entry)
         hook(entry);
 }
 
-// The heads-up display's calls, logged under the screens' names.
-const HudLink::Table kHudLog = [] {
-    HudLink::Table t;
-    t.currencyChanged = [](int32_t coins, int32_t gems) {
+// The heads-up display's calls, logged under the screens' names; its answers
+// are not heard.
+class HudLog final : public HudLink::Display {
+public:
+    void CurrencyChanged(int32_t coins, int32_t gems) override
+    {
         RecordF("SubScreenCurrency::SetCurrency", "%d, %d", coins, gems);
-    };
-    t.currencyReward = [] { Record("SubScreenCurrency::MarkDirty"); };
-    t.showHint = [](const char* id) { RecordF("SubScreenHint::ShowHint", "%s", id); };
-    t.hideHint = [] { Record("SubScreenHint::HideMe"); };
-    t.updateHint = [](const float anchor[2], const float target[4]) {
+    }
+    void CurrencyReward() override { Record("SubScreenCurrency::MarkDirty"); }
+    void ShowHint(const char* id) override { RecordF("SubScreenHint::ShowHint", "%s", id); }
+    void HideHint() override { Record("SubScreenHint::HideMe"); }
+    void UpdateHint(const float anchor[2], const float target[4]) override
+    {
         RecordF("SubScreenHint::UpdateHint", "%g,%g,%g,%g", static_cast<double>(anchor[0]),
                 static_cast<double>(anchor[1]), static_cast<double>(target[0]), static_cast<double>(target[1]));
-    };
-    t.highlightCamera = [](bool on) { RecordF("SubScreenCamera::HighlightCamera", "%d", on ? 1 : 0); };
-    t.showCamera = [](bool show) { Record(show ? "SubScreenCamera::ShowMe" : "SubScreenCamera::HideMe"); };
-    t.showCurrency = [](bool show) { Record(show ? "SubScreenCurrency::ShowMe" : "SubScreenCurrency::HideMe"); };
-    t.createStar = [](int32_t before, int32_t after) {
+    }
+    void HighlightCamera(bool on) override { RecordF("SubScreenCamera::HighlightCamera", "%d", on ? 1 : 0); }
+    void ShowCamera(bool show) override { Record(show ? "SubScreenCamera::ShowMe" : "SubScreenCamera::HideMe"); }
+    void ShowCurrency(bool show) override
+    {
+        Record(show ? "SubScreenCurrency::ShowMe" : "SubScreenCurrency::HideMe");
+    }
+    void CreateStar(int32_t before, int32_t after) override
+    {
         RecordF("SubScreenStarProgress::CreateStar", "%d,%d", before, after);
-    };
-    t.showGain = [](float x, float y, int32_t amount, const char* kind) {
+    }
+    void ShowGain(float x, float y, int32_t amount, const char* kind) override
+    {
         RecordF("ScreenGeneratorCollect::ShowGain", "%g,%g,%d,%s", static_cast<double>(x), static_cast<double>(y),
                 amount, kind);
-    };
-    t.closeCollectPanel = [] { Record("ScreenGeneratorCollect::Close"); };
-    t.showPopup = [](const TavDictionary*, HudLink::PopupAnswer, void*) { Record("ScreenPopup::ShowPopup"); };
-    t.hidePopup = [] { Record("ScreenPopup::HideMe"); };
-    t.inventoryHighlight = [] { Record("SubScreenInventory::Highlight"); };
-    t.showInventory = [](bool show) { Record(show ? "SubScreenInventory::ShowMe" : "SubScreenInventory::HideMe"); };
-    t.inventoryPurchaseData = [](int64_t seconds) {
+    }
+    void CloseCollectPanel() override { Record("ScreenGeneratorCollect::Close"); }
+    void ShowPopup(const TavDictionary*, HudLink::PopupAnswer, void*) override { Record("ScreenPopup::ShowPopup"); }
+    void HidePopup() override { Record("ScreenPopup::HideMe"); }
+    void InventoryHighlight() override { Record("SubScreenInventory::Highlight"); }
+    void ShowInventory(bool show) override
+    {
+        Record(show ? "SubScreenInventory::ShowMe" : "SubScreenInventory::HideMe");
+    }
+    void InventoryPurchaseData(int64_t seconds) override
+    {
         RecordF("SubScreenInventory::UpdatePurchaseData", "%lld", static_cast<long long>(seconds));
-    };
-    t.inventoryTimerExpired = [](int32_t id) { RecordF("SubScreenInventory::UpdateItemForTimer", "%d", id); };
-    t.inventoryUpdateItem = [](int32_t category, int32_t item, bool running) {
+    }
+    const char* InventoryCategory(int32_t) const override { return nullptr; }
+    void InventoryTimerExpired(int32_t id) override { RecordF("SubScreenInventory::UpdateItemForTimer", "%d", id); }
+    int32_t InventoryRepairRows(const HudLink::RepairRow**) override { return 0; }
+    void InventoryUpdateItem(int32_t category, int32_t item, bool running) override
+    {
         RecordF("SubScreenInventory::UpdateSingleItem", "%d,%d,%d", category, item, running ? 1 : 0);
-    };
-    t.inventoryEndInteractiveMode = [] { Record("SubScreenInventory::EndInteractiveMode"); };
-    t.inventoryCountUnlocks = [](const char* item, int32_t all) {
+    }
+    void InventoryEndInteractiveMode() override { Record("SubScreenInventory::EndInteractiveMode"); }
+    int32_t InventoryCountUnlocks(const char* item, int32_t all) const override
+    {
         RecordF("SubScreenInventory::CountUnlocksForItem", "%s,%d", item, all);
         return 0;
-    };
-    t.inventoryUnlockProgress = [](const char* item, int32_t level) {
+    }
+    int32_t InventoryUnlockProgress(const char* item, int32_t level) const override
+    {
         RecordF("SubScreenInventory::GetUnlockProgressPercent", "%s,%d", item, level);
         return 0;
-    };
-    t.inventoryRepairNotification = [](const char* item) {
+    }
+    void InventoryRepairNotification(const char* item) override
+    {
         RecordF("SubScreenInventory::ShowRepairNotification", "%s", item);
-    };
-    t.inventoryRefreshCategory = [] { Record("SubScreenInventory::RefreshCurrentCategory"); };
-    t.inventoryCloseDetails = [](const char* item) { RecordF("SubScreenInventory::CloseLargePopup", "%s", item); };
-    t.inventoryPlaceModeForItem = [](const char* item) {
+    }
+    void InventoryRefreshCategory() override { Record("SubScreenInventory::RefreshCurrentCategory"); }
+    void InventoryCloseDetails(const char* item) override
+    {
+        RecordF("SubScreenInventory::CloseLargePopup", "%s", item);
+    }
+    void InventoryPlaceModeForItem(const char* item) override
+    {
         RecordF("SubScreenInventory::OpenPlaceModeForItem", "%s", item);
-    };
-    t.inventoryPlacementAction = [] { Record("SubScreenInventory::PlacementAction"); };
-    return t;
-}();
+    }
+    void InventoryPlacementAction() override { Record("SubScreenInventory::PlacementAction"); }
+};
+HudLog g_hudLog;
 
 } // namespace
 
@@ -89,7 +111,7 @@ void SetRecording(bool on)
     g_recording = on;
     SetRecorder(on ? Append : nullptr);
     // The screens' callers are tested by what reached the display.
-    HudLink::SetObserver(on ? &kHudLog : nullptr);
+    HudLink::SetObserver(on ? &g_hudLog : nullptr);
 }
 
 bool IsRecording()

@@ -44,106 +44,123 @@ UICanvas::ScreenClass ClassOf()
                                  []() -> TavFlashManagerListener* { return T::GetInstance(); }};
 }
 
-// The flow's answer to the popup it opened; the popup's own callback shape
-// differs, so the answer is kept here for the one popup open at a time.
-HudLink::PopupAnswer g_flowAnswer = nullptr;
-// A flow popup that met a popup opened directly waits here (a copy of its
-// description) and is shown when that one closes; the flow waits for its
-// answer meanwhile.
-struct PendingFlowPopup {
-    std::unique_ptr<TavDictionary> description;
-    HudLink::PopupAnswer answer = nullptr;
-    void* userData = nullptr;
-};
-PendingFlowPopup g_pending;
-
-void AnswerFlow(int32_t result, void*)
-{
-    if (HudLink::PopupAnswer answer = g_flowAnswer)
-        answer("", result);
-}
-
-const HudLink::Table kTable = [] {
-    HudLink::Table t;
-    t.currencyChanged = [](int32_t, int32_t) { SubScreenCurrency::SetCurrency(); };
-    t.currencyReward = [] { SubScreenCurrency::MarkDirty(); };
-    t.showHint = [](const char* id) { SubScreenHint::ShowHint(TavStringT(id)); };
-    t.hideHint = [] { SubScreenHint::HideMe(); };
-    t.updateHint = [](const float anchor[2], const float target[4]) { SubScreenHint::UpdateHint(anchor, target); };
-    t.highlightCamera = [](bool on) { SubScreenCamera::HighlightCamera(on); };
-    t.showCamera = [](bool show) { show ? SubScreenCamera::ShowMe() : SubScreenCamera::HideMe(); };
-    t.showCurrency = [](bool show) { show ? SubScreenCurrency::ShowMe() : SubScreenCurrency::HideMe(); };
-    t.createStar = [](int32_t before, int32_t after) { SubScreenStarProgress::CreateStar(before, after); };
-    t.showGain = [](float x, float y, int32_t amount, const char* kind) {
+// The display's operations on this library's screens.
+class ScreensDisplay final : public HudLink::Display {
+public:
+    void CurrencyChanged(int32_t, int32_t) override { SubScreenCurrency::SetCurrency(); }
+    void CurrencyReward() override { SubScreenCurrency::MarkDirty(); }
+    void ShowHint(const char* id) override { SubScreenHint::ShowHint(TavStringT(id)); }
+    void HideHint() override { SubScreenHint::HideMe(); }
+    void UpdateHint(const float anchor[2], const float target[4]) override { SubScreenHint::UpdateHint(anchor, target); }
+    void HighlightCamera(bool on) override { SubScreenCamera::HighlightCamera(on); }
+    void ShowCamera(bool show) override { show ? SubScreenCamera::ShowMe() : SubScreenCamera::HideMe(); }
+    void ShowCurrency(bool show) override { show ? SubScreenCurrency::ShowMe() : SubScreenCurrency::HideMe(); }
+    void CreateStar(int32_t before, int32_t after) override { SubScreenStarProgress::CreateStar(before, after); }
+    void ShowGain(float x, float y, int32_t amount, const char* kind) override
+    {
         ScreenGeneratorCollect::ShowGain(x, y, amount, TavStringT(kind));
-    };
-    t.closeCollectPanel = [] { ScreenGeneratorCollect::Close(); };
-    t.showPopup = [](const TavDictionary* description, HudLink::PopupAnswer answer, void* userData) {
+    }
+    void CloseCollectPanel() override { ScreenGeneratorCollect::Close(); }
+    void ShowPopup(const TavDictionary* description, HudLink::PopupAnswer answer, void* userData) override
+    {
         if (!description)
             return;
         if (ScreenPopup::IsOpen()) {
-            g_pending.description = std::make_unique<TavDictionary>();
-            TavDictionaryEntry::AddCopiesOfChildren(g_pending.description->GetRoot(), description);
-            g_pending.answer = answer;
-            g_pending.userData = userData;
+            m_pending.description = std::make_unique<TavDictionary>();
+            TavDictionaryEntry::AddCopiesOfChildren(m_pending.description->GetRoot(), description);
+            m_pending.answer = answer;
+            m_pending.userData = userData;
             return;
         }
-        g_flowAnswer = answer;
+        m_flowAnswer = answer;
         if (ScreenPopup::ShowPopup(description->GetRoot(), AnswerFlow, userData) == 0)
-            g_flowAnswer = nullptr;
-    };
-    t.inventoryHighlight = [] { SubScreenInventory::Highlight(); };
-    t.showInventory = [](bool show) { show ? SubScreenInventory::ShowMe() : SubScreenInventory::HideMe(); };
-    t.inventoryPurchaseData = [](int64_t seconds) { SubScreenInventory::UpdatePurchaseData(seconds); };
-    t.inventoryCategory = [](int32_t index) { return SubScreenInventory::GetCategory(index); };
-    t.inventoryTimerExpired = [](int32_t id) { SubScreenInventory::UpdateItemForTimer(id); };
-    t.inventoryRepairRows = [](const HudLink::RepairRow** outRows) {
-        static std::vector<HudLink::RepairRow> rows;
-        rows.clear();
-        for (const auto& entry : SubScreenInventory::GetRepairDisplayList())
-            rows.push_back({entry.category, entry.item, entry.timerId});
-        if (outRows)
-            *outRows = rows.data();
-        return static_cast<int32_t>(rows.size());
-    };
-    t.inventoryUpdateItem = [](int32_t category, int32_t item, bool running) {
-        SubScreenInventory::UpdateSingleItem(category, item, running);
-    };
-    t.inventoryEndInteractiveMode = [] { SubScreenInventory::EndInteractiveMode(); };
-    t.inventoryCountUnlocks = [](const char* item, int32_t all) {
-        return SubScreenInventory::CountUnlocksForItem(item, all != 0);
-    };
-    t.inventoryUnlockProgress = [](const char* item, int32_t level) {
-        return SubScreenInventory::GetUnlockProgressPercent(item, level);
-    };
-    t.inventoryRepairNotification = [](const char*) { SubScreenInventory::ShowRepairNotification(); };
-    t.inventoryRefreshCategory = [] { SubScreenInventory::RefreshCurrentCategory(); };
-    t.inventoryCloseDetails = [](const char* item) { SubScreenInventory::CloseLargePopup(item); };
-    t.inventoryPlaceModeForItem = [](const char* item) { SubScreenInventory::OpenPlaceModeForItem(item); };
-    t.inventoryPlacementAction = [] { SubScreenInventory::PlacementAction(); };
-    // The flow has its answer already when it hides its popup.
-    t.hidePopup = [] {
-        g_flowAnswer = nullptr;
-        g_pending = PendingFlowPopup();
-        ScreenPopup::HideMe();
-    };
-    return t;
-}();
-
-// The popup closed: a flow popup that waited is shown now; one the canvas
-// refuses is answered as dismissed, so its flow event ends.
-void ShowPendingFlowPopup()
-{
-    if (!g_pending.description || ScreenPopup::IsOpen())
-        return;
-    PendingFlowPopup pending = std::move(g_pending);
-    g_pending = PendingFlowPopup();
-    g_flowAnswer = pending.answer;
-    if (ScreenPopup::ShowPopup(pending.description->GetRoot(), AnswerFlow, pending.userData) == 0) {
-        g_flowAnswer = nullptr;
-        if (pending.answer)
-            pending.answer("", 0);
+            m_flowAnswer = nullptr;
     }
+    // The flow has its answer already when it hides its popup.
+    void HidePopup() override
+    {
+        m_flowAnswer = nullptr;
+        m_pending = PendingFlowPopup();
+        ScreenPopup::HideMe();
+    }
+
+    void InventoryHighlight() override { SubScreenInventory::Highlight(); }
+    void ShowInventory(bool show) override { show ? SubScreenInventory::ShowMe() : SubScreenInventory::HideMe(); }
+    void InventoryPurchaseData(int64_t seconds) override { SubScreenInventory::UpdatePurchaseData(seconds); }
+    const char* InventoryCategory(int32_t index) const override { return SubScreenInventory::GetCategory(index); }
+    void InventoryTimerExpired(int32_t id) override { SubScreenInventory::UpdateItemForTimer(id); }
+    int32_t InventoryRepairRows(const HudLink::RepairRow** outRows) override
+    {
+        m_repairRows.clear();
+        for (const auto& entry : SubScreenInventory::GetRepairDisplayList())
+            m_repairRows.push_back({entry.category, entry.item, entry.timerId});
+        if (outRows)
+            *outRows = m_repairRows.data();
+        return static_cast<int32_t>(m_repairRows.size());
+    }
+    void InventoryUpdateItem(int32_t category, int32_t item, bool running) override
+    {
+        SubScreenInventory::UpdateSingleItem(category, item, running);
+    }
+    void InventoryEndInteractiveMode() override { SubScreenInventory::EndInteractiveMode(); }
+    int32_t InventoryCountUnlocks(const char* item, int32_t all) const override
+    {
+        return SubScreenInventory::CountUnlocksForItem(item, all != 0);
+    }
+    int32_t InventoryUnlockProgress(const char* item, int32_t level) const override
+    {
+        return SubScreenInventory::GetUnlockProgressPercent(item, level);
+    }
+    void InventoryRepairNotification(const char*) override { SubScreenInventory::ShowRepairNotification(); }
+    void InventoryRefreshCategory() override { SubScreenInventory::RefreshCurrentCategory(); }
+    void InventoryCloseDetails(const char* item) override { SubScreenInventory::CloseLargePopup(item); }
+    void InventoryPlaceModeForItem(const char* item) override { SubScreenInventory::OpenPlaceModeForItem(item); }
+    void InventoryPlacementAction() override { SubScreenInventory::PlacementAction(); }
+
+    // The popup closed: a flow popup that waited is shown now; one the canvas
+    // refuses is answered as dismissed, so its flow event ends.
+    void ShowPendingFlowPopup()
+    {
+        if (!m_pending.description || ScreenPopup::IsOpen())
+            return;
+        PendingFlowPopup pending = std::move(m_pending);
+        m_pending = PendingFlowPopup();
+        m_flowAnswer = pending.answer;
+        if (ScreenPopup::ShowPopup(pending.description->GetRoot(), AnswerFlow, pending.userData) == 0) {
+            m_flowAnswer = nullptr;
+            if (pending.answer)
+                pending.answer("", 0);
+        }
+    }
+
+private:
+    // The popup's answer to the flow popup it shows.
+    static void AnswerFlow(int32_t result, void*);
+
+    // The flow's answer to the popup it opened; the popup's own callback
+    // shape differs, so the answer is kept here for the one popup open at a
+    // time.
+    HudLink::PopupAnswer m_flowAnswer = nullptr;
+    // A flow popup that met a popup opened directly waits here (a copy of
+    // its description) and is shown when that one closes; the flow waits for
+    // its answer meanwhile.
+    struct PendingFlowPopup {
+        std::unique_ptr<TavDictionary> description;
+        HudLink::PopupAnswer answer = nullptr;
+        void* userData = nullptr;
+    };
+    PendingFlowPopup m_pending;
+    // The running repairs as last listed (the rows a caller borrows).
+    std::vector<HudLink::RepairRow> m_repairRows;
+};
+// The popup's callbacks carry the flow's data, not the display: they reach
+// the one display through here.
+ScreensDisplay g_display;
+
+void ScreensDisplay::AnswerFlow(int32_t result, void*)
+{
+    if (HudLink::PopupAnswer answer = g_display.m_flowAnswer)
+        answer("", result);
 }
 
 } // namespace
@@ -176,6 +193,6 @@ void GameScreens::RegisterAll()
     UICanvas::RegisterScreenClass("SubScreenStarProgress", ClassOf<SubScreenStarProgress>());
     UICanvas::RegisterScreenClass("SubScreenXP", ClassOf<SubScreenXP>());
     UICanvas::RegisterScreenClass("SubScreenQuests", ClassOf<SubScreenQuests>());
-    HudLink::Install(&kTable);
-    ScreenPopup::SetClosedHook(ShowPendingFlowPopup);
+    HudLink::Install(&g_display);
+    ScreenPopup::SetClosedHook([] { g_display.ShowPendingFlowPopup(); });
 }

@@ -2,7 +2,7 @@
 
 // Puts this library's screens on the canvas and behind the game's display
 // link: registers each class with the canvas (UICanvas::RegisterScreenClass)
-// and installs their operations as the HudLink table, so the profile, the
+// and installs their operations as the HudLink display, so the profile, the
 // canvas and the game framework reach the real display. The game's boot
 // calls it once, before the first UICanvas::CreateScreens.
 

@@ -10,19 +10,19 @@ namespace {
 
 using screenkit::Value;
 
-ScreenGeneratorCollect::Sources g_sources;
+ScreenGeneratorCollect::Sources* g_sources = nullptr;
 SubScreenMovieObject g_movie;
 // The movie that reported the panel: the gain objects are made on it.
 TavScaleformMovie* g_engineMovie = nullptr;
 
 bool OnMainThread()
 {
-    return !g_sources.isMainThread || g_sources.isMainThread();
+    return !g_sources || g_sources->IsMainThread();
 }
 
 bool Find(int32_t group, const char* name, ScreenGeneratorCollect::Resource* out)
 {
-    return g_sources.findResource && g_sources.findResource(group, name, out);
+    return g_sources && g_sources->FindResource(group, name, out);
 }
 
 void GetCollectData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
@@ -38,7 +38,7 @@ void GetCollectData(TavScaleformMovie*, Value* outResult, platform::flashui::Mov
     if (Find(0, name->CStr(), &resource)) {
         time = std::max<int64_t>(resource.remainingSeconds, 0);
         prize = resource.hasPending ? resource.pendingAmount
-                                    : (g_sources.coinValue ? g_sources.coinValue(name->CStr()) : 0);
+                                    : (g_sources ? g_sources->CoinValue(name->CStr()) : 0);
     }
     bool collectible = true;
     if (Find(1, name->CStr(), &resource)) {
@@ -72,7 +72,7 @@ ScreenGeneratorCollect::ScreenGeneratorCollect() : SubScreen("Media/UI/Canvas/co
 {
 }
 
-void ScreenGeneratorCollect::SetSources(const Sources& sources)
+void ScreenGeneratorCollect::SetSources(Sources* sources)
 {
     g_sources = sources;
 }
@@ -97,7 +97,7 @@ void ScreenGeneratorCollect::Destroy()
 
 void ScreenGeneratorCollect::Open(const TavStringT& resourceName)
 {
-    if (!s_instance || !OnMainThread() || !g_sources.ownsItem || !g_sources.ownsItem(resourceName.CStr()))
+    if (!s_instance || !OnMainThread() || !g_sources || !g_sources->OwnsItem(resourceName.CStr()))
         return;
     s_instance->m_resourceName.AssignCString(resourceName.CStr());
     g_movie.Invoke("CollectOpen");
@@ -136,7 +136,7 @@ void ScreenGeneratorCollect::ShowGain(float x, float y, int32_t amount, const Ta
     gain.SetMember("gPrize", Value(static_cast<double>(amount)));
     gain.SetMember("gType", Value(std::string(kind.CStr())));
     gain.SetMember("gIcon", Value(true));
-    gain.SetMember("gParticles", Value(!(g_sources.isLowEndDevice && g_sources.isLowEndDevice())));
+    gain.SetMember("gParticles", Value(!(g_sources && g_sources->IsLowEndDevice())));
     gain.SetMember("gReward", Value(false));
     g_movie.Invoke("GainOpen", std::span<const Value>(&gain, 1));
 }
@@ -148,10 +148,10 @@ void ScreenGeneratorCollect::CollectPressed()
     Resource resource;
     if (!Find(0, s_instance->m_resourceName.CStr(), &resource) || !resource.ready)
         return;
-    if (g_sources.collect)
-        g_sources.collect(s_instance->m_resourceName.CStr());
-    if (g_sources.requestSave)
-        g_sources.requestSave();
+    if (g_sources) {
+        g_sources->Collect(s_instance->m_resourceName.CStr());
+        g_sources->RequestSave();
+    }
     Close();
 }
 

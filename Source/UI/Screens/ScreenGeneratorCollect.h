@@ -22,16 +22,27 @@ public:
         int32_t pendingAmount = 0;
         bool ready = false;            // produced and collectable now
     };
-    struct Sources {
-        bool (*isMainThread)() = nullptr;                          // null: always
-        bool (*ownsItem)(const char* name) = nullptr;              // the cart upgrade; null: no
-        bool (*findResource)(int32_t group, const char* name, Resource* out) = nullptr;  // null: none
-        int32_t (*coinValue)(const char* name) = nullptr;          // null: 0
-        void (*collect)(const char* name) = nullptr;               // collects the group-0 record
-        void (*requestSave)() = nullptr;
-        bool (*isLowEndDevice)() = nullptr;                        // null: false
+    // What the panel reads of the resource generators, the profile and the
+    // device; the game implements it once, tests their own. IsMainThread may
+    // be asked from any thread.
+    class Sources {
+    public:
+        virtual ~Sources() = default;
+        virtual bool IsMainThread() const = 0;
+        // The cart upgrade.
+        virtual bool OwnsItem(const char* name) const = 0;
+        // False when the group holds no such record.
+        virtual bool FindResource(int32_t group, const char* name, Resource* out) const = 0;
+        virtual int32_t CoinValue(const char* name) const = 0;
+        // Collects the group-0 record.
+        virtual void Collect(const char* name) = 0;
+        virtual void RequestSave() = 0;
+        virtual bool IsLowEndDevice() const = 0;
     };
-    static void SetSources(const Sources& sources);
+    // The sources the panel reads (null: none; every caller on the main
+    // thread, no cart owned, no records, no coins, not a low-end device);
+    // they outlive their installation.
+    static void SetSources(Sources* sources);
 
     static ScreenGeneratorCollect* Create();
     static void Destroy();

@@ -4,7 +4,7 @@
 
 namespace {
 
-ScreenHome::Hooks g_hooks;
+ScreenHome::Panels* g_panels = nullptr;
 
 } // namespace
 
@@ -30,17 +30,19 @@ void ScreenHome::Destroy()
     s_instance = nullptr;
 }
 
-void ScreenHome::SetHooks(const Hooks& hooks)
+void ScreenHome::SetPanels(Panels* panels)
 {
-    g_hooks = hooks;
+    g_panels = panels;
 }
 
 void ScreenHome::OnShow()
 {
-    if (g_hooks.placementActive && g_hooks.placementActive() && g_hooks.openPlaceMode)
-        g_hooks.openPlaceMode();
-    if (g_hooks.interactionMode && g_hooks.interactionMode() == 1 && g_hooks.interactiveOpen)
-        g_hooks.interactiveOpen();
-    if (g_hooks.countByFactoryType && g_hooks.countByFactoryType("IceRink") > 0 && g_hooks.showDamage)
-        g_hooks.showDamage("winter_icerink", 0.0f, 0.0f, true, false);
+    if (!g_panels)
+        return;
+    if (g_panels->PlacementActive())
+        g_panels->OpenPlaceMode();
+    if (g_panels->InteractionMode() == 1)
+        g_panels->InteractiveOpen();
+    if (g_panels->CountByFactoryType("IceRink") > 0)
+        g_panels->ShowDamage("winter_icerink", 0.0f, 0.0f, true, false);
 }

@@ -4,8 +4,9 @@
 // restores the panels that belong to it: the inventory's place-mode panel
 // while an object is being placed, its interactive panel in the balloon mode,
 // and the ice rink's object bar while an ice rink stands. What it asks of the
-// inventory, placement, world and experience bar comes through Hooks (the
-// game's boot installs them; unset: nothing to restore). Main thread only.
+// inventory, placement, world and experience bar comes through its Panels
+// (the game's boot installs them; none: nothing to restore). Main thread
+// only.
 
 #include "ScreenInterface.h"
 
@@ -17,16 +18,24 @@ public:
     static void Destroy();
     static ScreenHome* GetInstance() { return s_instance; }
 
-    struct Hooks {
-        bool (*placementActive)() = nullptr;
-        void (*openPlaceMode)() = nullptr;           // the inventory's place panel, no item
-        int32_t (*interactionMode)() = nullptr;      // the inventory's mode (1: balloons)
-        void (*interactiveOpen)() = nullptr;
-        int32_t (*countByFactoryType)(const char* factoryType) = nullptr;
-        void (*showDamage)(const char* name, float barStart, float barValue, bool hasClose,
-                           bool hasProgressBar) = nullptr;
+    // What the screen asks of the inventory, placement, the world and the
+    // experience bar; the game implements it once, tests their own.
+    class Panels {
+    public:
+        virtual ~Panels() = default;
+        virtual bool PlacementActive() const = 0;
+        // The inventory's place panel, no item.
+        virtual void OpenPlaceMode() = 0;
+        // The inventory's mode (1: balloons).
+        virtual int32_t InteractionMode() const = 0;
+        virtual void InteractiveOpen() = 0;
+        virtual int32_t CountByFactoryType(const char* factoryType) const = 0;
+        virtual void ShowDamage(const char* name, float barStart, float barValue, bool hasClose,
+                                bool hasProgressBar) = 0;
     };
-    static void SetHooks(const Hooks& hooks);
+    // The panels the screen restores (null: none, nothing to restore); they
+    // outlive their installation.
+    static void SetPanels(Panels* panels);
 
     void OnShow() override;
 

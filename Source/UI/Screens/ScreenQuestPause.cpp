@@ -16,11 +16,11 @@ using screenkit::Value;
 
 constexpr const char* kScreenId = "scr_questPause";
 
-ScreenQuestPause::Hooks g_hooks;
+ScreenQuestPause::QuestLine* g_line = nullptr;
 
 float PauseTime()
 {
-    return g_hooks.pauseTime ? g_hooks.pauseTime() : 0.0f;
+    return g_line ? g_line->PauseTime() : 0.0f;
 }
 
 int32_t PauseSeconds()
@@ -28,15 +28,15 @@ int32_t PauseSeconds()
     return static_cast<int32_t>(PauseTime());
 }
 
-const char* Text(const char* (*hook)())
+const char* Text(const char* (ScreenQuestPause::QuestLine::*question)() const)
 {
-    const char* text = hook ? hook() : nullptr;
+    const char* text = g_line ? (g_line->*question)() : nullptr;
     return text ? text : "";
 }
 
 int32_t CostOf(int32_t seconds)
 {
-    return g_hooks.gemCostForWait ? g_hooks.gemCostForWait(seconds) : 0;
+    return g_line ? g_line->GemCostForWait(seconds) : 0;
 }
 
 void OnSkipPurchase(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
@@ -63,9 +63,9 @@ void OnQuestPauseOK(TavScaleformMovie*, Value*, platform::flashui::Movie*, const
 
 ScreenQuestPause* ScreenQuestPause::s_instance = nullptr;
 
-void ScreenQuestPause::SetHooks(const Hooks& hooks)
+void ScreenQuestPause::SetQuestLine(QuestLine* line)
 {
-    g_hooks = hooks;
+    g_line = line;
 }
 
 ScreenQuestPause::ScreenQuestPause()
@@ -136,10 +136,10 @@ Value ScreenQuestPause::GetData(platform::flashui::Movie* movie)
     Value data = screenkit::NewObject(movie);
     if (data.IsUndefined())
         return data;
-    const char* giver = Text(g_hooks.pauseCharacter);
+    const char* giver = Text(&QuestLine::PauseCharacter);
     data.SetMember("pTitle", Value("TXT_QUESTBLOCKPOPUP_TITLE"));
     data.SetMember("pGiver", Value(*giver ? giver : "mentor"));
-    data.SetMember("pDesc", Value(Text(g_hooks.pauseMessage)));
+    data.SetMember("pDesc", Value(Text(&QuestLine::PauseMessage)));
     data.SetMember("pBuyDesc", Value("TXT_QUESTPAUSE_SKIP"));
     data.SetMember("pTime", Value(seconds));
     data.SetMember("pSkippable", Value(true));
@@ -152,7 +152,7 @@ void ScreenQuestPause::SkipPurchase()
 {
     const int32_t cost = CostOf(PauseSeconds());
     if (cost != 0) {
-        const int32_t gems = g_hooks.gems ? g_hooks.gems() : 0;
+        const int32_t gems = g_line ? g_line->Gems() : 0;
         if (gems < cost) {
             ScreenPopup::ShowNoGemsPopup(true);
             if (s_instance && s_instance->CanInvoke())
@@ -161,16 +161,16 @@ void ScreenQuestPause::SkipPurchase()
                 s_instance->m_active = false;
             return;
         }
-        if (g_hooks.spendGems)
-            g_hooks.spendGems(cost);
+        if (g_line)
+            g_line->SpendGems(cost);
         NamedSounds::Play("QMPURCHASE");
     }
-    if (g_hooks.setPauseTime)
-        g_hooks.setPauseTime(kSkippedPauseTime);
+    if (g_line)
+        g_line->SetPauseTime(kSkippedPauseTime);
     if (s_instance && s_instance->CanInvoke())
         s_instance->m_movie.Invoke("HideMe");
     // Whoever listens learns which term's pause was bought off.
-    GameEventString term(Text(g_hooks.termName));
+    GameEventString term(Text(&QuestLine::TermName));
     GameEventBool skipped(true);
     GameEvents::Broadcast2(kPauseSkipped, &term, &skipped);
     if (s_instance)

@@ -5,7 +5,7 @@
 // the gem price of skipping it. The "questpause" flow event asks for it; the
 // game clock sends the seconds left once a second and, at 0, tells the movie
 // to hide. The pause itself (its time, its end, the next term) belongs to the
-// quest line, which the game installs as Hooks; the screen can only end it
+// quest line, which the game installs as a QuestLine; the screen can only end it
 // early for gems. The flow event finishes once the screen was shown and
 // closed, or the canvas refused it. Main thread only.
 
@@ -25,18 +25,24 @@ public:
     static constexpr float kSkippedPauseTime = 0.1f;
 
     // What the screen reads and changes of the quest line, the clock and the
-    // balances. Null entries: no pause (0), empty texts, free waits, no gems.
-    struct Hooks {
-        float (*pauseTime)() = nullptr;                // seconds left of the term pause
-        void (*setPauseTime)(float seconds) = nullptr;
-        const char* (*termName)() = nullptr;           // the active term's name
-        const char* (*pauseCharacter)() = nullptr;     // its "pause_character"
-        const char* (*pauseMessage)() = nullptr;       // its "pause_message"
-        int32_t (*gemCostForWait)(int32_t seconds) = nullptr;
-        int32_t (*gems)() = nullptr;
-        void (*spendGems)(int32_t amount) = nullptr;
+    // balances. Without one: no pause (0), empty texts, free waits, no gems.
+    class QuestLine {
+    public:
+        virtual ~QuestLine() = default;
+        // Seconds left of the term pause.
+        virtual float PauseTime() const = 0;
+        virtual void SetPauseTime(float seconds) = 0;
+        // The active term's name, its "pause_character" and "pause_message"
+        // (null or "" without a term).
+        virtual const char* TermName() const = 0;
+        virtual const char* PauseCharacter() const = 0;
+        virtual const char* PauseMessage() const = 0;
+        virtual int32_t GemCostForWait(int32_t seconds) const = 0;
+        virtual int32_t Gems() const = 0;
+        virtual void SpendGems(int32_t amount) = 0;
     };
-    static void SetHooks(const Hooks& hooks);
+    // The line the screen reads (null: none); it outlives its installation.
+    static void SetQuestLine(QuestLine* line);
 
     static ScreenQuestPause* Create();
     static void Destroy();

@@ -25,7 +25,7 @@ namespace {
 
 using screenkit::Value;
 
-ScreenSettings::Services g_services;
+ScreenSettings::Services* g_services = nullptr;
 SubScreenMovieObject g_movie;
 
 constexpr int32_t kEventSettingsClosed = 144;
@@ -33,15 +33,23 @@ constexpr int32_t kActionFacebookSign = 0;
 constexpr int32_t kActionFacebookLike = 1;
 constexpr int32_t kActionTwitterFollow = 2;
 
-bool Ask(bool (*query)())
+using Services = ScreenSettings::Services;
+
+bool Ask(bool (Services::*query)() const)
 {
-    return query && query();
+    return g_services && (g_services->*query)();
 }
 
-void Do(void (*action)())
+// The supported checks may show a popup.
+bool Ask(bool (Services::*check)())
 {
-    if (action)
-        action();
+    return g_services && (g_services->*check)();
+}
+
+void Do(void (Services::*action)())
+{
+    if (g_services)
+        (g_services->*action)();
 }
 
 UserProfile* Profile()
@@ -84,8 +92,8 @@ void OpenWebPage(const char* address)
 {
     // The web view itself is the shell's; here the address is what matters.
     TavDebug::Printf("ScreenSettings: web page %s\n", address);
-    if (g_services.openWebPage)
-        g_services.openWebPage(address);
+    if (g_services)
+        g_services->OpenWebPage(address);
 }
 
 void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
@@ -134,7 +142,7 @@ void ScreenSettings::Destroy()
     s_instance = nullptr;
 }
 
-void ScreenSettings::SetServices(const Services& services)
+void ScreenSettings::SetServices(Services* services)
 {
     g_services = services;
 }
@@ -149,8 +157,8 @@ Value ScreenSettings::GetData(platform::flashui::Movie* movie)
     if (!movie)
         return Value();
     Value data = screenkit::NewObject(movie);
-    const int64_t id = g_services.profileId ? g_services.profileId() : -1;
-    data.SetMember("sUserID", Value(Ask(g_services.profileSyncActive) && id != -1
+    const int64_t id = g_services ? g_services->ProfileId() : -1;
+    data.SetMember("sUserID", Value(Ask(&Services::ProfileSyncActive) && id != -1
                                         ? std::to_string(id)
                                         : Translated("TXT_NO_PROFILE_ID")));
     data.SetMember("sBuildVer", Value(BundleVersion()));
@@ -161,26 +169,26 @@ Value ScreenSettings::GetData(platform::flashui::Movie* movie)
     data.SetMember("sAudio", Value(options && options->sfx ? 1 : 0));
     data.SetMember("sMusic", Value(options && options->music ? 1 : 0));
 
-    const bool facebook = Ask(g_services.facebookAvailable);
-    data.SetMember("sFacebookSign", Value(facebook && Ask(g_services.facebookSessionOpen)));
+    const bool facebook = Ask(&Services::FacebookAvailable);
+    data.SetMember("sFacebookSign", Value(facebook && Ask(&Services::FacebookSessionOpen)));
     TavStringT currency;
     int32_t amount = 0;
     if (Offered(kActionFacebookSign, nullptr, &currency, &amount)) {
         data.SetMember("sFacebookSignReward", Value(amount));
         data.SetMember("sFacebookSignCurrency", Value(std::string(currency.CStr())));
     }
-    const bool facebookReady = Ask(g_services.facebookReady);
-    data.SetMember("sFacebookLike", Value(facebookReady && facebook && Ask(g_services.facebookPageLiked)));
-    const char* page = g_services.facebookPageId ? g_services.facebookPageId() : "";
+    const bool facebookReady = Ask(&Services::FacebookReady);
+    data.SetMember("sFacebookLike", Value(facebookReady && facebook && Ask(&Services::FacebookPageLiked)));
+    const char* page = g_services ? g_services->FacebookPageId() : "";
     if (facebookReady && Offered(kActionFacebookLike, page, &currency, &amount)) {
         data.SetMember("sFacebookLikeReward", Value(amount));
         data.SetMember("sFacebookLikeCurrency", Value(std::string(currency.CStr())));
     }
-    const bool twitterReady = Ask(g_services.twitterReady);
-    data.SetMember("sTwitterFollow", Value(twitterReady && Ask(g_services.twitterAvailable) &&
-                                           Ask(g_services.twitterHasAccount) &&
-                                           Ask(g_services.twitterAccountFollowed)));
-    const char* account = g_services.twitterAccountName ? g_services.twitterAccountName() : "";
+    const bool twitterReady = Ask(&Services::TwitterReady);
+    data.SetMember("sTwitterFollow", Value(twitterReady && Ask(&Services::TwitterAvailable) &&
+                                           Ask(&Services::TwitterHasAccount) &&
+                                           Ask(&Services::TwitterAccountFollowed)));
+    const char* account = g_services ? g_services->TwitterAccountName() : "";
     amount = 0;
     currency.Clear();
     if (!twitterReady || !Offered(kActionTwitterFollow, account, &currency, &amount)) {
@@ -198,12 +206,12 @@ Value ScreenSettings::GetData(platform::flashui::Movie* movie)
     // than offered and then doing nothing: the social services when they are
     // off, rating when no rating link is configured.
     data.SetMember("sFacebookShown", Value(facebook));
-    data.SetMember("sTwitterShown", Value(Ask(g_services.twitterAvailable)));
+    data.SetMember("sTwitterShown", Value(Ask(&Services::TwitterAvailable)));
     data.SetMember("sRateShown", Value(RateTheApp::GetRatingLink(nullptr)));
     data.SetMember("sShowPushNPermission",
-                   Value(Ask(g_services.pushRegistered) ||
-                         (g_services.pushRequestOnBoot ? g_services.pushRequestOnBoot() : true)));
-    data.SetMember("sShowRestore", Value(Ask(g_services.hasRestorablePurchases)));
+                   Value(Ask(&Services::PushRegistered) ||
+                         (g_services ? g_services->PushRequestOnBoot() : true)));
+    data.SetMember("sShowRestore", Value(Ask(&Services::HasRestorablePurchases)));
     return data;
 }
 
@@ -221,27 +229,27 @@ void ScreenSettings::ButtonPressed(const TavStringT& name)
     } else if (is("credits")) {
         UICanvas::LoadScreen("scr_credits");
     } else if (is("facebook_sign")) {
-        if (Ask(g_services.checkFacebookSupported)) {
-            if (Ask(g_services.facebookSessionOpen))
-                Do(g_services.facebookLogout);
+        if (Ask(&Services::CheckFacebookSupported)) {
+            if (Ask(&Services::FacebookSessionOpen))
+                Do(&Services::FacebookLogout);
             else
-                Do(g_services.facebookLogin);
+                Do(&Services::FacebookLogin);
         }
     } else if (is("facebook_like")) {
-        if (Ask(g_services.checkFacebookSupported) && !Ask(g_services.facebookPageLiked))
-            Do(g_services.facebookLikePage);
+        if (Ask(&Services::CheckFacebookSupported) && !Ask(&Services::FacebookPageLiked))
+            Do(&Services::FacebookLikePage);
     } else if (is("twitter_follow")) {
-        if (Ask(g_services.checkTwitterSupported) && !Ask(g_services.twitterAccountFollowed))
-            Do(g_services.twitterFollow);
+        if (Ask(&Services::CheckTwitterSupported) && !Ask(&Services::TwitterAccountFollowed))
+            Do(&Services::TwitterFollow);
     } else if (is("gamecentre")) {
-        Do(g_services.showGameCenter);
+        Do(&Services::ShowGameCenter);
     } else if (is("invite_facebook")) {
-        if (Ask(g_services.checkFacebookSupported))
-            Do(g_services.inviteFacebookFriends);
+        if (Ask(&Services::CheckFacebookSupported))
+            Do(&Services::InviteFacebookFriends);
     } else if (is("invite_twitter")) {
-        Do(g_services.inviteTwitter);
+        Do(&Services::InviteTwitter);
     } else if (is("invite_email")) {
-        Do(g_services.inviteEmail);
+        Do(&Services::InviteEmail);
     } else if (is("suggestion")) {
         OpenWebPage(kSuggestionLink);
     } else if (is("bug")) {
@@ -249,20 +257,20 @@ void ScreenSettings::ButtonPressed(const TavStringT& name)
     } else if (is("opt-out")) {
         if (options) {
             options->downloadwifi = !options->downloadwifi;
-            if (g_services.setWifiOnly)
-                g_services.setWifiOnly(options->downloadwifi);
+            if (g_services)
+                g_services->SetWifiOnly(options->downloadwifi);
         }
     } else if (is("rate")) {
         // Accepting directly: the rating link opens and the version is rated
         // (neither without a configured link).
         RateTheApp::MarkVersionRated();
     } else if (is("pushn_permission")) {
-        Do(g_services.showPushPermission);
+        Do(&Services::ShowPushPermission);
     } else if (is("legal")) {
         OpenWebPage(kLegalLink);
     } else if (is("restore")) {
-        if (Ask(g_services.hasRestorablePurchases))
-            Do(g_services.restorePurchases);
+        if (Ask(&Services::HasRestorablePurchases))
+            Do(&Services::RestorePurchases);
     }
     // A changed setting is kept at once, not at the next timed save.
     if (is("sfx") || is("music") || is("opt-out") || is("rate"))
@@ -285,7 +293,7 @@ void ScreenSettings::OnMovieLoaded(TavFlashManagerEvent& event)
 
 void ScreenSettings::OnShow()
 {
-    Do(g_services.endInteractions);
+    Do(&Services::EndInteractions);
 }
 
 void ScreenSettings::OnHide()

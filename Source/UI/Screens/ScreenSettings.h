@@ -24,51 +24,58 @@ public:
     static void Destroy();
     static ScreenSettings* GetInstance() { return s_instance; }
 
-    struct Services {
+    // What the menu asks of the profile services, the social services, the
+    // store and the device; the game implements it once, tests their own.
+    class Services {
+    public:
+        virtual ~Services() = default;
         // Profile sync and the services' profile id (-1: none assigned).
-        bool (*profileSyncActive)() = nullptr;
-        int64_t (*profileId)() = nullptr;
+        virtual bool ProfileSyncActive() const = 0;
+        virtual int64_t ProfileId() const = 0;
         // Facebook: available, session open, service ready (its state 2),
         // page 0 (id) liked, the supported check (shows the not-supported
         // popup itself), login(1), logout, like page, invite friends.
-        bool (*facebookAvailable)() = nullptr;
-        bool (*facebookSessionOpen)() = nullptr;
-        bool (*facebookReady)() = nullptr;
-        const char* (*facebookPageId)() = nullptr;
-        bool (*facebookPageLiked)() = nullptr;
-        bool (*checkFacebookSupported)() = nullptr;
-        void (*facebookLogin)() = nullptr;
-        void (*facebookLogout)() = nullptr;
-        void (*facebookLikePage)() = nullptr;
-        void (*inviteFacebookFriends)() = nullptr;
+        virtual bool FacebookAvailable() const = 0;
+        virtual bool FacebookSessionOpen() const = 0;
+        virtual bool FacebookReady() const = 0;
+        virtual const char* FacebookPageId() const = 0;
+        virtual bool FacebookPageLiked() const = 0;
+        virtual bool CheckFacebookSupported() = 0;
+        virtual void FacebookLogin() = 0;
+        virtual void FacebookLogout() = 0;
+        virtual void FacebookLikePage() = 0;
+        virtual void InviteFacebookFriends() = 0;
         // Twitter: ready, available, a device account, account 0 (name)
         // followed, the supported check, follow, invitation post.
-        bool (*twitterReady)() = nullptr;
-        bool (*twitterAvailable)() = nullptr;
-        bool (*twitterHasAccount)() = nullptr;
-        const char* (*twitterAccountName)() = nullptr;
-        bool (*twitterAccountFollowed)() = nullptr;
-        bool (*checkTwitterSupported)() = nullptr;
-        void (*twitterFollow)() = nullptr;
-        void (*inviteTwitter)() = nullptr;
-        void (*inviteEmail)() = nullptr;
-        void (*showGameCenter)() = nullptr;
-        void (*setWifiOnly)(bool on) = nullptr;
-        void (*showPushPermission)() = nullptr;
-        bool (*pushRegistered)() = nullptr;
-        bool (*pushRequestOnBoot)() = nullptr;  // null: on
-        void (*endInteractions)() = nullptr;     // when the menu shows
-        // Opens an address in the in-app web view (null: logged only).
-        void (*openWebPage)(const char* address) = nullptr;
+        virtual bool TwitterReady() const = 0;
+        virtual bool TwitterAvailable() const = 0;
+        virtual bool TwitterHasAccount() const = 0;
+        virtual const char* TwitterAccountName() const = 0;
+        virtual bool TwitterAccountFollowed() const = 0;
+        virtual bool CheckTwitterSupported() = 0;
+        virtual void TwitterFollow() = 0;
+        virtual void InviteTwitter() = 0;
+        virtual void InviteEmail() = 0;
+        virtual void ShowGameCenter() = 0;
+        virtual void SetWifiOnly(bool on) = 0;
+        virtual void ShowPushPermission() = 0;
+        virtual bool PushRegistered() const = 0;
+        virtual bool PushRequestOnBoot() const = 0;
+        // When the menu shows.
+        virtual void EndInteractions() = 0;
+        // Opens an address in the in-app web view.
+        virtual void OpenWebPage(const char* address) = 0;
         // Asks the store for the player's earlier purchases that are not
         // consumed (a new device, a new installation): each comes back as a
         // purchase of its own and is granted once.
-        void (*restorePurchases)() = nullptr;
-        // Whether the store holds anything to restore ("sShowRestore"; null:
-        // nothing, and the menu offers no restore).
-        bool (*hasRestorablePurchases)() = nullptr;
+        virtual void RestorePurchases() = 0;
+        // Whether the store holds anything to restore ("sShowRestore"; when
+        // not, the menu offers no restore).
+        virtual bool HasRestorablePurchases() const = 0;
     };
-    static void SetServices(const Services& services);
+    // The services the menu reaches (null: none); they outlive their
+    // installation.
+    static void SetServices(Services* services);
 
     // The web links: settings of this build.
     static constexpr const char* kSuggestionLink = "https://tav.example/suggest";

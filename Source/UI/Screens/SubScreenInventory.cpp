@@ -38,7 +38,8 @@ constexpr const char* kMoviePath = "Media/UI/Canvas/common/inventory.swf";
 constexpr int64_t kEntitySetSpacing = 2;
 constexpr float kRotateStep = -0.7853982f;
 
-SubScreenInventory::Services g_services;
+// The game the inventory asks; null: none (every question answers nothing).
+SubScreenInventory::Game* g_game = nullptr;
 Catalogue g_catalogue;
 // Set by SetCatalogueLoader and taken by the first reader; the mutex orders
 // the read against readers on other threads.
@@ -75,32 +76,35 @@ TavStringT g_lastAppliedType;
 int32_t g_lastAppliedOutfit = 0;
 SubScreenInventory::PendingCustomisation g_pendingCustomisation;
 
-const SubScreenInventory::Services& S()
+// A question to the game, answered by the fallback without one; a request,
+// dropped without one.
+template <typename R, typename... A, typename... P>
+R Ask(R (SubScreenInventory::Game::*fn)(A...) const, R fallback, P&&... args)
 {
-    return g_services;
+    return g_game ? (g_game->*fn)(std::forward<P>(args)...) : fallback;
 }
 
 template <typename R, typename... A, typename... P>
-R Ask(R (*fn)(A...), R fallback, P&&... args)
+R Ask(R (SubScreenInventory::Game::*fn)(A...), R fallback, P&&... args)
 {
-    return fn ? fn(std::forward<P>(args)...) : fallback;
+    return g_game ? (g_game->*fn)(std::forward<P>(args)...) : fallback;
 }
 
 template <typename... A, typename... P>
-void Tell(void (*fn)(A...), P&&... args)
+void Tell(void (SubScreenInventory::Game::*fn)(A...), P&&... args)
 {
-    if (fn)
-        fn(std::forward<P>(args)...);
+    if (g_game)
+        (g_game->*fn)(std::forward<P>(args)...);
 }
 
 int32_t Level()
 {
-    return Ask(S().playerLevel, 0);
+    return Ask(&Inv::Game::PlayerLevel, 0);
 }
 
 bool Owns(const Item& item)
 {
-    return Ask(S().itemCount, 0, item.id.c_str()) > 0;
+    return Ask(&Inv::Game::ItemCount, 0, item.id.c_str()) > 0;
 }
 
 const char* IconFor(const std::string& key)
@@ -149,7 +153,7 @@ void Broadcast1(int32_t id, const char* text)
 
 void PlayAudio(const char* name)
 {
-    Tell(S().playAudio, name);
+    Tell(&Inv::Game::PlayAudio, name);
 }
 
 // The categories of the current group, or of the shop group.
@@ -167,15 +171,15 @@ const Category* CategoryOf(int32_t index, bool customisation)
 bool IsVisible(const Item& item)
 {
     if (!item.environment.empty()) {
-        const char* level = Ask(S().currentLevelName, static_cast<const char*>(nullptr));
+        const char* level = Ask(&Inv::Game::CurrentLevelName, static_cast<const char*>(nullptr));
         if (!level || item.environment != level)
             return false;
     }
-    if (item.buyableUntil != -1 && Ask(S().timerTime, int64_t{0}) > item.buyableUntil && !Owns(item))
+    if (item.buyableUntil != -1 && Ask(&Inv::Game::TimerTime, int64_t{0}) > item.buyableUntil && !Owns(item))
         return false;
-    if (Ask(S().isCartUpgrade, false, item.id.c_str())) {
-        const int32_t type = Ask(S().cartUpgradeType, 0, item.id.c_str());
-        if (Ask(S().cartLevel, 0, type) != Ask(S().cartUpgradeRating, 0, item.id.c_str()) - 1)
+    if (Ask(&Inv::Game::IsCartUpgrade, false, item.id.c_str())) {
+        const int32_t type = Ask(&Inv::Game::CartUpgradeType, 0, item.id.c_str());
+        if (Ask(&Inv::Game::CartLevel, 0, type) != Ask(&Inv::Game::CartUpgradeRating, 0, item.id.c_str()) - 1)
             return false;
     }
     return true;
@@ -194,7 +198,7 @@ const Item* VisibleItemOf(const Category* category, int32_t position)
 
 bool IsCategoryAvailable(const Category& category)
 {
-    if (category.buyableUntil == -1 || Ask(S().timerTime, int64_t{0}) < category.buyableUntil)
+    if (category.buyableUntil == -1 || Ask(&Inv::Game::TimerTime, int64_t{0}) < category.buyableUntil)
         return true;
     return std::any_of(category.items.begin(), category.items.end(), [](const Item* i) { return i && Owns(*i); });
 }
@@ -220,13 +224,13 @@ bool IsEntryShown(const Item& item, const Price& price)
 
 bool IsSaleActive(const Item& item)
 {
-    return item.saleUntil != -1 && Ask(S().currentTime, int64_t{0}) < item.saleUntil;
+    return item.saleUntil != -1 && Ask(&Inv::Game::CurrentTime, int64_t{0}) < item.saleUntil;
 }
 
 bool IsDiscounted(const Item& item, const Category* category)
 {
     return IsSaleActive(item) ||
-           (category && Ask(S().gemCrumb, false, category->id.c_str(), item.id.c_str()));
+           (category && Ask(&Inv::Game::GemCrumb, false, category->id.c_str(), item.id.c_str()));
 }
 
 int32_t DiscountPercent(int32_t full, int32_t reduced)
@@ -255,18 +259,18 @@ int32_t RepairSecondsOf(const Item& item, const SubScreenInventory::RepairTimer&
 {
     if (timer.id != -1)
         return timer.secondsLeft;
-    const int32_t seconds = Ask(S().repairSeconds, -1, item.id.c_str());
+    const int32_t seconds = Ask(&Inv::Game::RepairSeconds, -1, item.id.c_str());
     return seconds != -1 ? seconds : item.cadence;
 }
 
 SubScreenInventory::RepairTimer FindRepairTimer(const Item& item)
 {
-    return S().findRepairTimer ? S().findRepairTimer(item.id.c_str()) : SubScreenInventory::RepairTimer{};
+    return Ask(&Inv::Game::FindRepairTimer, SubScreenInventory::RepairTimer{}, item.id.c_str());
 }
 
 bool IsBroken(const Item& item)
 {
-    return Ask(S().isBroken, false, item.id.c_str());
+    return Ask(&Inv::Game::IsBroken, false, item.id.c_str());
 }
 
 void ShowNotEnoughGems()
@@ -276,7 +280,7 @@ void ShowNotEnoughGems()
 
 void QueuePopup(const SubScreenInventory::Popup& popup)
 {
-    Tell(S().queuePopup, popup);
+    Tell(&Inv::Game::QueuePopup, popup);
 }
 
 // A price in the player's language with its amount ("250 coins", "5 gems").
@@ -352,7 +356,7 @@ void SetShopMembers(Value& o, const Item& item, const Category* category)
     if (anyFree)
         o.SetMember("itemFree", Value(Level() >= item.GetMinUnlockLevel()));
     if (!item.iapId.empty()) {
-        std::string text = S().storePriceText ? S().storePriceText(item.iapId.c_str()) : std::string();
+        std::string text = Ask(&Inv::Game::StorePriceText, std::string(), item.iapId.c_str());
         if (text.empty())
             text = TavTranslator::Translate(TavStringT("TXT_BUYNOW")).CStr();
         o.SetMember("itemPriceIAP", Value(text));
@@ -397,17 +401,16 @@ void FillItemObject(platform::flashui::Movie* movie, Value& o, const Category* s
     o.SetMember("itemTitle", Value(item.name));
     if (item.HasMultipleQuantity())
         o.SetMember("itemOwned", Value(Inv::GetAvailableCount(item)));
-    const SubScreenInventory::Uniform worn =
-        S().wornUniform ? S().wornUniform() : SubScreenInventory::Uniform{};
+    const SubScreenInventory::Uniform worn = Ask(&Inv::Game::WornUniform, SubScreenInventory::Uniform{});
     if (IsColourType(item.type)) {
         SubScreenInventory::UniformColour colour;
-        const bool known = Ask(S().colourForShopItem, false, item.id.c_str(), &colour);
+        const bool known = Ask(&Inv::Game::ColourForShopItem, false, item.id.c_str(), &colour);
         o.SetMember("itemSelected", Value(known && worn.colours[SlotOfType(item.type)] == colour.id));
         o.SetMember("itemColour1", ColourArray(movie, colour.colour));
         o.SetMember("itemColour2", ColourArray(movie, colour.specular));
     } else {
         if (item.type == "customisation_outfit")
-            o.SetMember("itemSelected", Value(Ask(S().outfitIndex, 0, item.id.c_str()) == worn.outfit));
+            o.SetMember("itemSelected", Value(Ask(&Inv::Game::OutfitIndex, 0, item.id.c_str()) == worn.outfit));
         const char* icon = IconFor(item.id);
         o.SetMember("itemImage", Value(icon ? icon : ""));
     }
@@ -434,11 +437,11 @@ void FillItemObject(platform::flashui::Movie* movie, Value& o, const Category* s
         SetBrokenMembers(o, item, k, n);
     }
     const char* categoryId = shopCategory ? shopCategory->id.c_str() : "";
-    if (Ask(S().questItemCrumb, false, categoryId, item.id.c_str()))
+    if (Ask(&Inv::Game::QuestItemCrumb, false, categoryId, item.id.c_str()))
         o.SetMember("itemQuest", Value(true));
     else
-        o.SetMember("itemNew", Value(!Ask(S().anyQuestCrumb, false) && Ask(S().gemCrumb, false, categoryId,
-                                                                         item.id.c_str())));
+        o.SetMember("itemNew", Value(!Ask(&Inv::Game::AnyQuestCrumb, false) &&
+                                     Ask(&Inv::Game::GemCrumb, false, categoryId, item.id.c_str())));
     o.SetMember("itemStatus", Value(status));
 }
 
@@ -453,7 +456,7 @@ void SetRepairDetails(Value& o, const Item& item, const SubScreenInventory::Repa
         g_offer = Inv::kOfferGems;
         return;
     }
-    const int32_t mode = Ask(S().repairMode, 0);
+    const int32_t mode = Ask(&Inv::Game::RepairMode, 0);
     if (mode == 1) {
         o.SetMember("itemCurrency2", Value("gems"));
         o.SetMember("itemPrice2", Value(cost));
@@ -463,13 +466,13 @@ void SetRepairDetails(Value& o, const Item& item, const SubScreenInventory::Repa
         g_offer = Inv::kOfferVideo;
         return;
     }
-    if (!Ask(S().twitterAvailable, false)) {
+    if (!Ask(&Inv::Game::TwitterAvailable, false)) {
         o.SetMember("itemCurrency1", Value("gems"));
         o.SetMember("itemPrice1", Value(cost));
         g_offer = Inv::kOfferGems;
         return;
     }
-    const int32_t invites = Ask(S().remainingTwitterInvites, 0);
+    const int32_t invites = Ask(&Inv::Game::RemainingTwitterInvites, 0);
     o.SetMember("itemCurrency2", Value("gems"));
     o.SetMember("itemPrice2", Value(cost));
     if (invites < 1)
@@ -548,7 +551,7 @@ const Item* VisibleArg(const Value* args, uint32_t count)
 INV_CALLBACK(OnGetTutorialData)
 {
     INV_UNUSED;
-    SubScreen::AnswerTutorialDataSimple(movie, outResult, Ask(S().tutorialHidesInventory, false));
+    SubScreen::AnswerTutorialDataSimple(movie, outResult, Ask(&Inv::Game::TutorialHidesInventory, false));
 }
 
 INV_CALLBACK(OnGetHighlightData)
@@ -557,8 +560,8 @@ INV_CALLBACK(OnGetHighlightData)
     Value o = NewObject(kitMovie);
     if (o.IsUndefined() || !outResult)
         return;
-    o.SetMember("questHighlight", Value(Ask(S().questHighlight, false)));
-    o.SetMember("promoHighlight", Value(Ask(S().promoHighlight, false)));
+    o.SetMember("questHighlight", Value(Ask(&Inv::Game::QuestHighlight, false)));
+    o.SetMember("promoHighlight", Value(Ask(&Inv::Game::PromoHighlight, false)));
     *outResult = o;
 }
 
@@ -592,7 +595,7 @@ INV_CALLBACK(OnPurchaseCategory)
     offer.icon = icon ? icon : "";
     offer.promoText = category->promoText.c_str();
     offer.tagText = category->promoTagText.c_str();
-    Tell(S().queueSpecialOffer, offer);
+    Tell(&Inv::Game::QueueSpecialOffer, offer);
 }
 
 INV_CALLBACK(OnStartPlaceMode)
@@ -611,8 +614,8 @@ INV_CALLBACK(OnItemRotate)
 {
     INV_UNUSED;
     SubScreenInventory::SelectedObject selected;
-    if (Ask(S().selectedObject, false, &selected))
-        Tell(S().rotateSelected, kRotateStep);
+    if (Ask(&Inv::Game::SelectedObject, false, &selected))
+        Tell(&Inv::Game::RotateSelected, kRotateStep);
 }
 
 void ShowHowToOfShopItem(const std::string& itemId)
@@ -635,11 +638,11 @@ INV_CALLBACK(OnShowInstructions)
     if (count != 0 && !(count == 1 && args[0].IsUndefined()))
         return;
     SubScreenInventory::SelectedObject selected;
-    if (Ask(S().selectedObject, false, &selected)) {
+    if (Ask(&Inv::Game::SelectedObject, false, &selected)) {
         ShowHowToOfShopItem(selected.specItemId);
         return;
     }
-    if (const char* item = Ask(S().activeMinigameItem, static_cast<const char*>(nullptr)))
+    if (const char* item = Ask(&Inv::Game::ActiveMinigameItem, static_cast<const char*>(nullptr)))
         ShowHowToOfShopItem(item);
 }
 
@@ -733,7 +736,7 @@ INV_CALLBACK(OnInventoryClose)
 INV_CALLBACK(OnInventoryMinimised)
 {
     INV_UNUSED;
-    Tell(S().showLocation, "OnShopventoryClose");
+    Tell(&Inv::Game::ShowLocation, "OnShopventoryClose");
 }
 
 INV_CALLBACK(OnCleanItems)
@@ -746,7 +749,7 @@ INV_CALLBACK(OnCleanupConfirm)
 {
     INV_UNUSED;
     if (outResult)
-        *outResult = Value(Ask(S().countDestructible, 0) > 0);
+        *outResult = Value(Ask(&Inv::Game::CountDestructible, 0) > 0);
 }
 
 INV_CALLBACK(OnNothing)
@@ -757,7 +760,7 @@ INV_CALLBACK(OnNothing)
 INV_CALLBACK(OnEndInteractiveMode)
 {
     INV_UNUSED;
-    Tell(S().setInteractiveMode, 0);
+    Tell(&Inv::Game::SetInteractiveMode, 0);
 }
 
 const char* BalloonName(int32_t type)
@@ -773,7 +776,7 @@ INV_CALLBACK(OnGetInteractiveIcon)
     Value o = NewObject(kitMovie);
     if (o.IsUndefined() || !outResult)
         return;
-    const Item* item = LoadedCatalogue().FindItem(BalloonName(Ask(S().balloonType, 0)));
+    const Item* item = LoadedCatalogue().FindItem(BalloonName(Ask(&Inv::Game::BalloonType, 0)));
     const char* icon = item ? IconFor(item->id) : nullptr;
     o.SetMember("imagePath", Value(icon ? icon : ""));
     o.SetMember("count", Value(item ? Inv::GetAvailableCount(*item) : 0));
@@ -785,7 +788,7 @@ INV_CALLBACK(OnInventoryItemFixStart)
     INV_UNUSED;
     const Item* item = VisibleArg(args, count);
     if (item && IsBroken(*item))
-        Tell(S().startRepairTimer, item->id.c_str());
+        Tell(&Inv::Game::StartRepairTimer, item->id.c_str());
 }
 
 INV_CALLBACK(OnFixNow)
@@ -835,14 +838,14 @@ INV_CALLBACK(OnInflateBallonStart)
     INV_UNUSED;
     const float x = static_cast<float>(ArgInt(args, count, 0, 0));
     const float y = static_cast<float>(ArgInt(args, count, 1, 0));
-    g_spawnedBalloon = Ask(S().spawnBalloon, static_cast<void*>(nullptr), x, y);
+    g_spawnedBalloon = Ask(&Inv::Game::SpawnBalloon, static_cast<void*>(nullptr), x, y);
 }
 
 INV_CALLBACK(OnInflateBallonStop)
 {
     INV_UNUSED;
     if (g_spawnedBalloon)
-        Tell(S().clearSpawnedBalloons);
+        Tell(&Inv::Game::ClearSpawnedBalloons);
 }
 
 INV_CALLBACK(OnCleanupConfirmed)
@@ -871,7 +874,7 @@ bool HasMovies()
 void SetYields(Value& o, const Item& item)
 {
     o.SetMember("itemSessionYieldExp", Value(item.xpcap));
-    if (Ask(S().hasEntry, false, item.id.c_str()) && !Ask(S().isMastered, false, item.id.c_str()))
+    if (Ask(&Inv::Game::HasEntry, false, item.id.c_str()) && !Ask(&Inv::Game::IsMastered, false, item.id.c_str()))
         o.SetMember("itemSessionYieldCoins", Value(item.coinvalue));
 }
 
@@ -889,8 +892,8 @@ void OnCartUpgradeHowToClosed(int32_t, const char* itemId)
 {
     if (!itemId || !*itemId)
         return;
-    if (Ask(S().isCartUpgrade, false, itemId))
-        Tell(S().focusOnItem, itemId);
+    if (Ask(&Inv::Game::IsCartUpgrade, false, itemId))
+        Tell(&Inv::Game::FocusOnItem, itemId);
     Broadcast1(Inv::kEventHowToClosed, itemId);
 }
 
@@ -907,62 +910,60 @@ void NoteApplied(const Item& item, int32_t outfit)
 
 void UseUniform(const Item& item)
 {
-    const bool owned = Ask(S().itemCount, 0, item.id.c_str()) >= 1;
-    const SubScreenInventory::Uniform worn = S().wornUniform ? S().wornUniform() : SubScreenInventory::Uniform{};
+    const bool owned = Ask(&Inv::Game::ItemCount, 0, item.id.c_str()) >= 1;
+    const SubScreenInventory::Uniform worn = Ask(&Inv::Game::WornUniform, SubScreenInventory::Uniform{});
     if (IsColourType(item.type)) {
         const SubScreenInventory::UniformSlot slot = SlotOfType(item.type);
         SubScreenInventory::UniformColour colour;
-        if (!Ask(S().colourForShopItem, false, item.id.c_str(), &colour))
+        if (!Ask(&Inv::Game::ColourForShopItem, false, item.id.c_str(), &colour))
             return;
         if (worn.colours[slot] != colour.id) {
-            Tell(S().setColour, slot, colour, true, !owned);
+            Tell(&Inv::Game::SetColour, slot, colour, true, !owned);
             if (slot == SubScreenInventory::kSlotBelt)
-                Tell(S().emitBeltBurst);
+                Tell(&Inv::Game::EmitBeltBurst);
             if (owned) {
                 ScreenCustomisation::StoreUniform();
                 GameEventString slotName(SlotName(slot));
                 GameEventString id(colour.id.c_str());
                 GameEvents::Broadcast2(Inv::kEventUniformChanged, &slotName, &id);
-                Tell(S().requestSave);
+                Tell(&Inv::Game::RequestSave);
             }
             NoteApplied(item, 0);
             PlayAudio("CHANGECLOTHING");
             return;
         }
-        const SubScreenInventory::Uniform saved =
-            S().savedUniform ? S().savedUniform() : SubScreenInventory::Uniform{};
+        const SubScreenInventory::Uniform saved = Ask(&Inv::Game::SavedUniform, SubScreenInventory::Uniform{});
         if (owned && saved.colours[slot] != colour.id) {
-            Tell(S().assignSavedColour, slot, colour);
+            Tell(&Inv::Game::AssignSavedColour, slot, colour);
             GameEventString slotName(SlotName(slot));
             GameEventString id(colour.id.c_str());
             GameEvents::Broadcast2(Inv::kEventUniformChanged, &slotName, &id);
-            Tell(S().requestSave);
+            Tell(&Inv::Game::RequestSave);
         }
         return;
     }
-    const int32_t outfit = Ask(S().outfitIndex, 0, item.id.c_str());
+    const int32_t outfit = Ask(&Inv::Game::OutfitIndex, 0, item.id.c_str());
     if (worn.outfit == outfit) {
         if (!owned)
             return;
-        const SubScreenInventory::Uniform saved =
-            S().savedUniform ? S().savedUniform() : SubScreenInventory::Uniform{};
+        const SubScreenInventory::Uniform saved = Ask(&Inv::Game::SavedUniform, SubScreenInventory::Uniform{});
         if (saved.outfit == outfit)
             return;
-        Tell(S().setSavedOutfit, outfit);
-        Tell(S().requestSave);
+        Tell(&Inv::Game::SetSavedOutfit, outfit);
+        Tell(&Inv::Game::RequestSave);
         return;
     }
     ScreenCustomisation::RestoreUniform();
     if (owned) {
-        Tell(S().requestOutfit, outfit, false);
+        Tell(&Inv::Game::RequestOutfit, outfit, false);
         ScreenCustomisation::StoreUniform();
-        Tell(S().requestSave);
+        Tell(&Inv::Game::RequestSave);
     } else {
-        const char* ultimate = Ask(S().ultimateSuitId, static_cast<const char*>(nullptr));
+        const char* ultimate = Ask(&Inv::Game::UltimateSuitId, static_cast<const char*>(nullptr));
         if (ultimate && item.id == ultimate)
             return;
-        Tell(S().requestOutfit, outfit, true);
-        if (Ask(S().outfitCustomisable, false, outfit)) {
+        Tell(&Inv::Game::RequestOutfit, outfit, true);
+        if (Ask(&Inv::Game::OutfitCustomisable, false, outfit)) {
             const struct {
                 const char* shopId;
                 SubScreenInventory::UniformSlot slot;
@@ -971,8 +972,8 @@ void UseUniform(const Item& item)
                              {"beltcolor1", SubScreenInventory::kSlotBelt}};
             for (const auto& d : kDefaults) {
                 SubScreenInventory::UniformColour colour;
-                if (Ask(S().colourForShopItem, false, d.shopId, &colour))
-                    Tell(S().setColour, d.slot, colour, false, true);
+                if (Ask(&Inv::Game::ColourForShopItem, false, d.shopId, &colour))
+                    Tell(&Inv::Game::SetColour, d.slot, colour, false, true);
             }
         }
     }
@@ -984,48 +985,48 @@ void UseUniform(const Item& item)
 void UsePlacement(const Item& item)
 {
     SubScreenInventory::ObjectSpecFacts spec;
-    const bool hasSpec = Ask(S().objectSpec, false, item.id.c_str(), &spec);
+    const bool hasSpec = Ask(&Inv::Game::ObjectSpec, false, item.id.c_str(), &spec);
     if (Inv::GetAvailableCount(item) < 1) {
         if (hasSpec && spec.repairable) {
-            const char* minigameItem = Ask(S().activeMinigameItem, static_cast<const char*>(nullptr));
+            const char* minigameItem = Ask(&Inv::Game::ActiveMinigameItem, static_cast<const char*>(nullptr));
             if (!minigameItem || item.id != minigameItem)
-                Ask(S().focusOnFirstOf, false, spec.name.c_str());
+                Ask(&Inv::Game::FocusOnFirstOf, false, spec.name.c_str());
         }
         return;
     }
     bool placed = false;
-    if (Ask(S().hasEntitySet, false, item.id.c_str())) {
-        const int64_t now = Ask(S().currentTime, int64_t{0});
+    if (Ask(&Inv::Game::HasEntitySet, false, item.id.c_str())) {
+        const int64_t now = Ask(&Inv::Game::CurrentTime, int64_t{0});
         if (now - g_lastEntitySetTime > kEntitySetSpacing) {
             g_lastEntitySetTime = now;
-            Tell(S().loadEntitySet, item.id.c_str());
+            Tell(&Inv::Game::LoadEntitySet, item.id.c_str());
         }
         Inv::ShowHowTo(item.id.c_str(), false);
         return;
     }
     if (hasSpec) {
         if (!spec.canMove) {
-            if (Ask(S().countBySpecName, 0, spec.name.c_str()) > 0) {
+            if (Ask(&Inv::Game::CountBySpecName, 0, spec.name.c_str()) > 0) {
                 Inv::ShowHowTo(item.id.c_str(), false);
                 return;
             }
-            if (Ask(S().countDestructible, 0) > 0) {
+            if (Ask(&Inv::Game::CountDestructible, 0) > 0) {
                 Inv::CloseAll();
                 Inv::OpenCleanupConfirmation(item.id.c_str(), false);
                 Inv::ShowHowTo(item.id.c_str(), false);
                 return;
             }
-            Tell(S().createInWorld, spec.name.c_str());
+            Tell(&Inv::Game::CreateInWorld, spec.name.c_str());
             Inv::CloseAll();
         } else {
-            Tell(S().placeNewObject, spec.name.c_str());
+            Tell(&Inv::Game::PlaceNewObject, spec.name.c_str());
         }
         placed = true;
     }
     if (placed) {
         Broadcast1(Inv::kEventItemPlaced, item.id.c_str());
         if (!spec.repairable && !spec.infinite)
-            Tell(S().removeItem, item.id.c_str(), 1);
+            Tell(&Inv::Game::RemoveItem, item.id.c_str(), 1);
     }
     Inv::ShowHowTo(item.id.c_str(), false);
 }
@@ -1061,14 +1062,14 @@ const InstructionTexts* FindInstruction(const char* id)
 
 SubScreenInventory* SubScreenInventory::s_instance = nullptr;
 
-void SubScreenInventory::SetServices(const Services& services)
+void SubScreenInventory::SetGame(Game* game)
 {
-    g_services = services;
+    g_game = game;
 }
 
-const SubScreenInventory::Services& SubScreenInventory::GetServices()
+SubScreenInventory::Game* SubScreenInventory::GetGame()
 {
-    return g_services;
+    return g_game;
 }
 
 void SubScreenInventory::SetCatalogue(Catalogue catalogue)
@@ -1173,7 +1174,7 @@ bool SubScreenInventory::IsCategoryUnlocked(int32_t k)
             continue;
         if (Owns(*item))
             return true;
-        if (Ask(S().isCartUpgrade, false, item->id.c_str()) && Ask(S().hasAnyCartUpgrade, false))
+        if (Ask(&Inv::Game::IsCartUpgrade, false, item->id.c_str()) && Ask(&Inv::Game::HasAnyCartUpgrade, false))
             return true;
         for (const Price& price : item->prices)
             if (price.unlockLevel <= Level())
@@ -1195,9 +1196,9 @@ bool SubScreenInventory::OwnsItemInShopCategory(int32_t k)
 
 int32_t SubScreenInventory::CountUnlocksForItem(const char* itemId, bool all)
 {
-    if (!S().unlocksForItem || !itemId)
+    if (!g_game || !itemId)
         return 0;
-    const auto unlocks = S().unlocksForItem(itemId);
+    const auto unlocks = g_game->UnlocksForItem(itemId);
     if (all)
         return static_cast<int32_t>(unlocks.size());
     return static_cast<int32_t>(std::count_if(unlocks.begin(), unlocks.end(), [](const auto& u) { return u.second; }));
@@ -1205,11 +1206,11 @@ int32_t SubScreenInventory::CountUnlocksForItem(const char* itemId, bool all)
 
 int32_t SubScreenInventory::GetUnlockProgressPercent(const char* itemId, int32_t level)
 {
-    if (!S().unlocksForItem || !itemId)
+    if (!g_game || !itemId)
         return 100;
     int32_t previous = 0;
     int32_t next = -1;
-    for (const auto& unlock : S().unlocksForItem(itemId)) {
+    for (const auto& unlock : g_game->UnlocksForItem(itemId)) {
         if (unlock.first <= level)
             previous = std::max(previous, unlock.first);
         else if (next == -1 || unlock.first < next)
@@ -1249,9 +1250,9 @@ bool SubScreenInventory::ShowHowTo(const char* itemId, bool force, PopupClosed c
     if (!picture)
         return false;
     const char* instruction = item->instructionId.c_str();
-    if (!force && Ask(S().hasSeenInstructions, false, instruction))
+    if (!force && Ask(&Inv::Game::HasSeenInstructions, false, instruction))
         return false;
-    Tell(S().addSeenInstructions, instruction);
+    Tell(&Inv::Game::AddSeenInstructions, instruction);
     Popup popup;
     popup.name = "popup_howto";
     popup.priority = 2;
@@ -1274,7 +1275,7 @@ Value SubScreenInventory::GetCategories(platform::flashui::Movie* movie)
     if (reply.IsUndefined() || list.IsUndefined())
         return Value();
     reply.SetMember("hasCleanup", Value(!g_customising));
-    reply.SetMember("highlightCleanup", Value(Ask(S().questCrumbFor, false, "Cleanup")));
+    reply.SetMember("highlightCleanup", Value(Ask(&Inv::Game::QuestCrumbFor, false, "Cleanup")));
     bool previousTraining = false;
     bool previousUniform = false;
     const int32_t total = GetCategoryCount();
@@ -1284,8 +1285,8 @@ Value SubScreenInventory::GetCategories(platform::flashui::Movie* movie)
         const bool available = IsCategoryAvailable(category);
         const bool visible = (g_customising || hasItems) && available;
         const char* image = IconFor(category.id);
-        const bool quest = Ask(S().questCrumbFor, false, category.id.c_str());
-        const bool isNew = !quest && Ask(S().gemCrumbForCategory, false, category.id.c_str());
+        const bool quest = Ask(&Inv::Game::QuestCrumbFor, false, category.id.c_str());
+        const bool isNew = !quest && Ask(&Inv::Game::GemCrumbForCategory, false, category.id.c_str());
         const int32_t unlockLevel = SmallestUnlockLevel(category);
         bool divider = false;
         bool dividerRight = false;
@@ -1395,12 +1396,12 @@ Value SubScreenInventory::GetData(platform::flashui::Movie* movie, int32_t k, in
     const Category* category = GetCategoryAt(k);
     const RepairTimer timer = FindRepairTimer(*item);
     g_shownItemId = TavStringT(item->id.c_str());
-    Tell(S().refreshPurchaseDataNow);
+    Tell(&Inv::Game::RefreshPurchaseDataNow);
     o.SetMember("itemName", Value(item->name));
     o.SetMember("itemDescription", Value(item->description));
     const char* icon = IconFor(item->id);
     o.SetMember("itemIcon", icon ? Value(icon) : Value());
-    if (!(Owns(*item) && Ask(S().isMastered, false, item->id.c_str())))
+    if (!(Owns(*item) && Ask(&Inv::Game::IsMastered, false, item->id.c_str())))
         o.SetMember("itemSessionYieldCoins", Value(item->coinvalue));
     o.SetMember("itemSessionYieldExp", Value(item->xpcap));
     if (timer.id != -1 || (Owns(*item) && IsBroken(*item))) {
@@ -1451,7 +1452,7 @@ Value SubScreenInventory::GetCustomiseItemData(platform::flashui::Movie* movie, 
         }
     }
     if (!item->iapId.empty()) {
-        const std::string text = S().storePriceText ? S().storePriceText(item->iapId.c_str()) : std::string();
+        const std::string text = Ask(&Inv::Game::StorePriceText, std::string(), item->iapId.c_str());
         if (!text.empty()) {
             amount = Value(text);
             currency = Value("IAP");
@@ -1473,8 +1474,8 @@ bool SubScreenInventory::CustomisationAllowed(int32_t k)
     const Category* category = GetCategoryAt(k);
     if (category && category->id == "Outfits")
         return true;
-    const Uniform worn = S().wornUniform ? S().wornUniform() : Uniform{};
-    return Ask(S().outfitCustomisable, false, worn.outfit);
+    const Uniform worn = Ask(&Inv::Game::WornUniform, Uniform{});
+    return Ask(&Inv::Game::OutfitCustomisable, false, worn.outfit);
 }
 
 int32_t SubScreenInventory::FindPriceEntryForSlot(const Item& item, int32_t slot)
@@ -1506,7 +1507,7 @@ int32_t SubScreenInventory::FindPriceEntryForSlot(const Item& item, int32_t slot
 void SubScreenInventory::Purchase(const Item& item, int32_t slot)
 {
     if (!item.iapId.empty()) {
-        Tell(S().storePurchase, item.iapId.c_str());
+        Tell(&Inv::Game::StorePurchase, item.iapId.c_str());
         return;
     }
     const int32_t entry = FindPriceEntryForSlot(item, slot);
@@ -1516,12 +1517,12 @@ void SubScreenInventory::Purchase(const Item& item, int32_t slot)
     int32_t currency = 0;
     int32_t paid = 0;
     if (price.HasSoft()) {
-        if (Ask(S().coins, 0) < price.soft) {
+        if (Ask(&Inv::Game::Coins, 0) < price.soft) {
             ScreenPopup::ShowNoCoinsPopup();
             return;
         }
         if (price.soft > 0) {
-            Tell(S().spendCoins, price.soft);
+            Tell(&Inv::Game::SpendCoins, price.soft);
             PlayAudio("QMPURCHASE");
         }
         currency = 2;
@@ -1529,21 +1530,21 @@ void SubScreenInventory::Purchase(const Item& item, int32_t slot)
     } else if (price.HasHard()) {
         const Category* category = LoadedCatalogue().FindCategoryOfItem(item);
         paid = IsDiscounted(item, category) ? price.ReducedHard() : price.hard;
-        if (Ask(S().gems, 0) < paid) {
+        if (Ask(&Inv::Game::Gems, 0) < paid) {
             ShowNotEnoughGems();
             return;
         }
-        Tell(S().spendGems, paid);
+        Tell(&Inv::Game::SpendGems, paid);
         PlayAudio("QMPURCHASE");
         currency = 1;
     } else {
         return;
     }
-    const bool cart = Ask(S().isCartUpgrade, false, item.id.c_str());
+    const bool cart = Ask(&Inv::Game::IsCartUpgrade, false, item.id.c_str());
     if (cart) {
-        Tell(S().incrementCartLevel, Ask(S().cartUpgradeType, 0, item.id.c_str()));
+        Tell(&Inv::Game::IncrementCartLevel, Ask(&Inv::Game::CartUpgradeType, 0, item.id.c_str()));
     } else {
-        Tell(S().addItem, item.id.c_str(), price.quantity);
+        Tell(&Inv::Game::AddItem, item.id.c_str(), price.quantity);
         ScreenCustomisation::StoreUniform();
     }
     GameEventString id(item.id.c_str());
@@ -1555,7 +1556,7 @@ void SubScreenInventory::Purchase(const Item& item, int32_t slot)
     if (cart) {
         CloseAll();
         if (!ShowHowTo(item.id.c_str(), false, OnCartUpgradeHowToClosed))
-            Tell(S().focusOnItem, item.id.c_str());
+            Tell(&Inv::Game::FocusOnItem, item.id.c_str());
     } else {
         UseItem(item, false);
     }
@@ -1575,7 +1576,7 @@ void SubScreenInventory::ItemPurchaseAttempt(int32_t k, int32_t n, int32_t slot)
     const int32_t level = Level();
     if (level >= unlockLevel)
         return;
-    Tell(S().forceXpRefresh);
+    Tell(&Inv::Game::ForceXpRefresh);
     const Price* soft = nullptr;
     const Price* hard = nullptr;
     for (const Price& price : item->prices) {
@@ -1584,12 +1585,12 @@ void SubScreenInventory::ItemPurchaseAttempt(int32_t k, int32_t n, int32_t slot)
         if (!hard && price.HasHard())
             hard = &price;
     }
-    const int32_t coins = Ask(S().coins, 0);
-    const int32_t gems = Ask(S().gems, 0);
-    const int32_t xpRequired = Ask(S().xpThreshold, 0, level);
-    int32_t xpShort = xpRequired - Ask(S().xpInLevel, 0);
+    const int32_t coins = Ask(&Inv::Game::Coins, 0);
+    const int32_t gems = Ask(&Inv::Game::Gems, 0);
+    const int32_t xpRequired = Ask(&Inv::Game::XpThreshold, 0, level);
+    int32_t xpShort = xpRequired - Ask(&Inv::Game::XpInLevel, 0);
     for (int32_t l = level + 1; l <= unlockLevel - 1; ++l)
-        xpShort += Ask(S().xpThreshold, 0, l);
+        xpShort += Ask(&Inv::Game::XpThreshold, 0, l);
     MetricsParameters parameters;
     parameters.emplace_back("type", soft && coins >= soft->soft ? "coins" : "xp");
     parameters.emplace_back("xpShort", std::to_string(xpShort));
@@ -1603,9 +1604,8 @@ void SubScreenInventory::ItemPurchaseAttempt(int32_t k, int32_t n, int32_t slot)
     if (hard)
         parameters.emplace_back("hrdReq", std::to_string(hard->hard));
     const Category* category = LoadedCatalogue().FindCategoryOfItem(*item);
-    if (S().logEvent)
-        S().logEvent("attemptPurchaseAtGate", item->id.c_str(),
-                     category ? category->id.c_str() : "undefinedMetricsCategory", parameters);
+    Tell(&Inv::Game::LogEvent, "attemptPurchaseAtGate", item->id.c_str(),
+         category ? category->id.c_str() : "undefinedMetricsCategory", parameters);
 }
 
 void SubScreenInventory::PopupClose()
@@ -1627,55 +1627,55 @@ void SubScreenInventory::OnGetMoreCurrency(int32_t button)
 {
     if (button != 1)
         return;
-    const char* current = Ask(S().currentFlowEventName, static_cast<const char*>(nullptr));
+    const char* current = Ask(&Inv::Game::CurrentFlowEventName, static_cast<const char*>(nullptr));
     if (current && std::strcmp(current, "popup_getmoregems") == 0)
-        Tell(S().pushGoToCoinShop);
+        Tell(&Inv::Game::PushGoToCoinShop);
     else
-        Tell(S().loadScreen, "scr_coinshop");
+        Tell(&Inv::Game::LoadScreen, "scr_coinshop");
 }
 
 int32_t SubScreenInventory::GetAvailableCount(const Item& item)
 {
-    const int32_t owned = Ask(S().itemCount, 0, item.id.c_str());
+    const int32_t owned = Ask(&Inv::Game::ItemCount, 0, item.id.c_str());
     ObjectSpecFacts spec;
-    if (!Ask(S().objectSpec, false, item.id.c_str(), &spec))
+    if (!Ask(&Inv::Game::ObjectSpec, false, item.id.c_str(), &spec))
         return std::max(owned, 0);
     if ((item.type == "placement" && !spec.repairable) || item.type == "balloon")
         return std::max(owned, 0);
-    return std::max(owned - Ask(S().countBySpecName, 0, spec.name.c_str()), 0);
+    return std::max(owned - Ask(&Inv::Game::CountBySpecName, 0, spec.name.c_str()), 0);
 }
 
 void SubScreenInventory::UseItem(const Item& item, bool force)
 {
-    if (!force && !item.iceRinkCompatible && Ask(S().countByFactoryType, 0, "IceRink") > 0) {
+    if (!force && !item.iceRinkCompatible && Ask(&Inv::Game::CountByFactoryType, 0, "IceRink") > 0) {
         ObjectSpecFacts spec;
-        if (Ask(S().objectSpec, false, item.id.c_str(), &spec) && spec.factoryType == "IceRink")
+        if (Ask(&Inv::Game::ObjectSpec, false, item.id.c_str(), &spec) && spec.factoryType == "IceRink")
             CloseAll();
         else
             OpenCleanupConfirmation(item.id.c_str(), true);
         return;
     }
-    if (Ask(S().activeMinigameType, 0) == kMinigameDeflect)
-        Tell(S().startMinigame, kMinigameNone);
+    if (Ask(&Inv::Game::ActiveMinigameType, 0) == kMinigameDeflect)
+        Tell(&Inv::Game::StartMinigame, kMinigameNone);
     if (item.type == "placement") {
         UsePlacement(item);
     } else if (item.type == "consumable") {
-        if (GetAvailableCount(item) < 1 || Ask(S().consumableEffect, -1, item.id.c_str()) == -1)
+        if (GetAvailableCount(item) < 1 || Ask(&Inv::Game::ConsumableEffect, -1, item.id.c_str()) == -1)
             return;
-        Tell(S().applyConsumable, item.id.c_str());
+        Tell(&Inv::Game::ApplyConsumable, item.id.c_str());
         PlayAudio("POTIONOPEN");
         Broadcast1(kEventConsumableUsed, item.id.c_str());
-        Tell(S().removeItem, item.id.c_str(), 1);
+        Tell(&Inv::Game::RemoveItem, item.id.c_str(), 1);
         CloseAll();
     } else if (item.type == "balloon") {
         if (GetAvailableCount(item) < 1)
             return;
-        Tell(S().setInteractiveMode, 1);
+        Tell(&Inv::Game::SetInteractiveMode, 1);
         static const char* const kNames[] = {"balloon_red", "balloon_blue", "balloon_pink", "balloon_green",
                                              "balloon_multi"};
         for (int32_t i = 0; i < 5; ++i)
             if (item.id == kNames[i])
-                Tell(S().setBalloonType, i);
+                Tell(&Inv::Game::SetBalloonType, i);
         InteractiveOpen();
         ShowHowTo(item.id.c_str(), false);
     } else if (item.type == "balldeflection") {
@@ -1683,10 +1683,10 @@ void SubScreenInventory::UseItem(const Item& item, bool force)
             return;
         EndInteractiveMode();
         ObjectSpecFacts spec;
-        Ask(S().objectSpec, false, item.id.c_str(), &spec);
-        Tell(S().selectDeflectBall, spec.name.c_str());
+        Ask(&Inv::Game::ObjectSpec, false, item.id.c_str(), &spec);
+        Tell(&Inv::Game::SelectDeflectBall, spec.name.c_str());
         CloseAll();
-        Tell(S().startMinigame, kMinigameDeflect);
+        Tell(&Inv::Game::StartMinigame, kMinigameDeflect);
         Broadcast1(kEventDeflectStarted, spec.shopItemId.empty() ? item.id.c_str() : spec.shopItemId.c_str());
         if (ShowHowTo(item.id.c_str(), false))
             g_howToSoundArmed = true;
@@ -1698,54 +1698,54 @@ void SubScreenInventory::UseItem(const Item& item, bool force)
 void SubScreenInventory::StartPlaceMode()
 {
     SelectedObject selected;
-    if (!Ask(S().selectedObject, false, &selected)) {
+    if (!Ask(&Inv::Game::SelectedObject, false, &selected)) {
         const Value args[] = {Value(true)};
         Invoke("PlacementAction", args);
         return;
     }
-    Invoke(Ask(S().canPlaceSelected, false) ? "PlaceItemEnable" : "PlaceItemDisable");
-    Invoke(Ask(S().canRotateSelected, false) ? "PlaceItemRotationEnable" : "PlaceItemRotationDisable");
+    Invoke(Ask(&Inv::Game::CanPlaceSelected, false) ? "PlaceItemEnable" : "PlaceItemDisable");
+    Invoke(Ask(&Inv::Game::CanRotateSelected, false) ? "PlaceItemRotationEnable" : "PlaceItemRotationDisable");
 }
 
 void SubScreenInventory::ItemPlacement(bool confirm)
 {
     SelectedObject selected;
-    if (!Ask(S().selectedObject, false, &selected))
+    if (!Ask(&Inv::Game::SelectedObject, false, &selected))
         return;
     const Item* item = LoadedCatalogue().FindItem(selected.specItemId.c_str());
     ObjectSpecFacts spec;
-    const bool hasSpec = Ask(S().objectSpec, false, selected.specItemId.c_str(), &spec);
+    const bool hasSpec = Ask(&Inv::Game::ObjectSpec, false, selected.specItemId.c_str(), &spec);
     if (confirm) {
-        Tell(S().finishPlacement);
+        Tell(&Inv::Game::FinishPlacement);
         CreateHoopBallFor(selected);
-        if (Ask(S().checkObjectCap, 0) == 0 && !selected.fromWorld && item && hasSpec && !spec.repairable &&
+        if (Ask(&Inv::Game::CheckObjectCap, 0) == 0 && !selected.fromWorld && item && hasSpec && !spec.repairable &&
             !spec.infinite)
             UseItem(*item, false);
         ShowHowTo(selected.specItemId.c_str(), false);
         return;
     }
     if (item && hasSpec && !spec.repairable && selected.damage == 0.0f && !spec.infinite)
-        Tell(S().addItem, item->id.c_str(), 1);
-    Tell(S().cancelPlacement);
+        Tell(&Inv::Game::AddItem, item->id.c_str(), 1);
+    Tell(&Inv::Game::CancelPlacement);
 }
 
 bool SubScreenInventory::CreateHoopBall()
 {
     SelectedObject selected;
-    return Ask(S().selectedObject, false, &selected) && CreateHoopBallFor(selected);
+    return Ask(&Inv::Game::SelectedObject, false, &selected) && CreateHoopBallFor(selected);
 }
 
 bool SubScreenInventory::CreateHoopBallFor(const SelectedObject& placed)
 {
-    if (!placed.hoopBall || Ask(S().countBySpecName, 0, "ST_Basketball") > 0)
+    if (!placed.hoopBall || Ask(&Inv::Game::CountBySpecName, 0, "ST_Basketball") > 0)
         return false;
-    Tell(S().createHoopBasketball);
+    Tell(&Inv::Game::CreateHoopBasketball);
     return true;
 }
 
 bool SubScreenInventory::ShowObjectCapPopup()
 {
-    if (Ask(S().seenObjectCapPopup, false))
+    if (Ask(&Inv::Game::SeenObjectCapPopup, false))
         return false;
     Popup popup;
     popup.name = "popup_object_capping_full";
@@ -1754,7 +1754,7 @@ bool SubScreenInventory::ShowObjectCapPopup()
     popup.body = "TXT_WORLD_ITEM_CAP";
     popup.button = "TXT_OK";
     QueuePopup(popup);
-    Tell(S().setSeenObjectCapPopup);
+    Tell(&Inv::Game::SetSeenObjectCapPopup);
     return true;
 }
 
@@ -1763,34 +1763,34 @@ int32_t SubScreenInventory::GetRepairGemCost(const Item& item, int32_t seconds)
     const Category* trampolines = LoadedCatalogue().FindCategory("Trampolines");
     if (trampolines && !trampolines->items.empty() && trampolines->items.front() == &item)
         return 0;
-    if (Ask(S().unlockState, -1, "GameFeatures", "StopFreeQuestRepairs") == 0) {
-        if (const char* free = Ask(S().freeRepairItemId, static_cast<const char*>(nullptr))) {
+    if (Ask(&Inv::Game::UnlockState, -1, "GameFeatures", "StopFreeQuestRepairs") == 0) {
+        if (const char* free = Ask(&Inv::Game::FreeRepairItemId, static_cast<const char*>(nullptr))) {
             ObjectSpecFacts spec;
-            const bool hasSpec = Ask(S().objectSpec, false, item.id.c_str(), &spec);
+            const bool hasSpec = Ask(&Inv::Game::ObjectSpec, false, item.id.c_str(), &spec);
             if (item.id == free || (hasSpec && spec.factoryType == free))
                 return 0;
         }
     }
-    return std::max(Ask(S().gemCostForWait, 1, seconds), 1);
+    return std::max(Ask(&Inv::Game::GemCostForWait, 1, seconds), 1);
 }
 
 void SubScreenInventory::FixNow(int32_t k, int32_t n, int32_t slot)
 {
     if (g_offer == kOfferTweet && slot == 1) {
         // Without an invite left the tweet cannot pay for the repair.
-        if (Ask(S().remainingTwitterInvites, 0) < 1)
+        if (Ask(&Inv::Game::RemainingTwitterInvites, 0) < 1)
             return;
         g_pendingCategory = k;
         g_pendingItem = n;
-        Tell(S().postTwitterInvite);
+        Tell(&Inv::Game::PostTwitterInvite);
         return;
     }
     if (g_offer == kOfferVideo && slot == 1) {
-        if (!Ask(S().repairVideoAvailable, false))
+        if (!Ask(&Inv::Game::RepairVideoAvailable, false))
             return;
         g_pendingCategory = k;
         g_pendingItem = n;
-        Tell(S().showRepairVideo);
+        Tell(&Inv::Game::ShowRepairVideo);
         return;
     }
     CompleteInstantRepair(k, n, kRepairByGems);
@@ -1808,11 +1808,11 @@ void SubScreenInventory::CompleteInstantRepair(int32_t k, int32_t n, int32_t met
     const int32_t seconds = RepairSecondsOf(*item, timer);
     if (method == kRepairByGems) {
         const int32_t cost = GetRepairGemCost(*item, seconds);
-        if (Ask(S().gems, 0) < cost) {
+        if (Ask(&Inv::Game::Gems, 0) < cost) {
             ShowNotEnoughGems();
             return;
         }
-        Tell(S().spendGems, cost);
+        Tell(&Inv::Game::SpendGems, cost);
         PlayAudio("QMPURCHASE");
     }
     // The repair's analytics event goes out as the repair completes.
@@ -1820,11 +1820,11 @@ void SubScreenInventory::CompleteInstantRepair(int32_t k, int32_t n, int32_t met
     g_repairGemsPaid = method == kRepairByGems ? GetRepairGemCost(*item, seconds) : 0;
     const std::string id = item->id;
     if (timer.id == -1) {
-        Tell(S().completeRepair, id.c_str(), 0);
+        Tell(&Inv::Game::CompleteRepair, id.c_str(), 0);
     } else {
-        Tell(S().completeRepair, id.c_str(), timer.secondsLeft);
+        Tell(&Inv::Game::CompleteRepair, id.c_str(), timer.secondsLeft);
         UpdateItemForTimer(timer.id);
-        Tell(S().destroyTimer, timer.id);
+        Tell(&Inv::Game::DestroyTimer, timer.id);
     }
     UseItem(*item, false);
     GameEventString idValue(id.c_str());
@@ -1853,7 +1853,7 @@ int32_t SubScreenInventory::TakeRepairGemsPaid()
 
 void SubScreenInventory::OnTwitterInviteSent()
 {
-    Tell(S().recordTwitterInvite);
+    Tell(&Inv::Game::RecordTwitterInvite);
     if (g_pendingCategory == -1 && g_pendingItem == -1)
         return;
     CompleteInstantRepair(g_pendingCategory, g_pendingItem, kRepairByTweet);
@@ -1864,7 +1864,7 @@ void SubScreenInventory::OnTwitterInviteSent()
 
 void SubScreenInventory::OnRepairVideoWatched()
 {
-    Tell(S().recordRepairVideo);
+    Tell(&Inv::Game::RecordRepairVideo);
     if (g_pendingCategory == -1 && g_pendingItem == -1)
         return;
     CompleteInstantRepair(g_pendingCategory, g_pendingItem, kRepairByVideo);
@@ -1874,8 +1874,8 @@ void SubScreenInventory::OnRepairVideoWatched()
 
 void SubScreenInventory::CleanItems()
 {
-    Tell(S().logCleanUp, 1);
-    if (Ask(S().removeAllPlacedObjects, 0) > 0) {
+    Tell(&Inv::Game::LogCleanUp, 1);
+    if (Ask(&Inv::Game::RemoveAllPlacedObjects, 0) > 0) {
         PlayAudio("WORLDCLEAR");
         CloseAll();
     }
@@ -1884,20 +1884,20 @@ void SubScreenInventory::CleanItems()
 void SubScreenInventory::CleanupConfirmed(const char* itemId)
 {
     ObjectSpecFacts spec;
-    const bool hasSpec = Ask(S().objectSpec, false, itemId, &spec);
+    const bool hasSpec = Ask(&Inv::Game::ObjectSpec, false, itemId, &spec);
     const Item* item = LoadedCatalogue().FindItem(itemId);
     if (hasSpec && spec.factoryType == "IceRink") {
-        Tell(S().collectAll);
-        if (Ask(S().removeAllPlacedObjects, 0) > 0) {
+        Tell(&Inv::Game::CollectAll);
+        if (Ask(&Inv::Game::RemoveAllPlacedObjects, 0) > 0) {
             PlayAudio("WORLDCLEAR");
             CloseAll();
         }
     }
     if (!item)
         return;
-    if (Ask(S().countByFactoryType, 0, "IceRink") > 0) {
-        Tell(S().abortActiveMinigame);
-        Tell(S().setRandomDelayForFactoryType, "IceRink");
+    if (Ask(&Inv::Game::CountByFactoryType, 0, "IceRink") > 0) {
+        Tell(&Inv::Game::AbortActiveMinigame);
+        Tell(&Inv::Game::SetRandomDelayForFactoryType, "IceRink");
     }
     UseItem(*item, true);
 }
@@ -1984,12 +1984,13 @@ void SubScreenInventory::UpdatePurchaseData(int64_t secondsLeft)
         return;
     const Category* category = LoadedCatalogue().FindCategoryOfItem(*item);
     const bool sale = IsSaleActive(*item);
-    if ((!sale && !(category && Ask(S().gemCrumb, false, category->id.c_str(), item->id.c_str()))) || !HasMovies())
+    const bool shown = sale || (category && Ask(&Inv::Game::GemCrumb, false, category->id.c_str(), item->id.c_str()));
+    if (!shown || !HasMovies())
         return;
     Value o = NewObject(KitMovie());
     if (o.IsUndefined())
         return;
-    const int64_t time = sale ? item->saleUntil - Ask(S().currentTime, int64_t{0}) : secondsLeft;
+    const int64_t time = sale ? item->saleUntil - Ask(&Inv::Game::CurrentTime, int64_t{0}) : secondsLeft;
     for (const Price& price : item->prices) {
         if (!IsEntryShown(*item, price) || price.HasSoft() || !price.HasHard())
             continue;
@@ -2057,21 +2058,21 @@ void SubScreenInventory::PlaceTimerHide()
 void SubScreenInventory::OpenPlaceMode(void* object)
 {
     if (object)
-        Tell(S().startPlacement, object);
+        Tell(&Inv::Game::StartPlacement, object);
     if (!HasMovies())
         return;
     Value o = NewObject(KitMovie());
     if (o.IsUndefined())
         return;
     SelectedObject selected;
-    const bool hasSelected = Ask(S().selectedObject, false, &selected);
+    const bool hasSelected = Ask(&Inv::Game::SelectedObject, false, &selected);
     const Item* item = hasSelected ? LoadedCatalogue().FindItem(selected.specItemId.c_str()) : nullptr;
     if (!item) {
         o.SetMember("isConsumable", Value(true));
         o.SetMember("hasInstructions", Value(false));
     } else {
         ObjectSpecFacts spec;
-        Ask(S().objectSpec, false, item->id.c_str(), &spec);
+        Ask(&Inv::Game::ObjectSpec, false, item->id.c_str(), &spec);
         o.SetMember("hasInstructions", Value(!item->instructionId.empty()));
         SetYields(o, *item);
         o.SetMember("isConsumable", Value(selected.damage != 0.0f && !spec.repairable));
@@ -2087,7 +2088,7 @@ void SubScreenInventory::OpenPlaceModeForItem(const char* itemId)
         return;
     const Item* item = LoadedCatalogue().FindItem(itemId);
     ObjectSpecFacts spec;
-    if (!item || !Ask(S().objectSpec, false, itemId, &spec))
+    if (!item || !Ask(&Inv::Game::ObjectSpec, false, itemId, &spec))
         return;
     Value o = NewObject(KitMovie());
     if (o.IsUndefined())

@@ -10,9 +10,9 @@
 //
 // The player's records, balances, flow, breadcrumbs, world objects,
 // placement, minigames, camera, social and marketing services sit beside or
-// above the screens: the game's boot installs them as Services. An unset
-// entry answers "nothing, none, 0, false" and the inventory carries on
-// without it. Main thread only, like the movie's callbacks.
+// above the screens: the game's boot installs one Game that reaches them.
+// Without it every question answers "nothing, none, 0, false" and the
+// inventory carries on. Main thread only, like the movie's callbacks.
 
 #include "InventoryCatalogue.h"
 #include "SubScreen.h"
@@ -109,138 +109,145 @@ public:
     };
     using MetricsParameters = std::vector<std::pair<std::string, std::string>>;
 
-    struct Services {
+    // What the inventory asks of the game above the screens; the program
+    // implements it once, tests their own. Main thread only.
+    class Game {
+    public:
+        virtual ~Game() = default;
+
         // The player.
-        int32_t (*playerLevel)() = nullptr;
-        int32_t (*xpInLevel)() = nullptr;
-        int32_t (*xpThreshold)(int32_t level) = nullptr; // the experience a level needs
-        int32_t (*coins)() = nullptr;
-        int32_t (*gems)() = nullptr;
-        void (*spendCoins)(int32_t coins) = nullptr;
-        void (*spendGems)(int32_t gems) = nullptr;
+        virtual int32_t PlayerLevel() const = 0;
+        virtual int32_t XpInLevel() const = 0;
+        virtual int32_t XpThreshold(int32_t level) const = 0; // the experience a level needs
+        virtual int32_t Coins() const = 0;
+        virtual int32_t Gems() const = 0;
+        virtual void SpendCoins(int32_t coins) = 0;
+        virtual void SpendGems(int32_t gems) = 0;
         // The inventory record.
-        int32_t (*itemCount)(const char* id) = nullptr;
-        bool (*hasEntry)(const char* id) = nullptr;
-        bool (*isBroken)(const char* id) = nullptr;
-        bool (*isMastered)(const char* id) = nullptr;
-        int32_t (*repairSeconds)(const char* id) = nullptr; // -1: none
-        void (*addItem)(const char* id, int32_t count) = nullptr; // with a save request
-        void (*removeItem)(const char* id, int32_t count) = nullptr;
-        bool (*hasSeenInstructions)(const char* id) = nullptr;
-        void (*addSeenInstructions)(const char* id) = nullptr;
-        bool (*seenObjectCapPopup)() = nullptr;
-        void (*setSeenObjectCapPopup)() = nullptr;
-        void (*startRepairTimer)(const char* id) = nullptr;
-        void (*completeRepair)(const char* id, int32_t seconds) = nullptr;
-        void (*requestSave)() = nullptr;
+        virtual int32_t ItemCount(const char* id) const = 0;
+        virtual bool HasEntry(const char* id) const = 0;
+        virtual bool IsBroken(const char* id) const = 0;
+        virtual bool IsMastered(const char* id) const = 0;
+        virtual int32_t RepairSeconds(const char* id) const = 0; // -1: none
+        virtual void AddItem(const char* id, int32_t count) = 0; // with a save request
+        virtual void RemoveItem(const char* id, int32_t count) = 0;
+        virtual bool HasSeenInstructions(const char* id) const = 0;
+        virtual void AddSeenInstructions(const char* id) = 0;
+        virtual bool SeenObjectCapPopup() const = 0;
+        virtual void SetSeenObjectCapPopup() = 0;
+        virtual void StartRepairTimer(const char* id) = 0;
+        virtual void CompleteRepair(const char* id, int32_t seconds) = 0;
+        virtual void RequestSave() = 0;
         // Unlocks: the unlock levels of the descriptions naming an item
         // (with whether each is unlocked), and a named unlock's state
         // (-1 no such entry, 0 locked, 1 unlocked).
-        std::vector<std::pair<int32_t, bool>> (*unlocksForItem)(const char* id) = nullptr;
-        int32_t (*unlockState)(const char* group, const char* name) = nullptr;
+        virtual std::vector<std::pair<int32_t, bool>> UnlocksForItem(const char* id) const = 0;
+        virtual int32_t UnlockState(const char* group, const char* name) const = 0;
         // Breadcrumbs.
-        bool (*questCrumbFor)(const char* categoryId) = nullptr;
-        bool (*gemCrumbForCategory)(const char* categoryId) = nullptr;
-        bool (*questItemCrumb)(const char* categoryId, const char* itemId) = nullptr;
-        bool (*anyQuestCrumb)() = nullptr; // the uniform categories not counted
-        bool (*gemCrumb)(const char* categoryId, const char* itemId) = nullptr;
-        bool (*questHighlight)() = nullptr;
-        bool (*promoHighlight)() = nullptr;
-        void (*refreshPurchaseDataNow)() = nullptr;
+        virtual bool QuestCrumbFor(const char* categoryId) const = 0;
+        virtual bool GemCrumbForCategory(const char* categoryId) const = 0;
+        virtual bool QuestItemCrumb(const char* categoryId, const char* itemId) const = 0;
+        virtual bool AnyQuestCrumb() const = 0; // the uniform categories not counted
+        virtual bool GemCrumb(const char* categoryId, const char* itemId) const = 0;
+        virtual bool QuestHighlight() const = 0;
+        virtual bool PromoHighlight() const = 0;
+        virtual void RefreshPurchaseDataNow() = 0;
         // Time.
-        int64_t (*currentTime)() = nullptr; // game clock, seconds
-        int64_t (*timerTime)() = nullptr;   // event-timer clock, seconds
-        RepairTimer (*findRepairTimer)(const char* id) = nullptr;
-        void (*destroyTimer)(int32_t id) = nullptr;
-        int32_t (*gemCostForWait)(int32_t seconds) = nullptr;
+        virtual int64_t CurrentTime() const = 0; // game clock, seconds
+        virtual int64_t TimerTime() const = 0;   // event-timer clock, seconds
+        virtual RepairTimer FindRepairTimer(const char* id) const = 0;
+        virtual void DestroyTimer(int32_t id) = 0;
+        virtual int32_t GemCostForWait(int32_t seconds) const = 0;
         // The flow.
-        void (*queuePopup)(const Popup& popup) = nullptr;
-        const char* (*currentFlowEventName)() = nullptr;
-        void (*pushGoToCoinShop)() = nullptr;
-        void (*loadScreen)(const char* id) = nullptr;
-        void (*queueSpecialOffer)(const SpecialOffer& offer) = nullptr;
-        bool (*tutorialHidesInventory)() = nullptr;
+        virtual void QueuePopup(const Popup& popup) = 0;
+        virtual const char* CurrentFlowEventName() const = 0;
+        virtual void PushGoToCoinShop() = 0;
+        virtual void LoadScreen(const char* id) = 0;
+        virtual void QueueSpecialOffer(const SpecialOffer& offer) = 0;
+        virtual bool TutorialHidesInventory() const = 0;
         // The world.
-        const char* (*currentLevelName)() = nullptr;
-        bool (*isCartUpgrade)(const char* id) = nullptr;
-        int32_t (*cartUpgradeType)(const char* id) = nullptr;
-        int32_t (*cartUpgradeRating)(const char* id) = nullptr;
-        int32_t (*cartLevel)(int32_t type) = nullptr;
-        bool (*hasAnyCartUpgrade)() = nullptr;
-        void (*incrementCartLevel)(int32_t type) = nullptr;
-        bool (*objectSpec)(const char* itemId, ObjectSpecFacts* out) = nullptr;
-        int32_t (*countBySpecName)(const char* specName) = nullptr;
-        int32_t (*countByFactoryType)(const char* type) = nullptr;
-        int32_t (*countDestructible)() = nullptr;
+        virtual const char* CurrentLevelName() const = 0;
+        virtual bool IsCartUpgrade(const char* id) const = 0;
+        virtual int32_t CartUpgradeType(const char* id) const = 0;
+        virtual int32_t CartUpgradeRating(const char* id) const = 0;
+        virtual int32_t CartLevel(int32_t type) const = 0;
+        virtual bool HasAnyCartUpgrade() const = 0;
+        virtual void IncrementCartLevel(int32_t type) = 0;
+        virtual bool ObjectSpec(const char* itemId, ObjectSpecFacts* out) const = 0;
+        virtual int32_t CountBySpecName(const char* specName) const = 0;
+        virtual int32_t CountByFactoryType(const char* type) const = 0;
+        virtual int32_t CountDestructible() const = 0;
         // Brings the camera to the first live object of an object spec;
         // false when there is none.
-        bool (*focusOnFirstOf)(const char* specName) = nullptr;
-        void (*focusOnItem)(const char* itemId) = nullptr; // the object whose id is the item id's hash
-        void (*createInWorld)(const char* specName) = nullptr; // at the identity, appearing
-        int32_t (*removeAllPlacedObjects)() = nullptr;          // how many went
-        void (*collectAll)() = nullptr;
-        void (*setRandomDelayForFactoryType)(const char* type) = nullptr;
-        bool (*hasEntitySet)(const char* itemId) = nullptr;
-        void (*loadEntitySet)(const char* itemId) = nullptr; // places it, checks the cap, focuses
-        void (*createHoopBasketball)() = nullptr;           // beside the selected object
-        int32_t (*checkObjectCap)() = nullptr;
+        virtual bool FocusOnFirstOf(const char* specName) = 0;
+        virtual void FocusOnItem(const char* itemId) = 0; // the object whose id is the item id's hash
+        virtual void CreateInWorld(const char* specName) = 0; // at the identity, appearing
+        virtual int32_t RemoveAllPlacedObjects() = 0;          // how many went
+        virtual void CollectAll() = 0;
+        virtual void SetRandomDelayForFactoryType(const char* type) = 0;
+        virtual bool HasEntitySet(const char* itemId) const = 0;
+        virtual void LoadEntitySet(const char* itemId) = 0; // places it, checks the cap, focuses
+        virtual void CreateHoopBasketball() = 0;           // beside the selected object
+        virtual int32_t CheckObjectCap() = 0;
         // Placement.
-        bool (*selectedObject)(SelectedObject* out) = nullptr;
-        void (*placeNewObject)(const char* specName) = nullptr; // opens place mode itself
-        bool (*canPlaceSelected)() = nullptr;
-        bool (*canRotateSelected)() = nullptr;
-        void (*rotateSelected)(float radians) = nullptr;
-        void (*finishPlacement)() = nullptr;
-        void (*cancelPlacement)() = nullptr;
-        void (*startPlacement)(void* object) = nullptr;
+        virtual bool SelectedObject(SelectedObject* out) = 0;
+        virtual void PlaceNewObject(const char* specName) = 0; // opens place mode itself
+        virtual bool CanPlaceSelected() const = 0;
+        virtual bool CanRotateSelected() const = 0;
+        virtual void RotateSelected(float radians) = 0;
+        virtual void FinishPlacement() = 0;
+        virtual void CancelPlacement() = 0;
+        virtual void StartPlacement(void* object) = 0;
         // Minigames.
-        int32_t (*activeMinigameType)() = nullptr;
-        const char* (*activeMinigameItem)() = nullptr;
-        void (*startMinigame)(int32_t type) = nullptr;
-        void (*abortActiveMinigame)() = nullptr;
-        void (*selectDeflectBall)(const char* specName) = nullptr;
+        virtual int32_t ActiveMinigameType() const = 0;
+        virtual const char* ActiveMinigameItem() const = 0;
+        virtual void StartMinigame(int32_t type) = 0;
+        virtual void AbortActiveMinigame() = 0;
+        virtual void SelectDeflectBall(const char* specName) = 0;
         // Consumables and balloons.
-        int32_t (*consumableEffect)(const char* id) = nullptr; // -1: none
-        void (*applyConsumable)(const char* id) = nullptr;
-        void (*setInteractiveMode)(int32_t mode) = nullptr;
-        int32_t (*balloonType)() = nullptr;
-        void (*setBalloonType)(int32_t type) = nullptr;
-        void* (*spawnBalloon)(float x, float y) = nullptr;
-        void (*clearSpawnedBalloons)() = nullptr;
+        virtual int32_t ConsumableEffect(const char* id) const = 0; // -1: none
+        virtual void ApplyConsumable(const char* id) = 0;
+        virtual void SetInteractiveMode(int32_t mode) = 0;
+        virtual int32_t BalloonType() const = 0;
+        virtual void SetBalloonType(int32_t type) = 0;
+        virtual void* SpawnBalloon(float x, float y) = 0;
+        virtual void ClearSpawnedBalloons() = 0;
         // Social and marketing.
-        bool (*twitterAvailable)() = nullptr;
-        int32_t (*repairMode)() = nullptr; // brought up to date first: 0 tweet, 1 video
-        int32_t (*remainingTwitterInvites)() = nullptr;
-        void (*postTwitterInvite)() = nullptr;
-        void (*recordTwitterInvite)() = nullptr;
-        void (*recordRepairVideo)() = nullptr;
-        bool (*repairVideoAvailable)() = nullptr;
-        void (*showRepairVideo)() = nullptr;
-        void (*showLocation)(const char* location) = nullptr;
-        void (*logEvent)(const char* name, const char* item, const char* category,
-                         const MetricsParameters& parameters) = nullptr;
-        void (*logCleanUp)(int32_t kind) = nullptr;
-        void (*storePurchase)(const char* productId) = nullptr;
-        std::string (*storePriceText)(const char* productId) = nullptr; // empty: unknown
-        const char* (*freeRepairItemId)() = nullptr; // the current quest's; null: none
-        void (*forceXpRefresh)() = nullptr;
+        virtual bool TwitterAvailable() const = 0;
+        virtual int32_t RepairMode() = 0; // brought up to date first: 0 tweet, 1 video
+        virtual int32_t RemainingTwitterInvites() const = 0;
+        virtual void PostTwitterInvite() = 0;
+        virtual void RecordTwitterInvite() = 0;
+        virtual void RecordRepairVideo() = 0;
+        virtual bool RepairVideoAvailable() const = 0;
+        virtual void ShowRepairVideo() = 0;
+        virtual void ShowLocation(const char* location) = 0;
+        virtual void LogEvent(const char* name, const char* item, const char* category,
+                              const MetricsParameters& parameters) = 0;
+        virtual void LogCleanUp(int32_t kind) = 0;
+        virtual void StorePurchase(const char* productId) = 0;
+        virtual std::string StorePriceText(const char* productId) const = 0; // empty: unknown
+        virtual const char* FreeRepairItemId() const = 0; // the current quest's; null: none
+        virtual void ForceXpRefresh() = 0;
         // The character's uniform.
-        bool (*colourForShopItem)(const char* itemId, UniformColour* out) = nullptr;
-        Uniform (*wornUniform)() = nullptr;
-        Uniform (*savedUniform)() = nullptr;
+        virtual bool ColourForShopItem(const char* itemId, UniformColour* out) const = 0;
+        virtual Uniform WornUniform() const = 0;
+        virtual Uniform SavedUniform() const = 0;
         // Puts a colour on (save: into the profile as well, unless preview).
-        void (*setColour)(UniformSlot slot, const UniformColour& colour, bool save, bool preview) = nullptr;
-        void (*assignSavedColour)(UniformSlot slot, const UniformColour& colour) = nullptr;
-        void (*setSavedOutfit)(int32_t outfit) = nullptr;
-        void (*requestOutfit)(int32_t outfit, bool preview) = nullptr;
-        int32_t (*outfitIndex)(const char* itemId) = nullptr;
-        bool (*outfitCustomisable)(int32_t outfit) = nullptr;
-        const char* (*ultimateSuitId)() = nullptr;
-        void (*emitBeltBurst)() = nullptr;
-        void (*playAudio)(const char* name) = nullptr;
+        virtual void SetColour(UniformSlot slot, const UniformColour& colour, bool save, bool preview) = 0;
+        virtual void AssignSavedColour(UniformSlot slot, const UniformColour& colour) = 0;
+        virtual void SetSavedOutfit(int32_t outfit) = 0;
+        virtual void RequestOutfit(int32_t outfit, bool preview) = 0;
+        virtual int32_t OutfitIndex(const char* itemId) const = 0;
+        virtual bool OutfitCustomisable(int32_t outfit) const = 0;
+        virtual const char* UltimateSuitId() const = 0;
+        virtual void EmitBeltBurst() = 0;
+        virtual void PlayAudio(const char* name) = 0;
     };
-    static void SetServices(const Services& services);
-    static const Services& GetServices();
+    // The game the inventory asks (not owned; it outlives its installation).
+    // Null: none, and every question answers "nothing, none, 0, false".
+    static void SetGame(Game* game);
+    static Game* GetGame();
     // The catalogue the inventory lists (copied; the pointers it hands out
     // stay valid until the next call).
     static void SetCatalogue(InventoryCatalogue::Catalogue catalogue);
@@ -364,7 +371,7 @@ public:
     static void ShowRepairNotification();
     static void CloseLargePopup(const char* itemId);
 
-    // Forgets every class-wide state but the services and catalogue (tests).
+    // Forgets every class-wide state but the game and catalogue (tests).
     static void ResetState();
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;

@@ -21,7 +21,7 @@ using TermFacts = SubScreenQuests::TermFacts;
 using QuestFacts = SubScreenQuests::QuestFacts;
 using Flow = SubScreenQuests::Flow;
 
-SubScreenQuests::QuestLine g_line;
+SubScreenQuests::QuestLine* g_line = nullptr;
 void (*g_observer)(const char* call) = nullptr;
 
 // Class-wide state: the movie, the engine movie of the last load, the
@@ -57,49 +57,49 @@ const char* Safe(const char* text)
 
 QuestTerm* ActiveTerm()
 {
-    return g_line.activeTerm ? g_line.activeTerm() : nullptr;
+    return g_line ? g_line->ActiveTerm() : nullptr;
 }
 
 bool Describe(const QuestTerm* term, TermFacts* out)
 {
-    return term && g_line.describeTerm && g_line.describeTerm(term, out);
+    return term && g_line && g_line->DescribeTerm(term, out);
 }
 
 bool Describe(const Quest* quest, QuestFacts* out)
 {
-    return quest && g_line.describeQuest && g_line.describeQuest(quest, out);
+    return quest && g_line && g_line->DescribeQuest(quest, out);
 }
 
 Quest* SlotQuest(int32_t slot)
 {
     QuestTerm* term = ActiveTerm();
     TermFacts facts;
-    if (!Describe(term, &facts) || slot < 0 || slot >= facts.slotCount || !g_line.termSlot)
+    if (!Describe(term, &facts) || slot < 0 || slot >= facts.slotCount || !g_line)
         return nullptr;
-    return g_line.termSlot(term, slot);
+    return g_line->TermSlot(term, slot);
 }
 
 bool NewTermFlag()
 {
-    return g_line.newTermFlag && g_line.newTermFlag();
+    return g_line && g_line->NewTermFlag();
 }
 
 void ResetReminder()
 {
-    if (g_line.resetReminderClock)
-        g_line.resetReminderClock();
+    if (g_line)
+        g_line->ResetReminderClock();
 }
 
-void Call(void (*fn)())
+void Call(void (SubScreenQuests::QuestLine::*request)())
 {
-    if (fn)
-        fn();
+    if (g_line)
+        (g_line->*request)();
 }
 
 void QueueFlow(Flow kind, const char* a = "", const char* b = "", const char* c = "")
 {
-    if (g_line.queueFlow)
-        g_line.queueFlow(kind, a, b, c);
+    if (g_line)
+        g_line->QueueFlow(kind, a, b, c);
 }
 
 void BroadcastText(int32_t id, const char* text)
@@ -185,7 +185,7 @@ int32_t SlotArgument(const Value* args, uint32_t count)
 void OnGetTutorialData(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*, const Value&,
                        const Value*, uint32_t)
 {
-    SubScreen::AnswerTutorialDataFull(movie, outResult, g_line.hidden && g_line.hidden());
+    SubScreen::AnswerTutorialDataFull(movie, outResult, g_line && g_line->Hidden());
 }
 
 void OnGetTermData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
@@ -221,7 +221,7 @@ void OnQuestMenuOpening(TavScaleformMovie*, Value*, platform::flashui::Movie*, c
 
 void OnIntroOpened(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
 {
-    Call(g_line.closeCollectPanel);
+    Call(&SubScreenQuests::QuestLine::CloseCollectPanel);
     TermFacts term;
     if (Describe(ActiveTerm(), &term))
         BroadcastText(SubScreenQuests::kIntroOpened, term.name);
@@ -246,8 +246,8 @@ void OnNotificationHidden(TavScaleformMovie*, Value*, platform::flashui::Movie*,
 
 void OnTermComplete(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
 {
-    if (g_line.pushFlow)
-        g_line.pushFlow(Flow::Term);
+    if (g_line)
+        g_line->PushFlow(Flow::Term);
 }
 
 Value NewObject()
@@ -263,7 +263,7 @@ SubScreenQuests::SubScreenQuests() : SubScreen("Media/UI/Canvas/quest/quests.swf
 {
 }
 
-void SubScreenQuests::SetQuestLine(const QuestLine& line)
+void SubScreenQuests::SetQuestLine(QuestLine* line)
 {
     g_line = line;
 }
@@ -333,7 +333,7 @@ void SubScreenQuests::ShowQuests()
 
 void SubScreenQuests::UpdateNotification(float dt, Quest* quest, bool progressChanged, bool completionChanged)
 {
-    if (g_line.notificationsBlocked && g_line.notificationsBlocked()) {
+    if (g_line && g_line->NotificationsBlocked()) {
         // The latest completion waits for the first free frame.
         if (completionChanged) {
             g_pendingFlag = true;
@@ -341,10 +341,10 @@ void SubScreenQuests::UpdateNotification(float dt, Quest* quest, bool progressCh
         }
         g_movie.Invoke("ClearNotification");
         g_hold = 0.0f;
-        g_notified = g_line.currentQuest ? g_line.currentQuest() : nullptr;
+        g_notified = g_line ? g_line->CurrentQuest() : nullptr;
         return;
     }
-    const bool plain = !(g_line.trainingProgressExists && g_line.trainingProgressExists());
+    const bool plain = !(g_line && g_line->TrainingProgressExists());
     if (g_pendingFlag) {
         ShowTaskNotification(g_pending, plain, 0);
         g_notified = g_pending;
@@ -377,7 +377,7 @@ void SubScreenQuests::UpdateNotification(float dt, Quest* quest, bool progressCh
         return;
     }
     QuestFacts facts;
-    if (progressChanged && !(g_line.minigameForbidsProgress && g_line.minigameForbidsProgress()) &&
+    if (progressChanged && !(g_line && g_line->MinigameForbidsProgress()) &&
         Describe(quest, &facts) && facts.hasProgressDisplay)
         ShowTaskNotification(quest, plain, 0);
 }
@@ -476,7 +476,7 @@ bool SubScreenQuests::IsMovieLoading()
 
 bool SubScreenQuests::HasFewQuestIntros()
 {
-    return !g_line.countFlowEvents || g_line.countFlowEvents("questintro") < 2;
+    return !g_line || g_line->CountFlowEvents("questintro") < 2;
 }
 
 void SubScreenQuests::StartQuestIntroEvent(const char* title, const char* body, const char* giver)
@@ -490,15 +490,15 @@ void SubScreenQuests::StartTermEvent()
     TermFacts t;
     if (!Describe(finished, &t))
         return;
-    const float runningPause = g_line.pauseTime ? g_line.pauseTime() : 0.0f;
+    const float runningPause = g_line ? g_line->PauseTime() : 0.0f;
     if (runningPause > 0.0f) {
         QueueFlow(Flow::QuestPause);
     } else if (t.pauseTime > 0.0f) {
-        Call(g_line.startTermPause);
+        Call(&SubScreenQuests::QuestLine::StartTermPause);
         QueueFlow(Flow::QuestPause);
     } else {
-        Call(g_line.finishCurrentTerm);
-        Call(g_line.advanceToNextTerm);
+        Call(&SubScreenQuests::QuestLine::FinishCurrentTerm);
+        Call(&SubScreenQuests::QuestLine::AdvanceToNextTerm);
         const bool anyPopup = *Safe(t.popupText[0]) || *Safe(t.popupText[1]) || *Safe(t.popupText[2]);
         if (*Safe(t.storyMovie)) {
             // The term's movie only switches the story on: it is always the
@@ -517,7 +517,7 @@ void SubScreenQuests::StartTermEvent()
             intro(1);
             intro(2);
         } else if (ActiveTerm() != finished) {
-            const int32_t asked = g_line.requestPushPermission ? g_line.requestPushPermission(Safe(t.name)) : 0;
+            const int32_t asked = g_line ? g_line->RequestPushPermission(Safe(t.name)) : 0;
             if (asked == 0 && t.autostartNextTerm)
                 ShowQuests();
         } else {
@@ -525,25 +525,25 @@ void SubScreenQuests::StartTermEvent()
             QueueFlow(Flow::Picture, "picturecave");
         }
     }
-    if (g_line.setListViewed)
-        g_line.setListViewed(false);
+    if (g_line)
+        g_line->SetListViewed(false);
     if (*Safe(t.socialPostType)) {
         Observe("SubScreenQuests::OfferSocialPost(%s,%s)", t.socialPostType, Safe(t.title));
-        if (g_line.offerSocialPost)
-            g_line.offerSocialPost(t.socialPostType, Safe(t.title));
+        if (g_line)
+            g_line->OfferSocialPost(t.socialPostType, Safe(t.title));
     }
 }
 
 void SubScreenQuests::OnQuestFreeToSkip()
 {
-    if (g_line.pushFlow)
-        g_line.pushFlow(Flow::QuestPopup);
+    if (g_line)
+        g_line->PushFlow(Flow::QuestPopup);
 }
 
 Value SubScreenQuests::GetTermData(platform::flashui::Movie* movie)
 {
-    if (g_line.ensureActiveTerm && g_line.ensureActiveTerm() && g_line.setNewTermFlag)
-        g_line.setNewTermFlag(true);
+    if (g_line && g_line->EnsureActiveTerm())
+        g_line->SetNewTermFlag(true);
     QuestTerm* term = ActiveTerm();
     TermFacts t;
     if (!Describe(term, &t))
@@ -566,17 +566,17 @@ Value SubScreenQuests::GetTermData(platform::flashui::Movie* movie)
     data.SetMember("termGiver", Value(*Safe(t.character) ? t.character : "mentor"));
     Value tasks = screenkit::NewArray(movie);
     for (int32_t slot = 0; slot < t.slotCount; ++slot) {
-        Quest* quest = g_line.termSlot ? g_line.termSlot(term, slot) : nullptr;
+        Quest* quest = g_line ? g_line->TermSlot(term, slot) : nullptr;
         QuestFacts q;
         if (Describe(quest, &q))
             tasks.PushBack(TaskObject(movie, q));
     }
     data.SetMember("termTasks", tasks);
     if (!isNew) {
-        Call(g_line.refreshBreadcrumbs);
-        if (g_line.setListViewed)
-            g_line.setListViewed(true);
-        Call(g_line.focusOnQuestObjects);
+        Call(&SubScreenQuests::QuestLine::RefreshBreadcrumbs);
+        if (g_line)
+            g_line->SetListViewed(true);
+        Call(&SubScreenQuests::QuestLine::FocusOnQuestObjects);
     }
     return data;
 }
@@ -588,8 +588,8 @@ void SubScreenQuests::CollectTask(int32_t slot)
     const bool known = Describe(quest, &q);
     // Paying is the quest line's: it pays a waiting quest once and refuses
     // any other request.
-    if (quest && g_line.resolveQuest)
-        g_line.resolveQuest(quest);
+    if (quest && g_line)
+        g_line->ResolveQuest(quest);
     BroadcastText(kTaskCollected, known ? Safe(q.id) : "undefined");
 }
 
@@ -602,29 +602,29 @@ bool SubScreenQuests::BuyHelp(int32_t slot)
     if (!Describe(quest, &q) || !q.active || q.completeOrResolved)
         return false;
     if (!q.skipFree && q.skipGems != 0) {
-        const int32_t gems = g_line.gems ? g_line.gems() : 0;
+        const int32_t gems = g_line ? g_line->Gems() : 0;
         if (gems < q.skipGems) {
             ScreenPopup::ShowNoGemsPopup(true);
             return false;
         }
-        if (g_line.spendGems)
-            g_line.spendGems(q.skipGems);
-        if (g_line.playAudio)
-            g_line.playAudio("QMPURCHASE");
+        if (g_line) {
+            g_line->SpendGems(q.skipGems);
+            g_line->PlayAudio("QMPURCHASE");
+        }
     }
     BroadcastText(kQuestHelpBought, Safe(q.id));
-    if (g_line.completeBySkip)
-        g_line.completeBySkip(quest);
+    if (g_line)
+        g_line->CompleteBySkip(quest);
     return true;
 }
 
 void SubScreenQuests::QuestMenuOpening()
 {
     GameEvents::Broadcast(kQuestMenuOpening, nullptr, 0);
-    if (g_line.setNewTermFlag)
-        g_line.setNewTermFlag(false);
-    Call(g_line.closeCollectPanel);
-    Call(g_line.updateInventoryTutorialData);
+    if (g_line)
+        g_line->SetNewTermFlag(false);
+    Call(&SubScreenQuests::QuestLine::CloseCollectPanel);
+    Call(&SubScreenQuests::QuestLine::UpdateInventoryTutorialData);
 }
 
 void SubScreenQuests::IntroClosed(bool flag)
@@ -635,17 +635,17 @@ void SubScreenQuests::IntroClosed(bool flag)
     g_introOpen = false;
     if (g_introClosed)
         g_introClosed();
-    Call(g_line.refreshBreadcrumbs);
-    if (g_line.setListViewed)
-        g_line.setListViewed(true);
-    Call(g_line.focusOnQuestObjects);
+    Call(&SubScreenQuests::QuestLine::RefreshBreadcrumbs);
+    if (g_line)
+        g_line->SetListViewed(true);
+    Call(&SubScreenQuests::QuestLine::FocusOnQuestObjects);
 }
 
 void SubScreenQuests::MenuClosed()
 {
     g_movie.Invoke("ClearNotification");
     g_hold = 0.0f;
-    g_notified = g_line.currentQuest ? g_line.currentQuest() : nullptr;
+    g_notified = g_line ? g_line->CurrentQuest() : nullptr;
 }
 
 void SubScreenQuests::NotificationHidden()
@@ -666,13 +666,13 @@ void SubScreenQuests::OnMovieLoaded(TavFlashManagerEvent& event)
         OnNothing,         OnIntroOpened, OnIntroClosed, OnMenuClosed, OnNotificationHidden, OnTermComplete};
     screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
     // Every load registers once more; the situation's flow event is unique.
-    if (g_line.registerSituation)
-        g_line.registerSituation("questFreeToSkip");
+    if (g_line)
+        g_line->RegisterSituation("questFreeToSkip");
 }
 
 void SubScreenQuests::OnShow()
 {
-    if (g_line.pauseTime && static_cast<int32_t>(g_line.pauseTime()) > 0)
+    if (g_line && static_cast<int32_t>(g_line->PauseTime()) > 0)
         ShowPauseNotification(true);
 }
 

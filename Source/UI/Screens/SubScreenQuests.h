@@ -10,8 +10,8 @@
 //
 // The quest line, the flow, the balances and the world facts sit above the
 // screens: the game installs them as a QuestLine, which hands out terms and
-// quests as opaque pointers and describes them on request. Null entries
-// answer "nothing" (no term, no quest, no gems, nothing blocked).
+// quests as opaque pointers and describes them on request. Without one every
+// question answers "nothing" (no term, no quest, no gems, nothing blocked).
 //
 // Term completion ("term" flow event) plays the finished term's story
 // through the flow: the pause, or the finish, the next term and the story
@@ -80,54 +80,61 @@ public:
     // The flow events this panel queues or pushes.
     enum class Flow { Term, QuestPopup, QuestPause, Cutscene, Picture, QuestIntro };
 
-    struct QuestLine {
-        QuestTerm* (*activeTerm)() = nullptr;
+    // What the panel asks of the quest line and the game above it; the
+    // game implements it once, tests their own.
+    class QuestLine {
+    public:
+        virtual ~QuestLine() = default;
+
+        virtual QuestTerm* ActiveTerm() const = 0;
         // Makes the first term active when none is; true when it did.
-        bool (*ensureActiveTerm)() = nullptr;
-        bool (*describeTerm)(const QuestTerm* term, TermFacts* out) = nullptr;
-        Quest* (*termSlot)(const QuestTerm* term, int32_t slot) = nullptr;
-        bool (*describeQuest)(const Quest* quest, QuestFacts* out) = nullptr;
+        virtual bool EnsureActiveTerm() = 0;
+        virtual bool DescribeTerm(const QuestTerm* term, TermFacts* out) = 0;
+        virtual Quest* TermSlot(const QuestTerm* term, int32_t slot) const = 0;
+        virtual bool DescribeQuest(const Quest* quest, QuestFacts* out) const = 0;
         // Pays a waiting quest once and moves it to the resolved list.
-        bool (*resolveQuest)(Quest* quest) = nullptr;
-        void (*completeBySkip)(Quest* quest) = nullptr;
+        virtual bool ResolveQuest(Quest* quest) = 0;
+        virtual void CompleteBySkip(Quest* quest) = 0;
         // The first active quest neither complete nor resolved.
-        Quest* (*currentQuest)() = nullptr;
-        bool (*newTermFlag)() = nullptr;
-        void (*setNewTermFlag)(bool on) = nullptr;
-        void (*setListViewed)(bool viewed) = nullptr;
-        void (*focusOnQuestObjects)() = nullptr;
-        void (*refreshBreadcrumbs)() = nullptr;
-        float (*pauseTime)() = nullptr;
-        void (*startTermPause)() = nullptr;
-        void (*finishCurrentTerm)() = nullptr;
-        void (*advanceToNextTerm)() = nullptr;
-        void (*resetReminderClock)() = nullptr;
+        virtual Quest* CurrentQuest() const = 0;
+        virtual bool NewTermFlag() const = 0;
+        virtual void SetNewTermFlag(bool on) = 0;
+        virtual void SetListViewed(bool viewed) = 0;
+        virtual void FocusOnQuestObjects() = 0;
+        virtual void RefreshBreadcrumbs() = 0;
+        virtual float PauseTime() const = 0;
+        virtual void StartTermPause() = 0;
+        virtual void FinishCurrentTerm() = 0;
+        virtual void AdvanceToNextTerm() = 0;
+        virtual void ResetReminderClock() = 0;
         // Placement, the belt screen or the customisation view is open.
-        bool (*notificationsBlocked)() = nullptr;
-        bool (*trainingProgressExists)() = nullptr;
+        virtual bool NotificationsBlocked() const = 0;
+        virtual bool TrainingProgressExists() const = 0;
         // A running deflect minigame, or a trampoline one with its hint
         // pending.
-        bool (*minigameForbidsProgress)() = nullptr;
-        void (*queueFlow)(Flow kind, const char* a, const char* b, const char* c) = nullptr;
-        void (*pushFlow)(Flow kind) = nullptr;
-        int32_t (*countFlowEvents)(const char* name) = nullptr;
-        int32_t (*gems)() = nullptr;
-        void (*spendGems)(int32_t amount) = nullptr;
-        void (*playAudio)(const char* event) = nullptr;
-        void (*closeCollectPanel)() = nullptr;
-        void (*updateInventoryTutorialData)() = nullptr;
+        virtual bool MinigameForbidsProgress() const = 0;
+        virtual void QueueFlow(Flow kind, const char* a, const char* b, const char* c) = 0;
+        virtual void PushFlow(Flow kind) = 0;
+        virtual int32_t CountFlowEvents(const char* name) const = 0;
+        virtual int32_t Gems() const = 0;
+        virtual void SpendGems(int32_t amount) = 0;
+        virtual void PlayAudio(const char* event) = 0;
+        virtual void CloseCollectPanel() = 0;
+        virtual void UpdateInventoryTutorialData() = 0;
         // The push-permission prompt after the term the configuration names;
         // 1 when it showed.
-        int32_t (*requestPushPermission)(const char* termName) = nullptr;
+        virtual int32_t RequestPushPermission(const char* termName) = 0;
         // A finished term's post is only offered; the player confirms it.
-        void (*offerSocialPost)(const char* postType, const char* termTitle) = nullptr;
+        virtual void OfferSocialPost(const char* postType, const char* termTitle) = 0;
         // Registers the notification situation of that name, whose callback
         // is OnQuestFreeToSkip.
-        void (*registerSituation)(const char* name) = nullptr;
+        virtual void RegisterSituation(const char* name) = 0;
         // Whether the tutorial hides the panel.
-        bool (*hidden)() = nullptr;
+        virtual bool Hidden() const = 0;
     };
-    static void SetQuestLine(const QuestLine& line);
+    // The line the panel reads (null: none, every answer "nothing"); it
+    // outlives its installation.
+    static void SetQuestLine(QuestLine* line);
 
     using IntroClosedCallback = void (*)();
 

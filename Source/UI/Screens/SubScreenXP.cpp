@@ -61,7 +61,7 @@ State& S()
     return state;
 }
 
-SubScreenXP::Hooks g_hooks;
+SubScreenXP::Game* g_game = nullptr;
 void (*g_observer)(const char* call) = nullptr;
 
 void Observe(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -79,25 +79,25 @@ void Observe(const char* format, ...)
 
 bool OnMainThread()
 {
-    return !g_hooks.isMainThread || g_hooks.isMainThread();
+    return !g_game || g_game->IsMainThread();
 }
 
 int32_t EffectOf(const TavStringT& name)
 {
-    if (name.IsEmpty() || !g_hooks.effectOf)
+    if (name.IsEmpty() || !g_game)
         return SubScreenXP::kEffectNone;
-    return g_hooks.effectOf(name.CStr());
+    return g_game->EffectOf(name.CStr());
 }
 
 float TimeLeft(int32_t effect)
 {
-    return g_hooks.timeLeft && effect != SubScreenXP::kEffectNone ? g_hooks.timeLeft(effect) : 0.0f;
+    return g_game && effect != SubScreenXP::kEffectNone ? g_game->TimeLeft(effect) : 0.0f;
 }
 
 void EndEffect(int32_t effect, int32_t announce, int32_t restore, int32_t replaced)
 {
-    if (g_hooks.endEffect && effect != SubScreenXP::kEffectNone)
-        g_hooks.endEffect(effect, announce, restore, replaced);
+    if (g_game && effect != SubScreenXP::kEffectNone)
+        g_game->EndEffect(effect, announce, restore, replaced);
 }
 
 bool InSet(int32_t effect, std::initializer_list<int32_t> set)
@@ -237,7 +237,7 @@ bool DoShowBoost(const TavStringT& name, int32_t applying)
     if (data.IsUndefined())
         return replaced;
     int32_t xp = 0;
-    if (g_hooks.shopXpYield && g_hooks.shopXpYield(name.CStr(), &xp))
+    if (g_game && g_game->ShopXpYield(name.CStr(), &xp))
         data.SetMember("bXPreward", Value(xp));
     data.SetMember("bImage", Value(IconPath(name.CStr())));
     data.SetMember("bGroup", Value(g + 1));
@@ -348,21 +348,21 @@ void OnSkillSlotAvailable(TavScaleformMovie*, Value*, platform::flashui::Movie*,
 void OnGetTutorialData(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*, const Value&,
                        const Value*, uint32_t)
 {
-    SubScreen::AnswerTutorialDataFull(movie, outResult, g_hooks.hidden && g_hooks.hidden());
+    SubScreen::AnswerTutorialDataFull(movie, outResult, g_game && g_game->Hidden());
 }
 
 void OnDamageBarHidden(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
 {
-    if (g_hooks.abortActiveMinigame)
-        g_hooks.abortActiveMinigame();
+    if (g_game)
+        g_game->AbortActiveMinigame();
 }
 
 void OnUserEndMinigame(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
 {
-    if (g_hooks.abortActiveMinigame)
-        g_hooks.abortActiveMinigame();
-    if (g_hooks.setRandomDelayForFactoryType)
-        g_hooks.setRandomDelayForFactoryType("IceRink");
+    if (g_game) {
+        g_game->AbortActiveMinigame();
+        g_game->SetRandomDelayForFactoryType("IceRink");
+    }
 }
 
 void OnGetTrainingIcon(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
@@ -386,9 +386,9 @@ SubScreenXP::SubScreenXP() : SubScreen("Media/UI/Canvas/common/xp_menu.swf")
 {
 }
 
-void SubScreenXP::SetHooks(const Hooks& hooks)
+void SubScreenXP::SetGame(Game* game)
 {
-    g_hooks = hooks;
+    g_game = game;
 }
 
 void SubScreenXP::SetCallObserver(void (*observer)(const char* call))
@@ -504,14 +504,14 @@ void SubScreenXP::HideAllBoosts()
 void SubScreenXP::ShowActiveBoosts()
 {
     Observe("SubScreenXP::ShowActiveBoosts");
-    if (!s_instance || !s_instance->IsShown() || !g_hooks.playerExists || !g_hooks.playerExists())
+    if (!s_instance || !s_instance->IsShown() || !g_game || !g_game->PlayerExists())
         return;
     static const int32_t kOrder[] = {kEffectFreeze,     kEffectUnconscious, kEffectBumblo, kEffectAntigravity,
                                      kEffectAngry,      kEffectTumboJuice,  kEffectDizzy};
     for (int32_t effect : kOrder) {
-        if (TimeLeft(effect) <= 0.0f || !g_hooks.consumableByEffect)
+        if (TimeLeft(effect) <= 0.0f)
             continue;
-        if (const char* name = g_hooks.consumableByEffect(effect))
+        if (const char* name = g_game->ConsumableByEffect(effect))
             ShowBoost(TavStringT(name), 0);
     }
 }
@@ -551,8 +551,8 @@ void SubScreenXP::CancelBoost(int32_t group)
     const int32_t g = group - 1;
     EndEffect(EffectOf(S().groups[g]), 1, 1, 0);
     HideGroup(g, 1);
-    if (g_hooks.playAudio)
-        g_hooks.playAudio("POTIONCANCEL");
+    if (g_game)
+        g_game->PlayAudio("POTIONCANCEL");
 }
 
 Value SubScreenXP::GetTrainingIcon(platform::flashui::Movie* movie)
@@ -560,7 +560,7 @@ Value SubScreenXP::GetTrainingIcon(platform::flashui::Movie* movie)
     Value data = screenkit::NewObject(movie);
     if (data.IsUndefined())
         return data;
-    if (const char* item = g_hooks.activeMinigameItemId ? g_hooks.activeMinigameItemId() : nullptr) {
+    if (const char* item = g_game ? g_game->ActiveMinigameItemId() : nullptr) {
         if (const TavStringT* icon = IconForFlash::GetIcon(item))
             S().iconCache = *icon;
     }

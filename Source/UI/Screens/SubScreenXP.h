@@ -6,7 +6,7 @@
 // player character. The bar follows the profile once a frame while shown.
 // What it needs of the systems above it (the consumables and their effects
 // on the character, the shop, the minigames, the main thread) comes through
-// Hooks, installed by the game's boot.
+// its Game, installed by the game's boot.
 //
 // Threads: ShowBoost, UpdateBoost and HideBoost may be called from any
 // thread; off the main thread they hand their whole work (the group
@@ -36,29 +36,35 @@ public:
     static constexpr int32_t kSkillSlots = 5;
     static constexpr int32_t kBoostGroups = 2;
 
-    struct Hooks {
+    // What the bar asks of the game above it; the game implements it once,
+    // tests their own. IsMainThread may be asked from any thread.
+    class Game {
+    public:
+        virtual ~Game() = default;
         // The effect type of a consumable name (kEffectNone when unknown).
-        int32_t (*effectOf)(const char* consumable) = nullptr;
+        virtual int32_t EffectOf(const char* consumable) const = 0;
         // The first consumable with that effect; null when none.
-        const char* (*consumableByEffect)(int32_t effect) = nullptr;
+        virtual const char* ConsumableByEffect(int32_t effect) const = 0;
         // Seconds left of the effect on the player character (0: not running).
-        float (*timeLeft)(int32_t effect) = nullptr;
+        virtual float TimeLeft(int32_t effect) const = 0;
         // Ends the effect on the player character with its three flags.
-        void (*endEffect)(int32_t effect, int32_t announce, int32_t restore, int32_t replaced) = nullptr;
-        bool (*playerExists)() = nullptr;
+        virtual void EndEffect(int32_t effect, int32_t announce, int32_t restore, int32_t replaced) = 0;
+        virtual bool PlayerExists() const = 0;
         // The experience a shop item of that name yields; false when no item.
-        bool (*shopXpYield)(const char* name, int32_t* outXp) = nullptr;
+        virtual bool ShopXpYield(const char* name, int32_t* outXp) const = 0;
         // The shop item id of the running minigame's item; null without one.
-        const char* (*activeMinigameItemId)() = nullptr;
-        void (*abortActiveMinigame)() = nullptr;
-        void (*setRandomDelayForFactoryType)(const char* factoryType) = nullptr;
-        // Whether the tutorial hides the bar (null: not hidden).
-        bool (*hidden)() = nullptr;
-        // Null: every caller is taken to be on the main thread.
-        bool (*isMainThread)() = nullptr;
-        void (*playAudio)(const char* event) = nullptr;
+        virtual const char* ActiveMinigameItemId() const = 0;
+        virtual void AbortActiveMinigame() = 0;
+        virtual void SetRandomDelayForFactoryType(const char* factoryType) = 0;
+        // Whether the tutorial hides the bar.
+        virtual bool Hidden() const = 0;
+        virtual bool IsMainThread() const = 0;
+        virtual void PlayAudio(const char* event) = 0;
     };
-    static void SetHooks(const Hooks& hooks);
+    // The game the bar asks (null: none; no effects, no player, not hidden,
+    // every caller taken to be on the main thread); it outlives its
+    // installation.
+    static void SetGame(Game* game);
 
     static SubScreenXP* Create();
     static void Destroy();

@@ -85,6 +85,15 @@ struct RecordedDevice {
 };
 RecordedDevice g_device;
 
+// The device's notification centre as the tests watch it.
+class RecordingDevice final : public NotificationDevice {
+public:
+    void Schedule(const TavLocalNotification& n) override { g_device.scheduled.emplace_back(n.notificationId.CStr()); }
+    void Cancel(const TavStringT&) override {}
+    void CancelAll() override { ++g_device.cancelAll; }
+    void SetBadgeNumber(int32_t) override {}
+};
+
 // The boot's init, then the broadcasts watched.
 int32_t InitAndWatch()
 {
@@ -118,12 +127,7 @@ protected:
         // The device's notification centre is the shell's, in the user's
         // data folder: the tests record what reaches it instead.
         g_device = {};
-        NotificationDevice device;
-        device.schedule = [](const TavLocalNotification& n) { g_device.scheduled.emplace_back(n.notificationId.CStr()); };
-        device.cancel = [](const TavStringT&) {};
-        device.cancelAll = [] { ++g_device.cancelAll; };
-        device.setBadgeNumber = [](int32_t) {};
-        Notifications::SetDevice(device);
+        Notifications::SetDevice(&m_device);
     }
 
     void TearDown() override
@@ -136,7 +140,7 @@ protected:
         TavGetAppConfig() = TavAppStartUp{};
         TavFile::ShutdownFileSystem();
         TavFile::ClearFileExtensionSearch();
-        Notifications::SetDevice({});
+        Notifications::SetDevice(nullptr);
     }
 
     // Frames until the state is reached (worker threads need real time).
@@ -160,6 +164,7 @@ protected:
     bool FirstRunExists() const { return std::filesystem::exists(m_temp.Path() / "docs" / "first.run"); }
 
     tavtest::TempDir m_temp;
+    RecordingDevice m_device;
 };
 
 // The threads of this process (a thread is listed once its creation returns).
@@ -408,9 +413,14 @@ TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
 {
     Boot();
     EXPECT_TRUE(GameFonts::IsInitialised());
+    const float loaded = LoadingScreen::GetTargetProgress();
     standins::Clear();
     GameBoot::ShutdownCallback();
     EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone);
+    // The end begins no loading screen (whose images it would read again for
+    // nothing): the bar stays where the loading left it.
+    EXPECT_EQ(LoadingScreen::GetTargetProgress(), loaded);
+    EXPECT_FALSE(LoadingScreen::HasImages());
     // The font slots go between the middleware and the marketing manager;
     // being real they record nothing.
     EXPECT_FALSE(GameFonts::IsInitialised());
@@ -450,13 +460,15 @@ TEST_F(GameRunTest, PortalWaitMatrix)
     InitialiseGameState::SetCrashedLastRunQuery([] { return s_crashed; });
     // A client that is never online: a wait asks it once and ends.
     static int s_asked = 0;
-    OnlineServicesClient client;
-    client.update = [](float) -> int32_t {
-        ++s_asked;
-        return TavSvcs::kPortalUnreachable;
-    };
-    client.sleepMicroseconds = [](uint32_t) {};
-    OnlineServices::SetClient(client);
+    struct UnreachableClient final : TavSvcsOnlineClient {
+        int32_t Update(float) override
+        {
+            ++s_asked;
+            return TavSvcs::kPortalUnreachable;
+        }
+        void SleepMicroseconds(uint32_t) override {}
+    } client;
+    OnlineServices::SetClient(&client);
     const std::filesystem::path marker = m_temp.Path() / "docs" / "first.run";
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstRunExists << c.crashed << c.restarting);

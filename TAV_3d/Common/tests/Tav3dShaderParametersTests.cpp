@@ -49,21 +49,50 @@ TEST(Tav3dShaderParametersTest, StartUpLoadsTheShadowTechniquesAndShutdownReleas
     EXPECT_EQ(Tav3dShaderParameters::Get().shadowFile, nullptr);
 }
 
-TEST(Tav3dShaderParametersTest, UVTransformsStartAsIdentity)
+// The transforms are reset on the backend asked for: the one the parameters
+// were started with (which answers from the parameters found then), a
+// backend never started, and another one while the first is started.
+TEST(Tav3dShaderParametersTest, UVTransformsResetToIdentityOnTheBackendAsked)
 {
-    Tav3dFakeShaderBackend backend;
-    for (int32_t i = 0; i < 4; ++i) {
-        const std::string name = "g_matUVTransform" + std::to_string(i);
-        auto* p = reinterpret_cast<TavShaderParameter*>(backend.FindParameter(nullptr, name.c_str()));
+    enum class Start { None, Same, Other };
+    struct Case {
+        const char* name;
+        Start start;
+    };
+    const Case cases[] = {
+        {"started", Start::Same},
+        {"never started", Start::None},
+        {"another started", Start::Other},
+    };
+    for (const Case& c : cases) {
+        Tav3dFakeShaderBackend backend;
+        Tav3dFakeShaderBackend other;
+        if (c.start == Start::Same)
+            Tav3dShaderParameters::Initialise(&backend);
+        else if (c.start == Start::Other)
+            Tav3dShaderParameters::Initialise(&other);
         const float junk[16] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
-        backend.SetParameter(p, junk, 16, 0);
-    }
-    Tav3dUVTransforms::Reset(&backend);
-    for (int32_t i = 0; i < 4; ++i) {
-        const std::string name = "g_matUVTransform" + std::to_string(i);
-        const float* v = backend.GetParameter(nullptr, name.c_str())->values;
-        for (int32_t k = 0; k < 16; ++k)
-            EXPECT_EQ(v[k], k % 5 == 0 ? 1.0f : 0.0f) << name << " " << k;
+        for (Tav3dFakeShaderBackend* b : {&backend, &other})
+            for (int32_t i = 0; i < 4; ++i) {
+                const std::string name = "g_matUVTransform" + std::to_string(i);
+                b->SetParameter(b->FindParameter(nullptr, name.c_str()), junk, 16, 0);
+            }
+        for (int32_t round = 0; round < 2; ++round) {
+            Tav3dUVTransforms::Reset(&backend);
+            for (int32_t i = 0; i < 4; ++i) {
+                const std::string name = "g_matUVTransform" + std::to_string(i);
+                const float* v = backend.GetParameter(nullptr, name.c_str())->values;
+                const float* untouched = other.GetParameter(nullptr, name.c_str())->values;
+                for (int32_t k = 0; k < 16; ++k) {
+                    EXPECT_EQ(v[k], k % 5 == 0 ? 1.0f : 0.0f) << c.name << " " << name << " " << k;
+                    EXPECT_EQ(untouched[k], 5.0f) << c.name << " " << name << " " << k;
+                }
+            }
+            // Written again after a draw changed one.
+            backend.SetParameter(backend.FindParameter(nullptr, "g_matUVTransform1"), junk, 16, 0);
+        }
+        if (c.start != Start::None)
+            Tav3dShaderParameters::Shutdown();
     }
 }
 

@@ -119,6 +119,17 @@ struct DeviceState {
     // first draw with a program takes one instead of allocating in a frame.
     TavVertexArrayRecord* spareRecords = nullptr;
     int32_t spareRecordCount = 0;
+    // Where a buffer set's record was last found, by a hash of the
+    // declaration, the mapping, the index buffer and the first stream: a
+    // declaration's list holds a record for every buffer set drawn with it,
+    // and walking it for every draw walked most of it. A slot is only a
+    // guess, checked against the set; a record deleted leaves every slot.
+    struct VertexArrayHint {
+        const TavVertexDeclaration* declaration = nullptr;
+        TavVertexArrayRecord* record = nullptr;
+    };
+    static constexpr size_t kVertexArrayHints = 2048;
+    VertexArrayHint vertexArrayHints[kVertexArrayHints] = {};
 
     // Render states
     PendingBlock pending;

@@ -57,6 +57,7 @@ protected:
         TavShaderManager::UnloadShader(&m_file);
         TavShaderManager::UnloadShader(&m_file2);
         TavShaderManager::ReleaseBlock(&m_block);
+        TavShaderManager::SetBuildOnFirstBind(false);
         TavShaderManager::Shutdown();
         RecordedDeviceTest::TearDown();
         TavShaderManager::SetMessageCallback(nullptr);
@@ -149,6 +150,88 @@ TEST_F(ShaderManagerTest, ABlockParameterTakesOverTheFileSlotsInEveryTechnique)
     EXPECT_EQ(gl.uniformValues[7][0], 99.0f);
     TavShaderManager::UnbindTechnique(later);
     EXPECT_EQ(wvp->location, -1);
+}
+
+// Built at the first bind: asking compiles nothing, so a technique nothing
+// draws with never reaches the compiler; the first bind builds it once, with
+// the block's bindings and the values written before it; an equal define set
+// asked for meanwhile is the same technique.
+TEST_F(ShaderManagerTest, ATechniqueLeftForItsFirstBindIsBuiltThereOnce)
+{
+    TavShaderManager::SetBuildOnFirstBind(true);
+    gl.activeUniforms = {{"g_matWVP", GL_FLOAT_MAT4, 1, 7}, {"g_tint", GL_FLOAT_VEC4, 1, 8}};
+    TavShaderParameterInternal* wvp = TavShaderManager::GetParameter("g_matWVP", &m_block, nullptr);
+    TavShaderManager::LoadShader(&m_file, "flat", &m_block);
+    gl.ClearCalls();
+    const TavShaderKeyValueArray ab = Defines({{"A", "1"}, {"B", "2"}});
+    const TavShaderKeyValueArray ba = Defines({{"B", "2"}, {"A", "1"}});
+    TavShaderTechnique* first = TavShaderManager::GetTechnique(&m_file, "Flat", &ab, 1);
+    TavShaderTechnique* unused = TavShaderManager::GetTechnique(&m_file, "Other", nullptr, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(unused, nullptr);
+    EXPECT_EQ(TavShaderManager::GetTechnique(&m_file, "Flat", &ba, 1), first);
+    EXPECT_EQ(first->referenceCount, 2);
+    EXPECT_STREQ(first->name, "Flat");
+    EXPECT_EQ(TavShaderManager::GetTechnique(&m_file, "Missing", nullptr, 1), nullptr);
+    EXPECT_EQ(gl.Count("glCompileShader"), 0u);
+    EXPECT_EQ(gl.Count("glLinkProgram"), 0u);
+    EXPECT_EQ(first->program, 0u);
+
+    float matrix[16] = {};
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i + 1);
+    wvp->SetMatrix4(matrix);
+    TavShaderManager::GetParameter("g_tint", nullptr, &m_file)->SetVector4(0.25f, 0.5f, 0.75f, 1.0f);
+    TavShaderManager::BindTechnique(first);
+    EXPECT_NE(first->program, 0u);
+    EXPECT_EQ(first->pending, 0);
+    EXPECT_EQ(gl.Count("glCompileShader"), 2u);
+    const size_t links = gl.Count("glLinkProgram");
+    EXPECT_GE(links, 1u);
+    ASSERT_EQ(first->blockParameterBindings.size(), 1u);
+    EXPECT_EQ(first->blockParameterBindings[0].parameter, wvp);
+    EXPECT_EQ(wvp->location, 7);
+    EXPECT_EQ(gl.uniformValues[7], std::vector<float>(matrix, matrix + 16));
+    EXPECT_EQ(gl.uniformValues[8], (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    TavShaderManager::UnbindTechnique(first);
+    TavShaderManager::BindTechnique(first);
+    TavShaderManager::UnbindTechnique(first);
+    EXPECT_EQ(gl.Count("glCompileShader"), 2u);
+    EXPECT_EQ(gl.Count("glLinkProgram"), links);
+    // Asked for again once built: the same technique, nothing built.
+    EXPECT_EQ(TavShaderManager::GetTechnique(&m_file, "Flat", &ab, 1), first);
+    EXPECT_EQ(first->referenceCount, 3);
+    EXPECT_EQ(gl.Count("glCompileShader"), 2u);
+
+    // Released unbound, the other technique never reached the compiler.
+    TavShaderManager::ReleaseTechnique(unused);
+    EXPECT_EQ(gl.Count("glCompileShader"), 2u);
+    for (int i = 0; i < 3; ++i)
+        TavShaderManager::ReleaseTechnique(first);
+    EXPECT_TRUE(m_file.techniques.empty());
+}
+
+// A compile failure left for the first bind is found there: the technique
+// binds no program and draws nothing from then on, and is never compiled
+// again.
+TEST_F(ShaderManagerTest, ATechniqueThatFailsAtItsFirstBindBindsNoProgram)
+{
+    TavShaderManager::SetBuildOnFirstBind(true);
+    TavShaderManager::LoadShader(&m_file, "flat", nullptr);
+    TavShaderTechnique* technique = TavShaderManager::GetTechnique(&m_file, "Flat", nullptr, 1);
+    ASSERT_NE(technique, nullptr);
+    gl.compileStatus = GL_FALSE;
+    gl.ClearCalls();
+    TavShaderManager::BindTechnique(technique);
+    EXPECT_EQ(technique->program, 0u);
+    EXPECT_EQ(gl.Count("glLinkProgram"), 0u);
+    EXPECT_EQ(gl.Last("glUseProgram"), TavGLRecorder::Call("glUseProgram", 0));
+    const size_t compiles = gl.Count("glCompileShader");
+    EXPECT_GE(compiles, 1u);
+    TavShaderManager::DrawIndexed(technique, 4, 0, 0, 3, 0, 1);
+    EXPECT_EQ(gl.Count("glDrawElements"), 0u);
+    EXPECT_EQ(gl.Count("glCompileShader"), compiles);
+    TavShaderManager::ReleaseTechnique(technique);
 }
 
 TEST_F(ShaderManagerTest, ShadowSamplersTakeTheUnitsAfterTheOthers)

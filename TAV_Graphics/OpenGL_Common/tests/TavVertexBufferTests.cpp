@@ -245,6 +245,65 @@ TEST_F(StreamTest, VertexArrayObjectsAreCachedPerBufferSetAndDestroyedWithTheirB
     TavVertexBuffer::Destroy(uv);
 }
 
+// A frame draws many buffer sets in turn, each through two declarations:
+// every set finds its own object again (one bind, nothing made), also after
+// a buffer was destroyed and another made, maybe where it was.
+TEST_F(StreamTest, ManyBufferSetsEachFindTheirOwnObjectAgain)
+{
+    Begin(kDefaultExtensions);
+    const TavVertexElement positionOnly[] = {{0, 0, 3, 0, 0}};
+    TavVertexDeclaration* positions = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 1, positionOnly);
+    TavVertexBuffer* uv = TavVertexBuffer::Create(&g_testId, 3, 8, 0);
+    TavIndexBuffer* indices = TavIndexBuffer::Create(&g_testId, 3, 2, 0);
+    constexpr int kSets = 40;
+    TavVertexBuffer* sets[kSets];
+    for (TavVertexBuffer*& set : sets)
+        set = TavVertexBuffer::Create(&g_testId, 3, 12, 0);
+    TavVertexDeclaration* const declarations[] = {declaration, positions};
+    // The object a draw of `set` through `d` binds: what ApplyVertexStreams
+    // sent, or 0 when it sent anything else.
+    auto draw = [&](TavVertexDeclaration* d, TavVertexBuffer* set) -> uint32_t {
+        TavGraphicsDevice::SetVertexDeclaration(d);
+        TavGraphicsDevice::SetStreamSource(0, set);
+        TavGraphicsDevice::SetStreamSource(1, uv);
+        TavGraphicsDevice::SetIndexBuffer(indices);
+        gl.ClearCalls();
+        TavGraphicsDevice::ApplyVertexStreams();
+        if (gl.calls.size() != 1 || gl.Count("glBindVertexArrayOES") != 1)
+            return 0;
+        for (const TavVertexArrayRecord* r = d->arrays; r; r = r->next)
+            if (r->streams[0] == set && gl.Last("glBindVertexArrayOES") ==
+                                            VertexBufferRec::Call("glBindVertexArrayOES", r->name))
+                return r->name;
+        return 0;
+    };
+    for (TavVertexDeclaration* d : declarations)
+        for (TavVertexBuffer* set : sets)
+            draw(d, set);
+    for (TavVertexDeclaration* d : declarations)
+        EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(d), kSets);
+
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < kSets; ++i)
+            for (TavVertexDeclaration* d : declarations)
+                EXPECT_NE(draw(d, sets[i]), 0u) << "round " << round << " set " << i;
+        // One set goes and another comes: its first draws make new objects.
+        TavVertexBuffer::Destroy(sets[round]);
+        sets[round] = TavVertexBuffer::Create(&g_testId, 3, 12, 0);
+        for (TavVertexDeclaration* d : declarations) {
+            EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(d), kSets - 1);
+            draw(d, sets[round]);
+            EXPECT_EQ(gl.Count("glGenVertexArraysOES"), 1u) << "round " << round;
+            EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(d), kSets);
+        }
+    }
+    TavGraphicsDevice::ReleaseVertexDeclaration(positions);
+    for (TavVertexBuffer* set : sets)
+        TavVertexBuffer::Destroy(set);
+    TavVertexBuffer::Destroy(uv);
+    TavIndexBuffer::Destroy(indices);
+}
+
 // A mesh is drawn by a few programs (its shadow's, its lights'), and some of
 // them only once it comes into view, long after it was loaded: each first
 // draw through a new program takes a record made with the buffers.

@@ -4,6 +4,7 @@
 #include "PhysXUtils.h"
 #include "TavKinetra.h"
 
+#include "AnimNetworkTypeManager.h"
 #include "AnimRegistry.h"
 #include "KR/Manager.h"
 #include "KR/NetworkDef.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -294,6 +296,82 @@ TEST_F(KinetraTest, TheShippedPlayerBundleLoadsWithItsClips)
     EXPECT_GT(idle->refCount, 2);
     EXPECT_STREQ(def->GetCache()->GetNodeName(1448), "AnimationStates|Idle|Idle|Idle|_01001_StandingIdle_heavy");
     EXPECT_NEAR(def->GetCache()->GetNodeClipDuration(1448), 3.0f, 0.05f);
+}
+
+// The shipped player bundle's types, the stop asked for (as another thread
+// would) while the loader builds the path of the clip file numbered
+// `stopAtClip` (counted from 1): the loader asks for a type's folder once for
+// the bundle and once for each clip file it opens.
+class StoppingTypeManager final : public AnimNetworkTypeManager {
+public:
+    std::vector<kinetratest::FakeTypeManager::Type> types;
+    // Set by the loader's own thread here; a quit sets it from another.
+    mutable std::atomic<bool> stop{false};
+    int32_t stopAtClip = 0;
+    mutable int32_t folderRequests = 0;
+    // The loader's clips before the load, and when the stop was asked (it
+    // keeps every clip it read, so the difference is the clip files opened).
+    uint32_t clipsBefore = 0;
+    mutable uint32_t clipsAtStop = 0;
+
+    int32_t GetNumTypes() const override { return static_cast<int32_t>(types.size()); }
+    const char* GetFolder(int32_t type) const override
+    {
+        // The first request is for the bundle itself.
+        if (++folderRequests == stopAtClip + 1 && !stop.load()) {
+            clipsAtStop = TavKinetra::GetAnimRegistry().GetCount();
+            stop.store(true);
+        }
+        return types[static_cast<size_t>(type)].folder.c_str();
+    }
+    const char* GetBundleFileName(int32_t type) const override
+    {
+        return types[static_cast<size_t>(type)].file.c_str();
+    }
+    AnimNetworkCache* CreateAnimNetworkCache(int32_t) override { return new kinetratest::TestCache(3); }
+};
+
+// A quit during the loading stops it at its next file, not at the end of the
+// bundle being read: once the stop is asked no further clip file is opened
+// (the one whose path was being made when it came is the last), the type
+// stays empty without an error, the types after it are not reached, and the
+// clips already read are released with the rest.
+TEST_F(KinetraTest, AStopAskedWhileABundleLoadsItsClipsOpensNoFurtherClipFile)
+{
+    TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+    PhysXUtils::CreateScene();
+    for (const int32_t stopAtClip : {1, 5, 20}) {
+        SCOPED_TRACE(stopAtClip);
+        StoppingTypeManager types;
+        types.types = {{"Media/RuntimeNetwork/BumbloTumbo/", "BumbloTumbo.qmb"},
+                       {"Media/RuntimeNetwork/BumbloTumbo/", "BumbloTumbo.qmb"}};
+        types.stopAtClip = stopAtClip;
+        types.clipsBefore = TavKinetra::GetAnimRegistry().GetCount();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(TavKinetra::LoadNetworkDefinitions(types, &types.stop), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(types.stop.load());
+        EXPECT_EQ(types.clipsAtStop - types.clipsBefore, static_cast<uint32_t>(stopAtClip - 1));
+        // The clip being opened when the stop came, and no other: one folder
+        // request for the bundle and one for each clip file opened.
+        EXPECT_EQ(TavKinetra::GetAnimRegistry().GetCount() - types.clipsAtStop, 1u);
+        EXPECT_EQ(types.folderRequests, stopAtClip + 1);
+        EXPECT_TRUE(err.empty()) << err;
+        auto table = TavKinetra::GetNetworkDefinitions();
+        ASSERT_EQ(table.size(), 2u);
+        EXPECT_EQ(table[0].definition, nullptr);
+        EXPECT_EQ(table[1].definition, nullptr);
+        TavKinetra::UnloadNetworkDefinitions();
+        EXPECT_EQ(KR::Manager::findObjectByID(1), nullptr);
+        PhysXUtils::CreateScene();
+    }
+    // The same bundle without a stop reads every clip: far more than the
+    // stopped loads opened.
+    StoppingTypeManager whole;
+    whole.types = {{"Media/RuntimeNetwork/BumbloTumbo/", "BumbloTumbo.qmb"}};
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(whole, nullptr), 0);
+    EXPECT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
+    EXPECT_GT(whole.folderRequests, 40);
 }
 
 } // namespace

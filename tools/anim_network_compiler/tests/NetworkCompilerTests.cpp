@@ -994,6 +994,76 @@ TEST(NetworkCompilerBehaviours, AKeyframeDriveIsAPhysicsNodeDrivingTheBodyOntoIt
     }
 }
 
+// The soft drive is the keyframe drive (method 2 about the body's root)
+// whose bounds on a part's change of velocity are a tenth of the keyframe
+// drive's: the body yields to a push and comes back over many steps.
+TEST(NetworkCompilerBehaviours, ASoftDriveIsTheKeyframeDriveWithATenthOfItsBounds)
+{
+    const auto compiled = [](const char* drive, double& linear, double& angular, int& method, int& root) {
+        CompileInputs in = bodyInputs(bodyAssets());
+        std::string description = in.description.text;
+        description.insert(description.size() - 1, std::string(R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": ")") +
+                                                       drive + R"(", "input": "Held|Layers|Arms"}])");
+        in.description.text = description;
+        CompileOutput out;
+        std::string error;
+        ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+        char message[256];
+        Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << message;
+        yajl_val node = at(tree.get(), {"assets", "3", "networkDef", "nodes", "5"});
+        ASSERT_EQ(integer(at(node, {"type"})), 200);
+        EXPECT_EQ(integer(at(node, {"children", "0"})), 6);
+        method = static_cast<int>(integer(at(node, {"attribs", "0", "physicsNode", "method"})));
+        root = static_cast<int>(integer(at(node, {"attribs", "0", "physicsNode", "rootControl"})));
+        linear = YAJL_GET_DOUBLE(at(node, {"attribs", "1", "physicsNodeSet", "maxLinearAcceleration"}));
+        angular = YAJL_GET_DOUBLE(at(node, {"attribs", "1", "physicsNodeSet", "maxAngularAcceleration"}));
+    };
+    double hardLinear = 0, hardAngular = 0, softLinear = 0, softAngular = 0;
+    int hardMethod = 0, hardRoot = 0, softMethod = 0, softRoot = 0;
+    compiled("keyframe", hardLinear, hardAngular, hardMethod, hardRoot);
+    compiled("soft", softLinear, softAngular, softMethod, softRoot);
+    EXPECT_EQ(softMethod, 2);
+    EXPECT_EQ(softMethod, hardMethod);
+    EXPECT_EQ(softRoot, 1);
+    EXPECT_GT(softLinear, 0.0);
+    EXPECT_GT(softAngular, 0.0);
+    EXPECT_DOUBLE_EQ(softLinear * 10.0, hardLinear);
+    EXPECT_DOUBLE_EQ(softAngular * 10.0, hardAngular);
+}
+
+// Drives may share their input: it keeps the first drive as its parent and
+// both list it. A behaviour over another's input is refused.
+TEST(NetworkCompilerBehaviours, DrivesShareAnInputABehaviourDoesNot)
+{
+    const auto inputs = [](const char* second) {
+        CompileInputs in = bodyInputs(bodyAssets());
+        std::string description = in.description.text;
+        description.insert(description.size() - 1,
+                           std::string(R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": "keyframe", "input": "Held|Layers|Arms"}, )") +
+                               second + "]");
+        in.description.text = description;
+        return in;
+    };
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(R"({"node": "Held|Layers|Balance2", "drive": "soft", "input": "Held|Layers|Arms"})"),
+                               out, error))
+        << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    EXPECT_EQ(integer(at(net, {"nodes", "5", "children", "0"})), 6);
+    EXPECT_EQ(integer(at(net, {"nodes", "4", "children", "0"})), 6);
+    EXPECT_EQ(integer(at(net, {"nodes", "6", "parent"})), 5);
+
+    CompileOutput none;
+    EXPECT_FALSE(compileNetwork(inputs(R"({"node": "Held|Layers|Balance2", "behaviour": 5, "input": "Held|Layers|Arms"})"),
+                                none, error));
+    EXPECT_NE(error.find("$.behaviours[1].input"), std::string::npos) << error;
+}
+
 // A behaviour's control values: every slot gets a pin, the integer slots
 // first, so the runtime's packing in pin order puts each parameter in the
 // slot named; slots no input names get pins nothing feeds and keep their

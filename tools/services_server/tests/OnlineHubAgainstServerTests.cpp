@@ -41,6 +41,17 @@ int64_t Cap()
     return cap ? cap->intValue : -1;
 }
 
+// The program's frame drives the transfers while the worker waits; here the
+// wait's own step does.
+class TransferringClient final : public TavSvcsOnlineClient {
+public:
+    int32_t Update(float dt) override
+    {
+        TavHTTP::Update();
+        return TavSvcs::Update(dt);
+    }
+};
+
 class OnlineHubAgainstServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,14 +70,7 @@ protected:
         ASSERT_TRUE(m_server.WriteSettings(settings, kKey, "", ""));
         OnlineServices::ResetForTesting();
         OnlineServices::SetSettingsFile(settings.c_str());
-        // The program's frame drives the transfers while the worker waits;
-        // here the wait's own step does.
-        OnlineServicesClient client;
-        client.update = [](float dt) {
-            TavHTTP::Update();
-            return TavSvcs::Update(dt);
-        };
-        OnlineServices::SetClient(client);
+        OnlineServices::SetClient(&m_client);
     }
     void TearDown() override
     {
@@ -81,6 +85,7 @@ protected:
 
     tavtest::TempDir m_folder;
     ServicesServer m_server;
+    TransferringClient m_client;
 };
 
 TEST_F(OnlineHubAgainstServer, AFirstRunWaitsForThePortalAndAppliesTheNewMetadata)

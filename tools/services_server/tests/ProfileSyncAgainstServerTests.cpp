@@ -33,6 +33,17 @@ using tav_services_server::ServicesServer;
 
 constexpr const char* kKey = "sync-services-key";
 
+// The program's frame drives the transfers while the worker waits; here the
+// wait's own step does.
+class TransferringClient final : public TavSvcsOnlineClient {
+public:
+    int32_t Update(float dt) override
+    {
+        TavHTTP::Update();
+        return TavSvcs::Update(dt);
+    }
+};
+
 class ProfileSyncAgainstServer : public profiletest::ProfileFixture {
 protected:
     void SetUp() override
@@ -49,12 +60,7 @@ protected:
         ASSERT_TRUE(m_server.WriteSettings(settings, kKey, "", ""));
         OnlineServices::ResetForTesting();
         OnlineServices::SetSettingsFile(settings.c_str());
-        OnlineServicesClient client;
-        client.update = [](float dt) {
-            TavHTTP::Update();
-            return TavSvcs::Update(dt);
-        };
-        OnlineServices::SetClient(client);
+        OnlineServices::SetClient(&m_client);
     }
     void TearDown() override
     {
@@ -97,6 +103,7 @@ protected:
 
     tavtest::TempDir m_documents;
     ServicesServer m_server;
+    TransferringClient m_client;
 };
 
 TEST_F(ProfileSyncAgainstServer, ASaveAskedForDuringAPendingCommitIsCommittedWhenItEnds)

@@ -363,6 +363,34 @@ TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetre)
     }
 }
 
+// A walk over out of reach of the bar (the navigator could get no nearer,
+// or gave it up) is not waited on for good: the next update walks again,
+// to where the object is then, and from within reach the grab goes on.
+TEST_F(InterestingObjectTest, AWalkOverOutOfReachIsWalkedAgainToWhereTheObjectIsNow)
+{
+    Routine_InterestingObject& grab = Begin();
+    ASSERT_EQ(world.goTos.size(), 1u);
+    world.endShort = true;
+    grab.CallUpdate(0.1f);
+    EXPECT_EQ(world.navState, -1) << "the move over short is stopped";
+    EXPECT_EQ(grab.GetState(), 0);
+    world.endShort = false;
+    objects.grabPoints[Obj(2)][0].position = QMP::Vector3(0.5f, 1.0f, 2.5f, 1.0f);
+    grab.CallUpdate(0.1f);
+    ASSERT_EQ(world.goTos.size(), 2u);
+    EXPECT_EQ(world.goTos.back().first.x, 0.5f);
+    EXPECT_EQ(world.goTos.back().first.z, 2.5f);
+    // Over within reach: the grab, not another walk.
+    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.5f, 1.0f, 2.2f, 1.0f);
+    world.endShort = true;
+    grab.CallUpdate(0.1f);
+    EXPECT_EQ(world.Count("StartGrab"), 1);
+    EXPECT_EQ(world.navState, 2);
+    grab.CallUpdate(0.1f);
+    EXPECT_EQ(world.goTos.size(), 2u);
+    grab.Deactivate();
+}
+
 TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
 {
     struct Case {
@@ -381,12 +409,16 @@ TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
         world.requests.clear();
         Routine_InterestingObject& grab = Begin();
         objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+        // Within reach: the grab is asked for and the hands tied on.
+        grab.CallUpdate(0.1f);
+        ASSERT_TRUE(grab.HasJoints());
         world.parameters["ControlParameters|NumHandsHolding"] = 2.0f;
         world.main = {GRABBING};
         grab.CallUpdate(0.1f);
         ASSERT_EQ(grab.GetState(), 1);
         grab.CallUpdate(0.1f);
         ASSERT_TRUE(grab.IsHolding());
+        ASSERT_TRUE(grab.HasJoints());
         // The player drags the object 1.5 m away.
         objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 3.3f, 1.0f))};
         world.parameters["ControlParameters|NumHandsHolding"] = c.hands;
@@ -394,6 +426,9 @@ TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
         grab.CallUpdate(0.1f);
         EXPECT_EQ(grab.GetState(), c.state);
         EXPECT_EQ(world.Count("StopGrabFollowAnimation"), c.state == 2 ? 1 : 0);
+        // Dragged beyond arm's reach, the hands are no longer tied to it.
+        EXPECT_FALSE(grab.HasJoints());
+        EXPECT_TRUE(objects.liveJoints.empty());
         world.main.clear();
         grab.Deactivate();
         objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 2.0f, 1.0f))};

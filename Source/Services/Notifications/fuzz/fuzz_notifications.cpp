@@ -26,6 +26,51 @@ std::string g_folder;
 int64_t g_now = 1000000;
 uint32_t g_random = 7;
 
+// Nothing reaches the device.
+class SilentDevice final : public NotificationDevice {
+public:
+    void Schedule(const TavLocalNotification&) override {}
+    void Cancel(const TavStringT&) override {}
+    void CancelAll() override {}
+    void SetBadgeNumber(int32_t) override {}
+};
+
+// A game with a resource and a repair running, a sleep just past and two
+// repairs queued; no quest, no prompt shown, no popup queued.
+class FuzzGame final : public NotificationGame {
+public:
+    int64_t GetNow() override { return g_now; }
+    uint32_t NextRandom() override { return g_random = g_random * 1103515245u + 12345u; }
+    void GetEventTimers(std::vector<NotificationTimer>& out) override
+    {
+        NotificationTimer timer;
+        timer.kind = 2;
+        timer.name.AssignCString("egg");
+        timer.remaining = 4000;
+        out.push_back(timer);
+        timer.kind = 1;
+        timer.name.AssignCString("dummy");
+        timer.remaining = 4100;
+        out.push_back(timer);
+    }
+    int64_t GetLastTimeSlept() override { return g_now - 10; }
+    bool HasProfile() override { return true; }
+    bool GetRepairName(const char*, TavStringT* out) override
+    {
+        out->AssignCString("Dummy");
+        return true;
+    }
+    int32_t GetTrainingType(const char*) override { return 0; }
+    int32_t GetRepairQueueCount() override { return 2; }
+    int64_t GetRepairQueueSeconds() override { return int64_t{5000}; }
+    bool GetQuestFreeSkipTime(int64_t*) override { return false; }
+    int32_t GetPushDisplayCount() override { return 0; }
+    void QueuePopup(const NotificationPopup&) override {}
+};
+
+SilentDevice g_silentDevice;
+FuzzGame g_game;
+
 void Start()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_notifications_XXXXXX").string();
@@ -40,36 +85,9 @@ void Start()
     TavFile::SetDocumentsDirectory(g_folder.c_str());
     TavFile::InitialiseFileSystem();
     // Nothing reaches the device or the keychain.
-    NotificationDevice device;
-    device.schedule = [](const TavLocalNotification&) {};
-    device.cancel = [](const TavStringT&) {};
-    device.cancelAll = [] {};
-    device.setBadgeNumber = [](int32_t) {};
-    Notifications::SetDevice(device);
+    Notifications::SetDevice(&g_silentDevice);
     TavNotifications::SetKeychain({});
-    NotificationGame game;
-    game.now = [] { return g_now; };
-    game.nextRandom = [] { return g_random = g_random * 1103515245u + 12345u; };
-    game.eventTimers = [](std::vector<NotificationTimer>& out) {
-        NotificationTimer timer;
-        timer.kind = 2;
-        timer.name.AssignCString("egg");
-        timer.remaining = 4000;
-        out.push_back(timer);
-        timer.kind = 1;
-        timer.name.AssignCString("dummy");
-        timer.remaining = 4100;
-        out.push_back(timer);
-    };
-    game.lastTimeSlept = [] { return g_now - 10; };
-    game.hasProfile = [] { return true; };
-    game.repairName = [](const char*, TavStringT* out) {
-        out->AssignCString("Dummy");
-        return true;
-    };
-    game.repairQueueCount = [] { return 2; };
-    game.repairQueueSeconds = [] { return int64_t{5000}; };
-    Notifications::SetGame(game);
+    Notifications::SetGame(&g_game);
     Notifications::Initialise();
     Notifications::RegisterSituation("situation", [](const TavDictionaryEntry*) {});
 }

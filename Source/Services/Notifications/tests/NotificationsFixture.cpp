@@ -28,39 +28,45 @@ FakeGame& Game()
     return g_game;
 }
 
-void InstallFakes()
-{
-    g_game = FakeGame();
-    NotificationGame game;
-    game.now = [] { return g_game.now; };
-    game.nextRandom = [] {
+namespace {
+
+// The recording game and device over the fake game's state.
+class RecordingGame final : public NotificationGame, public NotificationDevice {
+public:
+    int64_t GetNow() override { return g_game.now; }
+    uint32_t NextRandom() override
+    {
         if (g_game.randoms.empty())
             return uint32_t{0};
         const uint32_t value = g_game.randoms[g_game.nextRandom % g_game.randoms.size()];
         ++g_game.nextRandom;
         return value;
-    };
-    game.eventTimers = [](std::vector<NotificationTimer>& out) { out = g_game.timers; };
-    game.lastTimeSlept = [] { return g_game.lastTimeSlept; };
-    game.hasProfile = [] { return g_game.hasProfile; };
-    game.repairName = [](const char* itemId, TavStringT* out) {
+    }
+    void GetEventTimers(std::vector<NotificationTimer>& out) override { out = g_game.timers; }
+    int64_t GetLastTimeSlept() override { return g_game.lastTimeSlept; }
+    bool HasProfile() override { return g_game.hasProfile; }
+    bool GetRepairName(const char* itemId, TavStringT* out) override
+    {
         const auto found = g_game.repairNames.find(itemId);
         if (found == g_game.repairNames.end())
             return false;
         out->AssignCString(found->second.c_str());
         return true;
-    };
-    game.trainingType = [](const char* itemId) {
+    }
+    int32_t GetTrainingType(const char* itemId) override
+    {
         return static_cast<int32_t>(std::count(g_game.trainingItems.begin(), g_game.trainingItems.end(), itemId));
-    };
-    game.repairQueueCount = [] { return g_game.repairQueueCount; };
-    game.repairQueueSeconds = [] { return g_game.repairQueueSeconds; };
-    game.questFreeSkipTime = [](int64_t* out) {
+    }
+    int32_t GetRepairQueueCount() override { return g_game.repairQueueCount; }
+    int64_t GetRepairQueueSeconds() override { return g_game.repairQueueSeconds; }
+    bool GetQuestFreeSkipTime(int64_t* out) override
+    {
         *out = g_game.questFreeSkipTime;
         return g_game.hasQuest;
-    };
-    game.pushDisplayCount = [] { return g_game.displayCount; };
-    game.queuePopup = [](const NotificationPopup& popup) {
+    }
+    int32_t GetPushDisplayCount() override { return g_game.displayCount; }
+    void QueuePopup(const NotificationPopup& popup) override
+    {
         QueuedPopup queued;
         queued.name = popup.name;
         queued.priority = popup.priority;
@@ -71,11 +77,10 @@ void InstallFakes()
         queued.closeButton = popup.closeButton;
         queued.result = popup.result;
         g_game.popups.push_back(queued);
-    };
-    Notifications::SetGame(game);
+    }
 
-    NotificationDevice device;
-    device.schedule = [](const TavLocalNotification& notification) {
+    void Schedule(const TavLocalNotification& notification) override
+    {
         DeviceNotification record;
         record.id = notification.notificationId.CStr();
         record.body = notification.alertBody.CStr();
@@ -84,16 +89,28 @@ void InstallFakes()
         record.fireDelay = notification.fireDelay;
         record.payload = notification.payload.CStr();
         g_game.scheduled.push_back(record);
-    };
-    device.cancel = [](const TavStringT& id) {
+    }
+    void Cancel(const TavStringT& id) override
+    {
         std::erase_if(g_game.scheduled, [&](const DeviceNotification& n) { return n.id == id.CStr(); });
-    };
-    device.cancelAll = [] {
+    }
+    void CancelAll() override
+    {
         g_game.scheduled.clear();
         ++g_game.cancelAllCount;
-    };
-    device.setBadgeNumber = [](int32_t number) { g_game.badges.push_back(number); };
-    Notifications::SetDevice(device);
+    }
+    void SetBadgeNumber(int32_t number) override { g_game.badges.push_back(number); }
+};
+
+RecordingGame g_recording;
+
+} // namespace
+
+void InstallFakes()
+{
+    g_game = FakeGame();
+    Notifications::SetGame(&g_recording);
+    Notifications::SetDevice(&g_recording);
 
     GameEvents::SetListeners(kListeners);
     TavNotifications::SetKeychain({});
@@ -102,8 +119,8 @@ void InstallFakes()
 
 void RemoveFakes()
 {
-    Notifications::SetGame({});
-    Notifications::SetDevice({});
+    Notifications::SetGame(nullptr);
+    Notifications::SetDevice(nullptr);
     GameEvents::SetListeners({});
     TavNotifications::Reset();
 }

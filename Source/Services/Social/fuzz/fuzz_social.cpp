@@ -65,7 +65,7 @@ public:
 };
 QuietSocialGame g_game;
 
-TavFacebookProfile* FindFriend(const TavStringT& id)
+TavFacebookProfile* FriendById(const TavStringT& id)
 {
     std::unique_ptr<TavFacebookProfile>& profile = g_friends[id.CStr()];
     if (!profile) {
@@ -74,6 +74,29 @@ TavFacebookProfile* FindFriend(const TavStringT& id)
     }
     return profile.get();
 }
+
+// No Twitter; a Facebook session open with the user and one friend. The
+// other operations are the engine's.
+class QuietTwitter final : public TavTwitterEngine {
+public:
+    void Init() override {}
+    void Shutdown() override {}
+    bool IsAvailable() override { return false; }
+};
+
+class SessionFacebook final : public TavFacebookEngine {
+public:
+    bool IsAvailable() override { return true; }
+    bool IsSessionOpen() override { return true; }
+    bool Initialise(const char*, const char* const*) override { return true; }
+    void Shutdown() override {}
+    TavFacebookProfile* GetUserProfile() override { return &g_user; }
+    uint32_t GetFriendCount() override { return 1u; }
+    TavFacebookProfile* FindFriend(const TavStringT& id) override { return FriendById(id); }
+};
+
+QuietTwitter g_twitter;
+SessionFacebook g_facebook;
 
 void Start()
 {
@@ -96,21 +119,8 @@ void Start()
 
     SocialHooks::Install(&g_game);
 
-    TwitterBridgeOps twitter;
-    twitter.init = [] {};
-    twitter.shutdown = [] {};
-    twitter.isAvailable = [] { return false; };
-    Twitter::SetBridgeOps(twitter);
-
-    FacebookEngineOps facebook;
-    facebook.isAvailable = [] { return true; };
-    facebook.isSessionOpen = [] { return true; };
-    facebook.initialise = [](const char*, const char* const*) { return true; };
-    facebook.shutdown = [] {};
-    facebook.getUserProfile = []() -> TavFacebookProfile* { return &g_user; };
-    facebook.getFriendCount = [] { return 1u; };
-    facebook.findFriend = &FindFriend;
-    Facebook::SetEngineOps(facebook);
+    Twitter::SetEngine(&g_twitter);
+    Facebook::SetEngine(&g_facebook);
 
     TavDictionary on;
     on.AddBool(on.GetRoot(), "Enabled", true);

@@ -68,8 +68,9 @@ struct FacebookModule {
     std::vector<TavFacebookProfile*> pictureQueue;
     // Picture time stamps by profile id (the user's and the friends').
     std::map<std::string, int64_t> stamps;
-    FacebookEngineOps given;
-    FacebookEngineOps ops;
+    TavFacebookEngine engine;
+    // A test's engine; null: the engine's.
+    FacebookEngine* given = nullptr;
 };
 
 FacebookModule& FB();

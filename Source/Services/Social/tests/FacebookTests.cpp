@@ -330,7 +330,7 @@ TEST_F(FacebookTest, APhotoReplyWithAnIdChainsAStory)
     for (const auto& c : cases) {
         SocialNetworkingManager::Deinitialise();
         Facebook::ResetForTesting();
-        Facebook::SetEngineOps(socialtest::FakeFacebookEngine());
+        Facebook::SetEngine(&socialtest::FakeFacebook());
         F().facebook.clear();
         Start(R"({"Enabled":true})");
         OpenAndSettle(999);
@@ -359,7 +359,7 @@ TEST_F(FacebookTest, AFailedStoryPostsFailureTwiceOtherKindsOnce)
     for (const auto& c : cases) {
         SocialNetworkingManager::Deinitialise();
         Facebook::ResetForTesting();
-        Facebook::SetEngineOps(socialtest::FakeFacebookEngine());
+        Facebook::SetEngine(&socialtest::FakeFacebook());
         F().facebook.clear();
         F().events.clear();
         Start(R"({"Enabled":true})");
@@ -403,7 +403,7 @@ TEST_F(FacebookTest, SharingErrorsAskForThePermissionOrDropTheQueue)
         SCOPED_TRACE(c.name);
         SocialNetworkingManager::Deinitialise();
         Facebook::ResetForTesting();
-        Facebook::SetEngineOps(socialtest::FakeFacebookEngine());
+        Facebook::SetEngine(&socialtest::FakeFacebook());
         F().facebook.clear();
         F().calls.clear();
         F().queuedPopups.clear();

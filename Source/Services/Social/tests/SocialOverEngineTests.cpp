@@ -29,7 +29,7 @@ protected:
         SocialFixture::SetUp();
         platform::shell::MainQueue::Clear();
         FacebookBridgeSetClient(&m_client);
-        Facebook::SetEngineOps({});
+        Facebook::SetEngine(nullptr);
         Progression::SetLevelTable({10, 20, 30, 40, 50, 60});
         Progression::SetLevel(3);
     }

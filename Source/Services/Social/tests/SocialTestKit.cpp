@@ -205,91 +205,119 @@ SocialHooks& RecordingHooks()
     return recording;
 }
 
-TwitterBridgeOps FakeTwitterBridge()
-{
-    TwitterBridgeOps b;
-    b.init = [] { Call("twitter init"); };
-    b.shutdown = [] { Call("twitter shutdown"); };
-    b.isAvailable = [] { return F().twitterAvailable; };
-    b.hasAccount = [] { return F().twitterAccount; };
-    b.requestAccess = [](TwitterBridgeRequest& r) -> int32_t { return StartTwitter("access", r); };
-    b.lookupFollowing = [](TwitterBridgeRequest& r, const TavStringT& name) -> int32_t {
+namespace {
+
+// The Twitter bridge and the Facebook module as fakes: each request is
+// recorded and completed later by the test.
+class FakeTwitterEngine final : public TwitterEngine {
+public:
+    void Init() override { Call("twitter init"); }
+    void Shutdown() override { Call("twitter shutdown"); }
+    bool IsAvailable() override { return F().twitterAvailable; }
+    bool HasAccount() override { return F().twitterAccount; }
+    int32_t RequestAccess(TwitterBridgeRequest& r) override { return StartTwitter("access", r); }
+    int32_t LookupFollowing(TwitterBridgeRequest& r, const TavStringT& name) override
+    {
         return StartTwitter("lookup", r, Str(name));
-    };
-    b.follow = [](TwitterBridgeRequest& r, const TavStringT& name) -> int32_t {
+    }
+    int32_t Follow(TwitterBridgeRequest& r, const TavStringT& name) override
+    {
         return StartTwitter("follow", r, Str(name));
-    };
-    b.showTweetSheet = [](TwitterBridgeRequest& r, const TavStringT& text, const TavStringT& link,
-                          const TavStringT* image) -> int32_t {
+    }
+    int32_t ShowTweetSheet(TwitterBridgeRequest& r, const TavStringT& text, const TavStringT& link,
+                           const TavStringT* image) override
+    {
         if (!F().sheetOpens)
             return 0;
         return StartTwitter("sheet", r, Str(text), Str(link), image ? Str(*image) : "");
-    };
-    return b;
-}
+    }
+};
 
-FacebookEngineOps FakeFacebookEngine()
-{
-    FacebookEngineOps e;
-    e.isAvailable = [] { return true; };
-    e.isSessionOpen = [] { return F().sessionOpen; };
-    e.initialise = [](const char* id, const char* const*) {
+class FakeFacebookEngine final : public FacebookEngine {
+public:
+    bool IsAvailable() override { return true; }
+    bool IsSessionOpen() override { return F().sessionOpen; }
+    bool Initialise(const char* id, const char* const*) override
+    {
         Call(std::string("facebook init ") + id);
         return true;
-    };
-    e.shutdown = [] { Call("facebook shutdown"); };
-    e.requestLogin = [](TavFacebookRequest& r) { return StartFacebook("login", r); };
-    e.requestLogout = [] {
+    }
+    void Shutdown() override { Call("facebook shutdown"); }
+    bool RequestLogin(TavFacebookRequest& r) override { return StartFacebook("login", r); }
+    void RequestLogout() override
+    {
         Call("facebook logout");
         F().sessionOpen = false;
-    };
-    e.publishInstall = [] { Call("facebook install"); };
-    e.requestProfile = [](TavFacebookRequest& r) { return StartFacebook("profile", r); };
-    e.getUserProfile = []() -> TavFacebookProfile* { return F().sessionOpen ? F().user.get() : nullptr; };
-    e.getFriendCount = [] { return static_cast<uint32_t>(F().friends.size()); };
-    e.getFriend = [](uint32_t i) -> TavFacebookProfile* {
+    }
+    void PublishInstall() override { Call("facebook install"); }
+    bool RequestProfile(TavFacebookRequest& r) override { return StartFacebook("profile", r); }
+    TavFacebookProfile* GetUserProfile() override { return F().sessionOpen ? F().user.get() : nullptr; }
+    uint32_t GetFriendCount() override { return static_cast<uint32_t>(F().friends.size()); }
+    TavFacebookProfile* GetFriend(uint32_t i) override
+    {
         return i < F().friends.size() ? F().friends[i].get() : nullptr;
-    };
-    e.findFriend = [](const TavStringT& id) -> TavFacebookProfile* {
+    }
+    TavFacebookProfile* FindFriend(const TavStringT& id) override
+    {
         for (auto& f : F().friends)
             if (f->id == id)
                 return f.get();
         return nullptr;
-    };
-    e.requestFriendProfiles = [](TavFacebookRequest& r) { return StartFacebook("friends", r); };
-    e.requestUsersPermissions = [](TavFacebookRequest& r) { return StartFacebook("permissions", r); };
-    e.requestGetUserLikes = [](TavFacebookResultRequest& r, const TavStringT& page) {
+    }
+    bool RequestFriendProfiles(TavFacebookRequest& r) override { return StartFacebook("friends", r); }
+    bool RequestUsersPermissions(TavFacebookRequest& r) override { return StartFacebook("permissions", r); }
+    bool RequestGetUserLikes(TavFacebookResultRequest& r, const TavStringT& page) override
+    {
         return StartFacebook("likes", r, Str(page));
-    };
-    e.requestPostToUserWall = [](TavFacebookRequest& r, const TavStringT& name, const TavStringT& caption,
-                                 const TavStringT& description, const TavStringT*, const TavStringT*) {
+    }
+    bool RequestPostToUserWall(TavFacebookRequest& r, const TavStringT& name, const TavStringT& caption,
+                               const TavStringT& description, const TavStringT*, const TavStringT*) override
+    {
         return StartFacebook("wall", r, Str(name) + "|" + Str(caption) + "|" + Str(description));
-    };
-    e.requestPublishOpenGraphAction = [](TavFacebookRequest& r, const TavStringT& ns, const TavStringT& action,
-                                         const TavStringT& type, const TavStringT& url, const TavStringT& title,
-                                         const TavStringT& description, const TavStringT& image) {
+    }
+    bool RequestPublishOpenGraphAction(TavFacebookRequest& r, const TavStringT& ns, const TavStringT& action,
+                                       const TavStringT& type, const TavStringT& url, const TavStringT& title,
+                                       const TavStringT& description, const TavStringT& image) override
+    {
         return StartFacebook("story", r,
                              Str(ns) + "|" + Str(action) + "|" + Str(type) + "|" + Str(url) + "|" + Str(title) + "|" +
                                  Str(description) + "|" + Str(image));
-    };
-    e.requestPublishImage = [](TavFacebookRequest& r, const char* path, const TavStringT& message) {
+    }
+    bool RequestPublishImage(TavFacebookRequest& r, const char* path, const TavStringT& message) override
+    {
         return StartFacebook("photo", r, std::string(path ? path : "") + "|" + Str(message));
-    };
-    e.requestNewPermissions = [](TavFacebookRequest& r, const TavStringT* const* names, uint32_t count,
-                                 const TavStringT& audience) {
+    }
+    bool RequestNewPermissions(TavFacebookRequest& r, const TavStringT* const* names, uint32_t count,
+                               const TavStringT& audience) override
+    {
         std::string detail;
         for (uint32_t i = 0; i < count; ++i)
             detail += Str(*names[i]) + " ";
         return StartFacebook("new permissions", r, detail + Str(audience));
-    };
-    e.requestPostScore = [](TavFacebookRequest& r, int32_t score) {
+    }
+    bool RequestPostScore(TavFacebookRequest& r, int32_t score) override
+    {
         return StartFacebook("post score", r, std::to_string(score));
-    };
-    e.requestScores = [](TavFacebookRequest& r) { return StartFacebook("scores", r); };
-    e.requestPostInvite = [](TavFacebookRequest& r, const TavStringT& message, const TavStringT& title) {
+    }
+    bool RequestScores(TavFacebookRequest& r) override { return StartFacebook("scores", r); }
+    bool RequestPostInvite(TavFacebookRequest& r, const TavStringT& message, const TavStringT& title) override
+    {
         return StartFacebook("invite", r, Str(title) + "|" + Str(message));
-    };
-    return e;
+    }
+};
+
+} // namespace
+
+TwitterEngine& FakeTwitter()
+{
+    static FakeTwitterEngine s_engine;
+    return s_engine;
+}
+
+FacebookEngine& FakeFacebook()
+{
+    static FakeFacebookEngine s_engine;
+    return s_engine;
 }
 
 void SocialFixture::SetUp()
@@ -303,8 +331,8 @@ void SocialFixture::SetUp()
     SocialNetworkingManager::ResetForTesting();
     Facebook::ResetForTesting();
     SocialHooks::Install(&RecordingHooks());
-    Twitter::SetBridgeOps(FakeTwitterBridge());
-    Facebook::SetEngineOps(FakeFacebookEngine());
+    Twitter::SetEngine(&FakeTwitter());
+    Facebook::SetEngine(&FakeFacebook());
 }
 
 void SocialFixture::TearDown()
@@ -313,8 +341,8 @@ void SocialFixture::TearDown()
     Twitter::Deinitialise();
     Facebook::ResetForTesting();
     SocialNetworkingManager::ResetForTesting();
-    Twitter::SetBridgeOps({});
-    Facebook::SetEngineOps({});
+    Twitter::SetEngine(nullptr);
+    Facebook::SetEngine(nullptr);
     SocialHooks::Install(nullptr);
     SocialSharingSettings::Set(SocialSharingSettings());
     GameEvents::SetListeners({});

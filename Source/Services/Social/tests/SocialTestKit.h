@@ -75,8 +75,9 @@ Fakes& F();
 
 // The recording game and device (one for the process; it reads F()).
 SocialHooks& RecordingHooks();
-TwitterBridgeOps FakeTwitterBridge();
-FacebookEngineOps FakeFacebookEngine();
+// The fake Twitter bridge and Facebook module over F(), one each per process.
+TwitterEngine& FakeTwitter();
+FacebookEngine& FakeFacebook();
 
 class SocialFixture : public profiletest::ProfileFixture {
 protected:

@@ -26,6 +26,31 @@ std::vector<std::string> g_log;
 const char* g_minigameItem = nullptr;
 bool g_mainThread = true;
 
+// The game over the globals above: no player, no shop, nothing hidden.
+class FakeGame final : public SubScreenXP::Game {
+public:
+    int32_t EffectOf(const char* name) const override
+    {
+        auto it = g_effects.find(name);
+        return it == g_effects.end() ? int32_t(SubScreenXP::kEffectNone) : it->second;
+    }
+    const char* ConsumableByEffect(int32_t) const override { return nullptr; }
+    float TimeLeft(int32_t effect) const override { return g_timeLeft[effect]; }
+    void EndEffect(int32_t effect, int32_t a, int32_t b, int32_t c) override
+    {
+        g_log.push_back("end(" + std::to_string(effect) + "," + std::to_string(a) + std::to_string(b) +
+                        std::to_string(c) + ")");
+    }
+    bool PlayerExists() const override { return false; }
+    bool ShopXpYield(const char*, int32_t*) const override { return false; }
+    const char* ActiveMinigameItemId() const override { return g_minigameItem; }
+    void AbortActiveMinigame() override {}
+    void SetRandomDelayForFactoryType(const char*) override {}
+    bool Hidden() const override { return false; }
+    bool IsMainThread() const override { return g_mainThread; }
+    void PlayAudio(const char* event) override { g_log.push_back(std::string("audio(") + event + ")"); }
+};
+
 class ExperienceBarTest : public ScreensTest {
 protected:
     void SetUp() override
@@ -45,20 +70,7 @@ protected:
         g_log.clear();
         g_minigameItem = nullptr;
         g_mainThread = true;
-        SubScreenXP::Hooks hooks;
-        hooks.effectOf = [](const char* name) {
-            auto it = g_effects.find(name);
-            return it == g_effects.end() ? int32_t(SubScreenXP::kEffectNone) : it->second;
-        };
-        hooks.timeLeft = [](int32_t effect) { return g_timeLeft[effect]; };
-        hooks.endEffect = [](int32_t effect, int32_t a, int32_t b, int32_t c) {
-            g_log.push_back("end(" + std::to_string(effect) + "," + std::to_string(a) + std::to_string(b) +
-                            std::to_string(c) + ")");
-        };
-        hooks.playAudio = [](const char* event) { g_log.push_back(std::string("audio(") + event + ")"); };
-        hooks.activeMinigameItemId = [] { return g_minigameItem; };
-        hooks.isMainThread = [] { return g_mainThread; };
-        SubScreenXP::SetHooks(hooks);
+        SubScreenXP::SetGame(&m_game);
         SubScreenXP::ResetBoosts();
         Progression::SetLevelTable({100, 200, 300});
         TavDictionary& icons = IconForFlash::GetDictionary();
@@ -68,7 +80,7 @@ protected:
     void TearDown() override
     {
         SubScreenXP::ResetBoosts();
-        SubScreenXP::SetHooks({});
+        SubScreenXP::SetGame(nullptr);
         IconForFlash::Deinitialise();
         Progression::SetLevelTable({});
         ScreensTest::TearDown();
@@ -78,6 +90,7 @@ protected:
         Progression::SetLevel(level);
         Progression::SetXp(xp);
     }
+    FakeGame m_game;
 };
 
 TEST_F(ExperienceBarTest, TheBarShowsProgressToTheNextLevelAndTheTotalPastTheLastThreshold)

@@ -53,6 +53,19 @@ int32_t g_gems = 0;
 int32_t g_costPerSecond = 0;
 std::vector<std::string> g_queuedPopups;
 
+// The second term's pause over the globals above.
+class PauseLine final : public ScreenQuestPause::QuestLine {
+public:
+    float PauseTime() const override { return g_pause; }
+    void SetPauseTime(float seconds) override { g_pause = seconds; }
+    const char* TermName() const override { return "term2"; }
+    const char* PauseCharacter() const override { return ""; }
+    const char* PauseMessage() const override { return "TXT_WAIT"; }
+    int32_t GemCostForWait(int32_t seconds) const override { return seconds * g_costPerSecond; }
+    int32_t Gems() const override { return g_gems; }
+    void SpendGems(int32_t amount) override { g_gems -= amount; }
+};
+
 class StoryScreensTest : public ScreensTest {
 protected:
     void SetUp() override
@@ -75,16 +88,7 @@ protected:
         g_gems = 0;
         g_costPerSecond = 0;
         g_queuedPopups.clear();
-        ScreenQuestPause::Hooks pause;
-        pause.pauseTime = [] { return g_pause; };
-        pause.setPauseTime = [](float seconds) { g_pause = seconds; };
-        pause.termName = [] { return "term2"; };
-        pause.pauseCharacter = [] { return ""; };
-        pause.pauseMessage = [] { return "TXT_WAIT"; };
-        pause.gemCostForWait = [](int32_t seconds) { return seconds * g_costPerSecond; };
-        pause.gems = [] { return g_gems; };
-        pause.spendGems = [](int32_t amount) { g_gems -= amount; };
-        ScreenQuestPause::SetHooks(pause);
+        ScreenQuestPause::SetQuestLine(&m_pauseLine);
         ScreenPopup::StockHooks stock;
         stock.queueUnique = [](const char* name, const char*, const char*, const char*) {
             g_queuedPopups.emplace_back(name);
@@ -95,7 +99,7 @@ protected:
     void TearDown() override
     {
         ScreenPopup::SetStockHooks({});
-        ScreenQuestPause::SetHooks({});
+        ScreenQuestPause::SetQuestLine(nullptr);
         IconForFlash::Deinitialise();
         GameRecordHooks::Install({});
         GameEvents::SetListeners({});
@@ -109,6 +113,7 @@ protected:
         Advance();
     }
     bool WorldHeld() const { return GameFlags::IsWorldPaused() && GameFlags::IsTouchBlocked(); }
+    PauseLine m_pauseLine;
 };
 
 // ---- Cut-scene ----

@@ -96,66 +96,83 @@ const char* FlowName(Flow kind)
     return "";
 }
 
-SubScreenQuests::QuestLine FakeLine()
-{
-    SubScreenQuests::QuestLine line;
-    line.activeTerm = [] { return g_world.active ? AsTerm(g_world.active) : nullptr; };
-    line.ensureActiveTerm = [] {
+// The scripted line over g_world; what it does not script answers
+// "nothing" and does nothing.
+class FakeLine final : public SubScreenQuests::QuestLine {
+public:
+    QuestTerm* ActiveTerm() const override { return g_world.active ? AsTerm(g_world.active) : nullptr; }
+    bool EnsureActiveTerm() override
+    {
         if (g_world.active || !g_world.firstTerm)
             return false;
         g_world.active = g_world.firstTerm;
         return true;
-    };
-    line.describeTerm = [](const QuestTerm* term, TermFacts* out) {
+    }
+    bool DescribeTerm(const QuestTerm* term, TermFacts* out) override
+    {
         *out = FromTerm(term)->facts;
         out->slotCount = static_cast<int32_t>(FromTerm(term)->slots.size());
         return true;
-    };
-    line.termSlot = [](const QuestTerm* term, int32_t slot) -> Quest* {
+    }
+    Quest* TermSlot(const QuestTerm* term, int32_t slot) const override
+    {
         FakeQuest* q = FromTerm(term)->slots[static_cast<size_t>(slot)];
         return q ? AsQuest(q) : nullptr;
-    };
-    line.describeQuest = [](const Quest* quest, QuestFacts* out) {
+    }
+    bool DescribeQuest(const Quest* quest, QuestFacts* out) const override
+    {
         *out = FromQuest(quest)->facts;
         return true;
-    };
-    line.resolveQuest = [](Quest* quest) {
+    }
+    bool ResolveQuest(Quest* quest) override
+    {
         Log(std::string("resolve(") + FromQuest(quest)->facts.id + ")");
         return true;
-    };
-    line.completeBySkip = [](Quest* quest) { Log(std::string("skip(") + FromQuest(quest)->facts.id + ")"); };
-    line.currentQuest = [] { return g_world.current ? AsQuest(g_world.current) : nullptr; };
-    line.newTermFlag = [] { return g_world.newTerm; };
-    line.setNewTermFlag = [](bool on) { g_world.newTerm = on; };
-    line.setListViewed = [](bool viewed) { Log(viewed ? "viewed" : "unviewed"); };
-    line.focusOnQuestObjects = [] { Log("camera"); };
-    line.pauseTime = [] { return g_world.pause; };
-    line.startTermPause = [] {
+    }
+    void CompleteBySkip(Quest* quest) override { Log(std::string("skip(") + FromQuest(quest)->facts.id + ")"); }
+    Quest* CurrentQuest() const override { return g_world.current ? AsQuest(g_world.current) : nullptr; }
+    bool NewTermFlag() const override { return g_world.newTerm; }
+    void SetNewTermFlag(bool on) override { g_world.newTerm = on; }
+    void SetListViewed(bool viewed) override { Log(viewed ? "viewed" : "unviewed"); }
+    void FocusOnQuestObjects() override { Log("camera"); }
+    void RefreshBreadcrumbs() override {}
+    float PauseTime() const override { return g_world.pause; }
+    void StartTermPause() override
+    {
         g_world.pause = g_world.active->facts.pauseTime;
         Log("pause");
-    };
-    line.finishCurrentTerm = [] { Log("finish"); };
-    line.advanceToNextTerm = [] {
+    }
+    void FinishCurrentTerm() override { Log("finish"); }
+    void AdvanceToNextTerm() override
+    {
         if (g_world.next)
             g_world.active = g_world.next;
         Log("advance");
-    };
-    line.notificationsBlocked = [] { return g_world.blocked; };
-    line.trainingProgressExists = [] { return g_world.trainingProgress; };
-    line.minigameForbidsProgress = [] { return g_world.forbidsProgress; };
-    line.queueFlow = [](Flow kind, const char* a, const char* b, const char* c) {
+    }
+    void ResetReminderClock() override {}
+    bool NotificationsBlocked() const override { return g_world.blocked; }
+    bool TrainingProgressExists() const override { return g_world.trainingProgress; }
+    bool MinigameForbidsProgress() const override { return g_world.forbidsProgress; }
+    void QueueFlow(Flow kind, const char* a, const char* b, const char* c) override
+    {
         std::string entry = std::string("queue ") + FlowName(kind);
         for (const char* s : {a, b, c})
             if (s && *s)
                 entry += std::string(" ") + s;
         Log(entry);
-    };
-    line.pushFlow = [](Flow kind) { Log(std::string("push ") + FlowName(kind)); };
-    line.gems = [] { return g_world.gems; };
-    line.spendGems = [](int32_t amount) { g_world.gems -= amount; };
-    line.requestPushPermission = [](const char*) { return 0; };
-    return line;
-}
+    }
+    void PushFlow(Flow kind) override { Log(std::string("push ") + FlowName(kind)); }
+    int32_t CountFlowEvents(const char*) const override { return 0; }
+    int32_t Gems() const override { return g_world.gems; }
+    void SpendGems(int32_t amount) override { g_world.gems -= amount; }
+    void PlayAudio(const char*) override {}
+    void CloseCollectPanel() override {}
+    void UpdateInventoryTutorialData() override {}
+    int32_t RequestPushPermission(const char*) override { return 0; }
+    void OfferSocialPost(const char*, const char*) override {}
+    void RegisterSituation(const char*) override {}
+    bool Hidden() const override { return false; }
+};
 
 FakeQuest MakeQuest(const char* id)
 {
@@ -187,7 +204,7 @@ protected:
         g_world = World();
         g_events.clear();
         GameEvents::SetListeners(kListeners);
-        SubScreenQuests::SetQuestLine(FakeLine());
+        SubScreenQuests::SetQuestLine(&m_line);
         SubScreenQuests::ResetNotificationState();
         m_term.facts.name = "term1";
         m_term.facts.title = "TXT_T1";
@@ -196,7 +213,7 @@ protected:
     }
     void TearDown() override
     {
-        SubScreenQuests::SetQuestLine({});
+        SubScreenQuests::SetQuestLine(nullptr);
         SubScreenQuests::ResetNotificationState();
         ScreenPopup::SetStockHooks({});
         GameEvents::SetListeners({});
@@ -205,6 +222,7 @@ protected:
     }
     std::string Tasks() { return Data("quests", "GetTermData"); }
     Value Slot(int32_t slot) { return Value(static_cast<double>(slot)); }
+    FakeLine m_line;
     FakeTerm m_term;
 };
 

@@ -72,19 +72,32 @@ TEST_F(CreditsTest, WithoutTheFileOrAfterTheCloseThereAreNoCredits)
 int g_damageBars = 0;
 int32_t g_iceRinks = 0;
 
-TEST_F(CreditsTest, HomeShowsTheIceRinkBarOnceWhateverTheNumberOfRinks)
-{
-    ScreenHome::Hooks hooks;
-    hooks.countByFactoryType = [](const char* type) { return std::string(type) == "IceRink" ? g_iceRinks : 0; };
-    hooks.showDamage = [](const char* name, float start, float value, bool close, bool progress) {
+// g_iceRinks ice rinks and nothing else to restore; each damage bar counted.
+class IceRinkPanels final : public ScreenHome::Panels {
+public:
+    bool PlacementActive() const override { return false; }
+    void OpenPlaceMode() override {}
+    int32_t InteractionMode() const override { return 0; }
+    void InteractiveOpen() override {}
+    int32_t CountByFactoryType(const char* type) const override
+    {
+        return std::string(type) == "IceRink" ? g_iceRinks : 0;
+    }
+    void ShowDamage(const char* name, float start, float value, bool close, bool progress) override
+    {
         EXPECT_STREQ(name, "winter_icerink");
         EXPECT_EQ(start, 0.0f);
         EXPECT_EQ(value, 0.0f);
         EXPECT_TRUE(close);
         EXPECT_FALSE(progress);
         ++g_damageBars;
-    };
-    ScreenHome::SetHooks(hooks);
+    }
+};
+
+TEST_F(CreditsTest, HomeShowsTheIceRinkBarOnceWhateverTheNumberOfRinks)
+{
+    IceRinkPanels panels;
+    ScreenHome::SetPanels(&panels);
     for (int32_t rinks : {0, 2}) {
         SCOPED_TRACE(rinks);
         g_iceRinks = rinks;
@@ -95,7 +108,7 @@ TEST_F(CreditsTest, HomeShowsTheIceRinkBarOnceWhateverTheNumberOfRinks)
         UICanvas::Shutdown();
         UICanvas::DestroyScreens();
     }
-    ScreenHome::SetHooks({});
+    ScreenHome::SetPanels(nullptr);
 }
 
 std::vector<std::string> g_pages;

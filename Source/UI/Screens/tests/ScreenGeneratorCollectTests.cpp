@@ -21,6 +21,26 @@ bool g_lowEnd = false;
 std::vector<std::string> g_collected;
 int g_saves = 0;
 
+// The generators as the globals above hold them: every cart owned but
+// "notmine", 25 coins a resource.
+class FakeSources final : public ScreenGeneratorCollect::Sources {
+public:
+    bool IsMainThread() const override { return std::this_thread::get_id() == g_main; }
+    bool OwnsItem(const char* name) const override { return std::string(name) != "notmine"; }
+    bool FindResource(int32_t group, const char* name, ScreenGeneratorCollect::Resource* out) const override
+    {
+        auto it = g_resources.find({group, name});
+        if (it == g_resources.end())
+            return false;
+        *out = it->second;
+        return true;
+    }
+    int32_t CoinValue(const char*) const override { return 25; }
+    void Collect(const char* name) override { g_collected.emplace_back(name); }
+    void RequestSave() override { ++g_saves; }
+    bool IsLowEndDevice() const override { return g_lowEnd; }
+};
+
 class CollectTest : public ScreensTest {
 protected:
     void SetUp() override
@@ -31,28 +51,15 @@ protected:
         g_lowEnd = false;
         g_collected.clear();
         g_saves = 0;
-        ScreenGeneratorCollect::Sources s;
-        s.isMainThread = [] { return std::this_thread::get_id() == g_main; };
-        s.ownsItem = [](const char* name) { return std::string(name) != "notmine"; };
-        s.findResource = [](int32_t group, const char* name, ScreenGeneratorCollect::Resource* out) {
-            auto it = g_resources.find({group, name});
-            if (it == g_resources.end())
-                return false;
-            *out = it->second;
-            return true;
-        };
-        s.coinValue = [](const char*) { return 25; };
-        s.collect = [](const char* name) { g_collected.emplace_back(name); };
-        s.requestSave = [] { ++g_saves; };
-        s.isLowEndDevice = [] { return g_lowEnd; };
-        ScreenGeneratorCollect::SetSources(s);
+        ScreenGeneratorCollect::SetSources(&m_sources);
     }
     void TearDown() override
     {
-        ScreenGeneratorCollect::SetSources({});
+        ScreenGeneratorCollect::SetSources(nullptr);
         IconForFlash::Deinitialise();
         ScreensTest::TearDown();
     }
+    FakeSources m_sources;
 };
 
 TEST_F(CollectTest, TheDataComesFromBothGroups)

@@ -20,6 +20,54 @@ using namespace screentest;
 
 std::vector<std::string> g_services;
 
+// The services as a test sets them: each answer a field (by default what a
+// device without the services answers), each request logged in g_services.
+class FakeServices final : public ScreenSettings::Services {
+public:
+    bool ProfileSyncActive() const override { return profileSyncActive; }
+    int64_t ProfileId() const override { return profileId; }
+    bool FacebookAvailable() const override { return facebookAvailable; }
+    bool FacebookSessionOpen() const override { return false; }
+    bool FacebookReady() const override { return facebookReady; }
+    const char* FacebookPageId() const override { return facebookPageId; }
+    bool FacebookPageLiked() const override { return false; }
+    bool CheckFacebookSupported() override { return facebookSupported; }
+    void FacebookLogin() override { g_services.push_back("login"); }
+    void FacebookLogout() override { g_services.push_back("logout"); }
+    void FacebookLikePage() override { g_services.push_back("like"); }
+    void InviteFacebookFriends() override { g_services.push_back("inviteFb"); }
+    bool TwitterReady() const override { return twitterReady; }
+    bool TwitterAvailable() const override { return twitterAvailable; }
+    bool TwitterHasAccount() const override { return false; }
+    const char* TwitterAccountName() const override { return twitterAccountName; }
+    bool TwitterAccountFollowed() const override { return false; }
+    bool CheckTwitterSupported() override { return twitterSupported; }
+    void TwitterFollow() override { g_services.push_back("follow"); }
+    void InviteTwitter() override { g_services.push_back("inviteTw"); }
+    void InviteEmail() override { g_services.push_back("inviteMail"); }
+    void ShowGameCenter() override { g_services.push_back("gc"); }
+    void SetWifiOnly(bool on) override { g_services.push_back(on ? "wifi1" : "wifi0"); }
+    void ShowPushPermission() override { g_services.push_back("push"); }
+    bool PushRegistered() const override { return false; }
+    bool PushRequestOnBoot() const override { return true; }
+    void EndInteractions() override {}
+    void OpenWebPage(const char* address) override { g_services.push_back(address); }
+    void RestorePurchases() override { g_services.push_back("restore"); }
+    bool HasRestorablePurchases() const override { return hasRestorablePurchases; }
+
+    bool profileSyncActive = false;
+    int64_t profileId = -1;
+    bool facebookAvailable = false;
+    bool facebookReady = false;
+    const char* facebookPageId = "";
+    bool facebookSupported = false;
+    bool twitterReady = false;
+    bool twitterAvailable = false;
+    const char* twitterAccountName = "";
+    bool twitterSupported = false;
+    bool hasRestorablePurchases = false;
+};
+
 class SettingsTest : public ScreensTest {
 protected:
     void SetUp() override
@@ -30,7 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        ScreenSettings::SetServices({});
+        ScreenSettings::SetServices(nullptr);
         SocialData::SetMetadata(nullptr);
         ScreensTest::TearDown();
         TavDevice::Reset();
@@ -63,6 +111,7 @@ protected:
         return data.GetMember(name, &member) ? platform::flashui::testing::Describe(member) : "absent";
     }
     ProfileOptions& Options() { return *ProfileManager::GetProfile()->options; }
+    FakeServices m_services;
 };
 
 TEST_F(SettingsTest, SoundTwiceIsAsBeforeAndEveryPressRebuildsTheMenu)
@@ -110,15 +159,15 @@ TEST_F(SettingsTest, OffersFollowTheIncentivesAndWhatThePlayerDid)
         section.AddInt(e, "amount", 5);
     }
     SocialData::SetMetadata(section.GetRoot());
-    ScreenSettings::Services services;
-    services.facebookReady = [] { return true; };
-    services.facebookAvailable = [] { return true; };
-    services.facebookPageId = [] { return "page0"; };
-    services.twitterReady = [] { return true; };
-    services.twitterAccountName = [] { return "acct0"; };
-    services.profileSyncActive = [] { return true; };
-    services.profileId = []() -> int64_t { return 4711; };
-    ScreenSettings::SetServices(services);
+    FakeServices& services = m_services;
+    services.facebookReady = true;
+    services.facebookAvailable = true;
+    services.facebookPageId = "page0";
+    services.twitterReady = true;
+    services.twitterAccountName = "acct0";
+    services.profileSyncActive = true;
+    services.profileId = 4711;
+    ScreenSettings::SetServices(&services);
     OpenSettings();
     // A new profile has never signed in to Facebook: the sign-in is offered.
     EXPECT_EQ(Member("sFacebookSignReward"), "5(int)");
@@ -168,32 +217,21 @@ TEST_F(SettingsTest, TheSocialEntriesAreOfferedOnlyWhileTheirServiceIsAvailable)
     OpenSettings();
     EXPECT_EQ(Member("sFacebookShown"), "false");
     EXPECT_EQ(Member("sTwitterShown"), "false");
-    ScreenSettings::Services services;
-    services.facebookAvailable = [] { return true; };
-    services.twitterAvailable = [] { return true; };
-    ScreenSettings::SetServices(services);
+    FakeServices& services = m_services;
+    services.facebookAvailable = true;
+    services.twitterAvailable = true;
+    ScreenSettings::SetServices(&services);
     EXPECT_EQ(Member("sFacebookShown"), "true");
     EXPECT_EQ(Member("sTwitterShown"), "true");
 }
 
 TEST_F(SettingsTest, TheButtonsReachTheirServicesOnlyWhenSupported)
 {
-    ScreenSettings::Services s;
-    s.checkFacebookSupported = [] { return false; };
-    s.checkTwitterSupported = [] { return true; };
-    s.facebookLogin = [] { g_services.push_back("login"); };
-    s.facebookLikePage = [] { g_services.push_back("like"); };
-    s.inviteFacebookFriends = [] { g_services.push_back("inviteFb"); };
-    s.twitterFollow = [] { g_services.push_back("follow"); };
-    s.inviteTwitter = [] { g_services.push_back("inviteTw"); };
-    s.inviteEmail = [] { g_services.push_back("inviteMail"); };
-    s.showGameCenter = [] { g_services.push_back("gc"); };
-    s.showPushPermission = [] { g_services.push_back("push"); };
-    s.setWifiOnly = [](bool on) { g_services.push_back(on ? "wifi1" : "wifi0"); };
-    s.openWebPage = [](const char* address) { g_services.push_back(address); };
-    s.restorePurchases = [] { g_services.push_back("restore"); };
-    s.hasRestorablePurchases = [] { return true; };
-    ScreenSettings::SetServices(s);
+    FakeServices& s = m_services;
+    s.facebookSupported = false;
+    s.twitterSupported = true;
+    s.hasRestorablePurchases = true;
+    ScreenSettings::SetServices(&s);
     OpenSettings();
     for (const char* b : {"facebook_sign", "facebook_like", "invite_facebook", "twitter_follow", "invite_twitter",
                           "invite_email", "gamecentre", "pushn_permission", "opt-out", "opt-out", "suggestion", "bug",

@@ -1,6 +1,6 @@
 // The inventory on the shipped canvas with a recording inventory movie: a
 // catalogue built here, and the player's records, balances and world given by
-// a recording fake of the services the game installs.
+// a recording fake of the game the program installs.
 
 #include "ScreenTestKit.h"
 
@@ -88,139 +88,223 @@ Inv::UniformColour Colour(const std::string& id, float r)
     return c;
 }
 
-Inv::Services FakeServices()
-{
-    Inv::Services s;
-    s.playerLevel = [] { return g->level; };
-    s.xpInLevel = [] { return g->xpInLevel; };
-    s.xpThreshold = [](int32_t level) { return g->thresholds.count(level) ? g->thresholds[level] : 0; };
-    s.coins = [] { return g->coins; };
-    s.gems = [] { return g->gems; };
-    s.spendCoins = [](int32_t n) { g->coins -= n; Note("spendCoins " + std::to_string(n)); };
-    s.spendGems = [](int32_t n) { g->gems -= n; Note("spendGems " + std::to_string(n)); };
-    s.itemCount = [](const char* id) { return g->counts.count(id) ? g->counts[id] : 0; };
-    s.hasEntry = [](const char* id) { return g->counts.count(id) > 0; };
-    s.isBroken = [](const char* id) { return g->broken.count(id) > 0; };
-    s.repairSeconds = [](const char* id) { return g->repairSeconds.count(id) ? g->repairSeconds[id] : -1; };
-    s.addItem = [](const char* id, int32_t n) { g->counts[id] += n; Note(std::string("addItem ") + id + " " + std::to_string(n)); };
-    s.removeItem = [](const char* id, int32_t n) { g->counts[id] -= n; Note(std::string("removeItem ") + id); };
-    s.hasSeenInstructions = [](const char* id) { return g->seenInstructions.count(id) > 0; };
-    s.addSeenInstructions = [](const char* id) { g->seenInstructions.insert(id); };
-    s.seenObjectCapPopup = [] { return g->seenCap; };
-    s.setSeenObjectCapPopup = [] { g->seenCap = true; };
-    s.completeRepair = [](const char* id, int32_t seconds) {
+// A recording fake of the game the inventory asks; what it is not told to
+// answer it answers as no game would.
+class FakeGame final : public Inv::Game {
+public:
+    int32_t PlayerLevel() const override { return g->level; }
+    int32_t XpInLevel() const override { return g->xpInLevel; }
+    int32_t XpThreshold(int32_t level) const override { return g->thresholds.count(level) ? g->thresholds[level] : 0; }
+    int32_t Coins() const override { return g->coins; }
+    int32_t Gems() const override { return g->gems; }
+    void SpendCoins(int32_t n) override
+    {
+        g->coins -= n;
+        Note("spendCoins " + std::to_string(n));
+    }
+    void SpendGems(int32_t n) override
+    {
+        g->gems -= n;
+        Note("spendGems " + std::to_string(n));
+    }
+    int32_t ItemCount(const char* id) const override { return g->counts.count(id) ? g->counts[id] : 0; }
+    bool HasEntry(const char* id) const override { return g->counts.count(id) > 0; }
+    bool IsBroken(const char* id) const override { return g->broken.count(id) > 0; }
+    bool IsMastered(const char*) const override { return false; }
+    int32_t RepairSeconds(const char* id) const override
+    {
+        return g->repairSeconds.count(id) ? g->repairSeconds[id] : -1;
+    }
+    void AddItem(const char* id, int32_t n) override
+    {
+        g->counts[id] += n;
+        Note(std::string("addItem ") + id + " " + std::to_string(n));
+    }
+    void RemoveItem(const char* id, int32_t n) override
+    {
+        g->counts[id] -= n;
+        Note(std::string("removeItem ") + id);
+    }
+    bool HasSeenInstructions(const char* id) const override { return g->seenInstructions.count(id) > 0; }
+    void AddSeenInstructions(const char* id) override { g->seenInstructions.insert(id); }
+    bool SeenObjectCapPopup() const override { return g->seenCap; }
+    void SetSeenObjectCapPopup() override { g->seenCap = true; }
+    void StartRepairTimer(const char*) override {}
+    void CompleteRepair(const char* id, int32_t seconds) override
+    {
         g->broken.erase(id);
         Note(std::string("completeRepair ") + id + " " + std::to_string(seconds));
-    };
-    s.requestSave = [] { Note("save"); };
-    s.unlocksForItem = [](const char* id) { return g->unlocks[id]; };
-    s.unlockState = [](const char*, const char*) { return g->stopFreeRepairs; };
-    s.currentTime = [] { return g->now; };
-    s.timerTime = [] { return g->timerNow; };
-    s.findRepairTimer = [](const char* id) { return g->timers.count(id) ? g->timers[id] : Inv::RepairTimer{}; };
-    s.destroyTimer = [](int32_t id) { Note("destroyTimer " + std::to_string(id)); };
-    s.gemCostForWait = [](int32_t seconds) { return seconds / 60; };
-    s.queuePopup = [](const Inv::Popup& p) {
+    }
+    void RequestSave() override { Note("save"); }
+    std::vector<std::pair<int32_t, bool>> UnlocksForItem(const char* id) const override { return g->unlocks[id]; }
+    int32_t UnlockState(const char*, const char*) const override { return g->stopFreeRepairs; }
+    bool QuestCrumbFor(const char*) const override { return false; }
+    bool GemCrumbForCategory(const char*) const override { return false; }
+    bool QuestItemCrumb(const char*, const char*) const override { return false; }
+    bool AnyQuestCrumb() const override { return false; }
+    bool GemCrumb(const char*, const char*) const override { return false; }
+    bool QuestHighlight() const override { return false; }
+    bool PromoHighlight() const override { return false; }
+    void RefreshPurchaseDataNow() override {}
+    int64_t CurrentTime() const override { return g->now; }
+    int64_t TimerTime() const override { return g->timerNow; }
+    Inv::RepairTimer FindRepairTimer(const char* id) const override
+    {
+        return g->timers.count(id) ? g->timers[id] : Inv::RepairTimer{};
+    }
+    void DestroyTimer(int32_t id) override { Note("destroyTimer " + std::to_string(id)); }
+    int32_t GemCostForWait(int32_t seconds) const override { return seconds / 60; }
+    void QueuePopup(const Inv::Popup& p) override
+    {
         g->popups.push_back(p);
         g->popupItems.push_back(p.itemId);
         Note(std::string("popup ") + p.name);
-    };
-    s.currentLevelName = [] { return g->levelName.c_str(); };
-    s.isCartUpgrade = [](const char* id) { return g->cartRating.count(id) > 0; };
-    s.cartUpgradeType = [](const char*) { return 1; };
-    s.cartUpgradeRating = [](const char* id) { return g->cartRating[id]; };
-    s.cartLevel = [](int32_t type) { return g->cartLevel[type]; };
-    s.objectSpec = [](const char* id, Inv::ObjectSpecFacts* out) {
+    }
+    const char* CurrentFlowEventName() const override { return nullptr; }
+    void PushGoToCoinShop() override {}
+    void LoadScreen(const char*) override {}
+    void QueueSpecialOffer(const Inv::SpecialOffer&) override {}
+    bool TutorialHidesInventory() const override { return false; }
+    const char* CurrentLevelName() const override { return g->levelName.c_str(); }
+    bool IsCartUpgrade(const char* id) const override { return g->cartRating.count(id) > 0; }
+    int32_t CartUpgradeType(const char*) const override { return 1; }
+    int32_t CartUpgradeRating(const char* id) const override { return g->cartRating[id]; }
+    int32_t CartLevel(int32_t type) const override { return g->cartLevel[type]; }
+    bool HasAnyCartUpgrade() const override { return false; }
+    void IncrementCartLevel(int32_t) override {}
+    bool ObjectSpec(const char* id, Inv::ObjectSpecFacts* out) const override
+    {
         auto found = g->specs.find(id);
         if (found == g->specs.end())
             return false;
         *out = found->second;
         return true;
-    };
-    s.countBySpecName = [](const char* name) { return g->liveBySpec[name]; };
-    s.countByFactoryType = [](const char* type) { return g->liveByFactory[type]; };
-    s.countDestructible = [] { return g->destructible; };
-    s.focusOnFirstOf = [](const char* name) { Note(std::string("focus ") + name); return true; };
-    s.createInWorld = [](const char* name) { Note(std::string("create ") + name); };
-    s.removeAllPlacedObjects = [] {
+    }
+    int32_t CountBySpecName(const char* name) const override { return g->liveBySpec[name]; }
+    int32_t CountByFactoryType(const char* type) const override { return g->liveByFactory[type]; }
+    int32_t CountDestructible() const override { return g->destructible; }
+    bool FocusOnFirstOf(const char* name) override
+    {
+        Note(std::string("focus ") + name);
+        return true;
+    }
+    void FocusOnItem(const char*) override {}
+    void CreateInWorld(const char* name) override { Note(std::string("create ") + name); }
+    int32_t RemoveAllPlacedObjects() override
+    {
         Note("removeAll");
         const int32_t n = g->removable;
         g->removable = 0;
         return n;
-    };
-    s.collectAll = [] { Note("collectAll"); };
-    s.setRandomDelayForFactoryType = [](const char* type) { Note(std::string("delay ") + type); };
-    s.hasEntitySet = [](const char* id) { return g->entitySets.count(id) > 0; };
-    s.loadEntitySet = [](const char* id) { Note(std::string("loadSet ") + id); };
-    s.createHoopBasketball = [] { Note("basketball"); };
-    s.checkObjectCap = [] { return g->capResult ? static_cast<int32_t>(Inv::ShowObjectCapPopup()) : 0; };
-    s.selectedObject = [](Inv::SelectedObject* out) {
+    }
+    void CollectAll() override { Note("collectAll"); }
+    void SetRandomDelayForFactoryType(const char* type) override { Note(std::string("delay ") + type); }
+    bool HasEntitySet(const char* id) const override { return g->entitySets.count(id) > 0; }
+    void LoadEntitySet(const char* id) override { Note(std::string("loadSet ") + id); }
+    void CreateHoopBasketball() override { Note("basketball"); }
+    int32_t CheckObjectCap() override { return g->capResult ? static_cast<int32_t>(Inv::ShowObjectCapPopup()) : 0; }
+    bool SelectedObject(Inv::SelectedObject* out) override
+    {
         if (g->hasSelected)
             *out = g->selected;
         return g->hasSelected;
-    };
-    s.placeNewObject = [](const char* name) {
+    }
+    void PlaceNewObject(const char* name) override
+    {
         Note(std::string("place ") + name);
         g->hasSelected = true;
-        g->selected = Inv::SelectedObject{};
+        g->selected = Inv::SelectedObject {};
         for (const auto& [id, spec] : g->specs)
             if (spec.name == name)
                 g->selected.specItemId = id;
-    };
-    s.finishPlacement = [] { Note("finish"); g->hasSelected = false; };
-    s.cancelPlacement = [] {
+    }
+    bool CanPlaceSelected() const override { return false; }
+    bool CanRotateSelected() const override { return false; }
+    void RotateSelected(float) override {}
+    void FinishPlacement() override
+    {
+        Note("finish");
+        g->hasSelected = false;
+    }
+    void CancelPlacement() override
+    {
         Note("cancel");
         if (g->selected.fromWorld)
             Note("event 66");
         g->hasSelected = false;
-    };
-    s.startMinigame = [](int32_t type) { Note("minigame " + std::to_string(type)); };
-    s.abortActiveMinigame = [] { Note("abortMinigame"); };
-    s.twitterAvailable = [] { return g->twitter; };
-    s.repairMode = [] { return g->repairMode; };
-    s.remainingTwitterInvites = [] { return g->invites; };
-    s.postTwitterInvite = [] { Note("tweet"); };
-    s.recordTwitterInvite = [] { --g->invites; };
-    s.repairVideoAvailable = [] { return g->video; };
-    s.showRepairVideo = [] { Note("video"); };
-    s.logEvent = [](const char* name, const char* item, const char* category, const Inv::MetricsParameters& p) {
+    }
+    void StartPlacement(void*) override {}
+    int32_t ActiveMinigameType() const override { return 0; }
+    const char* ActiveMinigameItem() const override { return nullptr; }
+    void StartMinigame(int32_t type) override { Note("minigame " + std::to_string(type)); }
+    void AbortActiveMinigame() override { Note("abortMinigame"); }
+    void SelectDeflectBall(const char*) override {}
+    int32_t ConsumableEffect(const char*) const override { return -1; }
+    void ApplyConsumable(const char*) override {}
+    void SetInteractiveMode(int32_t) override {}
+    int32_t BalloonType() const override { return 0; }
+    void SetBalloonType(int32_t) override {}
+    void* SpawnBalloon(float, float) override { return nullptr; }
+    void ClearSpawnedBalloons() override {}
+    bool TwitterAvailable() const override { return g->twitter; }
+    int32_t RepairMode() override { return g->repairMode; }
+    int32_t RemainingTwitterInvites() const override { return g->invites; }
+    void PostTwitterInvite() override { Note("tweet"); }
+    void RecordTwitterInvite() override { --g->invites; }
+    void RecordRepairVideo() override {}
+    bool RepairVideoAvailable() const override { return g->video; }
+    void ShowRepairVideo() override { Note("video"); }
+    void ShowLocation(const char*) override {}
+    void LogEvent(const char* name, const char* item, const char* category, const Inv::MetricsParameters& p) override
+    {
         std::string line = std::string("log ") + name + " " + item + " " + category;
         for (const auto& [k, v] : p)
             line += " " + k + "=" + v;
         Note(line);
-    };
-    s.freeRepairItemId = [] { return g->freeRepairItem.empty() ? nullptr : g->freeRepairItem.c_str(); };
-    s.forceXpRefresh = [] { Note("xpRefresh"); };
-    s.colourForShopItem = [](const char* id, Inv::UniformColour* out) {
+    }
+    void LogCleanUp(int32_t) override {}
+    void StorePurchase(const char*) override {}
+    std::string StorePriceText(const char*) const override { return {}; }
+    const char* FreeRepairItemId() const override
+    {
+        return g->freeRepairItem.empty() ? nullptr : g->freeRepairItem.c_str();
+    }
+    void ForceXpRefresh() override { Note("xpRefresh"); }
+    bool ColourForShopItem(const char* id, Inv::UniformColour* out) const override
+    {
         auto found = g->colours.find(id);
         if (found == g->colours.end())
             return false;
         *out = found->second;
         return true;
-    };
-    s.wornUniform = [] { return g->worn; };
-    s.savedUniform = [] { return g->saved; };
-    s.setColour = [](Inv::UniformSlot slot, const Inv::UniformColour& c, bool save, bool preview) {
+    }
+    Inv::Uniform WornUniform() const override { return g->worn; }
+    Inv::Uniform SavedUniform() const override { return g->saved; }
+    void SetColour(Inv::UniformSlot slot, const Inv::UniformColour& c, bool save, bool preview) override
+    {
         g->worn.colours[slot] = c.id;
         if (save && !preview && g->saved.colours[slot] != c.id) {
             g->saved.colours[slot] = c.id;
             Note("event 97");
         }
         Note("colour " + std::to_string(slot) + " " + c.id + (preview ? " preview" : ""));
-    };
-    s.assignSavedColour = [](Inv::UniformSlot slot, const Inv::UniformColour& c) { g->saved.colours[slot] = c.id; };
-    s.setSavedOutfit = [](int32_t outfit) { g->saved.outfit = outfit; };
-    s.requestOutfit = [](int32_t outfit, bool preview) {
+    }
+    void AssignSavedColour(Inv::UniformSlot slot, const Inv::UniformColour& c) override
+    {
+        g->saved.colours[slot] = c.id;
+    }
+    void SetSavedOutfit(int32_t outfit) override { g->saved.outfit = outfit; }
+    void RequestOutfit(int32_t outfit, bool preview) override
+    {
         g->worn.outfit = outfit;
         Note("outfit " + std::to_string(outfit) + (preview ? " preview" : ""));
-    };
-    s.outfitIndex = [](const char* id) { return g->outfits.count(id) ? g->outfits[id] : 0; };
-    s.outfitCustomisable = [](int32_t outfit) { return g->customisable.count(outfit) > 0; };
-    s.ultimateSuitId = [] { return "outfit_ultimate"; };
-    s.emitBeltBurst = [] { Note("burst"); };
-    s.playAudio = [](const char* name) { Note(std::string("audio ") + name); };
-    return s;
-}
+    }
+    int32_t OutfitIndex(const char* id) const override { return g->outfits.count(id) ? g->outfits[id] : 0; }
+    bool OutfitCustomisable(int32_t outfit) const override { return g->customisable.count(outfit) > 0; }
+    const char* UltimateSuitId() const override { return "outfit_ultimate"; }
+    void EmitBeltBurst() override { Note("burst"); }
+    void PlayAudio(const char* name) override { Note(std::string("audio ") + name); }
+};
 
 ScreenCustomisation::Services FakeCustomisation()
 {
@@ -311,7 +395,7 @@ protected:
         g = &m_fake;
         g_events.clear();
         Inv::ResetState();
-        Inv::SetServices(FakeServices());
+        Inv::SetGame(&m_game);
         ScreenCustomisation::SetServices(FakeCustomisation());
         const std::string icons =
             R"({"trampoline_1":"icons/trampoline.png","instructiontrampoline":"icons/howto_trampoline.png",)"
@@ -321,7 +405,7 @@ protected:
     }
     void TearDown() override
     {
-        Inv::SetServices({});
+        Inv::SetGame(nullptr);
         Inv::SetCatalogue({});
         ScreenCustomisation::SetServices({});
         Inv::ResetState();
@@ -350,6 +434,7 @@ protected:
         return std::find(m_fake.calls.begin(), m_fake.calls.end(), call) != m_fake.calls.end();
     }
     Fake m_fake;
+    FakeGame m_game;
 };
 
 TEST_F(InventoryTest, ShopDividersFollowTheTrainingFlagAndAnUnavailableCategoryKeepsThePreviousOne)

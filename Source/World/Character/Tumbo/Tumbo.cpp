@@ -725,8 +725,22 @@ void Tumbo::CarryBodyByRootMotion()
                          HasFlag(AnimNetworkInstance::kAllFlags, TO_IDLE) ||
                          HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING);
     // The navigator's corrections go with a walk, its stop and a step; in
-    // the idle nothing of the body's would take them.
-    QMP::Vector3 carry = walking ? m_rootMotionStep : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    // the idle nothing of the body's would take them. A step's correction
+    // moves the character itself, its trajectory as well as its body (the
+    // step's clip goes nowhere), and runs to its end: it comes with the
+    // step's last frames, and the blend back to idle would otherwise drop
+    // all but the first share of it. (A tenth of a millimetre a step is no
+    // correction to carry on: moving the standing body for it would only
+    // disturb its balance.)
+    constexpr float kCarriedStep = 1.0e-4f;
+    const bool moving = m_rootMotionStep.x * m_rootMotionStep.x + m_rootMotionStep.z * m_rootMotionStep.z >
+                        kCarriedStep * kCarriedStep;
+    m_carryingCorrection =
+        moving && (HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING) || m_carryingCorrection);
+    QMP::Vector3 carry =
+        walking || m_carryingCorrection ? m_rootMotionStep : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    if (m_carryingCorrection)
+        SlideTrajectory(m_rootMotionStep);
     bool animated = false;
     if (m_ids.animationStates != KR::kInvalidNodeID) {
         const KR::NodeBinEntry* entry =

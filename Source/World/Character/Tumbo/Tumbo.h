@@ -611,6 +611,8 @@ private:
     // The navigator's root motion of this step (world space), carried with
     // the animation's.
     QMP::Vector3 m_rootMotionStep;
+    // A correction begun in a walk or a step is being carried to its end.
+    bool m_carryingCorrection = false;
     // The root's pose after the last step: a turn given to the root since
     // (the navigator's steering) turns the body about it too.
     QMP::Vector3 m_carriedPosition;

@@ -79,12 +79,12 @@ void TumboRadar::Update(float dt)
         requests |= kDriveSplitBody;
     if (!calm && total > m_minorImpulseThreshold)
         requests |= kDriveSomatra;
-    // The soft drive does not play the animation states: asked for on the
-    // way past an object it would stop a walk dead, and the walk's drive
-    // keeps the body up by itself. Nor does it take the correction that ends
-    // a walk or a step on its spot: asked for while that still turns the
-    // character, it leaves the body behind the turning root to topple. A
-    // fight always has its object near and would stand still in its stance.
+    // Not asked for on the way past an object: the walk's own drive keeps
+    // the body up by itself, and a switch mid-stride would hand the walk to
+    // a looser hold. Nor while the correction that ends a walk or a step on
+    // its spot still turns the character: the looser hold would leave the
+    // body behind the turning root. A fight always has its object near and
+    // would stand still in its stance.
     const bool walking = m_host.HasUnionFlag(LOCOMOTION) || m_host.HasUnionFlag(TO_LOCOMOTION) ||
                          m_host.HasUnionFlag(TO_IDLE) || m_host.IsRootMotionRunning();
     if (near && !walking && !m_host.HasUnionFlag(SLEEPING) && !m_host.HasUnionFlag(FORWARD_FLIP) &&

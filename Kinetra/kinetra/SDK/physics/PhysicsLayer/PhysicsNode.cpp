@@ -879,9 +879,17 @@ uint16_t nodePhysicsUpdateConnections(NodeDef* nodeDef, Network* net)
             fillInitialisation(nodeDef, net, initEntry->m_attribDataHandle.m_attribData);
     }
 
+    // An input that drives of several states share (the animation each drive
+    // mode holds the body to) answers to the drive that plays it now.
     const uint16_t animSet = nodeAnimSet(net, nodeID);
     for (uint16_t i = 0; i < net->getNumActiveChildren(nodeID); ++i)
-        net->updateNodeInstanceConnections(net->getActiveChildNodeID(nodeID, i), animSet);
+    {
+        const uint16_t child = net->getActiveChildNodeID(nodeID, i);
+        if (child == kInvalidNodeID)
+            continue;
+        net->getActiveNodesConnections(child)->m_activeParentNodeID = nodeID;
+        net->updateNodeInstanceConnections(child, animSet);
+    }
     return nodeID;
 }
 
@@ -899,7 +907,16 @@ void nodePhysicsDeleteInstance(const NodeDef* nodeDef, Network* net, uint16_t re
                 state->bytes()[kStateReferencing] = 0;
             }
         }
-    nodeShareDeleteInstanceWithChildren(nodeDef, net, requestingNodeID);
+    // A shared input that another drive has taken over plays on under it.
+    const NetworkDef* def = net->getNetworkDef();
+    for (uint16_t c = 0; c < nodeDef->getNumChildNodes(); ++c)
+    {
+        const uint16_t child = nodeDef->getChildNodeID(c);
+        if (child == kInvalidNodeID || net->getActiveParentNodeID(child) != nodeID)
+            continue;
+        Network::deleteNodeInstance(def->getNodeDef(child), net, nodeID, requestingNodeID);
+    }
+    net->clearNodeInstance(nodeID);
 }
 
 } // namespace KR

@@ -309,6 +309,49 @@ TEST_F(GrouperNetwork, SecondPhysicsNodeOnARigJoinsWithoutMovingIt)
 }
 
 
+// The drives of two states share their input: the one that plays it takes
+// it, and deleting the other (the state left behind) leaves it playing.
+TEST_F(GrouperNetwork, ASharedInputAnswersToTheDrivePlayingItAndOutlivesTheOther)
+{
+    bundle = std::make_unique<KinetraTools::LoadedBundle>();
+    ++loads;
+    std::string text = physicsPair(loads);
+    const std::string node = R"("queuingTable": 0, "deleteInstance": "nodeShareDeleteInstanceNULL",
+           "updateConnections": "nodeShareUpdateConnectionsNULL")";
+    const std::string pair = R"({"type": 1, "parent": 0, "flags": 32, )" + node + R"(, "attribs": [null]},
+          {"type": 1, "parent": 0, "flags": 32, )" + node + R"(, "attribs": [null]}])";
+    ASSERT_NE(text.find(pair), std::string::npos);
+    text.replace(text.find(pair), pair.size(),
+                 R"({"type": 1, "parent": 0, "flags": 32, "children": [3], )" + node + R"(, "attribs": [null]},
+          {"type": 1, "parent": 0, "flags": 32, "children": [3], )" + node + R"(, "attribs": [null]},
+          {"type": 1, "parent": 1, "queuingTable": 0, "deleteInstance": "nodeShareDeleteInstanceNoChildren",
+           "updateConnections": "nodeShareUpdateConnectionsNULL"}])");
+    std::string error;
+    ASSERT_TRUE(bundle->load(text, error)) << error;
+    auto* def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1 + loads));
+    ASSERT_NE(def, nullptr);
+    net = KR::Network::create(def, dispatcher, temp, persistent, &controller);
+    ASSERT_NE(net, nullptr);
+    KR::NodeDef* first = def->getNodeDef(1);
+    KR::NodeDef* second = def->getNodeDef(2);
+
+    KR::nodePhysicsUpdateConnections(first, net);
+    EXPECT_EQ(net->getActiveParentNodeID(3), 1);
+    net->getNodeBin(3)->m_lastFrameUpdate = KR::kFrameNever;
+    KR::nodePhysicsUpdateConnections(second, net);
+    EXPECT_EQ(net->getActiveParentNodeID(3), 2);
+    const uint32_t played = net->getNodeBin(3)->m_lastFrameUpdate;
+    ASSERT_NE(played, KR::kFrameNever);
+    // The drive left behind goes; the input plays on under the other.
+    KR::nodePhysicsDeleteInstance(first, net, 0);
+    EXPECT_EQ(net->getActiveParentNodeID(3), 2);
+    EXPECT_EQ(net->getNodeBin(3)->m_lastFrameUpdate, played);
+    // The drive playing it takes it along.
+    KR::nodePhysicsDeleteInstance(second, net, 0);
+    EXPECT_EQ(net->getNodeBin(3)->m_lastFrameUpdate, KR::kFrameNever);
+    EXPECT_EQ(net->getActiveParentNodeID(3), 1);
+}
+
 TEST_F(GrouperNetwork, PhysicsInfoReportsInTheCharactersFrameOnlyWithAController)
 {
     std::unique_ptr<AlignedBlock> rigDefBlock =

@@ -971,11 +971,7 @@ TEST_F(TumboWorld, RequestingSoftKeyframingBringsItsFlagAndTheAnkleBitsUntilTheW
 // Wished beside an object, the soft drive takes the standing body over from
 // the full-body drive: the switch starts from the pose the body has, so the
 // hips stay where they are, and the body stands on in the soft drive.
-// Disabled: on the switch the character's root goes up to 0.15 m under the
-// hips (the body-derived root finds no floor within its reach), the hips
-// show 0.26 m higher for a frame, and the soft drive holds no pose, so the
-// body goes down within a second.
-TEST_F(TumboWorld, DISABLED_TheStandingBodyStaysUpAcrossTheSwitchToTheSoftDrive)
+TEST_F(TumboWorld, TheStandingBodyStaysUpAcrossTheSwitchToTheSoftDrive)
 {
     for (int i = 0; i < 60; ++i)
         Step();

@@ -300,6 +300,17 @@ bool NetworkDef::locate(uint32_t size)
     return true;
 }
 
+bool NetworkDef::listsChild(uint16_t nodeID, uint16_t child) const
+{
+    const NodeDef* node = nodeID < m_numNodes ? getNodeDef(nodeID) : nullptr;
+    if (!node)
+        return false;
+    for (uint16_t c = 0; c < node->m_numChildNodes; ++c)
+        if (node->m_childNodeIDs[c] == child)
+            return true;
+    return false;
+}
+
 bool NetworkDef::checkNodeGraph() const
 {
     // Updates walk children recursively and look parents up: a node reachable
@@ -330,9 +341,11 @@ bool NetworkDef::checkNodeGraph() const
             // Updates reach a child through the node listing it and then
             // use the child's own parent link: it must name that node, or
             // that node's parent (a transition lists the two states it
-            // joins, which belong to its state machine), and never nothing.
+            // joins, which belong to its state machine), or another node
+            // that lists it too (an input shared by nodes of which one plays
+            // at a time, each taking it as it plays it), and never nothing.
             const uint16_t parent = getNodeDef(child)->m_parentNodeID;
-            if (parent == kInvalidNodeID || (parent != id && parent != node->m_parentNodeID))
+            if (parent == kInvalidNodeID || (parent != id && parent != node->m_parentNodeID && !listsChild(parent, child)))
                 return false;
             if (state[child] == kOnPath)
                 return false;

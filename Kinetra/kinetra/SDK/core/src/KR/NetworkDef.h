@@ -60,9 +60,11 @@ public:
     uint32_t getNumNodeDefs() const { return m_numNodes; }
     // True when no node is its own descendant or its own ancestor, every
     // parent is a node of the network and every listed child's parent link
-    // names the node that lists it or that node's parent (checked at
-    // locate).
+    // names the node that lists it, that node's parent, or another node
+    // listing the child too (checked at locate).
     bool checkNodeGraph() const;
+    // Whether node `nodeID` lists `child` among its children.
+    bool listsChild(uint16_t nodeID, uint16_t child) const;
     // The definition of a node, or null for an identifier out of range or a
     // node without a definition. In the header: the game looks nodes up
     // for every control parameter it sets or reads, many times a frame.

@@ -501,6 +501,34 @@ TEST_F(NetworkTest, BadDefinitionsAreRefusedUnchanged)
     }
 }
 
+// An input two nodes list (drives of two states, one playing at a time)
+// keeps its parent link to one of them; a link to a node that does not
+// list it is refused.
+TEST_F(NetworkTest, AChildListedByTwoNodesLinksToOneOfThem)
+{
+    const auto shared = [this](bool firstListsIt) {
+        KinetraTools::NetworkDefDesc desc = makeNetworkDesc(ids, 3);
+        // Output 1 lists 3 and 4, which list leaf 2 between them.
+        desc.nodes[1].children = {3, 4};
+        for (uint16_t n : {uint16_t(3), uint16_t(4)})
+        {
+            desc.nodes[n].queuingTableIndex = 1;
+            desc.nodes[n].deleteInstanceFnID = kDeleteWithChildren;
+            desc.nodes[n].updateConnectionsFnID = kUpdateConnectionsChildren;
+        }
+        desc.nodes[3].children = firstListsIt ? std::vector<uint16_t>{2} : std::vector<uint16_t>{};
+        desc.nodes[4].children = {2};
+        desc.nodes[2].parent = 3;
+        AlignedBlock block(KinetraTools::writeNetworkDef(desc));
+        testing::internal::CaptureStdout();
+        const bool located = KR::locateNetworkDefAsset(10, block.data, block.size);
+        testing::internal::GetCapturedStdout();
+        return located;
+    };
+    EXPECT_TRUE(shared(true));
+    EXPECT_FALSE(shared(false));
+}
+
 TEST_F(NetworkTest, NameTableNamedTwiceIsRefusedUnchanged)
 {
     // Node names and message names stored as one table: locating it twice
