@@ -3,9 +3,8 @@
 // What the shop catalogue asks of the systems above it: the timer clock, the
 // player's level, inventory and training sessions, the crafting manager, the
 // store's prices, and the placed objects of the world. The catalogue sits
-// below the profile and the world (both read it), so GameMain installs these
-// calls; a null entry answers as an empty game would (time 0, level 0,
-// nothing owned, nothing placed, no store price).
+// below the profile and the world (both read it), so GameMain installs one
+// implementation; tests install their own.
 
 #include <cstdint>
 #include <vector>
@@ -21,31 +20,39 @@ struct ShoppingPlacedObject {
     float remaining = 0.0f;  // and what is left of it
 };
 
-struct ShoppingHooks {
+class ShoppingHooks {
+public:
+    virtual ~ShoppingHooks() = default;
+
     // The game's timer clock, seconds (GameTime::GetTimerTime).
-    int64_t (*timerTime)() = nullptr;
+    virtual int64_t GetTimerTime() const = 0;
     // The player's progression level.
-    int32_t (*playerLevel)() = nullptr;
+    virtual int32_t GetPlayerLevel() const = 0;
     // How many of the item the player's inventory holds (not the full count).
-    int32_t (*ownedCount)(const char* itemId) = nullptr;
+    virtual int32_t GetOwnedCount(const char* itemId) const = 0;
     // The training sessions spent on the item.
-    uint32_t (*sessionCount)(const char* itemId) = nullptr;
+    virtual uint32_t GetSessionCount(const char* itemId) const = 0;
     // The crafting manager's cart upgrades: the "CartUpgrades" category node
     // when the catalogue is built, and the release when it is emptied.
-    void (*loadCartUpgrades)(const TavDictionaryEntry* category) = nullptr;
-    void (*clearCartUpgrades)() = nullptr;
+    virtual void LoadCartUpgrades(const TavDictionaryEntry* category) = 0;
+    virtual void ClearCartUpgrades() = 0;
     // The store's localized price of a product; false when the store has none.
-    bool (*localizedPrice)(const char* productId, TavStringT* outPrice) = nullptr;
+    virtual bool GetLocalizedPrice(const char* productId, TavStringT* outPrice) const = 0;
     // The placed objects of the item's object spec, appended to
     // out; false when no object spec is tied to the item.
-    bool (*placedObjects)(const char* itemId, std::vector<ShoppingPlacedObject>* out) = nullptr;
+    virtual bool GetPlacedObjects(const char* itemId, std::vector<ShoppingPlacedObject>* out) const = 0;
     // Whether some object of the item's object spec is placed (false when
     // the item has no object spec).
-    bool (*hasPlacedObject)(const char* itemId) = nullptr;
+    virtual bool HasPlacedObject(const char* itemId) const = 0;
 };
 
 namespace ShoppingInventory {
-// Replaces every hook at once (main thread, before the catalogue is used).
-void SetHooks(const ShoppingHooks& hooks);
-const ShoppingHooks& GetHooks();
+// The game the catalogue asks (main thread, before the catalogue is used).
+// Not owned; it outlives every call that reaches it. A catalogue built
+// without a game (null: the tools' checks, the tests of the libraries that
+// read it) answers as an empty game would: time 0, level 0, nothing owned,
+// trained or placed, no store price.
+void SetHooks(ShoppingHooks* hooks);
+// The installed game; null when none.
+ShoppingHooks* GetHooks();
 } // namespace ShoppingInventory

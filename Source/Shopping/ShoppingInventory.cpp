@@ -14,7 +14,7 @@ namespace {
 
 struct Storage {
     ShoppingCatalogue catalogue;
-    ShoppingHooks hooks;
+    ShoppingHooks* hooks = nullptr; // the game; null: none
     std::vector<ShoppingPlacedObject> placed; // scratch of the world queries, reused
 };
 
@@ -83,19 +83,19 @@ bool ShoppingCategory::FillData(TavSvcsShopHandle category)
 
 bool ShoppingCategory::IsAvailable() const
 {
-    const ShoppingHooks& hooks = ShoppingInventory::GetHooks();
-    return IsAvailableAt(hooks.timerTime ? hooks.timerTime() : 0);
+    const ShoppingHooks* hooks = ShoppingInventory::GetHooks();
+    return IsAvailableAt(hooks ? hooks->GetTimerTime() : 0);
 }
 
 bool ShoppingCategory::IsAvailableAt(int64_t now) const
 {
     if (buyableUntil == -1 || buyableUntil >= now)
         return true;
-    const ShoppingHooks& hooks = ShoppingInventory::GetHooks();
-    if (!hooks.ownedCount)
+    const ShoppingHooks* hooks = ShoppingInventory::GetHooks();
+    if (!hooks)
         return false;
     for (const auto& item : items)
-        if (hooks.ownedCount(item->identifier.CStr()) != 0)
+        if (hooks->GetOwnedCount(item->identifier.CStr()) != 0)
             return true;
     return false;
 }
@@ -184,9 +184,8 @@ void ShoppingCatalogue::FillCategory(TavSvcsShopHandle node, ShoppingCategory& c
         Index(added);
     }
     if (cartUpgrades && Same(category.identifier, "CartUpgrades")) {
-        const ShoppingHooks& hooks = ShoppingInventory::GetHooks();
-        if (hooks.loadCartUpgrades)
-            hooks.loadCartUpgrades(node.entry);
+        if (ShoppingHooks* hooks = ShoppingInventory::GetHooks())
+            hooks->LoadCartUpgrades(node.entry);
     }
 }
 
@@ -316,12 +315,12 @@ void ShoppingCatalogue::FindItem(const char* identifier, const ShoppingItem** ou
 // ----------------------------------------------------------------------------
 // The process's catalogue
 
-void ShoppingInventory::SetHooks(const ShoppingHooks& hooks)
+void ShoppingInventory::SetHooks(ShoppingHooks* hooks)
 {
     S().hooks = hooks;
 }
 
-const ShoppingHooks& ShoppingInventory::GetHooks()
+ShoppingHooks* ShoppingInventory::GetHooks()
 {
     return S().hooks;
 }
@@ -349,8 +348,8 @@ void ShoppingInventory::CreateFromDocument(const TavDictionaryEntry* root)
 
 void ShoppingInventory::Clear()
 {
-    if (S().hooks.clearCartUpgrades)
-        S().hooks.clearCartUpgrades();
+    if (S().hooks)
+        S().hooks->ClearCartUpgrades();
     S().catalogue.Clear();
 }
 
@@ -415,9 +414,9 @@ void ShoppingInventory::GetPurchasePriceText(const char* productId, TavStringT* 
 {
     if (!productId || !productId[0])
         return;
-    const ShoppingHooks& hooks = S().hooks;
+    const ShoppingHooks* hooks = S().hooks;
     TavStringT price;
-    if (hooks.localizedPrice && hooks.localizedPrice(productId, &price)) {
+    if (hooks && hooks->GetLocalizedPrice(productId, &price)) {
         *outText = price;
         return;
     }
@@ -435,10 +434,10 @@ size_t ShoppingInventory::GetItemCount()
 bool ShoppingInventory::HasWorldInstanceOnScreen(const char* itemId)
 {
     Storage& s = S();
-    if (!itemId || !itemId[0] || !s.hooks.placedObjects)
+    if (!itemId || !itemId[0] || !s.hooks)
         return false;
     s.placed.clear();
-    if (!s.hooks.placedObjects(itemId, &s.placed))
+    if (!s.hooks->GetPlacedObjects(itemId, &s.placed))
         return false;
     for (const ShoppingPlacedObject& object : s.placed)
         if (object.onScreen)
@@ -448,8 +447,8 @@ bool ShoppingInventory::HasWorldInstanceOnScreen(const char* itemId)
 
 bool ShoppingInventory::IsItemInWorld(const char* itemId)
 {
-    const ShoppingHooks& hooks = S().hooks;
-    return itemId && itemId[0] && hooks.hasPlacedObject && hooks.hasPlacedObject(itemId);
+    const ShoppingHooks* hooks = S().hooks;
+    return itemId && itemId[0] && hooks && hooks->HasPlacedObject(itemId);
 }
 
 float ShoppingInventory::UsedFraction(float capacity, float remaining)
@@ -466,10 +465,10 @@ float ShoppingInventory::UsedFraction(float capacity, float remaining)
 float ShoppingInventory::GetWorldInstanceMaxWear(const char* itemId)
 {
     Storage& s = S();
-    if (!itemId || !itemId[0] || !s.hooks.placedObjects)
+    if (!itemId || !itemId[0] || !s.hooks)
         return 0.0f;
     s.placed.clear();
-    if (!s.hooks.placedObjects(itemId, &s.placed))
+    if (!s.hooks->GetPlacedObjects(itemId, &s.placed))
         return 0.0f;
     float most = 0.0f;
     for (const ShoppingPlacedObject& object : s.placed) {
@@ -484,11 +483,11 @@ float ShoppingInventory::GetWorldInstanceMaxWear(const char* itemId)
 std::string ShoppingInventory::GetWorldItemInCategory(const char* categoryId)
 {
     const ShoppingCategory* category = GetCategory(categoryId);
-    const ShoppingHooks& hooks = S().hooks;
-    if (!category || !hooks.hasPlacedObject)
+    const ShoppingHooks* hooks = S().hooks;
+    if (!category || !hooks)
         return std::string();
     for (const auto& item : category->items)
-        if (item && !item->identifier.IsEmpty() && hooks.hasPlacedObject(item->identifier.CStr()))
+        if (item && !item->identifier.IsEmpty() && hooks->HasPlacedObject(item->identifier.CStr()))
             return item->identifier.CStr();
     return std::string();
 }
@@ -543,11 +542,11 @@ const ShoppingItem* ShoppingInventory::FindBeltProgressionItemForLevel(int32_t l
 uint32_t ShoppingInventory::GetCategorySessionCount(const char* itemId)
 {
     const ShoppingCategory* category = GetCategoryForItem(itemId);
-    const ShoppingHooks& hooks = S().hooks;
-    if (!category || !hooks.sessionCount)
+    const ShoppingHooks* hooks = S().hooks;
+    if (!category || !hooks)
         return 0;
     uint32_t total = 0;
     for (const auto& item : category->items)
-        total += hooks.sessionCount(item->identifier.CStr());
+        total += hooks->GetSessionCount(item->identifier.CStr());
     return total;
 }

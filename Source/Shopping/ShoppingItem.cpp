@@ -23,14 +23,14 @@ const char* PriceText(TavSvcsShopHandle price, const char* currency, int32_t kin
 
 int32_t PlayerLevel()
 {
-    const ShoppingHooks& hooks = ShoppingInventory::GetHooks();
-    return hooks.playerLevel ? hooks.playerLevel() : 0;
+    const ShoppingHooks* hooks = ShoppingInventory::GetHooks();
+    return hooks ? hooks->GetPlayerLevel() : 0;
 }
 
 int64_t TimerTime()
 {
-    const ShoppingHooks& hooks = ShoppingInventory::GetHooks();
-    return hooks.timerTime ? hooks.timerTime() : 0;
+    const ShoppingHooks* hooks = ShoppingInventory::GetHooks();
+    return hooks ? hooks->GetTimerTime() : 0;
 }
 
 } // namespace

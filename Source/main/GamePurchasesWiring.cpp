@@ -12,7 +12,6 @@
 #include "ProfileSyncLocal.h"
 #include "ScreenCoinShop.h"
 #include "ShopMetadata.h"
-#include "ShopScreenServices.h"
 #include "ShoppingInventory.h"
 #include "SubScreenInventory.h"
 #include "UserProfile.h"
@@ -139,59 +138,84 @@ const ShoppingCatalogue* PurchaseCatalogue()
     return &bundled;
 }
 
-BumbloIAPHooks PurchaseHooks()
-{
-    BumbloIAPHooks h;
-    h.catalogue = &PurchaseCatalogue;
-    h.addCoins = &CurrencyManager::AddCoins;
-    h.addGems = &CurrencyManager::AddGems;
-    h.setMadeIAP = [] {
+// The purchases' game: the grant catalogue, the currencies, the profile's
+// inventory and its save, the flow's pop-ups, the coin shop, the music; and
+// the shop screens' purchase waiting for its end.
+class ProgramPurchases final : public BumbloIAPGame {
+public:
+    const ShoppingCatalogue* GetCatalogue() const override { return PurchaseCatalogue(); }
+    void AddCoins(int32_t amount, int32_t source) override { CurrencyManager::AddCoins(amount, source); }
+    void AddGems(int32_t amount, int32_t source) override { CurrencyManager::AddGems(amount, source); }
+    void SetMadeIAP() override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->madePurchase = true;
-    };
-    h.addItemToInventory = [](const char* itemId, int32_t quantity) {
+    }
+    void AddItemToInventory(const char* itemId, int32_t quantity) override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->AddItemToInventory(TavStringT(itemId), quantity, 1);
-    };
-    h.refreshCustomisationList = &RefreshCustomisationList;
-    h.isTransactionGranted = [](const char* id) {
+    }
+    void RefreshCustomisationList(const char* itemId) override { ::RefreshCustomisationList(itemId); }
+    bool IsTransactionGranted(const char* id) const override
+    {
         const InventoryManager* inventory = Inventory();
         return inventory && inventory->IsTransactionGranted(id);
-    };
-    h.markTransactionGranted = [](const char* id) {
+    }
+    void MarkTransactionGranted(const char* id) override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->MarkTransactionGranted(id);
-    };
-    h.saveProfile = &SaveProfileNow;
-    h.queuePopup = &QueuePurchasePopup;
-    h.removePopups = &FlowManager::RemoveEventsNamed;
-    h.coinShopCreateMenu = [] { return ScreenCoinShop::CreateMenu() ? 1 : 0; };
-    h.coinShopPurchaseClose = &ScreenCoinShop::PurchaseClose;
-    h.coinShopShowHome = [](const char*, int32_t) { ScreenCoinShop::ShowHome(); };
-    h.pauseMusic = [](bool paused) { AudioCategories::SetPaused("music", paused); };
-    h.fadeMusicIn = [](float seconds) { AudioCategories::FadeCategory("music", 0, seconds); };
-    h.muteMusic = &TavSoundMusic::SetMute;
-    h.playPurchaseSound = [] { NamedSounds::Play("PurchaseCash"); };
-    h.portalSwitch = &TavSvcs::GetPortalSwitch;
-    h.debugLog = [](const char* text) { TavDebug::Printf("%s\n", text); };
-    return h;
+    }
+    bool SaveProfile() override { return SaveProfileNow(); }
+    void QueuePopup(const char* name, const char* title, const char* body, bool withButton,
+                    void (*onClose)(const char* data, int32_t button)) override
+    {
+        QueuePurchasePopup(name, title, body, withButton, onClose);
+    }
+    void RemovePopups(const char* name) override { FlowManager::RemoveEventsNamed(name); }
+    int32_t CoinShopCreateMenu() override { return ScreenCoinShop::CreateMenu() ? 1 : 0; }
+    void CoinShopPurchaseClose() override { ScreenCoinShop::PurchaseClose(); }
+    void CoinShopShowHome(const char*, int32_t) override { ScreenCoinShop::ShowHome(); }
+    void PauseMusic(bool paused) override { AudioCategories::SetPaused("music", paused); }
+    void FadeMusicIn(float seconds) override { AudioCategories::FadeCategory("music", 0, seconds); }
+    void MuteMusic(bool muted) override { TavSoundMusic::SetMute(muted); }
+    void PlayPurchaseSound() override { NamedSounds::Play("PurchaseCash"); }
+    const char* GetPortalSwitch(const char* name) const override { return TavSvcs::GetPortalSwitch(name); }
+    void DebugLog(const char* text) override { TavDebug::Printf("%s\n", text); }
+
+    // The screens' purchase ends with (product id, 1 bought / 0 not).
+    void StartScreenPurchase(const char* productId, void (*done)(const char*, int32_t))
+    {
+        m_screenDone = done;
+        BumbloIAP::Purchase(TavStringT(productId), &OnScreenPurchaseDone);
+    }
+
+private:
+    static void OnScreenPurchaseDone(const TavStringT& productId, const TavStringT&, int32_t, bool success);
+
+    void (*m_screenDone)(const char*, int32_t) = nullptr;
+};
+
+// One wiring for the program's life: the purchase's end carries no context.
+ProgramPurchases& Purchases()
+{
+    static ProgramPurchases purchases;
+    return purchases;
+}
+
+void ProgramPurchases::OnScreenPurchaseDone(const TavStringT& productId, const TavStringT&, int32_t, bool success)
+{
+    auto done = Purchases().m_screenDone;
+    Purchases().m_screenDone = nullptr;
+    if (done)
+        done(productId.CStr(), success ? 1 : 0);
 }
 
 void OnOpenURL(int32_t, const TavAppCallbackData* data)
 {
     if (data && data->text && std::strcmp(data->text, kBuyGemsCommandURL) == 0)
         BumbloIAP::Purchase(TavStringT(kSampleGemPack), nullptr);
-}
-
-// The screens' purchase ends with (product id, 1 bought / 0 not).
-void (*g_screenDone)(const char*, int32_t) = nullptr;
-
-void OnScreenPurchaseDone(const TavStringT& productId, const TavStringT&, int32_t, bool success)
-{
-    auto done = g_screenDone;
-    g_screenDone = nullptr;
-    if (done)
-        done(productId.CStr(), success ? 1 : 0);
 }
 
 } // namespace
@@ -207,7 +231,7 @@ void InitialiseGameStoreManager(const TavStringT&, const TavStringT&)
 
 void InstallPurchasesAndGameCenter()
 {
-    BumbloIAP::SetHooks(PurchaseHooks());
+    BumbloIAP::SetGame(&Purchases());
 
     GameCenterHooks gameCenter;
     gameCenter.queuePopup = [](const char* name, const char* title, const char* body) {
@@ -218,20 +242,11 @@ void InstallPurchasesAndGameCenter()
     TavAppCallback::Add(kTavAppEventOpenUrl, &OnOpenURL, 2);
 }
 
-void FillShopStorePurchases(ShopScreens::Services& s)
+void StartScreenPurchase(const char* productId, void (*done)(const char*, int32_t))
 {
-    s.purchase = [](const char* productId, void (*done)(const char*, int32_t)) {
-        if (!productId || !*productId || BumbloIAP::IsPurchaseInProgress())
-            return;
-        g_screenDone = done;
-        BumbloIAP::Purchase(TavStringT(productId), &OnScreenPurchaseDone);
-    };
-    s.storePriceText = [](const char* productId) {
-        TavStringT price;
-        return productId && TavIAP::GetLocalizedPrice(TavStringT(productId), price) ? std::string(price.CStr())
-                                                                                    : std::string();
-    };
-    s.hasAllProductPrices = &TavIAP::HasAllProductPrices;
+    if (!productId || !*productId || BumbloIAP::IsPurchaseInProgress())
+        return;
+    Purchases().StartScreenPurchase(productId, done);
 }
 
 bool GameStorePrice(const char* productId, TavStringT* outPrice)

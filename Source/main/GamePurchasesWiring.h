@@ -3,15 +3,14 @@
 // In-app purchases and Game Center in the program: the store sandbox's and
 // the Game Center sandbox's settings (the online settings file's "store" and
 // "gameCenter" objects, with the bundle's sample store by default), the store
-// module's start-up, the purchase service's and Game Center's hooks into the
-// game, the shop screens' store purchases and prices, and the program's
-// command that buys the sample gem pack ("tumbo://buy-gems", the desktop's G
-// key).
+// module's start-up, the purchase service's game (one implementation) and
+// Game Center's hooks, the shop screens' store purchases and prices, and the
+// program's command that buys the sample gem pack ("tumbo://buy-gems", the
+// desktop's G key).
+
+#include <cstdint>
 
 class TavStringT;
-namespace ShopScreens {
-struct Services;
-}
 
 // The start-up hook of the engine calls table: the sandboxes' settings, then
 // the store module (its state file, the store manager). The bundle
@@ -19,14 +18,15 @@ struct Services;
 // never logged.
 void InitialiseGameStoreManager(const TavStringT& bundleIdentifier, const TavStringT& storeKey);
 
-// Installs the purchase service's and Game Center's hooks into the game (the
+// Installs the purchase service's game and Game Center's hooks (the
 // hub drives both through the program's online game).
 void InstallPurchasesAndGameCenter();
 
-// The shop screens' store purchase, price texts and price check.
-void FillShopStorePurchases(ShopScreens::Services& services);
+// The shop screens' store purchase: done(product id, 1 bought / 0 not) when
+// it ends; none starts while another purchase runs (nor for an empty id).
+void StartScreenPurchase(const char* productId, void (*done)(const char* productId, int32_t result));
 
-// The shop catalogue's store price.
+// The shop catalogue's and the shop screens' store price.
 bool GameStorePrice(const char* productId, TavStringT* outPrice);
 
 // The program's command address and the product it buys.

@@ -20,7 +20,6 @@
 #include "SocialHooks.h"
 #include "SocialNetworkingManager.h"
 #include "SocialSettings.h"
-#include "ShopScreenServices.h"
 #include "SubScreenInventory.h"
 #include "Twitter.h"
 #include "Timer/GameTime.h"
@@ -28,8 +27,6 @@
 #include "TavAppCallback.h"
 #include "TavFile.h"
 #include "TavString.h"
-#include "TavStringHashMap.h"
-#include "TavTranslator.h"
 #include "TavSvcsSettings.h"
 
 #include <cstdio>
@@ -44,29 +41,6 @@ namespace {
 const char* const kOkButton[] = {"TXT_OK"};
 // The desktop shell's photo key opens this address.
 constexpr const char* kPhotoCommandURL = "tumbo://photo";
-bool g_photoRequested = false;
-
-// The photo is taken in the next main-game frame, where the renderer may
-// draw its capture frame.
-void OnOpenURL(int32_t, const TavAppCallbackData* data)
-{
-    if (data && data->text && std::strcmp(data->text, kPhotoCommandURL) == 0)
-        g_photoRequested = true;
-}
-
-int32_t QueuePopupUnique(const char* name, const char* title, const char* body, bool closeButton)
-{
-    return FlowManager::QueuePopupUnique(name, title, body, kOkButton, 1, nullptr, nullptr, closeButton, nullptr, 0,
-                                         nullptr, "", false);
-}
-
-int32_t QueueRewardPopup(const char* name, const char* title, const char* body, const char* icon, int32_t amount,
-                         const char* currency)
-{
-    FlowEvent* event = FlowEvents::CreatePopupEvent(name, 1, title, body, kOkButton, 1, nullptr, nullptr, false, icon,
-                                                    amount, currency, "", false);
-    return event ? FlowManager::QueueEvent(event) : 0;
-}
 
 // The "sharing" object and the stand-ins' "social" hosts of the online
 // settings file; without a file the defaults stay (social off unless the
@@ -98,16 +72,81 @@ void LoadSharingSettings()
         std::printf("social sharing: %s\n", error.c_str());
 }
 
-// Whether a photo was written since the last capture request.
-bool g_photoWritten = false;
+// Social sharing's game: the flow's pop-ups, the currency, the screens it
+// tells, the game's clocks and state, the renderer's photos, the camera and
+// the icon map; and the program's photo command.
+class ProgramSocial final : public SocialHooks {
+public:
+    int32_t QueuePopupUnique(const char* name, const char* title, const char* body, bool closeButton) override
+    {
+        return FlowManager::QueuePopupUnique(name, title, body, kOkButton, 1, nullptr, nullptr, closeButton, nullptr,
+                                             0, nullptr, "", false);
+    }
+    int32_t QueueRewardPopup(const char* name, const char* title, const char* body, const char* icon, int32_t amount,
+                             const char* currency) override
+    {
+        FlowEvent* event = FlowEvents::CreatePopupEvent(name, 1, title, body, kOkButton, 1, nullptr, nullptr, false,
+                                                        icon, amount, currency, "", false);
+        return event ? FlowManager::QueueEvent(event) : 0;
+    }
+    void AddGems(int32_t amount, int32_t kind) override { CurrencyManager::AddGems(amount, kind); }
+    void AddCoins(int32_t amount, int32_t kind) override { CurrencyManager::AddCoins(amount, kind); }
+
+    void SettingsCreateMenu() override { ScreenSettings::CreateMenu(); }
+    bool IsSettingsOpen() const override { return ScreenSettings::GetInstance() != nullptr; }
+    bool IsBeltProgressOpen() const override { return ScreenBeltProgress::GetInstance() != nullptr; }
+    void BeltProgressCreateMenu() override { ScreenBeltProgress::CreateMenu(); }
+    void BeltProgressRenderShareImage(TavTexture* texture, int32_t slot) override
+    {
+        ScreenBeltProgress::RenderShareImage(texture, slot);
+    }
+    void PhotoShowShareResult(int32_t result) override { ScreenPopupPhoto::ShowShareResult(result); }
+    void InventoryTwitterInviteSent() override { SubScreenInventory::OnTwitterInviteSent(); }
+
+    int32_t GetGameState() const override { return GameStates::GetCurrentState(); }
+    int64_t GetSecondsSinceResume() const override { return GameManager::GetSecondsSinceResume(); }
+    int64_t GetGameTime() const override { return GameTime::GetCurrentTime(); }
+    void RequestCapture(int32_t mode, float scale, int32_t immediate) override
+    {
+        m_photoWritten = false;
+        GameRender::RequestCapture(mode, scale, immediate);
+    }
+    int32_t CapturePhoto() override;
+    bool WasPhotoWritten() const override { return m_photoWritten; }
+    bool IsTumboOffScreen() const override
+    {
+        const Camera* camera = CameraUtilities::GetMainCamera();
+        return camera && CameraUtilities::IsTumboOffScreen(camera);
+    }
+    const char* GetIconForFlash(const char* name) const override
+    {
+        const TavStringT* icon = IconForFlash::GetIcon(name);
+        return icon ? icon->CStr() : nullptr;
+    }
+
+    // The photo command: the photo is taken in the next main-game frame,
+    // where the renderer may draw its capture frame.
+    void RequestPhoto() { m_photoRequested = true; }
+    bool TakePhotoRequest()
+    {
+        const bool requested = m_photoRequested;
+        m_photoRequested = false;
+        return requested;
+    }
+
+private:
+    // Whether a photo was written since the last capture request.
+    bool m_photoWritten = false;
+    bool m_photoRequested = false;
+};
 
 // The renderer keeps every photo under its own number; sharing always sends
 // photo 0, so the newest photo is also copied there.
-int32_t CapturePhotoZero()
+int32_t ProgramSocial::CapturePhoto()
 {
     if (GameRender::CapturePhoto() != 1)
         return 0;
-    g_photoWritten = true;
+    m_photoWritten = true;
     const int32_t number = GameRender::GetLastPhotoNumber();
     if (number == 0)
         return 1;
@@ -134,6 +173,20 @@ int32_t CapturePhotoZero()
     return 1;
 }
 
+// One wiring for the program's life: the shell's URL callback and the online
+// hub's step carry no context, and social sharing may ask until the end.
+ProgramSocial& Social()
+{
+    static ProgramSocial social;
+    return social;
+}
+
+void OnOpenURL(int32_t, const TavAppCallbackData* data)
+{
+    if (data && data->text && std::strcmp(data->text, kPhotoCommandURL) == 0)
+        Social().RequestPhoto();
+}
+
 } // namespace
 
 void SocialPhotoPath(int32_t number, bool share, TavStringT& out)
@@ -146,36 +199,7 @@ void SocialPhotoPath(int32_t number, bool share, TavStringT& out)
 
 void InstallSocialSharing()
 {
-    SocialHooks h;
-    h.queuePopupUnique = &QueuePopupUnique;
-    h.queueRewardPopup = &QueueRewardPopup;
-    h.addGems = &CurrencyManager::AddGems;
-    h.addCoins = &CurrencyManager::AddCoins;
-    h.settingsCreateMenu = &ScreenSettings::CreateMenu;
-    h.isSettingsOpen = [] { return ScreenSettings::GetInstance() != nullptr; };
-    h.isBeltProgressOpen = [] { return ScreenBeltProgress::GetInstance() != nullptr; };
-    h.beltProgressCreateMenu = &ScreenBeltProgress::CreateMenu;
-    h.beltProgressRenderShareImage = &ScreenBeltProgress::RenderShareImage;
-    h.photoShowShareResult = &ScreenPopupPhoto::ShowShareResult;
-    h.inventoryTwitterInviteSent = &SubScreenInventory::OnTwitterInviteSent;
-    h.gameState = &GameStates::GetCurrentState;
-    h.secondsSinceResume = &GameManager::GetSecondsSinceResume;
-    h.gameTime = &GameTime::GetCurrentTime;
-    h.requestCapture = [](int32_t mode, float scale, int32_t immediate) {
-        g_photoWritten = false;
-        GameRender::RequestCapture(mode, scale, immediate);
-    };
-    h.capturePhoto = &CapturePhotoZero;
-    h.photoWritten = [] { return g_photoWritten; };
-    h.isTumboOffScreen = [] {
-        const Camera* camera = CameraUtilities::GetMainCamera();
-        return camera && CameraUtilities::IsTumboOffScreen(camera);
-    };
-    h.iconForFlash = [](const char* name) -> const char* {
-        const TavStringT* icon = IconForFlash::GetIcon(name);
-        return icon ? icon->CStr() : nullptr;
-    };
-    SocialHooks::Install(h);
+    SocialHooks::Install(&Social());
 
     SocialData::ManagerHooks manager;
     manager.onSocialDataLoaded = &SocialNetworkingManager::OnSocialDataLoaded;
@@ -191,95 +215,8 @@ void InstallSocialSharing()
 void UpdateSocialSharing()
 {
     SocialNetworkingManager::Update();
-    if (g_photoRequested) {
-        g_photoRequested = false;
+    if (Social().TakePhotoRequest())
         TakeSocialPhoto();
-    }
-}
-
-namespace {
-
-// A share's parameters as the translator fills them.
-void FillTextMap(const ShopScreens::TextParameters& parameters, TavStringHashMap& out)
-{
-    for (const auto& [name, value] : parameters)
-        TavTranslator::SetParameter(out, name.c_str(), value.c_str());
-}
-
-// The photo all sharing sends.
-constexpr int32_t kPhoto = 0;
-
-} // namespace
-
-void FillShopSocialServices(ShopScreens::Services& s)
-{
-    s.takePhoto = TakeSocialPhoto;
-    s.photoPath = [](int32_t index) {
-        TavStringT path;
-        return SocialNetworkingManager::GetPhotoPath(path, index) ? std::string(path.CStr()) : std::string();
-    };
-    s.checkFacebookSupported = [] { return SocialNetworkingManager::CheckFacebookSupported(1); };
-    s.checkTwitterSupported = &SocialNetworkingManager::CheckTwitterSupported;
-    s.sharePhotoOnFacebook = [](int32_t kind, const char* text, const ShopScreens::TextParameters& parameters) {
-        TavStringHashMap map;
-        FillTextMap(parameters, map);
-        SocialNetworkingManager::SharePhotoOnFacebook(kind, text, true, &map);
-    };
-    s.sharePhotoOnTwitter = [](int32_t kind, const ShopScreens::TextParameters& parameters, bool withPhoto) {
-        TavStringHashMap map;
-        FillTextMap(parameters, map);
-        SocialNetworkingManager::SharePhotoOnTwitter(kind, &map, withPhoto ? kPhoto : -1);
-    };
-    s.postToFacebookWall = [](int32_t kind, const ShopScreens::TextParameters& parameters) {
-        TavStringHashMap map;
-        FillTextMap(parameters, map);
-        SocialNetworkingManager::PostToFacebookWall(kind, &map, nullptr);
-    };
-    s.sharePhotoByEmail = [](int32_t kind, bool withPhoto) {
-        SocialNetworkingManager::SharePhotoByEmail(kind, withPhoto ? kPhoto : -1);
-    };
-    s.savePhotoToLibrary = &SocialNetworkingManager::SavePhotoToLibrary;
-    s.postLevelUp = &SocialNetworkingManager::PostLevelUp;
-    s.postGotBelt = &SocialNetworkingManager::PostGotBelt;
-    s.loadPlayerPicture = &SocialNetworkingManager::LoadPlayerPicture;
-    s.countBeltFriends = &SocialNetworkingManager::GetFacebookFriendCountAtBelt;
-    s.addBeltFriends = [](int32_t level) {
-        std::vector<int32_t> slots;
-        SocialNetworkingManager::GetFacebookFriendsAtBelt(slots, level);
-        return slots;
-    };
-    s.facebookAvailable = &SocialNetworkingManager::IsFacebookAvailable;
-    s.facebookReady = [] { return Facebook::GetState() == Facebook::kStateReady; };
-    s.facebookSessionOpen = [] { return Facebook::Engine().IsSessionOpen(); };
-    s.pageLiked = [] { return Facebook::IsPageLiked(0); };
-    s.likePage = &Facebook::LikePage;
-    s.inviteFacebookFriends = &SocialNetworkingManager::InviteFacebookFriends;
-    s.facebookLogin = &Facebook::Login;
-    s.shouldOfferBeltLogin = [] {
-        const SocialData* social = SocialData::Get();
-        return social && social->ShouldOfferBeltFacebookLogin();
-    };
-    s.beltLoginRefused = [] {
-        if (SocialData* social = SocialData::Get())
-            social->AddBeltFacebookLoginRefusal();
-    };
-    s.beltLoginSeen = [] {
-        if (SocialData* social = SocialData::Get())
-            social->SetBeltFacebookLoginSeen();
-    };
-    // The connect reward while it can still be earned: not yet claimable and
-    // not yet claimed.
-    s.connectIncentive = [](std::string* outCurrency, int32_t* outAmount) {
-        const SocialData* social = SocialData::Get();
-        TavStringT currency;
-        int32_t amount = 0;
-        if (!social || social->CanClaimReward(0, nullptr) || social->IsRewardClaimedForAction(0, nullptr) ||
-            !SocialData::GetIncentive(0, &currency, &amount))
-            return false;
-        *outCurrency = currency.CStr();
-        *outAmount = amount;
-        return true;
-    };
 }
 
 void TakeSocialPhoto()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ShopScreenServices.h"
-
 #include <cstdint>
 
 class TavStringT;
@@ -20,11 +18,6 @@ void UpdateSocialSharing();
 // The renderer's photo files: "DOCUMENTS:Screens/<n>.jpg" and
 // "DOCUMENTS:Screens/<n>_share.jpg", the names sharing reads.
 void SocialPhotoPath(int32_t number, bool share, TavStringT& out);
-
-// The shop and reward screens' sharing: the photo popup's photo and its
-// shares and album save, the level-up and belt posts, the belt screen's
-// Facebook friends, page like, login offer and invitations.
-void FillShopSocialServices(ShopScreens::Services& services);
 
 // Takes photo 0.
 void TakeSocialPhoto();

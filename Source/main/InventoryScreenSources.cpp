@@ -38,7 +38,6 @@
 #include "BumbloIAP.h"
 #include "GameBalloonWiring.h"
 #include "GamePurchasesWiring.h"
-#include "ShopScreenServices.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
 #include "SubScreenInventory.h"
@@ -195,11 +194,6 @@ int32_t GemCrumbCategoryIndex(const char* categoryId)
 {
     const InventoryCatalogue::Catalogue& catalogue = Inv::GetCatalogue();
     return catalogue.GetIndexInGroup(catalogue.FindCategory(categoryId), Inv::IsCustomising());
-}
-
-const InventoryCatalogue::Item* CatalogueItem(const char* id)
-{
-    return Inv::GetCatalogue().FindItem(id);
 }
 
 InventoryCatalogue::Catalogue ReadCatalogue()
@@ -693,32 +687,6 @@ ScreenCustomisation::Services CustomisationServices()
     return s;
 }
 
-// What the shop screens could not do before the inventory existed.
-void FillShopServices()
-{
-    ShopScreens::Services s = ShopScreens::Get();
-    s.restoreUniform = ScreenCustomisation::RestoreUniform;
-    s.storeUniform = ScreenCustomisation::StoreUniform;
-    s.closeInventoryPanels = Inv::CloseAll;
-    s.specialPurchaseCancelled = Inv::SpecialPurchaseCancelled;
-    s.useItem = [](const char* id) {
-        if (const InventoryCatalogue::Item* item = CatalogueItem(id))
-            Inv::UseItem(*item, false);
-    };
-    s.rebuildShopCategory = Inv::CreateItems;
-    s.queueHowTo = [](const char* id) { return Inv::ShowHowTo(id, false); };
-    s.addToInventory = [](const char* id, int32_t quantity) {
-        if (InventoryManager* inventory = Inventory())
-            inventory->AddItemToInventory(TavStringT(id), quantity, 1);
-    };
-    s.ownedCount = [](const char* id) {
-        InventoryManager* inventory = Inventory();
-        return inventory ? inventory->GetItemCount(TavStringT(id), false) : 0;
-    };
-    s.countOpenUnlocks = [](const char* item) { return Inv::CountUnlocksForItem(item, false); };
-    ShopScreens::SetServices(s);
-}
-
 } // namespace
 
 void InventoryScreenSources::SetRandomDelayForFactoryType(const char* factoryType)
@@ -736,5 +704,4 @@ void InventoryScreenSources::Install()
     Inv::SetCatalogueLoader(ReadCatalogue);
     Inv::SetGame(&g_inventoryGame);
     ScreenCustomisation::SetServices(CustomisationServices());
-    FillShopServices();
 }

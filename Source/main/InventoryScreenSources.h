@@ -6,7 +6,7 @@
 // breadcrumbs, timers, the flow queue, the world's objects, the character's
 // uniform and name. Object placement is the placement stand-in's (the object
 // is made when the player confirms). Installed once by the boot with the
-// screens, after ShopScreenSources, whose inventory entries it fills in.
+// screens.
 
 namespace InventoryScreenSources {
 

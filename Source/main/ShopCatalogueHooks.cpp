@@ -11,6 +11,7 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "ShoppingHooks.h"
+#include "ShoppingInventory.h"
 #include "TrainingProgressionData.h"
 #include "UserProfile.h"
 
@@ -112,25 +113,47 @@ bool ShopCatalogueHooks::IsPositionOnScreen(const float position[3])
     return std::fabs(x) <= 1.0f && std::fabs(y) <= 1.0f;
 }
 
-void InstallShopCatalogueHooks()
-{
-    ShoppingHooks hooks;
-    hooks.timerTime = [] {
+namespace {
+
+// The shop catalogue's game: the timer clock, the profile, the training
+// counts, the crafting manager, the store's prices and the world's objects.
+class ProgramShoppingHooks final : public ShoppingHooks {
+public:
+    int64_t GetTimerTime() const override
+    {
         int64_t now = 0;
         GameTime::GetTimerTime(&now);
         return now;
-    };
-    hooks.playerLevel = &Progression::GetLevel;
-    hooks.ownedCount = [](const char* itemId) {
+    }
+    int32_t GetPlayerLevel() const override { return Progression::GetLevel(); }
+    int32_t GetOwnedCount(const char* itemId) const override
+    {
         const UserProfile* profile = ProfileManager::GetProfile();
         return profile && profile->inventory ? profile->inventory->GetItemCount(TavStringT(itemId), false) : 0;
-    };
-    hooks.sessionCount = [](const char* itemId) { return TrainingProgressionData::GetSessionCount(itemId); };
-    hooks.loadCartUpgrades = &CraftingManager::LoadCartUpgrades;
-    hooks.clearCartUpgrades = &CraftingManager::ClearCartUpgrades;
+    }
+    uint32_t GetSessionCount(const char* itemId) const override
+    {
+        return TrainingProgressionData::GetSessionCount(itemId);
+    }
+    void LoadCartUpgrades(const TavDictionaryEntry* category) override { CraftingManager::LoadCartUpgrades(category); }
+    void ClearCartUpgrades() override { CraftingManager::ClearCartUpgrades(); }
     // The store's prices; a product without one shows the buy-now text.
-    hooks.localizedPrice = &GameStorePrice;
-    hooks.placedObjects = &PlacedObjects;
-    hooks.hasPlacedObject = &HasPlacedObject;
-    ShoppingInventory::SetHooks(hooks);
+    bool GetLocalizedPrice(const char* productId, TavStringT* outPrice) const override
+    {
+        return GameStorePrice(productId, outPrice);
+    }
+    bool GetPlacedObjects(const char* itemId, std::vector<ShoppingPlacedObject>* out) const override
+    {
+        return PlacedObjects(itemId, out);
+    }
+    bool HasPlacedObject(const char* itemId) const override { return ::HasPlacedObject(itemId); }
+};
+
+} // namespace
+
+void InstallShopCatalogueHooks()
+{
+    // One for the program's life: the catalogue may ask until the end.
+    static ProgramShoppingHooks hooks;
+    ShoppingInventory::SetHooks(&hooks);
 }

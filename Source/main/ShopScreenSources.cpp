@@ -12,11 +12,13 @@
 #include "ProfileManager.h"
 #include "TavMarketingManager.h"
 #include "TavSoundMusic.h"
+#include "TavIAP.h"
 #include "UserProfile.h"
 #include "CharacterUniform.h"
 #include "Currency/CurrencyManager.h"
 #include "Currency/SleepRewards.h"
 #include "Customisation.h"
+#include "Facebook.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameManager.h"
@@ -29,12 +31,20 @@
 #include "ScreenLevelUp.h"
 #include "ShopCatalogueDocument.h"
 #include "GamePurchasesWiring.h"
+#include "InventoryCatalogue.h"
+#include "InventoryManager.h"
+#include "ScreenCustomisation.h"
 #include "ShopScreenServices.h"
+#include "SocialData.h"
+#include "SocialNetworkingManager.h"
+#include "SubScreenInventory.h"
 #include "Timer/GameTime.h"
 #include "UnlockManager.h"
 
 #include "TavDebug.h"
 #include "TavString.h"
+#include "TavStringHashMap.h"
+#include "TavTranslator.h"
 
 #include <cstring>
 #include <string>
@@ -43,68 +53,6 @@
 namespace {
 
 constexpr const char* kCatalogueFile = "Media/Metadata/shop.json";
-
-ShopCatalogueDocument::Catalogue g_catalogue;
-bool g_catalogueRead = false;
-
-const ShopCatalogueDocument::Catalogue& Catalogue()
-{
-    if (!g_catalogueRead) {
-        g_catalogueRead = true;
-        std::string error;
-        if (!ShopCatalogueDocument::Load(kCatalogueFile, &g_catalogue, &error))
-            TavDebug::Printf("ShopScreenSources: no shop catalogue (%s)\n", error.c_str());
-    }
-    return g_catalogue;
-}
-
-// The flow's popup answer carries no user value: each popup the screens
-// queue keeps its callback under its name until it is answered.
-struct PopupAnswer {
-    const char* name;
-    ScreenPopup::PopupResultCallback callback;
-};
-PopupAnswer g_answers[] = {
-    {"popup_confirm_coins_for_gems", nullptr},
-    {"popup_confirm_env", nullptr},
-    {"popup_fb_belt_login", nullptr},
-};
-
-template <size_t I>
-void Answer(const char*, int32_t value)
-{
-    if (ScreenPopup::PopupResultCallback callback = g_answers[I].callback)
-        callback(value, nullptr);
-}
-
-constexpr void (*kAnswers[])(const char*, int32_t) = {Answer<0>, Answer<1>, Answer<2>};
-
-void QueuePopupUnique(const char* name, const char* title, const char* body, const char* const* buttons,
-                      int32_t buttonCount, ScreenPopup::PopupResultCallback result, bool closeButton,
-                      const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency)
-{
-    for (size_t i = 0; i < std::size(g_answers); ++i) {
-        if (std::strcmp(g_answers[i].name, name) != 0)
-            continue;
-        g_answers[i].callback = result;
-        FlowManager::QueuePopupUnique(name, title, body, buttons, buttonCount, kAnswers[i], nullptr, closeButton,
-                                      iconPath, incentiveValue, incentiveCurrency, "", false);
-        return;
-    }
-    TavDebug::Printf("ShopScreenSources: popup \"%s\" has no answer slot; not shown\n", name);
-}
-
-bool IsPopupPending(const char* name)
-{
-    const char* current = FlowManager::GetCurrentEventName();
-    if (current && std::strcmp(current, name) == 0)
-        return true;
-    for (int32_t i = 0; i < FlowManager::GetQueueCount(); ++i)
-        if (const FlowEvent* queued = FlowManager::GetQueuedEvent(i))
-            if (std::strcmp(queued->GetName().CStr(), name) == 0)
-                return true;
-    return false;
-}
 
 bool AddCoins(int32_t coins, int32_t sourceKind)
 {
@@ -260,69 +208,322 @@ const LevelUpScreenLink::Target kLevelUpTarget = [] {
 
 } // namespace
 
-void ShopScreenSources::Install()
+namespace {
+
+// A share's parameters as the translator fills them.
+void FillTextMap(const ShopScreens::TextParameters& parameters, TavStringHashMap& out)
 {
-    ShopScreens::Services s;
-    s.getCategory = [](const char* name) { return ShopCatalogueDocument::FindCategory(Catalogue(), name); };
-    s.getItem = [](const char* id) { return ShopCatalogueDocument::FindItem(Catalogue(), id); };
-    s.itemCount = [] { return Catalogue().items.size(); };
-    s.itemAt = [](size_t i) -> const ShopView::Item* {
+    for (const auto& [name, value] : parameters)
+        TavTranslator::SetParameter(out, name.c_str(), value.c_str());
+}
+
+// The photo all sharing sends.
+constexpr int32_t kPhoto = 0;
+
+using Inv = SubScreenInventory;
+
+InventoryManager* Inventory()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->inventory : nullptr;
+}
+
+// The shop and reward screens' game: the shop catalogue document (read when
+// first asked for), the popups' answers, and the systems behind each answer.
+class ProgramShopScreens;
+ProgramShopScreens& ShopScreensWiring();
+
+class ProgramShopScreens final : public ShopScreens::Services {
+public:
+    ProgramShopScreens() = default;
+    ProgramShopScreens(const ProgramShopScreens&) = delete;
+    ProgramShopScreens& operator=(const ProgramShopScreens&) = delete;
+
+    // --- Shop catalogue.
+    const ShopView::Category* GetCategory(const char* name) const override
+    {
+        return ShopCatalogueDocument::FindCategory(Catalogue(), name);
+    }
+    const ShopView::Item* GetItem(const char* id) const override
+    {
+        return ShopCatalogueDocument::FindItem(Catalogue(), id);
+    }
+    size_t GetItemCount() const override { return Catalogue().items.size(); }
+    const ShopView::Item* GetItemAt(size_t i) const override
+    {
         return i < Catalogue().items.size() ? &Catalogue().items[i] : nullptr;
-    };
-    s.getGems = CurrencyManager::GetGems;
-    s.spendGems = CurrencyManager::SpendGems;
-    s.addCoins = AddCoins;
-    s.queuePopupUnique = QueuePopupUnique;
-    s.isPopupPending = IsPopupPending;
-    s.queueEnvironmentEvent = [](const char* environment) {
+    }
+    std::string GetStorePriceText(const char* productId) const override
+    {
+        TavStringT price;
+        return GameStorePrice(productId, &price) ? std::string(price.CStr()) : std::string();
+    }
+    bool HasAllProductPrices() const override { return TavIAP::HasAllProductPrices(); }
+    void Purchase(const char* productId, void (*done)(const char*, int32_t)) override
+    {
+        StartScreenPurchase(productId, done);
+    }
+
+    // --- Balances.
+    int32_t GetGems() const override { return CurrencyManager::GetGems(); }
+    bool SpendGems(int32_t gems) override { return CurrencyManager::SpendGems(gems); }
+    bool AddCoins(int32_t coins, int32_t sourceKind) override { return ::AddCoins(coins, sourceKind); }
+
+    // --- The flow queue. The flow's popup answer carries no user value:
+    // each popup the screens queue keeps its callback under its name until
+    // it is answered.
+    void QueuePopupUnique(const char* name, const char* title, const char* body, const char* const* buttons,
+                          int32_t buttonCount, ScreenPopup::PopupResultCallback result, bool closeButton,
+                          const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency) override
+    {
+        for (size_t i = 0; i < std::size(m_answers); ++i) {
+            if (std::strcmp(m_answers[i].name, name) != 0)
+                continue;
+            m_answers[i].callback = result;
+            FlowManager::QueuePopupUnique(name, title, body, buttons, buttonCount, kAnswers[i], nullptr, closeButton,
+                                          iconPath, incentiveValue, incentiveCurrency, "", false);
+            return;
+        }
+        TavDebug::Printf("ShopScreenSources: popup \"%s\" has no answer slot; not shown\n", name);
+    }
+    bool IsPopupPending(const char* name) const override
+    {
+        const char* current = FlowManager::GetCurrentEventName();
+        if (current && std::strcmp(current, name) == 0)
+            return true;
+        for (int32_t i = 0; i < FlowManager::GetQueueCount(); ++i)
+            if (const FlowEvent* queued = FlowManager::GetQueuedEvent(i))
+                if (std::strcmp(queued->GetName().CStr(), name) == 0)
+                    return true;
+        return false;
+    }
+    void QueueEnvironmentEvent(const char* environment) override
+    {
         FlowManager::QueueEvent(FlowEvents::CreateEnvironmentEvent(TavStringT(environment)));
-    };
-    s.currentTime = GameTime::GetCurrentTime;
-    // The coin shop's close rule and its offer-wall button.
-    s.showLocation = [](const char* location) { MarketingManager::ShowLocation(location); };
-    s.canShowOfferWall = MarketingManager::CanShowOfferWall;
-    s.triggerLocation = MarketingManager::TriggerLocation;
-    s.levelCount = Progression::GetLevelCount;
-    s.currentLevel = Progression::GetLevel;
-    s.xpInLevel = Progression::GetXp;
-    s.xpThreshold = XpThreshold;
-    s.grantPendingReward = [](const char* name, int32_t quantity) {
+    }
+    int64_t GetCurrentTime() const override { return GameTime::GetCurrentTime(); }
+
+    // --- Marketing: the coin shop's close rule and its offer-wall button.
+    bool IsOfferWallAvailable() const override { return OfferWallAvailable(); }
+    bool CanShowOfferWall(const char* location) const override { return MarketingManager::CanShowOfferWall(location); }
+    void TriggerLocation(const char* location) override { MarketingManager::TriggerLocation(location); }
+    void ShowLocation(const char* location) override { MarketingManager::ShowLocation(location); }
+
+    // --- Character, inventory and crafting.
+    void RestoreUniform() override { ScreenCustomisation::RestoreUniform(); }
+    void StoreUniform() override { ScreenCustomisation::StoreUniform(); }
+    void CloseInventoryPanels() override { Inv::CloseAll(); }
+    void OnSpecialPurchaseCancelled() override { Inv::SpecialPurchaseCancelled(); }
+    void UseItem(const char* id) override
+    {
+        if (const InventoryCatalogue::Item* item = Inv::GetCatalogue().FindItem(id))
+            Inv::UseItem(*item, false);
+    }
+    void RebuildShopCategory(int32_t position) override { Inv::CreateItems(position); }
+    bool QueueHowTo(const char* id) override { return Inv::ShowHowTo(id, false); }
+    void AddToInventory(const char* id, int32_t quantity) override
+    {
+        if (InventoryManager* inventory = Inventory())
+            inventory->AddItemToInventory(TavStringT(id), quantity, 1);
+    }
+    int32_t GetOwnedCount(const char* id) const override
+    {
+        InventoryManager* inventory = Inventory();
+        return inventory ? inventory->GetItemCount(TavStringT(id), false) : 0;
+    }
+    bool IsCartUpgrade(const char* id) const override { return CraftingManager::IsCartUpgrade(id); }
+    int32_t GetCartUpgradeType(const char* id) const override { return ShopScreenSources::CartUpgradeType(id); }
+    int32_t GetCartUpgradeRating(const char* id) const override { return CraftingManager::GetCartUpgradeRating(id); }
+    int32_t GetCartLevel(int32_t type) const override { return ShopScreenSources::CartLevel(type); }
+    void IncrementCartLevel(int32_t type) override { ShopScreenSources::IncrementCartLevel(type); }
+    void FocusOnObject(const char* name) override { ShopScreenSources::FocusOnItemObject(name); }
+    int32_t CountOpenUnlocks(const char* item) const override { return Inv::CountUnlocksForItem(item, false); }
+
+    // --- Progression and unlocks.
+    int32_t GetLevelCount() const override { return Progression::GetLevelCount(); }
+    int32_t GetCurrentLevel() const override { return Progression::GetLevel(); }
+    int32_t GetXpInLevel() const override { return Progression::GetXp(); }
+    int32_t GetXpThreshold(int32_t level) const override { return XpThreshold(level); }
+    void GrantPendingReward(const char* name, int32_t quantity) override
+    {
         Progression::GrantPendingReward(TavStringT(name), quantity);
-    };
-    s.playerName = PlayerName;
-    s.unlockLevel = [](const char*, const char* name) { return UnlockManager::GetUnlockLevel(TavStringT(name)); };
-    s.isUnlocked = [](const char* group, const char* name) {
+    }
+    const char* GetPlayerName() const override { return PlayerName(); }
+    int32_t GetUnlockLevel(const char*, const char* name) const override
+    {
+        return UnlockManager::GetUnlockLevel(TavStringT(name));
+    }
+    bool IsUnlocked(const char* group, const char* name) const override
+    {
         return UnlockManager::IsUnlocked(TavStringT(group), TavStringT(name));
-    };
-    s.unlockTextId = [](const char* group, const char* name) -> const char* {
+    }
+    const char* GetUnlockTextId(const char* group, const char* name) const override
+    {
         const UnlockDescription* d = UnlockManager::GetUnlockDescription(TavStringT(group), TavStringT(name));
         return d ? d->TextID.CStr() : nullptr;
+    }
+    std::vector<ShopScreens::Unlock> GetXpLevelUnlocks(int32_t level) const override { return XpLevelUnlocks(level); }
+    std::vector<ShopScreens::Unlock> GetTrainingUnlocks(const char* item, int32_t level) const override
+    {
+        return TrainingUnlocks(item, level);
+    }
+    bool GetBeltColour(int32_t level, float outColour[3], float outSpecular[3]) const override
+    {
+        return BeltColour(level, outColour, outSpecular);
+    }
+    const char* GetCurrentLevelName() const override { return GameWorldSpec::GetCurrentLevelName(); }
+    void ChangeLevel(const char* name) override { GameManager::ChangeLevel(name); }
+    void BeginLevelMusic() override { ::BeginLevelMusic(); }
+    bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
+
+    // --- Social: the photo popup's photo and its shares and album save, the
+    // level-up and belt posts, the belt screen's Facebook friends, page
+    // like, login offer and invitations.
+    void TakePhoto() override { TakeSocialPhoto(); }
+    std::string GetPhotoPath(int32_t index) const override
+    {
+        TavStringT path;
+        return SocialNetworkingManager::GetPhotoPath(path, index) ? std::string(path.CStr()) : std::string();
+    }
+    bool CheckFacebookSupported() override { return SocialNetworkingManager::CheckFacebookSupported(1); }
+    bool CheckTwitterSupported() override { return SocialNetworkingManager::CheckTwitterSupported(); }
+    void SharePhotoOnFacebook(int32_t kind, const char* text, const ShopScreens::TextParameters& parameters) override
+    {
+        TavStringHashMap map;
+        FillTextMap(parameters, map);
+        SocialNetworkingManager::SharePhotoOnFacebook(kind, text, true, &map);
+    }
+    void SharePhotoOnTwitter(int32_t kind, const ShopScreens::TextParameters& parameters, bool withPhoto) override
+    {
+        TavStringHashMap map;
+        FillTextMap(parameters, map);
+        SocialNetworkingManager::SharePhotoOnTwitter(kind, &map, withPhoto ? kPhoto : -1);
+    }
+    void PostToFacebookWall(int32_t kind, const ShopScreens::TextParameters& parameters) override
+    {
+        TavStringHashMap map;
+        FillTextMap(parameters, map);
+        SocialNetworkingManager::PostToFacebookWall(kind, &map, nullptr);
+    }
+    void SharePhotoByEmail(int32_t kind, bool withPhoto) override
+    {
+        SocialNetworkingManager::SharePhotoByEmail(kind, withPhoto ? kPhoto : -1);
+    }
+    void SavePhotoToLibrary(int32_t index) override { SocialNetworkingManager::SavePhotoToLibrary(index); }
+    void PostLevelUp() override { SocialNetworkingManager::PostLevelUp(); }
+    void PostGotBelt() override { SocialNetworkingManager::PostGotBelt(); }
+    void LoadPlayerPicture() override { SocialNetworkingManager::LoadPlayerPicture(); }
+    int32_t CountBeltFriends(int32_t level) const override
+    {
+        return SocialNetworkingManager::GetFacebookFriendCountAtBelt(level);
+    }
+    std::vector<int32_t> AddBeltFriends(int32_t level) override
+    {
+        std::vector<int32_t> slots;
+        SocialNetworkingManager::GetFacebookFriendsAtBelt(slots, level);
+        return slots;
+    }
+    bool IsFacebookAvailable() const override { return SocialNetworkingManager::IsFacebookAvailable(); }
+    bool IsFacebookReady() const override { return Facebook::GetState() == Facebook::kStateReady; }
+    bool IsFacebookSessionOpen() const override { return Facebook::Engine().IsSessionOpen(); }
+    bool IsPageLiked() const override { return Facebook::IsPageLiked(0); }
+    void LikePage() override { Facebook::LikePage(); }
+    void InviteFacebookFriends(int32_t kind) override { SocialNetworkingManager::InviteFacebookFriends(kind); }
+    void FacebookLogin(int32_t action) override { Facebook::Login(action); }
+    bool ShouldOfferBeltLogin() const override
+    {
+        const SocialData* social = SocialData::Get();
+        return social && social->ShouldOfferBeltFacebookLogin();
+    }
+    void OnBeltLoginRefused() override
+    {
+        if (SocialData* social = SocialData::Get())
+            social->AddBeltFacebookLoginRefusal();
+    }
+    void OnBeltLoginSeen() override
+    {
+        if (SocialData* social = SocialData::Get())
+            social->SetBeltFacebookLoginSeen();
+    }
+    // The connect reward while it can still be earned: not yet claimable and
+    // not yet claimed.
+    bool GetConnectIncentive(std::string* outCurrency, int32_t* outAmount) const override
+    {
+        const SocialData* social = SocialData::Get();
+        TavStringT currency;
+        int32_t amount = 0;
+        if (!social || social->CanClaimReward(0, nullptr) || social->IsRewardClaimedForAction(0, nullptr) ||
+            !SocialData::GetIncentive(0, &currency, &amount))
+            return false;
+        *outCurrency = currency.CStr();
+        *outAmount = amount;
+        return true;
+    }
+    void EndInteractions() override { InteractionList::EndAll(); }
+
+    // --- Sleep streak.
+    int32_t GetSleepFirstDay() const override { return SleepRewards::GetState().firstDaySlept; }
+    int32_t GetSleepLastDay() const override { return SleepRewards::GetState().lastDaySlept; }
+    int32_t GetSleepLastAwarded() const override { return SleepRewards::GetState().lastDayAwarded; }
+    int32_t GetSleepToday() const override { return SleepRewards::GetCurrentDay(); }
+    bool GetSleepReward(int32_t day, int32_t* outType, float* outAmount) const override
+    {
+        return SleepReward(day, outType, outAmount);
+    }
+    void ClaimSleepReward() override { SleepRewards::ClaimReward(); }
+
+    void PlayAudio(const char* name) override { NamedSounds::Play(name); }
+    void RequestSave() override { ProfileSync::RequestSave(); }
+
+private:
+    struct PopupAnswer {
+        const char* name;
+        ScreenPopup::PopupResultCallback callback;
     };
-    s.xpLevelUnlocks = XpLevelUnlocks;
-    s.trainingUnlocks = TrainingUnlocks;
-    s.beltColour = BeltColour;
-    s.currentLevelName = GameWorldSpec::GetCurrentLevelName;
-    s.changeLevel = GameManager::ChangeLevel;
-    s.isLowEndDevice = GameBoot::IsLowEndDevice;
-    s.endInteractions = InteractionList::EndAll;
-    FillShopSocialServices(s);
-    s.sleepFirstDay = [] { return SleepRewards::GetState().firstDaySlept; };
-    s.sleepLastDay = [] { return SleepRewards::GetState().lastDaySlept; };
-    s.sleepLastAwarded = [] { return SleepRewards::GetState().lastDayAwarded; };
-    s.sleepToday = SleepRewards::GetCurrentDay;
-    s.sleepReward = SleepReward;
-    s.claimSleepReward = SleepRewards::ClaimReward;
-    s.beginLevelMusic = BeginLevelMusic;
-    s.offerWallAvailable = OfferWallAvailable;
-    s.isCartUpgrade = CraftingManager::IsCartUpgrade;
-    s.cartUpgradeType = ShopScreenSources::CartUpgradeType;
-    s.cartUpgradeRating = CraftingManager::GetCartUpgradeRating;
-    s.cartLevel = ShopScreenSources::CartLevel;
-    s.incrementCartLevel = ShopScreenSources::IncrementCartLevel;
-    s.focusOnObject = ShopScreenSources::FocusOnItemObject;
-    s.playAudio = [](const char* name) { NamedSounds::Play(name); };
-    s.requestSave = [] { ProfileSync::RequestSave(); };
-    FillShopStorePurchases(s);
-    ShopScreens::SetServices(s);
+
+    const ShopCatalogueDocument::Catalogue& Catalogue() const
+    {
+        if (!m_catalogueRead) {
+            m_catalogueRead = true;
+            std::string error;
+            if (!ShopCatalogueDocument::Load(kCatalogueFile, &m_catalogue, &error))
+                TavDebug::Printf("ShopScreenSources: no shop catalogue (%s)\n", error.c_str());
+        }
+        return m_catalogue;
+    }
+
+    // The flow's answer to the popup of answer slot I (the flow hands back
+    // the button's data, not the popup's name).
+    template <size_t I>
+    static void Answer(const char*, int32_t value)
+    {
+        if (ScreenPopup::PopupResultCallback callback = ShopScreensWiring().m_answers[I].callback)
+            callback(value, nullptr);
+    }
+    static constexpr void (*kAnswers[])(const char*, int32_t) = {Answer<0>, Answer<1>, Answer<2>};
+
+    mutable ShopCatalogueDocument::Catalogue m_catalogue;
+    mutable bool m_catalogueRead = false;
+    PopupAnswer m_answers[3] = {
+        {"popup_confirm_coins_for_gems", nullptr},
+        {"popup_confirm_env", nullptr},
+        {"popup_fb_belt_login", nullptr},
+    };
+};
+
+// One wiring for the program's life: the flow's popup answers carry no
+// context, the screens may ask until the end, and the catalogue, once read,
+// stays.
+ProgramShopScreens& ShopScreensWiring()
+{
+    static ProgramShopScreens screens;
+    return screens;
+}
+
+} // namespace
+
+void ShopScreenSources::Install()
+{
+    ShopScreens::SetServices(&ShopScreensWiring());
     LevelUpScreenLink::Install(&kLevelUpTarget);
 }

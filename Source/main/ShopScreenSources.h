@@ -1,11 +1,11 @@
 #pragma once
 
 // What the shop and reward screens ask of the game (ShopScreens::Services):
-// the shop catalogue document, balances, the flow queue, progression,
-// unlocks, belts, levels and the sleep streak, installed once by the boot
-// with the screens; and the level-up chain's link to the level-up screen.
-// The store, the social sharing and the inventory's entries are filled
-// beside it (GamePurchasesWiring, GameSocialWiring, InventoryScreenSources).
+// one implementation over the shop catalogue document, balances, the flow
+// queue, progression, unlocks, belts, levels, the sleep streak, the store
+// (GamePurchasesWiring's purchase), social sharing, the inventory and the
+// customisation, installed once by the boot with the screens; and the
+// level-up chain's link to the level-up screen.
 
 #include <cstdint>
 

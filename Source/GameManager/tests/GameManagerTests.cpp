@@ -3,6 +3,7 @@
 #include "PlayerDirectorFixture.h"
 #include "Collectable.h"
 #include "ProfileManager.h"
+#include "QuietGameDoubles.h"
 
 #include "FlowManager.h"
 #include "GameFlags.h"
@@ -48,10 +49,14 @@ void CountLevelChanges(int32_t id, GameEventValue* const*, int32_t count)
 }
 const GameEvents::Listener kLevelChangeListener[] = {{CountLevelChanges, nullptr, false}};
 
+// Entering the main game starts social sharing, which asks its game.
+gametest::QuietSocialGame g_socialGame;
+
 class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SocialHooks::Install(&g_socialGame);
         standins::Reset();
         standins::InstallFakePlayer();
         GameManager::Reset();
@@ -75,6 +80,7 @@ protected:
         GameManager::Reset();
         GameStates::Reset();
         standins::Reset();
+        SocialHooks::Install(nullptr);
     }
 
     static void Foreground(int64_t secondsAway)

@@ -4,6 +4,7 @@
 #include "ShoppingInventory.h"
 #include "ShoppingItem.h"
 
+#include "TavAssert.h"
 #include "TavDictionary.h"
 #include "TavIAP.h"
 #include "TavString.h"
@@ -21,7 +22,7 @@ public:
 };
 
 struct State {
-    BumbloIAPHooks hooks;
+    BumbloIAPGame* game = nullptr;
     TavStringT pendingProductId;
     bool inProgress = false;
     // The store's purchase id of the request handed over; -1 when none.
@@ -38,16 +39,23 @@ State& S()
     return state;
 }
 
+BumbloIAPGame& G()
+{
+    if (!S().game)
+        TAV_FATAL("the purchases asked the game before it was installed");
+    return *S().game;
+}
+
 void BumbloIAPListener::OnLogEvent(const TavStringT& name, const TavDictionary& parameters)
 {
-    if (!S().debugLog || !S().hooks.debugLog)
+    if (!S().debugLog)
         return;
     TavStringT text;
     if (!parameters.ToString(&text, parameters.GetRoot(), 1))
         return;
     std::string line = name.CStr();
     line += text.CStr();
-    S().hooks.debugLog(line.c_str());
+    G().DebugLog(line.c_str());
 }
 
 void Log(const char* format, const char* text)
@@ -68,8 +76,7 @@ Found Search(const TavStringT& productId)
     const std::string id = productId.CStr();
     if (id.empty())
         return found;
-    const ShoppingCatalogue* catalogue =
-        S().hooks.catalogue ? S().hooks.catalogue() : &ShoppingInventory::GetCatalogue();
+    const ShoppingCatalogue* catalogue = G().GetCatalogue();
     if (!catalogue)
         return found;
     for (const auto& group : catalogue->GetGroups()) {
@@ -95,21 +102,16 @@ int32_t QuantityOf(const ShoppingItem& item)
 
 void EndPopups(const char* popup, void (*onClose)(const char*, int32_t))
 {
-    const BumbloIAPHooks& h = S().hooks;
-    if (h.removePopups)
-        h.removePopups(BumbloIAP::kConnectingPopup);
-    if (h.coinShopPurchaseClose)
-        h.coinShopPurchaseClose();
-    if (h.queuePopup)
-        h.queuePopup(popup, "TXT_IAP_TITLE",
-                     popup == BumbloIAP::kPurchasedPopup   ? "TXT_IAP_SUCCESS"
-                     : popup == BumbloIAP::kCancelledPopup ? "TXT_IAP_CANCELLED"
-                                                           : "TXT_IAP_FAIL_CHECK",
-                     true, onClose);
-    if (h.fadeMusicIn)
-        h.fadeMusicIn(0.5f);
-    if (h.muteMusic)
-        h.muteMusic(false);
+    BumbloIAPGame& game = G();
+    game.RemovePopups(BumbloIAP::kConnectingPopup);
+    game.CoinShopPurchaseClose();
+    game.QueuePopup(popup, "TXT_IAP_TITLE",
+                    popup == BumbloIAP::kPurchasedPopup   ? "TXT_IAP_SUCCESS"
+                    : popup == BumbloIAP::kCancelledPopup ? "TXT_IAP_CANCELLED"
+                                                          : "TXT_IAP_FAIL_CHECK",
+                    true, onClose);
+    game.FadeMusicIn(0.5f);
+    game.MuteMusic(false);
 }
 
 void CallBack(const TavStringT& productId, const char* kind, int32_t amount, bool success)
@@ -131,23 +133,18 @@ void Broadcast137(const TavStringT& productId, const char* kind, int32_t amount,
 
 void GrantItem(const ShoppingItem& item, const TavStringT& productId, bool grant)
 {
-    const BumbloIAPHooks& h = S().hooks;
+    BumbloIAPGame& game = G();
     const int32_t quantity = QuantityOf(item);
     const std::string type = item.purchasedType.CStr();
     if (grant) {
         if (type == "coins") {
-            if (h.addCoins)
-                h.addCoins(quantity, BumbloIAP::kSourcePurchase);
+            game.AddCoins(quantity, BumbloIAP::kSourcePurchase);
         } else if (type == "gems") {
-            if (h.setMadeIAP)
-                h.setMadeIAP();
-            if (h.addGems)
-                h.addGems(quantity, BumbloIAP::kSourcePurchase);
+            game.SetMadeIAP();
+            game.AddGems(quantity, BumbloIAP::kSourcePurchase);
         } else {
-            if (h.addItemToInventory)
-                h.addItemToInventory(item.identifier.CStr(), quantity);
-            if (h.refreshCustomisationList)
-                h.refreshCustomisationList(item.identifier.CStr());
+            game.AddItemToInventory(item.identifier.CStr(), quantity);
+            game.RefreshCustomisationList(item.identifier.CStr());
         }
         Broadcast137(productId, item.purchasedType.CStr(), quantity, item.identifier);
     }
@@ -156,11 +153,10 @@ void GrantItem(const ShoppingItem& item, const TavStringT& productId, bool grant
 
 void GrantCategory(const ShoppingCategory& category, const TavStringT& productId, bool grant)
 {
-    const BumbloIAPHooks& h = S().hooks;
+    BumbloIAPGame& game = G();
     if (grant) {
         for (const auto& item : category.items)
-            if (h.addItemToInventory)
-                h.addItemToInventory(item->identifier.CStr(), QuantityOf(*item));
+            game.AddItemToInventory(item->identifier.CStr(), QuantityOf(*item));
         Broadcast137(productId, "category", 1, category.identifier);
         GameEventString id(category.identifier);
         GameEventInt one(1);
@@ -179,13 +175,12 @@ bool IsKnownType(const ShoppingItem& item)
 
 void OnPurchasedPopupClosed(const char* data, int32_t button)
 {
-    if (S().hooks.coinShopShowHome)
-        S().hooks.coinShopShowHome(data, button);
+    G().CoinShopShowHome(data, button);
 }
 
 void HandleCompleted(int32_t purchaseId, bool running)
 {
-    const BumbloIAPHooks& h = S().hooks;
+    BumbloIAPGame& game = G();
     TavIAPProductData data;
     if (!TavIAP::GetPurchase(purchaseId, data))
         return;
@@ -209,7 +204,7 @@ void HandleCompleted(int32_t purchaseId, bool running)
         return;
     }
     const std::string transaction = data.transactionId.CStr();
-    const bool granted = !transaction.empty() && h.isTransactionGranted && h.isTransactionGranted(transaction.c_str());
+    const bool granted = !transaction.empty() && game.IsTransactionGranted(transaction.c_str());
     if (granted)
         Log("BumbloIAP: transaction %s was granted before", transaction.c_str());
     if (!running) {
@@ -227,17 +222,16 @@ void HandleCompleted(int32_t purchaseId, bool running)
     } else {
         GrantCategory(*found.category, productId, !granted);
     }
-    if (!granted && !transaction.empty() && h.markTransactionGranted)
-        h.markTransactionGranted(transaction.c_str());
-    if (h.saveProfile && h.saveProfile()) {
+    if (!granted && !transaction.empty())
+        game.MarkTransactionGranted(transaction.c_str());
+    if (game.SaveProfile()) {
         TavStringT taken;
         TavIAP::ProcessReceipt(purchaseId, taken);
     } else {
         Log("BumbloIAP: the profile was not written; purchase %s is kept for the next start", productId.CStr());
     }
     EndPopups(BumbloIAP::kPurchasedPopup, &OnPurchasedPopupClosed);
-    if (h.playPurchaseSound)
-        h.playPurchaseSound();
+    game.PlayPurchaseSound();
 }
 
 void CancelReport(const TavStringT& productId)
@@ -303,9 +297,9 @@ void HandleEvent(const TavIAPEvent& event)
 
 } // namespace
 
-void BumbloIAP::SetHooks(const BumbloIAPHooks& hooks)
+void BumbloIAP::SetGame(BumbloIAPGame* game)
 {
-    S().hooks = hooks;
+    S().game = game;
 }
 
 void BumbloIAP::Initialise(const char* productName)
@@ -317,7 +311,7 @@ void BumbloIAP::Initialise(const char* productName)
 
 void BumbloIAP::EnableOnlineSession()
 {
-    const char* value = S().hooks.portalSwitch ? S().hooks.portalSwitch("iapDebugMetrics") : nullptr;
+    const char* value = G().GetPortalSwitch("iapDebugMetrics");
     if (value && std::string(value) == "1")
         S().debugLog = true;
 }
@@ -330,13 +324,10 @@ void BumbloIAP::Purchase(const TavStringT& productId, PurchaseCallback callback)
         return;
     S().pendingProductId = productId;
     S().callback = callback;
-    const BumbloIAPHooks& h = S().hooks;
-    if (h.pauseMusic)
-        h.pauseMusic(true);
-    if (h.muteMusic)
-        h.muteMusic(true);
-    if (h.queuePopup)
-        h.queuePopup(kConnectingPopup, "", "TXT_IAP_CONNECTING", false, nullptr);
+    BumbloIAPGame& game = G();
+    game.PauseMusic(true);
+    game.MuteMusic(true);
+    game.QueuePopup(kConnectingPopup, "", "TXT_IAP_CONNECTING", false, nullptr);
 }
 
 void BumbloIAP::Update()
@@ -357,8 +348,7 @@ void BumbloIAP::Update()
             CallBack(productId, "", 0, false);
         }
     }
-    if (!S().inProgress && !S().pricesShown && TavIAP::HasAllProductPrices() && S().hooks.coinShopCreateMenu &&
-        S().hooks.coinShopCreateMenu() == 1)
+    if (!S().inProgress && !S().pricesShown && TavIAP::HasAllProductPrices() && G().CoinShopCreateMenu() == 1)
         S().pricesShown = true;
     TavIAPEvent event;
     while (TavIAP::RemoveEvent(event))
@@ -384,7 +374,7 @@ bool BumbloIAP::IsDebugLogOn()
 void BumbloIAP::ResetForTesting()
 {
     Shutdown();
-    const BumbloIAPHooks hooks = S().hooks;
+    BumbloIAPGame* game = S().game;
     S() = State();
-    S().hooks = hooks;
+    S().game = game;
 }

@@ -24,43 +24,47 @@
 class ShoppingCatalogue;
 class TavStringT;
 
-// What the module asks of the systems above it; GameMain installs them.
-// Null entries do nothing (and a null saveProfile never lets a record go).
-struct BumbloIAPHooks {
-    // The catalogue whose products are granted; null: the process's
-    // (ShoppingInventory).
-    const ShoppingCatalogue* (*catalogue)() = nullptr;
+// What the module asks of the systems above it; GameMain installs one
+// implementation before the module starts, tests their own. Main thread
+// only.
+class BumbloIAPGame {
+public:
+    virtual ~BumbloIAPGame() = default;
+
+    // The catalogue whose products are granted; never null.
+    virtual const ShoppingCatalogue* GetCatalogue() const = 0;
     // Currencies and inventory (source 4: a store purchase).
-    void (*addCoins)(int32_t amount, int32_t source) = nullptr;
-    void (*addGems)(int32_t amount, int32_t source) = nullptr;
-    void (*setMadeIAP)() = nullptr;
+    virtual void AddCoins(int32_t amount, int32_t source) = 0;
+    virtual void AddGems(int32_t amount, int32_t source) = 0;
+    virtual void SetMadeIAP() = 0;
     // Adds to the inventory with a profile save request.
-    void (*addItemToInventory)(const char* itemId, int32_t quantity) = nullptr;
+    virtual void AddItemToInventory(const char* itemId, int32_t quantity) = 0;
     // While the customisation screen is open: rebuild the inventory list of
     // the category at that position.
-    void (*refreshCustomisationList)(const char* itemId) = nullptr;
+    virtual void RefreshCustomisationList(const char* itemId) = 0;
     // The profile's granted store transactions.
-    bool (*isTransactionGranted)(const char* transactionId) = nullptr;
-    void (*markTransactionGranted)(const char* transactionId) = nullptr;
-    // Writes the profile now; true when it reached its file.
-    bool (*saveProfile)() = nullptr;
+    virtual bool IsTransactionGranted(const char* transactionId) const = 0;
+    virtual void MarkTransactionGranted(const char* transactionId) = 0;
+    // Writes the profile now; true when it reached its file (only then is a
+    // store record let go).
+    virtual bool SaveProfile() = 0;
     // Pop-ups: unique by name, one "TXT_OK" button; `onClose` may be null.
-    void (*queuePopup)(const char* name, const char* title, const char* body, bool withButton,
-                       void (*onClose)(const char* data, int32_t button)) = nullptr;
-    void (*removePopups)(const char* name) = nullptr;
+    virtual void QueuePopup(const char* name, const char* title, const char* body, bool withButton,
+                            void (*onClose)(const char* data, int32_t button)) = 0;
+    virtual void RemovePopups(const char* name) = 0;
     // The coin shop: rebuild its menu with the prices (1 when it is open and
     // did), the purchase ended, return home after the purchased pop-up.
-    int32_t (*coinShopCreateMenu)() = nullptr;
-    void (*coinShopPurchaseClose)() = nullptr;
-    void (*coinShopShowHome)(const char* data, int32_t button) = nullptr;
+    virtual int32_t CoinShopCreateMenu() = 0;
+    virtual void CoinShopPurchaseClose() = 0;
+    virtual void CoinShopShowHome(const char* data, int32_t button) = 0;
     // Music and the purchase sound.
-    void (*pauseMusic)(bool paused) = nullptr;
-    void (*fadeMusicIn)(float seconds) = nullptr;
-    void (*muteMusic)(bool muted) = nullptr;
-    void (*playPurchaseSound)() = nullptr;
+    virtual void PauseMusic(bool paused) = 0;
+    virtual void FadeMusicIn(float seconds) = 0;
+    virtual void MuteMusic(bool muted) = 0;
+    virtual void PlayPurchaseSound() = 0;
     // A portal switch's value, or null.
-    const char* (*portalSwitch)(const char* name) = nullptr;
-    void (*debugLog)(const char* text) = nullptr;
+    virtual const char* GetPortalSwitch(const char* name) const = 0;
+    virtual void DebugLog(const char* text) = 0;
 };
 
 namespace BumbloIAP {
@@ -81,7 +85,10 @@ inline constexpr int32_t kShopPurchaseEvent = 35;
 // Currency source of a store purchase.
 inline constexpr int32_t kSourcePurchase = 4;
 
-void SetHooks(const BumbloIAPHooks& hooks);
+// The game the module asks; null: none. Not owned; it outlives every call
+// that reaches it. The module asks only while one is installed (a fatal stop
+// names the caller otherwise).
+void SetGame(BumbloIAPGame* game);
 
 // Reads the product list into the store module and installs the listener.
 void Initialise(const char* productName);

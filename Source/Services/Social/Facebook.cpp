@@ -36,15 +36,14 @@ FacebookEngine& E()
     return Facebook::Engine();
 }
 
-const SocialHooks& H()
+SocialHooks& H()
 {
     return SocialHooks::Get();
 }
 
 void RebuildSettingsMenu()
 {
-    if (H().settingsCreateMenu)
-        H().settingsCreateMenu();
+    H().SettingsCreateMenu();
 }
 
 void Broadcast1(int32_t id, int32_t value)
@@ -56,16 +55,15 @@ void Broadcast1(int32_t id, int32_t value)
 void SetLoginLocation(SocialData& social)
 {
     social.SetFbLoginLocation(0);
-    if (H().isSettingsOpen && H().isSettingsOpen())
+    if (H().IsSettingsOpen())
         social.SetFbLoginLocation(1);
-    else if (H().isBeltProgressOpen && H().isBeltProgressOpen())
+    else if (H().IsBeltProgressOpen())
         social.SetFbLoginLocation(2);
 }
 
 void ShowLoginPopup(const char* body)
 {
-    if (H().queuePopupUnique)
-        H().queuePopupUnique("popup_fb_login", "TXT_FACEBOOK", body, false);
+    H().QueuePopupUnique("popup_fb_login", "TXT_FACEBOOK", body, false);
 }
 
 void ShowLoginError(const TavFacebookRequest& request)
@@ -182,7 +180,7 @@ std::string facebook_internal::WebPage(const std::string& id)
 
 int64_t facebook_internal::Now()
 {
-    return H().wallClock();
+    return H().GetWallClock();
 }
 
 bool TavFacebookEngine::IsAvailable()
@@ -339,8 +337,8 @@ void Facebook::Initialise()
         // The address is personal data: it goes to the services only with
         // the player's consent.
         if (SocialSharingSettings::Get().shareEmail)
-            H().setUserSocialData(1, profile->email.CStr());
-        H().setUserSocialData(0, profile->id.CStr());
+            H().SetUserSocialData(1, profile->email.CStr());
+        H().SetUserSocialData(0, profile->id.CStr());
     }
     if (E().IsSessionOpen())
         LoadBeltFriends();
@@ -435,7 +433,7 @@ void Facebook::Login(int32_t pendingFlag)
         !SocialNetworkingManager::IsFacebookAvailable() || E().IsSessionOpen())
         return;
     m.sessionWasOpen = false;
-    m.loginStartTime = H().gameTime ? H().gameTime() : 0;
+    m.loginStartTime = H().GetGameTime();
     E().RequestLogin(m.loginRequest);
     GameEvents::Broadcast(124, nullptr, 0);
     if (SocialData* social = SocialData::Get()) {

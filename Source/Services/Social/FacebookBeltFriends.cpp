@@ -25,7 +25,7 @@ FacebookEngine& E()
     return Facebook::Engine();
 }
 
-const SocialHooks& H()
+SocialHooks& H()
 {
     return SocialHooks::Get();
 }
@@ -60,8 +60,8 @@ void Refresh(TavFacebookProfile& profile)
 
 void Draw(TavTexture* texture, int32_t slot)
 {
-    if (texture && H().beltProgressRenderShareImage)
-        H().beltProgressRenderShareImage(texture, slot);
+    if (texture)
+        H().BeltProgressRenderShareImage(texture, slot);
 }
 
 bool DrawCachedFile(const std::string& id, int32_t slot)
@@ -85,11 +85,11 @@ bool DrawCachedFile(const std::string& id, int32_t slot)
     }
     if (bytes.empty())
         return false;
-    TavTexture* texture = H().createTexture(".jpg", 78, bytes.data(), bytes.size());
+    TavTexture* texture = H().CreateTexture(".jpg", 78, bytes.data(), bytes.size());
     if (!texture)
         return false;
     Draw(texture, slot);
-    H().destroyTexture(texture);
+    H().DestroyTexture(texture);
     return true;
 }
 
@@ -231,8 +231,8 @@ void Facebook::GetScoresSucceeded(const char* text, size_t length)
     // The file follows the reply, an empty one included, so that friends who
     // left do not come back at the next start.
     SaveBeltFriends();
-    if (H().isBeltProgressOpen && H().isBeltProgressOpen() && H().beltProgressCreateMenu)
-        H().beltProgressCreateMenu();
+    if (H().IsBeltProgressOpen())
+        H().BeltProgressCreateMenu();
 }
 
 void Facebook::OnFriendsReceived()
@@ -299,11 +299,11 @@ void Facebook::ShowProfilePicture(TavFacebookProfile* profile, int32_t slot, con
     }
     const char* path =
         slot == 0 ? "Media/Social/tumbo_default_profile.png" : "Media/Social/facebook_default_profile.png";
-    TavTexture* texture = H().createTexture(path, 80, nullptr, 0);
+    TavTexture* texture = H().CreateTexture(path, 80, nullptr, 0);
     if (!texture)
         return;
     Draw(texture, slot);
-    H().destroyTexture(texture);
+    H().DestroyTexture(texture);
 }
 
 void Facebook::UpdatePictureQueue()
@@ -321,7 +321,7 @@ void Facebook::UpdatePictureQueue()
         return;
     SetTimestamp(head, facebook_internal::Now());
     SaveBeltFriends();
-    if (!(H().isBeltProgressOpen && H().isBeltProgressOpen()))
+    if (!H().IsBeltProgressOpen())
         return;
     if (head == E().GetUserProfile()) {
         ShowProfilePicture(head, 0, nullptr);

@@ -116,8 +116,7 @@ int32_t Facebook::UpdatePeriodicRequests()
                 const char* page = GetPageId(p.index);
                 if (SocialData* social = SocialData::Get(); social && page)
                     social->OnFacebookLikeResult(page, liked ? 1 : 0);
-                if (SocialHooks::Get().settingsCreateMenu)
-                    SocialHooks::Get().settingsCreateMenu();
+                SocialHooks::Get().SettingsCreateMenu();
                 if (liked) {
                     m.granted[kPermissionUserLikes] = true;
                     SocialNetworkingManager::CheckSocialRewards();

@@ -21,7 +21,7 @@ FacebookEngine& E()
     return Facebook::Engine();
 }
 
-const SocialHooks& H()
+SocialHooks& H()
 {
     return SocialHooks::Get();
 }
@@ -117,7 +117,7 @@ void StartNext()
     case Facebook::kSharePageLike:
         if (m.granted[Facebook::kPermissionUserLikes]) {
             if (const char* page = Facebook::GetPageId(0))
-                H().openURL(facebook_internal::WebPage(page).c_str());
+                H().OpenURL(facebook_internal::WebPage(page).c_str());
         } else {
             HoldCurrent();
             Facebook::RequestPermission(Facebook::kPermissionUserLikes);
@@ -153,8 +153,7 @@ bool HandleSharingError(const char* text, int32_t permission, bool interactive)
         if (Facebook::IsReopenSessionError(text)) {
             Facebook::Login(0);
         } else if (Facebook::IsOfflineError(text)) {
-            if (H().queuePopupUnique)
-                H().queuePopupUnique("popup_fb_login", "TXT_FACEBOOK", "TXT_ERROR_OFFLINE", false);
+            H().QueuePopupUnique("popup_fb_login", "TXT_FACEBOOK", "TXT_ERROR_OFFLINE", false);
         } else {
             return false;
         }
@@ -311,8 +310,7 @@ void Facebook::UpdateSharingRequests()
             return;
         switch (r.kind) {
         case kSharePhoto:
-            if (H().photoShowShareResult)
-                H().photoShowShareResult(1);
+            H().PhotoShowShareResult(1);
             break;
         case kShareWall:
             SocialNetworkingManager::ShowSharingErrorPopup("TXT_FACEBOOK");
@@ -330,8 +328,7 @@ void Facebook::UpdateSharingRequests()
         std::unique_ptr<FacebookSharingRequest> done = std::move(m.currentSharing);
         switch (done->kind) {
         case kSharePhoto:
-            if (H().photoShowShareResult)
-                H().photoShowShareResult(0);
+            H().PhotoShowShareResult(0);
             OnPhotoPublished(*done);
             break;
         case kShareStory:

@@ -1,5 +1,6 @@
 #include "SocialHooks.h"
 
+#include "TavAssert.h"
 #include "TavDevice.h"
 #include "TavDictionary.h"
 #include "TavMail.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-SocialHooks g_installed;
-SocialHooks g_hooks;
+SocialHooks* g_hooks = nullptr;
 SocialSharingSettings g_settings;
 
 // The album saver lives for the program, as the device's album does.
@@ -22,39 +22,6 @@ TavPhotoLibrary& Album()
 {
     static TavPhotoLibrary album;
     return album;
-}
-
-SocialHooks WithDefaults(const SocialHooks& given)
-{
-    SocialHooks h = given;
-    if (!h.showMailComposer)
-        h.showMailComposer = [](const TavStringT& subject, const TavStringT& body,
-                                const TavMailAttachment* attachment) {
-            return TavMail::ShowMailComposer(TavStringT(""), subject, body, attachment);
-        };
-    if (!h.getMailResult)
-        h.getMailResult = &TavMail::GetMailResult;
-    if (!h.savePhotoToAlbum)
-        h.savePhotoToAlbum = [](const TavStringT& path) { Album().SaveImage(path); };
-    if (!h.photoAlbumState)
-        h.photoAlbumState = [] { return Album().GetState(); };
-    if (!h.resetPhotoAlbum)
-        h.resetPhotoAlbum = [] { Album().Reset(); };
-    if (!h.createTexture)
-        h.createTexture = [](const char* path, int32_t format, const void* data, size_t size) {
-            return TavTexture::CreateFromFile(nullptr, path, 0, format, data, size, data ? 1 : 0);
-        };
-    if (!h.destroyTexture)
-        h.destroyTexture = &TavTexture::Destroy;
-    if (!h.deviceFamily)
-        h.deviceFamily = [] { return TavDevice::GetInfo().family.c_str(); };
-    if (!h.openURL)
-        h.openURL = &TavDevice::OpenURL;
-    if (!h.wallClock)
-        h.wallClock = [] { return static_cast<int64_t>(std::time(nullptr)); };
-    if (!h.setUserSocialData)
-        h.setUserSocialData = &TavSvcs::SetUserSocialData;
-    return h;
 }
 
 bool IsWebAddress(const char* text)
@@ -81,17 +48,72 @@ bool ReadText(const TavDictionaryEntry* object, const char* name, char* out, siz
 
 } // namespace
 
-void SocialHooks::Install(const SocialHooks& hooks)
+bool SocialHooks::ShowMailComposer(const TavStringT& subject, const TavStringT& body,
+                                   const TavMailAttachment* attachment)
 {
-    g_installed = hooks;
-    g_hooks = WithDefaults(hooks);
+    return TavMail::ShowMailComposer(TavStringT(""), subject, body, attachment);
 }
 
-const SocialHooks& SocialHooks::Get()
+int32_t SocialHooks::GetMailResult()
 {
-    if (!g_hooks.wallClock)
-        g_hooks = WithDefaults(g_installed);
-    return g_hooks;
+    return TavMail::GetMailResult();
+}
+
+void SocialHooks::SavePhotoToAlbum(const TavStringT& path)
+{
+    Album().SaveImage(path);
+}
+
+int32_t SocialHooks::GetPhotoAlbumState() const
+{
+    return Album().GetState();
+}
+
+void SocialHooks::ResetPhotoAlbum()
+{
+    Album().Reset();
+}
+
+TavTexture* SocialHooks::CreateTexture(const char* path, int32_t format, const void* data, size_t size)
+{
+    return TavTexture::CreateFromFile(nullptr, path, 0, format, data, size, data ? 1 : 0);
+}
+
+void SocialHooks::DestroyTexture(TavTexture* texture)
+{
+    TavTexture::Destroy(texture);
+}
+
+const char* SocialHooks::GetDeviceFamily() const
+{
+    return TavDevice::GetInfo().family.c_str();
+}
+
+bool SocialHooks::OpenURL(const char* url)
+{
+    return TavDevice::OpenURL(url);
+}
+
+int64_t SocialHooks::GetWallClock() const
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void SocialHooks::SetUserSocialData(int32_t kind, const char* value)
+{
+    TavSvcs::SetUserSocialData(kind, value);
+}
+
+void SocialHooks::Install(SocialHooks* hooks)
+{
+    g_hooks = hooks;
+}
+
+SocialHooks& SocialHooks::Get()
+{
+    if (!g_hooks)
+        TAV_FATAL("social sharing asked the game before its hooks were installed");
+    return *g_hooks;
 }
 
 void SocialSharingSettings::Set(const SocialSharingSettings& settings)

@@ -5,11 +5,10 @@
 // settings, photo, belt progress and inventory screens), the game's clocks
 // and state, the renderer's capture, the camera, the icon map, and the
 // device's mail composer, photo album and textures. GameMain installs the
-// game's operations at start-up; tests install recording fakes.
-//
-// A game hook left null does nothing and answers 0 / false / null; a device
-// hook left null uses the engine (TavMail, TavPhotoLibrary, TavTexture,
-// TavDevice, the system clock).
+// game's implementation at start-up, before social sharing runs; tests
+// install recording fakes. The device's operations are the engine's (TavMail,
+// TavPhotoLibrary, TavTexture, TavDevice, the system clock) unless a test
+// replaces them. Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,79 +17,86 @@ class TavStringT;
 class TavTexture;
 struct TavMailAttachment;
 
-struct SocialHooks {
+class SocialHooks {
+public:
+    virtual ~SocialHooks() = default;
+
     // ---- The flow manager.
     // A unique pop-up of priority 4 with the one button "TXT_OK", no result
     // callback, no icon, no incentive; 1 when queued, 0 when one of that
     // name was current or queued.
-    int32_t (*queuePopupUnique)(const char* name, const char* title, const char* body, bool closeButton) = nullptr;
+    virtual int32_t QueuePopupUnique(const char* name, const char* title, const char* body, bool closeButton) = 0;
     // A reward pop-up of priority 1 (one button "TXT_OK", no close button)
     // with an icon and an incentive; 1 when queued, 0 when one of that name
     // was current or queued.
-    int32_t (*queueRewardPopup)(const char* name, const char* title, const char* body, const char* iconPath,
-                                int32_t amount, const char* currency) = nullptr;
+    virtual int32_t QueueRewardPopup(const char* name, const char* title, const char* body, const char* iconPath,
+                                     int32_t amount, const char* currency) = 0;
     // ---- The currency manager (source kind 3: a social reward).
-    void (*addGems)(int32_t amount, int32_t kind) = nullptr;
-    void (*addCoins)(int32_t amount, int32_t kind) = nullptr;
+    virtual void AddGems(int32_t amount, int32_t kind) = 0;
+    virtual void AddCoins(int32_t amount, int32_t kind) = 0;
 
     // ---- The screens.
-    void (*settingsCreateMenu)() = nullptr;
-    bool (*isSettingsOpen)() = nullptr;
-    bool (*isBeltProgressOpen)() = nullptr;
-    void (*beltProgressCreateMenu)() = nullptr;
+    virtual void SettingsCreateMenu() = 0;
+    virtual bool IsSettingsOpen() const = 0;
+    virtual bool IsBeltProgressOpen() const = 0;
+    virtual void BeltProgressCreateMenu() = 0;
     // Draws the texture into the belt progress movie's picture slot (0 the
     // player, p >= 1 the belt friend at position p). The texture stays the
     // caller's.
-    void (*beltProgressRenderShareImage)(TavTexture* texture, int32_t slot) = nullptr;
+    virtual void BeltProgressRenderShareImage(TavTexture* texture, int32_t slot) = 0;
     // 0 shared, 1 failed, 2 cancelled.
-    void (*photoShowShareResult)(int32_t result) = nullptr;
+    virtual void PhotoShowShareResult(int32_t result) = 0;
     // The inventory's instant repair paid by a tweet: records the invitation
     // and completes the repair.
-    void (*inventoryTwitterInviteSent)() = nullptr;
+    virtual void InventoryTwitterInviteSent() = 0;
 
     // ---- The game.
     // The game-state machine's current state (4-6 are the loading states).
-    int32_t (*gameState)() = nullptr;
+    virtual int32_t GetGameState() const = 0;
     // Whole seconds since the game last resumed (the Twitter lookups' clock).
-    int64_t (*secondsSinceResume)() = nullptr;
+    virtual int64_t GetSecondsSinceResume() const = 0;
     // The game clock in whole seconds.
-    int64_t (*gameTime)() = nullptr;
+    virtual int64_t GetGameTime() const = 0;
     // The renderer: a capture request (mode, scale, immediate), writing photo
     // 0 and its share copy (1 when written), and whether a photo was written
     // since the last capture request.
-    void (*requestCapture)(int32_t mode, float scale, int32_t immediate) = nullptr;
-    int32_t (*capturePhoto)() = nullptr;
-    bool (*photoWritten)() = nullptr;
+    virtual void RequestCapture(int32_t mode, float scale, int32_t immediate) = 0;
+    virtual int32_t CapturePhoto() = 0;
+    virtual bool WasPhotoWritten() const = 0;
     // The game camera exists and the Tumbo is off its screen.
-    bool (*isTumboOffScreen)() = nullptr;
+    virtual bool IsTumboOffScreen() const = 0;
     // The icon path the Flash icon map gives for a game name; null when none.
-    const char* (*iconForFlash)(const char* name) = nullptr;
+    virtual const char* GetIconForFlash(const char* name) const = 0;
 
-    // ---- The device (null: the engine).
-    bool (*showMailComposer)(const TavStringT& subject, const TavStringT& body,
-                             const TavMailAttachment* attachment) = nullptr;
-    int32_t (*getMailResult)() = nullptr;
-    void (*savePhotoToAlbum)(const TavStringT& path) = nullptr;
+    // ---- The device: the engine's, which the program keeps.
+    // optional: a test seam; the engine's mail composer, album, textures,
+    // device facts, URL opener, clock and online services
+    virtual bool ShowMailComposer(const TavStringT& subject, const TavStringT& body,
+                                  const TavMailAttachment* attachment);
+    virtual int32_t GetMailResult();
+    virtual void SavePhotoToAlbum(const TavStringT& path);
     // 0 idle, 1 saving, 2 saved, 3 failed.
-    int32_t (*photoAlbumState)() = nullptr;
-    void (*resetPhotoAlbum)() = nullptr;
+    virtual int32_t GetPhotoAlbumState() const;
+    virtual void ResetPhotoAlbum();
     // A texture from a file (data null) or from bytes named by path; null
     // when it does not load.
-    TavTexture* (*createTexture)(const char* path, int32_t format, const void* data, size_t size) = nullptr;
-    void (*destroyTexture)(TavTexture* texture) = nullptr;
+    virtual TavTexture* CreateTexture(const char* path, int32_t format, const void* data, size_t size);
+    virtual void DestroyTexture(TavTexture* texture);
     // "iPhone", "iPod" or "iPad".
-    const char* (*deviceFamily)() = nullptr;
-    bool (*openURL)(const char* url) = nullptr;
+    virtual const char* GetDeviceFamily() const;
+    virtual bool OpenURL(const char* url);
     // Seconds since 1970.
-    int64_t (*wallClock)() = nullptr;
+    virtual int64_t GetWallClock() const;
     // Hands the social account's data to the online services (kind 0 the
     // id, 1 the e-mail address).
-    void (*setUserSocialData)(int32_t kind, const char* value) = nullptr;
+    virtual void SetUserSocialData(int32_t kind, const char* value);
 
-    // Installs a copy; empty hooks go back to the defaults.
-    static void Install(const SocialHooks& hooks);
-    // The installed hooks with every device hook filled in.
-    static const SocialHooks& Get();
+    // The implementation social sharing asks; null: none. Not owned; it
+    // outlives every call that reaches it.
+    static void Install(SocialHooks* hooks);
+    // The installed implementation; asked only while one is installed (a
+    // fatal stop names the caller otherwise).
+    static SocialHooks& Get();
 };
 
 // The game's settings of social sharing, from the online settings file's

@@ -44,20 +44,19 @@ Module& M()
     return m;
 }
 
-const SocialHooks& H()
+SocialHooks& H()
 {
     return SocialHooks::Get();
 }
 
 int64_t GameNow()
 {
-    return H().gameTime ? H().gameTime() : H().wallClock();
+    return H().GetGameTime();
 }
 
 void RebuildSettingsMenu()
 {
-    if (H().settingsCreateMenu)
-        H().settingsCreateMenu();
+    H().SettingsCreateMenu();
 }
 
 bool FacebookModuleAvailable()
@@ -196,8 +195,8 @@ bool SocialNetworkingManager::CheckFacebookSupported(int32_t showPopup)
         return false;
     if (IsFacebookAvailable())
         return true;
-    if (showPopup == 1 && H().queuePopupUnique)
-        H().queuePopupUnique("popup_social", "TXT_FACEBOOK", "TXT_FACEBOOK_NOT_SUPPORTED", false);
+    if (showPopup == 1)
+        H().QueuePopupUnique("popup_social", "TXT_FACEBOOK", "TXT_FACEBOOK_NOT_SUPPORTED", false);
     return false;
 }
 
@@ -207,8 +206,7 @@ bool SocialNetworkingManager::CheckTwitterSupported()
         return false;
     if (IsTwitterAvailable())
         return true;
-    if (H().queuePopupUnique)
-        H().queuePopupUnique("popup_social", "TXT_TWITTER", "TXT_TWITTER_NOT_SUPPORTED", false);
+    H().QueuePopupUnique("popup_social", "TXT_TWITTER", "TXT_TWITTER_NOT_SUPPORTED", false);
     return false;
 }
 
@@ -259,12 +257,11 @@ void SocialNetworkingManager::LoadPlayerPicture()
         Facebook::ShowPlayerPicture();
         return;
     }
-    TavTexture* texture = H().createTexture("Media/Social/tumbo_default_profile.png", 80, nullptr, 0);
+    TavTexture* texture = H().CreateTexture("Media/Social/tumbo_default_profile.png", 80, nullptr, 0);
     if (!texture)
         return;
-    if (H().beltProgressRenderShareImage)
-        H().beltProgressRenderShareImage(texture, 0);
-    H().destroyTexture(texture);
+    H().BeltProgressRenderShareImage(texture, 0);
+    H().DestroyTexture(texture);
 }
 
 int32_t SocialNetworkingManager::GetPostTypeByName(const char* name)
@@ -287,13 +284,12 @@ const char* SocialNetworkingManager::GetPostTypeName(int32_t postType)
 void SocialNetworkingManager::AddDeviceParameter(TavStringHashMap* parameters)
 {
     if (parameters)
-        TavTranslator::SetParameter(*parameters, "DEVICE", H().deviceFamily());
+        TavTranslator::SetParameter(*parameters, "DEVICE", H().GetDeviceFamily());
 }
 
 void SocialNetworkingManager::ShowSharingErrorPopup(const char* title)
 {
-    if (H().queuePopupUnique)
-        H().queuePopupUnique("popup_social_error", title, "TXT_SHARING_ERROR_RETRY", false);
+    H().QueuePopupUnique("popup_social_error", title, "TXT_SHARING_ERROR_RETRY", false);
 }
 
 int64_t SocialNetworkingManager::GetSecondsSinceLastSocialEvent()
@@ -335,15 +331,13 @@ void SocialNetworkingManager::GrantSocialReward(int32_t action, const char* targ
     char name[32];
     std::snprintf(name, sizeof name, "popup_social_reward_%i", static_cast<int>(action));
     static const char* const kBodies[] = {"TXT_THANKS_FB_CONNECT", "TXT_THANKS_LIKE", "TXT_THANKS_FOLLOW"};
-    const char* icon = H().iconForFlash ? H().iconForFlash(action == kSocialTwFollow ? "Twitter" : "Facebook") : nullptr;
-    if (!H().queueRewardPopup ||
-        H().queueRewardPopup(name, "TXT_THANKS", kBodies[action], icon, amount, currency.CStr()) != 1)
+    const char* icon = H().GetIconForFlash(action == kSocialTwFollow ? "Twitter" : "Facebook");
+    if (H().QueueRewardPopup(name, "TXT_THANKS", kBodies[action], icon, amount, currency.CStr()) != 1)
         return;
     if (std::strcmp(currency.CStr(), "gems") == 0) {
-        if (H().addGems)
-            H().addGems(amount, kRewardSourceSocial);
-    } else if (H().addCoins) {
-        H().addCoins(amount, kRewardSourceSocial);
+        H().AddGems(amount, kRewardSourceSocial);
+    } else {
+        H().AddCoins(amount, kRewardSourceSocial);
     }
     if (SocialData* social = SocialData::Get())
         social->SetRewardClaimedForAction(action, target);

@@ -39,7 +39,7 @@ Module& M()
     return m;
 }
 
-const SocialHooks& H()
+SocialHooks& H()
 {
     return SocialHooks::Get();
 }
@@ -64,8 +64,7 @@ bool PhotoPath(TavStringT& out, int32_t photo, const char* format)
 
 void ShareResult(int32_t result)
 {
-    if (H().photoShowShareResult)
-        H().photoShowShareResult(result);
+    H().PhotoShowShareResult(result);
 }
 
 void Broadcast(int32_t id, int32_t value)
@@ -94,13 +93,13 @@ void ReleaseMailPostData()
 
 void UpdatePhotoSaveResult()
 {
-    const int32_t state = H().photoAlbumState();
+    const int32_t state = H().GetPhotoAlbumState();
     if (state == 2) {
         SocialNetworkingManager::ShowPhotoPopup("TXT_PHOTO_SAVE_SUCCESS");
-        H().resetPhotoAlbum();
+        H().ResetPhotoAlbum();
     } else if (state == 3) {
         SocialNetworkingManager::ShowPhotoPopup("TXT_PHOTO_SAVE_ERROR");
-        H().resetPhotoAlbum();
+        H().ResetPhotoAlbum();
     }
 }
 
@@ -123,25 +122,23 @@ bool SocialNetworkingManager::GetSharePhotoPath(TavStringT& outPath, int32_t pho
 
 bool SocialNetworkingManager::TakePhoto(TavStringT& outPhotoPath, TavStringT& outSharePath)
 {
-    const int32_t state = H().gameState ? H().gameState() : 1;
+    const int32_t state = H().GetGameState();
     if (state == 4 || state == 5 || state == 6)
         return false;
-    if (H().requestCapture)
-        H().requestCapture(1, 0.0f, 1);
+    H().RequestCapture(1, 0.0f, 1);
     GetPhotoPath(outPhotoPath, 0);
     GetSharePhotoPath(outSharePath, 0);
-    if (H().capturePhoto)
-        H().capturePhoto();
+    H().CapturePhoto();
     return TavFile::Exists(outPhotoPath.CStr()) == 1;
 }
 
 void SocialNetworkingManager::SavePhotoToLibrary(int32_t photo)
 {
-    if (H().photoAlbumState() == 1)
+    if (H().GetPhotoAlbumState() == 1)
         return;
     TavStringT path;
     if (GetPhotoPath(path, photo))
-        H().savePhotoToAlbum(path);
+        H().SavePhotoToAlbum(path);
 }
 
 int32_t SocialNetworkingManager::SharePhotoOnFacebook(int32_t postType, const char* title, bool interactive,
@@ -158,8 +155,7 @@ int32_t SocialNetworkingManager::SharePhotoOnFacebook(int32_t postType, const ch
 
 void SocialNetworkingManager::ShowPhotoPopup(const char* text)
 {
-    if (H().queuePopupUnique)
-        H().queuePopupUnique("popup_photo", "", text, true);
+    H().QueuePopupUnique("popup_photo", "", text, true);
 }
 
 void SocialNetworkingManager::SharePhotoByEmail(int32_t postType, int32_t photo)
@@ -189,7 +185,7 @@ void SocialNetworkingManager::SharePhotoByEmail(int32_t postType, int32_t photo)
     // outlive the answers.
     const TavStringT subjectKey(subject.c_str());
     const TavStringT bodyKey(body.c_str());
-    m.mail.composerOpen = H().showMailComposer(TavTranslator::Translate(subjectKey), TavTranslator::Translate(bodyKey),
+    m.mail.composerOpen = H().ShowMailComposer(TavTranslator::Translate(subjectKey), TavTranslator::Translate(bodyKey),
                                                m.mail.withPhoto ? &attachment : nullptr);
     if (!m.mail.composerOpen) {
         if (m.mail.withPhoto)
@@ -201,7 +197,7 @@ void SocialNetworkingManager::SharePhotoByEmail(int32_t postType, int32_t photo)
 
 void SocialNetworkingManager::UpdateMailResult()
 {
-    const int32_t result = H().getMailResult();
+    const int32_t result = H().GetMailResult();
     Module& m = M();
     switch (result) {
     case TavMail::kMailCancelled:
@@ -231,6 +227,5 @@ void SocialNetworkingManager::UpdateMailResult()
 
 void SocialNetworkingManager::ShowMailNotConfiguredPopup()
 {
-    if (H().queuePopupUnique)
-        H().queuePopupUnique("popup_mail", "TXT_EMAIL", "TXT_EMAIL_NOT_CONFIGURED", false);
+    H().QueuePopupUnique("popup_mail", "TXT_EMAIL", "TXT_EMAIL_NOT_CONFIGURED", false);
 }

@@ -33,7 +33,7 @@ Module& M()
     return m;
 }
 
-const SocialHooks& H()
+SocialHooks& H()
 {
     return SocialHooks::Get();
 }
@@ -70,7 +70,7 @@ const char* MoveCode(const char* key)
 {
     static const char* const kWords[][2] = {{"punchbag_kick", "kb"}, {"punchdummy_kick", "kd"}, {"punchbag", "pb"},
                                             {"punchdummy", "pd"},    {"trampoline", "t"},        {"deflection", "d"}};
-    const char* icon = H().iconForFlash ? H().iconForFlash(key) : nullptr;
+    const char* icon = H().GetIconForFlash(key);
     if (!icon)
         return nullptr;
     for (const auto& word : kWords)
@@ -81,8 +81,8 @@ const char* MoveCode(const char* key)
 
 void BeltPhotoPost(const UnlockCacheItem& item, bool interactive)
 {
-    if (!(H().photoWritten && H().photoWritten()) && H().capturePhoto)
-        H().capturePhoto();
+    if (!H().WasPhotoWritten())
+        H().CapturePhoto();
     TavStringHashMap parameters;
     SocialNetworkingManager::AddDeviceParameter(&parameters);
     TavTranslator::SetParameter(parameters, "BELTNAME", item.name.c_str());
@@ -341,15 +341,14 @@ bool SocialNetworkingManager::MayPostPlayStory()
 
 void SocialNetworkingManager::OnStoryAnimEventOffScreen(void* record)
 {
-    if (record && Facebook::IsImplicitOpenGraphEnabled() && H().isTumboOffScreen && H().isTumboOffScreen())
+    if (record && Facebook::IsImplicitOpenGraphEnabled() && H().IsTumboOffScreen())
         PublishEventStory(*static_cast<const SocialStoryRecord*>(record));
 }
 
 void SocialNetworkingManager::SharePhotoOnTwitter(int32_t postType, TavStringHashMap* parameters, int32_t photo)
 {
     if (!CheckTwitterSupported() || !IsEnabled() || !Twitter::Engine().IsAvailable()) {
-        if (H().photoShowShareResult)
-            H().photoShowShareResult(1);
+        H().PhotoShowShareResult(1);
         return;
     }
     if (photo == -1) {

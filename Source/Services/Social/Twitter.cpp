@@ -56,26 +56,24 @@ Module& M()
     return m;
 }
 
-const SocialHooks& H()
+SocialHooks& H()
 {
     return SocialHooks::Get();
 }
 
 int64_t Now()
 {
-    return H().secondsSinceResume ? H().secondsSinceResume() : 0;
+    return H().GetSecondsSinceResume();
 }
 
 void Popup(const char* name, const char* body)
 {
-    if (H().queuePopupUnique)
-        H().queuePopupUnique(name, "TXT_TWITTER", body, false);
+    H().QueuePopupUnique(name, "TXT_TWITTER", body, false);
 }
 
 void RebuildSettingsMenu()
 {
-    if (H().settingsCreateMenu)
-        H().settingsCreateMenu();
+    H().SettingsCreateMenu();
 }
 
 bool IsTweet(int32_t kind)
@@ -179,13 +177,12 @@ void FinishCurrent()
     case Twitter::kRequestTweetFix:
         if (st == TwitterBridgeRequest::kFailed)
             SocialNetworkingManager::ShowSharingErrorPopup("TXT_TWITTER");
-        if (done && r.kind == Twitter::kRequestTweetFix && H().inventoryTwitterInviteSent)
-            H().inventoryTwitterInviteSent();
+        if (done && r.kind == Twitter::kRequestTweetFix)
+            H().InventoryTwitterInviteSent();
         m.state = 2;
         break;
     case Twitter::kRequestTweetImage:
-        if (H().photoShowShareResult)
-            H().photoShowShareResult(done ? 0 : 1);
+        H().PhotoShowShareResult(done ? 0 : 1);
         m.state = 2;
         break;
     default:

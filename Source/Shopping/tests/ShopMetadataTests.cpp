@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         ShopMetadata::Unload();
-        ShoppingInventory::SetHooks(ShoppingHooks());
+        ShoppingInventory::SetHooks(nullptr);
         TavSvcsGameShop::Shutdown();
         TavSvcsCommon::Deinitialise();
     }

@@ -123,21 +123,17 @@ TEST_F(ShoppingInventoryTest, CategoryAttributes)
 
 TEST_F(ShoppingInventoryTest, ACategoryPastItsTimeStaysAvailableOnlyWhileOwned)
 {
-    static int64_t s_now = 0;
-    static int32_t s_owned = 0;
-    ShoppingHooks hooks;
-    hooks.timerTime = [] { return s_now; };
-    hooks.ownedCount = [](const char* id) { return std::string(id) == "b" ? s_owned : 0; };
-    ShoppingInventory::SetHooks(hooks);
+    static shopfix::FakeGame s_game;
+    s_game = shopfix::FakeGame();
+    ShoppingInventory::SetHooks(&s_game);
     Build(Document(Group("Shop", "1", Category("C", "1", Item("a") + "," + Item("b"), R"({"buyableUntil":"100"})"))));
     const ShoppingCategory* category = ShoppingInventory::GetCategory("C");
-    s_now = 100;
+    s_game.now = 100;
     EXPECT_TRUE(category->IsAvailable());
-    s_now = 101;
+    s_game.now = 101;
     EXPECT_FALSE(category->IsAvailable());
-    s_owned = 1;
+    s_game.owned["b"] = 1;
     EXPECT_TRUE(category->IsAvailable());
-    s_owned = 0;
 }
 
 TEST_F(ShoppingInventoryTest, DuplicateIdentifiersIndexTheFirstAndFindTheLast)
@@ -175,43 +171,27 @@ TEST_F(ShoppingInventoryTest, FindItemWritesOnlyTheOutputsGivenAndKeepsThemWitho
 
 TEST_F(ShoppingInventoryTest, PurchasePriceText)
 {
-    static bool s_known = false;
-    ShoppingHooks hooks;
-    hooks.localizedPrice = [](const char* product, TavStringT* out) {
-        if (!s_known)
-            return false;
-        *out = TavStringT((std::string(product) + " 0,99 EUR").c_str());
-        return true;
-    };
-    ShoppingInventory::SetHooks(hooks);
+    static shopfix::FakeGame s_game;
+    s_game = shopfix::FakeGame();
+    ShoppingInventory::SetHooks(&s_game);
     TavStringT text("kept");
     ShoppingInventory::GetPurchasePriceText("", &text);
     EXPECT_EQ(text, "kept");
     ShoppingInventory::GetPurchasePriceText("com.x.gems", &text);
     EXPECT_EQ(text, "TXT_BUYNOW"); // no translations loaded: the key itself
-    s_known = true;
+    s_game.prices["com.x.gems"] = "com.x.gems 0,99 EUR";
     ShoppingInventory::GetPurchasePriceText("com.x.gems", &text);
     EXPECT_EQ(text, "com.x.gems 0,99 EUR");
-    s_known = false;
 }
-
-std::vector<std::string> g_cartCalls;
 
 TEST_F(ShoppingInventoryTest, AnItemlessCartUpgradesCategoryStillReachesTheCraftingManager)
 {
-    g_cartCalls.clear();
-    ShoppingHooks hooks;
-    hooks.loadCartUpgrades = [](const TavDictionaryEntry* node) {
-        TavStringT id;
-        const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntry(node, "identifier", 1);
-        TavDictionaryEntry::GetString(entry, &id);
-        g_cartCalls.push_back(std::string("load ") + id.CStr());
-    };
-    hooks.clearCartUpgrades = [] { g_cartCalls.push_back("clear"); };
-    ShoppingInventory::SetHooks(hooks);
+    static shopfix::FakeGame s_game;
+    s_game = shopfix::FakeGame();
+    ShoppingInventory::SetHooks(&s_game);
     Build(Document(Group("Shop", "1", Category("CartUpgrades", "3", "") + "," + Category("Other", "1", ""))));
     ShoppingInventory::Clear();
-    EXPECT_EQ(g_cartCalls, (std::vector<std::string>{"load CartUpgrades", "clear"}));
+    EXPECT_EQ(s_game.cartCalls, (std::vector<std::string>{"load CartUpgrades", "clear"}));
 }
 
 TEST_F(ShoppingInventoryTest, ClearLeavesAnEmptyCatalogueThatAnswersNothing)
@@ -246,28 +226,31 @@ bool HasSpecification(const char* id)
     return false;
 }
 
-ShoppingHooks WorldHooks()
-{
-    ShoppingHooks hooks;
-    hooks.placedObjects = [](const char* id, std::vector<ShoppingPlacedObject>* out) {
+// The world's objects of the items with an object spec, and the sessions
+// trained on them (3 on bag_a, 4 on any other).
+class WorldGame final : public shopfix::FakeGame {
+public:
+    bool GetPlacedObjects(const char* id, std::vector<ShoppingPlacedObject>* out) const override
+    {
         if (!HasSpecification(id))
             return false;
         for (const Placed& p : g_placed)
             if (p.itemId == id)
                 out->push_back(p.object);
         return true;
-    };
-    hooks.hasPlacedObject = [](const char* id) {
+    }
+    bool HasPlacedObject(const char* id) const override
+    {
         if (!HasSpecification(id))
             return false;
         for (const Placed& p : g_placed)
             if (p.itemId == id)
                 return true;
         return false;
-    };
-    hooks.sessionCount = [](const char* id) -> uint32_t { return std::string(id) == "bag_a" ? 3u : 4u; };
-    return hooks;
-}
+    }
+    uint32_t GetSessionCount(const char* id) const override { return std::string(id) == "bag_a" ? 3u : 4u; }
+};
+WorldGame g_worldGame;
 
 class WorldQueryTest : public shopfix::CatalogueTest {
 protected:
@@ -275,7 +258,7 @@ protected:
     {
         g_placed.clear();
         g_specified = {"bag_a", "bag_b", "tramp"};
-        ShoppingInventory::SetHooks(WorldHooks());
+        ShoppingInventory::SetHooks(&g_worldGame);
     }
 };
 

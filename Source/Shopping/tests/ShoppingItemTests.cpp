@@ -103,11 +103,10 @@ TEST_F(ShoppingItemTest, AHidingAlternativeIsOfferedOnlyBelowTheMainEntrysLevel)
     EXPECT_FALSE(hardExists);
     EXPECT_FALSE(hardUnlocked);
 
-    // The player's level comes from the hooks.
-    static int32_t s_level = 3;
-    ShoppingHooks hooks;
-    hooks.playerLevel = [] { return s_level; };
-    ShoppingInventory::SetHooks(hooks);
+    // The player's level comes from the game.
+    static shopfix::FakeGame s_game;
+    s_game.level = 3;
+    ShoppingInventory::SetHooks(&s_game);
     item.GetPriceAvailability(&softExists, &softUnlocked, &hardExists, &hardUnlocked);
     EXPECT_TRUE(hardExists);
 }

@@ -116,15 +116,50 @@ bool StandInHasPlacedObject(const char* itemId)
     return false;
 }
 
+// The placed items the test set, over the game installed before (none: an
+// empty game's answers).
+class StandInShoppingWorld final : public ShoppingHooks {
+public:
+    int64_t GetTimerTime() const override { return inner ? inner->GetTimerTime() : 0; }
+    int32_t GetPlayerLevel() const override { return inner ? inner->GetPlayerLevel() : 0; }
+    int32_t GetOwnedCount(const char* itemId) const override { return inner ? inner->GetOwnedCount(itemId) : 0; }
+    uint32_t GetSessionCount(const char* itemId) const override { return inner ? inner->GetSessionCount(itemId) : 0; }
+    void LoadCartUpgrades(const TavDictionaryEntry* category) override
+    {
+        if (inner)
+            inner->LoadCartUpgrades(category);
+    }
+    void ClearCartUpgrades() override
+    {
+        if (inner)
+            inner->ClearCartUpgrades();
+    }
+    bool GetLocalizedPrice(const char* productId, TavStringT* outPrice) const override
+    {
+        return inner && inner->GetLocalizedPrice(productId, outPrice);
+    }
+    bool GetPlacedObjects(const char* itemId, std::vector<ShoppingPlacedObject>* out) const override
+    {
+        return StandInPlacedObjects(itemId, out);
+    }
+    bool HasPlacedObject(const char* itemId) const override { return StandInHasPlacedObject(itemId); }
+
+    ShoppingHooks* inner = nullptr;
+};
+StandInShoppingWorld g_shoppingWorld;
+
 void InstallWorldHooks(bool on)
 {
-    ShoppingHooks hooks = ShoppingInventory::GetHooks();
-    const bool installed = hooks.placedObjects == StandInPlacedObjects;
+    const bool installed = ShoppingInventory::GetHooks() == &g_shoppingWorld;
     if (on == installed)
         return;
-    hooks.placedObjects = on ? StandInPlacedObjects : nullptr;
-    hooks.hasPlacedObject = on ? StandInHasPlacedObject : nullptr;
-    ShoppingInventory::SetHooks(hooks);
+    if (on) {
+        g_shoppingWorld.inner = ShoppingInventory::GetHooks();
+        ShoppingInventory::SetHooks(&g_shoppingWorld);
+    } else {
+        ShoppingInventory::SetHooks(g_shoppingWorld.inner);
+        g_shoppingWorld.inner = nullptr;
+    }
 }
 
 } // namespace

@@ -34,7 +34,7 @@ struct State {
 };
 State g_state;
 
-const ShopScreens::Services& S()
+ShopScreens::Services& S()
 {
     return ShopScreens::Get();
 }
@@ -46,21 +46,21 @@ int32_t FirstUnlockLevel(const ShopView::Item& item)
 
 bool UnlocksAt(const char* id, int32_t level)
 {
-    const ShopView::Item* item = S().getItem ? S().getItem(id) : nullptr;
+    const ShopView::Item* item = S().GetItem(id);
     return item && FirstUnlockLevel(*item) == level;
 }
 
 int32_t UnlockLevelOf(const char* place)
 {
-    return S().unlockLevel ? S().unlockLevel("Environments", place) : -1;
+    return S().GetUnlockLevel("Environments", place);
 }
 
 // The first catalogue item shown on the belt of the level.
 const ShopView::Item* BeltProgressItem(int32_t level)
 {
-    const size_t n = S().itemCount ? S().itemCount() : 0;
+    const size_t n = S().GetItemCount();
     for (size_t i = 0; i < n; ++i) {
-        const ShopView::Item* item = S().itemAt ? S().itemAt(i) : nullptr;
+        const ShopView::Item* item = S().GetItemAt(i);
         if (!item || ShopView::IsUniformKind(*item, "customisation_suit") ||
             ShopView::IsUniformKind(*item, "customisation_headband") ||
             ShopView::IsUniformKind(*item, "customisation_belt"))
@@ -83,12 +83,12 @@ Value Belt(platform::flashui::Movie* movie, int32_t n, int32_t current, int32_t 
 {
     Value belt = screenkit::NewObject(movie);
     if (n == current) {
-        const char* name = S().playerName ? S().playerName() : nullptr;
+        const char* name = S().GetPlayerName();
         belt.SetMember("pName", Value(name ? name : ""));
         int32_t currentXp = xp;
         int32_t required = xp;
         if (current < count) {
-            required = S().xpThreshold ? S().xpThreshold(current) : 0;
+            required = S().GetXpThreshold(current);
             currentXp = std::min(xp, required);
         }
         belt.SetMember("pCurrent", Value(currentXp));
@@ -98,13 +98,13 @@ Value Belt(platform::flashui::Movie* movie, int32_t n, int32_t current, int32_t 
     }
     float colour[3] = {0, 0, 0};
     float specular[3] = {0, 0, 0};
-    if (S().beltColour && S().beltColour(n, colour, specular)) {
+    if (S().GetBeltColour(n, colour, specular)) {
         belt.SetMember("pBelt0", Colour(movie, colour));
         belt.SetMember("pBelt1", Colour(movie, specular));
     }
-    if (S().countBeltFriends && S().countBeltFriends(n) >= 1) {
+    if (S().CountBeltFriends(n) >= 1) {
         Value friends = screenkit::NewArray(movie);
-        const std::vector<int32_t> slots = S().addBeltFriends ? S().addBeltFriends(n) : std::vector<int32_t>();
+        const std::vector<int32_t> slots = S().AddBeltFriends(n);
         for (size_t i = 0; i < slots.size() && i < 6; ++i)
             friends.PushBack(Value(slots[i]));
         belt.SetMember("pFriends", friends);
@@ -136,24 +136,23 @@ Value Belt(platform::flashui::Movie* movie, int32_t n, int32_t current, int32_t 
 
 void OfferFacebookLogin()
 {
-    if (!S().facebookAvailable || !S().facebookAvailable())
+    if (!S().IsFacebookAvailable())
         return;
-    if (S().facebookSessionOpen && S().facebookSessionOpen())
+    if (S().IsFacebookSessionOpen())
         return;
-    if (!S().shouldOfferBeltLogin || !S().shouldOfferBeltLogin())
+    if (!S().ShouldOfferBeltLogin())
         return;
     std::string currency;
     int32_t amount = 0;
-    if (S().connectIncentive && !S().connectIncentive(&currency, &amount)) {
+    if (!S().GetConnectIncentive(&currency, &amount)) {
         currency.clear();
         amount = 0;
     }
     const TavStringT* icon = IconForFlash::GetIcon("Facebook");
     const char* const buttons[] = {"TXT_FB_LOGIN", "TXT_FB_NOT_NOW"};
-    if (S().queuePopupUnique)
-        S().queuePopupUnique("popup_fb_belt_login", "TXT_FACEBOOK", "TXT_FB_LOGIN_BELT", buttons, 2,
-                             ScreenBeltProgress::OnFacebookLoginResult, false, icon ? icon->CStr() : "", amount,
-                             currency.c_str());
+    S().QueuePopupUnique("popup_fb_belt_login", "TXT_FACEBOOK", "TXT_FB_LOGIN_BELT", buttons, 2,
+                         ScreenBeltProgress::OnFacebookLoginResult, false, icon ? icon->CStr() : "", amount,
+                         currency.c_str());
 }
 
 void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
@@ -215,10 +214,8 @@ void ScreenBeltProgress::OnBeltScreenEventStart(FlowEvent*, void*)
     g_state.event = loading ? EventState::Requested : EventState::Idle;
     if (s_instance && s_instance->IsShown())
         g_state.event = EventState::Shown;
-    if (S().playAudio)
-        S().playAudio("SCROLL");
-    if (S().beginLevelMusic)
-        S().beginLevelMusic();
+    S().PlayAudio("SCROLL");
+    S().BeginLevelMusic();
 }
 
 bool ScreenBeltProgress::IsBeltScreenEventFinished(FlowEvent*, void*)
@@ -249,17 +246,16 @@ Value ScreenBeltProgress::GetData(platform::flashui::Movie* movie)
     Value belts = screenkit::NewArray(movie);
     const bool newLevel = g_state.newLevel;
     g_state.newLevel = false;
-    const bool lowEnd = S().isLowEndDevice && S().isLowEndDevice();
-    const int32_t count = S().levelCount ? S().levelCount() : 0;
-    const int32_t current = S().currentLevel ? S().currentLevel() : 0;
-    const int32_t xp = S().xpInLevel ? S().xpInLevel() : 0;
+    const bool lowEnd = S().IsLowEndDevice();
+    const int32_t count = S().GetLevelCount();
+    const int32_t current = S().GetCurrentLevel();
+    const int32_t xp = S().GetXpInLevel();
     for (int32_t n = count; n >= 1; --n)
         belts.PushBack(Belt(movie, n, current, count, xp, lowEnd));
     result.SetMember("newLevel", Value(newLevel));
     result.SetMember("hasConfirm", Value(true));
     result.SetMember("belts", belts);
-    if (S().loadPlayerPicture)
-        S().loadPlayerPicture();
+    S().LoadPlayerPicture();
     OfferFacebookLogin();
     GameEvents::Broadcast(72, nullptr, 0);
     g_state.dataRequested = true;
@@ -269,37 +265,33 @@ Value ScreenBeltProgress::GetData(platform::flashui::Movie* movie)
 Value ScreenBeltProgress::GetSocialData(platform::flashui::Movie* movie)
 {
     Value result = screenkit::NewObject(movie);
-    const bool like = S().facebookReady && S().facebookReady() && S().facebookAvailable && S().facebookAvailable() &&
-                      !(S().pageLiked && S().pageLiked());
+    const bool like = S().IsFacebookReady() && S().IsFacebookAvailable() && !S().IsPageLiked();
     result.SetMember("sFacebookLike", Value(like));
     return result;
 }
 
 void ScreenBeltProgress::ButtonPressed(const std::string& name)
 {
-    const bool supported = name != "invite_twitter" && S().checkFacebookSupported && S().checkFacebookSupported();
+    const bool supported = name != "invite_twitter" && S().CheckFacebookSupported();
     if (name == "facebook_like") {
-        if (supported && !(S().pageLiked && S().pageLiked()) && S().likePage)
-            S().likePage();
+        if (supported && !S().IsPageLiked())
+            S().LikePage();
     } else if (name == "invite_facebook") {
-        if (supported && S().inviteFacebookFriends)
-            S().inviteFacebookFriends(4);
+        if (supported)
+            S().InviteFacebookFriends(4);
     } else if (name == "invite_twitter") {
-        if (S().sharePhotoOnTwitter)
-            S().sharePhotoOnTwitter(4, {}, false);
+        S().SharePhotoOnTwitter(4, {}, false);
     }
 }
 
 void ScreenBeltProgress::OnFacebookLoginResult(int32_t result, void*)
 {
     if (result == 1) {
-        if (S().facebookLogin)
-            S().facebookLogin(1);
-    } else if (S().beltLoginRefused) {
-        S().beltLoginRefused();
+        S().FacebookLogin(1);
+    } else {
+        S().OnBeltLoginRefused();
     }
-    if (S().beltLoginSeen)
-        S().beltLoginSeen();
+    S().OnBeltLoginSeen();
 }
 
 void ScreenBeltProgress::OnMovieLoaded(TavFlashManagerEvent& event)
@@ -321,7 +313,6 @@ void ScreenBeltProgress::OnHide()
     g_state.clip = Value();
     g_state.dataRequested = false;
     g_state.event = EventState::Idle;
-    if (S().postGotBelt)
-        S().postGotBelt();
+    S().PostGotBelt();
     UICanvas::DisableInputFor(1000);
 }

@@ -38,14 +38,14 @@ struct State {
 };
 State g_state;
 
-const ShopScreens::Services& S()
+ShopScreens::Services& S()
 {
     return ShopScreens::Get();
 }
 
 const ShopView::Category* Packs()
 {
-    return S().getCategory ? S().getCategory(kCategory) : nullptr;
+    return S().GetCategory(kCategory);
 }
 
 // The n-th listed pack: offer-wall packs count only while they are shown.
@@ -74,7 +74,7 @@ Value PackObject(platform::flashui::Movie* movie, const ShopView::Item& item)
     } else if (priced) {
         pack.SetMember("pBuyPrice", Value(entry->amount));
     } else {
-        std::string text = S().storePriceText ? S().storePriceText(item.iapId.c_str()) : std::string();
+        std::string text = S().GetStorePriceText(item.iapId.c_str());
         if (text.empty())
             text = TavTranslator::Translate(TavStringT("TXT_BUY")).CStr();
         pack.SetMember("pBuyPrice", Value(text));
@@ -216,13 +216,11 @@ void ScreenCoinShop::CurrencyPackSelected(int32_t index)
     if (!item)
         return;
     if (item->offerWall) {
-        if (S().triggerLocation)
-            S().triggerLocation("EarnGemsInShop");
+        S().TriggerLocation("EarnGemsInShop");
         return;
     }
     if (!item->iapId.empty()) {
-        if (S().purchase)
-            S().purchase(item->iapId.c_str(), nullptr);
+        S().Purchase(item->iapId.c_str(), nullptr);
         return;
     }
     const ShopView::Price* entry = item->prices.empty() ? nullptr : &item->prices.front();
@@ -231,7 +229,7 @@ void ScreenCoinShop::CurrencyPackSelected(int32_t index)
     g_state.conversionPack = item->id;
     if (entry && entry->kind == ShopView::kPriceGems) {
         g_state.conversionPrice = entry->amount;
-        const int32_t gems = S().getGems ? S().getGems() : 0;
+        const int32_t gems = S().GetGems();
         if (gems >= g_state.conversionPrice) {
             TavStringHashMap parameters;
             TavStringT number;
@@ -243,9 +241,8 @@ void ScreenCoinShop::CurrencyPackSelected(int32_t index)
             TavTranslator::SubstituteMarkup(body, TavTranslator::Translate(TavStringT("TXT_IAP_CONVERT_CONFIRM")),
                                             TavStringT("#["), TavStringT("]"), &parameters, 0);
             const char* const buttons[] = {"TXT_YES", "TXT_NO"};
-            if (S().queuePopupUnique)
-                S().queuePopupUnique("popup_confirm_coins_for_gems", "TXT_IAP_TITLE", body.CStr(), buttons, 2,
-                                     OnConversionConfirmed, false, "", 0, "");
+            S().QueuePopupUnique("popup_confirm_coins_for_gems", "TXT_IAP_TITLE", body.CStr(), buttons, 2,
+                                 OnConversionConfirmed, false, "", 0, "");
             return;
         }
     }
@@ -256,30 +253,28 @@ void ScreenCoinShop::OnConversionConfirmed(int32_t result, void*)
 {
     if (result != 1)
         return;
-    const int32_t gems = S().getGems ? S().getGems() : 0;
+    const int32_t gems = S().GetGems();
     if (gems < g_state.conversionPrice) {
         ScreenPopup::ShowNoGemsPopup(false);
         return;
     }
     // The coins first: a refused amount must not cost the player the gems.
-    if (g_state.conversionCoins < 1 || g_state.conversionCoins > kMaxCoinsAdded || !S().addCoins || !S().spendGems)
+    if (g_state.conversionCoins < 1 || g_state.conversionCoins > kMaxCoinsAdded)
         return;
-    if (!S().addCoins(g_state.conversionCoins, kConversionSource))
+    if (!S().AddCoins(g_state.conversionCoins, kConversionSource))
         return;
-    S().spendGems(g_state.conversionPrice);
+    S().SpendGems(g_state.conversionPrice);
     GameEventString pack(g_state.conversionPack.c_str());
     GameEventInt one(1);
     GameEventInt quantity(1);
     GameEventInt price(g_state.conversionPrice);
     GameEvents::Broadcast4(35, &pack, &one, &quantity, &price);
-    if (S().playAudio)
-        S().playAudio("QMPURCHASE");
+    S().PlayAudio("QMPURCHASE");
 }
 
 void ScreenCoinShop::ExitCoinShop()
 {
-    if (S().showLocation)
-        S().showLocation("OnCoinShopClose");
+    S().ShowLocation("OnCoinShopClose");
 }
 
 void ScreenCoinShop::OnMovieLoaded(TavFlashManagerEvent& event)
@@ -292,22 +287,19 @@ void ScreenCoinShop::OnMovieLoaded(TavFlashManagerEvent& event)
 
 void ScreenCoinShop::OnShow()
 {
-    g_state.showOfferWalls = S().offerWallAvailable && S().offerWallAvailable() && S().canShowOfferWall &&
-                             S().canShowOfferWall("EarnGemsInShop");
-    g_state.storePricesShown = S().hasAllProductPrices && S().hasAllProductPrices();
+    g_state.showOfferWalls = S().IsOfferWallAvailable() && S().CanShowOfferWall("EarnGemsInShop");
+    g_state.storePricesShown = S().HasAllProductPrices();
     GameEvents::Broadcast(38, nullptr, 0);
     g_state.packSelected = false;
-    g_state.openTime = S().currentTime ? S().currentTime() : 0;
-    if (S().restoreUniform)
-        S().restoreUniform();
+    g_state.openTime = S().GetCurrentTime();
+    S().RestoreUniform();
 }
 
 void ScreenCoinShop::OnHide()
 {
     GameEvents::Broadcast(39, nullptr, 0);
     g_state.movie = Value();
-    if (S().requestSave)
-        S().requestSave();
+    S().RequestSave();
     g_state.returnHome = false;
     if (!g_state.packSelected) {
         GameEventString none("");

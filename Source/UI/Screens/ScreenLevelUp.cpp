@@ -21,7 +21,7 @@ constexpr const char* kScreenId = "scr_levelup";
 // Item rewards listed for one level at most.
 constexpr int32_t kMaxItemRewards = 3;
 
-const ShopScreens::Services& S()
+ShopScreens::Services& S()
 {
     return ShopScreens::Get();
 }
@@ -48,22 +48,22 @@ int32_t FirstUnlockLevel(const ShopView::Item& item)
 
 const ShopView::Item* ItemAt(size_t i)
 {
-    return S().itemAt ? S().itemAt(i) : nullptr;
+    return S().GetItemAt(i);
 }
 
 size_t ItemCount()
 {
-    return S().itemCount ? S().itemCount() : 0;
+    return S().GetItemCount();
 }
 
 std::vector<ShopScreens::Unlock> TrainingUnlocks(const TavStringT& item, int32_t sessions)
 {
-    return S().trainingUnlocks ? S().trainingUnlocks(item.CStr(), sessions) : std::vector<ShopScreens::Unlock>();
+    return S().GetTrainingUnlocks(item.CStr(), sessions);
 }
 
 const char* EnvironmentTextId(const TavStringT& name)
 {
-    return S().unlockTextId ? S().unlockTextId("Environments", name.CStr()) : nullptr;
+    return S().GetUnlockTextId("Environments", name.CStr());
 }
 
 // An item the level makes available: not owned, not clothing, and a cart
@@ -72,12 +72,12 @@ bool QualifiesAsReward(const ShopView::Item& item, int32_t level)
 {
     if (FirstUnlockLevel(item) != level || IsCustomisation(item, true))
         return false;
-    if (S().ownedCount && S().ownedCount(item.id.c_str()) != 0)
+    if (S().GetOwnedCount(item.id.c_str()) != 0)
         return false;
-    if (S().isCartUpgrade && S().isCartUpgrade(item.id.c_str())) {
-        const int32_t rating = S().cartUpgradeRating ? S().cartUpgradeRating(item.id.c_str()) : 0;
-        const int32_t type = S().cartUpgradeType ? S().cartUpgradeType(item.id.c_str()) : 0;
-        const int32_t current = S().cartLevel ? S().cartLevel(type) : 0;
+    if (S().IsCartUpgrade(item.id.c_str())) {
+        const int32_t rating = S().GetCartUpgradeRating(item.id.c_str());
+        const int32_t type = S().GetCartUpgradeType(item.id.c_str());
+        const int32_t current = S().GetCartLevel(type);
         if (rating <= current)
             return false;
     }
@@ -146,7 +146,7 @@ int32_t ScreenLevelUp::Show(int32_t kind, const TavStringT& name, int32_t sessio
     p->m_rewardQuantity = 0;
     p->m_environmentsQueued = false;
     if (kind != kLevelUp) {
-        p->m_level = S().currentLevel ? S().currentLevel() : 0;
+        p->m_level = S().GetCurrentLevel();
         if (kind == kEnvironment)
             p->m_environmentName = name;
         else
@@ -232,7 +232,7 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         break;
     }
     case kStarMove: {
-        const ShopView::Item* item = S().getItem ? S().getItem(p->m_itemName.CStr()) : nullptr;
+        const ShopView::Item* item = S().GetItem(p->m_itemName.CStr());
         const std::vector<ShopScreens::Unlock> unlocks = TrainingUnlocks(p->m_itemName, p->m_sessionCount);
         const std::string itemName = item ? item->name : std::string(p->m_itemName.CStr());
         if (!unlocks.empty()) {
@@ -243,9 +243,7 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         data.SetMember("popupSubtitle", unlocks.empty() ? Value(itemName) : Value());
         data.SetMember("popupType", Value("skill"));
         data.SetMember("rewardLarge", Value(Icon(unlocks.empty() ? p->m_itemName.CStr() : unlocks.front().name)));
-        const double stars = unlocks.empty()
-                                 ? 1.0
-                                 : (S().countOpenUnlocks ? S().countOpenUnlocks(p->m_itemName.CStr()) : 0);
+        const double stars = unlocks.empty() ? 1.0 : S().CountOpenUnlocks(p->m_itemName.CStr());
         data.SetMember("showStars", Value(stars));
         break;
     }
@@ -262,15 +260,14 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         data.SetMember("rewardType", Value(currency ? reward : std::string("item")));
         data.SetMember("rewardQuantity", Value(p->m_rewardQuantity));
         Value rewards = screenkit::NewArray(movie);
-        const std::vector<ShopScreens::Unlock> unlocks =
-            S().xpLevelUnlocks ? S().xpLevelUnlocks(p->m_level) : std::vector<ShopScreens::Unlock>();
+        const std::vector<ShopScreens::Unlock> unlocks = S().GetXpLevelUnlocks(p->m_level);
         for (const ShopScreens::Unlock& unlock : unlocks) {
             if (unlock.group == "GameFeatures" || unlock.group == "CraftingRecipes" || unlock.group == "CoreItemAccess")
                 continue;
             if (unlock.group == "Environments") {
                 // Once per level-up, however often the movie asks.
-                if (!p->m_environmentsQueued && S().queueEnvironmentEvent)
-                    S().queueEnvironmentEvent(unlock.name.c_str());
+                if (!p->m_environmentsQueued)
+                    S().QueueEnvironmentEvent(unlock.name.c_str());
                 continue;
             }
             Value object = screenkit::NewObject(movie);
@@ -296,7 +293,7 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         break;
     }
     case kMastered: {
-        const ShopView::Item* item = S().getItem ? S().getItem(p->m_itemName.CStr()) : nullptr;
+        const ShopView::Item* item = S().GetItem(p->m_itemName.CStr());
         data.SetMember("popupTitle", Value("TXT_MASTERED_TITLE"));
         data.SetMember("itemName", Value(item ? item->name : std::string(p->m_itemName.CStr())));
         data.SetMember("popupType", Value("master"));
@@ -359,10 +356,10 @@ void ScreenLevelUp::Share(bool facebook)
         return;
     }
     if (facebook) {
-        if (S().checkFacebookSupported && S().checkFacebookSupported() && S().postToFacebookWall)
-            S().postToFacebookWall(facebookKind, parameters);
-    } else if (S().sharePhotoOnTwitter) {
-        S().sharePhotoOnTwitter(twitterKind, parameters, false);
+        if (S().CheckFacebookSupported())
+            S().PostToFacebookWall(facebookKind, parameters);
+    } else {
+        S().SharePhotoOnTwitter(twitterKind, parameters, false);
     }
 }
 
@@ -370,14 +367,12 @@ void ScreenLevelUp::ButtonClicked(const std::string& name)
 {
     UICanvas::DisableInputFor(1500);
     if (name == "facebook") {
-        if (S().postLevelUp)
-            S().postLevelUp();
+        S().PostLevelUp();
         Share(true);
     } else if (name == "twitter") {
         Share(false);
     } else if (name == "email") {
-        if (S().sharePhotoByEmail)
-            S().sharePhotoByEmail(1, false);
+        S().SharePhotoByEmail(1, false);
     } else if (name == "ok") {
         ScreenLevelUp* p = s_instance;
         if (!p)
@@ -385,8 +380,7 @@ void ScreenLevelUp::ButtonClicked(const std::string& name)
         if (p->ScreenInterface::IsShown() && p->m_rewardPending != 0) {
             // Taken once: a second press before the screen closes grants nothing.
             p->m_rewardPending = 0;
-            if (S().grantPendingReward)
-                S().grantPendingReward(p->m_rewardName.CStr(), p->m_rewardQuantity);
+            S().GrantPendingReward(p->m_rewardName.CStr(), p->m_rewardQuantity);
         }
         const int32_t type = p->m_popupType;
         UICanvas::UnloadScreen(kScreenId);

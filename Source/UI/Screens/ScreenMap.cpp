@@ -27,24 +27,21 @@ constexpr Confirmation kConfirmations[] = {
 
 std::string g_pending;
 constexpr const char* kConfirmation = "popup_confirm_env";
-// A confirmation was queued and has not answered yet (what the flow says,
-// when it can tell).
-bool g_awaitingAnswer = false;
 
-bool AwaitingAnswer()
-{
-    const ShopScreens::Services& s = ShopScreens::Get();
-    return s.isPopupPending ? s.isPopupPending(kConfirmation) : g_awaitingAnswer;
-}
-
-const ShopScreens::Services& S()
+ShopScreens::Services& S()
 {
     return ShopScreens::Get();
 }
 
+// A confirmation was queued and has not answered yet: the flow keeps it.
+bool AwaitingAnswer()
+{
+    return S().IsPopupPending(kConfirmation);
+}
+
 bool Unlocked(const char* location)
 {
-    return S().isUnlocked && S().isUnlocked("Environments", location);
+    return S().IsUnlocked("Environments", location);
 }
 
 void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
@@ -82,7 +79,6 @@ void ScreenMap::Destroy()
 {
     delete s_instance;
     s_instance = nullptr;
-    g_awaitingAnswer = false;
 }
 
 const std::string& ScreenMap::GetPendingLocation()
@@ -94,16 +90,15 @@ Value ScreenMap::GetData(platform::flashui::Movie* movie)
 {
     BackdropManager::SetVisible(false);
     Value list = screenkit::NewArray(movie);
-    const char* current = S().currentLevelName ? S().currentLevelName() : nullptr;
+    const char* current = S().GetCurrentLevelName();
     for (const char* location : kLocations) {
         Value place = screenkit::NewObject(movie);
         place.SetMember("locationID", Value(location));
-        const char* textId = S().unlockTextId ? S().unlockTextId("Environments", location) : nullptr;
+        const char* textId = S().GetUnlockTextId("Environments", location);
         place.SetMember("locationName", Value(textId ? textId : ""));
         place.SetMember("locationSelected", Value(current && std::strcmp(current, location) == 0));
         if (!Unlocked(location))
-            place.SetMember("locationLockedLevel", Value(S().unlockLevel ? S().unlockLevel("Environments", location)
-                                                                         : -1));
+            place.SetMember("locationLockedLevel", Value(S().GetUnlockLevel("Environments", location)));
         list.PushBack(place);
     }
     GameEvents::Broadcast(70, nullptr, 0);
@@ -121,22 +116,20 @@ void ScreenMap::LocationSelected(const Value* args, uint32_t count)
             body = c.body;
             break;
         }
-    if (!body || AwaitingAnswer() || !S().queuePopupUnique)
+    if (!body || AwaitingAnswer())
         return;
     g_pending = location;
-    g_awaitingAnswer = true;
     const char* const buttons[] = {"TXT_YES", "TXT_NO"};
-    S().queuePopupUnique(kConfirmation, "TXT_ENVIRONMENT_CONFIRMATION_TITLE", body, buttons, 2, OnConfirmResult,
+    S().QueuePopupUnique(kConfirmation, "TXT_ENVIRONMENT_CONFIRMATION_TITLE", body, buttons, 2, OnConfirmResult,
                          false, "", 0, "");
 }
 
 void ScreenMap::OnConfirmResult(int32_t result, void*)
 {
-    g_awaitingAnswer = false;
     if (result != 1 || g_pending.empty())
         return;
-    if (Unlocked(g_pending.c_str()) && S().changeLevel)
-        S().changeLevel(g_pending.c_str());
+    if (Unlocked(g_pending.c_str()))
+        S().ChangeLevel(g_pending.c_str());
 }
 
 void ScreenMap::OnMovieLoaded(TavFlashManagerEvent& event)

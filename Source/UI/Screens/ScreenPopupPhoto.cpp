@@ -19,7 +19,7 @@ using screenkit::Value;
 
 constexpr const char* kScreenId = "scr_popupphoto";
 
-const ShopScreens::Services& S()
+ShopScreens::Services& S()
 {
     return ShopScreens::Get();
 }
@@ -110,16 +110,13 @@ void ScreenPopupPhoto::SetFlowPause()
 
 void ScreenPopupPhoto::OnPhotoEventStart(FlowEvent*, void*)
 {
-    if (S().takePhoto)
-        S().takePhoto();
+    S().TakePhoto();
     if (!s_instance || !s_instance->IsShown()) {
         UICanvas::LoadScreen(kScreenId);
         SetFlowPause();
     }
-    if (S().endInteractions)
-        S().endInteractions();
-    if (S().playAudio)
-        S().playAudio("CAMERASHUTTER");
+    S().EndInteractions();
+    S().PlayAudio("CAMERASHUTTER");
     GameEvents::Broadcast(121, nullptr, 0);
 }
 
@@ -142,23 +139,21 @@ void ScreenPopupPhoto::ButtonClicked(const std::string& choice)
     if (choice == "facebook") {
         if (shown)
             ConfirmUpload(Value(""));
-        if (S().checkFacebookSupported && S().checkFacebookSupported() && S().sharePhotoOnFacebook)
-            S().sharePhotoOnFacebook(7, TavTranslator::Translate(TavStringT("TXT_OG_PHOTO")).CStr(), {});
+        if (S().CheckFacebookSupported())
+            S().SharePhotoOnFacebook(7, TavTranslator::Translate(TavStringT("TXT_OG_PHOTO")).CStr(), {});
         else
             ShowShareResult(1);
     } else if (choice == "twitter") {
         if (shown)
             ConfirmUpload(Value(""));
-        if (S().checkTwitterSupported && S().checkTwitterSupported() && S().sharePhotoOnTwitter)
-            S().sharePhotoOnTwitter(2, {}, true);
+        if (S().CheckTwitterSupported())
+            S().SharePhotoOnTwitter(2, {}, true);
         else
             ShowShareResult(1);
     } else if (choice == "email") {
-        if (S().sharePhotoByEmail)
-            S().sharePhotoByEmail(2, true);
+        S().SharePhotoByEmail(2, true);
     } else if (choice == "save") {
-        if (S().savePhotoToLibrary)
-            S().savePhotoToLibrary(0);
+        S().SavePhotoToLibrary(0);
         if (shown)
             ConfirmUpload(Value(""));
     }
@@ -188,7 +183,7 @@ void ScreenPopupPhoto::OnMovieLoaded(TavFlashManagerEvent& event)
     m_photoTarget = moviepicture::FindTarget(m_moviePath.CStr(), "screenshot-nopack");
     if (!m_photoTarget)
         return;
-    const std::string path = S().photoPath ? S().photoPath(0) : std::string();
+    const std::string path = S().GetPhotoPath(0);
     if (!path.empty())
         moviepicture::DrawFile(m_photoTarget, path.c_str());
 }

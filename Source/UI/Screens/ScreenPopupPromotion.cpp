@@ -27,19 +27,19 @@ constexpr const char* kScreenId = "scr_popup_special";
 // The last countdown shown: days, hours, minutes, seconds.
 int32_t g_last[4] = {0, 0, 0, 0};
 
-const ShopScreens::Services& S()
+ShopScreens::Services& S()
 {
     return ShopScreens::Get();
 }
 
 const ShopView::Item* FindItem(const TavStringT& id)
 {
-    return S().getItem && !id.IsEmpty() ? S().getItem(id.CStr()) : nullptr;
+    return !id.IsEmpty() ? S().GetItem(id.CStr()) : nullptr;
 }
 
 const ShopView::Category* FindCategory(const TavStringT& id)
 {
-    return S().getCategory && !id.IsEmpty() ? S().getCategory(id.CStr()) : nullptr;
+    return !id.IsEmpty() ? S().GetCategory(id.CStr()) : nullptr;
 }
 
 // The item's price entry: the second when it has two or more.
@@ -52,7 +52,7 @@ const ShopView::Price* PriceEntry(const ShopView::Item& item)
 
 int64_t Now()
 {
-    return S().currentTime ? S().currentTime() : 0;
+    return S().GetCurrentTime();
 }
 
 bool WindowActive(const ShopView::Item& item)
@@ -192,8 +192,8 @@ int32_t ScreenPopupPromotion::ShowPromotion(const TavDictionaryEntry* payload, b
     const TavDictionaryEntry* refresh = payload ? TavDictionaryEntry::GetEntry(payload, "refresh_category", 1) : nullptr;
     p->m_refreshCategory = refresh && refresh->type == kTavDictionaryBool && refresh->boolValue != 0;
     ReadString(payload, "tag_text", p->m_tagText);
-    if (!p->m_refreshCategory && S().closeInventoryPanels)
-        S().closeInventoryPanels();
+    if (!p->m_refreshCategory)
+        S().CloseInventoryPanels();
     p->m_open = true;
     return result;
 }
@@ -332,7 +332,7 @@ Value ScreenPopupPromotion::GetData(platform::flashui::Movie* movie)
     const ShopView::Item* item = FindItem(p->m_shopId);
     data.SetMember("pCurrency", Value(product.empty() ? "gems" : "iap"));
     if (!product.empty()) {
-        std::string price = S().storePriceText ? S().storePriceText(product.c_str()) : std::string();
+        std::string price = S().GetStorePriceText(product.c_str());
         if (price.empty())
             price = TavTranslator::Translate(TavStringT("TXT_BUYNOW")).CStr();
         data.SetMember("pPrice", Value(price));
@@ -373,37 +373,32 @@ void ScreenPopupPromotion::ButtonClicked(int32_t button)
         return;
     const ShopView::Item* item = FindItem(p->m_shopId);
     if (button == 0) {
-        if (p->m_refreshCategory && S().specialPurchaseCancelled)
-            S().specialPurchaseCancelled();
+        if (p->m_refreshCategory)
+            S().OnSpecialPurchaseCancelled();
         const ShopView::Price* entry = item ? PriceEntry(*item) : nullptr;
         Post146(p->m_shopId, false, entry && entry->reducedGems >= 0 ? entry->reducedGems : 0);
     } else if (button == 1) {
         const std::string product = ProductId(p->m_shopId);
         if (!product.empty()) {
-            if (S().purchase)
-                S().purchase(product.c_str(), OnPurchaseResult);
+            S().Purchase(product.c_str(), OnPurchaseResult);
         } else if (item && PriceEntry(*item)) {
             const int32_t price = GemPrice(*item, nullptr);
-            const int32_t gems = S().getGems ? S().getGems() : 0;
-            if (gems < price || !S().spendGems || !S().spendGems(price)) {
+            const int32_t gems = S().GetGems();
+            if (gems < price || !S().SpendGems(price)) {
                 ScreenPopup::ShowNoGemsPopup(true);
             } else {
-                if (S().playAudio)
-                    S().playAudio("QMPURCHASE");
+                S().PlayAudio("QMPURCHASE");
                 const char* id = item->id.c_str();
-                if (S().isCartUpgrade && S().isCartUpgrade(id)) {
-                    if (S().incrementCartLevel)
-                        S().incrementCartLevel(S().cartUpgradeType ? S().cartUpgradeType(id) : 0);
-                    const bool howTo = S().queueHowTo && S().queueHowTo(id);
-                    if (!howTo && S().focusOnObject)
-                        S().focusOnObject(p->m_shopId.CStr());
+                if (S().IsCartUpgrade(id)) {
+                    S().IncrementCartLevel(S().GetCartUpgradeType(id));
+                    const bool howTo = S().QueueHowTo(id);
+                    if (!howTo)
+                        S().FocusOnObject(p->m_shopId.CStr());
                 } else {
-                    if (S().addToInventory)
-                        S().addToInventory(id, PriceEntry(*item)->quantity);
-                    if (S().storeUniform)
-                        S().storeUniform();
-                    if (item->category != "Potions" && S().useItem)
-                        S().useItem(id);
+                    S().AddToInventory(id, PriceEntry(*item)->quantity);
+                    S().StoreUniform();
+                    if (item->category != "Potions")
+                        S().UseItem(id);
                 }
                 GameEventString shopId(p->m_shopId);
                 GameEventInt one(1);
@@ -435,11 +430,10 @@ void ScreenPopupPromotion::OnPurchaseResult(const char* productId, int32_t resul
     const ShopView::Item* item = FindItem(p->m_shopId);
     const ShopView::Category* category = FindCategory(p->m_shopId);
     if (item && item->iapId == productId) {
-        if (S().useItem)
-            S().useItem(item->id.c_str());
+        S().UseItem(item->id.c_str());
     } else if (p->m_refreshCategory && category && category->iapId == productId) {
-        if (category->shopPosition >= 0 && S().rebuildShopCategory)
-            S().rebuildShopCategory(category->shopPosition);
+        if (category->shopPosition >= 0)
+            S().RebuildShopCategory(category->shopPosition);
     }
     p->m_done = true;
     Post146(p->m_shopId, true, 0);

@@ -20,7 +20,7 @@ using screenkit::Value;
 constexpr const char* kScreenId = "scr_sleep";
 constexpr int32_t kDaysShown = 7;
 
-const ShopScreens::Services& S()
+ShopScreens::Services& S()
 {
     return ShopScreens::Get();
 }
@@ -58,10 +58,10 @@ std::string DayTitle(const char* format, int32_t day)
 Streak ReadStreak()
 {
     Streak s;
-    s.first = S().sleepFirstDay ? S().sleepFirstDay() : 0;
-    s.last = S().sleepLastDay ? S().sleepLastDay() : 0;
-    s.awarded = S().sleepLastAwarded ? S().sleepLastAwarded() : -1;
-    s.today = S().sleepToday ? S().sleepToday() : 0;
+    s.first = S().GetSleepFirstDay();
+    s.last = S().GetSleepLastDay();
+    s.awarded = S().GetSleepLastAwarded();
+    s.today = S().GetSleepToday();
     return s;
 }
 
@@ -168,7 +168,7 @@ Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)
         }
         int32_t type = -1;
         float amount = 0.0f;
-        if (S().sleepReward && S().sleepReward(day, &type, &amount)) {
+        if (S().GetSleepReward(day, &type, &amount)) {
             const int32_t whole = static_cast<int32_t>(std::clamp(amount, -2147483520.0f, 2147483520.0f));
             if (type == 0)
                 object.SetMember("tRewardXP", Value(whole));
@@ -188,8 +188,7 @@ void ScreenSleep::CollectSleepReward()
     // The movie may ask more than once; only a reward that is due pays.
     if (!ReadStreak().RewardDue())
         return;
-    if (S().claimSleepReward)
-        S().claimSleepReward();
+    S().ClaimSleepReward();
 }
 
 void ScreenSleep::SleepClosed()

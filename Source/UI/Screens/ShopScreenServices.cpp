@@ -1,15 +1,19 @@
 #include "ShopScreenServices.h"
 
+#include "TavAssert.h"
+
 namespace {
-ShopScreens::Services g_services;
+ShopScreens::Services* g_services = nullptr;
 } // namespace
 
-void ShopScreens::SetServices(const Services& services)
+void ShopScreens::SetServices(Services* services)
 {
     g_services = services;
 }
 
-const ShopScreens::Services& ShopScreens::Get()
+ShopScreens::Services& ShopScreens::Get()
 {
-    return g_services;
+    if (!g_services)
+        TAV_FATAL("a shop screen asked the game before its services were installed");
+    return *g_services;
 }

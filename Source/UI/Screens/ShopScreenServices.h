@@ -4,9 +4,9 @@
 // level-up, belt progress, map, sleep) ask of the game systems around them:
 // the shop catalogue, balances, the flow queue, progression and unlocks, the
 // social and marketing services, the inventory and crafting. The systems sit
-// beside or above this library, so the game's boot installs them here; an
-// unset entry answers "nothing, none, 0, false" and the screens carry on
-// without it. Main thread only, like the screens.
+// beside or above this library, so the program installs one implementation
+// before any of these screens opens; tests install their own. Main thread
+// only, like the screens.
 
 #include "ScreenPopup.h"
 
@@ -79,124 +79,140 @@ struct Unlock {
     std::string textId;
 };
 
-struct Services {
-    // Shop catalogue.
-    const ShopView::Category* (*getCategory)(const char* name) = nullptr;
-    const ShopView::Item* (*getItem)(const char* id) = nullptr;
-    size_t (*itemCount)() = nullptr;
-    const ShopView::Item* (*itemAt)(size_t index) = nullptr;
+class Services {
+public:
+    virtual ~Services() = default;
+
+    // --- Shop catalogue. Items and categories stay the catalogue's; null
+    // when there is none of that name or index.
+    virtual const ShopView::Category* GetCategory(const char* name) const = 0;
+    virtual const ShopView::Item* GetItem(const char* id) const = 0;
+    virtual size_t GetItemCount() const = 0;
+    virtual const ShopView::Item* GetItemAt(size_t index) const = 0;
     // The store's localized price of a product; empty when not known yet.
-    std::string (*storePriceText)(const char* productId) = nullptr;
-    bool (*hasAllProductPrices)() = nullptr;
-    // Starts a store purchase; done(product id, result) when it ends (1 bought).
-    void (*purchase)(const char* productId, void (*done)(const char* productId, int32_t result)) = nullptr;
+    virtual std::string GetStorePriceText(const char* productId) const = 0;
+    virtual bool HasAllProductPrices() const = 0;
+    // Starts a store purchase; done(product id, result) when it ends (1
+    // bought). done may be null.
+    virtual void Purchase(const char* productId, void (*done)(const char* productId, int32_t result)) = 0;
 
-    // Balances. addCoins refuses amounts outside 1..5,000,000 (false);
-    // spendGems refuses more than the balance (false).
-    int32_t (*getGems)() = nullptr;
-    bool (*spendGems)(int32_t gems) = nullptr;
-    bool (*addCoins)(int32_t coins, int32_t sourceKind) = nullptr;
+    // --- Balances. AddCoins refuses amounts outside 1..5,000,000 (false);
+    // SpendGems refuses more than the balance (false).
+    virtual int32_t GetGems() const = 0;
+    virtual bool SpendGems(int32_t gems) = 0;
+    virtual bool AddCoins(int32_t coins, int32_t sourceKind) = 0;
 
-    // The flow queue.
-    void (*queuePopupUnique)(const char* name, const char* title, const char* body, const char* const* buttons,
-                             int32_t buttonCount, ScreenPopup::PopupResultCallback result, bool closeButton,
-                             const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency) = nullptr;
+    // --- The flow queue.
+    virtual void QueuePopupUnique(const char* name, const char* title, const char* body, const char* const* buttons,
+                                  int32_t buttonCount, ScreenPopup::PopupResultCallback result, bool closeButton,
+                                  const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency) = 0;
     // A popup flow event of that name is current or queued.
-    bool (*isPopupPending)(const char* name) = nullptr;
-    void (*queueEnvironmentEvent)(const char* environment) = nullptr;
-    int64_t (*currentTime)() = nullptr;  // game clock, seconds
+    virtual bool IsPopupPending(const char* name) const = 0;
+    virtual void QueueEnvironmentEvent(const char* environment) = 0;
+    // The game clock, seconds.
+    virtual int64_t GetCurrentTime() const = 0;
 
-    // Marketing.
-    bool (*offerWallAvailable)() = nullptr;  // an offer wall of kind 1 or 2 is registered and listed
-    bool (*canShowOfferWall)(const char* location) = nullptr;
-    void (*triggerLocation)(const char* location) = nullptr;
-    void (*showLocation)(const char* location) = nullptr;
+    // --- Marketing. An offer wall of kind 1 or 2 is registered and listed;
+    // whether the location may show one; a location's rule triggered or its
+    // content shown.
+    virtual bool IsOfferWallAvailable() const = 0;
+    virtual bool CanShowOfferWall(const char* location) const = 0;
+    virtual void TriggerLocation(const char* location) = 0;
+    virtual void ShowLocation(const char* location) = 0;
 
-    // Character, inventory and crafting.
-    void (*restoreUniform)() = nullptr;
-    void (*storeUniform)() = nullptr;
-    void (*closeInventoryPanels)() = nullptr;
-    void (*specialPurchaseCancelled)() = nullptr;
-    void (*useItem)(const char* id) = nullptr;
-    void (*rebuildShopCategory)(int32_t position) = nullptr;
-    bool (*queueHowTo)(const char* id) = nullptr;  // true when a how-to popup was queued
-    void (*addToInventory)(const char* id, int32_t quantity) = nullptr;
-    int32_t (*ownedCount)(const char* id) = nullptr;
-    bool (*isCartUpgrade)(const char* id) = nullptr;
-    int32_t (*cartUpgradeType)(const char* id) = nullptr;
-    int32_t (*cartUpgradeRating)(const char* id) = nullptr;
-    int32_t (*cartLevel)(int32_t type) = nullptr;
-    void (*incrementCartLevel)(int32_t type) = nullptr;
-    void (*focusOnObject)(const char* name) = nullptr;
-    int32_t (*countOpenUnlocks)(const char* item) = nullptr;
+    // --- Character, inventory and crafting.
+    virtual void RestoreUniform() = 0;
+    virtual void StoreUniform() = 0;
+    virtual void CloseInventoryPanels() = 0;
+    virtual void OnSpecialPurchaseCancelled() = 0;
+    virtual void UseItem(const char* id) = 0;
+    virtual void RebuildShopCategory(int32_t position) = 0;
+    // True when a how-to popup was queued.
+    virtual bool QueueHowTo(const char* id) = 0;
+    virtual void AddToInventory(const char* id, int32_t quantity) = 0;
+    virtual int32_t GetOwnedCount(const char* id) const = 0;
+    virtual bool IsCartUpgrade(const char* id) const = 0;
+    virtual int32_t GetCartUpgradeType(const char* id) const = 0;
+    virtual int32_t GetCartUpgradeRating(const char* id) const = 0;
+    virtual int32_t GetCartLevel(int32_t type) const = 0;
+    virtual void IncrementCartLevel(int32_t type) = 0;
+    virtual void FocusOnObject(const char* name) = 0;
+    virtual int32_t CountOpenUnlocks(const char* item) const = 0;
 
-    // Progression and unlocks.
-    int32_t (*levelCount)() = nullptr;
-    int32_t (*currentLevel)() = nullptr;
-    int32_t (*xpInLevel)() = nullptr;
-    int32_t (*xpThreshold)(int32_t level) = nullptr;
-    void (*grantPendingReward)(const char* name, int32_t quantity) = nullptr;
-    const char* (*playerName)() = nullptr;
+    // --- Progression and unlocks.
+    virtual int32_t GetLevelCount() const = 0;
+    virtual int32_t GetCurrentLevel() const = 0;
+    virtual int32_t GetXpInLevel() const = 0;
+    virtual int32_t GetXpThreshold(int32_t level) const = 0;
+    virtual void GrantPendingReward(const char* name, int32_t quantity) = 0;
+    virtual const char* GetPlayerName() const = 0;
     // -1 when the unlock is not configured.
-    int32_t (*unlockLevel)(const char* group, const char* name) = nullptr;
-    bool (*isUnlocked)(const char* group, const char* name) = nullptr;
+    virtual int32_t GetUnlockLevel(const char* group, const char* name) const = 0;
+    virtual bool IsUnlocked(const char* group, const char* name) const = 0;
     // The description's TextID; null when there is none.
-    const char* (*unlockTextId)(const char* group, const char* name) = nullptr;
-    std::vector<Unlock> (*xpLevelUnlocks)(int32_t level) = nullptr;
-    std::vector<Unlock> (*trainingUnlocks)(const char* item, int32_t level) = nullptr;
+    virtual const char* GetUnlockTextId(const char* group, const char* name) const = 0;
+    virtual std::vector<Unlock> GetXpLevelUnlocks(int32_t level) const = 0;
+    virtual std::vector<Unlock> GetTrainingUnlocks(const char* item, int32_t level) const = 0;
     // The belt colour of a level and its specular colour (0..1); false: none.
-    bool (*beltColour)(int32_t level, float outColour[3], float outSpecular[3]) = nullptr;
-    const char* (*currentLevelName)() = nullptr;
-    void (*changeLevel)(const char* name) = nullptr;
-    void (*beginLevelMusic)() = nullptr;  // the level's gameplay cue, music faded in and un-muted
-    bool (*isLowEndDevice)() = nullptr;
+    virtual bool GetBeltColour(int32_t level, float outColour[3], float outSpecular[3]) const = 0;
+    virtual const char* GetCurrentLevelName() const = 0;
+    virtual void ChangeLevel(const char* name) = 0;
+    // The level's gameplay cue, music faded in and un-muted.
+    virtual void BeginLevelMusic() = 0;
+    virtual bool IsLowEndDevice() const = 0;
 
-    // Social.
-    void (*takePhoto)() = nullptr;
-    std::string (*photoPath)(int32_t index) = nullptr;
-    bool (*checkFacebookSupported)() = nullptr;  // shows its own popup when not
-    bool (*checkTwitterSupported)() = nullptr;
-    void (*sharePhotoOnFacebook)(int32_t kind, const char* text, const TextParameters& parameters) = nullptr;
-    void (*sharePhotoOnTwitter)(int32_t kind, const TextParameters& parameters, bool withPhoto) = nullptr;
-    void (*postToFacebookWall)(int32_t kind, const TextParameters& parameters) = nullptr;
-    void (*sharePhotoByEmail)(int32_t kind, bool withPhoto) = nullptr;
-    void (*savePhotoToLibrary)(int32_t index) = nullptr;
-    void (*postLevelUp)() = nullptr;
-    void (*postGotBelt)() = nullptr;
-    void (*loadPlayerPicture)() = nullptr;  // draws through ScreenBeltProgress::SetPicture
-    int32_t (*countBeltFriends)(int32_t level) = nullptr;
+    // --- Social.
+    virtual void TakePhoto() = 0;
+    virtual std::string GetPhotoPath(int32_t index) const = 0;
+    // Shows its own popup when not.
+    virtual bool CheckFacebookSupported() = 0;
+    virtual bool CheckTwitterSupported() = 0;
+    virtual void SharePhotoOnFacebook(int32_t kind, const char* text, const TextParameters& parameters) = 0;
+    virtual void SharePhotoOnTwitter(int32_t kind, const TextParameters& parameters, bool withPhoto) = 0;
+    virtual void PostToFacebookWall(int32_t kind, const TextParameters& parameters) = 0;
+    virtual void SharePhotoByEmail(int32_t kind, bool withPhoto) = 0;
+    virtual void SavePhotoToLibrary(int32_t index) = 0;
+    virtual void PostLevelUp() = 0;
+    virtual void PostGotBelt() = 0;
+    // Draws through ScreenBeltProgress::SetPicture.
+    virtual void LoadPlayerPicture() = 0;
+    virtual int32_t CountBeltFriends(int32_t level) const = 0;
     // Draws their pictures and gives their slots (at most six).
-    std::vector<int32_t> (*addBeltFriends)(int32_t level) = nullptr;
-    bool (*facebookAvailable)() = nullptr;
-    bool (*facebookReady)() = nullptr;
-    bool (*facebookSessionOpen)() = nullptr;
-    bool (*pageLiked)() = nullptr;
-    void (*likePage)() = nullptr;
-    void (*inviteFacebookFriends)(int32_t kind) = nullptr;
-    void (*facebookLogin)(int32_t action) = nullptr;
-    bool (*shouldOfferBeltLogin)() = nullptr;
-    void (*beltLoginRefused)() = nullptr;
-    void (*beltLoginSeen)() = nullptr;
-    // The Facebook connect reward when it can still be claimed; false: none.
-    bool (*connectIncentive)(std::string* outCurrency, int32_t* outAmount) = nullptr;
-    void (*endInteractions)() = nullptr;
+    virtual std::vector<int32_t> AddBeltFriends(int32_t level) = 0;
+    virtual bool IsFacebookAvailable() const = 0;
+    virtual bool IsFacebookReady() const = 0;
+    virtual bool IsFacebookSessionOpen() const = 0;
+    virtual bool IsPageLiked() const = 0;
+    virtual void LikePage() = 0;
+    virtual void InviteFacebookFriends(int32_t kind) = 0;
+    virtual void FacebookLogin(int32_t action) = 0;
+    virtual bool ShouldOfferBeltLogin() const = 0;
+    virtual void OnBeltLoginRefused() = 0;
+    virtual void OnBeltLoginSeen() = 0;
+    // The Facebook connect reward when it can still be claimed; false: none,
+    // and the outputs are left alone.
+    virtual bool GetConnectIncentive(std::string* outCurrency, int32_t* outAmount) const = 0;
+    virtual void EndInteractions() = 0;
 
-    // Sleep streak: the profile's first, last and last-awarded days (-1 none),
-    // today, the reward of a day, and the claim.
-    int32_t (*sleepFirstDay)() = nullptr;
-    int32_t (*sleepLastDay)() = nullptr;
-    int32_t (*sleepLastAwarded)() = nullptr;
-    int32_t (*sleepToday)() = nullptr;
+    // --- Sleep streak: the profile's first, last and last-awarded days (-1
+    // none), today, the reward of a day, and the claim.
+    virtual int32_t GetSleepFirstDay() const = 0;
+    virtual int32_t GetSleepLastDay() const = 0;
+    virtual int32_t GetSleepLastAwarded() const = 0;
+    virtual int32_t GetSleepToday() const = 0;
     // type 0 "Exp", 1 "Coin", 2 "Gem"; false when the table has no entry.
-    bool (*sleepReward)(int32_t day, int32_t* outType, float* outAmount) = nullptr;
-    void (*claimSleepReward)() = nullptr;
+    virtual bool GetSleepReward(int32_t day, int32_t* outType, float* outAmount) const = 0;
+    virtual void ClaimSleepReward() = 0;
 
-    void (*playAudio)(const char* name) = nullptr;
-    void (*requestSave)() = nullptr;
+    virtual void PlayAudio(const char* name) = 0;
+    virtual void RequestSave() = 0;
 };
 
-// Copies the table (all unset: the default).
-void SetServices(const Services& services);
-const Services& Get();
+// The game the screens ask; null: none (tests that open no shop screen).
+// Not owned; it outlives every screen that reaches it.
+void SetServices(Services* services);
+// The installed services; a screen asks only while they are installed (a
+// fatal stop names the caller otherwise).
+Services& Get();
 
 } // namespace ShopScreens

@@ -31,6 +31,51 @@ std::vector<std::string> g_events;
 std::set<std::string> g_granted;
 int32_t g_gems = 0;
 bool g_saveWorks = true;
+// The portal switch "iapDebugMetrics" as the services give it.
+const char* g_debugSwitch = "true";
+
+// A game that records what it is asked to do; the coin shop, music and
+// pop-up removal go nowhere.
+class RecordingGame final : public BumbloIAPGame {
+public:
+    const ShoppingCatalogue* GetCatalogue() const override { return &ShoppingInventory::GetCatalogue(); }
+    void AddCoins(int32_t amount, int32_t source) override
+    {
+        g_calls.push_back("addCoins(" + std::to_string(amount) + "," + std::to_string(source) + ")");
+    }
+    void AddGems(int32_t amount, int32_t source) override
+    {
+        g_gems += amount;
+        g_calls.push_back("addGems(" + std::to_string(amount) + "," + std::to_string(source) + ")");
+    }
+    void SetMadeIAP() override { g_calls.push_back("madeIAP"); }
+    void AddItemToInventory(const char* id, int32_t quantity) override
+    {
+        g_calls.push_back("addItem(" + std::string(id) + "," + std::to_string(quantity) + ")");
+    }
+    void RefreshCustomisationList(const char*) override {}
+    bool IsTransactionGranted(const char* id) const override { return g_granted.count(id) != 0; }
+    void MarkTransactionGranted(const char* id) override { g_granted.insert(id); }
+    bool SaveProfile() override { return g_saveWorks; }
+    void QueuePopup(const char* name, const char*, const char*, bool, void (*)(const char*, int32_t)) override
+    {
+        g_calls.push_back(std::string("popup ") + name);
+    }
+    void RemovePopups(const char*) override {}
+    int32_t CoinShopCreateMenu() override { return 0; }
+    void CoinShopPurchaseClose() override {}
+    void CoinShopShowHome(const char*, int32_t) override {}
+    void PauseMusic(bool) override {}
+    void FadeMusicIn(float) override {}
+    void MuteMusic(bool) override {}
+    void PlayPurchaseSound() override {}
+    const char* GetPortalSwitch(const char* name) const override
+    {
+        return std::string(name) == "iapDebugMetrics" ? g_debugSwitch : nullptr;
+    }
+    void DebugLog(const char*) override {}
+};
+RecordingGame g_game;
 
 std::string ValueText(const GameEventValue* value)
 {
@@ -83,6 +128,7 @@ protected:
         g_granted.clear();
         g_gems = 0;
         g_saveWorks = true;
+        g_debugSwitch = "true";
         GameEvents::SetListeners(kListeners);
         TavFile::SetDocumentsDirectory(dir.Str().c_str());
         TavFile::SetResourceDirectory(dir.Str().c_str());
@@ -108,13 +154,13 @@ protected:
                 if (std::string(category->identifier.CStr()) == "Bows")
                     category->iapId.AssignCString(kBoth);
 
-        BumbloIAP::SetHooks(Hooks());
+        BumbloIAP::SetGame(&g_game);
         Start();
     }
     void TearDown() override
     {
         BumbloIAP::ResetForTesting();
-        BumbloIAP::SetHooks({});
+        BumbloIAP::SetGame(nullptr);
         TavIAP::Deinitialise();
         ShoppingInventory::Clear();
         platform::store::SetStore(nullptr);
@@ -132,31 +178,6 @@ protected:
         TavIAP::Deinitialise();
         Start();
         store.Redeliver();
-    }
-    static BumbloIAPHooks Hooks()
-    {
-        BumbloIAPHooks h;
-        h.addCoins = [](int32_t amount, int32_t source) {
-            g_calls.push_back("addCoins(" + std::to_string(amount) + "," + std::to_string(source) + ")");
-        };
-        h.addGems = [](int32_t amount, int32_t source) {
-            g_gems += amount;
-            g_calls.push_back("addGems(" + std::to_string(amount) + "," + std::to_string(source) + ")");
-        };
-        h.setMadeIAP = [] { g_calls.push_back("madeIAP"); };
-        h.addItemToInventory = [](const char* id, int32_t quantity) {
-            g_calls.push_back("addItem(" + std::string(id) + "," + std::to_string(quantity) + ")");
-        };
-        h.isTransactionGranted = [](const char* id) { return g_granted.count(id) != 0; };
-        h.markTransactionGranted = [](const char* id) { g_granted.insert(id); };
-        h.saveProfile = [] { return g_saveWorks; };
-        h.queuePopup = [](const char* name, const char*, const char*, bool, void (*)(const char*, int32_t)) {
-            g_calls.push_back(std::string("popup ") + name);
-        };
-        h.portalSwitch = [](const char* name) -> const char* {
-            return std::string(name) == "iapDebugMetrics" ? "true" : nullptr;
-        };
-        return h;
     }
     // A frame after the store answered the running purchase.
     void Buy(const char* product, const char* transaction)
@@ -286,9 +307,7 @@ TEST_F(BumbloIAPTest, TheDebugLogNeedsTheSwitchExactlyOne)
 {
     BumbloIAP::EnableOnlineSession();
     EXPECT_FALSE(BumbloIAP::IsDebugLogOn());
-    BumbloIAPHooks h = Hooks();
-    h.portalSwitch = [](const char*) -> const char* { return "1"; };
-    BumbloIAP::SetHooks(h);
+    g_debugSwitch = "1";
     BumbloIAP::EnableOnlineSession();
     EXPECT_TRUE(BumbloIAP::IsDebugLogOn());
 }

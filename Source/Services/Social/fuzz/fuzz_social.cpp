@@ -31,6 +31,40 @@ std::string g_folder;
 std::map<std::string, std::unique_ptr<TavFacebookProfile>> g_friends;
 TavFacebookProfile g_user;
 
+// A game with no screens, pop-ups or payments, on a device with no mail or
+// textures: the readers run alone.
+class QuietSocialGame final : public SocialHooks {
+public:
+    int32_t QueuePopupUnique(const char*, const char*, const char*, bool) override { return 0; }
+    int32_t QueueRewardPopup(const char*, const char*, const char*, const char*, int32_t, const char*) override
+    {
+        return 0;
+    }
+    void AddGems(int32_t, int32_t) override {}
+    void AddCoins(int32_t, int32_t) override {}
+    void SettingsCreateMenu() override {}
+    bool IsSettingsOpen() const override { return false; }
+    bool IsBeltProgressOpen() const override { return false; }
+    void BeltProgressCreateMenu() override {}
+    void BeltProgressRenderShareImage(TavTexture*, int32_t) override {}
+    void PhotoShowShareResult(int32_t) override {}
+    void InventoryTwitterInviteSent() override {}
+    int32_t GetGameState() const override { return 1; }
+    int64_t GetSecondsSinceResume() const override { return 0; }
+    int64_t GetGameTime() const override { return 0; }
+    void RequestCapture(int32_t, float, int32_t) override {}
+    int32_t CapturePhoto() override { return 0; }
+    bool WasPhotoWritten() const override { return false; }
+    bool IsTumboOffScreen() const override { return false; }
+    const char* GetIconForFlash(const char*) const override { return nullptr; }
+    bool ShowMailComposer(const TavStringT&, const TavStringT&, const TavMailAttachment*) override { return false; }
+    int32_t GetMailResult() override { return 0; }
+    TavTexture* CreateTexture(const char*, int32_t, const void*, size_t) override { return nullptr; }
+    const char* GetDeviceFamily() const override { return "iPhone"; }
+    void SetUserSocialData(int32_t, const char*) override {}
+};
+QuietSocialGame g_game;
+
 TavFacebookProfile* FriendById(const TavStringT& id)
 {
     std::unique_ptr<TavFacebookProfile>& profile = g_friends[id.CStr()];
@@ -83,13 +117,7 @@ void Start()
     Progression::SetLevelTable({10, 20, 30, 40, 50});
     g_user.id.AssignCString("1000");
 
-    SocialHooks hooks;
-    hooks.showMailComposer = [](const TavStringT&, const TavStringT&, const TavMailAttachment*) { return false; };
-    hooks.getMailResult = [] { return 0; };
-    hooks.createTexture = [](const char*, int32_t, const void*, size_t) -> TavTexture* { return nullptr; };
-    hooks.deviceFamily = [] { return "iPhone"; };
-    hooks.setUserSocialData = [](int32_t, const char*) {};
-    SocialHooks::Install(hooks);
+    SocialHooks::Install(&g_game);
 
     Twitter::SetEngine(&g_twitter);
     Facebook::SetEngine(&g_facebook);

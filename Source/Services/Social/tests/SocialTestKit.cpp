@@ -90,44 +90,54 @@ int32_t Fakes::CountEvents(int32_t id) const
     return n;
 }
 
-SocialHooks RecordingHooks()
-{
-    SocialHooks h;
-    h.queuePopupUnique = [](const char* name, const char* title, const char* body, bool closeButton) -> int32_t {
+namespace {
+
+class Recording final : public SocialHooks {
+public:
+    int32_t QueuePopupUnique(const char* name, const char* title, const char* body, bool closeButton) override
+    {
         if (!F().queuedPopups.insert(name).second)
             return 0;
         Call(std::string("popup ") + name + "|" + title + "|" + body + (closeButton ? "|close" : ""));
         return 1;
-    };
-    h.queueRewardPopup = [](const char* name, const char* title, const char* body, const char* icon, int32_t amount,
-                            const char* currency) -> int32_t {
+    }
+    int32_t QueueRewardPopup(const char* name, const char* title, const char* body, const char* icon, int32_t amount,
+                             const char* currency) override
+    {
         if (!F().queuedPopups.insert(name).second)
             return 0;
         Call(std::string("reward ") + name + "|" + title + "|" + body + "|" + (icon ? icon : "-") + "|" +
              std::to_string(amount) + " " + currency);
         return 1;
-    };
-    h.addGems = [](int32_t amount, int32_t kind) { Call("gems " + std::to_string(amount) + " " + std::to_string(kind)); };
-    h.addCoins = [](int32_t amount, int32_t kind) {
+    }
+    void AddGems(int32_t amount, int32_t kind) override
+    {
+        Call("gems " + std::to_string(amount) + " " + std::to_string(kind));
+    }
+    void AddCoins(int32_t amount, int32_t kind) override
+    {
         Call("coins " + std::to_string(amount) + " " + std::to_string(kind));
-    };
-    h.settingsCreateMenu = [] { Call("settings menu"); };
-    h.isSettingsOpen = [] { return false; };
-    h.isBeltProgressOpen = [] { return false; };
-    h.beltProgressCreateMenu = [] { Call("belt menu"); };
-    h.beltProgressRenderShareImage = [](TavTexture* texture, int32_t slot) {
+    }
+    void SettingsCreateMenu() override { Call("settings menu"); }
+    bool IsSettingsOpen() const override { return false; }
+    bool IsBeltProgressOpen() const override { return false; }
+    void BeltProgressCreateMenu() override { Call("belt menu"); }
+    void BeltProgressRenderShareImage(TavTexture* texture, int32_t slot) override
+    {
         Call("picture " + std::to_string(slot) + " " + std::to_string(reinterpret_cast<uintptr_t>(texture) & 0xFF));
-    };
-    h.photoShowShareResult = [](int32_t result) { Call("share result " + std::to_string(result)); };
-    h.inventoryTwitterInviteSent = [] { Call("inventory invite sent"); };
-    h.gameState = [] { return F().gameState; };
-    h.secondsSinceResume = [] { return F().resume; };
-    h.gameTime = [] { return F().gameTime; };
-    h.requestCapture = [](int32_t mode, float scale, int32_t immediate) {
+    }
+    void PhotoShowShareResult(int32_t result) override { Call("share result " + std::to_string(result)); }
+    void InventoryTwitterInviteSent() override { Call("inventory invite sent"); }
+    int32_t GetGameState() const override { return F().gameState; }
+    int64_t GetSecondsSinceResume() const override { return F().resume; }
+    int64_t GetGameTime() const override { return F().gameTime; }
+    void RequestCapture(int32_t mode, float scale, int32_t immediate) override
+    {
         Call("capture request " + std::to_string(mode) + " " + std::to_string(static_cast<int>(scale)) + " " +
              std::to_string(immediate));
-    };
-    h.capturePhoto = []() -> int32_t {
+    }
+    int32_t CapturePhoto() override
+    {
         Call("capture");
         if (!F().writePhotos)
             return 0;
@@ -136,48 +146,63 @@ SocialHooks RecordingHooks()
         TavFile::Save("DOCUMENTS:Screens/0.jpg", bytes, 4);
         TavFile::Save("DOCUMENTS:Screens/0_share.jpg", bytes, 4);
         return 1;
-    };
-    h.photoWritten = [] { return F().photoWritten; };
-    h.isTumboOffScreen = [] { return F().offScreen; };
-    h.iconForFlash = [](const char* name) -> const char* {
+    }
+    bool WasPhotoWritten() const override { return F().photoWritten; }
+    bool IsTumboOffScreen() const override { return F().offScreen; }
+    const char* GetIconForFlash(const char* name) const override
+    {
         const auto it = F().icons.find(name);
         return it == F().icons.end() ? nullptr : it->second.c_str();
-    };
-    h.showMailComposer = [](const TavStringT& subject, const TavStringT& body, const TavMailAttachment* attachment) {
+    }
+    bool ShowMailComposer(const TavStringT& subject, const TavStringT& body,
+                          const TavMailAttachment* attachment) override
+    {
         Call("mail " + Str(subject) + "|" + Str(body) +
              (attachment ? "|" + Str(attachment->path) + " " + Str(attachment->mimeType) + " " +
                                Str(attachment->fileName)
                          : ""));
         return F().mailAvailable;
-    };
-    h.getMailResult = []() -> int32_t {
+    }
+    int32_t GetMailResult() override
+    {
         const int32_t result = F().mailResult;
         if (result >= 2)
             F().mailResult = 0;
         return result;
-    };
-    h.savePhotoToAlbum = [](const TavStringT& path) {
+    }
+    void SavePhotoToAlbum(const TavStringT& path) override
+    {
         Call("album " + Str(path));
         F().albumState = 1;
-    };
-    h.photoAlbumState = [] { return F().albumState; };
-    h.resetPhotoAlbum = [] { F().albumState = 0; };
-    h.createTexture = [](const char* path, int32_t format, const void*, size_t) -> TavTexture* {
+    }
+    int32_t GetPhotoAlbumState() const override { return F().albumState; }
+    void ResetPhotoAlbum() override { F().albumState = 0; }
+    TavTexture* CreateTexture(const char* path, int32_t format, const void*, size_t) override
+    {
         Call(std::string("texture ") + path + " " + std::to_string(format));
         static char token[1];
         return reinterpret_cast<TavTexture*>(token);
-    };
-    h.destroyTexture = [](TavTexture*) { Call("texture destroyed"); };
-    h.deviceFamily = [] { return "iPad"; };
-    h.openURL = [](const char* url) {
+    }
+    void DestroyTexture(TavTexture*) override { Call("texture destroyed"); }
+    const char* GetDeviceFamily() const override { return "iPad"; }
+    bool OpenURL(const char* url) override
+    {
         Call(std::string("open ") + url);
         return true;
-    };
-    h.wallClock = [] { return F().wall; };
-    h.setUserSocialData = [](int32_t kind, const char* value) {
+    }
+    int64_t GetWallClock() const override { return F().wall; }
+    void SetUserSocialData(int32_t kind, const char* value) override
+    {
         Call("social data " + std::to_string(kind) + " " + value);
-    };
-    return h;
+    }
+};
+
+} // namespace
+
+SocialHooks& RecordingHooks()
+{
+    static Recording recording;
+    return recording;
 }
 
 namespace {
@@ -305,7 +330,7 @@ void SocialFixture::SetUp()
     GameEvents::SetListeners(kListeners);
     SocialNetworkingManager::ResetForTesting();
     Facebook::ResetForTesting();
-    SocialHooks::Install(RecordingHooks());
+    SocialHooks::Install(&RecordingHooks());
     Twitter::SetEngine(&FakeTwitter());
     Facebook::SetEngine(&FakeFacebook());
 }
@@ -318,7 +343,7 @@ void SocialFixture::TearDown()
     SocialNetworkingManager::ResetForTesting();
     Twitter::SetEngine(nullptr);
     Facebook::SetEngine(nullptr);
-    SocialHooks::Install({});
+    SocialHooks::Install(nullptr);
     SocialSharingSettings::Set(SocialSharingSettings());
     GameEvents::SetListeners({});
     delete g_fakes;

@@ -73,7 +73,8 @@ struct Fakes {
 
 Fakes& F();
 
-SocialHooks RecordingHooks();
+// The recording game and device (one for the process; it reads F()).
+SocialHooks& RecordingHooks();
 // The fake Twitter bridge and Facebook module over F(), one each per process.
 TwitterEngine& FakeTwitter();
 FacebookEngine& FakeFacebook();

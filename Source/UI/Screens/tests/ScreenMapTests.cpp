@@ -92,16 +92,12 @@ TEST_F(MapTest, APickWhileTheConfirmationWaitsIsIgnored)
 
 TEST_F(MapTest, TheFlowSaysWhetherTheConfirmationStillWaits)
 {
-    static bool s_pending = false;
-    ShopScreens::Services services = ShopScreens::Get();
-    services.isPopupPending = [](const char* name) { return s_pending && std::string(name) == "popup_confirm_env"; };
-    ShopScreens::SetServices(services);
     Start();
     Open("scr_map");
-    s_pending = true;  // a confirmation of an earlier visit is still queued
+    shopfake::Get().pendingPopups.insert("popup_confirm_env");  // a confirmation of an earlier visit is still queued
     Pick(Value("Hills"));
     EXPECT_TRUE(Log().empty());
-    s_pending = false;  // it went without an answer
+    shopfake::Get().pendingPopups.clear();  // it went without an answer
     Pick(Value("Hills"));
     EXPECT_EQ(Log().size(), 1u);
 }

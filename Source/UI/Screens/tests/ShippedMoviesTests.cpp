@@ -3,6 +3,7 @@
 // over the contract rows (content/UI/Canvas/contracts.json).
 
 #include "GameScreens.h"
+#include "ShopScreensFake.h"
 
 #include "ScreenInterface.h"
 #include "SubScreen.h"
@@ -160,6 +161,8 @@ protected:
         ASSERT_TRUE(TavScaleformTestStart(m_dir.Str() + "/", &m_loader));
         standins::Reset();
         standins::SetRecording(true);
+        // The shop and reward screens ask their game on load.
+        shopfake::Install();
         GameScreens::RegisterAll();
     }
     void TearDown() override
@@ -175,6 +178,7 @@ protected:
         TavScaleformMovie::SetScreenSize(0, 0);
         TavTranslator::Deinitialise();
         TavFile::ShutdownFileSystem();
+        shopfake::Uninstall();
         standins::Reset();
     }
     platform::flashui::LoaderStates States()

@@ -78,132 +78,212 @@ ShopView::Item& AddItem(const std::string& category, const std::string& id, int3
     return item;
 }
 
-void Install()
+namespace {
+
+// What the last queued popup answers into.
+ScreenPopup::PopupResultCallback g_screenCallback = nullptr;
+std::string g_popupName;
+
+void AnswerPopup(int32_t result, void* user)
 {
-    g_world = World();
-    ShopScreens::Services s;
-    s.getCategory = GetCategory;
-    s.getItem = GetItem;
-    s.itemCount = [] { return g_world.items.size(); };
-    s.itemAt = [](size_t i) -> const ShopView::Item* { return i < g_world.items.size() ? &g_world.items[i] : nullptr; };
-    s.storePriceText = [](const char* product) {
+    g_world.pendingPopups.erase(g_popupName);
+    if (g_screenCallback)
+        g_screenCallback(result, user);
+}
+
+// Every request is logged; an answer the world does not hold is the answer
+// of a game without that system (no friends, no Facebook, nothing owned).
+class FakeServices final : public ShopScreens::Services {
+public:
+    const ShopView::Category* GetCategory(const char* name) const override { return shopfake::GetCategory(name); }
+    const ShopView::Item* GetItem(const char* id) const override { return shopfake::GetItem(id); }
+    size_t GetItemCount() const override { return g_world.items.size(); }
+    const ShopView::Item* GetItemAt(size_t i) const override
+    {
+        return i < g_world.items.size() ? &g_world.items[i] : nullptr;
+    }
+    std::string GetStorePriceText(const char* product) const override
+    {
         auto it = g_world.storePrices.find(product);
         return it == g_world.storePrices.end() ? std::string() : it->second;
-    };
-    s.purchase = [](const char* product, void (*)(const char*, int32_t)) { Log(std::string("purchase(") + product + ")"); };
-    s.getGems = [] { return g_world.gems; };
-    s.spendGems = [](int32_t gems) {
+    }
+    bool HasAllProductPrices() const override { return false; }
+    void Purchase(const char* product, void (*)(const char*, int32_t)) override
+    {
+        Log(std::string("purchase(") + product + ")");
+    }
+
+    int32_t GetGems() const override { return g_world.gems; }
+    bool SpendGems(int32_t gems) override
+    {
         Log("spendGems(" + std::to_string(gems) + ")");
         if (gems < 0 || gems > g_world.gems)
             return false;
         g_world.gems -= gems;
         return true;
-    };
-    s.addCoins = [](int32_t coins, int32_t source) {
+    }
+    bool AddCoins(int32_t coins, int32_t source) override
+    {
         Log("addCoins(" + std::to_string(coins) + "," + std::to_string(source) + ")");
         if (coins < 1 || coins > 5000000)
             return false;
         g_world.coins += coins;
         return true;
-    };
-    s.queuePopupUnique = [](const char* name, const char* title, const char* body, const char* const* buttons,
-                            int32_t count, ScreenPopup::PopupResultCallback result, bool, const char* icon,
-                            int32_t incentive, const char* currency) {
+    }
+
+    void QueuePopupUnique(const char* name, const char* title, const char* body, const char* const* buttons,
+                          int32_t count, ScreenPopup::PopupResultCallback result, bool, const char* icon,
+                          int32_t incentive, const char* currency) override
+    {
         std::string text = std::string("queuePopupUnique(") + name + "," + title + "," + body;
         for (int32_t i = 0; i < count; ++i)
             text += std::string(",") + buttons[i];
         text += std::string(",") + icon + "," + std::to_string(incentive) + "," + currency + ")";
         Log(text);
-        g_world.popupCallback = result;
+        g_screenCallback = result;
+        g_popupName = name;
+        g_world.pendingPopups.insert(name);
+        g_world.popupCallback = AnswerPopup;
         g_world.popupBody = body;
-    };
-    s.queueEnvironmentEvent = [](const char* env) { Log(std::string("queueEnvironmentEvent(") + env + ")"); };
-    s.currentTime = [] { return g_world.now; };
-    s.offerWallAvailable = [] { return g_world.offerWall; };
-    s.canShowOfferWall = [](const char*) { return g_world.offerWall; };
-    s.triggerLocation = [](const char* l) { Log(std::string("triggerLocation(") + l + ")"); };
-    s.showLocation = [](const char* l) { Log(std::string("showLocation(") + l + ")"); };
-    s.useItem = [](const char* id) { Log(std::string("useItem(") + id + ")"); };
-    s.addToInventory = [](const char* id, int32_t q) { Log(std::string("addToInventory(") + id + "," + std::to_string(q) + ")"); };
-    s.closeInventoryPanels = [] { Log("closeInventoryPanels()"); };
-    s.ownedCount = [](const char* id) {
+    }
+    bool IsPopupPending(const char* name) const override { return g_world.pendingPopups.count(name) != 0; }
+    void QueueEnvironmentEvent(const char* env) override { Log(std::string("queueEnvironmentEvent(") + env + ")"); }
+    int64_t GetCurrentTime() const override { return g_world.now; }
+
+    bool IsOfferWallAvailable() const override { return g_world.offerWall; }
+    bool CanShowOfferWall(const char*) const override { return g_world.offerWall; }
+    void TriggerLocation(const char* l) override { Log(std::string("triggerLocation(") + l + ")"); }
+    void ShowLocation(const char* l) override { Log(std::string("showLocation(") + l + ")"); }
+
+    void RestoreUniform() override {}
+    void StoreUniform() override {}
+    void CloseInventoryPanels() override { Log("closeInventoryPanels()"); }
+    void OnSpecialPurchaseCancelled() override {}
+    void UseItem(const char* id) override { Log(std::string("useItem(") + id + ")"); }
+    void RebuildShopCategory(int32_t) override {}
+    bool QueueHowTo(const char*) override { return false; }
+    void AddToInventory(const char* id, int32_t q) override
+    {
+        Log(std::string("addToInventory(") + id + "," + std::to_string(q) + ")");
+    }
+    int32_t GetOwnedCount(const char* id) const override
+    {
         auto it = g_world.owned.find(id);
         return it == g_world.owned.end() ? 0 : it->second;
-    };
-    s.isCartUpgrade = [](const char* id) { return g_world.cartRatings.count(id) != 0; };
-    s.cartUpgradeType = [](const char*) { return 0; };
-    s.cartUpgradeRating = [](const char* id) {
+    }
+    bool IsCartUpgrade(const char* id) const override { return g_world.cartRatings.count(id) != 0; }
+    int32_t GetCartUpgradeType(const char*) const override { return 0; }
+    int32_t GetCartUpgradeRating(const char* id) const override
+    {
         auto it = g_world.cartRatings.find(id);
         return it == g_world.cartRatings.end() ? 0 : it->second;
-    };
-    s.cartLevel = [](int32_t) { return g_world.cartLevel; };
-    s.countOpenUnlocks = [](const char*) { return 2; };
-    s.levelCount = [] { return g_world.levelCount; };
-    s.currentLevel = [] { return g_world.level; };
-    s.xpInLevel = [] { return g_world.xp; };
-    s.xpThreshold = [](int32_t level) {
+    }
+    int32_t GetCartLevel(int32_t) const override { return g_world.cartLevel; }
+    void IncrementCartLevel(int32_t) override {}
+    void FocusOnObject(const char*) override {}
+    int32_t CountOpenUnlocks(const char*) const override { return 2; }
+
+    int32_t GetLevelCount() const override { return g_world.levelCount; }
+    int32_t GetCurrentLevel() const override { return g_world.level; }
+    int32_t GetXpInLevel() const override { return g_world.xp; }
+    int32_t GetXpThreshold(int32_t level) const override
+    {
         auto it = g_world.thresholds.find(level);
         return it == g_world.thresholds.end() ? 0 : it->second;
-    };
-    s.grantPendingReward = [](const char* name, int32_t q) {
+    }
+    void GrantPendingReward(const char* name, int32_t q) override
+    {
         Log(std::string("grantPendingReward(") + name + "," + std::to_string(q) + ")");
-    };
-    s.playerName = [] { return "Pat"; };
-    s.unlockLevel = [](const char* group, const char* name) {
+    }
+    const char* GetPlayerName() const override { return "Pat"; }
+    int32_t GetUnlockLevel(const char* group, const char* name) const override
+    {
         auto it = g_world.unlockLevels.find(Key(group, name));
         return it == g_world.unlockLevels.end() ? -1 : it->second;
-    };
-    s.isUnlocked = [](const char* group, const char* name) {
+    }
+    bool IsUnlocked(const char* group, const char* name) const override
+    {
         auto it = g_world.unlocked.find(Key(group, name));
         return it != g_world.unlocked.end() && it->second;
-    };
-    s.unlockTextId = [](const char* group, const char* name) -> const char* {
+    }
+    const char* GetUnlockTextId(const char* group, const char* name) const override
+    {
         auto it = g_world.textIds.find(Key(group, name));
         return it == g_world.textIds.end() ? nullptr : it->second.c_str();
-    };
-    s.xpLevelUnlocks = [](int32_t level) {
+    }
+    std::vector<ShopScreens::Unlock> GetXpLevelUnlocks(int32_t level) const override
+    {
         auto it = g_world.levelUnlocks.find(level);
         return it == g_world.levelUnlocks.end() ? std::vector<ShopScreens::Unlock>() : it->second;
-    };
-    s.trainingUnlocks = [](const char*, int32_t) { return g_world.trainingUnlocks; };
-    s.beltColour = [](int32_t level, float colour[3], float specular[3]) {
+    }
+    std::vector<ShopScreens::Unlock> GetTrainingUnlocks(const char*, int32_t) const override
+    {
+        return g_world.trainingUnlocks;
+    }
+    bool GetBeltColour(int32_t level, float colour[3], float specular[3]) const override
+    {
         // Levels past the table have no belt.
         if (level < 1 || level > g_world.beltTableSize)
             return false;
         std::fill(colour, colour + 3, g_world.beltColour);
         std::fill(specular, specular + 3, 1.0f);
         return true;
-    };
-    s.currentLevelName = [] { return g_world.levelName.c_str(); };
-    s.changeLevel = [](const char* name) { Log(std::string("changeLevel(") + name + ")"); };
-    s.isLowEndDevice = [] { return g_world.lowEnd; };
-    s.takePhoto = [] { Log("takePhoto()"); };
-    s.checkFacebookSupported = [] {
+    }
+    const char* GetCurrentLevelName() const override { return g_world.levelName.c_str(); }
+    void ChangeLevel(const char* name) override { Log(std::string("changeLevel(") + name + ")"); }
+    void BeginLevelMusic() override {}
+    bool IsLowEndDevice() const override { return g_world.lowEnd; }
+
+    void TakePhoto() override { Log("takePhoto()"); }
+    std::string GetPhotoPath(int32_t) const override { return std::string(); }
+    bool CheckFacebookSupported() override
+    {
         Log("checkFacebookSupported()");
         return g_world.facebookSupported;
-    };
-    s.checkTwitterSupported = [] {
+    }
+    bool CheckTwitterSupported() override
+    {
         Log("checkTwitterSupported()");
         return g_world.twitterSupported;
-    };
-    s.sharePhotoOnFacebook = [](int32_t kind, const char* text, const ShopScreens::TextParameters&) {
+    }
+    void SharePhotoOnFacebook(int32_t kind, const char* text, const ShopScreens::TextParameters&) override
+    {
         Log("sharePhotoOnFacebook(" + std::to_string(kind) + "," + text + ")");
-    };
-    s.sharePhotoOnTwitter = [](int32_t kind, const ShopScreens::TextParameters& p, bool photo) {
+    }
+    void SharePhotoOnTwitter(int32_t kind, const ShopScreens::TextParameters& p, bool photo) override
+    {
         Log("sharePhotoOnTwitter(" + std::to_string(kind) + "," + Params(p) + "," + (photo ? "photo" : "none") + ")");
-    };
-    s.postToFacebookWall = [](int32_t kind, const ShopScreens::TextParameters& p) {
+    }
+    void PostToFacebookWall(int32_t kind, const ShopScreens::TextParameters& p) override
+    {
         Log("postToFacebookWall(" + std::to_string(kind) + "," + Params(p) + ")");
-    };
-    s.sharePhotoByEmail = [](int32_t kind, bool) { Log("sharePhotoByEmail(" + std::to_string(kind) + ")"); };
-    s.savePhotoToLibrary = [](int32_t i) { Log("savePhotoToLibrary(" + std::to_string(i) + ")"); };
-    s.postLevelUp = [] { Log("postLevelUp()"); };
-    s.endInteractions = [] { Log("endInteractions()"); };
-    s.sleepFirstDay = [] { return g_world.sleepFirst; };
-    s.sleepLastDay = [] { return g_world.sleepLast; };
-    s.sleepLastAwarded = [] { return g_world.sleepAwarded; };
-    s.sleepToday = [] { return g_world.sleepToday; };
-    s.sleepReward = [](int32_t day, int32_t* type, float* amount) {
+    }
+    void SharePhotoByEmail(int32_t kind, bool) override { Log("sharePhotoByEmail(" + std::to_string(kind) + ")"); }
+    void SavePhotoToLibrary(int32_t i) override { Log("savePhotoToLibrary(" + std::to_string(i) + ")"); }
+    void PostLevelUp() override { Log("postLevelUp()"); }
+    void PostGotBelt() override {}
+    void LoadPlayerPicture() override {}
+    int32_t CountBeltFriends(int32_t) const override { return 0; }
+    std::vector<int32_t> AddBeltFriends(int32_t) override { return {}; }
+    bool IsFacebookAvailable() const override { return false; }
+    bool IsFacebookReady() const override { return false; }
+    bool IsFacebookSessionOpen() const override { return false; }
+    bool IsPageLiked() const override { return false; }
+    void LikePage() override {}
+    void InviteFacebookFriends(int32_t) override {}
+    void FacebookLogin(int32_t) override {}
+    bool ShouldOfferBeltLogin() const override { return false; }
+    void OnBeltLoginRefused() override {}
+    void OnBeltLoginSeen() override {}
+    bool GetConnectIncentive(std::string*, int32_t*) const override { return false; }
+    void EndInteractions() override { Log("endInteractions()"); }
+
+    int32_t GetSleepFirstDay() const override { return g_world.sleepFirst; }
+    int32_t GetSleepLastDay() const override { return g_world.sleepLast; }
+    int32_t GetSleepLastAwarded() const override { return g_world.sleepAwarded; }
+    int32_t GetSleepToday() const override { return g_world.sleepToday; }
+    bool GetSleepReward(int32_t day, int32_t* type, float* amount) const override
+    {
         const std::pair<int32_t, std::pair<int32_t, float>>* best = nullptr;
         for (const auto& row : g_world.sleepTable)
             if (row.first <= day && (!best || row.first > best->first))
@@ -213,14 +293,32 @@ void Install()
         *type = best->second.first;
         *amount = best->second.second;
         return true;
-    };
-    s.claimSleepReward = [] {
+    }
+    void ClaimSleepReward() override
+    {
         Log("claimSleepReward()");
         g_world.sleepAwarded = g_world.sleepLast;
-    };
-    s.playAudio = [](const char* name) { Log(std::string("playAudio(") + name + ")"); };
-    s.requestSave = [] { Log("requestSave()"); };
-    ShopScreens::SetServices(s);
+    }
+
+    void PlayAudio(const char* name) override { Log(std::string("playAudio(") + name + ")"); }
+    void RequestSave() override { Log("requestSave()"); }
+};
+
+FakeServices g_services;
+
+} // namespace
+
+void Install()
+{
+    g_world = World();
+    g_screenCallback = nullptr;
+    g_popupName.clear();
+    ShopScreens::SetServices(&g_services);
+}
+
+void Uninstall()
+{
+    ShopScreens::SetServices(nullptr);
 }
 
 } // namespace shopfake

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,14 +45,20 @@ struct World {
     std::vector<std::string> calls;
     // Runs before each call is logged (a test puts the movie's calls in order).
     void (*beforeLog)() = nullptr;
-    // The last queued popup's callback.
+    // Answers the last queued popup: it leaves the flow, then the screen's
+    // callback runs. Null before a popup was queued.
     ScreenPopup::PopupResultCallback popupCallback = nullptr;
     std::string popupBody;
+    // The popups the flow holds, current or queued, by name; a queued popup
+    // stays until it is answered.
+    std::set<std::string> pendingPopups;
 };
 
 World& Get();
-// Installs the fake with a fresh world.
+// Installs the fake with a fresh world; Uninstall leaves the screens with
+// no services.
 void Install();
+void Uninstall();
 
 ShopView::Item& AddItem(const std::string& category, const std::string& id, int32_t kind = ShopView::kPriceGems,
                         int32_t amount = 0, int32_t quantity = 0);

@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         GameEvents::SetListeners({});
-        ShopScreens::SetServices({});
+        shopfake::Uninstall();
         GameFlags::Reset();
         ScreensTest::TearDown();
     }
