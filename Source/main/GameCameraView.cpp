@@ -21,7 +21,6 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
-#include "platform/physics/RigidActor.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
 #include "ThePlayer.h"
@@ -206,16 +205,7 @@ public:
     bool IsObjectBeingInteractedWith(const DynamicObject* object) const override
     {
         const PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
-        if (!physics)
-            return false;
-        size_t looked = 0;
-        for (const auto& actor : physics->GetActorRecords()) {
-            if (looked++ == kLookedAtActors)
-                break;
-            if (actor && InteractionList::IsActorHeld(actor->actor))
-                return true;
-        }
-        return false;
+        return physics && physics->AnyOfFirstActors(kLookedAtActors, &InteractionList::IsActorHeld);
     }
     bool GetPlacementObjectPosition(Vector4* out) const override
     {

@@ -215,6 +215,15 @@ void PhysicsEntity::CreateJoint(const PhysicsJointBlueprint& blueprint, pp::D6Jo
     m_joints.push_back(std::move(record));
 }
 
+bool PhysicsEntity::AnyOfFirstActors(size_t first, bool (*test)(const platform::physics::Actor*)) const
+{
+    const size_t count = std::min(first, m_actors.size());
+    for (size_t i = 0; i < count; ++i)
+        if (m_actors[i] && m_actors[i]->actor && test(m_actors[i]->actor))
+            return true;
+    return false;
+}
+
 PhysicsActorRecord* PhysicsEntity::FindActorRecord(const char* name) const
 {
     if (!name)

@@ -26,6 +26,7 @@ class PhysicsEntity;
 struct PhysicsActorRecord;
 
 namespace platform::physics {
+class Actor;
 class D6Joint;
 class Joint;
 class RigidActor;
@@ -112,6 +113,10 @@ public:
     PhysicsJointRecord* GetRootJointRecord() const { return m_rootJoint; }
     const std::vector<std::unique_ptr<PhysicsActorRecord>>& GetActorRecords() const { return m_actors; }
     const std::vector<std::unique_ptr<PhysicsJointRecord>>& GetJointRecords() const { return m_joints; }
+
+    // Whether `test` holds for one of the first `first` actors (the game's
+    // questions about actors, asked without the physics' own types).
+    bool AnyOfFirstActors(size_t first, bool (*test)(const platform::physics::Actor*)) const;
 
     PhysicsActorRecord* FindActorRecord(const char* name) const;
     platform::physics::RigidActor* FindActorByName(const char* name) const;
