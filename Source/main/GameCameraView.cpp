@@ -27,6 +27,7 @@
 
 #include "AnimNetworkInstance.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,12 +59,27 @@ public:
             return;
         // The framing bounds follow the middle of the character's box.
         Aabb box;
-        if (CameraUtilities::GetPlayerBounds(&box) && box.min.x <= box.max.x)
+        const bool hasBox = CameraUtilities::GetPlayerBounds(&box) && box.min.x <= box.max.x;
+        if (hasBox)
             box.GetCentre(&position);
         else
             position.y += kCharacterMiddleHeight;
         position.w = 1.0f;
-        m_character.screenBounds.trackedPoint = position;
+        ScreenMarginBounds& screen = m_character.screenBounds;
+        screen.trackedPoint = position;
+        // A Tumbo lying stretched out across the view or towards the camera
+        // is wider and deeper than the screen share around its middle: the
+        // margins widen that share to the whole body on the floor, so that
+        // the framing keeps every limb in view and not only the middle. Its
+        // height stays the share's: a standing Tumbo is framed as before.
+        screen.margins = Aabb();
+        Aabb raw;
+        if (hasBox && screen.ComputeRaw(&raw)) {
+            screen.margins.min = Vector4(std::min(0.0f, box.min.x - raw.min.x), 0.0f,
+                                         std::min(0.0f, box.min.z - raw.min.z), 0.0f);
+            screen.margins.max = Vector4(std::max(0.0f, box.max.x - raw.max.x), 0.0f,
+                                         std::max(0.0f, box.max.z - raw.max.z), 0.0f);
+        }
         m_character.Update();
     }
 
