@@ -1319,7 +1319,8 @@ TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
     ASSERT_NE(placed, nullptr);
     const QMP::Vector3 start = placed->GetPosition();
     platform::shell::Point at;
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(start.x, start.y + 0.3f, start.z - 0.6f), 1024, 768, &at));
+    // The middle of its mat (see the tap's test).
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(start.x, start.y + 0.2f, start.z), 1024, 768, &at));
     ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
     platform::shell::Point finger = at;
     game.Driver().TouchBegan(4, finger);
@@ -1336,7 +1337,7 @@ TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
     EXPECT_GT(Horizontal(slid, start), 0.5f) << "the trampoline stayed where it was";
     EXPECT_NEAR(slid.y, start.y, 0.1f) << "the trampoline left the ground";
     platform::shell::Point seen;
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(slid.x, slid.y + 0.3f, slid.z - 0.6f), 1024, 768, &seen));
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(slid.x, slid.y + 0.2f, slid.z), 1024, 768, &seen));
     EXPECT_NEAR(seen.x, finger.x, 40.0f) << "the trampoline did not follow the finger";
     game.Driver().TouchEnded(4);
     game.Driver().Step(4);

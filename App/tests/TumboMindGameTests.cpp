@@ -627,16 +627,20 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
     // Not yet full: it does not go for the crate.
     EXPECT_NE(run.director->GetCurrentRoutineKind(), RoutineKind::kHitDynamicObject);
 
-    // A crate angers the Tumbo when it strikes it: thrown again at the angry
-    // Tumbo, it goes to hit it.
+    // A crate angers the Tumbo when it strikes it: thrown again, less hard,
+    // at the angry Tumbo once it stands idle again (the first blow may have
+    // knocked it down), it goes to hit it.
     run.game.Driver().Step(90);
+    for (int i = 0; i < 1800 && (Hip(*run.tumbo).y < 0.35f ||
+                                 run.director->GetCurrentRoutineKind() != RoutineKind::kIdle); ++i)
+        run.game.Driver().Step(1);
+    ASSERT_GE(Hip(*run.tumbo).y, 0.35f) << "the Tumbo never stood again";
     const QMP::Vector3 again = Hip(*run.tumbo);
     const QMP::Vector3 from(again.x - 2.0f, again.y + 0.2f, again.z);
     EmotionStimulus rage;
     rage.amount = 1.0f;
     emotions.ApplyStimulus(kEmotionAnger, rage);
-    ThrowAtHips(run, crate, from, 8.0f);
-    // Knocked over by the blow, it gets up first.
+    ThrowAtHips(run, crate, from, 5.0f);
     bool hitting = false;
     for (int i = 0; i < 900 && !hitting; ++i) {
         run.game.Driver().Step(1);
