@@ -187,11 +187,12 @@ protected:
         }
     }
 
-    // A finger drawn right over open ground from the left of the view, 2 %
-    // of its width a frame: the camera pans left and comes to rest.
-    void PanRight(int frames)
+    // A finger drawn right over open ground from the left of the view (from
+    // `from` of its width), 2 % of its width a frame: the camera pans left
+    // and comes to rest.
+    void PanRight(int frames, float from = 0.1f)
     {
-        platform::shell::Point pan{0.1f * kWidth, 0.5f * kHeight};
+        platform::shell::Point pan{from * kWidth, 0.5f * kHeight};
         game.Driver().TouchBegan(3, pan);
         for (int i = 0; i < frames; ++i) {
             pan.x += 0.02f * kWidth;
@@ -495,17 +496,7 @@ TEST_F(BallGameTest, TheBallIsProddedAwayDraggedThrownAndDropped)
     // finger drawn right over open ground, and the view stays there.
     ASSERT_TRUE(Pixel(ball->GetPosition(), &at));
     ASSERT_LT(at.x, 0.0f) << "the ball is in view from the start";
-    platform::shell::Point pan{0.2f * kWidth, 0.5f * kHeight};
-    game.Driver().TouchBegan(3, pan);
-    for (int i = 0; i < 16; ++i) {
-        pan.x += 0.02f * kWidth;
-        game.Driver().TouchMoved(3, pan);
-        Frames(game.Driver(), 1);
-    }
-    game.Driver().TouchEnded(3);
-    Frames(game.Driver(), 60);
-    EXPECT_TRUE(TouchEvents().empty()) << "the pan touched something";
-    standins::Clear();
+    ASSERT_NO_FATAL_FAILURE(PanRight(16, 0.2f));
 
     const QMP::Vector3 start = ball->GetPosition();
     const Vector4 eye = CameraManager::GetRegistry().mainCamera->position;
