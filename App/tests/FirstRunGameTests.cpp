@@ -21,6 +21,7 @@
 #include "Interactions/InteractionCamera.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
+#include "Routines/PlayerRoutines.h"
 #include "Tutorial/TutorialManager.h"
 #include "UserProfile.h"
 
@@ -513,7 +514,8 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
                 const QMP::Vector3 d = recent.back() - recent.front();
                 std::cout << "  frame " << now << ": part at (" << cx << ", " << cy << ") height " << recent.back().y
                           << " m, moved " << 1000.0f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)
-                          << " mm in 10 frames" << (idle() ? ", idle" : "") << "\n";
+                          << " mm in 10 frames" << (idle() ? ", idle" : "") << ", routine "
+                          << PlayerRoutines::GetCurrentRoutineKind() << "\n";
             }
         };
         while (game.Game().Script()->Frame() + 1 < down.frame)
@@ -534,7 +536,9 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
                 x = 0.5f * (x + topX);
                 y = 0.5f * (y + topY);
             }
-            const bool ready = seen && (!aim.ready || (idle() && moved < 5.0f));
+            // Standing: a Tumbo lying idle on the ground is no Tumbo to aim at.
+            const bool standing = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y > 0.45f;
+            const bool ready = seen && (!aim.ready || (idle() && standing && moved < 5.0f));
             if (ready || waited >= longest)
                 break;
             step();
