@@ -412,7 +412,9 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 
     // The high five that follows ends the walk-through: the HUD shows in
     // full.
-    ASSERT_TRUE(game.StepUntil([] { return !TutorialManager::IsRunning(); }, 1200));
+    // (The Tumbo first walks to the spot in front of the camera the high
+    // five is given at: forty seconds at most.)
+    ASSERT_TRUE(game.StepUntil([] { return !TutorialManager::IsRunning(); }, 2400));
     EXPECT_TRUE(game.Visible("_root.main_menu.btn_shop"));
     EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
     // The profile saved as it ended says so: the walk-through never runs
@@ -524,6 +526,7 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         float y = -1.0f;
         float moved = 0.0f;
         uint64_t waited = 0;
+        bool ready = false;
         for (;;) {
             const QMP::Vector3 d = recent.back() - recent.front();
             moved = 1000.0f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -538,7 +541,7 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
             }
             // Standing: a Tumbo lying idle on the ground is no Tumbo to aim at.
             const bool standing = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y > 0.45f;
-            const bool ready = seen && (!aim.ready || (idle() && standing && moved < 5.0f));
+            ready = seen && (!aim.ready || (idle() && standing && moved < 5.0f));
             if (ready || waited >= longest)
                 break;
             step();
@@ -563,7 +566,7 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
                   << down.x + dx << ", " << down.y + dy << "), the part moving " << moved << " mm in 10 frames"
                   << (idle() ? ", idle" : ", not idle") << ", the finger on limb "
                   << (touched ? std::to_string(limb.limbIndex) : std::string("none"))
-                  << (aim.ready && waited >= longest ? "; NOT READY within the wait" : "") << "\n";
+                  << (ready ? "" : "; NOT READY within the wait") << "\n";
     }
     if (const char* out = std::getenv("TUMBO_AIM_OUT")) {
         std::ofstream file(out, std::ios::binary | std::ios::trunc);
