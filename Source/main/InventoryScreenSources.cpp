@@ -657,18 +657,21 @@ private:
 // the run.
 ProgramInventoryGame g_inventoryGame;
 
-ScreenCustomisation::Services CustomisationServices()
-{
-    ScreenCustomisation::Services s;
-    s.characterName = [] {
+// The customisation screen's answers: the player's uniform and name.
+class ProgramCustomisation final : public ScreenCustomisation::Game {
+public:
+    const char* CharacterName() const override
+    {
         const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
         return uniform ? uniform->GetName().CStr() : "";
-    };
-    s.setName = [](const char* name) {
+    }
+    void SetName(const char* name) override
+    {
         if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
             uniform->SetName(TavStringT(name), 1);
-    };
-    s.wornUniform = [] {
+    }
+    ScreenCustomisation::StoredUniform WornUniform() const override
+    {
         ScreenCustomisation::StoredUniform out;
         if (const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform()) {
             out.colours[Inv::kSlotSuit] = ViewOf(uniform->GetSuit());
@@ -677,15 +680,20 @@ ScreenCustomisation::Services CustomisationServices()
             out.outfit = uniform->GetRequestedOutfit();
         }
         return out;
-    };
-    s.requestOutfit = [](int32_t outfit) {
+    }
+    void RequestOutfit(int32_t outfit) override
+    {
         if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
             uniform->RequestOutfit(outfit, true, false, 0);
-    };
-    s.setColour = [](Inv::UniformSlot slot, const Inv::UniformColour& colour) { SetColour(slot, colour, true, false); };
-    s.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
-    return s;
-}
+    }
+    void SetColour(Inv::UniformSlot slot, const Inv::UniformColour& colour) override
+    {
+        ::SetColour(slot, colour, true, false);
+    }
+    void AbortActiveMinigame() override { MinigameManager::AbortActiveMinigame(); }
+};
+
+ProgramCustomisation g_customisation;
 
 } // namespace
 
@@ -703,5 +711,5 @@ void InventoryScreenSources::Install()
     // Read when first asked for: no first frame shows the shop.
     Inv::SetCatalogueLoader(ReadCatalogue);
     Inv::SetGame(&g_inventoryGame);
-    ScreenCustomisation::SetServices(CustomisationServices());
+    ScreenCustomisation::SetGame(&g_customisation);
 }

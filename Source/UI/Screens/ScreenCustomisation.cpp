@@ -16,14 +16,14 @@ namespace {
 
 using screenkit::Value;
 
-ScreenCustomisation::Services g_services;
+ScreenCustomisation::Game* g_game = nullptr;
 SubScreenMovieObject g_clip;
 TavStringT g_name;
 ScreenCustomisation::StoredUniform g_stored;
 
 const char* CharacterName()
 {
-    const char* name = g_services.characterName ? g_services.characterName() : nullptr;
+    const char* name = g_game ? g_game->CharacterName() : nullptr;
     return name ? name : "";
 }
 
@@ -95,9 +95,9 @@ void OnNameDone(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Val
 
 ScreenCustomisation* ScreenCustomisation::s_instance = nullptr;
 
-void ScreenCustomisation::SetServices(const Services& services)
+void ScreenCustomisation::SetGame(Game* game)
 {
-    g_services = services;
+    g_game = game;
 }
 
 ScreenCustomisation::ScreenCustomisation() : ScreenInterface("scr_customisation")
@@ -122,20 +122,19 @@ void ScreenCustomisation::Destroy()
 
 void ScreenCustomisation::StoreUniform()
 {
-    if (g_services.wornUniform)
-        g_stored = g_services.wornUniform();
+    if (g_game)
+        g_stored = g_game->WornUniform();
 }
 
 void ScreenCustomisation::RestoreUniform()
 {
     if (!SubScreenInventory::IsCustomising())
         return;
-    if (g_services.requestOutfit)
-        g_services.requestOutfit(g_stored.outfit);
-    if (g_services.setColour) {
-        g_services.setColour(SubScreenInventory::kSlotSuit, g_stored.colours[SubScreenInventory::kSlotSuit]);
-        g_services.setColour(SubScreenInventory::kSlotBelt, g_stored.colours[SubScreenInventory::kSlotBelt]);
-        g_services.setColour(SubScreenInventory::kSlotHeadband, g_stored.colours[SubScreenInventory::kSlotHeadband]);
+    if (g_game) {
+        g_game->RequestOutfit(g_stored.outfit);
+        g_game->SetColour(SubScreenInventory::kSlotSuit, g_stored.colours[SubScreenInventory::kSlotSuit]);
+        g_game->SetColour(SubScreenInventory::kSlotBelt, g_stored.colours[SubScreenInventory::kSlotBelt]);
+        g_game->SetColour(SubScreenInventory::kSlotHeadband, g_stored.colours[SubScreenInventory::kSlotHeadband]);
     }
 }
 
@@ -182,8 +181,8 @@ void ScreenCustomisation::Update(float)
         return;
     const int32_t result = TavKeyboard::Poll();
     if (result == TavKeyboard::kPollFinished) {
-        if (!g_name.IsEmpty() && g_services.setName)
-            g_services.setName(g_name.CStr());
+        if (!g_name.IsEmpty() && g_game)
+            g_game->SetName(g_name.CStr());
         UpdateName();
     }
     if (result == TavKeyboard::kPollRunning) {
@@ -207,8 +206,8 @@ void ScreenCustomisation::Update(float)
 
 void ScreenCustomisation::OnShow()
 {
-    if (g_services.abortActiveMinigame)
-        g_services.abortActiveMinigame();
+    if (g_game)
+        g_game->AbortActiveMinigame();
 }
 
 void ScreenCustomisation::OnHide()

@@ -6,9 +6,9 @@
 // with a stored copy of the uniform that a preview is undone to. The world
 // keeps running behind it.
 //
-// The character sits above the screens: the game's boot installs its name
-// and uniform as Services; unset entries answer "no name, no uniform" and
-// change nothing. Main thread only.
+// The character sits above the screens: the game's boot installs a Game
+// that answers for its name and uniform; without one the screen answers "no
+// name, no uniform" and changes nothing. Main thread only.
 
 #include "ScreenInterface.h"
 #include "SubScreenInventory.h"
@@ -27,17 +27,24 @@ public:
         SubScreenInventory::UniformColour colours[3]; // by SubScreenInventory::UniformSlot
         int32_t outfit = 0;
     };
-    struct Services {
-        const char* (*characterName)() = nullptr;
+    // What the screen asks of the character above it; the program
+    // implements it once. Without one installed the screen shows no name,
+    // keeps a default uniform and changes nothing.
+    class Game {
+    public:
+        virtual ~Game() = default;
+        virtual const char* CharacterName() const = 0;
         // Renames the character and saves (posts game event 101).
-        void (*setName)(const char* name) = nullptr;
-        StoredUniform (*wornUniform)() = nullptr;
-        void (*requestOutfit)(int32_t outfit) = nullptr; // saved, at once
-        void (*setColour)(SubScreenInventory::UniformSlot slot, const SubScreenInventory::UniformColour& colour) =
-            nullptr; // saved, not silent
-        void (*abortActiveMinigame)() = nullptr;
+        virtual void SetName(const char* name) = 0;
+        virtual StoredUniform WornUniform() const = 0;
+        virtual void RequestOutfit(int32_t outfit) = 0; // saved, at once
+        // Saved, not silent.
+        virtual void SetColour(SubScreenInventory::UniformSlot slot,
+                               const SubScreenInventory::UniformColour& colour) = 0;
+        virtual void AbortActiveMinigame() = 0;
     };
-    static void SetServices(const Services& services);
+    // Not owned; null for none.
+    static void SetGame(Game* game);
 
     static ScreenCustomisation* Create();
     static void Destroy();

@@ -306,20 +306,31 @@ public:
     void PlayAudio(const char* name) override { Note(std::string("audio ") + name); }
 };
 
-ScreenCustomisation::Services FakeCustomisation()
-{
-    ScreenCustomisation::Services s;
-    s.wornUniform = [] {
+// The character's uniform as the fake game keeps it; the name as a test
+// sets it (none by default).
+class FakeCustomisation : public ScreenCustomisation::Game {
+public:
+    const char* CharacterName() const override { return name ? name->c_str() : nullptr; }
+    void SetName(const char* newName) override
+    {
+        if (onRename)
+            onRename(newName);
+    }
+    ScreenCustomisation::StoredUniform WornUniform() const override
+    {
         ScreenCustomisation::StoredUniform u;
         for (int i = 0; i < 3; ++i)
             u.colours[i].id = g->worn.colours[i];
         u.outfit = g->worn.outfit;
         return u;
-    };
-    s.requestOutfit = [](int32_t outfit) { g->worn.outfit = outfit; };
-    s.setColour = [](Inv::UniformSlot slot, const Inv::UniformColour& c) { g->worn.colours[slot] = c.id; };
-    return s;
-}
+    }
+    void RequestOutfit(int32_t outfit) override { g->worn.outfit = outfit; }
+    void SetColour(Inv::UniformSlot slot, const Inv::UniformColour& c) override { g->worn.colours[slot] = c.id; }
+    void AbortActiveMinigame() override {}
+
+    const std::string* name = nullptr;
+    void (*onRename)(const char* name) = nullptr;
+};
 
 // The catalogue under test, written as a table.
 struct CatalogueBuilder {
@@ -396,7 +407,8 @@ protected:
         g_events.clear();
         Inv::ResetState();
         Inv::SetGame(&m_game);
-        ScreenCustomisation::SetServices(FakeCustomisation());
+        m_customisation = FakeCustomisation();
+        ScreenCustomisation::SetGame(&m_customisation);
         const std::string icons =
             R"({"trampoline_1":"icons/trampoline.png","instructiontrampoline":"icons/howto_trampoline.png",)"
             R"("Trampolines_locked":"icons/cat_trampolines_locked.png","outfit_ninja_preview":"icons/ninja_preview.png"})";
@@ -407,7 +419,7 @@ protected:
     {
         Inv::SetGame(nullptr);
         Inv::SetCatalogue({});
-        ScreenCustomisation::SetServices({});
+        ScreenCustomisation::SetGame(nullptr);
         Inv::ResetState();
         IconForFlash::Deinitialise();
         g = nullptr;
@@ -435,6 +447,7 @@ protected:
     }
     Fake m_fake;
     FakeGame m_game;
+    FakeCustomisation m_customisation;
 };
 
 TEST_F(InventoryTest, ShopDividersFollowTheTrainingFlagAndAnUnavailableCategoryKeepsThePreviousOne)
@@ -1055,14 +1068,12 @@ protected:
     {
         InventoryTest::SetUp();
         TavKeyboard::Initialise();
-        ScreenCustomisation::Services s = FakeCustomisation();
-        s.characterName = [] { return s_name.c_str(); };
-        s.setName = [](const char* name) {
+        s_name = "Tumbo";
+        m_customisation.name = &s_name;
+        m_customisation.onRename = [](const char* name) {
             s_name = name;
             ++s_renames;
         };
-        ScreenCustomisation::SetServices(s);
-        s_name = "Tumbo";
         s_renames = 0;
         UICanvas::LoadScreen("scr_customisation");
         Advance();
