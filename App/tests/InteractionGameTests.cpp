@@ -1270,6 +1270,14 @@ DynamicObject* PlaceOwnedTrampoline(tavtest::CanvasGame& game)
     return placed;
 }
 
+// Where the middle of a placed trampoline's mat shows. (A point in the air
+// over the mat is no touch on the trampoline: the ray passes over the mat
+// and, unless it grazes the frame's far rail, finds nothing.)
+bool MatMiddle(const QMP::Vector3& bed, platform::shell::Point* at)
+{
+    return tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.2f, bed.z), 1024, 768, at);
+}
+
 // The trampoline placed and tapped: the trampoline's training starts, and
 // the Tumbo goes to it, climbs on and bounces, its hips well above a
 // standing Tumbo's.
@@ -1280,11 +1288,9 @@ TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
     DynamicObject* placed = PlaceOwnedTrampoline(game);
     ASSERT_NE(placed, nullptr);
     const QMP::Vector3 bed = placed->GetPosition();
-    // The middle of its mat, in view. (A point in the air over the mat is
-    // no touch on the trampoline: the tap's ray passes over the mat and,
-    // unless it grazes the frame's far rail, finds nothing.)
+    // The middle of its mat, in view.
     platform::shell::Point at;
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.2f, bed.z), 1024, 768, &at));
+    ASSERT_TRUE(MatMiddle(bed, &at));
     ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
     const float standing = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
     game.Tap(at.x, at.y);
@@ -1299,7 +1305,7 @@ TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
     EXPECT_GT(highest, standing + 0.8f) << "the Tumbo did not bounce on the trampoline";
 }
 
-// The placed trampoline held by its frame and drawn to the side: it slides
+// The placed trampoline held by its mat and drawn to the side: it slides
 // over the ground with the finger, its frame staying on the ground, and
 // stops when let go.
 TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
@@ -1310,8 +1316,7 @@ TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
     ASSERT_NE(placed, nullptr);
     const QMP::Vector3 start = placed->GetPosition();
     platform::shell::Point at;
-    // The middle of its mat (see the tap's test).
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(start.x, start.y + 0.2f, start.z), 1024, 768, &at));
+    ASSERT_TRUE(MatMiddle(start, &at));
     ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
     platform::shell::Point finger = at;
     game.Driver().TouchBegan(4, finger);
@@ -1328,7 +1333,7 @@ TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
     EXPECT_GT(Horizontal(slid, start), 0.5f) << "the trampoline stayed where it was";
     EXPECT_NEAR(slid.y, start.y, 0.1f) << "the trampoline left the ground";
     platform::shell::Point seen;
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(slid.x, slid.y + 0.2f, slid.z), 1024, 768, &seen));
+    ASSERT_TRUE(MatMiddle(slid, &seen));
     EXPECT_NEAR(seen.x, finger.x, 40.0f) << "the trampoline did not follow the finger";
     game.Driver().TouchEnded(4);
     game.Driver().Step(4);
