@@ -8,6 +8,8 @@
 #include "HeadlessGame.h"
 
 #include "Currency/CurrencyManager.h"
+#include "DynamicObject/DynamicObject.h"
+#include "PunchBag/PunchBag.h"
 #include "GameStates.h"
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
@@ -23,9 +25,11 @@
 #include "UserProfile.h"
 
 #include "platform/flashui/Movie.h"
+#include "platform/physics/RigidDynamic.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,11 +39,12 @@
 namespace {
 
 using platform::flashui::Value;
+namespace pp = platform::physics;
 
 class HudGame : public tavtest::CanvasGame {
 public:
-    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = 0)
-        : CanvasGame({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond})
+    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = 0, int width = 1024, int height = 768)
+        : CanvasGame({.pixelWidth = width, .pixelHeight = height, .chanceSecond = chanceSecond})
     {
         if (!damagedProfile.empty()) {
             const std::filesystem::path folder = Folder() / "data/Documents/TavSvcsData/1/Game/Profile";
@@ -252,6 +257,71 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     // input is held for a second.
     game.Tap(966, 710);
     EXPECT_GT(UICanvas::GetInputDisableTime(), 0);
+}
+
+// On a phone-sized screen the HUD's stage is shown scaled down: the hint
+// bubble stands beside the punch bag it names, whole on the screen, and its
+// words are drawn at the bubble's scale, so they stay inside it.
+TEST(HudGameTest, OnASmallScreenTheHintBubbleStandsWholeOnTheScreenWithItsWordsInside)
+{
+    HudGame game("", 1, 568, 320);
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    Value visible;
+    for (int i = 0; i < 600 && !(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) &&
+                                 visible.GetBool() && SubScreenHint::GetCurrentHintId() == TavStringT("mc_hold_pulse"));
+         ++i)
+        game.Driver().Step(1);
+    ASSERT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
+    EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag to train!");
+    // The screen's corners on the stage, and the bubble (300 by 90) there.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    game.Canvas()->ViewportToStage(0, 0, &left, &top);
+    game.Canvas()->ViewportToStage(568, 320, &right, &bottom);
+    const double x = game.Get("_root.ftue_hint.bubble._x").GetNumber();
+    const double y = game.Get("_root.ftue_hint.bubble._y").GetNumber();
+    EXPECT_GE(x, left - 0.5);
+    EXPECT_GE(y, top - 0.5);
+    EXPECT_LE(x + 300, right + 0.5);
+    EXPECT_LE(y + 90, bottom + 0.5);
+    // On the screen: the bubble's cream back shows at its middle, and the
+    // band of screen pixels just below it holds none of its words' dark ink.
+    const double scale = 568.0 / (right - left);
+    const int middleX = static_cast<int>((x + 150 - left) * scale), middleY = static_cast<int>((y + 45 - top) * scale);
+    // Beside the bag it names: the hanging bag shows about level with the
+    // bubble's middle (within the bag's own height on this screen), and at
+    // most the bubble's half width across from it (the bubble keeps to the
+    // screen where the bag stands by its edge).
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    const pp::Vec3 body = bag->GetBagActor()->globalPose().p;
+    platform::shell::Point shown{};
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(body.x, body.y, body.z), 568, 320, &shown));
+    EXPECT_NEAR(shown.y, middleY, 40.0f);
+    EXPECT_LE(std::fabs(shown.x - static_cast<float>(middleX)), 150 * scale + 2);
+    const uint32_t back = game.Pixel(middleX, middleY);
+    EXPECT_GT((back >> 16) & 0xFF, 0xD0u) << std::hex << back;
+    EXPECT_GT((back >> 8) & 0xFF, 0xD0u) << std::hex << back;
+    const int textLeft = static_cast<int>((x + 90 - left) * scale), textRight = static_cast<int>((x + 290 - left) * scale);
+    // The courtyard has dark pixels of its own there: the words' are those
+    // that go when the bubble's OK hides it.
+    const int below = static_cast<int>((y + 90 - top) * scale) + 1;
+    const auto dark = [&game](int px, int py) {
+        const uint32_t c = game.Pixel(px, py);
+        return ((c >> 16) & 0xFF) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50;
+    };
+    std::vector<std::pair<int, int>> darkWithTheBubble;
+    for (int py = below; py < std::min(below + 20, 320); ++py)
+        for (int px = textLeft; px < textRight; ++px)
+            if (dark(px, py))
+                darkWithTheBubble.emplace_back(px, py);
+    game.Tap(static_cast<float>((x + 272 - left) * scale), static_cast<float>((y + 73 - top) * scale));
+    game.Driver().Step(1);
+    ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible));
+    ASSERT_FALSE(visible.GetBool());
+    int ink = 0;
+    for (const auto& [px, py] : darkWithTheBubble)
+        ink += !dark(px, py);
+    EXPECT_LE(ink, 2) << "the words' ink below the bubble, rows " << below << " on";
 }
 
 TEST(HudGameTest, ADamagedProfileShowsItsNoticeWhoseButtonClearsIt)

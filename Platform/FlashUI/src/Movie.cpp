@@ -1504,7 +1504,10 @@ void Movie::CaptureNode(const DisplayObject& node, const Matrix2D& parent, doubl
         item.argb = (node.colour & 0x00FFFFFF) | (std::min<uint32_t>(a, 255) << 24);
         item.text = node.text;
         item.font = node.font;
-        item.fontSize = static_cast<float>(node.fontSize);
+        // The glyphs scale with the box they wrap in: the text's own clip
+        // transforms and the stage's fit to the viewport, along its lines'
+        // height.
+        item.fontSize = static_cast<float>(node.fontSize * std::hypot(m.c, m.d) * ky);
         item.align = static_cast<TextAlign>(node.align % 3);
         item.image = node.imageExport.empty() ? node.imageSrc : node.imageExport;
         item.imageResource = node.image;

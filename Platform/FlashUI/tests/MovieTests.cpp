@@ -596,6 +596,46 @@ TEST(Movie, CaptureAndDisplayThroughTheBackendWithTranslatedText)
     EXPECT_EQ(translator.keys[0], U"TXT_TITLE");
 }
 
+// Text grows and shrinks with the box it wraps in: its clip's scale and the
+// stage's fit to the viewport scale its glyphs as they scale its box, so a
+// line that fits its box at one screen size fits it at every other.
+TEST(Movie, TextIsDrawnAtTheSizeItsBoxIsScaledTo)
+{
+    testing::RecordingLog log;
+    LoaderStates states;
+    states.scriptLimits.processorSeconds = 30;
+    states.log = &log;
+    Loader loader(states);
+    Ref<MovieDef> def = loader.CreateMovieDefFromBytes(
+        Kit::Json(R"({"type":"text","name":"t","w":50,"h":10,"text":{"value":"a","font":"Main","size":12}},
+                     {"type":"clip","name":"half","scale":0.5,
+                      "children":[{"type":"text","name":"u","w":50,"h":10,"text":{"value":"b","font":"Main","size":12}}]})"),
+        "m.gfx");
+    Ref<Movie> m = def->CreateInstance();
+    m->SetBackgroundAlpha(0);
+    const struct {
+        double viewportScale;
+        const char* whole;
+        const char* half;
+    } cases[] = {{1, "text Main 12 ", "text Main 6 "}, {0.5, "text Main 6 ", "text Main 3 "}, {2, "text Main 24 ", "text Main 12 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewportScale);
+        Viewport v = m->GetViewport();
+        v.scale = c.viewportScale;
+        m->SetViewport(v);
+        m->Advance(0);
+        testing::RecordingBackend backend;
+        m->Display(backend);
+        std::vector<std::string> texts;
+        for (const std::string& call : backend.calls)
+            if (call.rfind("text ", 0) == 0)
+                texts.push_back(call);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].rfind(c.whole, 0), 0u) << texts[0];
+        EXPECT_EQ(texts[1].rfind(c.half, 0), 0u) << texts[1];
+    }
+}
+
 TEST(Movie, TrailingNewLinesLeaveTheKeyWhenTheTranslatorAsks)
 {
     for (uint32_t capabilities : {0u, kTranslatorStripTrailingNewLines}) {
