@@ -435,13 +435,6 @@ public:
             partFrame.p = partFrame.p + partFrame.q.rotate(pp::Vec3(0.0f, -joint.partOffsetDown, 0.0f));
             heldFrame = record->shape->localPose();
             heldFrame.p = heldFrame.p + heldFrame.q.rotate(pp::Vec3(joint.objectOffsetX, 0.0f, 0.0f));
-            // The hand's frame is turned as the grab shape's frame is now, so
-            // the locked swings keep the hand as it holds the bar and only
-            // the turn about the bar is free. Taken from the hand's shape the
-            // swings forced the hand's own axis onto the bar's: both hands
-            // twisted to one axis fought the arms, which pulled them off the
-            // bar, and the turned hands wrenched the light object round.
-            partFrame.q = partPose.q.conjugate() * (heldPose.q * heldFrame.q);
         } else {
             // Each hand is pinned where it is on the object, at its wrist
             // (the part's own origin): a frame off it (out at the contact,
