@@ -918,16 +918,20 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 // hips are within half a metre of the cart's bar, and there, still on its
 // feet, asks the network for the grab and ties both hands to the bar's
 // ends. The network grabs with the bar as its edge: each hand reaches its
-// end of the bar and stays there, and the hands draw the light cart in.
-// Stopping the routine stops the grab and lets go of the cart.
-// Disabled: from a returning player's start the Tumbo now steps up to the
-// cart (the walk to its bar ends short at the cart's body, the short step
-// and its correction carry it on) and asks for the grab with its hips 0.48 m
-// from the bar, both hands tied on; but the hands do not stay at their ends
-// of the bar: one is within 0.1 m of its end in about three quarters of the
-// frames, the other in a fifth, up to 0.4 m off. The arms lift the light
-// cart (its bar from 0.48 m to 0.65 m high) and the hips are drawn on up to
-// the bar. A fault of the program to fix before this test runs again.
+// end of the bar and stays there, and the hands draw the light cart in
+// while it stays on its wheels. Stopping the routine stops the grab and lets
+// go of the cart.
+// Disabled: from a returning player's start the Tumbo steps up to the cart
+// and asks for the grab with its hips 0.5 m from the bar, both hands tied
+// on; but each hand is within 0.1 m of its end of the bar in 119 of the 180
+// frames after the reach, up to 0.32 and 0.47 m off. The network's hands
+// reach for the bar where each meets it, short of its ends; its own hold
+// (the hand's wrist within 4 cm of the bar) takes one hand about a second,
+// then lets go, and the joints' swings, locked to the hands' own axes, turn
+// the light cart until its bar points at the Tumbo, tipping it up to 71
+// degrees on the way. Holding the hands' frames as the bar's keeps them on
+// its ends but rolls the cart onto its side. A fault of the program to fix
+// before this test runs again.
 TEST(RoutinesGameTest, DISABLED_AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
     RoutineGame run;
@@ -967,8 +971,10 @@ TEST(RoutinesGameTest, DISABLED_AGrabbableCartAskedForIsWalkedUpToAndTakenByBoth
     int32_t near[2] = {0, 0};
     float farthest[2] = {0.0f, 0.0f};
     bool grabbing = true;
+    float leastUp = 1.0f;
     for (int32_t i = 0; i < kHold; ++i) {
         run.game.Driver().Step(1);
+        leastUp = std::min(leastUp, bar->shape->actor()->globalPose().q.rotate(pp::Vec3(0.0f, 1.0f, 0.0f)).y);
         if (i >= 30)
             grabbing = grabbing && run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
         for (int32_t hand = 0; hand < 2; ++hand) {
@@ -991,6 +997,8 @@ TEST(RoutinesGameTest, DISABLED_AGrabbableCartAskedForIsWalkedUpToAndTakenByBoth
         }
     }
     EXPECT_TRUE(grabbing);
+    // On its wheels: never tipped more than 45 degrees.
+    EXPECT_GT(leastUp, 0.7f) << "the cart's up axis tipped to " << std::acos(leastUp) * 57.3f << " degrees";
     for (int32_t hand = 0; hand < 2; ++hand)
         EXPECT_GT(near[hand], (kHold - kReach) * 8 / 10)
             << "hand " << hand << " within 0.1 m of its end of the bar in " << near[hand] << " of "
