@@ -1016,6 +1016,17 @@ std::vector<Move> routineMoves()
                                 {"ControlParameters|SparringHeightLevel", height}}, nullptr, paths.back().c_str()}},
                     clip, nullptr};
     };
+    // Gliding on the ice, now and then a pose drawn at random.
+    auto skatingVariant = [&](const char* name, float random, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Skating|SkatingVariant|") + node);
+        return Move{name, "Source/AI/Routines/Routine_Skating.cpp",
+                    {{"SkateGetOn", {{"ControlParameters|AnimationRandom", 0.2f}}, nullptr,
+                      "AnimationStates|Skating|SkatingGetOn|Tumbo_IceRink_GetOn"},
+                     {nullptr, {}, nullptr, "AnimationStates|Skating|Skating|Blend2_1"},
+                     {"SkatingVariant", {{"ControlParameters|AnimationRandom", random}}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
     const MoveStep pose{"CustomiseIdle", {}, nullptr, dressPose.c_str()};
     auto statue = [&](const char* name, float random, const char* node, const char* clip) {
         static std::vector<std::string> paths;
@@ -1170,6 +1181,9 @@ std::vector<Move> routineMoves()
         idleVariation("head scratch", "_01003_IdleScratchHead", "scratchhead.qsa"),
         idleVariation("shoelace", "_25501_ShoeLaceTying", "shoelace.qsa"),
         idleVariation("upset", "_25008_Upset_idle1", "upset.qsa"),
+        skatingVariant("an arabesque on the ice", 0.1f, "Tumbo_Skate_Forward_Pose1", "skatearabesque.qsa"),
+        skatingVariant("a tuck on the ice", 0.5f, "Tumbo_Skate_Forward_Pose2", "skatetuck.qsa"),
+        skatingVariant("a proud glide on the ice", 0.9f, "Tumbo_Skate_Forward_Pose4", "skateproud.qsa"),
         sparPad("a pad up high", 0.0f, 2.0f, "Left_Hand|_200120_SparIdle_to_Left_H", "spartolefth.qsa"),
         sparPad("a pad up at the middle", 0.0f, 1.0f, "Left_Hand|_200130_SparIdle_to_Left_M", "spartoleftm.qsa"),
         sparPad("a pad down low", 0.0f, 0.0f, "Left_Hand|_200140_SparIdle_to_Left_L", "spartoleftl.qsa"),
@@ -1241,7 +1255,6 @@ const BorrowedMove kStillBorrowed[] = {
     {"HighFivePrevious", false, "the idle's rest pose"},
     {"HighFiveSwitch", false, "the idle's rest pose"},
     {"StartHighFive", false, "the idle's rest pose"},
-    {"SkatingVariant", false, "one skating stride for all its poses"},
     {"LandTrampoline", false, "the trampoline's bounces"},
     {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
     {"LandTrampoline_Land", false, "the trampoline's bounces"},

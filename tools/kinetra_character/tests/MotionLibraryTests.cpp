@@ -629,6 +629,56 @@ TEST_F(ShippedMotions, TheSparringPadsAreHeldOutAtThreeHeightsClearOfTheHead)
     EXPECT_GT(over, 0.05);
 }
 
+// On the ice, each pose the glide breaks into carries the Tumbo on at the
+// stride's own speed, leaves the stride's pose and comes back to it, and the
+// three poses differ from each other.
+TEST_F(ShippedMotions, TheSkatingPosesGlideOnAtTheStridesSpeedAndComeBackToIt)
+{
+    const MotionClip& stride = clip("skate");
+    const auto speed = [&](const MotionClip& c) {
+        return (jointAt(rig, c, c.frames - 1, "Trajectory").z - jointAt(rig, c, 0, "Trajectory").z) /
+               (double(c.frames - 1) / 30.0);
+    };
+    const char* const poses[] = {"skatearabesque", "skatetuck", "skateproud"};
+    const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head", "Hip"};
+    for (const char* name : poses)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& pose = clip(name);
+        EXPECT_NEAR(speed(pose), speed(stride), 0.02);
+        double swing = 0;
+        for (uint32_t f = 0; f < pose.frames; ++f)
+        {
+            const Vec3 root = jointAt(rig, pose, f, "Trajectory");
+            // Glides straight on, never back.
+            EXPECT_NEAR(root.x, 0.0, 1e-9) << f;
+            if (f > 0)
+                EXPECT_GE(root.z, jointAt(rig, pose, f - 1, "Trajectory").z) << f;
+            for (const char* end : ends)
+                swing = std::max(swing, length((jointAt(rig, pose, f, end) - root) -
+                                               (jointAt(rig, stride, 0, end) - jointAt(rig, stride, 0, "Trajectory"))));
+        }
+        EXPECT_GT(swing, 0.2);
+        for (const char* end : ends)
+            for (uint32_t f : {0u, pose.frames - 1})
+                EXPECT_LT(length((jointAt(rig, pose, f, end) - jointAt(rig, pose, f, "Trajectory")) -
+                                 (jointAt(rig, stride, 0, end) - jointAt(rig, stride, 0, "Trajectory"))),
+                          1e-6)
+                    << end << " " << f;
+    }
+    for (size_t a = 0; a < std::size(poses); ++a)
+        for (size_t b = a + 1; b < std::size(poses); ++b)
+        {
+            const MotionClip& one = clip(poses[a]);
+            const MotionClip& other = clip(poses[b]);
+            const uint32_t middle = one.frames / 2;
+            double apart = 0;
+            for (const char* end : ends)
+                apart = std::max(apart, length(jointAt(rig, one, middle, end) - jointAt(rig, other, middle, end)));
+            EXPECT_GT(apart, 0.15) << poses[a] << " and " << poses[b];
+        }
+}
+
 // The three jumps off a high place last alike and carry the Tumbo as far,
 // to stand at the end; the longer the jump, the deeper its crouch before
 // take-off; the hop and the leap swing the arms up over the head on the way.
