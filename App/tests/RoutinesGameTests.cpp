@@ -1647,6 +1647,14 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
     // Beside the Tumbo: nothing.
     platform::shell::Point at;
     const QMP::Vector3 root = run.tumbo->GetRootPosition();
+    // The first pad is held up at the middle (a hand at rest hangs below
+    // half the Tumbo's height), out before it towards the camera, on the
+    // shown side (its left, the screen's right).
+    EXPECT_EQ(sparring->GetShownSide(), 0);
+    const float top = run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y - root.y;
+    EXPECT_GT(hand().y - root.y, 0.65f * top);
+    EXPECT_GT(hand().z, root.z + 0.1f);
+    EXPECT_GT(hand().x, root.x + 0.1f);
     ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(root.x + 1.5f, 0.3f, root.z, 1.0f), &at));
     run.Tap(at);
     EXPECT_EQ(sparring->GetHits(), 0);

@@ -988,6 +988,45 @@ std::vector<Move> routineMoves()
                     {{request, {{"ControlParameters|AnimationRandom", random}}, nullptr, paths.back().c_str()}}, clip,
                     nullptr};
     };
+    // Sparring: the pads go up from the guard at the side and height the
+    // routine writes, and each thing it does from there is a move of its own.
+    constexpr const char* sparring = "Source/AI/Routines/Routine_Sparring.cpp";
+    constexpr const char* kSpar = "AnimationStates|Routines|Sparring|Sparring|";
+    const std::pair<const char*, float> sparType{"ControlParameters|RoutineType", 8.0f};
+    const MoveStep sparBegin{"DoRoutine", {sparType}, nullptr, "AnimationStates|Routines|Sparring|FromIdle|_200100_Spar_Begin"};
+    const MoveStep sparGuard{nullptr, {sparType}, nullptr, "AnimationStates|Routines|Sparring|Sparring|Idle|_200110_Spar_Idle"};
+    auto sparShow = [&](float side, float height, const char* node) {
+        static std::vector<std::string> paths;
+        paths.push_back(at(kSpar, "Idle_To_Show|") + node);
+        return MoveStep{"SparringIdleToShow",
+                        {sparType, {"ControlParameters|SparringHandSide", side},
+                         {"ControlParameters|SparringHeightLevel", height}},
+                        nullptr, paths.back().c_str()};
+    };
+    const MoveStep padUp = sparShow(0.0f, 1.0f, "Left_Hand|_200130_SparIdle_to_Left_M");
+    auto sparPad = [&](const char* name, float side, float height, const char* node, const char* clip) {
+        return Move{name, sparring, {sparBegin, sparGuard, sparShow(side, height, node)}, clip, nullptr};
+    };
+    auto sparFromPad = [&](const char* name, const char* request, float height, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(at(kSpar, node));
+        return Move{name, sparring,
+                    {sparBegin, sparGuard, padUp,
+                     {request, {sparType, {"ControlParameters|SparringHandSide", 0.0f},
+                                {"ControlParameters|SparringHeightLevel", height}}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
+    // Gliding on the ice, now and then a pose drawn at random.
+    auto skatingVariant = [&](const char* name, float random, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Skating|SkatingVariant|") + node);
+        return Move{name, "Source/AI/Routines/Routine_Skating.cpp",
+                    {{"SkateGetOn", {{"ControlParameters|AnimationRandom", 0.2f}}, nullptr,
+                      "AnimationStates|Skating|SkatingGetOn|Tumbo_IceRink_GetOn"},
+                     {nullptr, {}, nullptr, "AnimationStates|Skating|Skating|Blend2_1"},
+                     {"SkatingVariant", {{"ControlParameters|AnimationRandom", random}}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
     const MoveStep pose{"CustomiseIdle", {}, nullptr, dressPose.c_str()};
     auto statue = [&](const char* name, float random, const char* node, const char* clip) {
         static std::vector<std::string> paths;
@@ -1142,6 +1181,29 @@ std::vector<Move> routineMoves()
         idleVariation("head scratch", "_01003_IdleScratchHead", "scratchhead.qsa"),
         idleVariation("shoelace", "_25501_ShoeLaceTying", "shoelace.qsa"),
         idleVariation("upset", "_25008_Upset_idle1", "upset.qsa"),
+        skatingVariant("an arabesque on the ice", 0.1f, "Tumbo_Skate_Forward_Pose1", "skatearabesque.qsa"),
+        skatingVariant("a tuck on the ice", 0.5f, "Tumbo_Skate_Forward_Pose2", "skatetuck.qsa"),
+        skatingVariant("a proud glide on the ice", 0.9f, "Tumbo_Skate_Forward_Pose4", "skateproud.qsa"),
+        sparPad("a pad up high", 0.0f, 2.0f, "Left_Hand|_200120_SparIdle_to_Left_H", "spartolefth.qsa"),
+        sparPad("a pad up at the middle", 0.0f, 1.0f, "Left_Hand|_200130_SparIdle_to_Left_M", "spartoleftm.qsa"),
+        sparPad("a pad down low", 0.0f, 0.0f, "Left_Hand|_200140_SparIdle_to_Left_L", "spartoleftl.qsa"),
+        // The other hand's pads are the same moves mirrored by the network.
+        sparPad("the other pad up high", 1.0f, 2.0f, "Right_Hand|_200120_SparIdle_to_Left_H", "spartolefth.qsa"),
+        sparFromPad("a pad held up", nullptr, 1.0f, "Show|ShowHand|LeftHand|ShowHand|_200131_Spar_Left_M_Idle",
+                    "sparleftm.qsa"),
+        sparFromPad("a pad waved for a hit", "SparringGetAttention", 1.0f,
+                    "Show|GetAttention|Left_Hand|_200123_Spar_Left_M_Idle_GetAttention", "sparleftmattention.qsa"),
+        sparFromPad("a pad hit", "SparringStartChangePoseHit", 1.0f,
+                    "Start_Change_Pose_Hit|Left_Hand_Hit_Reaction|_200221_Spar_Left_H_Hit_Reaction", "sparhith.qsa"),
+        {"the next pad after a hit", sparring,
+         {sparBegin, sparGuard, padUp,
+          {"SparringStartChangePoseHit", {sparType}, nullptr,
+           "AnimationStates|Routines|Sparring|Sparring|Start_Change_Pose_Hit|Left_Hand_Hit_Reaction|"
+           "_200221_Spar_Left_H_Hit_Reaction"},
+          {"SparringBackToShow",
+           {sparType, {"ControlParameters|SparringHandSide", 0.0f}, {"ControlParameters|SparringHeightLevel", 0.0f}},
+           nullptr, "AnimationStates|Routines|Sparring|Sparring|Show|ShowHand|LeftHand|ShowHand|_200141_Spar_Left_L_Idle"}},
+         "sparleftl.qsa", nullptr},
     };
     return moves;
 }
@@ -1193,11 +1255,6 @@ const BorrowedMove kStillBorrowed[] = {
     {"HighFivePrevious", false, "the idle's rest pose"},
     {"HighFiveSwitch", false, "the idle's rest pose"},
     {"StartHighFive", false, "the idle's rest pose"},
-    {"SkatingVariant", false, "one skating stride for all its poses"},
-    {"SparringBackToShow", false, "the idle's rest pose"},
-    {"SparringGetAttention", false, "the idle's rest pose"},
-    {"SparringIdleToShow", false, "the idle's rest pose"},
-    {"SparringStartChangePoseHit", false, "the idle's rest pose"},
     {"LandTrampoline", false, "the trampoline's bounces"},
     {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
     {"LandTrampoline_Land", false, "the trampoline's bounces"},
@@ -1248,10 +1305,10 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
     ASSERT_FALSE(compiled.nodeClip.empty());
     const std::vector<Move> moves = routineMoves();
     std::set<std::string> listed;
+    // A move is its last step's request; the steps before only lead up to it.
     for (const Move& move : moves)
-        for (const MoveStep& step : move.steps)
-            if (step.request)
-                listed.insert(step.request);
+        if (move.steps.back().request)
+            listed.insert(move.steps.back().request);
     for (const Move& move : moves)
     {
         SCOPED_TRACE(move.name);

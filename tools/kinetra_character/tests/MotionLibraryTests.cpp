@@ -493,7 +493,9 @@ TEST_F(ShippedMotions, TheMovesOnTheSpotStayInPlaceAndEachIsItsOwn)
                                  "disapprove2", "sneeze",     "sneezefail",     "sleepidle1", "sleepidle2",
                                  "suitreaction", "snowreaction", "hesitantidle", "idleyawn", "idlefoottap",
                                  "idleslump", "stretch", "headband", "beltadjust", "waitingtick1", "waitingtick2",
-                                 "waitingtick3", "waitingtick4", "idlewave", "scratchhead", "shoelace", "upset"};
+                                 "waitingtick3", "waitingtick4", "idlewave", "scratchhead", "shoelace", "upset",
+                                 "sparbegin", "sparend", "sparfinish", "sadreaction", "happyreaction",
+                                 "sparhith", "sparhitm", "sparhitl"};
     const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"};
     for (const char* name : moves)
     {
@@ -556,6 +558,125 @@ TEST_F(ShippedMotions, TheHideSquatsLowWithItsHandsBeforeItsFace)
     // The loop ends where it starts.
     for (const char* end : {"lf_hand", "rt_hand", "head", "Hip"})
         EXPECT_LT(length(jointAt(rig, hide, 0, end) - jointAt(rig, hide, hide.frames - 1, end)), 1e-9) << end;
+}
+
+// Sparring, the Tumbo holds a pad out to its left (+x) in front of it, high,
+// at the middle or low, clear of its head so a tap on the pad is no tap on
+// the head; the pad goes up from the guard the sparring idle holds and comes
+// back to it after a hit, and the loops end where they start.
+TEST_F(ShippedMotions, TheSparringPadsAreHeldOutAtThreeHeightsClearOfTheHead)
+{
+    const char* const heights[] = {"h", "m", "l"};
+    double above = 1e9;
+    for (const char* h : heights)
+    {
+        SCOPED_TRACE(h);
+        const MotionClip& held = clip((std::string("sparleft") + h).c_str());
+        for (uint32_t f = 0; f < held.frames; ++f)
+        {
+            const Vec3 hand = jointAt(rig, held, f, "lf_hand");
+            const Vec3 head = jointAt(rig, held, f, "head");
+            const Vec3 hip = jointAt(rig, held, f, "Hip");
+            EXPECT_GT(hand.x, hip.x + 0.12) << f;
+            EXPECT_GT(hand.z, hip.z + 0.12) << f;
+            EXPECT_GT(length(hand - head), 0.2) << f;
+            EXPECT_GT(length(hand - jointAt(rig, held, f, "head_top")), 0.2) << f;
+            // The other hand stays in its guard before the chest.
+            EXPECT_LT(std::fabs(jointAt(rig, held, f, "rt_hand").x - hip.x), 0.2) << f;
+        }
+        // Each height lower than the one before.
+        const double y = jointAt(rig, held, 0, "lf_hand").y;
+        EXPECT_LT(y, above - 0.1);
+        above = y;
+        // Up from the guard to the held pad.
+        const MotionClip& up = clip((std::string("spartoleft") + h).c_str());
+        const MotionClip& guard = clip("sparidle");
+        for (const char* end : {"lf_hand", "rt_hand", "head", "Hip"})
+        {
+            EXPECT_LT(length(jointAt(rig, up, 0, end) - jointAt(rig, guard, 0, end)), 1e-6) << end;
+            EXPECT_LT(length(jointAt(rig, up, up.frames - 1, end) - jointAt(rig, held, 0, end)), 1e-6) << end;
+            EXPECT_LT(length(jointAt(rig, held, 0, end) - jointAt(rig, held, held.frames - 1, end)), 1e-6) << end;
+        }
+        // Hit, the pad is knocked back towards the Tumbo, then the guard again.
+        const MotionClip& hit = clip((std::string("sparhit") + h).c_str());
+        double back = 0;
+        for (uint32_t f = 0; f < hit.frames; ++f)
+            back = std::max(back, jointAt(rig, hit, 0, "lf_hand").z - jointAt(rig, hit, f, "lf_hand").z);
+        EXPECT_GT(back, 0.08);
+        for (const char* end : {"lf_hand", "rt_hand", "head"})
+            EXPECT_LT(length(jointAt(rig, hit, hit.frames - 1, end) - jointAt(rig, guard, 0, end)), 1e-6) << end;
+        // Waved for attention, the pad moves and comes back.
+        const MotionClip& wave = clip((std::string("sparleft") + h + "attention").c_str());
+        double moved = 0;
+        for (uint32_t f = 0; f < wave.frames; ++f)
+            moved = std::max(moved, length(jointAt(rig, wave, f, "lf_palm") - jointAt(rig, wave, 0, "lf_palm")));
+        EXPECT_GT(moved, 0.03);
+        EXPECT_LT(length(jointAt(rig, wave, wave.frames - 1, "lf_palm") - jointAt(rig, held, 0, "lf_palm")), 1e-6);
+    }
+    // In the guard both hands are up before the shoulders.
+    const MotionClip& guard = clip("sparidle");
+    for (const char* hand : {"lf_hand", "rt_hand"})
+    {
+        EXPECT_GT(jointAt(rig, guard, 0, hand).y, jointAt(rig, guard, 0, "spine_hi").y) << hand;
+        EXPECT_GT(jointAt(rig, guard, 0, hand).z, jointAt(rig, guard, 0, "Hip").z + 0.1) << hand;
+    }
+    // The great finish throws both arms up over the head.
+    const MotionClip& finish = clip("sparfinish");
+    double over = -1;
+    for (uint32_t f = 0; f < finish.frames; ++f)
+        over = std::max(over, std::min(jointAt(rig, finish, f, "lf_hand").y, jointAt(rig, finish, f, "rt_hand").y) -
+                                  jointAt(rig, finish, f, "head_top").y);
+    EXPECT_GT(over, 0.05);
+}
+
+// On the ice, each pose the glide breaks into carries the Tumbo on at the
+// stride's own speed, leaves the stride's pose and comes back to it, and the
+// three poses differ from each other.
+TEST_F(ShippedMotions, TheSkatingPosesGlideOnAtTheStridesSpeedAndComeBackToIt)
+{
+    const MotionClip& stride = clip("skate");
+    const auto speed = [&](const MotionClip& c) {
+        return (jointAt(rig, c, c.frames - 1, "Trajectory").z - jointAt(rig, c, 0, "Trajectory").z) /
+               (double(c.frames - 1) / 30.0);
+    };
+    const char* const poses[] = {"skatearabesque", "skatetuck", "skateproud"};
+    const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head", "Hip"};
+    for (const char* name : poses)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& pose = clip(name);
+        EXPECT_NEAR(speed(pose), speed(stride), 0.02);
+        double swing = 0;
+        for (uint32_t f = 0; f < pose.frames; ++f)
+        {
+            const Vec3 root = jointAt(rig, pose, f, "Trajectory");
+            // Glides straight on, never back.
+            EXPECT_NEAR(root.x, 0.0, 1e-9) << f;
+            if (f > 0)
+                EXPECT_GE(root.z, jointAt(rig, pose, f - 1, "Trajectory").z) << f;
+            for (const char* end : ends)
+                swing = std::max(swing, length((jointAt(rig, pose, f, end) - root) -
+                                               (jointAt(rig, stride, 0, end) - jointAt(rig, stride, 0, "Trajectory"))));
+        }
+        EXPECT_GT(swing, 0.2);
+        for (const char* end : ends)
+            for (uint32_t f : {0u, pose.frames - 1})
+                EXPECT_LT(length((jointAt(rig, pose, f, end) - jointAt(rig, pose, f, "Trajectory")) -
+                                 (jointAt(rig, stride, 0, end) - jointAt(rig, stride, 0, "Trajectory"))),
+                          1e-6)
+                    << end << " " << f;
+    }
+    for (size_t a = 0; a < std::size(poses); ++a)
+        for (size_t b = a + 1; b < std::size(poses); ++b)
+        {
+            const MotionClip& one = clip(poses[a]);
+            const MotionClip& other = clip(poses[b]);
+            const uint32_t middle = one.frames / 2;
+            double apart = 0;
+            for (const char* end : ends)
+                apart = std::max(apart, length(jointAt(rig, one, middle, end) - jointAt(rig, other, middle, end)));
+            EXPECT_GT(apart, 0.15) << poses[a] << " and " << poses[b];
+        }
 }
 
 // The three jumps off a high place last alike and carry the Tumbo as far,
