@@ -95,14 +95,12 @@ protected:
         specs["item_bag"] = {"PunchBag01", "PunchBag", nullptr};
         specs["item_tramp"] = {"Trampoline01", "Trampoline", nullptr};
         // The object specs the hints ask about are the answers' specs.
-        GameRecordHooks hooks;
-        profiletest::SetSpecQueriesFromAnswers(&hooks);
-        GameRecordHooks::Install(hooks);
+        GameRecordHooks::Install(&m_records);
         standins::SetRecording(true);
     }
     void TearDown() override
     {
-        GameRecordHooks::Install({});
+        GameRecordHooks::Install(nullptr);
         IdleHints::Reset();
         GameFlags::SetWorldPaused(false);
         ProfileManager::Deinitialise();
@@ -118,6 +116,7 @@ protected:
     }
 
     tavtest::TempDir m_temp;
+    profiletest::AnswerSpecsRecordGame m_records;
 };
 
 } // namespace
