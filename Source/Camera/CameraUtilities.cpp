@@ -466,7 +466,8 @@ bool CameraUtilities::InteractionView::AddFrameTarget(CameraFrameTargetRecord* r
 
 bool CameraUtilities::InteractionView::RemoveFrameTarget(CameraFrameTargetRecord* record)
 {
-    const bool removed = CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
+    const bool removed =
+        CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
     m_pointBounds.erase(record);
     return removed;
 }

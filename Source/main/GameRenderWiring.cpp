@@ -440,7 +440,10 @@ public:
 // reads them itself.
 class ProgramRenderCharacter final : public GameRenderCharacterServices {
 public:
-    Tav3dDatabase* GetAsset(const char* path, bool persistent) override { return GameRender::GetAsset(path, persistent); }
+    Tav3dDatabase* GetAsset(const char* path, bool persistent) override
+    {
+        return GameRender::GetAsset(path, persistent);
+    }
     void UnloadUnusedAssets() override { GameRender::UnloadUnusedAssets(); }
     const KR::AnimRigDef* GetCharacterRig() override
     {
