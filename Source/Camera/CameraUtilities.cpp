@@ -431,95 +431,110 @@ bool CameraUtilities::IsTumboOffScreen(const Camera* camera)
     return camera && GetPlayerBounds(&box) && camera->TestBoxInView(box) == Frustum::kOutside;
 }
 
-namespace {
+CameraUtilities::InteractionView::InteractionView() = default;
 
-// The screen boxes the interactions frame points with, one per record,
-// made when a record first frames a point and dropped when it is removed.
-std::map<const CameraFrameTargetRecord*, std::unique_ptr<ScreenMarginBounds>>& PointBounds()
+CameraUtilities::InteractionView::~InteractionView() = default;
+
+bool CameraUtilities::InteractionView::ScreenToWorldRay(float x, float y, Vector4* outOrigin, Vector4* outDirection)
 {
-    static std::map<const CameraFrameTargetRecord*, std::unique_ptr<ScreenMarginBounds>> bounds;
-    return bounds;
+    CameraRay ray;
+    if (!CameraUtilities::ScreenToWorldRay(GetMainCamera(), x, y, &ray))
+        return false;
+    *outOrigin = ray.origin;
+    *outDirection = ray.direction;
+    return true;
 }
 
-} // namespace
-
-void CameraUtilities::InstallInteractionHooks()
+bool CameraUtilities::InteractionView::RaycastFromScreen(float x, float y, Vector4* outPoint)
 {
-    InteractionCamera::Hooks hooks;
-    hooks.screenToWorldRay = [](float x, float y, Vector4* outOrigin, Vector4* outDirection) {
-        CameraRay ray;
-        if (!ScreenToWorldRay(GetMainCamera(), x, y, &ray))
-            return false;
-        *outOrigin = ray.origin;
-        *outDirection = ray.direction;
-        return true;
-    };
-    hooks.raycastFromScreen = RaycastFromScreen;
-    hooks.position = [](Vector4* out) {
-        const Camera* camera = GetMainCamera();
-        if (!camera)
-            return false;
-        *out = camera->position;
-        return true;
-    };
-    hooks.addFrameTarget = [](CameraFrameTargetRecord* record, MarginBounds* data) {
-        return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record, data, 1);
-    };
-    hooks.removeFrameTarget = [](CameraFrameTargetRecord* record) {
-        const bool removed =
-            CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
-        PointBounds().erase(record);
-        return removed;
-    };
-    hooks.framePoint = [](CameraFrameTargetRecord* record, const Vector4& point) {
-        std::unique_ptr<ScreenMarginBounds>& bounds = PointBounds()[record];
-        if (!bounds) {
-            bounds = std::make_unique<ScreenMarginBounds>();
-            bounds->widthFraction = 0.25f;
-            bounds->heightFraction = 0.25f;
-        }
-        bounds->trackedPoint = point;
-        bounds->Compute();
-        return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record,
-                                                      bounds.get(), 0);
-    };
-    hooks.touchedLimb = [](float x, float y, InteractionCamera::TouchedLimb* out) {
-        TouchedLimb limb;
-        if (!GetTouchedLimb(x, y, &limb))
-            return false;
-        out->limbIndex = limb.limbIndex;
-        out->partIndex = limb.partIndex;
-        out->headSpot = limb.headSpot;
-        out->hitPoint = limb.hitPoint;
-        return true;
-    };
-    hooks.pickObject = [](float x, float y, int32_t requireFlag, InteractionCamera::ObjectPick* out) -> void* {
-        PickHit hit;
-        void* entity = PickObjectAtScreenPoint(Vector4(x, y, 0.0f, 0.0f), &hit, requireFlag);
-        if (entity) {
-            out->hitPoint = hit.hitPosition;
-            out->actorRecord = hit.actorRecord;
-            out->shapeRecord = hit.shapeData;
-        }
-        return entity;
-    };
-    hooks.worldToScreenPixels = [](const Vector4& point, Vector4* outPixels) {
-        return WorldToScreenPixels(GetMainCamera(), point, outPixels);
-    };
-    hooks.viewportHeight = [] { return static_cast<float>(TavDevice::GetScreenHeight()); };
-    hooks.createInteraction = [](ExtendedTouchEvent* touch) {
-        Interaction* interaction = CameraManager::CreateInteraction(touch);
-        if (!interaction)
-            return false;
-        TouchManager::AddExtendedTouchEvent(interaction);
-        return true;
-    };
-    hooks.frameHeld = [](CameraFrameTargetRecord* record, const void* object) {
-        CameraGameView& view = CameraGameView::Get();
-        ObjectFramingBounds* bounds = object ? view.GetObjectFramingBounds(static_cast<const DynamicObject*>(object))
-                                             : view.GetCharacterFramingBounds();
-        return bounds && CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record,
-                                                                &bounds->objectBounds, 1);
-    };
-    InteractionCamera::Install(hooks);
+    return CameraUtilities::RaycastFromScreen(x, y, outPoint);
+}
+
+bool CameraUtilities::InteractionView::GetPosition(Vector4* out)
+{
+    const Camera* camera = GetMainCamera();
+    if (!camera)
+        return false;
+    *out = camera->position;
+    return true;
+}
+
+bool CameraUtilities::InteractionView::AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data)
+{
+    return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record, data, 1);
+}
+
+bool CameraUtilities::InteractionView::RemoveFrameTarget(CameraFrameTargetRecord* record)
+{
+    const bool removed =
+        CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
+    m_pointBounds.erase(record);
+    return removed;
+}
+
+bool CameraUtilities::InteractionView::FramePoint(CameraFrameTargetRecord* record, const Vector4& point)
+{
+    std::unique_ptr<ScreenMarginBounds>& bounds = m_pointBounds[record];
+    if (!bounds) {
+        bounds = std::make_unique<ScreenMarginBounds>();
+        bounds->widthFraction = 0.25f;
+        bounds->heightFraction = 0.25f;
+    }
+    bounds->trackedPoint = point;
+    bounds->Compute();
+    return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record, bounds.get(),
+                                                  0);
+}
+
+bool CameraUtilities::InteractionView::GetTouchedLimb(float x, float y, InteractionCamera::TouchedLimb* out)
+{
+    TouchedLimb limb;
+    if (!CameraUtilities::GetTouchedLimb(x, y, &limb))
+        return false;
+    out->limbIndex = limb.limbIndex;
+    out->partIndex = limb.partIndex;
+    out->headSpot = limb.headSpot;
+    out->hitPoint = limb.hitPoint;
+    return true;
+}
+
+void* CameraUtilities::InteractionView::PickObject(float x, float y, int32_t requireFlag,
+                                                   InteractionCamera::ObjectPick* out)
+{
+    PickHit hit;
+    void* entity = PickObjectAtScreenPoint(Vector4(x, y, 0.0f, 0.0f), &hit, requireFlag);
+    if (entity) {
+        out->hitPoint = hit.hitPosition;
+        out->actorRecord = hit.actorRecord;
+        out->shapeRecord = hit.shapeData;
+    }
+    return entity;
+}
+
+bool CameraUtilities::InteractionView::WorldToScreenPixels(const Vector4& point, Vector4* outPixels)
+{
+    return CameraUtilities::WorldToScreenPixels(GetMainCamera(), point, outPixels);
+}
+
+float CameraUtilities::InteractionView::GetViewportHeight()
+{
+    return static_cast<float>(TavDevice::GetScreenHeight());
+}
+
+bool CameraUtilities::InteractionView::CreateInteraction(ExtendedTouchEvent* touch)
+{
+    Interaction* interaction = CameraManager::CreateInteraction(touch);
+    if (!interaction)
+        return false;
+    TouchManager::AddExtendedTouchEvent(interaction);
+    return true;
+}
+
+bool CameraUtilities::InteractionView::FrameHeld(CameraFrameTargetRecord* record, const void* object)
+{
+    CameraGameView& view = CameraGameView::Get();
+    ObjectFramingBounds* bounds = object ? view.GetObjectFramingBounds(static_cast<const DynamicObject*>(object))
+                                         : view.GetCharacterFramingBounds();
+    return bounds && CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record,
+                                                            &bounds->objectBounds, 1);
 }

@@ -14,11 +14,16 @@
 #include "Camera/CameraGeometry.h"
 #include "Camera/CameraMath.h"
 
+#include "Interactions/InteractionCamera.h"
+
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <span>
 
 class Camera;
 class Character;
+class ScreenMarginBounds;
 
 namespace platform::physics {
 class RigidActor;
@@ -136,8 +141,33 @@ bool IsTumboFullyInView(const Camera* camera);
 // without a player character, its behaviour body or a camera.
 bool IsTumboOffScreen(const Camera* camera);
 
-// Gives the interactions (InteractionCamera) the main camera's rays, ground
-// casts and position.
-void InstallInteractionHooks();
+// What the interactions (InteractionCamera) ask of the main camera: its rays,
+// ground casts and position, its framer's targets, the player character's
+// body and the objects under a pixel, the camera's own interaction.
+class InteractionView final : public InteractionCamera::View {
+public:
+    InteractionView();
+    ~InteractionView() override;
+    InteractionView(const InteractionView&) = delete;
+    InteractionView& operator=(const InteractionView&) = delete;
+
+    bool ScreenToWorldRay(float x, float y, Vector4* outOrigin, Vector4* outDirection) override;
+    bool RaycastFromScreen(float x, float y, Vector4* outPoint) override;
+    bool GetPosition(Vector4* out) override;
+    bool AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data) override;
+    bool RemoveFrameTarget(CameraFrameTargetRecord* record) override;
+    bool GetTouchedLimb(float x, float y, InteractionCamera::TouchedLimb* out) override;
+    void* PickObject(float x, float y, int32_t requireFlag, InteractionCamera::ObjectPick* out) override;
+    bool WorldToScreenPixels(const Vector4& point, Vector4* outPixels) override;
+    float GetViewportHeight() override;
+    bool CreateInteraction(ExtendedTouchEvent* touch) override;
+    bool FrameHeld(CameraFrameTargetRecord* record, const void* object) override;
+    bool FramePoint(CameraFrameTargetRecord* record, const Vector4& point) override;
+
+private:
+    // The screen boxes points are framed with, one per record, made when a
+    // record first frames a point and dropped when it is removed.
+    std::map<const CameraFrameTargetRecord*, std::unique_ptr<ScreenMarginBounds>> m_pointBounds;
+};
 
 } // namespace CameraUtilities

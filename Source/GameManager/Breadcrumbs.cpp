@@ -29,7 +29,7 @@ constexpr uint32_t kFlagProfile = 2;
 
 uint32_t g_flags = 0;
 Breadcrumbs::Tunables g_tunables;
-Breadcrumbs::Facts g_facts;
+Breadcrumbs::Facts* g_facts = nullptr;
 Breadcrumbs::Counters g_counters;
 bool g_questGate = false;
 float g_accumulator = 0.0f;
@@ -98,12 +98,12 @@ int32_t PlayerLevel()
 
 int32_t Sessions()
 {
-    return g_facts.sessionCount ? g_facts.sessionCount() : 0;
+    return g_facts ? g_facts->GetSessionCount() : 0;
 }
 
 bool QuestDone(const TavStringT& quest)
 {
-    return g_facts.isQuestCompleteOrResolved && g_facts.isQuestCompleteOrResolved(quest.CStr());
+    return g_facts && g_facts->IsQuestCompleteOrResolved(quest.CStr());
 }
 
 // Whether a listed name begins with item; for "CartUpgrades" with item less
@@ -150,7 +150,7 @@ bool Listed(const std::vector<TavStringT>& names, const std::string& id)
 void AfterItemEvent()
 {
     g_counters.seen = true;
-    if (g_facts.questsScreenViewed && g_facts.questsScreenViewed())
+    if (g_facts && g_facts->WasQuestsScreenViewed())
         Breadcrumbs::RefreshQuestCrumbs();
     else
         Breadcrumbs::ClearSection(Breadcrumbs::kQuest);
@@ -159,7 +159,7 @@ void AfterItemEvent()
 
 } // namespace
 
-void Breadcrumbs::SetFacts(const Facts& facts)
+void Breadcrumbs::SetFacts(Facts* facts)
 {
     g_facts = facts;
 }
@@ -298,7 +298,7 @@ bool Breadcrumbs::HasQuestCrumb(bool excludeCustomisation)
 
 bool Breadcrumbs::HasQuestCrumbUnlessSuppressed()
 {
-    if (g_facts.minigameActive && g_facts.minigameActive())
+    if (g_facts && g_facts->IsMinigameActive())
         return false;
     return HasQuestCrumb(true);
 }
@@ -372,8 +372,8 @@ void Breadcrumbs::RefreshQuestCrumbs()
     if (PlayerLevel() > g_tunables.maxLevelForQuest)
         return;
     std::vector<TavStringT> ids;
-    if (g_facts.questHighlightIds)
-        g_facts.questHighlightIds(&ids);
+    if (g_facts)
+        g_facts->GetQuestHighlightIds(&ids);
     for (const TavStringT& id : ids) {
         if (id.GetLength() == 0)
             continue;
@@ -452,13 +452,13 @@ bool Breadcrumbs::ShouldAwardGemCrumb(bool force)
         return true;
     if (sessions - g_counters.sessionsAtAward >= g_tunables.numSessions)
         return true;
-    const int64_t training = g_facts.lastTrainingSeconds ? g_facts.lastTrainingSeconds() : 0;
-    const int64_t completed = g_facts.lastQuestCompletionTime ? g_facts.lastQuestCompletionTime() : 0;
+    const int64_t training = g_facts ? g_facts->GetLastTrainingSeconds() : 0;
+    const int64_t completed = g_facts ? g_facts->GetLastQuestCompletionTime() : 0;
     if (training > g_tunables.trainingTime && now - completed > g_tunables.taskTime)
         return true;
     if (g_counters.playSeconds - g_counters.playSecondsAtAward > g_tunables.timeGame)
         return true;
-    return g_facts.questPauseRemaining && g_facts.questPauseRemaining() > 0;
+    return g_facts && g_facts->GetQuestPauseRemaining() > 0;
 }
 
 void Breadcrumbs::AwardGemCrumb()
@@ -483,7 +483,7 @@ void Breadcrumbs::AwardGemCrumb()
         if (!coins && !gems)
             return;
         if (category.identifier == "CartUpgrades" &&
-            !(g_facts.cartUpgradeIsBetter && g_facts.cartUpgradeIsBetter(item.identifier.CStr())))
+            !(g_facts && g_facts->IsCartUpgradeBetter(item.identifier.CStr())))
             return;
         candidates.push_back({&item, &category});
     });
@@ -649,7 +649,7 @@ void Breadcrumbs::ResetAll()
     DropCache();
     g_flags = 0;
     g_tunables = Tunables{};
-    g_facts = Facts{};
+    g_facts = nullptr;
     g_counters = Counters{};
     g_questGate = false;
     g_accumulator = 0.0f;

@@ -43,23 +43,28 @@ struct Tunables {
     int32_t maxLevelForGems = 49;
 };
 
-// What the crumbs ask of the game around them; a null entry answers 0,
-// false or nothing. Installed by the game (GameMain).
-struct Facts {
-    int32_t (*sessionCount)() = nullptr;
-    int64_t (*lastTrainingSeconds)() = nullptr;
-    int64_t (*lastQuestCompletionTime)() = nullptr; // game-clock seconds
-    int64_t (*questPauseRemaining)() = nullptr;
+// What the crumbs ask of the game around them, implemented once by the game
+// (GameMain).
+class Facts {
+public:
+    virtual ~Facts() = default;
+
+    virtual int32_t GetSessionCount() = 0;
+    virtual int64_t GetLastTrainingSeconds() = 0;
+    virtual int64_t GetLastQuestCompletionTime() = 0; // game-clock seconds
+    virtual int64_t GetQuestPauseRemaining() = 0;
     // The quests screen was viewed since the last quest completion.
-    bool (*questsScreenViewed)() = nullptr;
-    bool (*isQuestCompleteOrResolved)(const char* quest) = nullptr;
-    // The active quests' highlight item ids, in quest order.
-    void (*questHighlightIds)(std::vector<TavStringT>* out) = nullptr;
-    bool (*minigameActive)() = nullptr;
+    virtual bool WasQuestsScreenViewed() = 0;
+    virtual bool IsQuestCompleteOrResolved(const char* quest) = 0;
+    // The active quests' highlight item ids, in quest order, appended.
+    virtual void GetQuestHighlightIds(std::vector<TavStringT>* out) = 0;
+    virtual bool IsMinigameActive() = 0;
     // A cart upgrade item rates above the player's upgrade of its kind.
-    bool (*cartUpgradeIsBetter)(const char* item) = nullptr;
+    virtual bool IsCartUpgradeBetter(const char* item) = 0;
 };
-void SetFacts(const Facts& facts);
+// Not owned; they outlive their installation. Null: none, so every answer
+// is 0, false or nothing.
+void SetFacts(Facts* facts);
 
 // Registers LoadMetadata for section 18 and applies it at once.
 void Initialise();

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kHintPrefix = "idle_hint_";
 
-IdleHints::Environment g_environment;
+IdleHints::Environment* g_environment = nullptr;
 std::vector<IdleHints::HintedObject*> g_objects;
 bool g_shown = false;
 
@@ -28,15 +28,10 @@ InventoryManager* Inventory()
     return profile ? profile->inventory : nullptr;
 }
 
-bool Ask(bool (*query)())
-{
-    return query && query();
-}
-
 // The point's normalised screen position when it lands on the screen.
 bool Project(const float point[3], float* outX, float* outY)
 {
-    const Tav3dCamera* camera = g_environment.mainCamera ? g_environment.mainCamera() : nullptr;
+    const Tav3dCamera* camera = g_environment ? g_environment->GetMainCamera() : nullptr;
     if (!camera)
         return false;
     const float position[4] = {point[0], point[1], point[2], 1.0f};
@@ -69,10 +64,10 @@ std::string KeyFor(const char* specName)
 
 bool ShowRecord(const IdleHints::HintRecord& record)
 {
-    if (!Ask(g_environment.frameRendered))
+    if (!g_environment || !g_environment->WasFrameRendered())
         return false;
-    const float width = static_cast<float>(g_environment.screenWidth ? g_environment.screenWidth() : 0);
-    const float height = static_cast<float>(g_environment.screenHeight ? g_environment.screenHeight() : 0);
+    const float width = static_cast<float>(g_environment ? g_environment->GetScreenWidth() : 0);
+    const float height = static_cast<float>(g_environment ? g_environment->GetScreenHeight() : 0);
     // (0, 0, 0, 1) tells the hint it points at nothing.
     float target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     bool targetPlaced = false;
@@ -99,7 +94,7 @@ bool ShowRecord(const IdleHints::HintRecord& record)
 
 } // namespace
 
-void IdleHints::SetEnvironment(const Environment& environment)
+void IdleHints::SetEnvironment(Environment* environment)
 {
     g_environment = environment;
 }
@@ -166,20 +161,19 @@ size_t IdleHints::GetListedCount()
 
 void IdleHints::Update(float dt)
 {
-    if (Ask(g_environment.placementActive) || GameFlags::IsWorldPaused()) {
+    if ((g_environment && g_environment->IsPlacementActive()) || GameFlags::IsWorldPaused()) {
         Hide();
         return;
     }
-    if (Ask(g_environment.minigameRunning)) {
+    if (g_environment && g_environment->IsMinigameRunning()) {
         HintRecord record;
-        if (g_environment.minigamePrompt)
-            g_environment.minigamePrompt(&record);
+        g_environment->GetMinigamePrompt(&record);
         if (record.kind != kNone && ShowRecord(record))
             return;
         Hide();
         return;
     }
-    if (g_objects.empty() || !Ask(g_environment.frameRendered)) {
+    if (g_objects.empty() || !g_environment || !g_environment->WasFrameRendered()) {
         Hide();
         return;
     }
@@ -211,5 +205,5 @@ void IdleHints::Reset()
 {
     g_objects.clear();
     g_shown = false;
-    g_environment = Environment{};
+    g_environment = nullptr;
 }

@@ -40,20 +40,26 @@ public:
     virtual void GetTargetPosition(float dt, HintRecord* outRecord) = 0;
 };
 
-// What the hints read of the game around them; a null entry answers false,
-// nothing or 0. Installed by the game (GameMain).
-struct Environment {
-    const Tav3dCamera* (*mainCamera)() = nullptr;
-    bool (*placementActive)() = nullptr;
+// What the hints read of the game around them, implemented once by the game
+// (GameMain).
+class Environment {
+public:
+    virtual ~Environment() = default;
+
+    // Null without a camera.
+    virtual const Tav3dCamera* GetMainCamera() = 0;
+    virtual bool IsPlacementActive() = 0;
     // At least one frame has been rendered.
-    bool (*frameRendered)() = nullptr;
-    bool (*minigameRunning)() = nullptr;
+    virtual bool WasFrameRendered() = 0;
+    virtual bool IsMinigameRunning() = 0;
     // The running minigame fills the record with its prompt.
-    void (*minigamePrompt)(HintRecord* outRecord) = nullptr;
-    int32_t (*screenWidth)() = nullptr;
-    int32_t (*screenHeight)() = nullptr;
+    virtual void GetMinigamePrompt(HintRecord* outRecord) = 0;
+    virtual int32_t GetScreenWidth() = 0;
+    virtual int32_t GetScreenHeight() = 0;
 };
-void SetEnvironment(const Environment& environment);
+// Not owned; it outlives its installation. Null: none, so every answer is
+// false, nothing or 0.
+void SetEnvironment(Environment* environment);
 
 void MarkSeen(const char* name);
 bool IsUnseen(const char* name);

@@ -1,85 +1,130 @@
 #include "GameRecordHooks.h"
 
+namespace GameRecordHooks {
+
 namespace {
-GameRecordHooks g_hooks;
+Game* g_game = nullptr;
 } // namespace
 
-void GameRecordHooks::Install(const GameRecordHooks& hooks)
+void Install(Game* game)
 {
-    g_hooks = hooks;
+    g_game = game;
 }
 
-const GameRecordHooks& GameRecordHooks::Get()
+Game* Get()
 {
-    return g_hooks;
+    return g_game;
 }
 
-const char* GameRecordHooks::CurrentLevelName()
+void SaveBreadcrumbs(TavDictionaryEntry* root)
 {
-    return g_hooks.currentLevelName ? g_hooks.currentLevelName() : "";
+    if (g_game)
+        g_game->SaveBreadcrumbs(root);
 }
 
-int32_t GameRecordHooks::CurrentLevelIndex()
+void LoadBreadcrumbs(const TavDictionaryEntry* root)
 {
-    return g_hooks.currentLevelIndex ? g_hooks.currentLevelIndex() : -1;
+    if (g_game)
+        g_game->LoadBreadcrumbs(root);
 }
 
-bool GameRecordHooks::SelectLevel(const char* name)
+void RemoveGemCrumb(const char* category, const char* item)
 {
-    return g_hooks.selectLevel ? g_hooks.selectLevel(name) : false;
+    if (g_game)
+        g_game->RemoveGemCrumb(category, item);
 }
 
-void GameRecordHooks::SetCurrentLevelIndex(int32_t index)
+void SaveSleepRewards(TavDictionaryEntry* root)
 {
-    if (g_hooks.setCurrentLevelIndex)
-        g_hooks.setCurrentLevelIndex(index);
+    if (g_game)
+        g_game->SaveSleepRewards(root);
 }
 
-const char* GameRecordHooks::ItemIdForName(const char* specName)
+void LoadSleepRewards(const TavDictionaryEntry* root)
 {
-    return g_hooks.itemIdForName && specName ? g_hooks.itemIdForName(specName) : nullptr;
+    if (g_game)
+        g_game->LoadSleepRewards(root);
 }
 
-const char* GameRecordHooks::FactoryTypeForItemId(const char* itemId)
+void SaveVariationTimers()
 {
-    return g_hooks.factoryTypeForItemId && itemId ? g_hooks.factoryTypeForItemId(itemId) : nullptr;
+    if (g_game)
+        g_game->SaveVariationTimers();
 }
 
-const ObjectLives* GameRecordHooks::LivesForItemId(const char* itemId)
+bool LoadVariationTimers()
 {
-    return g_hooks.livesForItemId && itemId ? g_hooks.livesForItemId(itemId) : nullptr;
+    return g_game ? g_game->LoadVariationTimers() : false;
 }
 
-void GameRecordHooks::DetachInventoryUsage()
+const char* CurrentLevelName()
 {
-    if (g_hooks.detachInventoryUsage)
-        g_hooks.detachInventoryUsage();
+    return g_game ? g_game->CurrentLevelName() : "";
 }
 
-void GameRecordHooks::ReattachInventoryUsage()
+int32_t CurrentLevelIndex()
 {
-    if (g_hooks.reattachInventoryUsage)
-        g_hooks.reattachInventoryUsage();
+    return g_game ? g_game->CurrentLevelIndex() : -1;
 }
 
-void GameRecordHooks::CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings)
+bool SelectLevel(const char* name)
 {
-    if (g_hooks.createObject)
-        g_hooks.createObject(specPath, position, settings);
+    return g_game ? g_game->SelectLevel(name) : false;
 }
 
-const char* GameRecordHooks::ItemSpecification(const char* itemName)
+void SetCurrentLevelIndex(int32_t index)
 {
-    return g_hooks.itemSpecification ? g_hooks.itemSpecification(itemName) : nullptr;
+    if (g_game)
+        g_game->SetCurrentLevelIndex(index);
 }
 
-void GameRecordHooks::SaveWorldObjects(TavDictionary* dictionary)
+const char* ItemIdForName(const char* specName)
 {
-    if (g_hooks.saveWorldObjects)
-        g_hooks.saveWorldObjects(dictionary);
+    return g_game && specName ? g_game->ItemIdForName(specName) : nullptr;
 }
 
-int32_t GameRecordHooks::LoadWorldObjects(const TavJSON& document)
+const char* FactoryTypeForItemId(const char* itemId)
 {
-    return g_hooks.loadWorldObjects ? g_hooks.loadWorldObjects(document) : 0;
+    return g_game && itemId ? g_game->FactoryTypeForItemId(itemId) : nullptr;
 }
+
+const ObjectLives* LivesForItemId(const char* itemId)
+{
+    return g_game && itemId ? g_game->LivesForItemId(itemId) : nullptr;
+}
+
+void DetachInventoryUsage()
+{
+    if (g_game)
+        g_game->DetachInventoryUsage();
+}
+
+void ReattachInventoryUsage()
+{
+    if (g_game)
+        g_game->ReattachInventoryUsage();
+}
+
+void CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings)
+{
+    if (g_game)
+        g_game->CreateObject(specPath, position, settings);
+}
+
+const char* ItemSpecification(const char* itemName)
+{
+    return g_game ? g_game->ItemSpecification(itemName) : nullptr;
+}
+
+void SaveWorldObjects(TavDictionary* dictionary)
+{
+    if (g_game)
+        g_game->SaveWorldObjects(dictionary);
+}
+
+int32_t LoadWorldObjects(const TavJSON& document)
+{
+    return g_game ? g_game->LoadWorldObjects(document) : 0;
+}
+
+} // namespace GameRecordHooks

@@ -92,8 +92,8 @@ void InventoryManager::AddItemToInventory(const TavStringT& name, int32_t count,
     const ShoppingItem* shopItem = nullptr;
     const ShoppingCategory* category = nullptr;
     ShoppingInventory::FindItem(name.CStr(), &shopItem, &category);
-    if (shopItem && category && GameRecordHooks::Get().removeGemCrumb)
-        GameRecordHooks::Get().removeGemCrumb(category->identifier.CStr(), name.CStr());
+    if (shopItem && category)
+        GameRecordHooks::RemoveGemCrumb(category->identifier.CStr(), name.CStr());
     const ObjectLives* lives = GameRecordHooks::LivesForItemId(name.CStr());
     const float usageMax = static_cast<float>(lives ? lives->numLives : ObjectUsage::kDefaultUses);
     auto item = std::make_unique<InventoryItem>(this, name);

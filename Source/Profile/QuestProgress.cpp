@@ -9,12 +9,12 @@
 
 namespace {
 
-QuestLineHooks g_hooks;
-TutorialHooks g_tutorialHooks;
+QuestLineHooks* g_line = nullptr;
+TutorialHooks* g_tutorials = nullptr;
 
 const char* TermName(const QuestTerm* term)
 {
-    const char* name = term && g_hooks.termName ? g_hooks.termName(term) : nullptr;
+    const char* name = term && g_line ? g_line->TermName(term) : nullptr;
     return name ? name : "";
 }
 
@@ -26,29 +26,29 @@ QuestProgress* Record()
 
 } // namespace
 
-void QuestLineHooks::Install(const QuestLineHooks& hooks)
+void QuestLineHooks::Install(QuestLineHooks* line)
 {
-    g_hooks = hooks;
+    g_line = line;
 }
 
-const QuestLineHooks& QuestLineHooks::Get()
+QuestLineHooks* QuestLineHooks::Get()
 {
-    return g_hooks;
+    return g_line;
 }
 
-void TutorialHooks::Install(const TutorialHooks& hooks)
+void TutorialHooks::Install(TutorialHooks* tutorials)
 {
-    g_tutorialHooks = hooks;
+    g_tutorials = tutorials;
 }
 
-const TutorialHooks& TutorialHooks::Get()
+TutorialHooks* TutorialHooks::Get()
 {
-    return g_tutorialHooks;
+    return g_tutorials;
 }
 
 bool TutorialHooks::IsRunning()
 {
-    return g_tutorialHooks.isRunning && g_tutorialHooks.isRunning();
+    return g_tutorials && g_tutorials->IsTutorialRunning();
 }
 
 void QuestProgress::Clear()
@@ -56,18 +56,18 @@ void QuestProgress::Clear()
     activeQuests.clear();
     completeQuests.clear();
     resolvedQuests.clear();
-    if (g_hooks.resetAllQuestComponents)
-        g_hooks.resetAllQuestComponents();
+    if (g_line)
+        g_line->ResetAllQuestComponents();
 }
 
 bool QuestProgress::Save(TavDictionaryEntry* root) const
 {
     TavDictionaryEntry* lists = TavDictionaryUtils::GetOrCreateObject(root, "quest_progress");
-    const bool listsSaved = !g_hooks.saveQuestLists || g_hooks.saveQuestLists(lists);
+    const bool listsSaved = !g_line || g_line->SaveQuestLists(lists);
     TavDictionary* document = root->dictionary;
     document->AddStringUtf8(root, "active_term", TermName(activeTerm));
     document->AddFloat(root, "term_elapsed_time",
-                       activeTerm && g_hooks.termElapsed ? g_hooks.termElapsed(activeTerm) : 0.0f);
+                       activeTerm && g_line ? g_line->TermElapsed(activeTerm) : 0.0f);
     document->AddBool(root, "seen_story_popup", seenStoryPopup);
     document->AddInt(root, "quest_paused_timestamp", questPausedTimestamp);
     return listsSaved;
@@ -76,24 +76,24 @@ bool QuestProgress::Save(TavDictionaryEntry* root) const
 void QuestProgress::Load(const TavDictionaryEntry* root, bool defaults)
 {
     if (const TavDictionaryEntry* lists = TavDictionaryEntry::GetEntry(root, "quest_progress", 1))
-        if (g_hooks.loadQuestLists)
-            g_hooks.loadQuestLists(lists, defaults);
+        if (g_line)
+            g_line->LoadQuestLists(lists, defaults);
     TavStringT termName("");
     TavDictionaryUtils::GetString(root, "active_term", &termName);
-    activeTerm = termName.IsEmpty() || !g_hooks.findTerm ? nullptr : g_hooks.findTerm(termName.CStr());
+    activeTerm = termName.IsEmpty() || !g_line ? nullptr : g_line->FindTerm(termName.CStr());
     TavDictionaryUtils::GetBool(root, "seen_story_popup", &seenStoryPopup);
     if (activeTerm) {
         float elapsed = 0.0f;
         TavDictionaryUtils::GetFloat(root, "term_elapsed_time", &elapsed);
-        if (g_hooks.setTermElapsed)
-            g_hooks.setTermElapsed(activeTerm, elapsed);
+        if (g_line)
+            g_line->SetTermElapsed(activeTerm, elapsed);
     }
     questPausedTimestamp = 0;
     TavDictionaryUtils::GetInt(root, "quest_paused_timestamp", &questPausedTimestamp);
     RestorePause();
     // A quest line not yet begun starts from nothing: its first term is made
     // active again by the quest manager's update.
-    if (activeTerm && g_hooks.getFirstTerm && activeTerm == g_hooks.getFirstTerm() && completeQuests.empty() &&
+    if (activeTerm && g_line && activeTerm == g_line->GetFirstTerm() && completeQuests.empty() &&
         resolvedQuests.empty())
         activeTerm = nullptr;
 }
@@ -103,16 +103,17 @@ void QuestProgress::RestorePause() const
     if (questPausedTimestamp < 1 || !activeTerm)
         return;
     const int64_t since = ProfileClock::Now() - questPausedTimestamp;
-    const float pause = g_hooks.termPauseTime ? g_hooks.termPauseTime(activeTerm) : 0.0f;
-    if (g_hooks.setRemainingPauseTime)
-        g_hooks.setRemainingPauseTime(pause - static_cast<float>(since));
+    if (!g_line)
+        return;
+    const float pause = g_line->TermPauseTime(activeTerm);
+    g_line->SetRemainingPauseTime(pause - static_cast<float>(since));
 }
 
 bool QuestProgress::ActivateFirstTermIfNone()
 {
     if (activeTerm)
         return false;
-    activeTerm = g_hooks.getFirstTerm ? g_hooks.getFirstTerm() : nullptr;
+    activeTerm = g_line ? g_line->GetFirstTerm() : nullptr;
     return true;
 }
 
@@ -127,9 +128,9 @@ void QuestProgress::CompleteTermIfResolved()
     const QuestProgress* record = Record();
     if (!record || !record->activeTerm)
         return;
-    if (!g_hooks.isTermResolved || !g_hooks.isTermResolved(record->activeTerm) || !g_hooks.finishAndAdvanceTerm)
+    if (!g_line || !g_line->IsTermResolved(record->activeTerm))
         return;
-    g_hooks.finishAndAdvanceTerm();
+    g_line->FinishAndAdvanceTerm();
 }
 
 bool QuestProgress::EnsureActiveTerm()
@@ -156,7 +157,7 @@ void TutorialData::Save(TavDictionaryEntry* root)
         // state; without one the stored state stays ("" resumes at the
         // beginning too).
         TavStringT running("");
-        if (g_tutorialHooks.stateToSave && g_tutorialHooks.stateToSave(&running))
+        if (g_tutorials && g_tutorials->StateToSave(&running))
             state = running;
         document->AddString(active, "state", state);
     }
@@ -174,8 +175,8 @@ void TutorialData::Load(const TavDictionaryEntry* root)
         TavDictionaryUtils::GetString(active, "id", &id);
         TavDictionaryUtils::GetString(active, "state", &state);
         if (!id.IsEmpty())
-            if (g_tutorialHooks.startTutorial)
-                g_tutorialHooks.startTutorial(id.CStr(), state.CStr());
+            if (g_tutorials)
+                g_tutorials->StartTutorial(id.CStr(), state.CStr());
     }
     completed.clear();
     if (const TavDictionaryEntry* complete = TavDictionaryEntry::GetEntry(tutorial, "complete", 1))

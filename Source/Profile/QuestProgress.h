@@ -20,31 +20,36 @@ class Quest;
 class QuestTerm;
 struct TavDictionaryEntry;
 
-// The quest manager sits above the profile: the game installs its operations
-// at start-up (GameMain). A hook left null is skipped (no quest line: no
-// lists saved or restored, no term found).
-struct QuestLineHooks {
+// The quest manager sits above the profile: the game implements its quest
+// line once (GameMain). With none installed no lists are saved or restored
+// and no term is found.
+class QuestLineHooks {
+public:
+    virtual ~QuestLineHooks() = default;
+
     // The three lists into / out of the "quest_progress" object; save false
     // when a quest could not be saved.
-    bool (*saveQuestLists)(TavDictionaryEntry* lists) = nullptr;
-    void (*loadQuestLists)(const TavDictionaryEntry* lists, bool defaults) = nullptr;
-    void (*resetAllQuestComponents)() = nullptr;
-    QuestTerm* (*findTerm)(const char* name) = nullptr;
-    QuestTerm* (*getFirstTerm)() = nullptr;
-    const char* (*termName)(const QuestTerm* term) = nullptr;
-    float (*termElapsed)(const QuestTerm* term) = nullptr;
-    void (*setTermElapsed)(QuestTerm* term, float seconds) = nullptr;
-    float (*termPauseTime)(const QuestTerm* term) = nullptr;
+    virtual bool SaveQuestLists(TavDictionaryEntry* lists) = 0;
+    virtual void LoadQuestLists(const TavDictionaryEntry* lists, bool defaults) = 0;
+    virtual void ResetAllQuestComponents() = 0;
+    virtual QuestTerm* FindTerm(const char* name) = 0;
+    virtual QuestTerm* GetFirstTerm() = 0;
+    // Of a term the line gave out.
+    virtual const char* TermName(const QuestTerm* term) = 0;
+    virtual float TermElapsed(const QuestTerm* term) = 0;
+    virtual void SetTermElapsed(QuestTerm* term, float seconds) = 0;
+    virtual float TermPauseTime(const QuestTerm* term) = 0;
     // Whether every quest of the term is resolved.
-    bool (*isTermResolved)(const QuestTerm* term) = nullptr;
+    virtual bool IsTermResolved(const QuestTerm* term) = 0;
     // Finishes the current term, advances to the next, holds the quest
     // updates and shows the quests notification.
-    void (*finishAndAdvanceTerm)() = nullptr;
-    void (*setRemainingPauseTime)(float seconds) = nullptr;
+    virtual void FinishAndAdvanceTerm() = 0;
+    virtual void SetRemainingPauseTime(float seconds) = 0;
 
-    // Installs a copy; empty hooks remove them.
-    static void Install(const QuestLineHooks& hooks);
-    static const QuestLineHooks& Get();
+    // The installed line (not owned; it outlives its installation); null
+    // removes it.
+    static void Install(QuestLineHooks* line);
+    static QuestLineHooks* Get();
 };
 
 class QuestProgress {
@@ -79,19 +84,24 @@ private:
     void RestorePause() const;
 };
 
-// The tutorial manager sits above the profile too: the game installs these.
-// Null hooks: no tutorial runs, none starts.
-struct TutorialHooks {
-    bool (*isRunning)() = nullptr;
+// The tutorial manager sits above the profile too: the game implements it
+// once. With none installed no tutorial runs and none starts.
+class TutorialHooks {
+public:
+    virtual ~TutorialHooks() = default;
+
+    virtual bool IsTutorialRunning() = 0;
     // Starts the named tutorial at the stored state.
-    void (*startTutorial)(const char* id, const char* state) = nullptr;
+    virtual void StartTutorial(const char* id, const char* state) = 0;
     // With a current tutorial: the state a save stores (its pending state,
     // else its current one, else its first) and true; false without one.
-    bool (*stateToSave)(TavStringT* outState) = nullptr;
+    virtual bool StateToSave(TavStringT* outState) = 0;
 
-    static void Install(const TutorialHooks& hooks);
-    static const TutorialHooks& Get();
-    // Whether a tutorial runs (false without hooks).
+    // The installed tutorials (not owned; they outlive their installation);
+    // null removes them.
+    static void Install(TutorialHooks* tutorials);
+    static TutorialHooks* Get();
+    // Whether a tutorial runs (false without one installed).
     static bool IsRunning();
 };
 

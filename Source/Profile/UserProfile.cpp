@@ -155,18 +155,15 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     UnlockablesRecord::Write(root);
     customisation->Save(root);
     tutorial->Save(root);
-    if (GameRecordHooks::Get().saveVariationTimers)
-        GameRecordHooks::Get().saveVariationTimers();
+    GameRecordHooks::SaveVariationTimers();
     trainingProgression.Write(root);
     gameCenter.Save(root);
     droppables.Save(root);
     rateTheApp.Save(root);
     stats.SaveUserStats(root);
     ftueMetrics->Write(root);
-    if (GameRecordHooks::Get().saveBreadcrumbs)
-        GameRecordHooks::Get().saveBreadcrumbs(root);
-    if (GameRecordHooks::Get().saveSleepRewards)
-        GameRecordHooks::Get().saveSleepRewards(root);
+    GameRecordHooks::SaveBreadcrumbs(root);
+    GameRecordHooks::SaveSleepRewards(root);
     return questsSaved;
 }
 
@@ -239,8 +236,7 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     }
     cartUpgrades->Load(root, defaults);
     entities->Load(root, defaults, serverCopy);
-    const bool variationsRead =
-        GameRecordHooks::Get().loadVariationTimers && GameRecordHooks::Get().loadVariationTimers();
+    const bool variationsRead = GameRecordHooks::LoadVariationTimers();
     questProgress->Load(root, defaults);
     UnlockablesRecord::Read(root);
     tutorial->Load(root);
@@ -251,10 +247,8 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     rateTheApp.Load(root);
     stats.LoadUserStats(root, inventory->coins, inventory->gems);
     ftueMetrics->Read(root);
-    if (GameRecordHooks::Get().loadBreadcrumbs)
-        GameRecordHooks::Get().loadBreadcrumbs(root);
-    if (GameRecordHooks::Get().loadSleepRewards)
-        GameRecordHooks::Get().loadSleepRewards(root);
+    GameRecordHooks::LoadBreadcrumbs(root);
+    GameRecordHooks::LoadSleepRewards(root);
     return defaults || variationsRead ? 1 : 0;
 }
 

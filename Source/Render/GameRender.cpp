@@ -72,7 +72,7 @@ constexpr int32_t kShareMaxWidth = 600;
 constexpr int32_t kMaxPhotoSearch = 100000;
 
 struct RenderState {
-    GameRenderHooks hooks;
+    GameRenderHooks* hooks = nullptr;
     void (*sceneRender)() = nullptr;
     void (*dirty)(Tav3dDatabase*) = nullptr;
     void (*forget)(Tav3dMaterialRenderer*) = nullptr;
@@ -103,12 +103,12 @@ RenderState g_state;
 
 bool LowEnd()
 {
-    return g_state.hooks.isLowEndDevice && g_state.hooks.isLowEndDevice();
+    return g_state.hooks && g_state.hooks->IsLowEndDevice();
 }
 
 int32_t GameState()
 {
-    return g_state.hooks.gameState ? g_state.hooks.gameState() : 1;
+    return g_state.hooks ? g_state.hooks->GetGameState() : 1;
 }
 
 void DefaultPhotoPath(int32_t number, bool share, TavStringT& out)
@@ -121,8 +121,8 @@ void DefaultPhotoPath(int32_t number, bool share, TavStringT& out)
 
 void PhotoPath(int32_t number, bool share, TavStringT& out)
 {
-    if (g_state.hooks.photoPath)
-        g_state.hooks.photoPath(number, share, out);
+    if (g_state.hooks)
+        g_state.hooks->GetPhotoPath(number, share, out);
     else
         DefaultPhotoPath(number, share, out);
 }
@@ -181,7 +181,7 @@ void ApplyLighting()
 bool ApplyCamera(TavRenderTarget* target)
 {
     GameRenderCamera view;
-    if (!g_state.hooks.camera || !g_state.hooks.camera(view))
+    if (!g_state.hooks || !g_state.hooks->GetCamera(view))
         return false;
     if (target) {
         view.viewportWidth = static_cast<float>(target->width);
@@ -237,7 +237,7 @@ bool GameRender::IsMediaPath(const char* path)
     return path[std::strlen(path) - 1] != '/' && path[std::strlen(path) - 1] != '\\';
 }
 
-void GameRender::SetHooks(const GameRenderHooks& hooks)
+void GameRender::SetHooks(GameRenderHooks* hooks)
 {
     g_state.hooks = hooks;
 }
@@ -283,7 +283,7 @@ void GameRender::InitialiseAssets()
 void GameRender::Initialise()
 {
     RenderShadowSettings shadows;
-    shadows.deviceClass = g_state.hooks.deviceClass ? g_state.hooks.deviceClass() : 0;
+    shadows.deviceClass = g_state.hooks ? g_state.hooks->GetDeviceClass() : 0;
     shadows.lowEndDevice = LowEnd();
     RenderShadow::Initialise(shadows);
     GameRenderable::InitialiseShaderParameters();
@@ -392,7 +392,7 @@ void GameRender::Render()
     const int32_t state = GameState();
     if ((state == 2 || state == 3) && g_state.sceneRender) {
         g_state.sceneRender();
-    } else if (g_state.hooks.fullScreenUI && g_state.hooks.fullScreenUI()) {
+    } else if (g_state.hooks && g_state.hooks->IsFullScreenUI()) {
         const bool began = RenderBlock::Begin();
         BindScreen();
         ClearBound();
@@ -432,8 +432,8 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         if (!g_state.capturing)
             GameRenderMinigameTarget::Render();
         GameRenderGroundGlow::Render();
-        if (g_state.hooks.worldStrips)
-            g_state.hooks.worldStrips();
+        if (g_state.hooks)
+            g_state.hooks->RenderWorldStrips();
         RenderTrail::RenderAll();
         Render2DEffect::RenderAll(g_state.capturing);
         ParticleEffect::RenderAll();
@@ -443,8 +443,8 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         GameRenderParticle::Render(g_state.cameraFrame,
                                    TavGraphicsDevice::GetFlipFlag() ? set.flippedProjection : set.projection,
                                    g_state.fieldOfView);
-        if (g_state.hooks.worldPass)
-            g_state.hooks.worldPass();
+        if (g_state.hooks)
+            g_state.hooks->RenderWorldPass();
         Tav3dInstance::SetCamera(nullptr);
     }
     RenderBlock::End(began);

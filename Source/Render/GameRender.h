@@ -13,8 +13,8 @@
 // at the same time as the frame functions.
 //
 // What the render manager needs from systems above it (the camera, the
-// scenes, the game state, the full-screen UI flag, the photo folder) it reads
-// through the hooks GameMain installs.
+// scenes, the game state, the full-screen UI flag, the photo folder) it asks
+// the game GameMain implements once.
 
 #include "TavMatrix.h"
 
@@ -41,28 +41,30 @@ struct GameRenderCamera {
     float farClip = 100.0f;
 };
 
-struct GameRenderHooks {
+class GameRenderHooks {
+public:
+    virtual ~GameRenderHooks() = default;
+
     // The main game camera; false: no camera (the world pass is skipped).
-    bool (*camera)(GameRenderCamera& out) = nullptr;
+    virtual bool GetCamera(GameRenderCamera& out) = 0;
     // The current game state (1 main game, 2 comparison scene, 3 level-up).
-    int32_t (*gameState)() = nullptr;
+    virtual int32_t GetGameState() = 0;
     // The full-screen UI is up: the frame is cleared to black, no world.
-    bool (*fullScreenUI)() = nullptr;
+    virtual bool IsFullScreenUI() = 0;
     // Every renderer is built with "LowQuality" and no large logo is loaded.
-    bool (*isLowEndDevice)() = nullptr;
-    // The engine's device class, which sizes the shadow maps (null: 0, a
-    // model the engine does not know).
-    int32_t (*deviceClass)() = nullptr;
+    virtual bool IsLowEndDevice() = 0;
+    // The engine's device class, which sizes the shadow maps (0: a model the
+    // engine does not know).
+    virtual int32_t GetDeviceClass() = 0;
     // Drawn last in the world pass, over the world and in its target (the
     // character's thought bubble).
-    void (*worldPass)() = nullptr;
+    virtual void RenderWorldPass() = 0;
     // Drawn in the world pass with the world's camera, after the
     // renderables (the balloons' strings).
-    void (*worldStrips)() = nullptr;
+    virtual void RenderWorldStrips() = 0;
     // The photo's file (share = false) or its share copy's for a photo
-    // number; the default is "DOCUMENTS:Screens/Photo<n>.jpg" and
-    // "DOCUMENTS:Screens/Photo<n>_Share.jpg".
-    void (*photoPath)(int32_t number, bool share, TavStringT& out) = nullptr;
+    // number.
+    virtual void GetPhotoPath(int32_t number, bool share, TavStringT& out) = 0;
 };
 
 // Where the share copy and the logos go for a capture of W x H pixels.
@@ -86,7 +88,12 @@ namespace GameRender {
 void InitialiseAssets();
 void Initialise();
 void Deinitialise();
-void SetHooks(const GameRenderHooks& hooks);
+// The game the render manager asks (not owned; it outlives its
+// installation). Null: none, so no camera and no world pass, the main game's
+// state, no full-screen UI, a device neither low-end nor known, nothing drawn
+// over the world, and the photos at "DOCUMENTS:Screens/Photo<n>.jpg" and
+// "DOCUMENTS:Screens/Photo<n>_Share.jpg".
+void SetHooks(GameRenderHooks* hooks);
 // Told when a catalogue drops a model or a renderer (the object files).
 void SetCatalogueHooks(void (*dirty)(Tav3dDatabase*), void (*forget)(Tav3dMaterialRenderer*));
 // While a scene state runs, its drawing replaces the world's (null: the

@@ -57,7 +57,7 @@ struct State {
     bool fullScreenActive = false;
     int32_t inputDisableMs = 0;
     std::array<UICanvas::ScreenClass, kCreationOrder.size()> classes{};
-    UICanvas::Hooks hooks;
+    UICanvas::Game* game = nullptr;
     void (*observer)(int32_t) = nullptr;
 };
 State g_state;
@@ -85,8 +85,8 @@ void SetTouchInput(bool on)
 
 void RefreshCurrency()
 {
-    const UICanvas::Hooks& hooks = g_state.hooks;
-    HudLink::CurrencyChanged(hooks.getCoins ? hooks.getCoins() : 0, hooks.getGems ? hooks.getGems() : 0);
+    UICanvas::Game* game = g_state.game;
+    HudLink::CurrencyChanged(game ? game->GetCoins() : 0, game ? game->GetGems() : 0);
 }
 
 bool CallCanvas(const char* function, const char* screenId)
@@ -147,8 +147,8 @@ void ExitUI(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
     GameFlags::SetWorldPaused(false);
     GameFlags::SetTouchBlocked(false);
     BackdropManager::SetVisible(false);
-    if (g_state.hooks.resetMinigameProgress)
-        g_state.hooks.resetMinigameProgress();
+    if (g_state.game)
+        g_state.game->ResetMinigameProgress();
     HudLink::HideHint();
 }
 
@@ -176,9 +176,9 @@ void GetDeviceSettings(TavScaleformMovie*, Value* outResult, platform::flashui::
         return;
     Value settings = kitMovie->CreateObject("Object");
     settings.SetMember("dScale", Value(static_cast<double>(UICanvas::GetDeviceScale())));
-    settings.SetMember("dLowPerformance", Value(g_state.hooks.isLowEndDevice && g_state.hooks.isLowEndDevice()));
+    settings.SetMember("dLowPerformance", Value(g_state.game && g_state.game->IsLowEndDevice()));
     settings.SetMember("disableSocialFeatures",
-                       Value(!(g_state.hooks.isSocialAvailable && g_state.hooks.isSocialAvailable())));
+                       Value(!(g_state.game && g_state.game->IsSocialAvailable())));
     *outResult = settings;
 }
 
@@ -216,9 +216,9 @@ TavFlashManagerListener* UICanvas::GetScreenInstance(const char* className)
     return g_state.classes[static_cast<size_t>(index)].instance();
 }
 
-void UICanvas::SetHooks(const Hooks& hooks)
+void UICanvas::SetGame(Game* game)
 {
-    g_state.hooks = hooks;
+    g_state.game = game;
 }
 
 void UICanvas::CreateScreens()

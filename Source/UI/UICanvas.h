@@ -42,14 +42,19 @@ void ClearScreenClasses();
 TavFlashManagerListener* GetScreenInstance(const char* className);
 
 // Facts the canvas reports to its movie that belong to the game above it.
-struct Hooks {
-    bool (*isLowEndDevice)() = nullptr;          // "dLowPerformance"; null: false
-    bool (*isSocialAvailable)() = nullptr;       // Facebook or Twitter; null: false
-    void (*resetMinigameProgress)() = nullptr;   // "ExitUI": show the training bar again
-    int32_t (*getCoins)() = nullptr;             // the currency display's balances; null: 0
-    int32_t (*getGems)() = nullptr;
+class Game {
+public:
+    virtual ~Game() = default;
+
+    virtual bool IsLowEndDevice() = 0;         // "dLowPerformance"
+    virtual bool IsSocialAvailable() = 0;      // Facebook or Twitter
+    virtual void ResetMinigameProgress() = 0;  // "ExitUI": show the training bar again
+    virtual int32_t GetCoins() = 0;            // the currency display's balances
+    virtual int32_t GetGems() = 0;
 };
-void SetHooks(const Hooks& hooks);
+// Not owned; it outlives its installation. Null: none, so not low-end, no
+// social network, nothing to reset, no coins or gems.
+void SetGame(Game* game);
 
 // Clears the input block; the movie info and texture managers; then each
 // registered class's Create, in creation order (an unregistered class is

@@ -119,20 +119,27 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     ShutdownCallback();
 }
 
+// What the UI canvas reports to its movie of the game: the device, the
+// social networks, the training bar and the currency.
+class ProgramCanvasGame final : public UICanvas::Game {
+public:
+    bool IsLowEndDevice() override { return GameBoot::IsLowEndDevice(); }
+    bool IsSocialAvailable() override
+    {
+        return SocialNetworkingManager::IsFacebookAvailable() || SocialNetworkingManager::IsTwitterAvailable();
+    }
+    void ResetMinigameProgress() override { MinigameManager::ResetShownProgress(); }
+    int32_t GetCoins() override { return CurrencyManager::GetCoins(); }
+    int32_t GetGems() override { return CurrencyManager::GetGems(); }
+};
+ProgramCanvasGame g_canvasGame;
+
 // The UI sits below the game's framework and boot: what it asks of them is
 // installed here.
 void InstallUIHooks()
 {
     ScreenSources::Install();
-    UICanvas::Hooks hooks;
-    hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
-    hooks.isSocialAvailable = [] {
-        return SocialNetworkingManager::IsFacebookAvailable() || SocialNetworkingManager::IsTwitterAvailable();
-    };
-    hooks.resetMinigameProgress = MinigameManager::ResetShownProgress;
-    hooks.getCoins = CurrencyManager::GetCoins;
-    hooks.getGems = CurrencyManager::GetGems;
-    UICanvas::SetHooks(hooks);
+    UICanvas::SetGame(&g_canvasGame);
     SubScreen::SetFlowEventCounter(FlowManager::CountEventsNamed);
     LoadingScreen::SetLargeScreenQuery(GameBoot::IsLargeScreen);
 }

@@ -245,14 +245,20 @@ private:
     uint64_t m_frame = 1;
 };
 
-ProgramCameraView g_view;
+// What the camera reads of the game, and what the interactions ask of the
+// main camera.
+struct CameraViews {
+    ProgramCameraView game;
+    CameraUtilities::InteractionView interactions;
+};
+CameraViews g_views;
 
 } // namespace
 
 void GameCameraView::Install()
 {
-    CameraGameView::Install(&g_view);
-    CameraUtilities::InstallInteractionHooks();
+    CameraGameView::Install(&g_views.game);
+    InteractionCamera::Install(&g_views.interactions);
 }
 
 void GameCameraView::Uninstall()

@@ -25,59 +25,73 @@ const TimerManager* Timers()
     return UserProfile::GetTimerManager();
 }
 
-void InstallBreadcrumbFacts()
-{
-    Breadcrumbs::Facts facts;
-    facts.sessionCount = [] { return Timers() ? Timers()->GetTotalPlaySessions() : 0; };
-    facts.lastTrainingSeconds = [] { return Timers() ? Timers()->GetLastTrainingDuration() : int64_t{0}; };
-    facts.lastQuestCompletionTime = [] { return Timers() ? Timers()->GetQuestLastCompleteTime() : int64_t{0}; };
-    facts.questPauseRemaining = [] {
+// What the breadcrumbs ask: the play timers, the quests, the minigames and
+// the cart upgrades.
+class ProgramBreadcrumbFacts final : public Breadcrumbs::Facts {
+public:
+    int32_t GetSessionCount() override { return Timers() ? Timers()->GetTotalPlaySessions() : 0; }
+    int64_t GetLastTrainingSeconds() override { return Timers() ? Timers()->GetLastTrainingDuration() : int64_t{0}; }
+    int64_t GetLastQuestCompletionTime() override
+    {
+        return Timers() ? Timers()->GetQuestLastCompleteTime() : int64_t{0};
+    }
+    int64_t GetQuestPauseRemaining() override
+    {
         return QuestManager::IsPauseRunning() ? static_cast<int64_t>(QuestManager::GetRemainingPauseTime()) : int64_t{0};
-    };
-    facts.questsScreenViewed = QuestManager::GetViewed;
-    facts.isQuestCompleteOrResolved = [](const char* id) {
+    }
+    bool WasQuestsScreenViewed() override { return QuestManager::GetViewed(); }
+    bool IsQuestCompleteOrResolved(const char* id) override
+    {
         const Quest* quest = id ? QuestManager::FindQuest(id) : nullptr;
         return quest && QuestManager::IsQuestCompleteOrResolved(quest);
-    };
-    facts.questHighlightIds = [](std::vector<TavStringT>* out) {
+    }
+    void GetQuestHighlightIds(std::vector<TavStringT>* out) override
+    {
         for (const Quest* quest : QuestManager::ActiveList())
             if (quest)
                 out->push_back(quest->GetHighlightItemId());
-    };
-    facts.minigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
+    }
+    bool IsMinigameActive() override { return MinigameManager::GetActiveMinigame() != nullptr; }
     // An upgrade is worth a crumb when it rates above the player's upgrade
     // of its kind.
-    facts.cartUpgradeIsBetter = [](const char* item) {
+    bool IsCartUpgradeBetter(const char* item) override
+    {
         const UserProfile* profile = ProfileManager::GetProfile();
         if (!item || !profile || !profile->cartUpgrades)
             return false;
         const TavStringT type(CraftingManager::GetCartUpgradeType(item));
         return CraftingManager::GetCartUpgradeRating(item) > profile->cartUpgrades->GetLevel(type);
-    };
-    Breadcrumbs::SetFacts(facts);
-}
+    }
+};
 
-void InstallIdleHintEnvironment()
-{
-    IdleHints::Environment environment;
+// What the idle hints read: the minigames, the world's camera, placement, the
+// frame and the screen.
+class ProgramIdleHintEnvironment final : public IdleHints::Environment {
+public:
+    const Tav3dCamera* GetMainCamera() override { return &GameRender::GetWorldCamera(); }
+    bool IsPlacementActive() override { return ObjectPlacementManager::IsActive(); }
+    bool WasFrameRendered() override { return GameRender::WasFrameRendered(); }
+    bool IsMinigameRunning() override { return MinigameManager::GetActiveMinigame() != nullptr; }
     // Inside a training minigame, its own prompt replaces the idle hints.
-    environment.minigameRunning = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
-    environment.minigamePrompt = [](IdleHints::HintRecord* out) {
+    void GetMinigamePrompt(IdleHints::HintRecord* out) override
+    {
         if (Minigame* minigame = MinigameManager::GetActiveMinigame())
             minigame->FillPrompt(out);
-    };
-    environment.mainCamera = [] { return &GameRender::GetWorldCamera(); };
-    environment.placementActive = ObjectPlacementManager::IsActive;
-    environment.frameRendered = GameRender::WasFrameRendered;
-    environment.screenWidth = [] { return static_cast<int32_t>(TavDevice::GetScreenWidth()); };
-    environment.screenHeight = [] { return static_cast<int32_t>(TavDevice::GetScreenHeight()); };
-    IdleHints::SetEnvironment(environment);
-}
+    }
+    int32_t GetScreenWidth() override { return static_cast<int32_t>(TavDevice::GetScreenWidth()); }
+    int32_t GetScreenHeight() override { return static_cast<int32_t>(TavDevice::GetScreenHeight()); }
+};
+
+struct HintFacts {
+    ProgramBreadcrumbFacts breadcrumbs;
+    ProgramIdleHintEnvironment idleHints;
+};
+HintFacts g_hintFacts;
 
 } // namespace
 
 void GameHintFacts::Install()
 {
-    InstallBreadcrumbFacts();
-    InstallIdleHintEnvironment();
+    Breadcrumbs::SetFacts(&g_hintFacts.breadcrumbs);
+    IdleHints::SetEnvironment(&g_hintFacts.idleHints);
 }

@@ -420,6 +420,50 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
     return &g_renderers.back();
 }
 
+// What the render manager asks of the game: the main camera, the state, the
+// full-screen UI, the device, what is drawn over the world and the photos'
+// files.
+class ProgramRenderGame final : public GameRenderHooks {
+public:
+    bool GetCamera(GameRenderCamera& out) override { return ActiveCameraView(out); }
+    int32_t GetGameState() override { return GameStates::GetCurrentState(); }
+    bool IsFullScreenUI() override { return UICanvas::IsFullScreenUIActive(); }
+    bool IsLowEndDevice() override { return GameBoot::IsLowEndDevice(); }
+    int32_t GetDeviceClass() override { return GameBoot::GetDeviceClass(); }
+    void RenderWorldPass() override { GameThoughtsWiring::RenderBubble(); }
+    void RenderWorldStrips() override { GameBalloonWiring::DrawStrings(); }
+    void GetPhotoPath(int32_t number, bool share, TavStringT& out) override { SocialPhotoPath(number, share, out); }
+};
+
+// What the character renderer asks: the render manager's catalogue, the
+// player's rig, the device; the customisation and outfits as the renderer
+// reads them itself.
+class ProgramRenderCharacter final : public GameRenderCharacterServices {
+public:
+    Tav3dDatabase* GetAsset(const char* path, bool persistent) override
+    {
+        return GameRender::GetAsset(path, persistent);
+    }
+    void UnloadUnusedAssets() override { GameRender::UnloadUnusedAssets(); }
+    const KR::AnimRigDef* GetCharacterRig() override
+    {
+        const AnimNetworkInstance* network = PlayerNetwork();
+        return network ? network->GetRig() : nullptr;
+    }
+    bool GetCustomisation(SuitCustomisation& out) override { return GameRenderPlayerCustomisation(out); }
+    int32_t GetProfileOutfit() override { return GameRenderProfileOutfit(); }
+    bool IsLowEndDevice() override { return GameBoot::IsLowEndDevice(); }
+    const OutfitEntry* FindOutfit(int32_t index) override { return Customisation::FindOutfitByIndex(index); }
+    std::span<const OutfitEntry> GetOutfits() override { return GameRenderOutfits(); }
+};
+
+// The render manager's and the character renderer's game.
+struct RenderGame {
+    ProgramRenderGame manager;
+    ProgramRenderCharacter character;
+};
+RenderGame g_renderGame;
+
 } // namespace
 
 void GameRenderWiring::Install()
@@ -428,16 +472,7 @@ void GameRenderWiring::Install()
         GameRenderJointMapping::Apply(static_cast<const GameRenderJointMapping*>(mapping), instance,
                                       *static_cast<const AnimNetworkInstance*>(network));
     });
-    GameRenderHooks hooks;
-    hooks.camera = ActiveCameraView;
-    hooks.gameState = GameStates::GetCurrentState;
-    hooks.fullScreenUI = UICanvas::IsFullScreenUIActive;
-    hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
-    hooks.deviceClass = GameBoot::GetDeviceClass;
-    hooks.photoPath = SocialPhotoPath;
-    hooks.worldPass = GameThoughtsWiring::RenderBubble;
-    hooks.worldStrips = GameBalloonWiring::DrawStrings;
-    GameRender::SetHooks(hooks);
+    GameRender::SetHooks(&g_renderGame.manager);
     GameThoughtsWiring::Install();
     // The minigames' active zones, each drawn as a targeting ring (the
     // zones know no other kind).
@@ -518,15 +553,7 @@ void GameRenderWiring::Install()
     };
     GameRenderGroundGlow::SetSource(glows);
     RenderShadow::SetScene(&g_shadowScene);
-    GameRenderCharacterServices character;
-    character.getAsset = GameRender::GetAsset;
-    character.unloadUnusedAssets = GameRender::UnloadUnusedAssets;
-    character.characterRig = []() -> const KR::AnimRigDef* {
-        const AnimNetworkInstance* network = PlayerNetwork();
-        return network ? network->GetRig() : nullptr;
-    };
-    character.isLowEndDevice = GameBoot::IsLowEndDevice;
-    GameRenderCharacter::SetServices(character);
+    GameRenderCharacter::SetServices(&g_renderGame.character);
     // The profile's outfit changes dress the Tumbo drawn now; one made later
     // wears the outfit the profile stores.
     SuitRenderCalls suits;

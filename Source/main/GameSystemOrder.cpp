@@ -210,33 +210,74 @@ void InstallAudioInputs()
     EntityAudio::SetWorld(&GameAudioWorld::Get());
 }
 
+// The profile's game: the records that game systems above it keep, the
+// world's level table and object specs, and the world's objects.
+class ProgramRecordGame final : public GameRecordHooks::Game {
+public:
+    void SaveBreadcrumbs(TavDictionaryEntry* root) override { Breadcrumbs::Save(root); }
+    void LoadBreadcrumbs(const TavDictionaryEntry* root) override { Breadcrumbs::Load(root); }
+    void RemoveGemCrumb(const char* category, const char* item) override
+    {
+        Breadcrumbs::RemoveGemCrumb(category, item);
+    }
+    void SaveSleepRewards(TavDictionaryEntry* root) override { SleepRewards::Save(root); }
+    void LoadSleepRewards(const TavDictionaryEntry* root) override { SleepRewards::Load(root); }
+    void SaveVariationTimers() override { VariationTracker::Save(); }
+    bool LoadVariationTimers() override { return VariationTracker::Load(); }
+    const char* CurrentLevelName() override { return GameWorldSpec::GetCurrentLevelName(); }
+    int32_t CurrentLevelIndex() override { return GameWorldSpec::GetCurrentLevelIndex(); }
+    bool SelectLevel(const char* name) override { return GameWorldSpec::SelectLevel(name) != 0; }
+    void SetCurrentLevelIndex(int32_t index) override { GameWorldSpec::SetCurrentLevelIndex(index); }
+    const char* ItemIdForName(const char* specName) override
+    {
+        return DynamicObjectSpecification::GetItemIdForName(specName);
+    }
+    const char* FactoryTypeForItemId(const char* itemId) override
+    {
+        return DynamicObjectSpecification::GetFactoryTypeForItemId(itemId);
+    }
+    const ObjectLives* LivesForItemId(const char* itemId) override
+    {
+        return DynamicObjectSpecification::FindLivesByItemId(itemId);
+    }
+    void DetachInventoryUsage() override { WorldObjectHooks::DetachInventoryUsage(); }
+    void ReattachInventoryUsage() override { WorldObjectHooks::ReattachInventoryUsage(); }
+    void CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings) override
+    {
+        WorldObjectHooks::CreateObject(specPath, position, settings);
+    }
+    const char* ItemSpecification(const char* itemName) override
+    {
+        return CraftingManager::GetConsumableSpecification(itemName);
+    }
+    void SaveWorldObjects(TavDictionary* dictionary) override { WorldObjectHooks::SaveWorldObjects(dictionary); }
+    int32_t LoadWorldObjects(const TavJSON& document) override { return WorldObjectHooks::LoadWorldObjects(document); }
+};
+
+// The profile's view of the tutorial manager.
+class ProgramTutorials final : public TutorialHooks {
+public:
+    bool IsTutorialRunning() override { return TutorialManager::IsRunning(); }
+    void StartTutorial(const char* id, const char* state) override { TutorialManager::StartTutorial(id, state); }
+    bool StateToSave(TavStringT* outState) override { return TutorialManager::GetStateToSave(outState); }
+};
+
+// What the profile asks of the game above it, from Initialise Game to
+// Deinitialise Game.
+struct ProfileGame {
+    ProgramRecordGame records;
+    QuestLine::ProfileLine quests;
+    ProgramTutorials tutorials;
+};
+ProfileGame g_profileGame;
+
 // The profile's records that game systems above it keep.
 void InstallProfileRecordHooks()
 {
-    GameRecordHooks hooks;
-    hooks.saveBreadcrumbs = Breadcrumbs::Save;
-    hooks.loadBreadcrumbs = Breadcrumbs::Load;
-    hooks.removeGemCrumb = Breadcrumbs::RemoveGemCrumb;
-    hooks.saveSleepRewards = SleepRewards::Save;
-    hooks.loadSleepRewards = SleepRewards::Load;
-    hooks.saveVariationTimers = [] { VariationTracker::Save(); };
-    hooks.loadVariationTimers = VariationTracker::Load;
-    hooks.currentLevelName = GameWorldSpec::GetCurrentLevelName;
-    hooks.currentLevelIndex = GameWorldSpec::GetCurrentLevelIndex;
-    hooks.selectLevel = [](const char* name) { return GameWorldSpec::SelectLevel(name) != 0; };
-    hooks.setCurrentLevelIndex = GameWorldSpec::SetCurrentLevelIndex;
-    hooks.itemIdForName = DynamicObjectSpecification::GetItemIdForName;
-    hooks.factoryTypeForItemId = DynamicObjectSpecification::GetFactoryTypeForItemId;
-    hooks.livesForItemId = DynamicObjectSpecification::FindLivesByItemId;
-    WorldObjectHooks::SetProfileHooks(&hooks);
-    GameRecordHooks::Install(hooks);
-    QuestLineHooks::Install(QuestLine::ProfileHooks());
+    GameRecordHooks::Install(&g_profileGame.records);
+    QuestLineHooks::Install(&g_profileGame.quests);
     QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
-    TutorialHooks tutorial;
-    tutorial.isRunning = TutorialManager::IsRunning;
-    tutorial.startTutorial = TutorialManager::StartTutorial;
-    tutorial.stateToSave = TutorialManager::GetStateToSave;
-    TutorialHooks::Install(tutorial);
+    TutorialHooks::Install(&g_profileGame.tutorials);
     SubScreen::SetTutorialRunningQuery(TutorialManager::IsRunning);
 }
 
@@ -581,13 +622,13 @@ void DeinitialiseGame()
 
     Breadcrumbs::Reset();
     FlowManager::Clear();
-    GameRecordHooks::Install({});
+    GameRecordHooks::Install(nullptr);
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects.reset();
-    QuestLineHooks::Install({});
+    QuestLineHooks::Install(nullptr);
     QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
-    TutorialHooks::Install({});
+    TutorialHooks::Install(nullptr);
     SubScreen::SetTutorialRunningQuery(nullptr);
     SubScreenQuests::ResetNotificationState();
 }

@@ -96,17 +96,29 @@ void Draw(void* picture, float left, float top, float right, float bottom, float
     TavGraphicsDevice::SetRenderStates(saved);
 }
 
+// The thought bubble's pictures, the world camera's projection and the
+// screen it is drawn on.
+class ProgramThoughtDisplay final : public ThoughtManager::Display {
+public:
+    void* LoadPicture(const char* path) override { return ::LoadPicture(path); }
+    void ReleasePicture(void* picture) override { ::ReleasePicture(picture); }
+    bool Project(const QMP::Vector3& point, float* outX, float* outY, float* outDistance) override
+    {
+        return ::Project(point, outX, outY, outDistance);
+    }
+    float GetScreenWidth() override { return ScreenWidth(); }
+    void Draw(void* picture, float left, float top, float right, float bottom, float alpha) override
+    {
+        ::Draw(picture, left, top, right, bottom, alpha);
+    }
+};
+ProgramThoughtDisplay g_display;
+
 } // namespace
 
 void GameThoughtsWiring::Install()
 {
-    ThoughtManager::Hooks hooks;
-    hooks.loadPicture = LoadPicture;
-    hooks.releasePicture = ReleasePicture;
-    hooks.project = Project;
-    hooks.screenWidth = ScreenWidth;
-    hooks.draw = Draw;
-    ThoughtManager::SetHooks(hooks);
+    ThoughtManager::SetDisplay(&g_display);
 }
 
 void GameThoughtsWiring::RenderBubble()

@@ -220,21 +220,23 @@ bool CameraPosition(QMP::Vector3* out)
 }
 
 // What the Idle and Recovery routines ask of the game.
-void InstallRoutineGame()
-{
-    RoutineGame game;
-    game.minigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
-    game.minigameType = [] {
+class ProgramRoutineGame final : public RoutineGame {
+public:
+    bool IsMinigameActive() const override { return MinigameManager::GetActiveMinigame() != nullptr; }
+    int32_t GetMinigameType() const override
+    {
         return MinigameManager::GetActiveMinigame() ? MinigameManager::GetActiveMinigameType() : -1;
-    };
-    game.tutorialCurrent = [] { return TutorialManager::GetCurrentTutorial() != nullptr; };
-    game.placementActive = [] { return ObjectPlacementManager::HasSelected(); };
-    game.cameraPosition = CameraPosition;
-    game.characterHeld = [] {
+    }
+    bool IsTutorialCurrent() const override { return TutorialManager::GetCurrentTutorial() != nullptr; }
+    bool IsPlacementActive() const override { return ObjectPlacementManager::HasSelected(); }
+    bool GetCameraPosition(QMP::Vector3* out) const override { return CameraPosition(out); }
+    bool IsCharacterHeld() const override
+    {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         return tumbo && InteractionList::IsObjectInteracted(tumbo);
-    };
-    game.overTrampoline = [](const QMP::Vector3& point) {
+    }
+    bool IsOverTrampoline(const QMP::Vector3& point) const override
+    {
         for (const DynamicObject* object : DynamicObject::GetAllObjects()) {
             if (!object || object->GetType() != DynamicObject::Type::kTrampoline)
                 continue;
@@ -247,21 +249,28 @@ void InstallRoutineGame()
                 return true;
         }
         return false;
-    };
-    game.levelEntry = [](QMP::Vector3* out) {
+    }
+    bool GetLevelEntry(QMP::Vector3* out) const override
+    {
         const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
         if (!level)
             return false;
         *out = QMP::Vector3(level->entryPosition[0], level->entryPosition[1], level->entryPosition[2], 1.0f);
         return true;
-    };
-    game.playerLevel = [] { return Progression::GetLevel(); };
-    game.unlockLevel = [](const char* name) { return UnlockManager::GetUnlockLevel(TavStringT(name)); };
-    game.awardXp = [](int32_t amount, int32_t reason, const QMP::Vector3& at, int32_t flags) {
+    }
+    int32_t GetPlayerLevel() const override { return Progression::GetLevel(); }
+    int32_t GetUnlockLevel(const char* name) const override { return UnlockManager::GetUnlockLevel(TavStringT(name)); }
+    void AwardXp(int32_t amount, int32_t reason, const QMP::Vector3& at, int32_t flags) override
+    {
         const float position[3] = {at.x, at.y, at.z};
         ResourceSources::AwardXp(amount, reason, position, static_cast<uint32_t>(flags), 1);
-    };
-    RoutineGame::Install(game);
+    }
+};
+ProgramRoutineGame g_routineGame;
+
+void InstallRoutineGame()
+{
+    RoutineGame::Install(&g_routineGame);
     // The Tumbo looks at the camera, and at a deflect ball the more keenly
     // the better its Deflect routine has become at them.
     TumboInterestHost::Hooks interests;

@@ -41,7 +41,6 @@
 #include "GameFightingWiring.h"
 #include "Customisation.h"
 #include "Progression.h"
-#include "GameRecordHooks.h"
 #include "CameraManager.h"
 #include "GameRenderWiring.h"
 #include "GameStates.h"
@@ -570,22 +569,33 @@ void WorldObjectHooks::Remove()
     ObjectCap::SetWorld(nullptr);
 }
 
-void WorldObjectHooks::SetProfileHooks(GameRecordHooks* hooks)
+void WorldObjectHooks::DetachInventoryUsage()
 {
-    hooks->detachInventoryUsage = [] { DynamicObject::DetachInventoryUsage(); };
-    hooks->reattachInventoryUsage = [] { DynamicObject::ReattachInventoryUsage(); };
-    hooks->createObject = [](const char* spec, const float position[3], const TavDictionaryEntry* settings) {
-        DynamicObject::CreateFromSpecification(spec, position, settings);
-    };
-    hooks->itemSpecification = CraftingManager::GetConsumableSpecification;
-    hooks->saveWorldObjects = [](TavDictionary* dictionary) {
-        // Kept between saves (every main-game frame saves): no allocation.
-        static thread_local std::vector<DynamicObject*> saved;
-        saved.clear();
-        DopFile::GetSavedObjects(saved);
-        DopFile::SaveEntities(saved, *dictionary);
-    };
-    hooks->loadWorldObjects = [](const TavJSON& document) { return DopFile::LoadEntities(document); };
+    DynamicObject::DetachInventoryUsage();
+}
+
+void WorldObjectHooks::ReattachInventoryUsage()
+{
+    DynamicObject::ReattachInventoryUsage();
+}
+
+void WorldObjectHooks::CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings)
+{
+    DynamicObject::CreateFromSpecification(specPath, position, settings);
+}
+
+void WorldObjectHooks::SaveWorldObjects(TavDictionary* dictionary)
+{
+    // Kept between saves (every main-game frame saves): no allocation.
+    static thread_local std::vector<DynamicObject*> saved;
+    saved.clear();
+    DopFile::GetSavedObjects(saved);
+    DopFile::SaveEntities(saved, *dictionary);
+}
+
+int32_t WorldObjectHooks::LoadWorldObjects(const TavJSON& document)
+{
+    return DopFile::LoadEntities(document);
 }
 
 void WorldObjectHooks::InitialiseObjects()

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-struct GameRecordHooks;
+class TavDictionary;
+class TavJSON;
+struct TavDictionaryEntry;
 
 class WorldObjectHooks {
 public:
@@ -23,8 +25,15 @@ public:
     void Install();
     void Remove();
 
-    // The profile's object operations (inventory usage, objects it makes).
-    static void SetProfileHooks(GameRecordHooks* hooks);
+    // What the profile asks of the objects: the repairable objects' hold on
+    // their inventory items' usage records let go and taken again, an object
+    // made from an object spec, the saved objects written as "ITEMS" and
+    // those of a saved world made (the number made).
+    static void DetachInventoryUsage();
+    static void ReattachInventoryUsage();
+    static void CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings);
+    static void SaveWorldObjects(TavDictionary* dictionary);
+    static int32_t LoadWorldObjects(const TavJSON& document);
     // Resets the object registry's counters (Initialise Game).
     static void InitialiseObjects();
     // Deletes every object (Deinitialise Game).

@@ -43,7 +43,7 @@ namespace pp = platform::physics;
 namespace {
 
 RoutineCharacter* g_override = nullptr;
-RoutineGame g_game;
+RoutineGame* g_game = nullptr;
 
 class TumboCharacter final : public RoutineCharacter {
 public:
@@ -306,12 +306,12 @@ RoutineCharacter* RoutineCharacter::GetOverride()
     return g_override;
 }
 
-void RoutineGame::Install(const RoutineGame& game)
+void RoutineGame::Install(RoutineGame* game)
 {
     g_game = game;
 }
 
-const RoutineGame& RoutineGame::Get()
+RoutineGame* RoutineGame::Get()
 {
     return g_game;
 }

@@ -93,27 +93,32 @@ public:
     static RoutineCharacter* GetOverride();
 };
 
-struct RoutineGame {
-    // Each may be null: no minigame, tutorial or placement, the camera at
-    // the origin, level 1, no unlock, no award.
-    bool (*minigameActive)() = nullptr;
-    // The active minigame's type (-1: none).
-    int32_t (*minigameType)() = nullptr;
-    bool (*tutorialCurrent)() = nullptr;
-    bool (*placementActive)() = nullptr;
-    bool (*cameraPosition)(QMP::Vector3* out) = nullptr;
-    // The character is held by a touch interaction.
-    bool (*characterHeld)() = nullptr;
-    // The point lies within a trampoline's radius, horizontally.
-    bool (*overTrampoline)(const QMP::Vector3& point) = nullptr;
-    // The current level's "EntryPos" (false without a level).
-    bool (*levelEntry)(QMP::Vector3* out) = nullptr;
-    int32_t (*playerLevel)() = nullptr;
-    // The level the unlock of that name opens at (-1: no such unlock).
-    int32_t (*unlockLevel)(const char* name) = nullptr;
-    // Experience with its reason at a world point, with the fly-up flags.
-    void (*awardXp)(int32_t amount, int32_t reason, const QMP::Vector3& at, int32_t flags) = nullptr;
+class RoutineGame {
+public:
+    virtual ~RoutineGame() = default;
 
-    static void Install(const RoutineGame& game);
-    static const RoutineGame& Get();
+    virtual bool IsMinigameActive() const = 0;
+    // The active minigame's type (-1: none).
+    virtual int32_t GetMinigameType() const = 0;
+    virtual bool IsTutorialCurrent() const = 0;
+    virtual bool IsPlacementActive() const = 0;
+    // The camera's position; false (out untouched) without a camera.
+    virtual bool GetCameraPosition(QMP::Vector3* out) const = 0;
+    // The character is held by a touch interaction.
+    virtual bool IsCharacterHeld() const = 0;
+    // The point lies within a trampoline's radius, horizontally.
+    virtual bool IsOverTrampoline(const QMP::Vector3& point) const = 0;
+    // The current level's "EntryPos" (false, out untouched, without a level).
+    virtual bool GetLevelEntry(QMP::Vector3* out) const = 0;
+    virtual int32_t GetPlayerLevel() const = 0;
+    // The level the unlock of that name opens at (-1: no such unlock).
+    virtual int32_t GetUnlockLevel(const char* name) const = 0;
+    // Experience with its reason at a world point, with the fly-up flags.
+    virtual void AwardXp(int32_t amount, int32_t reason, const QMP::Vector3& at, int32_t flags) = 0;
+
+    // The game the routines ask (not owned; it outlives its installation).
+    // Null: none, so no minigame, tutorial or placement, the camera at the
+    // origin, level 1, no unlock, no award.
+    static void Install(RoutineGame* game);
+    static RoutineGame* Get();
 };

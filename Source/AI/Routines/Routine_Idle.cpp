@@ -37,8 +37,8 @@ RoutineCharacter& Routine_Idle::Body() const
 
 bool Routine_Idle::CanMove() const
 {
-    const RoutineGame& game = RoutineGame::Get();
-    if (game.minigameActive && game.minigameActive())
+    RoutineGame* const game = RoutineGame::Get();
+    if (game && game->IsMinigameActive())
         return false;
     return GetDirector()->GetCurrentRoutineKind() != RoutineKind::kSleep;
 }
@@ -216,10 +216,10 @@ void Routine_Idle::Update(float dt)
 void Routine_Idle::Idling(float dt)
 {
     RoutineCharacter& body = Body();
-    const RoutineGame& game = RoutineGame::Get();
+    RoutineGame* const game = RoutineGame::Get();
     m_idleTime += dt;
     m_wanderTimer += dt;
-    const bool tutorial = game.tutorialCurrent && game.tutorialCurrent();
+    const bool tutorial = game && game->IsTutorialCurrent();
     body.SetControlParameter("ControlParameters|DoIdleVariants", tutorial ? 0.0f : 1.0f);
     if (m_idleTime >= m_duration) {
         m_state = kFinishing;
@@ -241,12 +241,12 @@ void Routine_Idle::Idling(float dt)
         VariationTracker::AdvanceIdleVariationSlot();
         return;
     }
-    if (game.placementActive && game.placementActive())
+    if (game && game->IsPlacementActive())
         return;
 
     QMP::Vector3 camera(0.0f, 0.0f, 0.0f, 1.0f);
-    if (game.cameraPosition)
-        game.cameraPosition(&camera);
+    if (game)
+        game->GetCameraPosition(&camera);
     const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
     const float d = std::sqrt(HorizontalDistanceSquared(hip, camera));
     const TumboPlacement& placement = GetDirector()->GetPlacement();

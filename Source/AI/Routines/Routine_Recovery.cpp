@@ -54,8 +54,8 @@ QMP::Vector3 Horizontal(const QMP::Vector3& v)
 Routine_Recovery::Routine_Recovery(AIDirector& director)
     : Routine(director), m_body(RoutineCharacter::For(director))
 {
-    const RoutineGame& game = RoutineGame::Get();
-    m_perfectLandingsLevel = game.unlockLevel ? game.unlockLevel("PerfectLandings") : -1;
+    RoutineGame* const game = RoutineGame::Get();
+    m_perfectLandingsLevel = game ? game->GetUnlockLevel("PerfectLandings") : -1;
 }
 
 RoutineCharacter& Routine_Recovery::Body() const
@@ -192,8 +192,8 @@ bool Routine_Recovery::PredictLanding()
     }
     const bool freefall = body.HasFlag(kMain, FREEFALL);
     if (freefall && !m_wasFreefalling) {
-        const RoutineGame& game = RoutineGame::Get();
-        const int32_t level = game.playerLevel ? game.playerLevel() : 1;
+        RoutineGame* const game = RoutineGame::Get();
+        const int32_t level = game ? game->GetPlayerLevel() : 1;
         m_perfectLanding = LandingChance(level, m_perfectLandingsLevel) > TavRandom::GlobalGetFloat();
     }
     if (freefall)
@@ -209,9 +209,9 @@ bool Routine_Recovery::BringBackIfLost(bool groundUnder, float dt)
         return false;
     m_groundlessTime = 0.0f;
     QMP::Vector3 entry = GetDirector()->GetPlacement().entryPosition;
-    const RoutineGame& game = RoutineGame::Get();
-    if (game.levelEntry)
-        game.levelEntry(&entry);
+    RoutineGame* const game = RoutineGame::Get();
+    if (game)
+        game->GetLevelEntry(&entry);
     // Let down a little above the ground there, to land and get up.
     entry.y += kLetDownHeight;
     entry.w = 1.0f;
@@ -255,11 +255,11 @@ float Routine_Recovery::ArmFix(float d)
 void Routine_Recovery::RollLyingBody()
 {
     RoutineCharacter& body = Body();
-    const RoutineGame& game = RoutineGame::Get();
-    if ((game.characterHeld && game.characterHeld()) || !body.HasPhysicalBody())
+    RoutineGame* const game = RoutineGame::Get();
+    if ((game && game->IsCharacterHeld()) || !body.HasPhysicalBody())
         return;
     const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
-    const bool overTrampoline = game.overTrampoline && game.overTrampoline(hip);
+    const bool overTrampoline = game && game->IsOverTrampoline(hip);
     QMP::Vector3 spine = body.GetJointPosition(Tumbo::kTrackerSpineHi) - hip;
     spine.w = 0.0f;
     const float length = spine.magnitude();
@@ -319,9 +319,9 @@ bool Routine_Recovery::OutOfActionStep()
         const auto nudge = [&body]() { body.ApplyImpulse(QMP::Vector3(0.0f, 0.0f, -1.0f, 0.0f), 0.1f); };
         if (body.CastDown(hip, 1.0f, nullptr, kNudgeGroupBit)) {
             QMP::Vector3 entry = GetDirector()->GetPlacement().entryPosition;
-            const RoutineGame& game = RoutineGame::Get();
-            if (game.levelEntry)
-                game.levelEntry(&entry);
+            RoutineGame* const game = RoutineGame::Get();
+            if (game)
+                game->GetLevelEntry(&entry);
             QMP::Vector3 toward = Horizontal(entry - hip);
             const float length = toward.magnitude();
             if (length > 1e-6f)
@@ -343,8 +343,8 @@ bool Routine_Recovery::OutOfActionStep()
     }
     if (canGetUp && !hipBlocked) {
         body.SendRequest("GetUp", true);
-        const RoutineGame& game = RoutineGame::Get();
-        const int32_t type = game.minigameType ? game.minigameType() : -1;
+        RoutineGame* const game = RoutineGame::Get();
+        const int32_t type = game ? game->GetMinigameType() : -1;
         if (type == 1 || type == 2)
             body.SendRequest("FastGetUp", true);
         m_getUpTimer = 0.0f;
@@ -407,11 +407,11 @@ void Routine_Recovery::Finish()
     if (body.HasFlag(kUnion, LAND)) {
         if (!m_landingRewarded) {
             m_landingRewarded = true;
-            const RoutineGame& game = RoutineGame::Get();
-            if (game.awardXp) {
+            RoutineGame* const game = RoutineGame::Get();
+            if (game) {
                 const QMP::Vector3 left = body.GetJointPosition(Tumbo::kTrackerLeftAnkle);
                 const QMP::Vector3 right = body.GetJointPosition(Tumbo::kTrackerRightAnkle);
-                game.awardXp(kLandingXp, kLandingXpReason, 0.5f * (left + right), kLandingXpFlags);
+                game->AwardXp(kLandingXp, kLandingXpReason, 0.5f * (left + right), kLandingXpFlags);
             }
         }
         return;

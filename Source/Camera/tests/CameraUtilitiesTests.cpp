@@ -159,7 +159,8 @@ TEST_F(CameraPickingTest, GroundCastHitsOnlyStaticShapesWithTheGroundWord)
 TEST_F(CameraPickingTest, InteractionsAskTheMainCameraThroughTheInstalledHooks)
 {
     AddBox(-6.0f, false, 0x20000);
-    CameraUtilities::InstallInteractionHooks();
+    CameraUtilities::InteractionView view;
+    InteractionCamera::Install(&view);
     Vector4 origin, direction, point, eye;
     ASSERT_TRUE(InteractionCamera::ScreenToWorldRay(0, 0, &origin, &direction));
     ExpectNear(origin, 0.4537f, 2.3642f, 2.0f, "origin");
@@ -195,7 +196,7 @@ TEST_F(CameraPickingTest, InteractionsAskTheMainCameraThroughTheInstalledHooks)
     CameraManager::GetRegistry().activeCamera = nullptr;
     EXPECT_FALSE(InteractionCamera::ScreenToWorldRay(0, 0, &origin, &direction));
     EXPECT_FALSE(InteractionCamera::GetPosition(&eye));
-    InteractionCamera::Install({});
+    InteractionCamera::Install(nullptr);
 }
 
 TEST_F(CameraPickingTest, ObjectPickTakesTheNearestQualifyingActorAndSkipsUnflaggedOnesOnRequest)

@@ -4,33 +4,74 @@
 #include "Quests/QuestManager.h"
 #include "Quests/QuestTerm.h"
 
-#include "QuestProgress.h"
 #include "SubScreenQuests.h"
 
-QuestLineHooks QuestLine::ProfileHooks()
+namespace QuestLine {
+
+bool ProfileLine::SaveQuestLists(TavDictionaryEntry* lists)
 {
-    QuestLineHooks hooks;
-    hooks.saveQuestLists = QuestManager::SaveQuestLists;
-    hooks.loadQuestLists = [](const TavDictionaryEntry* lists, bool) { QuestManager::LoadQuestLists(lists); };
-    hooks.resetAllQuestComponents = QuestManager::ResetAllQuestComponents;
-    hooks.findTerm = QuestManager::FindTerm;
-    hooks.getFirstTerm = QuestManager::GetFirstTerm;
-    hooks.termName = [](const QuestTerm* term) { return term->GetName().CStr(); };
-    hooks.termElapsed = [](const QuestTerm* term) { return term->elapsedTime; };
-    hooks.setTermElapsed = [](QuestTerm* term, float seconds) { term->elapsedTime = seconds; };
-    hooks.termPauseTime = [](const QuestTerm* term) { return term->pauseTime; };
-    hooks.isTermResolved = [](const QuestTerm* term) {
-        for (const Quest* quest : term->GetSlots())
-            if (quest && !QuestManager::IsQuestResolved(quest))
-                return false;
-        return true;
-    };
-    hooks.finishAndAdvanceTerm = [] {
-        QuestManager::FinishCurrentTerm();
-        QuestManager::AdvanceToNextTerm();
-        QuestManager::SetHold(true);
-        SubScreenQuests::ShowNotification();
-    };
-    hooks.setRemainingPauseTime = QuestManager::SetRemainingPauseTime;
-    return hooks;
+    return QuestManager::SaveQuestLists(lists);
 }
+
+void ProfileLine::LoadQuestLists(const TavDictionaryEntry* lists, bool)
+{
+    QuestManager::LoadQuestLists(lists);
+}
+
+void ProfileLine::ResetAllQuestComponents()
+{
+    QuestManager::ResetAllQuestComponents();
+}
+
+QuestTerm* ProfileLine::FindTerm(const char* name)
+{
+    return QuestManager::FindTerm(name);
+}
+
+QuestTerm* ProfileLine::GetFirstTerm()
+{
+    return QuestManager::GetFirstTerm();
+}
+
+const char* ProfileLine::TermName(const QuestTerm* term)
+{
+    return term->GetName().CStr();
+}
+
+float ProfileLine::TermElapsed(const QuestTerm* term)
+{
+    return term->elapsedTime;
+}
+
+void ProfileLine::SetTermElapsed(QuestTerm* term, float seconds)
+{
+    term->elapsedTime = seconds;
+}
+
+float ProfileLine::TermPauseTime(const QuestTerm* term)
+{
+    return term->pauseTime;
+}
+
+bool ProfileLine::IsTermResolved(const QuestTerm* term)
+{
+    for (const Quest* quest : term->GetSlots())
+        if (quest && !QuestManager::IsQuestResolved(quest))
+            return false;
+    return true;
+}
+
+void ProfileLine::FinishAndAdvanceTerm()
+{
+    QuestManager::FinishCurrentTerm();
+    QuestManager::AdvanceToNextTerm();
+    QuestManager::SetHold(true);
+    SubScreenQuests::ShowNotification();
+}
+
+void ProfileLine::SetRemainingPauseTime(float seconds)
+{
+    QuestManager::SetRemainingPauseTime(seconds);
+}
+
+} // namespace QuestLine

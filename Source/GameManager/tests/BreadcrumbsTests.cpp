@@ -27,6 +27,25 @@ int32_t g_sessions = 0;
 std::vector<std::string> g_questIds;
 bool g_questDone = false;
 
+// The sessions, the active quests' highlights and whether a quest is done are
+// the test's; everything else answers nothing.
+class TestFacts final : public Breadcrumbs::Facts {
+public:
+    int32_t GetSessionCount() override { return g_sessions; }
+    int64_t GetLastTrainingSeconds() override { return 0; }
+    int64_t GetLastQuestCompletionTime() override { return 0; }
+    int64_t GetQuestPauseRemaining() override { return 0; }
+    bool WasQuestsScreenViewed() override { return false; }
+    bool IsQuestCompleteOrResolved(const char*) override { return g_questDone; }
+    void GetQuestHighlightIds(std::vector<TavStringT>* out) override
+    {
+        for (const std::string& id : g_questIds)
+            out->emplace_back(id.c_str());
+    }
+    bool IsMinigameActive() override { return false; }
+    bool IsCartUpgradeBetter(const char*) override { return false; }
+};
+
 class BreadcrumbsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,14 +60,7 @@ protected:
         g_questIds.clear();
         g_questDone = false;
         GameTime::SetClock([] { return g_now; });
-        Breadcrumbs::Facts facts;
-        facts.sessionCount = [] { return g_sessions; };
-        facts.questHighlightIds = [](std::vector<TavStringT>* out) {
-            for (const std::string& id : g_questIds)
-                out->emplace_back(id.c_str());
-        };
-        facts.isQuestCompleteOrResolved = [](const char*) { return g_questDone; };
-        Breadcrumbs::SetFacts(facts);
+        Breadcrumbs::SetFacts(&m_facts);
         // Open gates: the tick's triggers decide.
         SetTunables(R"({"timeGame": 100, "timeReal": 0, "numSessions": 1000, "levelProgress": 0, "minLevel": 0,
             "minPlayTime": 0, "minSessions": 0, "maxPerLevel": 10, "gemCrumbLife": 3600})");
@@ -109,6 +121,7 @@ protected:
     static void Tick() { Breadcrumbs::Update(5.5f); }
 
     tavtest::TempDir m_temp;
+    TestFacts m_facts;
 };
 
 } // namespace

@@ -67,6 +67,18 @@ private:
     const char* m_text;
 };
 
+// The game the test's answers describe, on a 1000 x 500 screen.
+class TestEnvironment final : public IdleHints::Environment {
+public:
+    const Tav3dCamera* GetMainCamera() override { return &g_camera; }
+    bool IsPlacementActive() override { return g_placement; }
+    bool WasFrameRendered() override { return g_rendered; }
+    bool IsMinigameRunning() override { return g_minigame; }
+    void GetMinigamePrompt(IdleHints::HintRecord* out) override { *out = g_prompt; }
+    int32_t GetScreenWidth() override { return 1000; }
+    int32_t GetScreenHeight() override { return 500; }
+};
+
 class IdleHintsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,27 +94,17 @@ protected:
         g_placement = false;
         g_minigame = false;
         g_prompt = IdleHints::HintRecord{};
-        IdleHints::Environment environment;
-        environment.mainCamera = [] { return static_cast<const Tav3dCamera*>(&g_camera); };
-        environment.frameRendered = [] { return g_rendered; };
-        environment.placementActive = [] { return g_placement; };
-        environment.minigameRunning = [] { return g_minigame; };
-        environment.minigamePrompt = [](IdleHints::HintRecord* out) { *out = g_prompt; };
-        environment.screenWidth = [] { return 1000; };
-        environment.screenHeight = [] { return 500; };
-        IdleHints::SetEnvironment(environment);
+        IdleHints::SetEnvironment(&m_environment);
         auto& specs = standins::GetAnswers().objectSpecs;
         specs["item_bag"] = {"PunchBag01", "PunchBag", nullptr};
         specs["item_tramp"] = {"Trampoline01", "Trampoline", nullptr};
         // The object specs the hints ask about are the answers' specs.
-        GameRecordHooks hooks;
-        profiletest::SetSpecQueriesFromAnswers(&hooks);
-        GameRecordHooks::Install(hooks);
+        GameRecordHooks::Install(&m_records);
         standins::SetRecording(true);
     }
     void TearDown() override
     {
-        GameRecordHooks::Install({});
+        GameRecordHooks::Install(nullptr);
         IdleHints::Reset();
         GameFlags::SetWorldPaused(false);
         ProfileManager::Deinitialise();
@@ -118,6 +120,8 @@ protected:
     }
 
     tavtest::TempDir m_temp;
+    profiletest::AnswerSpecsRecordGame m_records;
+    TestEnvironment m_environment;
 };
 
 } // namespace

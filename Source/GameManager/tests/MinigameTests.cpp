@@ -101,9 +101,7 @@ protected:
         Progression::SetLevel(1);
         GameEvents::SetListeners(kMinigameListeners);
         // Idle hints ask the answers' specs.
-        GameRecordHooks hooks;
-        profiletest::SetSpecQueriesFromAnswers(&hooks);
-        GameRecordHooks::Install(hooks);
+        GameRecordHooks::Install(&m_records);
         g_minigameEvents.clear();
         TrainingData::Load(nullptr);
         MinigameManager::Initialise();
@@ -112,7 +110,7 @@ protected:
     {
         MinigameManager::Deinitialise();
         m_objects.reset();
-        GameRecordHooks::Install({});
+        GameRecordHooks::Install(nullptr);
         GameEvents::SetListeners({});
         TrainingData::Deinitialise();
         FlowManager::Deinitialise();
@@ -200,6 +198,7 @@ protected:
     }
 
     tavtest::TempDir m_temp;
+    profiletest::AnswerSpecsRecordGame m_records;
     std::unique_ptr<worldtest::TestObjects> m_objects;
 };
 

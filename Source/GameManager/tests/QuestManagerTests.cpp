@@ -387,9 +387,10 @@ TEST_F(QuestLineTest, AColdStartDuringAPauseResumesFromItsStampAndARunOutPauseEn
     QuestManager::SetRemainingPauseTime(0.0f);
     EXPECT_TRUE(QuestManager::IsPauseRunning()); // a run-out pause still ends on the next update
     // A cold start: the record restores the pause from its stamp.
-    QuestLineHooks::Install(QuestLine::ProfileHooks());
+    QuestLine::ProfileLine line;
+    QuestLineHooks::Install(&line);
     QuestProgress::RestorePauseTime();
-    QuestLineHooks::Install({});
+    QuestLineHooks::Install(nullptr);
     EXPECT_NEAR(QuestManager::GetRemainingPauseTime(), 40.0f, 1.0f);
     // A return after the pause ran out ends it on the next update.
     QuestManager::SetRemainingPauseTime(-5.0f);

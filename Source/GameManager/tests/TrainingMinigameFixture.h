@@ -94,9 +94,7 @@ protected:
         Progression::SetLevelTable(thresholds);
         Progression::SetLevel(1);
         GameEvents::SetListeners(kListeners);
-        GameRecordHooks hooks;
-        profiletest::SetSpecQueriesFromAnswers(&hooks);
-        GameRecordHooks::Install(hooks);
+        GameRecordHooks::Install(&m_records);
         Events().clear();
         TrainingData::Load(nullptr);
         MinigameManager::Initialise();
@@ -105,7 +103,7 @@ protected:
     void TearDown() override
     {
         MinigameManager::Deinitialise();
-        GameRecordHooks::Install({});
+        GameRecordHooks::Install(nullptr);
         GameEvents::SetListeners({});
         TrainingData::Deinitialise();
         FlowManager::Deinitialise();
@@ -207,6 +205,7 @@ protected:
     }
 
     tavtest::TempDir m_temp;
+    profiletest::AnswerSpecsRecordGame m_records;
     std::unique_ptr<worldtest::TestObjects> m_objects;
 };
 

@@ -2,75 +2,76 @@
 
 namespace {
 
-InteractionCamera::Hooks& Installed()
-{
-    static InteractionCamera::Hooks hooks;
-    return hooks;
-}
+InteractionCamera::View* g_view = nullptr;
 
 } // namespace
 
-void InteractionCamera::Install(const Hooks& hooks)
+void InteractionCamera::Install(View* view)
 {
-    Installed() = hooks;
+    g_view = view;
+}
+
+InteractionCamera::View* InteractionCamera::Get()
+{
+    return g_view;
 }
 
 bool InteractionCamera::ScreenToWorldRay(float x, float y, Vector4* outOrigin, Vector4* outDirection)
 {
-    return Installed().screenToWorldRay && Installed().screenToWorldRay(x, y, outOrigin, outDirection);
+    return g_view && g_view->ScreenToWorldRay(x, y, outOrigin, outDirection);
 }
 
 bool InteractionCamera::RaycastFromScreen(float x, float y, Vector4* outPoint)
 {
-    return Installed().raycastFromScreen && Installed().raycastFromScreen(x, y, outPoint);
+    return g_view && g_view->RaycastFromScreen(x, y, outPoint);
 }
 
 bool InteractionCamera::GetPosition(Vector4* out)
 {
-    return Installed().position && Installed().position(out);
+    return g_view && g_view->GetPosition(out);
 }
 
 bool InteractionCamera::AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data)
 {
-    return Installed().addFrameTarget && Installed().addFrameTarget(record, data);
+    return g_view && g_view->AddFrameTarget(record, data);
 }
 
 bool InteractionCamera::RemoveFrameTarget(CameraFrameTargetRecord* record)
 {
-    return Installed().removeFrameTarget && Installed().removeFrameTarget(record);
+    return g_view && g_view->RemoveFrameTarget(record);
 }
 
 bool InteractionCamera::GetTouchedLimb(float x, float y, TouchedLimb* out)
 {
-    return out && Installed().touchedLimb && Installed().touchedLimb(x, y, out);
+    return out && g_view && g_view->GetTouchedLimb(x, y, out);
 }
 
 void* InteractionCamera::PickObject(float x, float y, int32_t requireFlag, ObjectPick* out)
 {
-    return out && Installed().pickObject ? Installed().pickObject(x, y, requireFlag, out) : nullptr;
+    return out && g_view ? g_view->PickObject(x, y, requireFlag, out) : nullptr;
 }
 
 bool InteractionCamera::WorldToScreenPixels(const Vector4& point, Vector4* outPixels)
 {
-    return outPixels && Installed().worldToScreenPixels && Installed().worldToScreenPixels(point, outPixels);
+    return outPixels && g_view && g_view->WorldToScreenPixels(point, outPixels);
 }
 
 float InteractionCamera::GetViewportHeight()
 {
-    return Installed().viewportHeight ? Installed().viewportHeight() : 0.0f;
+    return g_view ? g_view->GetViewportHeight() : 0.0f;
 }
 
 bool InteractionCamera::CreateInteraction(ExtendedTouchEvent* touch)
 {
-    return touch && Installed().createInteraction && Installed().createInteraction(touch);
+    return touch && g_view && g_view->CreateInteraction(touch);
 }
 
 bool InteractionCamera::FrameHeld(CameraFrameTargetRecord* record, const void* object)
 {
-    return record && Installed().frameHeld && Installed().frameHeld(record, object);
+    return record && g_view && g_view->FrameHeld(record, object);
 }
 
 bool InteractionCamera::FramePoint(CameraFrameTargetRecord* record, const Vector4& point)
 {
-    return record && Installed().framePoint && Installed().framePoint(record, point);
+    return record && g_view && g_view->FramePoint(record, point);
 }

@@ -2,8 +2,8 @@
 
 // What the interactions ask of the main camera. The camera library sits above
 // the input library (its pan controller reads the touch list), so the camera
-// side installs these answers when the game is put together; until then, or
-// without a main camera, every answer is "nothing".
+// side implements the view and the game installs it when it is put together;
+// until then, or without a main camera, every answer is "nothing".
 
 #include "Camera/CameraGeometry.h"
 
@@ -34,43 +34,48 @@ struct ObjectPick {
     void* shapeRecord = nullptr;
 };
 
-struct Hooks {
+class View {
+public:
+    virtual ~View() = default;
+
     // The world ray through a pixel (origin on the near plane, unit direction).
-    bool (*screenToWorldRay)(float x, float y, Vector4* outOrigin, Vector4* outDirection) = nullptr;
+    virtual bool ScreenToWorldRay(float x, float y, Vector4* outOrigin, Vector4* outDirection) = 0;
     // The static ground point under a pixel.
-    bool (*raycastFromScreen)(float x, float y, Vector4* outPoint) = nullptr;
+    virtual bool RaycastFromScreen(float x, float y, Vector4* outPoint) = 0;
     // The main camera's position.
-    bool (*position)(Vector4* out) = nullptr;
+    virtual bool GetPosition(Vector4* out) = 0;
     // Registers a record with the main camera's framer (as a primary record,
     // framing `data`), and takes it away again.
-    bool (*addFrameTarget)(CameraFrameTargetRecord* record, MarginBounds* data) = nullptr;
-    bool (*removeFrameTarget)(CameraFrameTargetRecord* record) = nullptr;
-    // The player character's body part under a pixel.
-    bool (*touchedLimb)(float x, float y, TouchedLimb* out) = nullptr;
+    virtual bool AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data) = 0;
+    virtual bool RemoveFrameTarget(CameraFrameTargetRecord* record) = 0;
+    // The player character's body part under a pixel (out never null).
+    virtual bool GetTouchedLimb(float x, float y, TouchedLimb* out) = 0;
     // The entity whose actor (with requireFlag 1: a touchable one) is
-    // nearest under a pixel; null when none.
-    void* (*pickObject)(float x, float y, int32_t requireFlag, ObjectPick* out) = nullptr;
+    // nearest under a pixel; null when none (out never null).
+    virtual void* PickObject(float x, float y, int32_t requireFlag, ObjectPick* out) = 0;
     // The pixel of a world point (w 1) on the screen being drawn.
-    bool (*worldToScreenPixels)(const Vector4& point, Vector4* outPixels) = nullptr;
+    virtual bool WorldToScreenPixels(const Vector4& point, Vector4* outPixels) = 0;
     // The height of the screen being drawn, in pixels.
-    float (*viewportHeight)() = nullptr;
+    virtual float GetViewportHeight() = 0;
     // The camera's own interaction for a finger (a pan for a hold that moved
-    // far enough; the camera's tap handling): installed by the hook; true
+    // far enough; the camera's tap handling): installed by the view; true
     // when one was.
-    bool (*createInteraction)(ExtendedTouchEvent* touch) = nullptr;
+    virtual bool CreateInteraction(ExtendedTouchEvent* touch) = 0;
     // Registers a record with the main camera's framer (primary) framing
     // what is held: the object's framing bounds, or the player character's
     // when `object` is null. Registering again only refreshes the bounds.
-    bool (*frameHeld)(CameraFrameTargetRecord* record, const void* object) = nullptr;
+    virtual bool FrameHeld(CameraFrameTargetRecord* record, const void* object) = 0;
     // Registers a record with the main camera's framer (not primary) framing
     // a quarter of the view around a world point (a hotspot the held thing
-    // is drawn to); again only moves the point. removeFrameTarget takes it
+    // is drawn to); again only moves the point. RemoveFrameTarget takes it
     // away.
-    bool (*framePoint)(CameraFrameTargetRecord* record, const Vector4& point) = nullptr;
+    virtual bool FramePoint(CameraFrameTargetRecord* record, const Vector4& point) = 0;
 };
 
-// Copied; null members answer false.
-void Install(const Hooks& hooks);
+// The view the interactions ask (not owned; it outlives its installation);
+// null: none, and every answer below is false (null, 0).
+void Install(View* view);
+View* Get();
 bool ScreenToWorldRay(float x, float y, Vector4* outOrigin, Vector4* outDirection);
 bool RaycastFromScreen(float x, float y, Vector4* outPoint);
 bool GetPosition(Vector4* out);
@@ -79,7 +84,7 @@ bool RemoveFrameTarget(CameraFrameTargetRecord* record);
 bool GetTouchedLimb(float x, float y, TouchedLimb* out);
 void* PickObject(float x, float y, int32_t requireFlag, ObjectPick* out);
 bool WorldToScreenPixels(const Vector4& point, Vector4* outPixels);
-// 0 without a hook.
+// 0 without a view.
 float GetViewportHeight();
 bool CreateInteraction(ExtendedTouchEvent* touch);
 bool FrameHeld(CameraFrameTargetRecord* record, const void* object);

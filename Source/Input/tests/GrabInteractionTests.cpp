@@ -2,6 +2,7 @@
 
 #include "Environment/Hotspots/Hotspot.h"
 #include "Interactions/InteractionCamera.h"
+#include "QuietInteractionCamera.h"
 #include "Interactions/InteractionList.h"
 #include "PhysXUtils.h"
 #include "TouchManager.h"
@@ -68,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        InteractionCamera::Install({});
+        InteractionCamera::Install(nullptr);
         TouchManager::Deinitialise();
         PhysXUtils::Shutdown();
     }
@@ -189,13 +190,16 @@ TEST_F(GrabInteractionTest, DragActorPullsTheBodyAndTheTargetNeverGoesBelowTheFl
 {
     // The camera at (0, 1, 10) looking down steeply: at the drag depth (z = 0)
     // the finger's ray is far below the ground.
-    InteractionCamera::Hooks hooks;
-    hooks.screenToWorldRay = [](float, float, Vector4* origin, Vector4* direction) {
-        *origin = Vector4(0.5f, 1.0f, 10.0f, 1.0f);
-        *direction = Vector4(0.0f, -0.6f, -0.8f, 0.0f);
-        return true;
+    struct SteepCamera final : QuietInteractionCamera {
+        bool ScreenToWorldRay(float, float, Vector4* origin, Vector4* direction) override
+        {
+            *origin = Vector4(0.5f, 1.0f, 10.0f, 1.0f);
+            *direction = Vector4(0.0f, -0.6f, -0.8f, 0.0f);
+            return true;
+        }
     };
-    InteractionCamera::Install(hooks);
+    static SteepCamera camera;
+    InteractionCamera::Install(&camera);
     auto* grab = new BodyGrab(touch, body);
     TouchManager::AddExtendedTouchEvent(grab);
     grab->constraints.driveRotationSet = true;

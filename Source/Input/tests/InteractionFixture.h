@@ -7,6 +7,7 @@
 // answers the test sets.
 
 #include "Interactions/InteractionCamera.h"
+#include "QuietInteractionCamera.h"
 #include "Interactions/InteractionGame.h"
 #include "Interactions/InteractionList.h"
 #include "Interactions/TouchHitRecord.h"
@@ -109,41 +110,54 @@ public:
     int32_t GetItemCount(const char*) const override { return Answers().items; }
 };
 
-inline void InstallHooks()
-{
-    InteractionCamera::Hooks camera;
-    camera.screenToWorldRay = [](float x, float y, Vector4* o, Vector4* d) {
+// A camera looking down -z from z = 10 at a 10 x 10 view: pixel (x, y) is
+// the world's (x / 100 - 5, 5 - y / 100); the ground is the plane y = 0.
+class FixtureCamera final : public QuietInteractionCamera {
+public:
+    bool ScreenToWorldRay(float x, float y, Vector4* o, Vector4* d) override
+    {
         *o = Vector4(x / 100.0f - 5.0f, 5.0f - y / 100.0f, 10.0f, 1.0f);
         *d = Vector4(0.0f, 0.0f, -1.0f, 0.0f);
         return true;
-    };
-    camera.position = [](Vector4* out) {
+    }
+    bool GetPosition(Vector4* out) override
+    {
         *out = Vector4(0.0f, 0.0f, 10.0f, 1.0f);
         return true;
-    };
-    camera.worldToScreenPixels = [](const Vector4& p, Vector4* out) {
+    }
+    bool WorldToScreenPixels(const Vector4& p, Vector4* out) override
+    {
         *out = Vector4((p.x + 5.0f) * 100.0f, (5.0f - p.y) * 100.0f, 0.0f, 0.0f);
         return true;
-    };
-    camera.viewportHeight = [] { return 1000.0f; };
-    camera.raycastFromScreen = [](float x, float y, Vector4* out) {
+    }
+    float GetViewportHeight() override { return 1000.0f; }
+    bool RaycastFromScreen(float x, float y, Vector4* out) override
+    {
         *out = Vector4(x / 100.0f - 5.0f, 0.0f, 5.0f - y / 100.0f, 1.0f);
         return Answers().groundHit;
-    };
-    camera.touchedLimb = [](float, float, InteractionCamera::TouchedLimb* out) {
+    }
+    bool GetTouchedLimb(float, float, InteractionCamera::TouchedLimb* out) override
+    {
         *out = Answers().limb;
         return Answers().characterHit;
-    };
-    camera.pickObject = [](float, float, int32_t, InteractionCamera::ObjectPick* out) -> void* {
+    }
+    void* PickObject(float, float, int32_t, InteractionCamera::ObjectPick* out) override
+    {
         if (Answers().pickedEntity)
             *out = Answers().pick;
         return Answers().pickedEntity;
-    };
-    camera.createInteraction = [](ExtendedTouchEvent*) {
+    }
+    bool CreateInteraction(ExtendedTouchEvent*) override
+    {
         Heard().push_back("camera");
         return false;
-    };
-    InteractionCamera::Install(camera);
+    }
+};
+
+inline void InstallHooks()
+{
+    static FixtureCamera camera;
+    InteractionCamera::Install(&camera);
 
     static FixtureGame game;
     InteractionGame::Install(&game);
@@ -180,7 +194,7 @@ protected:
         TouchManager::Deinitialise();
         InteractionList::Shutdown();
         GameEvents::SetListeners({});
-        InteractionCamera::Install({});
+        InteractionCamera::Install(nullptr);
         InteractionGame::Install(nullptr);
         objects.reset();
         DynamicObject::DestroyAll();

@@ -21,17 +21,22 @@ namespace {
 
 // A swipe's rays come from an eye at z = 10 through the pixel's point on the
 // plane z = 0: pixel (px, py) shows (px / 100 - 5, 5 - py / 100, 0).
-void InstallEyeCamera()
-{
-    InteractionCamera::Hooks camera;
-    camera.screenToWorldRay = [](float x, float y, Vector4* o, Vector4* d) {
+class EyeCamera final : public QuietInteractionCamera {
+public:
+    bool ScreenToWorldRay(float x, float y, Vector4* o, Vector4* d) override
+    {
         const float px = x / 100.0f - 5.0f, py = 5.0f - y / 100.0f, pz = -10.0f;
         const float length = std::sqrt(px * px + py * py + pz * pz);
         *o = Vector4(0.0f, 0.0f, 10.0f, 1.0f);
         *d = Vector4(px / length, py / length, pz / length, 0.0f);
         return true;
-    };
-    InteractionCamera::Install(camera);
+    }
+};
+
+void InstallEyeCamera()
+{
+    static EyeCamera camera;
+    InteractionCamera::Install(&camera);
 }
 
 std::vector<std::string>& Fired()

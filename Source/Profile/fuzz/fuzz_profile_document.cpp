@@ -10,7 +10,7 @@
 #include "UserProfile.h"
 
 #include "FakePlayer.h"
-#include "GameRecordHooks.h"
+#include "../testing/QuietRecordGame.h"
 #include "PlacedObjects.h"
 #include "StandInRecord.h"
 
@@ -19,15 +19,22 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+// The saved world's objects are the stand-ins' placed objects.
+class PlacedObjectsGame final : public QuietRecordGame {
+public:
+    int32_t LoadWorldObjects(const TavJSON& document) override { return standins::LoadPlacedObjects(document); }
+};
+PlacedObjectsGame g_game;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     standins::ResetAnswers();
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
     standins::InstallFakePlayer();
     EntitiesData::ResetWorld();
-    GameRecordHooks hooks;
-    hooks.loadWorldObjects = standins::LoadPlacedObjects;
-    GameRecordHooks::Install(hooks);
+    GameRecordHooks::Install(&g_game);
     ProfileManager::Initialise();
     UserProfile* profile = ProfileManager::GetProfile();
     TavDictionary document(nullptr, kTavDictionaryObject);

@@ -10,7 +10,7 @@
 #include "TrainingProgressionData.h"
 #include "UserProfile.h"
 
-#include "GameRecordHooks.h"
+#include "../testing/QuietRecordGame.h"
 #include "PlacedObjects.h"
 #include "StandInRecord.h"
 
@@ -37,6 +37,12 @@ bool WriteSeed(const std::string& path, UserProfile* profile)
     return std::fclose(file) == 0;
 }
 
+// The world's saved objects are the stand-ins' placed objects.
+class PlacedObjectsGame final : public QuietRecordGame {
+public:
+    void SaveWorldObjects(TavDictionary* dictionary) override { standins::SavePlacedObjects(dictionary); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -47,9 +53,8 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
-    GameRecordHooks hooks;
-    hooks.saveWorldObjects = standins::SavePlacedObjects;
-    GameRecordHooks::Install(hooks);
+    static PlacedObjectsGame game;
+    GameRecordHooks::Install(&game);
     ProfileManager::Initialise();
     UserProfile* profile = ProfileManager::GetProfile();
     profile->LoadDefaults();

@@ -58,29 +58,33 @@ void Reset()
     g_hold = false;
 }
 
-QuestLineHooks RecordingHooks()
-{
-    QuestLineHooks hooks;
-    hooks.saveQuestLists = [](TavDictionaryEntry*) {
+namespace {
+class RecordingLine final : public QuestLineHooks {
+public:
+    bool SaveQuestLists(TavDictionaryEntry*) override
+    {
         standins::Record("QuestManager::SaveQuestLists");
         return true;
-    };
-    hooks.loadQuestLists = [](const TavDictionaryEntry*, bool defaults) {
+    }
+    void LoadQuestLists(const TavDictionaryEntry*, bool defaults) override
+    {
         standins::RecordF("QuestManager::LoadQuestLists", "%d", defaults ? 1 : 0);
-    };
-    hooks.resetAllQuestComponents = [] { standins::Record("QuestManager::ResetAllQuestComponents"); };
-    hooks.findTerm = [](const char* name) -> ::QuestTerm* {
+    }
+    void ResetAllQuestComponents() override { standins::Record("QuestManager::ResetAllQuestComponents"); }
+    ::QuestTerm* FindTerm(const char* name) override
+    {
         for (QuestTerm* term : g_terms)
             if (term && name && term->name == name)
                 return Game(term);
         return nullptr;
-    };
-    hooks.getFirstTerm = []() -> ::QuestTerm* { return g_terms.empty() ? nullptr : Game(g_terms.front()); };
-    hooks.termName = [](const ::QuestTerm* term) { return Model(term)->name.c_str(); };
-    hooks.termElapsed = [](const ::QuestTerm* term) { return Model(term)->elapsedTime; };
-    hooks.setTermElapsed = [](::QuestTerm* term, float seconds) { Model(term)->elapsedTime = seconds; };
-    hooks.termPauseTime = [](const ::QuestTerm* term) { return Model(term)->pauseTime; };
-    hooks.isTermResolved = [](const ::QuestTerm* term) {
+    }
+    ::QuestTerm* GetFirstTerm() override { return g_terms.empty() ? nullptr : Game(g_terms.front()); }
+    const char* TermName(const ::QuestTerm* term) override { return Model(term)->name.c_str(); }
+    float TermElapsed(const ::QuestTerm* term) override { return Model(term)->elapsedTime; }
+    void SetTermElapsed(::QuestTerm* term, float seconds) override { Model(term)->elapsedTime = seconds; }
+    float TermPauseTime(const ::QuestTerm* term) override { return Model(term)->pauseTime; }
+    bool IsTermResolved(const ::QuestTerm* term) override
+    {
         for (const Quest* quest : Model(term)->quests) {
             if (!quest)
                 continue;
@@ -91,16 +95,23 @@ QuestLineHooks RecordingHooks()
                 return false;
         }
         return true;
-    };
-    hooks.finishAndAdvanceTerm = [] {
+    }
+    void FinishAndAdvanceTerm() override
+    {
         standins::Record("QuestManager::FinishCurrentTerm");
         standins::Record("QuestManager::AdvanceToNextTerm");
         g_hold = true;
         // The real finish asks the quests panel for its notification.
         standins::Record("SubScreenQuests::ShowNotification");
-    };
-    hooks.setRemainingPauseTime = [](float seconds) { g_remainingPause = seconds; };
-    return hooks;
+    }
+    void SetRemainingPauseTime(float seconds) override { g_remainingPause = seconds; }
+};
+} // namespace
+
+QuestLineHooks& RecordingHooks()
+{
+    static RecordingLine s_line;
+    return s_line;
 }
 
 } // namespace fakequests
@@ -118,14 +129,16 @@ void Reset()
     CurrentTutorial() = nullptr;
 }
 
-TutorialHooks RecordingHooks()
-{
-    TutorialHooks hooks;
-    hooks.isRunning = [] { return standins::GetAnswers().tutorialRunning; };
-    hooks.startTutorial = [](const char* id, const char* state) {
+namespace {
+class RecordingTutorials final : public TutorialHooks {
+public:
+    bool IsTutorialRunning() override { return standins::GetAnswers().tutorialRunning; }
+    void StartTutorial(const char* id, const char* state) override
+    {
         standins::RecordF("TutorialManager::StartTutorial", "%s,%s", id, state);
-    };
-    hooks.stateToSave = [](TavStringT* out) {
+    }
+    bool StateToSave(TavStringT* out) override
+    {
         const Tutorial* current = CurrentTutorial();
         if (!current)
             return false;
@@ -134,8 +147,14 @@ TutorialHooks RecordingHooks()
                                                                     : current->firstState;
         *out = TavStringT(state.c_str());
         return true;
-    };
-    return hooks;
+    }
+};
+} // namespace
+
+TutorialHooks& RecordingHooks()
+{
+    static RecordingTutorials s_tutorials;
+    return s_tutorials;
 }
 
 } // namespace faketutorials

@@ -1,6 +1,6 @@
 #pragma once
 
-// A recording quest line for the profile's tests: the quest-line hooks
+// A recording quest line for the profile's tests: a quest line
 // (QuestLineHooks) over a small term model the test fills. Each hook call
 // goes to the call log under the quest manager's names. Tests name it with
 // "namespace QuestManager = fakequests;".
@@ -10,8 +10,8 @@
 
 class Quest;
 class QuestTerm;
-struct QuestLineHooks;
-struct TutorialHooks;
+class QuestLineHooks;
+class TutorialHooks;
 
 namespace fakequests {
 
@@ -32,7 +32,8 @@ float GetRemainingPauseTime();
 void SetRemainingPauseTime(float seconds);
 bool GetNotificationHold();
 void Reset();
-QuestLineHooks RecordingHooks();
+// The recording line (one for the process).
+QuestLineHooks& RecordingHooks();
 
 // The profile's lists hold the game's quest type; the model's quests pass
 // through it unchanged.
@@ -54,7 +55,7 @@ inline std::vector<::Quest*> AsList(const std::vector<Quest*>& quests)
 
 } // namespace fakequests
 
-// A tutorial for the profile's tests: the tutorial hooks over the running
+// A tutorial for the profile's tests: the tutorials (TutorialHooks) over the running
 // tutorial the test sets; starts go to the call log as
 // "TutorialManager::StartTutorial(id,state)", and a tutorial runs while the
 // stand-in answer tutorialRunning says so. Tests name it with
@@ -70,6 +71,7 @@ struct Tutorial {
 // The running tutorial (null: none; emptied by Reset).
 Tutorial*& CurrentTutorial();
 void Reset();
-TutorialHooks RecordingHooks();
+// The recording tutorials (one for the process).
+TutorialHooks& RecordingHooks();
 
 } // namespace faketutorials

@@ -34,25 +34,27 @@ namespace {
 RecordingProfileClock g_clock;
 
 // The records game systems keep: each call goes to the call log.
-GameRecordHooks RecordingRecordHooks()
-{
-    GameRecordHooks hooks;
-    hooks.saveBreadcrumbs = [](TavDictionaryEntry*) { standins::Record("Breadcrumbs::Save"); };
-    hooks.loadBreadcrumbs = [](const TavDictionaryEntry*) { standins::Record("Breadcrumbs::Load"); };
-    hooks.removeGemCrumb = [](const char* category, const char* item) {
+class RecordingRecordGame final : public AnswerSpecsRecordGame {
+public:
+    void SaveBreadcrumbs(TavDictionaryEntry*) override { standins::Record("Breadcrumbs::Save"); }
+    void LoadBreadcrumbs(const TavDictionaryEntry*) override { standins::Record("Breadcrumbs::Load"); }
+    void RemoveGemCrumb(const char* category, const char* item) override
+    {
         standins::RecordF("Breadcrumbs::RemoveGemCrumb", "%s, %s", category, item);
-    };
-    hooks.saveSleepRewards = [](TavDictionaryEntry*) { standins::Record("SleepRewards::Save"); };
-    hooks.loadSleepRewards = [](const TavDictionaryEntry*) { standins::Record("SleepRewards::Load"); };
-    hooks.saveVariationTimers = [] { standins::Record("VariationTracker::Save"); };
-    hooks.loadVariationTimers = [] {
+    }
+    void SaveSleepRewards(TavDictionaryEntry*) override { standins::Record("SleepRewards::Save"); }
+    void LoadSleepRewards(const TavDictionaryEntry*) override { standins::Record("SleepRewards::Load"); }
+    void SaveVariationTimers() override { standins::Record("VariationTracker::Save"); }
+    bool LoadVariationTimers() override
+    {
         standins::Record("VariationTracker::Load");
         return false;
-    };
+    }
     // A level table of the answers' level names.
-    hooks.currentLevelName = [] { return standins::GetAnswers().currentLevelName.c_str(); };
-    hooks.currentLevelIndex = [] { return standins::GetAnswers().currentLevelIndex; };
-    hooks.selectLevel = [](const char* name) {
+    const char* CurrentLevelName() override { return standins::GetAnswers().currentLevelName.c_str(); }
+    int32_t CurrentLevelIndex() override { return standins::GetAnswers().currentLevelIndex; }
+    bool SelectLevel(const char* name) override
+    {
         standins::RecordF("GameWorldSpec::SelectLevel", "%s", name ? name : "");
         standins::Answers& answers = standins::GetAnswers();
         for (size_t i = 0; i < answers.levelNames.size(); ++i) {
@@ -63,53 +65,56 @@ GameRecordHooks RecordingRecordHooks()
             }
         }
         return false;
-    };
-    hooks.setCurrentLevelIndex = [](int32_t index) {
+    }
+    void SetCurrentLevelIndex(int32_t index) override
+    {
         standins::RecordF("GameWorldSpec::SetCurrentLevelIndex", "%d", index);
         standins::Answers& answers = standins::GetAnswers();
         if (index >= 0 && index < static_cast<int32_t>(answers.levelNames.size())) {
             answers.currentLevelIndex = index;
             answers.currentLevelName = answers.levelNames[static_cast<size_t>(index)];
         }
-    };
-    hooks.detachInventoryUsage = [] { standins::Record("DynamicObject::DetachInventoryUsage"); };
-    hooks.reattachInventoryUsage = [] { standins::Record("DynamicObject::ReattachInventoryUsage"); };
-    hooks.createObject = [](const char* spec, const float position[3], const TavDictionaryEntry* settings) {
+    }
+    void DetachInventoryUsage() override { standins::Record("DynamicObject::DetachInventoryUsage"); }
+    void ReattachInventoryUsage() override { standins::Record("DynamicObject::ReattachInventoryUsage"); }
+    void CreateObject(const char* spec, const float position[3], const TavDictionaryEntry* settings) override
+    {
         TavStringT text;
         if (settings)
             TavDictionaryEntry::Write(settings, &text, 0, 1);
         standins::RecordF("DynamicObject::CreateFromSpecification", "%s,%g,%g,%g,%s", spec,
                           static_cast<double>(position[0]), static_cast<double>(position[1]),
                           static_cast<double>(position[2]), text.CStr());
-    };
+    }
     // The crafting data names each item's object spec after the item.
-    hooks.itemSpecification = [](const char* itemName) { return itemName; };
-    hooks.saveWorldObjects = standins::SavePlacedObjects;
-    hooks.loadWorldObjects = standins::LoadPlacedObjects;
-    SetSpecQueriesFromAnswers(&hooks);
-    return hooks;
-}
+    const char* ItemSpecification(const char* itemName) override { return itemName; }
+    void SaveWorldObjects(TavDictionary* dictionary) override { standins::SavePlacedObjects(dictionary); }
+    int32_t LoadWorldObjects(const TavJSON& document) override { return standins::LoadPlacedObjects(document); }
+};
+RecordingRecordGame g_records;
 } // namespace
 
-void SetSpecQueriesFromAnswers(GameRecordHooks* hooks)
+const char* AnswerSpecsRecordGame::ItemIdForName(const char* name)
 {
-    hooks->itemIdForName = [](const char* name) -> const char* {
-        for (const auto& [itemId, spec] : standins::GetAnswers().objectSpecs) {
-            if (spec.name == name)
-                return itemId.c_str();
-        }
-        return nullptr;
-    };
-    hooks->factoryTypeForItemId = [](const char* itemId) -> const char* {
-        const auto& specs = standins::GetAnswers().objectSpecs;
-        const auto found = specs.find(itemId);
-        return found == specs.end() ? nullptr : found->second.factoryType.c_str();
-    };
-    hooks->livesForItemId = [](const char* itemId) -> const ObjectLives* {
-        const auto& specs = standins::GetAnswers().objectSpecs;
-        const auto found = specs.find(itemId);
-        return found == specs.end() ? nullptr : found->second.lives;
-    };
+    for (const auto& [itemId, spec] : standins::GetAnswers().objectSpecs) {
+        if (spec.name == name)
+            return itemId.c_str();
+    }
+    return nullptr;
+}
+
+const char* AnswerSpecsRecordGame::FactoryTypeForItemId(const char* itemId)
+{
+    const auto& specs = standins::GetAnswers().objectSpecs;
+    const auto found = specs.find(itemId);
+    return found == specs.end() ? nullptr : found->second.factoryType.c_str();
+}
+
+const ObjectLives* AnswerSpecsRecordGame::LivesForItemId(const char* itemId)
+{
+    const auto& specs = standins::GetAnswers().objectSpecs;
+    const auto found = specs.find(itemId);
+    return found == specs.end() ? nullptr : found->second.lives;
 }
 
 void ProfileFixture::SetUp()
@@ -137,11 +142,11 @@ void ProfileFixture::SetUp()
     };
     FtueMetrics::SetAnalytics(analytics);
     ProfileClock::Install(&g_clock);
-    GameRecordHooks::Install(RecordingRecordHooks());
+    GameRecordHooks::Install(&g_records);
     fakequests::Reset();
-    QuestLineHooks::Install(fakequests::RecordingHooks());
+    QuestLineHooks::Install(&fakequests::RecordingHooks());
     faketutorials::Reset();
-    TutorialHooks::Install(faketutorials::RecordingHooks());
+    TutorialHooks::Install(&faketutorials::RecordingHooks());
     TavFile::SetResourceDirectory(m_resources.Str().c_str());
     EntitiesData::ResetWorld();
     PlayerActivity::Reset();
@@ -154,9 +159,9 @@ void ProfileFixture::TearDown()
 {
     ProfileManager::Deinitialise();
     ProfileClock::Install(nullptr);
-    GameRecordHooks::Install({});
-    QuestLineHooks::Install({});
-    TutorialHooks::Install({});
+    GameRecordHooks::Install(nullptr);
+    QuestLineHooks::Install(nullptr);
+    TutorialHooks::Install(nullptr);
     SocialData::SetManagerHooks({});
     faketutorials::Reset();
     fakequests::Reset();

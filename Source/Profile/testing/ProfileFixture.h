@@ -4,6 +4,7 @@
 // temporary resource folder (with an optional default profile file), the
 // live world empty, no level current.
 
+#include "QuietRecordGame.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,21 @@
 class TavDictionary;
 class TavStringT;
 class UserProfile;
-struct GameRecordHooks;
 
 namespace profiletest {
 
 // The text as an engine string (for comparing with what the profile holds).
 TavStringT S(const char* text);
 
-// Fills the hooks' object-spec queries from the stand-in answers' specs
-// (standins::Answers::objectSpecs, by shop item id).
-void SetSpecQueriesFromAnswers(GameRecordHooks* hooks);
+// The profile's game whose object-spec queries answer from the stand-in
+// answers' specs (standins::Answers::objectSpecs, by shop item id); the rest
+// answers as a quiet game.
+class AnswerSpecsRecordGame : public QuietRecordGame {
+public:
+    const char* ItemIdForName(const char* name) override;
+    const char* FactoryTypeForItemId(const char* itemId) override;
+    const ObjectLives* LivesForItemId(const char* itemId) override;
+};
 
 class ProfileFixture : public ::testing::Test {
 protected:

@@ -144,6 +144,28 @@ struct AlignedRig {
     uint32_t size = 0;
 };
 
+// The renderer's services over the test's models, rig, player and outfits;
+// each purge is counted.
+class FakeServices final : public GameRenderCharacterServices {
+public:
+    Tav3dDatabase* GetAsset(const char* path, bool persistent) override { return ::GetAsset(path, persistent); }
+    void UnloadUnusedAssets() override { ++g_purges; }
+    const KR::AnimRigDef* GetCharacterRig() override { return g_rig; }
+    bool GetCustomisation(SuitCustomisation& out) override
+    {
+        out = g_record;
+        return g_hasCharacter;
+    }
+    int32_t GetProfileOutfit() override { return g_profileOutfit; }
+    bool IsLowEndDevice() override { return g_lowEnd; }
+    const OutfitEntry* FindOutfit(int32_t index) override
+    {
+        return index >= 0 && index < static_cast<int32_t>(g_outfits.size()) ? &g_outfits[static_cast<size_t>(index)]
+                                                                            : nullptr;
+    }
+    std::span<const OutfitEntry> GetOutfits() override { return std::span<const OutfitEntry>(g_outfits); }
+};
+
 class CharacterRendererTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -185,22 +207,7 @@ protected:
         ASSERT_TRUE(def->locate(rigBytes->size));
         g_rig = def;
 
-        GameRenderCharacterServices services;
-        services.getAsset = GetAsset;
-        services.unloadUnusedAssets = [] { ++g_purges; };
-        services.characterRig = [] { return g_rig; };
-        services.customisation = [](SuitCustomisation& out) {
-            out = g_record;
-            return g_hasCharacter;
-        };
-        services.profileOutfit = [] { return g_profileOutfit; };
-        services.isLowEndDevice = [] { return g_lowEnd; };
-        services.findOutfit = [](int32_t index) -> const OutfitEntry* {
-            return index >= 0 && index < static_cast<int32_t>(g_outfits.size()) ? &g_outfits[static_cast<size_t>(index)]
-                                                                                : nullptr;
-        };
-        services.outfits = [] { return std::span<const OutfitEntry>(g_outfits); };
-        GameRenderCharacter::SetServices(services);
+        GameRenderCharacter::SetServices(&services);
         // No flash left from another test.
         RecordingMaterials drain;
         while (GameRenderCharacter::GetFlashPhase() >= 0.0f)
@@ -210,7 +217,7 @@ protected:
     {
         GameRenderCharacter::Destroy(renderer);
         GameRenderCharacter::DestroyJointMapping();
-        GameRenderCharacter::SetServices({});
+        GameRenderCharacter::SetServices(nullptr);
         // Instances before the models they were made from.
         body.instances.clear();
         g_assets.clear();
@@ -218,6 +225,7 @@ protected:
     }
 
     std::unique_ptr<AlignedRig> rigBytes;
+    FakeServices services;
     FakeBody body;
     GameRenderCharacter* renderer = nullptr;
 };

@@ -42,7 +42,7 @@ protected:
     {
         TavFile::SetResourceDirectory(m_dir.Str().c_str());
         ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-        GameRender::SetHooks({});
+        GameRender::SetHooks(nullptr);
         GameRender::InitialiseAssets();
         m_level.name = TavStringT("Test");
         m_level.environmentDbPath = TavStringT(kEnvironment);

@@ -67,14 +67,26 @@ TEST(GameRenderFrameAllocation, MappingAndCharacterMaterialsAllocateNothingPerFr
     const float rotations[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
     const GameRenderJointPose pose{translations, rotations, 3};
 
-    GameRenderCharacterServices services;
-    services.customisation = [](SuitCustomisation& out) {
-        out.suit = &g_frameSuit;
-        out.outfit = 0;
-        return true;
+    // The player wears the test's suit; there is no outfit table and no
+    // model to load.
+    class FrameServices final : public GameRenderCharacterServices {
+    public:
+        Tav3dDatabase* GetAsset(const char*, bool) override { return nullptr; }
+        void UnloadUnusedAssets() override {}
+        const KR::AnimRigDef* GetCharacterRig() override { return nullptr; }
+        bool GetCustomisation(SuitCustomisation& out) override
+        {
+            out.suit = &g_frameSuit;
+            out.outfit = 0;
+            return true;
+        }
+        int32_t GetProfileOutfit() override { return GameRenderProfileOutfit(); }
+        bool IsLowEndDevice() override { return false; }
+        const OutfitEntry* FindOutfit(int32_t) override { return nullptr; }
+        std::span<const OutfitEntry> GetOutfits() override { return GameRenderOutfits(); }
     };
-    services.findOutfit = [](int32_t) -> const OutfitEntry* { return nullptr; };
-    GameRenderCharacter::SetServices(services);
+    FrameServices services;
+    GameRenderCharacter::SetServices(&services);
     OneInstanceBody body;
     body.instance = instance.get();
     GameRenderCharacter* renderer = GameRenderCharacter::Create(body);
@@ -91,7 +103,7 @@ TEST(GameRenderFrameAllocation, MappingAndCharacterMaterialsAllocateNothingPerFr
     EXPECT_EQ(GameRenderCharacter::GetFlashPhase(), -1.0f);
 
     GameRenderCharacter::Destroy(renderer);
-    GameRenderCharacter::SetServices({});
+    GameRenderCharacter::SetServices(nullptr);
     GameRenderJointMapping::Destroy(mapping);
 }
 

@@ -50,7 +50,7 @@ public:
         m_resources = resources.string();
         TavFile::SetResourceDirectory(m_resources.c_str());
         GameRender::ResetCapture();
-        GameRender::SetHooks({});
+        GameRender::SetHooks(nullptr);
         GameRender::InitialiseAssets();
         GameRender::Initialise();
         m_started = true;

@@ -576,7 +576,7 @@ TEST(ObjectSkinnedAnimation, PlaysItsOwnModelOnlyFromInsideMedia)
     rendertest::WriteBytes(dir.Path() / "Other/Confetti.bof", bytes);
     TavFile::SetResourceDirectory(dir.Str().c_str());
     ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-    GameRender::SetHooks({});
+    GameRender::SetHooks(nullptr);
     GameRender::InitialiseAssets();
     {
         RecordingOwner owner;

@@ -226,9 +226,17 @@ TEST_F(UICanvasTest, TranslateTextAnswersTheTextOrTheKeyItself)
 
 TEST_F(UICanvasTest, DeviceSettingsCarryScaleLowPerformanceAndSocial)
 {
-    UICanvas::Hooks hooks;
-    hooks.isLowEndDevice = [] { return true; };
-    UICanvas::SetHooks(hooks);
+    // A low-end device without a social network.
+    class LowEndGame final : public UICanvas::Game {
+    public:
+        bool IsLowEndDevice() override { return true; }
+        bool IsSocialAvailable() override { return false; }
+        void ResetMinigameProgress() override {}
+        int32_t GetCoins() override { return 0; }
+        int32_t GetGems() override { return 0; }
+    };
+    LowEndGame game;
+    UICanvas::SetGame(&game);
     UICanvas::Initialise();
     const Value settings = Call("GetDeviceSettings");
     ASSERT_TRUE(settings.IsObject());
@@ -239,7 +247,7 @@ TEST_F(UICanvasTest, DeviceSettingsCarryScaleLowPerformanceAndSocial)
     EXPECT_EQ(scale.GetNumber(), UICanvas::GetDeviceScale());
     EXPECT_TRUE(low.GetBool());
     EXPECT_TRUE(social.GetBool());  // neither network available
-    UICanvas::SetHooks({});
+    UICanvas::SetGame(nullptr);
 }
 
 TEST_F(UICanvasTest, ASecondInitialiseKeepsTheCanvasButClearsTheFlagsAndRefreshesTheCurrency)

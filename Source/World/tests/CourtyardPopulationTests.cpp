@@ -13,7 +13,7 @@
 #include "PhysicsFilter.h"
 
 #include "EntitiesData.h"
-#include "GameRecordHooks.h"
+#include "QuietRecordGame.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
 
@@ -37,6 +37,14 @@ namespace pp = platform::physics;
 
 namespace {
 
+// The profile's game over the world's level table and saved objects.
+class WorldLevelsGame final : public QuietRecordGame {
+public:
+    int32_t CurrentLevelIndex() override { return GameWorldSpec::GetCurrentLevelIndex(); }
+    bool SelectLevel(const char* name) override { return GameWorldSpec::SelectLevel(name) == 1; }
+    int32_t LoadWorldObjects(const TavJSON& document) override { return DopFile::LoadEntities(document); }
+};
+
 class CourtyardPopulation : public testing::Test {
 protected:
     void SetUp() override
@@ -49,17 +57,13 @@ protected:
         DynamicObject::SetBuildContext(nullptr);
         DynamicObject::InitialiseSystem();
         GameWorldSpec::Initialise();
-        GameRecordHooks hooks;
-        hooks.currentLevelIndex = [] { return GameWorldSpec::GetCurrentLevelIndex(); };
-        hooks.selectLevel = [](const char* name) { return GameWorldSpec::SelectLevel(name) == 1; };
-        hooks.loadWorldObjects = [](const TavJSON& document) { return DopFile::LoadEntities(document); };
-        GameRecordHooks::Install(hooks);
+        GameRecordHooks::Install(&m_records);
     }
     void TearDown() override
     {
         GameWorld::Destroy();
         DynamicObject::DestroyAll();
-        GameRecordHooks::Install({});
+        GameRecordHooks::Install(nullptr);
         if (ProfileManager::GetProfile())
             ProfileManager::Deinitialise();
         EntitiesData::ResetWorld();
@@ -86,6 +90,8 @@ protected:
                 ++counts[o->GetSpecificationName()];
         return counts;
     }
+
+    WorldLevelsGame m_records;
 };
 
 float Speed(const DynamicObject* object)

@@ -648,13 +648,31 @@ TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
     Boot();
     ASSERT_EQ(KumbaraManager::GetFeatCount(), 1);
     TavTouch::Initialise();
-    InteractionCamera::Hooks picking;
-    picking.touchedLimb = [](float, float, InteractionCamera::TouchedLimb* out) {
-        out->limbIndex = 2;
-        out->partIndex = 1;
-        return true;
+    // A camera that answers only which part is touched: the head, under
+    // every pixel.
+    class HeadEverywhere final : public InteractionCamera::View {
+    public:
+        bool ScreenToWorldRay(float, float, Vector4*, Vector4*) override { return false; }
+        bool RaycastFromScreen(float, float, Vector4*) override { return false; }
+        bool GetPosition(Vector4*) override { return false; }
+        bool AddFrameTarget(CameraFrameTargetRecord*, MarginBounds*) override { return false; }
+        bool RemoveFrameTarget(CameraFrameTargetRecord*) override { return false; }
+        bool GetTouchedLimb(float, float, InteractionCamera::TouchedLimb* out) override
+        {
+            out->limbIndex = 2;
+            out->partIndex = 1;
+            return true;
+        }
+        void* PickObject(float, float, int32_t, InteractionCamera::ObjectPick*) override { return nullptr; }
+        bool WorldToScreenPixels(const Vector4&, Vector4*) override { return false; }
+        float GetViewportHeight() override { return 0.0f; }
+        bool CreateInteraction(ExtendedTouchEvent*) override { return false; }
+        bool FrameHeld(CameraFrameTargetRecord*, const void*) override { return false; }
+        bool FramePoint(CameraFrameTargetRecord*, const Vector4&) override { return false; }
     };
-    InteractionCamera::Install(picking);
+    InteractionCamera::View* const program = InteractionCamera::Get();
+    HeadEverywhere picking;
+    InteractionCamera::Install(&picking);
     TutorialManager::Permissions() = TutorialInteractionPermissions{};
     standins::Clear();
     int finger = 0;
@@ -670,7 +688,7 @@ TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
     EXPECT_EQ(std::count(events.begin(), events.end(), "84,3)"), 1);
     EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "Poke three times");
     EXPECT_EQ(KumbaraManager::GetCombo().GetEntries().size(), 1u);
-    CameraUtilities::InstallInteractionHooks();
+    InteractionCamera::Install(program);
 }
 
 // Leaving the game schedules its reminders with the device and records them;

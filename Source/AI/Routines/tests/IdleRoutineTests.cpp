@@ -1,4 +1,5 @@
 #include "FakeRoutineCharacter.h"
+#include "QuietRoutineGame.h"
 #include "RoutineFactory.h"
 #include "Routine_Idle.h"
 #include "VariationTracker.h"
@@ -49,6 +50,18 @@ struct IdleGameAnswers {
 };
 IdleGameAnswers g_idleAnswers;
 
+// The game the answers describe.
+class IdleGame final : public QuietRoutineGame {
+public:
+    bool GetCameraPosition(QMP::Vector3* out) const override
+    {
+        *out = g_idleAnswers.camera;
+        return true;
+    }
+    bool IsTutorialCurrent() const override { return g_idleAnswers.tutorial; }
+    bool IsMinigameActive() const override { return g_idleAnswers.minigame; }
+};
+
 class IdleRoutineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,14 +69,7 @@ protected:
         g_idleAnswers = IdleGameAnswers();
         g_idleTestStarted.clear();
         GameEvents::SetListeners(kIdleTestListeners);
-        RoutineGame game;
-        game.cameraPosition = [](QMP::Vector3* out) {
-            *out = g_idleAnswers.camera;
-            return true;
-        };
-        game.tutorialCurrent = [] { return g_idleAnswers.tutorial; };
-        game.minigameActive = [] { return g_idleAnswers.minigame; };
-        RoutineGame::Install(game);
+        RoutineGame::Install(&game);
         RoutineCharacter::SetOverride(&body);
         AIDirector::Hooks hooks;
         hooks.createRoutines = RoutineFactory::CreateAll;
@@ -75,7 +81,7 @@ protected:
         director.Shutdown();
         AIDirector::SetHooks(AIDirector::Hooks());
         RoutineCharacter::SetOverride(nullptr);
-        RoutineGame::Install({});
+        RoutineGame::Install(nullptr);
         VariationTracker::Deinitialise();
         VariationTracker::SetHooks({});
         GameEvents::SetListeners({});
@@ -98,6 +104,7 @@ protected:
     float Min() const { return director.GetPlacement().distance[TumboPositioning::kDefaultMinZ]; }
     float Max() const { return director.GetPlacement().distance[TumboPositioning::kDefaultMaxZ]; }
 
+    IdleGame game;
     FakeRoutineCharacter body;
     IdleBodySenses senses{body};
     AIDirector director{nullptr, senses, nullptr, 1.5f};

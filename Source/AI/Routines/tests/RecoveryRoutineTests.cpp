@@ -1,4 +1,5 @@
 #include "FakeRoutineCharacter.h"
+#include "QuietRoutineGame.h"
 #include "RoutineFactory.h"
 #include "Routine_Recovery.h"
 #include "Routine_Skating.h"
@@ -36,10 +37,32 @@ struct RecoveryAnswers {
     int32_t playerLevel = 1;
     int32_t unlockLevel = 5;
     QMP::Vector3 entry{2.0f, 0.0f, 8.0f, 1.0f};
+    bool overTrampoline = false;
+    bool held = false;
     int32_t awards = 0;
     std::vector<std::pair<int32_t, int32_t>> events; // id, kind
 };
 RecoveryAnswers g_recovery;
+
+// The game the answers describe; a landing's reward is counted.
+class RecoveryGame final : public QuietRoutineGame {
+public:
+    int32_t GetMinigameType() const override { return g_recovery.minigameType; }
+    int32_t GetPlayerLevel() const override { return g_recovery.playerLevel; }
+    int32_t GetUnlockLevel(const char*) const override { return g_recovery.unlockLevel; }
+    bool GetLevelEntry(QMP::Vector3* out) const override
+    {
+        *out = g_recovery.entry;
+        return true;
+    }
+    bool IsOverTrampoline(const QMP::Vector3&) const override { return g_recovery.overTrampoline; }
+    bool IsCharacterHeld() const override { return g_recovery.held; }
+    void AwardXp(int32_t amount, int32_t reason, const QMP::Vector3&, int32_t flags) override
+    {
+        if (amount == 1 && reason == 10 && flags == 3)
+            ++g_recovery.awards;
+    }
+};
 
 void OnRecoveryTestEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
@@ -61,19 +84,7 @@ protected:
     {
         g_recovery = RecoveryAnswers();
         GameEvents::SetListeners(kRecoveryTestListeners);
-        RoutineGame game;
-        game.minigameType = [] { return g_recovery.minigameType; };
-        game.playerLevel = [] { return g_recovery.playerLevel; };
-        game.unlockLevel = [](const char*) { return g_recovery.unlockLevel; };
-        game.levelEntry = [](QMP::Vector3* out) {
-            *out = g_recovery.entry;
-            return true;
-        };
-        game.awardXp = [](int32_t amount, int32_t reason, const QMP::Vector3&, int32_t flags) {
-            if (amount == 1 && reason == 10 && flags == 3)
-                ++g_recovery.awards;
-        };
-        RoutineGame::Install(game);
+        RoutineGame::Install(&game);
         RoutineCharacter::SetOverride(&body);
         AIDirector::Hooks hooks;
         hooks.createRoutines = RoutineFactory::CreateAll;
@@ -91,7 +102,7 @@ protected:
         director.Shutdown();
         AIDirector::SetHooks(AIDirector::Hooks());
         RoutineCharacter::SetOverride(nullptr);
-        RoutineGame::Install({});
+        RoutineGame::Install(nullptr);
         GameEvents::SetListeners({});
     }
     Routine_Recovery& Recovery()
@@ -112,6 +123,7 @@ protected:
         ASSERT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
     }
 
+    RecoveryGame game;
     FakeRoutineCharacter body;
     RecoverySenses senses{body};
     AIDirector director{nullptr, senses, nullptr, 1.5f};
@@ -187,20 +199,16 @@ TEST_F(RecoveryRoutineTest, ALyingBodyOnItsSideIsRolledUnlessHeldOrSettled)
     EXPECT_FLOAT_EQ(Recovery().GetArmFixSign(), -1.0f);
 
     // Over a trampoline the parts are also pushed back into the yard.
-    RoutineGame game = RoutineGame::Get();
-    game.overTrampoline = [](const QMP::Vector3&) { return true; };
-    RoutineGame::Install(game);
+    g_recovery.overTrampoline = true;
     Run(1);
     EXPECT_TRUE(body.rolls.back().second);
 
     // Held by a finger, or lying flat and settled, it is left alone.
-    game.characterHeld = [] { return true; };
-    RoutineGame::Install(game);
+    g_recovery.held = true;
     size_t rolls = body.rolls.size();
     Run(2);
     EXPECT_EQ(body.rolls.size(), rolls);
-    game.characterHeld = nullptr;
-    RoutineGame::Install(game);
+    g_recovery.held = false;
     body.parameters["ControlParameters|CharaterVerticality"] = 0.2f;
     rolls = body.rolls.size();
     Run(2);

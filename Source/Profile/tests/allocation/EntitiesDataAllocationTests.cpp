@@ -3,23 +3,30 @@
 // new).
 
 #include "EntitiesData.h"
-#include "GameRecordHooks.h"
 #include "ProfileManager.h"
 
 #include "CountingNew.h"
 #include "PlacedObjects.h"
+#include "../../testing/QuietRecordGame.h"
 #include "StandInRecord.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+// The world's saved objects are the stand-ins' placed objects.
+class PlacedObjectsGame final : public QuietRecordGame {
+public:
+    void SaveWorldObjects(TavDictionary* dictionary) override { standins::SavePlacedObjects(dictionary); }
+};
+} // namespace
 
 TEST(EntitiesDataAllocationTest, AWarmRefreshFromTheWorldAllocatesNothing)
 {
     standins::ResetAnswers();
     for (int i = 0; i < 50; ++i)
         standins::GetAnswers().placedObjects.push_back({"balloon_red", {static_cast<float>(i), 0.0f, 1.5f}});
-    GameRecordHooks hooks;
-    hooks.saveWorldObjects = standins::SavePlacedObjects;
-    GameRecordHooks::Install(hooks);
+    PlacedObjectsGame game;
+    GameRecordHooks::Install(&game);
     ProfileManager::Initialise();
     for (int i = 0; i < 3; ++i)
         EntitiesData::UpdateFromWorld();
@@ -29,6 +36,6 @@ TEST(EntitiesDataAllocationTest, AWarmRefreshFromTheWorldAllocatesNothing)
     EXPECT_EQ(TavTest::newCalls() - before, 0u);
     ProfileManager::Deinitialise();
     EntitiesData::ResetWorld();
-    GameRecordHooks::Install({});
+    GameRecordHooks::Install(nullptr);
     standins::ResetAnswers();
 }

@@ -10,13 +10,22 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// A tutorial runs while the answers say so.
+class AnswerTutorials final : public TutorialHooks {
+public:
+    bool IsTutorialRunning() override { return standins::GetAnswers().tutorialRunning; }
+    void StartTutorial(const char*, const char*) override {}
+    bool StateToSave(TavStringT*) override { return false; }
+};
+} // namespace
+
 TEST(UserStatsAllocationTest, TheFrameUpdateAllocatesNothing)
 {
     standins::ResetAnswers();
     standins::GetAnswers().tutorialRunning = true;
-    TutorialHooks tutorial;
-    tutorial.isRunning = [] { return standins::GetAnswers().tutorialRunning; };
-    TutorialHooks::Install(tutorial);
+    AnswerTutorials tutorials;
+    TutorialHooks::Install(&tutorials);
     ProfileManager::Initialise();
     UserStats::OnGameEvent(102, nullptr, 0); // a minigame runs
     UserStats::Update(1.0f / 30.0f);
@@ -27,6 +36,6 @@ TEST(UserStatsAllocationTest, TheFrameUpdateAllocatesNothing)
     ASSERT_NE(UserStats::Get(), nullptr);
     EXPECT_GT(UserStats::Get()->ftueTime, 0.0f);
     ProfileManager::Deinitialise();
-    TutorialHooks::Install({});
+    TutorialHooks::Install(nullptr);
     standins::ResetAnswers();
 }

@@ -40,7 +40,7 @@ std::span<const OutfitEntry> GameRenderOutfits()
 namespace {
 
 struct CharacterState {
-    GameRenderCharacterServices services;
+    GameRenderCharacterServices* services = nullptr;
     Tav3dDatabase* suit = nullptr;
     GameRenderJointMapping* mapping = nullptr;
     CharacterFace face;
@@ -82,22 +82,22 @@ struct ColourSet {
 
 const OutfitEntry* FindOutfit(int32_t index)
 {
-    return g_character.services.findOutfit(index);
+    return g_character.services ? g_character.services->FindOutfit(index) : Customisation::FindOutfitByIndex(index);
 }
 
 bool PlayerCustomisation(SuitCustomisation& out)
 {
-    return g_character.services.customisation(out);
+    return g_character.services ? g_character.services->GetCustomisation(out) : GameRenderPlayerCustomisation(out);
 }
 
 int32_t ProfileOutfit()
 {
-    return g_character.services.profileOutfit();
+    return g_character.services ? g_character.services->GetProfileOutfit() : GameRenderProfileOutfit();
 }
 
 bool IsLowEnd()
 {
-    return g_character.services.isLowEndDevice && g_character.services.isLowEndDevice();
+    return g_character.services && g_character.services->IsLowEndDevice();
 }
 
 bool Customisable(const SuitCustomisation& record)
@@ -127,7 +127,7 @@ void InstanceSuitMaterials::SetFloat(const char* material, const char* parameter
     m_instance.SetMaterialParameterFloat(material, parameter, value);
 }
 
-void GameRenderCharacter::SetServices(const GameRenderCharacterServices& services)
+void GameRenderCharacter::SetServices(GameRenderCharacterServices* services)
 {
     g_character.services = services;
 }
@@ -171,12 +171,11 @@ TavShaderParameterInternal* GameRenderCharacter::GetFresnelParameter(int32_t whi
 void GameRenderCharacter::PreloadSuits()
 {
     g_character.suitsPersistent = !IsLowEnd();
-    if (!g_character.suitsPersistent || !g_character.services.getAsset)
+    if (!g_character.suitsPersistent || !g_character.services)
         return;
-    const std::span<const OutfitEntry> outfits =
-        g_character.services.outfits();
+    const std::span<const OutfitEntry> outfits = g_character.services->GetOutfits();
     for (const OutfitEntry& outfit : outfits)
-        g_character.services.getAsset(outfit.Asset.CStr(), true);
+        g_character.services->GetAsset(outfit.Asset.CStr(), true);
 }
 
 bool GameRenderCharacter::AreSuitsPersistent()
@@ -211,11 +210,10 @@ void GameRenderCharacter::SetSuit(GameRenderCharacter* renderer, const char* pat
     g_character.face.Unbind();
     // The old suit goes unless it is kept.
     g_character.suit = nullptr;
-    if (g_character.services.unloadUnusedAssets)
-        g_character.services.unloadUnusedAssets();
+    if (g_character.services)
+        g_character.services->UnloadUnusedAssets();
     Tav3dDatabase* asset =
-        g_character.services.getAsset && path ? g_character.services.getAsset(path, g_character.suitsPersistent)
-                                              : nullptr;
+        g_character.services && path ? g_character.services->GetAsset(path, g_character.suitsPersistent) : nullptr;
     g_character.suit = asset;
     Tav3dInstance* instance = asset ? body.AddInstance(asset, kSuitNode) : nullptr;
     if (!instance) {
@@ -223,7 +221,7 @@ void GameRenderCharacter::SetSuit(GameRenderCharacter* renderer, const char* pat
                          asset ? "has no ENVIRONMENT node" : "could not be loaded");
         return;
     }
-    const KR::AnimRigDef* rig = g_character.services.characterRig ? g_character.services.characterRig() : nullptr;
+    const KR::AnimRigDef* rig = g_character.services ? g_character.services->GetCharacterRig() : nullptr;
     g_character.mapping = GameRenderJointMapping::Create(rig, asset, instance);
     if (!g_character.face.Bind(instance))
         TavDebug::Printf("character renderer: suit \"%s\" has no face joints; its face stays as built", path);

@@ -80,25 +80,28 @@ int32_t GameRenderProfileOutfit();
 // Customisation's outfit table.
 std::span<const OutfitEntry> GameRenderOutfits();
 
-// What the character renderer asks of the systems around it; tests replace
-// the player, profile and outfit sources.
-struct GameRenderCharacterServices {
+// What the character renderer asks of the systems around it, implemented
+// once by the game; tests replace it.
+class GameRenderCharacterServices {
+public:
+    virtual ~GameRenderCharacterServices() = default;
+
     // The render manager's asset catalogue: a model by path (null when it
     // cannot be loaded), kept through purges when persistent; and the purge.
-    Tav3dDatabase* (*getAsset)(const char* path, bool persistent) = nullptr;
-    void (*unloadUnusedAssets)() = nullptr;
+    virtual Tav3dDatabase* GetAsset(const char* path, bool persistent) = 0;
+    virtual void UnloadUnusedAssets() = 0;
     // The character animation rig (the first rig of the animation asset
     // table), or null.
-    const KR::AnimRigDef* (*characterRig)() = nullptr;
+    virtual const KR::AnimRigDef* GetCharacterRig() = 0;
     // The player character's customisation; false when the world has no
     // character.
-    bool (*customisation)(SuitCustomisation& out) = &GameRenderPlayerCustomisation;
+    virtual bool GetCustomisation(SuitCustomisation& out) = 0;
     // The outfit the profile stores.
-    int32_t (*profileOutfit)() = &GameRenderProfileOutfit;
-    bool (*isLowEndDevice)() = nullptr;
+    virtual int32_t GetProfileOutfit() = 0;
+    virtual bool IsLowEndDevice() = 0;
     // The outfit table.
-    const OutfitEntry* (*findOutfit)(int32_t index) = &Customisation::FindOutfitByIndex;
-    std::span<const OutfitEntry> (*outfits)() = &GameRenderOutfits;
+    virtual const OutfitEntry* FindOutfit(int32_t index) = 0;
+    virtual std::span<const OutfitEntry> GetOutfits() = 0;
 };
 
 class GameRenderCharacter {
@@ -107,7 +110,12 @@ public:
     // Frames of one XP flash: the phase steps 0.25 rad a frame up to pi.
     static constexpr float kFlashStep = 0.25f;
 
-    static void SetServices(const GameRenderCharacterServices& services);
+    // Not owned; they outlive their installation. Null: none, so no model
+    // is loaded or purged, no rig, a device not low-end, and the player's
+    // customisation, the profile's outfit and the outfit table are read
+    // directly (GameRenderPlayerCustomisation, GameRenderProfileOutfit,
+    // Customisation's table).
+    static void SetServices(GameRenderCharacterServices* services);
 
     // Binds "g_tumboFresnelMaxFactor", "g_tumboFresnelColour" and
     // "g_tumboFresnelMaxEdge" (in `block`, null: the 3D parameter block) and

@@ -7,7 +7,7 @@
 
 #include "GameEvents.h"
 #include "GameFlags.h"
-#include "GameRecordHooks.h"
+#include "QuietRecordGame.h"
 #include "IconForFlash.h"
 #include "QuestProgress.h"
 #include "ScreenCutscene.h"
@@ -66,6 +66,12 @@ public:
     void SpendGems(int32_t amount) override { g_gems -= amount; }
 };
 
+// The profile's game whose current level is the test's.
+class LevelGame final : public QuietRecordGame {
+public:
+    const char* CurrentLevelName() override { return g_level; }
+};
+
 class StoryScreensTest : public ScreensTest {
 protected:
     void SetUp() override
@@ -76,9 +82,7 @@ protected:
         Movie("quest/quests_pause.gfx", {"UpdateTime", "HideMe"});
         g_events.clear();
         GameEvents::SetListeners(kListeners);
-        GameRecordHooks hooks;
-        hooks.currentLevelName = [] { return g_level; };
-        GameRecordHooks::Install(hooks);
+        GameRecordHooks::Install(&m_records);
         g_level = "Dojo";
         TavDictionary& icons = IconForFlash::GetDictionary();
         icons.AddStringUtf8(icons.GetRoot(), "storyintro", "images/storyintro.tga");
@@ -101,7 +105,7 @@ protected:
         ScreenPopup::SetStockHooks({});
         ScreenQuestPause::SetQuestLine(nullptr);
         IconForFlash::Deinitialise();
-        GameRecordHooks::Install({});
+        GameRecordHooks::Install(nullptr);
         GameEvents::SetListeners({});
         GameFlags::Reset();
         ScreensTest::TearDown();
@@ -114,6 +118,7 @@ protected:
     }
     bool WorldHeld() const { return GameFlags::IsWorldPaused() && GameFlags::IsTouchBlocked(); }
     PauseLine m_pauseLine;
+    LevelGame m_records;
 };
 
 // ---- Cut-scene ----

@@ -8,7 +8,7 @@ bool ThoughtManager::ThoughtsEnabled = false;
 
 namespace {
 
-ThoughtManager::Hooks g_hooks;
+ThoughtManager::Display* g_display = nullptr;
 ThoughtManager* g_active = nullptr;
 
 // The routine kinds that train what a thought suggests.
@@ -37,9 +37,9 @@ int32_t HidingRoutine(int32_t type)
 
 } // namespace
 
-void ThoughtManager::SetHooks(const Hooks& hooks)
+void ThoughtManager::SetDisplay(Display* display)
 {
-    g_hooks = hooks;
+    g_display = display;
 }
 
 const char* ThoughtManager::PicturePath(int32_t type)
@@ -74,8 +74,8 @@ void ThoughtManager::Initialise(int32_t (*routineKind)(const void*), const void*
 
 void ThoughtManager::Shutdown()
 {
-    if (m_picture && g_hooks.releasePicture)
-        g_hooks.releasePicture(m_picture);
+    if (m_picture && g_display)
+        g_display->ReleasePicture(m_picture);
     m_picture = nullptr;
     if (g_active == this)
         g_active = nullptr;
@@ -94,12 +94,12 @@ void ThoughtManager::ShowActivity(int32_t type)
 
 void ThoughtManager::ShowThought(int32_t type)
 {
-    if (m_picture && g_hooks.releasePicture)
-        g_hooks.releasePicture(m_picture);
+    if (m_picture && g_display)
+        g_display->ReleasePicture(m_picture);
     m_picture = nullptr;
     const char* path = PicturePath(type);
-    if (path && g_hooks.loadPicture)
-        m_picture = g_hooks.loadPicture(path);
+    if (path && g_display)
+        m_picture = g_display->LoadPicture(path);
 }
 
 void ThoughtManager::Show(int32_t type)
@@ -161,9 +161,9 @@ bool ThoughtManager::Render(const QMP::Vector3& head, Bubble* outBubble)
     float sy = 0.0f;
     float d = 0.0f;
     const QMP::Vector3 anchor(head.x, head.y + 0.5f, head.z, 1.0f);
-    if (!g_hooks.project || !g_hooks.project(anchor, &sx, &sy, &d) || !(d > 0.0f))
+    if (!g_display || !g_display->Project(anchor, &sx, &sy, &d) || !(d > 0.0f))
         return false;
-    const float width = g_hooks.screenWidth ? g_hooks.screenWidth() : 0.0f;
+    const float width = g_display->GetScreenWidth();
     const float size = 1.5f / d * width;
     Bubble bubble;
     bubble.left = sx - 1.7f * size;
@@ -173,7 +173,6 @@ bool ThoughtManager::Render(const QMP::Vector3& head, Bubble* outBubble)
     bubble.alpha = alpha;
     if (outBubble)
         *outBubble = bubble;
-    if (g_hooks.draw)
-        g_hooks.draw(m_picture, bubble.left, bubble.top, bubble.right, bubble.bottom, alpha);
+    g_display->Draw(m_picture, bubble.left, bubble.top, bubble.right, bubble.bottom, alpha);
     return true;
 }

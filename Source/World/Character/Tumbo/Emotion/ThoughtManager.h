@@ -26,19 +26,25 @@ public:
     // The process-wide switch.
     static bool ThoughtsEnabled;
 
-    struct Hooks {
-        // A picture loaded from a bundle path, and its release.
-        void* (*loadPicture)(const char* path) = nullptr;
-        void (*releasePicture)(void* picture) = nullptr;
+    // Where the bubble is drawn, implemented once by the game.
+    class Display {
+    public:
+        virtual ~Display() = default;
+
+        // A picture loaded from a bundle path (null: none), and its release.
+        virtual void* LoadPicture(const char* path) = 0;
+        virtual void ReleasePicture(void* picture) = 0;
         // The head's point in screen pixels (false when behind the camera)
         // and the camera's distance to it.
-        bool (*project)(const QMP::Vector3& point, float* outX, float* outY, float* outDistance) = nullptr;
-        float (*screenWidth)() = nullptr;
+        virtual bool Project(const QMP::Vector3& point, float* outX, float* outY, float* outDistance) = 0;
+        virtual float GetScreenWidth() = 0;
         // Draws the bubble's square (left, top, right, bottom pixels) with
         // the picture at an alpha.
-        void (*draw)(void* picture, float left, float top, float right, float bottom, float alpha) = nullptr;
+        virtual void Draw(void* picture, float left, float top, float right, float bottom, float alpha) = 0;
     };
-    static void SetHooks(const Hooks& hooks);
+    // Not owned; it outlives its installation. Null: none, so no picture is
+    // loaded and no bubble is drawn.
+    static void SetDisplay(Display* display);
 
     // The bubble as drawn this frame.
     struct Bubble {

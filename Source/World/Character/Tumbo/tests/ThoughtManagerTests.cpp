@@ -13,6 +13,27 @@ int32_t g_released = 0;
 int32_t g_drawn = 0;
 int g_picture = 0;
 
+// A 1024-pixel screen with the head at (500, 300), 3 m away; the pictures
+// loaded, released and drawn are counted.
+class CountingDisplay final : public ThoughtManager::Display {
+public:
+    void* LoadPicture(const char* path) override
+    {
+        g_loaded.emplace_back(path);
+        return &g_picture;
+    }
+    void ReleasePicture(void*) override { ++g_released; }
+    bool Project(const QMP::Vector3&, float* x, float* y, float* d) override
+    {
+        *x = 500.0f;
+        *y = 300.0f;
+        *d = 3.0f;
+        return true;
+    }
+    float GetScreenWidth() override { return 1024.0f; }
+    void Draw(void*, float, float, float, float, float) override { ++g_drawn; }
+};
+
 class ThoughtManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -21,29 +42,16 @@ protected:
         g_loaded.clear();
         g_released = 0;
         g_drawn = 0;
-        ThoughtManager::Hooks hooks;
-        hooks.loadPicture = [](const char* path) -> void* {
-            g_loaded.emplace_back(path);
-            return &g_picture;
-        };
-        hooks.releasePicture = [](void*) { ++g_released; };
-        hooks.project = [](const QMP::Vector3&, float* x, float* y, float* d) {
-            *x = 500.0f;
-            *y = 300.0f;
-            *d = 3.0f;
-            return true;
-        };
-        hooks.screenWidth = [] { return 1024.0f; };
-        hooks.draw = [](void*, float, float, float, float, float) { ++g_drawn; };
-        ThoughtManager::SetHooks(hooks);
+        ThoughtManager::SetDisplay(&display);
         thoughts.Initialise([](const void*) { return g_thoughtRoutine; }, nullptr);
     }
     void TearDown() override
     {
         thoughts.Shutdown();
         ThoughtManager::ThoughtsEnabled = false;
-        ThoughtManager::SetHooks({});
+        ThoughtManager::SetDisplay(nullptr);
     }
+    CountingDisplay display;
     ThoughtManager thoughts;
 };
 
