@@ -9,6 +9,7 @@
 
 #include "GameRecordHooks.h"
 #include "PlacedObjects.h"
+#include "QuietRecordGame.h"
 #include "StandInRecord.h"
 
 #include "TavDictionary.h"
@@ -32,15 +33,16 @@ void PlaceObjects()
 void BM_UpdateFromWorld(benchmark::State& state)
 {
     PlaceObjects();
-    GameRecordHooks hooks;
-    hooks.saveWorldObjects = standins::SavePlacedObjects;
-    GameRecordHooks::Install(hooks);
+    struct PlacedObjectsGame : QuietRecordGame {
+        void SaveWorldObjects(TavDictionary* dictionary) override { standins::SavePlacedObjects(dictionary); }
+    } game;
+    GameRecordHooks::Install(&game);
     ProfileManager::Initialise();
     for (auto _ : state)
         EntitiesData::UpdateFromWorld();
     ProfileManager::Deinitialise();
     EntitiesData::ResetWorld();
-    GameRecordHooks::Install({});
+    GameRecordHooks::Install(nullptr);
     standins::ResetAnswers();
 }
 BENCHMARK(BM_UpdateFromWorld);

@@ -164,25 +164,27 @@ struct Scene {
 
 Scene* g_scene = nullptr;
 
-void Scene::InstallHooks()
-{
-    g_scene = this;
-    InteractionCamera::Hooks hooks;
-    hooks.screenToWorldRay = [](float x, float y, Vector4* o, Vector4* d) {
+// The scene's camera as the interactions see it: a fixed eye, the Tumbo's
+// limbs under a pixel, and the scene's objects by a ray.
+class SceneView final : public InteractionCamera::View {
+public:
+    bool ScreenToWorldRay(float x, float y, Vector4* o, Vector4* d) override
+    {
         const pp::Vec3 r = RayDirection(x, y);
         *o = Vector4(kEye.x, kEye.y, kEye.z, 1.0f);
         *d = Vector4(r.x, r.y, r.z, 0.0f);
         return true;
-    };
-    hooks.position = [](Vector4* out) {
+    }
+    bool RaycastFromScreen(float, float, Vector4*) override { return false; }
+    bool GetPosition(Vector4* out) override
+    {
         *out = Vector4(kEye.x, kEye.y, kEye.z, 1.0f);
         return true;
-    };
-    hooks.worldToScreenPixels = [](const Vector4& p, Vector4* out) {
-        *out = PixelOf(pp::Vec3(p.x, p.y, p.z));
-        return true;
-    };
-    hooks.touchedLimb = [](float x, float y, InteractionCamera::TouchedLimb* out) {
+    }
+    bool AddFrameTarget(CameraFrameTargetRecord*, MarginBounds*) override { return false; }
+    bool RemoveFrameTarget(CameraFrameTargetRecord*) override { return false; }
+    bool GetTouchedLimb(float x, float y, InteractionCamera::TouchedLimb* out) override
+    {
         const pp::Vec3 r = RayDirection(x, y);
         CameraRay ray;
         ray.origin = Vector4(kEye.x, kEye.y, kEye.z, 1.0f);
@@ -199,8 +201,9 @@ void Scene::InstallHooks()
         out->headSpot = limb.headSpot;
         out->hitPoint = limb.hitPoint;
         return true;
-    };
-    hooks.pickObject = [](float x, float y, int32_t, InteractionCamera::ObjectPick* out) -> void* {
+    }
+    void* PickObject(float x, float y, int32_t, InteractionCamera::ObjectPick* out) override
+    {
         pp::QueryHit hits[32];
         bool blocking = false;
         pp::QueryFilter filter;
@@ -222,8 +225,23 @@ void Scene::InstallHooks()
         out->actorRecord = record;
         out->shapeRecord = best->shape ? best->shape->userData : nullptr;
         return record->entity->GetOwner();
-    };
-    InteractionCamera::Install(hooks);
+    }
+    bool WorldToScreenPixels(const Vector4& p, Vector4* out) override
+    {
+        *out = PixelOf(pp::Vec3(p.x, p.y, p.z));
+        return true;
+    }
+    float GetViewportHeight() override { return 0.0f; }
+    bool CreateInteraction(ExtendedTouchEvent*) override { return false; }
+    bool FrameHeld(CameraFrameTargetRecord*, const void*) override { return false; }
+    bool FramePoint(CameraFrameTargetRecord*, const Vector4&) override { return false; }
+};
+
+void Scene::InstallHooks()
+{
+    g_scene = this;
+    static SceneView s_view;
+    InteractionCamera::Install(&s_view);
     // The fingers act on the scene's Tumbo.
     class SceneGame final : public InteractionGame::World {
     public:
