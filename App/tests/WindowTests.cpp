@@ -21,9 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -148,6 +150,17 @@ bool HasSanitizerReport(const std::string& errors)
             return true;
     }
     return false;
+}
+
+// The profile with what differs between two runs of the same input left
+// out: the clock stamps the game's trusted time reads from the machine's
+// clock (seconds since 1970) and the checksum, which covers them and the
+// install's own id.
+std::string WithoutStampsAndIds(const std::string& profile)
+{
+    static const std::regex kStamps("\"([a-z_]*time[a-z_]*)\":[0-9]{9,}");
+    static const std::regex kChecksum("\"sec\":\"[0-9a-f]*\"");
+    return std::regex_replace(std::regex_replace(profile, kStamps, "\"$1\":_"), kChecksum, "\"sec\":_");
 }
 
 bool ReadPng(const std::string& path, Image& out)
@@ -615,6 +628,43 @@ TEST_F(WindowTest, ATouchScriptTapsTheMenuButtonAndEndsTheRun)
         return c.r < 0x40 && c.g < 0x48 && c.b < 0x60 && c.b > c.r;
     })) << "the settings did not open";
     ExpectCleanEnd();
+}
+
+// A seeded run's clocks follow the refreshes in the window as headless,
+// however fast the machine draws the window: the same script (the intro's
+// three pop-ups closed by their OKs) at the same refreshes leaves the same
+// last frame and the same saved profile, the walk-through's step and the
+// play time in it.
+TEST_F(WindowTest, ASeededRunInTheWindowPlaysWhatTheSameHeadlessRunPlays)
+{
+    const std::string script = m_temp.Str() + "/script.txt";
+    std::ofstream(script) << "60 1 228 183 down\n64 1 228 183 up\n"
+                             "100 1 228 183 down\n104 1 228 183 up\n"
+                             "140 1 228 183 down\n144 1 228 183 up\n";
+    const std::vector<std::string> options{"--scale", "1", "--seed", "1", "--frames", "900", "--touch-script", script};
+    Window window = Start(320, 240, options);
+    ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
+    ExpectCleanEnd();
+
+    const std::string headless = m_temp.Str() + "/headless";
+    std::vector<std::string> argv{TUMBO_EXECUTABLE, "--headless", "--size", "320x240", "--data-dir", headless + "/data",
+                                  "--screenshot", headless + "/shot.png"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    std::filesystem::create_directories(headless);
+    Process run(argv, headless + "/out.txt", headless + "/err.txt");
+    ASSERT_EQ(run.Wait(), 0) << ReadText(headless + "/err.txt");
+
+    const std::string profilePath = "/data/data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile";
+    const std::string profile = ReadText(m_temp.Str() + profilePath);
+    ASSERT_NE(profile.find("\"tutorial\":{\"active\":{\"id\":\"OnBoarding1\""), std::string::npos) << profile;
+    EXPECT_EQ(WithoutStampsAndIds(profile), WithoutStampsAndIds(ReadText(headless + profilePath)));
+    Image shown, played;
+    ASSERT_TRUE(ReadPng(ShotPath(), shown));
+    ASSERT_TRUE(ReadPng(headless + "/shot.png", played));
+    ASSERT_EQ(shown.pixels.size(), played.pixels.size());
+    EXPECT_TRUE(std::equal(shown.pixels.begin(), shown.pixels.end(), played.pixels.begin(),
+                           [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
+        << "the window's last frame and the headless run's differ";
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun)

@@ -81,6 +81,9 @@ bool ParseShellOptions(int argc, const char* const* argv, ShellOptions& out, std
             out.headless = true;
         } else if (std::strcmp(arg, "--windowed") == 0) {
             out.windowed = true;
+        } else if (std::strcmp(arg, "--seed") == 0) {
+            // The program checks the number.
+            out.repeatable = true;
         } else if (std::strcmp(arg, "--frames") == 0) {
             if (!ReadCount(value, out.frames)) {
                 error = "--frames needs a whole number of frames";
@@ -151,6 +154,7 @@ int ApplicationMain(int argc, const char* const* argv, const DelegateFactory& ma
         config.pixelHeight = options.pixelHeight;
         config.scale = options.scale;
         config.frames = options.frames;
+        config.refreshClock = options.repeatable;
         driver = SdlDriver::Create(config);
         if (!driver)
             std::fprintf(stderr, "No window could be opened; running headless.\n");

@@ -12,6 +12,8 @@
 //   --size WxH         the screen in pixels as shown (default 1136x640)
 //   --scale S          pixels per point (default 2)
 //   --data-dir DIR     keep the data and cache folders under DIR
+//   --seed N           a repeatable run (the program reads N): in a window too
+//                      the shell's clock follows the refreshes, as headless
 
 #include "ApplicationDelegate.h"
 
@@ -27,6 +29,8 @@ struct ShellOptions
     bool headless = false;
     bool windowed = false;
     bool framesGiven = false;
+    // --seed was given: the run's clocks follow the refreshes in a window too.
+    bool repeatable = false;
     uint64_t frames = 0;
     int pixelWidth = 1136;
     int pixelHeight = 640;

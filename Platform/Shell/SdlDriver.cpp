@@ -6,7 +6,9 @@
 
 #include "SdlLibrary.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace platform::shell {
 
@@ -73,14 +75,18 @@ std::unique_ptr<SdlDriver> SdlDriver::Create(const SdlConfig& config)
 SdlDriver::SdlDriver(const SdlConfig& config, SDL_Window* window)
     : m_config(config), m_screen(config.pixelWidth, config.pixelHeight, config.scale),
       m_orientation(config.pixelWidth > config.pixelHeight ? kOrientationLandscapeLeft : kOrientationPortrait),
-      m_window(window)
+      m_window(window), m_clock(config.wallStartMicroseconds)
 {
     if (m_config.refreshRate <= 0)
         m_config.refreshRate = 60;
+    if (m_config.refreshClock)
+        SetCurrentClock(&m_clock);
 }
 
 SdlDriver::~SdlDriver()
 {
+    if (&CurrentClock() == &m_clock)
+        SetCurrentClock(nullptr);
     sdl::Get().DestroyWindow(m_window);
     sdl::Get().Quit();
 }
@@ -173,20 +179,36 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
 
 int SdlDriver::Run(Application& app)
 {
-    const uint64_t frequency = sdl::Get().GetPerformanceFrequency();
-    const uint64_t period = frequency / static_cast<uint64_t>(m_config.refreshRate);
-    uint64_t next = sdl::Get().GetPerformanceCounter() + period;
+    using Steady = std::chrono::steady_clock;
+    const uint64_t rate = static_cast<uint64_t>(m_config.refreshRate);
+    // Further behind than this, the schedule starts again (see the header).
+    constexpr std::chrono::seconds kMostBehind{2};
+    Steady::time_point start = Steady::now();
+    // Refreshes made since the schedule (re)started.
+    uint64_t scheduled = 0;
     for (uint64_t n = 0; m_config.frames == 0 || n < m_config.frames; ++n) {
+        // Whole nanoseconds that add up exactly: refresh k is due k/rate s
+        // after the start.
+        const Steady::time_point due =
+            start + std::chrono::duration_cast<Steady::duration>(std::chrono::nanoseconds(scheduled * 1'000'000'000ull / rate));
+        const Steady::time_point now = Steady::now();
+        if (now < due) {
+            std::this_thread::sleep_until(due);
+        } else if (now - due > kMostBehind) {
+            start = now;
+            scheduled = 0;
+        }
+        ++scheduled;
         SDL_Event event;
         while (sdl::Get().PollEvent(&event))
             Handle(app, event);
         if (app.QuitRequested())
             break;
-        uint64_t now = sdl::Get().GetPerformanceCounter();
-        if (now < next)
-            sdl::Get().Delay(static_cast<uint32_t>((next - now) * 1000 / frequency));
-        // A slow frame moves the schedule on instead of bunching refreshes.
-        next = (now > next + period) ? now + period : next + period;
+        if (m_config.refreshClock) {
+            const uint64_t before = m_clockSteps * 1'000'000ull / rate;
+            ++m_clockSteps;
+            m_clock.Advance(m_clockSteps * 1'000'000ull / rate - before);
+        }
         app.DisplayRefresh();
     }
     return app.ExitStatus();

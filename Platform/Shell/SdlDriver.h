@@ -3,6 +3,14 @@
 // The desktop driver: one SDL window showing the application's screen, the
 // display refreshing at a steady rate from the machine's clock, and the
 // window system's events turned into the application's:
+// - refresh n is due n refresh periods after the first, as a display's
+//   vsync is: a refresh that comes late (a slow frame) is made up for by
+//   the next ones coming at once, so the game's time keeps up with the wall
+//   clock; a run more than two seconds behind (a loading that holds the
+//   refresh, a stopped process) starts its schedule again from that moment
+//   instead of hurrying through the time it lost;
+// - the events that came by a refresh's due time reach the game in that
+//   refresh;
 // - the left mouse button is one finger; touch-screen fingers are fingers;
 // - the command keys of KeyCommands.h: the S key shakes the device (held:
 //   the shake lasts while it is down); B sends the application to the
@@ -20,6 +28,7 @@
 #include "Geometry.h"
 #include "KeyCommands.h"
 #include "Screen.h"
+#include "ShellClock.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +47,13 @@ struct SdlConfig
     int refreshRate = 60;
     // Refreshes before the run ends; 0 runs until the window closes.
     uint64_t frames = 0;
+    // A repeatable run: the shell's clock is a fixed clock that each refresh
+    // moves on by one refresh period from `wallStartMicroseconds`, as the
+    // headless driver's is, so the game's clocks follow the refreshes and the
+    // same input at the same refreshes plays the same game as headless. The
+    // refreshes keep their pace on the machine's clock either way.
+    bool refreshClock = false;
+    uint64_t wallStartMicroseconds = 1'400'000'000'000'000ull;
     std::string title = "Tumbo";
 };
 
@@ -63,6 +79,9 @@ private:
     Screen m_screen;
     int m_orientation;
     SDL_Window* m_window;
+    // The shell's clock while it is installed (refreshClock).
+    FixedClock m_clock;
+    uint64_t m_clockSteps = 0;
 };
 
 } // namespace platform::shell

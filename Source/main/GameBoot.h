@@ -66,10 +66,11 @@ void SetDebugOverlay(void (*draw)());
 // for the loader instead of drawing while it works; the game's wall clock
 // (its event timers, the profile's time stamps), the repair modes' trusted
 // time (no server asked), the onboarding's step delays and the autosave's
-// timer follow the shell's clock instead of the machine's. Headless, the
-// shell's clock moves one refresh period a refresh from a fixed start, so
-// two runs with the same input make the same frames and save the same
-// profile; in a window it is the machine's.
+// timer follow the shell's clock instead of the machine's. Headless, and in
+// a window given --seed (the shell reads it too), the shell's clock moves
+// one refresh period a refresh from a fixed start, so two runs with the same
+// input at the same refreshes make the same frames and save the same
+// profile.
 void MakeRunRepeatable(int32_t seed);
 
 // The middleware's allocation hooks ("QMP Memory").

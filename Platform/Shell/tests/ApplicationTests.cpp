@@ -278,6 +278,20 @@ TEST(ShellOptionsTest, ReadsItsOwnOptionsAndSkipsOthers)
     EXPECT_EQ(options.scale, 1.0f);
     EXPECT_EQ(options.dataDir, "/tmp/d");
     EXPECT_EQ(options.bundleDir, "/tmp/b");
+    EXPECT_FALSE(options.repeatable);
+}
+
+// --seed is the program's, but the shell notes it: a repeatable run's clock
+// follows the refreshes in a window too.
+TEST(ShellOptionsTest, ASeedMakesTheRunRepeatable)
+{
+    const char* argv[] = {"tumbo", "--windowed", "--seed", "4", "--frames", "30"};
+    shell::ShellOptions options;
+    std::string error;
+    ASSERT_TRUE(shell::ParseShellOptions(6, argv, options, error)) << error;
+    EXPECT_TRUE(options.repeatable);
+    EXPECT_TRUE(options.windowed);
+    EXPECT_EQ(options.frames, 30u);
 }
 
 // A relative --data-dir names the folder below the working folder, for
