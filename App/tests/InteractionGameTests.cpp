@@ -12,6 +12,7 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "TumboBody.h"
+#include "TumboStanding.h"
 #include "PngWriter.h"
 
 #include "Camera/Camera.h"
@@ -356,6 +357,61 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
     EXPECT_LT(moved, 0.5f);
     EXPECT_LT(shoved, 0.1f);
     EXPECT_GT(moved, 2.0f * shoved);
+}
+
+// The same first pokes on the standing Tumbo: the push stirs it (the part it
+// touched moves away and comes back) and it stays on its feet, its chest
+// never sinking far and the body upright again within two seconds, where
+// before the steadying that follows a push played a get-up from the ground
+// over the standing body and laid it down (its chest from 0.64 m to 0.19 m
+// in a second) before it stood up again. The table it prints is the
+// chest's height every half second.
+TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
+{
+    const PokeCase& c = GetParam();
+    bool still = false;
+    for (int i = 0; i < 600 && !still; ++i) {
+        const QMP::Vector3 before = LimbEnd(5);
+        Frames(game.Driver(), 10);
+        const QMP::Vector3 after = LimbEnd(5);
+        still = Horizontal(before, after) < 0.01f && std::fabs(before.y - after.y) < 0.01f && HipHeight() > 0.3f;
+    }
+    ASSERT_TRUE(still);
+    ASSERT_TRUE(tavtest::StandsUpright(*Player()));
+    const float standing = LimbEnd(5).y;
+    const QMP::Vector3 start = LimbEnd(c.limb);
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(start, &at));
+    InteractionCamera::TouchedLimb limb;
+    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_EQ(limb.limbIndex, c.limb);
+    game.Driver().TouchBegan(3, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(3);
+    float lowest = standing;
+    float moved = 0.0f;
+    int uprightFrom = -1;
+    std::string table;
+    for (int i = 1; i <= 150; ++i) {
+        Frames(game.Driver(), 1);
+        lowest = std::min(lowest, LimbEnd(5).y);
+        if (i <= 12)
+            moved = std::max(moved, Horizontal(LimbEnd(c.limb), start));
+        const bool upright = tavtest::StandsUpright(*Player()) && std::fabs(LimbEnd(5).y - standing) < 0.03f;
+        if (!upright)
+            uprightFrom = -1;
+        else if (uprightFrom < 0)
+            uprightFrom = i;
+        if (i % 15 == 0)
+            table += " " + std::to_string(LimbEnd(5).y).substr(0, 4);
+    }
+    std::printf("poke on the %s: chest %.2f m standing, then every half second:%s (lowest %.2f m); the part moved "
+                "%.3f m; upright from %.1f s on\n",
+                c.name, double(standing), table.c_str(), double(lowest), double(moved), double(uprightFrom) / 30.0);
+    EXPECT_GT(moved, c.least);
+    EXPECT_GT(lowest, 0.8f * standing) << "the chest sank: the poke felled the Tumbo";
+    ASSERT_GT(uprightFrom, 0) << "the Tumbo does not stand upright at the end";
+    EXPECT_LE(uprightFrom, 60) << "upright again only after " << uprightFrom << " frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeGameTest,

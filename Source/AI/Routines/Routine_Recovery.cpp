@@ -27,6 +27,18 @@ constexpr float kLongRay = 10.0f;
 constexpr float kFlatGround = 0.05f;
 // Shapes of awnings and the like: the body is nudged off them.
 constexpr uint32_t kNudgeGroupBit = 0x80000;
+// The get-up clips by "ControlParameters|GetUpType": up from the front, up
+// from the back, and the steadying of a body still on its feet.
+constexpr float kGetUpFromTheFront = 0.0f;
+constexpr float kGetUpFromTheBack = 1.0f;
+constexpr float kGetUpOnItsFeet = 2.0f;
+// The trunk upright within this many degrees, the hips higher over the
+// floor than a lying or crouching body has them, and the body not carried
+// off faster than this along the ground (m/s; a poke on the head sets it
+// going at over half that, a knock that fells it at metres a second): the
+// body still stands.
+constexpr float kStandingTilt = 45.0f;
+constexpr float kStandingSpeed = 1.0f;
 // The lying body's roll: the shapes within this reach of the hips steer it.
 constexpr float kRollReach = 2.0f;
 constexpr int32_t kMaxRollShapes = 128;
@@ -107,6 +119,7 @@ void Routine_Recovery::OnActivate()
     m_wasFreefalling = false;
     m_landingRewarded = false;
     m_groundlessTime = 0.0f;
+    m_steadying = false;
     RoutineCharacter& body = Body();
     body.SendRequest("ForceToIdle", true);
     body.SetControlParameter("ControlParameters|HoldEverything", 0.5f);
@@ -342,6 +355,11 @@ bool Routine_Recovery::OutOfActionStep()
         }
     }
     if (canGetUp && !hipBlocked) {
+        // The get-up's clip is chosen as it starts: the steadying for a body
+        // still on its feet, from the first frame.
+        m_steadying = fallen <= 0.0f && StandsOnItsFeet();
+        if (m_steadying)
+            body.SetControlParameter("ControlParameters|GetUpType", kGetUpOnItsFeet);
         body.SendRequest("GetUp", true);
         RoutineGame* const game = RoutineGame::Get();
         const int32_t type = game ? game->GetMinigameType() : -1;
@@ -354,9 +372,40 @@ bool Routine_Recovery::OutOfActionStep()
     return true;
 }
 
+bool Routine_Recovery::StandsOnItsFeet() const
+{
+    const RoutineCharacter& body = Body();
+    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
+    // The trunk, not the head: a poke on the head bends the neck far over
+    // a body that stands.
+    const QMP::Vector3 chest = body.GetJointPosition(Tumbo::kTrackerSpineHi);
+    float c = 0.0f;
+    if (!body.CastDown(hip, kLongRay, &c) || c <= Tumbo::kLyingHipHeight)
+        return false;
+    const QMP::Vector3 v = body.GetCentreOfMassVelocity();
+    if (v.x * v.x + v.z * v.z > kStandingSpeed * kStandingSpeed)
+        return false;
+    const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
+    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) < kStandingTilt;
+}
+
 void Routine_Recovery::SetGetUpPose()
 {
     RoutineCharacter& body = Body();
+    // A body the behaviours kept on its feet (a push it staggered under) is
+    // steadied where it stands: pulled onto a get-up's lying start it would
+    // be laid on the ground only to stand up again. One that leaves its
+    // feet on the way (a knock that fells it) gets the get-up from the
+    // ground for the rest of this one.
+    m_steadying = m_steadying && StandsOnItsFeet();
+    if (m_steadying) {
+        body.SetControlParameter("ControlParameters|GetUpType", kGetUpOnItsFeet);
+        body.SetControlParameter("ControlParameters|GetUpLArmFix", 0.0f);
+        body.SetControlParameter("ControlParameters|GetUpRArmFix", 0.0f);
+        if (VariationTracker::IsTouchReactionDue())
+            VariationTracker::ResetReactionTime();
+        return;
+    }
     const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
     const QMP::Vector3 spine = body.GetJointPosition(Tumbo::kTrackerSpineHi);
     const QMP::Vector3 z = body.GetJointOrientation(Tumbo::kTrackerHip).rotateVector(QMP::Vector3(0, 0, 1));
@@ -366,7 +415,7 @@ void Routine_Recovery::SetGetUpPose()
     const float length = direction.magnitude();
     direction = length > 1e-6f ? direction * (1.0f / length) : QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
     if (front.y > -0.15f) {
-        body.SetControlParameter("ControlParameters|GetUpType", 1.0f);
+        body.SetControlParameter("ControlParameters|GetUpType", kGetUpFromTheBack);
         body.SetControlParameter("ControlParameters|GetUpLArmFix", 0.0f);
         body.SetControlParameter("ControlParameters|GetUpRArmFix", 0.0f);
         direction = -direction;
@@ -374,7 +423,7 @@ void Routine_Recovery::SetGetUpPose()
     else {
         // Face down: an elbow bent back against the get-up's direction is
         // straightened by its fix.
-        body.SetControlParameter("ControlParameters|GetUpType", 0.0f);
+        body.SetControlParameter("ControlParameters|GetUpType", kGetUpFromTheFront);
         const QMP::Vector3 left =
             body.GetJointOrientation(Tumbo::kTrackerLeftElbow).rotateVector(QMP::Vector3(1, 0, 0));
         const QMP::Vector3 right =

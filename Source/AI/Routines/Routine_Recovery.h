@@ -91,6 +91,9 @@ private:
     bool OutOfActionStep();
     void RollLyingBody();
     void SetGetUpPose();
+    // Whether the body still stands: its trunk upright, its hips over the
+    // floor higher than a lying body's, not carried off along the ground.
+    bool StandsOnItsFeet() const;
     void Finish();
     // Puts a body that left the level back at its entry; true when it did.
     bool BringBackIfLost(bool groundUnder, float dt);
@@ -103,6 +106,9 @@ private:
     bool m_perfectLanding = false;
     bool m_wasFreefalling = false;
     bool m_landingRewarded = false;
+    // The get-up under way steadies a body still on its feet: asked for
+    // while it stood, and it has stood on every frame since.
+    bool m_steadying = false;
     // How long the landing ray has found no ground under the hips.
     float m_groundlessTime = 0.0f;
     int32_t m_perfectLandingsLevel = -1;

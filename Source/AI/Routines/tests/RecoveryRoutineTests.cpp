@@ -410,6 +410,71 @@ TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheB
     EXPECT_EQ(body.Count("GetUp"), 2);
 }
 
+// Pushed out of action but still on its feet (hips 0.42 m up, trunk
+// upright, both ankles on the ground, hardly moving): the get-up asked for
+// is the steadying where it stands (get-up type 2) from its first frame and
+// through its soft-keyframe phase; a body leaning far over, crouched low or
+// knocked away along the ground gets the get-up from its back or front.
+TEST_F(RecoveryRoutineTest, ABodyStillOnItsFeetIsSteadiedWhereItStands)
+{
+    struct Case {
+        const char* name;
+        float hips;   // m over the ground
+        float chestZ; // m the chest leans ahead of the hips
+        float speed;  // m/s the body is carried along x
+        float type;   // the get-up type asked
+    };
+    const Case cases[] = {
+        {"upright", 0.42f, 0.0f, 0.0f, 2.0f},
+        {"leaning a little", 0.40f, 0.1f, 0.2f, 2.0f},
+        {"leaning far over", 0.40f, 0.3f, 0.0f, 1.0f},
+        {"crouched", 0.27f, 0.0f, 0.0f, 1.0f},
+        {"knocked off its feet", 0.42f, 0.0f, 1.5f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        director.Reset();
+        body.requests.clear();
+        body.parameters["ControlParameters|GetUpType"] = -1.0f;
+        body.parameters["ControlParameters|FallenTime"] = 0.0f;
+        body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, c.hips, 0.0f, 1.0f);
+        body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, c.hips + 0.2f, c.chestZ, 1.0f);
+        body.joints[Tumbo::kTrackerLeftAnkle] = QMP::Vector3(-0.1f, 0.05f, 0.0f, 1.0f);
+        body.joints[Tumbo::kTrackerRightAnkle] = QMP::Vector3(0.1f, 0.05f, 0.0f, 1.0f);
+        body.comVelocity = QMP::Vector3(c.speed, 0.0f, 0.0f);
+        body.Show(kRecoveryUnion, OUT_OF_ACTION);
+        Run(2);
+        ASSERT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery) << c.name;
+        EXPECT_GE(body.Count("GetUp"), 1) << c.name;
+        const float asked = body.parameters["ControlParameters|GetUpType"];
+        // The soft-keyframe phase keeps the choice while the body stays so.
+        body.Hide(OUT_OF_ACTION);
+        body.Show(kRecoveryMain, GETUP_SK);
+        body.kineticEnergy = 0.0f;
+        Run(1);
+        EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], c.type) << c.name;
+        if (c.type == 2.0f)
+            EXPECT_EQ(asked, 2.0f) << c.name;
+        body.Hide(GETUP_SK);
+    }
+    // Asked on its feet, knocked far over during the soft-keyframe phase:
+    // the get-up from the ground, even once the trunk is upright again.
+    director.Reset();
+    body.comVelocity = QMP::Vector3();
+    body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.42f, 0.0f, 1.0f);
+    body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.62f, 0.0f, 1.0f);
+    body.Show(kRecoveryUnion, OUT_OF_ACTION);
+    Run(2);
+    ASSERT_EQ(body.parameters["ControlParameters|GetUpType"], 2.0f);
+    body.Hide(OUT_OF_ACTION);
+    body.Show(kRecoveryMain, GETUP_SK);
+    body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.52f, 0.3f, 1.0f);
+    Run(1);
+    EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 1.0f);
+    body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.62f, 0.0f, 1.0f);
+    Run(1);
+    EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 1.0f);
+}
+
 TEST_F(RecoveryRoutineTest, InAPunchBagOrDummyMinigameTheGetUpIsTheFastOne)
 {
     for (int32_t type : {1, 2, 3}) {

@@ -51,7 +51,26 @@ void GetUpDrive::Bind(int32_t hipsPart, int32_t headPart)
     m_driving = false;
 }
 
-bool GetUpDrive::FloorUnderLyingHips(const KR::PhysicsRig& rig, QMP::Vector3* outFloor) const
+QMP::Matrix34 GetUpDrive::StandClip(const QMP::Matrix34& clipHips, const QMP::Matrix34& bodyHips, float floorHeight)
+{
+    // The turn about the vertical that takes the clip's hips onto the
+    // body's: the hips' axis that lies along x in the clip, seen along the
+    // ground in the body.
+    const QMP::Vector3 local = clipHips.toQuat().conjugate().rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f));
+    const QMP::Vector3 from(1.0f, 0.0f, 0.0f);
+    const QMP::Vector3 to = AlongGround(bodyHips.toQuat().rotateVector(local));
+    QMP::Quat turn = QMP::Quat::identity();
+    if (from.magnitudeSquared() > 1e-8f && to.magnitudeSquared() > 1e-8f) {
+        const float cross = from.z * to.x - from.x * to.z; // (from x to).y
+        turn.setYRotation(std::atan2(cross, from.dot(to)));
+    }
+    QMP::Matrix34 root = QMP::Matrix34::createFromQuat(turn);
+    const QMP::Vector3 laid = turn.rotateVector(clipHips.translation);
+    root.translation = QMP::Vector3(bodyHips.translation.x - laid.x, floorHeight, bodyHips.translation.z - laid.z);
+    return root;
+}
+
+bool GetUpDrive::FloorUnderHips(const KR::PhysicsRig& rig, QMP::Vector3* outFloor, float* outHeight) const
 {
     const KR::PhysicsRig::Part* hips = rig.getPart(m_hipsPart);
     const KR::PhysicsScene* scene = rig.getScene();
@@ -60,8 +79,19 @@ bool GetUpDrive::FloorUnderLyingHips(const KR::PhysicsRig& rig, QMP::Vector3* ou
     const QMP::Vector3 start = hips->getPosition() + QMP::Vector3(0.0f, kFloorLift, 0.0f);
     const QMP::Vector3 floor = scene->getFloorPositionBelow(start, &rig, kFloorLift + kFloorReach);
     const float below = start.y - floor.y;
+    if (!(below < kFloorLift + kFloorReach - 1e-4f))
+        return false;
+    *outFloor = floor;
+    *outHeight = below - kFloorLift;
+    return true;
+}
+
+bool GetUpDrive::FloorUnderLyingHips(const KR::PhysicsRig& rig, QMP::Vector3* outFloor) const
+{
+    QMP::Vector3 floor;
+    float height = 0.0f;
     // No floor within reach, or hips high over it: not lying on the ground.
-    if (!(below < kFloorLift + kFloorReach - 1e-4f) || below - kFloorLift > kLyingHipHeight)
+    if (!FloorUnderHips(rig, &floor, &height) || height > kLyingHipHeight)
         return false;
     if (outFloor)
         *outFloor = floor;
@@ -71,16 +101,30 @@ bool GetUpDrive::FloorUnderLyingHips(const KR::PhysicsRig& rig, QMP::Vector3* ou
 bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose)
 {
     QMP::Vector3 floor;
-    if (!rig.getAnimRig() || !rig.getAnimToPhysicsMap() || !FloorUnderLyingHips(rig, &floor))
+    float height = 0.0f;
+    if (!rig.getAnimRig() || !rig.getAnimToPhysicsMap() || !FloorUnderHips(rig, &floor, &height))
         return false;
-    const QMP::Vector3 bodyHips = rig.getPart(m_hipsPart)->getPosition();
+    const KR::PhysicsRig::Part* hips = rig.getPart(m_hipsPart);
     const KR::PhysicsRig::Part* head = rig.getPart(m_headPart);
     QMP::Matrix34 clipHips;
     QMP::Matrix34 clipHead;
     rig.calculateWorldPartTM(clipHips, m_hipsPart, &pose, QMP::Matrix34::identity(), false);
     rig.calculateWorldPartTM(clipHead, m_headPart, &pose, QMP::Matrix34::identity(), false);
-    m_root = LayClip(clipHips.translation, clipHead.translation, bodyHips, head->getPosition(), floor.y);
-    return true;
+    const bool clipStands = clipHips.translation.y > kStandingHipHeight;
+    if (height <= kLyingHipHeight && !clipStands) {
+        m_root = LayClip(clipHips.translation, clipHead.translation, hips->getPosition(), head->getPosition(),
+                         floor.y);
+        return true;
+    }
+    // Still on its feet and the clip a standing one (the steadying of a
+    // body the behaviours kept up): the clip is stood where the body
+    // stands, facing as its hips do. Standing clip and lying body, or the
+    // other way round, are left to the balance.
+    if (height >= kStandingHipHeight && clipStands) {
+        m_root = StandClip(clipHips, hips->getTransform(), floor.y);
+        return true;
+    }
+    return false;
 }
 
 void GetUpDrive::Keep(const QMP::DataBuffer& pose)

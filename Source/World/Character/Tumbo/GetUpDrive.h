@@ -14,9 +14,11 @@
 // the animation takes it (unheld it folds up before its balance starts),
 // and let go over kRampOut.
 //
-// A body that stands (or crouches) when asked to get up is left to its
-// balance: pulled onto the clip's lying start it would be thrown down or
-// across the courtyard.
+// A body that stands (or crouches) when asked to get up from lying is left
+// to its balance: pulled onto the clip's lying start it would be thrown down
+// or across the courtyard. A body still on its feet under a standing clip
+// (the steadying after a push it stayed up under) is driven onto that clip
+// where it stands: left to its balance it would sink to the ground.
 
 #include "QMP/Matrix34.h"
 
@@ -36,6 +38,9 @@ public:
     // lies. Standing they are about
     // 0.42 m up, crouched 0.27 m.
     static constexpr float kLyingHipHeight = 0.22f;
+    // The hips (over the floor, or over a clip's root) at least this high:
+    // the body, or the clip, stands.
+    static constexpr float kStandingHipHeight = 0.32f;
     static constexpr float kRampIn = 0.25f;
     static constexpr float kHoldFor = 0.8f;
     static constexpr float kRampOut = 0.3f;
@@ -51,6 +56,11 @@ public:
     // ground (hips under the head) keeps the clip unturned.
     static QMP::Matrix34 LayClip(const QMP::Vector3& clipHips, const QMP::Vector3& clipHead,
                                  const QMP::Vector3& bodyHips, const QMP::Vector3& bodyHead, float floorHeight);
+
+    // The standing clip's root stood so that the clip's hips (clipHips,
+    // about an identity root) stand over the body's hips and face as they
+    // do (turned about the vertical only), the root at the floor's height.
+    static QMP::Matrix34 StandClip(const QMP::Matrix34& clipHips, const QMP::Matrix34& bodyHips, float floorHeight);
 
     // The rig parts giving the hips and the head (-1: the rig lacks one,
     // and nothing is ever driven).
@@ -79,6 +89,8 @@ private:
     enum class State : uint8_t { kNone, kLifting, kHolding };
     // Lies, and the floor under the hips (when given).
     bool FloorUnderLyingHips(const KR::PhysicsRig& rig, QMP::Vector3* outFloor) const;
+    // The floor within reach under the hips, and the hips' height over it.
+    bool FloorUnderHips(const KR::PhysicsRig& rig, QMP::Vector3* outFloor, float* outHeight) const;
     bool Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose);
     void Keep(const QMP::DataBuffer& pose);
     void Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float dt);

@@ -48,4 +48,49 @@ TEST(GetUpDriveLayClip, TheClipsHipsAndHeadGoWhereTheBodysLie)
     }
 }
 
+// A standing clip stood onto a body on its feet: the clip's hips come over
+// the body's hips along the ground at the clip's own height over the floor,
+// and face as the body's do, turned about the vertical only (a body leaning
+// forward or aside leaves the root level). The body's hips are the clip's
+// turned by `turn` about the vertical, then leaned by `lean` about x.
+TEST(GetUpDriveStandClip, TheClipsHipsStandOverTheBodysAndFaceAsTheyDo)
+{
+    QMP::Quat clipTurn;
+    clipTurn.setYRotation(0.4f);
+    const QMP::Quat clipLean(std::sin(0.05f), 0.0f, 0.0f, std::cos(0.05f));
+    const QMP::Matrix34 clipHips = QMP::Matrix34::createFromQuat(clipTurn * clipLean, QMP::Vector3(0.03f, 0.42f, -0.05f));
+    struct Case {
+        float turn;       // rad about the vertical, body from clip
+        float lean;       // rad about x, after the turn
+        QMP::Vector3 at;  // the body's hips
+        float floor;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, {0.0f, 0.42f, 0.0f}, 0.0f},
+        {1.5707963f, 0.0f, {2.0f, 0.40f, -1.0f}, 0.0f},
+        {-2.5f, 0.0f, {-1.0f, 1.43f, 0.5f}, 1.0f},
+        {0.8f, 0.3f, {0.5f, 0.38f, 0.5f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        QMP::Quat turn;
+        turn.setYRotation(c.turn);
+        const QMP::Quat lean(std::sin(0.5f * c.lean), 0.0f, 0.0f, std::cos(0.5f * c.lean));
+        const QMP::Matrix34 body = QMP::Matrix34::createFromQuat(turn * clipTurn * clipLean * lean, c.at);
+        const QMP::Matrix34 root = GetUpDrive::StandClip(clipHips, body, c.floor);
+        QMP::Vector3 hips = clipHips.translation;
+        root.transformVector(hips);
+        EXPECT_NEAR(hips.x, c.at.x, 1e-4f) << c.turn;
+        EXPECT_NEAR(hips.z, c.at.z, 1e-4f) << c.turn;
+        EXPECT_NEAR(hips.y, c.floor + clipHips.translation.y, 1e-4f) << c.turn;
+        EXPECT_NEAR(root.yAxis.y, 1.0f, 1e-5f) << c.turn;
+        // Unleaned, the laid clip's hips face exactly as the body's.
+        if (c.lean == 0.0f) {
+            const QMP::Quat laid = root.toQuat() * clipHips.toQuat();
+            const QMP::Quat want = body.toQuat();
+            const float dot = std::fabs(laid.x * want.x + laid.y * want.y + laid.z * want.z + laid.w * want.w);
+            EXPECT_NEAR(dot, 1.0f, 1e-4f) << c.turn;
+        }
+    }
+}
+
 } // namespace
