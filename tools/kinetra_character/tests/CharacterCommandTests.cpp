@@ -60,8 +60,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // butt) and their mirrors, the six turns on the spot and their mirrors, the celebration and the two
     // disapprovals; the hide, the sneeze and its spoiling, the two tired idles, the roundabout's slow and fast
     // pushes, the medium and long jumps off and the other get-on to the ice; the ultimate suit's and the snow's
-    // reactions; the standing idle's fifteen variations
-    EXPECT_EQ(d.clips.size(), 115u);
+    // reactions; the standing idle's fifteen variations; the high five's way up, its four raised hands, their
+    // four waves, the twelve changes of side and each side's three ways down
+    EXPECT_EQ(d.clips.size(), 148u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
