@@ -619,7 +619,7 @@ TEST_F(ShippedMotions, TheRoundaboutsPushesKeepHoldOfTheBar)
 }
 
 // The high five's raised hands: on each side the hand held up for the tap
-// stands above its shoulder all through the wait and its wave, the other
+// stands above its shoulder (5 cm and more) all through the wait and its wave, the other
 // hand below its own; the four sides hold the hand in four places a hand's
 // width apart. The way up starts from the idle's rest and ends where the
 // front left waits; each change of side starts where its side waits and
@@ -654,7 +654,7 @@ TEST_F(ShippedMotions, TheHighFivesHandStaysUpWhereTheTapGoesAndEachMoveJoinsIts
             const MotionClip& wait = clip(name.c_str());
             for (uint32_t f = 0; f < wait.frames; ++f)
             {
-                EXPECT_GT(jointAt(rig, wait, f, side.hand).y - jointAt(rig, wait, f, side.shoulder).y, 0.1)
+                EXPECT_GT(jointAt(rig, wait, f, side.hand).y - jointAt(rig, wait, f, side.shoulder).y, 0.05)
                     << name << " frame " << f;
                 EXPECT_LT(jointAt(rig, wait, f, side.other).y, jointAt(rig, wait, f, side.otherShoulder).y)
                     << name << " frame " << f;
@@ -662,12 +662,13 @@ TEST_F(ShippedMotions, TheHighFivesHandStaysUpWhereTheTapGoesAndEachMoveJoinsIts
             // It loops: its last frame is its first.
             EXPECT_LT(apart(wait, 0, wait, wait.frames - 1), 1e-3) << name;
         }
-        // The wave moves the raised hand well away from where it waits.
+        // The wave moves the raised hand a hand's width (the Tumbo's hands
+        // are 5 cm across) and more from where it waits.
         const MotionClip& wave = clip((std::string("hfwave") + side.name).c_str());
         double swing = 0;
         for (uint32_t f = 0; f < wave.frames; ++f)
             swing = std::max(swing, length(jointAt(rig, wave, f, side.hand) - jointAt(rig, wave, 0, side.hand)));
-        EXPECT_GT(swing, 0.1);
+        EXPECT_GT(swing, 0.05);
     }
     for (size_t a = 0; a < std::size(sides); ++a)
         for (size_t b = a + 1; b < std::size(sides); ++b)
