@@ -5,6 +5,11 @@
 #   App/tests/profiles/WalkedThrough   the data folder the program saved at
 #                                      the end of App/tests/scripts/first_run.txt:
 #                                      a player who finished the walk-through.
+#   App/tests/profiles/FirstRunHighFiveStep
+#                                      the data folder the same run saved ten
+#                                      seconds after its last touch gave the
+#                                      coconut: the walk-through at its high
+#                                      five, which the script's touches do not give.
 #
 # Usage: scripts/make_profile_fixtures.sh [TUMBO]   (default build/release/bin/tumbo)
 # A folder is replaced only when its run ended as the fixture says; otherwise
@@ -19,6 +24,20 @@ last=$(awk '!/^[ \t]*(#|$)/ { f = $1 } END { print f + 0 }' "$script")
 frames=$((last + 3000))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The high five's step: the same run stopped ten seconds after its last
+# touch, when the walk-through has asked for the high five and saved it.
+"$tumbo" --headless --size 320x240 --scale 1 --seed 1 --frames $((last + 600)) --touch-script "$script" \
+    --data-dir "$work/FirstRunHighFiveStep" > "$work/out.txt" 2>&1 || { cat "$work/out.txt" >&2; exit 1; }
+step=$work/FirstRunHighFiveStep/data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile
+if ! grep -q '"active":{"id":"OnBoarding1","state":"HighFive"}' "$step"; then
+    echo "make_profile_fixtures: the run did not stop at the high five; it saved:" >&2
+    grep -o '"tutorial":{[^}]*}[^}]*}' "$step" >&2 || true
+    exit 1
+fi
+rm -rf "$root/App/tests/profiles/FirstRunHighFiveStep"
+mkdir -p "$root/App/tests/profiles/FirstRunHighFiveStep"
+cp -R "$work/FirstRunHighFiveStep/data" "$root/App/tests/profiles/FirstRunHighFiveStep/data"
+echo "make_profile_fixtures: App/tests/profiles/FirstRunHighFiveStep regenerated"
 "$tumbo" --headless --size 320x240 --scale 1 --seed 1 --frames "$frames" --touch-script "$script" \
     --data-dir "$work/WalkedThrough" > "$work/out.txt" 2>&1 || { cat "$work/out.txt" >&2; exit 1; }
 profile=$work/WalkedThrough/data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile

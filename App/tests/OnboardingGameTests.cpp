@@ -4,13 +4,16 @@
 // withholds; a restart that picks the walk-through up where the saved
 // profile left it; and, from the data folder a real run of the program saved
 // at the quests step (profiles/FirstRunQuestsStep), a poke on the Tumbo that
-// counts for the first quest. Touches are the headless driver's fingers on
+// counts for the first quest; and, from the one it saved when the coconut
+// had been given (profiles/FirstRunHighFiveStep), the high five that ends the
+// walk-through. Touches are the headless driver's fingers on
 // the 1024 x 768 screen (the canvas's stage shares its coordinates).
 
 #include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 
+#include "AnimNetworkInstance.h"
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -234,6 +237,68 @@ TEST(OnboardingGameTest, ARestartResumesAtTheSavedStep)
     ASSERT_TRUE(again.StepUntilHas("_root.main_menu"));
     EXPECT_FALSE(again.Visible("_root.main_menu.btn_quests"));
     EXPECT_FALSE(again.Visible("_root.currency"));
+}
+
+// How far the Tumbo's hand stands above its shoulder (the upper arm's root),
+// in metres, as the body shows it: left hand 0, right hand 1.
+float HandAboveShoulder(int hand)
+{
+    const Tumbo* tumbo = Player();
+    const AnimNetworkInstance* network = tumbo ? tumbo->GetNetworkInstance() : nullptr;
+    QMP::Vector3 shoulder;
+    QMP::Quat turn;
+    if (!network || !network->GetJointWorldPose(hand == 0 ? "lf_upArm" : "rt_upArm", &shoulder, &turn))
+        return -1.0f;
+    const Tumbo::TrackerIndex tracker =
+        hand == 0 ? Tumbo::kTrackerLeftHandAttachment : Tumbo::kTrackerRightHandAttachment;
+    return tumbo->GetJointTracker(tracker).GetPosition().y - shoulder.y;
+}
+
+// From the profile a real run saved once the coconut was given: the Tumbo
+// walks up before the camera and holds up a hand, and keeps it up above its
+// shoulder while it waits; a tap where the screen shows that hand gives the
+// high five: the hand comes down, the walk-through ends with the HUD shown in
+// full, and the saved profile lists it complete.
+TEST(OnboardingGameTest, AtTheHighFiveStepATapOnTheRaisedHandEndsTheWalkThrough)
+{
+    OnboardingGame game;
+    std::filesystem::copy(std::filesystem::path(TUMBO_TEST_PROFILES) / "FirstRunHighFiveStep/data",
+                          game.Folder() / "data", std::filesystem::copy_options::recursive);
+    game.Start();
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
+    EXPECT_EQ(game.SavedStep(), "HighFive");
+    // Up to the spot before the camera, then a hand goes up.
+    int hand = -1;
+    ASSERT_TRUE(game.StepUntil(
+        [&] {
+            hand = HandAboveShoulder(0) > 0.05f ? 0 : HandAboveShoulder(1) > 0.05f ? 1 : -1;
+            return hand >= 0;
+        },
+        60 * kSecond));
+    // Once raised (its way up takes well under a second) it stays up while
+    // the Tumbo waits for the tap, the other one down.
+    game.Driver().Step(kSecond);
+    for (int i = 0; i < 2 * kSecond; ++i) {
+        game.Driver().Step(1);
+        ASSERT_GT(HandAboveShoulder(hand), 0.05f) << "refresh " << i;
+        ASSERT_LT(HandAboveShoulder(1 - hand), 0.0f) << "refresh " << i;
+    }
+    EXPECT_TRUE(TutorialManager::IsRunning());
+    EXPECT_EQ(game.SavedStep(), "HighFive");
+
+    // The tap on it, where the screen shows it.
+    platform::shell::Point at;
+    const Tumbo::TrackerIndex tracker =
+        hand == 0 ? Tumbo::kTrackerLeftHandAttachment : Tumbo::kTrackerRightHandAttachment;
+    ASSERT_TRUE(game.OnScreen(Player()->GetJointTracker(tracker).GetPosition(), &at));
+    game.Tap(at.x, at.y);
+    ASSERT_TRUE(game.StepUntil([] { return !TutorialManager::IsRunning(); }, 10 * kSecond));
+    EXPECT_TRUE(game.StepUntil([&] { return HandAboveShoulder(hand) < 0.0f; }, 5 * kSecond));
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_shop"));
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
+    EXPECT_TRUE(game.Visible("_root.currency"));
+    EXPECT_TRUE(game.StepUntil([&] { return game.SavedStep() == "(finished)"; }, 5 * kSecond)) << game.SavedStep();
 }
 
 } // namespace

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1205,6 +1206,116 @@ std::vector<Move> routineMoves()
            nullptr, "AnimationStates|Routines|Sparring|Sparring|Show|ShowHand|LeftHand|ShowHand|_200141_Spar_Left_L_Idle"}},
          "sparleftl.qsa", nullptr},
     };
+    // The high five: the left hand goes up in front, then each tap brings the
+    // next side ("HighFiveNext": front left, front right, back right, back
+    // left), the one before ("HighFivePrevious") or the one across
+    // ("HighFiveSwitch"); each side asks for attention with a wave of its
+    // own and goes down its own way, plainly, happily or sadly.
+    {
+        constexpr const char* highFive = "Source/AI/Routines/Routine_HighFive.cpp";
+        static std::deque<std::string> paths;
+        auto node = [&](const std::string& rest) {
+            paths.push_back("AnimationStates|Idle|HighFives|" + rest);
+            return paths.back().c_str();
+        };
+        struct Side
+        {
+            const char* state;
+            const char* idle;
+            const char* attention;
+            const char* clip;
+            const char* fromFrontLeft; // the request that brings it from the front left; null for the front left
+            const char* down;
+            const char* happy;
+            const char* sad;
+        };
+        const Side sides[] = {
+            {"Front_Left", "_17001_LHand_HighFive_Idle", "_17014_LHand_HighFive_Idle_GetAttention", "left", nullptr,
+             "_17018_LHand_HighFive_Idle_To_StandingIdle", "_17039_HighFive_To_HappyReaction",
+             "_17038_HighFive_To_Rejection2"},
+            {"Front_Right", "_17003_RHand_HighFive_Idle", "_17015_RHand_HighFive_Idle_GetAttention", "right",
+             "HighFiveNext", "_17019_RHand_HighFive_Idle_To_StandingIdle", "_17019_RHand_HighFive_Idle_To_Happy1",
+             "_17019_RHand_HighFive_Idle_To_Rejection1"},
+            {"Back_Right", "_17005_RHandReverse_HighFive_Idle", "_17016_RHandReverse_HighFive_Idle_GetAttention",
+             "rightback", "HighFiveSwitch", "_17021_RHandReverse_HighFive_Idle_To_Standing_Idle",
+             "_17021_RHandReverse_HighFive_To_Happy1", "_17021_RHandReverse_HighFive_To_Rejection1"},
+            {"Back_Left", "_17007_LHandReverse_HighFive_Idle", "_17017_LHandReverse_HighFive_Idle_GetAttention",
+             "leftback", "HighFivePrevious", "_17008_LHandReverse_HighFive_Idle_to_Idle",
+             "_17008_LHandReverse_HighFive_Idle_to_Happy1", "_17008_LHandReverse_HighFive_To_Rejection1"},
+        };
+        auto clip = [&](const std::string& name) {
+            paths.push_back("hf" + name + ".qsa");
+            return paths.back().c_str();
+        };
+        auto name = [&](const std::string& what) {
+            paths.push_back("high five: " + what);
+            return paths.back().c_str();
+        };
+        auto reach = [&](const Side& side) {
+            std::vector<MoveStep> steps = {
+                {"StartHighFive", {}, nullptr, node(std::string("HF_Front_Left|Idle|") + sides[0].idle)}};
+            if (side.fromFrontLeft)
+                steps.push_back({side.fromFrontLeft, {}, nullptr,
+                                 node(std::string("HF_") + side.state + "|Idle|" + side.idle)});
+            return steps;
+        };
+        moves.push_back({name("the hand goes up"), highFive,
+                         {{"StartHighFive", {}, nullptr, node("StartHighFive|_17000_Idle_to_LHand_HighFive")}},
+                         clip("raise"), nullptr});
+        // From each side to each other, by the request the routine sends for it.
+        struct Change
+        {
+            int from, to;
+            const char* request;
+            const char* node;
+        };
+        const Change changes[] = {
+            {0, 1, "HighFiveNext", "_17002_LHand_HighFive_Idle_to_RHand_HighFive"},
+            {1, 2, "HighFiveNext", "_17004_RHand_HighFive_Idle_to_RHandReverse_HighFive"},
+            {2, 3, "HighFiveNext", "_17006_RHandReverse_HighFive_to_LHandReverse_HighFive"},
+            {3, 0, "HighFiveNext", "_17014_LHandReverse_HighFive_to_LHand"},
+            {1, 0, "HighFivePrevious", "_17009_RHand_HighFive_Idle_to_LHand"},
+            {2, 1, "HighFivePrevious", "_17011_RHandReverse_HighFive_to_RHand"},
+            {3, 2, "HighFivePrevious", "_17015_LHandReverse_HighFive_to_RHandReverse"},
+            {0, 3, "HighFivePrevious", "_17007_LHand_HighFive_Idle_to_LHandReverse"},
+            {0, 2, "HighFiveSwitch", "_17008_LHand_HighFive_Idle_to_RHandReverse"},
+            {3, 1, "HighFiveSwitch", "_17013_LHandReverse_HighFive_to_RHand"},
+            {1, 3, "HighFiveSwitch", "_17010_RHand_HighFive_Idle_to_LHandReverse"},
+            {2, 0, "HighFiveSwitch", "_17012_RHandReverse_HighFive_to_LHand"},
+        };
+        for (const Side& side : sides)
+        {
+            const std::string pose = std::string("HF_") + side.state;
+            std::vector<MoveStep> steps = reach(side);
+            moves.push_back({name(std::string(side.clip) + " hand up"), highFive, steps, clip(side.clip), nullptr});
+            steps.push_back({"HighFiveGetAttention", {}, nullptr, node(pose + "|GetAttention|" + side.attention)});
+            moves.push_back(
+                {name(std::string(side.clip) + " hand waved"), highFive, steps, clip(std::string("wave") + side.clip),
+                 nullptr});
+            const std::pair<const char*, const char*> endings[] = {
+                {"StopHighFive", "_To_Idle|"}, {"HappyReaction", "_Happy_To_Idle|"}, {"SadReaction", "_Sad_To_Idle|"}};
+            const char* ends[] = {side.down, side.happy, side.sad};
+            const char* kinds[] = {"_down", "_happy", "_sad"};
+            for (size_t e = 0; e < 3; ++e)
+            {
+                std::vector<MoveStep> down = reach(side);
+                down.push_back({endings[e].first, {}, nullptr, node("To_Idle|" + pose + endings[e].second + ends[e])});
+                moves.push_back({name(std::string(side.clip) + kinds[e]), highFive, down,
+                                 clip(std::string(side.clip) + kinds[e]), nullptr});
+            }
+        }
+        for (const Change& change : changes)
+        {
+            const Side& from = sides[change.from];
+            const Side& to = sides[change.to];
+            std::vector<MoveStep> steps = reach(from);
+            // The change itself, then the side it comes to.
+            steps.push_back({change.request, {}, nullptr,
+                             node(std::string("HF_") + from.state + "_To_" + to.state + "|" + change.node)});
+            moves.push_back({name(std::string(from.clip) + " to " + to.clip), highFive, steps,
+                             clip(std::string(from.clip) + "_to_" + to.clip), nullptr});
+        }
+    }
     return moves;
 }
 
@@ -1217,7 +1328,6 @@ const std::map<std::string, std::string> kNoMoveOfTheirOwn = {
     {"StopGrab", "lets go of the cart: back to the animation"},
     {"StopGrabFollowAnimation", "lets go of the cart: back to the animation"},
     {"StopHide", "ends the hiding loop: back to the idle"},
-    {"StopHighFive", "ends the high five: back to the idle"},
     {"StopPressup", "ends the press-ups: back to the idle"},
     {"StopSpin", "lets go of the roundabout: back to the idle"},
     {"DefaultBalance", "the body's balance under the animation it plays"},
@@ -1250,11 +1360,6 @@ const BorrowedMove kStillBorrowed[] = {
     {"TickleGetUp", false, "one get-up for every angle"},
     {"FailPressup", false, "the idle's rest pose"},
     {"MeditateFail", false, "the one sitting clip"},
-    {"HighFiveGetAttention", false, "the idle's rest pose"},
-    {"HighFiveNext", false, "the idle's rest pose"},
-    {"HighFivePrevious", false, "the idle's rest pose"},
-    {"HighFiveSwitch", false, "the idle's rest pose"},
-    {"StartHighFive", false, "the idle's rest pose"},
     {"LandTrampoline", false, "the trampoline's bounces"},
     {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
     {"LandTrampoline_Land", false, "the trampoline's bounces"},

@@ -61,8 +61,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // disapprovals; the hide, the sneeze and its spoiling, the two tired idles, the roundabout's slow and fast
     // pushes, the medium and long jumps off and the other get-on to the ice; the ultimate suit's and the snow's
     // reactions; the standing idle's fifteen variations; sparring's gloves on and off, guard, three pads up, held,
-    // waved and hit, its great finish and the sad and happy reactions; the skating glide's three poses
-    EXPECT_EQ(d.clips.size(), 136u);
+    // waved and hit, its great finish and the sad and happy reactions; the skating glide's three poses; the high
+    // five's way up, its four raised hands, their four waves, the twelve changes of side and each side's three ways
+    // down
+    EXPECT_EQ(d.clips.size(), 169u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

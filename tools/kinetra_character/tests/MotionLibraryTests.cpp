@@ -739,6 +739,104 @@ TEST_F(ShippedMotions, TheRoundaboutsPushesKeepHoldOfTheBar)
     EXPECT_LT(lowest[1], lowest[0] - 0.02);
 }
 
+// The high five's raised hands: on each side the hand held up for the tap
+// stands above its shoulder (5 cm and more) all through the wait and its wave, the other
+// hand below its own; the four sides hold the hand in four places a hand's
+// width apart. The way up starts from the idle's rest and ends where the
+// front left waits; each change of side starts where its side waits and
+// ends where the next one does; every way down ends at the rest, the happy
+// ones through both hands up, the sad ones through a hanging head.
+TEST_F(ShippedMotions, TheHighFivesHandStaysUpWhereTheTapGoesAndEachMoveJoinsItsSides)
+{
+    struct Side
+    {
+        const char* name;
+        const char* hand;
+        const char* shoulder;
+        const char* other;
+        const char* otherShoulder;
+    };
+    const Side sides[] = {{"left", "lf_hand", "lf_upArm", "rt_hand", "rt_upArm"},
+                          {"right", "rt_hand", "rt_upArm", "lf_hand", "lf_upArm"},
+                          {"rightback", "rt_hand", "rt_upArm", "lf_hand", "lf_upArm"},
+                          {"leftback", "lf_hand", "lf_upArm", "rt_hand", "rt_upArm"}};
+    const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"};
+    auto apart = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* end : ends)
+            most = std::max(most, length(jointAt(rig, a, fa, end) - jointAt(rig, b, fb, end)));
+        return most;
+    };
+    for (const Side& side : sides)
+    {
+        SCOPED_TRACE(side.name);
+        for (const std::string& name : {std::string("hf") + side.name, std::string("hfwave") + side.name})
+        {
+            const MotionClip& wait = clip(name.c_str());
+            for (uint32_t f = 0; f < wait.frames; ++f)
+            {
+                EXPECT_GT(jointAt(rig, wait, f, side.hand).y - jointAt(rig, wait, f, side.shoulder).y, 0.05)
+                    << name << " frame " << f;
+                EXPECT_LT(jointAt(rig, wait, f, side.other).y, jointAt(rig, wait, f, side.otherShoulder).y)
+                    << name << " frame " << f;
+            }
+            // It loops: its last frame is its first.
+            EXPECT_LT(apart(wait, 0, wait, wait.frames - 1), 1e-3) << name;
+        }
+        // The wave moves the raised hand a hand's width (the Tumbo's hands
+        // are 5 cm across) and more from where it waits.
+        const MotionClip& wave = clip((std::string("hfwave") + side.name).c_str());
+        double swing = 0;
+        for (uint32_t f = 0; f < wave.frames; ++f)
+            swing = std::max(swing, length(jointAt(rig, wave, f, side.hand) - jointAt(rig, wave, 0, side.hand)));
+        EXPECT_GT(swing, 0.05);
+    }
+    for (size_t a = 0; a < std::size(sides); ++a)
+        for (size_t b = a + 1; b < std::size(sides); ++b)
+        {
+            const MotionClip& one = clip((std::string("hf") + sides[a].name).c_str());
+            const MotionClip& other = clip((std::string("hf") + sides[b].name).c_str());
+            EXPECT_GT(apart(one, 0, other, 0), 0.1) << sides[a].name << " and " << sides[b].name;
+        }
+    const MotionClip& rest = clip("idle");
+    const MotionClip& raise = clip("hfraise");
+    EXPECT_LT(apart(raise, 0, clip("hfleft"), 0), 1.0);
+    EXPECT_LT(apart(raise, raise.frames - 1, clip("hfleft"), 0), 1e-3);
+    EXPECT_GT(apart(raise, 0, clip("hfleft"), 0), 0.2);
+    for (const Side& from : sides)
+        for (const Side& to : sides)
+        {
+            if (&from == &to)
+                continue;
+            const std::string name = std::string("hf") + from.name + "_to_" + to.name;
+            const MotionClip& change = clip(name.c_str());
+            EXPECT_LT(apart(change, 0, clip((std::string("hf") + from.name).c_str()), 0), 1e-3) << name;
+            EXPECT_LT(apart(change, change.frames - 1, clip((std::string("hf") + to.name).c_str()), 0), 1e-3) << name;
+        }
+    for (const Side& side : sides)
+        for (const char* kind : {"_down", "_happy", "_sad"})
+        {
+            const std::string name = std::string("hf") + side.name + kind;
+            SCOPED_TRACE(name);
+            const MotionClip& down = clip(name.c_str());
+            EXPECT_LT(apart(down, 0, clip((std::string("hf") + side.name).c_str()), 0), 1e-3);
+            // Back at the rest the idle starts from (its arms and feet where
+            // the idle has them, within its own small sway).
+            EXPECT_LT(apart(down, down.frames - 1, rest, 0), 0.05);
+            bool bothUp = false;
+            double lowestHead = 1e9;
+            for (uint32_t f = 0; f < down.frames; ++f)
+            {
+                bothUp |= jointAt(rig, down, f, "lf_hand").y > jointAt(rig, down, f, "head").y &&
+                          jointAt(rig, down, f, "rt_hand").y > jointAt(rig, down, f, "head").y;
+                lowestHead = std::min(lowestHead, jointAt(rig, down, f, "head").y);
+            }
+            EXPECT_EQ(bothUp, std::string(kind) == "_happy");
+            if (std::string(kind) == "_sad")
+                EXPECT_LT(lowestHead, jointAt(rig, rest, 0, "head").y - 0.05);
+        }
+}
+
 // Each statue the freeze holds is still from its first frame to its last,
 // and no two look alike: some limb end stands a hand's width apart.
 TEST_F(ShippedMotions, TheStatuePosesHoldStillAndDifferFromEachOther)
