@@ -202,8 +202,9 @@ public:
 // pokes in a row; after its "Finish term" the mentor teaches the rest, a
 // step at a time: a finger drawn across the wall turns the camera, walking
 // to a tapped spot is told, the Shop button shows and sells the coconut for
-// 10 coins, "Place" puts it down; the high five that follows ends the
-// walk-through and the saved profile lists it complete.
+// 10 coins, "Place" puts it down; a tap on the hand the Tumbo then raises gives
+// the high five, which ends the walk-through, and the saved profile lists it
+// complete.
 TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 {
     const std::string script = Script();
@@ -410,11 +411,13 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     EXPECT_EQ(DynamicObject::CountBySpecName("Coconut"), coconuts + 1);
     EXPECT_EQ(Owned("coconut"), 0);
 
-    // The high five that follows ends the walk-through: the HUD shows in
-    // full.
-    // (The Tumbo first walks to the spot in front of the camera the high
-    // five is given at: forty seconds at most.)
-    ASSERT_TRUE(game.StepUntil([] { return !TutorialManager::IsRunning(); }, 2400));
+    // The high five: the Tumbo walks up before the camera and holds up its
+    // left hand, and the tap on it gives the high five, which ends the
+    // walk-through: the HUD shows in full.
+    game.StepToFrame(touches.At(41) - 5);
+    EXPECT_GT(tavtest::HandAboveShoulder(*Player(), 0), 0.05f);
+    EXPECT_TRUE(TutorialManager::IsRunning());
+    ASSERT_TRUE(game.StepUntil([] { return !TutorialManager::IsRunning(); }, 600));
     EXPECT_TRUE(game.Visible("_root.main_menu.btn_shop"));
     EXPECT_TRUE(game.Visible("_root.main_menu.btn_quests"));
     // The profile saved as it ended says so: the walk-through never runs
@@ -444,12 +447,15 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 // two frames of the runs; TUMBO_AIM_FINGERS picks the touches to aim.
 TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
 {
+    // The chest; the top of the head (a stroke); the left hand the high
+    // five raises.
+    enum class Target { kChest, kHead, kRaisedHand };
     struct Aim {
         int finger;
-        // The top of the head (a stroke) or the chest.
-        bool head;
-        // Whether the touch waits for a still, idle Tumbo, and for at most
-        // how many frames.
+        Target target;
+        // Whether the touch waits for a still Tumbo ready for it (idle and
+        // standing, or for the high five its hand up), and for at most how
+        // many frames.
         bool ready;
         uint64_t longest;
         // The finger this one must come soon after (-1: none) and how soon:
@@ -458,13 +464,14 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         uint64_t within = 0;
     };
     const Aim aims[] = {
-        {6, false, true, 1800},          // the first poke
-        {7, false, true, 1800},          // the hold and flick
-        {8, true, true, 1800},           // the stroke
-        {17, false, true, 1800},         // the drag
-        {23, false, true, 1800},         // the first of three pokes in a row
-        {24, false, false, 0},           // the second, on the body as the first left it
-        {25, false, true, 1800, 24, 270}, // the third, once it stands again if it does soon
+        {6, Target::kChest, true, 1800},           // the first poke
+        {7, Target::kChest, true, 1800},           // the hold and flick
+        {8, Target::kHead, true, 1800},            // the stroke
+        {17, Target::kChest, true, 1800},          // the drag
+        {23, Target::kChest, true, 1800},          // the first of three pokes in a row
+        {24, Target::kChest, false, 0},            // the second, on the body as the first left it
+        {25, Target::kChest, true, 1800, 24, 270}, // the third, once it stands again if it does soon
+        {41, Target::kRaisedHand, true, 2400},     // the high five
     };
     // TUMBO_AIM_FINGERS="24 25" aims only those (the script's earlier touches
     // as they are).
@@ -478,8 +485,16 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
     uint64_t traceLast = 0;
     if (const char* trace = std::getenv("TUMBO_AIM_TRACE"))
         std::sscanf(trace, "%lu:%lu", &traceFirst, &traceLast);
-    auto part = [](bool head) {
-        return head ? tavtest::LimbEnd(*Player(), 2) : Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+    auto part = [](Target target) {
+        switch (target) {
+        case Target::kHead:
+            return tavtest::LimbEnd(*Player(), 2);
+        case Target::kRaisedHand:
+            return Player()->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
+        case Target::kChest:
+            break;
+        }
+        return Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
     };
     auto idle = [] {
         return Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
@@ -505,7 +520,7 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         std::vector<QMP::Vector3> recent;
         auto step = [&] {
             game.Driver().Step(1);
-            recent.push_back(part(aim.head));
+            recent.push_back(part(aim.target));
             if (recent.size() > 11)
                 recent.erase(recent.begin());
             const uint64_t now = game.Game().Script()->Frame();
@@ -535,13 +550,15 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
             // goes halfway up to the top of the head.
             float topX = -1.0f;
             float topY = -1.0f;
-            if (aim.head && seen && game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &topX, &topY)) {
+            if (aim.target == Target::kHead && seen && game.OnScreen(Player()->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &topX, &topY)) {
                 x = 0.5f * (x + topX);
                 y = 0.5f * (y + topY);
             }
             // Standing: a Tumbo lying idle on the ground is no Tumbo to aim at.
             const bool standing = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y > 0.45f;
-            ready = seen && (!aim.ready || (idle() && standing && moved < 5.0f));
+            const bool waiting = aim.target == Target::kRaisedHand ? tavtest::HandAboveShoulder(*Player(), 0) > 0.05f
+                                                                   : idle() && standing;
+            ready = seen && (!aim.ready || (waiting && moved < 5.0f));
             if (ready || waited >= longest)
                 break;
             step();
@@ -561,7 +578,9 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
                 line.y += dy;
             }
         }
-        std::cout << "finger " << aim.finger << " (" << (aim.head ? "head" : "chest") << "): from frame " << down.frame
+        const char* const targets[] = {"chest", "head", "raised hand"};
+        std::cout << "finger " << aim.finger << " (" << targets[static_cast<int>(aim.target)] << "): from frame "
+                  << down.frame
                   << " at (" << down.x << ", " << down.y << ") to frame " << down.frame + waited << " at ("
                   << down.x + dx << ", " << down.y + dy << "), the part moving " << moved << " mm in 10 frames"
                   << (idle() ? ", idle" : ", not idle") << ", the finger on limb "

@@ -8,6 +8,7 @@
 #include "AI/MainCameraFsm.h"
 #include "AIDirector.h"
 #include "AIRoutine.h"
+#include "AnimNetworkInstance.h"
 #include "AppFolders.h"
 #include "Camera/AI/CameraFsm.h"
 #include "Camera/Camera.h"
@@ -64,6 +65,21 @@ inline bool ScreenPixel(const QMP::Vector3& p, int width, int height, platform::
         return false;
     *out = {pixels.x, pixels.y};
     return true;
+}
+
+// How far the Tumbo's hand stands above its shoulder (the upper arm's root),
+// in metres, as the body shows it: left hand 0, right hand 1; -1 without a
+// network to ask.
+inline float HandAboveShoulder(const Tumbo& tumbo, int hand)
+{
+    const AnimNetworkInstance* network = tumbo.GetNetworkInstance();
+    QMP::Vector3 shoulder;
+    QMP::Quat turn;
+    if (!network || !network->GetJointWorldPose(hand == 0 ? "lf_upArm" : "rt_upArm", &shoulder, &turn))
+        return -1.0f;
+    const Tumbo::TrackerIndex tracker =
+        hand == 0 ? Tumbo::kTrackerLeftHandAttachment : Tumbo::kTrackerRightHandAttachment;
+    return tumbo.GetJointTracker(tracker).GetPosition().y - shoulder.y;
 }
 
 inline void ResetHeadlessGameGlobals()

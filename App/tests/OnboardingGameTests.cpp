@@ -239,19 +239,12 @@ TEST(OnboardingGameTest, ARestartResumesAtTheSavedStep)
     EXPECT_FALSE(again.Visible("_root.currency"));
 }
 
-// How far the Tumbo's hand stands above its shoulder (the upper arm's root),
-// in metres, as the body shows it: left hand 0, right hand 1.
+// How far the Tumbo's hand stands above its shoulder, in metres: left hand
+// 0, right hand 1.
 float HandAboveShoulder(int hand)
 {
     const Tumbo* tumbo = Player();
-    const AnimNetworkInstance* network = tumbo ? tumbo->GetNetworkInstance() : nullptr;
-    QMP::Vector3 shoulder;
-    QMP::Quat turn;
-    if (!network || !network->GetJointWorldPose(hand == 0 ? "lf_upArm" : "rt_upArm", &shoulder, &turn))
-        return -1.0f;
-    const Tumbo::TrackerIndex tracker =
-        hand == 0 ? Tumbo::kTrackerLeftHandAttachment : Tumbo::kTrackerRightHandAttachment;
-    return tumbo->GetJointTracker(tracker).GetPosition().y - shoulder.y;
+    return tumbo ? tavtest::HandAboveShoulder(*tumbo, hand) : -1.0f;
 }
 
 // From the profile a real run saved once the coconut was given: the Tumbo
