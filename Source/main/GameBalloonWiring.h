@@ -1,6 +1,6 @@
 #pragma once
 
-// The balloons in the program: the hooks through which they reach the
+// The balloons in the program: the world through which they reach the
 // player character, the camera, the inventory and the shop; their step
 // before each physics step; and the debug commands that give the Tumbo
 // balloons, blow one up at the last tap and send a crate up on three of them. Main thread.
