@@ -111,56 +111,76 @@ Routine_Skating* SkatingRoutine()
     return director ? dynamic_cast<Routine_Skating*>(director->GetRoutine(RoutineKind::kSkating)) : nullptr;
 }
 
-void InstallSnowMachine()
-{
-    SnowMachineHooks hooks;
-    hooks.characterGoToIdle = [] {
+// The snow machine reaches the Tumbo's custom behaviour, the falling snow,
+// the decorations and the smoke transition here.
+class ProgramSnowMachineWorld final : public SnowMachineWorld {
+public:
+    void CharacterGoToIdle() override
+    {
         if (Tumbo* tumbo = Player())
             tumbo->GetCustomBehaviour().GoToIdle(1);
-    };
-    hooks.characterPlayAnimation = [](int32_t animation, float wait) {
+    }
+    void CharacterPlayAnimation(int32_t animation, float wait) override
+    {
         if (Tumbo* tumbo = Player())
             tumbo->GetCustomBehaviour().PlayAnimation(animation, wait, 1);
-    };
-    hooks.createSnow = GameCustomBehaviourWiring::CreateSnow;
-    hooks.setSnowRunning = [](void* effect, bool running) {
+    }
+    void* CreateSnow(const FallingSnowDescription& description) override
+    {
+        return GameCustomBehaviourWiring::CreateSnow(description);
+    }
+    void SetSnowRunning(void* effect, bool running) override
+    {
         static_cast<ParticleEffectFalling*>(effect)->SetRunning(running);
-    };
-    hooks.destroySnow = GameCustomBehaviourWiring::DestroySnow;
-    hooks.showDecorations = [](bool show) { GameRenderEnvironment::showDecorations = show; };
+    }
+    void DestroySnow(void* effect) override { GameCustomBehaviourWiring::DestroySnow(effect); }
+    void ShowDecorations(bool show) override { GameRenderEnvironment::showDecorations = show; }
     // The smoke overlay is the game's one smoke movie: it covers the view,
     // fades, and the movie's "SmokeCleared" unloads it (so the machine holds
     // no movie of its own).
-    hooks.startSmoke = [](void (*)()) {
+    bool StartSmoke() override
+    {
         GameStates::StartSmokeTransition();
         return false;
-    };
-    SnowMachine::InstallHooks(hooks);
-    SnowMachine::RegisterType();
-    // The rink reaches the character's Skating routine through its director.
-    IceRinkHooks rink;
-    rink.setRink = [](DynamicObject* object) {
+    }
+};
+
+// The rink reaches the character's Skating routine through its director.
+class ProgramIceRinkWorld final : public IceRinkWorld {
+public:
+    void SetRink(DynamicObject* object) override
+    {
         if (auto* skating = SkatingRoutine())
             skating->SetRink(object);
-    };
-    rink.isSkating = [] {
+    }
+    bool IsSkating() const override
+    {
         const AIDirector* director = AIDirector::Of(Player());
         return director && director->GetCurrentRoutineKind() == RoutineKind::kSkating;
-    };
-    rink.setSkatingTarget = [](const float position[3]) {
+    }
+    void SetSkatingTarget(const float position[3]) override
+    {
         if (auto* skating = SkatingRoutine())
             skating->SetTarget(QMP::Vector3(position[0], position[1], position[2]));
-    };
-    rink.requestSkating = [] {
+    }
+    void RequestSkating() override
+    {
         if (AIDirector* director = AIDirector::Of(Player()))
             director->RequestSkating();
-    };
+    }
     // Whatever holds the character lets go before it is put on the ice.
-    rink.prepareCharacter = [](DynamicObject*) {
+    void PrepareCharacter(DynamicObject*) override
+    {
         if (Tumbo* tumbo = Player())
             InteractionList::EndInteractionsWithEntity(tumbo);
-    };
-    IceRink::InstallHooks(rink);
+    }
+};
+
+void InstallSnowMachine(SnowMachineWorld* snow, IceRinkWorld* rink)
+{
+    SnowMachine::SetWorld(snow);
+    SnowMachine::RegisterType();
+    IceRink::SetWorld(rink);
     IceRink::RegisterType();
 }
 
@@ -638,6 +658,8 @@ struct ToyWorlds {
     ProgramInteractionBalloons interaction;
     ProgramBalloonWorld balloons;
     ProgramBallGunWorld ballGun;
+    ProgramSnowMachineWorld snowMachine;
+    ProgramIceRinkWorld iceRink;
 };
 ToyWorlds g_toys;
 
@@ -648,7 +670,7 @@ void GameBalloonWiring::Install()
     Balloon::SetWorld(&g_toys.balloons);
     Balloon::InitialiseBalloons();
     InteractionBalloons::Install(&g_toys.interaction);
-    InstallSnowMachine();
+    InstallSnowMachine(&g_toys.snowMachine, &g_toys.iceRink);
     InstallBallGun(&g_toys.ballGun);
     InstallAwning();
 }
@@ -659,8 +681,8 @@ void GameBalloonWiring::Remove()
     InteractionBalloons::Install(nullptr);
     g_toys.interaction.Clear();
     Balloon::SetMode(0);
-    SnowMachine::InstallHooks({});
-    IceRink::InstallHooks({});
+    SnowMachine::SetWorld(nullptr);
+    IceRink::SetWorld(nullptr);
     Awning::SetModelHooks(nullptr, nullptr);
     BallGun::SetWorld(nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
