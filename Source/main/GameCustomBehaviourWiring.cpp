@@ -78,13 +78,16 @@ public:
         return camera ? camera->position.x : 0.0f;
     }
 };
-ProgramCustomBehaviourWorld g_customBehaviourWorld;
-
 } // namespace
 
-void GameCustomBehaviourWiring::Install()
+std::unique_ptr<CustomBehaviourWorld> GameCustomBehaviourWiring::MakeWorld()
 {
-    ICustomBehaviourAction::SetWorld(&g_customBehaviourWorld);
+    return std::make_unique<ProgramCustomBehaviourWorld>();
+}
+
+void GameCustomBehaviourWiring::Install(CustomBehaviourWorld& world)
+{
+    ICustomBehaviourAction::SetWorld(&world);
 }
 
 void GameCustomBehaviourWiring::Uninstall()

@@ -37,6 +37,7 @@
 #include "SubScreenInventory.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameDebugCommands.h"
+#include "DynamicObject/CustomBehaviour.h"
 #include "GameCustomBehaviourWiring.h"
 #include "GameFightingWiring.h"
 #include "Customisation.h"
@@ -509,6 +510,7 @@ struct WorldObjectHooks::Worlds {
     ProgramObjectCapWorld cap;
     ProgramCoreItemWorld coreItems;
     ProgramTrainingItemWorld trainingItems;
+    std::unique_ptr<CustomBehaviourWorld> customBehaviour = GameCustomBehaviourWiring::MakeWorld();
 };
 
 WorldObjectHooks::WorldObjectHooks() : m_worlds(std::make_unique<Worlds>()) {}
@@ -540,7 +542,7 @@ void WorldObjectHooks::Install()
     });
     TrainingItem::SetWorld(&m_worlds->trainingItems);
     TrainingItem::RegisterTypes();
-    GameCustomBehaviourWiring::Install();
+    GameCustomBehaviourWiring::Install(*m_worlds->customBehaviour);
     HeldItem::Hooks held;
     held.setRadarIgnored = SetObjectRadarIgnored;
     HeldItem::InstallHooks(held);
