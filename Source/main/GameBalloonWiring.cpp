@@ -4,6 +4,7 @@
 #include "Tool/Tool.h"
 #include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
+#include "Balloon/BalloonWorld.h"
 #include "Balloon/BalloonShape.h"
 #include "VFX/GameRenderSpecialEffects.h"
 #include "Collectable.h"
@@ -653,33 +654,41 @@ public:
     }
 };
 
-// The toys' worlds while the wiring is installed.
-struct ToyWorlds {
+} // namespace
+
+struct GameBalloonWiring::Worlds {
     ProgramInteractionBalloons interaction;
     ProgramBalloonWorld balloons;
     ProgramBallGunWorld ballGun;
     ProgramSnowMachineWorld snowMachine;
     ProgramIceRinkWorld iceRink;
 };
-ToyWorlds g_toys;
 
-} // namespace
-
-void GameBalloonWiring::Install()
+void GameBalloonWiring::WorldsDeleter::operator()(Worlds* worlds) const
 {
-    Balloon::SetWorld(&g_toys.balloons);
+    delete worlds;
+}
+
+std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> GameBalloonWiring::MakeWorlds()
+{
+    return std::unique_ptr<Worlds, WorldsDeleter>(new Worlds());
+}
+
+void GameBalloonWiring::Install(Worlds& worlds)
+{
+    Balloon::SetWorld(&worlds.balloons);
     Balloon::InitialiseBalloons();
-    InteractionBalloons::Install(&g_toys.interaction);
-    InstallSnowMachine(&g_toys.snowMachine, &g_toys.iceRink);
-    InstallBallGun(&g_toys.ballGun);
+    InteractionBalloons::Install(&worlds.interaction);
+    InstallSnowMachine(&worlds.snowMachine, &worlds.iceRink);
+    InstallBallGun(&worlds.ballGun);
     InstallAwning();
 }
 
-void GameBalloonWiring::Remove()
+void GameBalloonWiring::Remove(Worlds& worlds)
 {
     Balloon::SetWorld(nullptr);
     InteractionBalloons::Install(nullptr);
-    g_toys.interaction.Clear();
+    worlds.interaction.Clear();
     Balloon::SetMode(0);
     SnowMachine::SetWorld(nullptr);
     IceRink::SetWorld(nullptr);
@@ -692,9 +701,9 @@ void GameBalloonWiring::Remove()
     DynamicObject::SetTypeCreator(DynamicObject::Type::kIceRink, nullptr);
 }
 
-void GameBalloonWiring::NotifyObjectRemoved(DynamicObject* object)
+void GameBalloonWiring::NotifyObjectRemoved(Worlds& worlds, DynamicObject* object)
 {
-    g_toys.interaction.ForgetOwnInterest(object);
+    worlds.interaction.ForgetOwnInterest(object);
     Balloon::DetachFromObject(object);
 }
 

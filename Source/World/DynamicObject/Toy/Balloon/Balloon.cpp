@@ -1,4 +1,5 @@
 #include "Balloon/Balloon.h"
+#include "Balloon/BalloonWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"

@@ -9,7 +9,6 @@
 // holder, drives the character's hand poses and inflates the balloons the
 // player is blowing up. Main thread.
 
-#include "Balloon/BalloonWorld.h"
 #include "DynamicObject/DynamicObject.h"
 
 #include "TavArray.h"
@@ -26,6 +25,7 @@ class RigidActor;
 class RigidDynamic;
 } // namespace platform::physics
 
+class BalloonWorld;
 struct PhysicsActorRecord;
 struct TavJSONValue;
 

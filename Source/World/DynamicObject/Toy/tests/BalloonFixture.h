@@ -8,6 +8,7 @@
 // scene together.
 
 #include "Balloon/Balloon.h"
+#include "Balloon/BalloonWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
