@@ -559,28 +559,38 @@ const char* WornOutfit()
     return outfit ? outfit->id.CStr() : nullptr;
 }
 
+// The animal manager reaches the profile, the player's hold, the squirrel's
+// paw, the crafting items and the resource audio here.
+class ProgramAnimalManagerWorld final : public AnimalManager::World {
+public:
+    int32_t GetOwnedChickens() const override { return OwnedCount(GameAnimalsWiring::kChickenItem); }
+    int32_t GetOwnedSquirrels() const override { return OwnedCount(GameAnimalsWiring::kSquirrelItem); }
+    const char* GetOutfitName() const override { return WornOutfit(); }
+    bool IsHeld(const Animal* animal) const override
+    {
+        return InteractionList::IsObjectInteracted(static_cast<const DynamicObject*>(animal));
+    }
+    AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody* body) override { return ::CreateSquirrelHeldItems(body); }
+    void DropResourceItem(Animal* animal, const char* name) override { ::DropResourceItem(animal, name); }
+    int32_t PlayResourceAudio(int32_t group, const char* name) override
+    {
+        return ResourceGenerator::PlayResourceAudio(group, name);
+    }
+};
+ProgramAnimalManagerWorld g_animalManagerWorld;
+
 } // namespace
 
 void GameAnimalsWiring::Install()
 {
     g_world = &World();
     Animal::SetWorld(g_world);
-    AnimalManager::Hooks hooks;
-    hooks.ownedChickens = [] { return OwnedCount(kChickenItem); };
-    hooks.ownedSquirrels = [] { return OwnedCount(kSquirrelItem); };
-    hooks.dropResourceItem = DropResourceItem;
-    hooks.playResourceAudio = &ResourceGenerator::PlayResourceAudio;
-    hooks.createSquirrelHeldItems = CreateSquirrelHeldItems;
-    hooks.outfitName = WornOutfit;
-    hooks.isHeld = [](const Animal* animal) {
-        return InteractionList::IsObjectInteracted(static_cast<const DynamicObject*>(animal));
-    };
-    AnimalManager::InstallHooks(hooks);
+    AnimalManager::SetWorld(&g_animalManagerWorld);
 }
 
 void GameAnimalsWiring::Uninstall()
 {
-    AnimalManager::InstallHooks({});
+    AnimalManager::SetWorld(nullptr);
     Animal::SetWorld(nullptr);
     if (g_world)
         g_world->Forget();

@@ -4,6 +4,7 @@
 #include "Tool/Tool.h"
 #include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
+#include "Balloon/BalloonWorld.h"
 #include "Balloon/BalloonShape.h"
 #include "VFX/GameRenderSpecialEffects.h"
 #include "Collectable.h"
@@ -111,56 +112,76 @@ Routine_Skating* SkatingRoutine()
     return director ? dynamic_cast<Routine_Skating*>(director->GetRoutine(RoutineKind::kSkating)) : nullptr;
 }
 
-void InstallSnowMachine()
-{
-    SnowMachineHooks hooks;
-    hooks.characterGoToIdle = [] {
+// The snow machine reaches the Tumbo's custom behaviour, the falling snow,
+// the decorations and the smoke transition here.
+class ProgramSnowMachineWorld final : public SnowMachineWorld {
+public:
+    void CharacterGoToIdle() override
+    {
         if (Tumbo* tumbo = Player())
             tumbo->GetCustomBehaviour().GoToIdle(1);
-    };
-    hooks.characterPlayAnimation = [](int32_t animation, float wait) {
+    }
+    void CharacterPlayAnimation(int32_t animation, float wait) override
+    {
         if (Tumbo* tumbo = Player())
             tumbo->GetCustomBehaviour().PlayAnimation(animation, wait, 1);
-    };
-    hooks.createSnow = GameCustomBehaviourWiring::CreateSnow;
-    hooks.setSnowRunning = [](void* effect, bool running) {
+    }
+    void* CreateSnow(const FallingSnowDescription& description) override
+    {
+        return GameCustomBehaviourWiring::CreateSnow(description);
+    }
+    void SetSnowRunning(void* effect, bool running) override
+    {
         static_cast<ParticleEffectFalling*>(effect)->SetRunning(running);
-    };
-    hooks.destroySnow = GameCustomBehaviourWiring::DestroySnow;
-    hooks.showDecorations = [](bool show) { GameRenderEnvironment::showDecorations = show; };
+    }
+    void DestroySnow(void* effect) override { GameCustomBehaviourWiring::DestroySnow(effect); }
+    void ShowDecorations(bool show) override { GameRenderEnvironment::showDecorations = show; }
     // The smoke overlay is the game's one smoke movie: it covers the view,
     // fades, and the movie's "SmokeCleared" unloads it (so the machine holds
     // no movie of its own).
-    hooks.startSmoke = [](void (*)()) {
+    bool StartSmoke() override
+    {
         GameStates::StartSmokeTransition();
         return false;
-    };
-    SnowMachine::InstallHooks(hooks);
-    SnowMachine::RegisterType();
-    // The rink reaches the character's Skating routine through its director.
-    IceRinkHooks rink;
-    rink.setRink = [](DynamicObject* object) {
+    }
+};
+
+// The rink reaches the character's Skating routine through its director.
+class ProgramIceRinkWorld final : public IceRinkWorld {
+public:
+    void SetRink(DynamicObject* object) override
+    {
         if (auto* skating = SkatingRoutine())
             skating->SetRink(object);
-    };
-    rink.isSkating = [] {
+    }
+    bool IsSkating() const override
+    {
         const AIDirector* director = AIDirector::Of(Player());
         return director && director->GetCurrentRoutineKind() == RoutineKind::kSkating;
-    };
-    rink.setSkatingTarget = [](const float position[3]) {
+    }
+    void SetSkatingTarget(const float position[3]) override
+    {
         if (auto* skating = SkatingRoutine())
             skating->SetTarget(QMP::Vector3(position[0], position[1], position[2]));
-    };
-    rink.requestSkating = [] {
+    }
+    void RequestSkating() override
+    {
         if (AIDirector* director = AIDirector::Of(Player()))
             director->RequestSkating();
-    };
+    }
     // Whatever holds the character lets go before it is put on the ice.
-    rink.prepareCharacter = [](DynamicObject*) {
+    void PrepareCharacter(DynamicObject*) override
+    {
         if (Tumbo* tumbo = Player())
             InteractionList::EndInteractionsWithEntity(tumbo);
-    };
-    IceRink::InstallHooks(rink);
+    }
+};
+
+void InstallSnowMachine(SnowMachineWorld* snow, IceRinkWorld* rink)
+{
+    SnowMachine::SetWorld(snow);
+    SnowMachine::RegisterType();
+    IceRink::SetWorld(rink);
     IceRink::RegisterType();
 }
 
@@ -211,26 +232,30 @@ void InstallAwning()
         });
 }
 
-void InstallBallGun()
-{
-    BallGunHooks hooks;
-    hooks.headPosition = [](const DynamicObject* gun, float out[3]) {
+// The ball gun reaches placement, the Tumbo's trackers, the balls it fires,
+// the inventory, the shop and the coins here.
+class ProgramBallGunWorld final : public BallGunWorld {
+public:
+    bool GetHeadPosition(const DynamicObject* gun, float out[3]) const override
+    {
         float root[4];
         gun->GetRootPosition(root);
         out[0] = root[0];
         out[1] = root[1] + 0.6f;
         out[2] = root[2];
         return true;
-    };
-    hooks.baseForward = [](const DynamicObject* gun, float out[3]) {
+    }
+    bool GetBaseForward(const DynamicObject* gun, float out[3]) const override
+    {
         const PhysicsEntity* physics = gun->GetPhysics();
         const pp::Vec3 f = (physics ? physics->GetRootOrientation() : pp::Quat()).rotate(pp::Vec3{0.0f, 0.0f, 1.0f});
         out[0] = f.x;
         out[1] = 0.0f;
         out[2] = f.z;
         return true;
-    };
-    hooks.playerTargets = [](float outHip[3], float outCowl[3]) {
+    }
+    bool GetPlayerTargets(float outHip[3], float outCowl[3]) const override
+    {
         const Tumbo* tumbo = Player();
         if (!tumbo)
             return false;
@@ -243,9 +268,10 @@ void InstallBallGun()
         outCowl[1] = cowl.y;
         outCowl[2] = cowl.z;
         return true;
-    };
-    hooks.isBeingPlaced = [](const DynamicObject* gun) { return gun == ObjectPlacementManager::GetSelected(); };
-    hooks.fireBall = [](DynamicObject*, const char* spec, const float position[3], const float velocity[3]) {
+    }
+    bool IsBeingPlaced(const DynamicObject* gun) const override { return gun == ObjectPlacementManager::GetSelected(); }
+    bool FireBall(DynamicObject*, const char* spec, const float position[3], const float velocity[3]) override
+    {
         DynamicObject* ball = DynamicObject::CreateFromSpecification(spec, position, nullptr);
         PhysicsEntity* physics = ball ? ball->GetPhysics() : nullptr;
         pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
@@ -262,30 +288,37 @@ void InstallBallGun()
         // The world takes the ball away 5 s later.
         ball->SetDestroyCountdown(5.0f);
         return true;
-    };
-    hooks.inventoryUsage = [](const char* itemId, float* out) {
+    }
+    bool GetInventoryUsage(const char* itemId, float* out) const override
+    {
         InventoryManager* inventory = Inventory();
         const InventoryItem* item = inventory && itemId ? inventory->GetItem(TavStringT(itemId)) : nullptr;
         if (!item)
             return false;
         *out = item->usage.GetUsageValue();
         return true;
-    };
-    hooks.shopCoinValue = [](const char* itemId, int32_t* out) {
+    }
+    bool GetShopCoinValue(const char* itemId, int32_t* out) const override
+    {
         const ShoppingItem* item = itemId ? ShoppingInventory::GetItem(itemId) : nullptr;
         if (!item)
             return false;
         *out = item->coinvalue;
         return true;
-    };
-    hooks.dropCoins = [](const float position[3], int32_t value, float autoCollect) {
+    }
+    void DropCoins(const float position[3], int32_t value, float autoCollect) override
+    {
         TavDictionary settings(nullptr, kTavDictionaryObject);
         settings.AddInt(settings.GetRoot(), Collectable::kCollectValueKey, value);
         settings.AddFloat(settings.GetRoot(), Collectable::kAutoCollectTimeKey, autoCollect);
         DynamicObject::CreateFromSpecification("Media/Objects/Collectables/Coins/Coins.spec", position,
                                                settings.GetRoot());
-    };
-    BallGun::InstallHooks(hooks);
+    }
+};
+
+void InstallBallGun(BallGunWorld* world)
+{
+    BallGun::SetWorld(world);
     BallGun::RegisterType();
     Awning::RegisterType();
     Tool::RegisterType();
@@ -465,16 +498,14 @@ private:
     // The balloons' own "Dynamic Object" interests, taken back when they go.
     std::map<const DynamicObject*, uint32_t> m_ownInterests;
 };
-ProgramInteractionBalloons g_interactionBalloons;
-
-} // namespace
-
-void GameBalloonWiring::Install()
-{
-    BalloonHooks hooks;
-    hooks.character = []() -> const void* { return GameWorld::GetPlayerCharacter(); };
-    hooks.characterPartActor = PartActor;
-    hooks.characterPosition = [](float out[3]) {
+// The balloons reach the Tumbo, its rig and director, the main camera, the
+// inventory and its screen, and the shop here.
+class ProgramBalloonWorld final : public BalloonWorld {
+public:
+    const void* GetCharacter() const override { return GameWorld::GetPlayerCharacter(); }
+    pp::RigidActor* GetCharacterPartActor(const char* partName) const override { return PartActor(partName); }
+    bool GetCharacterPosition(float out[3]) const override
+    {
         const CharacterEntity* character = CharacterEntity::GetWorldEntity();
         if (!character)
             return false;
@@ -483,55 +514,69 @@ void GameBalloonWiring::Install()
         out[1] = p.y;
         out[2] = p.z;
         return true;
-    };
-    hooks.characterMass = BodyMass;
-    hooks.isCharacterLink = [](const pp::RigidActor* actor) {
+    }
+    float GetCharacterMass() const override { return BodyMass(); }
+    bool IsCharacterLink(const pp::RigidActor* actor) const override
+    {
         const CharacterEntity* character = CharacterEntity::GetWorldEntity();
         int32_t limb = 0;
         int32_t part = 0;
         return actor && actor->kind() == pp::ActorKind::Link && character && character->GetCharacter() &&
                character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
-    };
-    hooks.antigravity = [] {
+    }
+    bool HasAntigravity() const override
+    {
         const Tumbo* tumbo = Player();
         return tumbo && tumbo->GetConsumableTimeLeft(Tumbo::kConsumableAntigravity) > 0.0f;
-    };
-    hooks.isCharacterInteracted = [] {
+    }
+    bool IsCharacterInteracted() const override
+    {
         const CharacterEntity* character = CharacterEntity::GetWorldEntity();
         return character && InteractionList::IsObjectInteracted(character);
-    };
-    hooks.isObjectInteracted = [](const DynamicObject* object) { return InteractionList::IsObjectInteracted(object); };
-    hooks.getControlParameter = [](const char* name) {
+    }
+    bool IsObjectInteracted(const DynamicObject* object) const override
+    {
+        return InteractionList::IsObjectInteracted(object);
+    }
+    float GetControlParameter(const char* name) const override
+    {
         const Tumbo* tumbo = Player();
         return tumbo ? tumbo->GetControlParameterByName(name) : 0.0f;
-    };
-    hooks.setControlParameter = [](const char* name, float value) {
+    }
+    void SetControlParameter(const char* name, float value) override
+    {
         if (Tumbo* tumbo = Player())
             tumbo->SetControlParameterByName(name, value);
-    };
-    hooks.broadcastRequest = [](const char* name) {
+    }
+    void BroadcastRequest(const char* name) override
+    {
         if (Tumbo* tumbo = Player())
             tumbo->SendRequest(name);
-    };
-    hooks.isNetworkFlagSet = [](int32_t flag) {
+    }
+    bool IsNetworkFlagSet(int32_t flag) const override
+    {
         const Tumbo* tumbo = Player();
         return tumbo && flag >= 0 && tumbo->HasFlag(0, static_cast<uint32_t>(flag));
-    };
-    hooks.requestDrive = [](uint32_t bits) {
+    }
+    void RequestDrive(uint32_t bits) override
+    {
         if (Tumbo* tumbo = Player())
             tumbo->GetDriveStateMachine().Request(bits);
-    };
-    hooks.setRadarTracked = [](const DynamicObject* balloon, bool on) {
+    }
+    void SetRadarTracked(const DynamicObject* balloon, bool on) override
+    {
         Entity* entity = const_cast<DynamicObject*>(balloon);
         TumboRadar::SetObjectTracked(entity, on);
         TumboRadar::SetObjectIgnored(entity, on);
-    };
-    hooks.characterTied = [](const float position[3]) {
+    }
+    void OnCharacterTied(const float position[3]) override
+    {
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         const float at[4] = {position[0], position[1], position[2], 1.0f};
         GameRenderParticle::Emit(6, white, at, 1.0f, 2.0f, true);
-    };
-    hooks.worldToScreen = [](const float world[3], float out[2]) {
+    }
+    bool WorldToScreen(const float world[3], float out[2]) const override
+    {
         Vector4 pixels;
         if (!CameraUtilities::WorldToScreenPixels(CameraUtilities::GetMainCamera(),
                                                   Vector4(world[0], world[1], world[2], 1.0f), &pixels))
@@ -539,13 +584,15 @@ void GameBalloonWiring::Install()
         out[0] = pixels.x;
         out[1] = pixels.y;
         return true;
-    };
-    hooks.screenSize = [](float out[2]) {
+    }
+    bool GetScreenSize(float out[2]) const override
+    {
         out[0] = static_cast<float>(TavDevice::GetScreenWidth());
         out[1] = static_cast<float>(TavDevice::GetScreenHeight());
         return out[0] > 0.0f && out[1] > 0.0f;
-    };
-    hooks.cameraPosition = [](float out[3]) {
+    }
+    bool GetCameraPosition(float out[3]) const override
+    {
         const Camera* camera = CameraUtilities::GetMainCamera();
         if (!camera)
             return false;
@@ -553,8 +600,9 @@ void GameBalloonWiring::Install()
         out[1] = camera->position.y;
         out[2] = camera->position.z;
         return true;
-    };
-    hooks.viewProjection = [](float out[16], float viewport[2]) {
+    }
+    bool GetViewProjection(float out[16], float viewport[2]) const override
+    {
         const Camera* camera = CameraUtilities::GetMainCamera();
         if (!camera)
             return false;
@@ -564,23 +612,27 @@ void GameBalloonWiring::Install()
         viewport[0] = camera->viewportWidth;
         viewport[1] = camera->viewportHeight;
         return true;
-    };
-    hooks.inventoryCount = [](const char* name) {
+    }
+    int32_t GetInventoryCount(const char* name) const override
+    {
         InventoryManager* inventory = Inventory();
         return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
-    };
-    hooks.removeFromInventory = [](const char* name) {
+    }
+    void RemoveFromInventory(const char* name) override
+    {
         if (InventoryManager* inventory = Inventory())
             inventory->RemoveItemFromInventory(TavStringT(name), 1);
-    };
-    hooks.inventoryInteractiveOpen = SubScreenInventory::InteractiveOpen;
-    hooks.inventoryEndInteractive = SubScreenInventory::EndInteractiveMode;
-    hooks.shopItemId = [](const char* name) -> const char* {
+    }
+    void OpenInventoryInteractive() override { SubScreenInventory::InteractiveOpen(); }
+    void EndInventoryInteractive() override { SubScreenInventory::EndInteractiveMode(); }
+    const char* GetShopItemId(const char* name) const override
+    {
         const ShoppingItem* item = ShoppingInventory::GetItem(name);
         return item ? item->identifier.CStr() : "";
-    };
+    }
     // A balloon blown up from the inventory is looked at while it grows.
-    hooks.registerInterest = [](DynamicObject* balloon, float priority) -> int32_t {
+    int32_t RegisterInterest(DynamicObject* balloon, float priority) override
+    {
         Tumbo* tumbo = Player();
         if (!tumbo || !balloon)
             return 0;
@@ -589,33 +641,59 @@ void GameBalloonWiring::Install()
         descriptor.maxPriority = priority;
         descriptor.subject = balloon;
         return static_cast<int32_t>(tumbo->GetInterests().RegisterInterest(kInterestDynamicObject, descriptor).value);
-    };
-    hooks.unregisterInterest = [](int32_t handle) {
+    }
+    void UnregisterInterest(int32_t handle) override
+    {
         if (Tumbo* tumbo = Player(); tumbo && handle)
             tumbo->GetInterests().UnregisterInterest(InterestHandle{static_cast<uint32_t>(handle)});
-    };
-    hooks.drawnRadius = [](const DynamicObject* balloon) {
+    }
+    float GetDrawnRadius(const DynamicObject* balloon) const override
+    {
         const auto* renderer = dynamic_cast<const BalloonRenderable*>(GameRenderWiring::FindObjectRenderer(balloon));
         return renderer ? renderer->GetCollisionRadius() : 0.0f;
-    };
-    Balloon::InstallHooks(hooks);
+    }
+};
+
+} // namespace
+
+struct GameBalloonWiring::Worlds {
+    ProgramInteractionBalloons interaction;
+    ProgramBalloonWorld balloons;
+    ProgramBallGunWorld ballGun;
+    ProgramSnowMachineWorld snowMachine;
+    ProgramIceRinkWorld iceRink;
+};
+
+void GameBalloonWiring::WorldsDeleter::operator()(Worlds* worlds) const
+{
+    delete worlds;
+}
+
+std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> GameBalloonWiring::MakeWorlds()
+{
+    return std::unique_ptr<Worlds, WorldsDeleter>(new Worlds());
+}
+
+void GameBalloonWiring::Install(Worlds& worlds)
+{
+    Balloon::SetWorld(&worlds.balloons);
     Balloon::InitialiseBalloons();
-    InteractionBalloons::Install(&g_interactionBalloons);
-    InstallSnowMachine();
-    InstallBallGun();
+    InteractionBalloons::Install(&worlds.interaction);
+    InstallSnowMachine(&worlds.snowMachine, &worlds.iceRink);
+    InstallBallGun(&worlds.ballGun);
     InstallAwning();
 }
 
-void GameBalloonWiring::Remove()
+void GameBalloonWiring::Remove(Worlds& worlds)
 {
-    Balloon::InstallHooks({});
+    Balloon::SetWorld(nullptr);
     InteractionBalloons::Install(nullptr);
-    g_interactionBalloons.Clear();
+    worlds.interaction.Clear();
     Balloon::SetMode(0);
-    SnowMachine::InstallHooks({});
-    IceRink::InstallHooks({});
+    SnowMachine::SetWorld(nullptr);
+    IceRink::SetWorld(nullptr);
     Awning::SetModelHooks(nullptr, nullptr);
-    BallGun::InstallHooks({});
+    BallGun::SetWorld(nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kTool, nullptr);
@@ -623,9 +701,9 @@ void GameBalloonWiring::Remove()
     DynamicObject::SetTypeCreator(DynamicObject::Type::kIceRink, nullptr);
 }
 
-void GameBalloonWiring::NotifyObjectRemoved(DynamicObject* object)
+void GameBalloonWiring::NotifyObjectRemoved(Worlds& worlds, DynamicObject* object)
 {
-    g_interactionBalloons.ForgetOwnInterest(object);
+    worlds.interaction.ForgetOwnInterest(object);
     Balloon::DetachFromObject(object);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// The balloons in the program: the hooks through which they reach the
+// The balloons in the program: the world through which they reach the
 // player character, the camera, the inventory and the shop; their step
 // before each physics step; and the debug commands that give the Tumbo
 // balloons, blow one up at the last tap and send a crate up on three of them. Main thread.
 
 #include <cstdint>
+#include <memory>
 
 class Balloon;
 class DynamicObject;
@@ -17,11 +18,20 @@ inline constexpr const char* kAwningSpec = "Media/Objects/Awning/Awning.spec";
 inline constexpr const char* kIceRinkSpec = "Media/Objects/IceRink/IceRink.spec";
 
 namespace GameBalloonWiring {
-void Install();
-void Remove();
+// The toys' worlds (the balloons', the touches' on balloons, the ball
+// gun's, the snow machine's and the ice rink's); the world objects' wiring
+// owns them.
+struct Worlds;
+struct WorldsDeleter {
+    void operator()(Worlds* worlds) const;
+};
+std::unique_ptr<Worlds, WorldsDeleter> MakeWorlds();
+// The toys ask the worlds; they outlive their installation.
+void Install(Worlds& worlds);
+void Remove(Worlds& worlds);
 // An object goes: balloons tied to it let go (and say so while it can still
-// be named), and a ball gun's kept parameters go with it.
-void NotifyObjectRemoved(DynamicObject* object);
+// be named), and a balloon's own interest goes with it.
+void NotifyObjectRemoved(Worlds& worlds, DynamicObject* object);
 // A crate beside the character with three full balloons tied to its top;
 // the number tied.
 int32_t CarryCrate();

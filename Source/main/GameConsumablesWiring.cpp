@@ -4,7 +4,7 @@
 #include "AIRoutine.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "CraftingManager.h"
-#include "Character/Tumbo/Consumables/TumboConsumableHooks.h"
+#include "Character/Tumbo/Consumables/TumboConsumableWorld.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
 #include "TavDevice.h"
@@ -147,30 +147,35 @@ bool IsTumboOffScreen()
     return true;
 }
 
-const TumboConsumableHooks kHooks = [] {
-    TumboConsumableHooks h;
-    h.currentTime = GameTime::GetCurrentTime;
-    h.showBoost = [](const char* id, int32_t applying) { return SubScreenXP::ShowBoost(Item(id), applying); };
-    h.updateBoost = [](const char* id, int32_t percent) { SubScreenXP::UpdateBoost(Item(id), percent); };
-    h.hideBoost = [](const char* id, int32_t announce) { SubScreenXP::HideBoost(Item(id), announce); };
-    h.requestHitAllObjects = RequestHitAllObjects;
-    h.cancelHitObjects = CancelHitObjects;
-    h.clearHitTargets = ClearHitTargets;
-    h.hitTargetPosition = HitTargetPosition;
-    h.anyHittableBesidesAnimals = AnyHittableBesidesAnimals;
-    h.isRoutineStacked = IsRoutineStacked;
-    h.stopRoutineIfActive = StopRoutineIfActive;
-    h.setRecoveryGetUpVariation = SetRecoveryGetUpVariation;
-    h.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
-    h.itemExperience = ItemExperience;
-    h.addExperience = AddExperience;
-    h.experienceTotal = Progression::GetXp;
-    h.queueHighFiveInRange = [](int32_t slot, int32_t experience) { VariationTracker::QueueHighFiveInRange(slot, experience); };
-    h.mayPostStory = SocialNetworkingManager::MayPostPlayStory;
-    h.isOffScreen = IsTumboOffScreen;
-    h.publishPhotoStory = PublishPhotoStory;
-    return h;
-}();
+// The effects reach the game's clock, the experience sub-screen, the
+// Tumbo's director and routines, minigames, progression and sharing here.
+class ProgramConsumableWorld final : public TumboConsumableWorld {
+public:
+    int64_t GetCurrentTime() const override { return GameTime::GetCurrentTime(); }
+    bool ShowBoost(const char* id, int32_t applying) override { return SubScreenXP::ShowBoost(Item(id), applying); }
+    void UpdateBoost(const char* id, int32_t percent) override { SubScreenXP::UpdateBoost(Item(id), percent); }
+    void HideBoost(const char* id, int32_t announce) override { SubScreenXP::HideBoost(Item(id), announce); }
+    void RequestHitAllObjects() override { ::RequestHitAllObjects(); }
+    void CancelHitObjects() override { ::CancelHitObjects(); }
+    void ClearHitTargets() override { ::ClearHitTargets(); }
+    bool GetHitTargetPosition(QMP::Vector3& out) const override { return HitTargetPosition(out); }
+    bool AnyHittableBesidesAnimals() const override { return ::AnyHittableBesidesAnimals(); }
+    bool IsRoutineStacked(int32_t kind) const override { return ::IsRoutineStacked(kind); }
+    void StopRoutineIfActive(int32_t kind) override { ::StopRoutineIfActive(kind); }
+    void SetRecoveryGetUpVariation(float variation) override { ::SetRecoveryGetUpVariation(variation); }
+    void AbortActiveMinigame() override { MinigameManager::AbortActiveMinigame(); }
+    int32_t GetItemExperience(const char* id) const override { return ItemExperience(id); }
+    void AddExperience(int32_t amount) override { ::AddExperience(amount); }
+    int32_t GetExperienceTotal() const override { return Progression::GetXp(); }
+    void QueueHighFiveInRange(int32_t slot, int32_t experience) override
+    {
+        VariationTracker::QueueHighFiveInRange(slot, experience);
+    }
+    bool MayPostStory() const override { return SocialNetworkingManager::MayPostPlayStory(); }
+    bool IsOffScreen() const override { return IsTumboOffScreen(); }
+    void PublishPhotoStory(int32_t story) override { ::PublishPhotoStory(story); }
+};
+ProgramConsumableWorld g_consumableWorld;
 
 // A crafted consumable's effect on the player character.
 void ApplyToTumbo(int32_t effect, float seconds, int32_t value, const char* itemName)
@@ -195,7 +200,7 @@ void ApplyToTumbo(int32_t effect, float seconds, int32_t value, const char* item
 
 void GameConsumablesWiring::Install()
 {
-    Tumbo::SetConsumableHooks(&kHooks);
+    Tumbo::SetConsumableWorld(&g_consumableWorld);
     Consumable::SetApplier(ApplyToTumbo);
 }
 

@@ -39,37 +39,58 @@ void GameCustomBehaviourWiring::DestroySnow(void* effect)
     ParticleEffect::Destroy(static_cast<ParticleEffectFalling*>(effect));
 }
 
-void GameCustomBehaviourWiring::Install()
-{
-    CustomBehaviourHooks hooks;
-    hooks.characterReady = [] {
+namespace {
+
+// The actions reach the Tumbo, its director, the falling snow and the
+// active camera here.
+class ProgramCustomBehaviourWorld final : public CustomBehaviourWorld {
+public:
+    bool IsCharacterReady() const override
+    {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         return tumbo && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, kHandOverFlags[0]) &&
                tumbo->HasFlag(AnimNetworkInstance::kMainFlags, kHandOverFlags[1]);
-    };
-    hooks.sendStopGrab = [] {
+    }
+    void SendStopGrab() override
+    {
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
             tumbo->SendRequest("StopGrab", true);
-    };
-    hooks.requestCustomBehaviour = [] {
+    }
+    void RequestCustomBehaviour() override
+    {
         if (AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo()))
             director->RequestCustomBehaviour();
-    };
-    hooks.createSnow = GameCustomBehaviourWiring::CreateSnow;
+    }
+    void* CreateSnow(const FallingSnowDescription& description) override
+    {
+        return GameCustomBehaviourWiring::CreateSnow(description);
+    }
     // The effect list steps every falling effect each frame; the action
     // keeps the snow over the camera.
-    hooks.updateSnow = [](void* effect, float, const float centre[3]) {
+    void UpdateSnow(void* effect, float, const float centre[3]) override
+    {
         static_cast<ParticleEffectFalling*>(effect)->SetCentre(centre);
-    };
-    hooks.destroySnow = GameCustomBehaviourWiring::DestroySnow;
-    hooks.cameraX = [] {
+    }
+    void DestroySnow(void* effect) override { GameCustomBehaviourWiring::DestroySnow(effect); }
+    float GetCameraX() const override
+    {
         const Camera* camera = CameraManager::GetRegistry().activeCamera;
         return camera ? camera->position.x : 0.0f;
-    };
-    ICustomBehaviourAction::InstallHooks(hooks);
+    }
+};
+} // namespace
+
+std::unique_ptr<CustomBehaviourWorld> GameCustomBehaviourWiring::MakeWorld()
+{
+    return std::make_unique<ProgramCustomBehaviourWorld>();
+}
+
+void GameCustomBehaviourWiring::Install(CustomBehaviourWorld& world)
+{
+    ICustomBehaviourAction::SetWorld(&world);
 }
 
 void GameCustomBehaviourWiring::Uninstall()
 {
-    ICustomBehaviourAction::InstallHooks({});
+    ICustomBehaviourAction::SetWorld(nullptr);
 }

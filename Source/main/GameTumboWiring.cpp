@@ -286,6 +286,141 @@ void InstallRoutineGame()
 
 // What the Tumbo's sounds ask of the game: the active minigame's
 // intensity (its competency so far) and whether a finger holds the Tumbo.
+// The Tumbo's sounds hear its contacts.
+class ProgramContactReaction final : public PlayerLink::ContactReaction {
+public:
+    void OnContact(int32_t side, const PhysicsContact& contact) override
+    {
+        if (TumboAudio* audio = TumboAudio::GetPlayerAudio())
+            audio->OnContact(side, contact);
+    }
+};
+
+// The player's OnHighPlace routine; null without a director.
+Routine_OnHighPlace* OnHighPlace()
+{
+    const AIDirector* director = AIDirector::GetPlayer();
+    return director ? dynamic_cast<Routine_OnHighPlace*>(director->GetRoutine(RoutineKind::kOnHighPlace)) : nullptr;
+}
+
+// What the world asks of the player's director and routines.
+class ProgramDirectorLink final : public PlayerLink::DirectorLink {
+public:
+    int32_t GetCurrentKind() const override { return PlayerRoutines::GetCurrentRoutineKind(); }
+    void RequestMoveTo(const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) override
+    {
+        if (AIDirector* director = AIDirector::GetPlayer())
+            director->RequestMoveTo(target, facing, false, moveParameter, 0.0f);
+    }
+    void RequestPanic() override
+    {
+        if (AIDirector* director = AIDirector::GetPlayer())
+            director->RequestPanic(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f), 1);
+    }
+    void CustomizeSelect(const char* item, const char* category) override
+    {
+        AIDirector* director = AIDirector::GetPlayer();
+        auto* dressing = director ? dynamic_cast<Routine_Customize*>(director->GetCurrentRoutine()) : nullptr;
+        if (dressing)
+            dressing->HandleCustomisationInput(category, item);
+    }
+    void RequestHitObject(DynamicObject* object) override
+    {
+        AIDirector* director = AIDirector::GetPlayer();
+        if (director && object)
+            director->RequestHitDynamicObject(&object, 1);
+    }
+    bool HasOnHighPlace() const override { return OnHighPlace() != nullptr; }
+    void OnHighPlaceRelease(Entity* other) override
+    {
+        if (Routine_OnHighPlace* routine = OnHighPlace())
+            routine->ReleaseObject(dynamic_cast<DynamicObject*>(other));
+    }
+    void OnHighPlaceHideMarker() override
+    {
+        if (Routine_OnHighPlace* routine = OnHighPlace())
+            routine->HideMarker();
+    }
+};
+
+Tumbo& AsTumbo(Character& player)
+{
+    return static_cast<Tumbo&>(player);
+}
+
+const Tumbo& AsTumbo(const Character& player)
+{
+    return static_cast<const Tumbo&>(player);
+}
+
+// What the world's entity and projectiles ask of the Tumbo's own systems.
+class ProgramCharacterLink final : public PlayerLink::CharacterLink {
+public:
+    void ApplyImpulseToAllParts(Character& player, const QMP::Vector3& direction, float magnitude) override
+    {
+        AsTumbo(player).ApplyImpulseToAllParts(direction, magnitude);
+    }
+    void ApplyImpulseOverTime(Character& player, const QMP::Vector3& direction, float strength, float rate,
+                              int32_t part) override
+    {
+        AsTumbo(player).ApplyImpulseOverTime(direction, strength, rate, part);
+    }
+    void ApplyEmotionStimulus(Character& player, int32_t emotion, float amount) override
+    {
+        EmotionStimulus stimulus;
+        stimulus.amount = amount;
+        AsTumbo(player).GetEmotions().ApplyStimulus(emotion, stimulus);
+    }
+    float GetEmotionLevel(const Character& player, int32_t emotion) const override
+    {
+        return AsTumbo(player).GetEmotions().GetEmotionLevel(emotion);
+    }
+    void RaiseLandingFlag(Character& player) override { AsTumbo(player).SetLandingFlag(true); }
+    void AddLandingPoint(Character& player, const QMP::Vector3& position, float weight) override
+    {
+        AsTumbo(player).AddLandingContact(position, weight);
+    }
+    bool IsTouchedByPlayer(const Character& player) const override
+    {
+        return InteractionList::IsObjectInteracted(&AsTumbo(player));
+    }
+    uint32_t RegisterProjectileInterest(Character& player, ProjectileComponent* component, float maxPriority) override
+    {
+        InterestDescriptor descriptor;
+        descriptor.subject = component;
+        descriptor.maxPriority = maxPriority;
+        return AsTumbo(player).GetInterests().RegisterInterest(kInterestProjectile, descriptor).value;
+    }
+    void UnregisterInterest(Character& player, uint32_t handle) override
+    {
+        AsTumbo(player).GetInterests().UnregisterInterest(InterestHandle{handle});
+    }
+    void SetRadarTracked(DynamicObject* object, bool on) override { TumboRadar::SetObjectTracked(object, on); }
+    void SetRadarIgnored(DynamicObject* object, bool on) override { TumboRadar::SetObjectIgnored(object, on); }
+    bool SendRequest(Character& player, const char* request) override
+    {
+        return AsTumbo(player).SendRequest(request) != 0;
+    }
+    QMP::Vector3 GetHipAveragedVelocity(const Character& player) const override
+    {
+        const QMP::Vector3 v = AsTumbo(player).GetJointTracker(Tumbo::kTrackerHip).GetVelocity();
+        return QMP::Vector3(v.x, v.y, v.z, 0.0f);
+    }
+    QMP::Quat GetTrackerOrientation(const Character& player, ProjectileTarget::Tracker tracker) const override
+    {
+        const int32_t index = tracker == ProjectileTarget::kTrackerHip ? Tumbo::kTrackerHip : Tumbo::kTrackerSpineHi;
+        return AsTumbo(player).GetJointTracker(index).GetOrientation();
+    }
+};
+
+// The links the world's player link asks while the Tumbo is wired.
+struct PlayerLinks {
+    ProgramContactReaction contact;
+    ProgramDirectorLink director;
+    ProgramCharacterLink character;
+};
+PlayerLinks g_playerLinks;
+
 void InstallAudioHooks()
 {
     TumboAudioHooks hooks;
@@ -301,17 +436,7 @@ void InstallAudioHooks()
         return tumbo && InteractionList::IsObjectInteracted(tumbo);
     };
     TumboAudio::SetHooks(&hooks);
-    PlayerLink::SetContactReaction([](int32_t side, const PhysicsContact& contact) {
-        if (TumboAudio* audio = TumboAudio::GetPlayerAudio())
-            audio->OnContact(side, contact);
-    });
-}
-
-// The player's OnHighPlace routine; null without a director.
-Routine_OnHighPlace* OnHighPlace()
-{
-    const AIDirector* director = AIDirector::GetPlayer();
-    return director ? dynamic_cast<Routine_OnHighPlace*>(director->GetRoutine(RoutineKind::kOnHighPlace)) : nullptr;
+    PlayerLink::SetContactReaction(&g_playerLinks.contact);
 }
 
 bool OfferGesture(AIDirector& director, const void* touch)
@@ -329,97 +454,14 @@ void InstallRoutineQueries()
     };
     queries.punchBagInPlay = [] { return PlayerRoutines::FindActivePunchBag() != nullptr; };
     Tumbo::SetRoutineQueries(&queries);
-    PlayerLink::DirectorLink link;
-    link.currentKind = PlayerRoutines::GetCurrentRoutineKind;
-    link.requestMoveTo = [](const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) {
-        if (AIDirector* director = AIDirector::GetPlayer())
-            director->RequestMoveTo(target, facing, false, moveParameter, 0.0f);
-    };
-    link.requestPanic = [] {
-        if (AIDirector* director = AIDirector::GetPlayer())
-            director->RequestPanic(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f), 1);
-    };
-    link.customizeSelect = [](const char* item, const char* category) {
-        AIDirector* director = AIDirector::GetPlayer();
-        auto* dressing = director ? dynamic_cast<Routine_Customize*>(director->GetCurrentRoutine()) : nullptr;
-        if (dressing)
-            dressing->HandleCustomisationInput(category, item);
-    };
-    link.requestHitObject = [](DynamicObject* object) {
-        AIDirector* director = AIDirector::GetPlayer();
-        if (director && object)
-            director->RequestHitDynamicObject(&object, 1);
-    };
-    link.hasOnHighPlace = [] { return OnHighPlace() != nullptr; };
-    link.onHighPlaceRelease = [](Entity* other) {
-        if (Routine_OnHighPlace* routine = OnHighPlace())
-            routine->ReleaseObject(dynamic_cast<DynamicObject*>(other));
-    };
-    link.onHighPlaceHideMarker = [] {
-        if (Routine_OnHighPlace* routine = OnHighPlace())
-            routine->HideMarker();
-    };
-    PlayerLink::SetDirectorLink(&link);
+    PlayerLink::SetDirectorLink(&g_playerLinks.director);
     PlayerRoutines::SetGestureOffer(OfferGesture);
-}
-
-Tumbo& AsTumbo(Character& player)
-{
-    return static_cast<Tumbo&>(player);
-}
-
-const Tumbo& AsTumbo(const Character& player)
-{
-    return static_cast<const Tumbo&>(player);
 }
 
 // What the world's entity and projectiles ask of the Tumbo's own systems.
 void InstallCharacterLink()
 {
-    PlayerLink::CharacterLink link;
-    link.applyImpulseToAllParts = [](Character& player, const QMP::Vector3& direction, float magnitude) {
-        AsTumbo(player).ApplyImpulseToAllParts(direction, magnitude);
-    };
-    link.applyImpulseOverTime = [](Character& player, const QMP::Vector3& direction, float strength, float rate,
-                                   int32_t part) {
-        AsTumbo(player).ApplyImpulseOverTime(direction, strength, rate, part);
-    };
-    link.applyEmotionStimulus = [](Character& player, int32_t emotion, float amount) {
-        EmotionStimulus stimulus;
-        stimulus.amount = amount;
-        AsTumbo(player).GetEmotions().ApplyStimulus(emotion, stimulus);
-    };
-    link.emotionLevel = [](const Character& player, int32_t emotion) {
-        return AsTumbo(player).GetEmotions().GetEmotionLevel(emotion);
-    };
-    link.raiseLandingFlag = [](Character& player) { AsTumbo(player).SetLandingFlag(true); };
-    link.addLandingPoint = [](Character& player, const QMP::Vector3& position, float weight) {
-        AsTumbo(player).AddLandingContact(position, weight);
-    };
-    link.touchedByPlayer = [](const Character& player) {
-        return InteractionList::IsObjectInteracted(&AsTumbo(player));
-    };
-    link.registerProjectileInterest = [](Character& player, ProjectileComponent* component, float maxPriority) {
-        InterestDescriptor descriptor;
-        descriptor.subject = component;
-        descriptor.maxPriority = maxPriority;
-        return AsTumbo(player).GetInterests().RegisterInterest(kInterestProjectile, descriptor).value;
-    };
-    link.unregisterInterest = [](Character& player, uint32_t handle) {
-        AsTumbo(player).GetInterests().UnregisterInterest(InterestHandle{handle});
-    };
-    link.setRadarTracked = [](DynamicObject* object, bool on) { TumboRadar::SetObjectTracked(object, on); };
-    link.setRadarIgnored = [](DynamicObject* object, bool on) { TumboRadar::SetObjectIgnored(object, on); };
-    link.sendRequest = [](Character& player, const char* request) { return AsTumbo(player).SendRequest(request) != 0; };
-    link.hipAveragedVelocity = [](const Character& player) {
-        const QMP::Vector3 v = AsTumbo(player).GetJointTracker(Tumbo::kTrackerHip).GetVelocity();
-        return QMP::Vector3(v.x, v.y, v.z, 0.0f);
-    };
-    link.trackerOrientation = [](const Character& player, ProjectileTarget::Tracker tracker) {
-        const int32_t index = tracker == ProjectileTarget::kTrackerHip ? Tumbo::kTrackerHip : Tumbo::kTrackerSpineHi;
-        return AsTumbo(player).GetJointTracker(index).GetOrientation();
-    };
-    PlayerLink::SetCharacterLink(&link);
+    PlayerLink::SetCharacterLink(&g_playerLinks.character);
 }
 
 } // namespace

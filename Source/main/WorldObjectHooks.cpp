@@ -37,6 +37,7 @@
 #include "SubScreenInventory.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameDebugCommands.h"
+#include "DynamicObject/CustomBehaviour.h"
 #include "GameCustomBehaviourWiring.h"
 #include "GameFightingWiring.h"
 #include "Customisation.h"
@@ -104,14 +105,15 @@ private:
 
 // The objects' view of the systems above the world. It keeps the idle hints'
 // view of each object with a hints component, from its making to its
-// removal.
+// removal. The toys hear of each object removed through their worlds.
 class ProgramDynamicObjectWorld final : public DynamicObjectWorld {
 public:
+    explicit ProgramDynamicObjectWorld(GameBalloonWiring::Worlds& toys) : m_toys(toys) {}
     ~ProgramDynamicObjectWorld() override { ForgetHints(); }
 
     void OnObjectRemoved(DynamicObject* object) override
     {
-        GameBalloonWiring::NotifyObjectRemoved(object);
+        GameBalloonWiring::NotifyObjectRemoved(m_toys, object);
         MinigameManager::OnObjectRemoved(object);
         ObjectPlacementManager::OnObjectRemoved(object);
         // A finger dragging or prodding the object lets go of it.
@@ -182,6 +184,7 @@ public:
     }
 
 private:
+    GameBalloonWiring::Worlds& m_toys;
     std::vector<std::unique_ptr<ObjectHint>> m_hints;
 };
 
@@ -501,13 +504,16 @@ public:
 
 // The worlds the objects ask while the wiring is installed.
 struct WorldObjectHooks::Worlds {
-    ProgramDynamicObjectWorld objects;
+    // Made before the objects' world, which tells them of removed objects.
+    std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> toys = GameBalloonWiring::MakeWorlds();
+    ProgramDynamicObjectWorld objects{*toys};
     ProgramCharacterEntityWorld character;
     ProgramCollectableWorld collectables;
     ProgramXpOrbWorld orbs;
     ProgramObjectCapWorld cap;
     ProgramCoreItemWorld coreItems;
     ProgramTrainingItemWorld trainingItems;
+    std::unique_ptr<CustomBehaviourWorld> customBehaviour = GameCustomBehaviourWiring::MakeWorld();
 };
 
 WorldObjectHooks::WorldObjectHooks() : m_worlds(std::make_unique<Worlds>()) {}
@@ -539,17 +545,17 @@ void WorldObjectHooks::Install()
     });
     TrainingItem::SetWorld(&m_worlds->trainingItems);
     TrainingItem::RegisterTypes();
-    GameCustomBehaviourWiring::Install();
+    GameCustomBehaviourWiring::Install(*m_worlds->customBehaviour);
     HeldItem::Hooks held;
     held.setRadarIgnored = SetObjectRadarIgnored;
     HeldItem::InstallHooks(held);
-    GameBalloonWiring::Install();
+    GameBalloonWiring::Install(*m_worlds->toys);
 }
 
 void WorldObjectHooks::Remove()
 {
     m_worlds->objects.ForgetHints();
-    GameBalloonWiring::Remove();
+    GameBalloonWiring::Remove(*m_worlds->toys);
     DynamicObject::SetWorld(nullptr);
     TrainingItem::SetWorld(nullptr);
     TrainingItem::UnregisterTypes();

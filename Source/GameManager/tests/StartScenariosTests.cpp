@@ -2,6 +2,7 @@
 #include "FakePlayer.h"
 
 #include "Balloon/Balloon.h"
+#include "BalloonTestKit.h"
 
 #include "Camera/AI/CameraFsm.h"
 #include "Camera/AI/CameraFsmState.h"
@@ -298,20 +299,22 @@ TEST_F(StartScenariosTest, BalloonDropIgnoresSkipSecondsAndOthersFastForwardWith
     static int spawns = 0;
     static int character = 0;
     spawns = 0;
-    BalloonHooks balloons;
-    balloons.character = []() -> const void* { return &character; };
-    balloons.characterPosition = [](float out[3]) {
-        ++spawns;
-        out[0] = out[1] = out[2] = 0.0f;
-        return true;
-    };
-    Balloon::InstallHooks(balloons);
+    struct SpawnCounting final : balloontest::QuietBalloonWorld {
+        const void* GetCharacter() const override { return &character; }
+        bool GetCharacterPosition(float out[3]) const override
+        {
+            ++spawns;
+            out[0] = out[1] = out[2] = 0.0f;
+            return true;
+        }
+    } balloons;
+    Balloon::SetWorld(&balloons);
     GameWorld::Create(0);
     LoadingScreen::Reset();
     uint64_t steps = GameWorld::GetStepCount();
     Load(R"({"Scenarios": [{"name": "BalloonDrop", "factor": 1, "skipSeconds": 0.5}]})");
     Staged(1);
-    Balloon::InstallHooks({});
+    Balloon::SetWorld(nullptr);
     // Three settling fast-forwards of 0.1 s (12 steps each), no more.
     EXPECT_EQ(GameWorld::GetStepCount() - steps, 36u);
     EXPECT_EQ(LoadingScreen::GetTargetProgress(), 0.0f);

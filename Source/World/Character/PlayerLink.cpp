@@ -17,10 +17,10 @@ bool Finite(const QMP::Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-void (*g_contactReaction)(int32_t, const PhysicsContact&) = nullptr;
-PlayerLink::DirectorLink g_directorLink;
-PlayerLink::CharacterLink g_characterLink;
-bool g_hasCharacterLink = false;
+// The game's links; null: none.
+PlayerLink::ContactReaction* g_contactReaction = nullptr;
+PlayerLink::DirectorLink* g_directorLink = nullptr;
+PlayerLink::CharacterLink* g_characterLink = nullptr;
 
 // The player's running network; null without one.
 const AnimNetworkInstance* Network(const Character* player)
@@ -60,31 +60,30 @@ uint32_t TokenHandle(const void* token)
 
 } // namespace
 
-void PlayerLink::SetContactReaction(void (*react)(int32_t side, const PhysicsContact& contact))
+void PlayerLink::SetContactReaction(ContactReaction* reaction)
 {
-    g_contactReaction = react;
+    g_contactReaction = reaction;
 }
 
-void PlayerLink::SetDirectorLink(const DirectorLink* link)
+void PlayerLink::SetDirectorLink(DirectorLink* link)
 {
-    g_directorLink = link ? *link : DirectorLink();
+    g_directorLink = link;
 }
 
-void PlayerLink::SetCharacterLink(const CharacterLink* link)
+void PlayerLink::SetCharacterLink(CharacterLink* link)
 {
-    g_characterLink = link ? *link : CharacterLink();
-    g_hasCharacterLink = link != nullptr;
+    g_characterLink = link;
 }
 
 Character* PlayerLink::Linked() const
 {
-    return g_hasCharacterLink ? m_player : nullptr;
+    return g_characterLink ? m_player : nullptr;
 }
 
 void PlayerLink::ReactToContact(int32_t side, const PhysicsContact& contact)
 {
     if (g_contactReaction)
-        g_contactReaction(side, contact);
+        g_contactReaction->OnContact(side, contact);
 }
 
 QMP::Vector3 PlayerLink::GetBodyPosition() const
@@ -119,12 +118,12 @@ void PlayerLink::ApplyImpulseToAllParts(const QMP::Vector3& impulse)
         return;
     const float magnitude = std::sqrt(impulse.x * impulse.x + impulse.y * impulse.y + impulse.z * impulse.z);
     Character* player = Linked();
-    if (!player || !g_characterLink.applyImpulseToAllParts)
+    if (!player)
         return;
     if (!(magnitude > 0.0f) || !std::isfinite(magnitude))
         return;
     const QMP::Vector3 direction(impulse.x / magnitude, impulse.y / magnitude, impulse.z / magnitude, 0.0f);
-    g_characterLink.applyImpulseToAllParts(*player, direction, magnitude);
+    g_characterLink->ApplyImpulseToAllParts(*player, direction, magnitude);
 }
 
 bool PlayerLink::FindBodyPart(const platform::physics::Shape*, const platform::physics::RigidActor* actor,
@@ -135,44 +134,44 @@ bool PlayerLink::FindBodyPart(const platform::physics::Shape*, const platform::p
 
 int32_t PlayerLink::GetRunningRoutineKind() const
 {
-    return g_directorLink.currentKind ? g_directorLink.currentKind() : 0;
+    return g_directorLink ? g_directorLink->GetCurrentKind() : 0;
 }
 
 bool PlayerLink::HasOnHighPlaceRoutine() const
 {
-    return g_directorLink.hasOnHighPlace && g_directorLink.hasOnHighPlace();
+    return g_directorLink && g_directorLink->HasOnHighPlace();
 }
 
 void PlayerLink::OnHighPlaceRelease(Entity* other)
 {
-    if (g_directorLink.onHighPlaceRelease)
-        g_directorLink.onHighPlaceRelease(other);
+    if (g_directorLink)
+        g_directorLink->OnHighPlaceRelease(other);
 }
 
 void PlayerLink::OnHighPlaceHideMarker()
 {
-    if (g_directorLink.onHighPlaceHideMarker)
-        g_directorLink.onHighPlaceHideMarker();
+    if (g_directorLink)
+        g_directorLink->OnHighPlaceHideMarker();
 }
 
 void PlayerLink::CustomizeSelect(const char* item, const char* category)
 {
-    if (g_directorLink.customizeSelect)
-        g_directorLink.customizeSelect(item, category);
+    if (g_directorLink)
+        g_directorLink->CustomizeSelect(item, category);
 }
 
 void PlayerLink::ApplyEmotionStimulus(int32_t emotion, float amount)
 {
     if (!std::isfinite(amount))
         return;
-    if (Character* player = Linked(); player && g_characterLink.applyEmotionStimulus)
-        g_characterLink.applyEmotionStimulus(*player, emotion, amount);
+    if (Character* player = Linked())
+        g_characterLink->ApplyEmotionStimulus(*player, emotion, amount);
 }
 
 float PlayerLink::GetEmotionLevel(int32_t emotion) const
 {
     const Character* player = Linked();
-    return player && g_characterLink.emotionLevel ? g_characterLink.emotionLevel(*player, emotion) : 0.0f;
+    return player ? g_characterLink->GetEmotionLevel(*player, emotion) : 0.0f;
 }
 
 void PlayerLink::RaiseStruckInterest()
@@ -182,20 +181,20 @@ void PlayerLink::RaiseStruckInterest()
 
 void PlayerLink::RequestHitObject(DynamicObject* object)
 {
-    if (g_directorLink.requestHitObject)
-        g_directorLink.requestHitObject(object);
+    if (g_directorLink)
+        g_directorLink->RequestHitObject(object);
 }
 
 void PlayerLink::RequestPanic()
 {
-    if (g_directorLink.requestPanic)
-        g_directorLink.requestPanic();
+    if (g_directorLink)
+        g_directorLink->RequestPanic();
 }
 
 void PlayerLink::RequestMoveTo(const QMP::Vector3& position, const QMP::Vector3& facing, float, float b, float)
 {
-    if (g_directorLink.requestMoveTo)
-        g_directorLink.requestMoveTo(position, facing, b);
+    if (g_directorLink)
+        g_directorLink->RequestMoveTo(position, facing, b);
 }
 
 bool PlayerLink::IsEnteringFollowAnimation() const
@@ -214,21 +213,21 @@ bool PlayerLink::HasNodeFlag(NodeFlag flag) const
 
 void PlayerLink::RaiseLandingFlag()
 {
-    if (Character* player = Linked(); player && g_characterLink.raiseLandingFlag)
-        g_characterLink.raiseLandingFlag(*player);
+    if (Character* player = Linked())
+        g_characterLink->RaiseLandingFlag(*player);
 }
 
 void PlayerLink::AddLandingPoint(const QMP::Vector3& position, float weight)
 {
-    if (Character* player = Linked(); player && g_characterLink.addLandingPoint)
+    if (Character* player = Linked())
         if (Finite(position) && std::isfinite(weight))
-            g_characterLink.addLandingPoint(*player, position, weight);
+            g_characterLink->AddLandingPoint(*player, position, weight);
 }
 
 bool PlayerLink::IsTouchedByPlayer() const
 {
     const Character* player = Linked();
-    return player && g_characterLink.touchedByPlayer && g_characterLink.touchedByPlayer(*player);
+    return player && g_characterLink->IsTouchedByPlayer(*player);
 }
 
 QMP::Vector3 PlayerLink::GetTrackerPosition(Tracker tracker) const
@@ -244,15 +243,13 @@ QMP::Vector3 PlayerLink::GetTrackerPosition(Tracker tracker) const
 QMP::Quat PlayerLink::GetTrackerOrientation(Tracker tracker) const
 {
     const Character* player = Linked();
-    return player && g_characterLink.trackerOrientation ? g_characterLink.trackerOrientation(*player, tracker)
-                                                        : GetBodyOrientation();
+    return player ? g_characterLink->GetTrackerOrientation(*player, tracker) : GetBodyOrientation();
 }
 
 QMP::Vector3 PlayerLink::GetHipAveragedVelocity() const
 {
     const Character* player = Linked();
-    return player && g_characterLink.hipAveragedVelocity ? g_characterLink.hipAveragedVelocity(*player)
-                                                         : QMP::Vector3();
+    return player ? g_characterLink->GetHipAveragedVelocity(*player) : QMP::Vector3();
 }
 
 uint32_t PlayerLink::GetNetworkFlags(FlagSet set) const
@@ -276,8 +273,8 @@ bool PlayerLink::HasSampledEvent(uint32_t userData) const
 
 bool PlayerLink::BroadcastRequest(const char* request)
 {
-    if (Character* player = Linked(); player && g_characterLink.sendRequest)
-        return request && g_characterLink.sendRequest(*player, request);
+    if (Character* player = Linked())
+        return request && g_characterLink->SendRequest(*player, request);
     // The installed player hears it but tells no handler back: the request
     // counts as not taken, so no deflection starts.
     ThePlayer::BroadcastRequest(request);
@@ -304,15 +301,15 @@ void PlayerLink::ApplyImpulseOverTime(const QMP::Vector3& direction, float stren
 {
     if (!Finite(direction) || !std::isfinite(strength) || !std::isfinite(rate))
         return;
-    if (Character* player = Linked(); player && g_characterLink.applyImpulseOverTime)
-        g_characterLink.applyImpulseOverTime(*player, QMP::Vector3(direction.x, direction.y, direction.z, 0.0f),
-                                             strength, rate, bodyPart);
+    if (Character* player = Linked())
+        g_characterLink->ApplyImpulseOverTime(*player, QMP::Vector3(direction.x, direction.y, direction.z, 0.0f),
+                                              strength, rate, bodyPart);
 }
 
 void* PlayerLink::RegisterProjectileInterest(ProjectileComponent* component, float priority)
 {
-    if (Character* player = Linked(); player && g_characterLink.registerProjectileInterest)
-        return HandleToken(g_characterLink.registerProjectileInterest(*player, component, priority));
+    if (Character* player = Linked())
+        return HandleToken(g_characterLink->RegisterProjectileInterest(*player, component, priority));
     return nullptr;
 }
 
@@ -320,18 +317,18 @@ void PlayerLink::UnregisterInterest(void* interest)
 {
     if (!interest)
         return;
-    if (Character* player = Linked(); player && g_characterLink.unregisterInterest)
-        g_characterLink.unregisterInterest(*player, TokenHandle(interest));
+    if (Character* player = Linked())
+        g_characterLink->UnregisterInterest(*player, TokenHandle(interest));
 }
 
 void PlayerLink::SetRadarTracked(DynamicObject* object, bool on)
 {
-    if (Linked() && g_characterLink.setRadarTracked)
-        g_characterLink.setRadarTracked(object, on);
+    if (Linked())
+        g_characterLink->SetRadarTracked(object, on);
 }
 
 void PlayerLink::SetRadarIgnored(DynamicObject* object, bool on)
 {
-    if (Linked() && g_characterLink.setRadarIgnored)
-        g_characterLink.setRadarIgnored(object, on);
+    if (Linked())
+        g_characterLink->SetRadarIgnored(object, on);
 }

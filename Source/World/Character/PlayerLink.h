@@ -56,57 +56,69 @@ public:
     // The character's sounds hear the contact through the reaction the game
     // installs (null: none).
     void ReactToContact(int32_t side, const PhysicsContact& contact) override;
-    static void SetContactReaction(void (*react)(int32_t side, const PhysicsContact& contact));
+    class ContactReaction {
+    public:
+        virtual ~ContactReaction() = default;
+        virtual void OnContact(int32_t side, const PhysicsContact& contact) = 0;
+    };
+    // Not owned; it outlives every contact that reaches it.
+    static void SetContactReaction(ContactReaction* reaction);
     // The player's director and routines (without them the running kind is
     // 0, a move goes nowhere and there is no OnHighPlace routine).
-    struct DirectorLink {
-        int32_t (*currentKind)() = nullptr;
+    class DirectorLink {
+    public:
+        virtual ~DirectorLink() = default;
+        virtual int32_t GetCurrentKind() const = 0;
         // Walks to the target, then faces the direction.
-        void (*requestMoveTo)(const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) = nullptr;
+        virtual void RequestMoveTo(const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) = 0;
         // A tap close by: the panic run.
-        void (*requestPanic)() = nullptr;
+        virtual void RequestPanic() = 0;
         // A piece bought while dressing, with its shop category's name.
-        void (*customizeSelect)(const char* item, const char* category) = nullptr;
+        virtual void CustomizeSelect(const char* item, const char* category) = 0;
         // The HitDynamicObject routine against the object.
-        void (*requestHitObject)(DynamicObject* object) = nullptr;
+        virtual void RequestHitObject(DynamicObject* object) = 0;
         // The OnHighPlace routine: whether the character has one, its
         // release of another entity, its marker hidden.
-        bool (*hasOnHighPlace)() = nullptr;
-        void (*onHighPlaceRelease)(Entity* other) = nullptr;
-        void (*onHighPlaceHideMarker)() = nullptr;
+        virtual bool HasOnHighPlace() const = 0;
+        virtual void OnHighPlaceRelease(Entity* other) = 0;
+        virtual void OnHighPlaceHideMarker() = 0;
     };
-    static void SetDirectorLink(const DirectorLink* link);
+    // Not owned; it outlives every link that reaches it. Null: none.
+    static void SetDirectorLink(DirectorLink* link);
     // The Tumbo's own systems, for the character this link was made with.
-    struct CharacterLink {
+    class CharacterLink {
+    public:
+        virtual ~CharacterLink() = default;
         // Every rig part's velocity changed by magnitude along the unit
         // direction, now.
-        void (*applyImpulseToAllParts)(Character& player, const QMP::Vector3& direction, float magnitude) = nullptr;
+        virtual void ApplyImpulseToAllParts(Character& player, const QMP::Vector3& direction, float magnitude) = 0;
         // Queued on the body's impulse queue (part -1: the whole body).
-        void (*applyImpulseOverTime)(Character& player, const QMP::Vector3& direction, float strength, float rate,
-                                     int32_t part) = nullptr;
-        void (*applyEmotionStimulus)(Character& player, int32_t emotion, float amount) = nullptr;
-        float (*emotionLevel)(const Character& player, int32_t emotion) = nullptr;
+        virtual void ApplyImpulseOverTime(Character& player, const QMP::Vector3& direction, float strength, float rate,
+                                          int32_t part) = 0;
+        virtual void ApplyEmotionStimulus(Character& player, int32_t emotion, float amount) = 0;
+        virtual float GetEmotionLevel(const Character& player, int32_t emotion) const = 0;
         // The landing record: its flag raised, a weighted point added.
-        void (*raiseLandingFlag)(Character& player) = nullptr;
-        void (*addLandingPoint)(Character& player, const QMP::Vector3& position, float weight) = nullptr;
+        virtual void RaiseLandingFlag(Character& player) = 0;
+        virtual void AddLandingPoint(Character& player, const QMP::Vector3& position, float weight) = 0;
         // An interaction targets the character.
-        bool (*touchedByPlayer)(const Character& player) = nullptr;
+        virtual bool IsTouchedByPlayer(const Character& player) const = 0;
         // The Projectile interest with the component as its subject, at most
         // `maxPriority`; its handle (0: none). Unregistering a handle that
         // is gone does nothing.
-        uint32_t (*registerProjectileInterest)(Character& player, ProjectileComponent* component,
-                                               float maxPriority) = nullptr;
-        void (*unregisterInterest)(Character& player, uint32_t handle) = nullptr;
+        virtual uint32_t RegisterProjectileInterest(Character& player, ProjectileComponent* component,
+                                                    float maxPriority) = 0;
+        virtual void UnregisterInterest(Character& player, uint32_t handle) = 0;
         // The radar's tracking (not grabbable) and ignoring of an object.
-        void (*setRadarTracked)(DynamicObject* object, bool on) = nullptr;
-        void (*setRadarIgnored)(DynamicObject* object, bool on) = nullptr;
+        virtual void SetRadarTracked(DynamicObject* object, bool on) = 0;
+        virtual void SetRadarIgnored(DynamicObject* object, bool on) = 0;
         // The named request to the main network; true when a node took it.
-        bool (*sendRequest)(Character& player, const char* request) = nullptr;
+        virtual bool SendRequest(Character& player, const char* request) = 0;
         // The hip tracker's averaged velocity; a tracker's orientation.
-        QMP::Vector3 (*hipAveragedVelocity)(const Character& player) = nullptr;
-        QMP::Quat (*trackerOrientation)(const Character& player, Tracker tracker) = nullptr;
+        virtual QMP::Vector3 GetHipAveragedVelocity(const Character& player) const = 0;
+        virtual QMP::Quat GetTrackerOrientation(const Character& player, Tracker tracker) const = 0;
     };
-    static void SetCharacterLink(const CharacterLink* link);
+    // Not owned; it outlives every link that reaches it. Null: none.
+    static void SetCharacterLink(CharacterLink* link);
 
     // ProjectileTarget (the root as above).
     QMP::Quat GetRootOrientation() const override { return GetBodyOrientation(); }

@@ -10,7 +10,7 @@
 
 namespace {
 
-CustomBehaviourHooks g_hooks;
+CustomBehaviourWorld* g_world = nullptr; // the game; null: none
 
 std::unique_ptr<ICustomBehaviourAction> MakeAction(const char* name)
 {
@@ -23,20 +23,15 @@ std::unique_ptr<ICustomBehaviourAction> MakeAction(const char* name)
 
 } // namespace
 
-void ICustomBehaviourAction::InstallHooks(const CustomBehaviourHooks& hooks)
+void ICustomBehaviourAction::SetWorld(CustomBehaviourWorld* world)
 {
-    g_hooks = hooks;
-}
-
-const CustomBehaviourHooks& ICustomBehaviourAction::GetHooks()
-{
-    return g_hooks;
+    g_world = world;
 }
 
 CustomBehaviourPlayAnim::~CustomBehaviourPlayAnim()
 {
-    if (g_hooks.sendStopGrab)
-        g_hooks.sendStopGrab();
+    if (g_world)
+        g_world->SendStopGrab();
 }
 
 std::unique_ptr<ICustomBehaviourAction> CustomBehaviourPlayAnim::Clone() const
@@ -46,21 +41,20 @@ std::unique_ptr<ICustomBehaviourAction> CustomBehaviourPlayAnim::Clone() const
 
 bool CustomBehaviourPlayAnim::Start()
 {
-    if (!g_hooks.characterReady || !g_hooks.characterReady()) {
+    if (!g_world || !g_world->IsCharacterReady()) {
         // Asked again every frame until the network is ready for it.
-        if (g_hooks.sendStopGrab)
-            g_hooks.sendStopGrab();
+        if (g_world)
+            g_world->SendStopGrab();
         return false;
     }
-    if (g_hooks.requestCustomBehaviour)
-        g_hooks.requestCustomBehaviour();
+    g_world->RequestCustomBehaviour();
     return true;
 }
 
 CustomBehaviourSnowFalling::~CustomBehaviourSnowFalling()
 {
-    if (m_effect && g_hooks.destroySnow)
-        g_hooks.destroySnow(m_effect);
+    if (m_effect && g_world)
+        g_world->DestroySnow(m_effect);
 }
 
 std::unique_ptr<ICustomBehaviourAction> CustomBehaviourSnowFalling::Clone() const
@@ -70,17 +64,17 @@ std::unique_ptr<ICustomBehaviourAction> CustomBehaviourSnowFalling::Clone() cons
 
 bool CustomBehaviourSnowFalling::Start()
 {
-    if (!m_effect && g_hooks.createSnow)
-        m_effect = g_hooks.createSnow(FallingSnowDescription{});
+    if (!m_effect && g_world)
+        m_effect = g_world->CreateSnow(FallingSnowDescription{});
     return true;
 }
 
 bool CustomBehaviourSnowFalling::Update(float dt)
 {
-    if (m_effect && g_hooks.updateSnow) {
+    if (m_effect && g_world) {
         const FallingSnowDescription description;
-        const float centre[3] = {g_hooks.cameraX ? g_hooks.cameraX() : 0.0f, description.centre[1], 0.0f};
-        g_hooks.updateSnow(m_effect, dt, centre);
+        const float centre[3] = {g_world->GetCameraX(), description.centre[1], 0.0f};
+        g_world->UpdateSnow(m_effect, dt, centre);
     }
     // The snow falls for as long as the action lives.
     return false;

@@ -37,22 +37,27 @@ struct FallingSnowDescription {
 };
 
 // What the actions ask of the player character, the effects and the
-// camera; the game installs them (GameMain). Each may be null: nothing
-// happens and a question answers no.
-struct CustomBehaviourHooks {
+// camera, which sit above the world: the program installs one
+// implementation; tests install their own. Without one, nothing happens and
+// the character is never ready.
+class CustomBehaviourWorld {
+public:
+    virtual ~CustomBehaviourWorld() = default;
+
     // The world's first character exists and its network's main active
     // node flags hold both flags 11 and 12.
-    bool (*characterReady)() = nullptr;
+    virtual bool IsCharacterReady() const = 0;
     // The request "StopGrab" (set) to the first character's network.
-    void (*sendStopGrab)() = nullptr;
+    virtual void SendStopGrab() = 0;
     // Pushes the character's custom-behaviour routine.
-    void (*requestCustomBehaviour)() = nullptr;
-    void* (*createSnow)(const FallingSnowDescription& description) = nullptr;
+    virtual void RequestCustomBehaviour() = 0;
+    // A falling-snow effect of the description; null when none was made.
+    virtual void* CreateSnow(const FallingSnowDescription& description) = 0;
     // Advances the effect by dt and moves its centre.
-    void (*updateSnow)(void* effect, float dt, const float centre[3]) = nullptr;
-    void (*destroySnow)(void* effect) = nullptr;
+    virtual void UpdateSnow(void* effect, float dt, const float centre[3]) = 0;
+    virtual void DestroySnow(void* effect) = 0;
     // The x of the position the game camera publishes.
-    float (*cameraX)() = nullptr;
+    virtual float GetCameraX() const = 0;
 };
 
 class ICustomBehaviourAction {
@@ -67,8 +72,9 @@ public:
     // True when it may be released.
     virtual bool End() = 0;
 
-    static void InstallHooks(const CustomBehaviourHooks& hooks);
-    static const CustomBehaviourHooks& GetHooks();
+    // What the actions ask of the game; null: none. Not owned; it outlives
+    // every action that reaches it.
+    static void SetWorld(CustomBehaviourWorld* world);
 };
 
 // Hands the player character to its custom-behaviour routine once its

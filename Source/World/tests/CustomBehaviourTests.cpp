@@ -35,26 +35,34 @@ struct Calls {
 Calls g_calls;
 int g_effect = 0;
 
-void InstallRecordingHooks()
-{
-    g_calls = Calls{};
-    CustomBehaviourHooks hooks;
-    hooks.characterReady = [] { return g_calls.ready; };
-    hooks.sendStopGrab = [] { ++g_calls.stopGrab; };
-    hooks.requestCustomBehaviour = [] { ++g_calls.customBehaviour; };
-    hooks.createSnow = [](const FallingSnowDescription& description) -> void* {
+// Every call recorded in g_calls; the character ready as g_calls says, the
+// camera at x 2.5.
+class RecordingWorld final : public CustomBehaviourWorld {
+public:
+    bool IsCharacterReady() const override { return g_calls.ready; }
+    void SendStopGrab() override { ++g_calls.stopGrab; }
+    void RequestCustomBehaviour() override { ++g_calls.customBehaviour; }
+    void* CreateSnow(const FallingSnowDescription& description) override
+    {
         ++g_calls.snowMade;
         g_calls.lastSnow = description;
         return &g_effect;
-    };
-    hooks.updateSnow = [](void*, float, const float centre[3]) {
+    }
+    void UpdateSnow(void*, float, const float centre[3]) override
+    {
         ++g_calls.snowUpdated;
         for (int i = 0; i < 3; ++i)
             g_calls.lastCentre[i] = centre[i];
-    };
-    hooks.destroySnow = [](void*) { ++g_calls.snowDestroyed; };
-    hooks.cameraX = [] { return 2.5f; };
-    ICustomBehaviourAction::InstallHooks(hooks);
+    }
+    void DestroySnow(void*) override { ++g_calls.snowDestroyed; }
+    float GetCameraX() const override { return 2.5f; }
+};
+RecordingWorld g_recording;
+
+void InstallRecordingWorld()
+{
+    g_calls = Calls{};
+    ICustomBehaviourAction::SetWorld(&g_recording);
 }
 
 std::unique_ptr<CustomBehaviourSpec> SpecFrom(const char* text)
@@ -66,8 +74,8 @@ std::unique_ptr<CustomBehaviourSpec> SpecFrom(const char* text)
 
 class CustomBehaviour : public ::testing::Test {
 protected:
-    void SetUp() override { InstallRecordingHooks(); }
-    void TearDown() override { ICustomBehaviourAction::InstallHooks({}); }
+    void SetUp() override { InstallRecordingWorld(); }
+    void TearDown() override { ICustomBehaviourAction::SetWorld(nullptr); }
 };
 
 TEST_F(CustomBehaviour, TheTableHasOneEntryPerEventAndOnlyObjectPlacedIsNamed)

@@ -32,26 +32,38 @@ struct Seen {
 };
 Seen g_seen;
 
-PlayerLink::CharacterLink RecordingLink()
-{
-    PlayerLink::CharacterLink link;
-    link.applyImpulseToAllParts = [](Character&, const QMP::Vector3& direction, float magnitude) {
+// Records what it is asked in g_seen; takes only "DeflectLeft"; no
+// landing record, interactions, radar or trackers of its own.
+class RecordingLink final : public PlayerLink::CharacterLink {
+public:
+    void ApplyImpulseToAllParts(Character&, const QMP::Vector3& direction, float magnitude) override
+    {
         g_seen.calls.emplace_back("parts");
         g_seen.direction = direction;
         g_seen.magnitude = magnitude;
-    };
-    link.applyImpulseOverTime = [](Character&, const QMP::Vector3& direction, float strength, float, int32_t) {
+    }
+    void ApplyImpulseOverTime(Character&, const QMP::Vector3& direction, float strength, float, int32_t) override
+    {
         g_seen.calls.emplace_back("overTime");
         g_seen.direction = direction;
         g_seen.magnitude = strength;
-    };
-    link.applyEmotionStimulus = [](Character&, int32_t, float amount) { g_seen.anger += amount; };
-    link.emotionLevel = [](const Character&, int32_t) { return g_seen.anger; };
-    link.registerProjectileInterest = [](Character&, ProjectileComponent*, float) { return g_seen.nextHandle; };
-    link.unregisterInterest = [](Character&, uint32_t handle) { g_seen.unregistered.push_back(handle); };
-    link.sendRequest = [](Character&, const char* request) { return std::string(request) == "DeflectLeft"; };
-    return link;
-}
+    }
+    void ApplyEmotionStimulus(Character&, int32_t, float amount) override { g_seen.anger += amount; }
+    float GetEmotionLevel(const Character&, int32_t) const override { return g_seen.anger; }
+    void RaiseLandingFlag(Character&) override {}
+    void AddLandingPoint(Character&, const QMP::Vector3&, float) override {}
+    bool IsTouchedByPlayer(const Character&) const override { return false; }
+    uint32_t RegisterProjectileInterest(Character&, ProjectileComponent*, float) override { return g_seen.nextHandle; }
+    void UnregisterInterest(Character&, uint32_t handle) override { g_seen.unregistered.push_back(handle); }
+    void SetRadarTracked(DynamicObject*, bool) override {}
+    void SetRadarIgnored(DynamicObject*, bool) override {}
+    bool SendRequest(Character&, const char* request) override { return std::string(request) == "DeflectLeft"; }
+    QMP::Vector3 GetHipAveragedVelocity(const Character&) const override { return QMP::Vector3(); }
+    QMP::Quat GetTrackerOrientation(const Character& player, ProjectileTarget::Tracker) const override
+    {
+        return player.GetRootOrientation();
+    }
+};
 
 class PlayerLinkTest : public ::testing::Test {
 protected:
@@ -82,7 +94,7 @@ TEST_F(PlayerLinkTest, WithoutTheTumboRequestsDoNothingAndAnswersAreEmpty)
 
 TEST_F(PlayerLinkTest, AnImpulseOnEveryPartGoesAsItsUnitDirectionAndLength)
 {
-    const PlayerLink::CharacterLink installed = RecordingLink();
+    RecordingLink installed;
     PlayerLink::SetCharacterLink(&installed);
     link.ApplyImpulseToAllParts(QMP::Vector3(0.0f, 3.0f, 4.0f));
     ASSERT_EQ(g_seen.calls, std::vector<std::string>{"parts"});
@@ -94,7 +106,7 @@ TEST_F(PlayerLinkTest, AnImpulseOnEveryPartGoesAsItsUnitDirectionAndLength)
 
 TEST_F(PlayerLinkTest, AZeroOrBrokenImpulseOrStimulusIsRefused)
 {
-    const PlayerLink::CharacterLink installed = RecordingLink();
+    RecordingLink installed;
     PlayerLink::SetCharacterLink(&installed);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -117,7 +129,7 @@ TEST_F(PlayerLinkTest, AZeroOrBrokenImpulseOrStimulusIsRefused)
 
 TEST_F(PlayerLinkTest, AnInterestHandleGoesBackToTheDirectorThatGaveIt)
 {
-    const PlayerLink::CharacterLink installed = RecordingLink();
+    RecordingLink installed;
     PlayerLink::SetCharacterLink(&installed);
     g_seen.nextHandle = 0x00030007u;
     void* live = link.RegisterProjectileInterest(nullptr, 1000.0f);
@@ -132,7 +144,7 @@ TEST_F(PlayerLinkTest, AnInterestHandleGoesBackToTheDirectorThatGaveIt)
 
 TEST_F(PlayerLinkTest, ARequestIsTakenWhenTheTumbosNetworkTakesIt)
 {
-    const PlayerLink::CharacterLink installed = RecordingLink();
+    RecordingLink installed;
     PlayerLink::SetCharacterLink(&installed);
     EXPECT_TRUE(link.BroadcastRequest("DeflectLeft"));
     EXPECT_FALSE(link.BroadcastRequest("DeflectRight"));
@@ -141,7 +153,7 @@ TEST_F(PlayerLinkTest, ARequestIsTakenWhenTheTumbosNetworkTakesIt)
 
 TEST_F(PlayerLinkTest, ALinkWithoutACharacterForwardsNothing)
 {
-    const PlayerLink::CharacterLink installed = RecordingLink();
+    RecordingLink installed;
     PlayerLink::SetCharacterLink(&installed);
     PlayerLink none(nullptr);
     none.ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.0f, 0.0f));

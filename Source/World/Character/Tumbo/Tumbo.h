@@ -41,7 +41,7 @@ class TumboInterestHost;
 class HotspotManager;
 class TumboCustomBehaviour;
 class TumboHosts;
-struct TumboConsumableHooks;
+class TumboConsumableWorld;
 class TumboNetworkObserver;
 class TumboRadar;
 class TumboAudio;
@@ -380,7 +380,7 @@ public:
         kConsumableTumboJuice,
     };
     // What the effects ask of the game above (null, the default: nothing).
-    static void SetConsumableHooks(const TumboConsumableHooks* hooks);
+    static void SetConsumableWorld(TumboConsumableWorld* world);
     void ApplyConsumableXPBoostPercent(float duration, float percentage, const char* itemId);
     void ApplyConsumableBumblo(float duration, const char* itemId);
     void ApplyConsumableUnconscious(float duration, const char* itemId);

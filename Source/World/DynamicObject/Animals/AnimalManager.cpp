@@ -21,7 +21,7 @@
 namespace {
 
 struct State {
-    AnimalManager::Hooks hooks;
+    AnimalManager::World* world = nullptr; // the game; null: none
     AnimalManager::Settings settings;
     std::vector<Animal*> animals;
     Animal* chicken = nullptr;
@@ -32,9 +32,14 @@ struct State {
 };
 State g_state;
 
-int32_t Owned(int32_t (*count)())
+int32_t OwnedChickens()
 {
-    return count ? count() : -1;
+    return g_state.world ? g_state.world->GetOwnedChickens() : -1;
+}
+
+int32_t OwnedSquirrels()
+{
+    return g_state.world ? g_state.world->GetOwnedSquirrels() : -1;
 }
 
 // Makes the animal of the object file, or logs the first failure of a run
@@ -66,9 +71,9 @@ AnimalCharacter* MakeCharacter(int32_t type, const uint16_t* stateMachine, const
 
 } // namespace
 
-void AnimalManager::InstallHooks(const Hooks& hooks)
+void AnimalManager::SetWorld(World* world)
 {
-    g_state.hooks = hooks;
+    g_state.world = world;
 }
 
 AnimalManager::Settings AnimalManager::ReadSettings(const TavJSONValue* root)
@@ -89,7 +94,7 @@ bool AnimalManager::Initialise()
     TavJSON document;
     g_state.settings = JsonHelpers::LoadFile(kSettingsPath, &document, 0, nullptr) ? ReadSettings(document.GetRoot())
                                                                                    : Settings();
-    g_state.chickensAtStart = std::max(Owned(g_state.hooks.ownedChickens), 0);
+    g_state.chickensAtStart = std::max(OwnedChickens(), 0);
     return true;
 }
 
@@ -111,14 +116,14 @@ int32_t AnimalManager::GetChickensOwnedAtStart()
 
 void AnimalManager::SpawnOwnedAnimals()
 {
-    if (!g_state.chicken && Owned(g_state.hooks.ownedChickens) >= 1) {
+    if (!g_state.chicken && OwnedChickens() >= 1) {
         if (Animal* animal = CreateOrLog(kChickenSpec, g_state.chickenFailureLogged)) {
             g_state.chicken = animal;
             SpawnChicken(animal);
             Append(animal);
         }
     }
-    if (!g_state.squirrel && Owned(g_state.hooks.ownedSquirrels) >= 1) {
+    if (!g_state.squirrel && OwnedSquirrels() >= 1) {
         if (Animal* animal = CreateOrLog(kSquirrelSpec, g_state.squirrelFailureLogged)) {
             g_state.squirrel = animal;
             SpawnSquirrel(animal);
@@ -165,7 +170,11 @@ AnimalAiManager* AnimalManager::SpawnSquirrel(Animal* animal)
     settings.randomDeedCooldown = g_state.settings.squirrelRandomDeedCooldown;
     settings.trainingCooldown = g_state.settings.squirrelTrainingCooldown;
     settings.sleepingCooldown = g_state.settings.squirrelSleepingCooldown;
-    settings.createHeldItems = g_state.hooks.createSquirrelHeldItems;
+    // A squirrel spawned without a world holds nothing.
+    if (g_state.world)
+        settings.createHeldItems = [](AnimalBody* body) -> AnimalHeldItems* {
+            return g_state.world ? g_state.world->CreateSquirrelHeldItems(body) : nullptr;
+        };
     return SquirrelAiManager::Create(animal, settings);
 }
 
@@ -229,14 +238,15 @@ int32_t AnimalManager::AnnounceResource(Animal* animal, int32_t force)
     if (animal->aiManager && force == 0)
         if (const int32_t answer = animal->aiManager->RequestResourceAction())
             return answer;
-    if (g_state.hooks.dropResourceItem)
-        g_state.hooks.dropResourceItem(animal, animal->GetResourceName());
-    return g_state.hooks.playResourceAudio ? g_state.hooks.playResourceAudio(1, animal->GetResourceName()) : 0;
+    if (!g_state.world)
+        return 0;
+    g_state.world->DropResourceItem(animal, animal->GetResourceName());
+    return g_state.world->PlayResourceAudio(1, animal->GetResourceName());
 }
 
 bool AnimalManager::IsWinterSuitWorn()
 {
-    const char* outfit = g_state.hooks.outfitName ? g_state.hooks.outfitName() : nullptr;
+    const char* outfit = g_state.world ? g_state.world->GetOutfitName() : nullptr;
     return outfit && std::strcmp(outfit, kWinterOutfit) == 0;
 }
 
@@ -261,5 +271,5 @@ bool AnimalManager::GetAnimalPosition(const char* kind, float outPosition[3])
 bool AnimalManager::IsAnimalHeld(const char* kind)
 {
     const Animal* animal = kind ? FindAnimalByEntity(TavHashId(kind)) : nullptr;
-    return animal && g_state.hooks.isHeld && g_state.hooks.isHeld(animal);
+    return animal && g_state.world && g_state.world->IsHeld(animal);
 }

@@ -5,8 +5,8 @@
 // every spawned animal (in spawn order) with its lookups, the animals'
 // resource items and their winter suit. What it asks of the systems above
 // (the profile's owned animals and outfit, the species' AI, the crafting
-// item and the resource audio) comes through hooks the game installs; a
-// missing hook answers "none".
+// item and the resource audio) comes through a world the game installs;
+// without one, every answer is "none".
 
 #include "TavHashId.h"
 
@@ -46,24 +46,34 @@ struct Settings {
 // as anything but a number, keeps the default. Null: the defaults.
 Settings ReadSettings(const TavJSONValue* root);
 
-struct Hooks {
+// What the manager asks of the systems above the animals: the profile, the
+// player's hold, the squirrel's held items, the crafting items and the
+// resource audio. The program installs one implementation; tests install
+// their own.
+class World {
+public:
+    virtual ~World() = default;
+
     // The profile's owned counts; -1 without a profile.
-    int32_t (*ownedChickens)() = nullptr;
-    int32_t (*ownedSquirrels)() = nullptr;
+    virtual int32_t GetOwnedChickens() const = 0;
+    virtual int32_t GetOwnedSquirrels() const = 0;
     // The player character's outfit name; null when none is set.
-    const char* (*outfitName)() = nullptr;
+    virtual const char* GetOutfitName() const = 0;
     // Whether the player holds the animal.
-    bool (*isHeld)(const Animal* animal) = nullptr;
+    virtual bool IsHeld(const Animal* animal) const = 0;
     // The held items of a new squirrel's right hand ("rt_palm", slot 1);
     // null: it holds nothing.
-    AnimalHeldItems* (*createSquirrelHeldItems)(AnimalBody* animal) = nullptr;
+    virtual AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody* animal) = 0;
     // A crafting item of that name on the navigation mesh nearest the
     // animal's root.
-    void (*dropResourceItem)(Animal* animal, const char* name) = nullptr;
+    virtual void DropResourceItem(Animal* animal, const char* name) = 0;
     // The resource audio of a group for a resource name (0 without one).
-    int32_t (*playResourceAudio)(int32_t group, const char* name) = nullptr;
+    virtual int32_t PlayResourceAudio(int32_t group, const char* name) = 0;
 };
-void InstallHooks(const Hooks& hooks);
+// The world the manager asks; null: none (no profile, nothing held, no
+// held items, no items dropped, no audio). Not owned; it outlives every
+// call that reaches it.
+void SetWorld(World* world);
 
 // Reads Animals.json (defaults stand for what it lacks) and the chickens
 // owned at start. Answers true.

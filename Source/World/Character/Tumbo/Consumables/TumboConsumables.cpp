@@ -6,7 +6,7 @@
 
 #include "Character/Tumbo/Tumbo.h"
 #include "RoutineKind.h"
-#include "Consumables/TumboConsumableHooks.h"
+#include "Consumables/TumboConsumableWorld.h"
 
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
@@ -71,30 +71,54 @@ constexpr float kAntigravityFade = 5.0f;
 constexpr float kGravity = 9.81f;
 constexpr const char* kStandeeSpec = "Media/Objects/Fluff/Standee/Tumbo/StandeeTumbo.spec";
 
-const TumboConsumableHooks kNoHooks{};
-const TumboConsumableHooks* g_hooks = &kNoHooks;
+// What the effects see with no game installed: the system clock, a boost
+// display that refuses nothing, no routines, rewards or sharing.
+class NoConsumableWorld final : public TumboConsumableWorld {
+public:
+    int64_t GetCurrentTime() const override { return static_cast<int64_t>(std::time(nullptr)); }
+    bool ShowBoost(const char*, int32_t) override { return true; }
+    void UpdateBoost(const char*, int32_t) override {}
+    void HideBoost(const char*, int32_t) override {}
+    void RequestHitAllObjects() override {}
+    void CancelHitObjects() override {}
+    void ClearHitTargets() override {}
+    bool GetHitTargetPosition(QMP::Vector3&) const override { return false; }
+    // Nothing says that nothing can be hit: no standees.
+    bool AnyHittableBesidesAnimals() const override { return true; }
+    bool IsRoutineStacked(int32_t) const override { return false; }
+    void StopRoutineIfActive(int32_t) override {}
+    void SetRecoveryGetUpVariation(float) override {}
+    void AbortActiveMinigame() override {}
+    int32_t GetItemExperience(const char*) const override { return 0; }
+    void AddExperience(int32_t) override {}
+    int32_t GetExperienceTotal() const override { return 0; }
+    void QueueHighFiveInRange(int32_t, int32_t) override {}
+    bool MayPostStory() const override { return false; }
+    bool IsOffScreen() const override { return false; }
+    void PublishPhotoStory(int32_t) override {}
+};
 
-const TumboConsumableHooks& H()
+NoConsumableWorld g_noWorld;
+TumboConsumableWorld* g_world = &g_noWorld;
+
+TumboConsumableWorld& W()
 {
-    return *g_hooks;
+    return *g_world;
 }
 
 bool ShowBoost(const char* id)
 {
-    // Without a display nothing refuses the boost.
-    return !H().showBoost || H().showBoost(id, 1);
+    return W().ShowBoost(id, 1);
 }
 
 void HideBoost(const char* id)
 {
-    if (H().hideBoost)
-        H().hideBoost(id, 1);
+    W().HideBoost(id, 1);
 }
 
 void QueueHighFive()
 {
-    if (H().queueHighFiveInRange)
-        H().queueHighFiveInRange(2, H().experienceTotal ? H().experienceTotal() : 0);
+    W().QueueHighFiveInRange(2, W().GetExperienceTotal());
 }
 
 // The turn by `degrees` about the vertical axis: its X axis is
@@ -107,9 +131,9 @@ pp::Quat TurnAboutY(float degrees)
 
 } // namespace
 
-void Tumbo::SetConsumableHooks(const TumboConsumableHooks* hooks)
+void Tumbo::SetConsumableWorld(TumboConsumableWorld* world)
 {
-    g_hooks = hooks ? hooks : &kNoHooks;
+    g_world = world ? world : &g_noWorld;
 }
 
 void Tumbo::InitialiseConsumables()
@@ -184,10 +208,8 @@ void Tumbo::ApplyConsumableAntigravity(float duration, const char* itemId)
 
 void Tumbo::ApplyConsumableAngry(float duration, const char* itemId)
 {
-    if (H().requestHitAllObjects)
-        H().requestHitAllObjects();
-    if (H().abortActiveMinigame)
-        H().abortActiveMinigame();
+    W().RequestHitAllObjects();
+    W().AbortActiveMinigame();
     StartEffect(kAngry, duration, itemId, false);
     m_standeesMade = false;
 }
@@ -223,15 +245,15 @@ void Tumbo::EndEffectAt(int32_t index, int32_t value, bool natural, bool keepPos
     const bool posed = index == kDizzy || index == kAntigravity;
     if (natural && !(posed && keepPose))
         SendRequestId(m_effectEnd[index], kEffects[index].end, true);
-    if (index == kAngry && natural && H().cancelHitObjects)
-        H().cancelHitObjects();
+    if (index == kAngry && natural)
+        W().CancelHitObjects();
     // The item's copy: a listener may apply another effect over it.
     const TavStringT item(m_effectItems[index]);
     GameEventString name(item);
     GameEventInt zero(0);
     GameEvents::Broadcast2(kEventConsumableEnded, &name, &zero);
-    if (index == kAngry && H().clearHitTargets)
-        H().clearHitTargets();
+    if (index == kAngry)
+        W().ClearHitTargets();
     if (index == kBumblo)
         SetParameterId(m_dizzyness, "ControlParameters|Dizzyness", 0.0f);
     if (index == kXp)
@@ -245,17 +267,16 @@ void Tumbo::EndEffectAt(int32_t index, int32_t value, bool natural, bool keepPos
         return;
     }
     const int32_t story = kEffects[index].story;
-    if (value == 1 && story != 0 && H().mayPostStory && H().mayPostStory() && H().isOffScreen && H().isOffScreen() &&
-        H().publishPhotoStory)
-        H().publishPhotoStory(story);
+    if (value == 1 && story != 0 && W().MayPostStory() && W().IsOffScreen())
+        W().PublishPhotoStory(story);
     RewardEnd(index, item.CStr());
 }
 
 void Tumbo::RewardEnd(int32_t index, const char* itemId)
 {
-    const int32_t experience = H().itemExperience ? H().itemExperience(itemId) : 0;
-    if (experience > 0 && H().addExperience)
-        H().addExperience(experience);
+    const int32_t experience = W().GetItemExperience(itemId);
+    if (experience > 0)
+        W().AddExperience(experience);
     if (index < 0 || index == kUnconscious || index == kAntigravity || index == kDizzy || index == kAngry)
         QueueHighFive();
 }
@@ -270,16 +291,16 @@ void Tumbo::CountDownEffect(int32_t index, float dt, bool refresh)
         const TavStringT item(m_effectItems[index]);
         EndEffectAt(index, 1, true, false, true);
         HideBoost(item.CStr());
-    } else if (refresh && H().updateBoost) {
+    } else if (refresh) {
         const float duration = m_effectDurations[index];
         const int32_t percent = duration > 0.0f ? static_cast<int32_t>(100.0f * left / duration) : 0;
-        H().updateBoost(m_effectItems[index].CStr(), percent);
+        W().UpdateBoost(m_effectItems[index].CStr(), percent);
     }
 }
 
 void Tumbo::UpdateStateAndConsumables(float dt)
 {
-    const int64_t second = H().currentTime ? H().currentTime() : static_cast<int64_t>(std::time(nullptr));
+    const int64_t second = W().GetCurrentTime();
     const bool refresh = m_lastBoostSecond == -1 || m_lastBoostSecond != second;
     // One keep-alive re-send a frame: the first effect that needs one.
     bool resent = false;
@@ -295,9 +316,9 @@ void Tumbo::UpdateStateAndConsumables(float dt)
         float& left = m_effectTimers[kXp];
         left = std::max(0.0f, left - dt);
         if (left > 0.0f) {
-            if (refresh && H().updateBoost) {
+            if (refresh) {
                 const float duration = m_effectDurations[kXp];
-                H().updateBoost(m_effectItems[kXp].CStr(),
+                W().UpdateBoost(m_effectItems[kXp].CStr(),
                                 duration > 0.0f ? static_cast<int32_t>(100.0f * left / duration) : 0);
             }
         } else {
@@ -329,12 +350,10 @@ void Tumbo::UpdateStateAndConsumables(float dt)
         if (teleported || staggerEvent || HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION) ||
             (HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION) && standingStill))
             keepAlive(kBumblo);
-        if (H().setRecoveryGetUpVariation)
-            H().setRecoveryGetUpVariation(2.0f);
+        W().SetRecoveryGetUpVariation(2.0f);
         if (refresh && m_drunkTarget != 0xFFFF && GetNetworkInstance()) {
             QMP::Vector3 target;
-            const bool angryTarget = m_effectTimers[kAngry] > 0.0f && H().hitTargetPosition &&
-                                     H().hitTargetPosition(target);
+            const bool angryTarget = m_effectTimers[kAngry] > 0.0f && W().GetHitTargetPosition(target);
             if (!angryTarget) {
                 const float r1 = TavRandom::GlobalGetFloatSigned();
                 const float r2 = TavRandom::GlobalGetFloatSigned();
@@ -367,15 +386,14 @@ void Tumbo::UpdateStateAndConsumables(float dt)
     }
 
     if (m_effectTimers[kAngry] > 0.0f) {
-        const bool tickled = H().isRoutineStacked && H().isRoutineStacked(RoutineKind::kBeingTickled);
-        const bool panic = H().isRoutineStacked && H().isRoutineStacked(RoutineKind::kPanic);
+        const bool tickled = W().IsRoutineStacked(RoutineKind::kBeingTickled);
+        const bool panic = W().IsRoutineStacked(RoutineKind::kPanic);
         if (!tickled && !panic) {
-            if (H().requestHitAllObjects)
-                H().requestHitAllObjects();
-        } else if (panic && H().stopRoutineIfActive) {
-            H().stopRoutineIfActive(RoutineKind::kPanic);
+            W().RequestHitAllObjects();
+        } else if (panic) {
+            W().StopRoutineIfActive(RoutineKind::kPanic);
         }
-        if (!m_standeesMade && H().anyHittableBesidesAnimals && !H().anyHittableBesidesAnimals())
+        if (!m_standeesMade && !W().AnyHittableBesidesAnimals())
             MakeStandees();
         CountDownEffect(kAngry, dt, refresh);
     }

@@ -2,7 +2,7 @@
 #include "NotThisCharacter.h"
 #include "Tumbo.h"
 #include "TumboNetworkObserver.h"
-#include "Consumables/TumboConsumableHooks.h"
+#include "Consumables/TumboConsumableWorld.h"
 
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
@@ -1157,26 +1157,42 @@ void Note(const std::string& call)
     g_asked.calls.push_back(call);
 }
 
-const TumboConsumableHooks kHooks = [] {
-    TumboConsumableHooks h;
-    h.currentTime = [] { return g_asked.second; };
-    h.showBoost = [](const char* id, int32_t) {
+// The clock, the boost display, rewards and sharing as g_asked says, every
+// call noted; no routines, and nothing says that nothing can be hit.
+class AskedWorld final : public TumboConsumableWorld {
+public:
+    int64_t GetCurrentTime() const override { return g_asked.second; }
+    bool ShowBoost(const char* id, int32_t) override
+    {
         Note(std::string("show ") + id);
         return g_asked.showAnswer;
-    };
-    h.updateBoost = [](const char* id, int32_t percent) { Note(std::string("update ") + id + " " + std::to_string(percent)); };
-    h.hideBoost = [](const char* id, int32_t) { Note(std::string("hide ") + id); };
-    h.itemExperience = [](const char* id) { return std::strcmp(id, "potion_xp") == 0 ? 40 : 0; };
-    h.addExperience = [](int32_t amount) { g_asked.experience += amount; };
-    h.experienceTotal = [] { return 1234; };
-    h.queueHighFiveInRange = [](int32_t slot, int32_t total) {
+    }
+    void UpdateBoost(const char* id, int32_t percent) override
+    {
+        Note(std::string("update ") + id + " " + std::to_string(percent));
+    }
+    void HideBoost(const char* id, int32_t) override { Note(std::string("hide ") + id); }
+    void RequestHitAllObjects() override {}
+    void CancelHitObjects() override {}
+    void ClearHitTargets() override {}
+    bool GetHitTargetPosition(QMP::Vector3&) const override { return false; }
+    bool AnyHittableBesidesAnimals() const override { return true; }
+    bool IsRoutineStacked(int32_t) const override { return false; }
+    void StopRoutineIfActive(int32_t) override {}
+    void SetRecoveryGetUpVariation(float) override {}
+    void AbortActiveMinigame() override {}
+    int32_t GetItemExperience(const char* id) const override { return std::strcmp(id, "potion_xp") == 0 ? 40 : 0; }
+    void AddExperience(int32_t amount) override { g_asked.experience += amount; }
+    int32_t GetExperienceTotal() const override { return 1234; }
+    void QueueHighFiveInRange(int32_t slot, int32_t total) override
+    {
         Note("high five " + std::to_string(slot) + " " + std::to_string(total));
-    };
-    h.mayPostStory = [] { return g_asked.mayPost; };
-    h.isOffScreen = [] { return true; };
-    h.publishPhotoStory = [](int32_t story) { Note("story " + std::to_string(story)); };
-    return h;
-}();
+    }
+    bool MayPostStory() const override { return g_asked.mayPost; }
+    bool IsOffScreen() const override { return true; }
+    void PublishPhotoStory(int32_t story) override { Note("story " + std::to_string(story)); }
+};
+AskedWorld g_askedWorld;
 
 void OnEnded(int32_t id, GameEventValue* const* values, int32_t count)
 {
@@ -1193,14 +1209,14 @@ protected:
     {
         TumboWorld::SetUp();
         g_asked = Asked();
-        Tumbo::SetConsumableHooks(&kHooks);
+        Tumbo::SetConsumableWorld(&g_askedWorld);
         GameEvents::SetListeners(kEndedListener);
         tumbo->SetNetworkObserver(&observer);
     }
     void TearDown() override
     {
         GameEvents::SetListeners({});
-        Tumbo::SetConsumableHooks(nullptr);
+        Tumbo::SetConsumableWorld(nullptr);
         TumboWorld::TearDown();
     }
     size_t Count(const char* request) const

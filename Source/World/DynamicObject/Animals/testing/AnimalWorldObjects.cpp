@@ -14,6 +14,20 @@ namespace animaltest {
 
 namespace {
 std::set<const Animal*> g_held;
+
+// No profile, no held items, no drops or audio; an animal is held while the
+// test says so.
+class HoldingWorld final : public AnimalManager::World {
+public:
+    int32_t GetOwnedChickens() const override { return -1; }
+    int32_t GetOwnedSquirrels() const override { return -1; }
+    const char* GetOutfitName() const override { return nullptr; }
+    bool IsHeld(const Animal* animal) const override { return g_held.count(animal) != 0; }
+    AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody*) override { return nullptr; }
+    void DropResourceItem(Animal*, const char*) override {}
+    int32_t PlayResourceAudio(int32_t, const char*) override { return 0; }
+};
+HoldingWorld g_holding;
 } // namespace
 
 WorldAnimals::WorldAnimals() : m_temp(std::make_unique<tavtest::TempDir>())
@@ -22,16 +36,14 @@ WorldAnimals::WorldAnimals() : m_temp(std::make_unique<tavtest::TempDir>())
     TavFile::InitialiseFileSystem();
     m_objects = std::make_unique<worldtest::TestObjects>(m_temp->Path());
     g_held.clear();
-    AnimalManager::Hooks hooks;
-    hooks.isHeld = [](const Animal* animal) { return g_held.count(animal) != 0; };
-    AnimalManager::InstallHooks(hooks);
+    AnimalManager::SetWorld(&g_holding);
 }
 
 WorldAnimals::~WorldAnimals()
 {
     AnimalManager::Deinitialise();
     m_objects.reset();
-    AnimalManager::InstallHooks({});
+    AnimalManager::SetWorld(nullptr);
     g_held.clear();
     TavFile::ShutdownFileSystem();
 }

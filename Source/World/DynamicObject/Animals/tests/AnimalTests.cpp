@@ -47,6 +47,20 @@ struct Owner {
 };
 Owner g_owner;
 
+// The owner's counts, outfit, drops and audio answer; nothing is held and a
+// squirrel holds nothing.
+class OwnerWorld final : public AnimalManager::World {
+public:
+    int32_t GetOwnedChickens() const override { return g_owner.chickens; }
+    int32_t GetOwnedSquirrels() const override { return g_owner.squirrels; }
+    const char* GetOutfitName() const override { return g_owner.outfit; }
+    bool IsHeld(const Animal*) const override { return false; }
+    AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody*) override { return nullptr; }
+    void DropResourceItem(Animal*, const char* name) override { g_owner.dropped += name; }
+    int32_t PlayResourceAudio(int32_t group, const char*) override { return group == 1 ? g_owner.audioAnswer : -1; }
+};
+OwnerWorld g_ownerWorld;
+
 class AnimalTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,19 +74,13 @@ protected:
                              R"({"Name": "sphere", "Joints": [], "Shapes": [{"Name": "body", "Type": "sphere",
                                  "Size": [40, 40, 40], "Position": [0, 10, 0]}]})");
         g_owner = Owner();
-        AnimalManager::Hooks hooks;
-        hooks.ownedChickens = [] { return g_owner.chickens; };
-        hooks.ownedSquirrels = [] { return g_owner.squirrels; };
-        hooks.outfitName = [] { return g_owner.outfit; };
-        hooks.dropResourceItem = [](Animal*, const char* name) { g_owner.dropped += name; };
-        hooks.playResourceAudio = [](int32_t group, const char*) { return group == 1 ? g_owner.audioAnswer : -1; };
-        AnimalManager::InstallHooks(hooks);
+        AnimalManager::SetWorld(&g_ownerWorld);
     }
     void TearDown() override
     {
         AnimalManager::Deinitialise();
         m_objects.reset();
-        AnimalManager::InstallHooks({});
+        AnimalManager::SetWorld(nullptr);
         TavFile::ShutdownFileSystem();
     }
 

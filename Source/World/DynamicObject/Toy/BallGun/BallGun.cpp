@@ -27,7 +27,23 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = 180.0f / kPi;
 
-BallGunHooks g_hooks;
+// What the guns see with no game installed: no player, no placement, no
+// inventory or shop; a shot makes no ball.
+class NoBallGunWorld final : public BallGunWorld {
+public:
+    bool GetHeadPosition(const DynamicObject*, float[3]) const override { return false; }
+    bool GetBaseForward(const DynamicObject*, float[3]) const override { return false; }
+    bool GetPlayerTargets(float[3], float[3]) const override { return false; }
+    bool IsBeingPlaced(const DynamicObject*) const override { return false; }
+    bool FireBall(DynamicObject*, const char*, const float[3], const float[3]) override { return false; }
+    bool GetInventoryUsage(const char*, float*) const override { return false; }
+    bool GetShopCoinValue(const char*, int32_t*) const override { return false; }
+    void DropCoins(const float[3], int32_t, float) override {}
+};
+
+NoBallGunWorld g_noWorld;
+BallGunWorld* g_world = &g_noWorld;
+BallGunNetwork* g_network = nullptr;
 
 DynamicObject* AllocateBallGun(DynamicObjectSpecification* objectSpec, void*)
 {
@@ -119,9 +135,14 @@ float BallGunAim::NextPeriod(float period, float deviation, float r)
 
 // ---- the gun
 
-void BallGun::InstallHooks(const BallGunHooks& hooks)
+void BallGun::SetWorld(BallGunWorld* world)
 {
-    g_hooks = hooks;
+    g_world = world ? world : &g_noWorld;
+}
+
+void BallGun::SetNetworkOverride(BallGunNetwork* network)
+{
+    g_network = network;
 }
 
 DynamicObject* BallGun::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
@@ -187,8 +208,8 @@ float BallGun::Parameter(const char* name) const
 {
     if (m_character)
         return m_character->GetParameter(name);
-    if (g_hooks.getParameter)
-        return g_hooks.getParameter(this, name);
+    if (g_network)
+        return g_network->GetParameter(this, name);
     return m_keptParameters.Get(name);
 }
 
@@ -196,8 +217,8 @@ void BallGun::SetParameter(const char* name, float value)
 {
     if (m_character)
         m_character->SetParameter(name, value);
-    else if (g_hooks.setParameter)
-        g_hooks.setParameter(this, name, value);
+    else if (g_network)
+        g_network->SetParameter(this, name, value);
     else
         m_keptParameters.Set(name, value);
 }
@@ -206,15 +227,15 @@ bool BallGun::NodeActive(const char* node) const
 {
     if (m_character)
         return m_character->IsNodeActive(node);
-    if (g_hooks.isNodeActive)
-        return g_hooks.isNodeActive(this, node);
+    if (g_network)
+        return g_network->IsNodeActive(this, node);
     return std::strcmp(node, "Default") == 0;
 }
 
 float BallGun::EmotionClipDuration(const char* node) const
 {
     if (!m_character)
-        return g_hooks.emotionClipDuration ? g_hooks.emotionClipDuration(this, node) : 0.0f;
+        return g_network ? g_network->GetEmotionClipDuration(this, node) : 0.0f;
     const AnimNetworkInstance* network = m_character->GetNetworkInstance();
     const AnimNetworkDef* definition = network ? network->GetDefinition() : nullptr;
     const auto* cache = definition ? dynamic_cast<const BallGunAnimNetworkCache*>(definition->GetCache()) : nullptr;
@@ -227,8 +248,8 @@ void BallGun::Request(const char* name)
 {
     if (m_character)
         m_character->Request(name);
-    else if (g_hooks.request)
-        g_hooks.request(this, name);
+    else if (g_network)
+        g_network->Request(this, name);
 }
 
 // The base's forward axis: the rig's "Base" joint when the gun's rig has
@@ -237,15 +258,14 @@ void BallGun::BaseForward(float out[3]) const
 {
     if (m_character && m_character->GetJointForward("Base", out))
         return;
-    if (g_hooks.baseForward)
-        g_hooks.baseForward(this, out);
+    g_world->GetBaseForward(this, out);
 }
 
 bool BallGun::Targets(pp::Vec3* hip, pp::Vec3* cowl) const
 {
     float h[3];
     float c[3];
-    if (!g_hooks.playerTargets || !g_hooks.playerTargets(h, c))
+    if (!g_world->GetPlayerTargets(h, c))
         return false;
     *hip = pp::Vec3{h[0], h[1], h[2]};
     *cowl = pp::Vec3{c[0], c[1], c[2]};
@@ -260,7 +280,7 @@ pp::Vec3 BallGun::Head() const
         GetRootPosition(root);
         return pp::Vec3{root[0] + head[0], root[1] + head[1], root[2] + head[2]};
     }
-    if (g_hooks.headPosition && g_hooks.headPosition(this, head))
+    if (g_world->GetHeadPosition(this, head))
         return pp::Vec3{head[0], head[1], head[2]};
     float root[4];
     GetRootPosition(root);
@@ -295,7 +315,7 @@ void BallGun::Update(float dt)
         m_character->SetGunOrientation(QMP::Quat(q.x, q.y, q.z, q.w));
         m_character->Update(dt);
     }
-    if (g_hooks.isBeingPlaced && g_hooks.isBeingPlaced(this))
+    if (g_world->IsBeingPlaced(this))
         return;
     if (m_shotDelay > 0.0f) {
         m_shotDelay -= dt;
@@ -443,8 +463,7 @@ void BallGun::Fire()
     const pp::Vec3 v = pp::Vec3{m_aim.x + 0.05f * r1, m_aim.y + 0.05f * r2, m_aim.z + 0.05f * r3} * m_data.shotSpeed;
     const float at[3] = {head.x, head.y, head.z};
     const float velocity[3] = {v.x, v.y, v.z};
-    if (g_hooks.fireBall)
-        g_hooks.fireBall(this, m_data.GetBallPath(), at, velocity);
+    g_world->FireBall(this, m_data.GetBallPath(), at, velocity);
     ++m_shots;
     GameEventString id(GetShopName());
     GameEvents::Broadcast1(kEventFired, &id);
@@ -460,19 +479,18 @@ void BallGun::ApplyUsageAndRefund()
 {
     const char* itemId = GetShopName();
     float before = 0.0f;
-    const bool hadEntry = g_hooks.inventoryUsage && g_hooks.inventoryUsage(itemId, &before);
+    const bool hadEntry = g_world->GetInventoryUsage(itemId, &before);
     ApplyUsageReward();
     float after = 0.0f;
     int32_t coins = 0;
     // Only the shot that uses the item up pays, and only when both the
     // player's entry and the shop's item are there to say what it is worth.
-    if (!hadEntry || !g_hooks.inventoryUsage(itemId, &after) || !(before > 0.0f) || after > 0.0f)
+    if (!hadEntry || !g_world->GetInventoryUsage(itemId, &after) || !(before > 0.0f) || after > 0.0f)
         return;
-    if (!g_hooks.shopCoinValue || !g_hooks.shopCoinValue(itemId, &coins) || coins <= 0)
+    if (!g_world->GetShopCoinValue(itemId, &coins) || coins <= 0)
         return;
     float root[4];
     GetRootPosition(root);
-    if (g_hooks.dropCoins)
-        g_hooks.dropCoins(root, coins, kRefundAutoCollect);
+    g_world->DropCoins(root, coins, kRefundAutoCollect);
     ++m_refunds;
 }

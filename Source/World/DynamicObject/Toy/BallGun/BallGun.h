@@ -54,42 +54,50 @@ bool MayFire(float sequenceTime, float turn, float bearing);
 float NextPeriod(float period, float deviation, float r);
 } // namespace BallGunAim
 
-// What the gun asks of its animation network and of the systems above the
-// world; GameMain installs them. Each may be null.
-struct BallGunHooks {
-    // optional: a test seam standing in for a network; a gun asks its own
-    // network, and one whose network did not load keeps its parameters
-    // itself and stands in "Default"
-    float (*getParameter)(const DynamicObject* gun, const char* name) = nullptr;
-    // optional: the same test seam
-    void (*setParameter)(DynamicObject* gun, const char* name, float value) = nullptr;
-    // optional: a test seam; a gun asks its own network, and one whose
-    // network did not load has nothing to send the request to
-    void (*request)(DynamicObject* gun, const char* name) = nullptr;
-    // optional: the same test seam
-    bool (*isNodeActive)(const DynamicObject* gun, const char* node) = nullptr;
-    // How long the node's emotion clip ("Bored" or "Cheeky") plays.
-    // optional: a test seam; a gun reads its own network's clips, and one
-    // whose network did not load has none (0 s)
-    float (*emotionClipDuration)(const DynamicObject* gun, const char* node) = nullptr;
+// What the gun asks of the systems above the world: its placement, the
+// player character, the balls it fires, the inventory, the shop and the
+// coins it drops. The gun sits below those systems, so the program installs
+// one implementation; tests install their own. Without one, every question
+// answers no and every request goes nowhere.
+class BallGunWorld {
+public:
+    virtual ~BallGunWorld() = default;
+
     // The turret head's world position and the gun's base forward axis
     // (horizontal, world).
-    bool (*headPosition)(const DynamicObject* gun, float out[3]) = nullptr;
-    bool (*baseForward)(const DynamicObject* gun, float out[3]) = nullptr;
+    virtual bool GetHeadPosition(const DynamicObject* gun, float out[3]) const = 0;
+    virtual bool GetBaseForward(const DynamicObject* gun, float out[3]) const = 0;
     // The player character's "Hip" and "Cowl" positions; false without one.
-    bool (*playerTargets)(float outHip[3], float outCowl[3]) = nullptr;
+    virtual bool GetPlayerTargets(float outHip[3], float outCowl[3]) const = 0;
     // Whether placement holds this gun.
-    bool (*isBeingPlaced)(const DynamicObject* gun) = nullptr;
+    virtual bool IsBeingPlaced(const DynamicObject* gun) const = 0;
     // A ball of the object file at the head, leaving with the velocity;
     // false when none was made.
-    bool (*fireBall)(DynamicObject* gun, const char* specPath, const float position[3],
-                     const float velocity[3]) = nullptr;
+    virtual bool FireBall(DynamicObject* gun, const char* specPath, const float position[3],
+                          const float velocity[3]) = 0;
     // The player's entry for the item: its uses left; false without one.
-    bool (*inventoryUsage)(const char* itemId, float* outUsage) = nullptr;
+    virtual bool GetInventoryUsage(const char* itemId, float* outUsage) const = 0;
     // The shop's coin value of the item; false without a shop item.
-    bool (*shopCoinValue)(const char* itemId, int32_t* outCoins) = nullptr;
+    virtual bool GetShopCoinValue(const char* itemId, int32_t* outCoins) const = 0;
     // Coins that collect themselves after `autoCollect` seconds.
-    void (*dropCoins)(const float position[3], int32_t value, float autoCollect) = nullptr;
+    virtual void DropCoins(const float position[3], int32_t value, float autoCollect) = 0;
+};
+
+// What a gun without its own network asks in its place.
+// optional: a test seam standing in for a network; a gun asks its own
+// network, and one whose network did not load keeps its parameters itself,
+// stands in "Default", has nothing to send a request to and no emotion clips
+// (0 s)
+class BallGunNetwork {
+public:
+    virtual ~BallGunNetwork() = default;
+
+    virtual float GetParameter(const DynamicObject* gun, const char* name) const = 0;
+    virtual void SetParameter(DynamicObject* gun, const char* name, float value) = 0;
+    virtual void Request(DynamicObject* gun, const char* name) = 0;
+    virtual bool IsNodeActive(const DynamicObject* gun, const char* node) const = 0;
+    // How long the node's emotion clip ("Bored" or "Cheeky") plays.
+    virtual float GetEmotionClipDuration(const DynamicObject* gun, const char* node) const = 0;
 };
 
 // The parameters a gun without its network keeps. Names are compared as
@@ -115,7 +123,12 @@ public:
     static constexpr int32_t kCreakMark = 203;
     static constexpr int32_t kCrankMark = 204;
 
-    static void InstallHooks(const BallGunHooks& hooks);
+    // What the guns ask of the game; null: none, so every question answers
+    // no. Not owned; it outlives every call that reaches it.
+    static void SetWorld(BallGunWorld* world);
+    // What guns without their own network ask in its place; null: none.
+    // Not owned.
+    static void SetNetworkOverride(BallGunNetwork* network);
     static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
     static void RegisterType();
 

@@ -1,4 +1,5 @@
 #include "Balloon/Balloon.h"
+#include "Balloon/BalloonWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -35,7 +36,41 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-BalloonHooks g_hooks;
+// What the balloons see with no game installed: no character, no camera, no
+// inventory, no shop.
+class NoBalloonWorld final : public BalloonWorld {
+public:
+    const void* GetCharacter() const override { return nullptr; }
+    pp::RigidActor* GetCharacterPartActor(const char*) const override { return nullptr; }
+    bool GetCharacterPosition(float[3]) const override { return false; }
+    float GetCharacterMass() const override { return 0.0f; }
+    bool IsCharacterLink(const pp::RigidActor*) const override { return false; }
+    bool HasAntigravity() const override { return false; }
+    bool IsCharacterInteracted() const override { return false; }
+    bool IsObjectInteracted(const DynamicObject*) const override { return false; }
+    float GetControlParameter(const char*) const override { return 0.0f; }
+    void SetControlParameter(const char*, float) override {}
+    void BroadcastRequest(const char*) override {}
+    bool IsNetworkFlagSet(int32_t) const override { return false; }
+    void RequestDrive(uint32_t) override {}
+    void SetRadarTracked(const DynamicObject*, bool) override {}
+    void OnCharacterTied(const float[3]) override {}
+    bool WorldToScreen(const float[3], float[2]) const override { return false; }
+    bool GetScreenSize(float[2]) const override { return false; }
+    bool GetCameraPosition(float[3]) const override { return false; }
+    bool GetViewProjection(float[16], float[2]) const override { return false; }
+    int32_t GetInventoryCount(const char*) const override { return 0; }
+    void RemoveFromInventory(const char*) override {}
+    void OpenInventoryInteractive() override {}
+    void EndInventoryInteractive() override {}
+    const char* GetShopItemId(const char*) const override { return nullptr; }
+    int32_t RegisterInterest(DynamicObject*, float) override { return 0; }
+    void UnregisterInterest(int32_t) override {}
+    float GetDrawnRadius(const DynamicObject*) const override { return 0.0f; }
+};
+
+NoBalloonWorld g_noWorld;
+BalloonWorld* g_world = &g_noWorld;
 int32_t g_currentKind = -1;
 int32_t g_mode = 0;
 float g_lastTap[2] = {0.0f, 0.0f};
@@ -67,29 +102,27 @@ float Clamp(float v, float lo, float hi)
 
 bool Flag(int32_t flag)
 {
-    return g_hooks.isNetworkFlagSet && g_hooks.isNetworkFlagSet(flag);
+    return g_world->IsNetworkFlagSet(flag);
 }
 
 void Request(const char* name)
 {
-    if (g_hooks.broadcastRequest)
-        g_hooks.broadcastRequest(name);
+    g_world->BroadcastRequest(name);
 }
 
 void SetParameter(const char* name, float value)
 {
-    if (g_hooks.setControlParameter)
-        g_hooks.setControlParameter(name, value);
+    g_world->SetControlParameter(name, value);
 }
 
 float GetParameter(const char* name)
 {
-    return g_hooks.getControlParameter ? g_hooks.getControlParameter(name) : 0.0f;
+    return g_world->GetControlParameter(name);
 }
 
 const void* Character()
 {
-    return g_hooks.character ? g_hooks.character() : nullptr;
+    return g_world->GetCharacter();
 }
 
 void Play(Balloon& balloon, const char* name)
@@ -104,7 +137,7 @@ void Stop(Balloon& balloon, const char* name)
 
 const char* ShopItemId(const char* itemName)
 {
-    const char* id = g_hooks.shopItemId ? g_hooks.shopItemId(itemName) : nullptr;
+    const char* id = g_world->GetShopItemId(itemName);
     return id ? id : "";
 }
 
@@ -180,14 +213,9 @@ bool Balloon::GetLastTap(float out[2])
     return g_tapped;
 }
 
-void Balloon::InstallHooks(const BalloonHooks& hooks)
+void Balloon::SetWorld(BalloonWorld* world)
 {
-    g_hooks = hooks;
-}
-
-const BalloonHooks& Balloon::GetHooks()
-{
-    return g_hooks;
+    g_world = world ? world : &g_noWorld;
 }
 
 // ---- creation
@@ -321,7 +349,7 @@ void Balloon::SetInflation(float inflation)
     // The sphere is the drawn balloon's size. Until the renderer has blended
     // a shape it grows with the inflation, never quite vanishing. It sits on
     // the knot.
-    const float drawn = g_hooks.drawnRadius ? g_hooks.drawnRadius(this) : 0.0f;
+    const float drawn = g_world->GetDrawnRadius(this);
     const float r = drawn > 0.0f && std::isfinite(drawn) ? drawn
                                                           : m_baseRadius * std::max(0.1f, std::min(inflation, 1.2f));
     shape->setGeometry(pp::SphereGeometry{r});
@@ -355,8 +383,7 @@ void Balloon::FinishInflation()
         return;
     Activate();
     if (m_inflation < kMinInflation) {
-        if (g_hooks.inventoryInteractiveOpen)
-            g_hooks.inventoryInteractiveOpen();
+        g_world->OpenInventoryInteractive();
         m_deflating = true;
         SetRenderState(2);
         Detach();
@@ -372,14 +399,12 @@ void Balloon::FinishInflation()
 void Balloon::ConsumeInventoryBalloon()
 {
     const char* name = GetBalloonName(g_currentKind);
-    if (g_hooks.removeFromInventory)
-        g_hooks.removeFromInventory(name);
-    const int32_t left = g_hooks.inventoryCount ? g_hooks.inventoryCount(name) : 0;
+    g_world->RemoveFromInventory(name);
+    const int32_t left = g_world->GetInventoryCount(name);
     if (left <= 0) {
-        if (g_hooks.inventoryEndInteractive)
-            g_hooks.inventoryEndInteractive();
-    } else if (g_hooks.inventoryInteractiveOpen) {
-        g_hooks.inventoryInteractiveOpen();
+        g_world->EndInventoryInteractive();
+    } else {
+        g_world->OpenInventoryInteractive();
     }
 }
 
@@ -452,7 +477,7 @@ void Balloon::PostTieEvent(int32_t id) const
 bool Balloon::NearestAttachLocator(const DynamicObject& holder, const float screenPoint[2], pp::Vec3* outWorld)
 {
     const PhysicsEntity* physics = holder.GetPhysics();
-    if (!physics || !g_hooks.worldToScreen)
+    if (!physics)
         return false;
     // A locator belongs to a shape or to a whole actor; both are candidates.
     std::vector<pp::Vec3> candidates;
@@ -469,7 +494,7 @@ bool Balloon::NearestAttachLocator(const DynamicObject& holder, const float scre
     for (const pp::Vec3& at : candidates) {
         const float world[3] = {at.x, at.y, at.z};
         float pixels[2];
-        if (!g_hooks.worldToScreen(world, pixels))
+        if (!g_world->WorldToScreen(world, pixels))
             continue;
         const float dx = pixels[0] - screenPoint[0], dy = pixels[1] - screenPoint[1];
         // The first of equally near locators wins.
@@ -518,12 +543,9 @@ bool Balloon::AttachToCharacter(pp::RigidActor* partActor, const pp::Vec3& world
     if (!MakeString(partActor, local, kAttachCharacter, character, nullptr, bodyPart))
         return false;
     m_holderName.AssignCString("Tumbo");
-    if (g_hooks.setRadarTracked)
-        g_hooks.setRadarTracked(this, true);
-    if (g_hooks.characterTied) {
-        const float at[3] = {worldPoint.x, worldPoint.y, worldPoint.z};
-        g_hooks.characterTied(at);
-    }
+    g_world->SetRadarTracked(this, true);
+    const float at[3] = {worldPoint.x, worldPoint.y, worldPoint.z};
+    g_world->OnCharacterTied(at);
     PostTieEvent(kEventTied);
     if (bodyPart != 0 && bodyPart != 1) {
         Play(*this, "BalloonTie");
@@ -563,8 +585,7 @@ void Balloon::Detach()
     if (m_attachKind == kAttachObject) {
         PostTieEvent(kEventUntied);
     } else if (m_attachKind == kAttachCharacter) {
-        if (g_hooks.setRadarTracked)
-            g_hooks.setRadarTracked(this, false);
+        g_world->SetRadarTracked(this, false);
         if (CountAttachedBalloons(m_holder, "") == 1)
             SetParameter(kHeldByBalloons, 0.0f);
         PostTieEvent(kEventUntied);
@@ -630,7 +651,7 @@ bool Balloon::IsFullLift() const
         return k >= hi;
     }
     if (m_attachKind == kAttachCharacter)
-        return (g_hooks.antigravity && g_hooks.antigravity()) || k >= 3;
+        return g_world->HasAntigravity() || k >= 3;
     return false;
 }
 
@@ -648,7 +669,7 @@ bool Balloon::IsPartialLift() const
         return lo <= k && k < hi;
     }
     if (m_attachKind == kAttachCharacter)
-        return !(g_hooks.antigravity && g_hooks.antigravity()) && k == 2;
+        return !g_world->HasAntigravity() && k == 2;
     return false;
 }
 
@@ -772,13 +793,12 @@ void Balloon::ApplyPartialLift(float g)
         holder->addForceAtPos(direction * (m * a), anchor, pp::ForceMode::Force);
     } else if (m_attachKind == kAttachCharacter) {
         if (!m_holderActor || m_holderActor->kind() != pp::ActorKind::Link ||
-            !(g_hooks.isCharacterLink && g_hooks.isCharacterLink(m_holderActor)))
+            !g_world->IsCharacterLink(m_holderActor))
             return;
         auto* link = static_cast<pp::RigidBody*>(m_holderActor);
-        if (g_hooks.requestDrive)
-            g_hooks.requestDrive(0x10);
+        g_world->RequestDrive(0x10);
         SetParameter(kHeldByBalloons, k);
-        const float m = g_hooks.characterMass ? g_hooks.characterMass() : 0.0f;
+        const float m = g_world->GetCharacterMass();
         link->addForceAtPos(direction * (m * a), anchor, pp::ForceMode::Force);
         const float vy = link->linearVelocity().y;
         if (vy < 0.0f)
@@ -793,12 +813,12 @@ void Balloon::ApplyFullLift(float dt, float g)
     if (!body || !m_stringJoint)
         return;
     // Held by the player: the holder is carried where the finger has it.
-    if (m_attachKind == kAttachCharacter && g_hooks.isCharacterInteracted && g_hooks.isCharacterInteracted()) {
+    if (m_attachKind == kAttachCharacter && g_world->IsCharacterInteracted()) {
         float position[3] = {0.0f, 0.0f, 0.0f};
-        if (g_hooks.characterPosition && g_hooks.characterPosition(position))
+        if (g_world->GetCharacterPosition(position))
             m_anchorTargetHeight = std::max(1.75f, position[1]);
-    } else if (m_attachKind == kAttachObject && HolderObjectExists() && g_hooks.isObjectInteracted &&
-               g_hooks.isObjectInteracted(m_holderObject)) {
+    } else if (m_attachKind == kAttachObject && HolderObjectExists() &&
+               g_world->IsObjectInteracted(m_holderObject)) {
         if (AsDynamic(m_holderActor)) {
             const pp::Bounds bounds = m_holderActor->worldBounds();
             m_anchorTargetHeight = std::max(1.0f, 0.5f * (bounds.minimum.y + bounds.maximum.y));
@@ -817,27 +837,26 @@ void Balloon::ApplyFullLift(float dt, float g)
     const float scale = m_liftRamp * std::min(1.0f, dir.y) * std::min(1.0f, len / l);
     if (m_attachKind == kAttachCharacter) {
         if (!m_holderActor || m_holderActor->kind() != pp::ActorKind::Link ||
-            !(g_hooks.isCharacterLink && g_hooks.isCharacterLink(m_holderActor)))
+            !g_world->IsCharacterLink(m_holderActor))
             return;
         auto* link = static_cast<pp::RigidBody*>(m_holderActor);
-        if (g_hooks.requestDrive)
-            g_hooks.requestDrive(0x10);
+        g_world->RequestDrive(0x10);
         SetParameter(kHeldByBalloons, k);
         const pp::Bounds bounds = link->worldBounds();
         const float c = 0.5f * (bounds.minimum.y + bounds.maximum.y);
         const float vy = link->linearVelocity().y;
         const float a = (m_liftGain * (m_anchorTargetHeight - (c + 0.15f * vy)) + 0.95f * (-g) / k) * scale;
-        const float m = g_hooks.characterMass ? g_hooks.characterMass() : 0.0f;
+        const float m = g_world->GetCharacterMass();
         // A hand's pull goes to its elbow, so the arm is not torn upwards.
         pp::RigidBody* target = link;
         const char* elbow = m_bodyPart == 0 ? "lf_elbow" : m_bodyPart == 1 ? "rt_elbow" : nullptr;
-        if (elbow && g_hooks.characterPartActor)
-            if (pp::RigidBody* e = AsBody(g_hooks.characterPartActor(elbow)))
+        if (elbow)
+            if (pp::RigidBody* e = AsBody(g_world->GetCharacterPartActor(elbow)))
                 target = e;
         target->addForceAtPos(dir * (m * a), anchor, pp::ForceMode::Force);
         ContainOnScreen(*link, anchor, 100.0f, dt);
         float position[3] = {0.0f, 0.0f, 0.0f};
-        if (g_hooks.characterPosition && g_hooks.characterPosition(position)) {
+        if (g_world->GetCharacterPosition(position)) {
             if (position[2] > 3.0f)
                 link->addForceAtPos(pp::Vec3{0.0f, 0.0f, -100.0f / k}, anchor, pp::ForceMode::Force);
             else if (position[2] < 2.5f)
@@ -856,8 +875,8 @@ void Balloon::ApplyFullLift(float dt, float g)
         float size[2];
         float root[4];
         m_holderObject->GetRootPosition(root);
-        if (g_hooks.worldToScreen && g_hooks.screenSize && g_hooks.screenSize(size) &&
-            g_hooks.worldToScreen(root, screen) && screen[1] < 0.15f * size[1])
+        if (g_world->GetScreenSize(size) &&
+            g_world->WorldToScreen(root, screen) && screen[1] < 0.15f * size[1])
             m_anchorTargetHeight = std::max(1.0f, m_anchorTargetHeight - 0.1f * dt);
     }
 }
@@ -867,14 +886,13 @@ void Balloon::ContainOnScreen(pp::RigidBody& link, const pp::Vec3& anchor, float
     float position[3];
     float screen[2];
     float size[2];
-    if (!g_hooks.characterPosition || !g_hooks.characterPosition(position) || !g_hooks.worldToScreen ||
-        !g_hooks.screenSize || !g_hooks.screenSize(size) || !g_hooks.worldToScreen(position, screen))
+    if (!g_world->GetCharacterPosition(position) || !g_world->GetScreenSize(size) ||
+        !g_world->WorldToScreen(position, screen))
         return;
     const float k = static_cast<float>(LiftCount());
     if (screen[0] < 0.1f * size[0] || screen[0] > 0.9f * size[0]) {
         float camera[3] = {0.0f, 0.0f, 0.0f};
-        if (g_hooks.cameraPosition)
-            g_hooks.cameraPosition(camera);
+        g_world->GetCameraPosition(camera);
         const pp::Vec3 u = pp::Vec3{camera[0] - anchor.x, 0.0f, -anchor.z}.normalized();
         link.addForceAtPos(u * (strength / k), anchor, pp::ForceMode::Force);
     }
@@ -953,8 +971,7 @@ void Balloon::UpdateAll(float dt)
         if (b->m_attached && b->m_attachKind == kAttachCharacter) {
             leftHeld = leftHeld || b->m_bodyPart == 0;
             rightHeld = rightHeld || b->m_bodyPart == 1;
-            if (g_hooks.requestDrive)
-                g_hooks.requestDrive(0x04);
+            g_world->RequestDrive(0x04);
         }
         if (b->m_attached && b->m_attachKind == kAttachPoint)
             ++pointBalloons;
@@ -962,7 +979,7 @@ void Balloon::UpdateAll(float dt)
             ++characterBalloons;
         b->SetSiblingCount(n);
     }
-    if (character && g_hooks.getControlParameter && g_hooks.setControlParameter) {
+    if (character) {
         float l = GetParameter(kHoldLeft);
         float r = GetParameter(kHoldRight);
         l += Clamp((leftHeld ? 1.0f : 0.0f) - l, -0.05f, 0.05f);
@@ -1006,8 +1023,8 @@ void Balloon::UpdateInflating(float dt)
         balloon->Inflate(dt);
         if (balloon->m_active) {
             g_inflating.RemoveAt(i);
-            if (g_pendingInterest && g_hooks.unregisterInterest)
-                g_hooks.unregisterInterest(g_pendingInterest);
+            if (g_pendingInterest)
+                g_world->UnregisterInterest(g_pendingInterest);
             g_pendingInterest = 0;
             continue;
         }
@@ -1083,15 +1100,15 @@ Balloon* Balloon::SpawnFromInventory(const pp::Vec3& position)
         return nullptr;
     g_inflating.PushBack(balloon);
     Play(*balloon, "BalloonInflate");
-    if (!g_pendingInterest && g_hooks.registerInterest)
-        g_pendingInterest = g_hooks.registerInterest(balloon, 1000.0f);
+    if (!g_pendingInterest)
+        g_pendingInterest = g_world->RegisterInterest(balloon, 1000.0f);
     return balloon;
 }
 
 void Balloon::StopInflation(Balloon* balloon)
 {
-    if (g_pendingInterest && g_hooks.unregisterInterest)
-        g_hooks.unregisterInterest(g_pendingInterest);
+    if (g_pendingInterest)
+        g_world->UnregisterInterest(g_pendingInterest);
     g_pendingInterest = 0;
     for (uint32_t i = 0; i < g_inflating.GetCount(); ++i)
         if (g_inflating[i] == balloon && !balloon->m_active) {
@@ -1110,7 +1127,7 @@ Balloon* Balloon::SpawnForCharacter(int32_t part, float lifetime)
 {
     const void* character = Character();
     float position[3] = {0.0f, 0.0f, 0.0f};
-    if (!character || !g_hooks.characterPosition || !g_hooks.characterPosition(position))
+    if (!character || !g_world->GetCharacterPosition(position))
         return nullptr;
     Balloon* balloon =
         Create(kSpecPath, pp::Transform(pp::Vec3{position[0], position[1] + 1.0f, position[2]}), g_currentKind);
@@ -1123,7 +1140,7 @@ Balloon* Balloon::SpawnForCharacter(int32_t part, float lifetime)
         part = static_cast<int32_t>(TavRandom::GlobalNext() % kPartCount);
     // A part the rig does not name ties to its first part.
     const char* name = GetPartName(part);
-    pp::RigidActor* actor = g_hooks.characterPartActor ? g_hooks.characterPartActor(name ? name : kParts[0]) : nullptr;
+    pp::RigidActor* actor = g_world->GetCharacterPartActor(name ? name : kParts[0]);
     if (actor)
         balloon->AttachToCharacter(actor, actor->globalPose().p, character, part);
     balloon->m_liftRamp = 1.0f;
@@ -1134,7 +1151,7 @@ Balloon* Balloon::SpawnForCharacter(int32_t part, float lifetime)
 
 bool Balloon::AddTouch(const Touch* touch)
 {
-    const int32_t available = g_hooks.inventoryCount ? g_hooks.inventoryCount(GetBalloonName(g_currentKind)) : 0;
+    const int32_t available = g_world->GetInventoryCount(GetBalloonName(g_currentKind));
     if (!touch || static_cast<int32_t>(g_touches.GetCount()) >= available)
         return false;
     g_touches.PushBack(touch);
@@ -1177,7 +1194,7 @@ bool Balloon::ScreenToWorldPoint(const float screenPoint[2], pp::Vec3* out)
 {
     float m[16];
     float viewport[2];
-    if (!out || !g_hooks.viewProjection || !g_hooks.viewProjection(m, viewport) || !(viewport[0] > 0.0f) ||
+    if (!out || !g_world->GetViewProjection(m, viewport) || !(viewport[0] > 0.0f) ||
         !(viewport[1] > 0.0f))
         return false;
     float inverse[16];
@@ -1223,7 +1240,7 @@ void Balloon::OnBalloonSwapEvent()
 
 void Balloon::SwapHands()
 {
-    if (m_attachKind != kAttachCharacter || !g_hooks.characterPartActor)
+    if (m_attachKind != kAttachCharacter)
         return;
     int32_t to = -1;
     if (m_bodyPart == 0 && Flag(112))
@@ -1232,7 +1249,7 @@ void Balloon::SwapHands()
         to = 0;
     if (to < 0)
         return;
-    pp::RigidActor* actor = g_hooks.characterPartActor(kParts[to]);
+    pp::RigidActor* actor = g_world->GetCharacterPartActor(kParts[to]);
     if (actor)
         AttachToCharacter(actor, actor->globalPose().p, m_holder, to);
 }

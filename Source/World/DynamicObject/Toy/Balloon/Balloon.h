@@ -25,62 +25,9 @@ class RigidActor;
 class RigidDynamic;
 } // namespace platform::physics
 
+class BalloonWorld;
 struct PhysicsActorRecord;
 struct TavJSONValue;
-
-// What the balloons ask of the systems above the world; GameMain installs
-// them. Each may be null: a question answers no (or zero) and a request goes
-// nowhere.
-struct BalloonHooks {
-    // The player character as a holder (an opaque token); null without one.
-    const void* (*character)() = nullptr;
-    // The actor of the character's physics-rig part of that name; null
-    // without one.
-    platform::physics::RigidActor* (*characterPartActor)(const char* partName) = nullptr;
-    bool (*characterPosition)(float outPosition[3]) = nullptr;
-    // The mass of the character's physical body (kg).
-    float (*characterMass)() = nullptr;
-    // The actor is a link of the player character's own rig.
-    bool (*isCharacterLink)(const platform::physics::RigidActor* actor) = nullptr;
-    // The character's Antigravity effect has time left.
-    bool (*antigravity)() = nullptr;
-    // A finger holds the character / the object.
-    bool (*isCharacterInteracted)() = nullptr;
-    bool (*isObjectInteracted)(const DynamicObject* object) = nullptr;
-    // The character's animation network: control parameters and requests
-    // by name, its node flags by number, the drive state machine's bits.
-    float (*getControlParameter)(const char* name) = nullptr;
-    void (*setControlParameter)(const char* name, float value) = nullptr;
-    void (*broadcastRequest)(const char* name) = nullptr;
-    bool (*isNetworkFlagSet)(int32_t flag) = nullptr;
-    void (*requestDrive)(uint32_t bits) = nullptr;
-    // The character's radar tracks and ignores the balloon, or lets it go.
-    void (*setRadarTracked)(const DynamicObject* balloon, bool on) = nullptr;
-    // A tie to the character was made at the point: the dust effect and
-    // its one-shot sound.
-    void (*characterTied)(const float position[3]) = nullptr;
-    // The main camera: a world point in screen pixels (y down), the screen
-    // size, its position, and its view-projection matrix (rows, the
-    // translation in the fourth row) with the viewport's size.
-    bool (*worldToScreen)(const float world[3], float outPixels[2]) = nullptr;
-    bool (*screenSize)(float outSize[2]) = nullptr;
-    bool (*cameraPosition)(float outPosition[3]) = nullptr;
-    bool (*viewProjection)(float outMatrix[16], float outViewport[2]) = nullptr;
-    // The inventory of balloons, and the inventory screen's interactive
-    // (inflating) mode.
-    int32_t (*inventoryCount)(const char* itemName) = nullptr;
-    void (*removeFromInventory)(const char* itemName) = nullptr;
-    void (*inventoryInteractiveOpen)() = nullptr;
-    void (*inventoryEndInteractive)() = nullptr;
-    // The shop's item id for an item name; empty or null: the shop has none.
-    const char* (*shopItemId)(const char* itemName) = nullptr;
-    // The character's interest in an object (a handle above 0), and its end.
-    int32_t (*registerInterest)(DynamicObject* object, float priority) = nullptr;
-    void (*unregisterInterest)(int32_t handle) = nullptr;
-    // The largest half-extent of the balloon's drawn shape as its renderer
-    // last blended it (m); 0 or less while it has no renderer.
-    float (*drawnRadius)(const DynamicObject* balloon) = nullptr;
-};
 
 class Balloon final : public DynamicObject {
 public:
@@ -119,8 +66,10 @@ public:
     // the last one; false before any tap.
     static void NoteTap(float x, float y);
     static bool GetLastTap(float out[2]);
-    static void InstallHooks(const BalloonHooks& hooks);
-    static const BalloonHooks& GetHooks();
+    // What the balloons ask of the game (BalloonWorld.h); null: none, so
+    // every question answers no. Not owned; it outlives every call that
+    // reaches it.
+    static void SetWorld(BalloonWorld* world);
 
     // Makes a balloon of the kind from its object file at the transform:
     // kinematic and without gravity until it is let go. Null (with a log)

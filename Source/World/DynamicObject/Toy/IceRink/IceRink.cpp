@@ -14,7 +14,7 @@ namespace pp = platform::physics;
 
 namespace {
 
-IceRinkHooks g_hooks;
+IceRinkWorld* g_world = nullptr; // the game; null: none
 
 constexpr float kLevelPositions[3][3] = {{-0.5f, 0.0f, 1.75f}, {-0.5f, 0.0f, 1.5f}, {1.0f, 0.0f, 1.5f}};
 
@@ -31,9 +31,9 @@ InventoryManager* Inventory()
 
 } // namespace
 
-void IceRink::InstallHooks(const IceRinkHooks& hooks)
+void IceRink::SetWorld(IceRinkWorld* world)
 {
-    g_hooks = hooks;
+    g_world = world;
 }
 
 bool IceRink::GetLevelPosition(int32_t levelIndex, float out[3])
@@ -77,10 +77,10 @@ DynamicObject* IceRink::Create(DynamicObjectSpecification* objectSpec, const pp:
     if (!DopFile::IsRestoring())
         ClearPlacedObjects();
     DynamicObject* rink = CreateAndInitialise(objectSpec, at, AllocateIceRink, nullptr);
-    if (g_hooks.setRink)
-        g_hooks.setRink(rink);
-    if (g_hooks.prepareCharacter)
-        g_hooks.prepareCharacter(rink);
+    if (g_world) {
+        g_world->SetRink(rink);
+        g_world->PrepareCharacter(rink);
+    }
     return rink;
 }
 
@@ -93,10 +93,10 @@ void IceRink::RegisterType()
 
 void IceRink::OnTappedAt(const float position[3])
 {
-    if (g_hooks.isSkating && g_hooks.isSkating()) {
-        if (g_hooks.setSkatingTarget)
-            g_hooks.setSkatingTarget(position);
-    } else if (g_hooks.requestSkating) {
-        g_hooks.requestSkating();
-    }
+    if (!g_world)
+        return;
+    if (g_world->IsSkating())
+        g_world->SetSkatingTarget(position);
+    else
+        g_world->RequestSkating();
 }

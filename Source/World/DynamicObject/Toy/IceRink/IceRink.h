@@ -10,22 +10,29 @@
 
 #include <cstdint>
 
-// What the rink asks of the character's routines; GameMain installs them.
-struct IceRinkHooks {
+// What the rink asks of the character's routines, which sit above the
+// world: the program installs one implementation; tests install their own.
+// Without one, nothing is asked and the character never skates.
+class IceRinkWorld {
+public:
+    virtual ~IceRinkWorld() = default;
+
     // The skating routine: given the rink; whether it runs; a new glide
     // target; skating asked of the director.
-    void (*setRink)(DynamicObject* rink) = nullptr;
-    bool (*isSkating)() = nullptr;
-    void (*setSkatingTarget)(const float position[3]) = nullptr;
-    void (*requestSkating)() = nullptr;
+    virtual void SetRink(DynamicObject* rink) = 0;
+    virtual bool IsSkating() const = 0;
+    virtual void SetSkatingTarget(const float position[3]) = 0;
+    virtual void RequestSkating() = 0;
     // The character is let go by every interaction and, when the rink is
     // usable and it lies down out of action below 0.5 m, lifted onto it.
-    void (*prepareCharacter)(DynamicObject* rink) = nullptr;
+    virtual void PrepareCharacter(DynamicObject* rink) = 0;
 };
 
 class IceRink final : public Decor {
 public:
-    static void InstallHooks(const IceRinkHooks& hooks);
+    // What the rinks ask of the game; null: none. Not owned; it outlives
+    // every call that reaches it.
+    static void SetWorld(IceRinkWorld* world);
     // The rink's spot on the level of that index; false (the given spot
     // stands) for any level past the third.
     static bool GetLevelPosition(int32_t levelIndex, float outPosition[3]);

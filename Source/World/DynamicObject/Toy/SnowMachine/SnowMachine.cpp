@@ -10,7 +10,7 @@ namespace pp = platform::physics;
 
 namespace {
 
-SnowMachineHooks g_hooks;
+SnowMachineWorld* g_world = nullptr; // the game; null: none
 // The shared snow's effects. A stopped snow is taken out of the weather
 // list and kept for the next switch-on.
 std::vector<void*> g_snow;
@@ -26,9 +26,9 @@ DynamicObject* AllocateSnowMachine(DynamicObjectSpecification* objectSpec, void*
 
 } // namespace
 
-void SnowMachine::InstallHooks(const SnowMachineHooks& hooks)
+void SnowMachine::SetWorld(SnowMachineWorld* world)
 {
-    g_hooks = hooks;
+    g_world = world;
 }
 
 DynamicObject* SnowMachine::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
@@ -100,19 +100,18 @@ FallingSnowDescription SnowMachine::SnowDescription()
 
 void SnowMachine::StartSnow(SnowMachine& machine, bool on)
 {
-    if (!g_snowExists && g_hooks.createSnow) {
+    if (!g_snowExists && g_world) {
         const FallingSnowDescription description = SnowDescription();
         for (int i = 0; i < kSnowEffects; ++i)
-            if (void* effect = g_hooks.createSnow(description))
+            if (void* effect = g_world->CreateSnow(description))
                 g_snow.push_back(effect);
         g_snowExists = !g_snow.empty();
-        if (g_hooks.showDecorations)
-            g_hooks.showDecorations(g_snowExists);
+        g_world->ShowDecorations(g_snowExists);
     }
     g_snowRunning = on;
-    if (g_hooks.setSnowRunning)
+    if (g_world)
         for (void* effect : g_snow)
-            g_hooks.setSnowRunning(effect, on);
+            g_world->SetSnowRunning(effect, on);
     ObjectAudio::PlayEvent(&machine.GetAudio(), TavHashId(on ? "TurnedOn" : "TurnedOff"), 0);
 }
 
@@ -121,15 +120,15 @@ void SnowMachine::OnTapped()
     // The snow is shared: whichever machine started it, a running snow
     // means this tap switches off.
     if (SnowRunning()) {
-        if (g_hooks.characterGoToIdle)
-            g_hooks.characterGoToIdle();
+        if (g_world)
+            g_world->CharacterGoToIdle();
         StartSnow(*this, false);
         m_on = false;
         SetEffectsActive(false);
         return;
     }
-    if (g_hooks.characterPlayAnimation)
-        g_hooks.characterPlayAnimation(0, 1.0f);
+    if (g_world)
+        g_world->CharacterPlayAnimation(0, 1.0f);
     StartSnow(*this, true);
     m_on = true;
     if (!m_switchedOnBefore)
@@ -163,24 +162,24 @@ void SnowMachine::Update(float dt)
 
 void SnowMachine::ShowSmokeOverlay()
 {
-    if (g_hooks.startSmoke)
-        g_smokeLoaded = g_hooks.startSmoke(OnSmokeCleared) || g_smokeLoaded;
+    if (g_world)
+        g_smokeLoaded = g_world->StartSmoke() || g_smokeLoaded;
     m_smokeTimer = -1.0f;
     g_smokePlayed = g_snowExists;
 }
 
 void SnowMachine::OnSmokeCleared()
 {
-    if (g_smokeLoaded && g_hooks.unloadSmoke)
-        g_hooks.unloadSmoke();
+    if (g_smokeLoaded && g_world)
+        g_world->UnloadSmoke();
     g_smokeLoaded = false;
 }
 
 void SnowMachine::DestroyEffects()
 {
-    if (g_hooks.destroySnow)
+    if (g_world)
         for (void* effect : g_snow)
-            g_hooks.destroySnow(effect);
+            g_world->DestroySnow(effect);
     g_snow.clear();
     g_snowExists = false;
     g_snowRunning = false;

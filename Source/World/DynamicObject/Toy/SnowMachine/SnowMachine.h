@@ -12,25 +12,32 @@
 
 #include <cstdint>
 
-// What the snow machines ask of the systems above the world; GameMain
-// installs them. Each may be null.
-struct SnowMachineHooks {
+// What the snow machines ask of the systems above the world: the
+// character's custom behaviour, the falling snow's effects, the world's
+// decorations and the smoke overlay. The machines sit below those systems,
+// so the program installs one implementation; tests install their own.
+// Without one, nothing is asked and no snow is made.
+class SnowMachineWorld {
+public:
+    virtual ~SnowMachineWorld() = default;
+
     // The character's custom behaviour: back to idle, or its animation 0
     // followed by a wait, each only when its routine allows it.
-    void (*characterGoToIdle)() = nullptr;
-    void (*characterPlayAnimation)(int32_t animation, float wait) = nullptr;
+    virtual void CharacterGoToIdle() = 0;
+    virtual void CharacterPlayAnimation(int32_t animation, float wait) = 0;
     // One falling-snow effect of the description (null when none was
     // made), started or stopped, and destroyed.
-    void* (*createSnow)(const FallingSnowDescription& description) = nullptr;
-    void (*setSnowRunning)(void* effect, bool running) = nullptr;
-    void (*destroySnow)(void* effect) = nullptr;
+    virtual void* CreateSnow(const FallingSnowDescription& description) = 0;
+    virtual void SetSnowRunning(void* effect, bool running) = 0;
+    virtual void DestroySnow(void* effect) = 0;
     // The world's decorations show while snow exists.
-    void (*showDecorations)(bool show) = nullptr;
-    // The smoke overlay: loaded (once) and started; `cleared` is called
-    // when the movie says it has cleared. False when the movie is missing.
-    bool (*startSmoke)(void (*cleared)()) = nullptr;
+    virtual void ShowDecorations(bool show) = 0;
+    // The smoke overlay: loaded (once) and started; SnowMachine::
+    // OnSmokeCleared is called when the movie says it has cleared. False
+    // when the movie is missing.
+    virtual bool StartSmoke() = 0;
     // optional: the game's smoke transition unloads its movie itself when it has cleared
-    void (*unloadSmoke)() = nullptr;
+    virtual void UnloadSmoke() {}
 };
 
 class SnowMachine final : public DynamicObject {
@@ -44,7 +51,9 @@ public:
     static constexpr int kSnowEffects = 8;
     static FallingSnowDescription SnowDescription();
 
-    static void InstallHooks(const SnowMachineHooks& hooks);
+    // What the machines ask of the game; null: none. Not owned; it
+    // outlives every call that reaches it.
+    static void SetWorld(SnowMachineWorld* world);
     // The factory's maker (FactoryType "SnowMachine").
     static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
     static void RegisterType();

@@ -25,7 +25,13 @@ struct BalloonTestAccess {
 namespace {
 
 int g_characterToken = 0;
-bool g_hooksInstalled = false;
+// The player character as the kit's own token.
+class TokenWorld final : public balloontest::QuietBalloonWorld {
+public:
+    const void* GetCharacter() const override { return &g_characterToken; }
+};
+TokenWorld g_tokenWorld;
+bool g_worldInstalled = false;
 struct Made {
     Balloon* balloon;
     const void* holder;
@@ -54,11 +60,9 @@ void Drop(Balloon* balloon)
 void balloontest::SetTiedBalloons(const void* holder, const char* colourName, int32_t count)
 {
     if (!holder) {
-        if (!g_hooksInstalled) {
-            BalloonHooks hooks;
-            hooks.character = []() -> const void* { return &g_characterToken; };
-            Balloon::InstallHooks(hooks);
-            g_hooksInstalled = true;
+        if (!g_worldInstalled) {
+            Balloon::SetWorld(&g_tokenWorld);
+            g_worldInstalled = true;
         }
         holder = &g_characterToken;
     }
@@ -85,7 +89,7 @@ void balloontest::ResetTiedBalloons()
     for (const Made& m : g_made)
         Drop(m.balloon);
     g_made.clear();
-    if (g_hooksInstalled)
-        Balloon::InstallHooks({});
-    g_hooksInstalled = false;
+    if (g_worldInstalled)
+        Balloon::SetWorld(nullptr);
+    g_worldInstalled = false;
 }

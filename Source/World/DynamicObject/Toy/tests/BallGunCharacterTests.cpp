@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        BallGun::InstallHooks({});
+        BallGun::SetWorld(nullptr);
         TavKinetra::UnloadNetworkDefinitions();
         TavKinetra::Shutdown();
         TavFile::ShutdownFileSystem();
@@ -338,18 +338,27 @@ TEST(ToySoundContentTest, TheGunsAndTheAwningsSoundsNameTheGamesSoundEvents)
 
 TEST_F(BallGunCharacterTest, AStartedSequenceTurnsTheNetworksTurretAndShootsOnceAligned)
 {
-    BallGunHooks hooks;
     // The character straight to the gun's right: a bearing of 90 degrees.
-    hooks.playerTargets = [](float hip[3], float cowl[3]) {
-        const float h[3] = {6.0f, 0.8f, 0.0f};
-        const float c[3] = {6.0f, 1.4f, 0.0f};
-        for (int i = 0; i < 3; ++i) {
-            hip[i] = h[i];
-            cowl[i] = c[i];
+    struct RightOfTheGun final : BallGunWorld {
+        bool GetHeadPosition(const DynamicObject*, float[3]) const override { return false; }
+        bool GetBaseForward(const DynamicObject*, float[3]) const override { return false; }
+        bool GetPlayerTargets(float hip[3], float cowl[3]) const override
+        {
+            const float h[3] = {6.0f, 0.8f, 0.0f};
+            const float c[3] = {6.0f, 1.4f, 0.0f};
+            for (int i = 0; i < 3; ++i) {
+                hip[i] = h[i];
+                cowl[i] = c[i];
+            }
+            return true;
         }
-        return true;
-    };
-    BallGun::InstallHooks(hooks);
+        bool IsBeingPlaced(const DynamicObject*) const override { return false; }
+        bool FireBall(DynamicObject*, const char*, const float[3], const float[3]) override { return false; }
+        bool GetInventoryUsage(const char*, float*) const override { return false; }
+        bool GetShopCoinValue(const char*, int32_t*) const override { return false; }
+        void DropCoins(const float[3], int32_t, float) override {}
+    } world;
+    BallGun::SetWorld(&world);
     auto* gun = new BallGun(nullptr);
     BallGunCharacter* character = gun->GetCharacter();
     ASSERT_NE(character, nullptr);

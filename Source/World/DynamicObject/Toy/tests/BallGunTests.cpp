@@ -105,57 +105,88 @@ struct GunAnswers {
 };
 GunAnswers g_gun;
 
+// The character 10 m along x, balls counted, the item's uses and coins
+// from g_gun.
+class AnswersGunWorld : public BallGunWorld {
+public:
+    bool GetHeadPosition(const DynamicObject*, float[3]) const override { return false; }
+    bool GetBaseForward(const DynamicObject*, float[3]) const override { return false; }
+    bool GetPlayerTargets(float hip[3], float cowl[3]) const override
+    {
+        const float h[3] = {10.0f, 0.8f, 0.0f};
+        const float c[3] = {10.0f, 1.4f, 0.0f};
+        for (int i = 0; i < 3; ++i) {
+            hip[i] = h[i];
+            cowl[i] = c[i];
+        }
+        return true;
+    }
+    bool IsBeingPlaced(const DynamicObject*) const override { return false; }
+    bool FireBall(DynamicObject*, const char*, const float*, const float*) override
+    {
+        ++g_gun.balls;
+        return true;
+    }
+    bool GetInventoryUsage(const char*, float* out) const override
+    {
+        if (!g_gun.hasEntry || !g_gun.gun || !g_gun.gun->GetObjectUsage())
+            return false;
+        *out = g_gun.gun->GetObjectUsage()->GetUsageValue();
+        return true;
+    }
+    bool GetShopCoinValue(const char*, int32_t* out) const override
+    {
+        *out = g_gun.coinValue;
+        return g_gun.hasShopItem;
+    }
+    void DropCoins(const float*, int32_t value, float autoCollect) override
+    {
+        EXPECT_FLOAT_EQ(autoCollect, 10.0f);
+        g_gun.coins.push_back(value);
+    }
+};
+
+// The same character and balls, without an inventory entry or a shop item.
+class AimOnlyGunWorld final : public AnswersGunWorld {
+public:
+    bool GetInventoryUsage(const char*, float*) const override { return false; }
+    bool GetShopCoinValue(const char*, int32_t*) const override { return false; }
+    void DropCoins(const float*, int32_t, float) override {}
+};
+
+// A network of g_gun's parameters, requests and active nodes.
+class AnswersGunNetwork final : public BallGunNetwork {
+public:
+    float GetParameter(const DynamicObject*, const char* name) const override { return g_gun.parameters[name]; }
+    void SetParameter(DynamicObject*, const char* name, float value) override { g_gun.parameters[name] = value; }
+    void Request(DynamicObject*, const char* name) override { g_gun.requests.emplace_back(name); }
+    bool IsNodeActive(const DynamicObject*, const char* node) const override
+    {
+        if (std::string(node) == "Default")
+            return g_gun.defaultActive;
+        return !g_gun.defaultActive && g_gun.emotionActive == node;
+    }
+    float GetEmotionClipDuration(const DynamicObject*, const char* node) const override
+    {
+        return std::string(node) == "Bored" ? 3.2f : 1.0f;
+    }
+};
+
+
 class BallGunTest : public BalloonTest {
 protected:
     void SetUp() override
     {
         BalloonTest::SetUp();
         g_gun = GunAnswers{};
-        BallGunHooks hooks;
-        hooks.getParameter = [](const DynamicObject*, const char* name) { return g_gun.parameters[name]; };
-        hooks.setParameter = [](DynamicObject*, const char* name, float value) { g_gun.parameters[name] = value; };
-        hooks.request = [](DynamicObject*, const char* name) { g_gun.requests.emplace_back(name); };
-        hooks.isNodeActive = [](const DynamicObject*, const char* node) {
-            if (std::string(node) == "Default")
-                return g_gun.defaultActive;
-            return !g_gun.defaultActive && g_gun.emotionActive == node;
-        };
-        hooks.emotionClipDuration = [](const DynamicObject*, const char* node) {
-            return std::string(node) == "Bored" ? 3.2f : 1.0f;
-        };
-        hooks.playerTargets = [](float hip[3], float cowl[3]) {
-            const float h[3] = {10.0f, 0.8f, 0.0f};
-            const float c[3] = {10.0f, 1.4f, 0.0f};
-            for (int i = 0; i < 3; ++i) {
-                hip[i] = h[i];
-                cowl[i] = c[i];
-            }
-            return true;
-        };
-        hooks.fireBall = [](DynamicObject*, const char*, const float*, const float*) {
-            ++g_gun.balls;
-            return true;
-        };
-        hooks.inventoryUsage = [](const char*, float* out) {
-            if (!g_gun.hasEntry || !g_gun.gun || !g_gun.gun->GetObjectUsage())
-                return false;
-            *out = g_gun.gun->GetObjectUsage()->GetUsageValue();
-            return true;
-        };
-        hooks.shopCoinValue = [](const char*, int32_t* out) {
-            *out = g_gun.coinValue;
-            return g_gun.hasShopItem;
-        };
-        hooks.dropCoins = [](const float*, int32_t value, float autoCollect) {
-            EXPECT_FLOAT_EQ(autoCollect, 10.0f);
-            g_gun.coins.push_back(value);
-        };
-        BallGun::InstallHooks(hooks);
+        BallGun::SetWorld(&m_world);
+        BallGun::SetNetworkOverride(&m_network);
         BallGun::RegisterType();
     }
     void TearDown() override
     {
-        BallGun::InstallHooks({});
+        BallGun::SetNetworkOverride(nullptr);
+        BallGun::SetWorld(nullptr);
         DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
         BalloonTest::TearDown();
     }
@@ -170,6 +201,9 @@ protected:
             DynamicObject::CreateFromSpecification(m_objects->Register(spec), pp::Transform()));
         return g_gun.gun;
     }
+
+    AnswersGunWorld m_world;
+    AnswersGunNetwork m_network;
 };
 
 TEST_F(BallGunTest, TheFirstBallLeavesTenSecondsAfterTheGunIsMade)
@@ -253,21 +287,9 @@ TEST_F(BallGunTest, ATappedGunTurnsAtMostHalfATurnASecondAndFiresOnceAligned)
 // its base) and it fires once aligned, and it starts sequences on its own.
 TEST_F(BallGunTest, AGunWithoutItsNetworkKeepsItsOwnAimAndFiresOnceAligned)
 {
-    BallGunHooks hooks;
-    hooks.playerTargets = [](float hip[3], float cowl[3]) {
-        const float h[3] = {10.0f, 0.8f, 0.0f};
-        const float c[3] = {10.0f, 1.4f, 0.0f};
-        for (int i = 0; i < 3; ++i) {
-            hip[i] = h[i];
-            cowl[i] = c[i];
-        }
-        return true;
-    };
-    hooks.fireBall = [](DynamicObject*, const char*, const float*, const float*) {
-        ++g_gun.balls;
-        return true;
-    };
-    BallGun::InstallHooks(hooks);
+    AimOnlyGunWorld world;
+    BallGun::SetWorld(&world);
+    BallGun::SetNetworkOverride(nullptr);
     BallGun* gun = Make();
     ASSERT_NE(gun, nullptr);
     ASSERT_EQ(gun->GetCharacter(), nullptr);

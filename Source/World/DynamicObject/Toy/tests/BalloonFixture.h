@@ -1,13 +1,14 @@
 #pragma once
 
 // Balloons on the Bullet layer for the tests: a resource folder with the
-// balloon's object file (a sphere body), a scene with a floor, hooks
+// balloon's object file (a sphere body), a scene with a floor, a world
 // answering from the fixture's fields (a character that is three free
 // bodies, an inventory of balloons, a network of parameters and flags), the
 // game events heard, and stepping of the balloons, the objects and the
 // scene together.
 
 #include "Balloon/Balloon.h"
+#include "Balloon/BalloonWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -87,6 +88,76 @@ inline void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
 
 inline const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, false}};
 
+// The balloons' world answering from g_answers: a character that is three
+// free bodies, an inventory of balloons, a network of parameters and flags,
+// and a camera looking straight down. What the answers leave out answers no.
+class AnswersWorld final : public BalloonWorld {
+public:
+    const void* GetCharacter() const override { return g_answers.hasCharacter ? &g_answers.character : nullptr; }
+    pp::RigidActor* GetCharacterPartActor(const char* name) const override
+    {
+        const auto it = g_answers.parts.find(name ? name : "");
+        return it == g_answers.parts.end() ? nullptr : it->second;
+    }
+    bool GetCharacterPosition(float out[3]) const override
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = g_answers.characterPosition[i];
+        return g_answers.hasCharacter;
+    }
+    float GetCharacterMass() const override { return 40.0f; }
+    bool IsCharacterLink(const pp::RigidActor*) const override { return false; }
+    bool HasAntigravity() const override { return g_answers.antigravity; }
+    bool IsCharacterInteracted() const override { return false; }
+    bool IsObjectInteracted(const DynamicObject*) const override { return false; }
+    float GetControlParameter(const char* name) const override { return g_answers.parameters[name]; }
+    void SetControlParameter(const char* name, float value) override { g_answers.parameters[name] = value; }
+    void BroadcastRequest(const char* name) override { g_answers.requests.emplace_back(name); }
+    bool IsNetworkFlagSet(int32_t flag) const override { return g_answers.flags.count(flag) > 0; }
+    void RequestDrive(uint32_t) override {}
+    void SetRadarTracked(const DynamicObject*, bool) override {}
+    void OnCharacterTied(const float[3]) override {}
+    // The same view as the matrix in pixels: 64 pixels a metre, x to the
+    // right and z down the screen, the origin in the middle.
+    bool WorldToScreen(const float world[3], float pixels[2]) const override
+    {
+        pixels[0] = 320.0f + 64.0f * world[0];
+        pixels[1] = 240.0f + 64.0f * world[2];
+        return true;
+    }
+    bool GetScreenSize(float[2]) const override { return false; }
+    bool GetCameraPosition(float[3]) const override { return false; }
+    bool GetViewProjection(float m[16], float viewport[2]) const override
+    {
+        // Looking straight down from 10 m with an orthographic 10 m view
+        // (screen up is -z); a singular camera is all zero.
+        for (int i = 0; i < 16; ++i)
+            m[i] = 0.0f;
+        if (!g_answers.singularCamera) {
+            m[0] = 0.2f;   // x -> clip x
+            m[9] = -0.2f;  // z -> clip y
+            m[6] = -0.05f; // y -> depth
+            m[14] = 0.5f;
+            m[15] = 1.0f;
+        }
+        viewport[0] = 640.0f;
+        viewport[1] = 480.0f;
+        return true;
+    }
+    int32_t GetInventoryCount(const char* name) const override { return g_answers.inventory[name]; }
+    void RemoveFromInventory(const char* name) override
+    {
+        g_answers.removed.emplace_back(name);
+        --g_answers.inventory[name];
+    }
+    void OpenInventoryInteractive() override {}
+    void EndInventoryInteractive() override {}
+    const char* GetShopItemId(const char* name) const override { return name; }
+    int32_t RegisterInterest(DynamicObject*, float) override { return 0; }
+    void UnregisterInterest(int32_t) override {}
+    float GetDrawnRadius(const DynamicObject*) const override { return g_answers.drawnRadius; }
+};
+
 // A sphere 0.3 m across on the knot; light enough to fly.
 constexpr const char* kBalloonPhysics = R"({"Name": "Balloon", "Joints": [], "Shapes": [
   {"Name": "COL_Balloon", "Type": "sphere", "Size": [30, 30, 30]}]})";
@@ -116,54 +187,7 @@ protected:
         for (const char* part : {"lf_hand", "rt_hand", "head", "lf_ankle", "rt_ankle", "spine_mid", "lf_elbow"})
             g_answers.parts[part] = MakeFreeBody(pp::Vec3{0.0f, 1.0f, 2.75f});
         GameEvents::SetListeners(kListeners);
-        BalloonHooks hooks;
-        hooks.character = []() -> const void* { return g_answers.hasCharacter ? &g_answers.character : nullptr; };
-        hooks.characterPartActor = [](const char* name) -> pp::RigidActor* {
-            const auto it = g_answers.parts.find(name ? name : "");
-            return it == g_answers.parts.end() ? nullptr : it->second;
-        };
-        hooks.characterPosition = [](float out[3]) {
-            for (int i = 0; i < 3; ++i)
-                out[i] = g_answers.characterPosition[i];
-            return g_answers.hasCharacter;
-        };
-        hooks.characterMass = [] { return 40.0f; };
-        hooks.antigravity = [] { return g_answers.antigravity; };
-        hooks.getControlParameter = [](const char* name) { return g_answers.parameters[name]; };
-        hooks.setControlParameter = [](const char* name, float value) { g_answers.parameters[name] = value; };
-        hooks.broadcastRequest = [](const char* name) { g_answers.requests.emplace_back(name); };
-        hooks.isNetworkFlagSet = [](int32_t flag) { return g_answers.flags.count(flag) > 0; };
-        hooks.inventoryCount = [](const char* name) { return g_answers.inventory[name]; };
-        hooks.removeFromInventory = [](const char* name) {
-            g_answers.removed.emplace_back(name);
-            --g_answers.inventory[name];
-        };
-        hooks.shopItemId = [](const char* name) { return name; };
-        hooks.viewProjection = [](float m[16], float viewport[2]) {
-            // Looking straight down from 10 m with an orthographic 10 m
-            // view (screen up is -z); a singular camera is all zero.
-            for (int i = 0; i < 16; ++i)
-                m[i] = 0.0f;
-            if (!g_answers.singularCamera) {
-                m[0] = 0.2f;   // x -> clip x
-                m[9] = -0.2f;  // z -> clip y
-                m[6] = -0.05f; // y -> depth
-                m[14] = 0.5f;
-                m[15] = 1.0f;
-            }
-            viewport[0] = 640.0f;
-            viewport[1] = 480.0f;
-            return true;
-        };
-        // The same view in pixels: 64 pixels a metre, x to the right and z
-        // down the screen, the origin in the middle.
-        hooks.worldToScreen = [](const float world[3], float pixels[2]) {
-            pixels[0] = 320.0f + 64.0f * world[0];
-            pixels[1] = 240.0f + 64.0f * world[2];
-            return true;
-        };
-        hooks.drawnRadius = [](const DynamicObject*) { return g_answers.drawnRadius; };
-        Balloon::InstallHooks(hooks);
+        Balloon::SetWorld(&m_world);
         Balloon::SetCurrentType(0);
         Balloon::InitialiseBalloons();
     }
@@ -171,7 +195,7 @@ protected:
     {
         m_objects.reset();
         GameEvents::SetListeners({});
-        Balloon::InstallHooks({});
+        Balloon::SetWorld(nullptr);
         Balloon::SetCurrentType(-1);
         for (pp::RigidActor* actor : m_actors)
             actor->release();
@@ -284,6 +308,7 @@ protected:
         return ids;
     }
 
+    AnswersWorld m_world;
     tavtest::TempDir m_temp;
     pp::Physics* m_physics = nullptr;
     PhysicsBuildContext m_context;

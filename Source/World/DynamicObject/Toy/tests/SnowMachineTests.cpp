@@ -21,7 +21,6 @@ struct SnowAnswers {
     std::vector<bool> decorations;
     int32_t smokes = 0;
     int32_t unloads = 0;
-    void (*cleared)() = nullptr;
     std::vector<std::string> character;
 };
 SnowAnswers g_snow;
@@ -36,6 +35,35 @@ public:
     }
 };
 
+// The character's requests, the snow's effects, the decorations and the
+// smoke, recorded in g_snow.
+class AnswersSnowWorld final : public SnowMachineWorld {
+public:
+    void CharacterGoToIdle() override { g_snow.character.emplace_back("idle"); }
+    void CharacterPlayAnimation(int32_t animation, float wait) override
+    {
+        g_snow.character.push_back("play " + std::to_string(animation) + " " + std::to_string(wait));
+    }
+    // Each effect's handle is its index in a table of the test's.
+    void* CreateSnow(const FallingSnowDescription& description) override
+    {
+        g_snow.particles = description.particles;
+        return &s_effects[g_snow.snowMade++ % SnowMachine::kSnowEffects];
+    }
+    void SetSnowRunning(void* effect, bool on) override
+    {
+        g_snow.running.emplace_back(static_cast<int32_t>(static_cast<int*>(effect) - s_effects), on);
+    }
+    void DestroySnow(void*) override { ++g_snow.snowDestroyed; }
+    void ShowDecorations(bool show) override { g_snow.decorations.push_back(show); }
+    bool StartSmoke() override
+    {
+        ++g_snow.smokes;
+        return true;
+    }
+    void UnloadSmoke() override { ++g_snow.unloads; }
+};
+
 class SnowMachineTest : public BalloonTest {
 protected:
     void SetUp() override
@@ -44,34 +72,13 @@ protected:
         g_snow = SnowAnswers{};
         SnowMachine::ResetShared();
         DynamicObject::SetWorld(&m_effects);
-        SnowMachineHooks hooks;
-        hooks.characterGoToIdle = [] { g_snow.character.emplace_back("idle"); };
-        hooks.characterPlayAnimation = [](int32_t animation, float wait) {
-            g_snow.character.push_back("play " + std::to_string(animation) + " " + std::to_string(wait));
-        };
-        // Each effect's handle is its index in a table of the test's.
-        hooks.createSnow = [](const FallingSnowDescription& description) -> void* {
-            g_snow.particles = description.particles;
-            return &s_effects[g_snow.snowMade++ % SnowMachine::kSnowEffects];
-        };
-        hooks.setSnowRunning = [](void* effect, bool on) {
-            g_snow.running.emplace_back(static_cast<int32_t>(static_cast<int*>(effect) - s_effects), on);
-        };
-        hooks.destroySnow = [](void*) { ++g_snow.snowDestroyed; };
-        hooks.showDecorations = [](bool show) { g_snow.decorations.push_back(show); };
-        hooks.startSmoke = [](void (*cleared)()) {
-            ++g_snow.smokes;
-            g_snow.cleared = cleared;
-            return true;
-        };
-        hooks.unloadSmoke = [] { ++g_snow.unloads; };
-        SnowMachine::InstallHooks(hooks);
+        SnowMachine::SetWorld(&m_snowWorld);
         SnowMachine::RegisterType();
     }
     void TearDown() override
     {
         SnowMachine::DestroyEffects();
-        SnowMachine::InstallHooks({});
+        SnowMachine::SetWorld(nullptr);
         DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);
         BalloonTest::TearDown();
         DynamicObject::SetWorld(nullptr);
@@ -92,6 +99,7 @@ protected:
         return n;
     }
     SnowEffectsWorld m_effects;
+    AnswersSnowWorld m_snowWorld;
 };
 
 TEST_F(SnowMachineTest, TwoTapsSwitchItOnAndOffAndTheSnowKeepsExisting)
@@ -178,9 +186,9 @@ TEST_F(SnowMachineTest, TheSmokePlaysOnceInARunAfterTheFirstSwitchOn)
         second->Update(0.1f);
     }
     EXPECT_EQ(g_snow.smokes, 1);
-    ASSERT_NE(g_snow.cleared, nullptr);
-    g_snow.cleared();
-    g_snow.cleared();
+    // The movie says it has cleared, twice: its one load is unloaded once.
+    SnowMachine::OnSmokeCleared();
+    SnowMachine::OnSmokeCleared();
     EXPECT_EQ(g_snow.unloads, 1);
 }
 
