@@ -6,10 +6,9 @@
 #                                      the end of App/tests/scripts/first_run.txt:
 #                                      a player who finished the walk-through.
 #   App/tests/profiles/FirstRunHighFiveStep
-#                                      the data folder the same run saved ten
-#                                      seconds after its last touch gave the
-#                                      coconut: the walk-through at its high
-#                                      five, which the script's touches do not give.
+#                                      the data folder the same run saved just
+#                                      before its tap on the raised hand (finger
+#                                      41): the walk-through at its high five.
 #
 # Usage: scripts/make_profile_fixtures.sh [TUMBO]   (default build/release/bin/tumbo)
 # A folder is replaced only when its run ended as the fixture says; otherwise
@@ -19,14 +18,17 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 tumbo=${1:-$root/build/release/bin/tumbo}
 [ -x "$tumbo" ] || { echo "make_profile_fixtures: no program at $tumbo (build the tumbo target)" >&2; exit 2; }
 script=$root/App/tests/scripts/first_run.txt
-# The script's last frame, the loading's refreshes and a few seconds to spare.
+# The script's last frame and a few seconds to spare (the walk-through ends
+# with the high five that last tap gives); the high five's tap.
 last=$(awk '!/^[ \t]*(#|$)/ { f = $1 } END { print f + 0 }' "$script")
-frames=$((last + 3000))
+frames=$((last + 900))
+highfive=$(awk '!/^[ \t]*(#|$)/ && $2 == 41 { print $1; exit }' "$script")
+[ -n "$highfive" ] || { echo "make_profile_fixtures: the script has no tap on the raised hand (finger 41)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The high five's step: the same run stopped ten seconds after its last
-# touch, when the walk-through has asked for the high five and saved it.
-"$tumbo" --headless --size 320x240 --scale 1 --seed 1 --frames $((last + 600)) --touch-script "$script" \
+# The high five's step: the same run stopped just before the tap on the
+# raised hand, when the walk-through has asked for the high five and saved it.
+"$tumbo" --headless --size 320x240 --scale 1 --seed 1 --frames $((highfive - 10)) --touch-script "$script" \
     --data-dir "$work/FirstRunHighFiveStep" > "$work/out.txt" 2>&1 || { cat "$work/out.txt" >&2; exit 1; }
 step=$work/FirstRunHighFiveStep/data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile
 if ! grep -q '"active":{"id":"OnBoarding1","state":"HighFive"}' "$step"; then
