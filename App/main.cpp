@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,13 @@ extern "C" const char* __lsan_default_options()
 
 int main(int argc, char** argv)
 {
+    // Blocks of 256 KiB and more (files read whole, decoded images, the
+    // renderer's large buffers) get pages of their own, given back when
+    // freed. Left to itself, glibc raises this threshold to the largest block
+    // freed so far, after which such blocks come from the heap, whose freed
+    // middle it keeps: the resident set stayed a few megabytes higher.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
     std::string screenshot;
     std::unique_ptr<MainGameTouchScript> touchScript;
     bool overlay = false;

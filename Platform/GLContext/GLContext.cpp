@@ -169,8 +169,12 @@ bool Context::IsSoftwareRasteriser(std::string_view renderer)
 Context::~Context()
 {
     Context* previous = t_current;
-    if (m_readFramebuffer && MakeCurrentHere())
-        glDeleteFramebuffers(1, &m_readFramebuffer);
+    if ((m_readFramebuffer || m_frameFence) && MakeCurrentHere()) {
+        if (m_readFramebuffer)
+            glDeleteFramebuffers(1, &m_readFramebuffer);
+        if (m_frameFence)
+            glDeleteSync(static_cast<GLsync>(m_frameFence));
+    }
     // Nothing may stay current on a context about to go.
     if (m_sdlContext)
         sdl::Get().GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
@@ -275,10 +279,32 @@ bool Context::PresentRenderbuffer(unsigned target)
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
         sdl::Get().GL_SwapWindow(static_cast<SDL_Window*>(m_window));
     } else {
-        glFlush();
+        // Nothing here waits for the renderer as a swap does, so without a
+        // wait the frames queue up inside the driver whenever they are built
+        // faster than drawn, and a software rasteriser keeps the memory of
+        // the most frames it ever had queued for the rest of the run. Waiting
+        // for the frame before this one keeps one frame rendering while the
+        // next is built.
+        ThrottleUnswappedFrames();
     }
     ++m_presents;
     return true;
+}
+
+void Context::ThrottleUnswappedFrames()
+{
+    if (m_major < 3) {
+        // No fences on GL ES 2: the frame is finished before the next begins.
+        glFinish();
+        return;
+    }
+    if (m_frameFence) {
+        GLsync previous = static_cast<GLsync>(m_frameFence);
+        glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(previous);
+    }
+    m_frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
 }
 
 bool Context::ReadDrawablePixels(PixelImage& out)

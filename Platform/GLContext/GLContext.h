@@ -65,7 +65,9 @@ public:
 
     // Shows the renderbuffer bound to `target`, which must be the one given
     // storage from the drawable. The context must be current. GL bindings and
-    // the scissor test are as before on return.
+    // the scissor test are as before on return. Without a window to swap, it
+    // returns once the frame before this one has finished rendering, so at
+    // most one frame is queued behind the one being drawn.
     bool PresentRenderbuffer(unsigned target);
 
     // Reads the drawable's renderbuffer (the last frame drawn into it). The
@@ -88,6 +90,7 @@ private:
     Context() = default;
     bool MakeCurrentHere();
     unsigned ReadFramebuffer();
+    void ThrottleUnswappedFrames();
 
     Api m_api = Api::GLES2;
     int m_major = 2;
@@ -103,6 +106,9 @@ private:
     int m_drawableWidth = 0;
     int m_drawableHeight = 0;
     uint64_t m_presents = 0;
+    // The GL sync object (GLsync) set after the last frame presented without
+    // a swap; null before the first and on GL ES 2.
+    void* m_frameFence = nullptr;
 };
 
 } // namespace platform::gl

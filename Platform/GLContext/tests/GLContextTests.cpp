@@ -2,7 +2,7 @@
 
 #include "View.h"
 
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
@@ -138,6 +138,39 @@ TEST_F(GLContextTest, PresentingAnotherRenderbufferIsRefused)
     EXPECT_FALSE(m_context->PresentRenderbuffer(GL_RENDERBUFFER));
     EXPECT_EQ(m_context->PresentCount(), 0u);
     glDeleteRenderbuffers(1, &other);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+TEST_F(GLContextTest, PresentingWithoutAWindowWaitsForTheFrameBefore)
+{
+    if (m_context->MajorVersion() < 3)
+        GTEST_SKIP() << "no fences on GL ES 2";
+    // A frame slow to render on any rasteriser: many partial clears of a
+    // large drawable, which no driver folds into one.
+    View view({{0, 0}, {2048, 2048}});
+    GLuint renderbuffer = 0;
+    GLuint framebuffer = MakeDrawableFramebuffer(view, renderbuffer);
+    glViewport(0, 0, 2048, 2048);
+    glEnable(GL_SCISSOR_TEST);
+    for (int i = 0; i < 64; ++i) {
+        glScissor(0, i, 2048, 2048 - i);
+        glClearColor(static_cast<float>(i & 1), 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    GLsync firstFrameDrawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ASSERT_NE(firstFrameDrawn, nullptr);
+    ASSERT_TRUE(m_context->PresentRenderbuffer(GL_RENDERBUFFER));
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(m_context->PresentRenderbuffer(GL_RENDERBUFFER));
+    // Presenting the second frame waited for the first to finish.
+    EXPECT_EQ(glClientWaitSync(firstFrameDrawn, 0, 0), static_cast<GLenum>(GL_ALREADY_SIGNALED));
+    glDeleteSync(firstFrameDrawn);
+    platform::gl::PixelImage image;
+    ASSERT_TRUE(m_context->ReadDrawablePixels(image));
+    EXPECT_EQ(image.PixelAt(1024, 1024), 0xFF00FF00u);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &renderbuffer);
 }
