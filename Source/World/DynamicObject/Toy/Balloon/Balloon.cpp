@@ -38,38 +38,7 @@ constexpr float kPi = 3.14159265358979f;
 
 // What the balloons see with no game installed: no character, no camera, no
 // inventory, no shop.
-class NoBalloonWorld final : public BalloonWorld {
-public:
-    const void* GetCharacter() const override { return nullptr; }
-    pp::RigidActor* GetCharacterPartActor(const char*) const override { return nullptr; }
-    bool GetCharacterPosition(float[3]) const override { return false; }
-    float GetCharacterMass() const override { return 0.0f; }
-    bool IsCharacterLink(const pp::RigidActor*) const override { return false; }
-    bool HasAntigravity() const override { return false; }
-    bool IsCharacterInteracted() const override { return false; }
-    bool IsObjectInteracted(const DynamicObject*) const override { return false; }
-    float GetControlParameter(const char*) const override { return 0.0f; }
-    void SetControlParameter(const char*, float) override {}
-    void BroadcastRequest(const char*) override {}
-    bool IsNetworkFlagSet(int32_t) const override { return false; }
-    void RequestDrive(uint32_t) override {}
-    void SetRadarTracked(const DynamicObject*, bool) override {}
-    void OnCharacterTied(const float[3]) override {}
-    bool WorldToScreen(const float[3], float[2]) const override { return false; }
-    bool GetScreenSize(float[2]) const override { return false; }
-    bool GetCameraPosition(float[3]) const override { return false; }
-    bool GetViewProjection(float[16], float[2]) const override { return false; }
-    int32_t GetInventoryCount(const char*) const override { return 0; }
-    void RemoveFromInventory(const char*) override {}
-    void OpenInventoryInteractive() override {}
-    void EndInventoryInteractive() override {}
-    const char* GetShopItemId(const char*) const override { return nullptr; }
-    int32_t RegisterInterest(DynamicObject*, float) override { return 0; }
-    void UnregisterInterest(int32_t) override {}
-    float GetDrawnRadius(const DynamicObject*) const override { return 0.0f; }
-};
-
-NoBalloonWorld g_noWorld;
+QuietBalloonWorld g_noWorld;
 BalloonWorld* g_world = &g_noWorld;
 int32_t g_currentKind = -1;
 int32_t g_mode = 0;
