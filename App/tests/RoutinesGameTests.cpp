@@ -921,18 +921,7 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 // end of the bar and stays there, and the hands draw the light cart in
 // while it stays on its wheels. Stopping the routine stops the grab and lets
 // go of the cart.
-// Disabled: from a returning player's start the Tumbo steps up to the cart
-// and asks for the grab with its hips 0.5 m from the bar, both hands tied
-// on; but each hand is within 0.1 m of its end of the bar in 119 of the 180
-// frames after the reach, up to 0.32 and 0.47 m off. The network's hands
-// reach for the bar where each meets it, short of its ends; its own hold
-// (the hand's wrist within 4 cm of the bar) takes one hand about a second,
-// then lets go, and the joints' swings, locked to the hands' own axes, turn
-// the light cart until its bar points at the Tumbo, tipping it up to 71
-// degrees on the way. Holding the hands' frames as the bar's keeps them on
-// its ends but rolls the cart onto its side. A fault of the program to fix
-// before this test runs again.
-TEST(RoutinesGameTest, DISABLED_AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
+TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
     RoutineGame run;
     ASSERT_TRUE(run.Start());

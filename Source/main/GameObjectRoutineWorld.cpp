@@ -431,8 +431,12 @@ public:
         if (joint.kind == kFreeTwist) {
             pp::Shape* first = nullptr;
             part->getShapes({&first, 1});
+            // From the part's own origin, the wrist: the point the body
+            // measures its hand at, where its own hold grips the bar. Tied at
+            // the palm's centre instead, the joint held the wrist a palm's
+            // length off the bar and the body's hold rarely caught.
             partFrame = first ? first->localPose() : pp::Transform();
-            partFrame.p = partFrame.p + partFrame.q.rotate(pp::Vec3(0.0f, -joint.partOffsetDown, 0.0f));
+            partFrame.p = partFrame.q.rotate(pp::Vec3(0.0f, -joint.partOffsetDown, 0.0f));
             heldFrame = record->shape->localPose();
             heldFrame.p = heldFrame.p + heldFrame.q.rotate(pp::Vec3(joint.objectOffsetX, 0.0f, 0.0f));
         } else {
