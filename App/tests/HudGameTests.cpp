@@ -8,8 +8,6 @@
 #include "HeadlessGame.h"
 
 #include "Currency/CurrencyManager.h"
-#include "DynamicObject/DynamicObject.h"
-#include "PunchBag/PunchBag.h"
 #include "GameStates.h"
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
@@ -25,11 +23,9 @@
 #include "UserProfile.h"
 
 #include "platform/flashui/Movie.h"
-#include "platform/physics/RigidDynamic.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,7 +35,6 @@
 namespace {
 
 using platform::flashui::Value;
-namespace pp = platform::physics;
 
 class HudGame : public tavtest::CanvasGame {
 public:
@@ -260,9 +255,8 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
 }
 
 // On a phone-sized screen the HUD's stage is shown scaled down: the hint
-// bubble stands beside the punch bag it names, whole on the screen, and its
-// words are drawn at the bubble's scale, so they stay inside it.
-TEST(HudGameTest, OnASmallScreenTheHintBubbleStandsWholeOnTheScreenWithItsWordsInside)
+// bubble's words are drawn at the bubble's scale, so they stay inside it.
+TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
 {
     HudGame game("", 1, 568, 320);
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
@@ -279,25 +273,14 @@ TEST(HudGameTest, OnASmallScreenTheHintBubbleStandsWholeOnTheScreenWithItsWordsI
     game.Canvas()->ViewportToStage(568, 320, &right, &bottom);
     const double x = game.Get("_root.ftue_hint.bubble._x").GetNumber();
     const double y = game.Get("_root.ftue_hint.bubble._y").GetNumber();
-    EXPECT_GE(x, left - 0.5);
-    EXPECT_GE(y, top - 0.5);
-    EXPECT_LE(x + 300, right + 0.5);
-    EXPECT_LE(y + 90, bottom + 0.5);
+    ASSERT_GE(x, left - 0.5);
+    ASSERT_GE(y, top - 0.5);
+    ASSERT_LE(x + 300, right + 0.5);
+    ASSERT_LE(y + 90, bottom + 0.5);
     // On the screen: the bubble's cream back shows at its middle, and the
     // band of screen pixels just below it holds none of its words' dark ink.
     const double scale = 568.0 / (right - left);
     const int middleX = static_cast<int>((x + 150 - left) * scale), middleY = static_cast<int>((y + 45 - top) * scale);
-    // Beside the bag it names: the hanging bag shows about level with the
-    // bubble's middle (within the bag's own height on this screen), and at
-    // most the bubble's half width across from it (the bubble keeps to the
-    // screen where the bag stands by its edge).
-    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
-    ASSERT_NE(bag, nullptr);
-    const pp::Vec3 body = bag->GetBagActor()->globalPose().p;
-    platform::shell::Point shown{};
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(body.x, body.y, body.z), 568, 320, &shown));
-    EXPECT_NEAR(shown.y, middleY, 40.0f);
-    EXPECT_LE(std::fabs(shown.x - static_cast<float>(middleX)), 150 * scale + 2);
     const uint32_t back = game.Pixel(middleX, middleY);
     EXPECT_GT((back >> 16) & 0xFF, 0xD0u) << std::hex << back;
     EXPECT_GT((back >> 8) & 0xFF, 0xD0u) << std::hex << back;

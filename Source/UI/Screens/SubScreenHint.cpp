@@ -90,27 +90,12 @@ void SubScreenHint::UpdateHint(const float position[2], const float target[4])
     if (!g_place.IsManaged() || g_place.GetObject()->Owner() != kitMovie)
         g_place = screenkit::NewObject(kitMovie);
     Value& place = g_place;
-    // The places come in screen pixels; the movie lays its bubble out on its
-    // stage, which the screen shows scaled to fit.
-    double x = 0.0, y = 0.0;
-    kitMovie->ViewportToStage(position[0], position[1], &x, &y);
-    place.SetMember("posX", Value(x));
-    place.SetMember("posY", Value(y));
-    // The part of the stage the screen shows, which the bubble keeps within.
-    const platform::flashui::Viewport& shown = kitMovie->GetViewport();
-    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
-    kitMovie->ViewportToStage(static_cast<float>(shown.left), static_cast<float>(shown.top), &left, &top);
-    kitMovie->ViewportToStage(static_cast<float>(shown.left + shown.width), static_cast<float>(shown.top + shown.height),
-                              &right, &bottom);
-    place.SetMember("left", Value(left));
-    place.SetMember("top", Value(top));
-    place.SetMember("right", Value(right));
-    place.SetMember("bottom", Value(bottom));
+    place.SetMember("posX", Value(static_cast<double>(position[0])));
+    place.SetMember("posY", Value(static_cast<double>(position[1])));
     const bool none = target[0] == 0.0f && target[1] == 0.0f && target[2] == 0.0f && target[3] == 1.0f;
     if (!none) {
-        kitMovie->ViewportToStage(target[0], target[1], &x, &y);
-        place.SetMember("targetX", Value(x));
-        place.SetMember("targetY", Value(y));
+        place.SetMember("targetX", Value(static_cast<double>(target[0])));
+        place.SetMember("targetY", Value(static_cast<double>(target[1])));
     } else if (place.IsManaged()) {
         place.GetObject()->DeleteMember("targetX");
         place.GetObject()->DeleteMember("targetY");

@@ -18,16 +18,8 @@ self.UpdateHint = function(place)
   if not place then
     return
   end
-  -- Centred on its place, and kept whole on the screen (the bubble is 300
-  -- by 90).
-  local x = (place.posX or 0) - 150
-  local y = (place.posY or 0) - 45
-  if place.right and place.right - place.left >= 300 and place.bottom - place.top >= 90 then
-    x = math.max(place.left, math.min(x, place.right - 300))
-    y = math.max(place.top, math.min(y, place.bottom - 90))
-  end
-  self.bubble._x = x
-  self.bubble._y = y
+  self.bubble._x = (place.posX or 0) - 150
+  self.bubble._y = (place.posY or 0) - 45
   if place.targetX then
     self.pointer._x = place.targetX - 8
     self.pointer._y = place.targetY - 8
