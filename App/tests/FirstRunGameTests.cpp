@@ -469,8 +469,8 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         {8, Target::kHead, true, 1800},            // the stroke
         {17, Target::kChest, true, 1800},          // the drag
         {23, Target::kChest, true, 1800},          // the first of three pokes in a row
-        {24, Target::kChest, false, 0},            // the second, on the body as the first left it
-        {25, Target::kChest, true, 1800, 24, 270}, // the third, once it stands again if it does soon
+        {24, Target::kChest, true, 1800, 23, 270}, // the second, once it stands still again if it does soon
+        {25, Target::kChest, true, 1800, 24, 270}, // the third, the same
         {41, Target::kRaisedHand, true, 2400},     // the high five
     };
     // TUMBO_AIM_FINGERS="24 25" aims only those (the script's earlier touches
