@@ -1,11 +1,5 @@
 #include "NavHeightMap.h"
 
-#include "platform/physics/Actor.h"
-#include "platform/physics/Queries.h"
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,33 +9,15 @@ void NavHeightMap::Initialise(const pp::Scene* scene)
 {
     Destroy();
     m_scene = scene;
-    m_filter = pp::FilterData{};
+    m_filter = CollisionFilterWords{};
     m_filter.word0 = 0x10000;
     m_filter.word3 = 0x10000;
     for (int k = 0; k < 3; ++k) {
         m_boundsMin[k] = 10000.0f;
         m_boundsMax[k] = -10000.0f;
     }
-    if (scene) {
-        pp::Actor* actors[kMaxStaticActors] = {};
-        const uint32_t count = scene->getActors(pp::ActorTypeFlag::Static, actors);
-        for (uint32_t a = 0; a < count && a < kMaxStaticActors; ++a) {
-            const pp::RigidActor* rigid = dynamic_cast<const pp::RigidActor*>(actors[a]);
-            if (!rigid)
-                continue;
-            pp::Shape* shapes[kMaxShapesPerActor] = {};
-            const uint32_t shapeCount = rigid->getShapes(shapes);
-            for (uint32_t s = 0; s < shapeCount && s < kMaxShapesPerActor; ++s) {
-                const pp::Bounds b = shapes[s]->worldBounds();
-                const float lo[3] = {b.minimum.x, b.minimum.y, b.minimum.z};
-                const float hi[3] = {b.maximum.x, b.maximum.y, b.maximum.z};
-                for (int k = 0; k < 3; ++k) {
-                    m_boundsMin[k] = std::min(m_boundsMin[k], lo[k]);
-                    m_boundsMax[k] = std::max(m_boundsMax[k], hi[k]);
-                }
-            }
-        }
-    }
+    if (scene)
+        CollisionQueries::MergeStaticShapeBounds(*scene, kMaxStaticActors, kMaxShapesPerActor, m_boundsMin, m_boundsMax);
     m_columns = static_cast<int32_t>(std::ceil((m_boundsMax[0] - m_boundsMin[0]) / kCellSizeX));
     m_rows = static_cast<int32_t>(std::ceil((m_boundsMax[2] - m_boundsMin[2]) / kCellSizeZ));
     m_layers = static_cast<int32_t>(std::ceil((m_boundsMax[1] - m_boundsMin[1]) / kLayerHeight));
@@ -60,21 +36,17 @@ void NavHeightMap::Sample()
 {
     if (!m_scene || m_heights.empty())
         return;
-    pp::QueryFilter filter;
-    filter.data = m_filter;
-    const pp::Vec3 down(0.0f, -1.0f, 0.0f);
     size_t index = 0;
     for (int32_t i = 0; i < m_layers; ++i) {
         for (int32_t j = 0; j < m_rows; ++j) {
             for (int32_t k = 0; k < m_columns; ++k) {
-                const pp::Vec3 origin(m_boundsMin[0] + kCellSizeX * static_cast<float>(k),
-                                      m_boundsMin[1] + kLayerHeight * static_cast<float>(i),
-                                      m_boundsMin[2] + kCellSizeZ * static_cast<float>(j));
-                pp::QueryHit hit;
+                const float origin[3] = {m_boundsMin[0] + kCellSizeX * static_cast<float>(k),
+                                         m_boundsMin[1] + kLayerHeight * static_cast<float>(i),
+                                         m_boundsMin[2] + kCellSizeZ * static_cast<float>(j)};
+                float height = 0.0f;
                 m_heights[index++] =
-                    m_scene->raycastSingle(origin, down, kRayLength, pp::HitFlag::Position, hit, filter)
-                        ? hit.position.y
-                        : 0.0f;
+                    CollisionQueries::RaycastDownHeight(*m_scene, origin, kRayLength, m_filter, height) ? height
+                                                                                                        : 0.0f;
             }
         }
     }

@@ -6,14 +6,10 @@
 // and drives it through NavHeightMapHandle; the navigator's controllers
 // keep a pointer to it. Main thread only.
 
-#include "platform/physics/Filtering.h"
+#include "CollisionQueries.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace platform::physics {
-class Scene;
-} // namespace platform::physics
 
 class NavHeightMap {
 public:
@@ -46,7 +42,7 @@ public:
 
 private:
     const platform::physics::Scene* m_scene = nullptr;
-    platform::physics::FilterData m_filter;
+    CollisionFilterWords m_filter;
     float m_boundsMin[3] = {};
     float m_boundsMax[3] = {};
     int32_t m_columns = 0;

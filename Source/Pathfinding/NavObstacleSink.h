@@ -5,12 +5,10 @@
 // rebuilds and the whole rebuild at population. The world's path finder is
 // the current sink while a level runs; tests install a recording one.
 
+#include "CollisionQueries.h"
+
 #include <cstdint>
 #include <span>
-
-namespace platform::physics {
-class RigidActor;
-} // namespace platform::physics
 
 // One object's geometry merged into the input geometry: its vertex and
 // triangle range, and the tiles it covers (-1 until the caller knows them).
@@ -35,7 +33,11 @@ public:
                                     int32_t immediate) = 0;
     virtual uint32_t AddObstacle(const float position[3], float height, float radius, int32_t immediate) = 0;
     virtual int32_t RemoveObstacle(uint32_t reference, int32_t immediate) = 0;
-    virtual int32_t BuildObstacleMesh(std::span<platform::physics::RigidActor* const> actors, const uint8_t* area,
+    // The boxes of a static object's actors: at most kMaxObstacleActors
+    // actors of kMaxObstacleShapesPerActor shapes each are read.
+    static constexpr uint32_t kMaxObstacleActors = 32;
+    static constexpr uint32_t kMaxObstacleShapesPerActor = 32;
+    virtual int32_t BuildObstacleMesh(std::span<const PlacedBox> boxes, const uint8_t* area,
                                       NavObstacleMesh& record) = 0;
     virtual void RemoveInputMesh(NavObstacleMesh& record) = 0;
     virtual void GetTileCoordinates(float x, float z, int32_t* outTileX, int32_t* outTileY) const = 0;

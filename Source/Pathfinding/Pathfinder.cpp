@@ -10,10 +10,6 @@
 #include "TavMemory.h"
 #include "TavString.h"
 
-#include "platform/physics/Geometry.h"
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/Shape.h"
-
 #include <DetourAlloc.h>
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -34,8 +30,6 @@ NavObstacleSink* s_currentSink = nullptr;
 bool s_navigationChanged = false;
 
 constexpr int32_t kMaxCorridor = 64;
-constexpr int32_t kMaxActors = 32;
-constexpr int32_t kMaxShapesPerActor = 32;
 constexpr size_t kScratchBytes = 32000;
 
 // Detour's blocks hold 64-bit members: they take the engine's 16-byte
@@ -487,76 +481,48 @@ int32_t Pathfinder::RemoveObstacle(dtObstacleRef reference, int32_t immediate)
     return 1;
 }
 
-int32_t Pathfinder::BuildObstacleMesh(std::span<pp::RigidActor* const> actors, const uint8_t* area,
-                                      NavObstacleMesh& record)
+int32_t Pathfinder::BuildObstacleMesh(std::span<const PlacedBox> boxes, const uint8_t* area, NavObstacleMesh& record)
 {
     record = NavObstacleMesh{};
     if (std::find(m_obstacleMeshes.begin(), m_obstacleMeshes.end(), &record) == m_obstacleMeshes.end())
         m_obstacleMeshes.push_back(&record);
     int32_t merged = 0;
-    const size_t actorCount = std::min(actors.size(), static_cast<size_t>(kMaxActors));
-    for (size_t a = 0; a < actorCount; ++a) {
-        const pp::RigidActor* actor = actors[a];
-        if (!actor)
+    const float minHalf[3] = {m_settings.cellSize, m_settings.cellHeight, m_settings.cellSize};
+    for (const PlacedBox& box : boxes) {
+        float lo[3];
+        float hi[3];
+        CollisionQueries::PlacedBoxBounds(box, minHalf, lo, hi);
+        const float size[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+        if (!(size[0] > 0.0f && size[1] > 0.0f && size[2] > 0.0f))
             continue;
-        pp::Shape* shapes[kMaxShapesPerActor] = {};
-        const uint32_t shapeCount = actor->getShapes(shapes);
-        const pp::Transform pose = actor->globalPose();
-        for (uint32_t s = 0; s < shapeCount && s < static_cast<uint32_t>(kMaxShapesPerActor); ++s) {
-            const pp::Geometry geometry = shapes[s]->geometry();
-            // Only boxes block the way as geometry; other shapes are left
-            // to the objects' obstacles.
-            const pp::BoxGeometry* box = std::get_if<pp::BoxGeometry>(&geometry);
-            if (!box)
-                continue;
-            const pp::Vec3 half(std::max(box->halfExtents.x, m_settings.cellSize),
-                                std::max(box->halfExtents.y, m_settings.cellHeight),
-                                std::max(box->halfExtents.z, m_settings.cellSize));
-            const pp::Transform world = pose * shapes[s]->localPose();
-            float lo[3] = {1e30f, 1e30f, 1e30f};
-            float hi[3] = {-1e30f, -1e30f, -1e30f};
-            for (int corner = 0; corner < 8; ++corner) {
-                const pp::Vec3 local((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y,
-                                     (corner & 4) ? half.z : -half.z);
-                const pp::Vec3 p = world.transform(local);
-                const float c[3] = {p.x, p.y, p.z};
-                for (int k = 0; k < 3; ++k) {
-                    lo[k] = std::min(lo[k], c[k]);
-                    hi[k] = std::max(hi[k], c[k]);
-                }
+        const float matrix[4][4] = {{1, 0, 0, 0},
+                                    {0, 1, 0, 0},
+                                    {0, 0, 1, 0},
+                                    {lo[0] + size[0] * 0.5f, lo[1] + size[1] * 0.5f, lo[2] + size[2] * 0.5f, 1}};
+        InputGeom piece;
+        if (!piece.createFromBoundingBox(matrix, size))
+            continue;
+        if (area) {
+            NavObstacleBox areaBox;
+            for (int k = 0; k < 3; ++k) {
+                areaBox.bmin[k] = lo[k] - m_settings.cellSize;
+                areaBox.bmax[k] = hi[k] + m_settings.cellSize;
             }
-            const float size[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
-            if (!(size[0] > 0.0f && size[1] > 0.0f && size[2] > 0.0f))
-                continue;
-            const float matrix[4][4] = {{1, 0, 0, 0},
-                                        {0, 1, 0, 0},
-                                        {0, 0, 1, 0},
-                                        {lo[0] + size[0] * 0.5f, lo[1] + size[1] * 0.5f, lo[2] + size[2] * 0.5f, 1}};
-            InputGeom piece;
-            if (!piece.createFromBoundingBox(matrix, size))
-                continue;
-            if (area) {
-                NavObstacleBox areaBox;
-                for (int k = 0; k < 3; ++k) {
-                    areaBox.bmin[k] = lo[k] - m_settings.cellSize;
-                    areaBox.bmax[k] = hi[k] + m_settings.cellSize;
-                }
-                areaBox.area = *area;
-                m_areaBoxes.push_back(areaBox);
-            }
-            NavMeshRange range;
-            const float zero[3] = {};
-            if (!m_geometry->merge(piece, zero, &range))
-                continue;
-            // One record spans every box merged for the object.
-            if (record.firstVertex < 0) {
-                record.firstVertex = range.firstVertex;
-                record.firstTriangle = range.firstTriangle;
-            }
-            record.lastVertex = range.lastVertex;
-            record.lastTriangle = range.lastTriangle;
-            ++merged;
+            areaBox.area = *area;
+            m_areaBoxes.push_back(areaBox);
         }
+        NavMeshRange range;
+        const float zero[3] = {};
+        if (!m_geometry->merge(piece, zero, &range))
+            continue;
+        // One record spans every box merged for the object.
+        if (record.firstVertex < 0) {
+            record.firstVertex = range.firstVertex;
+            record.firstTriangle = range.firstTriangle;
+        }
+        record.lastVertex = range.lastVertex;
+        record.lastTriangle = range.lastTriangle;
+        ++merged;
     }
     return merged > 0 ? 1 : 0;
 }

@@ -37,7 +37,6 @@ struct NavMeshRange;
 struct NavPathQueryResult;
 
 namespace platform::physics {
-class RigidActor;
 class Scene;
 } // namespace platform::physics
 
@@ -137,13 +136,13 @@ public:
     // 1 when removed (reference 0 does nothing and answers 1).
     int32_t RemoveObstacle(dtObstacleRef reference, int32_t immediate) override;
 
-    // Merges the boxes of an object's actors (at most 32 actors of 32 box
-    // shapes each; other shapes are left out) into the input geometry and
-    // fills `record` with the merged range; the record is kept (not owned)
-    // until RemoveInputMesh. `area` (optional): the polygons inside the
-    // object's bounds get that area at the next build. The caller computes
-    // the tile range and rebuilds it. 1 when anything was merged.
-    int32_t BuildObstacleMesh(std::span<platform::physics::RigidActor* const> actors, const uint8_t* area,
+    // Merges an object's placed boxes into the input geometry, each at
+    // least a cell wide and high, and fills `record` with the merged range;
+    // the record is kept (not owned) until RemoveInputMesh. `area`
+    // (optional): the polygons inside the object's bounds get that area at
+    // the next build. The caller computes the tile range and rebuilds it. 1
+    // when anything was merged.
+    int32_t BuildObstacleMesh(std::span<const PlacedBox> boxes, const uint8_t* area,
                               NavObstacleMesh& record) override;
     // Takes a record's geometry out again, moves the later records' ranges
     // down, forgets the record and rebuilds its tiles.

@@ -376,6 +376,13 @@ protected:
         actors.push_back(actor);
         return actor;
     }
+    // The actor's boxes as the world hands them over.
+    std::vector<PlacedBox> BoxesOf(const pp::RigidActor& actor)
+    {
+        std::vector<PlacedBox> boxes(NavObstacleSink::kMaxObstacleShapesPerActor);
+        boxes.resize(CollisionQueries::PlacedBoxesOf(actor, NavObstacleSink::kMaxObstacleShapesPerActor, boxes));
+        return boxes;
+    }
 
     pp::Physics* physics = nullptr;
     pp::Material* material = nullptr;
@@ -388,8 +395,7 @@ TEST_F(ObstacleMeshes, RemovingOneShiftsTheRangesOfThoseMergedAfterIt)
     NavObstacleMesh records[3];
     const float xs[3] = {-2.0f, 0.0f, 2.0f};
     for (int i = 0; i < 3; ++i) {
-        pp::RigidActor* crate = Crate(xs[i], 2.0f);
-        ASSERT_EQ(pathfinder.BuildObstacleMesh({&crate, 1}, nullptr, records[i]), 1);
+        ASSERT_EQ(pathfinder.BuildObstacleMesh(BoxesOf(*Crate(xs[i], 2.0f)), nullptr, records[i]), 1);
     }
     EXPECT_EQ(records[0].firstTriangle, floorTriangles);
     EXPECT_EQ(records[2].lastTriangle - records[2].firstTriangle + 1, 12);
@@ -414,9 +420,8 @@ TEST_F(ObstacleMeshes, AMergedCrateCutsTheMeshWhereItsTilesAreRebuilt)
 {
     ASSERT_TRUE(Walkable(0.0f, 2.0f));
     NavObstacleMesh record;
-    pp::RigidActor* crate = Crate(0.0f, 2.0f);
     const uint8_t area = 11;
-    ASSERT_EQ(pathfinder.BuildObstacleMesh({&crate, 1}, &area, record), 1);
+    ASSERT_EQ(pathfinder.BuildObstacleMesh(BoxesOf(*Crate(0.0f, 2.0f)), &area, record), 1);
     int32_t x0 = -1, y0 = -1, x1 = -1, y1 = -1;
     pathfinder.GetTileCoordinates(-0.5f, 1.5f, &x0, &y0);
     pathfinder.GetTileCoordinates(0.5f, 2.5f, &x1, &y1);

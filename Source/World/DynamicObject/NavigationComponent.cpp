@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace pp = platform::physics;
 
@@ -76,7 +77,17 @@ NavigationComponent::NavigationComponent(DynamicObject* object, const NavData& n
         if (sink) {
             std::array<pp::RigidActor*, kMaxBoundsActors> actors{};
             const uint32_t count = m_object && m_object->GetPhysics() ? m_object->GetPhysics()->GetActors(actors) : 0;
-            sink->BuildObstacleMesh(std::span<pp::RigidActor* const>(actors.data(), count), nullptr, m_mesh);
+            // Built once, when a static object is made: not a per-frame path.
+            std::vector<PlacedBox> boxes;
+            PlacedBox actorBoxes[NavObstacleSink::kMaxObstacleShapesPerActor];
+            for (uint32_t a = 0; a < count && a < NavObstacleSink::kMaxObstacleActors; ++a) {
+                if (!actors[a])
+                    continue;
+                const uint32_t n =
+                    CollisionQueries::PlacedBoxesOf(*actors[a], NavObstacleSink::kMaxObstacleShapesPerActor, actorBoxes);
+                boxes.insert(boxes.end(), actorBoxes, actorBoxes + n);
+            }
+            sink->BuildObstacleMesh(boxes, nullptr, m_mesh);
         }
         float lo[3];
         float hi[3];

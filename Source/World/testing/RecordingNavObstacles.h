@@ -40,8 +40,7 @@ public:
         standins::RecordF("Pathfinder::RemoveObstacle", "%u,%d", reference, immediate);
         return 1;
     }
-    int32_t BuildObstacleMesh(std::span<platform::physics::RigidActor* const>, const uint8_t*,
-                              NavObstacleMesh&) override
+    int32_t BuildObstacleMesh(std::span<const PlacedBox>, const uint8_t*, NavObstacleMesh&) override
     {
         standins::Record("Pathfinder::BuildObstacleMesh");
         return 1;
