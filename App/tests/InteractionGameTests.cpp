@@ -484,6 +484,39 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "54,2", "53,0"}));
 }
 
+// Held by the chest and drawn along the ground, the Tumbo's feet slide over
+// the grass: its slide sound plays with the courtyard's grass sound, and
+// stops once it is let go and stands.
+TEST_F(InteractionGameTest, ATumboDrawnAlongTheGroundSoundsItsSlideOverTheGrass)
+{
+    ObjectAudio* sounds = &CharacterEntity::GetWorldEntity()->GetAudio();
+    const TavHashId slide("CollisionSlide");
+    ASSERT_NE(ObjectAudio::FindEvent(sounds, slide), nullptr) << "the Tumbo's own slide event";
+    EXPECT_FALSE(ObjectAudio::HasActiveEvent(sounds, slide)) << "standing, it slides over nothing";
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &at));
+    game.Driver().TouchBegan(3, at);
+    finger_ = at;
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u);
+    const QMP::Vector3 start = BodyCentre();
+    bool sliding = false;
+    for (int i = 0; i < 45; ++i) {
+        Move(3, 0.01f * kWidth, 0.0f, 1);
+        sliding = sliding || ObjectAudio::HasActiveEvent(sounds, slide);
+    }
+    EXPECT_GT(Horizontal(BodyCentre(), start), 0.5f) << "drawn along";
+    EXPECT_TRUE(sliding);
+    EXPECT_EQ(ObjectAudio::FindEvent(sounds, slide)->GetSoundId(), TavHashId("SlideGrass"));
+    game.Driver().TouchEnded(3);
+    bool stopped = false;
+    for (int i = 0; i < 300 && !stopped; ++i) {
+        Frames(game.Driver(), 1);
+        stopped = !ObjectAudio::HasActiveEvent(sounds, slide);
+    }
+    EXPECT_TRUE(stopped);
+}
+
 // The network's markup events sound through the Tumbo's entity: the
 // footstep and the landing take the courtyard's ground sounds, a bound voice
 // plays its own.

@@ -1,5 +1,6 @@
 #include "GameWorld.h"
 
+#include "Audio/EntityAudio.h"
 #include "Character/CharacterEntity.h"
 #include "Character/PlayerLink.h"
 #include "DopFile.h"
@@ -252,6 +253,29 @@ void GameWorld::Populate()
                 world.hotspots->GetContainerCount(), AudioTriggers::GetCount(), world.triggers->GetCount());
 }
 
+namespace {
+
+// The player character's slide sound over whatever it slides along.
+void UpdatePlayerSlide()
+{
+    const AudioWorld* sounds = EntityAudio::GetWorld();
+    const CharacterEntity* entity = CharacterEntity::GetWorldEntity();
+    if (!sounds || !entity)
+        return;
+    QMP::Vector3 velocity;
+    entity->GetLinearVelocity(&velocity);
+    GameAudio::SlidingCharacter sliding;
+    // The entity the contacts name for the character's body parts.
+    sliding.entity = entity;
+    sliding.audio = sounds->GetPlayerAudio();
+    sliding.velocity[0] = velocity.x;
+    sliding.velocity[1] = velocity.y;
+    sliding.velocity[2] = velocity.z;
+    GameAudio::UpdateCharacterAudioImpl(sliding);
+}
+
+} // namespace
+
 void GameWorld::Update(float step)
 {
     if (!g_world || !(step > 0.0f))
@@ -296,6 +320,10 @@ void GameWorld::Update(float step)
     ProjectileComponent::UpdateAll(step);
     if (world.hotspots)
         world.hotspots->Update();
+    // The slide reads this step's contacts beside the step before's: before
+    // the list turns over.
+    if (player)
+        UpdatePlayerSlide();
     PhysicsContacts::BeginStep();
     AudioTriggers::Update();
     if (world.pathfinder)

@@ -12,6 +12,7 @@
 #include "platform/physics/Shape.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace pp = platform::physics;
@@ -39,17 +40,6 @@ bool OwnsExactlyOneSide(const PhysicsContact& contact, const Entity* entity)
 bool IsRigActor(const pp::Actor* actor)
 {
     return actor && KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
-}
-
-// The entity a contact's actor belongs to: its object's, or for a part of
-// the player character's body (which no object owns) the character's entity.
-Entity* OwnerOf(const pp::RigidActor* actor)
-{
-    if (Entity* entity = Entity::FromActor(actor))
-        return entity;
-    if (IsRigActor(actor) && PhysicsContact::ClassifyRigPart(actor, nullptr, nullptr) != kNotRigPart)
-        return CharacterEntity::GetWorldEntity();
-    return nullptr;
 }
 
 template <typename Predicate>
@@ -258,10 +248,24 @@ void PhysicsContactList::RemoveEntity(const Entity* entity)
 bool PhysicsContactList::ContainsPair(const TavArray<PhysicsContact>& contacts, const void* actor, const Entity* entity)
 {
     for (const PhysicsContact& c : contacts)
-        for (int side = 0; side < 2; ++side)
-            if (c.actors[side] == actor && c.GetEntity(1 - side) == entity)
+        for (int side = 0; side < 2; ++side) {
+            if (c.actors[side] != actor)
+                continue;
+            const Entity* other = c.GetEntity(1 - side);
+            if (!other && entity)
+                other = PhysicsContacts::OwnerOf(c.actors[1 - side]);
+            if (other == entity)
                 return true;
+        }
     return false;
+}
+
+const PhysicsContact* PhysicsContactList::FindCurrent(const PhysicsContact& copy) const
+{
+    for (const PhysicsContact& c : m_current)
+        if (std::memcmp(&c, &copy, sizeof(PhysicsContact)) == 0)
+            return &c;
+    return nullptr;
 }
 
 void PhysicsContactListener::onContactPoint(const pp::Actor* actor0, const pp::Actor* actor1, const pp::Shape* shape0,
@@ -341,8 +345,8 @@ void PhysicsContacts::DispatchContacts()
         PhysicsContact contact = contacts[i];
         GameEventPointer value(&contact);
         GameEvents::Broadcast1(GameEvents::kPhysicsContact, &value);
-        Entity* e0 = OwnerOf(contact.actors[0]);
-        Entity* e1 = OwnerOf(contact.actors[1]);
+        Entity* e0 = PhysicsContacts::OwnerOf(contact.actors[0]);
+        Entity* e1 = PhysicsContacts::OwnerOf(contact.actors[1]);
         if (e0 == e1)
             continue;
         if (e0)
@@ -350,6 +354,15 @@ void PhysicsContacts::DispatchContacts()
         if (e1)
             e1->OnContact(&contact, e0, 1);
     }
+}
+
+Entity* PhysicsContacts::OwnerOf(const pp::RigidActor* actor)
+{
+    if (Entity* entity = Entity::FromActor(actor))
+        return entity;
+    if (IsRigActor(actor) && PhysicsContact::ClassifyRigPart(actor, nullptr, nullptr) != kNotRigPart)
+        return CharacterEntity::GetWorldEntity();
+    return nullptr;
 }
 
 void PhysicsContacts::RemoveEntityFromAll(const Entity* entity)

@@ -127,8 +127,14 @@ public:
     // both steps, keeping the others in order.
     void RemoveEntity(const Entity* entity);
     // A record of the array with the actor on one side and the entity owning
-    // the other side's shape (a null shape matches a null entity).
+    // the other side (its shape's entity, or for a part of the player
+    // character's body the character's; a null shape matches a null
+    // entity).
     static bool ContainsPair(const TavArray<PhysicsContact>& contacts, const void* actor, const Entity* entity);
+    // The current step's own record equal to a copy of it (as the contact
+    // event hands it out), so that a test for an earlier touch can stop
+    // before it; null when it is not listed.
+    const PhysicsContact* FindCurrent(const PhysicsContact& copy) const;
 
     const TavArray<PhysicsContact>& GetPrevious() const { return m_previous; }
     const TavArray<PhysicsContact>& GetCurrent() const { return m_current; }
@@ -152,6 +158,10 @@ void BeginStep();
 void DispatchContacts();
 // RemoveEntity on every registered list.
 void RemoveEntityFromAll(const Entity* entity);
+// The entity a contact's actor belongs to: its object's, or for a part of
+// the player character's body (which no object owns) the character's
+// entity; null for the level's own collision.
+Entity* OwnerOf(const platform::physics::RigidActor* actor);
 // The program's one listener (PhysicsContactListener.h).
 PhysicsContactListener& GetListener();
 PhysicsContactHooks& GetHooks();

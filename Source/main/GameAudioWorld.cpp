@@ -8,6 +8,8 @@
 #include "GameWorldSpec.h"
 #include "PhysXUtils.h"
 
+#include <vector>
+
 namespace GameAudioWorld {
 
 namespace {
@@ -33,7 +35,7 @@ public:
     }
     const void* GetEntity(const platform::physics::RigidActor* actor) const override
     {
-        return Entity::FromActor(actor);
+        return PhysicsContacts::OwnerOf(actor);
     }
     ObjectAudio* GetShapeAudio(const platform::physics::Shape* shape) const override
     {
@@ -41,18 +43,54 @@ public:
         return entity ? &entity->GetAudio() : nullptr;
     }
     const AudioEventList* GetLevelObjectAudio() const override { return GameWorldSpec::GetCurrentObjectAudio(); }
-    std::span<const AudioContact> GetPreviousContacts() const override { return {}; }
-    bool IsTouchingRigPart(const platform::physics::RigidActor*, const AudioContact&) const override
+    std::span<const AudioContact> GetPreviousContacts() const override
     {
-        return false;
+        m_previous.clear();
+        if (const PhysicsContactList* list = PhysicsContacts::GetWorldList())
+            for (const PhysicsContact& contact : list->GetPrevious())
+                m_previous.push_back(SoundOf(contact));
+        return m_previous;
     }
-    bool ContainsPair(const platform::physics::RigidActor*, const platform::physics::RigidActor*) const override
+    bool IsTouchingRigPart(const platform::physics::RigidActor* actor, const AudioContact& before) const override
     {
-        return false;
+        const PhysicsContactList* list = PhysicsContacts::GetWorldList();
+        if (!list)
+            return false;
+        // The contact event hands out a copy of the step's record: the
+        // search stops at the record itself.
+        const auto* copy = static_cast<const PhysicsContact*>(before.record);
+        const PhysicsContact* own = copy ? list->FindCurrent(*copy) : nullptr;
+        return list->IsTouchingRigPart(own, actor, kRigPartAny, -1, -1);
     }
+    bool ContainsPair(const platform::physics::RigidActor* a, const platform::physics::RigidActor* b) const override
+    {
+        const PhysicsContactList* list = PhysicsContacts::GetWorldList();
+        return list && PhysicsContactList::ContainsPair(list->GetCurrent(), a, PhysicsContacts::OwnerOf(b));
+    }
+
+private:
+    // Kept between steps so that reading the records allocates nothing once
+    // the list has been its longest.
+    mutable std::vector<AudioContact> m_previous;
 };
 
 } // namespace
+
+AudioContact SoundOf(const PhysicsContact& contact)
+{
+    AudioContact sound;
+    sound.record = &contact;
+    for (int side = 0; side < 2; ++side) {
+        sound.actors[side] = const_cast<platform::physics::RigidActor*>(contact.actors[side]);
+        sound.shapes[side] = const_cast<platform::physics::Shape*>(contact.shapes[side]);
+        for (int i = 0; i < 3; ++i)
+            sound.velocities[side][i] = contact.velocity[side][i];
+    }
+    for (int i = 0; i < 3; ++i)
+        sound.normal[i] = contact.normal[i];
+    sound.pairFlags = contact.pairFlags;
+    return sound;
+}
 
 AudioWorld& Get()
 {

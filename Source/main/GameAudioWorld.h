@@ -2,11 +2,17 @@
 
 // The world as the game's entity and contact sounds see it (AudioWorld):
 // the physics scene and its gravity, the level's object audio, the ground
-// actor, the player character's rig parts and audio. Entities and the
-// contact lists answer "none" until the systems that own them are built.
+// actor, the player character's rig parts and audio, the entities that own
+// actors and the world's contact list of this physics step and the one
+// before.
 
+struct AudioContact;
 class AudioWorld;
+struct PhysicsContact;
 
 namespace GameAudioWorld {
 AudioWorld& Get();
+// A contact of the world's list as the sounds read it; its record is the
+// contact itself.
+AudioContact SoundOf(const PhysicsContact& contact);
 } // namespace GameAudioWorld

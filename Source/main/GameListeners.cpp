@@ -5,6 +5,7 @@
 #include "Core/CoreItem.h"
 #include "DynamicObject/CustomBehaviour.h"
 #include "FtueMetrics.h"
+#include "GameAudioWorld.h"
 #include "Audio/EntityAudio.h"
 #include "Kumbara/KumbaraManager.h"
 #include "MarketingManager.h"
@@ -45,16 +46,7 @@ void GameAudioListener(int32_t id, GameEventValue* const* values, int32_t count)
     const auto* contact = value ? static_cast<const PhysicsContact*>(value->value) : nullptr;
     if (!contact)
         return;
-    AudioContact sound;
-    for (int side = 0; side < 2; ++side) {
-        sound.actors[side] = const_cast<platform::physics::RigidActor*>(contact->actors[side]);
-        sound.shapes[side] = const_cast<platform::physics::Shape*>(contact->shapes[side]);
-        for (int i = 0; i < 3; ++i)
-            sound.velocities[side][i] = contact->velocity[side][i];
-    }
-    for (int i = 0; i < 3; ++i)
-        sound.normal[i] = contact->normal[i];
-    sound.pairFlags = contact->pairFlags;
+    AudioContact sound = GameAudioWorld::SoundOf(*contact);
     // The kit finds a touch on the step two shapes come within the contact
     // margin, before anything pushes, and points without a push are not
     // recorded: the step a body strikes on carries no first touch. For the

@@ -28,9 +28,11 @@ class Shape;
 
 // One physics contact as the sounds see it: both sides' actors, shapes and
 // linear velocities (m/s, world space), the contact normal and the pair
-// flags (bit 2: the touch was found in this step).
+// flags (bit 2: the touch was found in this step), and the world's own
+// record it was read from (compared by identity only; null when none).
 struct AudioContact {
     static constexpr uint32_t kTouchFound = 0x4;
+    const void* record = nullptr;
     platform::physics::RigidActor* actors[2] = {};
     platform::physics::Shape* shapes[2] = {};
     float velocities[2][3] = {};
@@ -59,7 +61,8 @@ public:
     virtual const AudioEventList* GetLevelObjectAudio() const = 0;
     // The contact list: the previous step's records; whether actor touched a
     // rig part in the previous step's records or in the current step's before
-    // `before`; whether the current step pairs the two actors.
+    // `before`; whether the current step pairs actor a with the entity
+    // owning actor b.
     virtual std::span<const AudioContact> GetPreviousContacts() const = 0;
     virtual bool IsTouchingRigPart(const platform::physics::RigidActor* actor, const AudioContact& before) const = 0;
     virtual bool ContainsPair(const platform::physics::RigidActor* a, const platform::physics::RigidActor* b) const = 0;

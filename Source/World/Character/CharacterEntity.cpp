@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace pp = platform::physics;
 
@@ -70,16 +69,6 @@ const pp::RigidDynamic* AsDynamic(const pp::RigidActor* actor)
 float SquaredSpeed(const float v[3])
 {
     return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-}
-
-// The record's own place in the world's current step, so that the test
-// for an earlier touch stops before it; null when it is not listed.
-const PhysicsContact* FindInWorldList(const PhysicsContactList& list, const PhysicsContact& contact)
-{
-    for (const PhysicsContact& c : list.GetCurrent())
-        if (std::memcmp(&c, &contact, sizeof(PhysicsContact)) == 0)
-            return &c;
-    return nullptr;
 }
 
 void Customize(CharacterEntityHost& character, const GameEventValue* value)
@@ -217,7 +206,7 @@ void CharacterEntity::OnContact(const void* record, Entity* other, int32_t side)
             g_characterWorld->ResetOwnerInterest(gun);
         const PhysicsContactList* list = PhysicsContacts::GetWorldList();
         const bool touchedBefore =
-            list && list->IsTouchingRigPart(FindInWorldList(*list, contact), otherActor, kRigPartAny, -1, -1);
+            list && list->IsTouchingRigPart(list->FindCurrent(contact), otherActor, kRigPartAny, -1, -1);
         if (newTouch && !touchedBefore) {
             GameEventString ball(projectile->GetBall() ? projectile->GetBall()->GetShopName() : "");
             GameEventString gunId(gun ? gun->GetShopName() : "");

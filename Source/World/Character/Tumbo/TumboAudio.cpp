@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -94,14 +93,6 @@ void Vec4(const QMP::Vector3& v, float w, float out[4])
 QMP::Vector3 Middle(const QMP::Vector3& a, const QMP::Vector3& b)
 {
     return QMP::Vector3((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
-}
-
-const PhysicsContact* FindInWorldList(const PhysicsContactList& list, const PhysicsContact& contact)
-{
-    for (const PhysicsContact& c : list.GetCurrent())
-        if (std::memcmp(&c, &contact, sizeof(PhysicsContact)) == 0)
-            return &c;
-    return nullptr;
 }
 
 } // namespace
@@ -316,7 +307,7 @@ void TumboAudio::OnContact(int32_t side, const PhysicsContact& contact)
         return;
     // One sound per touch of that body by that kind of part.
     if (const PhysicsContactList* list = PhysicsContacts::GetWorldList())
-        if (list->IsTouchingRigPart(FindInWorldList(*list, contact), other, kind, -1, -1))
+        if (list->IsTouchingRigPart(list->FindCurrent(contact), other, kind, -1, -1))
             return;
 
     const bool held = g_hooks.characterHeld && g_hooks.characterHeld();
