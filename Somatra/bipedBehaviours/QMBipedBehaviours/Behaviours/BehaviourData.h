@@ -69,11 +69,9 @@ struct alignas(16) AnimateBehaviourData
     bool spinesUseSecondLayer = true; // message bool 4
     bool poseFlag = true; // message bool 5
 
-    static const BehaviourParamNeeds kParamNeeds;
+    QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<AnimateBehaviourData> && std::is_standard_layout_v<AnimateBehaviourData>);
@@ -90,15 +88,7 @@ inline constexpr ParamField kAnimateParamFields[] = {
     {ParamSource::messageBool, 4, 1, offsetof(AnimateBehaviourData, spinesUseSecondLayer)},
     {ParamSource::messageBool, 5, 1, offsetof(AnimateBehaviourData, poseFlag)},
 };
-inline constexpr BehaviourParamNeeds AnimateBehaviourData::kParamNeeds = paramNeedsOfTable(kAnimateParamFields);
-inline bool AnimateBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kAnimateParamFields, true, params);
-}
-inline bool AnimateBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kAnimateParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(AnimateBehaviourData, kAnimateParamFields)
 inline bool AnimateBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(AnimateBehaviourData, cachePose), 1)
@@ -123,9 +113,7 @@ struct alignas(16) ArmsBraceBehaviourData
     float braceParam1 = 1.0f; // message float 13
     float unsetFloats1[3] = {1.0f, 0.25f, 1.0f}; // not set from parameters
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<ArmsBraceBehaviourData> && std::is_standard_layout_v<ArmsBraceBehaviourData>);
@@ -140,15 +128,7 @@ inline constexpr ParamField kArmsBraceParamFields[] = {
     {ParamSource::messageFloat, 12, 1, offsetof(ArmsBraceBehaviourData, braceParam0)},
     {ParamSource::messageFloat, 13, 1, offsetof(ArmsBraceBehaviourData, braceParam1)},
 };
-inline constexpr BehaviourParamNeeds ArmsBraceBehaviourData::kParamNeeds = paramNeedsOfTable(kArmsBraceParamFields);
-inline bool ArmsBraceBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kArmsBraceParamFields, true, params);
-}
-inline bool ArmsBraceBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kArmsBraceParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(ArmsBraceBehaviourData, kArmsBraceParamFields)
 inline bool ArmsBraceBehaviourData::validStateBytes(const uint8_t*)
 {
     return true;
@@ -167,9 +147,7 @@ struct alignas(16) ArmsPlacementBehaviourData
     float placementParam1 = 1.0f; // message float 12
     float unsetFloats1[1] = {1.0f}; // not set from parameters
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<ArmsPlacementBehaviourData> && std::is_standard_layout_v<ArmsPlacementBehaviourData>);
@@ -183,15 +161,7 @@ inline constexpr ParamField kArmsPlacementParamFields[] = {
     {ParamSource::messageFloat, 11, 1, offsetof(ArmsPlacementBehaviourData, placementParam2)},
     {ParamSource::messageFloat, 12, 1, offsetof(ArmsPlacementBehaviourData, placementParam1)},
 };
-inline constexpr BehaviourParamNeeds ArmsPlacementBehaviourData::kParamNeeds = paramNeedsOfTable(kArmsPlacementParamFields);
-inline bool ArmsPlacementBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kArmsPlacementParamFields, true, params);
-}
-inline bool ArmsPlacementBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kArmsPlacementParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(ArmsPlacementBehaviourData, kArmsPlacementParamFields)
 inline bool ArmsPlacementBehaviourData::validStateBytes(const uint8_t*)
 {
     return true;
@@ -222,9 +192,7 @@ struct alignas(16) ArmsWindmillBehaviourData
     bool spinFlag = true; // message bool 2
     bool swingFlag = false; // message bool 3
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<ArmsWindmillBehaviourData> && std::is_standard_layout_v<ArmsWindmillBehaviourData>);
@@ -250,15 +218,7 @@ inline constexpr ParamField kArmsWindmillParamFields[] = {
     {ParamSource::messageBool, 2, 1, offsetof(ArmsWindmillBehaviourData, spinFlag)},
     {ParamSource::messageBool, 3, 1, offsetof(ArmsWindmillBehaviourData, swingFlag)},
 };
-inline constexpr BehaviourParamNeeds ArmsWindmillBehaviourData::kParamNeeds = paramNeedsOfTable(kArmsWindmillParamFields);
-inline bool ArmsWindmillBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kArmsWindmillParamFields, true, params);
-}
-inline bool ArmsWindmillBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kArmsWindmillParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(ArmsWindmillBehaviourData, kArmsWindmillParamFields)
 inline bool ArmsWindmillBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(ArmsWindmillBehaviourData, spinParamFlag), 1)
@@ -385,14 +345,12 @@ struct alignas(16) BalanceBehaviourData
     bool assistScaleWithBalanceAmount = true; // message bool 14
     bool spareFlag1 = false;
 
-    static const BehaviourParamNeeds kParamNeeds;
+    QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 2;
     // The first message float of each pose's limb weights.
     static constexpr uint16_t kPoseWeightsFirst[kNumPoses] = {79, 85};
 
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &balancePose : (i == 1 ? &readinessPose : nullptr); }
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
     // The first count (at most 11) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
 
@@ -497,17 +455,7 @@ inline constexpr ParamField kBalanceParamFields[] = {
     {ParamSource::messageBool, 14, 1, offsetof(BalanceBehaviourData, assistScaleWithBalanceAmount)},
 };
 
-inline constexpr BehaviourParamNeeds BalanceBehaviourData::kParamNeeds = paramNeedsOfTable(kBalanceParamFields);
-
-inline bool BalanceBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kBalanceParamFields, true, params);
-}
-
-inline bool BalanceBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kBalanceParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(BalanceBehaviourData, kBalanceParamFields)
 
 inline void BalanceBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const
 {
@@ -553,9 +501,7 @@ struct alignas(16) BalancePoserBehaviourData
     float unsetFloats1[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // not set from parameters
     bool offsetInBalanceFrame = false; // message bool 0
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<BalancePoserBehaviourData> && std::is_standard_layout_v<BalancePoserBehaviourData>);
@@ -571,15 +517,7 @@ inline constexpr ParamField kBalancePoserParamFields[] = {
     {ParamSource::messageFloat, 11, 1, offsetof(BalancePoserBehaviourData, angle1PerAmount)},
     {ParamSource::messageBool, 0, 1, offsetof(BalancePoserBehaviourData, offsetInBalanceFrame)},
 };
-inline constexpr BehaviourParamNeeds BalancePoserBehaviourData::kParamNeeds = paramNeedsOfTable(kBalancePoserParamFields);
-inline bool BalancePoserBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kBalancePoserParamFields, true, params);
-}
-inline bool BalancePoserBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kBalancePoserParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(BalancePoserBehaviourData, kBalancePoserParamFields)
 inline bool BalancePoserBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(BalancePoserBehaviourData, offsetInBalanceFrame), 1);
@@ -594,9 +532,7 @@ struct alignas(16) CharacteristicsBehaviourData
     float dampingRatioScale[7]{}; // control float 21 to 27
     float unsetFloats0[28] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}; // not set from parameters
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<CharacteristicsBehaviourData> && std::is_standard_layout_v<CharacteristicsBehaviourData>);
@@ -607,15 +543,7 @@ inline constexpr ParamField kCharacteristicsParamFields[] = {
     {ParamSource::controlFloat, 14, 7, offsetof(CharacteristicsBehaviourData, extraScale)},
     {ParamSource::controlFloat, 21, 7, offsetof(CharacteristicsBehaviourData, dampingRatioScale)},
 };
-inline constexpr BehaviourParamNeeds CharacteristicsBehaviourData::kParamNeeds = paramNeedsOfTable(kCharacteristicsParamFields);
-inline bool CharacteristicsBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kCharacteristicsParamFields, true, params);
-}
-inline bool CharacteristicsBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kCharacteristicsParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(CharacteristicsBehaviourData, kCharacteristicsParamFields)
 inline bool CharacteristicsBehaviourData::validStateBytes(const uint8_t*)
 {
     return true;
@@ -626,9 +554,7 @@ struct alignas(16) SomatraRagdollBehaviourData
 {
     bool ragdollFlag = false; // message bool 0
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<SomatraRagdollBehaviourData> && std::is_standard_layout_v<SomatraRagdollBehaviourData>);
@@ -636,15 +562,7 @@ static_assert(std::is_trivially_copyable_v<SomatraRagdollBehaviourData> && std::
 inline constexpr ParamField kSomatraRagdollParamFields[] = {
     {ParamSource::messageBool, 0, 1, offsetof(SomatraRagdollBehaviourData, ragdollFlag)},
 };
-inline constexpr BehaviourParamNeeds SomatraRagdollBehaviourData::kParamNeeds = paramNeedsOfTable(kSomatraRagdollParamFields);
-inline bool SomatraRagdollBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kSomatraRagdollParamFields, true, params);
-}
-inline bool SomatraRagdollBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kSomatraRagdollParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(SomatraRagdollBehaviourData, kSomatraRagdollParamFields)
 inline bool SomatraRagdollBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(SomatraRagdollBehaviourData, ragdollFlag), 1);
@@ -657,9 +575,7 @@ struct alignas(16) EyesBehaviourData
     QMP::Vector3 focusPoint{}; // written by the interface (output control parameter)
     float focusDistance = 0.0f; // written by the interface (output control parameter)
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 3) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
     static bool validStateBytes(const uint8_t* bytes);
@@ -713,9 +629,7 @@ struct alignas(16) FreeFallBehaviourData
     bool stopOrientationAtTimeBeforeImpact = true; // message bool 1
     bool spinEnabled = true; // message bool 2
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 1) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
     static bool validStateBytes(const uint8_t* bytes);
@@ -744,15 +658,7 @@ inline constexpr ParamField kFreeFallParamFields[] = {
     {ParamSource::messageBool, 1, 1, offsetof(FreeFallBehaviourData, stopOrientationAtTimeBeforeImpact)},
     {ParamSource::messageBool, 2, 1, offsetof(FreeFallBehaviourData, spinEnabled)},
 };
-inline constexpr BehaviourParamNeeds FreeFallBehaviourData::kParamNeeds = paramNeedsOfTable(kFreeFallParamFields);
-inline bool FreeFallBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kFreeFallParamFields, true, params);
-}
-inline bool FreeFallBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kFreeFallParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(FreeFallBehaviourData, kFreeFallParamFields)
 inline void FreeFallBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const
 {
     writeFloatOutput(slots, count, 0, orientationErrorDegrees);
@@ -784,9 +690,7 @@ struct alignas(16) HazardAwarenessBehaviourData
     bool ignoreAcceleration = false; // message bool 1
     bool unsetFlags0[1] = {false}; // not set from parameters
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 4) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
     static bool validStateBytes(const uint8_t* bytes);
@@ -804,15 +708,7 @@ inline constexpr ParamField kHazardAwarenessParamFields[] = {
     {ParamSource::messageFloat, 10, 1, offsetof(HazardAwarenessBehaviourData, probeSize)},
     {ParamSource::messageBool, 1, 1, offsetof(HazardAwarenessBehaviourData, ignoreAcceleration)},
 };
-inline constexpr BehaviourParamNeeds HazardAwarenessBehaviourData::kParamNeeds = paramNeedsOfTable(kHazardAwarenessParamFields);
-inline bool HazardAwarenessBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHazardAwarenessParamFields, true, params);
-}
-inline bool HazardAwarenessBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHazardAwarenessParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(HazardAwarenessBehaviourData, kHazardAwarenessParamFields)
 inline void HazardAwarenessBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const
 {
     writeFloatOutput(slots, count, 0, hazardFreeTime);
@@ -837,9 +733,7 @@ struct alignas(16) HeadAvoidBehaviourData
     float unsetFloats0[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}; // not set from parameters
     bool avoidFlag = false; // message bool 0
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<HeadAvoidBehaviourData> && std::is_standard_layout_v<HeadAvoidBehaviourData>);
@@ -851,15 +745,7 @@ inline constexpr ParamField kHeadAvoidParamFields[] = {
     {ParamSource::controlFloat, 7, 1, offsetof(HeadAvoidBehaviourData, avoidImportance)},
     {ParamSource::messageBool, 0, 1, offsetof(HeadAvoidBehaviourData, avoidFlag)},
 };
-inline constexpr BehaviourParamNeeds HeadAvoidBehaviourData::kParamNeeds = paramNeedsOfTable(kHeadAvoidParamFields);
-inline bool HeadAvoidBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHeadAvoidParamFields, true, params);
-}
-inline bool HeadAvoidBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHeadAvoidParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(HeadAvoidBehaviourData, kHeadAvoidParamFields)
 inline bool HeadAvoidBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(HeadAvoidBehaviourData, avoidFlag), 1);
@@ -874,9 +760,7 @@ struct alignas(16) HeadDodgeBehaviourData
     float dodgeImportance = 0.0f; // control float 7
     float unsetFloats0[10] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}; // not set from parameters
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<HeadDodgeBehaviourData> && std::is_standard_layout_v<HeadDodgeBehaviourData>);
@@ -887,15 +771,7 @@ inline constexpr ParamField kHeadDodgeParamFields[] = {
     {ParamSource::controlFloat, 6, 1, offsetof(HeadDodgeBehaviourData, hazardRadius)},
     {ParamSource::controlFloat, 7, 1, offsetof(HeadDodgeBehaviourData, dodgeImportance)},
 };
-inline constexpr BehaviourParamNeeds HeadDodgeBehaviourData::kParamNeeds = paramNeedsOfTable(kHeadDodgeParamFields);
-inline bool HeadDodgeBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHeadDodgeParamFields, true, params);
-}
-inline bool HeadDodgeBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHeadDodgeParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(HeadDodgeBehaviourData, kHeadDodgeParamFields)
 inline bool HeadDodgeBehaviourData::validStateBytes(const uint8_t*)
 {
     return true;
@@ -955,9 +831,7 @@ struct alignas(16) HoldBehaviourData
     bool constraintOption3 = true; // message bool 11
     bool unsetFlags0[2] = {true, false}; // not set from parameters
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 6) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
     static bool validStateBytes(const uint8_t* bytes);
@@ -1007,15 +881,7 @@ inline constexpr ParamField kHoldParamFields[] = {
     {ParamSource::messageBool, 10, 1, offsetof(HoldBehaviourData, constraintOption0)},
     {ParamSource::messageBool, 11, 1, offsetof(HoldBehaviourData, constraintOption3)},
 };
-inline constexpr BehaviourParamNeeds HoldBehaviourData::kParamNeeds = paramNeedsOfTable(kHoldParamFields);
-inline bool HoldBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHoldParamFields, true, params);
-}
-inline bool HoldBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHoldParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(HoldBehaviourData, kHoldParamFields)
 inline void HoldBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const
 {
     writeFloatOutput(slots, count, 0, numHoldingArms);
@@ -1083,9 +949,7 @@ struct alignas(16) HoldActionBehaviourData
     bool constraintOption3 = true; // message bool 7
     bool constraintOption0 = true; // message bool 6
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 5) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
     static bool validStateBytes(const uint8_t* bytes);
@@ -1129,15 +993,7 @@ inline constexpr ParamField kHoldActionParamFields[] = {
     {ParamSource::messageBool, 7, 1, offsetof(HoldActionBehaviourData, constraintOption3)},
     {ParamSource::messageBool, 6, 1, offsetof(HoldActionBehaviourData, constraintOption0)},
 };
-inline constexpr BehaviourParamNeeds HoldActionBehaviourData::kParamNeeds = paramNeedsOfTable(kHoldActionParamFields);
-inline bool HoldActionBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHoldActionParamFields, true, params);
-}
-inline bool HoldActionBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kHoldActionParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(HoldActionBehaviourData, kHoldActionParamFields)
 inline void HoldActionBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const
 {
     writeFloatOutput(slots, count, 0, numHoldingArms);
@@ -1179,11 +1035,9 @@ struct alignas(16) IdleAwakeBehaviourData
     float unsetFloats0[1] = {0.25f}; // not set from parameters
     float poseLimbWeightCopy[6] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}; // message float 15 to 20
 
-    static const BehaviourParamNeeds kParamNeeds;
+    QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<IdleAwakeBehaviourData> && std::is_standard_layout_v<IdleAwakeBehaviourData>);
@@ -1207,15 +1061,7 @@ inline constexpr ParamField kIdleAwakeParamFields[] = {
     {ParamSource::messageFloat, 14, 1, offsetof(IdleAwakeBehaviourData, lookHeight)},
     {ParamSource::messageFloat, 15, 6, offsetof(IdleAwakeBehaviourData, poseLimbWeightCopy)},
 };
-inline constexpr BehaviourParamNeeds IdleAwakeBehaviourData::kParamNeeds = paramNeedsOfTable(kIdleAwakeParamFields);
-inline bool IdleAwakeBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kIdleAwakeParamFields, true, params);
-}
-inline bool IdleAwakeBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kIdleAwakeParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(IdleAwakeBehaviourData, kIdleAwakeParamFields)
 inline bool IdleAwakeBehaviourData::validStateBytes(const uint8_t*)
 {
     return true;
@@ -1240,9 +1086,7 @@ struct alignas(16) LegsPedalBehaviourData
     bool spinParamFlag = true; // message bool 0
     bool spinInBodyFrame = true; // message bool 1
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<LegsPedalBehaviourData> && std::is_standard_layout_v<LegsPedalBehaviourData>);
@@ -1262,15 +1106,7 @@ inline constexpr ParamField kLegsPedalParamFields[] = {
     {ParamSource::messageBool, 0, 1, offsetof(LegsPedalBehaviourData, spinParamFlag)},
     {ParamSource::messageBool, 1, 1, offsetof(LegsPedalBehaviourData, spinInBodyFrame)},
 };
-inline constexpr BehaviourParamNeeds LegsPedalBehaviourData::kParamNeeds = paramNeedsOfTable(kLegsPedalParamFields);
-inline bool LegsPedalBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kLegsPedalParamFields, true, params);
-}
-inline bool LegsPedalBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kLegsPedalParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(LegsPedalBehaviourData, kLegsPedalParamFields)
 inline bool LegsPedalBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(LegsPedalBehaviourData, spinParamFlag), 1)
@@ -1285,9 +1121,7 @@ struct alignas(16) LookBehaviourData
     float lookImportance = 0.0f; // control float 4
     float unsetFloats0[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.2f, 1.0f}; // not set from parameters
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<LookBehaviourData> && std::is_standard_layout_v<LookBehaviourData>);
@@ -1297,15 +1131,7 @@ inline constexpr ParamField kLookParamFields[] = {
     {ParamSource::controlFloat, 3, 1, offsetof(LookBehaviourData, lookWeight)},
     {ParamSource::controlFloat, 4, 1, offsetof(LookBehaviourData, lookImportance)},
 };
-inline constexpr BehaviourParamNeeds LookBehaviourData::kParamNeeds = paramNeedsOfTable(kLookParamFields);
-inline bool LookBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kLookParamFields, true, params);
-}
-inline bool LookBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kLookParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(LookBehaviourData, kLookParamFields)
 inline bool LookBehaviourData::validStateBytes(const uint8_t*)
 {
     return true;
@@ -1324,9 +1150,7 @@ struct alignas(16) ObserveBehaviourData
     float messageFloat7 = 0.5f; // message float 7
     float outputValue0 = 1.0f; // output control parameter 0
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 1) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
     static bool validStateBytes(const uint8_t* bytes);
@@ -1343,15 +1167,7 @@ inline constexpr ParamField kObserveParamFields[] = {
     {ParamSource::messageFloat, 6, 1, offsetof(ObserveBehaviourData, messageFloat6)},
     {ParamSource::messageFloat, 7, 1, offsetof(ObserveBehaviourData, messageFloat7)},
 };
-inline constexpr BehaviourParamNeeds ObserveBehaviourData::kParamNeeds = paramNeedsOfTable(kObserveParamFields);
-inline bool ObserveBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kObserveParamFields, true, params);
-}
-inline bool ObserveBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kObserveParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(ObserveBehaviourData, kObserveParamFields)
 inline void ObserveBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const
 {
     writeFloatOutput(slots, count, 0, outputValue0);
@@ -1387,9 +1203,7 @@ struct alignas(16) ProtectBehaviourData
     float unsetFloats0[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // not set from parameters
     bool unsetFlags0[1] = {false}; // not set from parameters
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<ProtectBehaviourData> && std::is_standard_layout_v<ProtectBehaviourData>);
@@ -1416,15 +1230,7 @@ inline constexpr ParamField kProtectParamFields[] = {
     {ParamSource::messageFloat, 13, 1, offsetof(ProtectBehaviourData, messageFloat13)},
     {ParamSource::messageFloat, 14, 1, offsetof(ProtectBehaviourData, messageFloat14)},
 };
-inline constexpr BehaviourParamNeeds ProtectBehaviourData::kParamNeeds = paramNeedsOfTable(kProtectParamFields);
-inline bool ProtectBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kProtectParamFields, true, params);
-}
-inline bool ProtectBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kProtectParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(ProtectBehaviourData, kProtectParamFields)
 inline bool ProtectBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(ProtectBehaviourData, controlBool0), 1)
@@ -1485,11 +1291,9 @@ struct alignas(16) ReachForBodyBehaviourData
     float messageFloat37 = 1.0f; // message float 37
     bool unsetFlags0[2] = {false, false}; // not set from parameters
 
-    static const BehaviourParamNeeds kParamNeeds;
+    QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<ReachForBodyBehaviourData> && std::is_standard_layout_v<ReachForBodyBehaviourData>);
@@ -1542,15 +1346,7 @@ inline constexpr ParamField kReachForBodyParamFields[] = {
     {ParamSource::messageFloat, 36, 1, offsetof(ReachForBodyBehaviourData, messageFloat36)},
     {ParamSource::messageFloat, 37, 1, offsetof(ReachForBodyBehaviourData, messageFloat37)},
 };
-inline constexpr BehaviourParamNeeds ReachForBodyBehaviourData::kParamNeeds = paramNeedsOfTable(kReachForBodyParamFields);
-inline bool ReachForBodyBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kReachForBodyParamFields, true, params);
-}
-inline bool ReachForBodyBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kReachForBodyParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(ReachForBodyBehaviourData, kReachForBodyParamFields)
 inline bool ReachForBodyBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(ReachForBodyBehaviourData, controlBool0), 1)
@@ -1612,9 +1408,7 @@ struct alignas(16) ReachForWorldBehaviourData
     bool messageBool2 = false; // message bool 2
     bool messageBool3 = false; // message bool 3
 
-    static const BehaviourParamNeeds kParamNeeds;
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
+    QMBB_PARAM_TABLE_MEMBERS();
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<ReachForWorldBehaviourData> && std::is_standard_layout_v<ReachForWorldBehaviourData>);
@@ -1669,15 +1463,7 @@ inline constexpr ParamField kReachForWorldParamFields[] = {
     {ParamSource::messageBool, 2, 1, offsetof(ReachForWorldBehaviourData, messageBool2)},
     {ParamSource::messageBool, 3, 1, offsetof(ReachForWorldBehaviourData, messageBool3)},
 };
-inline constexpr BehaviourParamNeeds ReachForWorldBehaviourData::kParamNeeds = paramNeedsOfTable(kReachForWorldParamFields);
-inline bool ReachForWorldBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kReachForWorldParamFields, true, params);
-}
-inline bool ReachForWorldBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kReachForWorldParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(ReachForWorldBehaviourData, kReachForWorldParamFields)
 inline bool ReachForWorldBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(ReachForWorldBehaviourData, messageBool0), 1)
@@ -1708,11 +1494,9 @@ struct alignas(16) ShieldBehaviourData
     float messageFloat12 = 1.0f; // message float 12
     bool messageBool0 = false; // message bool 0
 
-    static const BehaviourParamNeeds kParamNeeds;
+    QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
     // The first count (at most 2) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
     static bool validStateBytes(const uint8_t* bytes);
@@ -1736,15 +1520,7 @@ inline constexpr ParamField kShieldParamFields[] = {
     {ParamSource::messageFloat, 12, 1, offsetof(ShieldBehaviourData, messageFloat12)},
     {ParamSource::messageBool, 0, 1, offsetof(ShieldBehaviourData, messageBool0)},
 };
-inline constexpr BehaviourParamNeeds ShieldBehaviourData::kParamNeeds = paramNeedsOfTable(kShieldParamFields);
-inline bool ShieldBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kShieldParamFields, true, params);
-}
-inline bool ShieldBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kShieldParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(ShieldBehaviourData, kShieldParamFields)
 inline void ShieldBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const
 {
     writeFloatOutput(slots, count, 0, outputValue0);
@@ -1778,11 +1554,9 @@ struct alignas(16) ShieldActionBehaviourData
     float messageFloat13 = 1.0f; // message float 13
     bool messageBool0 = false; // message bool 0
 
-    static const BehaviourParamNeeds kParamNeeds;
+    QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
     // The first count (at most 1) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
     static bool validStateBytes(const uint8_t* bytes);
@@ -1807,15 +1581,7 @@ inline constexpr ParamField kShieldActionParamFields[] = {
     {ParamSource::messageFloat, 13, 1, offsetof(ShieldActionBehaviourData, messageFloat13)},
     {ParamSource::messageBool, 0, 1, offsetof(ShieldActionBehaviourData, messageBool0)},
 };
-inline constexpr BehaviourParamNeeds ShieldActionBehaviourData::kParamNeeds = paramNeedsOfTable(kShieldActionParamFields);
-inline bool ShieldActionBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kShieldActionParamFields, true, params);
-}
-inline bool ShieldActionBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kShieldActionParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(ShieldActionBehaviourData, kShieldActionParamFields)
 inline void ShieldActionBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const
 {
     writeFloatOutput(slots, count, 0, outputValue0);
@@ -1867,11 +1633,9 @@ struct alignas(16) WritheBehaviourData
     bool messageBool4 = true; // message bool 4
     bool messageBool5 = true; // message bool 5
 
-    static const BehaviourParamNeeds kParamNeeds;
+    QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    bool updateFromControlParams(const BehaviourParamArrays& params);
-    bool updateFromMessageParams(const BehaviourParamArrays& params);
     static bool validStateBytes(const uint8_t* bytes);
 };
 static_assert(std::is_trivially_copyable_v<WritheBehaviourData> && std::is_standard_layout_v<WritheBehaviourData>);
@@ -1915,15 +1679,7 @@ inline constexpr ParamField kWritheParamFields[] = {
     {ParamSource::messageBool, 4, 1, offsetof(WritheBehaviourData, messageBool4)},
     {ParamSource::messageBool, 5, 1, offsetof(WritheBehaviourData, messageBool5)},
 };
-inline constexpr BehaviourParamNeeds WritheBehaviourData::kParamNeeds = paramNeedsOfTable(kWritheParamFields);
-inline bool WritheBehaviourData::updateFromControlParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kWritheParamFields, true, params);
-}
-inline bool WritheBehaviourData::updateFromMessageParams(const BehaviourParamArrays& params)
-{
-    return readParamFields(this, kWritheParamFields, false, params);
-}
+QMBB_PARAM_TABLE_READS(WritheBehaviourData, kWritheParamFields)
 inline bool WritheBehaviourData::validStateBytes(const uint8_t* bytes)
 {
     return KR::flagBytesValid(bytes, offsetof(WritheBehaviourData, messageBool0), 1)

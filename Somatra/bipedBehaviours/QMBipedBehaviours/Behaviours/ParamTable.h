@@ -176,3 +176,22 @@ bool readParamFields(void* record, const ParamField (&fields)[N], bool control, 
 }
 
 } // namespace QMBipedBehaviours
+
+// The tail every table-read behaviour record shares: inside the record its
+// parameter needs and its two reads; after its table of fields, their
+// definitions from that table.
+#define QMBB_PARAM_TABLE_MEMBERS()                                                                                    \
+    static const ::QMBipedBehaviours::BehaviourParamNeeds kParamNeeds;                                                 \
+    bool updateFromControlParams(const ::QMBipedBehaviours::BehaviourParamArrays& params);                             \
+    bool updateFromMessageParams(const ::QMBipedBehaviours::BehaviourParamArrays& params)
+#define QMBB_PARAM_TABLE_READS(Record, Fields)                                                                        \
+    inline constexpr ::QMBipedBehaviours::BehaviourParamNeeds Record::kParamNeeds =                                    \
+        ::QMBipedBehaviours::paramNeedsOfTable(Fields);                                                                \
+    inline bool Record::updateFromControlParams(const ::QMBipedBehaviours::BehaviourParamArrays& params)               \
+    {                                                                                                                  \
+        return ::QMBipedBehaviours::readParamFields(this, Fields, true, params);                                       \
+    }                                                                                                                  \
+    inline bool Record::updateFromMessageParams(const ::QMBipedBehaviours::BehaviourParamArrays& params)               \
+    {                                                                                                                  \
+        return ::QMBipedBehaviours::readParamFields(this, Fields, false, params);                                      \
+    }
