@@ -51,7 +51,7 @@ const AnimalAnimEventHandler::SampleRow kChickenSamples[] = {
     {.sample = ChickenAnimEventHandler::kWalkToIdleSample, .node = &ChickenNode_WalkToIdle__20007_WalkToIdle},
 };
 
-const AnimalAnimEventHandler::Species kChickenSpecies = {
+const AnimalAnimEventHandler::Species kChickenNetwork = {
     .name = "chicken",
     .nodeCount = ChickenAnimEventHandler::kNodeCount,
     .sampleCount = ChickenAnimEventHandler::kSampleCount,
@@ -65,7 +65,7 @@ const AnimalAnimEventHandler::Species kChickenSpecies = {
 
 const AnimalAnimEventHandler::Species& ChickenAnimEventHandler::GetSpecies()
 {
-    return kChickenSpecies;
+    return kChickenNetwork;
 }
 
 AnimNetworkCache* ChickenAnimEventHandler::Create()

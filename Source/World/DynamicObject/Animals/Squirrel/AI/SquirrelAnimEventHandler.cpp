@@ -53,7 +53,7 @@ const AnimalAnimEventHandler::SampleRow kSquirrelSamples[] = {
      .event0 = 1, .event1 = 2},
 };
 
-const AnimalAnimEventHandler::Species kSquirrelSpecies = {
+const AnimalAnimEventHandler::Species kSquirrelNetwork = {
     .name = "squirrel",
     .nodeCount = SquirrelAnimEventHandler::kNodeCount,
     .sampleCount = SquirrelAnimEventHandler::kSampleCount,
@@ -67,7 +67,7 @@ const AnimalAnimEventHandler::Species kSquirrelSpecies = {
 
 const AnimalAnimEventHandler::Species& SquirrelAnimEventHandler::GetSpecies()
 {
-    return kSquirrelSpecies;
+    return kSquirrelNetwork;
 }
 
 AnimNetworkCache* SquirrelAnimEventHandler::Create()
