@@ -6,7 +6,7 @@
 #include "AnimalTurnStates.h"
 #include "TavString.h"
 
-AnimalSpeciesAiManager::AnimalSpeciesAiManager(AnimalBody* animal, const Species& species, int32_t sleepingCooldown,
+AnimalSpeciesAiManager::AnimalSpeciesAiManager(AnimalBody* animal, const AnimalSpecies& species, int32_t sleepingCooldown,
                                                std::initializer_list<Cooldown> cooldowns)
     : AnimalAiManager(animal), m_species(species), m_sleepingCooldown(sleepingCooldown)
 {
@@ -21,11 +21,6 @@ AnimationRequest AnimalSpeciesAiManager::Request(int32_t id, int32_t beginFlag, 
     request.SetRequest(id);
     request.SetFlags(beginFlag, endFlag);
     return request;
-}
-
-AnimationRequest AnimalSpeciesAiManager::Request(const RequestRow& row)
-{
-    return Request(row.id ? *row.id : -1, row.beginFlag, row.endFlag);
 }
 
 void AnimalSpeciesAiManager::GetBehaviourTimerName(TavStringT* outName)
@@ -56,13 +51,13 @@ TargetVolume* AnimalSpeciesAiManager::GetOwnTargetVolume()
 
 AnimalFsmState* AnimalSpeciesAiManager::CreateAnimationState(AnimalFsm* inMachine, const char* name)
 {
-    return AnimalFsmStateAnimation::CreateWithRequest(name, inMachine, Request(m_species.idle));
+    return AnimalFsmStateAnimation::CreateWithRequest(name, inMachine, m_species.idle.Make());
 }
 
 AnimalFsmState* AnimalSpeciesAiManager::CreateTurnToTargetState(AnimalFsm* inMachine, const char* name)
 {
-    return AnimalFsmStateTurnToTarget::CreateWithRequests(name, inMachine, Request(m_species.turnLeft),
-                                                          Request(m_species.turnRight), Request(m_species.idle));
+    return AnimalFsmStateTurnToTarget::CreateWithRequests(name, inMachine, m_species.turnLeft.Make(),
+                                                          m_species.turnRight.Make(), m_species.idle.Make());
 }
 
 int32_t AnimalSpeciesAiManager::CurrentTopState() const

@@ -1,13 +1,14 @@
 #pragma once
 
-// The AI manager every species runs: a species is a Species record (its
-// sleep timer, target volumes and the requests of its shared states) and
+// The AI manager every species runs: a species is its record (its sleep
+// timer, target volumes and the requests of its shared states) and
 // the cooldowns its settings give, over one top machine of the shared shape
 // (0 entrance, 1 animated, 2 physical, 3 static behaviour; the animated
 // behaviour's sub-state 4 drops an item). A species class adds only what is
 // its own: its machine, its walker and its random actions.
 
 #include "AI/AnimalAiManager.h"
+#include "AI/AnimalSpecies.h"
 #include "AnimationRequest.h"
 
 #include <array>
@@ -28,24 +29,6 @@ public:
     // The kind of the animal-behaviour (sleep) event timer.
     static constexpr int32_t kSleepTimerKind = 3;
 
-    // A request of the species' network: its id and the flags that mark its
-    // animation's begin and end (-1: none). The id is the slot the binding
-    // fills, read at each request, so a network bound again is followed.
-    struct RequestRow {
-        const int32_t* id = nullptr;
-        int32_t beginFlag = -1;
-        int32_t endFlag = -1;
-    };
-    // What is the species' own of the shared operations; the strings live
-    // as long as the program.
-    struct Species {
-        const char* sleepTimerName = "";
-        const char* sharedVolume = "AnimalPlayground";
-        const char* ownVolume = "";
-        RequestRow idle;
-        RequestRow turnLeft;
-        RequestRow turnRight;
-    };
     // A behaviour record the manager keeps: its duration in seconds, and
     // whether it starts counting at Initialise.
     struct Cooldown {
@@ -57,12 +40,10 @@ public:
 
     // The species record, the sleep timer's cooldown (seconds) and the
     // cooldowns (at most kMaxCooldowns; more are ignored).
-    AnimalSpeciesAiManager(AnimalBody* animal, const Species& species, int32_t sleepingCooldown,
+    AnimalSpeciesAiManager(AnimalBody* animal, const AnimalSpecies& species, int32_t sleepingCooldown,
                            std::initializer_list<Cooldown> cooldowns);
 
     static AnimationRequest Request(int32_t id, int32_t beginFlag, int32_t endFlag);
-    // -1 for a row without a slot.
-    static AnimationRequest Request(const RequestRow& row);
 
     // The species' sleep timer name.
     void GetBehaviourTimerName(TavStringT* outName) override;
@@ -95,7 +76,7 @@ protected:
     int32_t CurrentTopState() const;
 
 private:
-    const Species& m_species;
+    const AnimalSpecies& m_species;
     int32_t m_sleepingCooldown;
     std::array<Cooldown, kMaxCooldowns> m_cooldowns{};
     uint32_t m_cooldownCount = 0;

@@ -20,13 +20,29 @@ constexpr float kPathRefresh = 0.5f;
 constexpr float kMinActionTime = 4.0f;
 constexpr float kMaxActionTime = 6.0f;
 
-const AnimalSpeciesAiManager::Species kChickenSpecies = {
+const AnimalSpecies kChickenSpecies = {
     .sleepTimerName = ChickenAiManager::kSleepTimerName,
     .ownVolume = "ChickenInactive",
     .idle = {&ChickenRequest_Idle, ChickenAnimEventHandler::kIdle, ChickenAnimEventHandler::kIdle},
     .turnLeft = {&ChickenRequest_TurnLeft, ChickenAnimEventHandler::kTurnLeftBegin, ChickenAnimEventHandler::kTurnLeftEnd},
     .turnRight = {&ChickenRequest_TurnRight, ChickenAnimEventHandler::kTurnRightBegin,
                   ChickenAnimEventHandler::kTurnRightEnd},
+    .confused = {&ChickenRequest_Confused, ChickenAnimEventHandler::kConfusedBegin,
+                 ChickenAnimEventHandler::kConfusedEnd},
+    .poked = {&ChickenRequest_Poke, ChickenAnimEventHandler::kPokedBegin, ChickenAnimEventHandler::kPokedEnd},
+    .pokeAngleParameter = &ChickenNode_ControlParameters_pokeAngle,
+    // The egg is laid where it stands; the orb a little lower.
+    .dropItem = {.tell = {&ChickenRequest_LayEgg},
+                 .drop = {&ChickenRequest_LayEgg},
+                 .releaseOffset = {0.0f, 0.153f, 0.0045f, 0.0f}},
+    .dropXpOrb = {.tellName = "DropXpOrbTell",
+                  .tell = {&ChickenRequest_LayEgg},
+                  .drop = {&ChickenRequest_LayEgg},
+                  .releaseOffset = {0.0f, 0.12f, 0.0045f, 0.0f}},
+    // It runs from the player.
+    .scuttleSpeed = 1.0f,
+    .curl = {&ChickenRequest_EnterPhysical, ChickenAnimEventHandler::kCurlBegin, ChickenAnimEventHandler::kCurlEnd},
+    .uncurl = {&ChickenRequest_ExitPhysical, ChickenAnimEventHandler::kUnCurlBegin, ChickenAnimEventHandler::kUnCurlEnd},
 };
 
 } // namespace
@@ -40,7 +56,7 @@ ChickenAiManager::ChickenAiManager(AnimalBody* animal, const Settings& settings)
 {
 }
 
-const AnimalSpeciesAiManager::Species& ChickenAiManager::GetSpecies()
+const AnimalSpecies& ChickenAiManager::GetSpecies()
 {
     return kChickenSpecies;
 }
@@ -54,7 +70,7 @@ ChickenAiManager* ChickenAiManager::Create(AnimalBody* animal, const Settings& s
 
 AnimationRequest ChickenAiManager::IdleRequest()
 {
-    return Request(kChickenSpecies.idle);
+    return kChickenSpecies.idle.Make();
 }
 
 AnimalFsmState* ChickenAiManager::CreateGoToTargetAndStopState(AnimalFsm* machine, const char* name, float speed)
@@ -63,7 +79,7 @@ AnimalFsmState* ChickenAiManager::CreateGoToTargetAndStopState(AnimalFsm* machin
         Request(ChickenRequest_Walk, ChickenAnimEventHandler::kPaceBegin, ChickenAnimEventHandler::kPaceEnd);
     walk.AddControlParameter(ChickenNode_ControlParameters_Speed, speed);
     auto* state = AnimalFsmStateTurnGoToTargetAndStop::Create(
-        name, machine, walk, IdleRequest(), Request(kChickenSpecies.turnLeft), Request(kChickenSpecies.turnRight));
+        name, machine, walk, IdleRequest(), kChickenSpecies.turnLeft.Make(), kChickenSpecies.turnRight.Make());
     state->turnAngleLimit = kTurnThreshold;
     const auto* cache =
         dynamic_cast<const ChickenAnimEventHandler*>(GetAnimal() ? GetAnimal()->GetAnimationCache() : nullptr);

@@ -28,7 +28,7 @@ public:
     static ChickenAiManager* Create(AnimalBody* animal, const Settings& settings);
     ChickenAiManager(AnimalBody* animal, const Settings& settings);
 
-    static const Species& GetSpecies();
+    static const AnimalSpecies& GetSpecies();
     static AnimationRequest IdleRequest();
 
     // Walking (0) to running (1): stride and stopping distance from the

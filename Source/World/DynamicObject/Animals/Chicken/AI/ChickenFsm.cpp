@@ -2,7 +2,6 @@
 
 #include "AI/AnimalAiManager.h"
 #include "AI/AnimalBody.h"
-#include "AI/AnimalDropStates.h"
 #include "AI/AnimalFsm.h"
 #include "AI/AnimalFsmBuilding.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
@@ -23,9 +22,6 @@ namespace {
 using namespace AnimNetworkIds;
 using C = ChickenAnimEventHandler;
 
-constexpr float kMinTellTime = 4.0f;
-constexpr float kMaxTellTime = 6.0f;
-constexpr float kScuttleDistance = 2.0f;
 constexpr float kPathRefresh = 0.5f;
 constexpr float kPhotoBombViewDistance = 0.25f;
 constexpr float kPhotoBombSpread = 0.6f;
@@ -56,7 +52,7 @@ AnimalFsm* ChickenFsm::Create(AnimalBody* animal)
     fsm->AddState(kEntrance, entrance);
     AnimalFsmState* animated = ChickenFsmStateAnimatedBehaviour::Create(fsm);
     fsm->AddState(kAnimatedBehaviour, animated);
-    AnimalFsmState* physical = ChickenFsmStatePhysicalBehaviour::Create(fsm);
+    AnimalFsmState* physical = AnimalSpeciesPhysicalBehaviour::Create(fsm, ChickenAiManager::GetSpecies());
     fsm->AddState(kPhysicalBehaviour, physical);
     AnimalFsmState* still = AnimalFsmStateStaticBehaviour::Create(fsm);
     fsm->AddState(kStaticBehaviour, still);
@@ -96,6 +92,11 @@ AnimalFsm* ChickenFsm::Create(AnimalBody* animal)
 
 // ---- animated behaviour ------------------------------------------------------------------
 
+ChickenFsmStateAnimatedBehaviour::ChickenFsmStateAnimatedBehaviour(AnimalFsm* inMachine)
+    : AnimalSpeciesAnimatedBehaviour(inMachine, ChickenAiManager::GetSpecies())
+{
+}
+
 ChickenFsmStateAnimatedBehaviour* ChickenFsmStateAnimatedBehaviour::Create(AnimalFsm* machine)
 {
     auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStateAnimatedBehaviour(machine);
@@ -103,99 +104,16 @@ ChickenFsmStateAnimatedBehaviour* ChickenFsmStateAnimatedBehaviour::Create(Anima
     return state;
 }
 
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateConfusedState(AnimalFsm* machine, const char* name)
-{
-    return Animation(name, machine, ChickenRequest_Confused, C::kConfusedBegin, C::kConfusedEnd);
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateCasualActionsState(AnimalFsm* machine)
-{
-    return ChickenFsmStates::CreatePerformCasualActions(machine);
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateDropItemState(AnimalFsm* machine)
-{
-    AnimalFsmStatePerformDropItem* drop = AnimalFsmStatePerformDropItem::Create(machine);
-    drop->tellState->request = ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1);
-    drop->tellState->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
-    drop->dropState->request = ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1);
-    drop->dropState->releaseOffset = QMP::Vector3(0.0f, 0.153f, 0.0045f, 0.0f);
-    drop->dropState->launchStrength = 0.0f;
-    return drop;
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateDropXpOrbState(AnimalFsm* machine)
-{
-    // Not entered by the animated behaviour; offered for callers.
-    AnimalFsm* sub = nullptr;
-    AnimalFsmState* orb = Composite("PerformDropXpOrb", machine, 3, &sub);
-    AnimalAiManager* manager = ManagerOf(machine);
-    AnimalFsmState* walk = manager ? manager->CreateGoToTargetWaypointsState(sub, "GoToTarget", 0.0f) : nullptr;
-    if (auto* go = dynamic_cast<AnimalFsmStateGoToTarget*>(walk))
-        go->volume = manager->GetSharedTargetVolume();
-    if (!walk)
-        walk = AnimalFsmStates::CreatePlainState("GoToTarget", sub);
-    sub->AddState(0, walk);
-    AnimalFsmState* tell = Animation("DropXpOrbTell", sub, ChickenRequest_LayEgg, -1, -1);
-    tell->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
-    sub->AddState(1, tell);
-    AnimalFsmStateDropXpOrbAnimation* drop = AnimalFsmStateDropXpOrbAnimation::CreateWithRequest(
-        "DropXpOrb", sub, ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1));
-    drop->releaseOffset = QMP::Vector3(0.0f, 0.12f, 0.0045f, 0.0f);
-    sub->AddState(2, drop);
-    Join(sub, walk, tell);
-    Join(sub, tell, drop);
-    return orb;
-}
-
 AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateSleepingState(AnimalFsm* machine)
 {
     return ChickenFsmStates::CreatePerformSleeping(machine);
 }
 
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreatePokedState(AnimalFsm* machine)
+AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateRandomDeedState(AnimalFsm* machine)
 {
-    AnimalFsmStatePoked* poked = AnimalFsmStatePoked::Create(machine);
-    poked->request = ChickenAiManager::Request(ChickenRequest_Poke, C::kPokedBegin, C::kPokedEnd);
-    poked->request.AddControlParameter(ChickenNode_ControlParameters_pokeAngle, 0.0f);
-    return poked;
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateScuttleState(AnimalFsm* machine, const char* name)
-{
-    AnimalFsmStateScuttle* scuttle = AnimalFsmStateScuttle::Create(name, machine);
-    AnimalAiManager* manager = ManagerOf(machine);
-    auto* react = dynamic_cast<AnimalFsmStateGoToTarget*>(
-        manager ? manager->CreateGoToTargetWaypointsState(scuttle->child, "React", 1.0f) : nullptr);
-    if (!react)
-        react = new AnimalFsmStateGoToTarget("React", scuttle->child);
-    AnimalFsmStateScuttle::SetUp(scuttle, ChickenAiManager::IdleRequest(), react);
-    scuttle->fleeDistance = kScuttleDistance;
-    AnimalBody* animal = machine->GetAnimal();
-    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
-    scuttle->threat = world ? world->GetCharacterEntity() : nullptr;
-    return scuttle;
-}
-
-// ---- physical behaviour ------------------------------------------------------------------
-
-ChickenFsmStatePhysicalBehaviour* ChickenFsmStatePhysicalBehaviour::Create(AnimalFsm* machine)
-{
-    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePhysicalBehaviour(machine);
-    state->Initialise();
-    return state;
-}
-
-AnimalFsmState* ChickenFsmStatePhysicalBehaviour::CreateCurlState(AnimalFsm* machine, const char* name)
-{
-    return Animation(name, machine, ChickenRequest_EnterPhysical, C::kCurlBegin, C::kCurlEnd);
-}
-
-AnimalFsmState* ChickenFsmStatePhysicalBehaviour::CreateUncurlState(AnimalFsm* machine, const char* name)
-{
-    AnimalFsmStateUncurlAnimation* uncurl = AnimalFsmStateUncurlAnimation::Create(name, machine);
-    uncurl->request = ChickenAiManager::Request(ChickenRequest_ExitPhysical, C::kUnCurlBegin, C::kUnCurlEnd);
-    return uncurl;
+    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePerformRandomDeed(machine);
+    deed->Initialise();
+    return deed;
 }
 
 // ---- deeds ------------------------------------------------------------------
@@ -260,21 +178,6 @@ void ChickenFsmStateSleepAnimation::Exit(FsmState* next)
             animal->RemoveTextureSubstitution(kEyeOpen);
     eyesClosed = false;
     AnimalFsmStateAnimation::Exit(next);
-}
-
-AnimalFsmState* ChickenFsmStates::CreatePerformCasualActions(AnimalFsm* machine)
-{
-    AnimalFsm* sub = nullptr;
-    AnimalFsmState* casual = Composite("PerformCasualActions", machine, 2, &sub);
-    AnimalFsmState* actions = AnimalFsmStatePerformRandomActions::Create(sub);
-    sub->AddState(0, actions);
-    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePerformRandomDeed(sub);
-    deed->Initialise();
-    sub->AddState(1, deed);
-    Join(sub, actions, deed, true)
-        ->AddRule(AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRandomDeedCooldown")));
-    Join(sub, deed, actions);
-    return casual;
 }
 
 AnimalFsmState* ChickenFsmStates::CreatePerformFlyAttempt(AnimalFsm* machine)

@@ -16,13 +16,29 @@ namespace {
 using namespace AnimNetworkIds;
 using S = SquirrelAnimEventHandler;
 
-const AnimalSpeciesAiManager::Species kSquirrelSpecies = {
+const AnimalSpecies kSquirrelSpecies = {
     .sleepTimerName = SquirrelAiManager::kSleepTimerName,
     .sharedVolume = SquirrelAiManager::kSharedVolume,
     .ownVolume = SquirrelAiManager::kOwnVolume,
     .idle = {&SquirrelRequest_Idle, S::kIdle, S::kIdle},
     .turnLeft = {&SquirrelRequest_TurnL, S::kTurnLeftBegin, S::kTurnLeftEnd},
     .turnRight = {&SquirrelRequest_TurnR, S::kTurnRightBegin, S::kTurnRightEnd},
+    .confused = {&SquirrelRequest_Confused, S::kConfusedBegin, S::kConfusedEnd},
+    .poked = {&SquirrelRequest_Poke, S::kPokedBegin, S::kPokedEnd},
+    .pokeAngleParameter = &SquirrelNode_ControlParameters_pokeAngle,
+    // The acorn and the orb appear at the same place in the squirrel's own
+    // frame; the acorn is pushed harder out of it.
+    .dropItem = {.tell = {&SquirrelRequest_Hide},
+                 .drop = {&SquirrelRequest_Nut},
+                 .releaseOffset = {0.00524f, 0.2452f, 0.34485f, 0.0f},
+                 .launchStrength = 100.0f},
+    .dropXpOrb = {.tellName = "Drop Xp Orb Tell",
+                  .tell = {&SquirrelRequest_Hide},
+                  .drop = {&SquirrelRequest_Nut},
+                  .releaseOffset = {0.00524f, 0.2452f, 0.34485f, 0.0f},
+                  .launchStrength = 50.0f},
+    .curl = {&SquirrelRequest_EnterPhysical, S::kCurlBegin, S::kCurlEnd},
+    .uncurl = {&SquirrelRequest_ExitPhysical, S::kUnCurlBegin, S::kUnCurlEnd},
 };
 
 } // namespace
@@ -37,7 +53,7 @@ SquirrelAiManager::SquirrelAiManager(AnimalBody* animal, const Settings& setting
 {
 }
 
-const AnimalSpeciesAiManager::Species& SquirrelAiManager::GetSpecies()
+const AnimalSpecies& SquirrelAiManager::GetSpecies()
 {
     return kSquirrelSpecies;
 }
@@ -51,7 +67,7 @@ SquirrelAiManager* SquirrelAiManager::Create(AnimalBody* animal, const Settings&
 
 AnimationRequest SquirrelAiManager::IdleRequest()
 {
-    return Request(kSquirrelSpecies.idle);
+    return kSquirrelSpecies.idle.Make();
 }
 
 AnimationRequest SquirrelAiManager::IdleVariationRequest()

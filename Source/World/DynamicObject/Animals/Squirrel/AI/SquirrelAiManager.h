@@ -38,7 +38,7 @@ public:
     static SquirrelAiManager* Create(AnimalBody* animal, const Settings& settings);
     SquirrelAiManager(AnimalBody* animal, const Settings& settings);
 
-    static const Species& GetSpecies();
+    static const AnimalSpecies& GetSpecies();
     static AnimationRequest IdleRequest();
     static AnimationRequest IdleVariationRequest();
 

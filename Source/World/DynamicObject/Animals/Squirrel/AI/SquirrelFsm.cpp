@@ -2,7 +2,6 @@
 
 #include "AI/AnimalAiManager.h"
 #include "AI/AnimalBody.h"
-#include "AI/AnimalDropStates.h"
 #include "AI/AnimalFsm.h"
 #include "AI/AnimalFsmBuilding.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
@@ -24,7 +23,6 @@ using S = SquirrelAnimEventHandler;
 
 using AnimalFsmBuilding::Composite;
 using AnimalFsmBuilding::Join;
-using AnimalFsmBuilding::ManagerOf;
 
 AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request, int32_t begin, int32_t end)
 {
@@ -34,13 +32,6 @@ AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request,
 AnimalFsmState* Idle(AnimalFsm* machine, const char* name)
 {
     return AnimalFsmBuilding::Idle(machine, name, SquirrelAiManager::IdleRequest());
-}
-
-AnimalFsmState* Waypoints(AnimalFsm* machine, const char* name)
-{
-    AnimalAiManager* manager = ManagerOf(machine);
-    AnimalFsmState* walk = manager ? manager->CreateGoToTargetWaypointsState(machine, name, 0.0f) : nullptr;
-    return walk ? walk : AnimalFsmStates::CreatePlainState(name, machine);
 }
 
 // The transition is taken while the chicken leads its rodeo (or, negated,
@@ -74,7 +65,7 @@ AnimalFsm* SquirrelFsm::Create(AnimalBody* animal)
     fsm->AddState(kEntrance, entrance);
     AnimalFsmState* animated = SquirrelFsmStateAnimatedBehaviour::Create(fsm);
     fsm->AddState(kAnimatedBehaviour, animated);
-    AnimalFsmState* physical = SquirrelFsmStatePhysicalBehaviour::Create(fsm);
+    AnimalFsmState* physical = AnimalSpeciesPhysicalBehaviour::Create(fsm, SquirrelAiManager::GetSpecies());
     fsm->AddState(kPhysicalBehaviour, physical);
     AnimalFsmState* still = AnimalFsmStateStaticBehaviour::Create(fsm);
     fsm->AddState(kStaticBehaviour, still);
@@ -93,6 +84,11 @@ AnimalFsm* SquirrelFsm::Create(AnimalBody* animal)
 }
 
 // ---- animated behaviour ------------------------------------------------------------------
+
+SquirrelFsmStateAnimatedBehaviour::SquirrelFsmStateAnimatedBehaviour(AnimalFsm* inMachine)
+    : AnimalSpeciesAnimatedBehaviour(inMachine, SquirrelAiManager::GetSpecies())
+{
+}
 
 SquirrelFsmStateAnimatedBehaviour* SquirrelFsmStateAnimatedBehaviour::Create(AnimalFsm* machine)
 {
@@ -147,80 +143,16 @@ bool SquirrelFsmStateAnimatedBehaviour::Initialise()
     return true;
 }
 
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateConfusedState(AnimalFsm* machine, const char* name)
-{
-    return Animation(name, machine, SquirrelRequest_Confused, S::kConfusedBegin, S::kConfusedEnd);
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateCasualActionsState(AnimalFsm* machine)
-{
-    return SquirrelFsmStates::CreatePerformCasualActions(machine);
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateDropItemState(AnimalFsm* machine)
-{
-    AnimalFsmStatePerformDropItem* drop = AnimalFsmStatePerformDropItem::Create(machine);
-    drop->tellState->request = SquirrelAiManager::Request(SquirrelRequest_Hide, -1, -1);
-    drop->tellState->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
-    drop->dropState->request = SquirrelAiManager::Request(SquirrelRequest_Nut, -1, -1);
-    drop->dropState->releaseOffset = kDropOffset;
-    drop->dropState->launchStrength = kAcornPush;
-    return drop;
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateDropXpOrbState(AnimalFsm* machine)
-{
-    return SquirrelFsmStates::CreatePerformDropXpOrb(machine);
-}
-
 AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateSleepingState(AnimalFsm* machine)
 {
     return SquirrelFsmStates::CreatePerformSleeping(machine);
 }
 
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreatePokedState(AnimalFsm* machine)
+AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateRandomDeedState(AnimalFsm* machine)
 {
-    AnimalFsmStatePoked* poked = AnimalFsmStatePoked::Create(machine);
-    poked->request = SquirrelAiManager::Request(SquirrelRequest_Poke, S::kPokedBegin, S::kPokedEnd);
-    poked->request.AddControlParameter(SquirrelNode_ControlParameters_pokeAngle, 0.0f);
-    return poked;
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateScuttleState(AnimalFsm* machine, const char* name)
-{
-    AnimalFsmStateScuttle* scuttle = AnimalFsmStateScuttle::Create(name, machine);
-    AnimalAiManager* manager = ManagerOf(machine);
-    auto* react = dynamic_cast<AnimalFsmStateGoToTarget*>(
-        manager ? manager->CreateGoToTargetWaypointsState(scuttle->child, "React", 0.0f) : nullptr);
-    if (!react)
-        react = new AnimalFsmStateGoToTarget("React", scuttle->child);
-    if (auto* path = dynamic_cast<AnimalFsmStateGoToTargetPathfinding*>(react))
-        path->pathRefresh.SetDuration(SquirrelAiManager::kPathRefresh);
-    AnimalFsmStateScuttle::SetUp(scuttle, SquirrelAiManager::IdleRequest(), react);
-    scuttle->fleeDistance = kScuttleDistance;
-    AnimalBody* animal = machine->GetAnimal();
-    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
-    scuttle->threat = world ? world->GetCharacterEntity() : nullptr;
-    return scuttle;
-}
-
-// ---- physical behaviour ------------------------------------------------------------------
-
-SquirrelFsmStatePhysicalBehaviour* SquirrelFsmStatePhysicalBehaviour::Create(AnimalFsm* machine)
-{
-    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePhysicalBehaviour(machine);
-    state->Initialise();
-    return state;
-}
-
-AnimalFsmState* SquirrelFsmStatePhysicalBehaviour::CreateCurlState(AnimalFsm* machine, const char* name)
-{
-    return SquirrelFsmStates::CreateCurlAnimation(name, machine);
-}
-
-AnimalFsmState* SquirrelFsmStatePhysicalBehaviour::CreateUncurlState(AnimalFsm* machine, const char* name)
-{
-    return SquirrelFsmStates::CreateUncurlAnimation(name, machine);
+    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformRandomDeed(machine);
+    deed->Initialise();
+    return deed;
 }
 
 // ---- deeds ------------------------------------------------------------------
@@ -253,44 +185,6 @@ AnimalFsmState* SquirrelFsmStatePerformSleeping::CreateSleepState(AnimalFsm* mac
     return Animation(name, machine, SquirrelRequest_Sleep, S::kSleepBegin, S::kSleepEnd);
 }
 
-AnimalFsmState* SquirrelFsmStates::CreatePerformCasualActions(AnimalFsm* machine)
-{
-    AnimalFsm* sub = nullptr;
-    AnimalFsmState* casual = Composite("PerformCasualActions", machine, 2, &sub);
-    AnimalFsmState* actions = AnimalFsmStatePerformRandomActions::Create(sub);
-    sub->AddState(0, actions);
-    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformRandomDeed(sub);
-    deed->Initialise();
-    sub->AddState(1, deed);
-    Join(sub, actions, deed, true)
-        ->AddRule(AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRandomDeedCooldown")));
-    Join(sub, deed, actions);
-    return casual;
-}
-
-AnimalFsmState* SquirrelFsmStates::CreatePerformDropXpOrb(AnimalFsm* machine)
-{
-    // Offered for callers; no transition of the squirrel's machine reaches it.
-    AnimalFsm* sub = nullptr;
-    AnimalFsmState* orb = Composite("PerformDropXpOrb", machine, 3, &sub);
-    AnimalFsmState* walk = Waypoints(sub, "GoToTarget");
-    if (auto* go = dynamic_cast<AnimalFsmStateGoToTarget*>(walk))
-        if (AnimalAiManager* manager = ManagerOf(machine))
-            go->volume = manager->GetSharedTargetVolume();
-    sub->AddState(0, walk);
-    AnimalFsmState* tell = Animation("Drop Xp Orb Tell", sub, SquirrelRequest_Hide, -1, -1);
-    tell->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
-    sub->AddState(1, tell);
-    AnimalFsmStateDropXpOrbAnimation* drop = AnimalFsmStateDropXpOrbAnimation::CreateWithRequest(
-        "DropXpOrb", sub, SquirrelAiManager::Request(SquirrelRequest_Nut, -1, -1));
-    drop->releaseOffset = kDropOffset;
-    drop->launchStrength = kOrbPush;
-    sub->AddState(2, drop);
-    Join(sub, walk, tell);
-    Join(sub, tell, drop);
-    return orb;
-}
-
 AnimalFsmState* SquirrelFsmStates::CreatePerformBoxing(AnimalFsm* machine)
 {
     AnimalFsm* sub = nullptr;
@@ -309,16 +203,4 @@ AnimalFsmState* SquirrelFsmStates::CreatePerformSleeping(AnimalFsm* machine)
     auto* sleeping = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformSleeping(machine);
     sleeping->Initialise();
     return sleeping;
-}
-
-AnimalFsmState* SquirrelFsmStates::CreateCurlAnimation(const char* name, AnimalFsm* machine)
-{
-    return Animation(name, machine, SquirrelRequest_EnterPhysical, S::kCurlBegin, S::kCurlEnd);
-}
-
-AnimalFsmState* SquirrelFsmStates::CreateUncurlAnimation(const char* name, AnimalFsm* machine)
-{
-    AnimalFsmStateUncurlAnimation* uncurl = AnimalFsmStateUncurlAnimation::Create(name, machine);
-    uncurl->request = SquirrelAiManager::Request(SquirrelRequest_ExitPhysical, S::kUnCurlBegin, S::kUnCurlEnd);
-    return uncurl;
 }
