@@ -1,11 +1,9 @@
 #pragma once
 
-// The chicken network's cache (network type 4): binds the chicken's
-// identifiers, marks the nodes whose appearance tells the chicken's states
-// that an animation began or ended (27 flags), and caches how far and how
-// long the walk, run, walk-to-idle and squirrel-ride clips carry the chicken
-// (5 trajectory samples). A flag whose node the definition lacks is skipped
-// and listed; the list is logged once per load.
+// The chicken network's cache (network type 4): the animals' shared cache
+// over the chicken's tables: 27 node flags that tell the chicken's states
+// that an animation began or ended, and 5 trajectory samples of how far and
+// how long the walk, run, walk-to-idle and squirrel-ride clips carry it.
 
 #include "AI/AnimalAnimEventHandler.h"
 

@@ -1,13 +1,9 @@
 #pragma once
 
-// The squirrel network's cache (network type 5): binds the squirrel's
-// identifiers, marks the nodes whose appearance tells the squirrel's states
-// that an animation began or ended (30 flags), and caches how far and how
-// long the run and run-to-idle clips carry the squirrel (3 trajectory
-// samples). Before every flag write the node id is checked: an id the
-// binding left unresolved (0xFFFF), or one at or past the definition's node
-// count, is skipped and listed, so a network lacking a flagged node loses
-// that flag and nothing else; the list is logged once per load.
+// The squirrel network's cache (network type 5): the animals' shared cache
+// over the squirrel's tables: 30 node flags that tell the squirrel's states
+// that an animation began or ended, and 3 trajectory samples of how far and
+// how long the run and run-to-idle clips carry it.
 
 #include "AI/AnimalAnimEventHandler.h"
 
