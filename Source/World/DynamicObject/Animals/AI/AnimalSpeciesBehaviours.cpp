@@ -9,6 +9,7 @@
 #include "AnimalFsmStateGoToTarget.h"
 #include "AnimalFsmStateTransitionRules.h"
 #include "AnimalFsmStates.h"
+#include "AnimalPathStates.h"
 #include "AnimalPerformStates.h"
 #include "AnimalReactionStates.h"
 #include "AnimalSpecies.h"
