@@ -56,6 +56,11 @@ struct AnimalSpecies {
     float maxTellTime = 6.0f;
     float scuttleDistance = 2.0f;
     float scuttleSpeed = 0.0f;
+    // The sleep, and the eye textures it swaps while it plays (both named,
+    // and only on a model that has both; null: none).
+    AnimalRequestRow sleep;
+    const char* eyeOpenTexture = nullptr;
+    const char* eyeClosedTexture = nullptr;
 
     // The physical behaviour's.
     AnimalRequestRow curl;

@@ -104,6 +104,57 @@ AnimalFsmState* AnimalSpeciesAnimatedBehaviour::CreateScuttleState(AnimalFsm* in
     return scuttle;
 }
 
+AnimalFsmState* AnimalSpeciesAnimatedBehaviour::CreateSleepingState(AnimalFsm* inMachine)
+{
+    auto* sleeping = TAV_NEW(AnimalFsm::GetMemoryId()) AnimalSpeciesPerformSleeping(inMachine, m_species);
+    sleeping->Initialise();
+    return sleeping;
+}
+
+// ---- sleeping ----------------------------------------------------------------------
+
+AnimalSpeciesPerformSleeping::AnimalSpeciesPerformSleeping(AnimalFsm* inMachine, const AnimalSpecies& species)
+    : AnimalFsmStatePerformSleeping(inMachine), m_species(species)
+{
+}
+
+AnimalFsmState* AnimalSpeciesPerformSleeping::CreateSleepState(AnimalFsm* inMachine, const char* name)
+{
+    return AnimalFsmStateSleepAnimation::Create(name, inMachine, m_species);
+}
+
+AnimalFsmStateSleepAnimation::AnimalFsmStateSleepAnimation(const char* name, AnimalFsm* inMachine,
+                                                           const AnimalSpecies& species)
+    : AnimalFsmStateAnimation(name, inMachine), m_species(species)
+{
+}
+
+AnimalFsmStateSleepAnimation* AnimalFsmStateSleepAnimation::Create(const char* name, AnimalFsm* inMachine,
+                                                                   const AnimalSpecies& species)
+{
+    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) AnimalFsmStateSleepAnimation(name, inMachine, species);
+    state->Initialise();
+    state->request = species.sleep.Make();
+    return state;
+}
+
+void AnimalFsmStateSleepAnimation::Enter(FsmState* previous)
+{
+    AnimalFsmStateAnimation::Enter(previous);
+    AnimalBody* animal = GetAnimal();
+    eyesClosed = animal && m_species.eyeOpenTexture && m_species.eyeClosedTexture &&
+                 animal->SubstituteTexture(m_species.eyeOpenTexture, m_species.eyeClosedTexture);
+}
+
+void AnimalFsmStateSleepAnimation::Exit(FsmState* next)
+{
+    if (eyesClosed)
+        if (AnimalBody* animal = GetAnimal())
+            animal->RemoveTextureSubstitution(m_species.eyeOpenTexture);
+    eyesClosed = false;
+    AnimalFsmStateAnimation::Exit(next);
+}
+
 // ---- physical ----------------------------------------------------------------------
 
 AnimalSpeciesPhysicalBehaviour::AnimalSpeciesPhysicalBehaviour(AnimalFsm* inMachine, const AnimalSpecies& species)

@@ -245,7 +245,7 @@ TEST_F(ChickenAiTest, TheSleepingChickenClosesItsEyesOnlyWhenTheModelHasBothEyes
 {
     AnimalFsm* fsm = AnimalFsm::Create("Scratch", &chicken);
     fsm->SetStateCount(2);
-    auto* sleep = ChickenFsmStateSleepAnimation::Create("Sleep", fsm);
+    auto* sleep = AnimalFsmStateSleepAnimation::Create("Sleep", fsm, ChickenAiManager::GetSpecies());
     // A request that plays until flag 2 shows (the names are not bound here).
     sleep->request = MakeRequest(50, 1, 2);
     fsm->AddState(0, sleep);

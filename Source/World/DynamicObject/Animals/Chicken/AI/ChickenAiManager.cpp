@@ -41,6 +41,10 @@ const AnimalSpecies kChickenSpecies = {
                   .releaseOffset = {0.0f, 0.12f, 0.0045f, 0.0f}},
     // It runs from the player.
     .scuttleSpeed = 1.0f,
+    .sleep = {&ChickenRequest_Sleep, ChickenAnimEventHandler::kSleepBegin, ChickenAnimEventHandler::kSleepEnd},
+    // Its eyes close while it sleeps.
+    .eyeOpenTexture = "TD_CHICKEN_EYEOPEN",
+    .eyeClosedTexture = "TD_CHICKEN_EYECLOSED",
     .curl = {&ChickenRequest_EnterPhysical, ChickenAnimEventHandler::kCurlBegin, ChickenAnimEventHandler::kCurlEnd},
     .uncurl = {&ChickenRequest_ExitPhysical, ChickenAnimEventHandler::kUnCurlBegin, ChickenAnimEventHandler::kUnCurlEnd},
 };

@@ -104,11 +104,6 @@ ChickenFsmStateAnimatedBehaviour* ChickenFsmStateAnimatedBehaviour::Create(Anima
     return state;
 }
 
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateSleepingState(AnimalFsm* machine)
-{
-    return ChickenFsmStates::CreatePerformSleeping(machine);
-}
-
 AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateRandomDeedState(AnimalFsm* machine)
 {
     auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePerformRandomDeed(machine);
@@ -151,35 +146,6 @@ bool ChickenFsmStatePerformRandomDeed::Initialise()
 }
 
 
-AnimalFsmState* ChickenFsmStatePerformSleeping::CreateSleepState(AnimalFsm* machine, const char* name)
-{
-    return ChickenFsmStateSleepAnimation::Create(name, machine);
-}
-
-ChickenFsmStateSleepAnimation* ChickenFsmStateSleepAnimation::Create(const char* name, AnimalFsm* machine)
-{
-    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStateSleepAnimation(name, machine);
-    state->Initialise();
-    state->request = ChickenAiManager::Request(ChickenRequest_Sleep, C::kSleepBegin, C::kSleepEnd);
-    return state;
-}
-
-void ChickenFsmStateSleepAnimation::Enter(FsmState* previous)
-{
-    AnimalFsmStateAnimation::Enter(previous);
-    AnimalBody* animal = GetAnimal();
-    eyesClosed = animal && animal->SubstituteTexture(kEyeOpen, kEyeClosed);
-}
-
-void ChickenFsmStateSleepAnimation::Exit(FsmState* next)
-{
-    if (eyesClosed)
-        if (AnimalBody* animal = GetAnimal())
-            animal->RemoveTextureSubstitution(kEyeOpen);
-    eyesClosed = false;
-    AnimalFsmStateAnimation::Exit(next);
-}
-
 AnimalFsmState* ChickenFsmStates::CreatePerformFlyAttempt(AnimalFsm* machine)
 {
     AnimalFsm* sub = nullptr;
@@ -210,13 +176,6 @@ AnimalFsmState* ChickenFsmStates::CreatePerformPhotoBomb(AnimalFsm* machine)
     Join(sub, stop, jump);
     Join(sub, jump, home);
     return bomb;
-}
-
-AnimalFsmState* ChickenFsmStates::CreatePerformSleeping(AnimalFsm* machine)
-{
-    auto* sleeping = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePerformSleeping(machine);
-    sleeping->Initialise();
-    return sleeping;
 }
 
 AnimalFsmState* ChickenFsmStates::CreatePerformRodeo(AnimalFsm* machine)

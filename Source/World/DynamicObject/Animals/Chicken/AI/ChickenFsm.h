@@ -26,13 +26,11 @@ inline constexpr float kRodeoEndView = 1.2f;
 AnimalFsm* Create(AnimalBody* animal);
 } // namespace ChickenFsm
 
-// The shared composite over the chicken's record; its own are the deeds and
-// the sleep.
+// The shared composite over the chicken's record; its own are the deeds.
 class ChickenFsmStateAnimatedBehaviour final : public AnimalSpeciesAnimatedBehaviour {
 public:
     static ChickenFsmStateAnimatedBehaviour* Create(AnimalFsm* machine);
     explicit ChickenFsmStateAnimatedBehaviour(AnimalFsm* machine);
-    AnimalFsmState* CreateSleepingState(AnimalFsm* machine) override;
     AnimalFsmState* CreateRandomDeedState(AnimalFsm* machine) override;
 };
 
@@ -44,29 +42,9 @@ public:
     bool Initialise() override;
 };
 
-class ChickenFsmStatePerformSleeping final : public AnimalFsmStatePerformSleeping {
-public:
-    using AnimalFsmStatePerformSleeping::AnimalFsmStatePerformSleeping;
-    AnimalFsmState* CreateSleepState(AnimalFsm* machine, const char* name) override;
-};
-
-// "Sleep": the eyes close while it plays, when the model has both eyes.
-class ChickenFsmStateSleepAnimation final : public AnimalFsmStateAnimation {
-public:
-    static constexpr const char* kEyeOpen = "TD_CHICKEN_EYEOPEN";
-    static constexpr const char* kEyeClosed = "TD_CHICKEN_EYECLOSED";
-    static ChickenFsmStateSleepAnimation* Create(const char* name, AnimalFsm* machine);
-    using AnimalFsmStateAnimation::AnimalFsmStateAnimation;
-    void Enter(FsmState* previous) override;
-    void Exit(FsmState* next) override;
-
-    bool eyesClosed = false;
-};
-
 namespace ChickenFsmStates {
 AnimalFsmState* CreatePerformFlyAttempt(AnimalFsm* machine);
 // "Stop", "PhotoBomb", then "Teleport" back to the chicken's own volume.
 AnimalFsmState* CreatePerformPhotoBomb(AnimalFsm* machine);
 AnimalFsmState* CreatePerformRodeo(AnimalFsm* machine);
-AnimalFsmState* CreatePerformSleeping(AnimalFsm* machine);
 } // namespace ChickenFsmStates

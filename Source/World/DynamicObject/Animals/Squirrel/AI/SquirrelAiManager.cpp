@@ -37,6 +37,7 @@ const AnimalSpecies kSquirrelSpecies = {
                   .drop = {&SquirrelRequest_Nut},
                   .releaseOffset = {0.00524f, 0.2452f, 0.34485f, 0.0f},
                   .launchStrength = 50.0f},
+    .sleep = {&SquirrelRequest_Sleep, S::kSleepBegin, S::kSleepEnd},
     .curl = {&SquirrelRequest_EnterPhysical, S::kCurlBegin, S::kCurlEnd},
     .uncurl = {&SquirrelRequest_ExitPhysical, S::kUnCurlBegin, S::kUnCurlEnd},
 };

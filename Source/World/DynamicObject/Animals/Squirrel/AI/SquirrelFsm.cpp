@@ -143,11 +143,6 @@ bool SquirrelFsmStateAnimatedBehaviour::Initialise()
     return true;
 }
 
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateSleepingState(AnimalFsm* machine)
-{
-    return SquirrelFsmStates::CreatePerformSleeping(machine);
-}
-
 AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateRandomDeedState(AnimalFsm* machine)
 {
     auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformRandomDeed(machine);
@@ -180,11 +175,6 @@ bool SquirrelFsmStatePerformRandomDeed::Initialise()
     return true;
 }
 
-AnimalFsmState* SquirrelFsmStatePerformSleeping::CreateSleepState(AnimalFsm* machine, const char* name)
-{
-    return Animation(name, machine, SquirrelRequest_Sleep, S::kSleepBegin, S::kSleepEnd);
-}
-
 AnimalFsmState* SquirrelFsmStates::CreatePerformBoxing(AnimalFsm* machine)
 {
     AnimalFsm* sub = nullptr;
@@ -196,11 +186,4 @@ AnimalFsmState* SquirrelFsmStates::CreatePerformBoxing(AnimalFsm* machine)
     sub->AddState(1, box);
     Join(sub, stop, box);
     return boxing;
-}
-
-AnimalFsmState* SquirrelFsmStates::CreatePerformSleeping(AnimalFsm* machine)
-{
-    auto* sleeping = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformSleeping(machine);
-    sleeping->Initialise();
-    return sleeping;
 }

@@ -46,14 +46,13 @@ AnimalFsm* Create(AnimalBody* animal);
 } // namespace SquirrelFsm
 
 // The shared composite over the squirrel's record; its own are the three
-// training states, the deeds and the sleep.
+// training states and the deeds.
 class SquirrelFsmStateAnimatedBehaviour final : public AnimalSpeciesAnimatedBehaviour {
 public:
     static SquirrelFsmStateAnimatedBehaviour* Create(AnimalFsm* machine);
     explicit SquirrelFsmStateAnimatedBehaviour(AnimalFsm* machine);
     // The shared seven sub-states, then the three training states.
     bool Initialise() override;
-    AnimalFsmState* CreateSleepingState(AnimalFsm* machine) override;
     AnimalFsmState* CreateRandomDeedState(AnimalFsm* machine) override;
 };
 
@@ -65,13 +64,6 @@ public:
     bool Initialise() override;
 };
 
-class SquirrelFsmStatePerformSleeping final : public AnimalFsmStatePerformSleeping {
-public:
-    using AnimalFsmStatePerformSleeping::AnimalFsmStatePerformSleeping;
-    AnimalFsmState* CreateSleepState(AnimalFsm* machine, const char* name) override;
-};
-
 namespace SquirrelFsmStates {
 AnimalFsmState* CreatePerformBoxing(AnimalFsm* machine);
-AnimalFsmState* CreatePerformSleeping(AnimalFsm* machine);
 } // namespace SquirrelFsmStates
