@@ -6,6 +6,7 @@
 #include "AI/AnimalFsmBuilding.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
 #include "AI/AnimalFsmStateTransitionRules.h"
+#include "AI/AnimalFsmTable.h"
 #include "AI/AnimalFsmStates.h"
 #include "AI/AnimalPathStates.h"
 #include "AI/AnimalPhotoBombState.h"
@@ -47,46 +48,42 @@ AnimalFsmState* Idle(AnimalFsm* machine, const char* name)
 AnimalFsm* ChickenFsm::Create(AnimalBody* animal)
 {
     AnimalFsm* fsm = AnimalFsm::Create("Chicken", animal);
-    fsm->SetStateCount(5);
-    AnimalFsmState* entrance = AnimalFsmStates::CreateEntrance(fsm);
-    fsm->AddState(kEntrance, entrance);
-    AnimalFsmState* animated = ChickenFsmStateAnimatedBehaviour::Create(fsm);
-    fsm->AddState(kAnimatedBehaviour, animated);
-    AnimalFsmState* physical = AnimalSpeciesPhysicalBehaviour::Create(fsm, ChickenAiManager::GetSpecies());
-    fsm->AddState(kPhysicalBehaviour, physical);
-    AnimalFsmState* still = AnimalFsmStateStaticBehaviour::Create(fsm);
-    fsm->AddState(kStaticBehaviour, still);
-    AnimalFsmState* rodeo = ChickenFsmStates::CreatePerformRodeo(fsm);
-    fsm->AddState(kRodeo, rodeo);
+    AnimalFsmState* const states[] = {
+        AnimalFsmStates::CreateEntrance(fsm),
+        ChickenFsmStateAnimatedBehaviour::Create(fsm),
+        AnimalSpeciesPhysicalBehaviour::Create(fsm, ChickenAiManager::GetSpecies()),
+        AnimalFsmStateStaticBehaviour::Create(fsm),
+        ChickenFsmStates::CreatePerformRodeo(fsm),
+    };
 
+    using namespace AnimalFsmStateTransitionRules;
     const TavHashId squirrel("Squirrel");
     const auto outOfView = [&](float factor) {
-        AnimalFsmStateTransitionRuleInCameraView* rule = AnimalFsmStateTransitionRules::CreateRule2(1);
+        AnimalFsmStateTransitionRuleInCameraView* rule = CreateRule2(1);
         rule->fieldOfViewFactor = factor;
         rule->AddSubject(squirrel);
         return rule;
     };
-    Join(fsm, entrance, animated);
-    Join(fsm, animated, physical, true)->AddRule(AnimalFsmStateTransitionRules::CreateRule3());
-    FsmStateTransition* toRodeo = Join(fsm, animated, rodeo, true);
-    toRodeo->AddRule(AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRodeoCooldown")));
-    AnimalFsmStateTransitionRuleStateActive* riding = AnimalFsmStateTransitionRules::CreateRule8();
+    // The squirrel rides only while it is in its animated behaviour.
+    AnimalFsmStateTransitionRuleStateActive* riding = CreateRule8();
     riding->subject = squirrel;
     riding->machineName = squirrel;
     riding->stateName = TavHashId("AnimatedBehaviour");
-    toRodeo->AddRule(riding);
-    toRodeo->AddRule(outOfView(kRodeoStartView));
-    Join(fsm, physical, animated);
-    Join(fsm, rodeo, physical, true)->AddRule(AnimalFsmStateTransitionRules::CreateRule3());
-    AnimalFsmStateTransitionRuleDisturbed* squirrelDisturbed = AnimalFsmStateTransitionRules::CreateRule3();
+    AnimalFsmStateTransitionRuleDisturbed* squirrelDisturbed = CreateRule3();
     squirrelDisturbed->subject = squirrel;
-    Join(fsm, rodeo, physical, true)->AddRule(squirrelDisturbed);
-    FsmStateTransition* rodeoOver = Join(fsm, rodeo, physical, true);
-    AnimalFsmStateTransitionRuleCooldown* duration =
-        AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRodeoDuration"));
+    AnimalFsmStateTransitionRuleCooldown* duration = CreateRule9(TavHashId("PerformRodeoDuration"));
     duration->startedOnly = 1;
-    rodeoOver->AddRule(duration);
-    rodeoOver->AddRule(outOfView(kRodeoEndView));
+    const AnimalFsmTable::Transition transitions[] = {
+        {kEntrance, kAnimatedBehaviour},
+        {kAnimatedBehaviour, kPhysicalBehaviour, true, {CreateRule3()}},
+        {kAnimatedBehaviour, kRodeo, true,
+         {CreateRule9(TavHashId("PerformRodeoCooldown")), riding, outOfView(kRodeoStartView)}},
+        {kPhysicalBehaviour, kAnimatedBehaviour},
+        {kRodeo, kPhysicalBehaviour, true, {CreateRule3()}},
+        {kRodeo, kPhysicalBehaviour, true, {squirrelDisturbed}},
+        {kRodeo, kPhysicalBehaviour, true, {duration, outOfView(kRodeoEndView)}},
+    };
+    AnimalFsmTable::Build(fsm, states, transitions);
     return fsm;
 }
 

@@ -6,6 +6,7 @@
 #include "AI/AnimalFsmBuilding.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
 #include "AI/AnimalFsmStateTransitionRules.h"
+#include "AI/AnimalFsmTable.h"
 #include "AI/AnimalFsmStates.h"
 #include "AI/AnimalPathStates.h"
 #include "AI/AnimalReactionStates.h"
@@ -60,26 +61,28 @@ AnimalFsmStateTransitionRuleTumboRoutine* Routine(int32_t kind, bool expected = 
 AnimalFsm* SquirrelFsm::Create(AnimalBody* animal)
 {
     AnimalFsm* fsm = AnimalFsm::Create("Squirrel", animal);
-    fsm->SetStateCount(5);
-    AnimalFsmState* entrance = AnimalFsmStates::CreateEntrance(fsm);
-    fsm->AddState(kEntrance, entrance);
-    AnimalFsmState* animated = SquirrelFsmStateAnimatedBehaviour::Create(fsm);
-    fsm->AddState(kAnimatedBehaviour, animated);
-    AnimalFsmState* physical = AnimalSpeciesPhysicalBehaviour::Create(fsm, SquirrelAiManager::GetSpecies());
-    fsm->AddState(kPhysicalBehaviour, physical);
-    AnimalFsmState* still = AnimalFsmStateStaticBehaviour::Create(fsm);
-    fsm->AddState(kStaticBehaviour, still);
-    AnimalFsmStatePerformRodeoSupporting* riding = AnimalFsmStatePerformRodeoSupporting::Create(fsm);
-    riding->leader = TavHashId("Chicken");
-    fsm->AddState(kRodeoSupporting, riding);
-
-    Join(fsm, entrance, animated);
-    Join(fsm, animated, physical, true)->AddRule(AnimalFsmStateTransitionRules::CreateRule3());
-    Join(fsm, animated, riding, true)->AddRule(ChickenLeadsRodeo(true));
-    Join(fsm, physical, riding, true)->AddRule(ChickenLeadsRodeo(true));
-    Join(fsm, physical, animated);
-    Join(fsm, riding, physical, true)->AddRule(ChickenLeadsRodeo(false));
-    fsm->QueueState(entrance);
+    const auto ridingTheChicken = [fsm] {
+        AnimalFsmStatePerformRodeoSupporting* riding = AnimalFsmStatePerformRodeoSupporting::Create(fsm);
+        riding->leader = TavHashId("Chicken");
+        return riding;
+    };
+    AnimalFsmState* const states[] = {
+        AnimalFsmStates::CreateEntrance(fsm),
+        SquirrelFsmStateAnimatedBehaviour::Create(fsm),
+        AnimalSpeciesPhysicalBehaviour::Create(fsm, SquirrelAiManager::GetSpecies()),
+        AnimalFsmStateStaticBehaviour::Create(fsm),
+        ridingTheChicken(),
+    };
+    const AnimalFsmTable::Transition transitions[] = {
+        {kEntrance, kAnimatedBehaviour},
+        {kAnimatedBehaviour, kPhysicalBehaviour, true, {AnimalFsmStateTransitionRules::CreateRule3()}},
+        {kAnimatedBehaviour, kRodeoSupporting, true, {ChickenLeadsRodeo(true)}},
+        {kPhysicalBehaviour, kRodeoSupporting, true, {ChickenLeadsRodeo(true)}},
+        {kPhysicalBehaviour, kAnimatedBehaviour},
+        {kRodeoSupporting, kPhysicalBehaviour, true, {ChickenLeadsRodeo(false)}},
+    };
+    AnimalFsmTable::Build(fsm, states, transitions);
+    fsm->QueueState(states[kEntrance]);
     return fsm;
 }
 
@@ -103,43 +106,32 @@ bool SquirrelFsmStateAnimatedBehaviour::Initialise()
         return true;
     AnimalFsmStateAnimatedBehaviour::Initialise();
     AnimalFsm* sub = child;
-    sub->SetStateCount(kAnimatedStateCount);
-    const struct {
-        uint32_t index;
-        const char* name;
-        AnimationRequest request;
-    } training[] = {
-        {kTrainingBounce, "Perform Training Bounce",
-         SquirrelAiManager::Request(SquirrelRequest_Bounce, S::kBounceBegin, S::kBounceEnd)},
-        {kTrainingPunch, "Perform Training Punch",
-         SquirrelAiManager::Request(SquirrelRequest_Box, S::kBoxBegin, S::kBoxEnd)},
-        {kTrainingDeflect, "Perform Training Deflect",
-         SquirrelAiManager::Request(SquirrelRequest_Deflect, S::kDeflectBegin, S::kDeflectEnd)},
-    };
-    for (const auto& t : training)
-        sub->AddState(t.index, AnimalFsmStatePerformTraining::Create(t.name, sub, t.request));
-    AnimalFsmState* casual = sub->GetState(kCasualActions);
-    AnimalFsmState* bounce = sub->GetState(kTrainingBounce);
-    AnimalFsmState* punch = sub->GetState(kTrainingPunch);
-    AnimalFsmState* deflect = sub->GetState(kTrainingDeflect);
+    // The shared seven stay where they are; the training states follow.
+    AnimalFsmState* states[kAnimatedStateCount] = {};
+    states[kTrainingBounce] = AnimalFsmStatePerformTraining::Create(
+        "Perform Training Bounce", sub, SquirrelAiManager::Request(SquirrelRequest_Bounce, S::kBounceBegin, S::kBounceEnd));
+    states[kTrainingPunch] = AnimalFsmStatePerformTraining::Create(
+        "Perform Training Punch", sub, SquirrelAiManager::Request(SquirrelRequest_Box, S::kBoxBegin, S::kBoxEnd));
+    states[kTrainingDeflect] = AnimalFsmStatePerformTraining::Create(
+        "Perform Training Deflect", sub,
+        SquirrelAiManager::Request(SquirrelRequest_Deflect, S::kDeflectBegin, S::kDeflectEnd));
+    // Training follows the player's routine once its cooldown is over, and
+    // ends with the routine or when it is done.
     const TavHashId cooldown("PerformTrainingCooldown");
-    const auto train = [&](AnimalFsmState* to, int32_t kind) {
-        FsmStateTransition* transition = Join(sub, casual, to, true);
-        transition->AddRule(Routine(kind));
-        transition->AddRule(AnimalFsmStateTransitionRules::CreateRule9(cooldown));
+    const auto ready = [&] { return AnimalFsmStateTransitionRules::CreateRule9(cooldown); };
+    const AnimalFsmTable::Transition transitions[] = {
+        {kCasualActions, kTrainingBounce, true, {Routine(kRoutineTrampoline), ready()}},
+        {kCasualActions, kTrainingPunch, true, {Routine(kRoutinePunchBag), ready()}},
+        {kCasualActions, kTrainingPunch, true, {Routine(kRoutineDummy), ready()}},
+        {kCasualActions, kTrainingDeflect, true, {Routine(kRoutineDeflect), ready()}},
+        {kTrainingBounce, kCasualActions, true, {Routine(kRoutineTrampoline, false)}},
+        {kTrainingBounce, kCasualActions},
+        {kTrainingPunch, kCasualActions, true, {Routine(kRoutineDummy, false), Routine(kRoutinePunchBag, false)}},
+        {kTrainingPunch, kCasualActions},
+        {kTrainingDeflect, kCasualActions, true, {Routine(kRoutineDeflect, false)}},
+        {kTrainingDeflect, kCasualActions},
     };
-    train(bounce, kRoutineTrampoline);
-    train(punch, kRoutinePunchBag);
-    train(punch, kRoutineDummy);
-    train(deflect, kRoutineDeflect);
-    Join(sub, bounce, casual, true)->AddRule(Routine(kRoutineTrampoline, false));
-    Join(sub, bounce, casual);
-    FsmStateTransition* punchOver = Join(sub, punch, casual, true);
-    punchOver->AddRule(Routine(kRoutineDummy, false));
-    punchOver->AddRule(Routine(kRoutinePunchBag, false));
-    Join(sub, punch, casual);
-    Join(sub, deflect, casual, true)->AddRule(Routine(kRoutineDeflect, false));
-    Join(sub, deflect, casual);
+    AnimalFsmTable::Build(sub, states, transitions);
     return true;
 }
 
