@@ -2,6 +2,7 @@
 
 #include "Camera/Camera.h"
 #include "CameraFsmState.h"
+#include "AI/FsmMachine.h"
 #include "AI/FsmStateTransition.h"
 #include "TavDictionary.h"
 #include "TavMemory.h"
@@ -35,10 +36,7 @@ void CameraFsm::AddState(uint32_t index, CameraFsmState* state)
 
 void CameraFsm::AddTransition(CameraFsmState* from, CameraFsmState* to, FsmStateTransition* transition)
 {
-    transition->from = from;
-    transition->to = to;
-    from->transitions.Append(&transition->fromLink);
-    to->transitions.Append(&transition->toLink);
+    FsmMachine::Join(from, to, transition);
     m_transitions.PushBack(transition);
 }
 
@@ -147,15 +145,7 @@ int CameraFsm::Update(float dt)
 
 bool CameraFsm::IsEligible(FsmStateTransition* transition, CameraFsmState* state) const
 {
-    if (!transition->enabled)
-        return false;
-    if (state->entering && !transition->interrupts)
-        return false;
-    if (transition->oneWay && transition->from != state)
-        return false;
-    if (!transition->HasUsesLeft())
-        return false;
-    return transition->AllRulesPass();
+    return FsmMachine::IsEligible(*transition, state, state->entering != 0);
 }
 
 FsmStateTransition* CameraFsm::FirstEligible(CameraFsmState* state, bool interruptingOnly) const
@@ -172,12 +162,7 @@ FsmStateTransition* CameraFsm::FirstEligible(CameraFsmState* state, bool interru
 
 bool CameraFsm::HasWayOut(CameraFsmState* state) const
 {
-    for (auto* node = state->transitions.GetHead(); node; node = node->next) {
-        const FsmStateTransition* transition = node->item;
-        if (!transition->oneWay || transition->from == state)
-            return true;
-    }
-    return false;
+    return FsmMachine::HasWayOut(state->transitions, state);
 }
 
 CameraFsmState* CameraFsm::ChangeState(FsmStateTransition* transition)
@@ -251,25 +236,8 @@ void CameraFsm::ReleaseForCamera(Camera* camera)
 void CameraFsm::Destroy()
 {
     Reset();
-    for (FsmStateTransition* transition : m_transitions) {
-        if (transition->fromLink.list)
-            transition->fromLink.list->Remove(&transition->fromLink);
-        if (transition->toLink.list)
-            transition->toLink.list->Remove(&transition->toLink);
-        transition->OnRemoved();
-        transition->DeleteRules();
-        delete transition;
-    }
-    m_transitions.Release();
-    for (CameraFsmState* state : m_states) {
-        if (!state)
-            continue;
-        if (state->stateLink.list)
-            state->stateLink.list->Remove(&state->stateLink);
-        state->Deinitialise();
-        delete state;
-    }
-    m_states.Release();
+    FsmMachine::DeleteTransitions(m_transitions);
+    FsmMachine::DeleteStates(m_states, &CameraFsmState::stateLink);
     m_requestQueue.Release();
     delete this;
 }
@@ -278,32 +246,12 @@ void CameraFsm::Destroy()
 
 void CameraFsm::SaveStates(TavDictionaryEntry* entry)
 {
-    TavDictionaryEntry* array = entry->dictionary->AddArray(entry, "FsmStates");
-    if (!array)
-        return;
-    for (CameraFsmState* state : m_states) {
-        TavDictionaryEntry* object = entry->dictionary->AddObject(array, nullptr);
-        if (object && state)
-            state->SaveState(object);
-    }
+    FsmMachine::SaveStates(entry, m_states);
 }
 
 bool CameraFsm::LoadStates(const TavDictionaryEntry* entry)
 {
-    const TavDictionaryEntry* array = TavDictionaryEntry::GetEntry(entry, "FsmStates", 1);
-    if (!array)
-        return true;
-    bool ok = true;
-    for (uint32_t i = 0; i < m_states.GetCount(); ++i) {
-        const TavDictionaryEntry* child = TavDictionaryEntry::GetEntryByIndex(array, i);
-        if (!child) {
-            ok = false;
-            continue;
-        }
-        if (m_states[i] && !m_states[i]->LoadState(child))
-            ok = false;
-    }
-    return ok;
+    return FsmMachine::LoadStates(entry, m_states);
 }
 
 // ---- diagnostics -------------------------------------------------------------------

@@ -4,8 +4,9 @@
 // it every world step, keeps the animal's cooldown timers (records sorted by
 // key), carries the flags interactions set on the animal (touched,
 // confused), and is the factory through which the shared states get the
-// species' states, target volumes and requests. The species managers
-// implement the abstract operations and build their machine in Initialise.
+// species' states, target volumes and requests. AnimalSpeciesAiManager
+// implements the operations from a species' record; a species adds its
+// walker, its random actions and its machine.
 
 #include "Audio/IntervalTimer.h"
 #include "QMP/Quat.h"

@@ -4,8 +4,9 @@
 // the animated behaviour (the animal walks, idles, sleeps and does its deeds,
 // its physics body following the animation) and the physical behaviour (the
 // physics moves the body and the animation follows; the animal curls, lies
-// curled and uncurls). The species subclasses supply their sub-states
-// through the factories; their Create constructs, then calls Initialise.
+// curled and uncurls). The sub-states come through the factories, which
+// AnimalSpeciesBehaviours fills from a species' record; a Create constructs,
+// then calls Initialise.
 
 #include "AnimalFsmState.h"
 

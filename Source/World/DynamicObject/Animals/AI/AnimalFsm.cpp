@@ -1,5 +1,6 @@
 #include "AnimalFsm.h"
 
+#include "AI/FsmMachine.h"
 #include "AI/FsmStateTransition.h"
 #include "AnimalFsmState.h"
 #include "TavDebug.h"
@@ -68,12 +69,9 @@ void AnimalFsm::AddState(uint32_t index, AnimalFsmState* state)
 
 uint32_t AnimalFsm::AddTransition(AnimalFsmState* from, AnimalFsmState* to, FsmStateTransition* transition)
 {
-    transition->from = from;
-    transition->to = to;
     from->m_settled = 0;
     to->m_settled = 0;
-    from->transitions.Append(&transition->fromLink);
-    to->transitions.Append(&transition->toLink);
+    FsmMachine::Join(from, to, transition);
     if (transition->interrupts) {
         from->KeepInterrupt(transition);
         if (to != from)
@@ -360,15 +358,7 @@ bool AnimalFsm::WasRequestedAway(const AnimalFsmState* state) const
 
 bool AnimalFsm::IsEligible(FsmStateTransition* transition, AnimalFsmState* state) const
 {
-    if (!transition->enabled)
-        return false;
-    if (state->running && !transition->interrupts)
-        return false;
-    if (transition->oneWay && transition->from != state)
-        return false;
-    if (!transition->HasUsesLeft())
-        return false;
-    return transition->AllRulesPass();
+    return FsmMachine::IsEligible(*transition, state, state->running != 0);
 }
 
 FsmStateTransition* AnimalFsm::FirstEligible(AnimalFsmState* state) const
@@ -409,12 +399,7 @@ FsmStateTransition* AnimalFsm::PickRandomTransition(AnimalFsmState* state)
 
 bool AnimalFsm::HasWayOut(AnimalFsmState* state) const
 {
-    for (auto* node = state->transitions.GetHead(); node; node = node->next) {
-        const FsmStateTransition* transition = node->item;
-        if (!transition->oneWay || transition->from == state)
-            return true;
-    }
-    return false;
+    return FsmMachine::HasWayOut(state->transitions, state);
 }
 
 void AnimalFsm::ChangeState(FsmStateTransition* transition, AnimalFsmState* state)
@@ -439,25 +424,8 @@ void AnimalFsm::ChangeState(FsmStateTransition* transition, AnimalFsmState* stat
 void AnimalFsm::Destroy()
 {
     Reset();
-    for (FsmStateTransition* transition : m_transitions) {
-        if (transition->fromLink.list)
-            transition->fromLink.list->Remove(&transition->fromLink);
-        if (transition->toLink.list)
-            transition->toLink.list->Remove(&transition->toLink);
-        transition->OnRemoved();
-        transition->DeleteRules();
-        delete transition;
-    }
-    m_transitions.Release();
-    for (AnimalFsmState* state : m_states) {
-        if (!state)
-            continue;
-        if (state->memberLink.list)
-            state->memberLink.list->Remove(&state->memberLink);
-        state->Deinitialise();
-        delete state;
-    }
-    m_states.Release();
+    FsmMachine::DeleteTransitions(m_transitions);
+    FsmMachine::DeleteStates(m_states, &AnimalFsmState::memberLink);
     m_pending.Release();
     m_candidates.Release();
     delete this;
@@ -475,32 +443,10 @@ void AnimalFsm::SaveToChild(TavDictionaryEntry* entry)
 
 void AnimalFsm::SaveState(TavDictionaryEntry* entry)
 {
-    if (!entry || !entry->dictionary)
-        return;
-    TavDictionaryEntry* array = entry->dictionary->AddArray(entry, "FsmStates");
-    if (!array)
-        return;
-    for (AnimalFsmState* state : m_states) {
-        TavDictionaryEntry* object = entry->dictionary->AddObject(array, nullptr);
-        if (object && state)
-            state->SaveState(object);
-    }
+    FsmMachine::SaveStates(entry, m_states);
 }
 
 bool AnimalFsm::LoadState(const TavDictionaryEntry* entry)
 {
-    const TavDictionaryEntry* array = TavDictionaryEntry::GetEntry(entry, "FsmStates", 1);
-    if (!array || m_states.IsEmpty())
-        return true;
-    bool ok = true;
-    for (uint32_t i = 0; i < m_states.GetCount(); ++i) {
-        const TavDictionaryEntry* element = TavDictionaryEntry::GetEntryByIndex(array, i);
-        if (!element) {
-            ok = false;
-            continue;
-        }
-        if (m_states[i] && !m_states[i]->LoadState(element))
-            ok = false;
-    }
-    return ok;
+    return FsmMachine::LoadStates(entry, m_states);
 }

@@ -1,5 +1,8 @@
 #include "AI/AnimalFsm.h"
 #include "AI/AnimalFsmStates.h"
+#include "AI/AnimalFsmState.h"
+#include "AI/AnimalFsmTable.h"
+#include "AI/FsmStateTransition.h"
 #include "AnimalTestKit.h"
 #include "CountingNew.h"
 #include "TavDictionary.h"
@@ -729,3 +732,53 @@ TEST_F(AnimalFsmTest, ThreeLevelStepsAllocateNothingOnceWarm)
 }
 
 } // namespace
+
+// A machine built from a table: states at their indices, transitions in
+// table order with their rules, and a row naming a missing state dropped
+// without leaking its rules.
+
+namespace {
+
+class TableCountedRule : public FsmStateTransitionRule {
+public:
+    explicit TableCountedRule(int* inAlive) : alive(inAlive) { ++*alive; }
+    ~TableCountedRule() override { --*alive; }
+    bool Evaluate() override { return true; }
+    int* alive;
+};
+
+} // namespace
+
+TEST(AnimalFsmTable, StatesTakeTheirIndicesAndTransitionsKeepTheTablesOrder)
+{
+    int alive = 0;
+    AnimalFsm* fsm = AnimalFsm::Create("Table", nullptr);
+    AnimalFsmState* const states[] = {AnimalFsmState::Create("A", fsm), nullptr, AnimalFsmState::Create("C", fsm)};
+    const AnimalFsmTable::Transition transitions[] = {
+        {0, 2, true, {new TableCountedRule(&alive), new TableCountedRule(&alive)}},
+        {0, 1, false, {new TableCountedRule(&alive)}},
+        {2, 0},
+    };
+    AnimalFsmTable::Build(fsm, states, transitions);
+
+    ASSERT_EQ(fsm->GetStateCount(), 3u);
+    EXPECT_STREQ(fsm->GetState(0)->GetName(), "A");
+    EXPECT_EQ(fsm->GetState(1), nullptr);
+    EXPECT_STREQ(fsm->GetState(2)->GetName(), "C");
+    // The row to the missing state is gone with its rule.
+    ASSERT_EQ(fsm->GetTransitionCount(), 2u);
+    EXPECT_EQ(alive, 2);
+    const FsmStateTransition* first = fsm->GetTransition(0);
+    EXPECT_EQ(first->from, states[0]);
+    EXPECT_EQ(first->to, states[2]);
+    EXPECT_TRUE(first->interrupts);
+    EXPECT_EQ(first->rules.GetCount(), 2u);
+    const FsmStateTransition* second = fsm->GetTransition(1);
+    EXPECT_EQ(second->from, states[2]);
+    EXPECT_EQ(second->to, states[0]);
+    EXPECT_FALSE(second->interrupts);
+    EXPECT_EQ(second->rules.GetCount(), 0u);
+
+    fsm->Destroy();
+    EXPECT_EQ(alive, 0);
+}

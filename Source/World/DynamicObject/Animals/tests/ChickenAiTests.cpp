@@ -1,8 +1,10 @@
 // The chicken's manager and top machine on the scriptable animal and world.
 
 #include "AI/AnimalFsm.h"
+#include "AI/AnimalFsmStateAnimation.h"
 #include "AI/AnimalPathStates.h"
 #include "AI/AnimalTurnStates.h"
+#include "AnimNetworkIdsChicken.h"
 #include "AnimalTestKit.h"
 #include "Chicken/AI/ChickenAiManager.h"
 #include "Chicken/AI/ChickenAnimEventHandler.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +169,36 @@ TEST_F(ChickenAiTest, TheGoToSpeedBlendsTheWalkAndRunSamples)
     cache.Release();
 }
 
+// The shared states ask for the ids the loaded network gives the chicken's
+// requests, not the ids there were before it was bound.
+TEST_F(ChickenAiTest, TheSharedStatesAskForTheRequestIdsOfTheLoadedNetwork)
+{
+    AnimTesting::NameTableDefinitionSettings names;
+    names.nodeCount = 82;
+    names.messageNames = std::vector<KinetraTools::StringEntry>{{7, "Idle"}, {11, "TurnLeft"}, {12, "TurnRight"}};
+    AnimTesting::NameTableDefinition definition(names);
+    ChickenAnimEventHandler cache;
+    cache.Initialise(definition.get());
+    EXPECT_EQ(ChickenAiManager::IdleRequest().GetRequest(), 7);
+    AnimalFsm* fsm = AnimalFsm::Create("Scratch", &chicken);
+    fsm->SetStateCount(2);
+    auto* stop = static_cast<AnimalFsmStateAnimation*>(manager->CreateAnimationState(fsm, "Stop"));
+    fsm->AddState(0, stop);
+    auto* turn = static_cast<AnimalFsmStateTurnToTarget*>(manager->CreateTurnToTargetState(fsm, "Turn"));
+    fsm->AddState(1, turn);
+    EXPECT_EQ(stop->request.GetRequest(), 7);
+    ASSERT_NE(turn->leftState, nullptr);
+    ASSERT_NE(turn->rightState, nullptr);
+    EXPECT_EQ(turn->leftState->request.GetRequest(), 11);
+    EXPECT_EQ(turn->leftState->request.GetStartedFlag(), static_cast<int32_t>(ChickenAnimEventHandler::kTurnLeftBegin));
+    EXPECT_EQ(turn->rightState->request.GetRequest(), 12);
+    EXPECT_EQ(turn->rightState->request.GetFinishedFlag(), static_cast<int32_t>(ChickenAnimEventHandler::kTurnRightEnd));
+    fsm->Destroy();
+    cache.Release();
+    AnimNetworkIds::UnbindChicken();
+    EXPECT_EQ(ChickenAiManager::IdleRequest().GetRequest(), -1);
+}
+
 // No rodeo while either animal can be seen, nor before the cooldown; then
 // the rodeo, which a disturbance of the chicken ends.
 TEST_F(ChickenAiTest, TheRodeoStartsOnlyOffScreenAfterItsCooldownWithTheSquirrelAnimated)
@@ -212,7 +245,7 @@ TEST_F(ChickenAiTest, TheSleepingChickenClosesItsEyesOnlyWhenTheModelHasBothEyes
 {
     AnimalFsm* fsm = AnimalFsm::Create("Scratch", &chicken);
     fsm->SetStateCount(2);
-    auto* sleep = ChickenFsmStateSleepAnimation::Create("Sleep", fsm);
+    auto* sleep = AnimalFsmStateSleepAnimation::Create("Sleep", fsm, ChickenAiManager::GetSpecies());
     // A request that plays until flag 2 shows (the names are not bound here).
     sleep->request = MakeRequest(50, 1, 2);
     fsm->AddState(0, sleep);

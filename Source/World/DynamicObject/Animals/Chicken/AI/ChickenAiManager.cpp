@@ -20,16 +20,49 @@ constexpr float kPathRefresh = 0.5f;
 constexpr float kMinActionTime = 4.0f;
 constexpr float kMaxActionTime = 6.0f;
 
-TavHashId Key(const char* name)
-{
-    return TavHashId(name);
-}
+const AnimalSpecies kChickenSpecies = {
+    .sleepTimerName = ChickenAiManager::kSleepTimerName,
+    .ownVolume = "ChickenInactive",
+    .idle = {&ChickenRequest_Idle, ChickenAnimEventHandler::kIdle, ChickenAnimEventHandler::kIdle},
+    .turnLeft = {&ChickenRequest_TurnLeft, ChickenAnimEventHandler::kTurnLeftBegin, ChickenAnimEventHandler::kTurnLeftEnd},
+    .turnRight = {&ChickenRequest_TurnRight, ChickenAnimEventHandler::kTurnRightBegin,
+                  ChickenAnimEventHandler::kTurnRightEnd},
+    .confused = {&ChickenRequest_Confused, ChickenAnimEventHandler::kConfusedBegin,
+                 ChickenAnimEventHandler::kConfusedEnd},
+    .poked = {&ChickenRequest_Poke, ChickenAnimEventHandler::kPokedBegin, ChickenAnimEventHandler::kPokedEnd},
+    .pokeAngleParameter = &ChickenNode_ControlParameters_pokeAngle,
+    // The egg is laid where it stands; the orb a little lower.
+    .dropItem = {.tell = {&ChickenRequest_LayEgg},
+                 .drop = {&ChickenRequest_LayEgg},
+                 .releaseOffset = {0.0f, 0.153f, 0.0045f, 0.0f}},
+    .dropXpOrb = {.tellName = "DropXpOrbTell",
+                  .tell = {&ChickenRequest_LayEgg},
+                  .drop = {&ChickenRequest_LayEgg},
+                  .releaseOffset = {0.0f, 0.12f, 0.0045f, 0.0f}},
+    // It runs from the player.
+    .scuttleSpeed = 1.0f,
+    .sleep = {&ChickenRequest_Sleep, ChickenAnimEventHandler::kSleepBegin, ChickenAnimEventHandler::kSleepEnd},
+    // Its eyes close while it sleeps.
+    .eyeOpenTexture = "TD_CHICKEN_EYEOPEN",
+    .eyeClosedTexture = "TD_CHICKEN_EYECLOSED",
+    .curl = {&ChickenRequest_EnterPhysical, ChickenAnimEventHandler::kCurlBegin, ChickenAnimEventHandler::kCurlEnd},
+    .uncurl = {&ChickenRequest_ExitPhysical, ChickenAnimEventHandler::kUnCurlBegin, ChickenAnimEventHandler::kUnCurlEnd},
+};
 
 } // namespace
 
 ChickenAiManager::ChickenAiManager(AnimalBody* animal, const Settings& settings)
-    : AnimalAiManager(animal), m_settings(settings)
+    : AnimalSpeciesAiManager(animal, kChickenSpecies, settings.sleepingCooldown,
+                             {{"PerformRandomDeedCooldown", settings.randomDeedCooldown, true},
+                              {"PerformRodeoCooldown", settings.rodeoCooldown, true},
+                              {"PerformRodeoDuration", settings.rodeoDuration, false}}),
+      m_settings(settings)
 {
+}
+
+const AnimalSpecies& ChickenAiManager::GetSpecies()
+{
+    return kChickenSpecies;
 }
 
 ChickenAiManager* ChickenAiManager::Create(AnimalBody* animal, const Settings& settings)
@@ -39,56 +72,9 @@ ChickenAiManager* ChickenAiManager::Create(AnimalBody* animal, const Settings& s
     return manager;
 }
 
-AnimationRequest ChickenAiManager::Request(int32_t id, int32_t startFlag, int32_t endFlag)
-{
-    AnimationRequest request;
-    request.SetRequest(id);
-    request.SetFlags(startFlag, endFlag);
-    return request;
-}
-
 AnimationRequest ChickenAiManager::IdleRequest()
 {
-    return Request(ChickenRequest_Idle, ChickenAnimEventHandler::kIdle, ChickenAnimEventHandler::kIdle);
-}
-
-void ChickenAiManager::GetBehaviourTimerName(TavStringT* outName)
-{
-    if (outName)
-        *outName = TavStringT(kSleepTimerName);
-}
-
-int32_t ChickenAiManager::StartBehaviourTimer()
-{
-    AnimalWorld* world = GetAnimal() ? GetAnimal()->GetWorld() : nullptr;
-    if (!world || world->FindEventTimer(kSleepTimerKind, kSleepTimerName) != -1)
-        return -1;
-    return world->StartEventTimer(kSleepTimerKind, kSleepTimerName, m_settings.sleepingCooldown);
-}
-
-TargetVolume* ChickenAiManager::GetSharedTargetVolume()
-{
-    AnimalWorld* world = GetAnimal() ? GetAnimal()->GetWorld() : nullptr;
-    return world ? world->FindTargetVolume("AnimalPlayground") : nullptr;
-}
-
-TargetVolume* ChickenAiManager::GetOwnTargetVolume()
-{
-    AnimalWorld* world = GetAnimal() ? GetAnimal()->GetWorld() : nullptr;
-    return world ? world->FindTargetVolume("ChickenInactive") : nullptr;
-}
-
-AnimalFsmState* ChickenAiManager::CreateAnimationState(AnimalFsm* machine, const char* name)
-{
-    return AnimalFsmStateAnimation::CreateWithRequest(name, machine, IdleRequest());
-}
-
-AnimalFsmState* ChickenAiManager::CreateTurnToTargetState(AnimalFsm* machine, const char* name)
-{
-    return AnimalFsmStateTurnToTarget::CreateWithRequests(
-        name, machine, Request(ChickenRequest_TurnLeft, ChickenAnimEventHandler::kTurnLeftBegin, ChickenAnimEventHandler::kTurnLeftEnd),
-        Request(ChickenRequest_TurnRight, ChickenAnimEventHandler::kTurnRightBegin, ChickenAnimEventHandler::kTurnRightEnd),
-        IdleRequest());
+    return kChickenSpecies.idle.Make();
 }
 
 AnimalFsmState* ChickenAiManager::CreateGoToTargetAndStopState(AnimalFsm* machine, const char* name, float speed)
@@ -97,10 +83,7 @@ AnimalFsmState* ChickenAiManager::CreateGoToTargetAndStopState(AnimalFsm* machin
         Request(ChickenRequest_Walk, ChickenAnimEventHandler::kPaceBegin, ChickenAnimEventHandler::kPaceEnd);
     walk.AddControlParameter(ChickenNode_ControlParameters_Speed, speed);
     auto* state = AnimalFsmStateTurnGoToTargetAndStop::Create(
-        name, machine, walk, IdleRequest(),
-        Request(ChickenRequest_TurnLeft, ChickenAnimEventHandler::kTurnLeftBegin, ChickenAnimEventHandler::kTurnLeftEnd),
-        Request(ChickenRequest_TurnRight, ChickenAnimEventHandler::kTurnRightBegin,
-                ChickenAnimEventHandler::kTurnRightEnd));
+        name, machine, walk, IdleRequest(), kChickenSpecies.turnLeft.Make(), kChickenSpecies.turnRight.Make());
     state->turnAngleLimit = kTurnThreshold;
     const auto* cache =
         dynamic_cast<const ChickenAnimEventHandler*>(GetAnimal() ? GetAnimal()->GetAnimationCache() : nullptr);
@@ -153,62 +136,13 @@ AnimalFsmState* ChickenAiManager::CreateRandomActionFsm(AnimalFsm* machine, cons
     return composite;
 }
 
-int32_t ChickenAiManager::CurrentTopState() const
+AnimalFsm* ChickenAiManager::CreateMachine()
 {
-    const AnimalFsmState* current = machine ? machine->GetCurrentState() : nullptr;
-    if (!current)
-        return -1;
-    for (uint32_t i = 0; i < machine->GetStateCount(); ++i)
-        if (machine->GetState(i) == current)
-            return static_cast<int32_t>(i);
-    return -1;
+    return ChickenFsm::Create(GetAnimal());
 }
 
-int ChickenAiManager::RequestAnimatedBehaviour()
+void ChickenAiManager::InitialiseSpecies()
 {
-    return RequestState(machine, ChickenFsm::kAnimatedBehaviour, 1);
-}
-
-int ChickenAiManager::RequestPhysicalBehaviour()
-{
-    return RequestState(machine, ChickenFsm::kPhysicalBehaviour, 1);
-}
-
-int ChickenAiManager::RequestStaticBehaviour()
-{
-    if (CurrentTopState() != ChickenFsm::kAnimatedBehaviour)
-        return 0;
-    return RequestState(machine, ChickenFsm::kStaticBehaviour, 1);
-}
-
-int ChickenAiManager::RequestResourceAction()
-{
-    return RequestSubState(machine, ChickenFsm::kAnimatedBehaviour, 4, 1);
-}
-
-int ChickenAiManager::RequestPhysicalBehaviourUnlessStatic()
-{
-    if (CurrentTopState() == ChickenFsm::kStaticBehaviour)
-        return 0;
-    return RequestState(machine, ChickenFsm::kPhysicalBehaviour, 1);
-}
-
-bool ChickenAiManager::Initialise()
-{
-    if (!machine)
-        machine = ChickenFsm::Create(GetAnimal());
     if (m_settings.chickensOwnedAtStart >= 1)
         ownedAtStart = 1;
-    StartBehaviourTimer();
-    if (IntervalTimer* deed = GetTimer(Key("PerformRandomDeedCooldown"))) {
-        deed->SetDuration(m_settings.randomDeedCooldown);
-        deed->Start();
-    }
-    if (IntervalTimer* rodeo = GetTimer(Key("PerformRodeoCooldown"))) {
-        rodeo->SetDuration(m_settings.rodeoCooldown);
-        rodeo->Start();
-    }
-    if (IntervalTimer* duration = GetTimer(Key("PerformRodeoDuration")))
-        duration->SetDuration(m_settings.rodeoDuration);
-    return true;
 }

@@ -1,19 +1,15 @@
 #pragma once
 
-// The chicken network's cache (network type 4): binds the chicken's
-// identifiers, marks the nodes whose appearance tells the chicken's states
-// that an animation began or ended (27 flags), and caches how far and how
-// long the walk, run, walk-to-idle and squirrel-ride clips carry the chicken
-// (5 trajectory samples). A flag whose node the definition lacks is skipped
-// and listed; the list is logged once per load.
+// The chicken network's cache (network type 4): the animals' shared cache
+// over the chicken's tables: 27 node flags that tell the chicken's states
+// that an animation began or ended, and 5 trajectory samples of how far and
+// how long the walk, run, walk-to-idle and squirrel-ride clips carry it.
 
-#include "AnimNetworkCache.h"
+#include "AI/AnimalAnimEventHandler.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
-class ChickenAnimEventHandler final : public AnimNetworkCache {
+class ChickenAnimEventHandler final : public AnimalAnimEventHandler {
 public:
     static constexpr uint32_t kNodeCount = 82;
     static constexpr uint32_t kFlagCount = 27;
@@ -59,28 +55,9 @@ public:
         kUnCurlEnd,
     };
 
+    // The chicken's tables.
+    static const Species& GetSpecies();
+    ChickenAnimEventHandler() : AnimalAnimEventHandler(GetSpecies()) {}
     // For the network-type manager's factory table.
     static AnimNetworkCache* Create();
-
-    uint32_t GetNumNodeFlagSets() const override { return kNodeCount; }
-    uint32_t GetNumJointSamples() const override { return kSampleCount; }
-    uint32_t GetNumFlags() const override { return kFlagCount; }
-    // "Confused_Begin" ... "UnCurl_End"; "" past the table.
-    const char* GetFlagName(uint32_t flag) const override;
-    const char* GetEventTrackName(uint32_t index) const override;
-
-    // The length of a sample's position change over all four components,
-    // and its time; 0 for a sample out of range.
-    float GetSampleDistance(uint32_t sample) const;
-    float GetSampleTime(uint32_t sample) const;
-
-    // The node paths whose flags were skipped at the last load.
-    const std::vector<std::string>& GetSkippedNodePaths() const { return m_skipped; }
-
-protected:
-    void OnInitialise() override;
-    void OnRelease() override {}
-
-private:
-    std::vector<std::string> m_skipped;
 };

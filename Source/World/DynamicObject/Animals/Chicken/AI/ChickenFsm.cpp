@@ -2,11 +2,11 @@
 
 #include "AI/AnimalAiManager.h"
 #include "AI/AnimalBody.h"
-#include "AI/AnimalDropStates.h"
 #include "AI/AnimalFsm.h"
 #include "AI/AnimalFsmBuilding.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
 #include "AI/AnimalFsmStateTransitionRules.h"
+#include "AI/AnimalFsmTable.h"
 #include "AI/AnimalFsmStates.h"
 #include "AI/AnimalPathStates.h"
 #include "AI/AnimalPhotoBombState.h"
@@ -23,9 +23,6 @@ namespace {
 using namespace AnimNetworkIds;
 using C = ChickenAnimEventHandler;
 
-constexpr float kMinTellTime = 4.0f;
-constexpr float kMaxTellTime = 6.0f;
-constexpr float kScuttleDistance = 2.0f;
 constexpr float kPathRefresh = 0.5f;
 constexpr float kPhotoBombViewDistance = 0.25f;
 constexpr float kPhotoBombSpread = 0.6f;
@@ -51,50 +48,51 @@ AnimalFsmState* Idle(AnimalFsm* machine, const char* name)
 AnimalFsm* ChickenFsm::Create(AnimalBody* animal)
 {
     AnimalFsm* fsm = AnimalFsm::Create("Chicken", animal);
-    fsm->SetStateCount(5);
-    AnimalFsmState* entrance = AnimalFsmStates::CreateEntrance(fsm);
-    fsm->AddState(kEntrance, entrance);
-    AnimalFsmState* animated = ChickenFsmStateAnimatedBehaviour::Create(fsm);
-    fsm->AddState(kAnimatedBehaviour, animated);
-    AnimalFsmState* physical = ChickenFsmStatePhysicalBehaviour::Create(fsm);
-    fsm->AddState(kPhysicalBehaviour, physical);
-    AnimalFsmState* still = AnimalFsmStateStaticBehaviour::Create(fsm);
-    fsm->AddState(kStaticBehaviour, still);
-    AnimalFsmState* rodeo = ChickenFsmStates::CreatePerformRodeo(fsm);
-    fsm->AddState(kRodeo, rodeo);
+    AnimalFsmState* const states[] = {
+        AnimalFsmStates::CreateEntrance(fsm),
+        ChickenFsmStateAnimatedBehaviour::Create(fsm),
+        AnimalSpeciesPhysicalBehaviour::Create(fsm, ChickenAiManager::GetSpecies()),
+        AnimalFsmStateStaticBehaviour::Create(fsm),
+        ChickenFsmStates::CreatePerformRodeo(fsm),
+    };
 
+    using namespace AnimalFsmStateTransitionRules;
     const TavHashId squirrel("Squirrel");
     const auto outOfView = [&](float factor) {
-        AnimalFsmStateTransitionRuleInCameraView* rule = AnimalFsmStateTransitionRules::CreateRule2(1);
+        AnimalFsmStateTransitionRuleInCameraView* rule = CreateRule2(1);
         rule->fieldOfViewFactor = factor;
         rule->AddSubject(squirrel);
         return rule;
     };
-    Join(fsm, entrance, animated);
-    Join(fsm, animated, physical, true)->AddRule(AnimalFsmStateTransitionRules::CreateRule3());
-    FsmStateTransition* toRodeo = Join(fsm, animated, rodeo, true);
-    toRodeo->AddRule(AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRodeoCooldown")));
-    AnimalFsmStateTransitionRuleStateActive* riding = AnimalFsmStateTransitionRules::CreateRule8();
+    // The squirrel rides only while it is in its animated behaviour.
+    AnimalFsmStateTransitionRuleStateActive* riding = CreateRule8();
     riding->subject = squirrel;
     riding->machineName = squirrel;
     riding->stateName = TavHashId("AnimatedBehaviour");
-    toRodeo->AddRule(riding);
-    toRodeo->AddRule(outOfView(kRodeoStartView));
-    Join(fsm, physical, animated);
-    Join(fsm, rodeo, physical, true)->AddRule(AnimalFsmStateTransitionRules::CreateRule3());
-    AnimalFsmStateTransitionRuleDisturbed* squirrelDisturbed = AnimalFsmStateTransitionRules::CreateRule3();
+    AnimalFsmStateTransitionRuleDisturbed* squirrelDisturbed = CreateRule3();
     squirrelDisturbed->subject = squirrel;
-    Join(fsm, rodeo, physical, true)->AddRule(squirrelDisturbed);
-    FsmStateTransition* rodeoOver = Join(fsm, rodeo, physical, true);
-    AnimalFsmStateTransitionRuleCooldown* duration =
-        AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRodeoDuration"));
+    AnimalFsmStateTransitionRuleCooldown* duration = CreateRule9(TavHashId("PerformRodeoDuration"));
     duration->startedOnly = 1;
-    rodeoOver->AddRule(duration);
-    rodeoOver->AddRule(outOfView(kRodeoEndView));
+    const AnimalFsmTable::Transition transitions[] = {
+        {kEntrance, kAnimatedBehaviour},
+        {kAnimatedBehaviour, kPhysicalBehaviour, true, {CreateRule3()}},
+        {kAnimatedBehaviour, kRodeo, true,
+         {CreateRule9(TavHashId("PerformRodeoCooldown")), riding, outOfView(kRodeoStartView)}},
+        {kPhysicalBehaviour, kAnimatedBehaviour},
+        {kRodeo, kPhysicalBehaviour, true, {CreateRule3()}},
+        {kRodeo, kPhysicalBehaviour, true, {squirrelDisturbed}},
+        {kRodeo, kPhysicalBehaviour, true, {duration, outOfView(kRodeoEndView)}},
+    };
+    AnimalFsmTable::Build(fsm, states, transitions);
     return fsm;
 }
 
 // ---- animated behaviour ------------------------------------------------------------------
+
+ChickenFsmStateAnimatedBehaviour::ChickenFsmStateAnimatedBehaviour(AnimalFsm* inMachine)
+    : AnimalSpeciesAnimatedBehaviour(inMachine, ChickenAiManager::GetSpecies())
+{
+}
 
 ChickenFsmStateAnimatedBehaviour* ChickenFsmStateAnimatedBehaviour::Create(AnimalFsm* machine)
 {
@@ -103,99 +101,11 @@ ChickenFsmStateAnimatedBehaviour* ChickenFsmStateAnimatedBehaviour::Create(Anima
     return state;
 }
 
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateConfusedState(AnimalFsm* machine, const char* name)
+AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateRandomDeedState(AnimalFsm* machine)
 {
-    return Animation(name, machine, ChickenRequest_Confused, C::kConfusedBegin, C::kConfusedEnd);
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateCasualActionsState(AnimalFsm* machine)
-{
-    return ChickenFsmStates::CreatePerformCasualActions(machine);
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateDropItemState(AnimalFsm* machine)
-{
-    AnimalFsmStatePerformDropItem* drop = AnimalFsmStatePerformDropItem::Create(machine);
-    drop->tellState->request = ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1);
-    drop->tellState->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
-    drop->dropState->request = ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1);
-    drop->dropState->releaseOffset = QMP::Vector3(0.0f, 0.153f, 0.0045f, 0.0f);
-    drop->dropState->launchStrength = 0.0f;
-    return drop;
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateDropXpOrbState(AnimalFsm* machine)
-{
-    // Not entered by the animated behaviour; offered for callers.
-    AnimalFsm* sub = nullptr;
-    AnimalFsmState* orb = Composite("PerformDropXpOrb", machine, 3, &sub);
-    AnimalAiManager* manager = ManagerOf(machine);
-    AnimalFsmState* walk = manager ? manager->CreateGoToTargetWaypointsState(sub, "GoToTarget", 0.0f) : nullptr;
-    if (auto* go = dynamic_cast<AnimalFsmStateGoToTarget*>(walk))
-        go->volume = manager->GetSharedTargetVolume();
-    if (!walk)
-        walk = AnimalFsmStates::CreatePlainState("GoToTarget", sub);
-    sub->AddState(0, walk);
-    AnimalFsmState* tell = Animation("DropXpOrbTell", sub, ChickenRequest_LayEgg, -1, -1);
-    tell->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
-    sub->AddState(1, tell);
-    AnimalFsmStateDropXpOrbAnimation* drop = AnimalFsmStateDropXpOrbAnimation::CreateWithRequest(
-        "DropXpOrb", sub, ChickenAiManager::Request(ChickenRequest_LayEgg, -1, -1));
-    drop->releaseOffset = QMP::Vector3(0.0f, 0.12f, 0.0045f, 0.0f);
-    sub->AddState(2, drop);
-    Join(sub, walk, tell);
-    Join(sub, tell, drop);
-    return orb;
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateSleepingState(AnimalFsm* machine)
-{
-    return ChickenFsmStates::CreatePerformSleeping(machine);
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreatePokedState(AnimalFsm* machine)
-{
-    AnimalFsmStatePoked* poked = AnimalFsmStatePoked::Create(machine);
-    poked->request = ChickenAiManager::Request(ChickenRequest_Poke, C::kPokedBegin, C::kPokedEnd);
-    poked->request.AddControlParameter(ChickenNode_ControlParameters_pokeAngle, 0.0f);
-    return poked;
-}
-
-AnimalFsmState* ChickenFsmStateAnimatedBehaviour::CreateScuttleState(AnimalFsm* machine, const char* name)
-{
-    AnimalFsmStateScuttle* scuttle = AnimalFsmStateScuttle::Create(name, machine);
-    AnimalAiManager* manager = ManagerOf(machine);
-    auto* react = dynamic_cast<AnimalFsmStateGoToTarget*>(
-        manager ? manager->CreateGoToTargetWaypointsState(scuttle->child, "React", 1.0f) : nullptr);
-    if (!react)
-        react = new AnimalFsmStateGoToTarget("React", scuttle->child);
-    AnimalFsmStateScuttle::SetUp(scuttle, ChickenAiManager::IdleRequest(), react);
-    scuttle->fleeDistance = kScuttleDistance;
-    AnimalBody* animal = machine->GetAnimal();
-    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
-    scuttle->threat = world ? world->GetCharacterEntity() : nullptr;
-    return scuttle;
-}
-
-// ---- physical behaviour ------------------------------------------------------------------
-
-ChickenFsmStatePhysicalBehaviour* ChickenFsmStatePhysicalBehaviour::Create(AnimalFsm* machine)
-{
-    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePhysicalBehaviour(machine);
-    state->Initialise();
-    return state;
-}
-
-AnimalFsmState* ChickenFsmStatePhysicalBehaviour::CreateCurlState(AnimalFsm* machine, const char* name)
-{
-    return Animation(name, machine, ChickenRequest_EnterPhysical, C::kCurlBegin, C::kCurlEnd);
-}
-
-AnimalFsmState* ChickenFsmStatePhysicalBehaviour::CreateUncurlState(AnimalFsm* machine, const char* name)
-{
-    AnimalFsmStateUncurlAnimation* uncurl = AnimalFsmStateUncurlAnimation::Create(name, machine);
-    uncurl->request = ChickenAiManager::Request(ChickenRequest_ExitPhysical, C::kUnCurlBegin, C::kUnCurlEnd);
-    return uncurl;
+    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePerformRandomDeed(machine);
+    deed->Initialise();
+    return deed;
 }
 
 // ---- deeds ------------------------------------------------------------------
@@ -233,50 +143,6 @@ bool ChickenFsmStatePerformRandomDeed::Initialise()
 }
 
 
-AnimalFsmState* ChickenFsmStatePerformSleeping::CreateSleepState(AnimalFsm* machine, const char* name)
-{
-    return ChickenFsmStateSleepAnimation::Create(name, machine);
-}
-
-ChickenFsmStateSleepAnimation* ChickenFsmStateSleepAnimation::Create(const char* name, AnimalFsm* machine)
-{
-    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStateSleepAnimation(name, machine);
-    state->Initialise();
-    state->request = ChickenAiManager::Request(ChickenRequest_Sleep, C::kSleepBegin, C::kSleepEnd);
-    return state;
-}
-
-void ChickenFsmStateSleepAnimation::Enter(FsmState* previous)
-{
-    AnimalFsmStateAnimation::Enter(previous);
-    AnimalBody* animal = GetAnimal();
-    eyesClosed = animal && animal->SubstituteTexture(kEyeOpen, kEyeClosed);
-}
-
-void ChickenFsmStateSleepAnimation::Exit(FsmState* next)
-{
-    if (eyesClosed)
-        if (AnimalBody* animal = GetAnimal())
-            animal->RemoveTextureSubstitution(kEyeOpen);
-    eyesClosed = false;
-    AnimalFsmStateAnimation::Exit(next);
-}
-
-AnimalFsmState* ChickenFsmStates::CreatePerformCasualActions(AnimalFsm* machine)
-{
-    AnimalFsm* sub = nullptr;
-    AnimalFsmState* casual = Composite("PerformCasualActions", machine, 2, &sub);
-    AnimalFsmState* actions = AnimalFsmStatePerformRandomActions::Create(sub);
-    sub->AddState(0, actions);
-    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePerformRandomDeed(sub);
-    deed->Initialise();
-    sub->AddState(1, deed);
-    Join(sub, actions, deed, true)
-        ->AddRule(AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRandomDeedCooldown")));
-    Join(sub, deed, actions);
-    return casual;
-}
-
 AnimalFsmState* ChickenFsmStates::CreatePerformFlyAttempt(AnimalFsm* machine)
 {
     AnimalFsm* sub = nullptr;
@@ -307,13 +173,6 @@ AnimalFsmState* ChickenFsmStates::CreatePerformPhotoBomb(AnimalFsm* machine)
     Join(sub, stop, jump);
     Join(sub, jump, home);
     return bomb;
-}
-
-AnimalFsmState* ChickenFsmStates::CreatePerformSleeping(AnimalFsm* machine)
-{
-    auto* sleeping = TAV_NEW(AnimalFsm::GetMemoryId()) ChickenFsmStatePerformSleeping(machine);
-    sleeping->Initialise();
-    return sleeping;
 }
 
 AnimalFsmState* ChickenFsmStates::CreatePerformRodeo(AnimalFsm* machine)

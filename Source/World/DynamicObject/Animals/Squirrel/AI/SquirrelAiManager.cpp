@@ -11,18 +11,52 @@
 #include "Squirrel/AI/SquirrelFsm.h"
 #include "TavString.h"
 
-#include <cstring>
-
 namespace {
 
 using namespace AnimNetworkIds;
 using S = SquirrelAnimEventHandler;
 
+const AnimalSpecies kSquirrelSpecies = {
+    .sleepTimerName = SquirrelAiManager::kSleepTimerName,
+    .sharedVolume = SquirrelAiManager::kSharedVolume,
+    .ownVolume = SquirrelAiManager::kOwnVolume,
+    .idle = {&SquirrelRequest_Idle, S::kIdle, S::kIdle},
+    .turnLeft = {&SquirrelRequest_TurnL, S::kTurnLeftBegin, S::kTurnLeftEnd},
+    .turnRight = {&SquirrelRequest_TurnR, S::kTurnRightBegin, S::kTurnRightEnd},
+    .confused = {&SquirrelRequest_Confused, S::kConfusedBegin, S::kConfusedEnd},
+    .poked = {&SquirrelRequest_Poke, S::kPokedBegin, S::kPokedEnd},
+    .pokeAngleParameter = &SquirrelNode_ControlParameters_pokeAngle,
+    // The acorn and the orb appear at the same place in the squirrel's own
+    // frame; the acorn is pushed harder out of it.
+    .dropItem = {.tell = {&SquirrelRequest_Hide},
+                 .drop = {&SquirrelRequest_Nut},
+                 .releaseOffset = {0.00524f, 0.2452f, 0.34485f, 0.0f},
+                 .launchStrength = 100.0f},
+    .dropXpOrb = {.tellName = "Drop Xp Orb Tell",
+                  .tell = {&SquirrelRequest_Hide},
+                  .drop = {&SquirrelRequest_Nut},
+                  .releaseOffset = {0.00524f, 0.2452f, 0.34485f, 0.0f},
+                  .launchStrength = 50.0f},
+    .sleep = {&SquirrelRequest_Sleep, S::kSleepBegin, S::kSleepEnd},
+    .curl = {&SquirrelRequest_EnterPhysical, S::kCurlBegin, S::kCurlEnd},
+    .uncurl = {&SquirrelRequest_ExitPhysical, S::kUnCurlBegin, S::kUnCurlEnd},
+};
+
 } // namespace
 
+// The training cooldown is not started: the squirrel may train as soon as
+// it has settled.
 SquirrelAiManager::SquirrelAiManager(AnimalBody* animal, const Settings& settings)
-    : AnimalAiManager(animal), m_settings(settings)
+    : AnimalSpeciesAiManager(animal, kSquirrelSpecies, settings.sleepingCooldown,
+                             {{"PerformRandomDeedCooldown", settings.randomDeedCooldown, true},
+                              {"PerformTrainingCooldown", settings.trainingCooldown, false}}),
+      m_settings(settings)
 {
+}
+
+const AnimalSpecies& SquirrelAiManager::GetSpecies()
+{
+    return kSquirrelSpecies;
 }
 
 SquirrelAiManager* SquirrelAiManager::Create(AnimalBody* animal, const Settings& settings)
@@ -32,17 +66,9 @@ SquirrelAiManager* SquirrelAiManager::Create(AnimalBody* animal, const Settings&
     return manager;
 }
 
-AnimationRequest SquirrelAiManager::Request(int32_t id, int32_t beginFlag, int32_t endFlag)
-{
-    AnimationRequest request;
-    request.SetRequest(id);
-    request.SetFlags(beginFlag, endFlag);
-    return request;
-}
-
 AnimationRequest SquirrelAiManager::IdleRequest()
 {
-    return Request(SquirrelRequest_Idle, S::kIdle, S::kIdle);
+    return kSquirrelSpecies.idle.Make();
 }
 
 AnimationRequest SquirrelAiManager::IdleVariationRequest()
@@ -50,44 +76,6 @@ AnimationRequest SquirrelAiManager::IdleVariationRequest()
     AnimationRequest request = Request(SquirrelRequest_IdleVariation, S::kIdleVariation, S::kIdle);
     request.AddControlParameter(SquirrelNode_ControlParameters_idleVariation, 0.0f);
     return request;
-}
-
-void SquirrelAiManager::GetBehaviourTimerName(TavStringT* outName)
-{
-    if (outName && std::strcmp(outName->CStr(), kSleepTimerName) != 0)
-        *outName = TavStringT(kSleepTimerName);
-}
-
-int32_t SquirrelAiManager::StartBehaviourTimer()
-{
-    AnimalWorld* world = GetAnimal() ? GetAnimal()->GetWorld() : nullptr;
-    if (!world || world->FindEventTimer(kSleepTimerKind, kSleepTimerName) != -1)
-        return -1;
-    return world->StartEventTimer(kSleepTimerKind, kSleepTimerName, m_settings.sleepingCooldown);
-}
-
-TargetVolume* SquirrelAiManager::GetSharedTargetVolume()
-{
-    AnimalWorld* world = GetAnimal() ? GetAnimal()->GetWorld() : nullptr;
-    return world ? world->FindTargetVolume(kSharedVolume) : nullptr;
-}
-
-TargetVolume* SquirrelAiManager::GetOwnTargetVolume()
-{
-    AnimalWorld* world = GetAnimal() ? GetAnimal()->GetWorld() : nullptr;
-    return world ? world->FindTargetVolume(kOwnVolume) : nullptr;
-}
-
-AnimalFsmState* SquirrelAiManager::CreateAnimationState(AnimalFsm* machine, const char* name)
-{
-    return AnimalFsmStateAnimation::CreateWithRequest(name, machine, IdleRequest());
-}
-
-AnimalFsmState* SquirrelAiManager::CreateTurnToTargetState(AnimalFsm* machine, const char* name)
-{
-    return AnimalFsmStateTurnToTarget::CreateWithRequests(
-        name, machine, Request(SquirrelRequest_TurnL, S::kTurnLeftBegin, S::kTurnLeftEnd),
-        Request(SquirrelRequest_TurnR, S::kTurnRightBegin, S::kTurnRightEnd), IdleRequest());
 }
 
 AnimalFsmState* SquirrelAiManager::CreateGoToTargetAndStopState(AnimalFsm* machine, const char* name,
@@ -137,50 +125,13 @@ AnimalFsmState* SquirrelAiManager::CreateRandomActionFsm(AnimalFsm* machine, con
     return composite;
 }
 
-int32_t SquirrelAiManager::CurrentTopState() const
+AnimalFsm* SquirrelAiManager::CreateMachine()
 {
-    const AnimalFsmState* current = machine ? machine->GetCurrentState() : nullptr;
-    if (!current)
-        return -1;
-    for (uint32_t i = 0; i < machine->GetStateCount(); ++i)
-        if (machine->GetState(i) == current)
-            return static_cast<int32_t>(i);
-    return -1;
+    return SquirrelFsm::Create(GetAnimal());
 }
 
-int SquirrelAiManager::RequestAnimatedBehaviour()
+void SquirrelAiManager::InitialiseSpecies()
 {
-    return RequestState(machine, SquirrelFsm::kAnimatedBehaviour, 1);
-}
-
-int SquirrelAiManager::RequestPhysicalBehaviour()
-{
-    return RequestState(machine, SquirrelFsm::kPhysicalBehaviour, 1);
-}
-
-int SquirrelAiManager::RequestStaticBehaviour()
-{
-    if (CurrentTopState() != SquirrelFsm::kAnimatedBehaviour)
-        return 0;
-    return RequestState(machine, SquirrelFsm::kStaticBehaviour, 1);
-}
-
-int SquirrelAiManager::RequestResourceAction()
-{
-    return RequestSubState(machine, SquirrelFsm::kAnimatedBehaviour, SquirrelFsm::kDropItem, 1);
-}
-
-int SquirrelAiManager::RequestPhysicalBehaviourUnlessStatic()
-{
-    if (!machine || CurrentTopState() == SquirrelFsm::kStaticBehaviour)
-        return 0;
-    return RequestState(machine, SquirrelFsm::kPhysicalBehaviour, 1);
-}
-
-bool SquirrelAiManager::Initialise()
-{
-    if (!machine)
-        machine = SquirrelFsm::Create(GetAnimal());
     if (!heldItems && m_settings.createHeldItems) {
         heldItems = m_settings.createHeldItems(GetAnimal());
         // The squirrel's clips carry no pick-up or release events of their
@@ -188,13 +139,4 @@ bool SquirrelAiManager::Initialise()
         if (heldItems)
             heldItems->enabled = 0;
     }
-    StartBehaviourTimer();
-    if (IntervalTimer* deed = GetTimer(TavHashId("PerformRandomDeedCooldown"))) {
-        deed->SetDuration(m_settings.randomDeedCooldown);
-        deed->Start();
-    }
-    // Not started: the squirrel may train as soon as it has settled.
-    if (IntervalTimer* training = GetTimer(TavHashId("PerformTrainingCooldown")))
-        training->SetDuration(m_settings.trainingCooldown);
-    return true;
 }

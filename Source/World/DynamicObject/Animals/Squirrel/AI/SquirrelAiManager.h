@@ -1,20 +1,18 @@
 #pragma once
 
-// The squirrel's AI manager: its random-deed and training cooldowns and its
-// sleep timer from the animals' settings, the squirrel's animation requests
-// for every shared state it is asked to make, the held items in its right
-// hand, and its behaviour requests on the squirrel's top machine
-// (SquirrelFsm).
+// The squirrel's AI manager: the shared species manager over the squirrel's
+// record (its sleep timer, volumes and requests) and its random-deed and
+// training cooldowns from the animals' settings; its own are the bearing
+// walker, the idle variations, the held items in its right hand and its top
+// machine (SquirrelFsm).
 
-#include "AI/AnimalAiManager.h"
-#include "AnimationRequest.h"
+#include "AI/AnimalSpeciesAiManager.h"
 
 class AnimalBody;
 
-class SquirrelAiManager final : public AnimalAiManager {
+class SquirrelAiManager final : public AnimalSpeciesAiManager {
 public:
     static constexpr const char* kSleepTimerName = "Squirrel sleep";
-    static constexpr int32_t kSleepTimerKind = 3;
     static constexpr const char* kSharedVolume = "AnimalPlayground";
     static constexpr const char* kOwnVolume = "SquirrelInactive";
     // Held items sit in slot 1, at the right palm.
@@ -40,40 +38,24 @@ public:
     static SquirrelAiManager* Create(AnimalBody* animal, const Settings& settings);
     SquirrelAiManager(AnimalBody* animal, const Settings& settings);
 
-    // The squirrel's requests: id and its begin and end flags (-1: none).
-    static AnimationRequest Request(int32_t id, int32_t beginFlag, int32_t endFlag);
+    static const AnimalSpecies& GetSpecies();
     static AnimationRequest IdleRequest();
     static AnimationRequest IdleVariationRequest();
 
-    // "Squirrel sleep" (nothing when handed that very constant).
-    void GetBehaviourTimerName(TavStringT* outName) override;
-    // -1 and nothing started while "Squirrel sleep" exists.
-    int32_t StartBehaviourTimer() override;
-    TargetVolume* GetSharedTargetVolume() override;
-    TargetVolume* GetOwnTargetVolume() override;
-    AnimalFsmState* CreateAnimationState(AnimalFsm* machine, const char* name) override;
-    AnimalFsmState* CreateTurnToTargetState(AnimalFsm* machine, const char* name) override;
     // The bearing walker: the run's stride and the run-to-idle's stopping
     // distance from the network's trajectory samples; the speed is ignored.
     AnimalFsmState* CreateGoToTargetAndStopState(AnimalFsm* machine, const char* name, float speed) override;
     AnimalFsmState* CreateGoToTargetWaypointsState(AnimalFsm* machine, const char* name, float speed) override;
     // "Stop", then idle variations for as long as the owner keeps it.
     AnimalFsmState* CreateRandomActionFsm(AnimalFsm* machine, const char* name) override;
-    int RequestAnimatedBehaviour() override;
-    int RequestPhysicalBehaviour() override;
-    // Only from the animated behaviour.
-    int RequestStaticBehaviour() override;
-    // The animated behaviour's drop item, only while it runs.
-    int RequestResourceAction() override;
-    // Not from the static behaviour.
-    int RequestPhysicalBehaviourUnlessStatic() override;
-    // The top machine, the held items, the sleep timer and the cooldowns.
-    bool Initialise() override;
 
     const Settings& GetSettings() const { return m_settings; }
 
-private:
-    int32_t CurrentTopState() const;
+protected:
+    AnimalFsm* CreateMachine() override;
+    // The held items, once, from the settings.
+    void InitialiseSpecies() override;
 
+private:
     Settings m_settings;
 };

@@ -1,28 +1,15 @@
 #include "Squirrel/AI/SquirrelAnimEventHandler.h"
 
-#include "AnimEventNames.h"
 #include "AnimNetworkIdsSquirrel.h"
-
-#include "TavString.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 namespace {
 
 using namespace AnimNetworkIds;
 
-struct FlagRow {
-    const char* name;
-    const uint16_t* node;
-    const char* path;
-};
-
 // Read through the name table at each load, so a definition bound again is
 // followed. The confused pair has no names of the network's own; they are
 // named like the others.
-const FlagRow kFlags[SquirrelAnimEventHandler::kFlagCount] = {
+const AnimalAnimEventHandler::FlagRow kSquirrelFlags[SquirrelAnimEventHandler::kFlagCount] = {
     {"BounceBegin", &SquirrelNode_Bounce__30033_Squirrel_Tramp, "Bounce|_30033_Squirrel_Tramp"},
     {"BounceEnd", &SquirrelNode_Idle__30001_Idle, "Idle|_30001_Idle"},
     {"BoxBegin", &SquirrelNode_Box, "Box"},
@@ -57,87 +44,38 @@ const FlagRow kFlags[SquirrelAnimEventHandler::kFlagCount] = {
     {"UnCurlEnd", &SquirrelNode_Idle__30001_Idle, "Idle|_30001_Idle"},
 };
 
+// The whole run cycle, the run between its duration events 0 and 1, the run
+// to idle between its events 1 and 2.
+const AnimalAnimEventHandler::SampleRow kSquirrelSamples[] = {
+    {.sample = SquirrelAnimEventHandler::kRunCycleSample, .node = &SquirrelNode_Run__30005_Run, .wholeClip = true},
+    {.sample = SquirrelAnimEventHandler::kRunSample, .node = &SquirrelNode_Run__30005_Run},
+    {.sample = SquirrelAnimEventHandler::kRunToIdleSample, .node = &SquirrelNode_Run_To_Idle__30006_RuntoIdle,
+     .event0 = 1, .event1 = 2},
+};
+
+const AnimalAnimEventHandler::Species kSquirrelNetwork = {
+    .name = "squirrel",
+    .nodeCount = SquirrelAnimEventHandler::kNodeCount,
+    .sampleCount = SquirrelAnimEventHandler::kSampleCount,
+    .flags = kSquirrelFlags,
+    .samples = kSquirrelSamples,
+    .bind = BindSquirrel,
+    .unbind = UnbindSquirrel,
+};
+
 } // namespace
+
+const AnimalAnimEventHandler::Species& SquirrelAnimEventHandler::GetSpecies()
+{
+    return kSquirrelNetwork;
+}
 
 AnimNetworkCache* SquirrelAnimEventHandler::Create()
 {
     return new SquirrelAnimEventHandler();
 }
 
-const char* SquirrelAnimEventHandler::GetFlagName(uint32_t flag) const
-{
-    return flag < kFlagCount ? kFlags[flag].name : "";
-}
-
 const char* SquirrelAnimEventHandler::GetFlagNodePath(uint32_t flag)
 {
-    return flag < kFlagCount ? kFlags[flag].path : "";
-}
-
-const char* SquirrelAnimEventHandler::GetEventTrackName(uint32_t index) const
-{
-    return index < AnimEventNames::kCount ? AnimEventNames::Names[index].CStr() : "";
-}
-
-float SquirrelAnimEventHandler::GetSampleDistance(uint32_t sample) const
-{
-    if (sample >= kSampleCount)
-        return 0.0f;
-    const QMP::Vector3& p = GetCachedJointPosition(sample);
-    return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z + p.w * p.w);
-}
-
-float SquirrelAnimEventHandler::GetSampleTime(uint32_t sample) const
-{
-    return sample < kSampleCount ? GetCachedJointSampleTime(sample) : 0.0f;
-}
-
-void SquirrelAnimEventHandler::OnInitialise()
-{
-    m_skipped.clear();
-    for (uint32_t i = 0; i < kSampleCount; ++i)
-        if (JointSample* sample = GetJointSample(i))
-            *sample = JointSample{};
-    const KR::NetworkDef* definition = GetNetworkDef();
-    if (!definition) {
-        UnbindSquirrel();
-        return;
-    }
-    BindSquirrel(*definition);
-
-    // An unresolved id (0xFFFF) or one past the definition or the flag sets
-    // names no node: its flag is skipped, never written out of bounds.
-    const uint32_t limit = std::min<uint32_t>(kNodeCount, GetNodeCount());
-    for (uint32_t flag = 0; flag < kFlagCount; ++flag) {
-        const uint32_t node = *kFlags[flag].node;
-        if (node < limit)
-            SetNodeFlag(flag, node);
-        else if (std::find(m_skipped.begin(), m_skipped.end(), kFlags[flag].path) == m_skipped.end())
-            m_skipped.emplace_back(kFlags[flag].path);
-    }
-    if (!m_skipped.empty()) {
-        std::string list;
-        for (const std::string& path : m_skipped)
-            list += (list.empty() ? "" : ", ") + path;
-        std::fprintf(stderr, "The squirrel network lacks %zu flagged nodes; their flags are skipped: %s\n",
-                     m_skipped.size(), list.c_str());
-    }
-
-    // A clip without its events (or missing) leaves its sample at zero.
-    const auto usable = [limit](uint16_t node) { return node < limit; };
-    if (usable(SquirrelNode_Run__30005_Run)) {
-        const uint32_t run = SquirrelNode_Run__30005_Run;
-        JointSample* cycle = GetJointSample(kRunCycleSample);
-        QMP::Vector3 delta;
-        QMP::Quat attitude;
-        float time = 0.0f;
-        if (cycle && SampleTrajectoryDeltaBetweenTimes(run, 0.0f, GetNodeClipDuration(run), 0, delta, attitude, time)) {
-            cycle->position = delta;
-            cycle->orientation = attitude;
-            cycle->time = time;
-        }
-        CacheTrajectoryDeltaBetweenEvents(kRunSample, run, 0, 0, 0, 1, 0);
-    }
-    if (usable(SquirrelNode_Run_To_Idle__30006_RuntoIdle))
-        CacheTrajectoryDeltaBetweenEvents(kRunToIdleSample, SquirrelNode_Run_To_Idle__30006_RuntoIdle, 0, 1, 0, 2, 0);
+    return flag < kFlagCount ? kSquirrelFlags[flag].path : "";
 }

@@ -1,21 +1,15 @@
 #pragma once
 
-// The squirrel network's cache (network type 5): binds the squirrel's
-// identifiers, marks the nodes whose appearance tells the squirrel's states
-// that an animation began or ended (30 flags), and caches how far and how
-// long the run and run-to-idle clips carry the squirrel (3 trajectory
-// samples). Before every flag write the node id is checked: an id the
-// binding left unresolved (0xFFFF), or one at or past the definition's node
-// count, is skipped and listed, so a network lacking a flagged node loses
-// that flag and nothing else; the list is logged once per load.
+// The squirrel network's cache (network type 5): the animals' shared cache
+// over the squirrel's tables: 30 node flags that tell the squirrel's states
+// that an animation began or ended, and 3 trajectory samples of how far and
+// how long the run and run-to-idle clips carry it.
 
-#include "AnimNetworkCache.h"
+#include "AI/AnimalAnimEventHandler.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
-class SquirrelAnimEventHandler final : public AnimNetworkCache {
+class SquirrelAnimEventHandler final : public AnimalAnimEventHandler {
 public:
     static constexpr uint32_t kNodeCount = 117;
     static constexpr uint32_t kFlagCount = 30;
@@ -61,30 +55,11 @@ public:
         kUnCurlEnd,
     };
 
+    // The squirrel's tables.
+    static const Species& GetSpecies();
+    SquirrelAnimEventHandler() : AnimalAnimEventHandler(GetSpecies()) {}
     // For the network-type manager's factory table.
     static AnimNetworkCache* Create();
-
-    uint32_t GetNumNodeFlagSets() const override { return kNodeCount; }
-    uint32_t GetNumJointSamples() const override { return kSampleCount; }
-    uint32_t GetNumFlags() const override { return kFlagCount; }
-    // "BounceBegin" ... "UnCurlEnd"; "" past the table.
-    const char* GetFlagName(uint32_t flag) const override;
-    const char* GetEventTrackName(uint32_t index) const override;
     // The node path that carries a flag; "" past the table.
     static const char* GetFlagNodePath(uint32_t flag);
-
-    // The length of a sample's position change over all four components,
-    // and its time; 0 for a sample out of range.
-    float GetSampleDistance(uint32_t sample) const;
-    float GetSampleTime(uint32_t sample) const;
-
-    // The node paths whose flags were skipped at the last load.
-    const std::vector<std::string>& GetSkippedNodePaths() const { return m_skipped; }
-
-protected:
-    void OnInitialise() override;
-    void OnRelease() override {}
-
-private:
-    std::vector<std::string> m_skipped;
 };

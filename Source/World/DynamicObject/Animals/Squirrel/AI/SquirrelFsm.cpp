@@ -2,11 +2,11 @@
 
 #include "AI/AnimalAiManager.h"
 #include "AI/AnimalBody.h"
-#include "AI/AnimalDropStates.h"
 #include "AI/AnimalFsm.h"
 #include "AI/AnimalFsmBuilding.h"
 #include "AI/AnimalFsmStateGoToTarget.h"
 #include "AI/AnimalFsmStateTransitionRules.h"
+#include "AI/AnimalFsmTable.h"
 #include "AI/AnimalFsmStates.h"
 #include "AI/AnimalPathStates.h"
 #include "AI/AnimalReactionStates.h"
@@ -24,7 +24,6 @@ using S = SquirrelAnimEventHandler;
 
 using AnimalFsmBuilding::Composite;
 using AnimalFsmBuilding::Join;
-using AnimalFsmBuilding::ManagerOf;
 
 AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request, int32_t begin, int32_t end)
 {
@@ -34,13 +33,6 @@ AnimalFsmState* Animation(const char* name, AnimalFsm* machine, int32_t request,
 AnimalFsmState* Idle(AnimalFsm* machine, const char* name)
 {
     return AnimalFsmBuilding::Idle(machine, name, SquirrelAiManager::IdleRequest());
-}
-
-AnimalFsmState* Waypoints(AnimalFsm* machine, const char* name)
-{
-    AnimalAiManager* manager = ManagerOf(machine);
-    AnimalFsmState* walk = manager ? manager->CreateGoToTargetWaypointsState(machine, name, 0.0f) : nullptr;
-    return walk ? walk : AnimalFsmStates::CreatePlainState(name, machine);
 }
 
 // The transition is taken while the chicken leads its rodeo (or, negated,
@@ -69,30 +61,37 @@ AnimalFsmStateTransitionRuleTumboRoutine* Routine(int32_t kind, bool expected = 
 AnimalFsm* SquirrelFsm::Create(AnimalBody* animal)
 {
     AnimalFsm* fsm = AnimalFsm::Create("Squirrel", animal);
-    fsm->SetStateCount(5);
-    AnimalFsmState* entrance = AnimalFsmStates::CreateEntrance(fsm);
-    fsm->AddState(kEntrance, entrance);
-    AnimalFsmState* animated = SquirrelFsmStateAnimatedBehaviour::Create(fsm);
-    fsm->AddState(kAnimatedBehaviour, animated);
-    AnimalFsmState* physical = SquirrelFsmStatePhysicalBehaviour::Create(fsm);
-    fsm->AddState(kPhysicalBehaviour, physical);
-    AnimalFsmState* still = AnimalFsmStateStaticBehaviour::Create(fsm);
-    fsm->AddState(kStaticBehaviour, still);
-    AnimalFsmStatePerformRodeoSupporting* riding = AnimalFsmStatePerformRodeoSupporting::Create(fsm);
-    riding->leader = TavHashId("Chicken");
-    fsm->AddState(kRodeoSupporting, riding);
-
-    Join(fsm, entrance, animated);
-    Join(fsm, animated, physical, true)->AddRule(AnimalFsmStateTransitionRules::CreateRule3());
-    Join(fsm, animated, riding, true)->AddRule(ChickenLeadsRodeo(true));
-    Join(fsm, physical, riding, true)->AddRule(ChickenLeadsRodeo(true));
-    Join(fsm, physical, animated);
-    Join(fsm, riding, physical, true)->AddRule(ChickenLeadsRodeo(false));
-    fsm->QueueState(entrance);
+    const auto ridingTheChicken = [fsm] {
+        AnimalFsmStatePerformRodeoSupporting* riding = AnimalFsmStatePerformRodeoSupporting::Create(fsm);
+        riding->leader = TavHashId("Chicken");
+        return riding;
+    };
+    AnimalFsmState* const states[] = {
+        AnimalFsmStates::CreateEntrance(fsm),
+        SquirrelFsmStateAnimatedBehaviour::Create(fsm),
+        AnimalSpeciesPhysicalBehaviour::Create(fsm, SquirrelAiManager::GetSpecies()),
+        AnimalFsmStateStaticBehaviour::Create(fsm),
+        ridingTheChicken(),
+    };
+    const AnimalFsmTable::Transition transitions[] = {
+        {kEntrance, kAnimatedBehaviour},
+        {kAnimatedBehaviour, kPhysicalBehaviour, true, {AnimalFsmStateTransitionRules::CreateRule3()}},
+        {kAnimatedBehaviour, kRodeoSupporting, true, {ChickenLeadsRodeo(true)}},
+        {kPhysicalBehaviour, kRodeoSupporting, true, {ChickenLeadsRodeo(true)}},
+        {kPhysicalBehaviour, kAnimatedBehaviour},
+        {kRodeoSupporting, kPhysicalBehaviour, true, {ChickenLeadsRodeo(false)}},
+    };
+    AnimalFsmTable::Build(fsm, states, transitions);
+    fsm->QueueState(states[kEntrance]);
     return fsm;
 }
 
 // ---- animated behaviour ------------------------------------------------------------------
+
+SquirrelFsmStateAnimatedBehaviour::SquirrelFsmStateAnimatedBehaviour(AnimalFsm* inMachine)
+    : AnimalSpeciesAnimatedBehaviour(inMachine, SquirrelAiManager::GetSpecies())
+{
+}
 
 SquirrelFsmStateAnimatedBehaviour* SquirrelFsmStateAnimatedBehaviour::Create(AnimalFsm* machine)
 {
@@ -107,120 +106,40 @@ bool SquirrelFsmStateAnimatedBehaviour::Initialise()
         return true;
     AnimalFsmStateAnimatedBehaviour::Initialise();
     AnimalFsm* sub = child;
-    sub->SetStateCount(kAnimatedStateCount);
-    const struct {
-        uint32_t index;
-        const char* name;
-        AnimationRequest request;
-    } training[] = {
-        {kTrainingBounce, "Perform Training Bounce",
-         SquirrelAiManager::Request(SquirrelRequest_Bounce, S::kBounceBegin, S::kBounceEnd)},
-        {kTrainingPunch, "Perform Training Punch",
-         SquirrelAiManager::Request(SquirrelRequest_Box, S::kBoxBegin, S::kBoxEnd)},
-        {kTrainingDeflect, "Perform Training Deflect",
-         SquirrelAiManager::Request(SquirrelRequest_Deflect, S::kDeflectBegin, S::kDeflectEnd)},
-    };
-    for (const auto& t : training)
-        sub->AddState(t.index, AnimalFsmStatePerformTraining::Create(t.name, sub, t.request));
-    AnimalFsmState* casual = sub->GetState(kCasualActions);
-    AnimalFsmState* bounce = sub->GetState(kTrainingBounce);
-    AnimalFsmState* punch = sub->GetState(kTrainingPunch);
-    AnimalFsmState* deflect = sub->GetState(kTrainingDeflect);
+    // The shared seven stay where they are; the training states follow.
+    AnimalFsmState* states[kAnimatedStateCount] = {};
+    states[kTrainingBounce] = AnimalFsmStatePerformTraining::Create(
+        "Perform Training Bounce", sub, SquirrelAiManager::Request(SquirrelRequest_Bounce, S::kBounceBegin, S::kBounceEnd));
+    states[kTrainingPunch] = AnimalFsmStatePerformTraining::Create(
+        "Perform Training Punch", sub, SquirrelAiManager::Request(SquirrelRequest_Box, S::kBoxBegin, S::kBoxEnd));
+    states[kTrainingDeflect] = AnimalFsmStatePerformTraining::Create(
+        "Perform Training Deflect", sub,
+        SquirrelAiManager::Request(SquirrelRequest_Deflect, S::kDeflectBegin, S::kDeflectEnd));
+    // Training follows the player's routine once its cooldown is over, and
+    // ends with the routine or when it is done.
     const TavHashId cooldown("PerformTrainingCooldown");
-    const auto train = [&](AnimalFsmState* to, int32_t kind) {
-        FsmStateTransition* transition = Join(sub, casual, to, true);
-        transition->AddRule(Routine(kind));
-        transition->AddRule(AnimalFsmStateTransitionRules::CreateRule9(cooldown));
+    const auto ready = [&] { return AnimalFsmStateTransitionRules::CreateRule9(cooldown); };
+    const AnimalFsmTable::Transition transitions[] = {
+        {kCasualActions, kTrainingBounce, true, {Routine(kRoutineTrampoline), ready()}},
+        {kCasualActions, kTrainingPunch, true, {Routine(kRoutinePunchBag), ready()}},
+        {kCasualActions, kTrainingPunch, true, {Routine(kRoutineDummy), ready()}},
+        {kCasualActions, kTrainingDeflect, true, {Routine(kRoutineDeflect), ready()}},
+        {kTrainingBounce, kCasualActions, true, {Routine(kRoutineTrampoline, false)}},
+        {kTrainingBounce, kCasualActions},
+        {kTrainingPunch, kCasualActions, true, {Routine(kRoutineDummy, false), Routine(kRoutinePunchBag, false)}},
+        {kTrainingPunch, kCasualActions},
+        {kTrainingDeflect, kCasualActions, true, {Routine(kRoutineDeflect, false)}},
+        {kTrainingDeflect, kCasualActions},
     };
-    train(bounce, kRoutineTrampoline);
-    train(punch, kRoutinePunchBag);
-    train(punch, kRoutineDummy);
-    train(deflect, kRoutineDeflect);
-    Join(sub, bounce, casual, true)->AddRule(Routine(kRoutineTrampoline, false));
-    Join(sub, bounce, casual);
-    FsmStateTransition* punchOver = Join(sub, punch, casual, true);
-    punchOver->AddRule(Routine(kRoutineDummy, false));
-    punchOver->AddRule(Routine(kRoutinePunchBag, false));
-    Join(sub, punch, casual);
-    Join(sub, deflect, casual, true)->AddRule(Routine(kRoutineDeflect, false));
-    Join(sub, deflect, casual);
+    AnimalFsmTable::Build(sub, states, transitions);
     return true;
 }
 
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateConfusedState(AnimalFsm* machine, const char* name)
+AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateRandomDeedState(AnimalFsm* machine)
 {
-    return Animation(name, machine, SquirrelRequest_Confused, S::kConfusedBegin, S::kConfusedEnd);
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateCasualActionsState(AnimalFsm* machine)
-{
-    return SquirrelFsmStates::CreatePerformCasualActions(machine);
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateDropItemState(AnimalFsm* machine)
-{
-    AnimalFsmStatePerformDropItem* drop = AnimalFsmStatePerformDropItem::Create(machine);
-    drop->tellState->request = SquirrelAiManager::Request(SquirrelRequest_Hide, -1, -1);
-    drop->tellState->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
-    drop->dropState->request = SquirrelAiManager::Request(SquirrelRequest_Nut, -1, -1);
-    drop->dropState->releaseOffset = kDropOffset;
-    drop->dropState->launchStrength = kAcornPush;
-    return drop;
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateDropXpOrbState(AnimalFsm* machine)
-{
-    return SquirrelFsmStates::CreatePerformDropXpOrb(machine);
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateSleepingState(AnimalFsm* machine)
-{
-    return SquirrelFsmStates::CreatePerformSleeping(machine);
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreatePokedState(AnimalFsm* machine)
-{
-    AnimalFsmStatePoked* poked = AnimalFsmStatePoked::Create(machine);
-    poked->request = SquirrelAiManager::Request(SquirrelRequest_Poke, S::kPokedBegin, S::kPokedEnd);
-    poked->request.AddControlParameter(SquirrelNode_ControlParameters_pokeAngle, 0.0f);
-    return poked;
-}
-
-AnimalFsmState* SquirrelFsmStateAnimatedBehaviour::CreateScuttleState(AnimalFsm* machine, const char* name)
-{
-    AnimalFsmStateScuttle* scuttle = AnimalFsmStateScuttle::Create(name, machine);
-    AnimalAiManager* manager = ManagerOf(machine);
-    auto* react = dynamic_cast<AnimalFsmStateGoToTarget*>(
-        manager ? manager->CreateGoToTargetWaypointsState(scuttle->child, "React", 0.0f) : nullptr);
-    if (!react)
-        react = new AnimalFsmStateGoToTarget("React", scuttle->child);
-    if (auto* path = dynamic_cast<AnimalFsmStateGoToTargetPathfinding*>(react))
-        path->pathRefresh.SetDuration(SquirrelAiManager::kPathRefresh);
-    AnimalFsmStateScuttle::SetUp(scuttle, SquirrelAiManager::IdleRequest(), react);
-    scuttle->fleeDistance = kScuttleDistance;
-    AnimalBody* animal = machine->GetAnimal();
-    const AnimalWorld* world = animal ? animal->GetWorld() : nullptr;
-    scuttle->threat = world ? world->GetCharacterEntity() : nullptr;
-    return scuttle;
-}
-
-// ---- physical behaviour ------------------------------------------------------------------
-
-SquirrelFsmStatePhysicalBehaviour* SquirrelFsmStatePhysicalBehaviour::Create(AnimalFsm* machine)
-{
-    auto* state = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePhysicalBehaviour(machine);
-    state->Initialise();
-    return state;
-}
-
-AnimalFsmState* SquirrelFsmStatePhysicalBehaviour::CreateCurlState(AnimalFsm* machine, const char* name)
-{
-    return SquirrelFsmStates::CreateCurlAnimation(name, machine);
-}
-
-AnimalFsmState* SquirrelFsmStatePhysicalBehaviour::CreateUncurlState(AnimalFsm* machine, const char* name)
-{
-    return SquirrelFsmStates::CreateUncurlAnimation(name, machine);
+    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformRandomDeed(machine);
+    deed->Initialise();
+    return deed;
 }
 
 // ---- deeds ------------------------------------------------------------------
@@ -248,49 +167,6 @@ bool SquirrelFsmStatePerformRandomDeed::Initialise()
     return true;
 }
 
-AnimalFsmState* SquirrelFsmStatePerformSleeping::CreateSleepState(AnimalFsm* machine, const char* name)
-{
-    return Animation(name, machine, SquirrelRequest_Sleep, S::kSleepBegin, S::kSleepEnd);
-}
-
-AnimalFsmState* SquirrelFsmStates::CreatePerformCasualActions(AnimalFsm* machine)
-{
-    AnimalFsm* sub = nullptr;
-    AnimalFsmState* casual = Composite("PerformCasualActions", machine, 2, &sub);
-    AnimalFsmState* actions = AnimalFsmStatePerformRandomActions::Create(sub);
-    sub->AddState(0, actions);
-    auto* deed = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformRandomDeed(sub);
-    deed->Initialise();
-    sub->AddState(1, deed);
-    Join(sub, actions, deed, true)
-        ->AddRule(AnimalFsmStateTransitionRules::CreateRule9(TavHashId("PerformRandomDeedCooldown")));
-    Join(sub, deed, actions);
-    return casual;
-}
-
-AnimalFsmState* SquirrelFsmStates::CreatePerformDropXpOrb(AnimalFsm* machine)
-{
-    // Offered for callers; no transition of the squirrel's machine reaches it.
-    AnimalFsm* sub = nullptr;
-    AnimalFsmState* orb = Composite("PerformDropXpOrb", machine, 3, &sub);
-    AnimalFsmState* walk = Waypoints(sub, "GoToTarget");
-    if (auto* go = dynamic_cast<AnimalFsmStateGoToTarget*>(walk))
-        if (AnimalAiManager* manager = ManagerOf(machine))
-            go->volume = manager->GetSharedTargetVolume();
-    sub->AddState(0, walk);
-    AnimalFsmState* tell = Animation("Drop Xp Orb Tell", sub, SquirrelRequest_Hide, -1, -1);
-    tell->timer.SetRandomDuration(kMinTellTime, kMaxTellTime);
-    sub->AddState(1, tell);
-    AnimalFsmStateDropXpOrbAnimation* drop = AnimalFsmStateDropXpOrbAnimation::CreateWithRequest(
-        "DropXpOrb", sub, SquirrelAiManager::Request(SquirrelRequest_Nut, -1, -1));
-    drop->releaseOffset = kDropOffset;
-    drop->launchStrength = kOrbPush;
-    sub->AddState(2, drop);
-    Join(sub, walk, tell);
-    Join(sub, tell, drop);
-    return orb;
-}
-
 AnimalFsmState* SquirrelFsmStates::CreatePerformBoxing(AnimalFsm* machine)
 {
     AnimalFsm* sub = nullptr;
@@ -302,23 +178,4 @@ AnimalFsmState* SquirrelFsmStates::CreatePerformBoxing(AnimalFsm* machine)
     sub->AddState(1, box);
     Join(sub, stop, box);
     return boxing;
-}
-
-AnimalFsmState* SquirrelFsmStates::CreatePerformSleeping(AnimalFsm* machine)
-{
-    auto* sleeping = TAV_NEW(AnimalFsm::GetMemoryId()) SquirrelFsmStatePerformSleeping(machine);
-    sleeping->Initialise();
-    return sleeping;
-}
-
-AnimalFsmState* SquirrelFsmStates::CreateCurlAnimation(const char* name, AnimalFsm* machine)
-{
-    return Animation(name, machine, SquirrelRequest_EnterPhysical, S::kCurlBegin, S::kCurlEnd);
-}
-
-AnimalFsmState* SquirrelFsmStates::CreateUncurlAnimation(const char* name, AnimalFsm* machine)
-{
-    AnimalFsmStateUncurlAnimation* uncurl = AnimalFsmStateUncurlAnimation::Create(name, machine);
-    uncurl->request = SquirrelAiManager::Request(SquirrelRequest_ExitPhysical, S::kUnCurlBegin, S::kUnCurlEnd);
-    return uncurl;
 }
