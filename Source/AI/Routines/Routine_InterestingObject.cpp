@@ -50,6 +50,7 @@ void Routine_InterestingObject::OnActivate()
 {
     m_state = 0;
     m_holding = false;
+    m_tied = false;
 }
 
 void Routine_InterestingObject::OnDeactivate()
@@ -163,7 +164,11 @@ void Routine_InterestingObject::GrabStep()
     const float flat = std::sqrt(dx * dx + dz * dz);
     if (m_holding || flat >= kGrabReach) {
         const float dy = h.y - p.y;
-        if (m_holding && std::sqrt(dx * dx + dy * dy + dz * dz) > kLetGoDistance) {
+        // Tied on, the hands hold the object whether or not the network has
+        // counted one of them holding yet: an object that gets away that
+        // early (knocked or rolled off) would otherwise tow the Tumbo after
+        // it.
+        if ((m_holding || m_tied) && std::sqrt(dx * dx + dy * dy + dz * dz) > kLetGoDistance) {
             // Dragged beyond arm's reach: the hands let go of it (tied on,
             // they would hold the object and the network would count them
             // holding for as long as the player drags, the Tumbo towed
@@ -225,4 +230,5 @@ void Routine_InterestingObject::AttachHands()
         joint.objectOffsetX = limb == 0 ? along : -along;
         m_joints[limb] = world.CreateHandJoint(joint);
     }
+    m_tied = m_tied || HasJoints();
 }

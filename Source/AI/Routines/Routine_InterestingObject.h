@@ -33,6 +33,8 @@ public:
     // Keeps the object when it is grabbable now, else none.
     void SetObject(DynamicObject* object);
     bool IsHolding() const { return m_holding; }
+    // The hands were tied to the object in this activation.
+    bool WasTied() const { return m_tied; }
     bool HasJoints() const { return m_joints[0] != 0 || m_joints[1] != 0; }
     // The handle of the first or the second hand's joint (0: none).
     uint32_t GetJoint(int32_t hand) const { return hand == 0 || hand == 1 ? m_joints[hand] : 0; }
@@ -51,6 +53,7 @@ private:
 
     int32_t m_state = -1;
     bool m_holding = false;
+    bool m_tied = false;
     DynamicObject* m_object = nullptr;
     uint32_t m_joints[2] = {0, 0};
 };

@@ -435,6 +435,45 @@ TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
     }
 }
 
+// Dragged away before the network has counted a hand holding: the hands
+// tied on let go all the same and the grab ends, rather than the Tumbo being
+// towed after the object. A grab shown before the hips came within reach
+// tied nothing and goes on.
+TEST_F(InterestingObjectTest, DraggedAwayBeforeAnyHandWasCountedItLetsGoAsWell)
+{
+    struct Case {
+        const char* name;
+        float hipZ;
+        int32_t state;
+    };
+    const Case cases[] = {{"tied on", 1.8f, 2}, {"never tied", 0.0f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.requests.clear();
+        Routine_InterestingObject& grab = Begin();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, c.hipZ, 1.0f);
+        world.parameters["ControlParameters|NumHandsHolding"] = 0.0f;
+        grab.CallUpdate(0.1f);
+        world.main = {GRABBING};
+        grab.CallUpdate(0.1f);
+        ASSERT_EQ(grab.GetState(), 1);
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(grab.WasTied(), c.state == 2);
+        EXPECT_EQ(grab.HasJoints(), c.state == 2);
+        EXPECT_FALSE(grab.IsHolding());
+        objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 3.3f, 1.0f))};
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(grab.GetState(), c.state);
+        EXPECT_EQ(world.Count("StopGrabFollowAnimation"), c.state == 2 ? 1 : 0);
+        EXPECT_FALSE(grab.HasJoints());
+        EXPECT_TRUE(objects.liveJoints.empty());
+        world.main.clear();
+        grab.Deactivate();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 0.0f, 1.0f);
+        objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 2.0f, 1.0f))};
+    }
+}
+
 TEST_F(InterestingObjectTest, AGrabbableFlagClearedDuringTheApproachEndsItOnTheNextUpdate)
 {
     Routine_InterestingObject& grab = Begin();

@@ -1,0 +1,237 @@
+// The pull cart in the finger's hold, in the running game from a returning
+// player's start: a hold on the cart brings the Tumbo to take its bar, and
+// the cart dragged away from it by the finger is let go of.
+
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "TumboBody.h"
+
+#include "AIDirector.h"
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "DynamicObject/Decor/Decor.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/GrabbableObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "GameWorld.h"
+#include "Interactions/InteractionCamera.h"
+#include "Entity/Entity.h"
+#include "Routines/Routine_InterestingObject.h"
+
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Shape.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+// Named, not anonymous: the test files of this program are built as one.
+namespace cartgrab {
+
+namespace pp = platform::physics;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+
+Tumbo* Player()
+{
+    return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
+}
+
+bool Pixel(const QMP::Vector3& p, platform::shell::Point* out)
+{
+    return tavtest::ScreenPixel(p, kWidth, kHeight, out);
+}
+
+// The game runs 1/30 s frames, one every two 60 Hz refreshes.
+void Frames(platform::shell::HeadlessDriver& driver, int frames)
+{
+    driver.Step(2 * frames);
+}
+
+QMP::Vector3 ToVector(const pp::Vec3& v)
+{
+    return QMP::Vector3(v.x, v.y, v.z, 1.0f);
+}
+
+// The distance from a point to the segment between a and b.
+float FromSegment(const pp::Vec3& point, const pp::Vec3& a, const pp::Vec3& b)
+{
+    const pp::Vec3 ab = b - a;
+    const float t = std::clamp((point - a).dot(ab) / std::max(ab.dot(ab), 1e-8f), 0.0f, 1.0f);
+    const pp::Vec3 d = point - (a + ab * t);
+    return std::sqrt(d.dot(d));
+}
+
+class CartGrabGameTest : public ::testing::Test {
+protected:
+    CartGrabGameTest() : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = 1}) {}
+    void SetUp() override
+    {
+        game.Launch();
+        ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
+        ASSERT_NE(Player(), nullptr);
+        // The Tumbo stands at its entry and the camera frames it.
+        Frames(game.Driver(), 90);
+    }
+    void TearDown() override { game.App().Terminate(); }
+
+    // The cart set down `ahead` metres from the Tumbo on its left (where
+    // the view shows it clear of the Tumbo), its bar toward it.
+    DynamicObject* SetDownCart(float ahead)
+    {
+        const QMP::Vector3 at = Player()->GetRootPosition();
+        const QMP::Vector3 facing = Player()->GetRootOrientation().rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f, 0.0f));
+        const float across = std::hypot(facing.x, facing.z);
+        DynamicObjectSpecification* spec =
+            DynamicObjectSpecification::GetSpecification("Media/Objects/PullCart/PullCart.spec");
+        if (across < 0.5f || !spec)
+            return nullptr;
+        const float fx = facing.x / across;
+        const float fz = facing.z / across;
+        const float yaw = std::atan2(-fx, -fz);
+        return Decor::Create(spec,
+                             pp::Transform{pp::Vec3{at.x + ahead * fx, 0.0f, at.z + ahead * fz},
+                                           pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
+                             nullptr);
+    }
+    // The bar's two ends in the world.
+    void BarEnds(const PhysicsShapeRecord& bar, pp::Vec3* a, pp::Vec3* b) const
+    {
+        pp::Vec3 half;
+        PhysicsEntity::GetShapeExtents(*bar.shape, half);
+        const pp::Transform pose = bar.shape->actor()->globalPose() * bar.shape->localPose();
+        *a = pose.transform(pp::Vec3(-half.x, 0.0f, 0.0f));
+        *b = pose.transform(pp::Vec3(half.x, 0.0f, 0.0f));
+    }
+    // How far the hand nearer the bar is from it.
+    float NearerHandFromBar(const PhysicsShapeRecord& bar) const
+    {
+        pp::Vec3 a;
+        pp::Vec3 b;
+        BarEnds(bar, &a, &b);
+        float nearest = 1e9f;
+        for (int32_t hand = 0; hand < 2; ++hand) {
+            const QMP::Vector3 h = tavtest::LimbEnd(*Player(), hand);
+            nearest = std::min(nearest, FromSegment(pp::Vec3(h.x, h.y, h.z), a, b));
+        }
+        return nearest;
+    }
+    // The finger where the view shows the cart's body clear of the Tumbo:
+    // about its middle, then further out to either side; false when the view
+    // shows none of it there.
+    bool FingerOnCart(DynamicObject& cart)
+    {
+        const QMP::Vector3 body = cart.GetPosition();
+        platform::shell::Point middle;
+        if (!Pixel(QMP::Vector3(body.x, body.y + 0.2f, body.z), &middle))
+            return false;
+        for (int32_t out = 0; out <= 40; out += 4) {
+            for (const float dx : {static_cast<float>(out), static_cast<float>(-out)}) {
+                for (int32_t down = 0; down < 16; ++down) {
+                    const platform::shell::Point at{middle.x + dx, middle.y + 4.0f * static_cast<float>(down)};
+                    InteractionCamera::ObjectPick pick;
+                    InteractionCamera::TouchedLimb limb;
+                    if (InteractionCamera::PickObject(at.x, at.y, 1, &pick) == static_cast<Entity*>(&cart) &&
+                        !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) && at.x > 0.0f &&
+                        at.x < static_cast<float>(kWidth)) {
+                        finger_ = at;
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+    void Move(uint64_t finger, float dx, float dy, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            finger_ = {finger_.x + dx, finger_.y + dy};
+            game.Driver().TouchMoved(finger, finger_);
+            Frames(game.Driver(), 1);
+        }
+    }
+
+    tavtest::HeadlessGame game;
+    platform::shell::Point finger_{};
+};
+
+// A finger held on the cart set down beside the Tumbo brings it to the cart,
+// and once let go of, the cart comes down and the Tumbo takes its bar in its
+// hands. Held again and dragged off across the view, the cart is let go of:
+// the Tumbo's hands leave the bar within a second of the hold, never take it
+// again while the finger drags it, and the Tumbo, not towed after the cart
+// by its hands, stays on its feet (it follows the dragged cart at a
+// distance on its own feet).
+TEST_F(CartGrabGameTest, ACartDraggedAwayFromTheTumboHoldingItIsLetGoAndTheTumboStaysStanding)
+{
+    DynamicObject* cart = SetDownCart(1.6f);
+    ASSERT_NE(cart, nullptr);
+    const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
+    ASSERT_NE(bar, nullptr);
+    Frames(game.Driver(), 30);
+
+    // A hold on the cart asks the Tumbo to come for it; the finger lets go
+    // and the cart comes down where it stood.
+    ASSERT_TRUE(FingerOnCart(*cart));
+    game.Driver().TouchBegan(6, finger_);
+    Frames(game.Driver(), 14);
+    game.Driver().TouchEnded(6);
+
+    // The Tumbo comes and takes the bar.
+    int32_t frames = 0;
+    bool onBar = false;
+    for (; frames < 300 && !onBar; ++frames) {
+        Frames(game.Driver(), 1);
+        onBar = NearerHandFromBar(*bar) < 0.1f && Player()->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
+    }
+    ASSERT_TRUE(onBar) << "no hand on the bar after " << frames << " frames, nearest " << NearerHandFromBar(*bar)
+                       << " m";
+    Frames(game.Driver(), 30);
+    ASSERT_LT(NearerHandFromBar(*bar), 0.1f) << "the hands did not stay on the bar";
+
+    // Held again clear of the Tumbo, and dragged off to the side, 6 pixels
+    // a frame for a second and a third, then held there.
+    ASSERT_TRUE(FingerOnCart(*cart));
+    game.Driver().TouchBegan(7, finger_);
+    const float side = finger_.x < 0.5f * kWidth ? 6.0f : -6.0f;
+    int32_t letGo = -1;
+    bool takenAgain = false;
+    float lowestHips = 10.0f;
+    float farthest = 0.0f;
+    const QMP::Vector3 from = cart->GetPosition();
+    for (int32_t i = 0; i < 150; ++i) {
+        if (i >= 14 && i < 54)
+            Move(7, side, 0.0f, 1);
+        else
+            Frames(game.Driver(), 1);
+        const float hand = NearerHandFromBar(*bar);
+        if (letGo < 0 && hand > 0.3f)
+            letGo = i;
+        else if (letGo >= 0 && hand < 0.1f)
+            takenAgain = true;
+        lowestHips = std::min(lowestHips, Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y);
+        const QMP::Vector3 at = cart->GetPosition();
+        farthest = std::max(farthest, std::hypot(at.x - from.x, at.z - from.z));
+    }
+    game.Driver().TouchEnded(7);
+    Frames(game.Driver(), 60);
+    EXPECT_GT(farthest, 1.0f) << "the finger did not drag the cart away";
+    ASSERT_GE(letGo, 0) << "the hands never left the bar";
+    // Within a second of the hold (the hold becomes a drag after about half
+    // of it).
+    EXPECT_LE(letGo, 30) << "let go " << letGo << " frames after the hold";
+    EXPECT_FALSE(takenAgain) << "a hand took the dragged bar again";
+    AIDirector* director = AIDirector::Of(Player());
+    ASSERT_NE(director, nullptr);
+    EXPECT_NE(director->GetCurrentRoutineKind(), RoutineKind::kInterestingObject);
+    // On its feet throughout and after.
+    EXPECT_GT(lowestHips, 0.3f);
+    EXPECT_GT(Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.3f);
+}
+
+} // namespace cartgrab
