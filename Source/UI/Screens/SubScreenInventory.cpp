@@ -5,8 +5,6 @@
 #include "InventoryView.h"
 #include "ScreenCustomisation.h"
 #include "ScreenGeneratorCollect.h"
-#include "ScreenPopup.h"
-#include "SubScreenXP.h"
 
 #include "internal/InventoryAsk.h"
 #include "internal/ScreenKit.h"
@@ -375,6 +373,15 @@ void SetRepairDetails(Value& o, const Item& item, const SubScreenInventory::Repa
     o.SetMember("itemLocked1", Value(offer.invitesLeft < 1));
 }
 
+// The movie's questions and the details' closing, answered below.
+Value CategoriesObject(platform::flashui::Movie* movie);
+Value ItemsArray(platform::flashui::Movie* movie, int32_t k);
+Value DetailsObject(platform::flashui::Movie* movie, int32_t k, int32_t n);
+Value CustomiseDetailsObject(platform::flashui::Movie* movie, int32_t k, int32_t n);
+void CloseDetails();
+void CloseInventory();
+void StartPlaceMode();
+
 // Callbacks.
 #define INV_CALLBACK(name)                                                                                          \
     void name(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie* kitMovie, const Value& self,  \
@@ -401,7 +408,7 @@ INV_CALLBACK(OnGetHighlightData)
 INV_CALLBACK(OnGetCategories)
 {
     INV_UNUSED;
-    Value o = Inv::GetCategories(kitMovie);
+    Value o = CategoriesObject(kitMovie);
     if (outResult && !o.IsUndefined())
         *outResult = o;
 }
@@ -434,13 +441,13 @@ INV_CALLBACK(OnPurchaseCategory)
 INV_CALLBACK(OnStartPlaceMode)
 {
     INV_UNUSED;
-    Inv::StartPlaceMode();
+    StartPlaceMode();
 }
 
 INV_CALLBACK(OnItemPlacement)
 {
     INV_UNUSED;
-    Inv::ItemPlacement(args && count >= 1 && args[0].GetBool());
+    g_parts.placing.Finish(args && count >= 1 && args[0].GetBool());
 }
 
 INV_CALLBACK(OnItemRotate)
@@ -481,7 +488,7 @@ INV_CALLBACK(OnGetItems)
 {
     INV_UNUSED;
     const int32_t k = ArgInt(args, count, 0);
-    Value items = Inv::GetItems(kitMovie, k);
+    Value items = ItemsArray(kitMovie, k);
     if (outResult && !items.IsUndefined())
         *outResult = items;
 }
@@ -489,7 +496,7 @@ INV_CALLBACK(OnGetItems)
 INV_CALLBACK(OnGetData)
 {
     INV_UNUSED;
-    Value o = Inv::GetData(kitMovie, ArgInt(args, count, 0), ArgInt(args, count, 1));
+    Value o = DetailsObject(kitMovie, ArgInt(args, count, 0), ArgInt(args, count, 1));
     if (outResult && !o.IsUndefined())
         *outResult = o;
 }
@@ -544,7 +551,7 @@ INV_CALLBACK(OnInventoryItemAction)
 INV_CALLBACK(OnPopupClose)
 {
     INV_UNUSED;
-    Inv::PopupClose();
+    CloseDetails();
 }
 
 INV_CALLBACK(OnPurchasePopupOpen)
@@ -561,7 +568,7 @@ INV_CALLBACK(OnPurchasePopupOpen)
 INV_CALLBACK(OnInventoryClose)
 {
     INV_UNUSED;
-    Inv::InventoryClose();
+    CloseInventory();
 }
 
 INV_CALLBACK(OnInventoryMinimised)
@@ -623,7 +630,7 @@ INV_CALLBACK(OnFixNow)
 INV_CALLBACK(OnGetCustomiseItemData)
 {
     INV_UNUSED;
-    Value o = Inv::GetCustomiseItemData(kitMovie, ArgInt(args, count, 0), ArgInt(args, count, 1));
+    Value o = CustomiseDetailsObject(kitMovie, ArgInt(args, count, 0), ArgInt(args, count, 1));
     if (outResult && !o.IsUndefined())
         *outResult = o;
 }
@@ -640,7 +647,7 @@ INV_CALLBACK(OnCustomisationAllowed)
 {
     INV_UNUSED;
     if (outResult)
-        *outResult = Value(Inv::CustomisationAllowed(ArgInt(args, count, 0)));
+        *outResult = Value(g_parts.dressing.CustomisationAllowed(g_model.CategoryAt(ArgInt(args, count, 0))));
 }
 
 INV_CALLBACK(OnGetCustomisationLockedData)
@@ -755,6 +762,226 @@ void UseDeflectBall(const Item& item)
 
 SubScreenInventory* SubScreenInventory::s_instance = nullptr;
 
+namespace {
+
+Value CategoriesObject(platform::flashui::Movie* movie)
+{
+    GameEvents::Broadcast(Inv::kEventCategoriesShown, nullptr, 0);
+    g_repairDisplay.clear();
+    Value reply = NewObject(movie);
+    Value list = screenkit::NewArray(movie);
+    if (reply.IsUndefined() || list.IsUndefined())
+        return Value();
+    reply.SetMember("hasCleanup", Value(!g_model.IsCustomising()));
+    reply.SetMember("highlightCleanup", Value(AskScreen(&Inv::ScreenGame::QuestCrumbFor, false, "Cleanup")));
+    bool previousTraining = false;
+    bool previousUniform = false;
+    const int32_t total = g_model.CategoryCount();
+    for (int32_t k = 0; k < total; ++k) {
+        const Category& category = *g_model.CategoryAt(k);
+        const bool hasItems = g_model.VisibleItem(k, 0) != nullptr;
+        const bool available = g_model.IsCategoryAvailable(category);
+        const bool visible = (g_model.IsCustomising() || hasItems) && available;
+        const char* image = IconFor(category.id);
+        const bool quest = AskScreen(&Inv::ScreenGame::QuestCrumbFor, false, category.id.c_str());
+        const bool isNew = !quest && AskScreen(&Inv::ScreenGame::GemCrumbForCategory, false, category.id.c_str());
+        const int32_t unlockLevel = g_model.SmallestUnlockLevel(category);
+        bool divider = false;
+        bool dividerRight = false;
+        bool training = false;
+        if (!g_model.IsCustomising()) {
+            if (available) {
+                for (int32_t n = 0;; ++n) {
+                    const Item* item = g_model.VisibleItem(k, n);
+                    if (!item)
+                        break;
+                    training = training || item->training;
+                }
+                divider = training != previousTraining;
+            } else {
+                training = previousTraining;
+            }
+            previousTraining = training;
+        } else {
+            training = category.id == "Suit" || category.id == "Belts" || category.id == "Headbands";
+            divider = training != previousUniform;
+            dividerRight = training && k == total - 1;
+            previousUniform = training;
+        }
+        Value o = NewObject(movie);
+        o.SetMember("cNoInstructions", Value(!category.hasInstructions));
+        if (!g_model.IsCustomising())
+            o.SetMember("cTitle", Value(category.id));
+        o.SetMember("cVisible", Value(visible));
+        o.SetMember("cImage", image ? Value(image) : Value());
+        o.SetMember("cNew", Value(isNew));
+        o.SetMember("cQuest", Value(quest));
+        o.SetMember("cDiv", Value(divider));
+        o.SetMember("cDivRight", Value(dividerRight));
+        o.SetMember("cTraining", Value(training));
+        if (divider)
+            o.SetMember("cDivTitle",
+                        g_model.IsCustomising() ? Value() : Value(training ? "TXT_TRAINING" : "TXT_FUNSTUFF"));
+        if (!g_model.IsCategoryUnlocked(k))
+            o.SetMember("cLocked", Value(unlockLevel));
+        list.PushBack(o);
+    }
+    reply.SetMember("catItems", list);
+    return reply;
+}
+
+Value ItemsArray(platform::flashui::Movie* movie, int32_t k)
+{
+    g_repairDisplay.clear();
+    if (k == -1)
+        return Value();
+    Value list = screenkit::NewArray(movie);
+    if (list.IsUndefined())
+        return list;
+    const Category* category = g_model.CategoryAt(k);
+    for (int32_t n = 0;; ++n) {
+        const Item* item = g_model.VisibleItem(k, n);
+        if (!item)
+            break;
+        Value o = NewObject(movie);
+        FillItemObject(movie, o, g_model.ShopCategoryAt(k), *item, k, n);
+        list.PushBack(o);
+    }
+    if (category) {
+        Broadcast1(Inv::kEventCategoryShown, category->id.c_str());
+        const Item* first = g_model.VisibleItem(k, 0);
+        if (first && first->type == "consumable")
+            Inv::ShowHowTo(first->id.c_str(), false);
+    }
+    return list;
+}
+
+Value DetailsObject(platform::flashui::Movie* movie, int32_t k, int32_t n)
+{
+    Value o = NewObject(movie);
+    if (o.IsUndefined())
+        return o;
+    if (n < 0) {
+        const Category* category = g_model.CategoryAt(k);
+        if (!category)
+            return o;
+        o.SetMember("itemName", Value(category->name));
+        o.SetMember("itemDescription", Value(category->description));
+        o.SetMember("itemUnlockLevel", Value(g_model.SmallestUnlockLevel(*category)));
+        // The locked picture is an entry of its own in the icon map, named
+        // after the category, as the outfits' teaser pictures are.
+        if (const char* icon = IconFor(category->id + "_locked"))
+            o.SetMember("itemIcon", Value(icon));
+        return o;
+    }
+    const Item* item = g_model.VisibleItem(k, n);
+    if (!item)
+        return o;
+    const Category* category = g_model.CategoryAt(k);
+    const Inv::RepairTimer timer = g_model.FindRepairTimer(*item);
+    g_model.SetShownItemId(item->id.c_str());
+    TellScreen(&Inv::ScreenGame::RefreshPurchaseDataNow);
+    o.SetMember("itemName", Value(item->name));
+    o.SetMember("itemDescription", Value(item->description));
+    const char* icon = IconFor(item->id);
+    o.SetMember("itemIcon", icon ? Value(icon) : Value());
+    if (!(g_model.Owns(*item) && g_model.IsMastered(item->id.c_str())))
+        o.SetMember("itemSessionYieldCoins", Value(item->coinvalue));
+    o.SetMember("itemSessionYieldExp", Value(item->xpcap));
+    if (timer.id != -1 || (g_model.Owns(*item) && g_model.IsBroken(*item))) {
+        SetRepairDetails(o, *item, timer);
+    } else {
+        for (int32_t j = 1; j <= static_cast<int32_t>(item->prices.size()); ++j) {
+            const Price* price = item->FindEntryByIndex(j);
+            if (price && g_model.IsEntryShown(*item, *price))
+                SetPriceSlot(o, *item, category, *price);
+        }
+    }
+    Broadcast1(Inv::kEventDetailsShown, item->id.c_str());
+    return o;
+}
+
+Value CustomiseDetailsObject(platform::flashui::Movie* movie, int32_t k, int32_t n)
+{
+    Value o = NewObject(movie);
+    const Item* item = g_model.VisibleItem(k, n);
+    if (o.IsUndefined() || !item)
+        return o;
+    g_model.SetShownItemId(item->id.c_str());
+    const Price* first = item->FindEntryByIndex(1);
+    const int32_t unlockLevel = first ? first->unlockLevel : 0;
+    const bool locked = g_model.Level() < unlockLevel;
+    if (locked && item->type == "customisation_outfit") {
+        o.SetMember("itemName", Value(item->name));
+        o.SetMember("itemUnlockLevel", Value("TXT_QUESTIONMARK"));
+        if (const char* icon = IconFor(item->id + "_preview"))
+            o.SetMember("itemIcon", Value(icon));
+        o.SetMember("itemDescription", Value(item->description));
+        return o;
+    }
+    TavStringT lockText;
+    lockText.Printf(TavTranslator::Translate(TavStringT("TXT_UNLOCKS_AT")).CStr(), unlockLevel);
+    Value currency;
+    Value amount;
+    if (first && first->HasSoft()) {
+        amount = Value(first->soft);
+        currency = Value("coins");
+    } else if (first && first->HasHard()) {
+        currency = Value("gems");
+        if (g_model.IsSaleActive(*item)) {
+            amount = Value(first->ReducedHard());
+            o.SetMember("itemPriceDiscount1", Value(InventoryCatalogueModel::DiscountPercent(first->hard, first->ReducedHard())));
+        } else {
+            amount = Value(first->hard);
+        }
+    }
+    if (!item->iapId.empty()) {
+        const std::string text = g_model.StorePriceText(item->iapId.c_str());
+        if (!text.empty()) {
+            amount = Value(text);
+            currency = Value("IAP");
+            o.SetMember("itemBonusTitle", Value("TXT_BONUS"));
+            o.SetMember("itemBonusAmount", Value(0.0));
+            o.SetMember("itemSessionYieldExp", Value(0.0));
+        }
+    }
+    o.SetMember("itemName", Value(item->name));
+    o.SetMember("itemCurrency1", currency);
+    o.SetMember("itemPrice1", amount);
+    o.SetMember("itemLocked1", Value(locked));
+    o.SetMember("itemLockText1", Value(lockText.CStr()));
+    return o;
+}
+
+void CloseDetails()
+{
+    if (g_model.IsCustomising())
+        ScreenCustomisation::RestoreUniform();
+    Broadcast1(Inv::kEventDetailsClosed, g_model.ShownItemId().CStr());
+    g_model.SetShownItemId("");
+}
+
+void CloseInventory()
+{
+    GameEvents::Broadcast(Inv::kEventInventoryClosed, nullptr, 0);
+    g_model.SetShownItemId("");
+    g_parts.repairing.ForgetOffer();
+}
+
+void StartPlaceMode()
+{
+    Inv::SelectedObject selected;
+    if (!g_parts.placing.Selected(&selected)) {
+        const Value args[] = {Value(true)};
+        Invoke("PlacementAction", args);
+        return;
+    }
+    Invoke(g_parts.placing.CanPlace() ? "PlaceItemEnable" : "PlaceItemDisable");
+    Invoke(g_parts.placing.CanRotate() ? "PlaceItemRotationEnable" : "PlaceItemRotationDisable");
+}
+
+} // namespace
+
 void SubScreenInventory::SetGame(Game* game)
 {
     g_game = game;
@@ -836,15 +1063,7 @@ void SubScreenInventory::ResetState()
     g_parts.dressing.Reset();
 }
 
-int32_t SubScreenInventory::GetCategoryCount()
-{
-    return g_model.CategoryCount();
-}
 
-const Category* SubScreenInventory::GetCategoryAt(int32_t index)
-{
-    return g_model.CategoryAt(index);
-}
 
 const char* SubScreenInventory::GetCategory(int32_t index)
 {
@@ -857,10 +1076,6 @@ const Item* SubScreenInventory::GetVisibleItem(int32_t category, int32_t positio
     return g_model.VisibleItem(category, position, forceShop);
 }
 
-bool SubScreenInventory::IsCategoryUnlocked(int32_t k)
-{
-    return g_model.IsCategoryUnlocked(k);
-}
 
 bool SubScreenInventory::OwnsItemInShopCategory(int32_t k)
 {
@@ -882,259 +1097,25 @@ const char* SubScreenInventory::GetInstructionTitle(const char* id)
     return InventoryCatalogueModel::InstructionTitle(id);
 }
 
-const char* SubScreenInventory::GetInstructionBody(const char* id)
-{
-    return InventoryCatalogueModel::InstructionBody(id);
-}
 
-bool SubScreenInventory::GetHowToSoundArmed()
-{
-    return g_howToSoundArmed;
-}
 
 bool SubScreenInventory::ShowHowTo(const char* itemId, bool force, PopupClosed closed)
 {
     return g_model.ShowHowTo(itemId, force, closed ? closed : OnDefaultHowToClosed);
 }
 
-Value SubScreenInventory::GetCategories(platform::flashui::Movie* movie)
-{
-    GameEvents::Broadcast(kEventCategoriesShown, nullptr, 0);
-    g_repairDisplay.clear();
-    Value reply = NewObject(movie);
-    Value list = screenkit::NewArray(movie);
-    if (reply.IsUndefined() || list.IsUndefined())
-        return Value();
-    reply.SetMember("hasCleanup", Value(!g_model.IsCustomising()));
-    reply.SetMember("highlightCleanup", Value(AskScreen(&Inv::ScreenGame::QuestCrumbFor, false, "Cleanup")));
-    bool previousTraining = false;
-    bool previousUniform = false;
-    const int32_t total = GetCategoryCount();
-    for (int32_t k = 0; k < total; ++k) {
-        const Category& category = *GetCategoryAt(k);
-        const bool hasItems = GetVisibleItem(k, 0) != nullptr;
-        const bool available = g_model.IsCategoryAvailable(category);
-        const bool visible = (g_model.IsCustomising() || hasItems) && available;
-        const char* image = IconFor(category.id);
-        const bool quest = AskScreen(&Inv::ScreenGame::QuestCrumbFor, false, category.id.c_str());
-        const bool isNew = !quest && AskScreen(&Inv::ScreenGame::GemCrumbForCategory, false, category.id.c_str());
-        const int32_t unlockLevel = g_model.SmallestUnlockLevel(category);
-        bool divider = false;
-        bool dividerRight = false;
-        bool training = false;
-        if (!g_model.IsCustomising()) {
-            if (available) {
-                for (int32_t n = 0;; ++n) {
-                    const Item* item = GetVisibleItem(k, n);
-                    if (!item)
-                        break;
-                    training = training || item->training;
-                }
-                divider = training != previousTraining;
-            } else {
-                training = previousTraining;
-            }
-            previousTraining = training;
-        } else {
-            training = category.id == "Suit" || category.id == "Belts" || category.id == "Headbands";
-            divider = training != previousUniform;
-            dividerRight = training && k == total - 1;
-            previousUniform = training;
-        }
-        Value o = NewObject(movie);
-        o.SetMember("cNoInstructions", Value(!category.hasInstructions));
-        if (!g_model.IsCustomising())
-            o.SetMember("cTitle", Value(category.id));
-        o.SetMember("cVisible", Value(visible));
-        o.SetMember("cImage", image ? Value(image) : Value());
-        o.SetMember("cNew", Value(isNew));
-        o.SetMember("cQuest", Value(quest));
-        o.SetMember("cDiv", Value(divider));
-        o.SetMember("cDivRight", Value(dividerRight));
-        o.SetMember("cTraining", Value(training));
-        if (divider)
-            o.SetMember("cDivTitle",
-                        g_model.IsCustomising() ? Value() : Value(training ? "TXT_TRAINING" : "TXT_FUNSTUFF"));
-        if (!IsCategoryUnlocked(k))
-            o.SetMember("cLocked", Value(unlockLevel));
-        list.PushBack(o);
-    }
-    reply.SetMember("catItems", list);
-    return reply;
-}
 
-bool SubScreenInventory::CategoryRestricted(int32_t k)
-{
-    return g_model.CategoryRestricted(k);
-}
 
-Value SubScreenInventory::GetItems(platform::flashui::Movie* movie, int32_t k)
-{
-    g_repairDisplay.clear();
-    if (k == -1)
-        return Value();
-    Value list = screenkit::NewArray(movie);
-    if (list.IsUndefined())
-        return list;
-    const Category* category = GetCategoryAt(k);
-    for (int32_t n = 0;; ++n) {
-        const Item* item = GetVisibleItem(k, n);
-        if (!item)
-            break;
-        Value o = NewObject(movie);
-        FillItemObject(movie, o, g_model.ShopCategoryAt(k), *item, k, n);
-        list.PushBack(o);
-    }
-    if (category) {
-        Broadcast1(kEventCategoryShown, category->id.c_str());
-        const Item* first = GetVisibleItem(k, 0);
-        if (first && first->type == "consumable")
-            ShowHowTo(first->id.c_str(), false);
-    }
-    return list;
-}
 
-Value SubScreenInventory::GetData(platform::flashui::Movie* movie, int32_t k, int32_t n)
-{
-    Value o = NewObject(movie);
-    if (o.IsUndefined())
-        return o;
-    if (n < 0) {
-        const Category* category = GetCategoryAt(k);
-        if (!category)
-            return o;
-        o.SetMember("itemName", Value(category->name));
-        o.SetMember("itemDescription", Value(category->description));
-        o.SetMember("itemUnlockLevel", Value(g_model.SmallestUnlockLevel(*category)));
-        // The locked picture is an entry of its own in the icon map, named
-        // after the category, as the outfits' teaser pictures are.
-        if (const char* icon = IconFor(category->id + "_locked"))
-            o.SetMember("itemIcon", Value(icon));
-        return o;
-    }
-    const Item* item = GetVisibleItem(k, n);
-    if (!item)
-        return o;
-    const Category* category = GetCategoryAt(k);
-    const RepairTimer timer = g_model.FindRepairTimer(*item);
-    g_model.SetShownItemId(item->id.c_str());
-    TellScreen(&Inv::ScreenGame::RefreshPurchaseDataNow);
-    o.SetMember("itemName", Value(item->name));
-    o.SetMember("itemDescription", Value(item->description));
-    const char* icon = IconFor(item->id);
-    o.SetMember("itemIcon", icon ? Value(icon) : Value());
-    if (!(g_model.Owns(*item) && g_model.IsMastered(item->id.c_str())))
-        o.SetMember("itemSessionYieldCoins", Value(item->coinvalue));
-    o.SetMember("itemSessionYieldExp", Value(item->xpcap));
-    if (timer.id != -1 || (g_model.Owns(*item) && g_model.IsBroken(*item))) {
-        SetRepairDetails(o, *item, timer);
-    } else {
-        for (int32_t j = 1; j <= static_cast<int32_t>(item->prices.size()); ++j) {
-            const Price* price = item->FindEntryByIndex(j);
-            if (price && g_model.IsEntryShown(*item, *price))
-                SetPriceSlot(o, *item, category, *price);
-        }
-    }
-    Broadcast1(kEventDetailsShown, item->id.c_str());
-    return o;
-}
 
-Value SubScreenInventory::GetCustomiseItemData(platform::flashui::Movie* movie, int32_t k, int32_t n)
-{
-    Value o = NewObject(movie);
-    const Item* item = GetVisibleItem(k, n);
-    if (o.IsUndefined() || !item)
-        return o;
-    g_model.SetShownItemId(item->id.c_str());
-    const Price* first = item->FindEntryByIndex(1);
-    const int32_t unlockLevel = first ? first->unlockLevel : 0;
-    const bool locked = g_model.Level() < unlockLevel;
-    if (locked && item->type == "customisation_outfit") {
-        o.SetMember("itemName", Value(item->name));
-        o.SetMember("itemUnlockLevel", Value("TXT_QUESTIONMARK"));
-        if (const char* icon = IconFor(item->id + "_preview"))
-            o.SetMember("itemIcon", Value(icon));
-        o.SetMember("itemDescription", Value(item->description));
-        return o;
-    }
-    TavStringT lockText;
-    lockText.Printf(TavTranslator::Translate(TavStringT("TXT_UNLOCKS_AT")).CStr(), unlockLevel);
-    Value currency;
-    Value amount;
-    if (first && first->HasSoft()) {
-        amount = Value(first->soft);
-        currency = Value("coins");
-    } else if (first && first->HasHard()) {
-        currency = Value("gems");
-        if (g_model.IsSaleActive(*item)) {
-            amount = Value(first->ReducedHard());
-            o.SetMember("itemPriceDiscount1", Value(InventoryCatalogueModel::DiscountPercent(first->hard, first->ReducedHard())));
-        } else {
-            amount = Value(first->hard);
-        }
-    }
-    if (!item->iapId.empty()) {
-        const std::string text = g_model.StorePriceText(item->iapId.c_str());
-        if (!text.empty()) {
-            amount = Value(text);
-            currency = Value("IAP");
-            o.SetMember("itemBonusTitle", Value("TXT_BONUS"));
-            o.SetMember("itemBonusAmount", Value(0.0));
-            o.SetMember("itemSessionYieldExp", Value(0.0));
-        }
-    }
-    o.SetMember("itemName", Value(item->name));
-    o.SetMember("itemCurrency1", currency);
-    o.SetMember("itemPrice1", amount);
-    o.SetMember("itemLocked1", Value(locked));
-    o.SetMember("itemLockText1", Value(lockText.CStr()));
-    return o;
-}
 
-bool SubScreenInventory::CustomisationAllowed(int32_t k)
-{
-    return g_parts.dressing.CustomisationAllowed(g_model.CategoryAt(k));
-}
 
-int32_t SubScreenInventory::FindPriceEntryForSlot(const Item& item, int32_t slot)
-{
-    return g_model.FindPriceEntryForSlot(item, slot);
-}
 
-void SubScreenInventory::Purchase(const Item& item, int32_t slot)
-{
-    g_parts.buying.Purchase(item, slot);
-}
 
-void SubScreenInventory::ItemPurchaseAttempt(int32_t k, int32_t n, int32_t slot)
-{
-    g_parts.buying.PurchaseAttempt(k, n, slot);
-}
 
-void SubScreenInventory::PopupClose()
-{
-    if (g_model.IsCustomising())
-        ScreenCustomisation::RestoreUniform();
-    Broadcast1(kEventDetailsClosed, g_model.ShownItemId().CStr());
-    g_model.SetShownItemId("");
-}
 
-void SubScreenInventory::InventoryClose()
-{
-    GameEvents::Broadcast(kEventInventoryClosed, nullptr, 0);
-    g_model.SetShownItemId("");
-    g_parts.repairing.ForgetOffer();
-}
 
-void SubScreenInventory::OnGetMoreCurrency(int32_t button)
-{
-    g_parts.buying.OnGetMoreCurrency(button);
-}
 
-int32_t SubScreenInventory::GetAvailableCount(const Item& item)
-{
-    return g_model.AvailableCount(item);
-}
 
 void SubScreenInventory::UseItem(const Item& item, bool force)
 {
@@ -1161,27 +1142,8 @@ void SubScreenInventory::UseItem(const Item& item, bool force)
         g_parts.dressing.Use(item);
 }
 
-void SubScreenInventory::StartPlaceMode()
-{
-    SelectedObject selected;
-    if (!g_parts.placing.Selected(&selected)) {
-        const Value args[] = {Value(true)};
-        Invoke("PlacementAction", args);
-        return;
-    }
-    Invoke(g_parts.placing.CanPlace() ? "PlaceItemEnable" : "PlaceItemDisable");
-    Invoke(g_parts.placing.CanRotate() ? "PlaceItemRotationEnable" : "PlaceItemRotationDisable");
-}
 
-void SubScreenInventory::ItemPlacement(bool confirm)
-{
-    g_parts.placing.Finish(confirm);
-}
 
-bool SubScreenInventory::CreateHoopBall()
-{
-    return g_parts.placing.CreateHoopBall();
-}
 
 bool SubScreenInventory::ShowObjectCapPopup()
 {
@@ -1193,15 +1155,7 @@ int32_t SubScreenInventory::GetRepairGemCost(const Item& item, int32_t seconds)
     return g_parts.repairing.GemCost(item, seconds);
 }
 
-void SubScreenInventory::FixNow(int32_t k, int32_t n, int32_t slot)
-{
-    g_parts.repairing.FixNow(k, n, slot);
-}
 
-void SubScreenInventory::CompleteInstantRepair(int32_t k, int32_t n, int32_t method)
-{
-    g_parts.repairing.CompleteInstantRepair(k, n, method);
-}
 
 int32_t SubScreenInventory::TakeRepairMode()
 {
@@ -1223,20 +1177,8 @@ void SubScreenInventory::OnRepairVideoWatched()
     g_parts.repairing.OnRepairVideoWatched();
 }
 
-void SubScreenInventory::CleanItems()
-{
-    g_parts.clearing.Clear();
-}
 
-void SubScreenInventory::CleanupConfirmed(const char* itemId)
-{
-    g_parts.clearing.Confirmed(itemId);
-}
 
-SubScreenInventory::InstantRepairOffer SubScreenInventory::GetInstantRepairOffer()
-{
-    return g_parts.repairing.LastOffer();
-}
 
 const std::vector<SubScreenInventory::RepairDisplayEntry>& SubScreenInventory::GetRepairDisplayList()
 {

@@ -144,52 +144,31 @@ public:
     static const PendingCustomisation& GetPendingCustomisation();
     static void ClearPendingCustomisation();
 
-    // Browsing.
-    static int32_t GetCategoryCount();
-    static const InventoryCatalogue::Category* GetCategoryAt(int32_t index);
+    // Browsing, as the catalogue model answers it for the listed group.
     // The category's identifier at that position of the current group, for
     // the breadcrumbs; null past the end.
     static const char* GetCategory(int32_t index);
     static const InventoryCatalogue::Item* GetVisibleItem(int32_t category, int32_t position, bool forceShop = false);
-    static bool IsCategoryUnlocked(int32_t category);
     static bool OwnsItemInShopCategory(int32_t category);
     static int32_t CountUnlocksForItem(const char* itemId, bool all);
     // 100 once no unlock level of the item lies above the level.
     static int32_t GetUnlockProgressPercent(const char* itemId, int32_t level);
+    // The item's how-to popup (closed: who hears its answer; null: the
+    // screen); false when nothing was queued.
     static bool ShowHowTo(const char* itemId, bool force, PopupClosed closed = nullptr);
     static const char* GetInstructionTitle(const char* instructionId);
-    static const char* GetInstructionBody(const char* instructionId);
-    static bool GetHowToSoundArmed();
+    // The item whose details are shown; empty when none.
+    static const TavStringT& GetShownItemId();
 
-    // The movie's questions, as objects of its kit movie.
-    static platform::flashui::Value GetCategories(platform::flashui::Movie* movie);
-    static platform::flashui::Value GetItems(platform::flashui::Movie* movie, int32_t category);
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie, int32_t category, int32_t item);
-    static platform::flashui::Value GetCustomiseItemData(platform::flashui::Movie* movie, int32_t category,
-                                                         int32_t item);
-    static bool CategoryRestricted(int32_t category);
-    static bool CustomisationAllowed(int32_t category);
-
-    // Buying.
-    static int32_t FindPriceEntryForSlot(const InventoryCatalogue::Item& item, int32_t slot);
-    static void Purchase(const InventoryCatalogue::Item& item, int32_t slot);
-    static void ItemPurchaseAttempt(int32_t category, int32_t item, int32_t slot);
-    static void PopupClose();
-    static void InventoryClose();
-    static void OnGetMoreCurrency(int32_t button);
-
-    // Use and place mode.
+    // Uses the item the way its kind is used: a placement is placed, a
+    // consumable applied, a balloon or deflection ball taken up, a uniform
+    // piece put on (force: past the ice rink's guard).
     static void UseItem(const InventoryCatalogue::Item& item, bool force);
-    static int32_t GetAvailableCount(const InventoryCatalogue::Item& item);
-    static void ItemPlacement(bool confirm);
-    static bool CreateHoopBall();
+    // The world's cap on objects was reached: its popup, the first time.
     static bool ShowObjectCapPopup();
-    static void StartPlaceMode();
 
-    // Repairs and cleanup.
+    // Repairs.
     static int32_t GetRepairGemCost(const InventoryCatalogue::Item& item, int32_t seconds);
-    static void FixNow(int32_t category, int32_t item, int32_t slot);
-    static void CompleteInstantRepair(int32_t category, int32_t item, int32_t method);
     // How the last early repair was finished (kRepairByGems, kRepairByTweet,
     // kRepairByVideo; 0 when none since the last take) and the gems it
     // cost; each read resets it to 0 (the analytics' repair event).
@@ -197,9 +176,6 @@ public:
     static int32_t TakeRepairGemsPaid();
     static void OnTwitterInviteSent();
     static void OnRepairVideoWatched();
-    static void CleanItems();
-    static void CleanupConfirmed(const char* itemId);
-    static InstantRepairOffer GetInstantRepairOffer();
     // The running repairs the current list shows: {category, item, timer}.
     struct RepairDisplayEntry {
         int32_t category = -1;
@@ -207,7 +183,6 @@ public:
         int32_t timerId = -1;
     };
     static const std::vector<RepairDisplayEntry>& GetRepairDisplayList();
-    static const TavStringT& GetShownItemId();
     // The last uniform piece put on: its item type and outfit index.
     static const TavStringT& GetLastAppliedType();
     static int32_t GetLastAppliedOutfit();
