@@ -352,7 +352,7 @@ int32_t InventoryCatalogueModel::DiscountPercent(int32_t full, int32_t reduced)
     return static_cast<int32_t>(100.0 - static_cast<double>(reduced) / static_cast<double>(full) * 100.0);
 }
 
-bool InventoryCatalogueModel::ShowHowTo(const char* itemId, bool force, inventory::PopupClosed closed)
+bool InventoryCatalogueModel::ShowHowTo(const char* itemId, bool force, inventory::PopupAnswer* closed)
 {
     const Item* item = GetCatalogue().FindItem(itemId);
     if (!item)

@@ -127,7 +127,7 @@ public:
 
     // The how-to popup of an item: queued once per instruction unless
     // forced; closed hears its answer. False when nothing was queued.
-    bool ShowHowTo(const char* itemId, bool force, inventory::PopupClosed closed);
+    bool ShowHowTo(const char* itemId, bool force, inventory::PopupAnswer* closed);
     static const char* InstructionTitle(const char* instructionId);
     static const char* InstructionBody(const char* instructionId);
 

@@ -71,9 +71,15 @@ struct Uniform {
     int32_t outfit = 0;
 };
 
-// A popup of the flow queue; the callback hears the button (1 first, 0
-// dismissed) and the item id it was queued with.
-using PopupClosed = void (*)(int32_t result, const char* itemId);
+// Who hears a popup's answer: the button (1 first, 0 dismissed) and the
+// item id the popup was queued with.
+class PopupAnswer {
+public:
+    virtual ~PopupAnswer() = default;
+    virtual void Answered(int32_t result, const char* itemId) = 0;
+};
+
+// A popup of the flow queue.
 struct Popup {
     const char* name = "";
     int32_t priority = 1;
@@ -81,7 +87,7 @@ struct Popup {
     const char* body = "";
     const char* button = "TXT_OK";
     const char* picture = "";
-    PopupClosed closed = nullptr;
+    PopupAnswer* closed = nullptr; // not owned; lives as long as the program; null: nobody
     const char* itemId = "";
 };
 

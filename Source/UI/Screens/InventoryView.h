@@ -20,7 +20,6 @@ public:
     // Draws afresh the item the running repair timer belongs to.
     virtual void UpdateItemForTimer(int32_t timerId) = 0;
     virtual void InteractiveOpen() = 0;
-    virtual void EndInteractiveMode() = 0;
     // False when nothing was queued.
     virtual bool ShowHowTo(const char* itemId, bool force) = 0;
     // The cart upgrade's how-to, which brings the camera to it when closed.

@@ -45,7 +45,6 @@ public:
     void CreateItems(int32_t category) override { Inv::CreateItems(category); }
     void UpdateItemForTimer(int32_t timerId) override { Inv::UpdateItemForTimer(timerId); }
     void InteractiveOpen() override { Inv::InteractiveOpen(); }
-    void EndInteractiveMode() override { Inv::EndInteractiveMode(); }
     bool ShowHowTo(const char* itemId, bool force) override { return Inv::ShowHowTo(itemId, force); }
     bool ShowCartUpgradeHowTo(const char* itemId) override;
     void Use(const Item& item, bool force) override { Inv::UseItem(item, force); }
@@ -707,27 +706,38 @@ void SetYields(Value& o, const Item& item)
         o.SetMember("itemSessionYieldCoins", Value(item.coinvalue));
 }
 
-void OnDefaultHowToClosed(int32_t, const char* itemId)
-{
-    if (g_howToSoundArmed) {
-        g_howToSoundArmed = false;
-        PlayAudio("MINIGAMESTART_UI");
+// A how-to's close: the sound a started minigame waited for, and the event.
+class DefaultHowToAnswer final : public inventory::PopupAnswer {
+public:
+    void Answered(int32_t, const char* itemId) override
+    {
+        if (g_howToSoundArmed) {
+            g_howToSoundArmed = false;
+            PlayAudio("MINIGAMESTART_UI");
+        }
+        if (itemId && *itemId)
+            Broadcast1(Inv::kEventHowToClosed, itemId);
     }
-    if (itemId && *itemId)
-        Broadcast1(Inv::kEventHowToClosed, itemId);
-}
+};
 
-void OnCartUpgradeHowToClosed(int32_t, const char* itemId)
-{
-    if (!itemId || !*itemId)
-        return;
-    g_parts.buying.OnCartUpgradeHowToClosed(itemId);
-    Broadcast1(Inv::kEventHowToClosed, itemId);
-}
+// A cart upgrade's how-to's close: the camera goes to the cart as well.
+class CartUpgradeHowToAnswer final : public inventory::PopupAnswer {
+public:
+    void Answered(int32_t, const char* itemId) override
+    {
+        if (!itemId || !*itemId)
+            return;
+        g_parts.buying.OnCartUpgradeHowToClosed(itemId);
+        Broadcast1(Inv::kEventHowToClosed, itemId);
+    }
+};
+
+DefaultHowToAnswer g_defaultHowToAnswer;
+CartUpgradeHowToAnswer g_cartUpgradeHowToAnswer;
 
 bool ScreenView::ShowCartUpgradeHowTo(const char* itemId)
 {
-    return Inv::ShowHowTo(itemId, false, OnCartUpgradeHowToClosed);
+    return Inv::ShowHowTo(itemId, false, &g_cartUpgradeHowToAnswer);
 }
 
 // Uses a consumable: its effect at once.
@@ -1099,9 +1109,9 @@ const char* SubScreenInventory::GetInstructionTitle(const char* id)
 
 
 
-bool SubScreenInventory::ShowHowTo(const char* itemId, bool force, PopupClosed closed)
+bool SubScreenInventory::ShowHowTo(const char* itemId, bool force, PopupAnswer* closed)
 {
-    return g_model.ShowHowTo(itemId, force, closed ? closed : OnDefaultHowToClosed);
+    return g_model.ShowHowTo(itemId, force, closed ? closed : &g_defaultHowToAnswer);
 }
 
 

@@ -71,7 +71,7 @@ public:
     using RepairTimer = inventory::RepairTimer;
     using UniformColour = inventory::UniformColour;
     using Uniform = inventory::Uniform;
-    using PopupClosed = inventory::PopupClosed;
+    using PopupAnswer = inventory::PopupAnswer;
     using Popup = inventory::Popup;
     using SpecialOffer = inventory::SpecialOffer;
     using MetricsParameters = inventory::MetricsParameters;
@@ -104,7 +104,9 @@ public:
     };
 
     // Everything the inventory's parts ask of the game, as the program
-    // implements it once; each part is handed only its own interface.
+    // implements it once; each part is handed only its own interface. A
+    // question two parts share (the gems, a popup, a sound) is declared in
+    // each, and the one implementation answers both.
     class Game : public InventoryCatalogueModel::Game,
                  public InventoryBuying::Game,
                  public InventoryPlacing::Game,
@@ -155,7 +157,7 @@ public:
     static int32_t GetUnlockProgressPercent(const char* itemId, int32_t level);
     // The item's how-to popup (closed: who hears its answer; null: the
     // screen); false when nothing was queued.
-    static bool ShowHowTo(const char* itemId, bool force, PopupClosed closed = nullptr);
+    static bool ShowHowTo(const char* itemId, bool force, PopupAnswer* closed = nullptr);
     static const char* GetInstructionTitle(const char* instructionId);
     // The item whose details are shown; empty when none.
     static const TavStringT& GetShownItemId();

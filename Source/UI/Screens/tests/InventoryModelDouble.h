@@ -79,7 +79,6 @@ public:
     void CreateItems(int32_t category) override { calls.push_back("createItems " + std::to_string(category)); }
     void UpdateItemForTimer(int32_t timerId) override { calls.push_back("updateTimer " + std::to_string(timerId)); }
     void InteractiveOpen() override { calls.push_back("interactiveOpen"); }
-    void EndInteractiveMode() override { calls.push_back("endInteractive"); }
     bool ShowHowTo(const char* itemId, bool force) override
     {
         calls.push_back(std::string("howTo ") + itemId + (force ? " forced" : ""));
