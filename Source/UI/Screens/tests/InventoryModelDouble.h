@@ -25,6 +25,7 @@ public:
     std::map<std::string, inventory::RepairTimer> timers;
     std::map<std::string, inventory::ObjectSpecFacts> specs;
     std::map<std::string, int32_t> liveBySpec;
+    std::map<std::string, int32_t> liveByFactory;
     std::vector<inventory::Popup> popups;
 
     int32_t PlayerLevel() const override { return level; }
@@ -59,7 +60,10 @@ public:
     {
         return liveBySpec.count(name) ? liveBySpec.at(name) : 0;
     }
-    int32_t CountByFactoryType(const char*) const override { return 0; }
+    int32_t CountByFactoryType(const char* type) const override
+    {
+        return liveByFactory.count(type) ? liveByFactory.at(type) : 0;
+    }
     std::string StorePriceText(const char*) const override { return std::string(); }
     bool HasSeenInstructions(const char*) const override { return true; }
     void AddSeenInstructions(const char*) override {}
