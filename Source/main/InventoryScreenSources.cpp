@@ -85,7 +85,7 @@ Customisation* SavedCustomisation()
 // The popup event's user data: who hears the answer, and the item id it was
 // queued with.
 struct PopupSlot {
-    Inv::PopupClosed closed = nullptr;
+    Inv::PopupAnswer* closed = nullptr;
     std::string itemId;
 };
 
@@ -94,7 +94,7 @@ void OnPopupAnswer(const char*, int32_t value)
     FlowEvent* event = FlowManager::GetCurrentEvent();
     const PopupSlot* slot = event ? static_cast<const PopupSlot*>(event->GetUserData()) : nullptr;
     if (slot && slot->closed)
-        slot->closed(value, slot->itemId.c_str());
+        slot->closed->Answered(value, slot->itemId.c_str());
 }
 
 bool ObjectSpec(const char* itemId, Inv::ObjectSpecFacts* out)

@@ -590,7 +590,7 @@ TEST_F(InventoryTest, HowToQueuesOncePerInstructionUnlessForced)
     EXPECT_STREQ(Inv::GetInstructionTitle("unknown"), "");
     // Closing it posts 77 with the item.
     GameEvents::SetListeners(kEventLog);
-    m_fake.popups[0].closed(1, "trampoline_1");
+    m_fake.popups[0].closed->Answered(1, "trampoline_1");
     GameEvents::SetListeners({});
     EXPECT_EQ(g_events, std::vector<std::string>{"77"});
 }
