@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace KR {
 
@@ -138,7 +139,7 @@ struct FourChannels
 };
 
 template <bool kRows>
-inline void loadFour(const Vector3* p, const Quat* q, FourChannels& out)
+[[gnu::always_inline]] inline void loadFour(const Vector3* p, const Quat* q, FourChannels& out)
 {
     lanes::lanes_t rows[4];
     for (int lane = 0; lane < 4; ++lane)
@@ -158,7 +159,7 @@ inline void loadFour(const Vector3* p, const Quat* q, FourChannels& out)
 }
 
 template <bool kRows>
-inline void storeFour(const FourChannels& in, Vector3* p, Quat* q)
+[[gnu::always_inline]] inline void storeFour(const FourChannels& in, Vector3* p, Quat* q)
 {
     lanes::lanes_t rows[4];
     lanes::transpose4(in.att, rows);
@@ -177,99 +178,175 @@ inline void storeFour(const FourChannels& in, Vector3* p, Quat* q)
     }
 }
 
-// QuatMP::interpBlend and the Interp position form lane by lane, in their
-// order of operations, so the bits are those of blendBlock. `out` may be `a`.
-// With kRows every lane of w must hold the same weight.
-template <bool kRows>
-inline void interpFour(const FourChannels& a, const FourChannels& b, lanes::lanes_t w, FourChannels& out)
+// Positions as rows: the fourth float of each made +0 (all bits clear), as
+// every interpolated position has it. The lanes are independent, so a chain
+// of blends sets it once, at the end.
+[[gnu::always_inline]] inline void clearFourthFloats(FourChannels& io)
 {
+    const lanes::ilanes_t xyz{-1, -1, -1, 0};
+    for (int c = 0; c < 4; ++c)
+        io.pos[c] = reinterpret_cast<lanes::lanes_t>(reinterpret_cast<lanes::ilanes_t>(io.pos[c]) & xyz);
+}
+
+// QuatMP::interpBlend and the Interp position form lane by lane, in their
+// order of operations, so the bits are those of blendBlock: io[b] = blend of
+// io[b] toward to[b] by w[b], for B independent blocks. Each step is taken
+// for every block before the next, so the processor has B dependency chains
+// to overlap: one block's chain (dot product, four cubics, the weight
+// polynomials, a division) is longer than its window of waiting work.
+// Negating b where the dot product's sign bit is set is folded into b's
+// weight: IEEE products are sign-symmetric, so w1 (-b) and (-w1) b are the
+// same bits. With kRows every lane of w[b] holds the same weight and the
+// fourth floats of the positions are left as they come (see
+// clearFourthFloats); without it positions are in lanes and pos[3] is +0.
+template <int B, bool kRows>
+[[gnu::always_inline]] inline void interpBlocks(FourChannels (&io)[B], const FourChannels (&to)[B],
+                                                const lanes::lanes_t (&w)[B])
+{
+    using lanes::ilanes_t;
     using lanes::lanes_t;
-    lanes::SlerpPair4 pair;
-    lanes::prepareSlerpShorter4<true>(a.att, b.att, pair);
-    auto weight = [&pair](lanes_t u) {
-        const lanes_t u2 = u * u;
-        return (u * (pair.h0 + u2 * (pair.g + u2 * (pair.e + u2 * pair.k)))) / pair.cPlusOne;
-    };
-    const lanes_t w1 = weight(w);
-    const lanes_t w0 = weight(1.0f - w);
-    for (int i = 0; i < 4; ++i)
-        out.att[i] = w0 * pair.a[i] + w1 * pair.b[i];
-    if constexpr (kRows)
+    constexpr int32_t kSign = static_cast<int32_t>(0x80000000u);
+    lanes::SlerpPair4 poly[B];
+    ilanes_t flip[B];
+    for (int b = 0; b < B; ++b)
     {
-        // x, y and z blended, the fourth float +0 (all bits clear).
-        const lanes::ilanes_t xyz{-1, -1, -1, 0};
-        for (int c = 0; c < 4; ++c)
-        {
-            const lanes_t r = a.pos[c] + w * (b.pos[c] - a.pos[c]);
-            out.pos[c] = reinterpret_cast<lanes_t>(reinterpret_cast<lanes::ilanes_t>(r) & xyz);
-        }
+        const lanes_t* x = io[b].att;
+        const lanes_t* y = to[b].att;
+        const lanes_t c = (x[0] * y[0] + x[1] * y[1]) + (x[2] * y[2] + x[3] * y[3]);
+        flip[b] = reinterpret_cast<ilanes_t>(c) & kSign;
+        lanes::setWeightPolynomials4(reinterpret_cast<lanes_t>(reinterpret_cast<ilanes_t>(c) ^ flip[b]), poly[b]);
     }
-    else
+    lanes_t w0[B], w1[B];
+    for (int b = 0; b < B; ++b)
     {
-        for (int c = 0; c < 3; ++c)
-            out.pos[c] = a.pos[c] + w * (b.pos[c] - a.pos[c]);
-        out.pos[3] = lanes_t{0.0f, 0.0f, 0.0f, 0.0f};
+        const lanes::SlerpPair4& p = poly[b];
+        auto weight = [&p](lanes_t u) {
+            const lanes_t u2 = u * u;
+            return (u * (p.h0 + u2 * (p.g + u2 * (p.e + u2 * p.k)))) / p.cPlusOne;
+        };
+        w1[b] = reinterpret_cast<lanes_t>(reinterpret_cast<ilanes_t>(weight(w[b])) ^ flip[b]);
+        w0[b] = weight(1.0f - w[b]);
+    }
+    for (int b = 0; b < B; ++b)
+        for (int i = 0; i < 4; ++i)
+            io[b].att[i] = w0[b] * io[b].att[i] + w1[b] * to[b].att[i];
+    for (int b = 0; b < B; ++b)
+    {
+        if constexpr (kRows)
+        {
+            for (int c = 0; c < 4; ++c)
+                io[b].pos[c] = io[b].pos[c] + w[b] * (to[b].pos[c] - io[b].pos[c]);
+        }
+        else
+        {
+            for (int c = 0; c < 3; ++c)
+                io[b].pos[c] = io[b].pos[c] + w[b] * (to[b].pos[c] - io[b].pos[c]);
+            io[b].pos[3] = lanes_t{0.0f, 0.0f, 0.0f, 0.0f};
+        }
     }
 }
 
-// The interpolating blend of four whole channels straight from the source
-// arrays into the output's, four-lane from load to store (kRows: w the same
-// in every lane).
-template <bool kRows>
-inline void interpBlendFour(const Vector3* p0, const Vector3* p1, const Quat* q0, const Quat* q1,
-                            lanes::lanes_t w, Vector3* outPos, Quat* outAtt)
+// B blocks of four channels from channel s on, blended straight from the
+// source arrays into the output's, four-lane from load to store; `weightAt`
+// gives a block's weights from its first channel (kRows: the same weight in
+// every lane).
+template <int B, bool kRows, typename WeightAt>
+[[gnu::always_inline]] inline void interpBlendBlocks(const Vector3* p0, const Vector3* p1, const Quat* q0,
+                                                     const Quat* q1, WeightAt&& weightAt, uint32_t s, Vector3* outPos,
+                                                     Quat* outAtt)
 {
-    FourChannels a, b;
-    loadFour<kRows>(p0, q0, a);
-    loadFour<kRows>(p1, q1, b);
-    interpFour<kRows>(a, b, w, a);
-    storeFour<kRows>(a, outPos, outAtt);
+    FourChannels a[B], b[B];
+    lanes::lanes_t w[B];
+    for (int k = 0; k < B; ++k)
+    {
+        loadFour<kRows>(p0 + s + 4 * k, q0 + s + 4 * k, a[k]);
+        loadFour<kRows>(p1 + s + 4 * k, q1 + s + 4 * k, b[k]);
+        w[k] = weightAt(s + 4 * k);
+    }
+    interpBlocks<B, kRows>(a, b, w);
+    for (int k = 0; k < B; ++k)
+    {
+        if constexpr (kRows)
+            clearFourthFloats(a[k]);
+        storeFour<kRows>(a[k], outPos + s + 4 * k, outAtt + s + 4 * k);
+    }
+}
+
+// The blend of whole blocks over channels [0, n): three blocks a step while
+// more than two are left, then two, then one. The element arrays are padded
+// to a multiple of four channels, so the last block is read and written
+// whole.
+template <typename Blocks>
+[[gnu::always_inline]] inline void forBlocks(uint32_t begin, uint32_t n, Blocks&& blocks)
+{
+    uint32_t s = begin;
+    for (; s + 8 < n; s += 12)
+        blocks(std::integral_constant<int, 3>{}, s);
+    if (s + 4 < n)
+        blocks(std::integral_constant<int, 2>{}, s);
+    else if (s < n)
+        blocks(std::integral_constant<int, 1>{}, s);
 }
 
 // B blocks of four channels from channel s on through the 2x2 grid: each
 // pair by wx, then the two results by wy.
 template <int B>
-inline void grid2x2Blocks(const Vector3* const pos[4], const Quat* const att[4], lanes::lanes_t wx,
-                          lanes::lanes_t wy, uint32_t s, Vector3* outPos, Quat* outAtt)
+[[gnu::always_inline]] inline void grid2x2Blocks(const Vector3* const pos[4], const Quat* const att[4],
+                                                 lanes::lanes_t wx, lanes::lanes_t wy, uint32_t s, Vector3* outPos,
+                                                 Quat* outAtt)
 {
+    lanes::lanes_t wxs[B], wys[B];
+    for (int b = 0; b < B; ++b)
+    {
+        wxs[b] = wx;
+        wys[b] = wy;
+    }
     FourChannels first[B], second[B];
     for (int b = 0; b < B; ++b)
     {
         loadFour<true>(pos[0] + s + 4 * b, att[0] + s + 4 * b, first[b]);
         loadFour<true>(pos[1] + s + 4 * b, att[1] + s + 4 * b, second[b]);
-        interpFour<true>(first[b], second[b], wx, first[b]);
     }
+    interpBlocks<B, true>(first, second, wxs);
     FourChannels third[B], fourth[B];
     for (int b = 0; b < B; ++b)
     {
         loadFour<true>(pos[2] + s + 4 * b, att[2] + s + 4 * b, third[b]);
         loadFour<true>(pos[3] + s + 4 * b, att[3] + s + 4 * b, fourth[b]);
-        interpFour<true>(third[b], fourth[b], wx, third[b]);
     }
+    interpBlocks<B, true>(third, fourth, wxs);
+    interpBlocks<B, true>(first, third, wys);
     for (int b = 0; b < B; ++b)
     {
-        interpFour<true>(first[b], third[b], wy, first[b]);
+        clearFourthFloats(first[b]);
         storeFour<true>(first[b], outPos + s + 4 * b, outAtt + s + 4 * b);
     }
 }
 
 // B blocks of four channels from channel s on, folded through `count` sources.
 template <int B>
-inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const lanes::lanes_t* weights,
-                       uint32_t count, uint32_t s, Vector3* outPos, Quat* outAtt)
+[[gnu::always_inline]] inline void foldBlocks(const Vector3* const* pos, const Quat* const* att,
+                                              const lanes::lanes_t* weights, uint32_t count, uint32_t s,
+                                              Vector3* outPos, Quat* outAtt)
 {
     FourChannels acc[B], next[B];
     for (int b = 0; b < B; ++b)
         loadFour<true>(pos[0] + s + 4 * b, att[0] + s + 4 * b, acc[b]);
     for (uint32_t j = 1; j < count; ++j)
     {
+        lanes::lanes_t w[B];
         for (int b = 0; b < B; ++b)
+        {
             loadFour<true>(pos[j] + s + 4 * b, att[j] + s + 4 * b, next[b]);
-        for (int b = 0; b < B; ++b)
-            interpFour<true>(acc[b], next[b], weights[j], acc[b]);
+            w[b] = weights[j];
+        }
+        interpBlocks<B, true>(acc, next, w);
     }
     for (int b = 0; b < B; ++b)
+    {
+        clearFourthFloats(acc[b]);
         storeFour<true>(acc[b], outPos + s + 4 * b, outAtt + s + 4 * b);
+    }
 }
 
 // The interpolating attitude weight: within [0, 1], NaN giving 0.
@@ -317,17 +394,28 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
             if (numWeights == 0)
             {
                 const lanes::lanes_t w = lanes::gather([alpha](int) { return alpha; });
-                for (uint32_t s = 0; s < n; s += 4)
-                    interpBlendFour<true>(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
+                forBlocks(0, n, [&](auto blocks, uint32_t s) {
+                    interpBlendBlocks<decltype(blocks)::value, true>(
+                        pos0, pos1, att0, att1, [w](uint32_t) { return w; }, s, outPos, outAtt);
+                });
             }
             else
             {
-                for (uint32_t s = 0; s < n; s += 4)
-                {
-                    const lanes::lanes_t w = lanes::gather(
+                // Whole blocks of bone weights read as a vector (alpha times
+                // each, as channelWeight multiplies); only the block that
+                // holds the last bone weight is gathered lane by lane.
+                const lanes::lanes_t all = lanes::gather([alpha](int) { return alpha; });
+                auto weightAt = [&](uint32_t s) {
+                    if (s + 4 <= numWeights)
+                        return alpha * lanes::load16(weights + s);
+                    if (s >= numWeights)
+                        return all;
+                    return lanes::gather(
                         [&](int lane) { return channelWeight(alpha, s + lane, numWeights, weights); });
-                    interpBlendFour<false>(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
-                }
+                };
+                forBlocks(0, n, [&](auto blocks, uint32_t s) {
+                    interpBlendBlocks<decltype(blocks)::value, false>(pos0, pos1, att0, att1, weightAt, s, outPos, outAtt);
+                });
             }
         }
         else
@@ -537,16 +625,7 @@ void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QM
         pos[i] = sources[i]->getPosQuatChannelPos(0);
         att[i] = sources[i]->getPosQuatChannelQuat(0);
     }
-    // The element arrays are padded to a multiple of four channels, so the
-    // last block is read and written whole, as the kernel passes do. Several
-    // blocks at a time give the processor independent chains to overlap.
-    uint32_t s = 0;
-    for (; s + 8 < n; s += 12)
-        grid2x2Blocks<3>(pos, att, wx, wy, s, outPos, outAtt);
-    for (; s + 4 < n; s += 8)
-        grid2x2Blocks<2>(pos, att, wx, wy, s, outPos, outAtt);
-    if (s < n)
-        grid2x2Blocks<1>(pos, att, wx, wy, s, outPos, outAtt);
+    forBlocks(0, n, [&](auto blocks, uint32_t s) { grid2x2Blocks<decltype(blocks)::value>(pos, att, wx, wy, s, outPos, outAtt); });
     std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
     for (int i = 1; i < 4; ++i)
         orUsedWords(out, sources[i]);
@@ -576,30 +655,31 @@ void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const Q
         // Channel 0's position goes by the vector slerp at the unclamped
         // fraction, from the running result's (its fourth float included) to
         // the source's.
-        FourChannels acc, next;
-        loadFour<true>(pos[0], att[0], acc);
+        // Its fourth float is read too, so each step clears it, as the
+        // kernel passes do.
+        FourChannels acc[1], next[1];
+        loadFour<true>(pos[0], att[0], acc[0]);
         for (uint32_t j = 1; j < count; ++j)
         {
-            loadFour<true>(pos[j], att[j], next);
-            const Vector3 from{acc.pos[0][0], acc.pos[0][1], acc.pos[0][2], acc.pos[0][3]};
+            loadFour<true>(pos[j], att[j], next[0]);
+            const Vector3 from{acc[0].pos[0][0], acc[0].pos[0][1], acc[0].pos[0][2], acc[0].pos[0][3]};
             Vector3 to;
             Vector3::slerp(to, from, pos[j][0], fractions[j]);
-            interpFour<true>(acc, next, weights[j], acc);
-            acc.pos[0][0] = to.x;
-            acc.pos[0][1] = to.y;
-            acc.pos[0][2] = to.z;
+            const lanes::lanes_t w[1] = {weights[j]};
+            interpBlocks<1, true>(acc, next, w);
+            clearFourthFloats(acc[0]);
+            acc[0].pos[0][0] = to.x;
+            acc[0].pos[0][1] = to.y;
+            acc[0].pos[0][2] = to.z;
         }
-        storeFour<true>(acc, outPos, outAtt);
+        storeFour<true>(acc[0], outPos, outAtt);
         s = 4;
     }
     // Each step waits on the one before: several blocks at a time give the
     // processor independent chains to overlap.
-    for (; s + 8 < n; s += 12)
-        foldBlocks<3>(pos, att, weights, count, s, outPos, outAtt);
-    for (; s + 4 < n; s += 8)
-        foldBlocks<2>(pos, att, weights, count, s, outPos, outAtt);
-    if (s < n)
-        foldBlocks<1>(pos, att, weights, count, s, outPos, outAtt);
+    forBlocks(s, n, [&](auto blocks, uint32_t at) {
+        foldBlocks<decltype(blocks)::value>(pos, att, weights, count, at, outPos, outAtt);
+    });
     std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
     for (uint32_t j = 1; j < count; ++j)
         orUsedWords(out, sources[j]);
