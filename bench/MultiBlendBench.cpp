@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -62,12 +63,15 @@ struct Setup
         return static_cast<KR::AttribDataTransformBuffer*>(sources[i].m_attribData)->m_transformBuffer.get();
     }
     // One run of a task whose frame-local output is given back afterwards.
-    void run(KR::Dispatcher::TaskFn fn, std::vector<KR::AttribDataHandle> inputs)
+    // The inputs come as a list on the stack and the parameters reuse their
+    // storage, so the bench allocates nothing a run (the plain loops do not).
+    void run(KR::Dispatcher::TaskFn fn, std::initializer_list<KR::AttribDataHandle> inputs)
     {
         params.assign(inputs.size() + 1, KR::TaskParameter{});
         params[0].m_taskParamFlags = KR::TPARAM_FLAG_OUTPUT;
-        for (size_t i = 0; i < inputs.size(); ++i)
-            params[i + 1].m_attribDataHandle = inputs[i];
+        size_t i = 1;
+        for (const KR::AttribDataHandle& input : inputs)
+            params[i++].m_attribDataHandle = input;
         KR::Dispatcher::TaskParameters p{params.data(), static_cast<uint32_t>(params.size()), dispatcher};
         fn(&p);
         benchmark::DoNotOptimize(params[0].m_attribDataHandle.m_attribData);

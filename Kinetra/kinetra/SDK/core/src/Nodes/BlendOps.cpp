@@ -173,7 +173,7 @@ template <typename V>
 template <typename V>
 [[gnu::always_inline]] inline void splatLanes(float value, V& out)
 {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (uint32_t i = 0; i < sizeof(V) / sizeof(float); ++i)
         out[i] = value;
 }
@@ -211,51 +211,88 @@ struct Channels
 };
 using FourChannels = Channels<lanes::lanes_t>;
 
-template <bool kRows, typename V>
-[[gnu::always_inline]] inline void loadChannels(const Vector3* p, const Quat* q, Channels<V>& out)
+// A row of V from `from` on; a half row (the one 128-bit group of four
+// channels a half block holds) goes in both halves.
+template <typename V>
+[[gnu::always_inline]] inline void loadRow(const void* from, bool half, V& out)
 {
-    constexpr uint32_t kPerRow = Lanes<V>::kChannels / 4;
+    if constexpr (Lanes<V>::kChannels == 8)
+    {
+        if (half)
+        {
+            lanes::lanes_t four;
+            loadLanes(from, four);
+            out = __builtin_shufflevector(four, four, 0, 1, 2, 3, 0, 1, 2, 3);
+            return;
+        }
+    }
+    loadLanes(from, out);
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void storeRow(void* to, bool half, const V& in)
+{
+    if constexpr (Lanes<V>::kChannels == 8)
+    {
+        if (half)
+        {
+            const lanes::lanes_t four = __builtin_shufflevector(in, in, 0, 1, 2, 3);
+            storeLanes(to, four);
+            return;
+        }
+    }
+    storeLanes(to, in);
+}
+
+// A block of channels from p and q on: whole, or with `half` (eight lanes
+// only) the four channels of its first 128-bit half, which then also fill
+// the second.
+template <bool kRows, typename V>
+[[gnu::always_inline]] inline void loadChannels(const Vector3* p, const Quat* q, Channels<V>& out, bool half = false)
+{
+    const uint32_t kPerRow = half ? 1 : Lanes<V>::kChannels / 4;
     V rows[4];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (uint32_t r = 0; r < 4; ++r)
-        loadLanes(q + kPerRow * r, rows[r]);
+        loadRow(q + kPerRow * r, half, rows[r]);
     transposeLanes(rows, out.att);
     if constexpr (kRows)
     {
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            loadLanes(p + kPerRow * r, out.pos[r]);
+            loadRow(p + kPerRow * r, half, out.pos[r]);
     }
     else
     {
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            loadLanes(p + kPerRow * r, rows[r]);
+            loadRow(p + kPerRow * r, half, rows[r]);
         transposeLanes(rows, out.pos);
     }
 }
 
+// The block back: whole, or with `half` its first 128-bit half only.
 template <bool kRows, typename V>
-[[gnu::always_inline]] inline void storeChannels(const Channels<V>& in, Vector3* p, Quat* q)
+[[gnu::always_inline]] inline void storeChannels(const Channels<V>& in, Vector3* p, Quat* q, bool half = false)
 {
-    constexpr uint32_t kPerRow = Lanes<V>::kChannels / 4;
+    const uint32_t kPerRow = half ? 1 : Lanes<V>::kChannels / 4;
     V rows[4];
     transposeLanes(in.att, rows);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (uint32_t r = 0; r < 4; ++r)
-        storeLanes(q + kPerRow * r, rows[r]);
+        storeRow(q + kPerRow * r, half, rows[r]);
     if constexpr (kRows)
     {
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            storeLanes(p + kPerRow * r, in.pos[r]);
+            storeRow(p + kPerRow * r, half, in.pos[r]);
     }
     else
     {
         transposeLanes(in.pos, rows);
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            storeLanes(p + kPerRow * r, rows[r]);
+            storeRow(p + kPerRow * r, half, rows[r]);
     }
 }
 
@@ -267,10 +304,10 @@ template <typename V>
 {
     using Int = typename Lanes<V>::Int;
     Int xyz;
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (uint32_t i = 0; i < sizeof(V) / sizeof(float); ++i)
         xyz[i] = i % 4 == 3 ? 0 : -1;
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int r = 0; r < 4; ++r)
         io.pos[r] = reinterpret_cast<V>(reinterpret_cast<Int>(io.pos[r]) & xyz);
 }
@@ -319,7 +356,7 @@ template <int B, bool kRows, typename V>
     constexpr int32_t kSign = static_cast<int32_t>(0x80000000u);
     Polynomials<V> poly[B];
     Int flip[B];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < B; ++b)
     {
         const V* x = io[b].att;
@@ -330,7 +367,7 @@ template <int B, bool kRows, typename V>
         polynomialsAt(shorter, poly[b]);
     }
     V w0[B], w1[B];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < B; ++b)
     {
         weightAt(poly[b], w[b], w1[b]);
@@ -338,23 +375,23 @@ template <int B, bool kRows, typename V>
         const V from = 1.0f - w[b];
         weightAt(poly[b], from, w0[b]);
     }
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < B; ++b)
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int i = 0; i < 4; ++i)
             io[b].att[i] = w0[b] * io[b].att[i] + w1[b] * to[b].att[i];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < B; ++b)
     {
         if constexpr (kRows)
         {
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int r = 0; r < 4; ++r)
                 io[b].pos[r] = io[b].pos[r] + w[b] * (to[b].pos[r] - io[b].pos[r]);
         }
         else
         {
-            #pragma GCC unroll 8
+#pragma GCC unroll 8
             for (int r = 0; r < 3; ++r)
                 io[b].pos[r] = io[b].pos[r] + w[b] * (to[b].pos[r] - io[b].pos[r]);
             splatLanes(0.0f, io[b].pos[3]);
@@ -363,8 +400,9 @@ template <int B, bool kRows, typename V>
 }
 
 // B blocks from channel s on, blended straight from the source arrays into
-// the output's, in lanes from load to store, every channel by w.
-template <int B, typename V>
+// the output's, in lanes from load to store, every channel by w; with
+// kLastHalf the last block is a half block.
+template <int B, bool kLastHalf, typename V>
 [[gnu::always_inline]] inline void interpBlendBlocks(const Vector3* p0, const Vector3* p1, const Quat* q0,
                                                      const Quat* q1, const V& w, uint32_t s, Vector3* outPos,
                                                      Quat* outAtt)
@@ -372,113 +410,124 @@ template <int B, typename V>
     constexpr uint32_t kStep = Lanes<V>::kChannels;
     Channels<V> a[B], b[B];
     V ws[B];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (uint32_t k = 0; k < B; ++k)
     {
-        loadChannels<true>(p0 + s + kStep * k, q0 + s + kStep * k, a[k]);
-        loadChannels<true>(p1 + s + kStep * k, q1 + s + kStep * k, b[k]);
+        const bool half = kLastHalf && k == B - 1;
+        loadChannels<true>(p0 + s + kStep * k, q0 + s + kStep * k, a[k], half);
+        loadChannels<true>(p1 + s + kStep * k, q1 + s + kStep * k, b[k], half);
         ws[k] = w;
     }
     interpBlocks<B, true>(a, b, ws);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (uint32_t k = 0; k < B; ++k)
     {
         clearFourthFloats(a[k]);
-        storeChannels<true>(a[k], outPos + s + kStep * k, outAtt + s + kStep * k);
+        storeChannels<true>(a[k], outPos + s + kStep * k, outAtt + s + kStep * k, kLastHalf && k == B - 1);
     }
 }
 
 // B blocks from channel s on through the 2x2 grid: each pair by wx, then the
-// two results by wy.
-template <int B, typename V>
+// two results by wy (kLastHalf: the last block a half block). The two pairs
+// are blended as 2B blocks in one step, so their chains overlap.
+template <int B, bool kLastHalf, typename V>
 [[gnu::always_inline]] inline void grid2x2Blocks(const Vector3* const pos[4], const Quat* const att[4], const V& wx,
                                                  const V& wy, uint32_t s, Vector3* outPos, Quat* outAtt)
 {
     constexpr uint32_t kStep = Lanes<V>::kChannels;
-    V wxs[B], wys[B];
-    #pragma GCC unroll 8
-    for (int b = 0; b < B; ++b)
-    {
+    V wxs[2 * B], wys[B];
+#pragma GCC unroll 8
+    for (int b = 0; b < 2 * B; ++b)
         wxs[b] = wx;
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b)
         wys[b] = wy;
+    // from[b] and to[b] hold sources 0 and 1, from[B + b] and to[B + b]
+    // sources 2 and 3.
+    Channels<V> from[2 * B], to[2 * B];
+#pragma GCC unroll 8
+    for (uint32_t b = 0; b < B; ++b)
+    {
+        const bool half = kLastHalf && b == B - 1;
+        const uint32_t at = s + kStep * b;
+        loadChannels<true>(pos[0] + at, att[0] + at, from[b], half);
+        loadChannels<true>(pos[1] + at, att[1] + at, to[b], half);
+        loadChannels<true>(pos[2] + at, att[2] + at, from[B + b], half);
+        loadChannels<true>(pos[3] + at, att[3] + at, to[B + b], half);
     }
+    interpBlocks<2 * B, true>(from, to, wxs);
     Channels<V> first[B], second[B];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
-        loadChannels<true>(pos[0] + s + kStep * b, att[0] + s + kStep * b, first[b]);
-        loadChannels<true>(pos[1] + s + kStep * b, att[1] + s + kStep * b, second[b]);
+        first[b] = from[b];
+        second[b] = from[B + b];
     }
-    interpBlocks<B, true>(first, second, wxs);
-    Channels<V> third[B], fourth[B];
-    #pragma GCC unroll 8
-    for (uint32_t b = 0; b < B; ++b)
-    {
-        loadChannels<true>(pos[2] + s + kStep * b, att[2] + s + kStep * b, third[b]);
-        loadChannels<true>(pos[3] + s + kStep * b, att[3] + s + kStep * b, fourth[b]);
-    }
-    interpBlocks<B, true>(third, fourth, wxs);
-    interpBlocks<B, true>(first, third, wys);
-    #pragma GCC unroll 8
+    interpBlocks<B, true>(first, second, wys);
+#pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
         clearFourthFloats(first[b]);
-        storeChannels<true>(first[b], outPos + s + kStep * b, outAtt + s + kStep * b);
+        storeChannels<true>(first[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
     }
 }
 
-// B blocks from channel s on, folded through `count` sources.
-template <int B, typename V>
+// B blocks from channel s on, folded through `count` sources (kLastHalf: the
+// last block a half block).
+template <int B, bool kLastHalf, typename V>
 [[gnu::always_inline]] inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const V* weights,
                                               uint32_t count, uint32_t s, Vector3* outPos, Quat* outAtt)
 {
     constexpr uint32_t kStep = Lanes<V>::kChannels;
     Channels<V> acc[B], next[B];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
-        loadChannels<true>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b]);
+        loadChannels<true>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b], kLastHalf && b == B - 1);
     for (uint32_t j = 1; j < count; ++j)
     {
         V w[B];
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (uint32_t b = 0; b < B; ++b)
         {
-            loadChannels<true>(pos[j] + s + kStep * b, att[j] + s + kStep * b, next[b]);
+            loadChannels<true>(pos[j] + s + kStep * b, att[j] + s + kStep * b, next[b], kLastHalf && b == B - 1);
             w[b] = weights[j];
         }
         interpBlocks<B, true>(acc, next, w);
     }
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
         clearFourthFloats(acc[b]);
-        storeChannels<true>(acc[b], outPos + s + kStep * b, outAtt + s + kStep * b);
+        storeChannels<true>(acc[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
     }
 }
 
-// Channels [s, n) in blocks of V, three blocks a step while that many are
-// left, then two or one, each run by `run.template blocks<B>(s)`. Answers
-// where it stopped: past there a whole block of V would reach beyond the
-// four-channel padding of the element arrays, so up to four channels are
-// left.
-template <typename V, typename Run>
-[[gnu::always_inline]] inline uint32_t runBlocks(uint32_t s, uint32_t n, Run& run)
+// Channels [s, n) in blocks of V, kMax blocks (two or three) a step while
+// more than that are left, then the last one, two or three, each step run by
+// `run.template blocks<B, kLastHalf>(s)`. The element arrays are padded to a
+// multiple of four channels, so the last block is read and written whole;
+// with eight lanes it may be a half block (the last four channels).
+template <typename V, int kMax, typename Run>
+[[gnu::always_inline]] inline void runBlocks(uint32_t s, uint32_t n, Run& run)
 {
+    static_assert(kMax == 2 || kMax == 3);
     constexpr uint32_t kStep = Lanes<V>::kChannels;
     const uint32_t padded = (n + 3u) & ~3u;
-    for (; s + 3 * kStep <= padded; s += 3 * kStep)
-        run.template blocks<3>(s);
-    if (s + 2 * kStep <= padded)
+    if (s >= padded)
+        return;
+    uint32_t left = (padded - s + kStep - 1) / kStep;
+    const bool half = (padded - s) % kStep != 0;
+    for (; left > kMax; left -= kMax, s += kMax * kStep)
+        run.template blocks<kMax, false>(s);
+    if constexpr (kMax == 3)
     {
-        run.template blocks<2>(s);
-        s += 2 * kStep;
+        if (left == 3)
+            return half ? run.template blocks<3, true>(s) : run.template blocks<3, false>(s);
     }
-    if (s + kStep <= padded)
-    {
-        run.template blocks<1>(s);
-        s += kStep;
-    }
-    return s;
+    if (left == 2)
+        half ? run.template blocks<2, true>(s) : run.template blocks<2, false>(s);
+    else
+        half ? run.template blocks<1, true>(s) : run.template blocks<1, false>(s);
 }
 
 // The sources' and the output's arrays of a two-source blend.
@@ -497,10 +546,10 @@ struct TwoPoseRun
 {
     const TwoPoseArrays& a;
     V w;
-    template <int B>
+    template <int B, bool kLastHalf>
     [[gnu::always_inline]] void blocks(uint32_t s)
     {
-        interpBlendBlocks<B>(a.pos0, a.pos1, a.att0, a.att1, w, s, a.outPos, a.outAtt);
+        interpBlendBlocks<B, kLastHalf>(a.pos0, a.pos1, a.att0, a.att1, w, s, a.outPos, a.outAtt);
     }
 };
 
@@ -512,10 +561,10 @@ struct GridRun
     V wx, wy;
     Vector3* outPos;
     Quat* outAtt;
-    template <int B>
+    template <int B, bool kLastHalf>
     [[gnu::always_inline]] void blocks(uint32_t s)
     {
-        grid2x2Blocks<B>(pos, att, wx, wy, s, outPos, outAtt);
+        grid2x2Blocks<B, kLastHalf>(pos, att, wx, wy, s, outPos, outAtt);
     }
 };
 
@@ -528,10 +577,10 @@ struct FoldRun
     uint32_t count;
     Vector3* outPos;
     Quat* outAtt;
-    template <int B>
+    template <int B, bool kLastHalf>
     [[gnu::always_inline]] void blocks(uint32_t s)
     {
-        foldBlocks<B>(pos, att, weights, count, s, outPos, outAtt);
+        foldBlocks<B, kLastHalf>(pos, att, weights, count, s, outPos, outAtt);
     }
 };
 
@@ -540,7 +589,7 @@ struct FoldRun
 {
     TwoPoseRun<lanes::lanes_t> run{a, {}};
     splatLanes(w, run.w);
-    runBlocks<lanes::lanes_t>(s, n, run);
+    runBlocks<lanes::lanes_t, 3>(s, n, run);
 }
 
 [[gnu::always_inline]] inline void gridFour(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
@@ -549,7 +598,7 @@ struct FoldRun
     GridRun<lanes::lanes_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
     splatLanes(wy, run.wy);
-    runBlocks<lanes::lanes_t>(s, n, run);
+    runBlocks<lanes::lanes_t, 2>(s, n, run);
 }
 
 [[gnu::always_inline]] inline void foldFour(const Vector3* const* pos, const Quat* const* att, const float* weights,
@@ -558,18 +607,15 @@ struct FoldRun
     FoldRun<lanes::lanes_t> run{pos, att, {}, count, outPos, outAtt};
     for (uint32_t j = 0; j < count; ++j)
         splatLanes(weights[j], run.weights[j]);
-    runBlocks<lanes::lanes_t>(s, n, run);
+    runBlocks<lanes::lanes_t, 3>(s, n, run);
 }
 
 #if KR_BLEND_EIGHT_LANES
-// Eight lanes while whole blocks of eight channels fit the padding, then the
-// last four channels (if any) in four.
 [[gnu::target("avx")]] void twoPoseEight(const TwoPoseArrays& a, float w, uint32_t n)
 {
     TwoPoseRun<lanes8_t> run{a, {}};
     splatLanes(w, run.w);
-    const uint32_t s = runBlocks<lanes8_t>(0, n, run);
-    twoPoseFour(a, w, s, n);
+    runBlocks<lanes8_t, 3>(0, n, run);
 }
 
 [[gnu::target("avx")]] void gridEight(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
@@ -578,8 +624,7 @@ struct FoldRun
     GridRun<lanes8_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
     splatLanes(wy, run.wy);
-    const uint32_t s = runBlocks<lanes8_t>(0, n, run);
-    gridFour(pos, att, wx, wy, s, n, outPos, outAtt);
+    runBlocks<lanes8_t, 2>(0, n, run);
 }
 
 [[gnu::target("avx")]] void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights,
@@ -588,8 +633,7 @@ struct FoldRun
     FoldRun<lanes8_t> run{pos, att, {}, count, outPos, outAtt};
     for (uint32_t j = 0; j < count; ++j)
         splatLanes(weights[j], run.weights[j]);
-    s = runBlocks<lanes8_t>(s, n, run);
-    foldFour(pos, att, weights, count, s, n, outPos, outAtt);
+    runBlocks<lanes8_t, 3>(s, n, run);
 }
 
 // Whether this processor (and its system, which must save the wider
