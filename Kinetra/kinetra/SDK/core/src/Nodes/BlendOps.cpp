@@ -203,6 +203,17 @@ template <typename V>
 // with kRows, stay as loaded (rows of whole channels): the position blend is
 // lane-wise, so when every channel has the same weight it needs no
 // transposing. With eight lanes, a half holds every other channel.
+// Which parts of the channels a step loads, blends and stores. Attitudes and
+// positions are blended independently, so a block can take them in two
+// passes: with only the attitudes' chains in flight, fewer values wait in
+// memory for a register.
+enum class Parts
+{
+    Both,
+    Attitudes,
+    Positions,
+};
+
 template <typename V>
 struct Channels
 {
@@ -247,16 +258,21 @@ template <typename V>
 // A block of channels from p and q on: whole, or with `half` (eight lanes
 // only) the four channels of its first 128-bit half, which then also fill
 // the second.
-template <bool kRows, typename V>
+template <bool kRows, Parts kParts = Parts::Both, typename V>
 [[gnu::always_inline]] inline void loadChannels(const Vector3* p, const Quat* q, Channels<V>& out, bool half = false)
 {
     const uint32_t kPerRow = half ? 1 : Lanes<V>::kChannels / 4;
     V rows[4];
+    if constexpr (kParts != Parts::Positions)
+    {
 #pragma GCC unroll 8
-    for (uint32_t r = 0; r < 4; ++r)
-        loadRow(q + kPerRow * r, half, rows[r]);
-    transposeLanes(rows, out.att);
-    if constexpr (kRows)
+        for (uint32_t r = 0; r < 4; ++r)
+            loadRow(q + kPerRow * r, half, rows[r]);
+        transposeLanes(rows, out.att);
+    }
+    if constexpr (kParts == Parts::Attitudes)
+        return;
+    else if constexpr (kRows)
     {
 #pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
@@ -272,16 +288,21 @@ template <bool kRows, typename V>
 }
 
 // The block back: whole, or with `half` its first 128-bit half only.
-template <bool kRows, typename V>
+template <bool kRows, Parts kParts = Parts::Both, typename V>
 [[gnu::always_inline]] inline void storeChannels(const Channels<V>& in, Vector3* p, Quat* q, bool half = false)
 {
     const uint32_t kPerRow = half ? 1 : Lanes<V>::kChannels / 4;
     V rows[4];
-    transposeLanes(in.att, rows);
+    if constexpr (kParts != Parts::Positions)
+    {
+        transposeLanes(in.att, rows);
 #pragma GCC unroll 8
-    for (uint32_t r = 0; r < 4; ++r)
-        storeRow(q + kPerRow * r, half, rows[r]);
-    if constexpr (kRows)
+        for (uint32_t r = 0; r < 4; ++r)
+            storeRow(q + kPerRow * r, half, rows[r]);
+    }
+    if constexpr (kParts == Parts::Attitudes)
+        return;
+    else if constexpr (kRows)
     {
 #pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
@@ -340,17 +361,18 @@ template <typename V>
 
 // QuatMP::interpBlend and the Interp position form lane by lane, in their
 // order of operations, so the bits are those of blendBlock: io[b] = blend of
-// io[b] toward to[b] by w[b], for B independent blocks. Each step is taken
-// for every block before the next, so the processor has B dependency chains
-// to overlap: one block's chain (dot product, four cubics, the weight
-// polynomials, a division) is longer than its window of waiting work.
+// io[b] toward to[b] by w[b], for B independent blocks (attitudes here,
+// positions in lerpPositions). Each step is taken for every block before the
+// next, so the processor has B dependency chains to overlap: one block's
+// chain (dot product, four cubics, the weight polynomials, a division) is
+// longer than its window of waiting work.
 // Negating b where the dot product's sign bit is set is folded into b's
 // weight: IEEE products are sign-symmetric, so w1 (-b) and (-w1) b are the
 // same bits. With kRows every lane of w[b] holds the same weight and the
 // fourth floats of the positions are left as they come (see
 // clearFourthFloats); without it positions are in lanes and pos[3] is +0.
-template <int B, bool kRows, typename V>
-[[gnu::always_inline]] inline void interpBlocks(Channels<V> (&io)[B], const Channels<V> (&to)[B], const V (&w)[B])
+template <int B, typename V>
+[[gnu::always_inline]] inline void interpAttitudes(Channels<V> (&io)[B], const Channels<V> (&to)[B], const V (&w)[B])
 {
     using Int = typename Lanes<V>::Int;
     constexpr int32_t kSign = static_cast<int32_t>(0x80000000u);
@@ -380,6 +402,11 @@ template <int B, bool kRows, typename V>
 #pragma GCC unroll 8
         for (int i = 0; i < 4; ++i)
             io[b].att[i] = w0[b] * io[b].att[i] + w1[b] * to[b].att[i];
+}
+
+template <int B, bool kRows, typename V>
+[[gnu::always_inline]] inline void lerpPositions(Channels<V> (&io)[B], const Channels<V> (&to)[B], const V (&w)[B])
+{
 #pragma GCC unroll 8
     for (int b = 0; b < B; ++b)
     {
@@ -399,10 +426,20 @@ template <int B, bool kRows, typename V>
     }
 }
 
+// The blend of B blocks, attitudes and positions or one of the two.
+template <int B, bool kRows, Parts kParts = Parts::Both, typename V>
+[[gnu::always_inline]] inline void interpBlocks(Channels<V> (&io)[B], const Channels<V> (&to)[B], const V (&w)[B])
+{
+    if constexpr (kParts != Parts::Positions)
+        interpAttitudes(io, to, w);
+    if constexpr (kParts != Parts::Attitudes)
+        lerpPositions<B, kRows>(io, to, w);
+}
+
 // B blocks from channel s on, blended straight from the source arrays into
 // the output's, in lanes from load to store, every channel by w; with
 // kLastHalf the last block is a half block.
-template <int B, bool kLastHalf, typename V>
+template <int B, bool kLastHalf, Parts kParts, typename V>
 [[gnu::always_inline]] inline void interpBlendBlocks(const Vector3* p0, const Vector3* p1, const Quat* q0,
                                                      const Quat* q1, const V& w, uint32_t s, Vector3* outPos,
                                                      Quat* outAtt)
@@ -414,23 +451,24 @@ template <int B, bool kLastHalf, typename V>
     for (uint32_t k = 0; k < B; ++k)
     {
         const bool half = kLastHalf && k == B - 1;
-        loadChannels<true>(p0 + s + kStep * k, q0 + s + kStep * k, a[k], half);
-        loadChannels<true>(p1 + s + kStep * k, q1 + s + kStep * k, b[k], half);
+        loadChannels<true, kParts>(p0 + s + kStep * k, q0 + s + kStep * k, a[k], half);
+        loadChannels<true, kParts>(p1 + s + kStep * k, q1 + s + kStep * k, b[k], half);
         ws[k] = w;
     }
-    interpBlocks<B, true>(a, b, ws);
+    interpBlocks<B, true, kParts>(a, b, ws);
 #pragma GCC unroll 8
     for (uint32_t k = 0; k < B; ++k)
     {
-        clearFourthFloats(a[k]);
-        storeChannels<true>(a[k], outPos + s + kStep * k, outAtt + s + kStep * k, kLastHalf && k == B - 1);
+        if constexpr (kParts != Parts::Attitudes)
+            clearFourthFloats(a[k]);
+        storeChannels<true, kParts>(a[k], outPos + s + kStep * k, outAtt + s + kStep * k, kLastHalf && k == B - 1);
     }
 }
 
 // B blocks from channel s on through the 2x2 grid: each pair by wx, then the
 // two results by wy (kLastHalf: the last block a half block). The two pairs
 // are blended as 2B blocks in one step, so their chains overlap.
-template <int B, bool kLastHalf, typename V>
+template <int B, bool kLastHalf, Parts kParts, typename V>
 [[gnu::always_inline]] inline void grid2x2Blocks(const Vector3* const pos[4], const Quat* const att[4], const V& wx,
                                                  const V& wy, uint32_t s, Vector3* outPos, Quat* outAtt)
 {
@@ -450,31 +488,42 @@ template <int B, bool kLastHalf, typename V>
     {
         const bool half = kLastHalf && b == B - 1;
         const uint32_t at = s + kStep * b;
-        loadChannels<true>(pos[0] + at, att[0] + at, from[b], half);
-        loadChannels<true>(pos[1] + at, att[1] + at, to[b], half);
-        loadChannels<true>(pos[2] + at, att[2] + at, from[B + b], half);
-        loadChannels<true>(pos[3] + at, att[3] + at, to[B + b], half);
+        loadChannels<true, kParts>(pos[0] + at, att[0] + at, from[b], half);
+        loadChannels<true, kParts>(pos[1] + at, att[1] + at, to[b], half);
+        loadChannels<true, kParts>(pos[2] + at, att[2] + at, from[B + b], half);
+        loadChannels<true, kParts>(pos[3] + at, att[3] + at, to[B + b], half);
     }
-    interpBlocks<2 * B, true>(from, to, wxs);
+    interpBlocks<2 * B, true, kParts>(from, to, wxs);
     Channels<V> first[B], second[B];
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
-        first[b] = from[b];
-        second[b] = from[B + b];
+        if constexpr (kParts != Parts::Positions)
+            for (int i = 0; i < 4; ++i)
+            {
+                first[b].att[i] = from[b].att[i];
+                second[b].att[i] = from[B + b].att[i];
+            }
+        if constexpr (kParts != Parts::Attitudes)
+            for (int r = 0; r < 4; ++r)
+            {
+                first[b].pos[r] = from[b].pos[r];
+                second[b].pos[r] = from[B + b].pos[r];
+            }
     }
-    interpBlocks<B, true>(first, second, wys);
+    interpBlocks<B, true, kParts>(first, second, wys);
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
-        clearFourthFloats(first[b]);
-        storeChannels<true>(first[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
+        if constexpr (kParts != Parts::Attitudes)
+            clearFourthFloats(first[b]);
+        storeChannels<true, kParts>(first[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
     }
 }
 
 // B blocks from channel s on, folded through `count` sources (kLastHalf: the
 // last block a half block).
-template <int B, bool kLastHalf, typename V>
+template <int B, bool kLastHalf, Parts kParts, typename V>
 [[gnu::always_inline]] inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const V* weights,
                                               uint32_t count, uint32_t s, Vector3* outPos, Quat* outAtt)
 {
@@ -482,23 +531,24 @@ template <int B, bool kLastHalf, typename V>
     Channels<V> acc[B], next[B];
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
-        loadChannels<true>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b], kLastHalf && b == B - 1);
+        loadChannels<true, kParts>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b], kLastHalf && b == B - 1);
     for (uint32_t j = 1; j < count; ++j)
     {
         V w[B];
 #pragma GCC unroll 8
         for (uint32_t b = 0; b < B; ++b)
         {
-            loadChannels<true>(pos[j] + s + kStep * b, att[j] + s + kStep * b, next[b], kLastHalf && b == B - 1);
+            loadChannels<true, kParts>(pos[j] + s + kStep * b, att[j] + s + kStep * b, next[b], kLastHalf && b == B - 1);
             w[b] = weights[j];
         }
-        interpBlocks<B, true>(acc, next, w);
+        interpBlocks<B, true, kParts>(acc, next, w);
     }
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
-        clearFourthFloats(acc[b]);
-        storeChannels<true>(acc[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
+        if constexpr (kParts != Parts::Attitudes)
+            clearFourthFloats(acc[b]);
+        storeChannels<true, kParts>(acc[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
     }
 }
 
@@ -549,7 +599,8 @@ struct TwoPoseRun
     template <int B, bool kLastHalf>
     [[gnu::always_inline]] void blocks(uint32_t s)
     {
-        interpBlendBlocks<B, kLastHalf>(a.pos0, a.pos1, a.att0, a.att1, w, s, a.outPos, a.outAtt);
+        interpBlendBlocks<B, kLastHalf, Parts::Attitudes>(a.pos0, a.pos1, a.att0, a.att1, w, s, a.outPos, a.outAtt);
+        interpBlendBlocks<B, kLastHalf, Parts::Positions>(a.pos0, a.pos1, a.att0, a.att1, w, s, a.outPos, a.outAtt);
     }
 };
 
@@ -564,7 +615,8 @@ struct GridRun
     template <int B, bool kLastHalf>
     [[gnu::always_inline]] void blocks(uint32_t s)
     {
-        grid2x2Blocks<B, kLastHalf>(pos, att, wx, wy, s, outPos, outAtt);
+        grid2x2Blocks<B, kLastHalf, Parts::Attitudes>(pos, att, wx, wy, s, outPos, outAtt);
+        grid2x2Blocks<B, kLastHalf, Parts::Positions>(pos, att, wx, wy, s, outPos, outAtt);
     }
 };
 
@@ -580,7 +632,8 @@ struct FoldRun
     template <int B, bool kLastHalf>
     [[gnu::always_inline]] void blocks(uint32_t s)
     {
-        foldBlocks<B, kLastHalf>(pos, att, weights, count, s, outPos, outAtt);
+        foldBlocks<B, kLastHalf, Parts::Attitudes>(pos, att, weights, count, s, outPos, outAtt);
+        foldBlocks<B, kLastHalf, Parts::Positions>(pos, att, weights, count, s, outPos, outAtt);
     }
 };
 
