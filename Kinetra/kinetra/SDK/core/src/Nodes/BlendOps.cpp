@@ -1083,3 +1083,5 @@ uint32_t AddSIMD_Pack4(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const 
 }
 
 } // namespace KR
+
+#undef KR_BLEND_EIGHT_LANES
