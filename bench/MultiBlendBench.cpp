@@ -1,4 +1,4 @@
-// Blending four 60-joint poses: the Blend2x2 task (its three kernel steps per
+// Blending four poses of 16, 60 and 128 joints: the Blend2x2 task (its three kernel steps per
 // group of four channels in one pass, output made by the dispatcher) and the
 // BlendAll task over the same four, against a plain per-joint loop doing the
 // same three slerps and lerps and a plain four-way weighted normalised-lerp
@@ -14,16 +14,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t kJoints = 60;
-
 struct Setup
 {
-    Setup()
+    explicit Setup(const benchmark::State& state) : joints(static_cast<uint32_t>(state.range(0)))
     {
         heap = QMP::FastHeapAllocator::create(1024 * 1024);
         dispatcher = KR::DispatcherBasic::create();
@@ -32,12 +31,12 @@ struct Setup
         std::mt19937 rng(5);
         std::uniform_real_distribution<float> d(-1.0f, 1.0f);
         QMP::Memory::Requirements bufferReqs;
-        KR::AttribDataTransformBuffer::getMemoryRequirements(kJoints, bufferReqs);
+        KR::AttribDataTransformBuffer::getMemoryRequirements(joints, bufferReqs);
         for (KR::AttribDataHandle& h : sources)
         {
-            KR::AttribDataTransformBuffer::create(h, *heap, bufferReqs, kJoints);
+            KR::AttribDataTransformBuffer::create(h, *heap, bufferReqs, joints);
             QMP::DataBuffer* b = static_cast<KR::AttribDataTransformBuffer*>(h.m_attribData)->m_transformBuffer.get();
-            for (uint32_t c = 0; c < kJoints; ++c)
+            for (uint32_t c = 0; c < joints; ++c)
             {
                 QMP::Quat q{d(rng), d(rng), d(rng), d(rng)};
                 q.normalise();
@@ -64,18 +63,22 @@ struct Setup
         return static_cast<KR::AttribDataTransformBuffer*>(sources[i].m_attribData)->m_transformBuffer.get();
     }
     // One run of a task whose frame-local output is given back afterwards.
-    void run(KR::Dispatcher::TaskFn fn, std::vector<KR::AttribDataHandle> inputs)
+    // The inputs come as a list on the stack and the parameters reuse their
+    // storage, so the bench allocates nothing a run (the plain loops do not).
+    void run(KR::Dispatcher::TaskFn fn, std::initializer_list<KR::AttribDataHandle> inputs)
     {
         params.assign(inputs.size() + 1, KR::TaskParameter{});
         params[0].m_taskParamFlags = KR::TPARAM_FLAG_OUTPUT;
-        for (size_t i = 0; i < inputs.size(); ++i)
-            params[i + 1].m_attribDataHandle = inputs[i];
+        size_t i = 1;
+        for (const KR::AttribDataHandle& input : inputs)
+            params[i++].m_attribDataHandle = input;
         KR::Dispatcher::TaskParameters p{params.data(), static_cast<uint32_t>(params.size()), dispatcher};
         fn(&p);
         benchmark::DoNotOptimize(params[0].m_attribDataHandle.m_attribData);
         heap->setCurrent(mark);
     }
 
+    uint32_t joints;
     QMP::FastHeapAllocator* heap = nullptr;
     KR::DispatcherBasic* dispatcher = nullptr;
     KR::AttribDataHandle sources[4], x, y, weights;
@@ -85,12 +88,12 @@ struct Setup
 
 void PlainThreeSlerpLoop(benchmark::State& state)
 {
-    Setup s;
-    std::vector<QMP::Quat> out(kJoints);
-    std::vector<QMP::Vector3> outPos(kJoints);
+    Setup s(state);
+    std::vector<QMP::Quat> out(s.joints);
+    std::vector<QMP::Vector3> outPos(s.joints);
     for (auto _ : state)
     {
-        for (uint32_t c = 0; c < kJoints; ++c)
+        for (uint32_t c = 0; c < s.joints; ++c)
         {
             QMP::Quat a, b;
             a.slerp(*s.source(0)->getPosQuatChannelQuat(c), *s.source(1)->getPosQuatChannelQuat(c), 0.3f);
@@ -114,9 +117,9 @@ void PlainThreeSlerpLoop(benchmark::State& state)
 // normalised; positions weighted the same.
 void PlainFourNlerpLoop(benchmark::State& state)
 {
-    Setup s;
-    std::vector<QMP::Quat> out(kJoints);
-    std::vector<QMP::Vector3> outPos(kJoints);
+    Setup s(state);
+    std::vector<QMP::Quat> out(s.joints);
+    std::vector<QMP::Vector3> outPos(s.joints);
     const float x = 0.3f, y = 0.6f;
     const float weights[4] = {(1.0f - x) * (1.0f - y), x * (1.0f - y), (1.0f - x) * y, x * y};
     // Plain arrays: the channel data taken once, outside the loop.
@@ -129,7 +132,7 @@ void PlainFourNlerpLoop(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        for (uint32_t c = 0; c < kJoints; ++c)
+        for (uint32_t c = 0; c < s.joints; ++c)
         {
             const QMP::Quat& q0 = srcQ[0][c];
             float qx = 0.0f, qy = 0.0f, qz = 0.0f, qw = 0.0f;
@@ -155,7 +158,7 @@ void PlainFourNlerpLoop(benchmark::State& state)
 
 void Blend2x2Task(benchmark::State& state)
 {
-    Setup s;
+    Setup s(state);
     for (auto _ : state)
         s.run(KR::TaskBlend2x2TransformBuffsInterpAttInterpPos,
               {s.sources[0], s.sources[1], s.sources[2], s.sources[3], s.x, s.y});
@@ -163,15 +166,15 @@ void Blend2x2Task(benchmark::State& state)
 
 void BlendAllTaskFourSources(benchmark::State& state)
 {
-    Setup s;
+    Setup s(state);
     for (auto _ : state)
         s.run(KR::TaskBlendAllTransformBuffsInterpAttInterpPos,
               {s.sources[0], s.sources[1], s.sources[2], s.sources[3], s.weights});
 }
 
-BENCHMARK(PlainThreeSlerpLoop);
-BENCHMARK(PlainFourNlerpLoop);
-BENCHMARK(Blend2x2Task);
-BENCHMARK(BlendAllTaskFourSources);
+BENCHMARK(PlainThreeSlerpLoop)->Arg(16)->Arg(60)->Arg(128);
+BENCHMARK(PlainFourNlerpLoop)->Arg(16)->Arg(60)->Arg(128);
+BENCHMARK(Blend2x2Task)->Arg(16)->Arg(60)->Arg(128);
+BENCHMARK(BlendAllTaskFourSources)->Arg(16)->Arg(60)->Arg(128);
 
 } // namespace

@@ -1,7 +1,7 @@
-// Blending two 60-joint poses: the transform-buffer kernels (interpolating
-// and additive, full buffers and buffers with absent channels) against a
-// plain per-joint slerp and lerp loop and a plain weighted normalised-lerp
-// loop over the same data, in one run.
+// Blending two poses of 16, 60 and 128 joints: the transform-buffer kernels
+// (interpolating and additive, full buffers and buffers with absent
+// channels) against a plain per-joint slerp and lerp loop and a plain
+// weighted normalised-lerp loop over the same data, in one run.
 
 #include "Nodes/BlendOps.h"
 #include "QMP/DataBuffer.h"
@@ -14,20 +14,18 @@
 
 namespace {
 
-constexpr uint32_t kJoints = 60;
-
 struct Poses
 {
-    explicit Poses(bool someAbsent)
+    Poses(const benchmark::State& state, bool someAbsent) : joints(static_cast<uint32_t>(state.range(0)))
     {
-        const QMP::Memory::Requirements req = QMP::DataBuffer::getPosQuatMemoryRequirements(kJoints);
-        a = QMP::DataBuffer::createPosQuat(heap, req, kJoints);
-        b = QMP::DataBuffer::createPosQuat(heap, req, kJoints);
-        out = QMP::DataBuffer::createPosQuat(heap, req, kJoints);
+        const QMP::Memory::Requirements req = QMP::DataBuffer::getPosQuatMemoryRequirements(joints);
+        a = QMP::DataBuffer::createPosQuat(heap, req, joints);
+        b = QMP::DataBuffer::createPosQuat(heap, req, joints);
+        out = QMP::DataBuffer::createPosQuat(heap, req, joints);
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> d(-1.0f, 1.0f);
         for (QMP::DataBuffer* pose : {a, b})
-            for (uint32_t c = 0; c < kJoints; ++c)
+            for (uint32_t c = 0; c < joints; ++c)
             {
                 QMP::Quat q{d(rng), d(rng), d(rng), d(rng)};
                 q.normalise();
@@ -45,6 +43,7 @@ struct Poses
         heap.free(b);
         heap.free(out);
     }
+    uint32_t joints;
     QMP::HeapAllocator heap;
     QMP::DataBuffer* a = nullptr;
     QMP::DataBuffer* b = nullptr;
@@ -53,10 +52,10 @@ struct Poses
 
 void PlainSlerpLoop(benchmark::State& state)
 {
-    Poses p(false);
+    Poses p(state, false);
     for (auto _ : state)
     {
-        for (uint32_t c = 0; c < kJoints; ++c)
+        for (uint32_t c = 0; c < p.joints; ++c)
         {
             p.out->getPosQuatChannelQuat(c)->slerp(*p.a->getPosQuatChannelQuat(c), *p.b->getPosQuatChannelQuat(c),
                                                    0.3f);
@@ -72,7 +71,7 @@ void PlainSlerpLoop(benchmark::State& state)
 // arc, normalised; positions lerped.
 void PlainNlerpLoop(benchmark::State& state)
 {
-    Poses p(false);
+    Poses p(state, false);
     const float t = 0.3f;
     // Plain arrays: the channel data taken once, outside the loop.
     const auto* qa = static_cast<const QMP::Quat*>(p.a->getElementData(1));
@@ -83,7 +82,7 @@ void PlainNlerpLoop(benchmark::State& state)
     auto* po = static_cast<QMP::Vector3*>(p.out->getElementData(0));
     for (auto _ : state)
     {
-        for (uint32_t c = 0; c < kJoints; ++c)
+        for (uint32_t c = 0; c < p.joints; ++c)
         {
             const QMP::Quat& q0 = qa[c];
             const QMP::Quat& q1 = qb[c];
@@ -102,7 +101,7 @@ void PlainNlerpLoop(benchmark::State& state)
 
 void InterpKernelFull(benchmark::State& state)
 {
-    Poses p(false);
+    Poses p(state, false);
     for (auto _ : state)
     {
         KR::BlendOpsBase::blend2InterpAttInterpPos(p.out, p.a, p.b, 0.3f);
@@ -112,7 +111,7 @@ void InterpKernelFull(benchmark::State& state)
 
 void AdditiveKernelFull(benchmark::State& state)
 {
-    Poses p(false);
+    Poses p(state, false);
     for (auto _ : state)
     {
         KR::BlendOpsBase::blend2AddAttAddPos(p.out, p.a, p.b, 0.3f);
@@ -122,7 +121,7 @@ void AdditiveKernelFull(benchmark::State& state)
 
 void InterpKernelGather(benchmark::State& state)
 {
-    Poses p(true);
+    Poses p(state, true);
     for (auto _ : state)
     {
         KR::BlendOpsBase::blend2InterpAttInterpPos(p.out, p.a, p.b, 0.3f);
@@ -130,10 +129,10 @@ void InterpKernelGather(benchmark::State& state)
     }
 }
 
-BENCHMARK(PlainSlerpLoop);
-BENCHMARK(PlainNlerpLoop);
-BENCHMARK(InterpKernelFull);
-BENCHMARK(AdditiveKernelFull);
-BENCHMARK(InterpKernelGather);
+BENCHMARK(PlainSlerpLoop)->Arg(16)->Arg(60)->Arg(128);
+BENCHMARK(PlainNlerpLoop)->Arg(16)->Arg(60)->Arg(128);
+BENCHMARK(InterpKernelFull)->Arg(16)->Arg(60)->Arg(128);
+BENCHMARK(AdditiveKernelFull)->Arg(16)->Arg(60)->Arg(128);
+BENCHMARK(InterpKernelGather)->Arg(16)->Arg(60)->Arg(128);
 
 } // namespace

@@ -127,149 +127,621 @@ float channelWeight(float alpha, uint32_t channel, uint32_t numWeights, const fl
     return channel < numWeights ? alpha * weights[channel] : alpha;
 }
 
-// Four whole channels in lanes: att[i] holds component i of each. Positions
-// are in lanes too (pos[i] component i), or, with kRows, stay as loaded
-// (pos[i] channel i): the position blend is lane-wise, so when every channel
-// has the same weight it needs no transposing.
-struct FourChannels
+// The whole-buffer interpolating blends run on vectors of four lanes (the
+// vector unit every build has) or, where the processor has AVX, of eight:
+// two groups of four channels, one in each 128-bit half. Every lane runs the
+// same IEEE operations in the same order either way (no fused multiply-add),
+// so both widths give the bits of QuatMP::interpBlend. Vectors cross helper
+// functions by reference only: by value, an eight-lane vector would change
+// the calling convention of code built without AVX.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KR_BLEND_EIGHT_LANES 1
+#else
+#define KR_BLEND_EIGHT_LANES 0
+#endif
+
+typedef float lanes8_t __attribute__((vector_size(32)));
+typedef int32_t ilanes8_t __attribute__((vector_size(32)));
+
+template <typename V>
+struct Lanes;
+template <>
+struct Lanes<lanes::lanes_t>
 {
-    lanes::lanes_t att[4];
-    lanes::lanes_t pos[4];
+    using Int = lanes::ilanes_t;
+    static constexpr uint32_t kChannels = 4;
+};
+template <>
+struct Lanes<lanes8_t>
+{
+    using Int = ilanes8_t;
+    static constexpr uint32_t kChannels = 8;
 };
 
-template <bool kRows>
-inline void loadFour(const Vector3* p, const Quat* q, FourChannels& out)
+template <typename V>
+[[gnu::always_inline]] inline void loadLanes(const void* from, V& out)
 {
-    lanes::lanes_t rows[4];
-    for (int lane = 0; lane < 4; ++lane)
-        rows[lane] = lanes::load16(q + lane);
-    lanes::transpose4(rows, out.att);
-    if constexpr (kRows)
-    {
-        for (int lane = 0; lane < 4; ++lane)
-            out.pos[lane] = lanes::load16(p + lane);
-    }
+    __builtin_memcpy(&out, from, sizeof(V));
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void storeLanes(void* to, const V& in)
+{
+    __builtin_memcpy(to, &in, sizeof(V));
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void splatLanes(float value, V& out)
+{
+#pragma GCC unroll 8
+    for (uint32_t i = 0; i < sizeof(V) / sizeof(float); ++i)
+        out[i] = value;
+}
+
+// Rows of four floats to lanes and back, in each 128-bit half on its own:
+// out[i] holds element i of each row. Pure data movement, so the bits stay.
+template <typename V>
+[[gnu::always_inline]] inline void transposeLanes(const V (&in)[4], V (&out)[4])
+{
+    if constexpr (Lanes<V>::kChannels == 4)
+        lanes::transpose4(in, out);
     else
     {
-        for (int lane = 0; lane < 4; ++lane)
-            rows[lane] = lanes::load16(p + lane);
-        lanes::transpose4(rows, out.pos);
+        const V t0 = __builtin_shufflevector(in[0], in[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const V t1 = __builtin_shufflevector(in[2], in[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const V t2 = __builtin_shufflevector(in[0], in[1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const V t3 = __builtin_shufflevector(in[2], in[3], 2, 10, 3, 11, 6, 14, 7, 15);
+        out[0] = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+        out[1] = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+        out[2] = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        out[3] = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
     }
 }
 
-template <bool kRows>
-inline void storeFour(const FourChannels& in, Vector3* p, Quat* q)
+// A block of whole channels (four per 128 bits of V) in lanes: att[i] holds
+// component i of each. Positions are in lanes too (pos[i] component i), or,
+// with kRows, stay as loaded (rows of whole channels): the position blend is
+// lane-wise, so when every channel has the same weight it needs no
+// transposing. With eight lanes, a half holds every other channel.
+// Which parts of the channels a step loads, blends and stores. Attitudes and
+// positions are blended independently, so a block can take them in two
+// passes: with only the attitudes' chains in flight, fewer values wait in
+// memory for a register.
+enum class Parts
 {
-    lanes::lanes_t rows[4];
-    lanes::transpose4(in.att, rows);
-    for (int lane = 0; lane < 4; ++lane)
-        lanes::store16(q + lane, rows[lane]);
-    if constexpr (kRows)
+    Both,
+    Attitudes,
+    Positions,
+};
+
+template <typename V>
+struct Channels
+{
+    V att[4];
+    V pos[4];
+};
+using FourChannels = Channels<lanes::lanes_t>;
+
+// A row of V from `from` on; a half row (the one 128-bit group of four
+// channels a half block holds) goes in both halves.
+template <typename V>
+[[gnu::always_inline]] inline void loadRow(const void* from, bool half, V& out)
+{
+    if constexpr (Lanes<V>::kChannels == 8)
     {
-        for (int lane = 0; lane < 4; ++lane)
-            lanes::store16(p + lane, in.pos[lane]);
+        if (half)
+        {
+            lanes::lanes_t four;
+            loadLanes(from, four);
+            out = __builtin_shufflevector(four, four, 0, 1, 2, 3, 0, 1, 2, 3);
+            return;
+        }
+    }
+    loadLanes(from, out);
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void storeRow(void* to, bool half, const V& in)
+{
+    if constexpr (Lanes<V>::kChannels == 8)
+    {
+        if (half)
+        {
+            const lanes::lanes_t four = __builtin_shufflevector(in, in, 0, 1, 2, 3);
+            storeLanes(to, four);
+            return;
+        }
+    }
+    storeLanes(to, in);
+}
+
+// A block of channels from p and q on: whole, or with `half` (eight lanes
+// only) the four channels of its first 128-bit half, which then also fill
+// the second.
+template <bool kRows, Parts kParts = Parts::Both, typename V>
+[[gnu::always_inline]] inline void loadChannels(const Vector3* p, const Quat* q, Channels<V>& out, bool half = false)
+{
+    const uint32_t kPerRow = half ? 1 : Lanes<V>::kChannels / 4;
+    V rows[4];
+    if constexpr (kParts != Parts::Positions)
+    {
+#pragma GCC unroll 8
+        for (uint32_t r = 0; r < 4; ++r)
+            loadRow(q + kPerRow * r, half, rows[r]);
+        transposeLanes(rows, out.att);
+    }
+    if constexpr (kParts == Parts::Attitudes)
+        return;
+    else if constexpr (kRows)
+    {
+#pragma GCC unroll 8
+        for (uint32_t r = 0; r < 4; ++r)
+            loadRow(p + kPerRow * r, half, out.pos[r]);
     }
     else
     {
-        lanes::transpose4(in.pos, rows);
-        for (int lane = 0; lane < 4; ++lane)
-            lanes::store16(p + lane, rows[lane]);
+#pragma GCC unroll 8
+        for (uint32_t r = 0; r < 4; ++r)
+            loadRow(p + kPerRow * r, half, rows[r]);
+        transposeLanes(rows, out.pos);
     }
+}
+
+// The block back: whole, or with `half` its first 128-bit half only.
+template <bool kRows, Parts kParts = Parts::Both, typename V>
+[[gnu::always_inline]] inline void storeChannels(const Channels<V>& in, Vector3* p, Quat* q, bool half = false)
+{
+    const uint32_t kPerRow = half ? 1 : Lanes<V>::kChannels / 4;
+    V rows[4];
+    if constexpr (kParts != Parts::Positions)
+    {
+        transposeLanes(in.att, rows);
+#pragma GCC unroll 8
+        for (uint32_t r = 0; r < 4; ++r)
+            storeRow(q + kPerRow * r, half, rows[r]);
+    }
+    if constexpr (kParts == Parts::Attitudes)
+        return;
+    else if constexpr (kRows)
+    {
+#pragma GCC unroll 8
+        for (uint32_t r = 0; r < 4; ++r)
+            storeRow(p + kPerRow * r, half, in.pos[r]);
+    }
+    else
+    {
+        transposeLanes(in.pos, rows);
+#pragma GCC unroll 8
+        for (uint32_t r = 0; r < 4; ++r)
+            storeRow(p + kPerRow * r, half, rows[r]);
+    }
+}
+
+// Positions as rows: the fourth float of each made +0 (all bits clear), as
+// every interpolated position has it. The lanes are independent, so a chain
+// of blends sets it once, at the end.
+template <typename V>
+[[gnu::always_inline]] inline void clearFourthFloats(Channels<V>& io)
+{
+    using Int = typename Lanes<V>::Int;
+    Int xyz;
+#pragma GCC unroll 8
+    for (uint32_t i = 0; i < sizeof(V) / sizeof(float); ++i)
+        xyz[i] = i % 4 == 3 ? 0 : -1;
+#pragma GCC unroll 8
+    for (int r = 0; r < 4; ++r)
+        io.pos[r] = reinterpret_cast<V>(reinterpret_cast<Int>(io.pos[r]) & xyz);
+}
+
+// The weight polynomials' coefficients at dot product c, as
+// lanes::setWeightPolynomials4 has them.
+template <typename V>
+struct Polynomials
+{
+    V h0, g, e, k, cPlusOne;
+};
+
+template <typename V>
+[[gnu::always_inline]] inline void polynomialsAt(const V& c, Polynomials<V>& out)
+{
+    out.h0 = 1.5709944f + c * (0.56429297f + c * (-0.17836577f + c * 0.043199494f));
+    out.g = -0.6461396f + c * (0.5945658f + c * (0.08610324f + c * -0.03465123f));
+    out.e = 0.07949824f + c * (-0.1730437f + c * (0.10792796f + c * -0.014393978f));
+    out.k = -0.004354103f + c * (0.014189627f + c * (-0.015671898f + c * 0.0058487062f));
+    out.cPlusOne = c + 1.0f;
+}
+
+// u (h0 + u^2 (g + u^2 (e + u^2 k))) / (c + 1).
+template <typename V>
+[[gnu::always_inline]] inline void weightAt(const Polynomials<V>& p, const V& u, V& out)
+{
+    const V u2 = u * u;
+    out = (u * (p.h0 + u2 * (p.g + u2 * (p.e + u2 * p.k)))) / p.cPlusOne;
 }
 
 // QuatMP::interpBlend and the Interp position form lane by lane, in their
-// order of operations, so the bits are those of blendBlock. `out` may be `a`.
-// With kRows every lane of w must hold the same weight.
-template <bool kRows>
-inline void interpFour(const FourChannels& a, const FourChannels& b, lanes::lanes_t w, FourChannels& out)
+// order of operations, so the bits are those of blendBlock: io[b] = blend of
+// io[b] toward to[b] by w[b], for B independent blocks (attitudes here,
+// positions in lerpPositions). Each step is taken for every block before the
+// next, so the processor has B dependency chains to overlap: one block's
+// chain (dot product, four cubics, the weight polynomials, a division) is
+// longer than its window of waiting work.
+// Negating b where the dot product's sign bit is set is folded into b's
+// weight: IEEE products are sign-symmetric, so w1 (-b) and (-w1) b are the
+// same bits. With kRows every lane of w[b] holds the same weight and the
+// fourth floats of the positions are left as they come (see
+// clearFourthFloats); without it positions are in lanes and pos[3] is +0.
+template <int B, typename V>
+[[gnu::always_inline]] inline void interpAttitudes(Channels<V> (&io)[B], const Channels<V> (&to)[B], const V (&w)[B])
 {
-    using lanes::lanes_t;
-    lanes::SlerpPair4 pair;
-    lanes::prepareSlerpShorter4<true>(a.att, b.att, pair);
-    auto weight = [&pair](lanes_t u) {
-        const lanes_t u2 = u * u;
-        return (u * (pair.h0 + u2 * (pair.g + u2 * (pair.e + u2 * pair.k)))) / pair.cPlusOne;
-    };
-    const lanes_t w1 = weight(w);
-    const lanes_t w0 = weight(1.0f - w);
-    for (int i = 0; i < 4; ++i)
-        out.att[i] = w0 * pair.a[i] + w1 * pair.b[i];
-    if constexpr (kRows)
+    using Int = typename Lanes<V>::Int;
+    constexpr int32_t kSign = static_cast<int32_t>(0x80000000u);
+    Polynomials<V> poly[B];
+    Int flip[B];
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b)
     {
-        // x, y and z blended, the fourth float +0 (all bits clear).
-        const lanes::ilanes_t xyz{-1, -1, -1, 0};
-        for (int c = 0; c < 4; ++c)
+        const V* x = io[b].att;
+        const V* y = to[b].att;
+        const V c = (x[0] * y[0] + x[1] * y[1]) + (x[2] * y[2] + x[3] * y[3]);
+        flip[b] = reinterpret_cast<Int>(c) & kSign;
+        const V shorter = reinterpret_cast<V>(reinterpret_cast<Int>(c) ^ flip[b]);
+        polynomialsAt(shorter, poly[b]);
+    }
+    V w0[B], w1[B];
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b)
+    {
+        weightAt(poly[b], w[b], w1[b]);
+        w1[b] = reinterpret_cast<V>(reinterpret_cast<Int>(w1[b]) ^ flip[b]);
+        const V from = 1.0f - w[b];
+        weightAt(poly[b], from, w0[b]);
+    }
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b)
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i)
+            io[b].att[i] = w0[b] * io[b].att[i] + w1[b] * to[b].att[i];
+}
+
+template <int B, bool kRows, typename V>
+[[gnu::always_inline]] inline void lerpPositions(Channels<V> (&io)[B], const Channels<V> (&to)[B], const V (&w)[B])
+{
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b)
+    {
+        if constexpr (kRows)
         {
-            const lanes_t r = a.pos[c] + w * (b.pos[c] - a.pos[c]);
-            out.pos[c] = reinterpret_cast<lanes_t>(reinterpret_cast<lanes::ilanes_t>(r) & xyz);
+#pragma GCC unroll 8
+            for (int r = 0; r < 4; ++r)
+                io[b].pos[r] = io[b].pos[r] + w[b] * (to[b].pos[r] - io[b].pos[r]);
+        }
+        else
+        {
+#pragma GCC unroll 8
+            for (int r = 0; r < 3; ++r)
+                io[b].pos[r] = io[b].pos[r] + w[b] * (to[b].pos[r] - io[b].pos[r]);
+            splatLanes(0.0f, io[b].pos[3]);
         }
     }
-    else
+}
+
+// The blend of B blocks, attitudes and positions or one of the two.
+template <int B, bool kRows, Parts kParts = Parts::Both, typename V>
+[[gnu::always_inline]] inline void interpBlocks(Channels<V> (&io)[B], const Channels<V> (&to)[B], const V (&w)[B])
+{
+    if constexpr (kParts != Parts::Positions)
+        interpAttitudes(io, to, w);
+    if constexpr (kParts != Parts::Attitudes)
+        lerpPositions<B, kRows>(io, to, w);
+}
+
+// B blocks from channel s on, blended straight from the source arrays into
+// the output's, in lanes from load to store, every channel by w; with
+// kLastHalf the last block is a half block.
+template <int B, bool kLastHalf, Parts kParts, typename V>
+[[gnu::always_inline]] inline void interpBlendBlocks(const Vector3* p0, const Vector3* p1, const Quat* q0,
+                                                     const Quat* q1, const V& w, uint32_t s, Vector3* outPos,
+                                                     Quat* outAtt)
+{
+    constexpr uint32_t kStep = Lanes<V>::kChannels;
+    Channels<V> a[B], b[B];
+    V ws[B];
+#pragma GCC unroll 8
+    for (uint32_t k = 0; k < B; ++k)
     {
-        for (int c = 0; c < 3; ++c)
-            out.pos[c] = a.pos[c] + w * (b.pos[c] - a.pos[c]);
-        out.pos[3] = lanes_t{0.0f, 0.0f, 0.0f, 0.0f};
+        const bool half = kLastHalf && k == B - 1;
+        loadChannels<true, kParts>(p0 + s + kStep * k, q0 + s + kStep * k, a[k], half);
+        loadChannels<true, kParts>(p1 + s + kStep * k, q1 + s + kStep * k, b[k], half);
+        ws[k] = w;
+    }
+    interpBlocks<B, true, kParts>(a, b, ws);
+#pragma GCC unroll 8
+    for (uint32_t k = 0; k < B; ++k)
+    {
+        if constexpr (kParts != Parts::Attitudes)
+            clearFourthFloats(a[k]);
+        storeChannels<true, kParts>(a[k], outPos + s + kStep * k, outAtt + s + kStep * k, kLastHalf && k == B - 1);
     }
 }
 
-// The interpolating blend of four whole channels straight from the source
-// arrays into the output's, four-lane from load to store (kRows: w the same
-// in every lane).
-template <bool kRows>
-inline void interpBlendFour(const Vector3* p0, const Vector3* p1, const Quat* q0, const Quat* q1,
-                            lanes::lanes_t w, Vector3* outPos, Quat* outAtt)
+// B blocks from channel s on through the 2x2 grid: each pair by wx, then the
+// two results by wy (kLastHalf: the last block a half block). The two pairs
+// are blended as 2B blocks in one step, so their chains overlap.
+template <int B, bool kLastHalf, Parts kParts, typename V>
+[[gnu::always_inline]] inline void grid2x2Blocks(const Vector3* const pos[4], const Quat* const att[4], const V& wx,
+                                                 const V& wy, uint32_t s, Vector3* outPos, Quat* outAtt)
 {
-    FourChannels a, b;
-    loadFour<kRows>(p0, q0, a);
-    loadFour<kRows>(p1, q1, b);
-    interpFour<kRows>(a, b, w, a);
-    storeFour<kRows>(a, outPos, outAtt);
+    constexpr uint32_t kStep = Lanes<V>::kChannels;
+    V wxs[2 * B], wys[B];
+#pragma GCC unroll 8
+    for (int b = 0; b < 2 * B; ++b)
+        wxs[b] = wx;
+#pragma GCC unroll 8
+    for (int b = 0; b < B; ++b)
+        wys[b] = wy;
+    // from[b] and to[b] hold sources 0 and 1, from[B + b] and to[B + b]
+    // sources 2 and 3.
+    Channels<V> from[2 * B], to[2 * B];
+#pragma GCC unroll 8
+    for (uint32_t b = 0; b < B; ++b)
+    {
+        const bool half = kLastHalf && b == B - 1;
+        const uint32_t at = s + kStep * b;
+        loadChannels<true, kParts>(pos[0] + at, att[0] + at, from[b], half);
+        loadChannels<true, kParts>(pos[1] + at, att[1] + at, to[b], half);
+        loadChannels<true, kParts>(pos[2] + at, att[2] + at, from[B + b], half);
+        loadChannels<true, kParts>(pos[3] + at, att[3] + at, to[B + b], half);
+    }
+    interpBlocks<2 * B, true, kParts>(from, to, wxs);
+    Channels<V> first[B], second[B];
+#pragma GCC unroll 8
+    for (uint32_t b = 0; b < B; ++b)
+    {
+        if constexpr (kParts != Parts::Positions)
+            for (int i = 0; i < 4; ++i)
+            {
+                first[b].att[i] = from[b].att[i];
+                second[b].att[i] = from[B + b].att[i];
+            }
+        if constexpr (kParts != Parts::Attitudes)
+            for (int r = 0; r < 4; ++r)
+            {
+                first[b].pos[r] = from[b].pos[r];
+                second[b].pos[r] = from[B + b].pos[r];
+            }
+    }
+    interpBlocks<B, true, kParts>(first, second, wys);
+#pragma GCC unroll 8
+    for (uint32_t b = 0; b < B; ++b)
+    {
+        if constexpr (kParts != Parts::Attitudes)
+            clearFourthFloats(first[b]);
+        storeChannels<true, kParts>(first[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
+    }
 }
 
-// B blocks of four channels from channel s on through the 2x2 grid: each
-// pair by wx, then the two results by wy.
-template <int B>
-inline void grid2x2Blocks(const Vector3* const pos[4], const Quat* const att[4], lanes::lanes_t wx,
-                          lanes::lanes_t wy, uint32_t s, Vector3* outPos, Quat* outAtt)
+// B blocks from channel s on, folded through `count` sources (kLastHalf: the
+// last block a half block).
+template <int B, bool kLastHalf, Parts kParts, typename V>
+[[gnu::always_inline]] inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const V* weights,
+                                              uint32_t count, uint32_t s, Vector3* outPos, Quat* outAtt)
 {
-    FourChannels first[B], second[B];
-    for (int b = 0; b < B; ++b)
-    {
-        loadFour<true>(pos[0] + s + 4 * b, att[0] + s + 4 * b, first[b]);
-        loadFour<true>(pos[1] + s + 4 * b, att[1] + s + 4 * b, second[b]);
-        interpFour<true>(first[b], second[b], wx, first[b]);
-    }
-    FourChannels third[B], fourth[B];
-    for (int b = 0; b < B; ++b)
-    {
-        loadFour<true>(pos[2] + s + 4 * b, att[2] + s + 4 * b, third[b]);
-        loadFour<true>(pos[3] + s + 4 * b, att[3] + s + 4 * b, fourth[b]);
-        interpFour<true>(third[b], fourth[b], wx, third[b]);
-    }
-    for (int b = 0; b < B; ++b)
-    {
-        interpFour<true>(first[b], third[b], wy, first[b]);
-        storeFour<true>(first[b], outPos + s + 4 * b, outAtt + s + 4 * b);
-    }
-}
-
-// B blocks of four channels from channel s on, folded through `count` sources.
-template <int B>
-inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const lanes::lanes_t* weights,
-                       uint32_t count, uint32_t s, Vector3* outPos, Quat* outAtt)
-{
-    FourChannels acc[B], next[B];
-    for (int b = 0; b < B; ++b)
-        loadFour<true>(pos[0] + s + 4 * b, att[0] + s + 4 * b, acc[b]);
+    constexpr uint32_t kStep = Lanes<V>::kChannels;
+    Channels<V> acc[B], next[B];
+#pragma GCC unroll 8
+    for (uint32_t b = 0; b < B; ++b)
+        loadChannels<true, kParts>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b], kLastHalf && b == B - 1);
     for (uint32_t j = 1; j < count; ++j)
     {
-        for (int b = 0; b < B; ++b)
-            loadFour<true>(pos[j] + s + 4 * b, att[j] + s + 4 * b, next[b]);
-        for (int b = 0; b < B; ++b)
-            interpFour<true>(acc[b], next[b], weights[j], acc[b]);
+        V w[B];
+#pragma GCC unroll 8
+        for (uint32_t b = 0; b < B; ++b)
+        {
+            loadChannels<true, kParts>(pos[j] + s + kStep * b, att[j] + s + kStep * b, next[b], kLastHalf && b == B - 1);
+            w[b] = weights[j];
+        }
+        interpBlocks<B, true, kParts>(acc, next, w);
     }
-    for (int b = 0; b < B; ++b)
-        storeFour<true>(acc[b], outPos + s + 4 * b, outAtt + s + 4 * b);
+#pragma GCC unroll 8
+    for (uint32_t b = 0; b < B; ++b)
+    {
+        if constexpr (kParts != Parts::Attitudes)
+            clearFourthFloats(acc[b]);
+        storeChannels<true, kParts>(acc[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
+    }
+}
+
+// Channels [s, n) in blocks of V, kMax blocks (two or three) a step while
+// more than that are left, then the last one, two or three, each step run by
+// `run.template blocks<B, kLastHalf>(s)`. The element arrays are padded to a
+// multiple of four channels, so the last block is read and written whole;
+// with eight lanes it may be a half block (the last four channels).
+template <typename V, int kMax, typename Run>
+[[gnu::always_inline]] inline void runBlocks(uint32_t s, uint32_t n, Run& run)
+{
+    static_assert(kMax == 2 || kMax == 3);
+    constexpr uint32_t kStep = Lanes<V>::kChannels;
+    const uint32_t padded = (n + 3u) & ~3u;
+    if (s >= padded)
+        return;
+    uint32_t left = (padded - s + kStep - 1) / kStep;
+    const bool half = (padded - s) % kStep != 0;
+    for (; left > kMax; left -= kMax, s += kMax * kStep)
+        run.template blocks<kMax, false>(s);
+    if constexpr (kMax == 3)
+    {
+        if (left == 3)
+            return half ? run.template blocks<3, true>(s) : run.template blocks<3, false>(s);
+    }
+    if (left == 2)
+        half ? run.template blocks<2, true>(s) : run.template blocks<2, false>(s);
+    else
+        half ? run.template blocks<1, true>(s) : run.template blocks<1, false>(s);
+}
+
+// The sources' and the output's arrays of a two-source blend.
+struct TwoPoseArrays
+{
+    const Vector3* pos0;
+    const Vector3* pos1;
+    const Quat* att0;
+    const Quat* att1;
+    Vector3* outPos;
+    Quat* outAtt;
+};
+
+template <typename V>
+struct TwoPoseRun
+{
+    const TwoPoseArrays& a;
+    V w;
+    template <int B, bool kLastHalf>
+    [[gnu::always_inline]] void blocks(uint32_t s)
+    {
+        interpBlendBlocks<B, kLastHalf, Parts::Attitudes>(a.pos0, a.pos1, a.att0, a.att1, w, s, a.outPos, a.outAtt);
+        interpBlendBlocks<B, kLastHalf, Parts::Positions>(a.pos0, a.pos1, a.att0, a.att1, w, s, a.outPos, a.outAtt);
+    }
+};
+
+template <typename V>
+struct GridRun
+{
+    const Vector3* const* pos;
+    const Quat* const* att;
+    V wx, wy;
+    Vector3* outPos;
+    Quat* outAtt;
+    template <int B, bool kLastHalf>
+    [[gnu::always_inline]] void blocks(uint32_t s)
+    {
+        grid2x2Blocks<B, kLastHalf, Parts::Attitudes>(pos, att, wx, wy, s, outPos, outAtt);
+        grid2x2Blocks<B, kLastHalf, Parts::Positions>(pos, att, wx, wy, s, outPos, outAtt);
+    }
+};
+
+template <typename V>
+struct FoldRun
+{
+    const Vector3* const* pos;
+    const Quat* const* att;
+    V weights[BlendOpsBase::kMaxFoldSources];
+    uint32_t count;
+    Vector3* outPos;
+    Quat* outAtt;
+    template <int B, bool kLastHalf>
+    [[gnu::always_inline]] void blocks(uint32_t s)
+    {
+        foldBlocks<B, kLastHalf, Parts::Attitudes>(pos, att, weights, count, s, outPos, outAtt);
+        foldBlocks<B, kLastHalf, Parts::Positions>(pos, att, weights, count, s, outPos, outAtt);
+    }
+};
+
+// The three one-weight blends over channels [s, n) in four-lane blocks.
+[[gnu::always_inline]] inline void twoPoseFour(const TwoPoseArrays& a, float w, uint32_t s, uint32_t n)
+{
+    TwoPoseRun<lanes::lanes_t> run{a, {}};
+    splatLanes(w, run.w);
+    runBlocks<lanes::lanes_t, 3>(s, n, run);
+}
+
+[[gnu::always_inline]] inline void gridFour(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
+                                            uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    GridRun<lanes::lanes_t> run{pos, att, {}, {}, outPos, outAtt};
+    splatLanes(wx, run.wx);
+    splatLanes(wy, run.wy);
+    runBlocks<lanes::lanes_t, 2>(s, n, run);
+}
+
+[[gnu::always_inline]] inline void foldFour(const Vector3* const* pos, const Quat* const* att, const float* weights,
+                                            uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    FoldRun<lanes::lanes_t> run{pos, att, {}, count, outPos, outAtt};
+    for (uint32_t j = 0; j < count; ++j)
+        splatLanes(weights[j], run.weights[j]);
+    runBlocks<lanes::lanes_t, 3>(s, n, run);
+}
+
+#if KR_BLEND_EIGHT_LANES
+[[gnu::target("avx")]] void twoPoseEight(const TwoPoseArrays& a, float w, uint32_t n)
+{
+    TwoPoseRun<lanes8_t> run{a, {}};
+    splatLanes(w, run.w);
+    runBlocks<lanes8_t, 3>(0, n, run);
+}
+
+[[gnu::target("avx")]] void gridEight(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
+                                      uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    GridRun<lanes8_t> run{pos, att, {}, {}, outPos, outAtt};
+    splatLanes(wx, run.wx);
+    splatLanes(wy, run.wy);
+    runBlocks<lanes8_t, 2>(0, n, run);
+}
+
+[[gnu::target("avx")]] void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights,
+                                      uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    FoldRun<lanes8_t> run{pos, att, {}, count, outPos, outAtt};
+    for (uint32_t j = 0; j < count; ++j)
+        splatLanes(weights[j], run.weights[j]);
+    runBlocks<lanes8_t, 3>(s, n, run);
+}
+
+// Whether this processor (and its system, which must save the wider
+// registers) runs AVX: asked once.
+bool hasEightLanes()
+{
+    static const bool kHas = __builtin_cpu_supports("avx");
+    return kHas;
+}
+#endif
+
+void twoPoseBlend(const TwoPoseArrays& a, float w, uint32_t n)
+{
+#if KR_BLEND_EIGHT_LANES
+    if (hasEightLanes())
+        return twoPoseEight(a, w, n);
+#endif
+    twoPoseFour(a, w, 0, n);
+}
+
+void gridBlend(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
+               Vector3* outPos, Quat* outAtt)
+{
+#if KR_BLEND_EIGHT_LANES
+    if (hasEightLanes())
+        return gridEight(pos, att, wx, wy, n, outPos, outAtt);
+#endif
+    gridFour(pos, att, wx, wy, 0, n, outPos, outAtt);
+}
+
+void foldBlend(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
+               uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+#if KR_BLEND_EIGHT_LANES
+    if (hasEightLanes())
+        return foldEight(pos, att, weights, count, s, n, outPos, outAtt);
+#endif
+    foldFour(pos, att, weights, count, s, n, outPos, outAtt);
+}
+
+// The feather blend's weights for the four channels from s on: alpha times
+// each bone weight (as channelWeight multiplies), alpha past them. Whole
+// blocks of bone weights are read as a vector; only the block holding the
+// last one goes lane by lane.
+[[gnu::always_inline]] inline void featherWeights(float alpha, uint32_t s, uint32_t numWeights, const float* weights,
+                                                  lanes::lanes_t& out)
+{
+    if (s + 4 <= numWeights)
+    {
+        loadLanes(weights + s, out);
+        out = alpha * out;
+        return;
+    }
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        out[lane] = s + lane < numWeights ? alpha * weights[s + lane] : alpha;
 }
 
 // The interpolating attitude weight: within [0, 1], NaN giving 0.
@@ -315,18 +787,18 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
         if constexpr (A == AttMode::Interp && P == PosMode::Interp)
         {
             if (numWeights == 0)
-            {
-                const lanes::lanes_t w = lanes::gather([alpha](int) { return alpha; });
-                for (uint32_t s = 0; s < n; s += 4)
-                    interpBlendFour<true>(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
-            }
+                twoPoseBlend({pos0, pos1, att0, att1, outPos, outAtt}, alpha, n);
             else
             {
                 for (uint32_t s = 0; s < n; s += 4)
                 {
-                    const lanes::lanes_t w = lanes::gather(
-                        [&](int lane) { return channelWeight(alpha, s + lane, numWeights, weights); });
-                    interpBlendFour<false>(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
+                    FourChannels a[1], b[1];
+                    lanes::lanes_t w[1];
+                    loadChannels<false>(pos0 + s, att0 + s, a[0]);
+                    loadChannels<false>(pos1 + s, att1 + s, b[0]);
+                    featherWeights(alpha, s, numWeights, weights, w[0]);
+                    interpBlocks<1, false>(a, b, w);
+                    storeChannels<false>(a[0], outPos + s, outAtt + s);
                 }
             }
         }
@@ -524,8 +996,6 @@ void BlendOpsBase::featherBlend2AddAttInterpPos(QMP::DataBuffer* out, const QMP:
 void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4],
                                                   float x, float y)
 {
-    const lanes::lanes_t wx = lanes::gather([x = clampedAlpha(x)](int) { return x; });
-    const lanes::lanes_t wy = lanes::gather([y = clampedAlpha(y)](int) { return y; });
     const uint32_t n = out->getLength();
     Vector3* outPos = out->getPosQuatChannelPos(0);
     Quat* outAtt = out->getPosQuatChannelQuat(0);
@@ -538,15 +1008,8 @@ void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QM
         att[i] = sources[i]->getPosQuatChannelQuat(0);
     }
     // The element arrays are padded to a multiple of four channels, so the
-    // last block is read and written whole, as the kernel passes do. Several
-    // blocks at a time give the processor independent chains to overlap.
-    uint32_t s = 0;
-    for (; s + 8 < n; s += 12)
-        grid2x2Blocks<3>(pos, att, wx, wy, s, outPos, outAtt);
-    for (; s + 4 < n; s += 8)
-        grid2x2Blocks<2>(pos, att, wx, wy, s, outPos, outAtt);
-    if (s < n)
-        grid2x2Blocks<1>(pos, att, wx, wy, s, outPos, outAtt);
+    // last block is read and written whole, as the kernel passes do.
+    gridBlend(pos, att, clampedAlpha(x), clampedAlpha(y), n, outPos, outAtt);
     std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
     for (int i = 1; i < 4; ++i)
         orUsedWords(out, sources[i]);
@@ -562,44 +1025,43 @@ void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const Q
     Quat* outAtt = out->getPosQuatChannelQuat(0);
     const Vector3* pos[kMaxFoldSources];
     const Quat* att[kMaxFoldSources];
-    lanes::lanes_t weights[kMaxFoldSources];
+    float weights[kMaxFoldSources];
     for (uint32_t j = 0; j < count; ++j)
     {
         QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass fold source is not full");
         pos[j] = sources[j]->getPosQuatChannelPos(0);
         att[j] = sources[j]->getPosQuatChannelQuat(0);
-        weights[j] = lanes::gather([w = clampedAlpha(fractions[j])](int) { return w; });
+        weights[j] = clampedAlpha(fractions[j]);
     }
     uint32_t s = 0;
     if (slerpChannel0Position && n > 0)
     {
         // Channel 0's position goes by the vector slerp at the unclamped
         // fraction, from the running result's (its fourth float included) to
-        // the source's.
-        FourChannels acc, next;
-        loadFour<true>(pos[0], att[0], acc);
+        // the source's; as that fourth float is read, each step clears it, as
+        // the kernel passes do.
+        FourChannels acc[1], next[1];
+        loadChannels<true>(pos[0], att[0], acc[0]);
         for (uint32_t j = 1; j < count; ++j)
         {
-            loadFour<true>(pos[j], att[j], next);
-            const Vector3 from{acc.pos[0][0], acc.pos[0][1], acc.pos[0][2], acc.pos[0][3]};
+            loadChannels<true>(pos[j], att[j], next[0]);
+            const Vector3 from{acc[0].pos[0][0], acc[0].pos[0][1], acc[0].pos[0][2], acc[0].pos[0][3]};
             Vector3 to;
             Vector3::slerp(to, from, pos[j][0], fractions[j]);
-            interpFour<true>(acc, next, weights[j], acc);
-            acc.pos[0][0] = to.x;
-            acc.pos[0][1] = to.y;
-            acc.pos[0][2] = to.z;
+            lanes::lanes_t w[1];
+            splatLanes(weights[j], w[0]);
+            interpBlocks<1, true>(acc, next, w);
+            clearFourthFloats(acc[0]);
+            acc[0].pos[0][0] = to.x;
+            acc[0].pos[0][1] = to.y;
+            acc[0].pos[0][2] = to.z;
         }
-        storeFour<true>(acc, outPos, outAtt);
+        storeChannels<true>(acc[0], outPos, outAtt);
         s = 4;
     }
     // Each step waits on the one before: several blocks at a time give the
     // processor independent chains to overlap.
-    for (; s + 8 < n; s += 12)
-        foldBlocks<3>(pos, att, weights, count, s, outPos, outAtt);
-    for (; s + 4 < n; s += 8)
-        foldBlocks<2>(pos, att, weights, count, s, outPos, outAtt);
-    if (s < n)
-        foldBlocks<1>(pos, att, weights, count, s, outPos, outAtt);
+    foldBlend(pos, att, weights, count, s, n, outPos, outAtt);
     std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
     for (uint32_t j = 1; j < count; ++j)
         orUsedWords(out, sources[j]);
@@ -621,3 +1083,5 @@ uint32_t AddSIMD_Pack4(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const 
 }
 
 } // namespace KR
+
+#undef KR_BLEND_EIGHT_LANES

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -286,6 +287,151 @@ TEST_F(BufferTest, InterpolatingFullPathGivesTheFourLaneBlendBits)
             }
         }
         EXPECT_TRUE(out->isFull());
+    }
+}
+
+// A spherical interpolation on the shorter arc, in double precision: the
+// blend the fast polynomial form approximates.
+Quat slerpReference(const Quat& a, const Quat& bIn, double t)
+{
+    double b[4] = {bIn.x, bIn.y, bIn.z, bIn.w};
+    double d = double(a.x) * b[0] + double(a.y) * b[1] + double(a.z) * b[2] + double(a.w) * b[3];
+    if (d < 0.0)
+    {
+        for (double& v : b)
+            v = -v;
+        d = -d;
+    }
+    double w0 = 1.0 - t, w1 = t;
+    if (d < 1.0 - 1e-9)
+    {
+        const double theta = std::acos(d);
+        w0 = std::sin((1.0 - t) * theta) / std::sin(theta);
+        w1 = std::sin(t * theta) / std::sin(theta);
+    }
+    return {float(w0 * a.x + w1 * b[0]), float(w0 * a.y + w1 * b[1]), float(w0 * a.z + w1 * b[2]),
+            float(w0 * a.w + w1 * b[3])};
+}
+
+// The reference blend of one channel: the one-channel fast form (`fast`) or
+// the exact slerp, positions lerped in double precision.
+struct ChannelPose
+{
+    Quat att;
+    Vector3 pos;
+};
+ChannelPose blendReference(const ChannelPose& a, const ChannelPose& b, float t, bool fast)
+{
+    ChannelPose out;
+    if (fast)
+        BlendOpsBase::interpBlendQuats(&out.att, &a.att, &b.att, t);
+    else
+        out.att = slerpReference(a.att, b.att, t);
+    auto lerp = [t](float p0, float p1) { return float(double(p0) + double(t) * (double(p1) - double(p0))); };
+    out.pos = {lerp(a.pos.x, b.pos.x), lerp(a.pos.y, b.pos.y), lerp(a.pos.z, b.pos.z), 0.0f};
+    return out;
+}
+
+// The full-path kernels (two sources, the 2x2 grid, the fold of three and of
+// four sources) against a plain channel-by-channel loop of the reference
+// blends: random rotations, a third of the second sources' rotations on the
+// far hemisphere, one exactly opposite; channel counts that are and are not
+// whole blocks of four; weights at 0, at 1 and between. Against the
+// one-channel fast form the kernels agree to rounding; against the exact
+// slerp to the fast form's accuracy (chained blends add up their errors).
+TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
+{
+    struct Case
+    {
+        const char* name;
+        float x, y, z;
+    };
+    const Case weightCases[] = {
+        {"all 0", 0.0f, 0.0f, 0.0f},  {"all 1", 1.0f, 1.0f, 1.0f},   {"0 and 1", 0.0f, 1.0f, 0.0f},
+        {"1 and 0", 1.0f, 0.0f, 1.0f}, {"between", 0.3f, 0.6f, 0.85f}, {"near ends", 1e-4f, 0.9999f, 0.5f},
+    };
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+    for (uint32_t channels : {1u, 3u, 4u, 5u, 7u, 13u, 16u, 61u, 128u})
+    {
+        QMP::DataBuffer* s[4];
+        for (QMP::DataBuffer*& b : s)
+        {
+            b = buffer(channels);
+            for (uint32_t c = 0; c < channels; ++c)
+            {
+                *b->getPosQuatChannelPos(c) = {u(rng), u(rng), u(rng), 3.0f};
+                *b->getPosQuatChannelQuat(c) = randomQuat(rng);
+            }
+            b->setAllChannelsUsed();
+            b->calculateFullFlag();
+        }
+        for (uint32_t c = 0; c < channels; ++c)
+        {
+            const Quat& q0 = *s[0]->getPosQuatChannelQuat(c);
+            for (int i = 1; i < 4; ++i)
+            {
+                Quat& q = *s[i]->getPosQuatChannelQuat(c);
+                if (c % 3 == 1 && q.dot(q0) > 0.0f)
+                    q = -q;
+            }
+        }
+        *s[1]->getPosQuatChannelQuat(channels / 2) = -*s[0]->getPosQuatChannelQuat(channels / 2);
+        auto pose = [&s](int i, uint32_t c) {
+            return ChannelPose{*s[i]->getPosQuatChannelQuat(c), *s[i]->getPosQuatChannelPos(c)};
+        };
+        QMP::DataBuffer* out = buffer(channels);
+        for (const Case& w : weightCases)
+        {
+            const float fractions3[3] = {0.0f, w.x, w.y};
+            const float fractions4[4] = {0.0f, w.x, w.y, w.z};
+            enum Kernel
+            {
+                Two,
+                Grid,
+                FoldThree,
+                FoldFour
+            };
+            for (Kernel kernel : {Two, Grid, FoldThree, FoldFour})
+            {
+                if (kernel == Two)
+                    BlendOpsBase::blend2InterpAttInterpPos(out, s[0], s[1], w.x);
+                else if (kernel == Grid)
+                    BlendOpsBase::blend2x2InterpAttInterpPosFull(out, s, w.x, w.y);
+                else if (kernel == FoldThree)
+                    BlendOpsBase::blendFoldInterpAttInterpPosFull(out, s, fractions3, 3, false);
+                else
+                    BlendOpsBase::blendFoldInterpAttInterpPosFull(out, s, fractions4, 4, false);
+                EXPECT_TRUE(out->isFull());
+                const int steps = kernel == Two ? 1 : kernel == FoldFour || kernel == Grid ? 3 : 2;
+                for (bool fast : {true, false})
+                {
+                    const float attTolerance = fast ? 2e-6f * float(steps) : 1.6e-4f * float(steps);
+                    for (uint32_t c = 0; c < channels; ++c)
+                    {
+                        ChannelPose want;
+                        if (kernel == Two)
+                            want = blendReference(pose(0, c), pose(1, c), w.x, fast);
+                        else if (kernel == Grid)
+                            want = blendReference(blendReference(pose(0, c), pose(1, c), w.x, fast),
+                                                  blendReference(pose(2, c), pose(3, c), w.x, fast), w.y, fast);
+                        else
+                        {
+                            want = pose(0, c);
+                            const float* fractions = kernel == FoldThree ? fractions3 : fractions4;
+                            for (int j = 1; j <= steps; ++j)
+                                want = blendReference(want, pose(j, c), fractions[j], fast);
+                        }
+                        const std::string what = std::to_string(channels) + " channels, " + w.name + ", kernel " +
+                                                 std::to_string(kernel) + ", channel " + std::to_string(c) +
+                                                 (fast ? ", fast form" : ", exact slerp");
+                        expectQuat(*out->getPosQuatChannelQuat(c), want.att, attTolerance, what.c_str());
+                        expectVec(*out->getPosQuatChannelPos(c), want.pos, 1e-5f, what.c_str());
+                        EXPECT_EQ(out->getPosQuatChannelPos(c)->w, 0.0f) << what;
+                    }
+                }
+            }
+        }
     }
 }
 
