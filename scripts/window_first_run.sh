@@ -41,7 +41,7 @@ unset WAYLAND_DISPLAY
 program=$!
 profile=$work/data/data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile
 python3 - "$script" "$profile" "$program" <<'PY'
-import ctypes, os, re, statistics, subprocess, sys, time
+import ctypes, os, re, subprocess, sys, time
 
 script, profile, pid = sys.argv[1], sys.argv[2], int(sys.argv[3])
 RATE = 60.0
@@ -110,22 +110,30 @@ def send(kind, value):
 
 # Where the game is: a seeded run's clocks follow its refreshes, and a window
 # makes its refreshes at 60 a second by the machine's clock, catching up on
-# slow frames (docs/running.md). Every save of the profile carries the
-# seconds of game played (a game frame is two refreshes), and its file's
-# time says when it was written: together they give when the main game's
-# frame 0 was, in this process's clock. Saves come at each step of the
-# walk-through and every ten seconds of play. A save made while the program
-# was catching up on slow frames (the first ones after the loading) puts
-# frame 0 later than it was, one made in a step that restarts the game's
-# frame timing two refreshes earlier: the earliest of the last five that is
-# not two refreshes before their median is taken; a run that fell behind for
-# good (a stall of more than two seconds) moves it a few saves later.
+# slow frames; the main game's first frame starts that pace afresh, so the
+# refreshes the loading held back are not hurried through (docs/running.md).
+# Every save of the profile carries the seconds of game played (a game frame
+# is two refreshes), and its file's time says when it was written: together
+# they give when the main game's frame 0 was, in this process's clock. Saves
+# come at each step of the walk-through and every ten seconds of play. A save
+# is written after its frame, later when the program is behind, so the
+# earliest of the saves in the first ten seconds of play is taken: the
+# refreshes keep that pace from then on. The later saves do not move it: the
+# timed ones, from ten seconds of play on, count a game frame more than the
+# refreshes made (and, as the game time saved is a sum of frame times that
+# drifts, later a little more again), so they put frame 0 two refreshes
+# early or more, and the others only tell how far behind the program was.
+# But a save more than two seconds late shows a stall that started the pace
+# again: frame 0 is taken from it from then on.
+TIMED_SAVES_FROM = 290
 def frame_zero_of(estimates):
-    recent = estimates[-5:]
-    if len(recent) < 3:
-        return min(recent)
-    middle = statistics.median(recent)
-    return min(e for e in recent if e >= middle - 1.5 / RATE)
+    zero = estimates[0][1]
+    for game_frames, e in estimates:
+        if game_frames < TIMED_SAVES_FROM:
+            zero = min(zero, e)
+        elif e > zero + 2.0 + 1 / RATE:
+            zero = e
+    return zero
 
 realtime_offset = time.time() - time.monotonic()
 began = time.monotonic()
@@ -151,22 +159,33 @@ def frame_zero():
             # The saves before the first game frame are made while the
             # loading still holds its refresh: they tell nothing of the pace.
             if game_frames > 0:
-                # The n-th game frame runs at main-game frame 2n - 1 (after
-                # some steps 2n - 3).
-                estimates.append(written - (2 * game_frames - 1) / RATE)
+                # The n-th game frame runs at main-game frame 2n - 1 (as
+                # its saved game time says it; see above for the drift).
+                estimates.append((game_frames, written - (2 * game_frames - 1) / RATE))
                 print("window_first_run: a save after %d game frames puts frame 0 at %.3f s"
-                      % (game_frames, estimates[-1] - began), flush=True)
+                      % (game_frames, estimates[-1][1] - began), flush=True)
     return estimates and frame_zero_of(estimates)
 
+# The game takes the touches of two refreshes in each of its frames: an
+# event of refresh 2k + 1 (a game frame's) and one of the refresh 2k before
+# it are both first seen by the game frame at 2k + 1. So an event is sent when
+# the refresh before that game frame is due: a refresh early or late it still
+# reaches the same game frame, whereas aimed at its own refresh's due time
+# an estimate of frame 0 a few milliseconds late would push it into the next
+# game frame.
+def send_refresh(frame):
+    game_frame = frame if frame % 2 else frame + 1
+    return game_frame - 1
+
 def wait_until_frame(frame):
-    """Returns once the game is half a refresh before `frame`, so that what is
-    sent next reaches the program by that refresh."""
+    """Returns once the refresh before the game frame that takes `frame`'s
+    events is due, so that what is sent next reaches that game frame."""
     while True:
         zero = frame_zero()
         if not alive():
             sys.exit("window_first_run: the program ended before frame %d" % frame)
         if zero:
-            late = time.monotonic() - (zero + (frame - 0.5) / RATE)
+            late = time.monotonic() - (zero + send_refresh(frame) / RATE)
             if late >= 0:
                 return late
             time.sleep(min(-late, 0.002))
@@ -174,9 +193,10 @@ def wait_until_frame(frame):
             time.sleep(0.002)
 
 # The documented headless run makes 15,000 refreshes, 97 of them the seeded
-# loading's: Escape ends the window's run after the same last frame, as a
-# player ends it.
-END_FRAME = 15000 - 97 + 1
+# loading's, and its last game frame is main-game frame 15000 - 97: Escape,
+# as a player ends the run, is sent for the game frame after that one, so the
+# window's run ends on the same last game frame.
+END_FRAME = 15000 - 97 + 2
 worst = 0.0
 for frame, kind, value in events:
     late = wait_until_frame(frame)

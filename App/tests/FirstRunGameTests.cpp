@@ -469,8 +469,11 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         {8, Target::kHead, true, 1800},            // the stroke
         {17, Target::kChest, true, 1800},          // the drag
         {23, Target::kChest, true, 1800},          // the first of three pokes in a row
-        {24, Target::kChest, true, 1800, 23, 270}, // the second, once it stands still again if it does soon
-        {25, Target::kChest, true, 1800, 24, 270}, // the third, the same
+        // The second and third while it still reels from the first, where
+        // the chest shows at their frames: the first poke may throw it down
+        // and away, and it stands still again only after the five seconds.
+        {24, Target::kChest, false, 0},
+        {25, Target::kChest, false, 0},
         {41, Target::kRaisedHand, true, 2400},     // the high five
     };
     // TUMBO_AIM_FINGERS="24 25" aims only those (the script's earlier touches

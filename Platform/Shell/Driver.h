@@ -21,6 +21,10 @@ public:
     // Runs the loop of a launched application until it quits (or the
     // driver's frame budget is spent); returns the exit status.
     virtual int Run(Application& app) = 0;
+    // The refreshes after the current one keep their pace from when it ends:
+    // whatever the run fell behind so far is not made up for by refreshes
+    // coming at once. Nothing for a driver that never makes up for lost time.
+    virtual void RestartPace() {}
 };
 
 } // namespace platform::shell

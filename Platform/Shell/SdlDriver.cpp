@@ -75,7 +75,8 @@ std::unique_ptr<SdlDriver> SdlDriver::Create(const SdlConfig& config)
 SdlDriver::SdlDriver(const SdlConfig& config, SDL_Window* window)
     : m_config(config), m_screen(config.pixelWidth, config.pixelHeight, config.scale),
       m_orientation(config.pixelWidth > config.pixelHeight ? kOrientationLandscapeLeft : kOrientationPortrait),
-      m_window(window), m_clock(config.wallStartMicroseconds)
+      m_window(window), m_clock(config.wallStartMicroseconds),
+      m_pace(config.refreshRate > 0 ? config.refreshRate : 60, RefreshPace::Clock::now())
 {
     if (m_config.refreshRate <= 0)
         m_config.refreshRate = 60;
@@ -179,26 +180,14 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
 
 int SdlDriver::Run(Application& app)
 {
-    using Steady = std::chrono::steady_clock;
+    using Steady = RefreshPace::Clock;
     const uint64_t rate = static_cast<uint64_t>(m_config.refreshRate);
-    // Further behind than this, the schedule starts again (see the header).
-    constexpr std::chrono::seconds kMostBehind{2};
-    Steady::time_point start = Steady::now();
-    // Refreshes made since the schedule (re)started.
-    uint64_t scheduled = 0;
+    // The pace starts with the loop's first refresh, however long the launch took.
+    m_pace.Restart();
     for (uint64_t n = 0; m_config.frames == 0 || n < m_config.frames; ++n) {
-        // Whole nanoseconds that add up exactly: refresh k is due k/rate s
-        // after the start.
-        const Steady::time_point due =
-            start + std::chrono::duration_cast<Steady::duration>(std::chrono::nanoseconds(scheduled * 1'000'000'000ull / rate));
-        const Steady::time_point now = Steady::now();
-        if (now < due) {
+        const Steady::time_point due = m_pace.Next(Steady::now());
+        if (Steady::now() < due)
             std::this_thread::sleep_until(due);
-        } else if (now - due > kMostBehind) {
-            start = now;
-            scheduled = 0;
-        }
-        ++scheduled;
         SDL_Event event;
         while (sdl::Get().PollEvent(&event))
             Handle(app, event);

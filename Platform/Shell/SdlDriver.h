@@ -3,12 +3,9 @@
 // The desktop driver: one SDL window showing the application's screen, the
 // display refreshing at a steady rate from the machine's clock, and the
 // window system's events turned into the application's:
-// - refresh n is due n refresh periods after the first, as a display's
-//   vsync is: a refresh that comes late (a slow frame) is made up for by
-//   the next ones coming at once, so the game's time keeps up with the wall
-//   clock; a run more than two seconds behind (a loading that holds the
-//   refresh, a stopped process) starts its schedule again from that moment
-//   instead of hurrying through the time it lost;
+// - the refreshes keep a display's pace on the machine's clock, making up
+//   for a slow frame and starting again after a long stall or when the game
+//   asks (RestartPace: its play begins after a loading) (RefreshPace.h);
 // - the events that came by a refresh's due time reach the game in that
 //   refresh;
 // - the left mouse button is one finger; touch-screen fingers are fingers;
@@ -27,6 +24,7 @@
 #include "Driver.h"
 #include "Geometry.h"
 #include "KeyCommands.h"
+#include "RefreshPace.h"
 #include "Screen.h"
 #include "ShellClock.h"
 
@@ -68,6 +66,7 @@ public:
     int InitialOrientation() const override { return m_orientation; }
     void* NativeWindow() override { return m_window; }
     int Run(Application& app) override;
+    void RestartPace() override { m_pace.Restart(); }
 
 private:
     SdlDriver(const SdlConfig& config, SDL_Window* window);
@@ -82,6 +81,7 @@ private:
     // The shell's clock while it is installed (refreshClock).
     FixedClock m_clock;
     uint64_t m_clockSteps = 0;
+    RefreshPace m_pace;
 };
 
 } // namespace platform::shell

@@ -1,5 +1,8 @@
 #include "GameStateFunctions.h"
 
+#include "Application.h"
+#include "Driver.h"
+
 #include "GameEngine.h"
 #include "GameSystemOrder.h"
 
@@ -316,6 +319,12 @@ void Enter()
         GameEventString key(Notifications::GetOpenedNotificationKey());
         GameEvents::Broadcast1(117, &key);
     }
+
+    // The loading or the scene before held the display's refreshes back; the
+    // first frames of play are not hurried through to make that time up, or
+    // the player would see the courtyard played fast for a moment.
+    if (platform::shell::Application* app = platform::shell::Application::Shared())
+        app->GetDriver().RestartPace();
 }
 
 void Exit()
