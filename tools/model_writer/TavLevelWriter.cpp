@@ -135,6 +135,14 @@ struct LevelParser {
         Mesh mesh = MakeBox("SKYDOME", sides, texture, true);
         if (!Colour(sky, mesh, "\"skydome\""))
             return false;
+        // The material's name, for a renderer that binds the dome by it.
+        std::string material;
+        if (TavJSON::GetStringByName(sky, &material, "material")) {
+            if (material.empty())
+                return Fail("\"skydome\": \"material\" names the material");
+            for (Material& each : mesh.materials)
+                each.name = material;
+        }
         const float centre[3] = {};
         Root("SKYDOME").children.push_back(Placed("SKY", AddMesh(std::move(mesh)), centre));
         return true;

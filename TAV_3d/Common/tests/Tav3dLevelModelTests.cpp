@@ -105,6 +105,13 @@ TEST_F(CourtyardModel, RootScenesAndTheDefaultView)
     const Tav3dScene* sky = database->FindScene("SKYDOME")->children.at(0).get();
     ASSERT_NE(sky->mesh, nullptr);
     EXPECT_NEAR(sky->mesh->boundsMax[1] - sky->mesh->boundsMin[1], 120.0f, 1e-4f);
+    // Its material is named for the sky's own renderer, which shades it
+    // without the shadow maps.
+    const auto dome = std::find_if(level.model.meshes.begin(), level.model.meshes.end(),
+                                   [](const tavmodel::Mesh& mesh) { return mesh.name == "SKYDOME"; });
+    ASSERT_NE(dome, level.model.meshes.end());
+    ASSERT_EQ(dome->materials.size(), 1u);
+    EXPECT_EQ(dome->materials[0].name, "SKY_NOSHADOW_Dome");
 
     const int32_t view = database->GetNameTable(Tav3dNameTable::kAnimations).Find("CAM_DEFAULTVIEW");
     ASSERT_GE(view, 0);
@@ -226,6 +233,7 @@ TEST(LevelWriter, RefusesADescriptionThatCannotMakeALevel)
         {R"({"boxes": [], "camera": {"position": [0, 1, 5], "fieldOfView": 0.8}})", "degrees"},
         {R"({"boxes": [{"name": "Floor", "centre": [0, 0, 0], "size": [1, 1, 1], "texture": "none"}]})", "texture"},
         {R"({"boxes": [], "meshes": [{"name": "W", "generate": "box", "material": ""}]})", "names the material"},
+        {R"({"boxes": [], "skydome": {"size": 10, "material": ""}})", "names the material"},
         {R"({"boxes": [], "meshes": [{"name": "S", "generate": "combine", "combine": [{"mesh": "W"}]},)"
          R"({"name": "W", "generate": "box"}]})",
          "not described before it"},
