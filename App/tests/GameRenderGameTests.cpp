@@ -28,6 +28,7 @@
 
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
+#include "Tav3dMaterialsRenderManager.h"
 
 #include "platform/physics/RigidDynamic.h"
 
@@ -127,6 +128,20 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
             driver.Step(1);
         ASSERT_GE(GameWorld::GetStepCount(), start + 180);
         driver.Step(2);
+
+        // Each of the level's own surfaces is drawn by its renderer: the sky
+        // and the pool unshadowed, the rest through the courtyard's.
+        const struct {
+            const char* material;
+            const char* renderer;
+        } surfaces[] = {{"SKY_NOSHADOW_Dome", "CourtyardSky"},
+                        {"WATER_DL_NOSHADOW_Fountain", "CourtyardWater"},
+                        {"Crate", "Courtyard"}};
+        for (const auto& surface : surfaces) {
+            const Tav3dMaterialRenderer* renderer = Tav3dMaterialsRenderManager::FindMaterialRenderer(surface.material);
+            ASSERT_NE(renderer, nullptr) << surface.material;
+            EXPECT_EQ(renderer->name, surface.renderer) << surface.material;
+        }
 
         std::vector<DynamicObject*> crates;
         DynamicObject::FindAllBySpecName(&crates, "Crate");
