@@ -234,6 +234,78 @@ TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
     run.Stop();
 }
 
+// Asked for where it stands, the press-ups go down to the floor: the Tumbo
+// lies low and face down on its hands while it presses up and down, never
+// knocked over for lying there; at their own end it gets up where it went
+// down, without a leap, and stands idle again.
+TEST(RoutinesGameTest, ThePressupsGoDownOntoTheHandsAndComeBackUpWhereTheyStarted)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    const auto [at, facing] = run.Pose();
+    const float floor = std::min(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition().y,
+                                 run.tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition().y);
+    const float standingHip = tavtest::HipHeight(*run.tumbo);
+    ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
+
+    AnimNetworkInstance* instance = run.tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const uint16_t pressing =
+        instance->GetDefinition()->GetNetworkDef()->getNodeIDFromNodeName("AnimationStates|Idle|Pressups|PressupLoop|Blend2_1");
+    ASSERT_NE(pressing, KR::kInvalidNodeID);
+    int32_t lowFrames = 0, handsDownFrames = 0, pressFrames = 0;
+    float highestHip = -1e9f, lowestChest = 1e9f, highestChestPressing = -1e9f;
+    bool knocked = false, ended = false;
+    int32_t frame = 0;
+    for (; frame < 2400 && !ended; ++frame) {
+        run.game.Driver().Step(1);
+        const float hip = tavtest::HipHeight(*run.tumbo);
+        const float chest = run.tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y - floor;
+        const float hands = std::max(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition().y,
+                                     run.tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition().y) -
+                            floor;
+        highestHip = std::max(highestHip, hip);
+        // Knocked over, the body would go to its physics and a get-up.
+        const int32_t kind = run.director->GetCurrentRoutineKind();
+        knocked |= (kind != RoutineKind::kPressups && kind != RoutineKind::kIdle) ||
+                   run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) ||
+                   run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_HK) ||
+                   run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_SK);
+        if (tavtest::TiltDegrees(*run.tumbo) > 60.0f && hip - floor < 0.3f)
+            ++lowFrames;
+        if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, PRESSUP) && hands < 0.1f)
+            ++handsDownFrames;
+        if (instance->IsNodeActive(pressing)) {
+            ++pressFrames;
+            lowestChest = std::min(lowestChest, chest);
+            highestChestPressing = std::max(highestChestPressing, chest);
+        }
+        ended = frame > 60 && run.director->GetCurrentRoutineKind() == RoutineKind::kIdle;
+    }
+    EXPECT_TRUE(ended) << "the press-ups still run after " << frame << " frames";
+    EXPECT_FALSE(knocked);
+    // Down on the floor for most of the routine, hands down, pressing.
+    EXPECT_GT(lowFrames, 600);
+    EXPECT_GT(handsDownFrames, 600);
+    EXPECT_GT(pressFrames, 600);
+    EXPECT_LT(lowestChest, 0.2f);
+    EXPECT_GT(highestChestPressing - lowestChest, 0.08f);
+    // No leap: the hips never rise far over their standing height.
+    EXPECT_LT(highestHip, standingHip + 0.08f);
+    // Up again where it went down, standing idle.
+    for (int32_t i = 0; i < 120 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
+        run.game.Driver().Step(1);
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
+    EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    // (The planted hands and feet creep forward a little with each press-up,
+    // about 2 cm; twenty seconds of them end some 40 cm on.)
+    const QMP::Vector3 now = run.tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(now.x - at.x, now.z - at.z), 0.5f);
+    run.Stop();
+}
+
 // The Tumbo stands facing the camera's side as it enters; the turns on the
 // spot that the routines' walks ask for are the navigator's, so the high
 // five comes first in a game of its own. It walks up to a spot before the

@@ -947,6 +947,18 @@ std::vector<Move> routineMoves()
     constexpr const char* sneezing = "Source/AI/Routines/Routine_Sneeze.cpp";
     constexpr const char* spinning = "Source/AI/Routines/Routine_ObjectInteract.cpp";
     const MoveStep sneeze{"Sneeze", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeIdle|SneezeLoop"};
+    // Press-ups: down to the plank, held, then up and down on the energy the
+    // routine writes (the tired ones as it runs out), until they stop or fail.
+    constexpr const char* exercising = "Source/AI/Routines/Routine_Exercise.cpp";
+    const MoveStep pressupStart{"StartPressup", {}, nullptr,
+                                "AnimationStates|Idle|Pressups|Idle_To_Pressup|_15501_IdleToPressUp"};
+    const MoveStep pressupHeld{nullptr, {{"ControlParameters|PressupEnergy", 1.0f}}, nullptr,
+                               "AnimationStates|Idle|Pressups|PressupStart|_15502_PressUpIdle_normal"};
+    auto pressupLoop = [&](float energy, const char* node) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Idle|Pressups|PressupLoop|") + node);
+        return MoveStep{nullptr, {{"ControlParameters|PressupEnergy", energy}}, nullptr, paths.back().c_str()};
+    };
     const MoveStep spinStart{"StartSpin", {}, nullptr, "AnimationStates|Idle|Spin|Start_Spin|_16101_Roundabout_Spin_Start"};
     // The jump's length follows the distance to where it lands.
     auto jump = [&](const char* name, float distance, const char* node, const char* clip) {
@@ -1148,6 +1160,21 @@ std::vector<Move> routineMoves()
         statue("getting attention", 1.0f, "_17014_LHand_HighFive_Idle_GetAttention", "getattention.qsa"),
         {"hiding", "Source/AI/Routines/Routine_Panic.cpp",
          {{"ForceHide", {}, nullptr, "AnimationStates|Hide|_16702_Bumblo_Hide_1_Loop"}}, "hide.qsa", nullptr},
+        {"down to the plank", exercising, {pressupStart}, "pressupin.qsa", nullptr},
+        {"the plank held", exercising, {pressupStart, pressupHeld}, "pressuphold.qsa", nullptr},
+        {"press-ups", exercising, {pressupStart, pressupHeld, pressupLoop(1.0f, "_15504_PressUpLoop_normal")},
+         "pressuploop.qsa", nullptr},
+        {"tired press-ups", exercising, {pressupStart, pressupHeld, pressupLoop(0.1f, "_15505_PressUpLoop_tired")},
+         "pressuplooptired.qsa", nullptr},
+        {"press-ups failed", exercising,
+         {pressupStart, pressupHeld, pressupLoop(0.5f, "_15504_PressUpLoop_normal"),
+          {"FailPressup", {}, nullptr, "AnimationStates|Idle|Pressups|PressupFinish2|_15503_PressUpIdle_tired"}},
+         "pressupholdtired.qsa", nullptr},
+        {"up from the plank", exercising,
+         {pressupStart, pressupHeld, pressupLoop(0.0f, "_15505_PressUpLoop_tired"),
+          {"StopPressup", {}, nullptr, "AnimationStates|Idle|Pressups|PressupFinish|_15503_PressUpIdle_tired"},
+          {nullptr, {}, nullptr, "AnimationStates|Idle|Pressups|Pressup_To_Idle|_15506_PressUpToIdle_normal"}},
+         "pressupout.qsa", nullptr},
         {"sneeze", sneezing, {sneeze}, "sneeze.qsa", nullptr},
         {"spoilt sneeze", sneezing,
          {sneeze, {"SneezeFail", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeFail|_17501_SneezeFail"}},
@@ -1352,13 +1379,11 @@ struct BorrowedMove
 const BorrowedMove kStillBorrowed[] = {
     {"BumbloIdle", true, "the idle's rest pose"},
     {"DoRoutine", true, "the idle's rest pose (the scrub floor's start)"},
-    {"StartPressup", true, "the idle's rest pose"},
     {"GetUp", true, "one get-up from the front for every angle"},
     {"Backflip", false, "the entrances' borrowed jumps"},
     {"Walk_To_Flip", false, "the walk's and the jump's clips"},
     {"FastGetUp", false, "one get-up for every angle"},
     {"TickleGetUp", false, "one get-up for every angle"},
-    {"FailPressup", false, "the idle's rest pose"},
     {"MeditateFail", false, "the one sitting clip"},
     {"LandTrampoline", false, "the trampoline's bounces"},
     {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
