@@ -947,6 +947,12 @@ std::vector<Move> routineMoves()
     constexpr const char* sneezing = "Source/AI/Routines/Routine_Sneeze.cpp";
     constexpr const char* spinning = "Source/AI/Routines/Routine_ObjectInteract.cpp";
     const MoveStep sneeze{"Sneeze", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeIdle|SneezeLoop"};
+    // The back flips: in with a spring off both feet, a flip, a second one
+    // and the landing that stands up again.
+    constexpr const char* flipping = "Source/AI/Routines/Routine_BeingTickled.cpp";
+    const MoveStep flipStart{"Backflip", {}, nullptr,
+                             "AnimationStates|BackflipEntrance|Enter|Tumbo_AcrobaticFlips_Idle_To_Flip_RoundOff"};
+    const MoveStep flipOver{nullptr, {}, nullptr, "AnimationStates|BackflipEntrance|Loop|Tumbo_AcrobaticFlips_Loop"};
     // Press-ups: down to the plank, held, then up and down on the energy the
     // routine writes (the tired ones as it runs out), until they stop or fail.
     constexpr const char* exercising = "Source/AI/Routines/Routine_Exercise.cpp";
@@ -1175,6 +1181,12 @@ std::vector<Move> routineMoves()
           {"StopPressup", {}, nullptr, "AnimationStates|Idle|Pressups|PressupFinish|_15503_PressUpIdle_tired"},
           {nullptr, {}, nullptr, "AnimationStates|Idle|Pressups|Pressup_To_Idle|_15506_PressUpToIdle_normal"}},
          "pressupout.qsa", nullptr},
+        {"way into the back flip", flipping, {flipStart}, "flipin.qsa", nullptr},
+        {"back flip", flipping, {flipStart, flipOver}, "backflip.qsa", nullptr},
+        {"landing from the back flips", flipping,
+         {flipStart, flipOver, {nullptr, {}, nullptr, "AnimationStates|BackflipEntrance|Finish|LastLoop|Tumbo_AcrobaticFlips_Loop"},
+          {nullptr, {}, nullptr, "AnimationStates|BackflipEntrance|Finish|Finish|Tumbo_AcrobaticFlips_Entrance_v2"}},
+         "fliplanding.qsa", nullptr},
         {"sneeze", sneezing, {sneeze}, "sneeze.qsa", nullptr},
         {"spoilt sneeze", sneezing,
          {sneeze, {"SneezeFail", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeFail|_17501_SneezeFail"}},
@@ -1357,6 +1369,7 @@ const std::map<std::string, std::string> kNoMoveOfTheirOwn = {
     {"StopHide", "ends the hiding loop: back to the idle"},
     {"StopPressup", "ends the press-ups: back to the idle"},
     {"StopSpin", "lets go of the roundabout: back to the idle"},
+    {"Walk_To_Flip", "the walk to the edge is the navigator's walk and the jump off ForwardFlip's; no state waits for it"},
     {"DefaultBalance", "the body's balance under the animation it plays"},
     {"StartGrab", "the hands take the cart's bar over the animation it plays"},
     {"React", "the body goes limp in the physics states"},
@@ -1380,8 +1393,6 @@ const BorrowedMove kStillBorrowed[] = {
     {"BumbloIdle", true, "the idle's rest pose"},
     {"DoRoutine", true, "the idle's rest pose (the scrub floor's start)"},
     {"GetUp", true, "one get-up from the front for every angle"},
-    {"Backflip", false, "the entrances' borrowed jumps"},
-    {"Walk_To_Flip", false, "the walk's and the jump's clips"},
     {"FastGetUp", false, "one get-up for every angle"},
     {"TickleGetUp", false, "one get-up for every angle"},
     {"MeditateFail", false, "the one sitting clip"},

@@ -777,6 +777,55 @@ TEST_F(ShippedMotions, ThePressupsStayOnTheirHandsAndFeetAndGoDownAndUp)
     EXPECT_EQ(clip("pressuphold").frames, clip("pressupholdtired").frames);
 }
 
+// The back flips: the way in springs from standing into the launch that each
+// flip starts and ends with; a flip throws the body clear of the floor and
+// turns it over backwards (the head goes behind the hips, then below them)
+// to land on its feet further back; the landing flips once more and stands
+// up as the idle starts. The character itself stays on the ground: only the
+// body flies.
+TEST_F(ShippedMotions, TheBackFlipsTurnTheBodyOverBackwardsClearOfTheFloor)
+{
+    const MotionClip& in = clip("flipin");
+    const MotionClip& idle = clip("idle");
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        // Relative to the trajectory, which carries the flips back.
+        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+    };
+    auto near = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double far = 0;
+        for (const char* joint : {"Hip", "head_top", "lf_hand", "rt_hand", "lf_ankle", "rt_ankle"})
+            far = std::max(far, length(pose(a, fa, joint) - pose(b, fb, joint)));
+        return far;
+    };
+    EXPECT_LT(near(in, 0, idle, 0), 0.02);
+    for (const char* name : {"backflip", "fliplanding"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& flip = clip(name);
+        EXPECT_LT(near(flip, 0, in, in.frames - 1), 0.02);
+        double highestFeet = -1e9;
+        bool behind = false, below = false;
+        for (uint32_t f = 0; f < flip.frames; ++f)
+        {
+            EXPECT_NEAR(jointAt(rig, flip, f, "Trajectory").y, 0.0, 1e-9) << "frame " << f;
+            const Vec3 hip = pose(flip, f, "Hip");
+            const Vec3 head = pose(flip, f, "head_top");
+            highestFeet = std::max(highestFeet, std::min(pose(flip, f, "lf_toe").y, pose(flip, f, "rt_toe").y));
+            // Over backwards: the head behind the hips before it is below them.
+            behind |= head.z < hip.z - 0.2 && head.y > hip.y - 0.1;
+            below |= behind && head.y < hip.y - 0.2;
+        }
+        EXPECT_GT(highestFeet, 0.3);
+        EXPECT_TRUE(behind);
+        EXPECT_TRUE(below);
+        EXPECT_LT(jointAt(rig, flip, flip.frames - 1, "Trajectory").z, -0.3); // carried back
+    }
+    const MotionClip& flip = clip("backflip");
+    EXPECT_LT(near(flip, flip.frames - 1, flip, 0), 0.02); // flips follow one another
+    const MotionClip& landing = clip("fliplanding");
+    EXPECT_LT(near(landing, landing.frames - 1, idle, 0), 0.02);
+}
+
 // Pushing the roundabout on, slowly or fast, the hands stay out in front on
 // the bar and the grab marks run the whole clip, as in the start; the fast
 // push leans in lower than the slow one.
