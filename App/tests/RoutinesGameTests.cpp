@@ -306,6 +306,61 @@ TEST(RoutinesGameTest, ThePressupsGoDownOntoTheHandsAndComeBackUpWhereTheyStarte
     run.Stop();
 }
 
+// Asked to scrub the floor where it stands, the Tumbo goes down on its knees
+// and both hands, its right hand going round on the floor while the scrubbing
+// lasts, and gets up again without a leap when it ends.
+TEST(RoutinesGameTest, ScrubbingTheFloorKneelsOnAllFoursWithTheHandGoingRound)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    const auto [at, facing] = run.Pose();
+    const float floor = std::min(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition().y,
+                                 run.tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition().y);
+    const float standingHip = tavtest::HipHeight(*run.tumbo);
+    ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    ASSERT_NE(run.director->RequestScrubFloor(at, facing), nullptr);
+
+    int32_t kneelingFrames = 0;
+    float highestHip = -1e9f, minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    bool ended = false, fell = false;
+    int32_t frame = 0;
+    for (; frame < 1800 && !ended; ++frame) {
+        run.game.Driver().Step(1);
+        const float hip = tavtest::HipHeight(*run.tumbo);
+        highestHip = std::max(highestHip, hip);
+        const int32_t kind = run.director->GetCurrentRoutineKind();
+        fell |= (kind != RoutineKind::kScrubFloor && kind != RoutineKind::kIdle) ||
+                run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION);
+        const QMP::Vector3 left = run.tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
+        const QMP::Vector3 right = run.tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
+        const QMP::Vector3 knee = run.tumbo->GetJointTracker(Tumbo::kTrackerLeftKnee).GetPosition();
+        if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SCRUB_FLOOR) && hip - floor < 0.3f &&
+            left.y - floor < 0.1f && right.y - floor < 0.1f && knee.y - floor < 0.1f) {
+            ++kneelingFrames;
+            // Where the right hand goes, from the Tumbo's own root.
+            const QMP::Vector3 root = run.tumbo->GetRootPosition();
+            minX = std::min(minX, right.x - root.x);
+            maxX = std::max(maxX, right.x - root.x);
+            minZ = std::min(minZ, right.z - root.z);
+            maxZ = std::max(maxZ, right.z - root.z);
+        }
+        ended = frame > 60 && kind == RoutineKind::kIdle;
+    }
+    EXPECT_TRUE(ended) << "still scrubbing after " << frame << " frames";
+    EXPECT_FALSE(fell);
+    EXPECT_GT(kneelingFrames, 400);
+    EXPECT_GT(std::max(maxX - minX, maxZ - minZ), 0.08f);
+    EXPECT_LT(highestHip, standingHip + 0.08f);
+    for (int32_t i = 0; i < 120 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
+        run.game.Driver().Step(1);
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
+    EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    // (Where it stands up is not asserted: kneeling, the body creeps forward
+    // about 7 cm a second, and twelve seconds of scrubbing end a metre on.)
+    run.Stop();
+}
+
 // The Tumbo stands facing the camera's side as it enters; the turns on the
 // spot that the routines' walks ask for are the navigator's, so the high
 // five comes first in a game of its own. It walks up to a spot before the

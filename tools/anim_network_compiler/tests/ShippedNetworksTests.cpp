@@ -947,6 +947,11 @@ std::vector<Move> routineMoves()
     constexpr const char* sneezing = "Source/AI/Routines/Routine_Sneeze.cpp";
     constexpr const char* spinning = "Source/AI/Routines/Routine_ObjectInteract.cpp";
     const MoveStep sneeze{"Sneeze", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeIdle|SneezeLoop"};
+    // Scrubbing the floor: down on all fours, the hand going round, and up.
+    const std::pair<const char*, float> scrubType{"ControlParameters|RoutineType", 0.0f};
+    const MoveStep scrubStart{"DoRoutine", {scrubType}, nullptr,
+                              "AnimationStates|Routines|ScrubFloor|StandingIdle_To_ScrubFloor|_02100_StandingIdleToScrubFloor"};
+    const MoveStep scrubbing{nullptr, {scrubType}, nullptr, "AnimationStates|Routines|ScrubFloor|ScrubFloor|_01200_ScrubFloor"};
     // The back flips: in with a spring off both feet, a flip, a second one
     // and the landing that stands up again.
     constexpr const char* flipping = "Source/AI/Routines/Routine_BeingTickled.cpp";
@@ -1181,6 +1186,13 @@ std::vector<Move> routineMoves()
           {"StopPressup", {}, nullptr, "AnimationStates|Idle|Pressups|PressupFinish|_15503_PressUpIdle_tired"},
           {nullptr, {}, nullptr, "AnimationStates|Idle|Pressups|Pressup_To_Idle|_15506_PressUpToIdle_normal"}},
          "pressupout.qsa", nullptr},
+        {"down on all fours to scrub", exercising, {scrubStart}, "scrubin.qsa", nullptr},
+        {"scrubbing", exercising, {scrubStart, scrubbing}, "scrubloop.qsa", nullptr},
+        {"up from scrubbing", exercising,
+         {scrubStart, scrubbing,
+          {"Stop", {scrubType}, nullptr,
+           "AnimationStates|Routines|ScrubFloor|ScrubFloor_To_StandingIdle|_02101_ScrubFloorToStandingIdle"}},
+         "scrubout.qsa", nullptr},
         {"way into the back flip", flipping, {flipStart}, "flipin.qsa", nullptr},
         {"back flip", flipping, {flipStart, flipOver}, "backflip.qsa", nullptr},
         {"landing from the back flips", flipping,
@@ -1391,7 +1403,6 @@ struct BorrowedMove
 };
 const BorrowedMove kStillBorrowed[] = {
     {"BumbloIdle", true, "the idle's rest pose"},
-    {"DoRoutine", true, "the idle's rest pose (the scrub floor's start)"},
     {"GetUp", true, "one get-up from the front for every angle"},
     {"FastGetUp", false, "one get-up for every angle"},
     {"TickleGetUp", false, "one get-up for every angle"},

@@ -777,6 +777,45 @@ TEST_F(ShippedMotions, ThePressupsStayOnTheirHandsAndFeetAndGoDownAndUp)
     EXPECT_EQ(clip("pressuphold").frames, clip("pressupholdtired").frames);
 }
 
+// Scrubbing the floor: down from standing onto the knees and both hands; the
+// left hand stays put while the right goes round on the floor, a hand's
+// width each way, the knees down throughout; and up to standing again.
+TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
+{
+    const MotionClip& in = clip("scrubin");
+    const MotionClip& scrub = clip("scrubloop");
+    const MotionClip& out = clip("scrubout");
+    const MotionClip& idle = clip("idle");
+    auto near = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double far = 0;
+        for (const char* joint : {"Hip", "head_top", "lf_palm", "rt_palm", "lf_knee", "rt_knee"})
+            far = std::max(far, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return far;
+    };
+    EXPECT_LT(near(in, 0, idle, 0), 0.02);
+    EXPECT_LT(near(in, in.frames - 1, scrub, 0), 0.02);
+    EXPECT_LT(near(scrub, scrub.frames - 1, scrub, 0), 0.02);
+    EXPECT_LT(near(scrub, 0, out, 0), 0.02);
+    EXPECT_LT(near(out, out.frames - 1, idle, 0), 0.02);
+    const Vec3 left = jointAt(rig, scrub, 0, "lf_palm");
+    double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
+    for (uint32_t f = 0; f < scrub.frames; ++f)
+    {
+        EXPECT_LT(length(jointAt(rig, scrub, f, "lf_palm") - left), 0.02) << "frame " << f;
+        const Vec3 right = jointAt(rig, scrub, f, "rt_palm");
+        EXPECT_NEAR(right.y, 0.0, 0.03) << "frame " << f;
+        minX = std::min(minX, right.x);
+        maxX = std::max(maxX, right.x);
+        minZ = std::min(minZ, right.z);
+        maxZ = std::max(maxZ, right.z);
+        for (const char* knee : {"lf_knee", "rt_knee"})
+            EXPECT_LT(jointAt(rig, scrub, f, knee).y, 0.06) << knee << " frame " << f;
+        EXPECT_LT(jointAt(rig, scrub, f, "Hip").y, 0.3) << "frame " << f;
+    }
+    EXPECT_GT(maxX - minX, 0.08);
+    EXPECT_GT(maxZ - minZ, 0.1);
+}
+
 // The back flips: the way in springs from standing into the launch that each
 // flip starts and ends with; a flip throws the body clear of the floor and
 // turns it over backwards (the head goes behind the hips, then below them)
