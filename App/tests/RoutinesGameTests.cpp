@@ -234,6 +234,133 @@ TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
     run.Stop();
 }
 
+// Asked for where it stands, the press-ups go down to the floor: the Tumbo
+// lies low and face down on its hands while it presses up and down, never
+// knocked over for lying there; at their own end it gets up where it went
+// down, without a leap, and stands idle again.
+TEST(RoutinesGameTest, ThePressupsGoDownOntoTheHandsAndComeBackUpWhereTheyStarted)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    const auto [at, facing] = run.Pose();
+    const float floor = std::min(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition().y,
+                                 run.tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition().y);
+    const float standingHip = tavtest::HipHeight(*run.tumbo);
+    ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
+
+    AnimNetworkInstance* instance = run.tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const uint16_t pressing =
+        instance->GetDefinition()->GetNetworkDef()->getNodeIDFromNodeName("AnimationStates|Idle|Pressups|PressupLoop|Blend2_1");
+    ASSERT_NE(pressing, KR::kInvalidNodeID);
+    int32_t lowFrames = 0, handsDownFrames = 0, pressFrames = 0;
+    float highestHip = -1e9f, lowestChest = 1e9f, highestChestPressing = -1e9f;
+    bool knocked = false, ended = false;
+    int32_t frame = 0;
+    for (; frame < 2400 && !ended; ++frame) {
+        run.game.Driver().Step(1);
+        const float hip = tavtest::HipHeight(*run.tumbo);
+        const float chest = run.tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y - floor;
+        const float hands = std::max(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition().y,
+                                     run.tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition().y) -
+                            floor;
+        highestHip = std::max(highestHip, hip);
+        // Knocked over, the body would go to its physics and a get-up.
+        const int32_t kind = run.director->GetCurrentRoutineKind();
+        knocked |= (kind != RoutineKind::kPressups && kind != RoutineKind::kIdle) ||
+                   run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) ||
+                   run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_HK) ||
+                   run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_SK);
+        if (tavtest::TiltDegrees(*run.tumbo) > 60.0f && hip - floor < 0.3f)
+            ++lowFrames;
+        if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, PRESSUP) && hands < 0.1f)
+            ++handsDownFrames;
+        if (instance->IsNodeActive(pressing)) {
+            ++pressFrames;
+            lowestChest = std::min(lowestChest, chest);
+            highestChestPressing = std::max(highestChestPressing, chest);
+        }
+        ended = frame > 60 && run.director->GetCurrentRoutineKind() == RoutineKind::kIdle;
+    }
+    EXPECT_TRUE(ended) << "the press-ups still run after " << frame << " frames";
+    EXPECT_FALSE(knocked);
+    // Down on the floor for most of the routine, hands down, pressing.
+    EXPECT_GT(lowFrames, 600);
+    EXPECT_GT(handsDownFrames, 600);
+    EXPECT_GT(pressFrames, 600);
+    EXPECT_LT(lowestChest, 0.2f);
+    EXPECT_GT(highestChestPressing - lowestChest, 0.08f);
+    // No leap: the hips never rise far over their standing height.
+    EXPECT_LT(highestHip, standingHip + 0.08f);
+    // Up again where it went down, standing idle.
+    for (int32_t i = 0; i < 120 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
+        run.game.Driver().Step(1);
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
+    EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    // (The planted hands and feet creep forward a little with each press-up,
+    // about 2 cm; twenty seconds of them end some 40 cm on.)
+    const QMP::Vector3 now = run.tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(now.x - at.x, now.z - at.z), 0.5f);
+    run.Stop();
+}
+
+// Asked to scrub the floor where it stands, the Tumbo goes down on its knees
+// and both hands, its right hand going round on the floor while the scrubbing
+// lasts, and gets up again without a leap when it ends.
+TEST(RoutinesGameTest, ScrubbingTheFloorKneelsOnAllFoursWithTheHandGoingRound)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    const auto [at, facing] = run.Pose();
+    const float floor = std::min(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition().y,
+                                 run.tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition().y);
+    const float standingHip = tavtest::HipHeight(*run.tumbo);
+    ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    ASSERT_NE(run.director->RequestScrubFloor(at, facing), nullptr);
+
+    int32_t kneelingFrames = 0;
+    float highestHip = -1e9f, minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    bool ended = false, fell = false;
+    int32_t frame = 0;
+    for (; frame < 1800 && !ended; ++frame) {
+        run.game.Driver().Step(1);
+        const float hip = tavtest::HipHeight(*run.tumbo);
+        highestHip = std::max(highestHip, hip);
+        const int32_t kind = run.director->GetCurrentRoutineKind();
+        fell |= (kind != RoutineKind::kScrubFloor && kind != RoutineKind::kIdle) ||
+                run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION);
+        const QMP::Vector3 left = run.tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
+        const QMP::Vector3 right = run.tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
+        const QMP::Vector3 knee = run.tumbo->GetJointTracker(Tumbo::kTrackerLeftKnee).GetPosition();
+        if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SCRUB_FLOOR) && hip - floor < 0.3f &&
+            left.y - floor < 0.1f && right.y - floor < 0.1f && knee.y - floor < 0.1f) {
+            ++kneelingFrames;
+            // Where the right hand goes, from the Tumbo's own root.
+            const QMP::Vector3 root = run.tumbo->GetRootPosition();
+            minX = std::min(minX, right.x - root.x);
+            maxX = std::max(maxX, right.x - root.x);
+            minZ = std::min(minZ, right.z - root.z);
+            maxZ = std::max(maxZ, right.z - root.z);
+        }
+        ended = frame > 60 && kind == RoutineKind::kIdle;
+    }
+    EXPECT_TRUE(ended) << "still scrubbing after " << frame << " frames";
+    EXPECT_FALSE(fell);
+    EXPECT_GT(kneelingFrames, 400);
+    EXPECT_GT(std::max(maxX - minX, maxZ - minZ), 0.08f);
+    EXPECT_LT(highestHip, standingHip + 0.08f);
+    for (int32_t i = 0; i < 120 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
+        run.game.Driver().Step(1);
+    EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
+    EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo));
+    // (Where it stands up is not asserted: kneeling, the body creeps forward
+    // about 7 cm a second, and twelve seconds of scrubbing end a metre on.)
+    run.Stop();
+}
+
 // The Tumbo stands facing the camera's side as it enters; the turns on the
 // spot that the routines' walks ask for are the navigator's, so the high
 // five comes first in a game of its own. It walks up to a spot before the

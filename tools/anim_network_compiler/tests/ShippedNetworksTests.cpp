@@ -947,6 +947,29 @@ std::vector<Move> routineMoves()
     constexpr const char* sneezing = "Source/AI/Routines/Routine_Sneeze.cpp";
     constexpr const char* spinning = "Source/AI/Routines/Routine_ObjectInteract.cpp";
     const MoveStep sneeze{"Sneeze", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeIdle|SneezeLoop"};
+    // Scrubbing the floor: down on all fours, the hand going round, and up.
+    const std::pair<const char*, float> scrubType{"ControlParameters|RoutineType", 0.0f};
+    const MoveStep scrubStart{"DoRoutine", {scrubType}, nullptr,
+                              "AnimationStates|Routines|ScrubFloor|StandingIdle_To_ScrubFloor|_02100_StandingIdleToScrubFloor"};
+    const MoveStep scrubbing{nullptr, {scrubType}, nullptr, "AnimationStates|Routines|ScrubFloor|ScrubFloor|_01200_ScrubFloor"};
+    // The back flips: in with a spring off both feet, a flip, a second one
+    // and the landing that stands up again.
+    constexpr const char* flipping = "Source/AI/Routines/Routine_BeingTickled.cpp";
+    const MoveStep flipStart{"Backflip", {}, nullptr,
+                             "AnimationStates|BackflipEntrance|Enter|Tumbo_AcrobaticFlips_Idle_To_Flip_RoundOff"};
+    const MoveStep flipOver{nullptr, {}, nullptr, "AnimationStates|BackflipEntrance|Loop|Tumbo_AcrobaticFlips_Loop"};
+    // Press-ups: down to the plank, held, then up and down on the energy the
+    // routine writes (the tired ones as it runs out), until they stop or fail.
+    constexpr const char* exercising = "Source/AI/Routines/Routine_Exercise.cpp";
+    const MoveStep pressupStart{"StartPressup", {}, nullptr,
+                                "AnimationStates|Idle|Pressups|Idle_To_Pressup|_15501_IdleToPressUp"};
+    const MoveStep pressupHeld{nullptr, {{"ControlParameters|PressupEnergy", 1.0f}}, nullptr,
+                               "AnimationStates|Idle|Pressups|PressupStart|_15502_PressUpIdle_normal"};
+    auto pressupLoop = [&](float energy, const char* node) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Idle|Pressups|PressupLoop|") + node);
+        return MoveStep{nullptr, {{"ControlParameters|PressupEnergy", energy}}, nullptr, paths.back().c_str()};
+    };
     const MoveStep spinStart{"StartSpin", {}, nullptr, "AnimationStates|Idle|Spin|Start_Spin|_16101_Roundabout_Spin_Start"};
     // The jump's length follows the distance to where it lands.
     auto jump = [&](const char* name, float distance, const char* node, const char* clip) {
@@ -1148,6 +1171,34 @@ std::vector<Move> routineMoves()
         statue("getting attention", 1.0f, "_17014_LHand_HighFive_Idle_GetAttention", "getattention.qsa"),
         {"hiding", "Source/AI/Routines/Routine_Panic.cpp",
          {{"ForceHide", {}, nullptr, "AnimationStates|Hide|_16702_Bumblo_Hide_1_Loop"}}, "hide.qsa", nullptr},
+        {"down to the plank", exercising, {pressupStart}, "pressupin.qsa", nullptr},
+        {"the plank held", exercising, {pressupStart, pressupHeld}, "pressuphold.qsa", nullptr},
+        {"press-ups", exercising, {pressupStart, pressupHeld, pressupLoop(1.0f, "_15504_PressUpLoop_normal")},
+         "pressuploop.qsa", nullptr},
+        {"tired press-ups", exercising, {pressupStart, pressupHeld, pressupLoop(0.1f, "_15505_PressUpLoop_tired")},
+         "pressuplooptired.qsa", nullptr},
+        {"press-ups failed", exercising,
+         {pressupStart, pressupHeld, pressupLoop(0.5f, "_15504_PressUpLoop_normal"),
+          {"FailPressup", {}, nullptr, "AnimationStates|Idle|Pressups|PressupFinish2|_15503_PressUpIdle_tired"}},
+         "pressupholdtired.qsa", nullptr},
+        {"up from the plank", exercising,
+         {pressupStart, pressupHeld, pressupLoop(0.0f, "_15505_PressUpLoop_tired"),
+          {"StopPressup", {}, nullptr, "AnimationStates|Idle|Pressups|PressupFinish|_15503_PressUpIdle_tired"},
+          {nullptr, {}, nullptr, "AnimationStates|Idle|Pressups|Pressup_To_Idle|_15506_PressUpToIdle_normal"}},
+         "pressupout.qsa", nullptr},
+        {"down on all fours to scrub", exercising, {scrubStart}, "scrubin.qsa", nullptr},
+        {"scrubbing", exercising, {scrubStart, scrubbing}, "scrubloop.qsa", nullptr},
+        {"up from scrubbing", exercising,
+         {scrubStart, scrubbing,
+          {"Stop", {scrubType}, nullptr,
+           "AnimationStates|Routines|ScrubFloor|ScrubFloor_To_StandingIdle|_02101_ScrubFloorToStandingIdle"}},
+         "scrubout.qsa", nullptr},
+        {"way into the back flip", flipping, {flipStart}, "flipin.qsa", nullptr},
+        {"back flip", flipping, {flipStart, flipOver}, "backflip.qsa", nullptr},
+        {"landing from the back flips", flipping,
+         {flipStart, flipOver, {nullptr, {}, nullptr, "AnimationStates|BackflipEntrance|Finish|LastLoop|Tumbo_AcrobaticFlips_Loop"},
+          {nullptr, {}, nullptr, "AnimationStates|BackflipEntrance|Finish|Finish|Tumbo_AcrobaticFlips_Entrance_v2"}},
+         "fliplanding.qsa", nullptr},
         {"sneeze", sneezing, {sneeze}, "sneeze.qsa", nullptr},
         {"spoilt sneeze", sneezing,
          {sneeze, {"SneezeFail", {}, nullptr, "AnimationStates|Idle|Sneeze|SneezeFail|_17501_SneezeFail"}},
@@ -1330,6 +1381,7 @@ const std::map<std::string, std::string> kNoMoveOfTheirOwn = {
     {"StopHide", "ends the hiding loop: back to the idle"},
     {"StopPressup", "ends the press-ups: back to the idle"},
     {"StopSpin", "lets go of the roundabout: back to the idle"},
+    {"Walk_To_Flip", "the walk to the edge is the navigator's walk and the jump off ForwardFlip's; no state waits for it"},
     {"DefaultBalance", "the body's balance under the animation it plays"},
     {"StartGrab", "the hands take the cart's bar over the animation it plays"},
     {"React", "the body goes limp in the physics states"},
@@ -1351,14 +1403,9 @@ struct BorrowedMove
 };
 const BorrowedMove kStillBorrowed[] = {
     {"BumbloIdle", true, "the idle's rest pose"},
-    {"DoRoutine", true, "the idle's rest pose (the scrub floor's start)"},
-    {"StartPressup", true, "the idle's rest pose"},
     {"GetUp", true, "one get-up from the front for every angle"},
-    {"Backflip", false, "the entrances' borrowed jumps"},
-    {"Walk_To_Flip", false, "the walk's and the jump's clips"},
     {"FastGetUp", false, "one get-up for every angle"},
     {"TickleGetUp", false, "one get-up for every angle"},
-    {"FailPressup", false, "the idle's rest pose"},
     {"MeditateFail", false, "the one sitting clip"},
     {"LandTrampoline", false, "the trampoline's bounces"},
     {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},

@@ -63,8 +63,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // reactions; the standing idle's fifteen variations; sparring's gloves on and off, guard, three pads up, held,
     // waved and hit, its great finish and the sad and happy reactions; the skating glide's three poses; the high
     // five's way up, its four raised hands, their four waves, the twelve changes of side and each side's three ways
-    // down
-    EXPECT_EQ(d.clips.size(), 169u);
+    // down; the press-ups' way down, plank held and press-up (each fresh and tired) and way up; the back flips'
+    // way in, flip and landing; scrubbing the floor's way down, scrub and way up
+    EXPECT_EQ(d.clips.size(), 181u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -709,6 +709,162 @@ TEST_F(ShippedMotions, TheJumpsOffCrouchDeeperTheLongerTheyAre)
     EXPECT_LT(lowest[2], lowest[1] - 0.03);
 }
 
+// The press-ups: down from standing onto the palms and the balls of the feet,
+// the body held straight and high; each press-up lowers the chest and comes
+// back up with the hands and feet where they were put, the tired ones lower
+// with the hips sagging; the tired hold sinks to the floor and pushes back
+// up; the way up ends standing as the idle starts. Each move starts where the
+// one before it ends.
+TEST_F(ShippedMotions, ThePressupsStayOnTheirHandsAndFeetAndGoDownAndUp)
+{
+    const MotionClip& in = clip("pressupin");
+    const MotionClip& out = clip("pressupout");
+    const MotionClip& idle = clip("idle");
+    auto near = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb, double within) {
+        double far = 0;
+        for (const char* joint : {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ball", "rt_ball"})
+            far = std::max(far, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return far < within;
+    };
+    EXPECT_TRUE(near(in, 0, idle, 0, 0.02));
+    EXPECT_TRUE(near(out, out.frames - 1, idle, 0, 0.02));
+    EXPECT_NEAR(jointAt(rig, out, out.frames - 1, "Hip").y, 0.42, 0.01);
+    for (const char* name : {"pressuphold", "pressupholdtired", "pressuploop", "pressuplooptired"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& move = clip(name);
+        // It starts and ends in a plank that the way down reaches and the way up leaves.
+        EXPECT_TRUE(near(move, 0, move, move.frames - 1, 0.01));
+        EXPECT_TRUE(near(move, 0, in, in.frames - 1, 0.05));
+        EXPECT_TRUE(near(move, move.frames - 1, out, 0, 0.05));
+        const Vec3 palm = jointAt(rig, move, 0, "lf_palm");
+        const Vec3 ball = jointAt(rig, move, 0, "lf_ball");
+        double lowest = 1e9;
+        for (uint32_t f = 0; f < move.frames; ++f)
+        {
+            // Planted: the palms and the balls of the feet on the floor.
+            for (const char* joint : {"lf_palm", "rt_palm"})
+            {
+                const Vec3 p = jointAt(rig, move, f, joint);
+                EXPECT_NEAR(p.y, 0.0, 0.04) << joint << " frame " << f;
+                EXPECT_NEAR(p.z, palm.z, 0.03) << joint << " frame " << f;
+            }
+            const Vec3 b = jointAt(rig, move, f, "lf_ball");
+            EXPECT_NEAR(b.y, ball.y, 0.02) << "frame " << f;
+            EXPECT_NEAR(b.z, ball.z, 0.02) << "frame " << f;
+            // Face down, the head ahead of the hips and the feet behind them.
+            EXPECT_GT(jointAt(rig, move, f, "head_top").z, jointAt(rig, move, f, "Hip").z + 0.2) << "frame " << f;
+            EXPECT_LT(b.z, jointAt(rig, move, f, "Hip").z - 0.3) << "frame " << f;
+            lowest = std::min(lowest, jointAt(rig, move, f, "spine_hi").y);
+        }
+        const double high = jointAt(rig, move, 0, "spine_hi").y;
+        EXPECT_GT(high, 0.25);
+        if (std::string(name) == "pressuphold")
+            EXPECT_GT(lowest, high - 0.03); // held up
+        else
+            EXPECT_LT(lowest, high - 0.1); // down and back up
+        if (std::string(name) != "pressuphold")
+            EXPECT_LT(lowest, 0.2);
+    }
+    // Tired, it sinks lower than it presses.
+    double normal = 1e9, tired = 1e9;
+    for (uint32_t f = 0; f < clip("pressuploop").frames; ++f)
+        normal = std::min(normal, jointAt(rig, clip("pressuploop"), f, "Hip").y);
+    for (uint32_t f = 0; f < clip("pressuplooptired").frames; ++f)
+        tired = std::min(tired, jointAt(rig, clip("pressuplooptired"), f, "Hip").y);
+    EXPECT_LT(tired, normal - 0.01);
+    EXPECT_EQ(clip("pressuploop").frames, clip("pressuplooptired").frames);
+    EXPECT_EQ(clip("pressuphold").frames, clip("pressupholdtired").frames);
+}
+
+// Scrubbing the floor: down from standing onto the knees and both hands; the
+// left hand stays put while the right goes round on the floor, a hand's
+// width each way, the knees down throughout; and up to standing again.
+TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
+{
+    const MotionClip& in = clip("scrubin");
+    const MotionClip& scrub = clip("scrubloop");
+    const MotionClip& out = clip("scrubout");
+    const MotionClip& idle = clip("idle");
+    auto near = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double far = 0;
+        for (const char* joint : {"Hip", "head_top", "lf_palm", "rt_palm", "lf_knee", "rt_knee"})
+            far = std::max(far, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return far;
+    };
+    EXPECT_LT(near(in, 0, idle, 0), 0.02);
+    EXPECT_LT(near(in, in.frames - 1, scrub, 0), 0.02);
+    EXPECT_LT(near(scrub, scrub.frames - 1, scrub, 0), 0.02);
+    EXPECT_LT(near(scrub, 0, out, 0), 0.02);
+    EXPECT_LT(near(out, out.frames - 1, idle, 0), 0.02);
+    const Vec3 left = jointAt(rig, scrub, 0, "lf_palm");
+    double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
+    for (uint32_t f = 0; f < scrub.frames; ++f)
+    {
+        EXPECT_LT(length(jointAt(rig, scrub, f, "lf_palm") - left), 0.02) << "frame " << f;
+        const Vec3 right = jointAt(rig, scrub, f, "rt_palm");
+        EXPECT_NEAR(right.y, 0.0, 0.03) << "frame " << f;
+        minX = std::min(minX, right.x);
+        maxX = std::max(maxX, right.x);
+        minZ = std::min(minZ, right.z);
+        maxZ = std::max(maxZ, right.z);
+        for (const char* knee : {"lf_knee", "rt_knee"})
+            EXPECT_LT(jointAt(rig, scrub, f, knee).y, 0.06) << knee << " frame " << f;
+        EXPECT_LT(jointAt(rig, scrub, f, "Hip").y, 0.3) << "frame " << f;
+    }
+    EXPECT_GT(maxX - minX, 0.08);
+    EXPECT_GT(maxZ - minZ, 0.1);
+}
+
+// The back flips: the way in springs from standing into the launch that each
+// flip starts and ends with; a flip throws the body clear of the floor and
+// turns it over backwards (the head goes behind the hips, then below them)
+// to land on its feet further back; the landing flips once more and stands
+// up as the idle starts. The character itself stays on the ground: only the
+// body flies.
+TEST_F(ShippedMotions, TheBackFlipsTurnTheBodyOverBackwardsClearOfTheFloor)
+{
+    const MotionClip& in = clip("flipin");
+    const MotionClip& idle = clip("idle");
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        // Relative to the trajectory, which carries the flips back.
+        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+    };
+    auto near = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double far = 0;
+        for (const char* joint : {"Hip", "head_top", "lf_hand", "rt_hand", "lf_ankle", "rt_ankle"})
+            far = std::max(far, length(pose(a, fa, joint) - pose(b, fb, joint)));
+        return far;
+    };
+    EXPECT_LT(near(in, 0, idle, 0), 0.02);
+    for (const char* name : {"backflip", "fliplanding"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& flip = clip(name);
+        EXPECT_LT(near(flip, 0, in, in.frames - 1), 0.02);
+        double highestFeet = -1e9;
+        bool behind = false, below = false;
+        for (uint32_t f = 0; f < flip.frames; ++f)
+        {
+            EXPECT_NEAR(jointAt(rig, flip, f, "Trajectory").y, 0.0, 1e-9) << "frame " << f;
+            const Vec3 hip = pose(flip, f, "Hip");
+            const Vec3 head = pose(flip, f, "head_top");
+            highestFeet = std::max(highestFeet, std::min(pose(flip, f, "lf_toe").y, pose(flip, f, "rt_toe").y));
+            // Over backwards: the head behind the hips before it is below them.
+            behind |= head.z < hip.z - 0.2 && head.y > hip.y - 0.1;
+            below |= behind && head.y < hip.y - 0.2;
+        }
+        EXPECT_GT(highestFeet, 0.3);
+        EXPECT_TRUE(behind);
+        EXPECT_TRUE(below);
+        EXPECT_LT(jointAt(rig, flip, flip.frames - 1, "Trajectory").z, -0.3); // carried back
+    }
+    const MotionClip& flip = clip("backflip");
+    EXPECT_LT(near(flip, flip.frames - 1, flip, 0), 0.02); // flips follow one another
+    const MotionClip& landing = clip("fliplanding");
+    EXPECT_LT(near(landing, landing.frames - 1, idle, 0), 0.02);
+}
+
 // Pushing the roundabout on, slowly or fast, the hands stay out in front on
 // the bar and the grab marks run the whole clip, as in the start; the fast
 // push leans in lower than the slow one.

@@ -622,8 +622,9 @@ bool Tumbo::ShowsStandingState(const uint8_t* mainFlags)
     if (!mainFlags)
         return false;
     const auto has = [mainFlags](uint32_t flag) { return (mainFlags[flag / 8] >> (flag % 8)) & 1; };
-    // A get-up's or a fall's own phases are the recovery's.
-    for (const uint32_t flag : {GETUP_SK, GETUP_HK, FREEFALL, BLENDBACK, OUT_OF_ACTION})
+    // A get-up's or a fall's own phases are the recovery's; the press-ups'
+    // plank lies inside the idle, its body low on purpose.
+    for (const uint32_t flag : {GETUP_SK, GETUP_HK, FREEFALL, BLENDBACK, OUT_OF_ACTION, PRESSUP})
         if (has(flag))
             return false;
     for (const uint32_t flag : {LOCOMOTION, TO_LOCOMOTION, IDLE, IDLE_IDLE, TO_IDLE})

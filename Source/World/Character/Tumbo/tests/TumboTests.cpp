@@ -619,8 +619,8 @@ TEST(TumboReact, EachTriggerAloneAsksForReactAndTheAnkleRaysAreCastOnlyWhenNeede
 }
 
 // A body lying where the network plays a state that stands is laid down;
-// lying in a fall or a get-up of the network's own, or in any other state
-// (a routine's clip may lie), it is not.
+// lying in a fall or a get-up of the network's own, in the press-ups' plank
+// inside the idle, or in any other state (a routine's clip may lie), it is not.
 TEST(TumboReact, OnlyWalkingAndIdlingStatesCountAsStanding)
 {
     struct Case {
@@ -641,6 +641,7 @@ TEST(TumboReact, OnlyWalkingAndIdlingStatesCountAsStanding)
         {"idle, blending back", {IDLE, BLENDBACK}, false},
         {"walking into a fall", {LOCOMOTION, FREEFALL}, false},
         {"soft get-up", {GETUP_SK}, false},
+        {"a press-up's plank inside the idle", {IDLE, PRESSUP}, false},
     };
     for (const Case& c : cases) {
         uint8_t set[32] = {};
