@@ -235,9 +235,12 @@ TEST_F(TavBootFlowTest, TheLaunchHandsTheFirstFramesToTheBootFlow)
     // A known result, as a stored one would give: no measurement.
     TavPerf::SetResult(1);
     engine.App().Launch();
-    // The first activation ran the boot flow's init, not the game's.
+    // The first activation ran the boot flow's init, not the game's. Its
+    // worker may already be done by the first frame (a slow, busy machine
+    // runs it before the main thread gets back): then the analysis is next.
     EXPECT_EQ(devicetest::g_initCalls, 0);
-    EXPECT_EQ(TavBootFlow::GetNextState(), TavBootFlow::kStateInitialising);
+    const int32_t next = TavBootFlow::GetNextState();
+    EXPECT_TRUE(next == TavBootFlow::kStateInitialising || next == TavBootFlow::kStateAnalysing) << next;
     EXPECT_EQ(TavGetAppConfig().frameCallback, &TavBootFlow::AppFrame);
 
     for (int i = 0; i < 100000 && devicetest::g_initCalls == 0; ++i) {
