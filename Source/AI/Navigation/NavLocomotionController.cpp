@@ -173,12 +173,16 @@ void NavLocomotionController::Starting(float dt)
         character.SetParameter(NavCharacter::Param::AngleOut, angleOut);
         // The network sets off with one start clip whatever AngleOut says,
         // straight ahead, and its flags show no walk until the start is
-        // over: the character is turned to the way out as it sets off, or
-        // a start facing away walks off from the destination before the
+        // over: a character facing away from its way out is turned to it as
+        // it sets off, or it walks off from the destination before the
         // walk's own turn brings it round. Set again while the idle lasts,
-        // the last setting turns what is left.
-        character.ClearRootMotion();
-        character.SetRootMotion(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), angleOut * (kPi / 180.0f), kStartTurnTime);
+        // the last setting turns what is left. Nearer its way out the walk's
+        // own turn is soon enough.
+        if (std::fabs(angleOut) > kStartTurnAngle) {
+            character.ClearRootMotion();
+            character.SetRootMotion(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), angleOut * (kPi / 180.0f),
+                                    kStartTurnTime);
+        }
     } else if (HasMainOrDestination(FIGHTING) || HasMainOrDestination(HIDE)) {
         character.SendRequest(NavCharacter::Request::Stop);
     } else if (Running() && HasMainOrDestination(WALKING)) {
