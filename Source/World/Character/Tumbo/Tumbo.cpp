@@ -652,7 +652,7 @@ void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record,
                           !HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) &&
                           ShowsStandingState(GetFlagSet(AnimNetworkInstance::kMainFlags)) && AreHipsLow();
     m_knockedOverTime = (soft && leans) || laidDown ? m_knockedOverTime + dt : 0.0f;
-    if (m_knockedOverTime >= (laidDown ? kLaidDownSeconds : kKnockedOverSeconds)) {
+    if (m_knockedOverTime >= kKnockedOverSeconds) {
         m_knockedFor = kKnockedFor;
         m_knockedOverTime = 0.0f;
     }

@@ -319,12 +319,9 @@ public:
     // is then dragged along lying while the network walks or idles. A body
     // that lies, leaning so and its hips low over the ground, while the
     // network plays a state that stands (walking, idling or going to
-    // either) is handed to its behaviours too, at once (within
-    // kLaidDownSeconds): nothing in such a state lies that way, and every
-    // moment it is left lying the player sees it dragged or idling flat.
+    // either) is handed to its behaviours too.
     static constexpr float kKnockedOverDegrees = 60.0f;
     static constexpr float kKnockedOverSeconds = 0.5f;
-    static constexpr float kLaidDownSeconds = 0.1f;
     // Whether the network plays a state in which the body stands on its
     // feet (the main flag set, 32 bytes as GetFlagSet gives it).
     static bool ShowsStandingState(const uint8_t* mainFlags);
