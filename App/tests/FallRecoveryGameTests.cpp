@@ -87,26 +87,14 @@ bool StandsAgain(tavtest::HeadlessGame& game, const Tumbo& tumbo, const char* na
     return wentDown && held;
 }
 
-// A returning player's courtyard with its Tumbo standing still, its walk
-// on over (within ten seconds).
+// A returning player's courtyard with its Tumbo standing.
 Tumbo* StartStanding(tavtest::HeadlessGame& game)
 {
     game.Launch();
     if (!tavtest::StepUntilMainGame(game.Driver(), 5000))
         return nullptr;
     game.Driver().Step(120);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    if (!tumbo)
-        return nullptr;
-    QMP::Vector3 was = tumbo->GetRootPosition();
-    int still = 0;
-    for (int i = 0; i < 600 && still < 30; ++i) {
-        game.Driver().Step(1);
-        const QMP::Vector3 at = tumbo->GetRootPosition();
-        still = std::hypot(at.x - was.x, at.z - was.z) < 0.002f && StandsOnTheGround(*tumbo) ? still + 1 : 0;
-        was = at;
-    }
-    return tumbo;
+    return GameTumboWiring::GetTumbo();
 }
 
 // Two crates let go over the Tumbo and beside it: the placement sets each
