@@ -1,9 +1,9 @@
-// The Tumbo's falls in the running program, headless, from an empty data
-// folder: a finger lifts it as high as the screen lets it and lets go, or
-// flicks it away; it lies, and the player then sees it stand again, checked
-// by the body's pose (hips at their standing height, upright). Crates placed
-// as the shop places them (each carried above the Tumbo's hips, then let go)
-// are set down off it, and it keeps its feet.
+// The Tumbo's falls in the running program, headless, from a returning
+// player's data folder: a finger lifts it as high as the screen lets it and
+// lets go, or flicks it away; it lies, and the player then sees it stand
+// again, checked by the body's pose (hips at their standing height,
+// upright). Crates placed as the shop places them (each carried above the
+// Tumbo's hips, then let go) are set down off it, and it keeps its feet.
 
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -19,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fallrecoverygame {
@@ -85,7 +87,7 @@ bool StandsAgain(tavtest::HeadlessGame& game, const Tumbo& tumbo, const char* na
     return wentDown && held;
 }
 
-// A new player's courtyard with its Tumbo standing.
+// A returning player's courtyard with its Tumbo standing.
 Tumbo* StartStanding(tavtest::HeadlessGame& game)
 {
     game.Launch();
@@ -212,6 +214,71 @@ TEST(FallRecoveryGameTest, DroppedFromHighOrFlungAwayItStandsAgain)
     std::printf("%s", table.c_str());
 }
 
+// The chest's height over the floor, frame by frame, from the moment the
+// finger lets go: standing it is about 0.64 m, lying 0.05 to 0.3 m.
+constexpr float kChestLying = 0.3f;
+constexpr float kChestStanding = 0.55f;
+// Once up again it may sway and crouch a little, never go down again.
+constexpr float kChestStaysAbove = 0.45f;
+
+// Dropped from the top of the screen or flung sideways, the Tumbo lands
+// and lies; from the frame its chest comes down to the floor it is on its
+// feet again, its chest at standing height, within six seconds (the get-up
+// from the ground takes about three), and from then on, for the five
+// seconds watched, its chest never goes down again: no stretch of lying
+// after the get-up, however the network's states follow one another.
+TEST(FallRecoveryGameTest, FromTheFloorItIsUpWithinSixSecondsAndStaysUp)
+{
+    const Fling flings[] = {
+        {"dropped from the top", {0.0f, -1.5f}, 400, {0.0f, 0.0f}, 0},
+        {"flung left", {0.0f, -5.0f}, 20, {-30.0f, -20.0f}, 8},
+        {"flung right", {0.0f, -5.0f}, 20, {30.0f, 15.0f}, 8},
+    };
+    std::string table;
+    for (const Fling& f : flings) {
+        SCOPED_TRACE(f.name);
+        tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+        Tumbo* tumbo = StartStanding(game);
+        ASSERT_NE(tumbo, nullptr);
+        platform::shell::Point finger;
+        ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(), &finger));
+        game.Driver().TouchBegan(1, finger);
+        game.Driver().Step(30);
+        for (const auto& [by, refreshes] : {std::pair{f.lift, f.liftRefreshes}, std::pair{f.flick, f.flickRefreshes}})
+            for (int i = 0; i < refreshes; ++i) {
+                finger = {std::clamp(finger.x + by[0], 0.0f, float(kWidth)), std::max(0.0f, finger.y + by[1])};
+                game.Driver().TouchMoved(1, finger);
+                game.Driver().Step(1);
+            }
+        game.Driver().TouchEnded(1);
+        const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
+        int landed = -1;
+        int up = -1;
+        float lowest = 1.0e9f;
+        const int watch = 5 * 60;
+        for (int i = 0; i < 20 * 60 && (up < 0 || i < up + watch); ++i) {
+            game.Driver().Step(1);
+            const float y = chest();
+            if (landed < 0 && y < kChestLying)
+                landed = i;
+            else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo))
+                up = i;
+            else if (up >= 0)
+                lowest = std::min(lowest, y);
+        }
+        char line[200];
+        std::snprintf(line, sizeof line, "%-22s down at %.2f s, up at %.2f s, lowest chest after %.2f m\n", f.name,
+                      double(landed) / 60.0, double(up) / 60.0, double(lowest));
+        table += line;
+        ASSERT_GE(landed, 0) << "it never came down to the floor";
+        ASSERT_GE(up, 0) << "it never stood again\n" << table;
+        EXPECT_LE(up - landed, 6 * 60) << table;
+        EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+        game.App().Terminate();
+    }
+    std::printf("%s", table.c_str());
+}
+
 // A returning player's game opens on the walk-on start scene: seed 3 puts
 // the Tumbo down beside the saved crate and ball, near the dummy (it used to
 // be left behind at the old spot, hauled across and flung against the dummy,
@@ -241,5 +308,7 @@ TEST(FallRecoveryGameTest, TheWalkOnStartEndsWithTheTumboStandingInView)
                             << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo) << " deg)";
     game.App().Terminate();
 }
+
+
 
 } // namespace fallrecoverygame

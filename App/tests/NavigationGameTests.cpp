@@ -302,8 +302,7 @@ const MinigameZone* DestinationRing()
 
 // A tap on the ground sends the Tumbo there, and a white ring lies on the
 // spot while it walks; the ring is gone once the Tumbo has arrived, and it
-// stands there on its feet. The spot lies behind the Tumbo: its walk sets
-// off straight ahead, away from the spot, before it turns.
+// stands there on its feet.
 TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilItArrives)
 {
     tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1});
@@ -400,6 +399,70 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
         << "the Tumbo stands " << std::hypot(at.x - ground.x, at.z - ground.z) << " m from the tapped spot ("
         << std::hypot(ground.x - from.x, ground.z - from.z) << " m from where it stood), at best " << closest;
     EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+}
+
+} // namespace navigation_game_tests
+
+namespace navigation_game_tests {
+
+// A tap on bare ground behind the Tumbo, well over a walk's length away: it
+// turns round as it sets off and walks there. It never gets further from
+// the spot than it stood, its way keeps close to the straight line there,
+// and it arrives and stands.
+TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWalksStraightThere)
+{
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1});
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const QMP::Vector3 from = tumbo->GetRootPosition();
+    const QMP::Vector3 forward = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    // Straight behind, the Tumbo itself hides the ground: a point 2.5 m off
+    // at 120 to 150 degrees from its facing, to either side.
+    Vector4 ground;
+    float tapX = 0.0f, tapY = 0.0f;
+    for (const float degrees : {150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f}) {
+        const float a = degrees * (3.1415927f / 180.0f);
+        const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
+        const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
+        platform::shell::Point pixel;
+        if (!tavtest::ScreenPixel(QMP::Vector3(from.x + 2.5f * dx, from.y, from.z + 2.5f * dz, 1.0f), 1024, 768,
+                                  &pixel))
+            continue;
+        Vector4 hit;
+        TouchHitRecord record;
+        bool tumboHit = false;
+        if (Interaction::FindTouchTarget(Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit ||
+            !InteractionCamera::RaycastFromScreen(pixel.x, pixel.y, &hit))
+            continue;
+        const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
+        if (along < -1.0f) {
+            ground = hit;
+            tapX = pixel.x;
+            tapY = pixel.y;
+            break;
+        }
+    }
+    ASSERT_GT(tapX, 0.0f) << "no bare ground behind the Tumbo in the view";
+    const float start = std::hypot(ground.x - from.x, ground.z - from.z);
+    game.Tap(tapX, tapY);
+    // Its farthest from the spot, and from the line to it, on the way.
+    float farthest = 0.0f;
+    float offLine = 0.0f;
+    const float ux = (ground.x - from.x) / start;
+    const float uz = (ground.z - from.z) / start;
+    for (int i = 0; i < 900; ++i) {
+        game.Driver().Step(1);
+        const QMP::Vector3 at = tumbo->GetRootPosition();
+        farthest = std::max(farthest, std::hypot(ground.x - at.x, ground.z - at.z));
+        offLine = std::max(offLine, std::fabs((at.x - from.x) * uz - (at.z - from.z) * ux));
+    }
+    EXPECT_LT(farthest, start + 0.1f) << "it walked away from the spot first, " << farthest - start << " m";
+    EXPECT_LT(offLine, 0.35f) << "its way strayed from the line to the spot";
+    const QMP::Vector3 at = tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), CharacterNavigator::kSettleDistance);
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo))
+        << "hips " << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo);
 }
 
 } // namespace navigation_game_tests

@@ -23,6 +23,9 @@ constexpr uint32_t kSource = AnimNetworkInstance::kSourceFlags;
 constexpr int32_t kHoldingEffects[] = {3 /* Freeze */, 2 /* Unconscious */, 4 /* Dizzy */, 5 /* Antigravity */};
 
 constexpr float kLongRay = 10.0f;
+// Hips within this of what is under them: the body is down on it, on its
+// feet or lying, not in the air (m).
+constexpr float kOverTheGround = 1.0f;
 // The ground under a lying body is flat when it lies this level (m).
 constexpr float kFlatGround = 0.05f;
 // Shapes of awnings and the like: the body is nudged off them.
@@ -389,6 +392,25 @@ bool Routine_Recovery::StandsOnItsFeet() const
     return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) < kStandingTilt;
 }
 
+bool Routine_Recovery::LiesDown() const
+{
+    // A body a finger holds hangs as the finger takes it, and one in the
+    // air has not come down yet: neither lies.
+    RoutineGame* const game = RoutineGame::Get();
+    if (game && game->IsCharacterHeld())
+        return false;
+    const RoutineCharacter& body = Body();
+    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
+    float c = 0.0f;
+    if (!body.CastDown(hip, kOverTheGround, &c))
+        return false;
+    if (c <= Tumbo::kLyingHipHeight)
+        return true;
+    const QMP::Vector3 chest = body.GetJointPosition(Tumbo::kTrackerSpineHi);
+    const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
+    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) > Tumbo::kKnockedOverDegrees;
+}
+
 void Routine_Recovery::SetGetUpPose()
 {
     RoutineCharacter& body = Body();
@@ -470,6 +492,15 @@ void Routine_Recovery::Finish()
             return;
     if (!IsReturnStateShown())
         return;
+    // The network back in its idle does not stand the body up: a get-up
+    // whose drives could not lift it (against an object, or its balance
+    // lost as the get-up hands it back) leaves it lying while the network
+    // idles, and ended there the routine would leave it lying. It is given
+    // back to its behaviours at once, to get up from where it lies.
+    if (LiesDown()) {
+        body.SendRequest("React", true);
+        return;
+    }
     SetDone();
     body.SendRequest("DefaultBalance", true);
 }

@@ -94,6 +94,9 @@ private:
     // Whether the body still stands: its trunk upright, its hips over the
     // floor higher than a lying body's, not carried off along the ground.
     bool StandsOnItsFeet() const;
+    // Whether the body lies: its hips as low over what is under them as a
+    // lying body's, or its trunk further over than a knocked-over one's.
+    bool LiesDown() const;
     void Finish();
     // Puts a body that left the level back at its entry; true when it did.
     bool BringBackIfLost(bool groundUnder, float dt);

@@ -7,6 +7,7 @@
 #include "AnimNetworkInstance.h"
 #include "GameEvents.h"
 #include "AnimationStateFlag.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,10 @@ TEST_F(IdleRoutineTest, ADestinationGivenWhileAnotherRoutineRunsWaitsForIdlesNex
     ASSERT_NE(director.RequestMoveTo(QMP::Vector3(3, 0, 3, 1), QMP::Vector3(0, 0, 1, 1), true, 0.0f, 20.0f), nullptr);
     EXPECT_TRUE(Idle().HasDestination());
     EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+    // Up again: on its feet, idling.
     body.Hide(OUT_OF_ACTION);
+    body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.42f, 0.0f, 1.0f);
+    body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.64f, 0.03f, 1.0f);
     body.Show(AnimNetworkInstance::kAllFlags, IDLE_IDLE);
     Run(3);
     ASSERT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kIdle);

@@ -114,6 +114,12 @@ protected:
         for (int i = 0; i < frames; ++i)
             director.Update(0.1f);
     }
+    // On its feet: the hips 0.42 m over the ground, the chest above them.
+    void StandUp()
+    {
+        body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.42f, 0.0f, 1.0f);
+        body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.64f, 0.03f, 1.0f);
+    }
     // Knocked down: the director starts Recovery.
     void KnockDown()
     {
@@ -346,6 +352,7 @@ TEST_F(RecoveryRoutineTest, AFallOnFlatQuietGroundAsksToGetUpThenEndsBackInIdle)
     Run(2);
     EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
     body.Hide(GETUP_HK);
+    StandUp();
     body.Show(kRecoveryUnion, IDLE_IDLE);
     Run(2);
     EXPECT_EQ(body.Count("DefaultBalance"), 1);
@@ -360,6 +367,7 @@ TEST_F(RecoveryRoutineTest, AFallOnFlatQuietGroundAsksToGetUpThenEndsBackInIdle)
 // shows rather than waiting in the stop for good.
 TEST_F(RecoveryRoutineTest, AWalkTakenOverInItsStopIsStoppedAndEndsBackInIdle)
 {
+    StandUp();
     Run(1);
     body.Show(kRecoveryUnion, TO_IDLE);
     ASSERT_NE(director.RequestRecovery(0.0f, 2.0f, -1.0f), nullptr);
@@ -374,6 +382,48 @@ TEST_F(RecoveryRoutineTest, AWalkTakenOverInItsStopIsStoppedAndEndsBackInIdle)
     Run(2);
     EXPECT_EQ(body.Count("DefaultBalance"), 1);
     EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+}
+
+// The network back in its idle with the body still down (lying on the
+// ground, or leaning over with its hips up on an object): the routine goes
+// on, handing the body to its behaviours again at once, and ends only once
+// the body stands.
+TEST_F(RecoveryRoutineTest, TheIdleShownWithTheBodyStillDownGetsItUpAgainAndEndsOnlyOnceItStands)
+{
+    struct Case {
+        const char* name;
+        QMP::Vector3 hip;
+        QMP::Vector3 chest;
+    };
+    const Case cases[] = {
+        {"lying on the ground", QMP::Vector3(0.0f, 0.15f, 0.0f, 1.0f), QMP::Vector3(0.0f, 0.15f, 0.5f, 1.0f)},
+        {"bent over, hips up", QMP::Vector3(0.0f, 0.5f, 0.0f, 1.0f), QMP::Vector3(0.0f, 0.55f, 0.25f, 1.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        body.Hide(IDLE_IDLE);
+        Run(1);
+        KnockDown();
+        body.Hide(OUT_OF_ACTION);
+        body.Show(kRecoveryMain, GETUP_HK);
+        Run(2);
+        body.Hide(GETUP_HK);
+        body.joints[Tumbo::kTrackerHip] = c.hip;
+        body.joints[Tumbo::kTrackerSpineHi] = c.chest;
+        body.Show(kRecoveryUnion, IDLE_IDLE);
+        const int32_t reacts = body.Count("React");
+        const int32_t ends = body.Count("DefaultBalance");
+        Run(3);
+        EXPECT_EQ(body.Count("DefaultBalance"), ends);
+        EXPECT_GT(body.Count("React"), reacts);
+        EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+        StandUp();
+        Run(2);
+        EXPECT_EQ(body.Count("DefaultBalance"), ends + 1);
+        EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+    }
 }
 
 TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheBody)
