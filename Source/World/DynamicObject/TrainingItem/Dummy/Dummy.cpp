@@ -1,6 +1,7 @@
 #include "Dummy/Dummy.h"
 #include "TrainingItemWorld.h"
 
+#include "BodyMotion.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -9,8 +10,6 @@
 #include "TavDebug.h"
 #include "TavHashId.h"
 #include "TavJSON.h"
-
-#include "platform/physics/RigidDynamic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +26,6 @@ TavArray<DummyData>& Table()
 {
     static TavArray<DummyData> table;
     return table;
-}
-
-pp::RigidDynamic* AsRigidDynamic(pp::RigidActor* actor)
-{
-    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
 }
 
 pp::Vec3 ToVec(const QMP::Vector3& v)
@@ -254,15 +248,21 @@ pp::Vec3 Dummy::LimitAngularVelocity(const pp::Vec3& w, float weight)
 
 void Dummy::OnForceApplied()
 {
-    pp::RigidDynamic* body = AsRigidDynamic(GetHittableObject() ? GetHittableObject()->GetActor() : nullptr);
-    if (!body)
+    pp::RigidActor* body = GetHittableObject() ? GetHittableObject()->GetActor() : nullptr;
+    float velocity[3];
+    float spin[3];
+    if (!BodyMotion::GetLinearVelocity(body, velocity))
         return;
     const float weight = GetData().dummyWeight;
-    body->setLinearVelocity(LimitLinearVelocity(body->linearVelocity(), weight), true);
-    const pp::Vec3 spin = body->angularVelocity();
-    const pp::Vec3 limitedSpin = LimitAngularVelocity(spin, weight);
-    if (!(limitedSpin == spin))
-        body->setAngularVelocity(limitedSpin, true);
+    const pp::Vec3 limited = LimitLinearVelocity(pp::Vec3{velocity[0], velocity[1], velocity[2]}, weight);
+    const float limitedVelocity[3] = {limited.x, limited.y, limited.z};
+    BodyMotion::SetLinearVelocity(body, limitedVelocity, true);
+    BodyMotion::GetAngularVelocity(body, spin);
+    const pp::Vec3 limitedSpin = LimitAngularVelocity(pp::Vec3{spin[0], spin[1], spin[2]}, weight);
+    if (!(limitedSpin == pp::Vec3{spin[0], spin[1], spin[2]})) {
+        const float turn[3] = {limitedSpin.x, limitedSpin.y, limitedSpin.z};
+        BodyMotion::SetAngularVelocity(body, turn, true);
+    }
 }
 
 void Dummy::PlayXpEffects()
