@@ -15,15 +15,11 @@
 #include "Interactions/InteractionCamera.h"
 #include "TouchManager.h"
 #include "PhysXUtils.h"
+#include "SceneQueries.h"
 #include "Entity/Entity.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "TavDevice.h"
 #include "TavMatrix.h"
-
-#include "platform/physics/Queries.h"
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -169,14 +165,14 @@ bool CameraUtilities::RaycastFromScreenFiltered(float x, float y, Vector4* outPo
     const Vector4 d = Direction(Vector4(), ray.direction);
     if (LengthSquared3(d) == 0.0f)
         return false;
-    pp::QueryFilter filter;
-    filter.data.word3 = filterWord;
-    filter.flags = pp::QueryFlag::Static;
-    pp::QueryHit hit;
-    if (!scene->raycastSingle(pp::Vec3(ray.origin.x, ray.origin.y, ray.origin.z), pp::Vec3(d.x, d.y, d.z),
-                              kGroundCastLength, pp::HitFlag::Position | pp::HitFlag::Normal, hit, filter))
+    CollisionFilterWords filter;
+    filter.word3 = filterWord;
+    const float origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float direction[3] = {d.x, d.y, d.z};
+    RayHit hit;
+    if (!SceneQueries::RaycastFirstStatic(*scene, origin, direction, kGroundCastLength, filter, hit))
         return false;
-    *outPoint = Vector4(hit.position.x, hit.position.y, hit.position.z, 1.0f);
+    *outPoint = Vector4(hit.position[0], hit.position[1], hit.position[2], 1.0f);
     return true;
 }
 
@@ -194,20 +190,19 @@ void* CameraUtilities::PickObjectAtScreenPoint(const Vector4& screenPoint, PickH
     const Vector4 d = Direction(Vector4(), ray.direction);
     if (LengthSquared3(d) == 0.0f)
         return nullptr;
-    pp::QueryFilter filter;
-    filter.data.word3 = kObjectPickFilterWord;
-    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic;
-    pp::QueryHit hits[kObjectPickHits];
-    bool blocking = false;
-    int32_t count = scene->raycastMultiple(pp::Vec3(ray.origin.x, ray.origin.y, ray.origin.z), pp::Vec3(d.x, d.y, d.z),
-                                           kObjectPickLength, pp::HitFlag::Default, hits, blocking, filter);
+    CollisionFilterWords filter;
+    filter.word3 = kObjectPickFilterWord;
+    const float origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float direction[3] = {d.x, d.y, d.z};
+    RayHit hits[kObjectPickHits];
+    int32_t count = SceneQueries::RaycastAll(*scene, origin, direction, kObjectPickLength, filter, hits);
     if (count < 0)
         count = kObjectPickHits;
-    const pp::QueryHit* best = nullptr;
+    const RayHit* best = nullptr;
     PhysicsActorRecord* bestRecord = nullptr;
     for (int32_t i = 0; i < count; ++i) {
-        const pp::QueryHit& hit = hits[i];
-        auto* record = hit.actor ? static_cast<PhysicsActorRecord*>(hit.actor->userData) : nullptr;
+        const RayHit& hit = hits[i];
+        auto* record = static_cast<PhysicsActorRecord*>(hit.actorData);
         if (!record || !record->entity)
             continue;
         // The flag marks the actors a hold may drag.
@@ -221,9 +216,9 @@ void* CameraUtilities::PickObjectAtScreenPoint(const Vector4& screenPoint, PickH
     if (!best || !bestRecord->entity->GetOwner())
         return nullptr;
     if (outHit) {
-        outHit->hitPosition = Vector4(best->position.x, best->position.y, best->position.z, 0.0f);
+        outHit->hitPosition = Vector4(best->position[0], best->position[1], best->position[2], 0.0f);
         outHit->actorRecord = bestRecord;
-        outHit->shapeData = best->shape ? best->shape->userData : nullptr;
+        outHit->shapeData = best->shapeData;
     }
     return bestRecord->entity->GetOwner();
 }
@@ -248,12 +243,14 @@ void CameraUtilities::GetCharacterBounds(std::span<const LimbParts> limbs, Aabb*
         for (pp::RigidActor* actor : limb.parts) {
             if (!actor)
                 continue;
-            pp::Shape* shapes[kShapesPerPart] = {};
-            const uint32_t count = std::min(actor->getShapes(shapes), kShapesPerPart);
+            WorldBox boxes[kShapesPerPart];
+            const uint32_t count = SceneQueries::ShapeBoundsOf(*actor, kShapesPerPart, boxes);
             for (uint32_t s = 0; s < count; ++s) {
-                const pp::Bounds b = shapes[s]->worldBounds();
-                lo = Vector4(std::min(lo.x, b.minimum.x), std::min(lo.y, b.minimum.y), std::min(lo.z, b.minimum.z), 0);
-                hi = Vector4(std::max(hi.x, b.maximum.x), std::max(hi.y, b.maximum.y), std::max(hi.z, b.maximum.z), 0);
+                const WorldBox& b = boxes[s];
+                lo = Vector4(std::min(lo.x, b.minimum[0]), std::min(lo.y, b.minimum[1]), std::min(lo.z, b.minimum[2]),
+                             0);
+                hi = Vector4(std::max(hi.x, b.maximum[0]), std::max(hi.y, b.maximum[1]), std::max(hi.z, b.maximum[2]),
+                             0);
             }
         }
     }
@@ -298,14 +295,14 @@ bool CameraUtilities::GetTouchedLimb(const CameraRay& ray, const Vector4& charac
             pp::RigidActor* actor = parts[part];
             if (!actor)
                 continue;
-            pp::Shape* shapes[kShapesPerPart] = {};
-            const uint32_t count = std::min(actor->getShapes(shapes), kShapesPerPart);
+            WorldBox boxes[kShapesPerPart];
+            const uint32_t count = SceneQueries::ShapeBoundsOf(*actor, kShapesPerPart, boxes);
             for (uint32_t s = 0; s < count; ++s) {
-                const pp::Bounds b = shapes[s]->worldBounds();
-                const Vector4 lo(b.minimum.x - kPartBoundsWidening, b.minimum.y - kPartBoundsWidening,
-                                 b.minimum.z - kPartBoundsWidening, 0.0f);
-                const Vector4 hi(b.maximum.x + kPartBoundsWidening, b.maximum.y + kPartBoundsWidening,
-                                 b.maximum.z + kPartBoundsWidening, 0.0f);
+                const WorldBox& b = boxes[s];
+                const Vector4 lo(b.minimum[0] - kPartBoundsWidening, b.minimum[1] - kPartBoundsWidening,
+                                 b.minimum[2] - kPartBoundsWidening, 0.0f);
+                const Vector4 hi(b.maximum[0] + kPartBoundsWidening, b.maximum[1] + kPartBoundsWidening,
+                                 b.maximum[2] + kPartBoundsWidening, 0.0f);
                 const Vector4 centre((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f);
                 const float radius = 0.5f * std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
                 Vector4 hit;

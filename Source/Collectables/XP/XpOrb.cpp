@@ -1,21 +1,17 @@
 #include "XP/XpOrb.h"
 #include "DynamicObject/DynamicObjectWorld.h"
 
+#include "BodyMotion.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "ShapeFilters.h"
 #include "TavHashId.h"
 #include "VFX/RenderParticle.h"
 
 #include "TavRandom.h"
 
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
-
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <variant>
 
 namespace pp = platform::physics;
 
@@ -30,10 +26,11 @@ XpOrbWorld* g_orbWorld = &g_noOrbWorld;
 
 constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-pp::RigidDynamic* RootBody(const DynamicObject* object)
+// The object's root actor when it is a dynamic body; null: none.
+pp::RigidActor* RootBody(const DynamicObject* object)
 {
     pp::RigidActor* root = object->GetPhysics() ? object->GetPhysics()->GetRootActor() : nullptr;
-    return root && root->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(root) : nullptr;
+    return BodyMotion::IsDynamic(root) ? root : nullptr;
 }
 
 Entity* Player()
@@ -141,18 +138,8 @@ XpOrb* XpOrb::Create(DynamicObjectSpecification* objectSpec, const pp::Transform
     auto* orb = static_cast<XpOrb*>(DynamicObject::CreateAndInitialise(
         objectSpec, transform, [](DynamicObjectSpecification* spec, void*) -> DynamicObject* { return new XpOrb(spec); },
         nullptr));
-    if (pp::RigidActor* root = orb->GetPhysics() ? orb->GetPhysics()->GetRootActor() : nullptr) {
-        std::array<pp::Shape*, 1> first{};
-        if (root->getShapes(first) == 1 && first[0]) {
-            const pp::Geometry geometry = first[0]->geometry();
-            if (const auto* sphere = std::get_if<pp::SphereGeometry>(&geometry)) {
-                first[0]->setGeometry(pp::SphereGeometry{sphere->radius * scale});
-                pp::Transform pose = first[0]->localPose();
-                pose.p = pp::Vec3{pose.p.x * scale, pose.p.y * scale, pose.p.z * scale};
-                first[0]->setLocalPose(pose);
-            }
-        }
-    }
+    if (pp::RigidActor* root = orb->GetPhysics() ? orb->GetPhysics()->GetRootActor() : nullptr)
+        ShapeFilters::ScaleFirstSphere(*root, scale);
     orb->m_scale = scale;
     orb->SetLinearVelocity(QMP::Vector3(5.0f * orb->m_launchDirection[0], 5.0f * orb->m_launchDirection[1],
                                         5.0f * orb->m_launchDirection[2], 0.0f));
@@ -168,10 +155,7 @@ void XpOrb::Launch(XpOrb* orb)
 {
     if (!orb)
         return;
-    if (pp::RigidDynamic* body = RootBody(orb)) {
-        body->setLinearDamping(0.0f);
-        body->setAngularDamping(0.0f);
-    }
+    BodyMotion::SetDamping(RootBody(orb), 0.0f, 0.0f);
     const float r1 = TavRandom::GlobalGetFloatSigned();
     const float r2 = TavRandom::GlobalGetFloatSigned();
     const float push[3] = {180.0f * r1, 180.5f, 60.0f * r2};
@@ -286,12 +270,14 @@ void XpOrb::Update(float dt)
     if (m_homing)
         Fly(dt);
     if (m_hovering) {
-        if (pp::RigidDynamic* body = RootBody(this)) {
-            pp::Transform pose = body->globalPose();
-            pose.p.y += m_hoverAmplitude *
-                        (std::sin(m_hoverFrequency * (m_clock + dt)) - std::sin(m_hoverFrequency * m_clock));
-            body->setGlobalPose(pose, true);
-            const float g = body->scene() ? body->scene()->gravity().y : -9.81f;
+        pp::RigidActor* body = RootBody(this);
+        float position[3];
+        float rotation[4];
+        if (BodyMotion::GetPose(body, position, rotation)) {
+            position[1] += m_hoverAmplitude *
+                           (std::sin(m_hoverFrequency * (m_clock + dt)) - std::sin(m_hoverFrequency * m_clock));
+            BodyMotion::SetPose(body, position, rotation, true);
+            const float g = BodyMotion::SceneGravityY(body, -9.81f);
             const float lift[3] = {0.0f, -g, 0.0f};
             ApplyForceToAllBodies(lift);
         }
@@ -301,7 +287,7 @@ void XpOrb::Update(float dt)
 
 void XpOrb::Fly(float dt)
 {
-    pp::RigidDynamic* body = RootBody(this);
+    pp::RigidActor* body = RootBody(this);
     float hip[3];
     float cowl[3];
     const bool target = g_orbWorld->GetPlayerTargets(hip, cowl);
@@ -319,8 +305,8 @@ void XpOrb::Fly(float dt)
         }
         float n[3] = {t[0] - p[0], t[1] - p[1], t[2] - p[2]};
         Normalise(n);
-        const pp::Vec3 velocity = body->linearVelocity();
-        const float v[3] = {velocity.x, velocity.y, velocity.z};
+        float v[3];
+        BodyMotion::GetLinearVelocity(body, v);
         const float speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         float m[3] = {v[0], v[1], v[2]};
         Normalise(m);
@@ -335,7 +321,7 @@ void XpOrb::Fly(float dt)
             if ((t[i] - q) * (t[i] - p[i]) < 0.0f)
                 force[i] = -100.0f * m[i];
         }
-        force[1] -= body->scene() ? body->scene()->gravity().y : -9.81f;
+        force[1] -= BodyMotion::SceneGravityY(body, -9.81f);
         ApplyForceToAllBodies(force);
     }
     m_flightTime += dt;

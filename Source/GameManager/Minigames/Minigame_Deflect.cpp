@@ -27,9 +27,9 @@
 #include "XP/XpOrb.h"
 
 #include "Audio/ObjectAudio.h"
-
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Shape.h"
+#include "BodyMotion.h"
+#include "PoseMath.h"
+#include "ShapeFilters.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -37,13 +37,10 @@
 #include "TavRandom.h"
 
 #include <algorithm>
-#include <array>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
 #include <vector>
-
-namespace pp = platform::physics;
 
 namespace {
 
@@ -114,29 +111,22 @@ InventoryItem* BallEntry(const char* shopId)
 }
 
 // Every shape's collision mask (the second word of both filter data).
-void SetCollisionMask(pp::RigidActor& actor, uint32_t mask)
+void SetCollisionMask(platform::physics::RigidActor& actor, uint32_t mask)
 {
-    std::array<pp::Shape*, 16> shapes{};
-    for (uint32_t start = 0; start < actor.shapeCount(); start += static_cast<uint32_t>(shapes.size())) {
-        const uint32_t count = actor.getShapes(shapes, start);
-        for (uint32_t i = 0; i < count; ++i) {
-            pp::FilterData simulation = shapes[i]->simulationFilterData();
-            simulation.word1 = mask;
-            shapes[i]->setSimulationFilterData(simulation);
-            pp::FilterData query = shapes[i]->queryFilterData();
-            query.word1 = mask;
-            shapes[i]->setQueryFilterData(query);
-        }
-        if (count == 0)
-            break;
-    }
+    ShapeFilters::SetMaskBits(actor, UINT32_MAX, 0u, mask);
+}
+
+// The ball's root actor; null: none.
+platform::physics::RigidActor* RootActor(const DynamicObject& ball)
+{
+    return ball.GetPhysics() ? ball.GetPhysics()->GetRootActor() : nullptr;
 }
 
 // The ball's root body when it is a dynamic one; null: none.
-pp::RigidDynamic* RootBody(const DynamicObject& ball)
+platform::physics::RigidActor* RootBody(const DynamicObject& ball)
 {
-    pp::RigidActor* actor = ball.GetPhysics() ? ball.GetPhysics()->GetRootActor() : nullptr;
-    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
+    platform::physics::RigidActor* actor = RootActor(ball);
+    return BodyMotion::IsDynamic(actor) ? actor : nullptr;
 }
 
 void BallPosition(const DynamicObject& ball, float out[3])
@@ -155,13 +145,31 @@ void Turn(float a, float& dx, float& dz)
     dz = z;
 }
 
-pp::Quat RandomOrientation()
+void RandomOrientation(float out[4])
 {
     const float tau = 2.0f * std::numbers::pi_v<float>;
-    const pp::Quat qx = pp::Quat::fromAxisAngle(pp::Vec3(1, 0, 0), TavRandom::GlobalGetFloat() * tau);
-    const pp::Quat qy = pp::Quat::fromAxisAngle(pp::Vec3(0, 1, 0), TavRandom::GlobalGetFloat() * tau);
-    const pp::Quat qz = pp::Quat::fromAxisAngle(pp::Vec3(0, 0, 1), TavRandom::GlobalGetFloat() * tau);
-    return (qz * qy * qx).normalized();
+    constexpr float kX[3] = {1.0f, 0.0f, 0.0f};
+    constexpr float kY[3] = {0.0f, 1.0f, 0.0f};
+    constexpr float kZ[3] = {0.0f, 0.0f, 1.0f};
+    float qx[4];
+    float qy[4];
+    float qz[4];
+    PoseMath::FromAxisAngle(kX, TavRandom::GlobalGetFloat() * tau, qx);
+    PoseMath::FromAxisAngle(kY, TavRandom::GlobalGetFloat() * tau, qy);
+    PoseMath::FromAxisAngle(kZ, TavRandom::GlobalGetFloat() * tau, qz);
+    float turn[4];
+    PoseMath::Compose(qz, qy, turn);
+    PoseMath::Compose(turn, qx, turn);
+    PoseMath::Normalise(turn, out);
+}
+
+// Replaces the position half of the actor's pose, keeps its turn, wakes it.
+void PlaceAt(platform::physics::RigidActor* actor, const float position[3])
+{
+    float old[3];
+    float rotation[4];
+    if (BodyMotion::GetPose(actor, old, rotation))
+        BodyMotion::SetPose(actor, position, rotation, true);
 }
 
 bool IsItemUnlockOf(const UnlockDescription& description, const char* shopId)
@@ -477,11 +485,12 @@ void Minigame_Deflect::GetHeldBallPosition(float out[3]) const
     const float along = direction[1] != 0.0f ? (firingHeight - origin[1]) / direction[1] : 0.0f;
     const float pointZ = origin[2] + direction[2] * along;
     const float depth = cameraPosition[2] - pointZ;
-    const pp::Quat rotation{orientation[0], orientation[1], orientation[2], orientation[3]};
-    const pp::Vec3 offset = rotation.rotate(pp::Vec3(0.0f, g_settings.ballFiringPositionY, depth - m_ballLoad));
-    out[0] = cameraPosition[0] + offset.x;
-    out[1] = cameraPosition[1] + offset.y;
-    out[2] = cameraPosition[2] + offset.z;
+    const float local[3] = {0.0f, g_settings.ballFiringPositionY, depth - m_ballLoad};
+    float offset[3];
+    PoseMath::Rotate(orientation, local, offset);
+    out[0] = cameraPosition[0] + offset[0];
+    out[1] = cameraPosition[1] + offset[1];
+    out[2] = cameraPosition[2] + offset[2];
 }
 
 void Minigame_Deflect::CreateProjectile()
@@ -491,7 +500,8 @@ void Minigame_Deflect::CreateProjectile()
     m_projectileData = g_selected;
     float position[3];
     GetHeldBallPosition(position);
-    const pp::Quat orientation = RandomOrientation();
+    float orientation[4];
+    RandomOrientation(orientation);
 
     if (m_nextBonusBall) {
         m_bonusBall = true;
@@ -506,14 +516,16 @@ void Minigame_Deflect::CreateProjectile()
         spec ? DynamicObject::CreateFromSpecification(spec->path.CStr(), position, nullptr) : nullptr;
     if (!ball)
         return;
-    if (ball->GetPhysics())
-        ball->GetPhysics()->SetRootOrientation(orientation);
+    float rootPosition[3];
+    float rootRotation[4];
+    if (BodyMotion::GetPose(RootActor(*ball), rootPosition, rootRotation))
+        BodyMotion::SetPose(RootActor(*ball), rootPosition, orientation, true);
     // Held: it never expires.
     ball->SetHeld(true);
     ball->SetDestroyCountdown(-1.0f);
-    if (pp::RigidDynamic* actor = RootBody(*ball)) {
-        actor->setGlobalPose(pp::Transform(pp::Vec3(position[0], position[1], position[2]), orientation));
-        actor->setActorFlag(pp::ActorFlag::DisableGravity, true);
+    if (platform::physics::RigidActor* actor = RootBody(*ball)) {
+        BodyMotion::SetPose(actor, position, orientation, true);
+        BodyMotion::SetGravity(actor, false);
         SetCollisionMask(*actor, 0xffffffffu);
     }
     m_heldBall = ball;
@@ -527,22 +539,21 @@ void Minigame_Deflect::UpdateHeldBall(float dt)
         m_ballLoad = 0.0f;
     float position[3];
     GetHeldBallPosition(position);
-    if (pp::RigidDynamic* actor = RootBody(*m_heldBall)) {
-        pp::Transform pose = actor->globalPose();
-        pose.p = pp::Vec3(position[0], position[1], position[2]);
-        actor->setGlobalPose(pose);
-        actor->setLinearVelocity(pp::Vec3());
-    } else if (m_heldBall->GetPhysics()) {
-        m_heldBall->GetPhysics()->SetRootPosition(pp::Vec3(position[0], position[1], position[2]));
+    if (platform::physics::RigidActor* actor = RootBody(*m_heldBall)) {
+        PlaceAt(actor, position);
+        constexpr float kStill[3] = {0.0f, 0.0f, 0.0f};
+        BodyMotion::SetLinearVelocity(actor, kStill, true);
+    } else {
+        PlaceAt(RootActor(*m_heldBall), position);
     }
 }
 
 void Minigame_Deflect::ReleaseBallPhysics()
 {
-    pp::RigidDynamic* actor = m_heldBall ? RootBody(*m_heldBall) : nullptr;
+    platform::physics::RigidActor* actor = m_heldBall ? RootBody(*m_heldBall) : nullptr;
     if (!actor)
         return;
-    actor->setActorFlag(pp::ActorFlag::DisableGravity, false);
+    BodyMotion::SetGravity(actor, true);
     SetCollisionMask(*actor, kThrownMask);
 }
 
@@ -669,12 +680,15 @@ void Minigame_Deflect::FireProjectile(float x, float y)
     const float nx = length > 0.0f ? dx / length : 0.0f;
     const float nz = length > 0.0f ? dz / length : 0.0f;
 
-    const pp::Vec3 spinVelocity(-0.5f * (y + 1.0f) * spin, x * spin, 0.0f);
-    if (pp::RigidDynamic* actor = RootBody(*ball)) {
-        actor->setLinearVelocity(
-            pp::Vec3(nx * speed * std::cos(theta), speed * std::sin(theta), nz * speed * std::cos(theta)), true);
-        actor->setMaxAngularVelocity(std::max(spinVelocity.length(), kMinMaxSpin));
-        actor->setAngularVelocity(spinVelocity, true);
+    const float spinVelocity[3] = {-0.5f * (y + 1.0f) * spin, x * spin, 0.0f};
+    if (platform::physics::RigidActor* actor = RootBody(*ball)) {
+        const float velocity[3] = {nx * speed * std::cos(theta), speed * std::sin(theta),
+                                   nz * speed * std::cos(theta)};
+        BodyMotion::SetLinearVelocity(actor, velocity, true);
+        const float spinRate = std::sqrt(spinVelocity[0] * spinVelocity[0] + spinVelocity[1] * spinVelocity[1] +
+                                         spinVelocity[2] * spinVelocity[2]);
+        BodyMotion::SetMaxAngularVelocity(actor, std::max(spinRate, kMinMaxSpin));
+        BodyMotion::SetAngularVelocity(actor, spinVelocity, true);
     }
 
     // The ball's component flies at the world's character; deleted with the

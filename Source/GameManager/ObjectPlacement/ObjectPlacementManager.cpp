@@ -1,6 +1,8 @@
 #include "ObjectPlacement/ObjectPlacementManager.h"
 
 #include "AIDirector.h"
+#include "BodyCarrier.h"
+#include "BodyMotion.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "Camera/Camera.h"
@@ -25,12 +27,6 @@
 #include "TavDebug.h"
 #include "TavScreen.h"
 
-#include "platform/physics/Joints.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -51,8 +47,7 @@ struct Box {
 struct State {
     DynamicObject* selected = nullptr;
     bool active = false;
-    pp::RigidDynamic* carrier = nullptr;
-    pp::D6Joint* carrierJoint = nullptr;
+    BodyCarrier carrier;
     bool settled = true;
     bool placeButtonEnabled = false;
     bool placeButtonShown = true;
@@ -92,13 +87,7 @@ bool CanMove(const DynamicObject* object)
 bool RootIsStatic(const DynamicObject* object)
 {
     const pp::RigidActor* root = object && object->GetPhysics() ? object->GetPhysics()->GetRootActor() : nullptr;
-    return root && root->kind() == pp::ActorKind::Static;
-}
-
-pp::RigidDynamic* RootBody(const DynamicObject* object)
-{
-    pp::RigidActor* root = object && object->GetPhysics() ? object->GetPhysics()->GetRootActor() : nullptr;
-    return root && root->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(root) : nullptr;
+    return root && PhysicsEntity::IsActorStatic(root);
 }
 
 // The overlap of the six placement tests (the top side has a tolerance).
@@ -108,13 +97,21 @@ bool Overlaps(const Box& b, const Box& o)
            b.min[1] <= o.max[1] + ObjectPlacementManager::kRestHeight && b.max[2] >= o.min[2] && b.min[2] <= o.max[2];
 }
 
+// The actor's pose as the object factory takes it; false without an actor.
+bool RootPose(const pp::RigidActor* root, pp::Transform& out)
+{
+    float p[3];
+    float q[4];
+    if (!BodyMotion::GetPose(root, p, q))
+        return false;
+    out = pp::Transform(pp::Vec3{p[0], p[1], p[2]}, pp::Quat{q[0], q[1], q[2], q[3]});
+    return true;
+}
+
 void MoveCarrier(const pp::Vec3& offset)
 {
-    if (!g.carrier)
-        return;
-    pp::Transform pose = g.carrier->globalPose();
-    pose.p += offset;
-    g.carrier->setGlobalPose(pose, true);
+    const float by[3] = {offset.x, offset.y, offset.z};
+    g.carrier.MoveBy(by);
 }
 
 void MoveSelection(const pp::Vec3& offset)
@@ -149,62 +146,13 @@ void PulseHighlight()
 
 void ReleaseCarrier()
 {
-    if (g.carrierJoint) {
-        // The body held still on its drive may have gone to sleep: let go,
-        // it must fall.
-        pp::RigidActor* carrier = nullptr;
-        pp::RigidActor* body = nullptr;
-        g.carrierJoint->actors(carrier, body);
-        if (body && body->kind() == pp::ActorKind::Dynamic && body->scene())
-            static_cast<pp::RigidDynamic*>(body)->wakeUp();
-        g.carrierJoint->release();
-    }
-    if (g.carrier)
-        g.carrier->release();
-    g.carrierJoint = nullptr;
-    g.carrier = nullptr;
+    g.carrier.Release();
 }
 
 void CreatePlacementActor()
 {
-    const PhysicsBuildContext context = PhysicsBuildContext::FromEngine();
-    pp::RigidDynamic* body = RootBody(g.selected);
-    if (!context.physics || !context.scene || !context.defaultMaterial || !body)
-        return;
-    const pp::Transform G = body->globalPose();
-    const pp::Transform C = body->cMassLocalPose();
-    pp::Transform pose = G * C;
-    const float n = std::sqrt(pose.q.x * pose.q.x + pose.q.y * pose.q.y + pose.q.z * pose.q.z + pose.q.w * pose.q.w);
-    if (n > 0.0f)
-        pose.q = pp::Quat(pose.q.x / n, pose.q.y / n, pose.q.z / n, pose.q.w / n);
-    g.carrier = context.physics->createRigidDynamic(pose);
-    if (!g.carrier)
-        return;
-    if (pp::Shape* shape = g.carrier->createShape(pp::SphereGeometry{0.1f}, *context.defaultMaterial)) {
-        pp::FilterData filter;
-        filter.word0 = 1;
-        shape->setSimulationFilterData(filter);
-        shape->setQueryFilterData(filter);
-    }
-    g.carrier->setKinematic(true);
-    context.scene->addActor(*g.carrier);
-    const pp::Transform bodyFrame(C.q.rotateInv(C.p));
-    g.carrierJoint = context.physics->createD6Joint(g.carrier, pp::Transform(), body, bodyFrame);
-    if (!g.carrierJoint)
-        return;
-    for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z})
-        g.carrierJoint->setMotion(axis, pp::D6Motion::Free);
-    for (pp::D6Axis axis : {pp::D6Axis::Twist, pp::D6Axis::Swing1, pp::D6Axis::Swing2})
-        g.carrierJoint->setMotion(axis, pp::D6Motion::Locked);
-    pp::D6JointDrive drive;
-    drive.stiffness = 2500.0f;
-    drive.damping = 1.0f;
-    drive.forceLimit = FLT_MAX;
-    drive.acceleration = true;
-    for (pp::D6Drive which : {pp::D6Drive::X, pp::D6Drive::Y, pp::D6Drive::Z})
-        g.carrierJoint->setDrive(which, drive);
-    g.carrierJoint->setDrivePosition(pp::Transform());
-    g.carrierJoint->setDriveVelocity(pp::Vec3{}, pp::Vec3{});
+    pp::RigidActor* root = g.selected && g.selected->GetPhysics() ? g.selected->GetPhysics()->GetRootActor() : nullptr;
+    g.carrier.Create(PhysicsBuildContext::FromEngine(), root);
 }
 
 void ClampToPlayArea()
@@ -384,9 +332,9 @@ void Hide(DynamicObject* object)
 void RecreateSelected()
 {
     pp::RigidActor* root = g.selected->GetPhysics() ? g.selected->GetPhysics()->GetRootActor() : nullptr;
-    if (!root)
+    pp::Transform pose;
+    if (!RootPose(root, pose))
         return;
-    pp::Transform pose = root->globalPose();
     pose.p.y = std::max(pose.p.y - ObjectPlacementManager::kFixedDrop, 0.0f);
     DynamicObject* copy = CreateAt(g.selected->GetSpecification(), pose, false);
     Hide(g.selected);
@@ -470,14 +418,15 @@ void ObjectPlacementManager::Update(float)
         return;
     PulseHighlight();
     g.settled = true;
-    if (g.carrier) {
-        pp::Transform pose = g.carrier->globalPose();
-        const QMP::Quat current(pose.q.x, pose.q.y, pose.q.z, pose.q.w);
+    float carrierPosition[3];
+    float carrierRotation[4];
+    if (g.carrier.GetPose(carrierPosition, carrierRotation)) {
+        const QMP::Quat current(carrierRotation[0], carrierRotation[1], carrierRotation[2], carrierRotation[3]);
         const QMP::Quat target(0.0f, std::sin(0.5f * g.yaw), 0.0f, std::cos(0.5f * g.yaw));
         QMP::Quat turned;
         turned.slerp(current, target, kTurnFraction);
-        pose.q = pp::Quat(turned.x, turned.y, turned.z, turned.w);
-        g.carrier->setGlobalPose(pose, true);
+        const float turnedRotation[4] = {turned.x, turned.y, turned.z, turned.w};
+        g.carrier.SetPose(carrierPosition, turnedRotation);
     }
     ClampToPlayArea();
     const Box b = BoundsOf(g.selected);
@@ -544,8 +493,9 @@ void ObjectPlacementManager::StartPlacement(DynamicObject* object)
         g.selected = nullptr;
     }
     if (RootIsStatic(object)) {
-        pp::RigidActor* root = object->GetPhysics()->GetRootActor();
-        DynamicObject* copy = CreateAt(object->GetSpecification(), root->globalPose(), IsFixed(object));
+        pp::Transform pose;
+        RootPose(object->GetPhysics()->GetRootActor(), pose);
+        DynamicObject* copy = CreateAt(object->GetSpecification(), pose, IsFixed(object));
         Hide(object);
         object->Destroy(0);
         object = copy;

@@ -1,6 +1,7 @@
 #include "Renderable/RenderObject/BalloonRenderable.h"
 
 #include "Balloon/Balloon.h"
+#include "BodyMotion.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
@@ -8,8 +9,6 @@
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dShaderBackend.h"
-
-#include "platform/physics/RigidDynamic.h"
 
 #include <algorithm>
 
@@ -117,16 +116,22 @@ void BalloonRenderable::UpdateRing()
     }
     // The ring hangs at the string's loose end: on the finger's point, or
     // trailing a free balloon's knot.
-    const pp::Transform pose = body->globalPose();
+    float bodyPosition[3];
+    float bodyRotation[4];
+    BodyMotion::GetPose(body, bodyPosition, bodyRotation);
+    const pp::Vec3 knot{bodyPosition[0], bodyPosition[1], bodyPosition[2]};
+    const pp::Vec3 followed{m_stringEnd[0], m_stringEnd[1], m_stringEnd[2]};
     pp::Vec3 end;
     pp::Quat turn;
     if (kind == Balloon::kAttachPoint) {
         end = m_owner.GetAnchor();
     } else {
-        end = BalloonShape::FollowFreeEnd(pose.p, m_stringEndSet ? m_stringEnd : pose.p);
-        turn = pose.q;
+        end = BalloonShape::FollowFreeEnd(knot, m_stringEndSet ? followed : knot);
+        turn = pp::Quat{bodyRotation[0], bodyRotation[1], bodyRotation[2], bodyRotation[3]};
     }
-    m_stringEnd = end;
+    m_stringEnd[0] = end.x;
+    m_stringEnd[1] = end.y;
+    m_stringEnd[2] = end.z;
     m_stringEndSet = true;
     const float position[4] = {end.x, end.y, end.z, 1.0f};
     const float rotation[4] = {turn.x, turn.y, turn.z, turn.w};

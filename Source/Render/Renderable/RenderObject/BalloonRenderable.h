@@ -10,8 +10,6 @@
 #include "Balloon/BalloonShape.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 
-#include "platform/physics/Math.h"
-
 #include <cstdint>
 
 class Balloon;
@@ -71,7 +69,7 @@ private:
     float m_weights[BalloonShape::kTargetCount] = {};
     Tav3dInstanceBlendTarget* m_targets[BalloonShape::kTargetCount] = {};
     // The loose end of a free balloon's string, followed frame to frame.
-    platform::physics::Vec3 m_stringEnd;
+    float m_stringEnd[3] = {};
     bool m_stringEndSet = false;
     Tav3dInstance* m_model = nullptr;
     Tav3dInstance* m_ring = nullptr;

@@ -8,12 +8,10 @@
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "ShapeFilters.h"
 #include "TrainingProgressionData.h"
 
 #include "TavHashId.h"
-
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,16 +59,7 @@ void TrainingItem::OrGroupIntoShapes(pp::RigidActor* actor, uint32_t group)
 {
     if (!actor)
         return;
-    pp::Shape* shapes[kMaxShapesPerActor] = {};
-    const uint32_t count = std::min(actor->getShapes(shapes), kMaxShapesPerActor);
-    for (uint32_t i = 0; i < count; ++i) {
-        pp::FilterData simulation = shapes[i]->simulationFilterData();
-        simulation.word3 |= group;
-        shapes[i]->setSimulationFilterData(simulation);
-        pp::FilterData query = shapes[i]->queryFilterData();
-        query.word3 |= group;
-        shapes[i]->setQueryFilterData(query);
-    }
+    ShapeFilters::OrGroupBits(*actor, kMaxShapesPerActor, group);
 }
 
 void TrainingItem::ApplyCollisionGroup()

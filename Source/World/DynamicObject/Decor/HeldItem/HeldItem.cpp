@@ -1,24 +1,17 @@
 #include "HeldItem/HeldItem.h"
 
+#include "BodyMotion.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/HammerspaceData.h"
 #include "Entity/Physics/PhysicsEntity.h"
-
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/Shape.h"
-
-#include <algorithm>
+#include "PoseMath.h"
+#include "ShapeFilters.h"
 
 namespace pp = platform::physics;
 
 namespace {
 
 HeldItem::Hooks g_hooks;
-
-pp::Quat Q(const float q[4])
-{
-    return pp::Quat(q[0], q[1], q[2], q[3]);
-}
 
 } // namespace
 
@@ -53,18 +46,12 @@ void HeldItem::InstallHooks(const Hooks& hooks)
 void HeldItem::SetCollisionMode(int32_t characterFlag, int32_t radarValue, int32_t sharedFlag)
 {
     pp::RigidActor* root = m_physics ? m_physics->GetRootActor() : nullptr;
-    if (root && root->kind() == pp::ActorKind::Dynamic) {
-        pp::Shape* shapes[kMaxShapes] = {};
-        const uint32_t count = std::min(root->getShapes(shapes), kMaxShapes);
-        const auto apply = [&](pp::FilterData data) {
-            data.word1 = characterFlag == 0 ? (data.word1 | kCharacterCategory) : (data.word1 & ~kCharacterCategory);
-            data.word1 = sharedFlag == 0 ? (data.word1 | kSharedCategory) : (data.word1 & ~kSharedCategory);
-            return data;
-        };
-        for (uint32_t i = 0; i < count; ++i) {
-            shapes[i]->setSimulationFilterData(apply(shapes[i]->simulationFilterData()));
-            shapes[i]->setQueryFilterData(apply(shapes[i]->queryFilterData()));
-        }
+    if (BodyMotion::IsDynamic(root)) {
+        // A flag of 0 lets the category collide; any other keeps it out.
+        const uint32_t character = characterFlag == 0 ? kCharacterCategory : 0u;
+        const uint32_t shared = sharedFlag == 0 ? kSharedCategory : 0u;
+        const uint32_t both = kCharacterCategory | kSharedCategory;
+        ShapeFilters::SetMaskBits(*root, kMaxShapes, ~both, character | shared);
     }
     if (g_hooks.setRadarIgnored)
         g_hooks.setRadarIgnored(this, radarValue != 1);
@@ -86,37 +73,34 @@ void HeldItem::SetAttachTransform(const float position[3], const float rotation[
 
 void HeldItem::GetHeldPose(float outPosition[3], float outRotation[4]) const
 {
-    const pp::Quat attach = Q(m_attachRotation);
-    const pp::Quat q = attach * Q(m_heldOrientation);
-    const pp::Vec3 offset = attach.rotate(pp::Vec3{m_heldOffset[0], m_heldOffset[1], m_heldOffset[2]});
-    outPosition[0] = m_attachPosition[0] + offset.x * m_scale;
-    outPosition[1] = m_attachPosition[1] + offset.y * m_scale;
-    outPosition[2] = m_attachPosition[2] + offset.z * m_scale;
-    outRotation[0] = q.x;
-    outRotation[1] = q.y;
-    outRotation[2] = q.z;
-    outRotation[3] = q.w;
+    float q[4];
+    PoseMath::Compose(m_attachRotation, m_heldOrientation, q);
+    float offset[3];
+    PoseMath::Rotate(m_attachRotation, m_heldOffset, offset);
+    outPosition[0] = m_attachPosition[0] + offset[0] * m_scale;
+    outPosition[1] = m_attachPosition[1] + offset[1] * m_scale;
+    outPosition[2] = m_attachPosition[2] + offset[2] * m_scale;
+    for (int i = 0; i < 4; ++i)
+        outRotation[i] = q[i];
 }
 
 void HeldItem::Release(float countdown)
 {
     m_held = 0;
     SetDestroyCountdown(countdown);
-    pp::Transform pose;
+    float position[3];
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     if (m_scale < 1.0f) {
         // Still growing: full size, unrotated, at the joint.
-        pose = pp::Transform(pp::Vec3{m_attachPosition[0], m_attachPosition[1], m_attachPosition[2]});
+        for (int i = 0; i < 3; ++i)
+            position[i] = m_attachPosition[i];
         m_scale = 1.0f;
     } else {
-        float p[3];
-        float q[4];
-        GetHeldPose(p, q);
-        pose = pp::Transform(pp::Vec3{p[0], p[1], p[2]}, Q(q));
+        GetHeldPose(position, rotation);
     }
     m_scale = 1.0f;
     m_growTimer = 0.0f;
-    if (pp::RigidActor* root = m_physics ? m_physics->GetRootActor() : nullptr)
-        root->setGlobalPose(pose, true);
+    BodyMotion::SetPose(m_physics ? m_physics->GetRootActor() : nullptr, position, rotation, true);
     SetPhysicsInScene(true);
 }
 

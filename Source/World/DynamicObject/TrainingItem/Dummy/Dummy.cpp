@@ -1,6 +1,7 @@
 #include "Dummy/Dummy.h"
 #include "TrainingItemWorld.h"
 
+#include "BodyMotion.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -9,8 +10,6 @@
 #include "TavDebug.h"
 #include "TavHashId.h"
 #include "TavJSON.h"
-
-#include "platform/physics/RigidDynamic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +26,6 @@ TavArray<DummyData>& Table()
 {
     static TavArray<DummyData> table;
     return table;
-}
-
-pp::RigidDynamic* AsRigidDynamic(pp::RigidActor* actor)
-{
-    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
 }
 
 pp::Vec3 ToVec(const QMP::Vector3& v)
@@ -51,6 +45,36 @@ pp::Vec3 ClampSpeed(const pp::Vec3& v, float lo, float hi)
     if (!(speed > 0.0f) || (speed >= lo && speed <= hi))
         return v;
     return v * (std::clamp(speed, lo, hi) / speed);
+}
+
+// The speed limit of a push for a weight (Dummy::LimitLinearVelocity).
+pp::Vec3 LimitPushSpeed(const pp::Vec3& v, float weight)
+{
+    pp::Vec3 limited = ClampSpeed(v, 1.0f / weight, 4.0f / weight);
+    if (limited.y > 0.0f) {
+        const float range = std::sqrt(limited.x * limited.x + limited.z * limited.z) * 2.0f * limited.y / 9.81f;
+        if (range > 2.0f / weight)
+            limited = limited * ((2.0f / weight) / range);
+    }
+    return limited;
+}
+
+pp::Vec3 LimitSpinSpeed(const pp::Vec3& w, float weight)
+{
+    return ClampSpeed(w, 1.0f / weight, 4.0f / weight);
+}
+
+// DummyHittableObject::ConeDirection.
+pp::Vec3 TurnIntoCone(const pp::Vec3& d, const pp::Vec3& facing, float cone)
+{
+    pp::Vec3 f = facing;
+    if (d.dot(f) < 0.0f)
+        f = -f;
+    if (std::acos(std::clamp(d.dot(f), -1.0f, 1.0f)) <= cone * 0.5f)
+        return d;
+    const float base = std::atan2(f.x, f.z);
+    const float theta = f.x * d.z - d.x * f.z >= 0.0f ? base - cone * 0.5f : base + cone * 0.5f;
+    return {std::sin(theta), 0.0f, std::cos(theta)};
 }
 
 DynamicObject* AllocateDummy(DynamicObjectSpecification* objectSpec, void*)
@@ -236,33 +260,33 @@ void Dummy::ApplyForceToAllBodies(const float force[3])
     OnForceApplied();
 }
 
-pp::Vec3 Dummy::LimitLinearVelocity(const pp::Vec3& v, float weight)
+QMP::Vector3 Dummy::LimitLinearVelocity(const QMP::Vector3& v, float weight)
 {
-    pp::Vec3 limited = ClampSpeed(v, 1.0f / weight, 4.0f / weight);
-    if (limited.y > 0.0f) {
-        const float range = std::sqrt(limited.x * limited.x + limited.z * limited.z) * 2.0f * limited.y / 9.81f;
-        if (range > 2.0f / weight)
-            limited = limited * ((2.0f / weight) / range);
-    }
-    return limited;
+    return ToVector(LimitPushSpeed(ToVec(v), weight), 0.0f);
 }
 
-pp::Vec3 Dummy::LimitAngularVelocity(const pp::Vec3& w, float weight)
+QMP::Vector3 Dummy::LimitAngularVelocity(const QMP::Vector3& w, float weight)
 {
-    return ClampSpeed(w, 1.0f / weight, 4.0f / weight);
+    return ToVector(LimitSpinSpeed(ToVec(w), weight), 0.0f);
 }
 
 void Dummy::OnForceApplied()
 {
-    pp::RigidDynamic* body = AsRigidDynamic(GetHittableObject() ? GetHittableObject()->GetActor() : nullptr);
-    if (!body)
+    pp::RigidActor* body = GetHittableObject() ? GetHittableObject()->GetActor() : nullptr;
+    float velocity[3];
+    float spin[3];
+    if (!BodyMotion::GetLinearVelocity(body, velocity))
         return;
     const float weight = GetData().dummyWeight;
-    body->setLinearVelocity(LimitLinearVelocity(body->linearVelocity(), weight), true);
-    const pp::Vec3 spin = body->angularVelocity();
-    const pp::Vec3 limitedSpin = LimitAngularVelocity(spin, weight);
-    if (!(limitedSpin == spin))
-        body->setAngularVelocity(limitedSpin, true);
+    const pp::Vec3 limited = LimitPushSpeed(pp::Vec3{velocity[0], velocity[1], velocity[2]}, weight);
+    const float limitedVelocity[3] = {limited.x, limited.y, limited.z};
+    BodyMotion::SetLinearVelocity(body, limitedVelocity, true);
+    BodyMotion::GetAngularVelocity(body, spin);
+    const pp::Vec3 limitedSpin = LimitSpinSpeed(pp::Vec3{spin[0], spin[1], spin[2]}, weight);
+    if (!(limitedSpin == pp::Vec3{spin[0], spin[1], spin[2]})) {
+        const float turn[3] = {limitedSpin.x, limitedSpin.y, limitedSpin.z};
+        BodyMotion::SetAngularVelocity(body, turn, true);
+    }
 }
 
 void Dummy::PlayXpEffects()
@@ -288,16 +312,9 @@ uint32_t DummyHittableObject::TiltIndex(float upY)
     return static_cast<uint32_t>(std::floor(t * 15.0f + 0.5f));
 }
 
-pp::Vec3 DummyHittableObject::ConeDirection(const pp::Vec3& d, const pp::Vec3& facing, float cone)
+QMP::Vector3 DummyHittableObject::ConeDirection(const QMP::Vector3& d, const QMP::Vector3& facing, float cone)
 {
-    pp::Vec3 f = facing;
-    if (d.dot(f) < 0.0f)
-        f = -f;
-    if (std::acos(std::clamp(d.dot(f), -1.0f, 1.0f)) <= cone * 0.5f)
-        return d;
-    const float base = std::atan2(f.x, f.z);
-    const float theta = f.x * d.z - d.x * f.z >= 0.0f ? base - cone * 0.5f : base + cone * 0.5f;
-    return {std::sin(theta), 0.0f, std::cos(theta)};
+    return ToVector(TurnIntoCone(ToVec(d), ToVec(facing), cone), 0.0f);
 }
 
 const DummyPredictionStep* DummyHittableObject::Step(int32_t step) const
@@ -358,7 +375,7 @@ QMP::Vector3 DummyHittableObject::GetHorizontalHitDirection(int32_t step, const 
     if (!s || !m_dummy)
         return base;
     const pp::Vec3 f = pp::Vec3{s->frame[2].x, 0.0f, s->frame[2].z}.normalized();
-    return ToVector(ConeDirection(ToVec(base), f, GetHitArc()), 0.0f);
+    return ToVector(TurnIntoCone(ToVec(base), f, GetHitArc()), 0.0f);
 }
 
 void DummyHittableObject::UpdateMotion(float dt)

@@ -15,9 +15,12 @@
 #include "TavString.h"
 
 #include "QMP/Vector3.h"
-#include "platform/physics/Math.h"
 
 #include <cstdint>
+
+namespace platform::physics {
+struct Transform;
+} // namespace platform::physics
 
 // One element of the dummy table's "Dummies".
 struct DummyData {
@@ -68,8 +71,8 @@ public:
     static uint32_t TiltIndex(float upY);
     // The horizontal direction `d` (unit) turned into the cone of `cone`
     // radians about the facing axis `f` (unit, horizontal) or its opposite.
-    static platform::physics::Vec3 ConeDirection(const platform::physics::Vec3& d, const platform::physics::Vec3& f,
-                                                 float cone);
+    // The fourth floats are ignored; the result's is 0.
+    static QMP::Vector3 ConeDirection(const QMP::Vector3& d, const QMP::Vector3& f, float cone);
 
 private:
     const DummyPredictionStep* Step(int32_t step) const;
@@ -99,8 +102,9 @@ public:
     void OnForceApplied();
     // The speed limit of a push for a weight: a speed outside [1/w, 4/w] is
     // brought to it, and a flight longer than 2/w is shortened.
-    static platform::physics::Vec3 LimitLinearVelocity(const platform::physics::Vec3& v, float weight);
-    static platform::physics::Vec3 LimitAngularVelocity(const platform::physics::Vec3& w, float weight);
+    // World m/s and rad/s; the fourth floats are ignored, the result's is 0.
+    static QMP::Vector3 LimitLinearVelocity(const QMP::Vector3& v, float weight);
+    static QMP::Vector3 LimitAngularVelocity(const QMP::Vector3& w, float weight);
 
     int32_t GetTypeIndex() const { return m_typeIndex; }
     // The dummy's record; the built-in one without a matching record.

@@ -76,18 +76,18 @@ TEST_F(DummyTest, PushesAreLimitedByTheWeight)
 {
     const float w = 0.7f;
     const struct {
-        pp::Vec3 in;
+        QMP::Vector3 in;
         float speed;
     } kCases[] = {{{10.0f, 0.0f, 0.0f}, 4.0f / w}, {{0.0f, 0.0f, 0.5f}, 1.0f / w}, {{0.0f, 0.0f, 0.0f}, 0.0f},
                   {{0.0f, 3.0f, 0.0f}, 3.0f}, {{0.0f, 10.0f, 0.0f}, 4.0f / w}};
     for (const auto& c : kCases)
-        EXPECT_NEAR(Dummy::LimitLinearVelocity(c.in, w).length(), c.speed, 1e-4f) << c.in.x << "," << c.in.y;
+        EXPECT_NEAR(Dummy::LimitLinearVelocity(c.in, w).magnitude(), c.speed, 1e-4f) << c.in.x << "," << c.in.y;
     // A throw at 45 degrees that would fly 3.26 m is scaled by (2 / w) / 3.26.
-    const pp::Vec3 thrown = Dummy::LimitLinearVelocity(pp::Vec3{4.0f, 4.0f, 0.0f}, w);
+    const QMP::Vector3 thrown = Dummy::LimitLinearVelocity(QMP::Vector3{4.0f, 4.0f, 0.0f}, w);
     const float range = 4.0f * 2.0f * 4.0f / 9.81f;
     EXPECT_NEAR(thrown.x, 4.0f * (2.0f / w) / range, 1e-4f);
     EXPECT_LT(thrown.x * 2.0f * thrown.y / 9.81f, 2.0f / w);
-    EXPECT_NEAR(Dummy::LimitAngularVelocity(pp::Vec3{0.0f, 10.0f, 0.0f}, w).length(), 4.0f / w, 1e-4f);
+    EXPECT_NEAR(Dummy::LimitAngularVelocity(QMP::Vector3{0.0f, 10.0f, 0.0f}, w).magnitude(), 4.0f / w, 1e-4f);
     // On the body: a hard push is slowed to the limit.
     Dummy* dummy = MakeDummy();
     ASSERT_NE(dummy, nullptr);
@@ -104,11 +104,11 @@ TEST_F(DummyTest, TheTiltPicksTheAccelerationAndTheConeBendsTheDirection)
     EXPECT_EQ(DummyHittableObject::TiltIndex(up(3.0f)), 1u);
     EXPECT_EQ(DummyHittableObject::TiltIndex(up(87.0f)), 15u);
     EXPECT_EQ(DummyHittableObject::TiltIndex(up(170.0f)), 15u);
-    const pp::Vec3 facing{0.0f, 0.0f, 1.0f};
+    const QMP::Vector3 facing{0.0f, 0.0f, 1.0f};
     const auto at = [](float degrees) {
-        return pp::Vec3{std::sin(degrees * kPi / 180.0f), 0.0f, std::cos(degrees * kPi / 180.0f)};
+        return QMP::Vector3{std::sin(degrees * kPi / 180.0f), 0.0f, std::cos(degrees * kPi / 180.0f)};
     };
-    const auto angleOf = [](const pp::Vec3& d) { return std::atan2(d.x, d.z) * 180.0f / kPi; };
+    const auto angleOf = [](const QMP::Vector3& d) { return std::atan2(d.x, d.z) * 180.0f / kPi; };
     EXPECT_NEAR(angleOf(DummyHittableObject::ConeDirection(at(30.0f), facing, kPi / 2.0f)), 30.0f, 1e-3f);
     EXPECT_NEAR(std::fabs(angleOf(DummyHittableObject::ConeDirection(at(60.0f), facing, kPi / 2.0f))), 45.0f, 1e-3f);
     EXPECT_NEAR(angleOf(DummyHittableObject::ConeDirection(at(-60.0f), facing, kPi / 2.0f)) *

@@ -1,0 +1,135 @@
+#include "BodyMotion.h"
+
+#include "platform/physics/Actor.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+
+namespace pp = platform::physics;
+
+namespace {
+
+const pp::RigidDynamic* AsDynamic(const pp::RigidActor* actor)
+{
+    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<const pp::RigidDynamic*>(actor) : nullptr;
+}
+
+pp::RigidDynamic* AsDynamic(pp::RigidActor* actor)
+{
+    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
+}
+
+pp::Vec3 V(const float v[3])
+{
+    return pp::Vec3(v[0], v[1], v[2]);
+}
+
+void Put(const pp::Vec3& v, float out[3])
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+} // namespace
+
+bool BodyMotion::IsDynamic(const pp::RigidActor* actor)
+{
+    return AsDynamic(actor) != nullptr;
+}
+
+bool BodyMotion::GetPose(const pp::RigidActor* actor, float outPosition[3], float outRotation[4])
+{
+    if (!actor)
+        return false;
+    const pp::Transform pose = actor->globalPose();
+    Put(pose.p, outPosition);
+    outRotation[0] = pose.q.x;
+    outRotation[1] = pose.q.y;
+    outRotation[2] = pose.q.z;
+    outRotation[3] = pose.q.w;
+    return true;
+}
+
+bool BodyMotion::GetPose(const pp::RigidDynamic* body, float outPosition[3], float outRotation[4])
+{
+    return GetPose(static_cast<const pp::RigidActor*>(body), outPosition, outRotation);
+}
+
+bool BodyMotion::SetPose(pp::RigidActor* actor, const float position[3], const float rotation[4], bool wake)
+{
+    if (!actor)
+        return false;
+    actor->setGlobalPose(pp::Transform(V(position), pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3])),
+                         wake);
+    return true;
+}
+
+bool BodyMotion::SetGravity(pp::RigidActor* actor, bool on)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setActorFlag(pp::ActorFlag::DisableGravity, !on);
+    return true;
+}
+
+bool BodyMotion::GetLinearVelocity(const pp::RigidActor* actor, float out[3])
+{
+    const pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    Put(body->linearVelocity(), out);
+    return true;
+}
+
+bool BodyMotion::SetLinearVelocity(pp::RigidActor* actor, const float velocity[3], bool wake)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setLinearVelocity(V(velocity), wake);
+    return true;
+}
+
+bool BodyMotion::GetAngularVelocity(const pp::RigidActor* actor, float out[3])
+{
+    const pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    Put(body->angularVelocity(), out);
+    return true;
+}
+
+bool BodyMotion::SetAngularVelocity(pp::RigidActor* actor, const float velocity[3], bool wake)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setAngularVelocity(V(velocity), wake);
+    return true;
+}
+
+bool BodyMotion::SetMaxAngularVelocity(pp::RigidActor* actor, float limit)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setMaxAngularVelocity(limit);
+    return true;
+}
+
+bool BodyMotion::SetDamping(pp::RigidActor* actor, float linear, float angular)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setLinearDamping(linear);
+    body->setAngularDamping(angular);
+    return true;
+}
+
+float BodyMotion::SceneGravityY(const pp::RigidActor* actor, float fallback)
+{
+    const pp::RigidDynamic* body = AsDynamic(actor);
+    return body && body->scene() ? body->scene()->gravity().y : fallback;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the objects and managers above the world ask of one physics body, in
+// the game's own small records: its pose, its velocities, whether gravity
+// pulls it, its damping and the gravity of the scene it is in. Positions are
+// world metres, rotations unit quaternions (x, y, z, w), velocities m/s and
+// rad/s in world space.
+//
+// Every call takes the actor as an optional pointer: a null actor, or one
+// that is not a dynamic body where the call says so, changes nothing and
+// answers false. Main thread, while the scene does not step.
+
+namespace platform::physics {
+class RigidActor;
+class RigidDynamic;
+} // namespace platform::physics
+
+namespace BodyMotion {
+
+// Whether the actor is a dynamic body (neither static nor absent).
+bool IsDynamic(const platform::physics::RigidActor* actor);
+
+// The actor's global pose, of any kind of actor; outputs untouched when
+// false.
+bool GetPose(const platform::physics::RigidActor* actor, float outPosition[3], float outRotation[4]);
+bool GetPose(const platform::physics::RigidDynamic* body, float outPosition[3], float outRotation[4]);
+// Moves the actor (any kind) there at once, no sweep; wakes it when asked.
+bool SetPose(platform::physics::RigidActor* actor, const float position[3], const float rotation[4],
+             bool wake = true);
+
+// Dynamic bodies only.
+bool SetGravity(platform::physics::RigidActor* actor, bool on);
+bool GetLinearVelocity(const platform::physics::RigidActor* actor, float out[3]);
+bool SetLinearVelocity(platform::physics::RigidActor* actor, const float velocity[3], bool wake = true);
+bool GetAngularVelocity(const platform::physics::RigidActor* actor, float out[3]);
+bool SetAngularVelocity(platform::physics::RigidActor* actor, const float velocity[3], bool wake = true);
+// The spin the solver never lets the body exceed, rad/s.
+bool SetMaxAngularVelocity(platform::physics::RigidActor* actor, float limit);
+// Linear and angular damping, 1/s (0: none).
+bool SetDamping(platform::physics::RigidActor* actor, float linear, float angular);
+// The vertical gravity of the body's scene, m/s^2; `fallback` for a body
+// outside a scene (and for any actor that is not a dynamic body).
+float SceneGravityY(const platform::physics::RigidActor* actor, float fallback);
+
+} // namespace BodyMotion

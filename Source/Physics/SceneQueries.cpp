@@ -1,0 +1,86 @@
+#include "SceneQueries.h"
+
+#include "platform/physics/Actor.h"
+#include "platform/physics/Queries.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
+
+namespace pp = platform::physics;
+
+namespace {
+
+// The most shapes of one actor ShapeBoundsOf reads.
+constexpr uint32_t kBoundsShapes = 32;
+
+pp::QueryFilter Filter(const CollisionFilterWords& words, uint16_t flags)
+{
+    pp::QueryFilter filter;
+    filter.data.word0 = words.word0;
+    filter.data.word1 = words.word1;
+    filter.data.word2 = words.word2;
+    filter.data.word3 = words.word3;
+    filter.flags = flags;
+    return filter;
+}
+
+RayHit Record(const pp::QueryHit& hit)
+{
+    RayHit out;
+    out.actorData = hit.actor ? hit.actor->userData : nullptr;
+    out.shapeData = hit.shape ? hit.shape->userData : nullptr;
+    out.position[0] = hit.position.x;
+    out.position[1] = hit.position.y;
+    out.position[2] = hit.position.z;
+    out.distance = hit.distance;
+    return out;
+}
+
+} // namespace
+
+bool SceneQueries::RaycastFirstStatic(const pp::Scene& scene, const float origin[3], const float unitDir[3],
+                                      float length, const CollisionFilterWords& filter, RayHit& out)
+{
+    pp::QueryHit hit;
+    if (!scene.raycastSingle(pp::Vec3(origin[0], origin[1], origin[2]), pp::Vec3(unitDir[0], unitDir[1], unitDir[2]),
+                             length, pp::HitFlag::Position | pp::HitFlag::Normal, hit,
+                             Filter(filter, pp::QueryFlag::Static)))
+        return false;
+    out = Record(hit);
+    return true;
+}
+
+int32_t SceneQueries::RaycastAll(const pp::Scene& scene, const float origin[3], const float unitDir[3], float length,
+                                 const CollisionFilterWords& filter, std::span<RayHit> out)
+{
+    pp::QueryHit hits[kMaxRayHits];
+    const size_t room = std::min<size_t>(out.size(), kMaxRayHits);
+    bool blocking = false;
+    const int32_t count = scene.raycastMultiple(
+        pp::Vec3(origin[0], origin[1], origin[2]), pp::Vec3(unitDir[0], unitDir[1], unitDir[2]), length,
+        pp::HitFlag::Default, std::span<pp::QueryHit>(hits, room), blocking,
+        Filter(filter, pp::QueryFlag::Static | pp::QueryFlag::Dynamic));
+    const size_t written = count < 0 ? room : std::min(static_cast<size_t>(count), room);
+    for (size_t i = 0; i < written; ++i)
+        out[i] = Record(hits[i]);
+    return count < 0 ? -1 : static_cast<int32_t>(written);
+}
+
+uint32_t SceneQueries::ShapeBoundsOf(const pp::RigidActor& actor, uint32_t maxShapes, std::span<WorldBox> out)
+{
+    pp::Shape* shapes[kBoundsShapes] = {};
+    const uint32_t limit = static_cast<uint32_t>(std::min<size_t>({maxShapes, kBoundsShapes, out.size()}));
+    const uint32_t count = std::min(actor.getShapes(std::span<pp::Shape*>(shapes, limit)), limit);
+    for (uint32_t s = 0; s < count; ++s) {
+        const pp::Bounds b = shapes[s]->worldBounds();
+        out[s].minimum[0] = b.minimum.x;
+        out[s].minimum[1] = b.minimum.y;
+        out[s].minimum[2] = b.minimum.z;
+        out[s].maximum[0] = b.maximum.x;
+        out[s].maximum[1] = b.maximum.y;
+        out[s].maximum[2] = b.maximum.z;
+    }
+    return count;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the camera and the touch code ask of the physics scene, in the
+// game's own small records: what a ray meets first or at all, and where an
+// actor's shapes sit in the world. A hit names what it met by the actor's
+// and the shape's user data (the world's records of them), never by the
+// physics' own objects.
+//
+// Main thread, while the scene does not step.
+
+#include "CollisionQueries.h"
+
+#include <cstdint>
+#include <span>
+
+namespace platform::physics {
+class RigidActor;
+class Scene;
+} // namespace platform::physics
+
+// One place a ray met a shape.
+struct RayHit {
+    void* actorData = nullptr; // the actor's user data; null: none
+    void* shapeData = nullptr; // the shape's user data; null: none
+    float position[3] = {};    // world metres
+    float distance = 0.0f;     // metres along the ray from its origin
+};
+
+// The world-aligned box a shape fills.
+struct WorldBox {
+    float minimum[3] = {};
+    float maximum[3] = {};
+};
+
+namespace SceneQueries {
+
+// The most hits RaycastAll reports at once; a longer output gets no more.
+inline constexpr uint32_t kMaxRayHits = 64;
+
+// The first static shape whose query words the filter lets through along
+// the ray (unit direction) within length metres: true and the hit; false
+// and `out` as it was when there is none.
+bool RaycastFirstStatic(const platform::physics::Scene& scene, const float origin[3], const float unitDir[3],
+                        float length, const CollisionFilterWords& filter, RayHit& out);
+
+// Every static and dynamic shape the filter lets through along the ray
+// within length metres, nearest first: how many were written, or -1 when
+// there were more than out.size() (what out then holds is not set).
+int32_t RaycastAll(const platform::physics::Scene& scene, const float origin[3], const float unitDir[3], float length,
+                   const CollisionFilterWords& filter, std::span<RayHit> out);
+
+// The world boxes of the actor's first maxShapes shapes, in the order they
+// were added: at most out.size(), and how many were written.
+uint32_t ShapeBoundsOf(const platform::physics::RigidActor& actor, uint32_t maxShapes, std::span<WorldBox> out);
+
+} // namespace SceneQueries

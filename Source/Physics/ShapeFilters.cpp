@@ -1,0 +1,68 @@
+#include "ShapeFilters.h"
+
+#include "platform/physics/Filtering.h"
+#include "platform/physics/Geometry.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
+#include <array>
+#include <variant>
+
+namespace pp = platform::physics;
+
+namespace {
+
+// Shapes are read this many at a time.
+constexpr uint32_t kShapeBatch = 16;
+
+// Calls edit(data) on both filter data of the first maxShapes shapes, the
+// simulation's first.
+template <typename Edit>
+void EditFilters(pp::RigidActor& actor, uint32_t maxShapes, Edit edit)
+{
+    std::array<pp::Shape*, kShapeBatch> shapes{};
+    const uint32_t limit = std::min(maxShapes, actor.shapeCount());
+    for (uint32_t start = 0; start < limit; start += kShapeBatch) {
+        const uint32_t want = std::min(kShapeBatch, limit - start);
+        const uint32_t count = actor.getShapes(std::span<pp::Shape*>(shapes.data(), want), start);
+        for (uint32_t i = 0; i < count; ++i) {
+            pp::FilterData simulation = shapes[i]->simulationFilterData();
+            edit(simulation);
+            shapes[i]->setSimulationFilterData(simulation);
+            pp::FilterData query = shapes[i]->queryFilterData();
+            edit(query);
+            shapes[i]->setQueryFilterData(query);
+        }
+        if (count == 0)
+            break;
+    }
+}
+
+} // namespace
+
+void ShapeFilters::SetMaskBits(pp::RigidActor& actor, uint32_t maxShapes, uint32_t keep, uint32_t set)
+{
+    EditFilters(actor, maxShapes, [&](pp::FilterData& data) { data.word1 = (data.word1 & keep) | set; });
+}
+
+void ShapeFilters::OrGroupBits(pp::RigidActor& actor, uint32_t maxShapes, uint32_t bits)
+{
+    EditFilters(actor, maxShapes, [&](pp::FilterData& data) { data.word3 |= bits; });
+}
+
+bool ShapeFilters::ScaleFirstSphere(pp::RigidActor& actor, float scale)
+{
+    std::array<pp::Shape*, 1> first{};
+    if (actor.getShapes(first) != 1 || !first[0])
+        return false;
+    const pp::Geometry geometry = first[0]->geometry();
+    const auto* sphere = std::get_if<pp::SphereGeometry>(&geometry);
+    if (!sphere)
+        return false;
+    first[0]->setGeometry(pp::SphereGeometry{sphere->radius * scale});
+    pp::Transform pose = first[0]->localPose();
+    pose.p = pp::Vec3{pose.p.x * scale, pose.p.y * scale, pose.p.z * scale};
+    first[0]->setLocalPose(pose);
+    return true;
+}

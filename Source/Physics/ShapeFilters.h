@@ -1,0 +1,30 @@
+#pragma once
+
+// What the objects above the world change on an actor's shapes, in plain
+// words and numbers: the collision filter words both filter data (the
+// simulation's and the queries') carry, and the size of a sphere shape.
+// Each call reads the actor's shapes in the order they were added. Main
+// thread, while the scene does not step.
+
+#include <cstdint>
+
+namespace platform::physics {
+class RigidActor;
+} // namespace platform::physics
+
+namespace ShapeFilters {
+
+// Word 1 (the collision mask) of both filter data of the actor's first
+// maxShapes shapes becomes (word1 & keep) | set.
+void SetMaskBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint32_t keep, uint32_t set);
+
+// ORs bits into word 3 (the collision group) of both filter data of the
+// actor's first maxShapes shapes.
+void OrGroupBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint32_t bits);
+
+// When the actor's first shape is a sphere: its radius and its offset from
+// the actor are multiplied by scale, and true. Any other first shape (or
+// none) is left as it was.
+bool ScaleFirstSphere(platform::physics::RigidActor& actor, float scale);
+
+} // namespace ShapeFilters
