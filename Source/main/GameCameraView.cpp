@@ -247,18 +247,17 @@ private:
 
 // What the camera reads of the game, and what the interactions ask of the
 // main camera.
-struct CameraViews {
+struct CameraViews final : public CompositionPart {
     ProgramCameraView game;
     CameraUtilities::InteractionView interactions;
 };
-CameraViews g_views;
-
 } // namespace
 
-void GameCameraView::Install()
+void GameCameraView::Install(CompositionPartPtr& slot)
 {
-    CameraGameView::Install(&g_views.game);
-    InteractionCamera::Install(&g_views.interactions);
+    CameraViews& part = MadePart<CameraViews>(slot);
+    CameraGameView::Install(&part.game);
+    InteractionCamera::Install(&part.interactions);
 }
 
 void GameCameraView::Uninstall()

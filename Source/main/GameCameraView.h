@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // What the game's camera reads of the game around it, answered by the
 // program's systems: the player character (the world's first character: its
 // root, velocity, network flags and control parameters, its physics-rig
@@ -10,7 +12,7 @@
 namespace GameCameraView {
 
 // Installs the view for the camera (before CameraManager::Initialise).
-void Install();
+void Install(CompositionPartPtr& slot);
 // Back to no view.
 void Uninstall();
 

@@ -106,7 +106,7 @@ private:
 };
 FightMoves g_moves;
 
-class ProgramFightingWorld final : public FightingWorld {
+class ProgramFightingWorld final : public FightingWorld, public CompositionPart {
 public:
     bool HasFlag(FlagSet set, uint32_t flag) const override
     {
@@ -459,8 +459,6 @@ private:
     Look m_looks[8];
 };
 
-ProgramFightingWorld g_world;
-
 // The physics step's contacts of the Tumbo's body with a hittable object
 // reach the fighting routine running.
 int32_t CurrentRoutineKind()
@@ -528,9 +526,10 @@ void GameFightingWiring::WithdrawDummy(DynamicObject* dummy)
         routine->OnObjectRemoved(dummy);
 }
 
-void GameFightingWiring::Install()
+void GameFightingWiring::Install(CompositionPartPtr& slot)
 {
-    Routine_Fighting::SetWorld(&g_world);
+    ProgramFightingWorld& part = MadePart<ProgramFightingWorld>(slot);
+    Routine_Fighting::SetWorld(&part);
     TumboNetworkCache::SetStrikeDataWriter(WriteStrikeData);
     PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
     hooks.routineKind = CurrentRoutineKind;

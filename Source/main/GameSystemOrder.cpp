@@ -1,4 +1,16 @@
 #include "GameSystemOrder.h"
+#include "CompositionPart.h"
+#include "ScreenSources.h"
+#include "GameTumboAnswers.h"
+#include "GameOnboardingWiring.h"
+#include "GameSkatingWiring.h"
+#include "GameRoutineWorlds.h"
+#include "GameDeflectWiring.h"
+#include "GameTrampolineWiring.h"
+#include "GameFightingWiring.h"
+#include "GameConsumablesWiring.h"
+#include "GameTumboWiring.h"
+#include "GameListeners.h"
 #include "TavDebug.h"
 #include "GameHintFacts.h"
 #include "GameQuestQueries.h"
@@ -121,6 +133,28 @@ namespace GameSystemOrder {
 
 namespace {
 
+// The root's composition: every wiring's part, in the order the boot and
+// the game's start make them. It lives for the process and lets them go in
+// reverse as it ends: a shutdown leaves the seams installed (the states can
+// run again without a boot), so a part released there would be asked
+// afterwards.
+struct Composition {
+    CompositionPartPtr render;
+    CompositionPartPtr tumbo;
+    CompositionPartPtr consumables;
+    CompositionPartPtr fighting;
+    CompositionPartPtr trampoline;
+    CompositionPartPtr deflect;
+    CompositionPartPtr onboarding;
+    CompositionPartPtr screens;
+    CompositionPartPtr online;
+    CompositionPartPtr hintFacts;
+    CompositionPartPtr cameraView;
+    CompositionPartPtr interaction;
+    CompositionPartPtr animalManager;
+};
+Composition g_composition;
+
 std::unique_ptr<TimerManager> g_timerManager;
 std::atomic<bool> g_loadingStopRequested{false};
 std::atomic<bool> g_loadingStopped{false};
@@ -168,7 +202,7 @@ void InstallLevelUpHooks()
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
     // A level reached during training waits for the session's end.
     Progression::SetMinigameRunning([] { return MinigameManager::GetActiveMinigameType() != kMinigameNone; });
-    GameHintFacts::Install();
+    GameHintFacts::Install(g_composition.hintFacts);
     GameQuestQueries::Install();
     Progression::SetCurrencyGrants(CurrencyManager::AddCoins, CurrencyManager::AddGems);
     // A pending egg or acorn is worth the larger of the generators' two
@@ -296,8 +330,8 @@ void InitialiseWorldData()
 {
     MinigameManager::Initialise();
     InteractionList::Initialise();
-    GameInteractionWiring::Install();
-    GameAnimalsWiring::Install();
+    GameInteractionWiring::Install(g_composition.interaction);
+    GameAnimalsWiring::Install(g_composition.animalManager);
     GameWorld::SetStepListener(&g_worldStepOrder);
     Trampoline::LoadTrampolineData();
     PunchBag::LoadGlobalData();
@@ -349,6 +383,29 @@ void ReleaseWorldData()
 
 } // namespace
 
+void ComposeBoot()
+{
+    GameListeners::Install();
+    GameRenderWiring::Install(g_composition.render);
+    GameTumboWiring::Install(g_composition.tumbo);
+    GameConsumablesWiring::Install(g_composition.consumables);
+    GameFightingWiring::Install(g_composition.fighting);
+    GameTrampolineWiring::Install(g_composition.trampoline);
+    GameDeflectWiring::Install(g_composition.deflect);
+    GameRoutineWorlds::Install();
+    GameSkatingWiring::Install();
+    GameOnboardingWiring::Install(g_composition.onboarding);
+    GameTumboAnswers::Install();
+    ScreenSources::Install(g_composition.screens);
+}
+
+void ComposeOnline()
+{
+    InstallOnlineServices(g_composition.online);
+    InstallNotifications();
+    InstallMarketing();
+}
+
 TimerManager* GetTimerManager()
 {
     return g_timerManager.get();
@@ -389,7 +446,7 @@ void InitialiseGame(bool (*crashedLastRun)())
         g_worldObjects->Remove();
     g_worldObjects = std::make_unique<WorldObjectHooks>();
     g_worldObjects->Install();
-    GameCameraView::Install();
+    GameCameraView::Install(g_composition.cameraView);
     InstallStartScenarioTiming();
     const bool restarting = GameManager::IsRestarting();
 
@@ -441,9 +498,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     UiCalls::SetLoadingProgress(20);
     // The hub's ties to the game (again: a test may run the states without
     // the boot).
-    InstallOnlineServices();
-    InstallNotifications();
-    InstallMarketing();
+    ComposeOnline();
     OnlineServices::Start();
     if ((crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run")) {
         OnlineServices::WaitForPortal(10.0f);
