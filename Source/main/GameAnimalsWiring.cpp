@@ -577,6 +577,7 @@ public:
         return ResourceGenerator::PlayResourceAudio(group, name);
     }
 };
+
 } // namespace
 
 void GameAnimalsWiring::Install(CompositionPartPtr& slot)

@@ -59,6 +59,7 @@ namespace {
 
 TavMemoryId s_qmpMemory("QMP Memory");
 
+// The root's boot flags and the device facts it answers with.
 bool g_busy = false;
 bool g_initialised = false;
 bool g_shutDown = false;

@@ -12,7 +12,8 @@
 namespace GameCameraView {
 
 // Installs the view for the camera (before CameraManager::Initialise).
-void Install(CompositionPartPtr& slot);
+// skating: the skating wiring's part, null without a boot.
+void Install(CompositionPartPtr& slot, CompositionPart* skating);
 // Back to no view.
 void Uninstall();
 

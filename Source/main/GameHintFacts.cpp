@@ -86,6 +86,7 @@ struct HintFacts final : public CompositionPart {
     ProgramBreadcrumbFacts breadcrumbs;
     ProgramIdleHintEnvironment idleHints;
 };
+
 } // namespace
 
 void GameHintFacts::Install(CompositionPartPtr& slot)

@@ -186,6 +186,7 @@ public:
             tumbo->GetInterests().RequestBlink();
     }
 };
+
 } // namespace
 
 void GameInteractionWiring::Install(CompositionPartPtr& slot)

@@ -145,6 +145,7 @@ struct Composition {
     CompositionPartPtr fighting;
     CompositionPartPtr trampoline;
     CompositionPartPtr deflect;
+    CompositionPartPtr skating;
     CompositionPartPtr onboarding;
     CompositionPartPtr screens;
     CompositionPartPtr online;
@@ -152,9 +153,11 @@ struct Composition {
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
     CompositionPartPtr animalManager;
+    CompositionPartPtr kumbara;
 };
 Composition g_composition;
 
+// The root's own: the profile's timers it makes and the loading's stop.
 std::unique_ptr<TimerManager> g_timerManager;
 std::atomic<bool> g_loadingStopRequested{false};
 std::atomic<bool> g_loadingStopped{false};
@@ -169,6 +172,8 @@ bool StopBefore(const char* step)
     TavDebug::Printf("Loading: stopped for a quit before %s\n", step);
     return true;
 }
+// The root's: the player's uniform and the profile's clock, made and
+// released with the game.
 std::unique_ptr<CharacterUniform> g_playerUniform;
 GameProfileClock g_profileClock;
 // The objects' worlds, from Initialise Game to Deinitialise Game.
@@ -345,7 +350,7 @@ void InitialiseWorldData()
     DroppablesData::LoadData();
     Notifications::Initialise();
     UiCalls::InitialiseIcons();
-    KumbaraTracker::InstallWorld(&GameKumbaraWorld::Get());
+    KumbaraTracker::InstallWorld(&GameKumbaraWorld::Made(g_composition.kumbara));
     KumbaraManager::Initialise();
     HotspotManager::Initialise();
     FlowManager::Initialise();
@@ -393,7 +398,7 @@ void ComposeBoot()
     GameTrampolineWiring::Install(g_composition.trampoline);
     GameDeflectWiring::Install(g_composition.deflect);
     GameRoutineWorlds::Install();
-    GameSkatingWiring::Install();
+    GameSkatingWiring::Install(g_composition.skating);
     GameOnboardingWiring::Install(g_composition.onboarding);
     GameTumboAnswers::Install();
     ScreenSources::Install(g_composition.screens);
@@ -446,7 +451,7 @@ void InitialiseGame(bool (*crashedLastRun)())
         g_worldObjects->Remove();
     g_worldObjects = std::make_unique<WorldObjectHooks>();
     g_worldObjects->Install();
-    GameCameraView::Install(g_composition.cameraView);
+    GameCameraView::Install(g_composition.cameraView, g_composition.skating.get());
     InstallStartScenarioTiming();
     const bool restarting = GameManager::IsRestarting();
 

@@ -112,6 +112,7 @@ public:
         ::Draw(picture, left, top, right, bottom, alpha);
     }
 };
+
 } // namespace
 
 void GameThoughtsWiring::Install(CompositionPartPtr& slot)
