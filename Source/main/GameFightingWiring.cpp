@@ -104,7 +104,6 @@ private:
     uint32_t m_count = 0;
     std::vector<FightMove> m_moves;
 };
-FightMoves g_moves;
 
 class ProgramFightingWorld final : public FightingWorld, public CompositionPart {
 public:
@@ -280,7 +279,7 @@ public:
     void StartMinigame(int32_t type) override { MinigameManager::StartMinigame(type, nullptr); }
     void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
 
-    FightMove* GetMoves(int32_t* count) override { return g_moves.Get(count); }
+    FightMove* GetMoves(int32_t* count) override { return m_moves.Get(count); }
     bool IsMoveUnlocked(const FightMove&) const override { return true; }
     bool IsTrainingUnlockForTarget(const FightMove&) const override { return false; }
 
@@ -457,6 +456,8 @@ private:
     }
 
     Look m_looks[8];
+    // The punch bag's moves as the routine reads them.
+    FightMoves m_moves;
 };
 
 // The physics step's contacts of the Tumbo's body with a hittable object
