@@ -10,6 +10,7 @@ namespace FrameTiming {
 
 namespace {
 
+// The root's frame timing: the mode and the steps it gives every frame.
 int32_t g_mode = kModeHalfRate;
 float g_frameStep = 1.0f / 30.0f;
 float g_physicsStep = 1.0f / 60.0f;
@@ -26,6 +27,7 @@ void TimerSleep(uint64_t microseconds)
     TavTimer::Sleep(microseconds);
 }
 
+// The root's clock and sleep for the frame floor.
 FloorClock g_clock = TimerMicroseconds;
 FloorSleep g_sleep = TimerSleep;
 

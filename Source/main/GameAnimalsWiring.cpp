@@ -561,7 +561,7 @@ const char* WornOutfit()
 
 // The animal manager reaches the profile, the player's hold, the squirrel's
 // paw, the crafting items and the resource audio here.
-class ProgramAnimalManagerWorld final : public AnimalManager::World {
+class ProgramAnimalManagerWorld final : public AnimalManager::World, public CompositionPart {
 public:
     int32_t GetOwnedChickens() const override { return OwnedCount(GameAnimalsWiring::kChickenItem); }
     int32_t GetOwnedSquirrels() const override { return OwnedCount(GameAnimalsWiring::kSquirrelItem); }
@@ -577,15 +577,14 @@ public:
         return ResourceGenerator::PlayResourceAudio(group, name);
     }
 };
-ProgramAnimalManagerWorld g_animalManagerWorld;
 
 } // namespace
 
-void GameAnimalsWiring::Install()
+void GameAnimalsWiring::Install(CompositionPartPtr& slot)
 {
     g_world = &World();
     Animal::SetWorld(g_world);
-    AnimalManager::SetWorld(&g_animalManagerWorld);
+    AnimalManager::SetWorld(&MadePart<ProgramAnimalManagerWorld>(slot));
 }
 
 void GameAnimalsWiring::Uninstall()

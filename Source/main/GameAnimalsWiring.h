@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // The animals in the program: the world their behaviour sees (the world's
 // objects and contacts, the player Tumbo, the main camera, the game's event
 // timers, the level's target volumes, the navigation mesh, the resource
@@ -18,7 +20,7 @@ inline constexpr const char* kChickenItem = "animal_chicken";
 inline constexpr const char* kSquirrelItem = "animal_squirrel";
 
 // Before AnimalManager::Initialise (it reads the owned animals).
-void Install();
+void Install(CompositionPartPtr& slot);
 void Uninstall();
 // The world installed by Install; null before and after.
 AnimalWorld* GetWorld();

@@ -27,6 +27,7 @@ struct AutosaveState {
     bool noticeShown = false;
 };
 
+// The root's autosave: its record of the saves and the clock it reads.
 AutosaveState g_state;
 GameAutosave::Clock g_clock = nullptr;
 

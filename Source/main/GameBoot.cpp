@@ -1,25 +1,11 @@
 #include "GameBoot.h"
-#include "Minigames/MinigameManager.h"
-#include "SocialNetworkingManager.h"
-#include "GameRenderWiring.h"
-#include "GameConsumablesWiring.h"
-#include "GameDeflectWiring.h"
-#include "GameFightingWiring.h"
-#include "GameRoutineWorlds.h"
-#include "GameSkatingWiring.h"
-#include "GameOnboardingWiring.h"
-#include "GameTrampolineWiring.h"
-#include "GameTumboAnswers.h"
-#include "GameTumboWiring.h"
 
 #include "FrameTiming.h"
 #include "GameEngine.h"
-#include "GameListeners.h"
 #include "GameParticles.h"
 #include "GameStateFunctions.h"
 #include "GameStoreConfig.h"
 
-#include "Currency/CurrencyManager.h"
 #include "FlowManager.h"
 #include "Fonts/GameFonts.h"
 #include "GameManager.h"
@@ -27,8 +13,6 @@
 #include "GameWorldSpec.h"
 #include "GameMarketingWiring.h"
 #include "MarketingManager.h"
-#include "GameNotificationsWiring.h"
-#include "GameOnline.h"
 #include "OnlineServices.h"
 #include "GameContentPrompts.h"
 #include "ProfileSyncLocal.h"
@@ -60,7 +44,6 @@
 #include "TavString.h"
 #include "UICanvas.h"
 #include "LoadingScreen.h"
-#include "ScreenSources.h"
 #include "SubScreen.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
@@ -76,6 +59,7 @@ namespace {
 
 TavMemoryId s_qmpMemory("QMP Memory");
 
+// The root's boot flags and the device facts it answers with.
 bool g_busy = false;
 bool g_initialised = false;
 bool g_shutDown = false;
@@ -119,27 +103,10 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     ShutdownCallback();
 }
 
-// What the UI canvas reports to its movie of the game: the device, the
-// social networks, the training bar and the currency.
-class ProgramCanvasGame final : public UICanvas::Game {
-public:
-    bool IsLowEndDevice() override { return GameBoot::IsLowEndDevice(); }
-    bool IsSocialAvailable() override
-    {
-        return SocialNetworkingManager::IsFacebookAvailable() || SocialNetworkingManager::IsTwitterAvailable();
-    }
-    void ResetMinigameProgress() override { MinigameManager::ResetShownProgress(); }
-    int32_t GetCoins() override { return CurrencyManager::GetCoins(); }
-    int32_t GetGems() override { return CurrencyManager::GetGems(); }
-};
-ProgramCanvasGame g_canvasGame;
-
 // The UI sits below the game's framework and boot: what it asks of them is
 // installed here.
 void InstallUIHooks()
 {
-    ScreenSources::Install();
-    UICanvas::SetGame(&g_canvasGame);
     SubScreen::SetFlowEventCounter(FlowManager::CountEventsNamed);
     LoadingScreen::SetLargeScreenQuery(GameBoot::IsLargeScreen);
 }
@@ -305,17 +272,7 @@ int32_t InitCallback()
     hooks.memcpy = std::memcpy;
     hooks.blockSize = tav_qmp_size;
     QMP::Memory::initialise(hooks);
-    GameListeners::Install();
-    GameRenderWiring::Install();
-    GameTumboWiring::Install();
-    GameConsumablesWiring::Install();
-    GameFightingWiring::Install();
-    GameTrampolineWiring::Install();
-    GameDeflectWiring::Install();
-    GameRoutineWorlds::Install();
-    GameSkatingWiring::Install();
-    GameOnboardingWiring::Install();
-    GameTumboAnswers::Install();
+    GameSystemOrder::ComposeBoot();
     InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {
@@ -368,9 +325,7 @@ int32_t InitCallback()
     GameFonts::Initialise();
     GameEngine::Get().animationInitialise(nullptr);
     InstallContentPrompts();
-    InstallOnlineServices();
-    InstallNotifications();
-    InstallMarketing();
+    GameSystemOrder::ComposeOnline();
     OnlineServices::Initialise();
     LoadMarketingSettings();
     GameWorldSpec::Initialise();

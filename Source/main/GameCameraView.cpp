@@ -169,7 +169,7 @@ public:
         Minigame* minigame = MinigameManager::IsInitialised() ? MinigameManager::GetActiveMinigame() : nullptr;
         return minigame ? minigame->GetCameraFrameTarget() : nullptr;
     }
-    CameraFrameTarget* GetSkatingFrameTarget() override { return GameSkatingWiring::GetFrameTarget(); }
+    CameraFrameTarget* GetSkatingFrameTarget() override { return GameSkatingWiring::GetFrameTarget(skating); }
     uint32_t GetZoneCount() const override { return static_cast<uint32_t>(MinigameZone::GetActiveCount()); }
     Zone GetZone(uint32_t index) const override
     {
@@ -239,6 +239,10 @@ public:
         return level && !level->environmentDbPath.IsEmpty() ? level->environmentDbPath.CStr() : "(none loaded)";
     }
 
+    // The skating routine's world, whose frame target the camera follows
+    // while the Tumbo skates.
+    CompositionPart* skating = nullptr;
+
 private:
     ObjectFramingBounds m_character;
     ObjectFramingSlot m_objects[kObjectFramingSlots];
@@ -247,18 +251,19 @@ private:
 
 // What the camera reads of the game, and what the interactions ask of the
 // main camera.
-struct CameraViews {
+struct CameraViews final : public CompositionPart {
     ProgramCameraView game;
     CameraUtilities::InteractionView interactions;
 };
-CameraViews g_views;
 
 } // namespace
 
-void GameCameraView::Install()
+void GameCameraView::Install(CompositionPartPtr& slot, CompositionPart* skating)
 {
-    CameraGameView::Install(&g_views.game);
-    InteractionCamera::Install(&g_views.interactions);
+    CameraViews& part = MadePart<CameraViews>(slot);
+    part.game.skating = skating;
+    CameraGameView::Install(&part.game);
+    InteractionCamera::Install(&part.interactions);
 }
 
 void GameCameraView::Uninstall()

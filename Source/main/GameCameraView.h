@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // What the game's camera reads of the game around it, answered by the
 // program's systems: the player character (the world's first character: its
 // root, velocity, network flags and control parameters, its physics-rig
@@ -10,7 +12,8 @@
 namespace GameCameraView {
 
 // Installs the view for the camera (before CameraManager::Initialise).
-void Install();
+// skating: the skating wiring's part, null without a boot.
+void Install(CompositionPartPtr& slot, CompositionPart* skating);
 // Back to no view.
 void Uninstall();
 

@@ -149,7 +149,7 @@ bool IsTumboOffScreen()
 
 // The effects reach the game's clock, the experience sub-screen, the
 // Tumbo's director and routines, minigames, progression and sharing here.
-class ProgramConsumableWorld final : public TumboConsumableWorld {
+class ProgramConsumableWorld final : public TumboConsumableWorld, public CompositionPart {
 public:
     int64_t GetCurrentTime() const override { return GameTime::GetCurrentTime(); }
     bool ShowBoost(const char* id, int32_t applying) override { return SubScreenXP::ShowBoost(Item(id), applying); }
@@ -175,8 +175,6 @@ public:
     bool IsOffScreen() const override { return IsTumboOffScreen(); }
     void PublishPhotoStory(int32_t story) override { ::PublishPhotoStory(story); }
 };
-ProgramConsumableWorld g_consumableWorld;
-
 // A crafted consumable's effect on the player character.
 void ApplyToTumbo(int32_t effect, float seconds, int32_t value, const char* itemName)
 {
@@ -198,9 +196,10 @@ void ApplyToTumbo(int32_t effect, float seconds, int32_t value, const char* item
 
 } // namespace
 
-void GameConsumablesWiring::Install()
+void GameConsumablesWiring::Install(CompositionPartPtr& slot)
 {
-    Tumbo::SetConsumableWorld(&g_consumableWorld);
+    ProgramConsumableWorld& part = MadePart<ProgramConsumableWorld>(slot);
+    Tumbo::SetConsumableWorld(&part);
     Consumable::SetApplier(ApplyToTumbo);
 }
 

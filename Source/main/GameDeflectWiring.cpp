@@ -26,7 +26,7 @@ const DeflectSpecial* Special(int32_t index)
                                                                                         : nullptr;
 }
 
-class ProgramDeflectWorld final : public DeflectWorld {
+class ProgramDeflectWorld final : public DeflectWorld, public CompositionPart {
 public:
     bool IsMinigameActive() const override { return MinigameManager::GetActiveMinigameType() == kMinigameDeflect; }
     float GetMinigameCompetency() const override
@@ -90,13 +90,12 @@ public:
     void StopTrail(void* trail) override { RenderTrail::Stop(static_cast<RenderTrail*>(trail)); }
 };
 
-ProgramDeflectWorld g_world;
-
 } // namespace
 
-void GameDeflectWiring::Install()
+void GameDeflectWiring::Install(CompositionPartPtr& slot)
 {
-    Routine_Deflect::SetWorld(&g_world);
+    ProgramDeflectWorld& part = MadePart<ProgramDeflectWorld>(slot);
+    Routine_Deflect::SetWorld(&part);
 }
 
 void GameDeflectWiring::Uninstall()

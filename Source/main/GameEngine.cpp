@@ -127,6 +127,7 @@ const GameEngineCalls kProgram = {
     InitialiseGameStoreManager,
 };
 
+// The root's engine: the calls the boot and the orders make.
 const GameEngineCalls* g_calls = &kProgram;
 
 } // namespace

@@ -104,9 +104,8 @@ private:
     uint32_t m_count = 0;
     std::vector<FightMove> m_moves;
 };
-FightMoves g_moves;
 
-class ProgramFightingWorld final : public FightingWorld {
+class ProgramFightingWorld final : public FightingWorld, public CompositionPart {
 public:
     bool HasFlag(FlagSet set, uint32_t flag) const override
     {
@@ -280,7 +279,7 @@ public:
     void StartMinigame(int32_t type) override { MinigameManager::StartMinigame(type, nullptr); }
     void StopActiveMinigame() override { MinigameManager::StopActiveMinigame(); }
 
-    FightMove* GetMoves(int32_t* count) override { return g_moves.Get(count); }
+    FightMove* GetMoves(int32_t* count) override { return m_moves.Get(count); }
     bool IsMoveUnlocked(const FightMove&) const override { return true; }
     bool IsTrainingUnlockForTarget(const FightMove&) const override { return false; }
 
@@ -457,9 +456,9 @@ private:
     }
 
     Look m_looks[8];
+    // The punch bag's moves as the routine reads them.
+    FightMoves m_moves;
 };
-
-ProgramFightingWorld g_world;
 
 // The physics step's contacts of the Tumbo's body with a hittable object
 // reach the fighting routine running.
@@ -528,9 +527,10 @@ void GameFightingWiring::WithdrawDummy(DynamicObject* dummy)
         routine->OnObjectRemoved(dummy);
 }
 
-void GameFightingWiring::Install()
+void GameFightingWiring::Install(CompositionPartPtr& slot)
 {
-    Routine_Fighting::SetWorld(&g_world);
+    ProgramFightingWorld& part = MadePart<ProgramFightingWorld>(slot);
+    Routine_Fighting::SetWorld(&part);
     TumboNetworkCache::SetStrikeDataWriter(WriteStrikeData);
     PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
     hooks.routineKind = CurrentRoutineKind;

@@ -82,16 +82,16 @@ public:
     int32_t GetScreenHeight() override { return static_cast<int32_t>(TavDevice::GetScreenHeight()); }
 };
 
-struct HintFacts {
+struct HintFacts final : public CompositionPart {
     ProgramBreadcrumbFacts breadcrumbs;
     ProgramIdleHintEnvironment idleHints;
 };
-HintFacts g_hintFacts;
 
 } // namespace
 
-void GameHintFacts::Install()
+void GameHintFacts::Install(CompositionPartPtr& slot)
 {
-    Breadcrumbs::SetFacts(&g_hintFacts.breadcrumbs);
-    IdleHints::SetEnvironment(&g_hintFacts.idleHints);
+    HintFacts& part = MadePart<HintFacts>(slot);
+    Breadcrumbs::SetFacts(&part.breadcrumbs);
+    IdleHints::SetEnvironment(&part.idleHints);
 }

@@ -37,7 +37,7 @@ namespace {
 
 // The touch interactions' view of the tutorial, object placement, the
 // inventory, the minigames, the balloons, the animals and the Tumbo.
-class ProgramInteractionGame final : public InteractionGame::World {
+class ProgramInteractionGame final : public InteractionGame::World, public CompositionPart {
 public:
     InteractionGame::Permissions GetPermissions() const override
     {
@@ -186,13 +186,13 @@ public:
             tumbo->GetInterests().RequestBlink();
     }
 };
-ProgramInteractionGame g_interactionGame;
 
 } // namespace
 
-void GameInteractionWiring::Install()
+void GameInteractionWiring::Install(CompositionPartPtr& slot)
 {
-    InteractionGame::Install(&g_interactionGame);
+    ProgramInteractionGame& part = MadePart<ProgramInteractionGame>(slot);
+    InteractionGame::Install(&part);
     GestureDispatch::Install(ScreenGeneratorCollect::Close);
 }
 

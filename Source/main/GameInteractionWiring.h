@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // The finger's interactions in the program: the gesture dispatch as the
 // interaction list's handler of decided fingers, and the answers the
 // interactions ask of the systems above the input library (the tutorial's
@@ -8,7 +10,7 @@
 
 namespace GameInteractionWiring {
 // Installs both; called when the world's game-wide data is made.
-void Install();
+void Install(CompositionPartPtr& slot);
 // Back to no dispatch and no answers.
 void Uninstall();
 } // namespace GameInteractionWiring

@@ -49,7 +49,7 @@ void Copy4(const QMP::Quat& q, float out[4])
     out[3] = q.w;
 }
 
-class World final : public KumbaraWorld {
+class World final : public KumbaraWorld, public CompositionPart {
 public:
     const void* GetTumbo() const override { return GameWorld::GetPlayerCharacter(); }
     bool TumboHasFlag(int32_t set, int32_t flag) const override
@@ -244,11 +244,9 @@ private:
     }
 };
 
-World g_world;
-
 } // namespace
 
-KumbaraWorld& GameKumbaraWorld::Get()
+KumbaraWorld& GameKumbaraWorld::Made(CompositionPartPtr& slot)
 {
-    return g_world;
+    return MadePart<World>(slot);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // The world the Kumbara trackers read in the program: the world's player
 // character is the Tumbo, and a launched actor that is an articulation link
 // is a part of it. What the world does not hold yet (joints, flags,
@@ -9,5 +11,6 @@
 class KumbaraWorld;
 
 namespace GameKumbaraWorld {
-KumbaraWorld& Get();
+// The world in the slot, made there the first time.
+KumbaraWorld& Made(CompositionPartPtr& slot);
 } // namespace GameKumbaraWorld

@@ -77,7 +77,7 @@ bool CameraFacingPoint(float depth, QMP::Vector3* out)
     return AIMath::GetCameraFacingPosition(camera, frame->box.min.z, depth, *mesh, *out) == 1;
 }
 
-class ProgramOnboardingWorld final : public OnboardingWorld {
+class ProgramOnboardingWorld final : public OnboardingWorld, public CompositionPart {
 public:
     bool HasCharacter() const override { return GameTumboWiring::GetTumbo() != nullptr; }
 
@@ -236,14 +236,13 @@ private:
     bool m_entranceMissingLogged = false;
 };
 
-ProgramOnboardingWorld g_world;
-
 } // namespace onboardingworld
 } // namespace
 
-void GameOnboardingWiring::Install()
+void GameOnboardingWiring::Install(CompositionPartPtr& slot)
 {
-    Onboarding::SetWorld(&onboardingworld::g_world);
+    onboardingworld::ProgramOnboardingWorld& part = MadePart<onboardingworld::ProgramOnboardingWorld>(slot);
+    Onboarding::SetWorld(&part);
 }
 
 void GameOnboardingWiring::Uninstall()

@@ -199,30 +199,29 @@ public:
     int32_t RequestSave() override { return ProfileSync::RequestSave(); }
 };
 
-// The program's side of the online hub, installed from the boot to the
-// process's end.
-struct ProgramOnline {
+// The program's side of the online hub, installed at the boot and again
+// with each game.
+struct ProgramOnline final : public CompositionPart {
     ProgramOnlineServices hub;
     ProgramShop shop;
     ProgramProfileSync profile;
     ProgramProfileSyncGame sync;
 };
 
-ProgramOnline g_online;
-
 } // namespace
 
-void InstallOnlineServices()
+void InstallOnlineServices(CompositionPartPtr& slot)
 {
+    ProgramOnline& part = MadePart<ProgramOnline>(slot);
     InstallPurchasesAndGameCenter();
-    OnlineServices::SetGame(&g_online.hub);
+    OnlineServices::SetGame(&part.hub);
     InstallSocialSharing();
 
     // The shop catalogue comes and goes with the services' shop.
-    GameServices::SetShop(&g_online.shop);
+    GameServices::SetShop(&part.shop);
     InstallShopCatalogueHooks();
-    GameServices::SetProfile(&g_online.profile);
-    ProfileSync::SetMessageGame(&g_online.sync);
+    GameServices::SetProfile(&part.profile);
+    ProfileSync::SetMessageGame(&part.sync);
 
     // The name the player gives the Tumbo is the services profile's user name.
     CharacterUniform::SetUsernameSink([](const TavStringT& name) { TavSvcsGameProfile::SetUsername(name.CStr()); });

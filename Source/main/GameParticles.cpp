@@ -14,6 +14,8 @@ namespace GameParticles {
 
 namespace {
 
+// The root's particle system: started at the boot, and the camera each
+// frame draws its particles with.
 bool g_started = false;
 bool g_cameraSet = false;
 float g_view[16];

@@ -266,8 +266,6 @@ private:
     }
 };
 
-WorldShadowScene g_shadowScene;
-
 bool HasBoundPiece(const GameRenderObject& renderer)
 {
     for (const GameRenderObject::Binding& binding : renderer.GetBindings())
@@ -457,23 +455,26 @@ public:
     std::span<const OutfitEntry> GetOutfits() override { return GameRenderOutfits(); }
 };
 
-// The render manager's and the character renderer's game.
-struct RenderGame {
+// The render manager's and the character renderer's game, what the shadow
+// pass reads of the world, and the thought bubble's display.
+struct RenderGame final : public CompositionPart {
     ProgramRenderGame manager;
     ProgramRenderCharacter character;
+    WorldShadowScene shadowScene;
+    CompositionPartPtr thoughts;
 };
-RenderGame g_renderGame;
 
 } // namespace
 
-void GameRenderWiring::Install()
+void GameRenderWiring::Install(CompositionPartPtr& slot)
 {
+    RenderGame& part = MadePart<RenderGame>(slot);
     GameRenderable::SetJointMappingApplier([](void* mapping, Tav3dInstance* instance, const void* network) {
         GameRenderJointMapping::Apply(static_cast<const GameRenderJointMapping*>(mapping), instance,
                                       *static_cast<const AnimNetworkInstance*>(network));
     });
-    GameRender::SetHooks(&g_renderGame.manager);
-    GameThoughtsWiring::Install();
+    GameRender::SetHooks(&part.manager);
+    GameThoughtsWiring::Install(part.thoughts);
     // The minigames' active zones, each drawn as a targeting ring (the
     // zones know no other kind).
     GameRenderMinigameTarget::ZoneSource zones;
@@ -552,8 +553,8 @@ void GameRenderWiring::Install()
         return true;
     };
     GameRenderGroundGlow::SetSource(glows);
-    RenderShadow::SetScene(&g_shadowScene);
-    GameRenderCharacter::SetServices(&g_renderGame.character);
+    RenderShadow::SetScene(&part.shadowScene);
+    GameRenderCharacter::SetServices(&part.character);
     // The profile's outfit changes dress the Tumbo drawn now; one made later
     // wears the outfit the profile stores.
     SuitRenderCalls suits;

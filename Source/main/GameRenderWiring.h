@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // The render manager's wiring: what it reads from the systems above it (the
 // game state, the full-screen UI flag, the device class) and the world's
 // objects drawn through object renderers. The world pass looks through the
@@ -24,7 +26,7 @@ namespace GameRenderWiring {
 // Installs the render manager's hooks, what the shadow pass reads of the
 // world (the default view, the Tumbo, the objects' renderers) and the
 // profile's suit calls (GameBoot's start).
-void Install();
+void Install(CompositionPartPtr& slot);
 
 // The level's default view for a screen of width x height pixels; false
 // without a loaded environment.

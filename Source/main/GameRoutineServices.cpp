@@ -55,7 +55,7 @@ Animal* AiAnimal(RoutineServices::Animal which)
     return animal && animal->aiManager ? animal : nullptr;
 }
 
-class ProgramRoutineServices final : public RoutineServices {
+class ProgramRoutineServices final : public RoutineServices, public CompositionPart {
 public:
     bool HasFlag(FlagSet set, uint32_t flag) const override
     {
@@ -323,8 +323,6 @@ private:
     MarkupEventCallbackData* m_dreamCallback = nullptr;
 };
 
-ProgramRoutineServices g_services;
-
 } // namespace
 
 bool GameRoutineServices::FirstEnabledRequirementAsksFor(const std::vector<QuestComponent*>& requirements,
@@ -341,9 +339,10 @@ bool GameRoutineServices::FirstEnabledRequirementAsksFor(const std::vector<Quest
     return false;
 }
 
-void GameRoutineServices::Install()
+void GameRoutineServices::Install(CompositionPartPtr& slot)
 {
-    RoutineServices::Install(&g_services);
+    ProgramRoutineServices& part = MadePart<ProgramRoutineServices>(slot);
+    RoutineServices::Install(&part);
 }
 
 void GameRoutineServices::Uninstall()

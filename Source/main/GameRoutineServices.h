@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // The player character's routines reach the game through RoutineServices;
 // this is the program's: the Tumbo's network and pose, its navigator, the
 // level, balloons, the profile's level, the quest hook, minigames, the
@@ -13,7 +15,7 @@
 class QuestComponent;
 
 namespace GameRoutineServices {
-void Install();
+void Install(CompositionPartPtr& slot);
 void Uninstall();
 // The high five's quest hook: the first enabled requirement (in the
 // quest's order) is a "routines" requirement for that routine kind; later

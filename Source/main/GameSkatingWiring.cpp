@@ -43,7 +43,7 @@ pp::RigidActor* RootOf(const DynamicObject* rink)
     return physics ? physics->GetRootActor() : nullptr;
 }
 
-class ProgramSkatingWorld final : public SkatingWorld {
+class ProgramSkatingWorld final : public SkatingWorld, public CompositionPart {
 public:
     bool IsDestroyed(const DynamicObject* rink) const override { return !Live(rink); }
     QMP::Vector3 GetRinkPosition(const DynamicObject* rink) const override
@@ -211,22 +211,21 @@ public:
     CameraFrameTargetLink frameLink;
 };
 
-ProgramSkatingWorld g_world;
-
 } // namespace
 
-void GameSkatingWiring::Install()
+void GameSkatingWiring::Install(CompositionPartPtr& slot)
 {
-    Routine_Skating::SetWorld(&g_world);
+    Routine_Skating::SetWorld(&MadePart<ProgramSkatingWorld>(slot));
 }
 
-void GameSkatingWiring::Uninstall()
+void GameSkatingWiring::Uninstall(CompositionPart& part)
 {
-    CameraFrameTargetLink::Unregister(&g_world.frameLink);
+    CameraFrameTargetLink::Unregister(&static_cast<ProgramSkatingWorld&>(part).frameLink);
     Routine_Skating::SetWorld(nullptr);
 }
 
-CameraFrameTarget* GameSkatingWiring::GetFrameTarget()
+CameraFrameTarget* GameSkatingWiring::GetFrameTarget(CompositionPart* part)
 {
-    return g_world.frameLink.IsRegistered() ? &g_world.frameTarget : nullptr;
+    auto* world = static_cast<ProgramSkatingWorld*>(part);
+    return world && world->frameLink.IsRegistered() ? &world->frameTarget : nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // The Skating routine's world in the program: the ice rink's pose and size,
 // the player Tumbo's root, support, root motion and navigator, its look at
 // the glide target, the skating minigame and the shared target zone.
@@ -7,8 +9,10 @@
 struct CameraFrameTarget;
 
 namespace GameSkatingWiring {
-void Install();
-void Uninstall();
+void Install(CompositionPartPtr& slot);
+// The part Install made.
+void Uninstall(CompositionPart& part);
 // The skating routine's frame target while the Tumbo skates, else null.
-CameraFrameTarget* GetFrameTarget();
+// Null without a part (no boot).
+CameraFrameTarget* GetFrameTarget(CompositionPart* part);
 } // namespace GameSkatingWiring

@@ -130,6 +130,7 @@ struct Worker {
     }
 };
 
+// The root's game states: their workers and the loading's own flags.
 Worker g_initialise;
 bool g_waitForLoading = false;
 Worker g_deinitialise;

@@ -1,4 +1,16 @@
 #include "GameSystemOrder.h"
+#include "CompositionPart.h"
+#include "ScreenSources.h"
+#include "GameTumboAnswers.h"
+#include "GameOnboardingWiring.h"
+#include "GameSkatingWiring.h"
+#include "GameRoutineWorlds.h"
+#include "GameDeflectWiring.h"
+#include "GameTrampolineWiring.h"
+#include "GameFightingWiring.h"
+#include "GameConsumablesWiring.h"
+#include "GameTumboWiring.h"
+#include "GameListeners.h"
 #include "TavDebug.h"
 #include "GameHintFacts.h"
 #include "GameQuestQueries.h"
@@ -121,6 +133,31 @@ namespace GameSystemOrder {
 
 namespace {
 
+// The root's composition: every wiring's part, in the order the boot and
+// the game's start make them. It lives for the process and lets them go in
+// reverse as it ends: a shutdown leaves the seams installed (the states can
+// run again without a boot), so a part released there would be asked
+// afterwards.
+struct Composition {
+    CompositionPartPtr render;
+    CompositionPartPtr tumbo;
+    CompositionPartPtr consumables;
+    CompositionPartPtr fighting;
+    CompositionPartPtr trampoline;
+    CompositionPartPtr deflect;
+    CompositionPartPtr skating;
+    CompositionPartPtr onboarding;
+    CompositionPartPtr screens;
+    CompositionPartPtr online;
+    CompositionPartPtr hintFacts;
+    CompositionPartPtr cameraView;
+    CompositionPartPtr interaction;
+    CompositionPartPtr animalManager;
+    CompositionPartPtr kumbara;
+};
+Composition g_composition;
+
+// The root's own: the profile's timers it makes and the loading's stop.
 std::unique_ptr<TimerManager> g_timerManager;
 std::atomic<bool> g_loadingStopRequested{false};
 std::atomic<bool> g_loadingStopped{false};
@@ -135,6 +172,8 @@ bool StopBefore(const char* step)
     TavDebug::Printf("Loading: stopped for a quit before %s\n", step);
     return true;
 }
+// The root's: the player's uniform and the profile's clock, made and
+// released with the game.
 std::unique_ptr<CharacterUniform> g_playerUniform;
 GameProfileClock g_profileClock;
 // The objects' worlds, from Initialise Game to Deinitialise Game.
@@ -168,7 +207,7 @@ void InstallLevelUpHooks()
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
     // A level reached during training waits for the session's end.
     Progression::SetMinigameRunning([] { return MinigameManager::GetActiveMinigameType() != kMinigameNone; });
-    GameHintFacts::Install();
+    GameHintFacts::Install(g_composition.hintFacts);
     GameQuestQueries::Install();
     Progression::SetCurrencyGrants(CurrencyManager::AddCoins, CurrencyManager::AddGems);
     // A pending egg or acorn is worth the larger of the generators' two
@@ -296,8 +335,8 @@ void InitialiseWorldData()
 {
     MinigameManager::Initialise();
     InteractionList::Initialise();
-    GameInteractionWiring::Install();
-    GameAnimalsWiring::Install();
+    GameInteractionWiring::Install(g_composition.interaction);
+    GameAnimalsWiring::Install(g_composition.animalManager);
     GameWorld::SetStepListener(&g_worldStepOrder);
     Trampoline::LoadTrampolineData();
     PunchBag::LoadGlobalData();
@@ -311,7 +350,7 @@ void InitialiseWorldData()
     DroppablesData::LoadData();
     Notifications::Initialise();
     UiCalls::InitialiseIcons();
-    KumbaraTracker::InstallWorld(&GameKumbaraWorld::Get());
+    KumbaraTracker::InstallWorld(&GameKumbaraWorld::Made(g_composition.kumbara));
     KumbaraManager::Initialise();
     HotspotManager::Initialise();
     FlowManager::Initialise();
@@ -348,6 +387,29 @@ void ReleaseWorldData()
 }
 
 } // namespace
+
+void ComposeBoot()
+{
+    GameListeners::Install();
+    GameRenderWiring::Install(g_composition.render);
+    GameTumboWiring::Install(g_composition.tumbo);
+    GameConsumablesWiring::Install(g_composition.consumables);
+    GameFightingWiring::Install(g_composition.fighting);
+    GameTrampolineWiring::Install(g_composition.trampoline);
+    GameDeflectWiring::Install(g_composition.deflect);
+    GameRoutineWorlds::Install();
+    GameSkatingWiring::Install(g_composition.skating);
+    GameOnboardingWiring::Install(g_composition.onboarding);
+    GameTumboAnswers::Install();
+    ScreenSources::Install(g_composition.screens);
+}
+
+void ComposeOnline()
+{
+    InstallOnlineServices(g_composition.online);
+    InstallNotifications();
+    InstallMarketing();
+}
 
 TimerManager* GetTimerManager()
 {
@@ -389,7 +451,7 @@ void InitialiseGame(bool (*crashedLastRun)())
         g_worldObjects->Remove();
     g_worldObjects = std::make_unique<WorldObjectHooks>();
     g_worldObjects->Install();
-    GameCameraView::Install();
+    GameCameraView::Install(g_composition.cameraView, g_composition.skating.get());
     InstallStartScenarioTiming();
     const bool restarting = GameManager::IsRestarting();
 
@@ -441,9 +503,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     UiCalls::SetLoadingProgress(20);
     // The hub's ties to the game (again: a test may run the states without
     // the boot).
-    InstallOnlineServices();
-    InstallNotifications();
-    InstallMarketing();
+    ComposeOnline();
     OnlineServices::Start();
     if ((crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run")) {
         OnlineServices::WaitForPortal(10.0f);

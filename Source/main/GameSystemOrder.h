@@ -35,6 +35,18 @@ bool WasLoadingStopped();
 // every system released; the flow queue cleared.
 void DeinitialiseGame();
 
+// The root's composition (CompositionPart.h): the wiring's implementations of
+// the seams, each kept in a slot of its own from its first install to the
+// process's end. ComposeBoot is the boot's wiring, in its order: the listeners, the
+// renderers, the player character and its routines' worlds, the walk-through,
+// the character's answers and the screens' sources. ComposeOnline connects the
+// online hub, the notifications and the marketing: at the boot and again with
+// each game (a test may run the states without the boot). The game's own
+// parts (hint facts, camera view, interactions, animals) are installed with
+// each game by InitialiseGame.
+void ComposeBoot();
+void ComposeOnline();
+
 // The play statistics and timer displays of the player's profile; made with
 // the profile, released with the game. Null outside a game.
 TimerManager* GetTimerManager();

@@ -98,7 +98,7 @@ void Draw(void* picture, float left, float top, float right, float bottom, float
 
 // The thought bubble's pictures, the world camera's projection and the
 // screen it is drawn on.
-class ProgramThoughtDisplay final : public ThoughtManager::Display {
+class ProgramThoughtDisplay final : public ThoughtManager::Display, public CompositionPart {
 public:
     void* LoadPicture(const char* path) override { return ::LoadPicture(path); }
     void ReleasePicture(void* picture) override { ::ReleasePicture(picture); }
@@ -112,13 +112,13 @@ public:
         ::Draw(picture, left, top, right, bottom, alpha);
     }
 };
-ProgramThoughtDisplay g_display;
 
 } // namespace
 
-void GameThoughtsWiring::Install()
+void GameThoughtsWiring::Install(CompositionPartPtr& slot)
 {
-    ThoughtManager::SetDisplay(&g_display);
+    ProgramThoughtDisplay& part = MadePart<ProgramThoughtDisplay>(slot);
+    ThoughtManager::SetDisplay(&part);
 }
 
 void GameThoughtsWiring::RenderBubble()

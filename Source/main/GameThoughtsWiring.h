@@ -1,12 +1,14 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // The player character's thought bubble on screen: its pictures loaded as
 // textures, laid out through the active camera and drawn last in the world
 // pass. Main thread.
 
 namespace GameThoughtsWiring {
 // Installs the thought manager's load, projection and draw hooks.
-void Install();
+void Install(CompositionPartPtr& slot);
 // The world pass's last draw: the Tumbo's bubble at its head, when one is
 // showing. Nothing without a Tumbo.
 void RenderBubble();

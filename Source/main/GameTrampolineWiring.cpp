@@ -65,7 +65,7 @@ bool PlayingSyncPosition(const AnimNetworkInstance& instance, uint16_t node, flo
     return true;
 }
 
-class ProgramTrampolineWorld final : public TrampolineWorld {
+class ProgramTrampolineWorld final : public TrampolineWorld, public CompositionPart {
 public:
     bool HasFlag(FlagSet set, uint32_t flag) const override
     {
@@ -383,13 +383,12 @@ private:
     mutable int32_t m_trampolineCount = 0;
 };
 
-ProgramTrampolineWorld g_world;
-
 } // namespace
 
-void GameTrampolineWiring::Install()
+void GameTrampolineWiring::Install(CompositionPartPtr& slot)
 {
-    Routine_Trampoline::SetWorld(&g_world);
+    ProgramTrampolineWorld& part = MadePart<ProgramTrampolineWorld>(slot);
+    Routine_Trampoline::SetWorld(&part);
 }
 
 void GameTrampolineWiring::Uninstall()

@@ -266,11 +266,9 @@ public:
         ResourceSources::AwardXp(amount, reason, position, static_cast<uint32_t>(flags), 1);
     }
 };
-ProgramRoutineGame g_routineGame;
-
-void InstallRoutineGame()
+void InstallRoutineGame(ProgramRoutineGame& game)
 {
-    RoutineGame::Install(&g_routineGame);
+    RoutineGame::Install(&game);
     // The Tumbo looks at the camera, and at a deflect ball the more keenly
     // the better its Deflect routine has become at them.
     TumboInterestHost::Hooks interests;
@@ -419,9 +417,8 @@ struct PlayerLinks {
     ProgramDirectorLink director;
     ProgramCharacterLink character;
 };
-PlayerLinks g_playerLinks;
 
-void InstallAudioHooks()
+void InstallAudioHooks(PlayerLinks& links)
 {
     TumboAudioHooks hooks;
     hooks.minigameIntensity = [](float* out) {
@@ -436,7 +433,7 @@ void InstallAudioHooks()
         return tumbo && InteractionList::IsObjectInteracted(tumbo);
     };
     TumboAudio::SetHooks(&hooks);
-    PlayerLink::SetContactReaction(&g_playerLinks.contact);
+    PlayerLink::SetContactReaction(&links.contact);
 }
 
 bool OfferGesture(AIDirector& director, const void* touch)
@@ -445,7 +442,7 @@ bool OfferGesture(AIDirector& director, const void* touch)
 }
 
 // What the character and the world ask of the player's routines.
-void InstallRoutineQueries()
+void InstallRoutineQueries(PlayerLinks& links)
 {
     Tumbo::RoutineQueries queries;
     queries.currentKind = [] {
@@ -454,20 +451,29 @@ void InstallRoutineQueries()
     };
     queries.punchBagInPlay = [] { return PlayerRoutines::FindActivePunchBag() != nullptr; };
     Tumbo::SetRoutineQueries(&queries);
-    PlayerLink::SetDirectorLink(&g_playerLinks.director);
+    PlayerLink::SetDirectorLink(&links.director);
     PlayerRoutines::SetGestureOffer(OfferGesture);
 }
 
 // What the world's entity and projectiles ask of the Tumbo's own systems.
-void InstallCharacterLink()
+void InstallCharacterLink(PlayerLinks& links)
 {
-    PlayerLink::SetCharacterLink(&g_playerLinks.character);
+    PlayerLink::SetCharacterLink(&links.character);
 }
+
+// What the player character's wiring installs: the routines' game, the
+// player links and the routines' services.
+struct TumboParts final : public CompositionPart {
+    ProgramRoutineGame routineGame;
+    PlayerLinks links;
+    CompositionPartPtr routineServices;
+};
 
 } // namespace
 
-void GameTumboWiring::Install()
+void GameTumboWiring::Install(CompositionPartPtr& slot)
 {
+    TumboParts& part = MadePart<TumboParts>(slot);
     const GameWorld::PlayerHooks hooks{CreateTumbo, DestroyTumbo, BeforePhysics, AfterPhysics};
     GameWorld::SetPlayerHooks(&hooks);
 
@@ -477,9 +483,9 @@ void GameTumboWiring::Install()
     director.minigameMessage = TellMinigame;
     AIDirector::SetHooks(director);
     InstallTrackerHooks();
-    InstallRoutineGame();
-    InstallAudioHooks();
-    GameRoutineServices::Install();
+    InstallRoutineGame(part.routineGame);
+    InstallAudioHooks(part.links);
+    GameRoutineServices::Install(part.routineServices);
     GameObjectRoutineWorld::Install();
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
@@ -495,8 +501,8 @@ void GameTumboWiring::Install()
     PhysicsContacts::GetHooks().isHeldActor = [](const platform::physics::RigidActor* actor) {
         return InteractionList::IsActorHeld(actor);
     };
-    InstallRoutineQueries();
-    InstallCharacterLink();
+    InstallRoutineQueries(part.links);
+    InstallCharacterLink(part.links);
     g_installed = true;
 }
 

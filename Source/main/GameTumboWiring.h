@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // The player character in the world: the world makes, steps and destroys
 // the Tumbo through hooks installed here at boot (the world cannot name it).
 
@@ -15,7 +17,7 @@ struct Vector3;
 
 namespace GameTumboWiring {
 // Installs the world's player hooks.
-void Install();
+void Install(CompositionPartPtr& slot);
 // The world's player as the Tumbo; null without one (or while the world
 // runs the stand-in).
 Tumbo* GetTumbo();

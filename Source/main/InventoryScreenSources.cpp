@@ -655,8 +655,6 @@ private:
 
 // The inventory's game, installed with the screens at boot for the rest of
 // the run.
-ProgramInventoryGame g_inventoryGame;
-
 // The customisation screen's answers: the player's uniform and name.
 class ProgramCustomisation final : public ScreenCustomisation::Game {
 public:
@@ -693,7 +691,12 @@ public:
     void AbortActiveMinigame() override { MinigameManager::AbortActiveMinigame(); }
 };
 
-ProgramCustomisation g_customisation;
+// The inventory screen's and the customisation screen's games, kept by the
+// composition.
+struct InventoryParts final : public CompositionPart {
+    ProgramInventoryGame inventory;
+    ProgramCustomisation customisation;
+};
 
 } // namespace
 
@@ -706,10 +709,11 @@ void InventoryScreenSources::SetRandomDelayForFactoryType(const char* factoryTyp
             object->SetDestroyCountdown(TavRandom::GlobalGetFloat());
 }
 
-void InventoryScreenSources::Install()
+void InventoryScreenSources::Install(CompositionPartPtr& slot)
 {
+    InventoryParts& part = MadePart<InventoryParts>(slot);
     // Read when first asked for: no first frame shows the shop.
     Inv::SetCatalogueLoader(ReadCatalogue);
-    Inv::SetGame(&g_inventoryGame);
-    ScreenCustomisation::SetGame(&g_customisation);
+    Inv::SetGame(&part.inventory);
+    ScreenCustomisation::SetGame(&part.customisation);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // What the inventory and the customisation screen ask of the game
 // (SubScreenInventory::Game, ScreenCustomisation::Services): the shop
 // catalogue document, the player's inventory record, balances, unlocks,
@@ -10,7 +12,7 @@
 
 namespace InventoryScreenSources {
 
-void Install();
+void Install(CompositionPartPtr& slot);
 
 // Every object of the factory type (environment props aside) destroys
 // itself at a random moment within the next second.

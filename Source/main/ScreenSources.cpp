@@ -31,6 +31,7 @@
 #include "ScreenQuestPause.h"
 #include "ScreenSettings.h"
 #include "ShopScreenSources.h"
+#include "SocialNetworkingManager.h"
 #include "SubScreenCamera.h"
 #include "ShoppingInventory.h"
 #include "SubScreenCurrency.h"
@@ -227,21 +228,37 @@ public:
     }
 };
 
+// What the UI canvas reports to its movie of the game: the device, the
+// social networks, the training bar and the currency.
+class ProgramCanvasGame final : public UICanvas::Game {
+public:
+    bool IsLowEndDevice() override { return GameBoot::IsLowEndDevice(); }
+    bool IsSocialAvailable() override
+    {
+        return SocialNetworkingManager::IsFacebookAvailable() || SocialNetworkingManager::IsTwitterAvailable();
+    }
+    void ResetMinigameProgress() override { MinigameManager::ResetShownProgress(); }
+    int32_t GetCoins() override { return CurrencyManager::GetCoins(); }
+    int32_t GetGems() override { return CurrencyManager::GetGems(); }
+};
+
 // The screens' links to the game above them, for the program's run.
-struct ScreenLinks {
+struct ScreenLinks final : public CompositionPart {
     QuestScreenLink quests;
     QuestPauseLine questPause;
     ExperienceBarGame experienceBar;
     GameSettingsServices settings;
     CollectPanelSources collectPanel;
     HomePanels home;
+    ProgramCanvasGame canvas;
+    CompositionPartPtr inventory;
 };
-ScreenLinks g_links;
 
 } // namespace
 
-void ScreenSources::Install()
+void ScreenSources::Install(CompositionPartPtr& slot)
 {
+    ScreenLinks& links = MadePart<ScreenLinks>(slot);
     GameScreens::RegisterAll();
     SubScreenCurrency::SetBalanceQueries(CurrencyManager::GetCoins, CurrencyManager::GetGems);
     // The first-run tutorial keeps the balances and the camera button hidden
@@ -253,18 +270,19 @@ void ScreenSources::Install()
     // The camera button goes with the tutorial's pause-and-camera flag.
     flow.cameraHidden = [] { return TutorialManager::HudFlags().pauseHidden; };
     SubScreenCamera::SetFlow(flow);
-    ScreenGeneratorCollect::SetSources(&g_links.collectPanel);
+    ScreenGeneratorCollect::SetSources(&links.collectPanel);
     ScreenPopup::StockHooks stock;
     stock.queueUnique = QueueUnique;
     stock.restoreUniform = ScreenCustomisation::RestoreUniform;
     stock.shopHandler = ShopHandler;
     ScreenPopup::SetStockHooks(stock);
     ScreenLegal::SetWebPageOpener(GameWebPages::Open);
-    ScreenSettings::SetServices(&g_links.settings);
-    ScreenQuestPause::SetQuestLine(&g_links.questPause);
-    SubScreenXP::SetGame(&g_links.experienceBar);
-    ScreenHome::SetPanels(&g_links.home);
-    g_links.quests.Install();
+    ScreenSettings::SetServices(&links.settings);
+    ScreenQuestPause::SetQuestLine(&links.questPause);
+    SubScreenXP::SetGame(&links.experienceBar);
+    ScreenHome::SetPanels(&links.home);
+    links.quests.Install();
     ShopScreenSources::Install();
-    InventoryScreenSources::Install();
+    InventoryScreenSources::Install(links.inventory);
+    UICanvas::SetGame(&links.canvas);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // What the screens ask of the game framework above them (balances, the flow,
-// the resource generators, the profile services): installed once by the
-// boot, together with the screens' canvas registration. The implementations
-// the screens ask live here for the program's run.
+// the resource generators, the profile services) and what the UI canvas
+// reports to its movie: installed once by the boot. The implementations live
+// in the slot's part, which the composition keeps.
 
 namespace ScreenSources {
 
-void Install();
+void Install(CompositionPartPtr& slot);
 
 } // namespace ScreenSources

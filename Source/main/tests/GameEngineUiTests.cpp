@@ -71,7 +71,8 @@ TEST(GameEngineUi, ATapRippleInvokesTheSonarWithItsPoint)
     states.scriptLimits.processorSeconds = 30;
     platform::flashui::Loader loader(states);
     TavScaleform::SetLoader(&loader);
-    GameInteractionWiring::Install();
+    CompositionPartPtr interaction;
+    GameInteractionWiring::Install(interaction);
     RenderSonar::Initialise();
     RenderSonar::Show();
     ASSERT_NE(RenderSonar::GetMovie(), nullptr);

@@ -19,7 +19,8 @@ TEST(GameKumbaraWorldTest, OnlyArticulationLinksAreRagdollParts)
     pp::RigidDynamic* body = physics->createRigidDynamic(pp::Transform{});
     pp::Articulation* ragdoll = physics->createArticulation();
     pp::ArticulationLink* link = ragdoll->createLink(nullptr, pp::Transform{});
-    const KumbaraWorld& world = GameKumbaraWorld::Get();
+    CompositionPartPtr slot;
+    const KumbaraWorld& world = GameKumbaraWorld::Made(slot);
     EXPECT_TRUE(world.IsArticulationLink(link));
     EXPECT_FALSE(world.IsArticulationLink(body));
     EXPECT_FALSE(world.IsArticulationLink(nullptr));

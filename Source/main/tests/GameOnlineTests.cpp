@@ -20,6 +20,10 @@
 
 namespace {
 
+// The program's side of the hub, kept for the test program's run as the
+// composition keeps it for the game's.
+CompositionPartPtr g_online;
+
 class GameOnlineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -27,7 +31,7 @@ protected:
         standins::Reset();
         GameManager::Reset();
         GameStates::Reset();
-        InstallOnlineServices();
+        InstallOnlineServices(g_online);
         ProfileSync::ResetMessages();
     }
     void TearDown() override
