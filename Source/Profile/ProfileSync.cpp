@@ -5,6 +5,8 @@
 namespace {
 std::atomic<int32_t (*)()> g_requestSave{nullptr};
 std::atomic<bool (*)()> g_isActive{nullptr};
+int32_t g_groupDepth = 0;
+bool g_groupWantsSave = false;
 } // namespace
 
 bool ProfileSync::IsActive()
@@ -16,7 +18,26 @@ bool ProfileSync::IsActive()
 int32_t ProfileSync::RequestSave()
 {
     int32_t (*requestSave)() = g_requestSave.load();
-    return requestSave ? requestSave() : 0;
+    if (!requestSave)
+        return 0;
+    if (g_groupDepth > 0) {
+        g_groupWantsSave = true;
+        return IsActive() ? 1 : 0;
+    }
+    return requestSave();
+}
+
+ProfileSync::SaveGroup::SaveGroup()
+{
+    ++g_groupDepth;
+}
+
+ProfileSync::SaveGroup::~SaveGroup()
+{
+    if (--g_groupDepth > 0 || !g_groupWantsSave)
+        return;
+    g_groupWantsSave = false;
+    RequestSave();
 }
 
 void ProfileSync::SetHandlers(const Handlers& handlers)

@@ -15,6 +15,19 @@ bool IsActive();
 // sync.
 int32_t RequestSave();
 
+// Changes made while a group is open are saved together, once, as the
+// outermost group closes: a step that changes several records (a quest's
+// rewards and the quest marked collected) is never kept half-done by a
+// process killed between their saves. Requests inside a group answer as
+// they would outside it. Main thread.
+class SaveGroup {
+public:
+    SaveGroup();
+    ~SaveGroup();
+    SaveGroup(const SaveGroup&) = delete;
+    SaveGroup& operator=(const SaveGroup&) = delete;
+};
+
 struct Handlers {
     int32_t (*requestSave)() = nullptr;
     bool (*isActive)() = nullptr;

@@ -516,11 +516,13 @@ bool QuestManager::ResolveQuest(Quest* quest)
                          quest ? quest->GetId().CStr() : "(none)");
         return false;
     }
+    // The rewards and the quest marked collected are saved together: a
+    // process killed between their saves would keep the rewards with the
+    // quest still waiting, and pay it twice on the next start.
+    ProfileSync::SaveGroup together;
     quest->GiveRewards();
     quest->CompleteComponents();
     MoveQuestBetweenLists(quest, record->completeQuests, record->resolvedQuests);
-    // The rewards' own saves ran while the quest still waited to be
-    // collected; this one keeps it collected, so it never pays twice.
     ProfileSync::RequestSave();
     return true;
 }

@@ -341,9 +341,11 @@ TEST_F(QuestLineTest, CollectingPaysOnlyAQuestOfTheCompleteListAndOnlyOnce)
     CompleteCurrentByStroke();
     standins::Clear();
     EXPECT_TRUE(QuestManager::ResolveQuest(first));
-    // Saved once the quest is marked collected, after its reward's own saves.
+    // Saved once, the reward with the quest marked collected: no save keeps
+    // the one without the other.
     ASSERT_FALSE(standins::Calls().empty());
     EXPECT_EQ(standins::Calls().back(), "ProfileSync::RequestSave");
+    EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
     const int32_t paid = Progression::GetXp();
     EXPECT_EQ(paid, xp + 10);
     EXPECT_FALSE(QuestManager::ResolveQuest(first));
