@@ -597,6 +597,53 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
     }
 }
 
+// The first run's three pokes in a row, the whole script played a few
+// frames earlier or later (as a player's taps never land on the same
+// frame): the pokes knock the Tumbo down and the last ones find it lying or
+// getting up. Each pushes the part it touched; the Tumbo is never flung: from
+// the first of the pokes until six seconds after the last its hips stay
+// between the floor and a metre over it, and it then stands on the floor.
+// The table it prints gives each shift's lowest and highest hips.
+// Off until the get-up's lift stops throwing a body that a poke pushed as
+// the lift began: shifted by -3 its hips rise to 2.1 m and then go under the
+// floor, by +15 to 73 m, the lift driving the body up at full strength while
+// the clip it lays holds the hips 0.14 m to 0.28 m over the floor.
+TEST(FirstRunGameTest, DISABLED_ThePokesAtNearbyFramesNeverFlingTheTumbo)
+{
+    constexpr int kShifts[] = {-3, 15};
+    std::string table;
+    for (const int shift : kShifts) {
+        SCOPED_TRACE("shifted by " + std::to_string(shift));
+        ScriptTouches touches(Script());
+        for (ScriptTouches::Line& line : touches.Lines())
+            if (line.touch)
+                line.frame = uint64_t(int64_t(line.frame) + shift);
+        const std::string script = touches.Text();
+        FirstRun game(script);
+        game.Start();
+        ASSERT_NE(Player(), nullptr);
+        game.StepToFrame(touches.At(23));
+        const float floor = Player()->GetRootPosition().y;
+        float lowest = 1.0e9f;
+        float highest = -1.0e9f;
+        while (game.Game().Script()->Frame() < touches.At(25) + 6 * kSecond) {
+            game.Driver().Step(1);
+            const float hips = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y - floor;
+            lowest = std::min(lowest, hips);
+            highest = std::max(highest, hips);
+        }
+        EXPECT_GT(lowest, 0.0f) << "the hips went under the floor";
+        EXPECT_LT(highest, 1.0f) << "the Tumbo was flung";
+        const float standing = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y - floor;
+        EXPECT_GT(standing, 0.32f) << "the Tumbo does not stand again";
+        char line[160];
+        std::snprintf(line, sizeof line, "shifted by %+d: hips between %.2f and %.2f m, then %.2f m\n", shift,
+                      double(lowest), double(highest), double(standing));
+        table += line;
+    }
+    std::printf("%s", table.c_str());
+}
+
 // Where the Tumbo's hip is at each of `frames` of the seeded first run, the
 // display waiting `pause` between refreshes: a slow machine's run.
 // `saved` gets the profile as saved by the last of them.
