@@ -21,7 +21,7 @@ struct QueryCandidate
 // The closest candidate, touches counting as blocks.
 bool pickClosest(std::span<const QueryCandidate> candidates, QueryHit& outHit);
 // Touches nearer than the closest block sorted by distance, then the block;
-// -1 when out is too small.
+// -1 when out is too small, which then holds the nearest that fit.
 int32_t assembleMultiple(std::span<const QueryCandidate> candidates, std::span<QueryHit> out, bool& outBlockingHit);
 
 } // namespace platform::physics

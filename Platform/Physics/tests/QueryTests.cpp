@@ -109,8 +109,10 @@ TEST(QueryTest, RaycastMultipleOrdersTouchesAndEndsAtTheBlock)
         {"touch, block, touch", T, B, T, true, 8, 2, true, {&Row::a, &Row::b}},
         {"none, touch, block", N, T, B, true, 8, 2, true, {&Row::b, &Row::c}},
         {"all block: the nearest", B, B, B, true, 8, 1, true, {&Row::a}},
-        {"overflow", T, T, T, false, 2, -1, false, {}},
-        {"block only fits", T, T, B, true, 2, -1, true, {}},
+        // A buffer too small holds the nearest that fit.
+        {"overflow", T, T, T, false, 2, -1, false, {&Row::a, &Row::b}},
+        {"block does not fit", T, T, B, true, 2, -1, true, {&Row::a, &Row::b}},
+        {"one room", T, B, T, true, 1, -1, true, {&Row::a}},
     };
     for (const Case& c : cases)
     {

@@ -229,6 +229,23 @@ TEST_F(CameraPickingTest, ObjectPickTakesTheNearestQualifyingActorAndSkipsUnflag
     EXPECT_EQ(untouched.actorRecord, nullptr);
 }
 
+TEST_F(CameraPickingTest, AnObjectInFrontOfACrowdIsPickedWhenTheRayMeetsMoreShapesThanItHasRoomFor)
+{
+    // More shapes behind the object than the pick keeps: the nearest still
+    // come back, the object among them.
+    worldtest::TestEntity owner;
+    PhysicsEntity entity(&owner);
+    PhysicsActorRecord record;
+    record.entity = &entity;
+    for (int32_t i = 0; i < CameraUtilities::kObjectPickHits + 8; ++i)
+        AddBox(-3.0f - 0.3f * static_cast<float>(i), true, 0x100000);
+    AddBox(-1.5f, true, 0x100000, &record);
+
+    CameraUtilities::PickHit hit;
+    EXPECT_EQ(CameraUtilities::PickObjectAtScreenPoint(Vector4(240, 160, 0, 0), &hit, 0), static_cast<Entity*>(&owner));
+    EXPECT_EQ(hit.actorRecord, &record);
+}
+
 TEST_F(CameraPickingTest, LimbPickPrefersTheHeadOnPartAndNamesTheHeadSpots)
 {
     // Limbs 0 and 1 are searched from part 2, the others from part 1; the

@@ -85,8 +85,8 @@ public:
     // Queries. Directions are unit vectors; distances in metres. Single
     // forms return the closest hit (touches count as blocks). Multiple forms
     // return touches nearer than the closest block, sorted by distance, with
-    // the block last; -1 when `outHits` is too small; without a pre-filter
-    // every hit is a touch.
+    // the block last; -1 when `outHits` is too small, which then holds the
+    // nearest that fit; without a pre-filter every hit is a touch.
     virtual bool raycastSingle(const Vec3& origin, const Vec3& unitDir, float distance, uint16_t hitFlags,
                                QueryHit& outHit, const QueryFilter& filter = {},
                                QueryFilterCallback* callback = nullptr, uint8_t client = 0) const = 0;
