@@ -6,12 +6,26 @@
 
 #include "TavDictionary.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
 using screenkit::Value;
+
+// Screen pixels to the movie's stage units; false (and the pixels as they
+// are) on a viewport the movie cannot map (no size yet).
+bool StageOf(const platform::flashui::Movie& movie, float px, float py, double* outX, double* outY)
+{
+    movie.ViewportToStage(px, py, outX, outY);
+    if (std::isfinite(*outX) && std::isfinite(*outY))
+        return true;
+    *outX = px;
+    *outY = py;
+    return false;
+}
 
 void GetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
              uint32_t)
@@ -90,12 +104,32 @@ void SubScreenHint::UpdateHint(const float position[2], const float target[4])
     if (!g_place.IsManaged() || g_place.GetObject()->Owner() != kitMovie)
         g_place = screenkit::NewObject(kitMovie);
     Value& place = g_place;
-    place.SetMember("posX", Value(static_cast<double>(position[0])));
-    place.SetMember("posY", Value(static_cast<double>(position[1])));
+    // The hint is drawn in the canvas, whose stage is fitted to the screen
+    // (scaled and centred): the screen pixels become stage units, and the
+    // screen's edges go with them so that the bubble can keep on screen.
+    double x = 0.0, y = 0.0;
+    StageOf(*kitMovie, position[0], position[1], &x, &y);
+    place.SetMember("posX", Value(x));
+    place.SetMember("posY", Value(y));
+    const platform::flashui::Viewport& viewport = kitMovie->GetViewport();
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+    const bool edges =
+        viewport.width > 0 && viewport.height > 0 &&
+        StageOf(*kitMovie, static_cast<float>(viewport.left), static_cast<float>(viewport.top), &left, &top) &&
+        StageOf(*kitMovie, static_cast<float>(viewport.left + viewport.width),
+                static_cast<float>(viewport.top + viewport.height), &right, &bottom);
+    for (const auto& [name, value] : {std::pair{"screenLeft", left}, std::pair{"screenTop", top},
+                                      std::pair{"screenRight", right}, std::pair{"screenBottom", bottom}}) {
+        if (edges)
+            place.SetMember(name, Value(value));
+        else if (place.IsManaged())
+            place.GetObject()->DeleteMember(name);
+    }
     const bool none = target[0] == 0.0f && target[1] == 0.0f && target[2] == 0.0f && target[3] == 1.0f;
     if (!none) {
-        place.SetMember("targetX", Value(static_cast<double>(target[0])));
-        place.SetMember("targetY", Value(static_cast<double>(target[1])));
+        StageOf(*kitMovie, target[0], target[1], &x, &y);
+        place.SetMember("targetX", Value(x));
+        place.SetMember("targetY", Value(y));
     } else if (place.IsManaged()) {
         place.GetObject()->DeleteMember("targetX");
         place.GetObject()->DeleteMember("targetY");

@@ -25,7 +25,9 @@ public:
     // and empties the id in any case.
     static void HideMe();
     // position (x, y) in screen pixels; target (x, y, z, w), where
-    // (0, 0, 0, 1) means none: only "posX" and "posY" are sent then.
+    // (0, 0, 0, 1) means none: only "posX" and "posY" are sent then. The
+    // movie gets them in its stage's units, with the screen's edges
+    // ("screenLeft", "screenTop", "screenRight", "screenBottom").
     static void UpdateHint(const float position[2], const float target[4]);
     static const TavStringT& GetCurrentHintId() { return s_hintId; }
 

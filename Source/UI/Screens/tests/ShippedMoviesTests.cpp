@@ -7,6 +7,7 @@
 
 #include "ScreenInterface.h"
 #include "SubScreen.h"
+#include "SubScreenHint.h"
 #include "UICanvas.h"
 
 #include "StandInLog.h"
@@ -285,6 +286,55 @@ TEST_F(ShippedMoviesTest, EveryMovieOfTheContractLoadsShowsAsksItsDataAndTakesIt
         EXPECT_FALSE(UICanvas::IsFullScreenUIActive());
     }
     TavFlashManager::RemoveListener(&counter);
+}
+
+TEST_F(ShippedMoviesTest, TheHintBubbleSitsOnItsAnchorOnAWideScreenAndKeepsInsideTheScreenAtItsEdges)
+{
+    // The canvas fits its 1024 x 768 stage to a 1136 x 640 screen (scaled
+    // by 640 / 768 and centred): a hint's screen pixels must land where
+    // they point, and its bubble (300 x 90 stage units) stay on screen.
+    TavScaleformMovie::SetScreenSize(1136, 640);
+    m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
+    for (const Row& row : ContractRows()) {
+        const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
+        m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
+    }
+    UICanvas::CreateScreens();
+    UICanvas::Initialise();
+    ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
+    platform::flashui::Movie& canvas = *UICanvas::GetCanvasMovie()->GetInstance()->GetKitMovie();
+    for (int i = 0; i < 4; ++i)
+        UICanvas::Update(1.0f / 30.0f);
+    SubScreenHint::ShowHint(TavStringT("mc_hold_pulse"));
+    // The bubble's back, in screen pixels: left, top, right, bottom.
+    const auto bubble = [&canvas](const float position[2]) {
+        const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        SubScreenHint::UpdateHint(position, none);
+        UICanvas::Update(1.0f / 30.0f);
+        canvas.Capture();
+        std::vector<float> box;
+        for (const platform::flashui::DrawItem& item : canvas.GetDisplayHandle().items)
+            if ((item.argb & 0x00FFFFFF) == 0x00FFF8D0 && item.type == platform::flashui::NodeType::Rect)
+                box = {item.corners[0].x, item.corners[0].y, item.corners[2].x, item.corners[2].y};
+        return box;
+    };
+    const float middle[2] = {568.0f, 320.0f};
+    std::vector<float> box = bubble(middle);
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_NEAR((box[0] + box[2]) / 2, 568.0f, 1.0f);
+    EXPECT_NEAR((box[1] + box[3]) / 2, 320.0f, 1.0f);
+    EXPECT_NEAR(box[2] - box[0], 250.0f, 1.0f);
+    const float corners[][2] = {{5.0f, 5.0f}, {1130.0f, 635.0f}, {1130.0f, 5.0f}, {5.0f, 635.0f}};
+    for (const auto& corner : corners) {
+        SCOPED_TRACE(testing::Message() << corner[0] << ", " << corner[1]);
+        box = bubble(corner);
+        ASSERT_EQ(box.size(), 4u);
+        EXPECT_GE(box[0], -0.5f);
+        EXPECT_GE(box[1], -0.5f);
+        EXPECT_LE(box[2], 1136.5f);
+        EXPECT_LE(box[3], 640.5f);
+    }
+    EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
 }
 
 TEST(IconMap, EveryEntryNamesAnImageOfTheCanvas)

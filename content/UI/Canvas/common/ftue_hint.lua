@@ -18,8 +18,16 @@ self.UpdateHint = function(place)
   if not place then
     return
   end
-  self.bubble._x = (place.posX or 0) - 150
-  self.bubble._y = (place.posY or 0) - 45
+  -- Centred on its anchor, but kept inside the screen's edges (a hint on
+  -- an object at the side of the view would be cut off).
+  local x = (place.posX or 0) - 150
+  local y = (place.posY or 0) - 45
+  if place.screenRight then
+    x = math.max(place.screenLeft, math.min(x, place.screenRight - 300))
+    y = math.max(place.screenTop, math.min(y, place.screenBottom - 90))
+  end
+  self.bubble._x = x
+  self.bubble._y = y
   if place.targetX then
     self.pointer._x = place.targetX - 8
     self.pointer._y = place.targetY - 8
