@@ -131,8 +131,10 @@ void ScreenGeneratorCollect::ShowGain(float x, float y, int32_t amount, const Ta
     if (!s_instance || !g_engineMovie || !g_engineMovie->GetKitMovie() || !OnMainThread())
         return;
     Value gain = screenkit::NewObject(g_engineMovie->GetKitMovie());
-    gain.SetMember("gPosX", Value(static_cast<double>(x)));
-    gain.SetMember("gPosY", Value(static_cast<double>(y)));
+    double stageX = 0.0, stageY = 0.0;
+    screenkit::StageOf(*g_engineMovie->GetKitMovie(), x, y, &stageX, &stageY);
+    gain.SetMember("gPosX", Value(stageX));
+    gain.SetMember("gPosY", Value(stageY));
     gain.SetMember("gPrize", Value(static_cast<double>(amount)));
     gain.SetMember("gType", Value(std::string(kind.CStr())));
     gain.SetMember("gIcon", Value(true));

@@ -6,7 +6,6 @@
 
 #include "TavDictionary.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -14,18 +13,6 @@
 namespace {
 
 using screenkit::Value;
-
-// Screen pixels to the movie's stage units; false (and the pixels as they
-// are) on a viewport the movie cannot map (no size yet).
-bool StageOf(const platform::flashui::Movie& movie, float px, float py, double* outX, double* outY)
-{
-    movie.ViewportToStage(px, py, outX, outY);
-    if (std::isfinite(*outX) && std::isfinite(*outY))
-        return true;
-    *outX = px;
-    *outY = py;
-    return false;
-}
 
 void GetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
              uint32_t)
@@ -104,20 +91,19 @@ void SubScreenHint::UpdateHint(const float position[2], const float target[4])
     if (!g_place.IsManaged() || g_place.GetObject()->Owner() != kitMovie)
         g_place = screenkit::NewObject(kitMovie);
     Value& place = g_place;
-    // The hint is drawn in the canvas, whose stage is fitted to the screen
-    // (scaled and centred): the screen pixels become stage units, and the
-    // screen's edges go with them so that the bubble can keep on screen.
+    // In stage units, with the screen's edges, so that the bubble can keep
+    // on screen.
     double x = 0.0, y = 0.0;
-    StageOf(*kitMovie, position[0], position[1], &x, &y);
+    screenkit::StageOf(*kitMovie, position[0], position[1], &x, &y);
     place.SetMember("posX", Value(x));
     place.SetMember("posY", Value(y));
     const platform::flashui::Viewport& viewport = kitMovie->GetViewport();
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
-    const bool edges =
-        viewport.width > 0 && viewport.height > 0 &&
-        StageOf(*kitMovie, static_cast<float>(viewport.left), static_cast<float>(viewport.top), &left, &top) &&
-        StageOf(*kitMovie, static_cast<float>(viewport.left + viewport.width),
-                static_cast<float>(viewport.top + viewport.height), &right, &bottom);
+    const auto left0 = static_cast<float>(viewport.left), top0 = static_cast<float>(viewport.top);
+    const bool edges = viewport.width > 0 && viewport.height > 0 &&
+                       screenkit::StageOf(*kitMovie, left0, top0, &left, &top) &&
+                       screenkit::StageOf(*kitMovie, left0 + static_cast<float>(viewport.width),
+                                          top0 + static_cast<float>(viewport.height), &right, &bottom);
     for (const auto& [name, value] : {std::pair{"screenLeft", left}, std::pair{"screenTop", top},
                                       std::pair{"screenRight", right}, std::pair{"screenBottom", bottom}}) {
         if (edges)
@@ -127,7 +113,7 @@ void SubScreenHint::UpdateHint(const float position[2], const float target[4])
     }
     const bool none = target[0] == 0.0f && target[1] == 0.0f && target[2] == 0.0f && target[3] == 1.0f;
     if (!none) {
-        StageOf(*kitMovie, target[0], target[1], &x, &y);
+        screenkit::StageOf(*kitMovie, target[0], target[1], &x, &y);
         place.SetMember("targetX", Value(x));
         place.SetMember("targetY", Value(y));
     } else if (place.IsManaged()) {

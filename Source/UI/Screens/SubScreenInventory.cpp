@@ -1326,8 +1326,10 @@ void SubScreenInventory::PlaceTimerShow(float duration, float x, float y)
     if (o.IsUndefined())
         return;
     o.SetMember("timerDuration", Value(static_cast<double>(duration)));
-    o.SetMember("posX", Value(static_cast<double>(x)));
-    o.SetMember("posY", Value(static_cast<double>(y)));
+    double stageX = 0.0, stageY = 0.0;
+    screenkit::StageOf(*KitMovie(), x, y, &stageX, &stageY);
+    o.SetMember("posX", Value(stageX));
+    o.SetMember("posY", Value(stageY));
     const Value args[] = {o};
     Invoke("InventoryPlaceTimerShow", args);
 }

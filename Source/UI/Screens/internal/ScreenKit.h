@@ -8,6 +8,7 @@
 #include "platform/flashui/Movie.h"
 #include "platform/flashui/Value.h"
 
+#include <cmath>
 #include <string>
 
 namespace screenkit {
@@ -46,6 +47,20 @@ inline Value NewObject(platform::flashui::Movie* movie)
 inline Value NewArray(platform::flashui::Movie* movie)
 {
     return movie ? movie->CreateObject("Array") : Value();
+}
+
+// Screen pixels to the movie's stage units: the canvas fits its stage to
+// the screen (scaled and centred), so a point the game projected onto the
+// screen is not a stage position as it is. False (and the pixels as they
+// are) on a viewport the movie cannot map (no size yet).
+inline bool StageOf(const platform::flashui::Movie& movie, float px, float py, double* outX, double* outY)
+{
+    movie.ViewportToStage(px, py, outX, outY);
+    if (std::isfinite(*outX) && std::isfinite(*outY))
+        return true;
+    *outX = px;
+    *outY = py;
+    return false;
 }
 
 } // namespace screenkit
