@@ -3,9 +3,10 @@
 # mouse events: an X server of its own (Xvfb), the program windowed at the
 # script's screen (320 x 240 at one pixel a point, seed 1), the X server's
 # pointer pressed, moved and released (XTEST) at each line's frame, read
-# from the game's own saves (see below), and Escape after the frame the
-# documented headless run ends on. At the end it reads the saved profile: the
-# walk-through finished, as the headless run of the script ends.
+# from the window's pictures and the game's own saves (see below), and
+# Escape after the frame the documented headless run ends on. At the end it
+# reads the saved profile: the walk-through finished, as the headless run of
+# the script ends.
 #
 # Usage: scripts/window_first_run.sh [TUMBO] [DISPLAY_NUMBER]
 #   TUMBO defaults to build/release/bin/tumbo, DISPLAY_NUMBER to 73.
@@ -108,84 +109,167 @@ def send(kind, value):
             xtst.XTestFakeButtonEvent(display, 1, 1 if kind == "down" else 0, 0)
     x11.XFlush(display)
 
-# Where the game is: a seeded run's clocks follow its refreshes, and a window
-# makes its refreshes at 60 a second by the machine's clock, catching up on
-# slow frames; the main game's first frame starts that pace afresh, so the
-# refreshes the loading held back are not hurried through (docs/running.md).
-# Every save of the profile carries the seconds of game played (a game frame
-# is two refreshes), and its file's time says when it was written: together
-# they give when the main game's frame 0 was, in this process's clock. Saves
-# come at each step of the walk-through and every ten seconds of play. A save
-# is written after its frame, later when the program is behind, so the
-# earliest of the saves in the first ten seconds of play is taken: the
-# refreshes keep that pace from then on. The later saves do not move it: the
-# timed ones, from ten seconds of play on, count a game frame more than the
-# refreshes made (and, as the game time saved is a sum of frame times that
-# drifts, later a little more again), so they put frame 0 two refreshes
-# early or more, and the others only tell how far behind the program was.
-# But a save more than two seconds late shows a stall that started the pace
-# again: frame 0 is taken from it from then on.
-TIMED_SAVES_FROM = 290
-def frame_zero_of(estimates):
-    zero = estimates[0][1]
-    for game_frames, e in estimates:
-        if game_frames < TIMED_SAVES_FROM:
-            zero = min(zero, e)
-        elif e > zero + 2.0 + 1 / RATE:
-            zero = e
-    return zero
+# Where the game is. The window shows a frame for each game frame (a game
+# frame is two refreshes), and the X server tells each time the window's
+# picture changes (the DAMAGE extension), stamped by its clock: the n-th game
+# frame is drawn at main-game refresh 2n - 1, after its due time, as soon as
+# the program got to it and drew it. A seeded run's refreshes keep a pace on
+# the machine's clock from the main game's first frame (catching up on slow
+# frames), so the earliest of the frames drawn, less its place in the pace,
+# is when that pace began, a few milliseconds late (the drawing's own time):
+# frame 0. Which picture is which game frame is read from the game's saves:
+# each saved profile carries the seconds of game played, and its file's time
+# says when it was written, during its game frame, before that frame's
+# picture. A frame drawn two seconds behind or more shows a stall that
+# started the pace again: frame 0 is taken from then on (a few milliseconds
+# short of two seconds count, as the frame was drawn a little sooner after
+# its refresh than the earliest before: a stall the program caught up on
+# instead shows only while it catches up, as the frames after come back to
+# the old pace). While the program draws nothing and is more than two
+# seconds behind, its pace will start again when it goes on: nothing is sent
+# until it does, as whatever were sent meanwhile would all reach its first
+# refresh.
+RESTARTED_AFTER = 2.0 - 0.005
+xdamage = ctypes.CDLL("libXdamage.so.1")
 
-realtime_offset = time.time() - time.monotonic()
+class DamageNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
+                ("level", ctypes.c_int), ("more", ctypes.c_int), ("timestamp", ctypes.c_ulong),
+                ("area", ctypes.c_short * 4), ("geometry", ctypes.c_short * 4)]
+
+class XEvent(ctypes.Union):
+    _fields_ = [("damage", DamageNotify), ("pad", ctypes.c_long * 24)]
+
+x11.XPending.argtypes = [ctypes.c_void_p]
+x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+xdamage.XDamageCreate.restype = ctypes.c_ulong
+# A connection of its own, so that reading its events never waits on the
+# pointer's.
+watch = x11.XOpenDisplay(None)
+damage_base, damage_error = ctypes.c_int(), ctypes.c_int()
+if not watch or not xdamage.XDamageQueryExtension(watch, ctypes.byref(damage_base), ctypes.byref(damage_error)):
+    sys.exit("window_first_run: the X server cannot tell when the window changes (DAMAGE)")
+# Each drawing reported as it happens (raw rectangles), so none is merged.
+xdamage.XDamageCreate(watch, window, 0)
+x11.XFlush(watch)
+
 began = time.monotonic()
-estimates = []
+pictures = []          # when each picture since the window showed was drawn
+least_lag = None       # how the X server's clock relates to this one
+saves = []             # (game frames, when written) of each save seen
+first_picture = None   # which picture is game frame 0
+zero = None            # frame 0 of the pace, in this process's clock
+zero_from = 0          # the first picture frame 0 is taken from
 last_seen = None
 
-def frame_zero():
+def read_pictures():
+    event = XEvent()
+    global least_lag
+    while x11.XPending(watch):
+        x11.XNextEvent(watch, ctypes.byref(event))
+        if event.damage.type != damage_base.value:
+            continue
+        read = time.monotonic()
+        # The server's stamps (milliseconds, wrapping at 32 bits) say when
+        # it drew, however late this process reads them: the promptest read
+        # gives how its clock relates to this one.
+        lag = (int(read * 1000) - event.damage.timestamp) % (1 << 32)
+        if least_lag is None or lag < least_lag:
+            least_lag = lag
+        pictures.append(read - ((lag - least_lag) % (1 << 32)) / 1000)
+
+def read_saves():
     global last_seen
     try:
         stamp = os.stat(profile).st_mtime_ns
     except OSError:
-        return estimates and frame_zero_of(estimates)
-    if stamp != last_seen:
-        try:
-            text = open(profile, encoding="utf-8", errors="replace").read()
-        except OSError:
-            text = ""
-        match = re.search(r'"total_time_in_game":([0-9.eE+-]+)', text)
-        if match:
-            last_seen = stamp
-            game_frames = round(float(match.group(1)) * RATE / 2)
-            written = stamp / 1e9 - realtime_offset
-            # The saves before the first game frame are made while the
-            # loading still holds its refresh: they tell nothing of the pace.
-            if game_frames > 0:
-                # The n-th game frame runs at main-game frame 2n - 1 (as
-                # its saved game time says it; see above for the drift).
-                estimates.append((game_frames, written - (2 * game_frames - 1) / RATE))
-                print("window_first_run: a save after %d game frames puts frame 0 at %.3f s"
-                      % (game_frames, estimates[-1][1] - began), flush=True)
-    return estimates and frame_zero_of(estimates)
+        return
+    if stamp == last_seen:
+        return
+    try:
+        text = open(profile, encoding="utf-8", errors="replace").read()
+    except OSError:
+        text = ""
+    match = re.search(r'"total_time_in_game":([0-9.eE+-]+)', text)
+    if match:
+        last_seen = stamp
+        game_frames = round(float(match.group(1)) * RATE / 2)
+        # The saves before the first game frame are made while the loading
+        # still holds its refresh: they tell nothing of the pace.
+        if game_frames > 0:
+            saves.append((game_frames, stamp / 1e9 - realtime_offset))
+            if zero is not None:
+                print("window_first_run: a save of game frame %d written %.1f ms after its due time"
+                      % (game_frames, (saves[-1][1] - (2 * game_frames - 1) / RATE - zero) * 1000), flush=True)
 
-# The game takes the touches of two refreshes in each of its frames: an
-# event of refresh 2k + 1 (a game frame's) and one of the refresh 2k before
-# it are both first seen by the game frame at 2k + 1. So an event is sent when
-# the refresh before that game frame is due: a refresh early or late it still
-# reaches the same game frame, whereas aimed at its own refresh's due time
-# an estimate of frame 0 a few milliseconds late would push it into the next
-# game frame.
+realtime_offset = time.time() - time.monotonic()
+
+def frame_zero():
+    global first_picture, zero, zero_from
+    read_pictures()
+    read_saves()
+    if first_picture is None:
+        # The first save of play, once its game frame's picture was drawn
+        # (the first drawn after the save was written).
+        if not saves:
+            return None
+        game_frames, written = saves[0]
+        after = [i for i, t in enumerate(pictures) if t > written]
+        if not after:
+            return None
+        first_picture = after[0] - game_frames
+        zero_from = max(first_picture + 1, 0)
+        print("window_first_run: picture %d is game frame %d (a save of its frame written at %.3f s)"
+              % (after[0], game_frames, written - began), flush=True)
+    for i in range(zero_from, len(pictures)):
+        e = pictures[i] - (2 * (i - first_picture) - 1) / RATE
+        if zero is None or e < zero:
+            # Once the pace is well measured (ten seconds in), a picture
+            # more than a game frame early is one missed, not one drawn
+            # sooner: frame 0 from then on would be a frame early.
+            if zero is not None and i - first_picture > 300 and e < zero - 1.5 / RATE:
+                print("window_first_run: game frame %d drawn %.1f ms before its time: a picture was missed"
+                      % (i - first_picture, (zero - e) * 1000), flush=True)
+            zero = e
+        elif e > zero + RESTARTED_AFTER:
+            print("window_first_run: a stall at game frame %d started the pace again" % (i - first_picture), flush=True)
+            zero = e
+    zero_from = len(pictures)
+    return zero
+
+# The game takes the touches of two refreshes in each of its frames: those
+# of refresh 2k + 1 (a game frame's) and of the refresh 2k before it are both
+# first seen by the game frame at 2k + 1. The program hands each touch to the
+# first refresh due at or after the X server's time of it, however late it
+# reads it, so an event is timed for the middle of that pair: half a refresh
+# before the refresh 2k is due. Then frame 0 taken up to a refresh late (the
+# drawing's time) or half a refresh early, or the event sent that much late,
+# still reaches the same game frame.
 def send_refresh(frame):
     game_frame = frame if frame % 2 else frame + 1
-    return game_frame - 1
+    return game_frame - 1.5
 
 def wait_until_frame(frame):
-    """Returns once the refresh before the game frame that takes `frame`'s
-    events is due, so that what is sent next reaches that game frame."""
+    """Returns once the time of the game frame that takes `frame`'s events
+    has come (see above), so that what is sent next reaches that frame."""
     while True:
         zero = frame_zero()
         if not alive():
             sys.exit("window_first_run: the program ended before frame %d" % frame)
-        if zero:
-            late = time.monotonic() - (zero + send_refresh(frame) / RATE)
+        if zero and first_picture is not None:
+            now = time.monotonic()
+            # The program stopped in one of the two refreshes after its
+            # last picture; the next refresh it starts, once more than two
+            # seconds after the due time of the one after those, starts
+            # the pace again.
+            drawn = len(pictures) - 1 - first_picture
+            if now > zero + (2 * drawn + 2) / RATE + 2.0:
+                time.sleep(0.002)
+                continue
+            late = now - (zero + send_refresh(frame) / RATE)
             if late >= 0:
                 return late
             time.sleep(min(-late, 0.002))
@@ -207,8 +291,9 @@ for frame, kind, value in events:
               flush=True)
 wait_until_frame(END_FRAME)
 send("key", "Escape")
-print("window_first_run: %d saves seen; the latest event was sent %.2f refreshes after its time"
-      % (len(estimates), worst * RATE), flush=True)
+print("window_first_run: %d saves and %d pictures seen (game frame %d the last); frame 0 at %.3f s; the latest "
+      "event was sent %.2f refreshes after its time"
+      % (len(saves), len(pictures), len(pictures) - 1 - first_picture, zero - began, worst * RATE), flush=True)
 PY
 # A program that does not end by itself within a minute is stopped.
 i=0

@@ -147,6 +147,11 @@ struct HeadlessGameSettings
     // in the middle of the courtyard and then idles there. A test takes the
     // start its measures were taken from.
     int chanceSecond = 0;
+    // A clock the driver's Run keeps the refreshes' pace on, as the program's
+    // headless run keeps it on the machine's (HeadlessConfig::pace), and the
+    // refreshes Run makes. Null: Run's refreshes follow one another at once.
+    platform::shell::Clock* pace = nullptr;
+    uint64_t runFrames = 60;
 };
 
 // The data folder the program saved at the end of a scripted run through the
@@ -333,6 +338,8 @@ public:
         config.pixelWidth = m_settings.pixelWidth;
         config.pixelHeight = m_settings.pixelHeight;
         config.scale = 1.0f;
+        config.pace = m_settings.pace;
+        config.frames = m_settings.runFrames;
         m_driver.emplace(config);
         m_delegate.emplace();
         m_app.emplace(*m_driver, *m_delegate);

@@ -11,6 +11,7 @@ bool ResolveSdl(platform::libraries::LazyLibrary& library, void* table)
            library.Find("SDL_CloseAudioDevice", t.CloseAudioDevice) &&
            library.Find("SDL_CreateWindow", t.CreateWindow) &&
            library.Find("SDL_Delay", t.Delay) &&
+           library.Find("SDL_EventState", t.EventState) &&
            library.Find("SDL_DestroyWindow", t.DestroyWindow) &&
            library.Find("SDL_GL_CreateContext", t.GL_CreateContext) &&
            library.Find("SDL_GL_DeleteContext", t.GL_DeleteContext) &&

@@ -16,6 +16,7 @@ struct Functions {
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
     decltype(&SDL_CreateWindow) CreateWindow = nullptr;
     decltype(&SDL_Delay) Delay = nullptr;
+    decltype(&SDL_EventState) EventState = nullptr;
     decltype(&SDL_DestroyWindow) DestroyWindow = nullptr;
     decltype(&SDL_GL_CreateContext) GL_CreateContext = nullptr;
     decltype(&SDL_GL_DeleteContext) GL_DeleteContext = nullptr;

@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "TouchTracker.h"
 
+#include <chrono>
+
 namespace platform::shell {
 
 HeadlessDriver::HeadlessDriver(const HeadlessConfig& config)
@@ -35,22 +37,37 @@ void HeadlessDriver::Step(int count)
     }
 }
 
+namespace {
+// A time of a pacing clock as the pace counts it.
+RefreshPace::Clock::time_point PaceTime(Clock& clock)
+{
+    return RefreshPace::Clock::time_point(std::chrono::duration_cast<RefreshPace::Clock::duration>(
+        std::chrono::duration<double>(clock.UptimeSeconds())));
+}
+} // namespace
+
 int HeadlessDriver::Run(Application& app)
 {
     auto* const pace = m_config.pace;
-    const double start = pace ? pace->UptimeSeconds() : 0.0;
-    const double period = 1.0 / static_cast<double>(m_config.refreshRate);
+    if (pace)
+        m_pace.emplace(m_config.refreshRate, PaceTime(*pace));
     for (uint64_t n = 0; !app.QuitRequested() && (m_config.frames == 0 || n < m_config.frames); ++n) {
         if (pace) {
-            // A refresh that comes late is not made up for: the next one is
-            // still due at its own time.
-            const double wait = start + static_cast<double>(n) * period - pace->UptimeSeconds();
-            if (wait > 0.0)
-                pace->Sleep(static_cast<uint64_t>(wait * 1e6));
+            const RefreshPace::Clock::time_point now = PaceTime(*pace);
+            const RefreshPace::Clock::time_point due = m_pace->Next(now);
+            if (now < due)
+                pace->Sleep(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(due - now).count()));
         }
         Step();
     }
+    m_pace.reset();
     return app.ExitStatus();
+}
+
+void HeadlessDriver::RestartPace()
+{
+    if (m_pace)
+        m_pace->Restart();
 }
 
 void HeadlessDriver::TouchBegan(uint64_t finger, Point position)

@@ -8,10 +8,12 @@
 
 #include "Driver.h"
 #include "Geometry.h"
+#include "RefreshPace.h"
 #include "Screen.h"
 #include "ShellClock.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace platform::shell {
 
@@ -27,10 +29,12 @@ struct HeadlessConfig
     uint64_t frames = 60;
     // The clock's start (microseconds since 1970).
     uint64_t wallStartMicroseconds = 1'400'000'000'000'000ull;
-    // When set, Run holds each refresh until its time on this clock (the
-    // n-th refresh n periods after the first), so that work going by real
-    // time (loading on another thread) gets as many refreshes as on a
-    // display. Null: refreshes follow one another at once. Step never waits.
+    // When set, Run holds each refresh until its time on this clock, as a
+    // window's refreshes keep theirs (RefreshPace.h: late ones made up for,
+    // the pace started again after a stall or when the game asks), so that
+    // work going by real time (loading on another thread) gets as many
+    // refreshes as on a display. Null: refreshes follow one another at once.
+    // Step never waits.
     Clock* pace = nullptr;
 };
 
@@ -44,6 +48,7 @@ public:
     Screen& MainScreen() override { return m_screen; }
     int InitialOrientation() const override { return m_orientation; }
     int Run(Application& app) override;
+    void RestartPace() override;
 
     FixedClock& Clock() { return m_clock; }
     const HeadlessConfig& Config() const { return m_config; }
@@ -65,6 +70,8 @@ private:
     int m_orientation;
     FixedClock m_clock;
     uint64_t m_stepIndex = 0;
+    // Run's pace on config.pace while it runs.
+    std::optional<RefreshPace> m_pace;
 };
 
 } // namespace platform::shell

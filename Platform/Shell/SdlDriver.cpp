@@ -6,6 +6,9 @@
 
 #include "SdlLibrary.h"
 
+#include <SDL_syswm.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -33,6 +36,32 @@ const KeyBinding* BindingOf(SDL_Keycode key)
         return FindKeyBinding(std::string_view(&letter, 1));
     }
     return nullptr;
+}
+
+// The window system's stamp of an input event it sends, in milliseconds of
+// its own clock; false for other events and window systems.
+bool InputStamp(const SDL_Event& event, uint32_t& outStamp)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const SDL_SysWMmsg* message = event.syswm.msg;
+    if (!message || message->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& x = message->msg.x11.event;
+    switch (x.type) {
+    case KeyPress:
+    case KeyRelease: outStamp = static_cast<uint32_t>(x.xkey.time); return true;
+    case ButtonPress:
+    case ButtonRelease: outStamp = static_cast<uint32_t>(x.xbutton.time); return true;
+    case MotionNotify: outStamp = static_cast<uint32_t>(x.xmotion.time); return true;
+    case EnterNotify:
+    case LeaveNotify: outStamp = static_cast<uint32_t>(x.xcrossing.time); return true;
+    default: return false;
+    }
+#else
+    (void)event;
+    (void)outStamp;
+    return false;
+#endif
 }
 } // namespace
 
@@ -80,6 +109,9 @@ SdlDriver::SdlDriver(const SdlConfig& config, SDL_Window* window)
 {
     if (m_config.refreshRate <= 0)
         m_config.refreshRate = 60;
+    // The window system's own message for each event comes just before the
+    // events SDL makes of it: it carries the input's time.
+    sdl::Get().EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (m_config.refreshClock)
         SetCurrentClock(&m_clock);
 }
@@ -178,6 +210,28 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
     }
 }
 
+void SdlDriver::ReadEvents()
+{
+    bool stamped = false;
+    uint32_t stamp = 0;
+    SDL_Event event;
+    while (sdl::Get().PollEvent(&event)) {
+        if (event.type == SDL_SYSWMEVENT) {
+            stamped = InputStamp(event, stamp);
+            continue;
+        }
+        // An event the window system gave no time (a window's focus, SDL's
+        // own) is put with the one before it: never later than it was read,
+        // never ahead of what came before.
+        InputTimes::Clock::time_point when = m_lastHeld;
+        if (stamped)
+            when = std::max(m_inputTimes.When(stamp, InputTimes::Clock::now()), m_lastHeld);
+        stamped = false;
+        m_lastHeld = when;
+        m_held.Hold(event, when);
+    }
+}
+
 int SdlDriver::Run(Application& app)
 {
     using Steady = RefreshPace::Clock;
@@ -188,9 +242,8 @@ int SdlDriver::Run(Application& app)
         const Steady::time_point due = m_pace.Next(Steady::now());
         if (Steady::now() < due)
             std::this_thread::sleep_until(due);
-        SDL_Event event;
-        while (sdl::Get().PollEvent(&event))
-            Handle(app, event);
+        ReadEvents();
+        m_held.TakeUntil(due, [&](const SDL_Event& event) { Handle(app, event); });
         if (app.QuitRequested())
             break;
         if (m_config.refreshClock) {

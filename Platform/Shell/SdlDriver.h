@@ -7,7 +7,10 @@
 //   for a slow frame and starting again after a long stall or when the game
 //   asks (RestartPace: its play begins after a loading) (RefreshPace.h);
 // - the events that came by a refresh's due time reach the game in that
-//   refresh;
+//   refresh, by the window system's own times for its input: a touch made
+//   while the run catches up on a slow frame waits for the refresh it was
+//   made in, rather than reaching the first of those that come at once
+//   (InputTimes.h);
 // - the left mouse button is one finger; touch-screen fingers are fingers;
 // - the command keys of KeyCommands.h: the S key shakes the device (held:
 //   the shake lasts while it is down); B sends the application to the
@@ -23,17 +26,19 @@
 
 #include "Driver.h"
 #include "Geometry.h"
+#include "InputTimes.h"
 #include "KeyCommands.h"
 #include "RefreshPace.h"
 #include "Screen.h"
 #include "ShellClock.h"
+
+#include <SDL_events.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 struct SDL_Window;
-union SDL_Event;
 
 namespace platform::shell {
 
@@ -71,6 +76,8 @@ public:
 private:
     SdlDriver(const SdlConfig& config, SDL_Window* window);
     void Handle(Application& app, const SDL_Event& event);
+    // Reads the window system's queue into m_held, each event with its time.
+    void ReadEvents();
     // A mouse position in the window to the screen's points.
     Point ToPoints(float windowX, float windowY) const;
 
@@ -82,6 +89,10 @@ private:
     FixedClock m_clock;
     uint64_t m_clockSteps = 0;
     RefreshPace m_pace;
+    InputTimes m_inputTimes;
+    // The events read from the window system and not yet due.
+    HeldInput<SDL_Event> m_held;
+    InputTimes::Clock::time_point m_lastHeld{};
 };
 
 } // namespace platform::shell

@@ -229,6 +229,43 @@ TEST(ApplicationTest, APacedHeadlessRunRefreshesAtTheRefreshRateAndNeverMakesUpL
     }
 }
 
+// A refresh that holds the machine 1.5 s (a loading) leaves the paced run
+// behind: the refreshes due meanwhile come at once after it, unless the
+// application asked the driver to start its pace again, as the game does
+// when its play begins.
+TEST(ApplicationTest, APacedHeadlessRunMakesUpAHeldRefreshUnlessAskedToStartItsPaceAgain)
+{
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "asked to start again" : "left alone");
+        WaitingClock real;
+        shell::HeadlessConfig config;
+        config.frames = 200;
+        config.pace = &real;
+        shell::HeadlessDriver driver(config);
+        RecordingDelegate delegate;
+        shell::Application app(driver, delegate);
+        std::vector<uint64_t> began;
+        shell::DisplayLink link([&](shell::DisplayLink&) {
+            began.push_back(static_cast<uint64_t>(real.UptimeSeconds() * 1e6 + 0.5));
+            if (began.size() == 10) {
+                real.Spend(1'500'000);
+                if (restart)
+                    driver.RestartPace();
+            }
+        });
+        link.AddToRunLoop();
+        driver.Run(app);
+        link.Invalidate();
+        ASSERT_EQ(began.size(), 200u);
+        int atOnce = 0;
+        for (size_t i = 10; i < began.size() && began[i] == began[9] + 1'500'000; ++i)
+            ++atOnce;
+        // Left alone, the 90 refreshes due during the hold come at once;
+        // asked, only the first after it.
+        EXPECT_EQ(atOnce, restart ? 1 : 90);
+    }
+}
+
 TEST(ApplicationTest, TouchEventsCarryEveryFingerWithRestingOnesStationary)
 {
     shell::HeadlessDriver driver;
