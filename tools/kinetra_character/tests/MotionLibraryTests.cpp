@@ -816,6 +816,79 @@ TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
     EXPECT_GT(maxZ - minZ, 0.1);
 }
 
+// The idles the Tumbo plays on its own, each from standing and back to the
+// idle where it started: the floor training squats with its arms out in
+// front, stretches them overhead and bends to each side, its feet planted;
+// the hand stand goes down onto the palms and kicks one foot high over the
+// head, the palms planted while it is up; the balance lifts the left knee
+// high and stands on the right foot alone, which stays put.
+TEST_F(ShippedMotions, TheBumblosOwnIdlesStandOnTheirHandsOrOneFootAndEndWhereTheyBegan)
+{
+    const MotionClip& idle = clip("idle");
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return most;
+    };
+    for (const char* name : {"bumblotraining", "handstand", "onelegbalance"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& move = clip(name);
+        EXPECT_LT(far(move, 0, idle, 0), 0.02);
+        EXPECT_LT(far(move, move.frames - 1, idle, 0), 0.02);
+        // The character itself stays where it stands.
+        EXPECT_LT(length(jointAt(rig, move, move.frames - 1, "Trajectory") - jointAt(rig, move, 0, "Trajectory")), 1e-4);
+        EXPECT_GT(move.frames, 150u); // some five seconds
+    }
+
+    const MotionClip& training = clip("bumblotraining");
+    double lowestHip = 1e9, highestPalm = -1e9;
+    for (uint32_t f = 0; f < training.frames; ++f)
+    {
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, training, f, foot) - jointAt(rig, training, 0, foot)), 0.01) << foot << " frame " << f;
+        lowestHip = std::min(lowestHip, jointAt(rig, training, f, "Hip").y);
+        highestPalm = std::max(highestPalm, jointAt(rig, training, f, "lf_palm").y - jointAt(rig, training, f, "head_top").y);
+    }
+    EXPECT_LT(lowestHip, 0.3);  // a deep squat
+    EXPECT_GT(highestPalm, 0.1); // the arms stretched over the head
+
+    // The hand stand: onto both palms with the hips high, and one foot
+    // kicked up high over the head while the other stays on the floor.
+    const MotionClip& stand = clip("handstand");
+    uint32_t upFrames = 0;
+    Vec3 palm{};
+    for (uint32_t f = 0; f < stand.frames; ++f)
+    {
+        const double left = jointAt(rig, stand, f, "lf_ankle").y;
+        const double right = jointAt(rig, stand, f, "rt_ball").y;
+        if (left < 0.5)
+            continue;
+        if (upFrames++ == 0)
+            palm = jointAt(rig, stand, f, "lf_palm");
+        for (const char* hand : {"lf_palm", "rt_palm"})
+            EXPECT_LT(jointAt(rig, stand, f, hand).y, 0.04) << hand << " frame " << f;
+        EXPECT_LT(length(jointAt(rig, stand, f, "lf_palm") - palm), 0.03) << "frame " << f;
+        EXPECT_LT(right, 0.04) << "frame " << f;
+        EXPECT_LT(jointAt(rig, stand, f, "head_top").y, jointAt(rig, stand, f, "Hip").y) << "frame " << f;
+        EXPECT_GT(left, jointAt(rig, stand, f, "head_top").y + 0.2) << "frame " << f;
+    }
+    EXPECT_GT(upFrames, 60u); // up for more than two seconds
+
+    const MotionClip& balance = clip("onelegbalance");
+    uint32_t liftedFrames = 0;
+    for (uint32_t f = 0; f < balance.frames; ++f)
+    {
+        for (const char* foot : {"rt_ankle", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, balance, f, foot) - jointAt(rig, balance, 0, foot)), 0.01) << foot << " frame " << f;
+        EXPECT_GT(jointAt(rig, balance, f, "Hip").y, 0.4) << "frame " << f;
+        if (jointAt(rig, balance, f, "lf_ball").y > 0.1)
+            ++liftedFrames;
+    }
+    EXPECT_GT(liftedFrames, 90u); // the left foot up for more than three seconds
+}
+
 // The back flips: the way in springs from standing into the launch that each
 // flip starts and ends with; a flip throws the body clear of the floor and
 // turns it over backwards (the head goes behind the hips, then below them)
