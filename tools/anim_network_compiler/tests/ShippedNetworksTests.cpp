@@ -1003,6 +1003,23 @@ std::vector<Move> routineMoves()
         return Move{name, "Source/AI/Routines/Routine_Idle.cpp",
                     {{"BumbloIdle", {{"ControlParameters|IdleType", type}}, nullptr, paths.back().c_str()}}, clip, nullptr};
     };
+    // The trampoline's moves, taken at the top of a bounce by the move's index
+    // in the trampoline's table (star jump, tuck, back flip).
+    auto trampolineMove = [&](const char* name, float index, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        constexpr const char* bed = "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|";
+        paths.push_back(std::string(bed) + "Trampoline|TrampolineMoves|" + node);
+        const std::pair<const char*, float> onBed{"ControlParameters|RoutineType", 1.0f};
+        static const std::string climb = std::string(bed) + "StandingIdle_To_Trampoline|BlendN2";
+        static const std::string bouncing = std::string(bed) + "Trampoline|TramolineNormal|BlendN1";
+        return Move{name,
+                    "Source/AI/Routines/Routine_Trampoline.cpp",
+                    {{"DoRoutine", {onBed}, nullptr, climb.c_str()},
+                     {nullptr, {onBed}, nullptr, bouncing.c_str()},
+                     {"TrampolinePose", {onBed, {"ControlParameters|JumpPose", index}}, nullptr, paths.back().c_str()}},
+                    clip,
+                    nullptr};
+    };
     // The custom behaviour the game picks by its index.
     auto customBehaviour = [&](const char* name, float index, const char* node, const char* clip) {
         static std::vector<std::string> paths;
@@ -1226,6 +1243,9 @@ std::vector<Move> routineMoves()
         getOn("get on the ice from the air", "Skate", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
         customBehaviour("ultimate suit", 0.0f, "_12507_UltimateSuit_Reaction", "suitreaction.qsa"),
         customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
+        trampolineMove("star jump on the trampoline", 0.0f, "_23025_X_H", "trampstar.qsa"),
+        trampolineMove("tuck on the trampoline", 1.0f, "_23014_Somersault_H", "trampmove.qsa"),
+        trampolineMove("back flip on the trampoline", 2.0f, "_23015_Corkscrew_H", "trampbackflip.qsa"),
         bumbloIdle("floor training", 0.1f, "_01304_Bumblo_OpenFloorTraining", "bumblotraining.qsa"),
         bumbloIdle("hand stand", 0.25f, "HandStand_Test_LongerVersion", "handstand.qsa"),
         bumbloIdle("balance on one leg", 0.45f, "_25503_BalancingOnOneLeg_LongVersion", "onelegbalance.qsa"),
@@ -1423,7 +1443,6 @@ const BorrowedMove kStillBorrowed[] = {
     {"LandTrampoline", false, "the trampoline's bounces"},
     {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
     {"LandTrampoline_Land", false, "the trampoline's bounces"},
-    {"TrampolinePose", false, "one punch and one kick for the trampoline's tricks"},
 };
 
 // The clips that clip nodes of different moves still share, and whose moves

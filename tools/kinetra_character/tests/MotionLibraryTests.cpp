@@ -938,6 +938,72 @@ TEST_F(ShippedMotions, TheBackFlipsTurnTheBodyOverBackwardsClearOfTheFloor)
     EXPECT_LT(near(landing, landing.frames - 1, idle, 0), 0.02);
 }
 
+// The trampoline's moves, each one bounce from the bed to the bed with the
+// bounce's marks where the jump idle has them: the star jump flings the arms
+// and legs wide at the top, the tuck pulls the knees up to the chest, the back
+// flip turns the body over backwards once round; each lands on the bed in the
+// pose it left it in, the root risen and back down.
+TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirOwnShape)
+{
+    const MotionClip& bounce = clip("bouncehigh");
+    const KinetraTools::MotionTrack* marks = track(bounce, "Bounce");
+    ASSERT_NE(marks, nullptr);
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+    };
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle"})
+            most = std::max(most, length(pose(a, fa, joint) - pose(b, fb, joint)));
+        return most;
+    };
+    struct Shape
+    {
+        double widest, kneesUp;
+        bool over;
+    };
+    std::map<std::string, Shape> shapes;
+    for (const char* name : {"trampstar", "trampmove", "trampbackflip"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& move = clip(name);
+        EXPECT_EQ(move.frames, bounce.frames);
+        const KinetraTools::MotionTrack* own = track(move, "Bounce");
+        ASSERT_NE(own, nullptr);
+        ASSERT_EQ(own->events.size(), marks->events.size());
+        for (size_t e = 0; e < marks->events.size(); ++e)
+            EXPECT_EQ(own->events[e].frame, marks->events[e].frame);
+        EXPECT_LT(far(move, 0, bounce, 0), 0.02);
+        EXPECT_LT(far(move, move.frames - 1, bounce, 0), 0.02);
+        double top = 0;
+        Shape s{0, -1e9, false};
+        bool behind = false;
+        for (uint32_t f = 0; f < move.frames; ++f)
+        {
+            top = std::max(top, jointAt(rig, move, f, "Trajectory").y);
+            const Vec3 hip = pose(move, f, "Hip");
+            const Vec3 head = pose(move, f, "head_top");
+            s.widest = std::max(s.widest, pose(move, f, "lf_ankle").x - pose(move, f, "rt_ankle").x);
+            s.kneesUp = std::max(s.kneesUp, pose(move, f, "lf_knee").y - hip.y);
+            behind |= head.z < hip.z - 0.2 && head.y > hip.y - 0.1;
+            s.over |= behind && head.y < hip.y - 0.2;
+        }
+        EXPECT_NEAR(top, 1.5, 0.1);
+        EXPECT_NEAR(jointAt(rig, move, move.frames - 1, "Trajectory").y, 0.0, 1e-6);
+        shapes[name] = s;
+    }
+    EXPECT_GT(shapes["trampstar"].widest, 0.4);
+    EXPECT_LT(shapes["trampmove"].widest, 0.25);
+    EXPECT_LT(shapes["trampbackflip"].widest, 0.25);
+    // Tucked, the knees come up to the hips.
+    EXPECT_GT(shapes["trampmove"].kneesUp, -0.06);
+    EXPECT_GT(shapes["trampbackflip"].kneesUp, -0.06);
+    EXPECT_LT(shapes["trampstar"].kneesUp, -0.1);
+    EXPECT_TRUE(shapes["trampbackflip"].over);
+    EXPECT_FALSE(shapes["trampstar"].over);
+    EXPECT_FALSE(shapes["trampmove"].over);
+}
+
 // Pushing the roundabout on, slowly or fast, the hands stay out in front on
 // the bar and the grab marks run the whole clip, as in the start; the fast
 // push leans in lower than the slow one.
