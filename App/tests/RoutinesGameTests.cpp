@@ -361,6 +361,93 @@ TEST(RoutinesGameTest, ScrubbingTheFloorKneelsOnAllFoursWithTheHandGoingRound)
     run.Stop();
 }
 
+// The idles the Tumbo plays on its own, asked for as the idle routine asks
+// (the request with a random idle type): the floor training squats low with
+// its feet where they stand; the hand stand goes onto both hands and kicks
+// one foot high over the head, the other on the floor; the balance stands on
+// one foot with the other knee up, the mirrored one on the other foot. None
+// knocks the Tumbo over, and each ends standing idle where it began.
+TEST(RoutinesGameTest, TheBumblosOwnIdlesSquatStandOnTheHandsAndBalanceOnOneFoot)
+{
+    RoutineGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+    AnimNetworkInstance* instance = run.tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    enum Shape { kSquat, kHandStand, kLeftKneeUp, kRightKneeUp };
+    struct Case {
+        float idleType;
+        const char* node;
+        Shape shape;
+    };
+    const Case cases[] = {
+        {0.1f, "_01304_Bumblo_OpenFloorTraining", kSquat},
+        {0.25f, "HandStand_Test_LongerVersion", kHandStand},
+        {0.45f, "_25503_BalancingOnOneLeg_LongVersion", kLeftKneeUp},
+        {0.95f, "_25503_BalancingOnOneLeg_LongVersion1", kRightKneeUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        for (int32_t i = 0; i < 600 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
+            run.game.Driver().Step(1);
+        ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
+        ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
+        const QMP::Vector3 at = run.tumbo->GetRootPosition();
+        const float floor = std::min(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition().y,
+                                     run.tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition().y);
+        const float standingHip = tavtest::HipHeight(*run.tumbo);
+        const uint16_t node = instance->GetDefinition()->GetNetworkDef()->getNodeIDFromNodeName(
+            (std::string("AnimationStates|Idle|BumbloIdle|") + c.node).c_str());
+        ASSERT_NE(node, KR::kInvalidNodeID);
+        run.tumbo->SendRequest("BumbloIdle", true);
+        run.tumbo->SetControlParameterByName("ControlParameters|IdleType", c.idleType);
+
+        int32_t playing = 0, shaped = 0;
+        bool knocked = false, ended = false;
+        for (int32_t frame = 0; frame < 900 && !ended; ++frame) {
+            run.game.Driver().Step(1);
+            if (instance->IsNodeActive(node) == 1)
+                ++playing;
+            knocked |= run.director->GetCurrentRoutineKind() != RoutineKind::kIdle ||
+                       run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) ||
+                       run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_HK) ||
+                       run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_SK);
+            const float hip = tavtest::HipHeight(*run.tumbo) - floor;
+            const float left = run.tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition().y - floor;
+            const float right = run.tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition().y - floor;
+            const float hands =
+                std::max(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition().y,
+                         run.tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition().y) - floor;
+            const float head = run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y - floor;
+            switch (c.shape) {
+            case kSquat:
+                shaped += left < 0.06f && right < 0.06f && hip < standingHip - floor - 0.1f;
+                break;
+            case kHandStand:
+                shaped += hands < 0.1f && std::max(left, right) > 0.5f && std::min(left, right) < 0.1f && head < hip;
+                break;
+            case kLeftKneeUp:
+                shaped += left > 0.1f && right < 0.06f;
+                break;
+            case kRightKneeUp:
+                shaped += right > 0.1f && left < 0.06f;
+                break;
+            }
+            ended = playing > 0 && run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_GT(playing, 150); // some five seconds of it
+        EXPECT_FALSE(knocked);
+        EXPECT_GT(shaped, c.shape == kSquat ? 15 : 60);
+        EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo));
+        // (Held off its pose on its hands or with the arms overhead, the body
+        // creeps on by some 5 cm a second, as in the press-ups.)
+        const QMP::Vector3 now = run.tumbo->GetRootPosition();
+        EXPECT_LT(std::hypot(now.x - at.x, now.z - at.z), 0.4f);
+    }
+    run.Stop();
+}
+
 // The Tumbo stands facing the camera's side as it enters; the turns on the
 // spot that the routines' walks ask for are the navigator's, so the high
 // five comes first in a game of its own. It walks up to a spot before the

@@ -995,6 +995,31 @@ std::vector<Move> routineMoves()
         return Move{name, "Source/AI/Routines/Routine_Idle.cpp", {{"IdleVariant", {}, nullptr, paths.back().c_str()}},
                     clip, nullptr};
     };
+    // The idles the Tumbo plays on its own, picked by the random idle type the
+    // idle routine writes with the request; the upper half plays each mirrored.
+    auto bumbloIdle = [&](const char* name, float type, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Idle|BumbloIdle|") + node);
+        return Move{name, "Source/AI/Routines/Routine_Idle.cpp",
+                    {{"BumbloIdle", {{"ControlParameters|IdleType", type}}, nullptr, paths.back().c_str()}}, clip, nullptr};
+    };
+    // The trampoline's moves, taken at the top of a bounce by the move's index
+    // in the trampoline's table (star jump, tuck, back flip).
+    auto trampolineMove = [&](const char* name, float index, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        constexpr const char* bed = "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|";
+        paths.push_back(std::string(bed) + "Trampoline|TrampolineMoves|" + node);
+        const std::pair<const char*, float> onBed{"ControlParameters|RoutineType", 1.0f};
+        static const std::string climb = std::string(bed) + "StandingIdle_To_Trampoline|BlendN2";
+        static const std::string bouncing = std::string(bed) + "Trampoline|TramolineNormal|BlendN1";
+        return Move{name,
+                    "Source/AI/Routines/Routine_Trampoline.cpp",
+                    {{"DoRoutine", {onBed}, nullptr, climb.c_str()},
+                     {nullptr, {onBed}, nullptr, bouncing.c_str()},
+                     {"TrampolinePose", {onBed, {"ControlParameters|JumpPose", index}}, nullptr, paths.back().c_str()}},
+                    clip,
+                    nullptr};
+    };
     // The custom behaviour the game picks by its index.
     auto customBehaviour = [&](const char* name, float index, const char* node, const char* clip) {
         static std::vector<std::string> paths;
@@ -1218,6 +1243,15 @@ std::vector<Move> routineMoves()
         getOn("get on the ice from the air", "Skate", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
         customBehaviour("ultimate suit", 0.0f, "_12507_UltimateSuit_Reaction", "suitreaction.qsa"),
         customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
+        trampolineMove("star jump on the trampoline", 0.0f, "_23025_X_H", "trampstar.qsa"),
+        trampolineMove("tuck on the trampoline", 1.0f, "_23014_Somersault_H", "trampmove.qsa"),
+        trampolineMove("back flip on the trampoline", 2.0f, "_23015_Corkscrew_H", "trampbackflip.qsa"),
+        bumbloIdle("floor training", 0.1f, "_01304_Bumblo_OpenFloorTraining", "bumblotraining.qsa"),
+        bumbloIdle("hand stand", 0.25f, "HandStand_Test_LongerVersion", "handstand.qsa"),
+        bumbloIdle("balance on one leg", 0.45f, "_25503_BalancingOnOneLeg_LongVersion", "onelegbalance.qsa"),
+        bumbloIdle("floor training mirrored", 0.55f, "_01304_Bumblo_OpenFloorTraining1", "bumblotraining.qsa"),
+        bumbloIdle("hand stand mirrored", 0.75f, "HandStand_Test_LongerVersion1", "handstand.qsa"),
+        bumbloIdle("balance on one leg mirrored", 0.95f, "_25503_BalancingOnOneLeg_LongVersion1", "onelegbalance.qsa"),
         idleVariation("hesitant", "_01017_HesitantIdle", "hesitantidle.qsa"),
         idleVariation("yawn", "_01002_IdleYawn", "idleyawn.qsa"),
         idleVariation("foot tap", "_01005_IdleFootTap", "idlefoottap.qsa"),
@@ -1402,7 +1436,6 @@ struct BorrowedMove
     const char* plays;
 };
 const BorrowedMove kStillBorrowed[] = {
-    {"BumbloIdle", true, "the idle's rest pose"},
     {"GetUp", true, "one get-up from the front for every angle"},
     {"FastGetUp", false, "one get-up for every angle"},
     {"TickleGetUp", false, "one get-up for every angle"},
@@ -1410,12 +1443,12 @@ const BorrowedMove kStillBorrowed[] = {
     {"LandTrampoline", false, "the trampoline's bounces"},
     {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
     {"LandTrampoline_Land", false, "the trampoline's bounces"},
-    {"TrampolinePose", false, "one punch and one kick for the trampoline's tricks"},
 };
 
 // The clips that clip nodes of different moves still share, and whose moves
 // they stand in for. Any other clip plays for one move only (its node and the
-// same node copied elsewhere in the network).
+// same node copied elsewhere in the network, or beside it with a 1 appended
+// for a mirror node to reflect).
 const std::map<std::string, std::string> kSharedClips = {
     {"idle.asa", "the rest pose, for every move not yet made"},
     {"punch.qsa", "the strikes outside the fight's attacks (trampoline, rally, dreams)"},
@@ -1520,7 +1553,11 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
         const std::string leaf = leafName(compiled.nodeName.at(last));
         for (size_t n = 0; n < compiled.nodeClip.size(); ++n)
             if (compiled.nodeClip[n] == clip)
-                EXPECT_EQ(leafName(compiled.nodeName[n]), leaf) << compiled.nodeName[n] << " borrows " << clip;
+            {
+                const std::string other = leafName(compiled.nodeName[n]);
+                EXPECT_TRUE(other == leaf || other == leaf + "1" || other + "1" == leaf)
+                    << compiled.nodeName[n] << " borrows " << clip;
+            }
         if (move.mirrorOf)
         {
             const std::string base(move.mirrorOf);
@@ -1652,6 +1689,11 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         moves[clip].insert(leafName(compiled.nodeName[n]));
     }
     EXPECT_GT(clipNodes, 1000u);
+    // A source copied with a 1 appended, for a mirror node to reflect, is the
+    // same move.
+    for (auto& [clip, leaves] : moves)
+        for (auto it = leaves.begin(); it != leaves.end();)
+            it = it->back() == '1' && leaves.count(it->substr(0, it->size() - 1)) ? leaves.erase(it) : std::next(it);
     for (const auto& [clip, leaves] : moves)
     {
         if (leaves.size() < 2)

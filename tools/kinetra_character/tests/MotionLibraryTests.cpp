@@ -816,6 +816,79 @@ TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
     EXPECT_GT(maxZ - minZ, 0.1);
 }
 
+// The idles the Tumbo plays on its own, each from standing and back to the
+// idle where it started: the floor training squats with its arms out in
+// front, stretches them overhead and bends to each side, its feet planted;
+// the hand stand goes down onto the palms and kicks one foot high over the
+// head, the palms planted while it is up; the balance lifts the left knee
+// high and stands on the right foot alone, which stays put.
+TEST_F(ShippedMotions, TheBumblosOwnIdlesStandOnTheirHandsOrOneFootAndEndWhereTheyBegan)
+{
+    const MotionClip& idle = clip("idle");
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return most;
+    };
+    for (const char* name : {"bumblotraining", "handstand", "onelegbalance"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& move = clip(name);
+        EXPECT_LT(far(move, 0, idle, 0), 0.02);
+        EXPECT_LT(far(move, move.frames - 1, idle, 0), 0.02);
+        // The character itself stays where it stands.
+        EXPECT_LT(length(jointAt(rig, move, move.frames - 1, "Trajectory") - jointAt(rig, move, 0, "Trajectory")), 1e-4);
+        EXPECT_GT(move.frames, 150u); // some five seconds
+    }
+
+    const MotionClip& training = clip("bumblotraining");
+    double lowestHip = 1e9, highestPalm = -1e9;
+    for (uint32_t f = 0; f < training.frames; ++f)
+    {
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, training, f, foot) - jointAt(rig, training, 0, foot)), 0.01) << foot << " frame " << f;
+        lowestHip = std::min(lowestHip, jointAt(rig, training, f, "Hip").y);
+        highestPalm = std::max(highestPalm, jointAt(rig, training, f, "lf_palm").y - jointAt(rig, training, f, "head_top").y);
+    }
+    EXPECT_LT(lowestHip, 0.3);  // a deep squat
+    EXPECT_GT(highestPalm, 0.1); // the arms stretched over the head
+
+    // The hand stand: onto both palms with the hips high, and one foot
+    // kicked up high over the head while the other stays on the floor.
+    const MotionClip& stand = clip("handstand");
+    uint32_t upFrames = 0;
+    Vec3 palm{};
+    for (uint32_t f = 0; f < stand.frames; ++f)
+    {
+        const double left = jointAt(rig, stand, f, "lf_ankle").y;
+        const double right = jointAt(rig, stand, f, "rt_ball").y;
+        if (left < 0.5)
+            continue;
+        if (upFrames++ == 0)
+            palm = jointAt(rig, stand, f, "lf_palm");
+        for (const char* hand : {"lf_palm", "rt_palm"})
+            EXPECT_LT(jointAt(rig, stand, f, hand).y, 0.04) << hand << " frame " << f;
+        EXPECT_LT(length(jointAt(rig, stand, f, "lf_palm") - palm), 0.03) << "frame " << f;
+        EXPECT_LT(right, 0.04) << "frame " << f;
+        EXPECT_LT(jointAt(rig, stand, f, "head_top").y, jointAt(rig, stand, f, "Hip").y) << "frame " << f;
+        EXPECT_GT(left, jointAt(rig, stand, f, "head_top").y + 0.2) << "frame " << f;
+    }
+    EXPECT_GT(upFrames, 60u); // up for more than two seconds
+
+    const MotionClip& balance = clip("onelegbalance");
+    uint32_t liftedFrames = 0;
+    for (uint32_t f = 0; f < balance.frames; ++f)
+    {
+        for (const char* foot : {"rt_ankle", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, balance, f, foot) - jointAt(rig, balance, 0, foot)), 0.01) << foot << " frame " << f;
+        EXPECT_GT(jointAt(rig, balance, f, "Hip").y, 0.4) << "frame " << f;
+        if (jointAt(rig, balance, f, "lf_ball").y > 0.1)
+            ++liftedFrames;
+    }
+    EXPECT_GT(liftedFrames, 90u); // the left foot up for more than three seconds
+}
+
 // The back flips: the way in springs from standing into the launch that each
 // flip starts and ends with; a flip throws the body clear of the floor and
 // turns it over backwards (the head goes behind the hips, then below them)
@@ -863,6 +936,72 @@ TEST_F(ShippedMotions, TheBackFlipsTurnTheBodyOverBackwardsClearOfTheFloor)
     EXPECT_LT(near(flip, flip.frames - 1, flip, 0), 0.02); // flips follow one another
     const MotionClip& landing = clip("fliplanding");
     EXPECT_LT(near(landing, landing.frames - 1, idle, 0), 0.02);
+}
+
+// The trampoline's moves, each one bounce from the bed to the bed with the
+// bounce's marks where the jump idle has them: the star jump flings the arms
+// and legs wide at the top, the tuck pulls the knees up to the chest, the back
+// flip turns the body over backwards once round; each lands on the bed in the
+// pose it left it in, the root risen and back down.
+TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirOwnShape)
+{
+    const MotionClip& bounce = clip("bouncehigh");
+    const KinetraTools::MotionTrack* marks = track(bounce, "Bounce");
+    ASSERT_NE(marks, nullptr);
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+    };
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle"})
+            most = std::max(most, length(pose(a, fa, joint) - pose(b, fb, joint)));
+        return most;
+    };
+    struct Shape
+    {
+        double widest, kneesUp;
+        bool over;
+    };
+    std::map<std::string, Shape> shapes;
+    for (const char* name : {"trampstar", "trampmove", "trampbackflip"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& move = clip(name);
+        EXPECT_EQ(move.frames, bounce.frames);
+        const KinetraTools::MotionTrack* own = track(move, "Bounce");
+        ASSERT_NE(own, nullptr);
+        ASSERT_EQ(own->events.size(), marks->events.size());
+        for (size_t e = 0; e < marks->events.size(); ++e)
+            EXPECT_EQ(own->events[e].frame, marks->events[e].frame);
+        EXPECT_LT(far(move, 0, bounce, 0), 0.02);
+        EXPECT_LT(far(move, move.frames - 1, bounce, 0), 0.02);
+        double top = 0;
+        Shape s{0, -1e9, false};
+        bool behind = false;
+        for (uint32_t f = 0; f < move.frames; ++f)
+        {
+            top = std::max(top, jointAt(rig, move, f, "Trajectory").y);
+            const Vec3 hip = pose(move, f, "Hip");
+            const Vec3 head = pose(move, f, "head_top");
+            s.widest = std::max(s.widest, pose(move, f, "lf_ankle").x - pose(move, f, "rt_ankle").x);
+            s.kneesUp = std::max(s.kneesUp, pose(move, f, "lf_knee").y - hip.y);
+            behind |= head.z < hip.z - 0.2 && head.y > hip.y - 0.1;
+            s.over |= behind && head.y < hip.y - 0.2;
+        }
+        EXPECT_NEAR(top, 1.5, 0.1);
+        EXPECT_NEAR(jointAt(rig, move, move.frames - 1, "Trajectory").y, 0.0, 1e-6);
+        shapes[name] = s;
+    }
+    EXPECT_GT(shapes["trampstar"].widest, 0.4);
+    EXPECT_LT(shapes["trampmove"].widest, 0.25);
+    EXPECT_LT(shapes["trampbackflip"].widest, 0.25);
+    // Tucked, the knees come up to the hips.
+    EXPECT_GT(shapes["trampmove"].kneesUp, -0.06);
+    EXPECT_GT(shapes["trampbackflip"].kneesUp, -0.06);
+    EXPECT_LT(shapes["trampstar"].kneesUp, -0.1);
+    EXPECT_TRUE(shapes["trampbackflip"].over);
+    EXPECT_FALSE(shapes["trampstar"].over);
+    EXPECT_FALSE(shapes["trampmove"].over);
 }
 
 // Pushing the roundabout on, slowly or fast, the hands stay out in front on
