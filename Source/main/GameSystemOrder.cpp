@@ -149,6 +149,7 @@ struct Composition {
     CompositionPartPtr onboarding;
     CompositionPartPtr screens;
     CompositionPartPtr online;
+    CompositionPartPtr notifications;
     CompositionPartPtr hintFacts;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -407,7 +408,7 @@ void ComposeBoot()
 void ComposeOnline()
 {
     InstallOnlineServices(g_composition.online);
-    InstallNotifications();
+    InstallNotifications(g_composition.notifications);
     InstallMarketing();
 }
 

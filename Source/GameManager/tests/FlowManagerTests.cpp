@@ -250,7 +250,7 @@ TEST_F(FlowManagerTest, ClearingWhileAPopupIsShownHidesItAndAButtonReportsOnce)
     s_answers = 0;
     const char* buttons[] = {"TXT_OK"};
     EXPECT_EQ(FlowManager::QueuePopupUnique("popup_x", "T", "B", buttons, 1,
-                                            [](const char*, int32_t) { ++s_answers; }, nullptr, false, nullptr, 0,
+                                            [](const char*, int32_t, void*) { ++s_answers; }, nullptr, false, nullptr, 0,
                                             nullptr, nullptr, false),
               1);
     EXPECT_EQ(FlowManager::QueuePopupUnique("popup_x", "T", "B", buttons, 1, nullptr, nullptr, false, nullptr, 0,
@@ -279,7 +279,7 @@ TEST_F(FlowManagerTest, AnInterruptedPopupIsHiddenWithoutAResult)
     static int s_answers = 0;
     s_answers = 0;
     FlowManager::QueueEvent(FlowEvents::CreatePopupEvent("p", 1, "T", "B", nullptr, 0,
-                                                         [](const char*, int32_t) { ++s_answers; }, nullptr, false,
+                                                         [](const char*, int32_t, void*) { ++s_answers; }, nullptr, false,
                                                          nullptr, 0, nullptr, nullptr, false));
     StartFront();
     standins::SetRecordHook([](const std::string& entry) {
