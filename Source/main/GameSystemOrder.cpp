@@ -639,7 +639,7 @@ void DeinitialiseGame()
     RenderSonar::Deinitialise();
     GameWorld::SetStepListener(nullptr);
     AnimalManager::Deinitialise();
-    GameAnimalsWiring::Uninstall();
+    GameAnimalsWiring::Uninstall(g_composition.animalManager);
 
     TavGraphicsDevice::MakeContextCurrent();
     UiCalls::DestroyScreens();
