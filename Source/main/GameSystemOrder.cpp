@@ -4,7 +4,6 @@
 #include "GameTumboAnswers.h"
 #include "GameOnboardingWiring.h"
 #include "GameSkatingWiring.h"
-#include "GameRoutineWorlds.h"
 #include "GameDeflectWiring.h"
 #include "GameTrampolineWiring.h"
 #include "GameFightingWiring.h"
@@ -398,7 +397,6 @@ void ComposeBoot()
     GameFightingWiring::Install(g_composition.fighting);
     GameTrampolineWiring::Install(g_composition.trampoline);
     GameDeflectWiring::Install(g_composition.deflect);
-    GameRoutineWorlds::Install();
     GameSkatingWiring::Install(g_composition.skating);
     GameOnboardingWiring::Install(g_composition.onboarding);
     GameTumboAnswers::Install();

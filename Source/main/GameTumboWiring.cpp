@@ -134,7 +134,7 @@ public:
         // Joints tying its hands to objects, and what it holds, go with the
         // character.
         GameObjectRoutineWorld::ReleaseAllJoints();
-        GameRoutineWorlds::ReleaseHeldItems(tumbo);
+        GameRoutineWorlds::ReleaseHeldItems(*routineWorlds, tumbo);
         if (navigation.tumbo == &tumbo)
             navigation.Release();
         if (ThePlayer::Get() == &tumbo)
@@ -145,10 +145,13 @@ public:
     void AfterPhysics(Character& player, float step) override
     {
         static_cast<Tumbo&>(player).StepAfterPhysics(step);
-        GameRoutineWorlds::UpdateHeldItems(static_cast<Tumbo&>(player));
+        GameRoutineWorlds::UpdateHeldItems(*routineWorlds, static_cast<Tumbo&>(player));
     }
 
     Navigation navigation;
+    // The routines' worlds, which hold the Tumbo's items: set by Install
+    // before the host is.
+    CompositionPart* routineWorlds = nullptr;
 };
 
 // --- The player's mind.
@@ -434,10 +437,9 @@ void InstallAudioHooks(PlayerLinks& links)
     PlayerLink::SetContactReaction(&links.contact);
 }
 
-bool OfferGesture(AIDirector& director, const void* touch)
-{
-    return GameRoutineWorlds::OfferGesture(director, static_cast<const ExtendedTouchEvent*>(touch));
-}
+// The finger's gesture offered to the running routine (the routines' worlds
+// keep it while the routine looks at it).
+bool OfferGesture(AIDirector& director, const void* touch);
 
 // What the character and the world ask of the player's routines.
 void InstallRoutineQueries(PlayerLinks& links)
@@ -460,23 +462,35 @@ void InstallCharacterLink(PlayerLinks& links)
 }
 
 // What the player character's wiring installs: the world's player host, the
-// routines' game, the player links and the routines' services.
+// routines' game, the player links, the routines' worlds and services, and
+// the object routines' world.
 struct TumboParts final : public CompositionPart {
     TumboPlayerHost player;
     ProgramRoutineGame routineGame;
     PlayerLinks links;
+    CompositionPartPtr routineWorlds;
     CompositionPartPtr routineServices;
+    CompositionPartPtr objectWorld;
 };
 
-// The installed part, which the wiring's queries below answer from; null
-// before Install (and so no Tumbo).
+// The installed part, which the wiring's queries below (and the gesture
+// offer's slot, which takes no context) answer from; null before Install
+// (and so no Tumbo).
 TumboParts* g_tumboParts = nullptr;
+
+bool OfferGesture(AIDirector& director, const void* touch)
+{
+    return GameRoutineWorlds::OfferGesture(*g_tumboParts->routineWorlds, director,
+                                           static_cast<const ExtendedTouchEvent*>(touch));
+}
 
 } // namespace
 
 void GameTumboWiring::Install(CompositionPartPtr& slot)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
+    g_tumboParts = &part;
+    part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds);
     GameWorld::SetPlayerHost(&part.player);
 
     AIDirector::Hooks director;
@@ -487,8 +501,8 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
     InstallTrackerHooks();
     InstallRoutineGame(part.routineGame);
     InstallAudioHooks(part.links);
-    GameRoutineServices::Install(part.routineServices);
-    GameObjectRoutineWorld::Install();
+    GameRoutineServices::Install(part.routineServices, *part.routineWorlds);
+    GameObjectRoutineWorld::Install(part.objectWorld, *part.routineWorlds);
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });
@@ -505,7 +519,6 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
     };
     InstallRoutineQueries(part.links);
     InstallCharacterLink(part.links);
-    g_tumboParts = &part;
 }
 
 Tumbo* GameTumboWiring::GetTumbo()
