@@ -27,28 +27,29 @@ Clock::duration g_tumboTime{};
 Clock::duration g_physicsTime{};
 Clock::time_point g_beforePhysicsEnd{};
 
-void BeforePhysics(Character& player, float step)
-{
-    const Clock::time_point start = Clock::now();
-    courtyardscene::StepBeforePhysics(player, step);
-    g_beforePhysicsEnd = Clock::now();
-    g_tumboTime += g_beforePhysicsEnd - start;
-}
-
-void AfterPhysics(Character& player, float step)
-{
-    const Clock::time_point start = Clock::now();
-    g_physicsTime += start - g_beforePhysicsEnd;
-    courtyardscene::StepAfterPhysics(player, step);
-    g_tumboTime += Clock::now() - start;
-}
-
-constexpr GameWorld::PlayerHooks kTimedHooks{courtyardscene::CreateTumbo, courtyardscene::DestroyTumbo, BeforePhysics,
-                                             AfterPhysics};
+// The Tumbo's steps timed, and the physics between them.
+class TimedTumboHost final : public courtyardscene::TumboHost {
+public:
+    void BeforePhysics(Character& player, float step) override
+    {
+        const Clock::time_point start = Clock::now();
+        TumboHost::BeforePhysics(player, step);
+        g_beforePhysicsEnd = Clock::now();
+        g_tumboTime += g_beforePhysicsEnd - start;
+    }
+    void AfterPhysics(Character& player, float step) override
+    {
+        const Clock::time_point start = Clock::now();
+        g_physicsTime += start - g_beforePhysicsEnd;
+        TumboHost::AfterPhysics(player, step);
+        g_tumboTime += Clock::now() - start;
+    }
+};
+TimedTumboHost g_timedHost;
 
 void BM_CourtyardGameFrame(benchmark::State& state)
 {
-    Courtyard courtyard(kTimedHooks);
+    Courtyard courtyard(g_timedHost);
     if (!courtyard.ready) {
         state.SkipWithError("the courtyard could not be populated");
         return;
@@ -69,7 +70,7 @@ BENCHMARK(BM_CourtyardGameFrame)->Unit(benchmark::kMillisecond);
 // capsule and the placed objects in it, not driven): two steps.
 void BM_CourtyardPhysicsAlone(benchmark::State& state)
 {
-    Courtyard courtyard(kTimedHooks);
+    Courtyard courtyard(g_timedHost);
     if (!courtyard.ready) {
         state.SkipWithError("the courtyard could not be populated");
         return;

@@ -4,7 +4,7 @@
 // run on the courtyard: the game's physics scene, every network type, one
 // behaviour character, the object and level tables, then the courtyard
 // populated with the Tumbo (made and stepped through the given player
-// hooks) at its entry point and warmed for two seconds.
+// host) at its entry point and warmed for two seconds.
 
 #include "Character/Tumbo/Tumbo.h"
 #include "DynamicObject/DynamicObject.h"
@@ -29,34 +29,30 @@ namespace courtyardscene {
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kWarmFrames = 120;
 
-inline Character* CreateTumbo(AnimNetworkDef& definition)
-{
-    return Tumbo::Create(&definition, 0);
-}
+// The Tumbo made, stepped and let go as the program does; a bench or test
+// overrides a step to time or count it.
+class TumboHost : public GameWorld::PlayerHost {
+public:
+    Character* CreatePlayer(AnimNetworkDef& definition) override { return Tumbo::Create(&definition, 0); }
+    void DestroyPlayer(Character& player) override { Tumbo::Destroy(static_cast<Tumbo*>(&player)); }
+    void BeforePhysics(Character& player, float step) override
+    {
+        static_cast<Tumbo&>(player).StepBeforePhysics(step);
+    }
+    void AfterPhysics(Character& player, float step) override { static_cast<Tumbo&>(player).StepAfterPhysics(step); }
 
-inline void DestroyTumbo(Character* player)
-{
-    Tumbo::Destroy(static_cast<Tumbo*>(player));
-}
-
-inline void StepBeforePhysics(Character& player, float step)
-{
-    static_cast<Tumbo&>(player).StepBeforePhysics(step);
-}
-
-inline void StepAfterPhysics(Character& player, float step)
-{
-    static_cast<Tumbo&>(player).StepAfterPhysics(step);
-}
+protected:
+    ~TumboHost() = default;
+};
 
 // The Tumbo stepped as the program steps it.
-inline constexpr GameWorld::PlayerHooks kTumboHooks{CreateTumbo, DestroyTumbo, StepBeforePhysics, StepAfterPhysics};
+class PlainTumboHost final : public TumboHost {};
 
 struct Courtyard {
     bool ready = false;
 
-    // `hooks` must outlive the courtyard.
-    explicit Courtyard(const GameWorld::PlayerHooks& hooks)
+    // `host` must outlive the courtyard.
+    explicit Courtyard(GameWorld::PlayerHost& host)
     {
         TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
         TavFile::InitialiseFileSystem();
@@ -77,7 +73,7 @@ struct Courtyard {
             std::fprintf(stderr, "no courtyard in the level table\n");
             return;
         }
-        GameWorld::SetPlayerHooks(&hooks);
+        GameWorld::SetPlayerHost(&host);
         GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
         GameWorld::Populate();
         ready = GameWorld::IsPopulated() && GameWorld::GetPlayerCharacter();
@@ -87,7 +83,7 @@ struct Courtyard {
     ~Courtyard()
     {
         GameWorld::Destroy();
-        GameWorld::SetPlayerHooks(nullptr);
+        GameWorld::SetPlayerHost(nullptr);
         DynamicObject::DestroyAll();
         EntityWaypointManager::Shutdown();
         AudioTriggers::Clear();

@@ -80,12 +80,13 @@ struct TumboScene {
 };
 
 using courtyardscene::Courtyard;
+courtyardscene::PlainTumboHost g_tumboHost;
 
 // The courtyard's Tumbo, standing idle on the world's ground, stepped by
 // `step` each iteration.
 void RunOnTheCourtyard(benchmark::State& state, void (Tumbo::*step)(float))
 {
-    Courtyard courtyard(courtyardscene::kTumboHooks);
+    Courtyard courtyard(g_tumboHost);
     Tumbo* tumbo = courtyard.ready ? courtyard.GetTumbo() : nullptr;
     if (!tumbo) {
         state.SkipWithError("the courtyard could not be populated");
@@ -114,7 +115,7 @@ BENCHMARK(BM_TumboUpdateWithItsSystems);
 // copied out of the network's world output.
 void BM_CopyTrackedBoneTransforms(benchmark::State& state)
 {
-    Courtyard courtyard(courtyardscene::kTumboHooks);
+    Courtyard courtyard(g_tumboHost);
     Tumbo* tumbo = courtyard.ready ? courtyard.GetTumbo() : nullptr;
     if (!tumbo) {
         state.SkipWithError("the courtyard could not be populated");

@@ -145,7 +145,7 @@ bool PopupFlowEvent::OnButton(const char* buttonData, int32_t value)
     if (m_result) {
         PopupResultCallback result = m_result;
         m_result = nullptr;
-        result(buttonData, value);
+        result(buttonData, value, GetUserData());
     }
     const bool wasShown = m_shown;
     if (m_shown)

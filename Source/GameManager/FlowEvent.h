@@ -110,8 +110,9 @@ private:
     uint8_t m_flags = 0;
 };
 
-// The answer of a pop-up: the pressed button's data and a value.
-using PopupResultCallback = void (*)(const char* buttonData, int32_t value);
+// The answer of a pop-up: the pressed button's data and a value, with the
+// context the pop-up was made with (its event's user data).
+using PopupResultCallback = void (*)(const char* buttonData, int32_t value, void* context);
 
 // A pop-up shown by the pop-up screen while it runs. It owns its description.
 class PopupFlowEvent : public FlowEvent {

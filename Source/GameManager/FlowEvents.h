@@ -52,9 +52,9 @@ FlowEvent* CreateSpecialOfferEvent(const TavStringT& shopId, const TavStringT& t
                                    const TavStringT& orientation, bool refreshCategory, const TavStringT& tagText);
 FlowEvent* CreateGoToCoinShopEvent(int32_t value);
 
-// A pop-up: the given name, priority and user data, flags 10 (unique,
-// pausing the world), no delays, and the description the pop-up screen
-// builds from the texts.
+// A pop-up: the given name, priority and user data (the context its result
+// is called with; not owned), flags 10 (unique, pausing the world), no
+// delays, and the description the pop-up screen builds from the texts.
 PopupFlowEvent* CreatePopupEvent(const char* name, int32_t priority, const char* title, const char* body,
                                  const char* const* buttons, int32_t buttonCount, PopupResultCallback result,
                                  void* userData, bool closeButton, const char* iconPath, int32_t incentiveValue,

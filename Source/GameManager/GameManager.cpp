@@ -47,7 +47,7 @@ namespace {
 
 // The Game Center reset popup's close: the profile sync asks for a full stop
 // of the services and a restart.
-void OnResetConfirmed(const char* buttonData, int32_t value)
+void OnResetConfirmed(const char* buttonData, int32_t value, void*)
 {
     ProfileSync::OnResetConfirmed(buttonData, value);
 }

@@ -57,6 +57,9 @@ struct World {
     int32_t level = -1;
     bool populated = false;
     Character* player = nullptr;
+    // The host that made the player: it steps and destroys it, whatever is
+    // installed meanwhile.
+    GameWorld::PlayerHost* playerHost = nullptr;
     // The player's entity and what it and the projectiles ask of the
     // player, for the player's life.
     std::unique_ptr<PlayerLink> playerLink;
@@ -78,7 +81,7 @@ std::unique_ptr<World> g_world;
 
 // The character above the world that plays the player (the Tumbo);
 // none installed: the world has no player.
-GameWorld::PlayerHooks g_playerHooks;
+GameWorld::PlayerHost* g_playerHost = nullptr;
 // The systems above the world at the step's points; none: nothing runs.
 GameWorld::StepListener* g_stepListener = nullptr;
 
@@ -124,11 +127,12 @@ bool LoadCollision(World& world, const LevelSpec& level)
 void CreatePlayer(World& world, const LevelSpec& level)
 {
     AnimNetworkDef* definition = TavKinetra::GetNetworkDefinition(0);
-    if (!PhysXUtils::GetScene() || !definition || !g_playerHooks.create)
+    if (!PhysXUtils::GetScene() || !definition || !g_playerHost)
         return;
-    world.player = g_playerHooks.create(*definition);
+    world.player = g_playerHost->CreatePlayer(*definition);
     if (!world.player)
         return;
+    world.playerHost = g_playerHost;
     // The character's body reports its contacts to the world's list.
     SR::setContactListener(&PhysicsContacts::GetListener());
     world.player->Teleport(QMP::Vector3(level.entryPosition[0], level.entryPosition[1], level.entryPosition[2]),
@@ -292,7 +296,7 @@ void GameWorld::Update(float step)
     Character* player = world.player;
     PhysXUtils::SetNextTimeStep(step);
     if (player)
-        g_playerHooks.beforePhysics(*player, step);
+        world.playerHost->BeforePhysics(*player, step);
     DynamicObject::DeleteFinished();
     if (g_stepListener)
         g_stepListener->BeforePhysicsStep(step);
@@ -306,7 +310,7 @@ void GameWorld::Update(float step)
     DynamicObject::DeleteFinished();
     PhysicsContacts::DispatchContacts();
     if (player) {
-        g_playerHooks.afterPhysics(*player, step);
+        world.playerHost->AfterPhysics(*player, step);
         const QMP::Vector3& root = player->GetRootPosition();
         if (root.y < kFloorClampHeight) {
             if (CharacterController* controller = player->GetController())
@@ -343,8 +347,9 @@ void GameWorld::Destroy()
         world.playerLink.reset();
         DeflectData::Release();
         SR::setContactListener(nullptr);
-        g_playerHooks.destroy(world.player);
+        world.playerHost->DestroyPlayer(*world.player);
         world.player = nullptr;
+        world.playerHost = nullptr;
     }
     PhysicsContacts::DestroyWorldList();
     world.collision.reset();
@@ -402,11 +407,9 @@ Character* GameWorld::GetPlayerCharacter()
     return g_world ? g_world->player : nullptr;
 }
 
-void GameWorld::SetPlayerHooks(const PlayerHooks* hooks)
+void GameWorld::SetPlayerHost(PlayerHost* host)
 {
-    const bool complete =
-        hooks && hooks->create && hooks->destroy && hooks->beforePhysics && hooks->afterPhysics;
-    g_playerHooks = complete ? *hooks : GameWorld::PlayerHooks{};
+    g_playerHost = host;
 }
 
 pp::RigidActor* GameWorld::GetGroundActor()

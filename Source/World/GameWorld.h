@@ -76,21 +76,27 @@ NavHeightMap* GetNavHeightMap();
 Character* GetPlayerCharacter();
 
 // How the world makes, steps and destroys its player character: the game
-// installs its own before the world is populated (the world cannot name
-// it). Without hooks the world makes a plain stand-in character. `create`
-// runs on the Initialise Game worker, only with the player type's
-// definition loaded; the world places what it answers at the level's entry
-// position. One physics sub-step of the player is `beforePhysics`, the
-// simulation, `afterPhysics`.
-struct PlayerHooks {
-    Character* (*create)(AnimNetworkDef& definition) = nullptr;
-    void (*destroy)(Character* player) = nullptr;
-    void (*beforePhysics)(Character& player, float step) = nullptr;
-    void (*afterPhysics)(Character& player, float step) = nullptr;
+// implements it above the world (the world cannot name the character) and
+// installs it before the world is populated. One physics sub-step of the
+// player is BeforePhysics, the simulation, AfterPhysics.
+class PlayerHost {
+public:
+    // Runs on the Initialise Game worker, only with the player type's
+    // definition loaded; the world places what it answers at the level's
+    // entry position. Null: the world has no player.
+    virtual Character* CreatePlayer(AnimNetworkDef& definition) = 0;
+    // The player this host made, as the world is destroyed.
+    virtual void DestroyPlayer(Character& player) = 0;
+    virtual void BeforePhysics(Character& player, float step) = 0;
+    virtual void AfterPhysics(Character& player, float step) = 0;
+
+protected:
+    ~PlayerHost() = default;
 };
-// Null (or a record missing one of them) removes them: the world makes no
-// player. Installed before Populate; kept until replaced.
-void SetPlayerHooks(const PlayerHooks* hooks);
+// Null: the next world makes no player. Installed before Populate; kept
+// until replaced. A player already made is stepped and destroyed by the
+// host that made it, so the host must outlive its world.
+void SetPlayerHost(PlayerHost* host);
 // What the systems above the world do inside each world step, at the two
 // points the step leaves them. The program's composition implements it once,
 // so that the whole step's order reads in one place and a second user cannot

@@ -461,7 +461,6 @@ ProgramAnimalWorld& World()
     static ProgramAnimalWorld world;
     return world;
 }
-ProgramAnimalWorld* g_world = nullptr;
 
 int32_t OwnedCount(const char* item)
 {
@@ -541,11 +540,11 @@ AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody* body)
     return animal ? new SquirrelHeldItems(animal) : nullptr;
 }
 
-void DropResourceItem(Animal* animal, const char* name)
+void DropResourceItem(const ProgramAnimalWorld& world, Animal* animal, const char* name)
 {
-    if (!animal || !g_world)
+    if (!animal)
         return;
-    const QMP::Vector3 at = g_world->GetNavMeshPosition(animal);
+    const QMP::Vector3 at = world.GetNavMeshPosition(animal);
     const float position[3] = {at.x, at.y, at.z};
     CraftingItem::CreateByName(position, name);
 }
@@ -560,9 +559,13 @@ const char* WornOutfit()
 }
 
 // The animal manager reaches the profile, the player's hold, the squirrel's
-// paw, the crafting items and the resource audio here.
+// paw, the crafting items (laid where the animals' world puts them) and the
+// resource audio here.
 class ProgramAnimalManagerWorld final : public AnimalManager::World, public CompositionPart {
 public:
+    // The animals' world while installed; null otherwise.
+    ProgramAnimalWorld* animals = nullptr;
+
     int32_t GetOwnedChickens() const override { return OwnedCount(GameAnimalsWiring::kChickenItem); }
     int32_t GetOwnedSquirrels() const override { return OwnedCount(GameAnimalsWiring::kSquirrelItem); }
     const char* GetOutfitName() const override { return WornOutfit(); }
@@ -571,7 +574,11 @@ public:
         return InteractionList::IsObjectInteracted(static_cast<const DynamicObject*>(animal));
     }
     AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody* body) override { return ::CreateSquirrelHeldItems(body); }
-    void DropResourceItem(Animal* animal, const char* name) override { ::DropResourceItem(animal, name); }
+    void DropResourceItem(Animal* animal, const char* name) override
+    {
+        if (animals)
+            ::DropResourceItem(*animals, animal, name);
+    }
     int32_t PlayResourceAudio(int32_t group, const char* name) override
     {
         return ResourceGenerator::PlayResourceAudio(group, name);
@@ -582,21 +589,19 @@ public:
 
 void GameAnimalsWiring::Install(CompositionPartPtr& slot)
 {
-    g_world = &World();
-    Animal::SetWorld(g_world);
-    AnimalManager::SetWorld(&MadePart<ProgramAnimalManagerWorld>(slot));
+    ProgramAnimalManagerWorld& part = MadePart<ProgramAnimalManagerWorld>(slot);
+    part.animals = &World();
+    Animal::SetWorld(part.animals);
+    AnimalManager::SetWorld(&part);
 }
 
-void GameAnimalsWiring::Uninstall()
+void GameAnimalsWiring::Uninstall(CompositionPartPtr& slot)
 {
     AnimalManager::SetWorld(nullptr);
     Animal::SetWorld(nullptr);
-    if (g_world)
-        g_world->Forget();
-    g_world = nullptr;
-}
-
-AnimalWorld* GameAnimalsWiring::GetWorld()
-{
-    return g_world;
+    auto* part = static_cast<ProgramAnimalManagerWorld*>(slot.get());
+    if (part && part->animals)
+        part->animals->Forget();
+    if (part)
+        part->animals = nullptr;
 }

@@ -12,8 +12,6 @@
 
 #include <cstdint>
 
-class AnimalWorld;
-
 namespace GameAnimalsWiring {
 
 inline constexpr const char* kChickenItem = "animal_chicken";
@@ -21,8 +19,7 @@ inline constexpr const char* kSquirrelItem = "animal_squirrel";
 
 // Before AnimalManager::Initialise (it reads the owned animals).
 void Install(CompositionPartPtr& slot);
-void Uninstall();
-// The world installed by Install; null before and after.
-AnimalWorld* GetWorld();
+// The part Install made (empty: nothing to undo).
+void Uninstall(CompositionPartPtr& slot);
 
 } // namespace GameAnimalsWiring

@@ -6,7 +6,7 @@
 
 namespace {
 
-void OnInstallPopupResult(const char*, int32_t)
+void OnInstallPopupResult(const char*, int32_t, void*)
 {
     DLCInstaller::OnInstallPopupClosed();
 }

@@ -24,10 +24,10 @@ void (*g_rateResult)(int32_t) = nullptr;
 
 void QueueFlowPopup(const char* name, int32_t priority, const char* title, const char* body,
                     const char* const* buttons, int32_t buttonCount, bool closeButton, const char* icon,
-                    PopupResultCallback result)
+                    PopupResultCallback result, void* context)
 {
     PopupFlowEvent* event = FlowEvents::CreatePopupEvent(name, priority, title, body, buttons, buttonCount, result,
-                                                         nullptr, closeButton, icon, 0, nullptr, nullptr, false);
+                                                         context, closeButton, icon, 0, nullptr, nullptr, false);
     if (event)
         FlowManager::QueueEvent(event);
 }
@@ -85,7 +85,7 @@ bool QuestFreeSkipTime(int64_t* out)
 // The notifications' view of the game: the game clock and the engine's
 // random numbers, the event timers, the sleep, the profile's repairs and
 // push prompts, the objects' specs, the current quest and the flow's popups.
-class ProgramNotificationGame final : public NotificationGame {
+class ProgramNotificationGame final : public NotificationGame, public CompositionPart {
 public:
     int64_t GetNow() override { return GameTime::GetCurrentTime(); }
     uint32_t NextRandom() override { return Notifications::EngineRandom(); }
@@ -118,32 +118,35 @@ public:
     void (*pushResult)(int32_t) = nullptr;
 };
 
-ProgramNotificationGame g_notificationGame;
-
 void ProgramNotificationGame::QueuePopup(const NotificationPopup& popup)
 {
     pushResult = popup.result;
     QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, popup.buttonCount,
-                   popup.closeButton, nullptr, [](const char*, int32_t button) {
-                       if (g_notificationGame.pushResult)
-                           g_notificationGame.pushResult(button);
-                   });
+                   popup.closeButton, nullptr,
+                   [](const char*, int32_t button, void* context) {
+                       const auto* game = static_cast<const ProgramNotificationGame*>(context);
+                       if (game->pushResult)
+                           game->pushResult(button);
+                   },
+                   this);
 }
 
 } // namespace
 
-void InstallNotifications()
+void InstallNotifications(CompositionPartPtr& slot)
 {
-    Notifications::SetGame(&g_notificationGame);
+    Notifications::SetGame(&MadePart<ProgramNotificationGame>(slot));
 
     RateTheAppHooks rate;
     rate.queuePopup = [](const RateTheAppPopup& popup) {
         g_rateResult = popup.result;
         QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, 2, popup.closeButton,
-                       popup.icon, [](const char*, int32_t button) {
+                       popup.icon,
+                       [](const char*, int32_t button, void*) {
                            if (g_rateResult)
                                g_rateResult(button);
-                       });
+                       },
+                       nullptr);
     };
     rate.rebuildSettingsMenu = &ScreenSettings::CreateMenu;
     rate.icon = [](const char* name) -> const char* {

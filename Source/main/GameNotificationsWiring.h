@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CompositionPart.h"
+
 // Connects the local notifications and the two prompts (push permission,
 // rate the app) to the game: the game clock and its event timers, the sleep
 // record, the profile's repairs and statistics, the current quest, the object
 // specs, the flow manager's popups, the icon table and the settings menu.
-void InstallNotifications();
+void InstallNotifications(CompositionPartPtr& slot);

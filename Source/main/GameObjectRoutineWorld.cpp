@@ -144,8 +144,9 @@ pp::RigidActor* ShapeActor(const PhysicsShapeRecord* record)
     return record && record->shape ? record->shape->actor() : nullptr;
 }
 
-class ProgramObjectWorld final : public ObjectRoutineWorld {
+class ProgramObjectWorld final : public ObjectRoutineWorld, public CompositionPart {
 public:
+    void SetRoutineWorlds(CompositionPart& worlds) { m_routineWorlds = &worlds; }
     DynamicObject* GetStandingObject() const override
     {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
@@ -238,7 +239,7 @@ public:
     // The finger of a gesture the running routine is being offered.
     DynamicObject* PickObject(int32_t gesture) const override
     {
-        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(*m_routineWorlds, gesture);
         InteractionCamera::ObjectPick pick;
         void* picked = touch ? InteractionCamera::PickObject(touch->currentPixelPosition.x,
                                                              touch->currentPixelPosition.y, 0, &pick)
@@ -249,7 +250,7 @@ public:
     // through).
     bool RaycastFromScreen(int32_t gesture, uint32_t, QMP::Vector3* out) const override
     {
-        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(*m_routineWorlds, gesture);
         Vector4 point;
         if (!touch ||
             !InteractionCamera::RaycastFromScreen(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &point))
@@ -730,9 +731,15 @@ private:
     float m_spinLimits[kMaxParts] = {};
     bool m_barrelMissingLogged = false;
     MinigameZone m_marker;
+    // The routines' worlds, whose offered gestures the picks read.
+    CompositionPart* m_routineWorlds = nullptr;
 };
 
-ProgramObjectWorld g_world;
+// The installed world, when it is the program's.
+ProgramObjectWorld* Installed()
+{
+    return dynamic_cast<ProgramObjectWorld*>(&ObjectRoutineWorld::Get());
+}
 
 // A contact of the Tumbo's body with the object it spins, inside the
 // physics step: the running object-interaction routine takes it (and the
@@ -765,26 +772,32 @@ int32_t InteractionContact(const pp::Shape& marked, const pp::Shape&, const pp::
 
 } // namespace
 
-void GameObjectRoutineWorld::Install()
+void GameObjectRoutineWorld::Install(CompositionPartPtr& slot, CompositionPart& routineWorlds)
 {
-    ObjectRoutineWorld::Install(&g_world);
+    ProgramObjectWorld& world = MadePart<ProgramObjectWorld>(slot);
+    world.SetRoutineWorlds(routineWorlds);
+    ObjectRoutineWorld::Install(&world);
     GetPhysicsContactModifier().hooks.interactionContact = InteractionContact;
 }
 
 void GameObjectRoutineWorld::Uninstall()
 {
-    g_world.ReleaseAll();
-    g_world.HideMarker();
+    if (ProgramObjectWorld* world = Installed()) {
+        world->ReleaseAll();
+        world->HideMarker();
+    }
     GetPhysicsContactModifier().hooks.interactionContact = nullptr;
     ObjectRoutineWorld::Install(nullptr);
 }
 
 void GameObjectRoutineWorld::ReleaseAllJoints()
 {
-    g_world.ReleaseAll();
+    if (ProgramObjectWorld* world = Installed())
+        world->ReleaseAll();
 }
 
 bool GameObjectRoutineWorld::GetHandJointEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject)
 {
-    return g_world.GetEnds(handle, onPart, onObject);
+    const ProgramObjectWorld* world = Installed();
+    return world && world->GetEnds(handle, onPart, onObject);
 }

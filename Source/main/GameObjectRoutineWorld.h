@@ -12,16 +12,22 @@
 // does not have yet answers harmlessly: the touch picking (taps go to the
 // stand-in director).
 
+#include "CompositionPart.h"
 #include "QMP/Vector3.h"
 
 #include <cstdint>
 
 namespace GameObjectRoutineWorld {
-void Install();
+// Makes the world in the slot (the first time) and installs it.
+// routineWorlds: the routines' worlds' part (GameRoutineWorlds), whose
+// offered gestures the world reads; it outlives the install.
+void Install(CompositionPartPtr& slot, CompositionPart& routineWorlds);
 void Uninstall();
-// Releases every hand joint: the character that held them is going.
+// Releases every hand joint of the installed world: the character that held
+// them is going. Nothing while it is not installed.
 void ReleaseAllJoints();
 // The world points a hand joint ties together: on the body part and on the
-// held object; false for a handle of no joint.
+// held object; false for a handle of no joint, or while the world is not
+// installed.
 bool GetHandJointEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject);
 } // namespace GameObjectRoutineWorld

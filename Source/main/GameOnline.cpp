@@ -4,6 +4,7 @@
 #include "CharacterUniform.h"
 #include "DLCInstaller.h"
 #include "FlowManager.h"
+#include "FlowPopupCloses.h"
 #include "GameCenter.h"
 #include "GameCenterData.h"
 #include "GameManager.h"
@@ -41,11 +42,11 @@
 namespace {
 
 void QueueOnePopup(const char* name, const char* title, const char* body, const char* button,
-                   void (*onClose)(const char* data, int32_t button))
+                   void (*onClose)(const char* data, int32_t button), FlowPopupCloses& closes)
 {
     const char* const buttons[] = {button};
-    FlowManager::QueuePopupUnique(name, title, body, buttons, 1, onClose, nullptr, false, nullptr, 0, nullptr, nullptr,
-                                  false);
+    FlowManager::QueuePopupUnique(name, title, body, buttons, 1, FlowPopupCloses::AnswerFor(onClose), closes.Keep(onClose),
+                                  false, nullptr, 0, nullptr, nullptr, false);
 }
 
 bool DeviceToken(char* out, size_t capacity)
@@ -58,11 +59,11 @@ bool DeviceToken(char* out, size_t capacity)
 }
 
 void QueueSyncPopup(const char* name, const char* title, const char* body, const char* const* buttons,
-                    int32_t count, void (*onClose)(const char* data, int32_t button))
+                    int32_t count, void (*onClose)(const char* data, int32_t button), FlowPopupCloses& closes)
 {
     // No close button: a choice is made with the popup's own buttons.
-    FlowManager::QueuePopupUnique(name, title, body, buttons, count, onClose, nullptr, false, nullptr, 0, nullptr,
-                                  nullptr, false);
+    FlowManager::QueuePopupUnique(name, title, body, buttons, count, FlowPopupCloses::AnswerFor(onClose),
+                                  closes.Keep(onClose), false, nullptr, 0, nullptr, nullptr, false);
 }
 
 bool TranslateWith(const char* key, const char* const* parameters, int32_t pairs, char* out, int32_t capacity)
@@ -126,10 +127,13 @@ public:
     void QueuePopup(const char* name, const char* title, const char* body, const char* button,
                     void (*onClose)(const char* data, int32_t button)) override
     {
-        QueueOnePopup(name, title, body, button, onClose);
+        QueueOnePopup(name, title, body, button, onClose, m_closes);
     }
     void OpenURL(const char* url) override { TavDevice::OpenURL(url); }
     bool GetDeviceToken(char* out, size_t capacity) override { return DeviceToken(out, capacity); }
+
+private:
+    FlowPopupCloses m_closes;
 };
 
 // The online-backed stores around the services layer: the shop catalogue
@@ -165,7 +169,7 @@ public:
     void QueuePopup(const char* name, const char* title, const char* body, const char* const* buttons,
                     int32_t count, void (*onClose)(const char* data, int32_t button)) override
     {
-        QueueSyncPopup(name, title, body, buttons, count, onClose);
+        QueueSyncPopup(name, title, body, buttons, count, onClose, m_closes);
     }
     bool Translate(const char* key, const char* const* parameters, int32_t pairs, char* out,
                    int32_t capacity) override
@@ -197,6 +201,9 @@ public:
         UnlockManager::UnlockForLevel(Progression::GetLevel());
     }
     int32_t RequestSave() override { return ProfileSync::RequestSave(); }
+
+private:
+    FlowPopupCloses m_closes;
 };
 
 // The program's side of the online hub, installed at the boot and again

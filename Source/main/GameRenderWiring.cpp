@@ -85,8 +85,6 @@ struct ObjectRenderer {
     bool seen = false;
 };
 
-std::vector<ObjectRenderer> g_renderers;
-
 // The player character drawn in its suit: one renderable that also holds the
 // character renderer's instances. The suit follows the player's root and its
 // network's pose each frame.
@@ -110,7 +108,13 @@ public:
     GameRenderCharacter* renderer = nullptr;
 };
 
-TumboRenderable* g_tumbo = nullptr;
+// What the frame draws of the world: a renderer for each world object seen
+// (in the order they were made), and the Tumbo in its suit while the world
+// has a player.
+struct DrawnWorld {
+    std::vector<ObjectRenderer> renderers;
+    TumboRenderable* tumbo = nullptr;
+};
 
 const AnimNetworkInstance* PlayerNetwork()
 {
@@ -118,13 +122,13 @@ const AnimNetworkInstance* PlayerNetwork()
     return player ? player->GetNetworkInstance() : nullptr;
 }
 
-void DestroyTumbo()
+void DestroyTumbo(DrawnWorld& drawn)
 {
-    if (!g_tumbo)
+    if (!drawn.tumbo)
         return;
-    GameRenderCharacter::Destroy(g_tumbo->renderer);
-    delete g_tumbo;
-    g_tumbo = nullptr;
+    GameRenderCharacter::Destroy(drawn.tumbo->renderer);
+    delete drawn.tumbo;
+    drawn.tumbo = nullptr;
 }
 
 // What the Tumbo's mind wrote into its network this frame, for its face.
@@ -147,29 +151,29 @@ GameRenderFace TumboFace()
 }
 
 // Made with the player, placed at its root and posed each frame, gone with it.
-void UpdateTumbo()
+void UpdateTumbo(DrawnWorld& drawn)
 {
     const Character* player = GameWorld::GetPlayerCharacter();
     const AnimNetworkInstance* network = PlayerNetwork();
     if (!player || !network) {
-        DestroyTumbo();
+        DestroyTumbo(drawn);
         return;
     }
-    if (!g_tumbo) {
-        g_tumbo = new TumboRenderable();
-        g_tumbo->renderer = GameRenderCharacter::Create(*g_tumbo);
+    if (!drawn.tumbo) {
+        drawn.tumbo = new TumboRenderable();
+        drawn.tumbo->renderer = GameRenderCharacter::Create(*drawn.tumbo);
     }
     const QMP::Vector3& p = player->GetRootPosition();
     const QMP::Quat& q = player->GetRootOrientation();
     const float position[4] = {p.x, p.y, p.z, 1.0f};
     const float rotation[4] = {q.x, q.y, q.z, q.w};
-    g_tumbo->SetTransform(position, rotation);
+    drawn.tumbo->SetTransform(position, rotation);
     GameRenderJointPose pose;
     pose.translations = network->GetLocalPositions();
     pose.rotations = network->GetLocalOrientations();
     pose.count = network->GetBoneCount();
-    GameRenderCharacter::UpdateFace(g_tumbo->renderer, TumboFace());
-    GameRenderCharacter::UpdateJointMappings(g_tumbo->renderer, pose);
+    GameRenderCharacter::UpdateFace(drawn.tumbo->renderer, TumboFace());
+    GameRenderCharacter::UpdateJointMappings(drawn.tumbo->renderer, pose);
 }
 
 // The world pass looks through the active camera; before the camera
@@ -202,6 +206,8 @@ bool ActiveCameraView(GameRenderCamera& out)
 // list's).
 class WorldShadowScene final : public RenderShadowScene {
 public:
+    explicit WorldShadowScene(const DrawnWorld& drawn) : m_drawn(drawn) {}
+
     bool GetCamera(RenderShadowCamera& out) override
     {
         GameRenderCamera view;
@@ -217,19 +223,19 @@ public:
     bool GetCharacter(RenderShadowCaster& out) override
     {
         const Character* player = GameWorld::GetPlayerCharacter();
-        if (!g_tumbo || !player)
+        if (!m_drawn.tumbo || !player)
             return false;
         const QMP::Vector3& p = player->GetRootPosition();
-        Fill(*g_tumbo, out);
+        Fill(*m_drawn.tumbo, out);
         out.position[0] = p.x;
         out.position[1] = p.y;
         out.position[2] = p.z;
         return true;
     }
-    int32_t GetObjectCount() override { return static_cast<int32_t>(g_renderers.size()); }
+    int32_t GetObjectCount() override { return static_cast<int32_t>(m_drawn.renderers.size()); }
     bool GetObject(int32_t index, RenderShadowCaster& out) override
     {
-        const ObjectRenderer& entry = g_renderers[static_cast<size_t>(index)];
+        const ObjectRenderer& entry = m_drawn.renderers[static_cast<size_t>(index)];
         if (!entry.renderer)
             return false;
         Fill(*entry.renderer, out);
@@ -264,6 +270,8 @@ private:
         out.ready = renderable.ready != 0;
         out.renderable = &renderable;
     }
+
+    const DrawnWorld& m_drawn;
 };
 
 bool HasBoundPiece(const GameRenderObject& renderer)
@@ -360,9 +368,9 @@ const AnimNetworkInstance* OwnNetwork(const DynamicObject* object)
 
 // The object's entry, made (with its renderer when the object has a model)
 // on first sight.
-ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
+ObjectRenderer* FindOrCreateEntry(DrawnWorld& drawn, DynamicObject* object)
 {
-    for (ObjectRenderer& entry : g_renderers)
+    for (ObjectRenderer& entry : drawn.renderers)
         if (entry.object == object)
             return &entry;
     ObjectRenderer entry;
@@ -411,11 +419,11 @@ ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
         else
             std::fprintf(stderr, "Animal %s: no hat model at %s\n", animal->GetName(), animal->GetHatPath());
     }
-    g_renderers.push_back(entry);
+    drawn.renderers.push_back(entry);
     // An awning's corners are joints of its model, found from now on.
     if (auto* awning = dynamic_cast<Awning*>(object); awning && entry.renderer)
         awning->BindCornerJoints();
-    return &g_renderers.back();
+    return &drawn.renderers.back();
 }
 
 // What the render manager asks of the game: the main camera, the state, the
@@ -455,20 +463,37 @@ public:
     std::span<const OutfitEntry> GetOutfits() override { return GameRenderOutfits(); }
 };
 
-// The render manager's and the character renderer's game, what the shadow
-// pass reads of the world, and the thought bubble's display.
+// The render manager's and the character renderer's game, what the frame
+// draws of the world and what the shadow pass reads of it, and the thought
+// bubble's display.
 struct RenderGame final : public CompositionPart {
+    // Before the render manager shuts down: what is drawn goes with it.
+    void ReleaseDrawn()
+    {
+        DestroyTumbo(drawn);
+        for (ObjectRenderer& entry : drawn.renderers)
+            DeleteEntry(entry);
+        drawn.renderers.clear();
+    }
+
     ProgramRenderGame manager;
     ProgramRenderCharacter character;
-    WorldShadowScene shadowScene;
+    DrawnWorld drawn;
+    WorldShadowScene shadowScene{drawn};
     CompositionPartPtr thoughts;
 };
+
+// The installed part, which the frame's and the objects' calls below (and
+// the placement's and suits' slots, which take no context) draw with; null
+// before Install: nothing is drawn.
+RenderGame* g_renderPart = nullptr;
 
 } // namespace
 
 void GameRenderWiring::Install(CompositionPartPtr& slot)
 {
     RenderGame& part = MadePart<RenderGame>(slot);
+    g_renderPart = &part;
     GameRenderable::SetJointMappingApplier([](void* mapping, Tav3dInstance* instance, const void* network) {
         GameRenderJointMapping::Apply(static_cast<const GameRenderJointMapping*>(mapping), instance,
                                       *static_cast<const AnimNetworkInstance*>(network));
@@ -511,7 +536,7 @@ void GameRenderWiring::Install(CompositionPartPtr& slot)
     // one is switched off before it goes.
     ObjectPlacementManager::RenderHooks placement;
     placement.setHighlight = [](DynamicObject* object, const float colour[4]) {
-        GameRenderObject* renderer = FindOrCreateEntry(object)->renderer;
+        GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer;
         if (!renderer)
             return;
         for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
@@ -520,7 +545,7 @@ void GameRenderWiring::Install(CompositionPartPtr& slot)
                     instance->SetMaterialParameterVector(material, "HIGHLIGHT", colour);
     };
     placement.hide = [](DynamicObject* object) {
-        if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+        if (GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer)
             renderer->visible = 0;
     };
     ObjectPlacementManager::SetRenderHooks(placement);
@@ -559,8 +584,8 @@ void GameRenderWiring::Install(CompositionPartPtr& slot)
     // wears the outfit the profile stores.
     SuitRenderCalls suits;
     suits.setSuit = [](const char* asset) {
-        if (g_tumbo)
-            GameRenderCharacter::SetSuit(g_tumbo->renderer, asset);
+        if (TumboRenderable* tumbo = g_renderPart->drawn.tumbo)
+            GameRenderCharacter::SetSuit(tumbo->renderer, asset);
     };
     suits.preloadSuits = GameRenderCharacter::PreloadSuits;
     SuitRender::Install(suits);
@@ -653,7 +678,9 @@ void GameRenderWiring::PlaceHeldItem(GameRenderObject& renderer, const HeldItem&
 
 void GameRenderWiring::ShowCoreItemLevel(DynamicObject* object, int32_t level)
 {
-    for (ObjectRenderer& entry : g_renderers)
+    if (!g_renderPart)
+        return;
+    for (ObjectRenderer& entry : g_renderPart->drawn.renderers)
         if (entry.object == object)
             if (auto* cart = dynamic_cast<RenderCartItem*>(entry.renderer))
                 cart->ShowLevelModel(level);
@@ -661,13 +688,17 @@ void GameRenderWiring::ShowCoreItemLevel(DynamicObject* object, int32_t level)
 
 void GameRenderWiring::UpdateObjectRenderers(float dt)
 {
-    UpdateTumbo();
-    if (g_renderers.capacity() < kReservedObjects)
-        g_renderers.reserve(kReservedObjects);
-    for (ObjectRenderer& entry : g_renderers)
+    if (!g_renderPart)
+        return;
+    DrawnWorld& drawn = g_renderPart->drawn;
+    UpdateTumbo(drawn);
+    std::vector<ObjectRenderer>& renderers = drawn.renderers;
+    if (renderers.capacity() < kReservedObjects)
+        renderers.reserve(kReservedObjects);
+    for (ObjectRenderer& entry : renderers)
         entry.seen = false;
     for (DynamicObject* object = DynamicObject::GetHead(); object; object = object->GetNextObject()) {
-        ObjectRenderer* found = FindOrCreateEntry(object);
+        ObjectRenderer* found = FindOrCreateEntry(drawn, object);
         found->seen = true;
         if (GameRenderObject* renderer = found->renderer) {
             // Objects without bound pieces follow their root body whole;
@@ -699,10 +730,10 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
         }
     }
     // The renderers of objects that went without a word.
-    for (size_t i = 0; i < g_renderers.size();) {
-        if (!g_renderers[i].seen) {
-            DeleteEntry(g_renderers[i]);
-            g_renderers.erase(g_renderers.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; i < renderers.size();) {
+        if (!renderers[i].seen) {
+            DeleteEntry(renderers[i]);
+            renderers.erase(renderers.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;
         }
@@ -711,49 +742,52 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
 
 void GameRenderWiring::SetObjectEffectActive(DynamicObject* object, const char* name, int32_t state)
 {
-    if (!object)
+    if (!object || !g_renderPart)
         return;
-    if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+    if (GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer)
         renderer->SetEffectActive(name, state);
 }
 
 void GameRenderWiring::SaveObjectEffects(DynamicObject* object, TavDictionaryEntry* state)
 {
-    if (!object)
+    if (!object || !g_renderPart)
         return;
-    if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+    if (GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer)
         renderer->GetEffects().Save(state);
 }
 
 void GameRenderWiring::LoadObjectEffects(DynamicObject* object, const TavJSONValue* state)
 {
-    if (!object)
+    if (!object || !g_renderPart)
         return;
-    if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+    if (GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer)
         renderer->GetEffects().Load(state);
 }
 
 void GameRenderWiring::ForgetObject(DynamicObject* object)
 {
-    for (size_t i = 0; i < g_renderers.size(); ++i)
-        if (g_renderers[i].object == object) {
-            DeleteEntry(g_renderers[i]);
-            g_renderers.erase(g_renderers.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!g_renderPart)
+        return;
+    std::vector<ObjectRenderer>& renderers = g_renderPart->drawn.renderers;
+    for (size_t i = 0; i < renderers.size(); ++i)
+        if (renderers[i].object == object) {
+            DeleteEntry(renderers[i]);
+            renderers.erase(renderers.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
 }
 
 void GameRenderWiring::DestroyObjectRenderers()
 {
-    DestroyTumbo();
-    for (ObjectRenderer& entry : g_renderers)
-        DeleteEntry(entry);
-    g_renderers.clear();
+    if (g_renderPart)
+        g_renderPart->ReleaseDrawn();
 }
 
 GameRenderObject* GameRenderWiring::FindObjectRenderer(const DynamicObject* object)
 {
-    for (const ObjectRenderer& entry : g_renderers)
+    if (!g_renderPart)
+        return nullptr;
+    for (const ObjectRenderer& entry : g_renderPart->drawn.renderers)
         if (entry.object == object)
             return entry.renderer;
     return nullptr;
@@ -761,5 +795,5 @@ GameRenderObject* GameRenderWiring::FindObjectRenderer(const DynamicObject* obje
 
 GameRenderable* GameRenderWiring::GetTumboRenderable()
 {
-    return g_tumbo;
+    return g_renderPart ? g_renderPart->drawn.tumbo : nullptr;
 }

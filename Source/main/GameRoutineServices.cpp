@@ -173,7 +173,7 @@ public:
     }
     void DropHeldItem(int32_t slot, float countdown) override
     {
-        if (HeldItemManager* held = GameRoutineWorlds::GetHeldItems())
+        if (HeldItemManager* held = GameRoutineWorlds::GetHeldItems(*routineWorlds))
             held->DropItem(slot, countdown);
     }
     void RequestBallGunFire(DynamicObject* gun) override
@@ -241,7 +241,7 @@ public:
 
     bool GestureHitsHead(int32_t gesture) const override
     {
-        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(*routineWorlds, gesture);
         InteractionCamera::TouchedLimb limb;
         return touch &&
                InteractionCamera::GetTouchedLimb(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &limb) &&
@@ -317,6 +317,10 @@ public:
             m_dreamCallback->owner = &m_dreamCallback;
     }
 
+    // The routines' worlds, whose held items and offered gestures these
+    // read: set by Install.
+    CompositionPart* routineWorlds = nullptr;
+
 private:
     static constexpr int32_t kDreamEvent = 70;
     SocialStoryRecord m_dreamStory;
@@ -339,9 +343,10 @@ bool GameRoutineServices::FirstEnabledRequirementAsksFor(const std::vector<Quest
     return false;
 }
 
-void GameRoutineServices::Install(CompositionPartPtr& slot)
+void GameRoutineServices::Install(CompositionPartPtr& slot, CompositionPart& routineWorlds)
 {
     ProgramRoutineServices& part = MadePart<ProgramRoutineServices>(slot);
+    part.routineWorlds = &routineWorlds;
     RoutineServices::Install(&part);
 }
 

@@ -15,7 +15,9 @@
 class QuestComponent;
 
 namespace GameRoutineServices {
-void Install(CompositionPartPtr& slot);
+// routineWorlds: the routines' worlds' part (GameRoutineWorlds), whose held
+// items and offered gestures the services read; it outlives the services.
+void Install(CompositionPartPtr& slot, CompositionPart& routineWorlds);
 void Uninstall();
 // The high five's quest hook: the first enabled requirement (in the
 // quest's order) is a "routines" requirement for that routine kind; later

@@ -128,9 +128,9 @@ void PlayOn(DynamicObject* object, const char* event)
         ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId(event), 0);
 }
 
-bool GestureRay(int32_t gesture, InteractionRay* ray)
+bool GestureRay(const GestureOffer& gestures, int32_t gesture, InteractionRay* ray)
 {
-    const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+    const ExtendedTouchEvent* touch = gestures.Find(gesture);
     return touch && InteractionCamera::ScreenToWorldRay(touch->currentPixelPosition.x, touch->currentPixelPosition.y,
                                                         &ray->origin, &ray->direction);
 }
@@ -180,7 +180,7 @@ private:
 
 class ProgramBucketWorld final : public BucketWorld {
 public:
-    explicit ProgramBucketWorld(TumboHeldItems& held) : m_held(held) {}
+    ProgramBucketWorld(TumboHeldItems& held, const GestureOffer& gestures) : m_held(held), m_gestures(gestures) {}
     DynamicObject* HoldItem(int32_t itemId, int32_t slot) override
     {
         HeldItemManager* held = m_held.Current();
@@ -204,7 +204,7 @@ public:
     // The finger takes the bucket by its middle.
     void StartDrag(int32_t gesture, DynamicObject* item) override
     {
-        const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(gesture);
+        const ExtendedTouchEvent* touch = m_gestures.Find(gesture);
         PhysicsEntity* physics = item && DynamicObject::Exists(item) ? item->GetPhysics() : nullptr;
         PhysicsActorRecord* root = physics ? physics->GetRootActorRecord() : nullptr;
         if (!touch || !root || !root->actor)
@@ -221,15 +221,16 @@ public:
 
 private:
     TumboHeldItems& m_held;
+    const GestureOffer& m_gestures;
 };
 
 class ProgramSparringWorld final : public SparringWorld {
 public:
-    explicit ProgramSparringWorld(TumboHeldItems& held) : m_held(held) {}
+    ProgramSparringWorld(TumboHeldItems& held, const GestureOffer& gestures) : m_held(held), m_gestures(gestures) {}
     bool GestureHitsSphere(int32_t gesture, const QMP::Vector3& centre, float radius) const override
     {
         InteractionRay ray;
-        return GestureRay(gesture, &ray) && RayHitsSphere(ray, centre.x, centre.y, centre.z, radius);
+        return GestureRay(m_gestures, gesture, &ray) && RayHitsSphere(ray, centre.x, centre.y, centre.z, radius);
     }
     void PlayHeldItemAudio(int32_t slot, const char* event) override
     {
@@ -244,26 +245,32 @@ public:
 
 private:
     TumboHeldItems& m_held;
+    const GestureOffer& m_gestures;
 };
 
 // The routines' worlds with the Tumbo's held items and the offered gesture
 // they share.
-struct RoutineWorlds {
+struct RoutineWorlds final : public CompositionPart {
     TumboHeldItems held;
     GestureOffer gestures;
     ProgramBallTapWorld ballTap{held};
-    ProgramBucketWorld bucket{held};
-    ProgramSparringWorld sparring{held};
+    ProgramBucketWorld bucket{held, gestures};
+    ProgramSparringWorld sparring{held, gestures};
 };
-RoutineWorlds g_worlds;
+RoutineWorlds& RoutineWorldsOf(CompositionPart& part)
+{
+    return static_cast<RoutineWorlds&>(part);
+}
 
 } // namespace
 
-void GameRoutineWorlds::Install()
+CompositionPart& GameRoutineWorlds::Install(CompositionPartPtr& slot)
 {
-    Routine_BallTap::SetWorld(&g_worlds.ballTap);
-    Routine_BucketOnHead::SetWorld(&g_worlds.bucket);
-    Routine_Sparring::SetWorld(&g_worlds.sparring);
+    RoutineWorlds& worlds = MadePart<RoutineWorlds>(slot);
+    Routine_BallTap::SetWorld(&worlds.ballTap);
+    Routine_BucketOnHead::SetWorld(&worlds.bucket);
+    Routine_Sparring::SetWorld(&worlds.sparring);
+    return worlds;
 }
 
 void GameRoutineWorlds::Uninstall()
@@ -273,25 +280,26 @@ void GameRoutineWorlds::Uninstall()
     Routine_Sparring::SetWorld(nullptr);
 }
 
-bool GameRoutineWorlds::OfferGesture(AIDirector& director, const ExtendedTouchEvent* touch)
+bool GameRoutineWorlds::OfferGesture(CompositionPart& worlds, AIDirector& director, const ExtendedTouchEvent* touch)
 {
-    return g_worlds.gestures.Offer(director, touch);
+    return RoutineWorldsOf(worlds).gestures.Offer(director, touch);
 }
 
-const ExtendedTouchEvent* GameRoutineWorlds::FindGesture(int32_t gesture)
+const ExtendedTouchEvent* GameRoutineWorlds::FindGesture(CompositionPart& worlds, int32_t gesture)
 {
-    return g_worlds.gestures.Find(gesture);
+    return RoutineWorldsOf(worlds).gestures.Find(gesture);
 }
 
-HeldItemManager* GameRoutineWorlds::GetHeldItems()
+HeldItemManager* GameRoutineWorlds::GetHeldItems(CompositionPart& worlds)
 {
-    return g_worlds.held.Current();
+    return RoutineWorldsOf(worlds).held.Current();
 }
 
-void GameRoutineWorlds::UpdateHeldItems(Tumbo& tumbo)
+void GameRoutineWorlds::UpdateHeldItems(CompositionPart& worlds, Tumbo& tumbo)
 {
-    HeldItemManager* held = g_worlds.held.For(&tumbo);
-    g_worlds.held.CopyAttachPoints(tumbo);
+    TumboHeldItems& items = RoutineWorldsOf(worlds).held;
+    HeldItemManager* held = items.For(&tumbo);
+    items.CopyAttachPoints(tumbo);
     held->Update({}, tumbo.HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION));
     // An item worn in the physics scene (the bucket) is carried where it is
     // drawn, so that what touches it finds it there.
@@ -309,7 +317,7 @@ void GameRoutineWorlds::UpdateHeldItems(Tumbo& tumbo)
     }
 }
 
-void GameRoutineWorlds::ReleaseHeldItems(const Tumbo& tumbo)
+void GameRoutineWorlds::ReleaseHeldItems(CompositionPart& worlds, const Tumbo& tumbo)
 {
-    g_worlds.held.Release(tumbo);
+    RoutineWorldsOf(worlds).held.Release(tumbo);
 }

@@ -7,6 +7,8 @@
 // hands and the top of its head) and the fingers' gestures offered to the
 // running routine.
 
+#include "CompositionPart.h"
+
 #include <cstdint>
 
 class AIDirector;
@@ -16,21 +18,23 @@ class Tumbo;
 
 namespace GameRoutineWorlds {
 
-void Install();
+// Makes the worlds in the slot (the first time) and installs them on their
+// routines; answers the part, which the calls below are handed.
+CompositionPart& Install(CompositionPartPtr& slot);
 void Uninstall();
 
 // --- Gestures. A finger's gesture goes to the director's running routine;
 // while the routine looks at it the gesture is known by a handle, which the
 // worlds turn back into the finger (null once the offer is over).
-bool OfferGesture(AIDirector& director, const ExtendedTouchEvent* touch);
-const ExtendedTouchEvent* FindGesture(int32_t gesture);
+bool OfferGesture(CompositionPart& worlds, AIDirector& director, const ExtendedTouchEvent* touch);
+const ExtendedTouchEvent* FindGesture(CompositionPart& worlds, int32_t gesture);
 
 // --- The Tumbo's held items: slot 0 the left hand, 1 the right hand, 2 the
 // top of the head. Made for the Tumbo on first use; null without a Tumbo.
-HeldItemManager* GetHeldItems();
+HeldItemManager* GetHeldItems(CompositionPart& worlds);
 // The Tumbo's step: the items follow their joints.
-void UpdateHeldItems(Tumbo& tumbo);
+void UpdateHeldItems(CompositionPart& worlds, Tumbo& tumbo);
 // The Tumbo goes: so do its items.
-void ReleaseHeldItems(const Tumbo& tumbo);
+void ReleaseHeldItems(CompositionPart& worlds, const Tumbo& tumbo);
 
 } // namespace GameRoutineWorlds

@@ -4,7 +4,6 @@
 #include "GameTumboAnswers.h"
 #include "GameOnboardingWiring.h"
 #include "GameSkatingWiring.h"
-#include "GameRoutineWorlds.h"
 #include "GameDeflectWiring.h"
 #include "GameTrampolineWiring.h"
 #include "GameFightingWiring.h"
@@ -149,6 +148,7 @@ struct Composition {
     CompositionPartPtr onboarding;
     CompositionPartPtr screens;
     CompositionPartPtr online;
+    CompositionPartPtr notifications;
     CompositionPartPtr hintFacts;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -397,7 +397,6 @@ void ComposeBoot()
     GameFightingWiring::Install(g_composition.fighting);
     GameTrampolineWiring::Install(g_composition.trampoline);
     GameDeflectWiring::Install(g_composition.deflect);
-    GameRoutineWorlds::Install();
     GameSkatingWiring::Install(g_composition.skating);
     GameOnboardingWiring::Install(g_composition.onboarding);
     GameTumboAnswers::Install();
@@ -407,7 +406,7 @@ void ComposeBoot()
 void ComposeOnline()
 {
     InstallOnlineServices(g_composition.online);
-    InstallNotifications();
+    InstallNotifications(g_composition.notifications);
     InstallMarketing();
 }
 
@@ -638,7 +637,7 @@ void DeinitialiseGame()
     RenderSonar::Deinitialise();
     GameWorld::SetStepListener(nullptr);
     AnimalManager::Deinitialise();
-    GameAnimalsWiring::Uninstall();
+    GameAnimalsWiring::Uninstall(g_composition.animalManager);
 
     TavGraphicsDevice::MakeContextCurrent();
     UiCalls::DestroyScreens();

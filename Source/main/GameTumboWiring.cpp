@@ -50,8 +50,6 @@
 
 namespace {
 
-bool g_installed = false;
-
 // Where the Tumbo walks is one of the things it looks at.
 class TumboNavInterests final : public NavInterests {
 public:
@@ -103,55 +101,58 @@ struct Navigation {
     std::unique_ptr<TumboNavInterests> interests;
     std::unique_ptr<TumboNavMarker> marker;
     std::unique_ptr<CharacterNavigator> navigator;
+
+    void Release()
+    {
+        if (!navigator)
+            return;
+        if (AIDirector* director = AIDirector::Of(tumbo))
+            director->SetNavigator(nullptr);
+        navigator->Stop();
+        navigator->ReleaseControllers();
+        navigator.reset();
+        interests.reset();
+        marker.reset();
+        character.reset();
+        tumbo = nullptr;
+    }
 };
-Navigation g_navigation;
 
-void ReleaseNavigator()
-{
-    if (!g_navigation.navigator)
-        return;
-    if (AIDirector* director = AIDirector::Of(g_navigation.tumbo))
-        director->SetNavigator(nullptr);
-    g_navigation.navigator->Stop();
-    g_navigation.navigator->ReleaseControllers();
-    g_navigation.navigator.reset();
-    g_navigation.interests.reset();
-    g_navigation.marker.reset();
-    g_navigation.character.reset();
-    g_navigation.tumbo = nullptr;
-}
+// The world's Tumbo is the player the systems below it ask; its navigator
+// goes with it.
+class TumboPlayerHost final : public GameWorld::PlayerHost {
+public:
+    Character* CreatePlayer(AnimNetworkDef& definition) override
+    {
+        Tumbo* tumbo = Tumbo::Create(&definition, 0);
+        ThePlayer::Install(tumbo);
+        return tumbo;
+    }
+    void DestroyPlayer(Character& player) override
+    {
+        auto& tumbo = static_cast<Tumbo&>(player);
+        // Joints tying its hands to objects, and what it holds, go with the
+        // character.
+        GameObjectRoutineWorld::ReleaseAllJoints();
+        GameRoutineWorlds::ReleaseHeldItems(*routineWorlds, tumbo);
+        if (navigation.tumbo == &tumbo)
+            navigation.Release();
+        if (ThePlayer::Get() == &tumbo)
+            ThePlayer::Install(nullptr);
+        Tumbo::Destroy(&tumbo);
+    }
+    void BeforePhysics(Character& player, float step) override { static_cast<Tumbo&>(player).StepBeforePhysics(step); }
+    void AfterPhysics(Character& player, float step) override
+    {
+        static_cast<Tumbo&>(player).StepAfterPhysics(step);
+        GameRoutineWorlds::UpdateHeldItems(*routineWorlds, static_cast<Tumbo&>(player));
+    }
 
-// The world's Tumbo is the player the systems below it ask.
-Character* CreateTumbo(AnimNetworkDef& definition)
-{
-    Tumbo* tumbo = Tumbo::Create(&definition, 0);
-    ThePlayer::Install(tumbo);
-    return tumbo;
-}
-
-void DestroyTumbo(Character* player)
-{
-    // Joints tying its hands to objects, and what it holds, go with the
-    // character.
-    GameObjectRoutineWorld::ReleaseAllJoints();
-    GameRoutineWorlds::ReleaseHeldItems(*static_cast<Tumbo*>(player));
-    if (g_navigation.tumbo == player)
-        ReleaseNavigator();
-    if (ThePlayer::Get() == static_cast<Tumbo*>(player))
-        ThePlayer::Install(nullptr);
-    Tumbo::Destroy(static_cast<Tumbo*>(player));
-}
-
-void BeforePhysics(Character& player, float step)
-{
-    static_cast<Tumbo&>(player).StepBeforePhysics(step);
-}
-
-void AfterPhysics(Character& player, float step)
-{
-    static_cast<Tumbo&>(player).StepAfterPhysics(step);
-    GameRoutineWorlds::UpdateHeldItems(static_cast<Tumbo&>(player));
-}
+    Navigation navigation;
+    // The routines' worlds, which hold the Tumbo's items: set by Install
+    // before the host is.
+    CompositionPart* routineWorlds = nullptr;
+};
 
 // --- The player's mind.
 
@@ -436,10 +437,9 @@ void InstallAudioHooks(PlayerLinks& links)
     PlayerLink::SetContactReaction(&links.contact);
 }
 
-bool OfferGesture(AIDirector& director, const void* touch)
-{
-    return GameRoutineWorlds::OfferGesture(director, static_cast<const ExtendedTouchEvent*>(touch));
-}
+// The finger's gesture offered to the running routine (the routines' worlds
+// keep it while the routine looks at it).
+bool OfferGesture(AIDirector& director, const void* touch);
 
 // What the character and the world ask of the player's routines.
 void InstallRoutineQueries(PlayerLinks& links)
@@ -461,21 +461,37 @@ void InstallCharacterLink(PlayerLinks& links)
     PlayerLink::SetCharacterLink(&links.character);
 }
 
-// What the player character's wiring installs: the routines' game, the
-// player links and the routines' services.
+// What the player character's wiring installs: the world's player host, the
+// routines' game, the player links, the routines' worlds and services, and
+// the object routines' world.
 struct TumboParts final : public CompositionPart {
+    TumboPlayerHost player;
     ProgramRoutineGame routineGame;
     PlayerLinks links;
+    CompositionPartPtr routineWorlds;
     CompositionPartPtr routineServices;
+    CompositionPartPtr objectWorld;
 };
+
+// The installed part, which the wiring's queries below (and the gesture
+// offer's slot, which takes no context) answer from; null before Install
+// (and so no Tumbo).
+TumboParts* g_tumboParts = nullptr;
+
+bool OfferGesture(AIDirector& director, const void* touch)
+{
+    return GameRoutineWorlds::OfferGesture(*g_tumboParts->routineWorlds, director,
+                                           static_cast<const ExtendedTouchEvent*>(touch));
+}
 
 } // namespace
 
 void GameTumboWiring::Install(CompositionPartPtr& slot)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
-    const GameWorld::PlayerHooks hooks{CreateTumbo, DestroyTumbo, BeforePhysics, AfterPhysics};
-    GameWorld::SetPlayerHooks(&hooks);
+    g_tumboParts = &part;
+    part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds);
+    GameWorld::SetPlayerHost(&part.player);
 
     AIDirector::Hooks director;
     director.createRoutines = RoutineFactory::CreateAll;
@@ -485,8 +501,8 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
     InstallTrackerHooks();
     InstallRoutineGame(part.routineGame);
     InstallAudioHooks(part.links);
-    GameRoutineServices::Install(part.routineServices);
-    GameObjectRoutineWorld::Install();
+    GameRoutineServices::Install(part.routineServices, *part.routineWorlds);
+    GameObjectRoutineWorld::Install(part.objectWorld, *part.routineWorlds);
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });
@@ -503,12 +519,11 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
     };
     InstallRoutineQueries(part.links);
     InstallCharacterLink(part.links);
-    g_installed = true;
 }
 
 Tumbo* GameTumboWiring::GetTumbo()
 {
-    return g_installed ? static_cast<Tumbo*>(GameWorld::GetPlayerCharacter()) : nullptr;
+    return g_tumboParts ? static_cast<Tumbo*>(GameWorld::GetPlayerCharacter()) : nullptr;
 }
 
 CharacterNavigator* GameTumboWiring::GetNavigator()
@@ -516,22 +531,23 @@ CharacterNavigator* GameTumboWiring::GetNavigator()
     Tumbo* tumbo = GetTumbo();
     if (!tumbo)
         return nullptr;
-    if (g_navigation.tumbo != tumbo) {
-        ReleaseNavigator();
-        g_navigation.tumbo = tumbo;
-        g_navigation.character = std::make_unique<TumboNavCharacter>(*tumbo);
-        g_navigation.navigator = std::make_unique<CharacterNavigator>(g_navigation.character.get());
-        g_navigation.navigator->InitialiseControllers(GameWorld::GetNavHeightMap());
-        g_navigation.interests = std::make_unique<TumboNavInterests>(*tumbo);
-        g_navigation.navigator->SetInterests(g_navigation.interests.get());
-        g_navigation.marker = std::make_unique<TumboNavMarker>();
-        g_navigation.navigator->SetMarker(g_navigation.marker.get());
+    Navigation& navigation = g_tumboParts->player.navigation;
+    if (navigation.tumbo != tumbo) {
+        navigation.Release();
+        navigation.tumbo = tumbo;
+        navigation.character = std::make_unique<TumboNavCharacter>(*tumbo);
+        navigation.navigator = std::make_unique<CharacterNavigator>(navigation.character.get());
+        navigation.navigator->InitialiseControllers(GameWorld::GetNavHeightMap());
+        navigation.interests = std::make_unique<TumboNavInterests>(*tumbo);
+        navigation.navigator->SetInterests(navigation.interests.get());
+        navigation.marker = std::make_unique<TumboNavMarker>();
+        navigation.navigator->SetMarker(navigation.marker.get());
     }
     // The director may be made after the navigator: hand it over each time.
     AIDirector* director = AIDirector::Of(tumbo);
-    if (director && director->GetNavigator() != g_navigation.navigator.get())
-        director->SetNavigator(g_navigation.navigator.get());
-    return g_navigation.navigator.get();
+    if (director && director->GetNavigator() != navigation.navigator.get())
+        director->SetNavigator(navigation.navigator.get());
+    return navigation.navigator.get();
 }
 
 void GameTumboWiring::UpdateNavigator(float dt)

@@ -3,7 +3,8 @@
 #include "CompositionPart.h"
 
 // The player character in the world: the world makes, steps and destroys
-// the Tumbo through hooks installed here at boot (the world cannot name it).
+// the Tumbo through the player host installed here at boot (the world cannot
+// name it).
 
 #include <cstdint>
 
@@ -16,10 +17,9 @@ struct Vector3;
 } // namespace QMP
 
 namespace GameTumboWiring {
-// Installs the world's player hooks.
+// Installs the world's player host and the seams the Tumbo fills.
 void Install(CompositionPartPtr& slot);
-// The world's player as the Tumbo; null without one (or while the world
-// runs the stand-in).
+// The world's player as the Tumbo; null without one (or before Install).
 Tumbo* GetTumbo();
 // The Tumbo's navigator (made with the Tumbo's first use, released with
 // it; also handed to the AI director); null without a Tumbo.

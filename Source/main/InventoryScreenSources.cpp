@@ -89,10 +89,9 @@ struct PopupSlot {
     std::string itemId;
 };
 
-void OnPopupAnswer(const char*, int32_t value)
+void OnPopupAnswer(const char*, int32_t value, void* context)
 {
-    FlowEvent* event = FlowManager::GetCurrentEvent();
-    const PopupSlot* slot = event ? static_cast<const PopupSlot*>(event->GetUserData()) : nullptr;
+    const auto* slot = static_cast<const PopupSlot*>(context);
     if (slot && slot->closed)
         slot->closed->Answered(value, slot->itemId.c_str());
 }

@@ -107,7 +107,7 @@ void ShopHandler(int32_t result, void*)
     UICanvas::LoadScreen("scr_coinshop");
 }
 
-void AnswerStockPopup(const char*, int32_t value)
+void AnswerStockPopup(const char*, int32_t value, void*)
 {
     ShopHandler(value, nullptr);
 }
@@ -251,6 +251,7 @@ struct ScreenLinks final : public CompositionPart {
     CollectPanelSources collectPanel;
     HomePanels home;
     ProgramCanvasGame canvas;
+    CompositionPartPtr shop;
     CompositionPartPtr inventory;
 };
 
@@ -282,7 +283,7 @@ void ScreenSources::Install(CompositionPartPtr& slot)
     SubScreenXP::SetGame(&links.experienceBar);
     ScreenHome::SetPanels(&links.home);
     links.quests.Install();
-    ShopScreenSources::Install();
+    ShopScreenSources::Install(links.shop);
     InventoryScreenSources::Install(links.inventory);
     UICanvas::SetGame(&links.canvas);
 }

@@ -230,10 +230,9 @@ InventoryManager* Inventory()
 
 // The shop and reward screens' game: the shop catalogue document (read when
 // first asked for), the popups' answers, and the systems behind each answer.
-class ProgramShopScreens;
-ProgramShopScreens& ShopScreensWiring();
-
-class ProgramShopScreens final : public ShopScreens::Services {
+// A part of the root's composition: the screens may ask until the end, and
+// the catalogue, once read, stays.
+class ProgramShopScreens final : public ShopScreens::Services, public CompositionPart {
 public:
     ProgramShopScreens() = default;
     ProgramShopScreens(const ProgramShopScreens&) = delete;
@@ -269,9 +268,8 @@ public:
     bool SpendGems(int32_t gems) override { return CurrencyManager::SpendGems(gems); }
     bool AddCoins(int32_t coins, int32_t sourceKind) override { return ::AddCoins(coins, sourceKind); }
 
-    // --- The flow queue. The flow's popup answer carries no user value:
-    // each popup the screens queue keeps its callback under its name until
-    // it is answered.
+    // --- The flow queue. Each popup the screens queue keeps its callback
+    // under its name until it is answered; the flow answers with the slot.
     void QueuePopupUnique(const char* name, const char* title, const char* body, const char* const* buttons,
                           int32_t buttonCount, ScreenPopup::PopupResultCallback result, bool closeButton,
                           const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency) override
@@ -280,7 +278,7 @@ public:
             if (std::strcmp(m_answers[i].name, name) != 0)
                 continue;
             m_answers[i].callback = result;
-            FlowManager::QueuePopupUnique(name, title, body, buttons, buttonCount, kAnswers[i], nullptr, closeButton,
+            FlowManager::QueuePopupUnique(name, title, body, buttons, buttonCount, Answer, &m_answers[i], closeButton,
                                           iconPath, incentiveValue, incentiveCurrency, "", false);
             return;
         }
@@ -492,15 +490,12 @@ private:
         return m_catalogue;
     }
 
-    // The flow's answer to the popup of answer slot I (the flow hands back
-    // the button's data, not the popup's name).
-    template <size_t I>
-    static void Answer(const char*, int32_t value)
+    // The flow's answer to the popup of an answer slot (the context).
+    static void Answer(const char*, int32_t value, void* context)
     {
-        if (ScreenPopup::PopupResultCallback callback = ShopScreensWiring().m_answers[I].callback)
+        if (ScreenPopup::PopupResultCallback callback = static_cast<const PopupAnswer*>(context)->callback)
             callback(value, nullptr);
     }
-    static constexpr void (*kAnswers[])(const char*, int32_t) = {Answer<0>, Answer<1>, Answer<2>};
 
     mutable ShopCatalogueDocument::Catalogue m_catalogue;
     mutable bool m_catalogueRead = false;
@@ -511,19 +506,10 @@ private:
     };
 };
 
-// One wiring for the program's life: the flow's popup answers carry no
-// context, the screens may ask until the end, and the catalogue, once read,
-// stays.
-ProgramShopScreens& ShopScreensWiring()
-{
-    static ProgramShopScreens screens;
-    return screens;
-}
-
 } // namespace
 
-void ShopScreenSources::Install()
+void ShopScreenSources::Install(CompositionPartPtr& slot)
 {
-    ShopScreens::SetServices(&ShopScreensWiring());
+    ShopScreens::SetServices(&MadePart<ProgramShopScreens>(slot));
     LevelUpScreenLink::Install(&kLevelUpTarget);
 }

@@ -7,11 +7,13 @@
 // customisation, installed once by the boot with the screens; and the
 // level-up chain's link to the level-up screen.
 
+#include "CompositionPart.h"
+
 #include <cstdint>
 
 namespace ShopScreenSources {
 
-void Install();
+void Install(CompositionPartPtr& slot);
 
 // The cart upgrades as the screens count them: an item's type is the index
 // of its resource among the carts' nine (-1: not a cart upgrade); the

@@ -250,7 +250,7 @@ TEST_F(FlowManagerTest, ClearingWhileAPopupIsShownHidesItAndAButtonReportsOnce)
     s_answers = 0;
     const char* buttons[] = {"TXT_OK"};
     EXPECT_EQ(FlowManager::QueuePopupUnique("popup_x", "T", "B", buttons, 1,
-                                            [](const char*, int32_t) { ++s_answers; }, nullptr, false, nullptr, 0,
+                                            [](const char*, int32_t, void*) { ++s_answers; }, nullptr, false, nullptr, 0,
                                             nullptr, nullptr, false),
               1);
     EXPECT_EQ(FlowManager::QueuePopupUnique("popup_x", "T", "B", buttons, 1, nullptr, nullptr, false, nullptr, 0,
@@ -279,7 +279,7 @@ TEST_F(FlowManagerTest, AnInterruptedPopupIsHiddenWithoutAResult)
     static int s_answers = 0;
     s_answers = 0;
     FlowManager::QueueEvent(FlowEvents::CreatePopupEvent("p", 1, "T", "B", nullptr, 0,
-                                                         [](const char*, int32_t) { ++s_answers; }, nullptr, false,
+                                                         [](const char*, int32_t, void*) { ++s_answers; }, nullptr, false,
                                                          nullptr, 0, nullptr, nullptr, false));
     StartFront();
     standins::SetRecordHook([](const std::string& entry) {
@@ -293,6 +293,42 @@ TEST_F(FlowManagerTest, AnInterruptedPopupIsHiddenWithoutAResult)
     ASSERT_TRUE(popup && popup->IsPopup());
     EXPECT_FALSE(popup->IsShown());
     EXPECT_EQ(popup->GetState(), FlowEvent::kStateInterrupted);
+}
+
+// Each popup answers to the context it was queued with: two popups of one
+// answer function, answered in turn, each reach their own.
+TEST_F(FlowManagerTest, APopupsAnswerIsCalledWithItsOwnContext)
+{
+    struct Answers {
+        int32_t value = -1;
+        int32_t calls = 0;
+    };
+    Answers first;
+    Answers second;
+    const PopupResultCallback answer = [](const char*, int32_t value, void* context) {
+        auto* answers = static_cast<Answers*>(context);
+        answers->value = value;
+        ++answers->calls;
+    };
+    const char* buttons[] = {"TXT_OK"};
+    FlowManager::QueuePopupUnique("popup_a", "T", "B", buttons, 1, answer, &first, false, nullptr, 0, nullptr, nullptr,
+                                  false);
+    FlowManager::QueuePopupUnique("popup_b", "T", "B", buttons, 1, answer, &second, false, nullptr, 0, nullptr, nullptr,
+                                  false);
+    // Pushed: the later one goes first.
+    StartFront();
+    ASSERT_STREQ(FlowManager::GetCurrentEventName(), "popup_b");
+    FlowManager::OnPopupButton("ok", 7);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(second.value, 7);
+    EXPECT_EQ(first.calls, 0);
+    FlowManager::Update(0.0f); // the answered popup finishes
+    StartFront();
+    ASSERT_STREQ(FlowManager::GetCurrentEventName(), "popup_a");
+    FlowManager::OnPopupButton("ok", 3);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(first.value, 3);
 }
 
 // The kinds table: name, priority, flags, delays and which callbacks are set.

@@ -182,32 +182,37 @@ TEST_F(GameWorldTest, StepsAreCountedOnlyForPositiveTimesAndTearDownKeepsTheObje
     EXPECT_EQ(DynamicObject::CountBySpecName("ST_Crate"), 1) << "the game's shut-down deletes objects";
 }
 
-// The game's player hooks make the player only when the player's network
+// The game's player host makes the player only when the player's network
 // type has loaded: without its definition nothing is made, nothing stepped.
-int g_playersMade = 0;
-int g_playerSteps = 0;
-
-TEST_F(GameWorldTest, WithoutThePlayersDefinitionThePlayerHooksMakeNothing)
-{
-    GameWorld::PlayerHooks hooks;
-    hooks.create = [](AnimNetworkDef&) -> Character* {
-        ++g_playersMade;
+class CountingPlayerHost final : public GameWorld::PlayerHost {
+public:
+    Character* CreatePlayer(AnimNetworkDef&) override
+    {
+        ++made;
         return nullptr;
-    };
-    hooks.destroy = [](Character*) {};
-    hooks.beforePhysics = [](Character&, float) { ++g_playerSteps; };
-    hooks.afterPhysics = [](Character&, float) { ++g_playerSteps; };
-    GameWorld::SetPlayerHooks(&hooks);
+    }
+    void DestroyPlayer(Character&) override {}
+    void BeforePhysics(Character&, float) override { ++steps; }
+    void AfterPhysics(Character&, float) override { ++steps; }
+
+    int made = 0;
+    int steps = 0;
+};
+
+TEST_F(GameWorldTest, WithoutThePlayersDefinitionThePlayerHostMakesNothing)
+{
+    CountingPlayerHost host;
+    GameWorld::SetPlayerHost(&host);
     ASSERT_EQ(TavKinetra::GetNetworkDefinition(0), nullptr);
     GameWorld::Create(0);
     GameWorld::Populate();
     ASSERT_TRUE(GameWorld::IsPopulated());
     GameWorld::Update(1.0f / 60.0f);
-    EXPECT_EQ(g_playersMade, 0);
-    EXPECT_EQ(g_playerSteps, 0);
+    EXPECT_EQ(host.made, 0);
+    EXPECT_EQ(host.steps, 0);
     EXPECT_EQ(GameWorld::GetPlayerCharacter(), nullptr);
     GameWorld::Destroy();
-    GameWorld::SetPlayerHooks(nullptr);
+    GameWorld::SetPlayerHost(nullptr);
 }
 
 TEST_F(GameWorldTest, TheSleepingBagIsTheFirstLiveCoreItemSoNamed)

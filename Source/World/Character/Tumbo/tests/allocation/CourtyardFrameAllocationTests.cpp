@@ -3,7 +3,8 @@
 // objects) allocates nothing in the Tumbo's steps before and after each
 // physics step, nor in the world's step after the physics (waypoints,
 // objects, projectiles, hotspots, sound triggers); over a longer run the
-// whole step, the physics scene's included, allocates nothing either.
+// whole step, the physics scene's included, allocates nothing either. The
+// courtyard's Tumbo also shows which player host steps and releases it.
 
 #include "CountingNew.h"
 #include "CourtyardScene.h"
@@ -26,35 +27,47 @@ struct Counts {
 };
 Counts g_counts;
 
-void BeforePhysics(Character& player, float step)
-{
-    const uint64_t start = TavTest::newCalls();
-    if (g_counts.counting && g_counts.lastAfterPhysicsEnd != 0)
-        g_counts.worldAfterPhysics += start - g_counts.lastAfterPhysicsEnd;
-    static_cast<Tumbo&>(player).StepBeforePhysics(step);
-    if (g_counts.counting)
-        g_counts.tumbo += TavTest::newCalls() - start;
-}
+// The Tumbo stepped as the program steps it, its allocations counted at the
+// steps' edges; every call it takes counted too.
+class CountingTumboHost final : public courtyardscene::TumboHost {
+public:
+    void DestroyPlayer(Character& player) override
+    {
+        ++destroyed;
+        TumboHost::DestroyPlayer(player);
+    }
+    void BeforePhysics(Character& player, float step) override
+    {
+        ++steps;
+        const uint64_t start = TavTest::newCalls();
+        if (g_counts.counting && g_counts.lastAfterPhysicsEnd != 0)
+            g_counts.worldAfterPhysics += start - g_counts.lastAfterPhysicsEnd;
+        TumboHost::BeforePhysics(player, step);
+        if (g_counts.counting)
+            g_counts.tumbo += TavTest::newCalls() - start;
+    }
+    void AfterPhysics(Character& player, float step) override
+    {
+        ++steps;
+        const uint64_t start = TavTest::newCalls();
+        TumboHost::AfterPhysics(player, step);
+        const uint64_t end = TavTest::newCalls();
+        if (g_counts.counting)
+            g_counts.tumbo += end - start;
+        g_counts.lastAfterPhysicsEnd = end;
+    }
 
-void AfterPhysics(Character& player, float step)
-{
-    const uint64_t start = TavTest::newCalls();
-    static_cast<Tumbo&>(player).StepAfterPhysics(step);
-    const uint64_t end = TavTest::newCalls();
-    if (g_counts.counting)
-        g_counts.tumbo += end - start;
-    g_counts.lastAfterPhysicsEnd = end;
-}
+    int steps = 0;
+    int destroyed = 0;
+};
 
 // The courtyard as the program makes it, with the Tumbo stepped through the
-// counting hooks.
+// counting host.
 class CourtyardFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const GameWorld::PlayerHooks hooks{courtyardscene::CreateTumbo, courtyardscene::DestroyTumbo,
-                                                  BeforePhysics, AfterPhysics};
-        m_courtyard = std::make_unique<courtyardscene::Courtyard>(hooks);
+        m_courtyard = std::make_unique<courtyardscene::Courtyard>(m_host);
         ASSERT_TRUE(m_courtyard->ready) << "the courtyard was not populated with the Tumbo";
     }
     void TearDown() override
@@ -68,6 +81,7 @@ protected:
             courtyardscene::Courtyard::Frame();
     }
 
+    CountingTumboHost m_host;
     std::unique_ptr<courtyardscene::Courtyard> m_courtyard;
 };
 
@@ -118,6 +132,21 @@ TEST_F(CourtyardFrame, AnImpulseDuringPlayAllocatesNothingOnceOneWasSpent)
     EXPECT_EQ(tumbo.GetQueuedImpulseCount(), 0u);
     EXPECT_EQ(g_counts.tumbo, 0u) << "the Tumbo's steps while the impulses act";
     EXPECT_EQ(g_counts.worldAfterPhysics, 0u);
+}
+
+// The player is stepped and let go by the host that made it: a host
+// installed while it lives (for the next world) is not asked about it.
+TEST_F(CourtyardFrame, ThePlayerStaysWithTheHostThatMadeIt)
+{
+    CountingTumboHost next;
+    GameWorld::SetPlayerHost(&next);
+    const int stepsBefore = m_host.steps;
+    Frames(2);
+    EXPECT_EQ(m_host.steps - stepsBefore, 8) << "two frames of two steps, each before and after the physics";
+    EXPECT_EQ(next.steps, 0);
+    m_courtyard.reset();
+    EXPECT_EQ(m_host.destroyed, 1);
+    EXPECT_EQ(next.destroyed, 0);
 }
 
 } // namespace
