@@ -1,0 +1,163 @@
+#include "TumboQueries.h"
+
+#include "AnimNetworkInstance.h"
+#include "CharacterController.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Entity.h"
+#include "NotThisCharacter.h"
+#include "PhysXUtils.h"
+#include "Tumbo.h"
+
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Geometry.h"
+#include "platform/physics/Queries.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace pp = platform::physics;
+
+namespace {
+
+constexpr size_t kMaxNearbyShapes = 128;
+
+const SR::Body* QueriedBody(const Tumbo& tumbo)
+{
+    const SR::Character* character = tumbo.GetSomatraCharacter();
+    return character ? character->getBody() : nullptr;
+}
+
+// The controller's capsule while the physics controller moves the Tumbo.
+const pp::RigidActor* QueriedCapsule(const Tumbo& tumbo)
+{
+    const CharacterController* base = tumbo.GetController();
+    if (!base || !(tumbo.GetFlags() & Character::kFlagPhysicsController))
+        return nullptr;
+    const auto* controller = static_cast<const PhysicsCharacterController*>(base);
+    return controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
+}
+
+const KR::PhysicsRig* QueriedRig(const Tumbo& tumbo)
+{
+    const AnimNetworkInstance* instance = tumbo.GetNetworkInstance();
+    const SR::Character* character = tumbo.GetSomatraCharacter();
+    if (!instance || !character || !character->getBody())
+        return nullptr;
+    return KR::getPhysicsRig(instance->GetNetwork());
+}
+
+} // namespace
+
+namespace TumboQueries {
+
+bool StandsOnClimbable(const Tumbo& tumbo)
+{
+    const pp::Shape* shape = tumbo.GetGroundShape();
+    const Entity* owner = shape ? Entity::FromActor(shape->actor()) : nullptr;
+    const auto* object = dynamic_cast<const DynamicObject*>(owner);
+    return object && object->GetSpecification() && object->GetSpecification()->climbable;
+}
+
+bool CastDown(const Tumbo& tumbo, const QMP::Vector3& from, float length, uint32_t groupBit, float* outDistance)
+{
+    const pp::Scene* scene = PhysXUtils::GetScene();
+    if (!scene)
+        return false;
+    NotThisCharacter callback(QueriedBody(tumbo), QueriedCapsule(tumbo), groupBit);
+    pp::QueryFilter filter;
+    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    pp::QueryHit hit;
+    if (!scene->raycastSingle(pp::Vec3(from.x, from.y, from.z), pp::Vec3(0.0f, -1.0f, 0.0f), length,
+                              pp::HitFlag::Distance, hit, filter, &callback))
+        return false;
+    if (outDistance)
+        *outDistance = hit.distance;
+    return true;
+}
+
+bool CastDownOnBody(const Tumbo& tumbo, const QMP::Vector3& from, float length)
+{
+    const pp::Scene* scene = PhysXUtils::GetScene();
+    if (!scene)
+        return false;
+    NotThisCharacter callback(QueriedBody(tumbo), nullptr, 0);
+    pp::QueryFilter filter;
+    filter.flags = pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    pp::QueryHit hit;
+    return scene->raycastSingle(pp::Vec3(from.x, from.y, from.z), pp::Vec3(0.0f, -1.0f, 0.0f), length,
+                                pp::HitFlag::Distance, hit, filter, &callback);
+}
+
+int32_t FindNearbyShapes(const Tumbo& tumbo, const QMP::Vector3& centre, float radius, std::span<NearbyBounds> out)
+{
+    const pp::Scene* scene = PhysXUtils::GetScene();
+    if (!scene || out.empty())
+        return 0;
+    NotThisCharacter callback(QueriedBody(tumbo), QueriedCapsule(tumbo), 0);
+    pp::QueryFilter filter;
+    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    std::array<pp::QueryHit, kMaxNearbyShapes> hits;
+    const size_t room = std::min(hits.size(), out.size());
+    const pp::Transform pose(pp::Vec3(centre.x, centre.y, centre.z));
+    int32_t found =
+        scene->overlapMultiple(pp::SphereGeometry{radius}, pose, std::span(hits.data(), room), filter, &callback);
+    // A full buffer reports -1: the hits it holds still count.
+    if (found < 0)
+        found = static_cast<int32_t>(room);
+    int32_t count = 0;
+    for (int32_t i = 0; i < found; ++i) {
+        if (!hits[static_cast<size_t>(i)].shape)
+            continue;
+        const pp::Bounds b = hits[static_cast<size_t>(i)].shape->worldBounds();
+        const pp::Vec3 half = (b.maximum - b.minimum) * 0.5f;
+        NearbyBounds& near = out[static_cast<size_t>(count)];
+        near.centre = QMP::Vector3(0.5f * (b.minimum.x + b.maximum.x), 0.5f * (b.minimum.y + b.maximum.y),
+                                   0.5f * (b.minimum.z + b.maximum.z), 1.0f);
+        near.halfDiagonal = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
+        ++count;
+    }
+    return count;
+}
+
+bool HasPhysicalBody(const Tumbo& tumbo)
+{
+    return QueriedRig(tumbo) != nullptr;
+}
+
+int32_t RigPartIndex(const Tumbo& tumbo, const char* name)
+{
+    const KR::PhysicsRig* rig = QueriedRig(tumbo);
+    return rig ? rig->getDef()->getPartIndexFromName(name, false) : -1;
+}
+
+void GetControlParameterVector(const Tumbo& tumbo, const char* name, float out[4])
+{
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+    const uint16_t node = tumbo.Node(name);
+    if (node != KR::kInvalidNodeID)
+        tumbo.GetNetworkInstance()->GetControlParameterVector4(node, out);
+}
+
+void ResetStateMachineTarget(Tumbo& tumbo, const char* machine, const char* state)
+{
+    const uint16_t m = tumbo.Node(machine);
+    const uint16_t s = tumbo.Node(state);
+    if (m == KR::kInvalidNodeID || s == KR::kInvalidNodeID)
+        return;
+    tumbo.GetNetworkInstance()->ResetStateMachineState(m, s);
+}
+
+} // namespace TumboQueries
