@@ -64,6 +64,40 @@ bool BodyMotion::SetPose(pp::RigidActor* actor, const float position[3], const f
     return true;
 }
 
+bool BodyMotion::SetDynamicPose(pp::RigidDynamic* body, const float position[3], const float rotation[4], bool wake)
+{
+    return SetPose(static_cast<pp::RigidActor*>(body), position, rotation, wake);
+}
+
+bool BodyMotion::SetKinematicTarget(pp::RigidDynamic* body, const float position[3], const float rotation[4])
+{
+    if (!body)
+        return false;
+    body->setKinematicTarget(pp::Transform(V(position), pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3])));
+    return true;
+}
+
+bool BodyMotion::IsBody(const pp::RigidActor* actor)
+{
+    return actor && actor->kind() != pp::ActorKind::Static;
+}
+
+bool BodyMotion::GetBodyLinearVelocity(const pp::RigidActor* actor, float out[3])
+{
+    if (!IsBody(actor))
+        return false;
+    Put(static_cast<const pp::RigidBody*>(actor)->linearVelocity(), out);
+    return true;
+}
+
+bool BodyMotion::AddForceAtPoint(pp::RigidActor* actor, const float force[3], const float point[3])
+{
+    if (!IsBody(actor))
+        return false;
+    static_cast<pp::RigidBody*>(actor)->addForceAtPos(V(force), V(point), pp::ForceMode::Force, true);
+    return true;
+}
+
 bool BodyMotion::SetGravity(pp::RigidActor* actor, bool on)
 {
     pp::RigidDynamic* body = AsDynamic(actor);

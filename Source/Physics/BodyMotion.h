@@ -27,6 +27,18 @@ bool GetPose(const platform::physics::RigidDynamic* body, float outPosition[3], 
 // Moves the actor (any kind) there at once, no sweep; wakes it when asked.
 bool SetPose(platform::physics::RigidActor* actor, const float position[3], const float rotation[4],
              bool wake = true);
+// As SetPose, for a caller that holds the body as a dynamic one.
+bool SetDynamicPose(platform::physics::RigidDynamic* body, const float position[3], const float rotation[4],
+                    bool wake = true);
+// Where a kinematic body is to be at the end of the next step.
+bool SetKinematicTarget(platform::physics::RigidDynamic* body, const float position[3], const float rotation[4]);
+
+// Any body that moves: a dynamic body or an articulation's link (not a
+// static actor).
+bool IsBody(const platform::physics::RigidActor* actor);
+bool GetBodyLinearVelocity(const platform::physics::RigidActor* actor, float out[3]);
+// A force (N) at a world point, waking the body.
+bool AddForceAtPoint(platform::physics::RigidActor* actor, const float force[3], const float point[3]);
 
 // Dynamic bodies only.
 bool SetGravity(platform::physics::RigidActor* actor, bool on);

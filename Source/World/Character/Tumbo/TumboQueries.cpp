@@ -9,6 +9,7 @@
 #include "PhysXUtils.h"
 #include "Tumbo.h"
 
+#include "KR/AnimRigDef.h"
 #include "KR/Network.h"
 #include "KR/NetworkDef.h"
 #include "PhysicsLayer/PhysicsLayer.h"
@@ -23,6 +24,9 @@
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
+
+#include "QMP/DataBuffer.h"
+#include "QMP/IDMappedStringTable.h"
 
 #include <algorithm>
 #include <array>
@@ -57,6 +61,12 @@ const KR::PhysicsRig* QueriedRig(const Tumbo& tumbo)
     if (!instance || !character || !character->getBody())
         return nullptr;
     return KR::getPhysicsRig(instance->GetNetwork());
+}
+
+const KR::PhysicsRig* QueriedBodyRig(const Tumbo& tumbo)
+{
+    const SR::Body* body = QueriedBody(tumbo);
+    return body ? body->getPhysicsRig() : nullptr;
 }
 
 } // namespace
@@ -141,6 +151,58 @@ int32_t RigPartIndex(const Tumbo& tumbo, const char* name)
 {
     const KR::PhysicsRig* rig = QueriedRig(tumbo);
     return rig ? rig->getDef()->getPartIndexFromName(name, false) : -1;
+}
+
+bool HasBodyRig(const Tumbo& tumbo)
+{
+    const KR::PhysicsRig* rig = QueriedBodyRig(tumbo);
+    return rig && rig->getDef();
+}
+
+int32_t BodyRigPartIndex(const Tumbo& tumbo, const char* name)
+{
+    const KR::PhysicsRig* rig = QueriedBodyRig(tumbo);
+    return rig && rig->getDef() ? rig->getDef()->getPartIndexFromName(name, false) : -1;
+}
+
+pp::RigidActor* BodyRigPartActor(const Tumbo& tumbo, int32_t index)
+{
+    const SR::Body* body = QueriedBody(tumbo);
+    return body && body->getPhysicsRig() ? body->getPhysicsRigPartActor(index) : nullptr;
+}
+
+bool BodyRigPartPosition(const Tumbo& tumbo, int32_t index, QMP::Vector3& out)
+{
+    const KR::PhysicsRig* rig = QueriedBodyRig(tumbo);
+    const KR::PhysicsRig::Part* part = rig ? rig->getPart(index) : nullptr;
+    if (!part)
+        return false;
+    out = part->getPosition();
+    return true;
+}
+
+QMP::Vector3 BodyRigCentreOfMassVelocity(const Tumbo& tumbo)
+{
+    const KR::PhysicsRig* rig = QueriedBodyRig(tumbo);
+    return rig ? rig->calculateCOMVelocity() : QMP::Vector3();
+}
+
+bool BoneWorldPosition(const Tumbo& tumbo, const char* name, QMP::Vector3& out)
+{
+    const AnimNetworkInstance* instance = tumbo.GetNetworkInstance();
+    const KR::Network* network = instance ? instance->GetNetwork() : nullptr;
+    const KR::AnimRigDef* rig = network ? network->getRig(0) : nullptr;
+    const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
+    if (!rig || !world)
+        return false;
+    const uint32_t bone = rig->getBoneIndexFromName(name);
+    if (bone == QMP::IDMappedStringTable::kNotFound || bone >= world->getLength())
+        return false;
+    const QMP::Vector3* p = world->getPosQuatChannelPos(bone);
+    if (!p)
+        return false;
+    out = *p;
+    return true;
 }
 
 void GetControlParameterVector(const Tumbo& tumbo, const char* name, float out[4])

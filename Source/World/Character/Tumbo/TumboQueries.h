@@ -15,6 +15,10 @@
 
 class Tumbo;
 
+namespace platform::physics {
+class RigidActor;
+} // namespace platform::physics
+
 // A shape an overlap met, by its world bounds.
 struct NearbyBounds {
     QMP::Vector3 centre;      // the bounds' centre, world metres (w = 1)
@@ -45,6 +49,23 @@ bool HasPhysicalBody(const Tumbo& tumbo);
 // The index of the rig's part of that name; -1 without a rig or such a
 // part.
 int32_t RigPartIndex(const Tumbo& tumbo, const char* name);
+
+// The behaviour body's physics rig, which the touches hold the Tumbo by:
+// whether there is one; the index of its part of that name (-1 without the
+// rig or the part); a part's simulated actor (null without); a part's
+// position as the rig keeps it (false, out untouched, without the rig or
+// the part); and the velocity of the rig's centre of mass (zero without a
+// rig).
+bool HasBodyRig(const Tumbo& tumbo);
+int32_t BodyRigPartIndex(const Tumbo& tumbo, const char* name);
+platform::physics::RigidActor* BodyRigPartActor(const Tumbo& tumbo, int32_t index);
+bool BodyRigPartPosition(const Tumbo& tumbo, int32_t index, QMP::Vector3& out);
+QMP::Vector3 BodyRigCentreOfMassVelocity(const Tumbo& tumbo);
+
+// The world position of the named bone of the network's first rig, from
+// the last world output; false (out untouched) without a network, its
+// output or such a bone.
+bool BoneWorldPosition(const Tumbo& tumbo, const char* name, QMP::Vector3& out);
 
 // The named vector control parameter's four floats; zeros when the network
 // lacks the name (out is written in any case).
