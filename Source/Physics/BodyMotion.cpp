@@ -32,6 +32,11 @@ void Put(const pp::Vec3& v, float out[3])
 
 } // namespace
 
+const pp::Actor* BodyMotion::AsActor(const pp::RigidActor* actor)
+{
+    return actor;
+}
+
 bool BodyMotion::IsDynamic(const pp::RigidActor* actor)
 {
     return AsDynamic(actor) != nullptr;

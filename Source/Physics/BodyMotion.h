@@ -11,11 +11,16 @@
 // answers false. Main thread, while the scene does not step.
 
 namespace platform::physics {
+class Actor;
 class RigidActor;
 class RigidDynamic;
 } // namespace platform::physics
 
 namespace BodyMotion {
+
+// The actor as the physics' base record, which contacts and hits name
+// (null for null).
+const platform::physics::Actor* AsActor(const platform::physics::RigidActor* actor);
 
 // Whether the actor is a dynamic body (neither static nor absent).
 bool IsDynamic(const platform::physics::RigidActor* actor);

@@ -157,6 +157,11 @@ bool CreateDriven(pp::RigidActor* held, const GrabPlacement& placement, float ra
     return true;
 }
 
+pp::RigidActor* ActorOf(pp::RigidDynamic* handle)
+{
+    return handle;
+}
+
 void Release(pp::RigidDynamic*& handle, pp::D6Joint*& joint)
 {
     if (joint) {
@@ -189,6 +194,13 @@ void SetAxisLocked(pp::D6Joint& joint, uint32_t axis, bool locked)
 {
     if (axis < kAxisCount)
         joint.setMotion(kGrabAxes[axis], locked ? pp::D6Motion::Locked : pp::D6Motion::Free);
+}
+
+void LockAllAxes(pp::D6Joint& joint)
+{
+    for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Swing1, pp::D6Axis::Swing2,
+                            pp::D6Axis::Twist})
+        joint.setMotion(axis, pp::D6Motion::Locked);
 }
 
 void SetAngularDrives(pp::D6Joint& joint, float stiffness, float damping, float forceLimit, bool acceleration)

@@ -61,6 +61,9 @@ bool CreateDriven(platform::physics::RigidActor* held, const GrabPlacement& plac
                   const GrabDrive& drive, platform::physics::RigidDynamic*& outHandle,
                   platform::physics::D6Joint*& outJoint);
 
+// The handle as the actor it is (null for null).
+platform::physics::RigidActor* ActorOf(platform::physics::RigidDynamic* handle);
+
 // Frees the joint, then the handle (each when there), and clears both.
 void Release(platform::physics::RigidDynamic*& handle, platform::physics::D6Joint*& joint);
 
@@ -74,6 +77,8 @@ bool HeldPoint(const platform::physics::D6Joint* joint, float outPoint[3], float
 inline constexpr uint32_t kAxisCount = 6;
 // Locks (or frees) one axis of the joint; an axis past the last is ignored.
 void SetAxisLocked(platform::physics::D6Joint& joint, uint32_t axis, bool locked);
+// Locks all six axes: the held body then moves with the handle.
+void LockAllAxes(platform::physics::D6Joint& joint);
 // The joint's swing and twist drives both become this drive (force limit
 // as given, accelerations as the record says).
 void SetAngularDrives(platform::physics::D6Joint& joint, float stiffness, float damping, float forceLimit,

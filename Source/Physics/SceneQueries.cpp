@@ -84,3 +84,16 @@ uint32_t SceneQueries::ShapeBoundsOf(const pp::RigidActor& actor, uint32_t maxSh
     }
     return count;
 }
+
+WorldBox SceneQueries::ActorBounds(const pp::RigidActor& actor)
+{
+    const pp::Bounds b = actor.worldBounds();
+    WorldBox out;
+    out.minimum[0] = b.minimum.x;
+    out.minimum[1] = b.minimum.y;
+    out.minimum[2] = b.minimum.z;
+    out.maximum[0] = b.maximum.x;
+    out.maximum[1] = b.maximum.y;
+    out.maximum[2] = b.maximum.z;
+    return out;
+}

@@ -53,4 +53,7 @@ int32_t RaycastAll(const platform::physics::Scene& scene, const float origin[3],
 // were added: at most out.size(), and how many were written.
 uint32_t ShapeBoundsOf(const platform::physics::RigidActor& actor, uint32_t maxShapes, std::span<WorldBox> out);
 
+// The world box the whole actor fills (all its shapes).
+WorldBox ActorBounds(const platform::physics::RigidActor& actor);
+
 } // namespace SceneQueries

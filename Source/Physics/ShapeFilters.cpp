@@ -1,5 +1,7 @@
 #include "ShapeFilters.h"
 
+#include "PhysXUtils.h"
+
 #include "platform/physics/Filtering.h"
 #include "platform/physics/Geometry.h"
 #include "platform/physics/RigidActor.h"
@@ -15,6 +17,8 @@ namespace {
 
 // Shapes are read this many at a time.
 constexpr uint32_t kShapeBatch = 16;
+// The most shapes SetSurface changes.
+constexpr uint32_t kSurfaceShapes = 32;
 
 // Calls edit(data) on both filter data of the first maxShapes shapes, the
 // simulation's first.
@@ -64,5 +68,17 @@ bool ShapeFilters::ScaleFirstSphere(pp::RigidActor& actor, float scale)
     pp::Transform pose = first[0]->localPose();
     pose.p = pp::Vec3{pose.p.x * scale, pose.p.y * scale, pose.p.z * scale};
     first[0]->setLocalPose(pose);
+    return true;
+}
+
+bool ShapeFilters::SetSurface(pp::RigidActor& actor, uint32_t maxShapes, bool frictionless)
+{
+    pp::Material* material = frictionless ? PhysXUtils::GetFrictionlessMaterial() : PhysXUtils::GetDefaultMaterial();
+    if (!material)
+        return false;
+    pp::Shape* shapes[kSurfaceShapes] = {};
+    const uint32_t count = actor.getShapes(std::span<pp::Shape*>(shapes, std::min(maxShapes, kSurfaceShapes)));
+    for (uint32_t i = 0; i < count; ++i)
+        shapes[i]->setMaterial(*material);
     return true;
 }

@@ -27,4 +27,9 @@ void OrGroupBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint3
 // none) is left as it was.
 bool ScaleFirstSphere(platform::physics::RigidActor& actor, float scale);
 
+// The actor's first maxShapes (at most 32) shapes take the scene's default
+// material, or the frictionless one: false, nothing changed, when that
+// material is missing.
+bool SetSurface(platform::physics::RigidActor& actor, uint32_t maxShapes, bool frictionless);
+
 } // namespace ShapeFilters

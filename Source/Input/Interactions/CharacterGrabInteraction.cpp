@@ -154,7 +154,7 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
 
 pp::RigidActor* CharacterGrabInteraction::GetDraggedActor()
 {
-    return dragActor;
+    return GrabHandles::ActorOf(dragActor);
 }
 
 void CharacterGrabInteraction::GetDraggedVelocity(Vector4* out)

@@ -17,6 +17,7 @@
 #include "PhysicsLayer/PhysicsRigDef.h"
 #include "SR/Body.h"
 #include "SR/Character.h"
+#include "SR/Limb.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Geometry.h"
 #include "platform/physics/Queries.h"
@@ -185,6 +186,33 @@ QMP::Vector3 BodyRigCentreOfMassVelocity(const Tumbo& tumbo)
 {
     const KR::PhysicsRig* rig = QueriedBodyRig(tumbo);
     return rig ? rig->calculateCOMVelocity() : QMP::Vector3();
+}
+
+int32_t LimbRigPartIndex(const Tumbo& tumbo, int32_t limb, int32_t part)
+{
+    const SR::Body* body = QueriedBody(tumbo);
+    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
+    if (!l || part < 0 || static_cast<uint32_t>(part) >= l->getTotalNumParts())
+        return -1;
+    return static_cast<int32_t>(l->getPhysicsRigPartIndex(static_cast<uint32_t>(part)));
+}
+
+bool BodySpineEnds(const Tumbo& tumbo, bool& outFound, QMP::Vector3& outRoot, QMP::Vector3& outEnd)
+{
+    outFound = false;
+    const SR::Body* body = QueriedBody(tumbo);
+    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    if (!rig)
+        return false;
+    const SR::Limb* limb = body->getLimb(body->getDefinitionLimbIndex());
+    const KR::PhysicsRig::Part* root = limb ? rig->getPart(static_cast<int32_t>(limb->getRootIndex())) : nullptr;
+    const KR::PhysicsRig::Part* end = limb ? rig->getPart(static_cast<int32_t>(limb->getEndIndex())) : nullptr;
+    if (!root || !end)
+        return true;
+    outRoot = root->getPosition();
+    outEnd = end->getPosition();
+    outFound = true;
+    return true;
 }
 
 bool BoneWorldPosition(const Tumbo& tumbo, const char* name, QMP::Vector3& out)

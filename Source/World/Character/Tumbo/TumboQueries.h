@@ -62,6 +62,15 @@ platform::physics::RigidActor* BodyRigPartActor(const Tumbo& tumbo, int32_t inde
 bool BodyRigPartPosition(const Tumbo& tumbo, int32_t index, QMP::Vector3& out);
 QMP::Vector3 BodyRigCentreOfMassVelocity(const Tumbo& tumbo);
 
+// The body rig's part index of a limb's part (limb and part as the
+// behaviour body numbers them); -1 when the body has no such limb or part.
+int32_t LimbRigPartIndex(const Tumbo& tumbo, int32_t limb, int32_t part);
+
+// The ends of the behaviour body's spine limb, where the rig holds its
+// root and end parts: false without a rig; true with outFound false when
+// the body has no such limb or parts (the positions untouched).
+bool BodySpineEnds(const Tumbo& tumbo, bool& outFound, QMP::Vector3& outRoot, QMP::Vector3& outEnd);
+
 // The world position of the named bone of the network's first rig, from
 // the last world output; false (out untouched) without a network, its
 // output or such a bone.
