@@ -95,6 +95,14 @@ bool BodyMotion::GetBodyLinearVelocity(const pp::RigidActor* actor, float out[3]
     return true;
 }
 
+bool BodyMotion::GetBodyAngularVelocity(const pp::RigidActor* actor, float out[3])
+{
+    if (!IsBody(actor))
+        return false;
+    Put(static_cast<const pp::RigidBody*>(actor)->angularVelocity(), out);
+    return true;
+}
+
 bool BodyMotion::AddForceAtPoint(pp::RigidActor* actor, const float force[3], const float point[3])
 {
     if (!IsBody(actor))
@@ -164,6 +172,22 @@ bool BodyMotion::SetDamping(pp::RigidActor* actor, float linear, float angular)
         return false;
     body->setLinearDamping(linear);
     body->setAngularDamping(angular);
+    return true;
+}
+
+bool BodyMotion::IsAsleep(const pp::RigidActor* actor)
+{
+    const pp::RigidDynamic* body = AsDynamic(actor);
+    return body && body->isSleeping();
+}
+
+bool BodyMotion::SetMassFromDensity(pp::RigidActor* actor, float density)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    const float densities[] = {density};
+    body->updateMassAndInertia(densities);
     return true;
 }
 

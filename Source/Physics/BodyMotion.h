@@ -42,6 +42,7 @@ bool SetKinematicTarget(platform::physics::RigidDynamic* body, const float posit
 // static actor).
 bool IsBody(const platform::physics::RigidActor* actor);
 bool GetBodyLinearVelocity(const platform::physics::RigidActor* actor, float out[3]);
+bool GetBodyAngularVelocity(const platform::physics::RigidActor* actor, float out[3]);
 // A force (N) at a world point, waking the body.
 bool AddForceAtPoint(platform::physics::RigidActor* actor, const float force[3], const float point[3]);
 
@@ -55,6 +56,11 @@ bool SetAngularVelocity(platform::physics::RigidActor* actor, const float veloci
 bool SetMaxAngularVelocity(platform::physics::RigidActor* actor, float limit);
 // Linear and angular damping, 1/s (0: none).
 bool SetDamping(platform::physics::RigidActor* actor, float linear, float angular);
+// Whether the dynamic body sleeps (false for any other actor).
+bool IsAsleep(const platform::physics::RigidActor* actor);
+// The dynamic body's mass and inertia recomputed from its shapes at one
+// density (kg/m^3); false, nothing changed, for another actor.
+bool SetMassFromDensity(platform::physics::RigidActor* actor, float density);
 // The vertical gravity of the body's scene, m/s^2; `fallback` for a body
 // outside a scene (and for any actor that is not a dynamic body).
 float SceneGravityY(const platform::physics::RigidActor* actor, float fallback);

@@ -55,6 +55,28 @@ void ShapeFilters::OrGroupBits(pp::RigidActor& actor, uint32_t maxShapes, uint32
     EditFilters(actor, maxShapes, [&](pp::FilterData& data) { data.word3 |= bits; });
 }
 
+void ShapeFilters::SetShapeBits(pp::Shape& shape, uint32_t word0Bits, uint32_t simulationWord3Bits, bool set)
+{
+    pp::FilterData simulation = shape.simulationFilterData();
+    pp::FilterData query = shape.queryFilterData();
+    simulation.word3 = set ? (simulation.word3 | simulationWord3Bits) : (simulation.word3 & ~simulationWord3Bits);
+    for (pp::FilterData* data : {&simulation, &query})
+        data->word0 = set ? (data->word0 | word0Bits) : (data->word0 & ~word0Bits);
+    shape.setSimulationFilterData(simulation);
+    shape.setQueryFilterData(query);
+}
+
+float ShapeFilters::SphereRadius(const pp::RigidActor& actor, uint32_t index)
+{
+    if (actor.shapeCount() <= index)
+        return 0.0f;
+    pp::Shape* shape = nullptr;
+    actor.getShapes(std::span<pp::Shape*>(&shape, 1), index);
+    if (!shape || shape->kind() != pp::GeometryKind::Sphere)
+        return 0.0f;
+    return std::get<pp::SphereGeometry>(shape->geometry()).radius;
+}
+
 bool ShapeFilters::ScaleFirstSphere(pp::RigidActor& actor, float scale)
 {
     std::array<pp::Shape*, 1> first{};

@@ -10,6 +10,7 @@
 
 namespace platform::physics {
 class RigidActor;
+class Shape;
 } // namespace platform::physics
 
 namespace ShapeFilters {
@@ -21,6 +22,14 @@ void SetMaskBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint3
 // ORs bits into word 3 (the collision group) of both filter data of the
 // actor's first maxShapes shapes.
 void OrGroupBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint32_t bits);
+
+// Sets (or clears) bits of one shape's words: word 0 of both filter data
+// and word 3 of the simulation's.
+void SetShapeBits(platform::physics::Shape& shape, uint32_t word0Bits, uint32_t simulationWord3Bits, bool set);
+
+// The radius of the actor's shape at that index when it is a sphere; 0 for
+// any other shape or none.
+float SphereRadius(const platform::physics::RigidActor& actor, uint32_t index);
 
 // When the actor's first shape is a sphere: its radius and its offset from
 // the actor are multiplied by scale, and true. Any other first shape (or
