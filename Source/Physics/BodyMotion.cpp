@@ -32,6 +32,21 @@ void Put(const pp::Vec3& v, float out[3])
 
 } // namespace
 
+pp::RigidActor* BodyMotion::ActorOf(pp::RigidDynamic* body)
+{
+    return body;
+}
+
+const pp::RigidActor* BodyMotion::ActorOf(const pp::RigidDynamic* body)
+{
+    return body;
+}
+
+pp::RigidDynamic* BodyMotion::DynamicOf(pp::RigidActor* actor)
+{
+    return AsDynamic(actor);
+}
+
 const pp::Actor* BodyMotion::AsActor(const pp::RigidActor* actor)
 {
     return actor;
@@ -175,6 +190,31 @@ bool BodyMotion::SetDamping(pp::RigidActor* actor, float linear, float angular)
     return true;
 }
 
+bool BodyMotion::IsKinematic(const pp::RigidActor* actor)
+{
+    const pp::RigidDynamic* body = AsDynamic(actor);
+    return body && body->isKinematic();
+}
+
+bool BodyMotion::GetMassCentre(const pp::RigidActor* actor, float out[3])
+{
+    if (!IsBody(actor))
+        return false;
+    const auto* body = static_cast<const pp::RigidBody*>(actor);
+    Put(body->globalPose().transform(body->cMassLocalPose().p), out);
+    return true;
+}
+
+bool BodyMotion::Accelerate(pp::RigidActor* actor, const float linear[3], const float angular[3])
+{
+    if (!IsBody(actor))
+        return false;
+    auto* body = static_cast<pp::RigidBody*>(actor);
+    body->addForce(V(linear), pp::ForceMode::Acceleration);
+    body->addTorque(V(angular), pp::ForceMode::Acceleration);
+    return true;
+}
+
 bool BodyMotion::IsAsleep(const pp::RigidActor* actor)
 {
     const pp::RigidDynamic* body = AsDynamic(actor);
@@ -188,6 +228,54 @@ bool BodyMotion::SetMassFromDensity(pp::RigidActor* actor, float density)
         return false;
     const float densities[] = {density};
     body->updateMassAndInertia(densities);
+    return true;
+}
+
+bool BodyMotion::SetLinearDamping(pp::RigidActor* actor, float linear)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setLinearDamping(linear);
+    return true;
+}
+
+bool BodyMotion::SetAngularDamping(pp::RigidActor* actor, float angular)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setAngularDamping(angular);
+    return true;
+}
+
+float BodyMotion::GetLinearDamping(const pp::RigidActor* actor)
+{
+    const pp::RigidDynamic* body = AsDynamic(actor);
+    return body ? body->linearDamping() : 0.0f;
+}
+
+float BodyMotion::GetAngularDamping(const pp::RigidActor* actor)
+{
+    const pp::RigidDynamic* body = AsDynamic(actor);
+    return body ? body->angularDamping() : 0.0f;
+}
+
+bool BodyMotion::SetSleepThreshold(pp::RigidActor* actor, float threshold)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setSleepThreshold(threshold);
+    return true;
+}
+
+bool BodyMotion::WakeUp(pp::RigidActor* actor)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->wakeUp();
     return true;
 }
 

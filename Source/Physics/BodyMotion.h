@@ -22,6 +22,14 @@ namespace BodyMotion {
 // (null for null).
 const platform::physics::Actor* AsActor(const platform::physics::RigidActor* actor);
 
+// A dynamic body as the actor it is (null for null), for callers that hold
+// it as a dynamic one.
+platform::physics::RigidActor* ActorOf(platform::physics::RigidDynamic* body);
+const platform::physics::RigidActor* ActorOf(const platform::physics::RigidDynamic* body);
+
+// The actor as a dynamic body; null when it is none.
+platform::physics::RigidDynamic* DynamicOf(platform::physics::RigidActor* actor);
+
 // Whether the actor is a dynamic body (neither static nor absent).
 bool IsDynamic(const platform::physics::RigidActor* actor);
 
@@ -56,6 +64,22 @@ bool SetAngularVelocity(platform::physics::RigidActor* actor, const float veloci
 bool SetMaxAngularVelocity(platform::physics::RigidActor* actor, float limit);
 // Linear and angular damping, 1/s (0: none).
 bool SetDamping(platform::physics::RigidActor* actor, float linear, float angular);
+bool SetLinearDamping(platform::physics::RigidActor* actor, float linear);
+bool SetAngularDamping(platform::physics::RigidActor* actor, float angular);
+// 0 for an actor that is not a dynamic body.
+float GetLinearDamping(const platform::physics::RigidActor* actor);
+float GetAngularDamping(const platform::physics::RigidActor* actor);
+// The mass-normalised kinetic energy below which the body may sleep.
+bool SetSleepThreshold(platform::physics::RigidActor* actor, float threshold);
+bool WakeUp(platform::physics::RigidActor* actor);
+// Whether the body is a kinematic dynamic body.
+bool IsKinematic(const platform::physics::RigidActor* actor);
+// The body's centre of mass in the world; false, out untouched, for a
+// static actor or none.
+bool GetMassCentre(const platform::physics::RigidActor* actor, float out[3]);
+// Adds a linear and then an angular acceleration (m/s^2, rad/s^2) to the
+// body for the next step.
+bool Accelerate(platform::physics::RigidActor* actor, const float linear[3], const float angular[3]);
 // Whether the dynamic body sleeps (false for any other actor).
 bool IsAsleep(const platform::physics::RigidActor* actor);
 // The dynamic body's mass and inertia recomputed from its shapes at one

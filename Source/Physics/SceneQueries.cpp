@@ -1,6 +1,7 @@
 #include "SceneQueries.h"
 
 #include "platform/physics/Actor.h"
+#include "platform/physics/Geometry.h"
 #include "platform/physics/Queries.h"
 #include "platform/physics/RigidActor.h"
 #include "platform/physics/Scene.h"
@@ -96,4 +97,38 @@ WorldBox SceneQueries::ActorBounds(const pp::RigidActor& actor)
     out.maximum[1] = b.maximum.y;
     out.maximum[2] = b.maximum.z;
     return out;
+}
+
+const pp::Scene* SceneQueries::SceneOf(const pp::RigidActor* actor)
+{
+    return actor ? actor->scene() : nullptr;
+}
+
+int32_t SceneQueries::SweepBoxAll(const pp::Scene& scene, const float halfExtents[3], const float position[3],
+                                  const float rotation[4], const float unitDir[3], float distance, uint32_t word0,
+                                  std::span<SweepHit> out)
+{
+    pp::QueryHit hits[kMaxSweepHits];
+    const size_t room = std::min<size_t>(out.size(), kMaxSweepHits);
+    pp::QueryFilter filter;
+    filter.data.word0 = word0;
+    bool blocking = false;
+    int32_t count = scene.sweepMultiple(
+        pp::BoxGeometry{pp::Vec3(halfExtents[0], halfExtents[1], halfExtents[2])},
+        pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                      pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3])),
+        pp::Vec3(unitDir[0], unitDir[1], unitDir[2]), distance, pp::HitFlag::Default | pp::HitFlag::InitialOverlap,
+        std::span<pp::QueryHit>(hits, room), blocking, filter);
+    if (count < 0)
+        count = static_cast<int32_t>(room);
+    for (int32_t h = 0; h < count; ++h) {
+        const pp::QueryHit& hit = hits[h];
+        SweepHit& to = out[static_cast<size_t>(h)];
+        to.actor = hit.actor;
+        to.position[0] = hit.position.x;
+        to.position[1] = hit.position.y;
+        to.position[2] = hit.position.z;
+        to.distance = hit.distance;
+    }
+    return count;
 }

@@ -1,9 +1,12 @@
 #include "ShapeFilters.h"
 
 #include "PhysXUtils.h"
+#include "PhysicsBlueprint.h"
 
 #include "platform/physics/Filtering.h"
 #include "platform/physics/Geometry.h"
+#include "platform/physics/Material.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RigidActor.h"
 #include "platform/physics/Shape.h"
 
@@ -64,6 +67,44 @@ void ShapeFilters::SetShapeBits(pp::Shape& shape, uint32_t word0Bits, uint32_t s
         data->word0 = set ? (data->word0 | word0Bits) : (data->word0 & ~word0Bits);
     shape.setSimulationFilterData(simulation);
     shape.setQueryFilterData(query);
+}
+
+pp::Material* ShapeFilters::CreateFrictionlessMaterial(const PhysicsBuildContext& context)
+{
+    return context.physics ? context.physics->createMaterial(0.0f, 0.0f, 0.0f) : nullptr;
+}
+
+void ShapeFilters::SetMaterialAndMaskBits(pp::Shape& shape, pp::Material* material, uint32_t bits)
+{
+    if (material)
+        shape.setMaterial(*material);
+    pp::FilterData query = shape.queryFilterData();
+    query.word1 |= bits;
+    shape.setQueryFilterData(query);
+    pp::FilterData simulation = shape.simulationFilterData();
+    simulation.word1 |= bits;
+    shape.setSimulationFilterData(simulation);
+}
+
+bool ShapeFilters::FirstBox(const pp::RigidActor& actor, float outPosition[3], float outRotation[4],
+                            float outHalfExtents[3])
+{
+    pp::Shape* shape = nullptr;
+    if (actor.getShapes(std::span<pp::Shape*>(&shape, 1)) != 1 || !shape || shape->kind() != pp::GeometryKind::Box)
+        return false;
+    const pp::Transform pose = shape->localPose();
+    const pp::Vec3 half = std::get<pp::BoxGeometry>(shape->geometry()).halfExtents;
+    outPosition[0] = pose.p.x;
+    outPosition[1] = pose.p.y;
+    outPosition[2] = pose.p.z;
+    outRotation[0] = pose.q.x;
+    outRotation[1] = pose.q.y;
+    outRotation[2] = pose.q.z;
+    outRotation[3] = pose.q.w;
+    outHalfExtents[0] = half.x;
+    outHalfExtents[1] = half.y;
+    outHalfExtents[2] = half.z;
+    return true;
 }
 
 float ShapeFilters::SphereRadius(const pp::RigidActor& actor, uint32_t index)

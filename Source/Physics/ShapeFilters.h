@@ -8,7 +8,10 @@
 
 #include <cstdint>
 
+struct PhysicsBuildContext;
+
 namespace platform::physics {
+class Material;
 class RigidActor;
 class Shape;
 } // namespace platform::physics
@@ -26,6 +29,19 @@ void OrGroupBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint3
 // Sets (or clears) bits of one shape's words: word 0 of both filter data
 // and word 3 of the simulation's.
 void SetShapeBits(platform::physics::Shape& shape, uint32_t word0Bits, uint32_t simulationWord3Bits, bool set);
+
+// A new material without friction or bounce, of the context's physics
+// (null without one). The physics owns it.
+platform::physics::Material* CreateFrictionlessMaterial(const PhysicsBuildContext& context);
+// The shape takes the material (when given), then ORs bits into word 1 of
+// its query filter data and of its simulation filter data, in that order.
+void SetMaterialAndMaskBits(platform::physics::Shape& shape, platform::physics::Material* material, uint32_t bits);
+
+// When the actor's first shape is a box: its pose in the actor (position,
+// unit quaternion x, y, z, w) and its half extents, and true; false and the
+// outputs untouched otherwise.
+bool FirstBox(const platform::physics::RigidActor& actor, float outPosition[3], float outRotation[4],
+              float outHalfExtents[3]);
 
 // The radius of the actor's shape at that index when it is a sphere; 0 for
 // any other shape or none.
