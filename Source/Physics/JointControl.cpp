@@ -69,6 +69,11 @@ void GetFrame(const pp::D6Joint& joint, uint32_t index, float outPosition[3], fl
     PutFrame(joint.localPose(index), outPosition, outRotation);
 }
 
+void GetFrame(const pp::DistanceJoint& joint, uint32_t index, float outPosition[3], float outRotation[4])
+{
+    PutFrame(joint.localPose(index), outPosition, outRotation);
+}
+
 void SetFrame(pp::D6Joint& joint, uint32_t index, const float position[3], const float rotation[4])
 {
     joint.setLocalPose(index, pp::Transform(pp::Vec3(position[0], position[1], position[2]),

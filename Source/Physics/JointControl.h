@@ -13,6 +13,7 @@
 
 namespace platform::physics {
 class D6Joint;
+class DistanceJoint;
 class Joint;
 class RigidActor;
 } // namespace platform::physics
@@ -35,6 +36,8 @@ void GetActors(const platform::physics::D6Joint& joint, platform::physics::Rigid
 // The joint's frame on actor 0 or 1 (index 0 or 1).
 void GetFrame(const platform::physics::Joint& joint, uint32_t index, float outPosition[3], float outRotation[4]);
 void GetFrame(const platform::physics::D6Joint& joint, uint32_t index, float outPosition[3], float outRotation[4]);
+void GetFrame(const platform::physics::DistanceJoint& joint, uint32_t index, float outPosition[3],
+              float outRotation[4]);
 void SetFrame(platform::physics::D6Joint& joint, uint32_t index, const float position[3], const float rotation[4]);
 
 // Each listed axis takes the motion, in the order listed.
