@@ -30,6 +30,17 @@ void Put(const pp::Vec3& v, float out[3])
     out[2] = v.z;
 }
 
+pp::ForceMode ModeOf(BodyMotion::Push mode)
+{
+    switch (mode) {
+    case BodyMotion::Push::Force: return pp::ForceMode::Force;
+    case BodyMotion::Push::Impulse: return pp::ForceMode::Impulse;
+    case BodyMotion::Push::VelocityChange: return pp::ForceMode::VelocityChange;
+    case BodyMotion::Push::Acceleration: return pp::ForceMode::Acceleration;
+    }
+    return pp::ForceMode::Force;
+}
+
 } // namespace
 
 pp::RigidActor* BodyMotion::ActorOf(pp::RigidDynamic* body)
@@ -118,11 +129,59 @@ bool BodyMotion::GetBodyAngularVelocity(const pp::RigidActor* actor, float out[3
     return true;
 }
 
-bool BodyMotion::AddForceAtPoint(pp::RigidActor* actor, const float force[3], const float point[3])
+bool BodyMotion::AddForceAtPoint(pp::RigidActor* actor, const float force[3], const float point[3], Push mode)
 {
     if (!IsBody(actor))
         return false;
-    static_cast<pp::RigidBody*>(actor)->addForceAtPos(V(force), V(point), pp::ForceMode::Force, true);
+    static_cast<pp::RigidBody*>(actor)->addForceAtPos(V(force), V(point), ModeOf(mode), true);
+    return true;
+}
+
+bool BodyMotion::AddForce(pp::RigidActor* actor, const float force[3], Push mode)
+{
+    if (!IsBody(actor))
+        return false;
+    static_cast<pp::RigidBody*>(actor)->addForce(V(force), ModeOf(mode), true);
+    return true;
+}
+
+bool BodyMotion::AddTorque(pp::RigidActor* actor, const float torque[3], Push mode)
+{
+    if (!IsBody(actor))
+        return false;
+    static_cast<pp::RigidBody*>(actor)->addTorque(V(torque), ModeOf(mode), true);
+    return true;
+}
+
+bool BodyMotion::IsLink(const pp::RigidActor* actor)
+{
+    return actor && actor->kind() == pp::ActorKind::Link;
+}
+
+bool BodyMotion::SetKinematic(pp::RigidActor* actor, bool kinematic)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setKinematic(kinematic);
+    return true;
+}
+
+bool BodyMotion::SetMass(pp::RigidActor* actor, float mass)
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setMassAndUpdateInertia(mass);
+    return true;
+}
+
+bool BodyMotion::SetMassSpaceInertia(pp::RigidActor* actor, const float inertia[3])
+{
+    pp::RigidDynamic* body = AsDynamic(actor);
+    if (!body)
+        return false;
+    body->setMassSpaceInertia(V(inertia));
     return true;
 }
 

@@ -10,6 +10,8 @@
 // that is not a dynamic body where the call says so, changes nothing and
 // answers false. Main thread, while the scene does not step.
 
+#include <cstdint>
+
 namespace platform::physics {
 class Actor;
 class RigidActor;
@@ -51,8 +53,23 @@ bool SetKinematicTarget(platform::physics::RigidDynamic* body, const float posit
 bool IsBody(const platform::physics::RigidActor* actor);
 bool GetBodyLinearVelocity(const platform::physics::RigidActor* actor, float out[3]);
 bool GetBodyAngularVelocity(const platform::physics::RigidActor* actor, float out[3]);
-// A force (N) at a world point, waking the body.
-bool AddForceAtPoint(platform::physics::RigidActor* actor, const float force[3], const float point[3]);
+// How a push is given: a force (N, N m) or an acceleration (m/s^2,
+// rad/s^2, mass ignored) over the next step, an impulse (N s) or a velocity
+// change (m/s, mass ignored) at it.
+enum class Push : uint8_t { Force, Impulse, VelocityChange, Acceleration };
+// A push at a world point, waking the body.
+bool AddForceAtPoint(platform::physics::RigidActor* actor, const float force[3], const float point[3],
+                     Push mode = Push::Force);
+// A push through the centre of mass, or a turning one, waking the body.
+bool AddForce(platform::physics::RigidActor* actor, const float force[3], Push mode);
+bool AddTorque(platform::physics::RigidActor* actor, const float torque[3], Push mode);
+// Whether the actor is a link of an articulation.
+bool IsLink(const platform::physics::RigidActor* actor);
+// Dynamic bodies: kinematic or simulated; the mass (kg) with the inertia
+// its shapes give; the inertia about the principal axes (kg m^2).
+bool SetKinematic(platform::physics::RigidActor* actor, bool kinematic);
+bool SetMass(platform::physics::RigidActor* actor, float mass);
+bool SetMassSpaceInertia(platform::physics::RigidActor* actor, const float inertia[3]);
 
 // Dynamic bodies only.
 bool SetGravity(platform::physics::RigidActor* actor, bool on);

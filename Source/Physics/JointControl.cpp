@@ -1,6 +1,7 @@
 #include "JointControl.h"
 
 #include "platform/physics/Joints.h"
+#include "platform/physics/Physics.h"
 
 namespace pp = platform::physics;
 
@@ -104,6 +105,32 @@ void SetLinearLimit(pp::D6Joint& joint, float extent, float contactDistance)
 void SetErrorReduction(pp::D6Joint& joint, float fraction)
 {
     joint.setErrorReduction(fraction);
+}
+
+pp::DistanceJoint* CreateString(pp::Physics* physics, pp::RigidActor* holder, const float localAnchor[3],
+                                pp::RigidActor* body, float maxDistance)
+{
+    if (!physics || !holder || !body)
+        return nullptr;
+    pp::DistanceJoint* joint = physics->createDistanceJoint(
+        holder, pp::Transform(pp::Vec3(localAnchor[0], localAnchor[1], localAnchor[2])), body, pp::Transform());
+    if (!joint)
+        return nullptr;
+    joint->setMaxDistance(maxDistance);
+    joint->setMaxDistanceEnabled(true);
+    joint->setProjection(false, true);
+    return joint;
+}
+
+float MaxDistance(const pp::DistanceJoint& joint)
+{
+    return joint.maxDistance();
+}
+
+void Release(pp::DistanceJoint* joint)
+{
+    if (joint)
+        joint->release();
 }
 
 } // namespace JointControl

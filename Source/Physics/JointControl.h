@@ -15,6 +15,7 @@ namespace platform::physics {
 class D6Joint;
 class DistanceJoint;
 class Joint;
+class Physics;
 class RigidActor;
 } // namespace platform::physics
 
@@ -48,5 +49,17 @@ void SetLinearLimit(platform::physics::D6Joint& joint, float extent, float conta
 // The share of the joint's error closed each step, in [0, 1]; 0: the
 // scene's own rate.
 void SetErrorReduction(platform::physics::D6Joint& joint, float fraction);
+
+// A string: a distance joint from a point of the holder (in its own space)
+// to the body's origin that lets them no further apart than maxDistance,
+// projected onto the body. Null, nothing made, without the physics or
+// either actor. Undone by Release.
+platform::physics::DistanceJoint* CreateString(platform::physics::Physics* physics,
+                                               platform::physics::RigidActor* holder, const float localAnchor[3],
+                                               platform::physics::RigidActor* body, float maxDistance);
+// The string's longest length, metres.
+float MaxDistance(const platform::physics::DistanceJoint& joint);
+// Frees the joint (nothing for null).
+void Release(platform::physics::DistanceJoint* joint);
 
 } // namespace JointControl

@@ -118,6 +118,23 @@ float ShapeFilters::SphereRadius(const pp::RigidActor& actor, uint32_t index)
     return std::get<pp::SphereGeometry>(shape->geometry()).radius;
 }
 
+bool ShapeFilters::FirstIsSphere(const pp::RigidActor& actor)
+{
+    pp::Shape* shape = nullptr;
+    return actor.getShapes(std::span<pp::Shape*>(&shape, 1)) == 1 && shape &&
+           shape->kind() == pp::GeometryKind::Sphere;
+}
+
+bool ShapeFilters::ResizeFirstSphere(pp::RigidActor& actor, float radius, const float offset[3])
+{
+    pp::Shape* shape = nullptr;
+    if (actor.getShapes(std::span<pp::Shape*>(&shape, 1)) != 1 || !shape || shape->kind() != pp::GeometryKind::Sphere)
+        return false;
+    shape->setGeometry(pp::SphereGeometry{radius});
+    shape->setLocalPose(pp::Transform(pp::Vec3{offset[0], offset[1], offset[2]}));
+    return true;
+}
+
 bool ShapeFilters::ScaleFirstSphere(pp::RigidActor& actor, float scale)
 {
     std::array<pp::Shape*, 1> first{};

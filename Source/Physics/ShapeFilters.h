@@ -47,6 +47,14 @@ bool FirstBox(const platform::physics::RigidActor& actor, float outPosition[3], 
 // any other shape or none.
 float SphereRadius(const platform::physics::RigidActor& actor, uint32_t index);
 
+// Whether the actor's first shape is a sphere.
+bool FirstIsSphere(const platform::physics::RigidActor& actor);
+
+// When the actor's first shape is a sphere: it takes the radius and sits at
+// the offset from the actor (unturned), and true. Any other first shape (or
+// none) is left as it was.
+bool ResizeFirstSphere(platform::physics::RigidActor& actor, float radius, const float offset[3]);
+
 // When the actor's first shape is a sphere: its radius and its offset from
 // the actor are multiplied by scale, and true. Any other first shape (or
 // none) is left as it was.
