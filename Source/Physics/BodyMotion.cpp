@@ -1,8 +1,12 @@
 #include "BodyMotion.h"
 
 #include "platform/physics/Actor.h"
+#include "platform/physics/Articulation.h"
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Scene.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace pp = platform::physics;
 
@@ -156,6 +160,27 @@ bool BodyMotion::AddTorque(pp::RigidActor* actor, const float torque[3], Push mo
 bool BodyMotion::IsLink(const pp::RigidActor* actor)
 {
     return actor && actor->kind() == pp::ActorKind::Link;
+}
+
+uint32_t BodyMotion::ArticulationLinksOf(const pp::RigidActor* link, std::span<pp::RigidActor*> out)
+{
+    if (!IsLink(link))
+        return 0;
+    // The links are read into the caller's span, which has room for as many
+    // links as actors.
+    static_assert(sizeof(pp::ArticulationLink*) == sizeof(pp::RigidActor*));
+    pp::ArticulationLink* links[128] = {};
+    const size_t room = std::min<size_t>(out.size(), std::size(links));
+    const uint32_t count = static_cast<const pp::ArticulationLink*>(link)->articulation().getLinks(
+        std::span<pp::ArticulationLink*>(links, room));
+    for (uint32_t l = 0; l < count && l < room; ++l)
+        out[l] = links[l];
+    return std::min<uint32_t>(count, static_cast<uint32_t>(room));
+}
+
+float BodyMotion::GetMass(const pp::RigidActor* actor)
+{
+    return IsBody(actor) ? static_cast<const pp::RigidBody*>(actor)->mass() : 0.0f;
 }
 
 bool BodyMotion::SetKinematic(pp::RigidActor* actor, bool kinematic)

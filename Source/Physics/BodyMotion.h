@@ -11,6 +11,7 @@
 // answers false. Main thread, while the scene does not step.
 
 #include <cstdint>
+#include <span>
 
 namespace platform::physics {
 class Actor;
@@ -65,6 +66,12 @@ bool AddForce(platform::physics::RigidActor* actor, const float force[3], Push m
 bool AddTorque(platform::physics::RigidActor* actor, const float torque[3], Push mode);
 // Whether the actor is a link of an articulation.
 bool IsLink(const platform::physics::RigidActor* actor);
+// Every link of the articulation the link belongs to, in its order, at most
+// out.size(): how many were written (0 for an actor that is no link).
+uint32_t ArticulationLinksOf(const platform::physics::RigidActor* link,
+                             std::span<platform::physics::RigidActor*> out);
+// The body's mass (kg); 0 for a static actor or none.
+float GetMass(const platform::physics::RigidActor* actor);
 // Dynamic bodies: kinematic or simulated; the mass (kg) with the inertia
 // its shapes give; the inertia about the principal axes (kg m^2).
 bool SetKinematic(platform::physics::RigidActor* actor, bool kinematic);

@@ -74,6 +74,16 @@ int32_t SweepBoxAll(const platform::physics::Scene& scene, const float halfExten
                     const float rotation[4], const float unitDir[3], float distance, uint32_t word0,
                     std::span<SweepHit> out);
 
+// As SweepBoxAll against dynamic shapes only, each hit touching (the sweep
+// goes on through it) and kept when it starts inside: a shape whose query
+// word 2 is all ones is left out, and so is one whose word 0 shares no bit
+// with word0 (when word0 is not 0). Hits carry position, normal and
+// distance. The physics' own count: -1 when there were more hits than room
+// (none written then), else how many were written.
+int32_t SweepBoxTouching(const platform::physics::Scene& scene, const float halfExtents[3], const float position[3],
+                         const float rotation[4], const float unitDir[3], float distance, uint32_t word0,
+                         std::span<SweepHit> out);
+
 // The world box the whole actor fills (all its shapes).
 WorldBox ActorBounds(const platform::physics::RigidActor& actor);
 

@@ -118,6 +118,32 @@ float ShapeFilters::SphereRadius(const pp::RigidActor& actor, uint32_t index)
     return std::get<pp::SphereGeometry>(shape->geometry()).radius;
 }
 
+uint32_t ShapeFilters::ShapesOf(const pp::RigidActor& actor, std::span<pp::Shape*> out)
+{
+    return actor.getShapes(out);
+}
+
+void ShapeFilters::OrShapeGroupBits(pp::Shape& shape, uint32_t bits)
+{
+    pp::FilterData query = shape.queryFilterData();
+    query.word3 |= bits;
+    shape.setQueryFilterData(query);
+    pp::FilterData simulation = shape.simulationFilterData();
+    simulation.word3 |= bits;
+    shape.setSimulationFilterData(simulation);
+}
+
+void ShapeFilters::SetShapeMaskBits(pp::Shape& shape, uint32_t first, bool firstOn, uint32_t second, bool secondOn)
+{
+    const auto apply = [&](pp::FilterData data) {
+        data.word1 = firstOn ? (data.word1 | first) : (data.word1 & ~first);
+        data.word1 = secondOn ? (data.word1 | second) : (data.word1 & ~second);
+        return data;
+    };
+    shape.setSimulationFilterData(apply(shape.simulationFilterData()));
+    shape.setQueryFilterData(apply(shape.queryFilterData()));
+}
+
 bool ShapeFilters::FirstIsSphere(const pp::RigidActor& actor)
 {
     pp::Shape* shape = nullptr;

@@ -7,6 +7,7 @@
 // thread, while the scene does not step.
 
 #include <cstdint>
+#include <span>
 
 struct PhysicsBuildContext;
 
@@ -46,6 +47,16 @@ bool FirstBox(const platform::physics::RigidActor& actor, float outPosition[3], 
 // The radius of the actor's shape at that index when it is a sphere; 0 for
 // any other shape or none.
 float SphereRadius(const platform::physics::RigidActor& actor, uint32_t index);
+
+// The actor's shapes in the order they were added, at most out.size():
+// how many were written.
+uint32_t ShapesOf(const platform::physics::RigidActor& actor, std::span<platform::physics::Shape*> out);
+// ORs bits into word 3 of one shape's query filter data, then of its
+// simulation filter data.
+void OrShapeGroupBits(platform::physics::Shape& shape, uint32_t bits);
+// Sets or clears `first`, then sets or clears `second`, in word 1 of one
+// shape's simulation filter data, then of its query filter data.
+void SetShapeMaskBits(platform::physics::Shape& shape, uint32_t first, bool firstOn, uint32_t second, bool secondOn);
 
 // Whether the actor's first shape is a sphere.
 bool FirstIsSphere(const platform::physics::RigidActor& actor);
