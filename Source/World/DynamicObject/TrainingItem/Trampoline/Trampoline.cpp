@@ -123,7 +123,9 @@ Trampoline::Trampoline(DynamicObjectSpecification* objectSpec) : TrainingItem(ob
     // sag moves.
     m_character = TrampolineCharacter::Create(TavKinetra::GetNetworkDefinition(TrampolineCharacter::kNetworkType));
     if (m_character) {
-        const std::vector<pp::Vec3> bones = m_character->GetBindTranslations();
+        std::vector<pp::Vec3> bones;
+        for (const QMP::Vector3& bone : m_character->GetBindTranslations())
+            bones.push_back(pp::Vec3{bone.x, bone.y, bone.z});
         FindJoints(bones);
     }
 }

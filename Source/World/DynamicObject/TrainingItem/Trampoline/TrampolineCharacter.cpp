@@ -6,8 +6,6 @@
 
 #include "QMP/DataBuffer.h"
 
-namespace pp = platform::physics;
-
 TrampolineCharacter::TrampolineCharacter(AnimNetworkDef* definition) : Character(definition, 0, 0) {}
 
 TrampolineCharacter* TrampolineCharacter::Create(AnimNetworkDef* definition)
@@ -41,9 +39,9 @@ void TrampolineCharacter::SetInitialNetworkState()
 
 void TrampolineCharacter::Update(float) {}
 
-std::vector<pp::Vec3> TrampolineCharacter::GetBindTranslations() const
+std::vector<QMP::Vector3> TrampolineCharacter::GetBindTranslations() const
 {
-    std::vector<pp::Vec3> out;
+    std::vector<QMP::Vector3> out;
     const AnimNetworkInstance* instance = GetNetworkInstance();
     const QMP::DataBuffer* bind = instance ? instance->GetRigBindPose() : nullptr;
     if (!bind)
@@ -53,7 +51,7 @@ std::vector<pp::Vec3> TrampolineCharacter::GetBindTranslations() const
     out.reserve(count);
     for (uint32_t b = 0; b < count; ++b) {
         const QMP::Vector3& p = *bind->getPosQuatChannelPos(b);
-        out.push_back(pp::Vec3{p.x, p.y, p.z});
+        out.push_back(QMP::Vector3(p.x, p.y, p.z, 0.0f));
     }
     return out;
 }
