@@ -1,6 +1,7 @@
 #include "SceneQueries.h"
 
 #include "platform/physics/Actor.h"
+#include "platform/physics/Geometry.h"
 #include "platform/physics/Queries.h"
 #include "platform/physics/RigidActor.h"
 #include "platform/physics/Scene.h"
@@ -37,6 +38,25 @@ RayHit Record(const pp::QueryHit& hit)
     out.distance = hit.distance;
     return out;
 }
+
+// Lets a sweep touch what it may push: not a shape whose word 2 is all
+// ones, only one sharing a bit of word 0.
+class TouchingSweepFilter final : public pp::QueryFilterCallback {
+public:
+    explicit TouchingSweepFilter(uint32_t word0) : m_word0(word0) {}
+
+    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
+    {
+        const pp::FilterData data = shape.queryFilterData();
+        if (data.word2 == ~0u || (m_word0 != 0 && (data.word0 & m_word0) == 0))
+            return pp::HitType::None;
+        return (data.word3 & ~0u) != 0 ? pp::HitType::Touch : pp::HitType::None;
+    }
+    pp::HitType postFilter(const pp::FilterData&, const pp::QueryHit&) override { return pp::HitType::None; }
+
+private:
+    uint32_t m_word0;
+};
 
 } // namespace
 
@@ -81,6 +101,83 @@ uint32_t SceneQueries::ShapeBoundsOf(const pp::RigidActor& actor, uint32_t maxSh
         out[s].maximum[0] = b.maximum.x;
         out[s].maximum[1] = b.maximum.y;
         out[s].maximum[2] = b.maximum.z;
+    }
+    return count;
+}
+
+WorldBox SceneQueries::ActorBounds(const pp::RigidActor& actor)
+{
+    const pp::Bounds b = actor.worldBounds();
+    WorldBox out;
+    out.minimum[0] = b.minimum.x;
+    out.minimum[1] = b.minimum.y;
+    out.minimum[2] = b.minimum.z;
+    out.maximum[0] = b.maximum.x;
+    out.maximum[1] = b.maximum.y;
+    out.maximum[2] = b.maximum.z;
+    return out;
+}
+
+const pp::Scene* SceneQueries::SceneOf(const pp::RigidActor* actor)
+{
+    return actor ? actor->scene() : nullptr;
+}
+
+int32_t SceneQueries::SweepBoxAll(const pp::Scene& scene, const float halfExtents[3], const float position[3],
+                                  const float rotation[4], const float unitDir[3], float distance, uint32_t word0,
+                                  std::span<SweepHit> out)
+{
+    pp::QueryHit hits[kMaxSweepHits];
+    const size_t room = std::min<size_t>(out.size(), kMaxSweepHits);
+    pp::QueryFilter filter;
+    filter.data.word0 = word0;
+    bool blocking = false;
+    int32_t count = scene.sweepMultiple(
+        pp::BoxGeometry{pp::Vec3(halfExtents[0], halfExtents[1], halfExtents[2])},
+        pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                      pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3])),
+        pp::Vec3(unitDir[0], unitDir[1], unitDir[2]), distance, pp::HitFlag::Default | pp::HitFlag::InitialOverlap,
+        std::span<pp::QueryHit>(hits, room), blocking, filter);
+    if (count < 0)
+        count = static_cast<int32_t>(room);
+    for (int32_t h = 0; h < count; ++h) {
+        const pp::QueryHit& hit = hits[h];
+        SweepHit& to = out[static_cast<size_t>(h)];
+        to.actor = hit.actor;
+        to.position[0] = hit.position.x;
+        to.position[1] = hit.position.y;
+        to.position[2] = hit.position.z;
+        to.distance = hit.distance;
+    }
+    return count;
+}
+
+int32_t SceneQueries::SweepBoxTouching(const pp::Scene& scene, const float halfExtents[3], const float position[3],
+                                       const float rotation[4], const float unitDir[3], float distance, uint32_t word0,
+                                       std::span<SweepHit> out)
+{
+    pp::QueryHit hits[kMaxSweepHits];
+    const size_t room = std::min<size_t>(out.size(), kMaxSweepHits);
+    pp::QueryFilter filter;
+    filter.data.word0 = word0;
+    filter.flags = pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    TouchingSweepFilter callback(word0);
+    bool blocked = false;
+    const int32_t count = scene.sweepMultiple(
+        pp::BoxGeometry{pp::Vec3{halfExtents[0], halfExtents[1], halfExtents[2]}},
+        pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                      pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3])),
+        pp::Vec3(unitDir[0], unitDir[1], unitDir[2]), distance,
+        pp::HitFlag::Position | pp::HitFlag::Normal | pp::HitFlag::Distance | pp::HitFlag::InitialOverlap |
+            pp::HitFlag::InitialOverlapKeep,
+        std::span<pp::QueryHit>(hits, room), blocked, filter, &callback);
+    for (int32_t h = 0; h < count; ++h) {
+        SweepHit& to = out[static_cast<size_t>(h)];
+        to.actor = hits[h].actor;
+        to.position[0] = hits[h].position.x;
+        to.position[1] = hits[h].position.y;
+        to.position[2] = hits[h].position.z;
+        to.distance = hits[h].distance;
     }
     return count;
 }

@@ -26,6 +26,13 @@ struct RayHit {
     float distance = 0.0f;     // metres along the ray from its origin
 };
 
+// One shape a swept box met.
+struct SweepHit {
+    platform::physics::RigidActor* actor = nullptr; // what it met; null: none
+    float position[3] = {};                          // world metres
+    float distance = 0.0f;                           // metres along the sweep; 0 for a start overlap
+};
+
 // The world-aligned box a shape fills.
 struct WorldBox {
     float minimum[3] = {};
@@ -36,6 +43,8 @@ namespace SceneQueries {
 
 // The most hits RaycastAll reports at once; a longer output gets no more.
 inline constexpr uint32_t kMaxRayHits = 64;
+// The most hits SweepBoxAll reports at once.
+inline constexpr uint32_t kMaxSweepHits = 128;
 
 // The first static shape whose query words the filter lets through along
 // the ray (unit direction) within length metres: true and the hit; false
@@ -52,5 +61,30 @@ int32_t RaycastAll(const platform::physics::Scene& scene, const float origin[3],
 // The world boxes of the actor's first maxShapes shapes, in the order they
 // were added: at most out.size(), and how many were written.
 uint32_t ShapeBoundsOf(const platform::physics::RigidActor& actor, uint32_t maxShapes, std::span<WorldBox> out);
+
+// The scene the actor is in; null for none (or no actor).
+const platform::physics::Scene* SceneOf(const platform::physics::RigidActor* actor);
+
+// Every shape whose query word 0 shares a bit with the filter's that a box
+// (half extents, world position and unit-quaternion turn) meets when swept
+// along a unit direction for distance metres, shapes it starts in
+// included: how many were written (at most out.size() and kMaxSweepHits), a
+// full output counting as full.
+int32_t SweepBoxAll(const platform::physics::Scene& scene, const float halfExtents[3], const float position[3],
+                    const float rotation[4], const float unitDir[3], float distance, uint32_t word0,
+                    std::span<SweepHit> out);
+
+// As SweepBoxAll against dynamic shapes only, each hit touching (the sweep
+// goes on through it) and kept when it starts inside: a shape whose query
+// word 2 is all ones is left out, and so is one whose word 0 shares no bit
+// with word0 (when word0 is not 0). Hits carry position, normal and
+// distance. The physics' own count: -1 when there were more hits than room
+// (none written then), else how many were written.
+int32_t SweepBoxTouching(const platform::physics::Scene& scene, const float halfExtents[3], const float position[3],
+                         const float rotation[4], const float unitDir[3], float distance, uint32_t word0,
+                         std::span<SweepHit> out);
+
+// The world box the whole actor fills (all its shapes).
+WorldBox ActorBounds(const platform::physics::RigidActor& actor);
 
 } // namespace SceneQueries

@@ -632,6 +632,12 @@ int32_t AnimNetworkInstance::FindRigJoint(const char* name) const
     return static_cast<int32_t>(joint);
 }
 
+const QMP::DataBuffer* AnimNetworkInstance::GetRigBindPose() const
+{
+    const KR::AttribDataTransformBuffer* attrib = m_rig ? m_rig->getBindPose() : nullptr;
+    return attrib ? attrib->m_transformBuffer.get() : nullptr;
+}
+
 bool AnimNetworkInstance::GetJointWorldPose(const char* name, QMP::Vector3* outPosition, QMP::Quat* outRotation) const
 {
     const int32_t joint = FindRigJoint(name);

@@ -242,6 +242,9 @@ public:
     int32_t GetRigParent(uint32_t joint) const;
     int32_t GetRigTrajectoryJoint() const;
     int32_t FindRigJoint(const char* name) const;
+    // The rig's bind pose (a position and rotation per joint); null without
+    // a rig or without a bind pose.
+    const QMP::DataBuffer* GetRigBindPose() const;
     // The named joint's world position and rotation from the last
     // ComputeWorldTransforms; false without it, a world output or the joint.
     bool GetJointWorldPose(const char* name, QMP::Vector3* outPosition, QMP::Quat* outRotation) const;

@@ -4,32 +4,11 @@
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
-#include "Character/Tumbo/NotThisCharacter.h"
-#include "Character/Tumbo/Tumbo.h"
-#include "Character/Tumbo/TumboRadar.h"
 #include "CharacterController.h"
-#include "DynamicObject/DynamicObject.h"
-#include "DynamicObject/DynamicObjectSpecification.h"
-#include "Entity/Entity.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboQueries.h"
+#include "Character/Tumbo/TumboRadar.h"
 #include "PhysXUtils.h"
-
-#include "KR/AttribAddress.h"
-#include "KR/Network.h"
-#include "KR/NetworkDef.h"
-#include "PhysicsLayer/PhysicsLayer.h"
-#include "PhysicsLayer/PhysicsRig.h"
-#include "PhysicsLayer/PhysicsRigDef.h"
-#include "SR/Body.h"
-#include "SR/BodyDef.h"
-#include "SR/Character.h"
-#include "platform/physics/CharacterController.h"
-#include "platform/physics/Filtering.h"
-#include "platform/physics/Geometry.h"
-#include "platform/physics/Queries.h"
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <array>
@@ -37,8 +16,6 @@
 #include <cstring>
 #include <iterator>
 #include <span>
-
-namespace pp = platform::physics;
 
 namespace {
 
@@ -81,71 +58,27 @@ public:
     float GetControlParameter(const char* name) const override { return m_tumbo.GetControlParameterByName(name); }
     void SetControlParameterVector(const char* name, const QMP::Vector3& value) override
     {
-        const uint16_t node = Node(name);
-        if (node != KR::kInvalidNodeID)
-            m_tumbo.GetNetworkInstance()->SetControlParameterVector3(node, value);
+        m_tumbo.SetControlParameterVector3ByName(name, value);
     }
     QMP::Vector3 GetControlParameterVector(const char* name) const override
     {
-        const uint16_t node = Node(name);
-        float v[4] = {};
-        if (node != KR::kInvalidNodeID)
-            m_tumbo.GetNetworkInstance()->GetControlParameterVector4(node, v);
+        float v[4];
+        TumboQueries::GetControlParameterVector(m_tumbo, name, v);
         return QMP::Vector3(v[0], v[1], v[2], v[3]);
     }
     void SetStateMachineTarget(const char* machine, const char* state) override
     {
-        const uint16_t m = Node(machine);
-        const uint16_t s = Node(state);
-        if (m == KR::kInvalidNodeID || s == KR::kInvalidNodeID)
-            return;
-        KR::Network* network = m_tumbo.GetNetworkInstance()->GetNetwork();
-        network->clearStateMachineRequestConditions(m);
-        network->setStateMachineTargetState(m, s);
+        TumboQueries::ResetStateMachineTarget(m_tumbo, machine, state);
     }
     bool StandsOnShape() const override { return m_tumbo.GetGroundShape() != nullptr; }
-    bool StandsOnClimbable() const override
-    {
-        const pp::Shape* shape = m_tumbo.GetGroundShape();
-        const Entity* owner = shape ? Entity::FromActor(shape->actor()) : nullptr;
-        const auto* object = dynamic_cast<const DynamicObject*>(owner);
-        return object && object->GetSpecification() && object->GetSpecification()->climbable;
-    }
+    bool StandsOnClimbable() const override { return TumboQueries::StandsOnClimbable(m_tumbo); }
     bool CastDown(const QMP::Vector3& from, float length, float* outDistance, uint32_t groupBit) const override
     {
-        const pp::Scene* scene = PhysXUtils::GetScene();
-        if (!scene)
-            return false;
-        const SR::Character* body = m_tumbo.GetSomatraCharacter();
-        const pp::RigidActor* capsule = nullptr;
-        const CharacterController* base = m_tumbo.GetController();
-        if (base && (m_tumbo.GetFlags() & Character::kFlagPhysicsController)) {
-            const auto* controller = static_cast<const PhysicsCharacterController*>(base);
-            capsule = controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
-        }
-        NotThisCharacter callback(body ? body->getBody() : nullptr, capsule, groupBit);
-        pp::QueryFilter filter;
-        filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
-        pp::QueryHit hit;
-        if (!scene->raycastSingle(pp::Vec3(from.x, from.y, from.z), pp::Vec3(0.0f, -1.0f, 0.0f), length,
-                                  pp::HitFlag::Distance, hit, filter, &callback))
-            return false;
-        if (outDistance)
-            *outDistance = hit.distance;
-        return true;
+        return TumboQueries::CastDown(m_tumbo, from, length, groupBit, outDistance);
     }
     bool CastDownOnBody(const QMP::Vector3& from, float length) const override
     {
-        const pp::Scene* scene = PhysXUtils::GetScene();
-        if (!scene)
-            return false;
-        const SR::Character* body = m_tumbo.GetSomatraCharacter();
-        NotThisCharacter callback(body ? body->getBody() : nullptr, nullptr, 0);
-        pp::QueryFilter filter;
-        filter.flags = pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
-        pp::QueryHit hit;
-        return scene->raycastSingle(pp::Vec3(from.x, from.y, from.z), pp::Vec3(0.0f, -1.0f, 0.0f), length,
-                                    pp::HitFlag::Distance, hit, filter, &callback);
+        return TumboQueries::CastDownOnBody(m_tumbo, from, length);
     }
     float GetGravityY() const override { return PhysXUtils::GetGravityY(); }
     float GetSceneKineticEnergy() const override { return m_tumbo.GetRadar().GetSceneKineticEnergy(); }
@@ -161,35 +94,18 @@ public:
     int32_t FindNearbyShapes(const QMP::Vector3& centre, float radius, NearbyShape* out,
                              int32_t capacity) const override
     {
-        const pp::Scene* scene = PhysXUtils::GetScene();
-        if (!scene || capacity <= 0)
+        if (capacity <= 0)
             return 0;
-        const SR::Character* body = m_tumbo.GetSomatraCharacter();
-        NotThisCharacter callback(body ? body->getBody() : nullptr, Capsule(), 0);
-        pp::QueryFilter filter;
-        filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
-        std::array<pp::QueryHit, kMaxNearbyShapes> hits;
-        const size_t room = std::min(hits.size(), static_cast<size_t>(capacity));
-        const pp::Transform pose(pp::Vec3(centre.x, centre.y, centre.z));
-        int32_t found = scene->overlapMultiple(pp::SphereGeometry{radius}, pose, std::span(hits.data(), room), filter,
-                                               &callback);
-        // A full buffer reports -1: the hits it holds still count.
-        if (found < 0)
-            found = static_cast<int32_t>(room);
-        int32_t count = 0;
-        for (int32_t i = 0; i < found; ++i) {
-            if (!hits[static_cast<size_t>(i)].shape)
-                continue;
-            const pp::Bounds b = hits[static_cast<size_t>(i)].shape->worldBounds();
-            const pp::Vec3 half = (b.maximum - b.minimum) * 0.5f;
-            out[count].centre = QMP::Vector3(0.5f * (b.minimum.x + b.maximum.x), 0.5f * (b.minimum.y + b.maximum.y),
-                                             0.5f * (b.minimum.z + b.maximum.z), 1.0f);
-            out[count].halfDiagonal = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
-            ++count;
+        std::array<NearbyBounds, kMaxNearbyShapes> found;
+        const int32_t count = TumboQueries::FindNearbyShapes(
+            m_tumbo, centre, radius, std::span(found.data(), std::min(found.size(), static_cast<size_t>(capacity))));
+        for (int32_t i = 0; i < count; ++i) {
+            out[i].centre = found[static_cast<size_t>(i)].centre;
+            out[i].halfDiagonal = found[static_cast<size_t>(i)].halfDiagonal;
         }
         return count;
     }
-    bool HasPhysicalBody() const override { return Rig() != nullptr; }
+    bool HasPhysicalBody() const override { return TumboQueries::HasPhysicalBody(m_tumbo); }
     void PlaceBody(const QMP::Vector3& position) override
     {
         // The body is what lands there: the root goes where it puts the
@@ -205,15 +121,14 @@ public:
     }
     void RollBody(const QMP::Vector3& axis, bool pushBack) override
     {
-        const KR::PhysicsRig* rig = Rig();
-        if (!rig)
+        if (!TumboQueries::HasPhysicalBody(m_tumbo))
             return;
         // The arms stay free to brace the roll.
         static constexpr const char* kArmParts[] = {"lf_clavicle", "lf_hand", "lf_elbow", "lf_upArm",
                                                     "rt_clavicle", "rt_hand", "rt_elbow", "rt_upArm"};
         int32_t arms[std::size(kArmParts)];
         for (size_t i = 0; i < std::size(kArmParts); ++i)
-            arms[i] = rig->getDef()->getPartIndexFromName(kArmParts[i], false);
+            arms[i] = TumboQueries::RigPartIndex(m_tumbo, kArmParts[i]);
         const QMP::Vector3 back(0.0f, 0.0f, -kRollPushBack, 0.0f);
         Tumbo::PartSpin spin;
         spin.full = kRollAcceleration;
@@ -230,25 +145,6 @@ private:
     static constexpr float kRollAcceleration = 800.0f;
     static constexpr float kRollFadeSpeed = 6.0f;
     static constexpr float kRollPushBack = 3.0f;
-
-    const KR::PhysicsRig* Rig() const
-    {
-        const AnimNetworkInstance* instance = m_tumbo.GetNetworkInstance();
-        const SR::Character* character = m_tumbo.GetSomatraCharacter();
-        if (!instance || !character || !character->getBody())
-            return nullptr;
-        return KR::getPhysicsRig(instance->GetNetwork());
-    }
-    const pp::RigidActor* Capsule() const
-    {
-        const CharacterController* base = m_tumbo.GetController();
-        if (!base || !(m_tumbo.GetFlags() & Character::kFlagPhysicsController))
-            return nullptr;
-        const auto* controller = static_cast<const PhysicsCharacterController*>(base);
-        return controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
-    }
-
-    uint16_t Node(const char* name) const { return m_tumbo.Node(name); }
 
     Tumbo& m_tumbo;
 };

@@ -7,22 +7,13 @@
 
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
+#include "BodyMotion.h"
+#include "Character/Tumbo/TumboQueries.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
-#include "PhysXUtils.h"
-#include "PhysicsLayer/PhysicsRig.h"
-#include "PhysicsLayer/PhysicsRigDef.h"
-#include "SR/Body.h"
-#include "SR/Character.h"
-
-#include "platform/physics/Geometry.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
-
+#include "GrabHandle.h"
 #include <algorithm>
 #include <cmath>
 
@@ -173,17 +164,14 @@ const char* FactoryTypeOf(const DynamicObject* object)
 // one) and its position.
 pp::RigidActor* PartActor(const Tumbo* tumbo, const char* name, Vector4* outPosition)
 {
-    const SR::Character* behaviour = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
-    if (!rig || !rig->getDef())
+    if (!tumbo || !TumboQueries::HasBodyRig(*tumbo))
         return nullptr;
-    const int32_t index = name ? std::max(rig->getDef()->getPartIndexFromName(name, false), 0) : 0;
-    pp::RigidActor* actor = body->getPhysicsRigPartActor(index);
-    if (actor && outPosition) {
-        const pp::Vec3 q = actor->globalPose().p;
-        *outPosition = Vector4(q.x, q.y, q.z, 0.0f);
-    }
+    const int32_t index = name ? std::max(TumboQueries::BodyRigPartIndex(*tumbo, name), 0) : 0;
+    pp::RigidActor* actor = TumboQueries::BodyRigPartActor(*tumbo, index);
+    float q[3];
+    float turn[4];
+    if (outPosition && BodyMotion::GetPose(actor, q, turn))
+        *outPosition = Vector4(q[0], q[1], q[2], 0.0f);
     return actor;
 }
 
@@ -222,25 +210,15 @@ void BalloonGrabInteraction::Attach()
 {
     balloonActor = FirstActorOf(balloon);
     pp::RigidActor* actor = balloonActor ? balloonActor->actor : nullptr;
-    pp::Scene* scene = GetScene();
-    pp::Material* material = PhysXUtils::GetDefaultMaterial();
-    if (!actor || !scene || !material)
+    float position[3];
+    float rotation[4];
+    if (!BodyMotion::GetPose(actor, position, rotation))
         return;
-    const pp::Transform pose = actor->globalPose();
-    pp::RigidActor* created = PhysXUtils::CreateRigidActor(PhysXUtils::kGeometrySphere, 1, pose, 1.0f);
-    if (!created)
+    pp::RigidDynamic* sphere = GrabHandles::CreateSphere(position, rotation, kDragActorRadius);
+    if (!sphere)
         return;
-    auto* sphere = static_cast<pp::RigidDynamic*>(created);
-    if (pp::Shape* shape = sphere->createShape(pp::SphereGeometry{kDragActorRadius}, *material, pp::Transform())) {
-        pp::FilterData data;
-        data.word0 = 1;
-        shape->setSimulationFilterData(data);
-        shape->setQueryFilterData(data);
-    }
-    sphere->setKinematic(true);
-    scene->addActor(*sphere);
     dragActor = sphere;
-    Current().AttachAtPoint(balloon, sphere, Vector4(pose.p.x, pose.p.y, pose.p.z, 0.0f));
+    Current().AttachAtPoint(balloon, GrabHandles::ActorOf(sphere), Vector4(position[0], position[1], position[2], 0.0f));
     grabInterest = InteractionGame::RegisterGrabInterest(sphere);
     Post(kEventCarried, balloon, true);
 }
@@ -259,31 +237,32 @@ void BalloonGrabInteraction::End()
 
 bool BalloonGrabInteraction::HoldsActor(const pp::Actor* actor)
 {
-    return balloonActor && actor && balloonActor->actor == actor;
+    return balloonActor && actor && BodyMotion::AsActor(balloonActor->actor) == actor;
 }
 
 pp::RigidActor* BalloonGrabInteraction::GetDraggedActor()
 {
     pp::RigidActor* actor = balloonActor ? balloonActor->actor : nullptr;
-    return actor && actor->kind() == pp::ActorKind::Dynamic ? actor : nullptr;
+    return BodyMotion::IsDynamic(actor) ? actor : nullptr;
 }
 
 void BalloonGrabInteraction::GetDraggedVelocity(Vector4* out)
 {
     pp::RigidActor* actor = GetDraggedActor();
-    if (!actor || !out)
+    float v[3];
+    if (!out || !BodyMotion::GetLinearVelocity(actor, v))
         return;
-    const pp::Vec3 v = static_cast<pp::RigidBody*>(actor)->linearVelocity();
-    *out = Vector4(v.x, v.y, v.z, 0.0f);
+    *out = Vector4(v[0], v[1], v[2], 0.0f);
 }
 
 void BalloonGrabInteraction::GetDraggedPosition(Vector4* out)
 {
     pp::RigidActor* actor = GetDraggedActor();
-    if (!actor || !out)
+    float p[3];
+    float q[4];
+    if (!out || !BodyMotion::GetPose(actor, p, q))
         return;
-    const pp::Vec3 p = actor->globalPose().p;
-    *out = Vector4(p.x, p.y, p.z, 0.0f);
+    *out = Vector4(p[0], p[1], p[2], 0.0f);
 }
 
 void BalloonGrabInteraction::ApplyForce(const Vector4& force)
@@ -391,7 +370,7 @@ void BalloonGrabInteraction::OnTouchEnded()
     // A balloon the Tumbo caught is its own now: no flick, no report.
     if (caught)
         return;
-    if (balloon && dragActor && h.TiedTo(balloon) == dragActor) {
+    if (balloon && dragActor && h.TiedTo(balloon) == GrabHandles::ActorOf(dragActor)) {
         h.Detach(balloon);
         InteractionCamera::TouchedLimb limb;
         Tumbo* tumbo = GetPlayerTumbo();

@@ -11,29 +11,16 @@
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
 #include "Balloon/Balloon.h"
+#include "BodyMotion.h"
+#include "Character/Tumbo/TumboQueries.h"
 #include "Character/CharacterEntity.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameEvents.h"
-#include "KR/AnimRigDef.h"
-#include "AnimNetworkDef.h"
-#include "KR/Network.h"
-#include "KR/NetworkDef.h"
+#include "GrabHandle.h"
 #include "PhysXUtils.h"
-#include "PhysicsLayer/PhysicsRig.h"
-#include "PhysicsLayer/PhysicsRigDef.h"
-#include "QMP/DataBuffer.h"
-#include "QMP/IDMappedStringTable.h"
-#include "SR/Body.h"
-#include "SR/Character.h"
 #include "TavRandom.h"
 #include "VariationTracker.h"
 
-#include "platform/physics/Geometry.h"
-#include "platform/physics/Joints.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -71,25 +58,6 @@ QMP::Vector3 Rotate(const QMP::Quat& q, float x, float y, float z)
     return q.rotateVector(QMP::Vector3(x, y, z));
 }
 
-// World position of a bone of the network's anim set 0 rig; false without.
-bool BonePosition(const Tumbo& tumbo, const char* name, QMP::Vector3* out)
-{
-    const AnimNetworkInstance* instance = tumbo.GetNetworkInstance();
-    const KR::Network* network = instance ? instance->GetNetwork() : nullptr;
-    const KR::AnimRigDef* rig = network ? network->getRig(0) : nullptr;
-    const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
-    if (!rig || !world)
-        return false;
-    const uint32_t bone = rig->getBoneIndexFromName(name);
-    if (bone == QMP::IDMappedStringTable::kNotFound || bone >= world->getLength())
-        return false;
-    const QMP::Vector3* p = world->getPosQuatChannelPos(bone);
-    if (!p)
-        return false;
-    *out = *p;
-    return true;
-}
-
 } // namespace
 
 CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& touch, Tumbo* inCharacter,
@@ -115,11 +83,6 @@ CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& tou
     GameEventInt held(limb);
     GameEvents::Broadcast3(kEventGrabbed, &name, &none, &held);
     reactionState = kPose;
-    const AnimNetworkInstance* instance = character ? character->GetNetworkInstance() : nullptr;
-    const KR::NetworkDef* def = instance && instance->GetDefinition() ? instance->GetDefinition()->GetNetworkDef()
-                                                                       : nullptr;
-    if (def)
-        m_targetNode = def->getNodeIDFromNodeName("ControlParameters|GrabbedTarget");
     if (CharacterEntity* entity = CharacterEntity::GetWorldEntity())
         EntityWaypointManager::StopMonitoringEntity(*entity);
 }
@@ -143,10 +106,7 @@ CharacterGrabInteraction::~CharacterGrabInteraction()
 
 void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs)
 {
-    const SR::Character* behaviour = character ? character->GetSomatraCharacter() : nullptr;
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
-    if (!rig || !rig->getDef())
+    if (!character || !TumboQueries::HasBodyRig(*character))
         return;
     const char* name = IsKnownLimb(limb) ? kLimbDrives[limb].part : nullptr;
     if (limb == kSpine) {
@@ -157,12 +117,11 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
             spineFromBehind = true;
         }
     }
-    const int32_t index = name ? rig->getDef()->getPartIndexFromName(name, false) : 0;
-    heldPartActor = body->getPhysicsRigPartActor(index);
-    const KR::PhysicsRig::Part* part = rig->getPart(index);
-    if (!heldPartActor || !part)
+    const int32_t index = name ? TumboQueries::BodyRigPartIndex(*character, name) : 0;
+    heldPartActor = TumboQueries::BodyRigPartActor(*character, index);
+    QMP::Vector3 p;
+    if (!TumboQueries::BodyRigPartPosition(*character, index, p) || !heldPartActor)
         return;
-    const QMP::Vector3 p = part->getPosition();
     const pp::Vec3 P(p.x, p.y, p.z);
 
     Vector4 o, d;
@@ -172,66 +131,37 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
     }
     character->SetControlParameterByName("ControlParameters|BeingHeld", static_cast<float>(limb + 1));
 
-    pp::Scene* scene = GetScene();
-    pp::Physics* physics = PhysXUtils::GetPhysics();
-    pp::Material* material = PhysXUtils::GetDefaultMaterial();
-    if (!scene || !physics || !material)
+    // The handle sits on the part unturned; the joint's frame on it takes
+    // the part's turn, so the slerp drive holds the part as it was grabbed.
+    GrabPlacement placement;
+    placement.position[0] = P.x;
+    placement.position[1] = P.y;
+    placement.position[2] = P.z;
+    float partPosition[3];
+    BodyMotion::GetPose(heldPartActor, partPosition, placement.handleFrameRotation);
+    if (spineFromBehind)
+        placement.heldPoint[0] = -0.1f;
+    GrabDrive drive;
+    drive.stiffness = k;
+    drive.damping = c;
+    drive.slerp = true;
+    drive.slerpStiffness = ks;
+    drive.slerpDamping = cs;
+    if (!GrabHandles::CreateDriven(heldPartActor, placement, kDragActorRadius, drive, dragActor, dragJoint))
         return;
-    pp::RigidActor* actor =
-        PhysXUtils::CreateRigidActor(PhysXUtils::kGeometrySphere, 1, pp::Transform(P, pp::Quat()), 1.0f);
-    if (!actor)
-        return;
-    auto* dynamic = static_cast<pp::RigidDynamic*>(actor);
-    if (pp::Shape* shape = dynamic->createShape(pp::SphereGeometry{kDragActorRadius}, *material, pp::Transform())) {
-        pp::FilterData data;
-        data.word0 = 1;
-        shape->setSimulationFilterData(data);
-        shape->setQueryFilterData(data);
-    }
-    dynamic->setKinematic(true);
-    scene->addActor(*dynamic);
-    const pp::Quat partRotation = heldPartActor->globalPose().q;
-    const pp::Vec3 partLocal = spineFromBehind ? pp::Vec3(-0.1f, 0.0f, 0.0f) : pp::Vec3();
-    pp::D6Joint* joint = physics->createD6Joint(dynamic, pp::Transform(pp::Vec3(), partRotation), heldPartActor,
-                                                pp::Transform(partLocal, pp::Quat()));
-    if (!joint) {
-        dynamic->release();
-        return;
-    }
-    for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Swing1, pp::D6Axis::Swing2,
-                            pp::D6Axis::Twist})
-        joint->setMotion(axis, pp::D6Motion::Free);
-    pp::D6JointDrive linear;
-    linear.stiffness = k;
-    linear.damping = c;
-    linear.forceLimit = FLT_MAX;
-    linear.acceleration = true;
-    for (pp::D6Drive which : {pp::D6Drive::X, pp::D6Drive::Y, pp::D6Drive::Z})
-        joint->setDrive(which, linear);
-    pp::D6JointDrive slerp = linear;
-    slerp.stiffness = ks;
-    slerp.damping = cs;
-    joint->setDrive(pp::D6Drive::Slerp, slerp);
-    joint->setDrivePosition(pp::Transform());
-    joint->setDriveVelocity(pp::Vec3(), pp::Vec3());
-    dragActor = dynamic;
-    dragJoint = joint;
     PlayerRoutines::RequestRecovery(0, limb, -1);
 }
 
 pp::RigidActor* CharacterGrabInteraction::GetDraggedActor()
 {
-    return dragActor;
+    return GrabHandles::ActorOf(dragActor);
 }
 
 void CharacterGrabInteraction::GetDraggedVelocity(Vector4* out)
 {
     if (!out)
         return;
-    const SR::Character* behaviour = character ? character->GetSomatraCharacter() : nullptr;
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
-    const QMP::Vector3 v = rig ? rig->calculateCOMVelocity() : QMP::Vector3();
+    const QMP::Vector3 v = character ? TumboQueries::BodyRigCentreOfMassVelocity(*character) : QMP::Vector3();
     *out = Vector4(v.x, v.y, v.z, 0.0f);
 }
 
@@ -324,11 +254,14 @@ void CharacterGrabInteraction::Update(float dt)
     }
 
     // The attach point: the joint's frame on the held part.
-    pp::RigidActor* a0 = nullptr;
-    pp::RigidActor* a1 = nullptr;
-    dragJoint->actors(a0, a1);
-    const pp::Transform partPose = a1 ? a1->globalPose() : pp::Transform();
-    const pp::Vec3 A = partPose.transform(dragJoint->localPose(1).p);
+    float attach[3];
+    float partPosition[3];
+    float partRotation[4];
+    if (!GrabHandles::HeldPoint(dragJoint, attach, partPosition, partRotation))
+        return;
+    const pp::Transform partPose(pp::Vec3(partPosition[0], partPosition[1], partPosition[2]),
+                                 pp::Quat(partRotation[0], partRotation[1], partRotation[2], partRotation[3]));
+    const pp::Vec3 A(attach[0], attach[1], attach[2]);
 
     bool letGo = false;
     const int32_t hands =
@@ -346,7 +279,7 @@ void CharacterGrabInteraction::Update(float dt)
         const int32_t trackers[2] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment};
         for (int side = 0; side < 2; ++side) {
             QMP::Vector3 shoulder;
-            if (!BonePosition(*character, clavicles[side], &shoulder))
+            if (!TumboQueries::BoneWorldPosition(*character, clavicles[side], shoulder))
                 continue;
             const QMP::Vector3& hand = character->GetJointTracker(trackers[side]).GetPosition();
             const float dx = shoulder.x - hand.x, dy = shoulder.y - hand.y, dz = shoulder.z - hand.z;
@@ -360,7 +293,7 @@ void CharacterGrabInteraction::Update(float dt)
         const float* h = currentHotspot->position;
         InteractionCamera::FramePoint(&hotspotFrameTarget, Vector4(h[0], h[1], h[2], 1.0f));
     } else if (character && character->IsOnGround()) {
-        const pp::Vec3 part = heldPartActor ? heldPartActor->globalPose().p : A;
+        const pp::Vec3 part = HeldPartPose(partPose).p;
         Vector4 pixels;
         const float height = InteractionCamera::GetViewportHeight();
         if (height > 0.0f && InteractionCamera::WorldToScreenPixels(Vector4(part.x, part.y, part.z, 1.0f), &pixels)) {
@@ -378,7 +311,7 @@ void CharacterGrabInteraction::Update(float dt)
     }
     if (!currentHotspot)
         InteractionCamera::RemoveFrameTarget(&hotspotFrameTarget);
-    ApplyConstraints(T, heldPartActor ? heldPartActor->globalPose() : partPose);
+    ApplyConstraints(T, HeldPartPose(partPose));
 
     // A moving finger draws the part onto itself within a few frames.
     const float mv = std::sqrt(frameMovement.x * frameMovement.x + frameMovement.y * frameMovement.y +
@@ -400,9 +333,9 @@ void CharacterGrabInteraction::Update(float dt)
         }
     }
     SetTargetPose(T);
-    if (character && m_targetNode != KR::kInvalidNodeID)
-        if (AnimNetworkInstance* instance = character->GetNetworkInstance())
-            instance->SetControlParameterVector3(m_targetNode, QMP::Vector3(T.p.x, T.p.y, T.p.z));
+    if (character)
+        character->SetControlParameterVector3ByName("ControlParameters|GrabbedTarget",
+                                                    QMP::Vector3(T.p.x, T.p.y, T.p.z));
 
     ReactionInputs in;
     if (character) {
@@ -427,6 +360,16 @@ void CharacterGrabInteraction::Update(float dt)
     frameTarget.interaction = this;
     InteractionCamera::FrameHeld(&frameTarget, nullptr);
     CreateInteractionFromParent();
+}
+
+pp::Transform CharacterGrabInteraction::HeldPartPose(const pp::Transform& fallback) const
+{
+    float position[3];
+    float rotation[4];
+    if (!BodyMotion::GetPose(heldPartActor, position, rotation))
+        return fallback;
+    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
 }
 
 void CharacterGrabInteraction::RunReactionMachine(const ReactionInputs& in)

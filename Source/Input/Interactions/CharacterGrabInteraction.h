@@ -120,9 +120,9 @@ private:
     // and for the last grab "Released" and the drop or throw event.
     void ReleaseBookkeeping();
 
+    // The held part's world pose; `fallback` without a held part.
+    platform::physics::Transform HeldPartPose(const platform::physics::Transform& fallback) const;
+
     bool m_counted = false;
-    // The "ControlParameters|GrabbedTarget" node, resolved once (0xFFFF:
-    // the network lacks it).
-    uint16_t m_targetNode = 0xFFFF;
     static int32_t s_liveCount;
 };

@@ -18,6 +18,7 @@
 #include "TouchManager.h"
 
 #include "Routines/PlayerRoutines.h"
+#include "BodyMotion.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
 #include "DynamicObject/CustomGrabPoint.h"
@@ -29,8 +30,6 @@
 #include "PunchBag/PunchBag.h"
 #include "Routines/Routine_Trampoline.h"
 #include "TavMemory.h"
-
-#include "platform/physics/RigidActor.h"
 
 #include <cfloat>
 #include <cmath>
@@ -108,7 +107,7 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
         const PhysicsEntity* physics = object->GetPhysics();
         const pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
         if (record.gestureKind != 1 || !balloons.CanBeCarried(object) ||
-            InteractionList::IsObjectInteracted(object) || (root && InteractionList::IsActorHeld(root)))
+            InteractionList::IsObjectInteracted(object) || (root && InteractionList::IsActorHeld(BodyMotion::AsActor(root))))
             return nullptr;
         return TAV_NEW(GetMemoryId()) BalloonGrabInteraction(*touch, object);
     }
@@ -138,7 +137,7 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
         const PhysicsEntity* physics = object->GetPhysics();
         if (physics)
             for (const auto& actor : physics->GetActorRecords())
-                if (InteractionList::IsActorHeld(actor->actor))
+                if (InteractionList::IsActorHeld(BodyMotion::AsActor(actor->actor)))
                     return nullptr;
         // The bag is dragged by its handle, whatever part the finger found:
         // held there, it swings on its chain below the finger.
@@ -149,7 +148,15 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
             handle = physics->GetRootActorRecord();
         if (handle && handle != record.actorRecord) {
             PhysicsShapeRecord* shape = handle->shapes.empty() ? nullptr : handle->shapes.front().get();
-            const pp::Vec3 p = shape ? physics->GetWorldPosition(*shape) : handle->actor->globalPose().p;
+            pp::Vec3 p;
+            if (shape) {
+                p = physics->GetWorldPosition(*shape);
+            } else {
+                float position[3];
+                float rotation[4];
+                BodyMotion::GetPose(handle->actor, position, rotation);
+                p = pp::Vec3(position[0], position[1], position[2]);
+            }
             onHandle.actorRecord = handle;
             onHandle.shapeRecord = shape;
             onHandle.hitPoint = Vector4(p.x, p.y, p.z, 1.0f);

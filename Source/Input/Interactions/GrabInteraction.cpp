@@ -2,17 +2,12 @@
 
 #include "Environment/Hotspots/Hotspot.h"
 #include "Environment/Hotspots/HotspotManager.h"
+#include "BodyMotion.h"
 #include "GameWorld.h"
+#include "GrabHandle.h"
 #include "InteractionCamera.h"
 #include "PhysXUtils.h"
-
-#include "platform/physics/Geometry.h"
-#include "platform/physics/Joints.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
+#include "SceneQueries.h"
 
 #include <cfloat>
 #include <cmath>
@@ -21,42 +16,12 @@ namespace pp = platform::physics;
 
 namespace {
 
-// The grabs' ground casts: every shape with a word-0 bit, static only, with
-// the filter that also wants a word-3 bit of 0x30000.
-constexpr uint32_t kGroundRequiredWord3 = 0x30000;
 constexpr float kHotspotGroundClearance = 0.25f;
 constexpr float kObstacleBackOff = 0.05f;
 constexpr float kDefaultHotspotRange = 0.8f;
 constexpr uint32_t kDefaultHotspotTypes = 3;
 
-pp::QueryFilter GroundFilter()
-{
-    pp::QueryFilter filter;
-    filter.data.word0 = 0xFFFFFFFFu;
-    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::PreFilter;
-    return filter;
-}
-
-pp::Quat Normalised(const pp::Quat& q)
-{
-    const float length2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (length2 < 1.1920929e-7f)
-        return pp::Quat();
-    const float inverse = 1.0f / std::sqrt(length2);
-    return pp::Quat(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
-}
-
 } // namespace
-
-pp::HitType GrabQueryFilter::preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t)
-{
-    const pp::FilterData data = shape.queryFilterData();
-    if (data.word2 == m_excludedWord2 || (data.word0 & m_excludedWord0) != 0 || (data.word1 & m_excludedWord1) != 0)
-        return pp::HitType::None;
-    if (m_requiredWord3 == 0 || (data.word3 & m_requiredWord3) != 0)
-        return pp::HitType::Block;
-    return pp::HitType::None;
-}
 
 GrabInteraction::GrabInteraction(const ExtendedTouchEvent& touch) : Interaction(touch) {}
 
@@ -76,14 +41,7 @@ pp::Scene* GrabInteraction::GetScene()
 
 void GrabInteraction::ReleaseJoint()
 {
-    if (dragJoint) {
-        dragJoint->release();
-        dragJoint = nullptr;
-    }
-    if (dragActor) {
-        dragActor->release();
-        dragActor = nullptr;
-    }
+    GrabHandles::Release(dragActor, dragJoint);
 }
 
 void GrabInteraction::End()
@@ -93,24 +51,28 @@ void GrabInteraction::End()
 
 void GrabInteraction::GetTargetPosition(Vector4* out)
 {
-    if (!out || !dragActor)
+    float p[3];
+    float q[4];
+    if (!out || !BodyMotion::GetPose(dragActor, p, q))
         return;
-    const pp::Vec3 p = dragActor->globalPose().p;
-    *out = Vector4(p.x, p.y, p.z, 0.0f);
+    *out = Vector4(p[0], p[1], p[2], 0.0f);
 }
 
 bool GrabInteraction::GetTargetPose(pp::Transform* out)
 {
-    if (!dragActor || !out)
+    float p[3];
+    float q[4];
+    if (!out || !BodyMotion::GetPose(dragActor, p, q))
         return false;
-    *out = dragActor->globalPose();
+    *out = pp::Transform(pp::Vec3(p[0], p[1], p[2]), pp::Quat(q[0], q[1], q[2], q[3]));
     return true;
 }
 
 void GrabInteraction::SetTargetPose(const pp::Transform& pose)
 {
-    if (dragActor)
-        dragActor->setGlobalPose(pose, true);
+    const float p[3] = {pose.p.x, pose.p.y, pose.p.z};
+    const float q[4] = {pose.q.x, pose.q.y, pose.q.z, pose.q.w};
+    BodyMotion::SetDynamicPose(dragActor, p, q, true);
 }
 
 void GrabInteraction::SetHotspot(Hotspot* hotspot)
@@ -156,56 +118,17 @@ void GrabInteraction::EaseDepthToHotspot(float dt, float& depth)
 
 bool GrabInteraction::CreateJoint(pp::RigidActor* held, float stiffness, float damping, const pp::Vec3& grabPoint)
 {
-    pp::Scene* scene = GetScene();
-    pp::Physics* physics = PhysXUtils::GetPhysics();
-    pp::Material* material = PhysXUtils::GetDefaultMaterial();
-    if (!held || !scene || !physics || !material || dragActor)
+    if (!held || !GetScene() || !PhysXUtils::GetPhysics() || !PhysXUtils::GetDefaultMaterial() || dragActor)
         return false;
-    const pp::Transform pose = held->globalPose();
-    pp::Quat massRotation;
-    if (held->kind() != pp::ActorKind::Static)
-        massRotation = static_cast<pp::RigidBody*>(held)->cMassLocalPose().q;
-    const pp::Vec3 localGrab = pose.q.rotateInv(grabPoint - pose.p);
-    pp::Quat orientation = Normalised(pose.q * massRotation);
-    if (constraints.driveRotationSet) {
-        const Quaternion& d = constraints.driveRotation;
-        orientation = Normalised(pp::Quat(d.x, d.y, d.z, d.w));
-    }
-
-    pp::RigidActor* actor =
-        PhysXUtils::CreateRigidActor(PhysXUtils::kGeometrySphere, 1, pp::Transform(grabPoint, orientation), 1.0f);
-    if (!actor)
-        return false;
-    auto* dynamic = static_cast<pp::RigidDynamic*>(actor);
-    pp::Shape* shape = dynamic->createShape(pp::SphereGeometry{kDragActorRadius}, *material, pp::Transform());
-    if (shape) {
-        pp::FilterData data;
-        data.word0 = 1;
-        shape->setSimulationFilterData(data);
-        shape->setQueryFilterData(data);
-    }
-    dynamic->setKinematic(true);
-    scene->addActor(*dynamic);
-    pp::D6Joint* joint = physics->createD6Joint(dynamic, pp::Transform(), held, pp::Transform(localGrab, pp::Quat()));
-    if (!joint) {
-        dynamic->release();
-        return false;
-    }
-    for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Swing1, pp::D6Axis::Swing2,
-                            pp::D6Axis::Twist})
-        joint->setMotion(axis, pp::D6Motion::Free);
-    pp::D6JointDrive drive;
+    const float point[3] = {grabPoint.x, grabPoint.y, grabPoint.z};
+    const Quaternion& d = constraints.driveRotation;
+    const float driveRotation[4] = {d.x, d.y, d.z, d.w};
+    GrabPlacement placement;
+    GrabHandles::PlaceAtPoint(held, point, constraints.driveRotationSet ? driveRotation : nullptr, placement);
+    GrabDrive drive;
     drive.stiffness = stiffness;
     drive.damping = damping;
-    drive.forceLimit = FLT_MAX;
-    drive.acceleration = true;
-    for (pp::D6Drive which : {pp::D6Drive::X, pp::D6Drive::Y, pp::D6Drive::Z})
-        joint->setDrive(which, drive);
-    joint->setDrivePosition(pp::Transform());
-    joint->setDriveVelocity(pp::Vec3(), pp::Vec3());
-    dragActor = dynamic;
-    dragJoint = joint;
-    return true;
+    return GrabHandles::CreateDriven(held, placement, kDragActorRadius, drive, dragActor, dragJoint);
 }
 
 void GrabInteraction::Update(float dt)
@@ -214,25 +137,24 @@ void GrabInteraction::Update(float dt)
     Vector4 origin, direction;
     pp::Transform target;
     pp::RigidActor* dragged = GetDraggedActor();
+    float referencePosition[3];
+    float referenceRotation[4];
     if (!dragged || !GetTargetPose(&target) ||
         !InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &origin, &direction) ||
-        direction.z == 0.0f)
+        direction.z == 0.0f || !BodyMotion::GetPose(dragged, referencePosition, referenceRotation))
         return;
-    const pp::Transform reference = dragged->globalPose();
+    const pp::Transform reference(pp::Vec3(referencePosition[0], referencePosition[1], referencePosition[2]),
+                                  pp::Quat(referenceRotation[0], referenceRotation[1], referenceRotation[2],
+                                           referenceRotation[3]));
 
     const float t = (target.p.z - origin.z) / direction.z;
     target.p.x = origin.x + t * direction.x;
     target.p.y = std::fmax(origin.y + t * direction.y, kMinimumTargetHeight);
 
     if (currentHotspot) {
-        pp::Scene* scene = GetScene();
-        pp::QueryHit hit;
-        GrabQueryFilter filter(0, 0, kGroundRequiredWord3, 0xFFFFFFFFu);
-        const bool grounded =
-            scene && scene->raycastSingle(reference.p, pp::Vec3(0.0f, -1.0f, 0.0f), kGroundCastLength,
-                                          pp::HitFlag::Position | pp::HitFlag::Normal | pp::HitFlag::Distance, hit,
-                                          GroundFilter(), &filter) &&
-            hit.distance <= kHotspotGroundClearance;
+        float distance = 0.0f;
+        const bool grounded = GrabHandles::CastToGround(referencePosition, kGroundCastLength, distance) &&
+                              distance <= kHotspotGroundClearance;
         if (!grounded)
             EaseDepthToHotspot(dt, target.p.z);
     } else {
@@ -263,32 +185,26 @@ void GrabInteraction::OnTouchEnded()
 
 float GrabInteraction::GetGroundDistance(const pp::Vec3& point) const
 {
-    pp::Scene* scene = GetScene();
-    if (!scene)
-        return kNoGround;
-    pp::QueryHit hit;
-    GrabQueryFilter filter(0, 0, kGroundRequiredWord3, 0xFFFFFFFFu);
-    if (scene->raycastSingle(point, pp::Vec3(0.0f, -1.0f, 0.0f), kGroundCastLength,
-                             pp::HitFlag::Position | pp::HitFlag::Normal | pp::HitFlag::Distance, hit, GroundFilter(),
-                             &filter))
-        return hit.distance;
-    return kNoGround;
+    const float from[3] = {point.x, point.y, point.z};
+    float distance = 0.0f;
+    return GrabHandles::CastToGround(from, kGroundCastLength, distance) ? distance : kNoGround;
 }
 
 void GrabInteraction::StopAtObstacle(pp::Transform& target) const
 {
-    pp::Scene* scene = GetScene();
-    if (!scene || !dragActor)
+    const pp::Scene* scene = GetScene();
+    float position[3];
+    float rotation[4];
+    if (!scene || !BodyMotion::GetPose(dragActor, position, rotation))
         return;
-    const pp::Vec3 from = dragActor->globalPose().p;
+    const pp::Vec3 from(position[0], position[1], position[2]);
     const pp::Vec3 delta = target.p - from;
     const float length = delta.length();
     if (!(length > 0.0f))
         return;
     const pp::Vec3 direction = delta * (1.0f / length);
-    pp::QueryFilter filter;
-    filter.flags = pp::QueryFlag::Static;
-    pp::QueryHit hit;
-    if (scene->raycastSingle(from, direction, length, pp::HitFlag::Position | pp::HitFlag::Normal, hit, filter))
-        target.p = hit.position - direction * kObstacleBackOff;
+    const float unitDir[3] = {direction.x, direction.y, direction.z};
+    RayHit hit;
+    if (SceneQueries::RaycastFirstStatic(*scene, position, unitDir, length, CollisionFilterWords{}, hit))
+        target.p = pp::Vec3(hit.position[0], hit.position[1], hit.position[2]) - direction * kObstacleBackOff;
 }

@@ -15,7 +15,6 @@
 #include "Interaction.h"
 #include "Camera/CameraFrameTarget.h"
 #include "platform/physics/Math.h"
-#include "platform/physics/Queries.h"
 
 #include <cstdint>
 
@@ -28,27 +27,6 @@ class RigidActor;
 class RigidDynamic;
 class Scene;
 } // namespace platform::physics
-
-// The scene-query filter of the grabs' ground casts: a shape whose word 2
-// equals the excluded value, or whose word 0 or word 1 shares a bit with the
-// excluded masks, is not hit; otherwise it blocks when the required word-3
-// mask is 0 or shares a bit with word 3.
-class GrabQueryFilter : public platform::physics::QueryFilterCallback {
-public:
-    GrabQueryFilter(uint32_t excludedWord1, uint32_t excludedWord0, uint32_t requiredWord3, uint32_t excludedWord2)
-        : m_excludedWord1(excludedWord1), m_excludedWord0(excludedWord0), m_requiredWord3(requiredWord3),
-          m_excludedWord2(excludedWord2)
-    {
-    }
-    platform::physics::HitType preFilter(const platform::physics::FilterData& queryData,
-                                         const platform::physics::Shape& shape, uint16_t hitFlags) override;
-
-private:
-    uint32_t m_excludedWord1;
-    uint32_t m_excludedWord0;
-    uint32_t m_requiredWord3;
-    uint32_t m_excludedWord2;
-};
 
 class GrabInteraction : public Interaction {
 public:

@@ -7,6 +7,7 @@
 #include "PlayerTumbo.h"
 
 #include "Routines/PlayerRoutines.h"
+#include "BodyMotion.h"
 #include "Character/CharacterEntity.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -14,10 +15,8 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameEvents.h"
-
-#include "platform/physics/Joints.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/physics/RigidDynamic.h"
+#include "GrabHandle.h"
+#include "SceneQueries.h"
 
 #include <cfloat>
 #include <cmath>
@@ -53,8 +52,8 @@ void ReactIfStandingOn(const pp::RigidActor* actor)
         tumbo->SendRequest("React", true);
 }
 
-constexpr pp::D6Axis kAxes[InteractionConstraintSettings::kAxisCount] = {
-    pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Twist, pp::D6Axis::Swing1, pp::D6Axis::Swing2};
+static_assert(InteractionConstraintSettings::kAxisCount == GrabHandles::kAxisCount,
+              "the constraint settings name the grab joint's axes in its order");
 
 } // namespace
 
@@ -62,7 +61,7 @@ ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, Dy
                                              const TouchHitRecord& record, int32_t createJoint)
     : GrabInteraction(touch), heldActorRecord(record.actorRecord), object(inObject)
 {
-    if (!heldActorRecord || !heldActorRecord->actor || heldActorRecord->actor->kind() == pp::ActorKind::Static)
+    if (!heldActorRecord || !BodyMotion::IsBody(heldActorRecord->actor))
         return;
     const DynamicObjectSpecification* spec = object ? object->GetSpecification() : nullptr;
     if (spec && spec->interactionData)
@@ -72,16 +71,10 @@ ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, Dy
                     pp::Vec3(record.hitPoint.x, record.hitPoint.y, record.hitPoint.z));
     if (dragJoint) {
         if (constraints.driveRotationSet) {
-            pp::D6JointDrive drive;
-            drive.stiffness = kRotationStiffness;
-            drive.damping = kRotationDamping;
-            drive.forceLimit = FLT_MAX;
-            drive.acceleration = true;
-            dragJoint->setDrive(pp::D6Drive::Swing, drive);
-            dragJoint->setDrive(pp::D6Drive::Twist, drive);
+            GrabHandles::SetAngularDrives(*dragJoint, kRotationStiffness, kRotationDamping, FLT_MAX, true);
         }
         for (int32_t axis = 0; axis < InteractionConstraintSettings::kAxisCount; ++axis)
-            dragJoint->setMotion(kAxes[axis], constraints.lockedAxes[axis] ? pp::D6Motion::Locked : pp::D6Motion::Free);
+            GrabHandles::SetAxisLocked(*dragJoint, static_cast<uint32_t>(axis), constraints.lockedAxes[axis]);
         PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
         if (constraints.lockToLocators && physics) {
             // The object hangs from its locator nearest the touched point
@@ -103,9 +96,8 @@ ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, Dy
                 }
             }
             if (found) {
-                const pp::Transform pose = heldActorRecord->actor->globalPose();
-                dragJoint->setLocalPose(0, pp::Transform());
-                dragJoint->setLocalPose(1, pp::Transform(pose.q.rotateInv(nearest - pose.p), pp::Quat()));
+                const float point[3] = {nearest.x, nearest.y, nearest.z};
+                GrabHandles::AttachAt(*dragJoint, *heldActorRecord->actor, point);
             }
         }
     }
@@ -134,12 +126,12 @@ ObjectDragInteraction::~ObjectDragInteraction()
 
 bool ObjectDragInteraction::IsHeldStatic() const
 {
-    return heldActorRecord && heldActorRecord->actor && heldActorRecord->actor->kind() == pp::ActorKind::Static;
+    return heldActorRecord && heldActorRecord->actor && !BodyMotion::IsBody(heldActorRecord->actor);
 }
 
 bool ObjectDragInteraction::IsHeldDynamic() const
 {
-    return heldActorRecord && heldActorRecord->actor && heldActorRecord->actor->kind() != pp::ActorKind::Static;
+    return heldActorRecord && BodyMotion::IsBody(heldActorRecord->actor);
 }
 
 pp::RigidActor* ObjectDragInteraction::GetDraggedActor()
@@ -151,16 +143,19 @@ void ObjectDragInteraction::GetDraggedVelocity(Vector4* out)
 {
     if (!out || !IsHeldDynamic())
         return;
-    const pp::Vec3 v = static_cast<pp::RigidBody*>(heldActorRecord->actor)->linearVelocity();
-    *out = Vector4(v.x, v.y, v.z, 0.0f);
+    float v[3];
+    BodyMotion::GetBodyLinearVelocity(heldActorRecord->actor, v);
+    *out = Vector4(v[0], v[1], v[2], 0.0f);
 }
 
 void ObjectDragInteraction::GetDraggedPosition(Vector4* out)
 {
     if (!out || !IsHeldDynamic())
         return;
-    const pp::Vec3 p = heldActorRecord->actor->globalPose().p;
-    *out = Vector4(p.x, p.y, p.z, 0.0f);
+    float p[3];
+    float q[4];
+    BodyMotion::GetPose(heldActorRecord->actor, p, q);
+    *out = Vector4(p[0], p[1], p[2], 0.0f);
 }
 
 void ObjectDragInteraction::ApplyForce(const Vector4& force)
@@ -173,7 +168,7 @@ void ObjectDragInteraction::ApplyForce(const Vector4& force)
 
 bool ObjectDragInteraction::HoldsActor(const pp::Actor* actor)
 {
-    return heldActorRecord && static_cast<const pp::Actor*>(heldActorRecord->actor) == actor;
+    return heldActorRecord && BodyMotion::AsActor(heldActorRecord->actor) == actor;
 }
 
 void ObjectDragInteraction::End()
@@ -218,10 +213,14 @@ void ObjectDragInteraction::Update(float dt)
         pp::RigidActor* dragged = GetDraggedActor();
         Vector4 o, d;
         pp::Transform target;
+        float actorPosition[3];
+        float actorRotation[4];
         if (dragged && GetTargetPose(&target) &&
             InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) &&
-            d.z != 0.0f) {
-            const pp::Transform actorPose = dragged->globalPose();
+            d.z != 0.0f && BodyMotion::GetPose(dragged, actorPosition, actorRotation)) {
+            const pp::Transform actorPose(pp::Vec3(actorPosition[0], actorPosition[1], actorPosition[2]),
+                                          pp::Quat(actorRotation[0], actorRotation[1], actorRotation[2],
+                                                   actorRotation[3]));
             const float t = (target.p.z - o.z) / d.z;
             const float rayY = o.y + t * d.y;
             target.p.x = o.x + t * d.x;
@@ -246,16 +245,17 @@ void ObjectDragInteraction::Update(float dt)
             } else {
                 // A finger pulling a resting object downwards slides it away
                 // from the camera instead.
-                const pp::Bounds b = dragged->worldBounds();
-                if (rayY < 0.5f * (b.minimum.y + b.maximum.y) && b.minimum.y < 0.05f)
+                const WorldBox b = SceneQueries::ActorBounds(*dragged);
+                if (rayY < 0.5f * (b.minimum[1] + b.maximum[1]) && b.minimum[1] < 0.05f)
                     target.p.z += 0.1f;
             }
             if (constraints.keepInObjectBounds)
                 SetBoundsToObject();
             ApplyConstraints(target, actorPose);
             StopAtObstacle(target);
-            if (dragActor)
-                dragActor->setKinematicTarget(target);
+            const float to[3] = {target.p.x, target.p.y, target.p.z};
+            const float turn[4] = {target.q.x, target.q.y, target.q.z, target.q.w};
+            BodyMotion::SetKinematicTarget(dragActor, to, turn);
             const DynamicObjectSpecification* spec = object->GetSpecification();
             if (spec && spec->interesting && !InteractionGame::IsAnimal(object))
                 if (PhysicsEntity* physics = object->GetPhysics())

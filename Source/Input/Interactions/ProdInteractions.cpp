@@ -8,20 +8,17 @@
 #include "AnimNetworkInstance.h"
 #include "Audio/ObjectAudio.h"
 #include "Balloon/Balloon.h"
+#include "BodyMotion.h"
 #include "Character/CharacterEntity.h"
+#include "Character/Tumbo/TumboQueries.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/GrabbableObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
-#include "SR/Body.h"
-#include "SR/Character.h"
-#include "SR/Limb.h"
 #include "TavHashId.h"
 #include "TavRandom.h"
 #include "VariationTracker.h"
-
-#include "platform/physics/RigidBody.h"
 
 namespace pp = platform::physics;
 
@@ -54,23 +51,12 @@ bool RoutineTargets(const DynamicObject* object)
     return PlayerRoutines::HasRoutine(kind) && PlayerRoutines::GetRoutineTarget(kind) == object;
 }
 
-// The behaviour body's rig part of a limb's part; -1 when there is none.
-int32_t RigPartOf(const Tumbo& tumbo, int32_t limb, int32_t part)
-{
-    const SR::Character* behaviour = tumbo.GetSomatraCharacter();
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
-    if (!l || part < 0 || static_cast<uint32_t>(part) >= l->getTotalNumParts())
-        return -1;
-    return static_cast<int32_t>(l->getPhysicsRigPartIndex(static_cast<uint32_t>(part)));
-}
-
 // A fading push on a part of a limb. A part the body's limb does not have
 // (its head limb has two parts, the head the last) is not pushed: queued
 // without a part the push would move the whole body.
 void PushPart(Tumbo& tumbo, const QMP::Vector3& direction, float strength, int32_t limb, int32_t part)
 {
-    const int32_t rigPart = RigPartOf(tumbo, limb, part);
+    const int32_t rigPart = TumboQueries::LimbRigPartIndex(tumbo, limb, part);
     if (rigPart >= 0)
         tumbo.ApplyImpulseOverTime(direction, strength, 10.0f, rigPart);
 }
@@ -89,14 +75,14 @@ ObjectProdInteraction::ObjectProdInteraction(const ExtendedTouchEvent& touch, co
     PlayProdSound(object);
     if (PhysicsActorRecord* hit = record.actorRecord) {
         pp::RigidActor* actor = hit->actor;
-        if (!actor || actor->kind() == pp::ActorKind::Static)
+        if (!BodyMotion::IsBody(actor))
             return;
         targetBody = actor;
         const DynamicObjectSpecification* spec = object ? object->GetSpecification() : nullptr;
         const float strength = (object ? object->GetTotalMass() : 0.0f) * (spec ? spec->prodForce : 500.0f);
-        const pp::Vec3 force(ray.direction.x * strength, ray.direction.y * strength, ray.direction.z * strength);
-        static_cast<pp::RigidBody*>(actor)->addForceAtPos(
-            force, pp::Vec3(record.hitPoint.x, record.hitPoint.y, record.hitPoint.z), pp::ForceMode::Force, true);
+        const float force[3] = {ray.direction.x * strength, ray.direction.y * strength, ray.direction.z * strength};
+        const float at[3] = {record.hitPoint.x, record.hitPoint.y, record.hitPoint.z};
+        BodyMotion::AddForceAtPoint(actor, force, at);
         if (IsGrabbable(object) && !RoutineTargets(object))
             PlayerRoutines::RequestObjectInteract(object);
     }

@@ -6,20 +6,14 @@
 
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
+#include "BodyMotion.h"
+#include "Character/Tumbo/TumboQueries.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
-#include "PhysXUtils.h"
-#include "PhysicsLayer/PhysicsRig.h"
-#include "SR/Body.h"
-#include "SR/Character.h"
-#include "SR/Limb.h"
+#include "GrabHandle.h"
 #include "TavMemory.h"
 #include "TavRandom.h"
 
-#include "platform/physics/Geometry.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,13 +31,6 @@ constexpr float kHazardLevel = 1.0f;
 QMP::Vector3 V3(const Vector4& v)
 {
     return QMP::Vector3(v.x, v.y, v.z);
-}
-
-const KR::PhysicsRig* RigOf(const Tumbo* tumbo)
-{
-    const SR::Character* behaviour = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    return body ? body->getPhysicsRig() : nullptr;
 }
 
 } // namespace
@@ -66,10 +53,10 @@ TickleController::~TickleController()
 
 bool TickleController::ReadTorso(const Tumbo* who, Torso* out)
 {
-    const SR::Character* behaviour = who ? who->GetSomatraCharacter() : nullptr;
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
-    if (!rig || !out)
+    bool found = false;
+    QMP::Vector3 spineRoot;
+    QMP::Vector3 spineEnd;
+    if (!out || !who || !TumboQueries::BodySpineEnds(*who, found, spineRoot, spineEnd))
         return false;
     // The rig's root transform stands on the ground; the swipes are tested
     // against the hips, the middle of the body.
@@ -78,12 +65,9 @@ bool TickleController::ReadTorso(const Tumbo* who, Torso* out)
     const QMP::Vector3 across =
         who->GetJointTracker(Tumbo::kTrackerHip).GetOrientation().rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f));
     out->side = across;
-    const SR::Limb* limb = body->getLimb(body->getDefinitionLimbIndex());
-    const KR::PhysicsRig::Part* root = limb ? rig->getPart(static_cast<int32_t>(limb->getRootIndex())) : nullptr;
-    const KR::PhysicsRig::Part* end = limb ? rig->getPart(static_cast<int32_t>(limb->getEndIndex())) : nullptr;
-    if (!root || !end)
+    if (!found)
         return true;
-    QMP::Vector3 a = end->getPosition() - root->getPosition();
+    QMP::Vector3 a = spineEnd - spineRoot;
     const float length = a.magnitude();
     a = length < kSmallestNormal ? QMP::Vector3(1.0f, 0.0f, 0.0f) : a * (1.0f / length);
     out->spine = a;
@@ -96,10 +80,10 @@ void TickleController::Update(float dt, GrabInteraction& interaction)
 {
     Torso torso;
     const bool haveTorso = ReadTorso(tumbo, &torso);
-    if (interaction.dragActor) {
-        const pp::Vec3 p = interaction.dragActor->globalPose().p;
-        fingerPosition = QMP::Vector3(p.x, p.y, p.z);
-    }
+    float p[3];
+    float q[4];
+    if (BodyMotion::GetPose(interaction.dragActor, p, q))
+        fingerPosition = QMP::Vector3(p[0], p[1], p[2]);
     Step(dt, haveTorso ? &torso : nullptr, interaction.currentPixelPosition);
 }
 
@@ -174,22 +158,12 @@ void TickleController::ApplyToNetwork()
 TickleInteraction::TickleInteraction(Interaction& parent) : GrabInteraction(parent)
 {
     tickle = TAV_NEW(GetMemoryId()) TickleController(GetPlayerTumbo());
-    pp::Scene* scene = GetScene();
-    pp::Material* material = PhysXUtils::GetDefaultMaterial();
-    if (!scene || !material)
+    // The finger's sphere starts at the origin: the first update places it.
+    constexpr float kOrigin[3] = {0.0f, 0.0f, 0.0f};
+    constexpr float kUnturned[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    pp::RigidDynamic* sphere = GrabHandles::CreateSphere(kOrigin, kUnturned, kSphereRadius);
+    if (!sphere)
         return;
-    pp::RigidActor* actor = PhysXUtils::CreateRigidActor(PhysXUtils::kGeometrySphere, 1, pp::Transform(), 1.0f);
-    if (!actor)
-        return;
-    auto* sphere = static_cast<pp::RigidDynamic*>(actor);
-    if (pp::Shape* shape = sphere->createShape(pp::SphereGeometry{kSphereRadius}, *material, pp::Transform())) {
-        pp::FilterData data;
-        data.word0 = 1;
-        shape->setSimulationFilterData(data);
-        shape->setQueryFilterData(data);
-    }
-    sphere->setKinematic(true);
-    scene->addActor(*sphere);
     dragActor = sphere;
 }
 
@@ -220,8 +194,8 @@ void TickleInteraction::GetDraggedVelocity(Vector4* out)
 {
     if (!out)
         return;
-    const KR::PhysicsRig* rig = RigOf(GetPlayerTumbo());
-    const QMP::Vector3 v = rig ? rig->calculateCOMVelocity() : QMP::Vector3();
+    const Tumbo* tumbo = GetPlayerTumbo();
+    const QMP::Vector3 v = tumbo ? TumboQueries::BodyRigCentreOfMassVelocity(*tumbo) : QMP::Vector3();
     *out = Vector4(v.x, v.y, v.z, 0.0f);
 }
 

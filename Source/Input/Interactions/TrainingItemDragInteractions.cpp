@@ -9,18 +9,14 @@
 #include "AIRoutine.h"
 #include "Animal.h"
 #include "AI/AnimalAiManager.h"
+#include "BodyMotion.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameWorld.h"
-#include "PhysXUtils.h"
+#include "GrabHandle.h"
 #include "PunchBag/PunchBag.h"
+#include "ShapeFilters.h"
 #include "Trampoline/Trampoline.h"
-
-#include "platform/physics/Joints.h"
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +41,7 @@ PunchBagDragInteraction::PunchBagDragInteraction(const ExtendedTouchEvent& touch
     : ObjectDragInteraction(touch, inBag, record, 1), bag(dynamic_cast<PunchBag*>(inBag))
 {
     if (dragJoint)
-        for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Swing1, pp::D6Axis::Swing2,
-                                pp::D6Axis::Twist})
-            dragJoint->setMotion(axis, pp::D6Motion::Locked);
+        GrabHandles::LockAllAxes(*dragJoint);
     if (bag)
         bag->BeginDrag();
     constraints.SetHeightLimits(kMinimumHeight, 10000.0f);
@@ -103,9 +97,13 @@ void PunchBagDragInteraction::Update(float dt)
     pp::RigidActor* dragged = GetDraggedActor();
     Vector4 o, d;
     pp::Transform target;
+    float actorPosition[3];
+    float actorRotation[4];
     if (bag && dragged && dragActor && GetTargetPose(&target) &&
-        InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) && d.z != 0.0f) {
-        const pp::Transform actorPose = dragged->globalPose();
+        InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) && d.z != 0.0f &&
+        BodyMotion::GetPose(dragged, actorPosition, actorRotation)) {
+        const pp::Transform actorPose(pp::Vec3(actorPosition[0], actorPosition[1], actorPosition[2]),
+                                      pp::Quat(actorRotation[0], actorRotation[1], actorRotation[2], actorRotation[3]));
         const float t = (target.p.z - o.z) / d.z;
         const Vector4 finger(o.x + t * d.x, std::max(o.y + t * d.y, kMinimumTargetHeight), target.p.z, 0.0f);
         Vector4 ground;
@@ -121,7 +119,9 @@ void PunchBagDragInteraction::Update(float dt)
             SetBoundsToObject();
         ApplyConstraints(target, actorPose);
         StopAtObstacle(target);
-        dragActor->setKinematicTarget(pp::Transform(target.p, pp::Quat()));
+        const float to[3] = {target.p.x, target.p.y, target.p.z};
+        constexpr float kUnturned[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        BodyMotion::SetKinematicTarget(dragActor, to, kUnturned);
         frameTarget.interaction = this;
         InteractionCamera::FrameHeld(&frameTarget, object);
     }
@@ -137,14 +137,17 @@ TrampolineDragInteraction::TrampolineDragInteraction(const ExtendedTouchEvent& t
     : ObjectDragInteraction(touch, inTrampoline, record, 0), trampoline(inTrampoline)
 {
     pp::RigidActor* touched = record.actorRecord ? record.actorRecord->actor : nullptr;
-    if (gestureState == kGestureHold && record.actorRecord && record.actorRecord->touchable && touched &&
-        touched->kind() == pp::ActorKind::Dynamic) {
-        const pp::Vec3 p = touched->globalPose().p;
-        const pp::Vec3 v = static_cast<pp::RigidBody*>(touched)->linearVelocity();
+    if (gestureState == kGestureHold && record.actorRecord && record.actorRecord->touchable &&
+        BodyMotion::IsDynamic(touched)) {
+        float p[3];
+        float q[4];
+        float v[3];
+        BodyMotion::GetPose(touched, p, q);
+        BodyMotion::GetLinearVelocity(touched, v);
         previousTouch = Vector4(currentPixelPosition.x, currentPixelPosition.y, 0.0f, 0.0f);
         grabPoint = record.hitPoint;
-        offset = Vector4(p.x - grabPoint.x, p.y - grabPoint.y, p.z - grabPoint.z, 0.0f);
-        driveVelocity = Vector4(v.x, v.y, v.z, 0.0f);
+        offset = Vector4(p[0] - grabPoint.x, p[1] - grabPoint.y, p[2] - grabPoint.z, 0.0f);
+        driveVelocity = Vector4(v[0], v[1], v[2], 0.0f);
         dragging = true;
     }
     SetRootMaterial(true);
@@ -153,14 +156,8 @@ TrampolineDragInteraction::TrampolineDragInteraction(const ExtendedTouchEvent& t
 void TrampolineDragInteraction::SetRootMaterial(bool frictionless)
 {
     PhysicsEntity* physics = trampoline ? trampoline->GetPhysics() : nullptr;
-    pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-    pp::Material* material = frictionless ? PhysXUtils::GetFrictionlessMaterial() : PhysXUtils::GetDefaultMaterial();
-    if (!root || !material)
-        return;
-    pp::Shape* shapes[kMaxRootShapes] = {};
-    const uint32_t count = root->getShapes(shapes);
-    for (uint32_t i = 0; i < count; ++i)
-        shapes[i]->setMaterial(*material);
+    if (pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr)
+        ShapeFilters::SetSurface(*root, kMaxRootShapes, frictionless);
 }
 
 void TrampolineDragInteraction::OnTouchEnded()
@@ -224,7 +221,7 @@ void TrampolineDragInteraction::Update(float dt)
     PhysicsEntity* physics = trampoline ? trampoline->GetPhysics() : nullptr;
     pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
     Vector4 o0, d0, o1, d1;
-    if (dragging && root && root->kind() == pp::ActorKind::Dynamic && dt > 0.0f &&
+    if (dragging && BodyMotion::IsDynamic(root) && dt > 0.0f &&
         InteractionCamera::ScreenToWorldRay(previousTouch.x, previousTouch.y, &o0, &d0) &&
         InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o1, &d1)) {
         previousTouch = Vector4(currentPixelPosition.x, currentPixelPosition.y, 0.0f, 0.0f);
@@ -248,11 +245,13 @@ void TrampolineDragInteraction::Update(float dt)
         grabPoint.x += m.x;
         grabPoint.z += m.z;
         const Vector4 target(grabPoint.x + offset.x, 0.0f, grabPoint.z + offset.z, 0.0f);
-        auto* body = static_cast<pp::RigidBody*>(root);
-        const pp::Vec3 position = root->globalPose().p;
-        const pp::Vec3 velocity = body->linearVelocity();
-        Vector4 next = DriveVelocity(target, Vector4(position.x, position.y, position.z, 0.0f),
-                                     Vector4(velocity.x, velocity.y, velocity.z, 0.0f), dt);
+        float position[3];
+        float rotation[4];
+        float velocity[3];
+        BodyMotion::GetPose(root, position, rotation);
+        BodyMotion::GetLinearVelocity(root, velocity);
+        Vector4 next = DriveVelocity(target, Vector4(position[0], position[1], position[2], 0.0f),
+                                     Vector4(velocity[0], velocity[1], velocity[2], 0.0f), dt);
         float lo[3], hi[3];
         const Tumbo* tumbo = GetPlayerTumbo();
         if (InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameTrampoline && tumbo &&
@@ -264,7 +263,7 @@ void TrampolineDragInteraction::Update(float dt)
             if ((centre < hip - q && next.z < 0.0f) || (centre > hip + q && next.z > 0.0f))
                 next.z = 0.0f;
         }
-        driveVelocity = Vector4(next.x, velocity.y, next.z, 0.0f);
+        driveVelocity = Vector4(next.x, velocity[1], next.z, 0.0f);
         if (auto* item = dynamic_cast<Trampoline*>(trampoline))
             item->OnDrag(pp::Vec3(driveVelocity.x, driveVelocity.y, driveVelocity.z));
     }

@@ -2,6 +2,7 @@
 
 #include "AI/AnimalAiManager.h"
 #include "AnimalManager.h"
+#include "BodyMotion.h"
 #include "AnimNetworkInstance.h"
 #include "Audio/ObjectAudio.h"
 #include "Character/AnimalCharacter.h"
@@ -10,13 +11,11 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "JsonHelpers.h"
 #include "PhysicsFilter.h"
+#include "ShapeFilters.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "TavDictionary.h"
 #include "AnimationRequest.h"
 
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Shape.h"
 
 #include <cmath>
 #include <cstdio>
@@ -28,22 +27,6 @@ namespace pp = platform::physics;
 namespace {
 
 AnimalWorld* g_world = nullptr;
-
-pp::Shape* FirstShape(const PhysicsEntity* physics, uint32_t index = 0)
-{
-    pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-    if (!root || root->shapeCount() <= index)
-        return nullptr;
-    pp::Shape* shape = nullptr;
-    root->getShapes(std::span<pp::Shape*>(&shape, 1), index);
-    return shape;
-}
-
-pp::RigidBody* DynamicRoot(const PhysicsEntity* physics)
-{
-    pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-    return root && root->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidBody*>(root) : nullptr;
-}
 
 // A hat's render asset must come from the bundle's media: a relative path
 // under "Media/" that never climbs out of it.
@@ -147,29 +130,19 @@ bool Animal::AcceptsInteraction(int32_t kind) const
 
 float Animal::GetCollisionSphereRadius(uint32_t shapeIndex) const
 {
-    const pp::Shape* shape = FirstShape(GetPhysics(), shapeIndex);
-    if (!shape || shape->kind() != pp::GeometryKind::Sphere)
-        return 0.0f;
-    return std::get<pp::SphereGeometry>(shape->geometry()).radius;
+    const pp::RigidActor* root = GetPhysics() ? GetPhysics()->GetRootActor() : nullptr;
+    return root ? ShapeFilters::SphereRadius(*root, shapeIndex) : 0.0f;
 }
 
 void Animal::ScaleCollisionSphere(float factor)
 {
-    pp::Shape* shape = FirstShape(GetPhysics());
-    if (!shape || shape->kind() != pp::GeometryKind::Sphere || !std::isfinite(factor) || factor <= 0.0f)
+    pp::RigidActor* root = GetPhysics() ? GetPhysics()->GetRootActor() : nullptr;
+    if (!root || !std::isfinite(factor) || factor <= 0.0f || !ShapeFilters::ScaleFirstSphere(*root, factor))
         return;
-    pp::SphereGeometry sphere = std::get<pp::SphereGeometry>(shape->geometry());
-    sphere.radius *= factor;
-    shape->setGeometry(sphere);
-    pp::Transform pose = shape->localPose();
-    pose.p = pose.p * factor;
-    shape->setLocalPose(pose);
     const PhysicsActorRecord* record = GetPhysics()->GetRootActorRecord();
     const float density = record && record->blueprint ? record->blueprint->density : 0.0f;
-    if (pp::RigidBody* body = DynamicRoot(GetPhysics()); body && density > 0.0f) {
-        const float densities[] = {density};
-        body->updateMassAndInertia(densities);
-    }
+    if (density > 0.0f)
+        BodyMotion::SetMassFromDensity(root, density);
 }
 
 void Animal::Update(float dt)
@@ -202,15 +175,10 @@ void Animal::SetTouchesCharacterBodies(bool touches)
         for (const auto& record : actor->shapes) {
             if (!record->shape)
                 continue;
-            pp::FilterData simulation = record->shape->simulationFilterData();
-            pp::FilterData query = record->shape->queryFilterData();
-            simulation.word3 = touches ? (simulation.word3 & ~PhysicsFilter::kGroupIgnoreBody)
-                                       : (simulation.word3 | PhysicsFilter::kGroupIgnoreBody);
-            for (pp::FilterData* data : {&simulation, &query})
-                data->word0 = touches ? (data->word0 & ~TumboRadar::kContactIgnoreBit)
-                                      : (data->word0 | TumboRadar::kContactIgnoreBit);
-            record->shape->setSimulationFilterData(simulation);
-            record->shape->setQueryFilterData(query);
+            // An animal that does not touch the bodies carries the ignore
+            // bits.
+            ShapeFilters::SetShapeBits(*record->shape, TumboRadar::kContactIgnoreBit, PhysicsFilter::kGroupIgnoreBody,
+                                       !touches);
         }
 }
 
@@ -347,24 +315,25 @@ bool Animal::GetFirstActorMotion(AnimalActorMotion& outMotion) const
     if (!root)
         return false;
     outMotion = AnimalActorMotion();
-    outMotion.dynamic = root->kind() == pp::ActorKind::Dynamic;
-    if (root->isRigidBody()) {
-        const auto* body = static_cast<const pp::RigidBody*>(root);
-        const pp::Vec3 linear = body->linearVelocity();
-        const pp::Vec3 angular = body->angularVelocity();
-        outMotion.linearVelocity = QMP::Vector3(linear.x, linear.y, linear.z);
-        outMotion.angularVelocity = QMP::Vector3(angular.x, angular.y, angular.z);
+    outMotion.dynamic = BodyMotion::IsDynamic(root);
+    float linear[3];
+    float angular[3];
+    if (BodyMotion::GetBodyLinearVelocity(root, linear) && BodyMotion::GetBodyAngularVelocity(root, angular)) {
+        outMotion.linearVelocity = QMP::Vector3(linear[0], linear[1], linear[2]);
+        outMotion.angularVelocity = QMP::Vector3(angular[0], angular[1], angular[2]);
     }
     if (outMotion.dynamic)
-        outMotion.asleep = static_cast<const pp::RigidDynamic*>(root)->isSleeping();
+        outMotion.asleep = BodyMotion::IsAsleep(root);
     return true;
 }
 
 void Animal::StopMoving()
 {
-    if (pp::RigidBody* body = DynamicRoot(GetPhysics())) {
-        body->setLinearVelocity(pp::Vec3{}, true);
-        body->setAngularVelocity(pp::Vec3{}, true);
+    pp::RigidActor* root = GetPhysics() ? GetPhysics()->GetRootActor() : nullptr;
+    constexpr float kStill[3] = {0.0f, 0.0f, 0.0f};
+    if (BodyMotion::IsDynamic(root)) {
+        BodyMotion::SetLinearVelocity(root, kStill, true);
+        BodyMotion::SetAngularVelocity(root, kStill, true);
     }
 }
 

@@ -3,15 +3,11 @@
 #include "Entity/Physics/PhysicsEntity.h"
 
 #include "Audio/ObjectAudio.h"
+#include "BodyMotion.h"
 #include "GameEvents.h"
+#include "SceneQueries.h"
+#include "ShapeFilters.h"
 #include "TavHashId.h"
-
-#include "platform/physics/Material.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Queries.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +28,18 @@ DynamicObject* AllocateAwning(DynamicObjectSpecification* objectSpec, void*)
     return new Awning(objectSpec);
 }
 
+// The root's world pose.
+pp::Transform RootPose(const pp::RigidActor* root)
+{
+    float position[3];
+    float rotation[4];
+    BodyMotion::GetPose(root, position, rotation);
+    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
+}
+
 struct Struck {
-    pp::RigidBody* body;
+    pp::RigidActor* body;
     pp::Vec3 impactSum;
     float weightSum;
     float maxWeight;
@@ -70,19 +76,11 @@ void Awning::ApplyCollisionGroup()
         // One frictionless material of the physics the awning was built
         // with: what lands on it slides off instead of sticking.
         const PhysicsBuildContext context = DynamicObject::GetBuildContext();
-        pp::Material* frictionless = context.physics ? context.physics->createMaterial(0.0f, 0.0f, 0.0f) : nullptr;
+        pp::Material* frictionless = ShapeFilters::CreateFrictionlessMaterial(context);
         for (const auto& record : physics->GetActorRecords()) {
             for (const auto& shape : record->shapes) {
-                if (!shape->shape)
-                    continue;
-                if (frictionless)
-                    shape->shape->setMaterial(*frictionless);
-                pp::FilterData query = shape->shape->queryFilterData();
-                query.word1 |= kSweepIgnoredBit;
-                shape->shape->setQueryFilterData(query);
-                pp::FilterData simulation = shape->shape->simulationFilterData();
-                simulation.word1 |= kSweepIgnoredBit;
-                shape->shape->setSimulationFilterData(simulation);
+                if (shape->shape)
+                    ShapeFilters::SetMaterialAndMaskBits(*shape->shape, frictionless, kSweepIgnoredBit);
             }
         }
     }
@@ -99,11 +97,13 @@ void Awning::BindCornerJoints()
     }
     PhysicsEntity* physics = GetPhysics();
     pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-    pp::Shape* shape = nullptr;
-    if (root && root->getShapes(std::span<pp::Shape*>(&shape, 1)) == 1 && shape &&
-        shape->kind() == pp::GeometryKind::Box) {
-        m_boxPose = shape->localPose();
-        m_halfExtents = std::get<pp::BoxGeometry>(shape->geometry()).halfExtents;
+    float position[3];
+    float rotation[4];
+    float half[3];
+    if (root && ShapeFilters::FirstBox(*root, position, rotation, half)) {
+        m_boxPose = pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                                  pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
+        m_halfExtents = pp::Vec3(half[0], half[1], half[2]);
         m_hasBox = true;
     }
 }
@@ -132,50 +132,49 @@ void Awning::Update(float dt)
 {
     PhysicsEntity* physics = GetPhysics();
     pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-    const pp::Scene* scene = root ? root->scene() : nullptr;
-    const pp::Transform world = root ? root->globalPose() * m_boxPose : pp::Transform();
+    const pp::Scene* scene = SceneQueries::SceneOf(root);
+    const pp::Transform world = root ? RootPose(root) * m_boxPose : pp::Transform();
     const pp::Vec3 up = world.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
     // This step's thrown bodies start empty; last step's are kept.
     m_thrownCount[0] = 0;
     if (scene && m_hasBox) {
-        std::array<pp::QueryHit, kMaxHits> hits;
+        std::array<SweepHit, kMaxHits> hits;
         std::array<Struck, kMaxStruck> struck;
         int32_t struckCount = 0;
-        pp::QueryFilter filter;
-        filter.data.word0 = ~kSweepIgnoredBit;
-        bool blocking = false;
-        int32_t count = scene->sweepMultiple(pp::BoxGeometry{m_halfExtents}, world, up, kSweep,
-                                             pp::HitFlag::Default | pp::HitFlag::InitialOverlap, hits, blocking,
-                                             filter);
-        if (count < 0)
-            count = kMaxHits;
+        const float half[3] = {m_halfExtents.x, m_halfExtents.y, m_halfExtents.z};
+        const float at[3] = {world.p.x, world.p.y, world.p.z};
+        const float turn[4] = {world.q.x, world.q.y, world.q.z, world.q.w};
+        const float along[3] = {up.x, up.y, up.z};
+        const int32_t count = SceneQueries::SweepBoxAll(*scene, half, at, turn, along, kSweep, ~kSweepIgnoredBit, hits);
         for (int32_t h = 0; h < count; ++h) {
-            const pp::QueryHit& hit = hits[static_cast<size_t>(h)];
-            pp::RigidActor* actor = hit.actor;
+            const SweepHit& sweep = hits[static_cast<size_t>(h)];
+            const pp::Vec3 hitPosition(sweep.position[0], sweep.position[1], sweep.position[2]);
+            pp::RigidActor* actor = sweep.actor;
             if (!actor || actor == root)
                 continue;
-            const float w = std::min(1.0f, 1.0f - hit.distance / kSweep);
+            const float w = std::min(1.0f, 1.0f - sweep.distance / kSweep);
             if (!(w > 0.0f))
                 continue;
             // The corners' rest positions are the model's: the impact is
             // measured in the awning's own space.
-            DeflectJoints(w, root->globalPose().transformInv(hit.position));
-            if (!actor->isRigidBody())
+            DeflectJoints(w, RootPose(root).transformInv(hitPosition));
+            if (!BodyMotion::IsBody(actor))
                 continue;
-            auto* body = static_cast<pp::RigidBody*>(actor);
+            pp::RigidActor* body = actor;
             Struck* entry = nullptr;
             for (int32_t i = 0; i < struckCount; ++i)
                 if (struck[static_cast<size_t>(i)].body == body)
                     entry = &struck[static_cast<size_t>(i)];
             if (entry) {
-                entry->impactSum += hit.position * w;
+                entry->impactSum += hitPosition * w;
                 entry->weightSum += w;
                 entry->maxWeight = std::max(entry->maxWeight, w);
             } else if (struckCount < kMaxStruck) {
-                struck[static_cast<size_t>(struckCount++)] = Struck{body, hit.position * w, w, w};
+                struck[static_cast<size_t>(struckCount++)] = Struck{body, hitPosition * w, w, w};
             }
-            const pp::Vec3 v = body->linearVelocity();
-            if (v.dot(up) > 0.0f) {
+            float v[3];
+            BodyMotion::GetBodyLinearVelocity(body, v);
+            if (pp::Vec3(v[0], v[1], v[2]).dot(up) > 0.0f) {
                 if (!StruckRecently(actor)) {
                     ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Bounce"), 0);
                     ++m_bounceSounds;
@@ -190,13 +189,15 @@ void Awning::Update(float dt)
         for (int32_t i = 0; i < struckCount; ++i) {
             const Struck& s = struck[static_cast<size_t>(i)];
             const pp::Vec3 impact = s.impactSum * (1.0f / s.weightSum);
-            const bool kinematic = s.body->kind() == pp::ActorKind::Dynamic &&
-                                   static_cast<pp::RigidDynamic*>(s.body)->isKinematic();
-            if (!kinematic) {
+            if (!BodyMotion::IsKinematic(s.body)) {
                 const pp::Vec3 push = up * (kPushPerWeight * s.maxWeight + kPushBase);
-                const pp::Vec3 centre = s.body->globalPose().transform(s.body->cMassLocalPose().p);
-                s.body->addForce(push, pp::ForceMode::Acceleration);
-                s.body->addTorque((impact - centre).cross(push), pp::ForceMode::Acceleration);
+                float mass[3];
+                BodyMotion::GetMassCentre(s.body, mass);
+                const pp::Vec3 centre(mass[0], mass[1], mass[2]);
+                const pp::Vec3 spin = (impact - centre).cross(push);
+                const float linear[3] = {push.x, push.y, push.z};
+                const float angular[3] = {spin.x, spin.y, spin.z};
+                BodyMotion::Accelerate(s.body, linear, angular);
             }
             GameEventPointer actor(s.body);
             GameEventPointer self(this);

@@ -4,9 +4,6 @@
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 
-#include "KR/AnimRigDef.h"
-#include "KR/Network.h"
-#include "KR/NetworkDef.h"
 #include "QMP/DataBuffer.h"
 
 #include <cstring>
@@ -85,16 +82,13 @@ void BallGunCharacter::SetInitialNetworkState()
     const uint16_t machine = AnimNetworkIds::BallGunNode_mainNetwork;
     if (!instance)
         return;
-    KR::Network* network = instance->GetNetwork();
     // The gun's "mainNetwork" is the network's root, not a state machine:
     // made its own target it would select nothing. Then every machine's
     // requests are cleared and each stays in the state it starts in.
-    if (instance->IsStateMachineNode(machine)) {
-        network->clearStateMachineRequestConditions(machine);
-        network->setStateMachineTargetState(machine, machine);
-    } else {
-        network->clearAllStateMachineRequestConditions();
-    }
+    if (instance->IsStateMachineNode(machine))
+        instance->ResetStateMachineState(machine, machine);
+    else
+        instance->ClearStateMachineRequests();
     instance->Update();
 }
 
@@ -139,14 +133,13 @@ bool BallGunCharacter::IsNodeActive(const char* node) const
 int32_t BallGunCharacter::FindPoseJoint(const char* joint) const
 {
     const AnimNetworkInstance* network = GetNetworkInstance();
-    const KR::AnimRigDef* rig = network ? network->GetRig() : nullptr;
     const QMP::DataBuffer* pose = network ? network->GetWorldOutput() : nullptr;
-    if (!rig || !pose || !joint)
+    if (!pose || !joint)
         return -1;
-    const uint32_t bone = rig->getBoneIndexFromName(joint);
-    if (bone >= rig->getNumBones() || bone >= pose->getLength())
+    const int32_t bone = network->FindRigJoint(joint);
+    if (bone < 0 || static_cast<uint32_t>(bone) >= pose->getLength())
         return -1;
-    return static_cast<int32_t>(bone);
+    return bone;
 }
 
 bool BallGunCharacter::GetJointOffset(const char* joint, float out[3]) const

@@ -4,23 +4,19 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "PhysicsBlueprint.h"
+#include "SceneQueries.h"
+#include "ShapeFilters.h"
 
 #include "Audio/ObjectAudio.h"
+#include "BodyMotion.h"
 #include "GameEvents.h"
+#include "JointControl.h"
 #include "JsonHelpers.h"
 #include "TavDebug.h"
 #include "TavHashId.h"
 #include "TavJSON.h"
 #include "TavMatrix.h"
 #include "TavRandom.h"
-
-#include "platform/physics/Articulation.h"
-#include "platform/physics/Joints.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Queries.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <array>
@@ -54,14 +50,49 @@ int32_t g_pendingInterest = 0;
 constexpr const char* kNames[] = {"balloon_red", "balloon_blue", "balloon_pink", "balloon_green", "balloon_multi"};
 constexpr const char* kParts[] = {"lf_hand", "rt_hand", "head", "lf_ankle", "rt_ankle", "spine_mid"};
 
-pp::RigidDynamic* AsDynamic(pp::RigidActor* actor)
+// The actor's world pose; the identity for none.
+pp::Transform BalloonPoseOf(const pp::RigidActor* actor)
 {
-    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
+    float position[3];
+    float rotation[4];
+    if (!BodyMotion::GetPose(actor, position, rotation))
+        return pp::Transform();
+    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
 }
 
-pp::RigidBody* AsBody(pp::RigidActor* actor)
+pp::Vec3 BalloonVelocityOf(const pp::RigidActor* body)
 {
-    return actor && actor->isRigidBody() ? static_cast<pp::RigidBody*>(actor) : nullptr;
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    BodyMotion::GetBodyLinearVelocity(body, v);
+    return pp::Vec3(v[0], v[1], v[2]);
+}
+
+pp::Vec3 BalloonSpinOf(const pp::RigidActor* body)
+{
+    float w[3] = {0.0f, 0.0f, 0.0f};
+    BodyMotion::GetBodyAngularVelocity(body, w);
+    return pp::Vec3(w[0], w[1], w[2]);
+}
+
+void BalloonPushAt(pp::RigidActor* body, const pp::Vec3& force, const pp::Vec3& at,
+                   BodyMotion::Push mode = BodyMotion::Push::Force)
+{
+    const float f[3] = {force.x, force.y, force.z};
+    const float p[3] = {at.x, at.y, at.z};
+    BodyMotion::AddForceAtPoint(body, f, p, mode);
+}
+
+void BalloonAccelerate(pp::RigidActor* body, const pp::Vec3& acceleration)
+{
+    const float a[3] = {acceleration.x, acceleration.y, acceleration.z};
+    BodyMotion::AddForce(body, a, BodyMotion::Push::Acceleration);
+}
+
+void BalloonTurn(pp::RigidActor* body, const pp::Vec3& acceleration)
+{
+    const float a[3] = {acceleration.x, acceleration.y, acceleration.z};
+    BodyMotion::AddTorque(body, a, BodyMotion::Push::Acceleration);
 }
 
 float Clamp(float v, float lo, float hi)
@@ -257,14 +288,13 @@ Balloon* Balloon::Create(DynamicObjectSpecification* objectSpec, const pp::Trans
         return nullptr;
     AllocateArgs args{kind};
     auto* balloon = static_cast<Balloon*>(CreateAndInitialise(objectSpec, transform, AllocateBalloon, &args));
-    if (pp::RigidDynamic* body = balloon->GetBody()) {
-        body->setActorFlag(pp::ActorFlag::DisableGravity, true);
-        body->setKinematic(true);
-        body->setMassSpaceInertia(pp::Vec3{0.1f, 0.1f, 0.1f});
-        pp::Shape* shape = nullptr;
-        if (body->getShapes(std::span<pp::Shape*>(&shape, 1)) == 1 && shape &&
-            shape->kind() == pp::GeometryKind::Sphere)
-            balloon->m_baseRadius = std::get<pp::SphereGeometry>(shape->geometry()).radius;
+    if (pp::RigidActor* body = BodyMotion::ActorOf(balloon->GetBody())) {
+        BodyMotion::SetGravity(body, false);
+        BodyMotion::SetKinematic(body, true);
+        constexpr float kInertia[3] = {0.1f, 0.1f, 0.1f};
+        BodyMotion::SetMassSpaceInertia(body, kInertia);
+        if (ShapeFilters::FirstIsSphere(*body))
+            balloon->m_baseRadius = ShapeFilters::SphereRadius(*body, 0);
     }
     balloon->ReadBalloonData(objectSpec->document.GetRoot());
     balloon->m_spawnPosition = transform.p;
@@ -292,7 +322,7 @@ void Balloon::ReadBalloonData(const TavJSONValue* specRoot)
 pp::RigidDynamic* Balloon::GetBody() const
 {
     PhysicsEntity* physics = GetPhysics();
-    return physics ? AsDynamic(physics->GetRootActor()) : nullptr;
+    return physics ? BodyMotion::DynamicOf(physics->GetRootActor()) : nullptr;
 }
 
 QMP::Vector3 Balloon::GetPosition() const
@@ -309,11 +339,8 @@ void Balloon::SetInflation(float inflation)
         Destroy(1);
         return;
     }
-    pp::RigidDynamic* body = GetBody();
-    if (!body || m_baseRadius <= 0.0f)
-        return;
-    pp::Shape* shape = nullptr;
-    if (body->getShapes(std::span<pp::Shape*>(&shape, 1)) != 1 || !shape || shape->kind() != pp::GeometryKind::Sphere)
+    pp::RigidActor* body = BodyMotion::ActorOf(GetBody());
+    if (!body || m_baseRadius <= 0.0f || !ShapeFilters::FirstIsSphere(*body))
         return;
     // The sphere is the drawn balloon's size. Until the renderer has blended
     // a shape it grows with the inflation, never quite vanishing. It sits on
@@ -321,8 +348,8 @@ void Balloon::SetInflation(float inflation)
     const float drawn = g_world->GetDrawnRadius(this);
     const float r = drawn > 0.0f && std::isfinite(drawn) ? drawn
                                                           : m_baseRadius * std::max(0.1f, std::min(inflation, 1.2f));
-    shape->setGeometry(pp::SphereGeometry{r});
-    shape->setLocalPose(pp::Transform(pp::Vec3{0.0f, r, 0.0f}));
+    const float knot[3] = {0.0f, r, 0.0f};
+    ShapeFilters::ResizeFirstSphere(*body, r, knot);
 }
 
 void Balloon::Inflate(float dt)
@@ -338,10 +365,10 @@ void Balloon::Inflate(float dt)
 void Balloon::Activate()
 {
     m_active = true;
-    if (pp::RigidDynamic* body = GetBody()) {
-        body->setKinematic(false);
-        body->setMassAndUpdateInertia(kMass);
-        body->wakeUp();
+    if (pp::RigidActor* body = BodyMotion::ActorOf(GetBody())) {
+        BodyMotion::SetKinematic(body, false);
+        BodyMotion::SetMass(body, kMass);
+        BodyMotion::WakeUp(body);
     }
     SetRenderState(1);
 }
@@ -411,18 +438,11 @@ bool Balloon::CanBeGrabbed() const
 bool Balloon::MakeString(pp::RigidActor* holderActor, const pp::Vec3& localAnchor, AttachKind kind, const void* holder,
                          DynamicObject* holderObject, int32_t bodyPart)
 {
-    pp::RigidDynamic* body = GetBody();
-    const PhysicsBuildContext context = DynamicObject::GetBuildContext();
-    pp::Physics* physics = context.physics;
-    if (!body || !holderActor || !physics)
-        return false;
-    pp::DistanceJoint* joint =
-        physics->createDistanceJoint(holderActor, pp::Transform(localAnchor), body, pp::Transform());
+    const float anchor[3] = {localAnchor.x, localAnchor.y, localAnchor.z};
+    pp::DistanceJoint* joint = JointControl::CreateString(DynamicObject::GetBuildContext().physics, holderActor, anchor,
+                                                          BodyMotion::ActorOf(GetBody()), kStringLength);
     if (!joint)
         return false;
-    joint->setMaxDistance(kStringLength);
-    joint->setMaxDistanceEnabled(true);
-    joint->setProjection(false, true);
     m_attachKind = kind;
     m_holderActor = holderActor;
     m_stringJoint = joint;
@@ -488,7 +508,7 @@ bool Balloon::AttachToObject(PhysicsActorRecord* holderRecord, const pp::Vec3& w
     pp::Vec3 anchor = worldPoint;
     if (screenPoint)
         NearestAttachLocator(*holder, screenPoint, &anchor);
-    const pp::Vec3 local = actor->globalPose().transformInv(anchor);
+    const pp::Vec3 local = BalloonPoseOf(actor).transformInv(anchor);
     if (!MakeString(actor, local, kAttachObject, holder, holder, -1))
         return false;
     m_anchorTargetHeight = worldPoint.y + 0.5f;
@@ -508,7 +528,7 @@ bool Balloon::AttachToCharacter(pp::RigidActor* partActor, const pp::Vec3& world
     if (m_inflation < kMinInflation || !partActor || !character)
         return false;
     Detach();
-    const pp::Vec3 local = partActor->globalPose().transformInv(worldPoint);
+    const pp::Vec3 local = BalloonPoseOf(partActor).transformInv(worldPoint);
     if (!MakeString(partActor, local, kAttachCharacter, character, nullptr, bodyPart))
         return false;
     m_holderName.AssignCString("Tumbo");
@@ -528,7 +548,7 @@ bool Balloon::AttachAtPoint(pp::RigidActor* actor, const pp::Vec3& worldPoint)
     if (m_inflation < kMinInflation || !actor)
         return false;
     Detach();
-    const pp::Vec3 local = actor->globalPose().transformInv(worldPoint);
+    const pp::Vec3 local = BalloonPoseOf(actor).transformInv(worldPoint);
     if (!MakeString(actor, local, kAttachPoint, actor, nullptr, -1))
         return false;
     m_holderName.AssignCString("");
@@ -561,8 +581,7 @@ void Balloon::Detach()
     }
     // The physics keeps a joint whose holder actor went (broken, one side
     // empty) until it is released here.
-    if (m_stringJoint)
-        m_stringJoint->release();
+    JointControl::Release(m_stringJoint);
     m_stringJoint = nullptr;
     m_attached = false;
     m_attachKind = kAttachNone;
@@ -579,7 +598,10 @@ pp::Vec3 Balloon::GetAnchor() const
 {
     if (!m_stringJoint || !m_holderActor)
         return {};
-    return m_holderActor->globalPose().transform(m_stringJoint->localPose(0).p);
+    float frame[3];
+    float turn[4];
+    JointControl::GetFrame(*m_stringJoint, 0, frame, turn);
+    return BalloonPoseOf(m_holderActor).transform(pp::Vec3(frame[0], frame[1], frame[2]));
 }
 
 // ---- flight and lift
@@ -667,8 +689,7 @@ void Balloon::Update(float dt)
     UpdateFlight(dt, *body);
     if (IsDestroyed())
         return;
-    const pp::Scene* scene = body->scene();
-    const float g = scene ? scene->gravity().y : -9.81f;
+    const float g = BodyMotion::SceneGravityY(BodyMotion::ActorOf(body), -9.81f);
     if (partial)
         ApplyPartialLift(g);
     else if (full)
@@ -677,22 +698,22 @@ void Balloon::Update(float dt)
 
 void Balloon::UpdateFlight(float dt, pp::RigidDynamic& body)
 {
-    const pp::Transform pose = body.globalPose();
-    const pp::Vec3 v = body.linearVelocity();
+    pp::RigidActor* self = BodyMotion::ActorOf(&body);
+    const pp::Transform pose = BalloonPoseOf(self);
+    const pp::Vec3 v = BalloonVelocityOf(self);
     const float f = m_inflation;
-    const bool kinematic = body.isKinematic();
+    const bool kinematic = BodyMotion::IsKinematic(self);
     if (m_deflating) {
         if (!kinematic) {
-            body.addForce(pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f}) * 15.0f, pp::ForceMode::Acceleration);
-            body.addTorque(pp::Vec3{50.0f * std::sin(8.0f * kPi * f), 50.0f * std::cos(4.0f * kPi * f), 30.0f},
-                           pp::ForceMode::Acceleration);
+            BalloonAccelerate(self, pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f}) * 15.0f);
+            BalloonTurn(self, pp::Vec3{50.0f * std::sin(8.0f * kPi * f), 50.0f * std::cos(4.0f * kPi * f), 30.0f});
         }
         SetInflation(f - kDeflateRate * dt);
         return;
     }
     if (f < kMinInflation || kinematic) {
         if (!kinematic)
-            body.addForce(pp::Vec3{0.0f, -1.0f, 0.0f} + v * (-0.25f * v.length()), pp::ForceMode::Acceleration);
+            BalloonAccelerate(self, pp::Vec3{0.0f, -1.0f, 0.0f} + v * (-0.25f * v.length()));
         return;
     }
     // The target height.
@@ -704,13 +725,13 @@ void Balloon::UpdateFlight(float dt, pp::RigidDynamic& body)
         target = 0.5f + c * s;
     } else if (IsFullLift()) {
         target = m_anchorTargetHeight + 1.0f;
-    } else if (pp::RigidDynamic* holder = AsDynamic(m_holderActor)) {
+    } else if (BodyMotion::IsDynamic(m_holderActor)) {
         const pp::Vec3 anchor = GetAnchor();
         m_anchorTargetHeight = anchor.y;
         target = anchor.y + 1.0f;
-        vy = holder->linearVelocity().y;
+        vy = BalloonVelocityOf(m_holderActor).y;
     } else {
-        m_anchorTargetHeight = m_holderActor ? m_holderActor->globalPose().p.y : 0.0f;
+        m_anchorTargetHeight = m_holderActor ? BalloonPoseOf(m_holderActor).p.y : 0.0f;
         target = m_anchorTargetHeight + 1.0f;
     }
     const float k = m_attached ? 5.0f : 3.0f;
@@ -720,7 +741,7 @@ void Balloon::UpdateFlight(float dt, pp::RigidDynamic& body)
     const float t = m_age;
     force += v * (-0.25f * v.length());
     force += pp::Vec3{std::sin(t), std::cos(1.2f * t + 1.0f), std::sin(0.75f * t + 0.5f)} * 0.05f;
-    body.addForce(force, pp::ForceMode::Acceleration);
+    BalloonAccelerate(self, force);
     // Uprighting.
     const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
     const float e = (1.0f - up.y) * 0.5f;
@@ -731,19 +752,19 @@ void Balloon::UpdateFlight(float dt, pp::RigidDynamic& body)
         nx /= flat;
         nz /= flat;
     }
-    const pp::Vec3 w = body.angularVelocity();
+    const pp::Vec3 w = BalloonSpinOf(self);
     pp::Vec3 torque{-50.0f * e * e * nz - 0.5f * w.x, 0.0f, 50.0f * e * e * nx - 0.5f * w.z};
     torque += pp::Vec3{std::sin(0.5f * t), std::cos(0.4f * t + 1.0f), std::sin(0.3f * t + 0.5f)};
-    body.addTorque(torque, pp::ForceMode::Acceleration);
+    BalloonTurn(self, torque);
 }
 
 void Balloon::ApplyPartialLift(float g)
 {
-    pp::RigidDynamic* body = GetBody();
+    pp::RigidActor* body = BodyMotion::ActorOf(GetBody());
     if (!body || !m_stringJoint)
         return;
     const pp::Vec3 anchor = GetAnchor();
-    const pp::Vec3 d = body->globalPose().p - anchor;
+    const pp::Vec3 d = BalloonPoseOf(body).p - anchor;
     const float len = d.length();
     if (!(len > 0.0f))
         return;
@@ -751,34 +772,33 @@ void Balloon::ApplyPartialLift(float g)
     if (!(dir.y > 0.0f))
         return;
     const float k = static_cast<float>(LiftCount());
-    const float l = m_stringJoint->maxDistance();
+    const float l = JointControl::MaxDistance(*m_stringJoint);
     const float a = 0.95f * (-g) / k * m_liftRamp * std::min(1.0f, dir.y) * std::min(1.0f, len / l);
     const pp::Vec3 direction{dir.x, 1.0f, dir.z};
     if (m_attachKind == kAttachObject) {
-        pp::RigidDynamic* holder = AsDynamic(m_holderActor);
-        if (!holder || !HolderObjectExists())
+        pp::RigidActor* holder = m_holderActor;
+        if (!BodyMotion::IsDynamic(holder) || !HolderObjectExists())
             return;
         const float m = m_holderObject->GetTotalMass();
-        holder->addForceAtPos(direction * (m * a), anchor, pp::ForceMode::Force);
+        BalloonPushAt(holder, direction * (m * a), anchor);
     } else if (m_attachKind == kAttachCharacter) {
-        if (!m_holderActor || m_holderActor->kind() != pp::ActorKind::Link ||
-            !g_world->IsCharacterLink(m_holderActor))
+        if (!BodyMotion::IsLink(m_holderActor) || !g_world->IsCharacterLink(m_holderActor))
             return;
-        auto* link = static_cast<pp::RigidBody*>(m_holderActor);
+        pp::RigidActor* link = m_holderActor;
         g_world->RequestDrive(0x10);
         SetParameter(kHeldByBalloons, k);
         const float m = g_world->GetCharacterMass();
-        link->addForceAtPos(direction * (m * a), anchor, pp::ForceMode::Force);
-        const float vy = link->linearVelocity().y;
+        BalloonPushAt(link, direction * (m * a), anchor);
+        const float vy = BalloonVelocityOf(link).y;
         if (vy < 0.0f)
-            link->addForceAtPos(pp::Vec3{0.0f, -0.3f * vy, 0.0f}, anchor, pp::ForceMode::Impulse);
+            BalloonPushAt(link, pp::Vec3{0.0f, -0.3f * vy, 0.0f}, anchor, BodyMotion::Push::Impulse);
         ContainOnScreen(*link, anchor, 50.0f, 0.0f);
     }
 }
 
 void Balloon::ApplyFullLift(float dt, float g)
 {
-    pp::RigidDynamic* body = GetBody();
+    pp::RigidActor* body = BodyMotion::ActorOf(GetBody());
     if (!body || !m_stringJoint)
         return;
     // Held by the player: the holder is carried where the finger has it.
@@ -788,13 +808,13 @@ void Balloon::ApplyFullLift(float dt, float g)
             m_anchorTargetHeight = std::max(1.75f, position[1]);
     } else if (m_attachKind == kAttachObject && HolderObjectExists() &&
                g_world->IsObjectInteracted(m_holderObject)) {
-        if (AsDynamic(m_holderActor)) {
-            const pp::Bounds bounds = m_holderActor->worldBounds();
-            m_anchorTargetHeight = std::max(1.0f, 0.5f * (bounds.minimum.y + bounds.maximum.y));
+        if (BodyMotion::IsDynamic(m_holderActor)) {
+            const WorldBox bounds = SceneQueries::ActorBounds(*m_holderActor);
+            m_anchorTargetHeight = std::max(1.0f, 0.5f * (bounds.minimum[1] + bounds.maximum[1]));
         }
     }
     const pp::Vec3 anchor = GetAnchor();
-    const pp::Vec3 d = body->globalPose().p - anchor;
+    const pp::Vec3 d = BalloonPoseOf(body).p - anchor;
     const float len = d.length();
     if (!(len > 0.0f))
         return;
@@ -802,43 +822,42 @@ void Balloon::ApplyFullLift(float dt, float g)
     if (!(dir.y > 0.0f))
         return;
     const float k = static_cast<float>(LiftCount());
-    const float l = m_stringJoint->maxDistance();
+    const float l = JointControl::MaxDistance(*m_stringJoint);
     const float scale = m_liftRamp * std::min(1.0f, dir.y) * std::min(1.0f, len / l);
     if (m_attachKind == kAttachCharacter) {
-        if (!m_holderActor || m_holderActor->kind() != pp::ActorKind::Link ||
-            !g_world->IsCharacterLink(m_holderActor))
+        if (!BodyMotion::IsLink(m_holderActor) || !g_world->IsCharacterLink(m_holderActor))
             return;
-        auto* link = static_cast<pp::RigidBody*>(m_holderActor);
+        pp::RigidActor* link = m_holderActor;
         g_world->RequestDrive(0x10);
         SetParameter(kHeldByBalloons, k);
-        const pp::Bounds bounds = link->worldBounds();
-        const float c = 0.5f * (bounds.minimum.y + bounds.maximum.y);
-        const float vy = link->linearVelocity().y;
+        const WorldBox bounds = SceneQueries::ActorBounds(*link);
+        const float c = 0.5f * (bounds.minimum[1] + bounds.maximum[1]);
+        const float vy = BalloonVelocityOf(link).y;
         const float a = (m_liftGain * (m_anchorTargetHeight - (c + 0.15f * vy)) + 0.95f * (-g) / k) * scale;
         const float m = g_world->GetCharacterMass();
         // A hand's pull goes to its elbow, so the arm is not torn upwards.
-        pp::RigidBody* target = link;
+        pp::RigidActor* target = link;
         const char* elbow = m_bodyPart == 0 ? "lf_elbow" : m_bodyPart == 1 ? "rt_elbow" : nullptr;
         if (elbow)
-            if (pp::RigidBody* e = AsBody(g_world->GetCharacterPartActor(elbow)))
+            if (pp::RigidActor* e = g_world->GetCharacterPartActor(elbow); BodyMotion::IsBody(e))
                 target = e;
-        target->addForceAtPos(dir * (m * a), anchor, pp::ForceMode::Force);
+        BalloonPushAt(target, dir * (m * a), anchor);
         ContainOnScreen(*link, anchor, 100.0f, dt);
         float position[3] = {0.0f, 0.0f, 0.0f};
         if (g_world->GetCharacterPosition(position)) {
             if (position[2] > 3.0f)
-                link->addForceAtPos(pp::Vec3{0.0f, 0.0f, -100.0f / k}, anchor, pp::ForceMode::Force);
+                BalloonPushAt(link, pp::Vec3{0.0f, 0.0f, -100.0f / k}, anchor);
             else if (position[2] < 2.5f)
-                link->addForceAtPos(pp::Vec3{0.0f, 0.0f, 100.0f / k}, anchor, pp::ForceMode::Force);
+                BalloonPushAt(link, pp::Vec3{0.0f, 0.0f, 100.0f / k}, anchor);
         }
     } else if (m_attachKind == kAttachObject) {
-        pp::RigidDynamic* holder = AsDynamic(m_holderActor);
-        if (!holder || !HolderObjectExists())
+        pp::RigidActor* holder = m_holderActor;
+        if (!BodyMotion::IsDynamic(holder) || !HolderObjectExists())
             return;
-        const float vy = holder->linearVelocity().y;
+        const float vy = BalloonVelocityOf(holder).y;
         const float a = (m_liftGain * (m_anchorTargetHeight - (anchor.y + 0.1f * vy)) + 0.95f * (-g) / k) * scale;
         const float m = m_holderObject->GetTotalMass();
-        holder->addForceAtPos(pp::Vec3{0.5f * dir.x, dir.y, 0.5f * dir.z} * (m * a), anchor, pp::ForceMode::Force);
+        BalloonPushAt(holder, pp::Vec3{0.5f * dir.x, dir.y, 0.5f * dir.z} * (m * a), anchor);
         // Carried off the top of the screen: the target comes down slowly.
         float screen[2];
         float size[2];
@@ -850,7 +869,7 @@ void Balloon::ApplyFullLift(float dt, float g)
     }
 }
 
-void Balloon::ContainOnScreen(pp::RigidBody& link, const pp::Vec3& anchor, float strength, float dt)
+void Balloon::ContainOnScreen(pp::RigidActor& link, const pp::Vec3& anchor, float strength, float dt)
 {
     float position[3];
     float screen[2];
@@ -863,7 +882,7 @@ void Balloon::ContainOnScreen(pp::RigidBody& link, const pp::Vec3& anchor, float
         float camera[3] = {0.0f, 0.0f, 0.0f};
         g_world->GetCameraPosition(camera);
         const pp::Vec3 u = pp::Vec3{camera[0] - anchor.x, 0.0f, -anchor.z}.normalized();
-        link.addForceAtPos(u * (strength / k), anchor, pp::ForceMode::Force);
+        BalloonPushAt(&link, u * (strength / k), anchor);
     }
     if (dt > 0.0f && (screen[1] < 0.1f * size[1] || screen[1] > 0.9f * size[1]))
         m_anchorTargetHeight = std::max(1.75f, m_anchorTargetHeight - 0.1f * dt);
@@ -1111,7 +1130,7 @@ Balloon* Balloon::SpawnForCharacter(int32_t part, float lifetime)
     const char* name = GetPartName(part);
     pp::RigidActor* actor = g_world->GetCharacterPartActor(name ? name : kParts[0]);
     if (actor)
-        balloon->AttachToCharacter(actor, actor->globalPose().p, character, part);
+        balloon->AttachToCharacter(actor, BalloonPoseOf(actor).p, character, part);
     balloon->m_liftRamp = 1.0f;
     if (lifetime > 0.0f)
         balloon->SetDestroyCountdown(lifetime);
@@ -1185,12 +1204,13 @@ bool Balloon::ScreenToWorldPoint(const float screenPoint[2], pp::Vec3* out)
     const pp::Scene* scene = DynamicObject::GetBuildContext().scene;
     if (!scene || d.length() == 0.0f)
         return false;
-    pp::QueryHit hit;
-    pp::QueryFilter filter;
-    filter.flags = pp::QueryFlag::Static;
-    if (!scene->raycastSingle(a + d * 20.0f, -d, 20.0f, pp::HitFlag::Position | pp::HitFlag::Normal, hit, filter))
+    const pp::Vec3 from = a + d * 20.0f;
+    const float origin[3] = {from.x, from.y, from.z};
+    const float back[3] = {-d.x, -d.y, -d.z};
+    RayHit hit;
+    if (!SceneQueries::RaycastFirstStatic(*scene, origin, back, 20.0f, CollisionFilterWords{}, hit))
         return false;
-    pp::Vec3 point = hit.position + d;
+    pp::Vec3 point = pp::Vec3(hit.position[0], hit.position[1], hit.position[2]) + d;
     if (point.y < 0.0f)
         point.y = 0.0f;
     *out = point;
@@ -1220,5 +1240,5 @@ void Balloon::SwapHands()
         return;
     pp::RigidActor* actor = g_world->GetCharacterPartActor(kParts[to]);
     if (actor)
-        AttachToCharacter(actor, actor->globalPose().p, m_holder, to);
+        AttachToCharacter(actor, BalloonPoseOf(actor).p, m_holder, to);
 }

@@ -215,7 +215,7 @@ private:
     void UpdateFlight(float dt, platform::physics::RigidDynamic& body);
     void ApplyPartialLift(float g);
     void ApplyFullLift(float dt, float g);
-    void ContainOnScreen(platform::physics::RigidBody& link, const platform::physics::Vec3& anchor, float strength,
+    void ContainOnScreen(platform::physics::RigidActor& link, const platform::physics::Vec3& anchor, float strength,
                          float dt);
     bool HolderObjectExists() const;
     int32_t LiftCount() const { return m_siblingCount + 1; }

@@ -1,8 +1,7 @@
 #include "Balloon/BalloonShape.h"
 
-#include "platform/physics/Joints.h"
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/RigidDynamic.h"
+#include "BodyMotion.h"
+#include "JointControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,20 +81,31 @@ pp::Vec3 BalloonShape::FollowFreeEnd(const pp::Vec3& knot, const pp::Vec3& lastE
 void BalloonShape::ComputeStringPoints(const Balloon& balloon, pp::Vec3* stringEnd, pp::Vec3* outP0, pp::Vec3* outP1,
                                        pp::Vec3* outP2)
 {
-    const pp::RigidDynamic* body = balloon.GetBody();
-    const pp::Vec3 p0 = body ? body->globalPose().p : balloon.GetSpawnPosition();
+    float position[3];
+    float rotation[4];
+    const pp::Vec3 p0 = BodyMotion::GetPose(balloon.GetBody(), position, rotation)
+                            ? pp::Vec3(position[0], position[1], position[2])
+                            : balloon.GetSpawnPosition();
     pp::Vec3 p2;
     float l = kFreeStringLength;
     const pp::DistanceJoint* joint = balloon.GetStringJoint();
     if (joint && balloon.GetHolderActor()) {
         l = kTiedStringLength;
-        pp::Vec3 anchor = joint->localPose(0).p;
+        float frame[3];
+        float frameTurn[4];
+        JointControl::GetFrame(*joint, 0, frame, frameTurn);
+        pp::Vec3 anchor(frame[0], frame[1], frame[2]);
         // The string runs from between the fingers, not the hand's origin.
         if (balloon.GetBodyPart() == 0)
             anchor += pp::Vec3{0.08f, -0.02f, 0.07f};
         else if (balloon.GetBodyPart() == 1)
             anchor += pp::Vec3{-0.08f, 0.02f, -0.07f};
-        p2 = balloon.GetHolderActor()->globalPose().transform(anchor);
+        float holder[3];
+        float holderTurn[4];
+        BodyMotion::GetPose(balloon.GetHolderActor(), holder, holderTurn);
+        p2 = pp::Transform(pp::Vec3(holder[0], holder[1], holder[2]),
+                           pp::Quat(holderTurn[0], holderTurn[1], holderTurn[2], holderTurn[3]))
+                 .transform(anchor);
     } else {
         p2 = FollowFreeEnd(p0, *stringEnd);
     }

@@ -4,19 +4,17 @@
 #include "PunchBag/PunchBagCharacter.h"
 #include "PunchBag/PunchBagHittable.h"
 
+#include "BodyMotion.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "JointControl.h"
 
 #include "JsonHelpers.h"
 #include "TavDebug.h"
 #include "TavHashId.h"
 #include "TavJSON.h"
 #include "TavKinetra.h"
-
-#include "platform/physics/Joints.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,9 +25,34 @@ namespace pp = platform::physics;
 
 namespace {
 
-pp::RigidDynamic* AsRigidDynamic(pp::RigidActor* actor)
+using JointControl::Axis;
+using JointControl::Motion;
+
+// The actor's world pose; the identity for none.
+pp::Transform PoseOf(const pp::RigidActor* actor)
 {
-    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
+    float position[3];
+    float rotation[4];
+    if (!BodyMotion::GetPose(actor, position, rotation))
+        return pp::Transform();
+    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
+}
+
+pp::Transform FrameOf(const pp::D6Joint& joint, uint32_t index)
+{
+    float position[3];
+    float rotation[4];
+    JointControl::GetFrame(joint, index, position, rotation);
+    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
+}
+
+pp::Vec3 VelocityOf(const pp::RigidDynamic* body)
+{
+    float v[3];
+    BodyMotion::GetLinearVelocity(BodyMotion::ActorOf(body), v);
+    return pp::Vec3(v[0], v[1], v[2]);
 }
 
 QMP::Vector3 ToVector(const pp::Vec3& v, float w)
@@ -114,9 +137,9 @@ bool PunchBag::BindBodies()
     PhysicsEntity* physics = GetPhysics();
     if (!physics)
         return false;
-    pp::RigidDynamic* bagBody = AsRigidDynamic(physics->FindActorByName(m_data.bagName.CStr()));
+    pp::RigidDynamic* bagBody = BodyMotion::DynamicOf(physics->FindActorByName(m_data.bagName.CStr()));
     PhysicsActorRecord* handleRecord = physics->FindActorRecord(m_data.handleName.CStr());
-    pp::RigidDynamic* handleBody = AsRigidDynamic(handleRecord ? handleRecord->actor : nullptr);
+    pp::RigidDynamic* handleBody = BodyMotion::DynamicOf(handleRecord ? handleRecord->actor : nullptr);
     pp::Joint* joint = physics->FindJointByName(m_data.jointName.CStr());
     if (!bagBody || !handleBody || !joint)
         return false;
@@ -129,33 +152,33 @@ bool PunchBag::BindBodies()
         pp::RigidActor* a1 = nullptr;
         if (!record || !record->joint || record->joint == joint)
             continue;
-        record->joint->actors(a0, a1);
-        if (a0 == handleBody || a1 == handleBody)
-            m_mount = static_cast<pp::D6Joint*>(record->joint);
+        JointControl::GetActors(*record->joint, a0, a1);
+        if (a0 == BodyMotion::ActorOf(handleBody) || a1 == BodyMotion::ActorOf(handleBody))
+            m_mount = JointControl::AsD6(record->joint);
     }
     AppendProperty("PunchBag");
 
-    m_savedAngularDamping = bagBody->angularDamping();
-    m_savedLinearDamping = bagBody->linearDamping();
+    pp::RigidActor* bag = BodyMotion::ActorOf(bagBody);
+    m_savedAngularDamping = BodyMotion::GetAngularDamping(bag);
+    m_savedLinearDamping = BodyMotion::GetLinearDamping(bag);
     // The chain: the bag hangs up to its reach below the handle's anchor and
     // turns freely about it.
-    auto* chain = static_cast<pp::D6Joint*>(joint);
-    for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z})
-        chain->setMotion(axis, pp::D6Motion::Limited);
-    chain->setLinearLimit(kChainLimit, kChainLimitContact);
-    pp::Transform bagFrame = chain->localPose(1);
-    bagFrame.p.y -= kChainLimit;
-    chain->setLocalPose(1, bagFrame);
-    for (pp::D6Axis axis : {pp::D6Axis::Swing1, pp::D6Axis::Swing2, pp::D6Axis::Twist})
-        chain->setMotion(axis, pp::D6Motion::Free);
-    bagBody->setSleepThreshold(kRestingSleepThreshold);
-    handleBody->setSleepThreshold(kRestingSleepThreshold);
+    pp::D6Joint& chain = *JointControl::AsD6(joint);
+    JointControl::SetMotions(chain, {Axis::X, Axis::Y, Axis::Z}, Motion::Limited);
+    JointControl::SetLinearLimit(chain, kChainLimit, kChainLimitContact);
+    float bagFrame[3];
+    float bagTurn[4];
+    JointControl::GetFrame(chain, 1, bagFrame, bagTurn);
+    bagFrame[1] -= kChainLimit;
+    JointControl::SetFrame(chain, 1, bagFrame, bagTurn);
+    JointControl::SetMotions(chain, {Axis::Swing1, Axis::Swing2, Axis::Twist}, Motion::Free);
+    BodyMotion::SetSleepThreshold(bag, kRestingSleepThreshold);
+    BodyMotion::SetSleepThreshold(BodyMotion::ActorOf(handleBody), kRestingSleepThreshold);
 
     if (HittableObject* hittable = GetHittableObject())
-        hittable->SetActor(bagBody);
+        hittable->SetActor(bag);
     m_swingHold = 0.0f;
-    if (pp::RigidDynamic* first = AsRigidDynamic(physics->GetRootActor()))
-        first->setLinearDamping(1.0f);
+    BodyMotion::SetLinearDamping(physics->GetRootActor(), 1.0f);
     m_velocityScale = 1.0f;
     InitialiseObjectUsage();
     return true;
@@ -191,25 +214,26 @@ void PunchBag::BeginDrag()
 {
     if (!m_bagBody || !m_handleBody)
         return;
-    m_bagBody->setAngularDamping(m_savedAngularDamping);
-    m_bagBody->setLinearDamping(m_savedLinearDamping);
-    m_bagBody->setSleepThreshold(kDraggedSleepThreshold);
-    m_handleBody->setSleepThreshold(kDraggedSleepThreshold);
+    pp::RigidActor* bag = BodyMotion::ActorOf(m_bagBody);
+    pp::RigidActor* handle = BodyMotion::ActorOf(m_handleBody);
+    BodyMotion::SetAngularDamping(bag, m_savedAngularDamping);
+    BodyMotion::SetLinearDamping(bag, m_savedLinearDamping);
+    BodyMotion::SetSleepThreshold(bag, kDraggedSleepThreshold);
+    BodyMotion::SetSleepThreshold(handle, kDraggedSleepThreshold);
     // Held by its handle, the bag goes where the finger takes it: the handle
     // comes off the arm.
-    if (m_mount && m_mount->motion(pp::D6Axis::X) == pp::D6Motion::Locked && !IsHandleReturning()) {
+    if (m_mount && JointControl::GetMotion(*m_mount, Axis::X) == Motion::Locked && !IsHandleReturning()) {
         pp::RigidActor* a0 = nullptr;
         pp::RigidActor* a1 = nullptr;
-        m_mount->actors(a0, a1);
-        if (const pp::RigidActor* stand = a0 == m_handleBody ? a1 : a0) {
-            m_handleOnArm = stand->globalPose().inverse() * m_handleBody->globalPose();
+        JointControl::GetActors(*m_mount, a0, a1);
+        if (const pp::RigidActor* stand = a0 == handle ? a1 : a0) {
+            m_handleOnArm = PoseOf(stand).inverse() * PoseOf(handle);
             m_handleOnArmKnown = true;
         }
     }
     if (m_mount)
-        for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Twist, pp::D6Axis::Swing1,
-                                pp::D6Axis::Swing2})
-            m_mount->setMotion(axis, pp::D6Motion::Free);
+        JointControl::SetMotions(*m_mount, {Axis::X, Axis::Y, Axis::Z, Axis::Twist, Axis::Swing1, Axis::Swing2},
+                                 Motion::Free);
     m_handleReturnTime = 0.0f;
 }
 
@@ -218,10 +242,9 @@ void PunchBag::EndDrag()
     if (!m_bagBody || !m_handleBody)
         return;
     if (pp::D6Joint* chain = GetChainJoint())
-        for (pp::D6Axis axis : {pp::D6Axis::Swing1, pp::D6Axis::Swing2, pp::D6Axis::Twist})
-            chain->setMotion(axis, pp::D6Motion::Free);
-    m_bagBody->setSleepThreshold(kRestingSleepThreshold);
-    m_handleBody->setSleepThreshold(kRestingSleepThreshold);
+        JointControl::SetMotions(*chain, {Axis::Swing1, Axis::Swing2, Axis::Twist}, Motion::Free);
+    BodyMotion::SetSleepThreshold(BodyMotion::ActorOf(m_bagBody), kRestingSleepThreshold);
+    BodyMotion::SetSleepThreshold(BodyMotion::ActorOf(m_handleBody), kRestingSleepThreshold);
     ReturnHandle();
 }
 
@@ -229,13 +252,12 @@ void PunchBag::ReturnHandle()
 {
     // Let go, the handle is drawn back onto the arm, slowly enough that the
     // bag swings home on its chain rather than being flung.
-    if (m_mount && m_handleBody && m_mount->motion(pp::D6Axis::X) != pp::D6Motion::Locked) {
-        for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Twist, pp::D6Axis::Swing1,
-                                pp::D6Axis::Swing2})
-            m_mount->setMotion(axis, pp::D6Motion::Locked);
-        m_mount->setErrorReduction(kHandleReturnRate);
+    if (m_mount && m_handleBody && JointControl::GetMotion(*m_mount, Axis::X) != Motion::Locked) {
+        JointControl::SetMotions(*m_mount, {Axis::X, Axis::Y, Axis::Z, Axis::Twist, Axis::Swing1, Axis::Swing2},
+                                 Motion::Locked);
+        JointControl::SetErrorReduction(*m_mount, kHandleReturnRate);
         m_handleReturnTime = kHandleReturnTime;
-        m_handleBody->wakeUp();
+        BodyMotion::WakeUp(BodyMotion::ActorOf(m_handleBody));
     }
 }
 
@@ -243,20 +265,20 @@ bool PunchBag::GetSavedActorPose(const PhysicsActorRecord& record, float outPose
 {
     if (&record != m_handleRecord || !m_mount || !m_handleBody)
         return false;
-    if (m_mount->motion(pp::D6Axis::X) == pp::D6Motion::Locked && !IsHandleReturning())
+    if (JointControl::GetMotion(*m_mount, Axis::X) == Motion::Locked && !IsHandleReturning())
         return false;
     pp::RigidActor* a0 = nullptr;
     pp::RigidActor* a1 = nullptr;
-    m_mount->actors(a0, a1);
-    const bool handleFirst = a0 == m_handleBody;
+    JointControl::GetActors(*m_mount, a0, a1);
+    const bool handleFirst = a0 == BodyMotion::ActorOf(m_handleBody);
     const pp::RigidActor* stand = handleFirst ? a1 : a0;
-    const pp::Transform standPose = stand ? stand->globalPose() : pp::Transform();
+    const pp::Transform standPose = PoseOf(stand);
     // Where it rested on the arm; without that, where the mount's two frames
     // coincide (the stand side's frame taken back through the handle side's).
     const pp::Transform handle =
         m_handleOnArmKnown ? standPose * m_handleOnArm
-                           : standPose * m_mount->localPose(handleFirst ? 1 : 0) *
-                                 m_mount->localPose(handleFirst ? 0 : 1).inverse();
+                           : standPose * FrameOf(*m_mount, handleFirst ? 1 : 0) *
+                                 FrameOf(*m_mount, handleFirst ? 0 : 1).inverse();
     const pp::Quat q = handle.q.normalized();
     const float pose[7] = {handle.p.x, handle.p.y, handle.p.z, q.x, q.y, q.z, q.w};
     std::copy(std::begin(pose), std::end(pose), outPose);
@@ -265,7 +287,7 @@ bool PunchBag::GetSavedActorPose(const PhysicsActorRecord& record, float outPose
 
 pp::D6Joint* PunchBag::GetChainJoint() const
 {
-    return GetPhysics() ? static_cast<pp::D6Joint*>(GetPhysics()->FindJointByName(m_data.jointName.CStr())) : nullptr;
+    return GetPhysics() ? JointControl::AsD6(GetPhysics()->FindJointByName(m_data.jointName.CStr())) : nullptr;
 }
 
 PhysicsShapeRecord* PunchBag::GetBagShape() const
@@ -278,7 +300,7 @@ QMP::Vector3 PunchBag::GetBagPosition() const
 {
     const PhysicsShapeRecord* shape = GetBagShape();
     if (!shape)
-        return m_bagBody ? ToVector(m_bagBody->globalPose().p, 1.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
+        return m_bagBody ? ToVector(PoseOf(BodyMotion::ActorOf(m_bagBody)).p, 1.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
     return ToVector(GetPhysics()->GetWorldPosition(*shape), 1.0f);
 }
 
@@ -287,17 +309,17 @@ QMP::Vector3 PunchBag::GetHangingPoint() const
     const pp::D6Joint* chain = GetChainJoint();
     if (!chain || !m_handleBody)
         return GetBagPosition();
-    return ToVector(m_handleBody->globalPose().transform(chain->localPose(0).p), 1.0f);
+    return ToVector(PoseOf(BodyMotion::ActorOf(m_handleBody)).transform(FrameOf(*chain, 0).p), 1.0f);
 }
 
 QMP::Vector3 PunchBag::GetBagVelocity() const
 {
-    return m_bagBody ? ToVector(m_bagBody->linearVelocity(), 0.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    return m_bagBody ? ToVector(VelocityOf(m_bagBody), 0.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 QMP::Vector3 PunchBag::GetHandleVelocity() const
 {
-    return m_handleBody ? ToVector(m_handleBody->linearVelocity(), 1.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
+    return m_handleBody ? ToVector(VelocityOf(m_handleBody), 1.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 float PunchBag::DampingTarget(float speed, float characterDistanceSquared)
@@ -311,7 +333,7 @@ void PunchBag::Update(float dt)
 {
     if (!m_bagBody)
         return;
-    const pp::Vec3 v = m_bagBody->linearVelocity();
+    const pp::Vec3 v = VelocityOf(m_bagBody);
     const TrainingItemWorld& world = GetWorld();
     const bool held = world.IsBeingInteractedWith(this);
     const int32_t balloons = world.CountAttachedBalloons(this);
@@ -330,11 +352,13 @@ void PunchBag::Update(float dt)
     m_velocityScale += 0.3f * (target - m_velocityScale);
     // Setting the velocity wakes the bag every step: its high sleep threshold
     // would otherwise stop it at the slow end of a swing.
-    m_bagBody->setLinearVelocity(v * m_velocityScale, true);
+    const pp::Vec3 scaled = v * m_velocityScale;
+    const float next[3] = {scaled.x, scaled.y, scaled.z};
+    BodyMotion::SetLinearVelocity(BodyMotion::ActorOf(m_bagBody), next, true);
     if (m_handleReturnTime > 0.0f) {
         m_handleReturnTime -= dt;
         if (m_handleReturnTime <= 0.0f && m_mount)
-            m_mount->setErrorReduction(0.0f);
+            JointControl::SetErrorReduction(*m_mount, 0.0f);
     }
     if (m_animateEveryFrame)
         UpdateSwingAnimation();
@@ -351,7 +375,7 @@ void PunchBag::UpdateSwingAnimation()
 {
     if (!m_bagBody)
         return;
-    const pp::Vec3 local = m_bagBody->globalPose().q.rotateInv(m_bagBody->linearVelocity());
+    const pp::Vec3 local = PoseOf(BodyMotion::ActorOf(m_bagBody)).q.rotateInv(VelocityOf(m_bagBody));
     const float h = std::sqrt(local.x * local.x + local.z * local.z);
     if (!(h > 0.0f)) {
         m_swingAngle = 0.0f;
@@ -388,13 +412,18 @@ bool PunchBag::GetChainCurve(pp::Vec3& outUpper, pp::Vec3& outMiddle, pp::Vec3& 
         return false;
     pp::RigidActor* a0 = nullptr;
     pp::RigidActor* a1 = nullptr;
-    record->joint->actors(a0, a1);
-    const pp::Transform pose0 = a0 ? a0->globalPose() : pp::Transform();
-    const pp::Transform pose1 = a1 ? a1->globalPose() : pp::Transform();
+    JointControl::GetActors(*record->joint, a0, a1);
+    const pp::Transform pose0 = PoseOf(a0);
+    const pp::Transform pose1 = PoseOf(a1);
     const pp::Vec3 handleOffset{m_data.chainOffsetHandle[0], m_data.chainOffsetHandle[1], m_data.chainOffsetHandle[2]};
     const pp::Vec3 bagOffset{m_data.chainOffsetBag[0], m_data.chainOffsetBag[1], m_data.chainOffsetBag[2]};
-    outUpper = pose0.transform(record->joint->localPose(0).p + handleOffset);
-    outLower = pose1.transform(record->joint->localPose(1).p + bagOffset);
+    float frame0[3];
+    float frame1[3];
+    float turn[4];
+    JointControl::GetFrame(*record->joint, 0, frame0, turn);
+    JointControl::GetFrame(*record->joint, 1, frame1, turn);
+    outUpper = pose0.transform(pp::Vec3(frame0[0], frame0[1], frame0[2]) + handleOffset);
+    outLower = pose1.transform(pp::Vec3(frame1[0], frame1[1], frame1[2]) + bagOffset);
     outMiddle = ChainMiddle(outUpper, outLower);
     return true;
 }

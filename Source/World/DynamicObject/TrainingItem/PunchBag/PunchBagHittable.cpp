@@ -1,10 +1,9 @@
 #include "PunchBag/PunchBagHittable.h"
 #include "TrainingItemWorld.h"
 
+#include "BodyMotion.h"
 #include "PunchBag/PunchBag.h"
-
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
+#include "SceneQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,11 +127,11 @@ QMP::Vector3 PunchBagHittable::GetBoundsCentre() const
 {
     if (!m_actor)
         return QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
-    const pp::Bounds bounds = m_actor->worldBounds();
-    const pp::Vec3 lo{std::min(bounds.minimum.x, 1e8f), std::min(bounds.minimum.y, 1e8f),
-                      std::min(bounds.minimum.z, 1e8f)};
-    const pp::Vec3 hi{std::max(bounds.maximum.x, -1e8f), std::max(bounds.maximum.y, -1e8f),
-                      std::max(bounds.maximum.z, -1e8f)};
+    const WorldBox bounds = SceneQueries::ActorBounds(*m_actor);
+    const pp::Vec3 lo{std::min(bounds.minimum[0], 1e8f), std::min(bounds.minimum[1], 1e8f),
+                      std::min(bounds.minimum[2], 1e8f)};
+    const pp::Vec3 hi{std::max(bounds.maximum[0], -1e8f), std::max(bounds.maximum[1], -1e8f),
+                      std::max(bounds.maximum[2], -1e8f)};
     return ToVector(lo + (hi - lo) * 0.5f, 1.0f);
 }
 
@@ -152,14 +151,13 @@ void PunchBagHittable::PredictSwing(float dt, const pp::Vec3& extra, const pp::V
                                     TavArray<SwingSample>& table) const
 {
     table.Clear();
-    const pp::RigidDynamic* bag = m_bag ? m_bag->GetBagActor() : nullptr;
+    const pp::RigidActor* bag = m_bag ? BodyMotion::ActorOf(m_bag->GetBagActor()) : nullptr;
     if (!bag)
         return;
-    const pp::Scene* scene = bag->scene();
-    const float gravityY = scene ? scene->gravity().y : -9.81f;
+    const float gravityY = BodyMotion::SceneGravityY(bag, -9.81f);
     const pp::Vec3 offset = ToVec(m_bag->GetBagPosition()) - ToVec(m_bag->GetHangingPoint());
     const pp::Vec3 velocity = ToVec(m_bag->GetBagVelocity()) - handleVelocity;
-    PredictSwingFrom(dt, gravityY, bag->linearDamping(), offset, velocity, extra, handleVelocity, count, table);
+    PredictSwingFrom(dt, gravityY, BodyMotion::GetLinearDamping(bag), offset, velocity, extra, handleVelocity, count, table);
 }
 
 void PunchBagHittable::PredictSwingFrom(float dt, float gravityY, float linearDamping, const pp::Vec3& offset,

@@ -10,20 +10,18 @@
 
 #include "Audio/AudioEvent.h"
 #include "Audio/ObjectAudio.h"
+#include "BodyMotion.h"
 #include "JsonHelpers.h"
+#include "SceneQueries.h"
+#include "ShapeFilters.h"
 #include "TavDebug.h"
 #include "TavHashId.h"
 #include "TavJSON.h"
 #include "TavKinetra.h"
 
-#include "platform/physics/Articulation.h"
-#include "platform/physics/Queries.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
-
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace pp = platform::physics;
 
@@ -48,38 +46,55 @@ Trampoline::TrampolineData& Data()
     return data;
 }
 
-pp::RigidDynamic* AsRigidDynamic(pp::RigidActor* actor)
+// The actor's world pose; the identity for none.
+pp::Transform TrampolinePoseOf(const pp::RigidActor* actor)
 {
-    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
+    float position[3];
+    float rotation[4];
+    if (!BodyMotion::GetPose(actor, position, rotation))
+        return pp::Transform();
+    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
+                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
 }
 
-pp::RigidBody* AsRigidBody(pp::RigidActor* actor)
+pp::Vec3 TrampolineVelocityOf(const pp::RigidActor* body)
 {
-    return actor && actor->isRigidBody() ? static_cast<pp::RigidBody*>(actor) : nullptr;
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    BodyMotion::GetBodyLinearVelocity(body, v);
+    return pp::Vec3(v[0], v[1], v[2]);
 }
 
-pp::Vec3 CentreOfMass(const pp::RigidBody& body)
+pp::Vec3 TrampolineSpinOf(const pp::RigidActor* body)
 {
-    return body.globalPose().transform(body.cMassLocalPose().p);
+    float w[3] = {0.0f, 0.0f, 0.0f};
+    BodyMotion::GetBodyAngularVelocity(body, w);
+    return pp::Vec3(w[0], w[1], w[2]);
 }
 
-// Keeps what the sweep may push: not a shape whose word 2 is all ones, one
-// sharing a bit of word 0 and, with a word-3 mask, of word 3.
-class TrampolineQueryFilter final : public pp::QueryFilterCallback {
-public:
-    uint32_t word0Mask = kSweepWord0;
-    uint32_t word3Mask = ~0u;
-    uint32_t excludedWord2 = ~0u;
+pp::Vec3 CentreOfMass(const pp::RigidActor* body)
+{
+    float c[3] = {0.0f, 0.0f, 0.0f};
+    BodyMotion::GetMassCentre(body, c);
+    return pp::Vec3(c[0], c[1], c[2]);
+}
 
-    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
-    {
-        const pp::FilterData data = shape.queryFilterData();
-        if (data.word2 == excludedWord2 || (word0Mask != 0 && (data.word0 & word0Mask) == 0))
-            return pp::HitType::None;
-        return word3Mask == 0 || (data.word3 & word3Mask) != 0 ? pp::HitType::Touch : pp::HitType::None;
-    }
-    pp::HitType postFilter(const pp::FilterData&, const pp::QueryHit&) override { return pp::HitType::None; }
-};
+void TrampolinePush(pp::RigidActor* body, const pp::Vec3& v, BodyMotion::Push mode)
+{
+    const float f[3] = {v.x, v.y, v.z};
+    BodyMotion::AddForce(body, f, mode);
+}
+
+void TrampolineTwist(pp::RigidActor* body, const pp::Vec3& v)
+{
+    const float t[3] = {v.x, v.y, v.z};
+    BodyMotion::AddTorque(body, t, BodyMotion::Push::Acceleration);
+}
+
+void TrampolineSpin(pp::RigidActor* body, const pp::Vec3& w)
+{
+    const float spin[3] = {w.x, w.y, w.z};
+    BodyMotion::SetAngularVelocity(body, spin, true);
+}
 
 DynamicObject* AllocateTrampoline(DynamicObjectSpecification* objectSpec, void*)
 {
@@ -108,7 +123,9 @@ Trampoline::Trampoline(DynamicObjectSpecification* objectSpec) : TrainingItem(ob
     // sag moves.
     m_character = TrampolineCharacter::Create(TavKinetra::GetNetworkDefinition(TrampolineCharacter::kNetworkType));
     if (m_character) {
-        const std::vector<pp::Vec3> bones = m_character->GetBindTranslations();
+        std::vector<pp::Vec3> bones;
+        for (const QMP::Vector3& bone : m_character->GetBindTranslations())
+            bones.push_back(pp::Vec3{bone.x, bone.y, bone.z});
         FindJoints(bones);
     }
 }
@@ -164,15 +181,15 @@ bool Trampoline::IsTrampolineObject(const DynamicObject* object)
 
 pp::RigidDynamic* Trampoline::GetMainActor() const
 {
-    return GetPhysics() ? AsRigidDynamic(GetPhysics()->GetRootActor()) : nullptr;
+    return GetPhysics() ? BodyMotion::DynamicOf(GetPhysics()->GetRootActor()) : nullptr;
 }
 
 QMP::Vector3 Trampoline::GetPosition() const
 {
-    const pp::RigidDynamic* root = GetMainActor();
+    const pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
     if (!root)
         return DynamicObject::GetPosition();
-    const pp::Vec3 p = root->globalPose().p;
+    const pp::Vec3 p = TrampolinePoseOf(root).p;
     return QMP::Vector3(p.x, p.y, p.z, 0.0f);
 }
 
@@ -182,19 +199,13 @@ void Trampoline::ApplyCollisionGroup()
     if (!root)
         return;
     pp::Shape* shapes[kMaxShapesPerActor] = {};
-    const uint32_t count = std::min(root->getShapes(shapes), kMaxShapesPerActor);
+    const uint32_t count = std::min(ShapeFilters::ShapesOf(*root, shapes), kMaxShapesPerActor);
     if (count == 0)
         return;
     // The mat is the blueprint's last shape.
     m_matShape = shapes[count - 1];
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t group = shapes[i] == m_matShape ? kMatGroup : kCollisionGroup;
-        pp::FilterData query = shapes[i]->queryFilterData();
-        query.word3 |= group;
-        shapes[i]->setQueryFilterData(query);
-        pp::FilterData simulation = shapes[i]->simulationFilterData();
-        simulation.word3 |= group;
-        shapes[i]->setSimulationFilterData(simulation);
+        ShapeFilters::OrShapeGroupBits(*shapes[i], shapes[i] == m_matShape ? kMatGroup : kCollisionGroup);
     }
 }
 
@@ -202,16 +213,11 @@ void Trampoline::SetCollisionMode(int32_t frame, int32_t mat, int32_t normal, in
 {
     if (pp::RigidActor* root = GetPhysics() ? GetPhysics()->GetRootActor() : nullptr) {
         pp::Shape* shapes[kMaxShapesPerActor] = {};
-        const uint32_t count = std::min(root->getShapes(shapes), kMaxShapesPerActor);
+        const uint32_t count = std::min(ShapeFilters::ShapesOf(*root, shapes), kMaxShapesPerActor);
         for (uint32_t i = 0; i < count; ++i) {
             const bool offForCharacter = shapes[i] == m_matShape ? mat == 0 : frame == 0;
-            const auto apply = [&](pp::FilterData data) {
-                data.word1 = offForCharacter ? (data.word1 | kCharacterCategory) : (data.word1 & ~kCharacterCategory);
-                data.word1 = shared == 0 ? (data.word1 | kSharedCategory) : (data.word1 & ~kSharedCategory);
-                return data;
-            };
-            shapes[i]->setSimulationFilterData(apply(shapes[i]->simulationFilterData()));
-            shapes[i]->setQueryFilterData(apply(shapes[i]->queryFilterData()));
+            ShapeFilters::SetShapeMaskBits(*shapes[i], kCharacterCategory, offForCharacter, kSharedCategory,
+                                           shared == 0);
         }
     }
     if (normal == 1 && !m_modeNormal) {
@@ -241,23 +247,23 @@ void Trampoline::FindJoints(std::span<const pp::Vec3> bones)
 
 void Trampoline::CaptureRestPosition()
 {
-    if (const pp::RigidDynamic* root = GetMainActor())
-        m_restPosition = root->globalPose().p;
+    if (const pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor()))
+        m_restPosition = TrampolinePoseOf(root).p;
 }
 
 pp::Vec3 Trampoline::ToLocalPosition(const pp::Vec3& worldPoint) const
 {
-    const pp::RigidDynamic* root = GetMainActor();
-    return root ? root->globalPose().transformInv(worldPoint) : worldPoint;
+    const pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
+    return root ? TrampolinePoseOf(root).transformInv(worldPoint) : worldPoint;
 }
 
 void Trampoline::OnDrag(const pp::Vec3& velocity)
 {
-    pp::RigidDynamic* root = GetMainActor();
+    pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
     if (!root)
         return;
-    root->addForce(velocity - root->linearVelocity(), pp::ForceMode::VelocityChange, true);
-    root->setAngularVelocity(root->angularVelocity() * 0.99f, true);
+    TrampolinePush(root, velocity - TrampolineVelocityOf(root), BodyMotion::Push::VelocityChange);
+    TrampolineSpin(root, TrampolineSpinOf(root) * 0.99f);
 }
 
 // ---- The mat
@@ -332,25 +338,19 @@ void Trampoline::PoseMat()
 
 void Trampoline::Sweep()
 {
-    pp::RigidDynamic* root = GetMainActor();
-    pp::Scene* scene = root ? root->scene() : nullptr;
+    pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
+    const pp::Scene* scene = SceneQueries::SceneOf(root);
     if (!scene)
         return;
-    const pp::Transform pose = root->globalPose();
+    const pp::Transform pose = TrampolinePoseOf(root);
     const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
     const pp::Transform boxPose(pose.p + pose.q.rotate(pp::Vec3{0.0f, kSweepHeight, 0.0f}), pose.q);
-    const pp::BoxGeometry box{pp::Vec3{kSweepHalfExtents[0], kSweepHalfExtents[1], kSweepHalfExtents[2]}};
-    pp::QueryFilter filter;
-    filter.data.word0 = kSweepWord0;
-    filter.flags = pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
-    TrampolineQueryFilter callback;
-    pp::QueryHit hits[kMaxSweepHits];
-    bool blocked = false;
-    const int32_t count = scene->sweepMultiple(
-        box, boxPose, up, kSweepDistance,
-        pp::HitFlag::Position | pp::HitFlag::Normal | pp::HitFlag::Distance | pp::HitFlag::InitialOverlap |
-            pp::HitFlag::InitialOverlapKeep,
-        hits, blocked, filter, &callback);
+    const float at[3] = {boxPose.p.x, boxPose.p.y, boxPose.p.z};
+    const float turn[4] = {boxPose.q.x, boxPose.q.y, boxPose.q.z, boxPose.q.w};
+    const float along[3] = {up.x, up.y, up.z};
+    SweepHit hits[kMaxSweepHits];
+    const int32_t count =
+        SceneQueries::SweepBoxTouching(*scene, kSweepHalfExtents, at, turn, along, kSweepDistance, kSweepWord0, hits);
 
     for (int32_t i = 0; i < m_contactCount; ++i) {
         std::fill(std::begin(m_contacts[i].impactSum), std::end(m_contacts[i].impactSum), 0.0f);
@@ -361,21 +361,21 @@ void Trampoline::Sweep()
         return;
 
     for (int32_t h = 0; h < count; ++h) {
-        const pp::QueryHit& hit = hits[h];
+        const SweepHit& hit = hits[h];
+        const pp::Vec3 hitPosition(hit.position[0], hit.position[1], hit.position[2]);
         pp::RigidActor* actor = hit.actor;
         if (!actor || actor == root)
             continue;
         const float q = 1.0f - hit.distance / kSweepDistance;
         if (!(q > 0.0f))
             continue;
-        const pp::Vec3 local = pose.transformInv(hit.position);
+        const pp::Vec3 local = pose.transformInv(hitPosition);
         if (local.x * local.x + local.z * local.z >= m_innerRadius * m_innerRadius)
             continue;
         BeginBounce(std::min(q, 1.0f), 0.5f, local);
-        pp::RigidBody* body = AsRigidBody(actor);
-        if (!body)
+        if (!BodyMotion::IsBody(actor))
             continue;
-        const float vy = body->linearVelocity().y;
+        const float vy = TrampolineVelocityOf(actor).y;
         Contact* contact = nullptr;
         for (int32_t c = 0; c < m_contactCount; ++c)
             if (m_contacts[c].actor == actor) {
@@ -383,9 +383,9 @@ void Trampoline::Sweep()
                 break;
             }
         if (contact) {
-            contact->impactSum[0] += q * hit.position.x;
-            contact->impactSum[1] += q * hit.position.y;
-            contact->impactSum[2] += q * hit.position.z;
+            contact->impactSum[0] += q * hitPosition.x;
+            contact->impactSum[1] += q * hitPosition.y;
+            contact->impactSum[2] += q * hitPosition.z;
             contact->impactSum[3] += q;
             contact->peakProximity = std::max(contact->peakProximity, q);
             if (vy < 0.0f && !contact->falling) {
@@ -393,7 +393,7 @@ void Trampoline::Sweep()
                 contact->falling = true;
             } else if (vy >= 0.0f && contact->falling) {
                 // Rigs (the character, the animals) make their own sounds.
-                if (!GetWorld().IsRigActor(actor) && actor->kind() != pp::ActorKind::Link)
+                if (!GetWorld().IsRigActor(actor) && !BodyMotion::IsLink(actor))
                     PlayBounce(contact->landingSpeed);
                 contact->falling = false;
             }
@@ -401,9 +401,9 @@ void Trampoline::Sweep()
             Contact& added = m_contacts[m_contactCount++];
             added = Contact{};
             added.actor = actor;
-            added.impactSum[0] = q * hit.position.x;
-            added.impactSum[1] = q * hit.position.y;
-            added.impactSum[2] = q * hit.position.z;
+            added.impactSum[0] = q * hitPosition.x;
+            added.impactSum[1] = q * hitPosition.y;
+            added.impactSum[2] = q * hitPosition.z;
             added.impactSum[3] = q;
             added.peakProximity = q;
             added.landingSpeed = -vy;
@@ -420,39 +420,38 @@ void Trampoline::Sweep()
 
 void Trampoline::BounceContacts()
 {
-    pp::RigidDynamic* root = GetMainActor();
-    const pp::Transform pose = root->globalPose();
+    const pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
+    const pp::Transform pose = TrampolinePoseOf(root);
     const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
-    const pp::Vec3 w = root->linearVelocity();
+    const pp::Vec3 w = TrampolineVelocityOf(root);
     const TrainingItemWorld& world = GetWorld();
     const bool wasOnMat = m_characterOnMat;
     m_characterOnMat = false;
     for (int32_t i = 0; i < m_contactCount; ++i) {
         Contact& contact = m_contacts[i];
-        pp::RigidBody* body = AsRigidBody(contact.actor);
-        if (!body || !(contact.impactSum[3] > 0.0f))
+        pp::RigidActor* body = contact.actor;
+        if (!BodyMotion::IsBody(body) || !(contact.impactSum[3] > 0.0f))
             continue;
         const pp::Vec3 impact =
             pp::Vec3{contact.impactSum[0], contact.impactSum[1], contact.impactSum[2]} * (1.0f / contact.impactSum[3]);
-        if (const pp::RigidDynamic* dynamic = AsRigidDynamic(contact.actor); dynamic && dynamic->isKinematic())
+        if (BodyMotion::IsKinematic(contact.actor))
             continue;
         // Only the player character's own links are the character; an
         // animal's are bounced like a loose body.
-        const bool character = contact.actor->kind() == pp::ActorKind::Link && world.IsPlayerCharacterLink(contact.actor);
-        pp::ArticulationLink* links[kMaxCharacterLinks] = {};
+        const bool character = BodyMotion::IsLink(contact.actor) && world.IsPlayerCharacterLink(contact.actor);
+        pp::RigidActor* links[kMaxCharacterLinks] = {};
         uint32_t linkCount = 0;
         float landingSpeed = contact.landingSpeed;
         if (character) {
             if (world.IsCharacterOnTrampolineRoutine())
                 continue;
-            pp::Articulation& articulation = static_cast<pp::ArticulationLink*>(contact.actor)->articulation();
-            linkCount = articulation.getLinks(links);
+            linkCount = BodyMotion::ArticulationLinksOf(contact.actor, links);
             if (!m_characterOnMat) {
                 pp::Vec3 momentum;
                 float mass = 0.0f;
                 for (uint32_t l = 0; l < linkCount; ++l) {
-                    momentum += links[l]->linearVelocity() * links[l]->mass();
-                    mass += links[l]->mass();
+                    momentum += TrampolineVelocityOf(links[l]) * BodyMotion::GetMass(links[l]);
+                    mass += BodyMotion::GetMass(links[l]);
                 }
                 const float s = mass > 0.0f ? (momentum * (1.0f / mass)).dot(up) : 0.0f;
                 if (!wasOnMat)
@@ -467,9 +466,9 @@ void Trampoline::BounceContacts()
             landingSpeed = m_characterLandingSpeed;
         }
         const pp::Vec3 push = up * (contact.peakProximity * PushMagnitude(landingSpeed));
-        body->addForce(push, pp::ForceMode::Acceleration, true);
-        const pp::Vec3 torque = push.cross(CentreOfMass(*body) - impact) + pp::Vec3{-20.0f * w.z, 0.0f, 20.0f * w.x};
-        body->addTorque(torque, pp::ForceMode::Acceleration, true);
+        TrampolinePush(body, push, BodyMotion::Push::Acceleration);
+        const pp::Vec3 torque = push.cross(CentreOfMass(body) - impact) + pp::Vec3{-20.0f * w.z, 0.0f, 20.0f * w.x};
+        TrampolineTwist(body, torque);
         GameEventPointer bodyValue(contact.actor);
         GameEventPointer trampolineValue(this);
         GameEvents::Broadcast2(kEventBounced, &bodyValue, &trampolineValue);
@@ -481,25 +480,25 @@ void Trampoline::BounceContacts()
         for (uint32_t l = 0; l < linkCount; ++l) {
             if (links[l] == contact.actor)
                 continue;
-            const pp::Vec3 towards = CentreOfMass(*links[l]) - impact;
+            const pp::Vec3 towards = CentreOfMass(links[l]) - impact;
             const float length = towards.length();
             const pp::Vec3 direction = length > 0.0f ? towards * (1.0f / length) : towards;
             const float c = direction.dot(up);
             if (!(c > 0.0f))
                 continue;
             const pp::Vec3 linkPush = push * (c * share);
-            links[l]->addForce(linkPush, pp::ForceMode::Acceleration, true);
-            links[l]->addTorque(linkPush.cross(direction), pp::ForceMode::Acceleration, true);
+            TrampolinePush(links[l], linkPush, BodyMotion::Push::Acceleration);
+            TrampolineTwist(links[l], linkPush.cross(direction));
         }
     }
 }
 
 void Trampoline::UpdateSelfRighting()
 {
-    pp::RigidDynamic* root = GetMainActor();
-    if (!root || root->isSleeping())
+    pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
+    if (!root || BodyMotion::IsAsleep(root))
         return;
-    const pp::Vec3 up = root->globalPose().q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
+    const pp::Vec3 up = TrampolinePoseOf(root).q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
     if (up.y > 0.95f)
         return;
     float a = std::clamp((0.707f - up.y) / 1.414f, 0.0f, 1.0f);
@@ -513,16 +512,16 @@ void Trampoline::UpdateSelfRighting()
     b *= height;
     d *= height;
     if (a > 0.0f) {
-        const pp::Vec3 v = root->linearVelocity();
+        const pp::Vec3 v = TrampolineVelocityOf(root);
         m_rightingGain = std::min(kMaxRightingGain, m_rightingGain + 0.1f * std::max(0.0f, 1.0f - v.dot(v)));
     } else {
         m_rightingGain = 1.0f;
     }
     a *= m_rightingGain;
     const pp::Vec3 axis = std::fabs(up.y) >= 0.999f ? pp::Vec3{1.0f, 0.0f, 0.0f} : pp::Vec3{-up.z, 0.0f, up.x}.normalized();
-    root->setAngularVelocity(root->angularVelocity() * (1.0f - d) + axis * (10.0f * a), true);
+    TrampolineSpin(root, TrampolineSpinOf(root) * (1.0f - d) + axis * (10.0f * a));
     if (b > 0.0f)
-        root->addForce(pp::Vec3{0.0f, 15.0f * b, 0.0f}, pp::ForceMode::VelocityChange, true);
+        TrampolinePush(root, pp::Vec3{0.0f, 15.0f * b, 0.0f}, BodyMotion::Push::VelocityChange);
 }
 
 // ---- The data file
@@ -614,13 +613,9 @@ bool Trampoline::GetMainActorBounds(const DynamicObject* object, float outMin[3]
     const pp::RigidActor* root = object && object->GetPhysics() ? object->GetPhysics()->GetRootActor() : nullptr;
     if (!root)
         return false;
-    const pp::Bounds bounds = root->worldBounds();
-    outMin[0] = bounds.minimum.x;
-    outMin[1] = bounds.minimum.y;
-    outMin[2] = bounds.minimum.z;
-    outMax[0] = bounds.maximum.x;
-    outMax[1] = bounds.maximum.y;
-    outMax[2] = bounds.maximum.z;
+    const WorldBox bounds = SceneQueries::ActorBounds(*root);
+    std::copy(std::begin(bounds.minimum), std::end(bounds.minimum), outMin);
+    std::copy(std::begin(bounds.maximum), std::end(bounds.maximum), outMax);
     return true;
 }
 

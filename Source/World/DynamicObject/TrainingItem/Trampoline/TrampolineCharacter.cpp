@@ -4,13 +4,7 @@
 #include "AnimNetworkIdsTrampoline.h"
 #include "AnimNetworkInstance.h"
 
-#include "KR/AnimRigDef.h"
-#include "KR/AttribDataTypes.h"
-#include "KR/Network.h"
-#include "KR/NetworkDef.h"
 #include "QMP/DataBuffer.h"
-
-namespace pp = platform::physics;
 
 TrampolineCharacter::TrampolineCharacter(AnimNetworkDef* definition) : Character(definition, 0, 0) {}
 
@@ -33,34 +27,31 @@ void TrampolineCharacter::SetInitialNetworkState()
     AnimNetworkInstance* instance = GetNetworkInstance();
     if (!instance)
         return;
-    KR::Network* network = instance->GetNetwork();
     const uint16_t machine = AnimNetworkIds::TrampolineNode_4;
     // The machine is not made its own target: no state has its identifier,
     // so it would play nothing. It starts in its first state, the mat's pose.
-    if (instance->IsStateMachineNode(machine)) {
-        network->clearStateMachineRequestConditions(machine);
-    } else {
-        network->clearAllStateMachineRequestConditions();
-    }
+    if (instance->IsStateMachineNode(machine))
+        instance->ClearStateMachineRequests(machine);
+    else
+        instance->ClearStateMachineRequests();
     instance->Update();
 }
 
 void TrampolineCharacter::Update(float) {}
 
-std::vector<pp::Vec3> TrampolineCharacter::GetBindTranslations() const
+std::vector<QMP::Vector3> TrampolineCharacter::GetBindTranslations() const
 {
-    std::vector<pp::Vec3> out;
+    std::vector<QMP::Vector3> out;
     const AnimNetworkInstance* instance = GetNetworkInstance();
-    const KR::AnimRigDef* rig = instance ? instance->GetRig() : nullptr;
-    const KR::AttribDataTransformBuffer* attrib = rig ? rig->getBindPose() : nullptr;
-    const QMP::DataBuffer* bind = attrib ? attrib->m_transformBuffer.get() : nullptr;
+    const QMP::DataBuffer* bind = instance ? instance->GetRigBindPose() : nullptr;
     if (!bind)
         return out;
-    const uint32_t count = rig->getNumBones() < bind->getLength() ? rig->getNumBones() : bind->getLength();
+    const uint32_t bones = instance->GetBoneCount();
+    const uint32_t count = bones < bind->getLength() ? bones : bind->getLength();
     out.reserve(count);
     for (uint32_t b = 0; b < count; ++b) {
         const QMP::Vector3& p = *bind->getPosQuatChannelPos(b);
-        out.push_back(pp::Vec3{p.x, p.y, p.z});
+        out.push_back(QMP::Vector3(p.x, p.y, p.z, 0.0f));
     }
     return out;
 }

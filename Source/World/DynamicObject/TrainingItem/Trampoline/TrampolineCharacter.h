@@ -11,7 +11,7 @@
 
 #include "Character.h"
 
-#include "platform/physics/Math.h"
+#include "QMP/Vector3.h"
 
 #include <cstdint>
 #include <vector>
@@ -37,8 +37,8 @@ public:
     void Update(float dt) override;
 
     // The rig's bind-pose translation of every joint, in rig order (empty
-    // without a rig).
-    std::vector<platform::physics::Vec3> GetBindTranslations() const;
+    // without a rig); w is 0.
+    std::vector<QMP::Vector3> GetBindTranslations() const;
     // The joint's position in the network's output (x, y, z); false for a
     // joint outside the rig.
     bool GetJointPosition(int32_t joint, float out[3]) const;

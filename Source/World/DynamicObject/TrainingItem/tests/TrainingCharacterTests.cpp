@@ -109,10 +109,10 @@ TEST_F(TrainingCharacterTest, TheMatRigGivesTheTrampolineItsJointsAndTheSagReach
     TrampolineCharacter* mat =
         TrampolineCharacter::Create(TavKinetra::GetNetworkDefinition(TrampolineCharacter::kNetworkType));
     ASSERT_NE(mat, nullptr);
-    const std::vector<pp::Vec3> bones = mat->GetBindTranslations();
+    const std::vector<QMP::Vector3> bones = mat->GetBindTranslations();
     ASSERT_EQ(bones.size(), 18u); // the root and the 17 mat joints
     int32_t atRest = 0;
-    for (const pp::Vec3& bone : bones)
+    for (const QMP::Vector3& bone : bones)
         atRest += bone.x > 0.39f && bone.x < 0.41f ? 1 : 0;
     EXPECT_EQ(atRest, 17);
     float out[3];
