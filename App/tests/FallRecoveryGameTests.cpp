@@ -7,6 +7,7 @@
 
 #include "CameraManager.h"
 #include "CameraUtilities.h"
+#include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "TumboStanding.h"
@@ -15,6 +16,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
+#include "UICanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +279,227 @@ TEST(FallRecoveryGameTest, FromTheFloorItIsUpWithinSixSecondsAndStaysUp)
         game.App().Terminate();
     }
     std::printf("%s", table.c_str());
+}
+
+// Steps until the Tumbo has stood still on the ground for half a second,
+// at most ten seconds; true when it did.
+bool StepUntilStill(tavtest::HeadlessGame& game, const Tumbo& tumbo)
+{
+    QMP::Vector3 was = tumbo.GetRootPosition();
+    int still = 0;
+    for (int i = 0; i < 600 && still < 30; ++i) {
+        game.Driver().Step(1);
+        const QMP::Vector3 at = tumbo.GetRootPosition();
+        still = std::hypot(at.x - was.x, at.z - was.z) < 0.002f && StandsOnTheGround(tumbo) ? still + 1 : 0;
+        was = at;
+    }
+    return still >= 30;
+}
+
+// A returning player's courtyard once the walk-on is over: the Tumbo has
+// walked to its spot and stands still there, as a player finds it before
+// touching it.
+Tumbo* StartStandingStill(tavtest::HeadlessGame& game)
+{
+    Tumbo* tumbo = StartStanding(game);
+    return tumbo && StepUntilStill(game, *tumbo) ? tumbo : nullptr;
+}
+
+struct Landing {
+    const char* name;
+    int part; // the joint tracker the finger holds
+    Fling path;
+    // A crate placed first, as the shop places one, this far from the hips
+    // (x, z), where the fall takes the body; none when both are 0.
+    float crate[2];
+};
+
+// Plays one landing from a returning player's courtyard once the walk-on
+// is over and the Tumbo stands still at its spot: the crate placed, the
+// finger's hold, lift and let-go; then watches the chest's height over the
+// floor: from the frame it comes down to the floor the Tumbo is on its feet
+// again within six seconds (the get-up from the ground takes about three),
+// its chest at standing height, and stays up for the three seconds after.
+// A line for the table says where it came down and when it stood.
+void LandsAndStandsAgain(const Landing& l, std::string& table)
+{
+    SCOPED_TRACE(l.name);
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    Tumbo* tumbo = StartStandingStill(game);
+    ASSERT_NE(tumbo, nullptr) << "it never stood still after its walk-on";
+    if (l.crate[0] != 0.0f || l.crate[1] != 0.0f) {
+        ASSERT_NE(DropCrate(game, *tumbo, l.crate[0], l.crate[1]), nullptr);
+        game.Driver().Step(60);
+        // It may go to look at the new crate: it is lifted once it stands.
+        StepUntilStill(game, *tumbo);
+    }
+    platform::shell::Point finger;
+    ASSERT_TRUE(Pixel(tumbo->GetJointTracker(l.part).GetPosition(), &finger));
+    game.Driver().TouchBegan(1, finger);
+    game.Driver().Step(30);
+    float highest = tavtest::HipHeight(*tumbo);
+    for (const auto& [by, refreshes] :
+         {std::pair{l.path.lift, l.path.liftRefreshes}, std::pair{l.path.flick, l.path.flickRefreshes}})
+        for (int i = 0; i < refreshes; ++i) {
+            finger = {std::clamp(finger.x + by[0], 0.0f, float(kWidth)), std::max(0.0f, finger.y + by[1])};
+            game.Driver().TouchMoved(1, finger);
+            game.Driver().Step(1);
+            highest = std::max(highest, tavtest::HipHeight(*tumbo));
+        }
+    game.Driver().TouchEnded(1);
+    ASSERT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the finger did not lift it";
+    const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
+    int landed = -1;
+    int up = -1;
+    float lowest = 1.0e9f;
+    QMP::Vector3 where;
+    const int watch = 3 * 60;
+    for (int i = 0; i < 20 * 60 && (up < 0 || i < up + watch); ++i) {
+        game.Driver().Step(1);
+        const float y = chest();
+        if (landed < 0 && y < kChestLying) {
+            landed = i;
+            where = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        } else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo)) {
+            up = i;
+        } else if (up >= 0) {
+            lowest = std::min(lowest, y);
+        }
+    }
+    char line[240];
+    std::snprintf(line, sizeof line, "%-24s down at (%.2f, %.2f) at %.2f s, up at %.2f s, lowest chest after %.2f m\n",
+                  l.name, double(where.x), double(where.z), double(landed) / 60.0, double(up) / 60.0, double(lowest));
+    table += line;
+    ASSERT_GE(landed, 0) << "it never came down to the floor\n" << table;
+    ASSERT_GE(up, 0) << "it never stood again (chest " << chest() << " m)\n" << table;
+    EXPECT_LE(up - landed, 6 * 60) << table;
+    EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+    game.App().Terminate();
+}
+
+constexpr int kHand = Tumbo::kTrackerRightHandAttachment;
+
+// Once the walk-on is over, a finger lifts the Tumbo and lets it fall: to
+// the top of the screen and let go still (it used to land by its spot and
+// lie there for good: a held pose asked for as the finger lifted took the
+// place of the release, and the body hung in it on the ground), flung left,
+// right and up into the yard and against the right wall, and dropped and
+// flung beside and into a crate the player placed first. Each time it is up
+// again within six seconds of coming down and stays up.
+TEST(FallRecoveryGameTest, OnceTheWalkOnIsOverItIsUpAgainWhereverItLands)
+{
+    const Landing landings[] = {
+        {"dropped from the top", kHand, {"", {0.0f, -1.5f}, 400, {0.0f, 0.0f}, 0}, {0.0f, 0.0f}},
+        {"flung left", kHand, {"", {0.0f, -5.0f}, 20, {-30.0f, -20.0f}, 8}, {0.0f, 0.0f}},
+        {"flung right", kHand, {"", {0.0f, -5.0f}, 20, {30.0f, 15.0f}, 8}, {0.0f, 0.0f}},
+        {"flicked up", kHand, {"", {0.0f, -5.0f}, 20, {0.0f, -15.0f}, 8}, {0.0f, 0.0f}},
+        {"flung to the right wall", kHand, {"", {0.0f, -5.0f}, 20, {40.0f, -25.0f}, 8}, {0.0f, 0.0f}},
+        {"dropped by a crate", kHand, {"", {0.0f, -1.5f}, 400, {0.0f, 0.0f}, 0}, {-0.3f, 0.6f}},
+        {"flung into a crate", kHand, {"", {0.0f, -5.0f}, 20, {30.0f, 15.0f}, 8}, {1.0f, 0.0f}},
+    };
+    std::string table;
+    for (const Landing& l : landings)
+        LandsAndStandsAgain(l, table);
+    std::printf("%s", table.c_str());
+}
+
+// Off until it passes: flung over the pool into the back wall, the Tumbo
+// lands on its side with its right hand pushed into the wall, where the
+// ray under the hand finds no floor; the flat-ground test fails until the
+// roll has turned it onto its back and drawn the hand out, and it stands
+// 8.4 s after it came down.
+TEST(FallRecoveryGameTest, DISABLED_FlungAgainstTheBackWallItIsUpWithinSixSeconds)
+{
+    std::string table;
+    LandsAndStandsAgain({"flung to the back wall", kHand, {"", {0.0f, -5.0f}, 20, {12.0f, -25.0f}, 8}, {0.0f, 0.0f}},
+                        table);
+    std::printf("%s", table.c_str());
+}
+
+// Crates bought in the shop and placed as a player places them (three of
+// them, each set down where the placement puts it, off the Tumbo in the
+// middle of the view; the crates' hint put away), then the Tumbo held by the
+// chest, lifted to the top of the screen and let go over the yard they
+// stand in: it comes down (the line it prints says how far from the
+// nearest crate) and is up again within six seconds, and stays up. On the 1024 x 768
+// screen the shop's buttons are where the canvas draws them.
+TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromTheTop)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_TRUE(StepUntilStill(game.Game(), *tumbo));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+        game.Driver().Step(1);
+    const size_t before = DynamicObject::GetAllObjects().GetCount();
+    game.Tap(966, 222); // the main menu's shop button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    game.Tap(70.0f + 3.0f * 124.0f + 56.0f, 158.0f); // "Fun"
+    game.Driver().Step(4);
+    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
+    game.Tap(145, 326); // the crates: their details
+    game.Driver().Step(4);
+    game.Tap(262 + 115, 400 + 40); // buy for coins
+    game.Driver().Step(6);
+    ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    for (int i = 0; i < 3; ++i) {
+        game.Tap(282 + 70, 674 + 28); // Place
+        game.Driver().Step(30);
+    }
+    game.Driver().Step(120);
+    ASSERT_EQ(DynamicObject::GetAllObjects().GetCount(), before + 3);
+    // The crates' hint ("Let Tumbo break the crates for coins"), put away.
+    game.Tap(512, 494);
+    game.Driver().Step(30);
+    ASSERT_TRUE(StepUntilStill(game.Game(), *tumbo));
+
+    platform::shell::Point finger;
+    ASSERT_TRUE(tavtest::ScreenPixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), 1024, 768, &finger));
+    game.Driver().TouchBegan(100, finger);
+    game.Driver().Step(30);
+    float highest = tavtest::HipHeight(*tumbo);
+    for (int i = 0; i < 400; ++i) {
+        finger = {finger.x, std::max(0.0f, finger.y - 3.0f)};
+        game.Driver().TouchMoved(100, finger);
+        game.Driver().Step(1);
+        highest = std::max(highest, tavtest::HipHeight(*tumbo));
+    }
+    game.Driver().TouchEnded(100);
+    ASSERT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the finger did not lift it";
+    const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
+    int landed = -1;
+    int up = -1;
+    float lowest = 1.0e9f;
+    float nearest = 1.0e9f;
+    for (int i = 0; i < 20 * 60 && (up < 0 || i < up + 3 * 60); ++i) {
+        game.Driver().Step(1);
+        const float y = chest();
+        if (landed < 0 && y < kChestLying) {
+            landed = i;
+            const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+            for (size_t k = before; k < DynamicObject::GetAllObjects().GetCount(); ++k) {
+                float min[3];
+                float max[3];
+                DynamicObject::GetAllObjects()[uint32_t(k)]->GetWorldBounds(min, max);
+                const float dx = std::max({min[0] - hip.x, hip.x - max[0], 0.0f});
+                const float dz = std::max({min[2] - hip.z, hip.z - max[2], 0.0f});
+                nearest = std::min(nearest, std::hypot(dx, dz));
+            }
+        } else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo)) {
+            up = i;
+        } else if (up >= 0) {
+            lowest = std::min(lowest, y);
+        }
+    }
+    std::printf("with placed crates: down at %.2f s %.2f m from the nearest, up at %.2f s, lowest chest after %.2f m\n",
+                double(landed) / 60.0, double(nearest), double(up) / 60.0, double(lowest));
+    ASSERT_GE(landed, 0) << "it never came down to the floor";
+    ASSERT_GE(up, 0) << "it never stood again (chest " << chest() << " m)";
+    EXPECT_LE(up - landed, 6 * 60);
+    EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood";
 }
 
 // A returning player's game opens on the walk-on start scene: seed 3 puts

@@ -22,6 +22,10 @@ constexpr uint32_t kSource = AnimNetworkInstance::kSourceFlags;
 // Consumable effects that hold the body (their timer slots: type - 1).
 constexpr int32_t kHoldingEffects[] = {3 /* Freeze */, 2 /* Unconscious */, 4 /* Dizzy */, 5 /* Antigravity */};
 
+// The poses a finger holds the body in: no other state of the network
+// keeps a body held.
+constexpr uint32_t kHeldPoses[] = {GRABBEDPOSE, GRABBEDNOPOSE, GRABBEDWRIGGLE, GRABBEDREACH, GRABBEDHEAD};
+
 constexpr float kLongRay = 10.0f;
 // Hips within this of what is under them: the body is down on it, on its
 // feet or lying, not in the air (m).
@@ -505,6 +509,19 @@ void Routine_Recovery::Finish()
     body.SendRequest("DefaultBalance", true);
 }
 
+void Routine_Recovery::LetGoIfNoLongerHeld()
+{
+    RoutineGame* const game = RoutineGame::Get();
+    if (!game || game->IsCharacterHeld())
+        return;
+    RoutineCharacter& body = Body();
+    for (const uint32_t flag : kHeldPoses)
+        if (body.HasFlag(kUnion, flag)) {
+            body.SendRequest("Released", true);
+            return;
+        }
+}
+
 void Routine_Recovery::Update(float dt)
 {
     static GameEventString s_freefall("Freefall");
@@ -513,6 +530,7 @@ void Routine_Recovery::Update(float dt)
     RoutineCharacter& body = Body();
     if (BringBackIfLost(PredictLanding(), dt))
         return;
+    LetGoIfNoLongerHeld();
     // A fall may end on a trampoline, whose routine then takes over.
     if (auto* trampoline = dynamic_cast<Routine_Trampoline*>(GetDirector()->GetRoutine(RoutineKind::kTrampoline)))
         trampoline->UpdateLandingPrediction();

@@ -98,6 +98,11 @@ private:
     // lying body's, or its trunk further over than a knocked-over one's.
     bool LiesDown() const;
     void Finish();
+    // A body the network still shows in a held pose when no finger holds it
+    // (its release was lost: taken over by a pose asked for as the finger
+    // lifted, or while the network went into one) would hang in that pose
+    // where it lies, never to get up; it is released again.
+    void LetGoIfNoLongerHeld();
     // Puts a body that left the level back at its entry; true when it did.
     bool BringBackIfLost(bool groundUnder, float dt);
 

@@ -43,6 +43,10 @@ constexpr LimbDrive kLimbDrives[] = {
     {"rt_ankle", 1200.0f, 40.0f, 10.0f, 10.0f}, {"spine_hi", 1200.0f, 40.0f, 0.0f, 10.0f},
 };
 
+// The held body's poses the reaction machine asks for while a finger holds it.
+constexpr const char* kHeldPoseRequests[] = {"Grabbed",        "Ungrabbed",    "GrabbedNoPose",
+                                             "GrabbedWriggle", "GrabbedReach", "GrabbedHead"};
+
 bool IsKnownLimb(int32_t limb)
 {
     return limb >= 0 && limb <= CharacterGrabInteraction::kSpine;
@@ -530,6 +534,14 @@ void CharacterGrabInteraction::ReleaseBookkeeping()
     --s_liveCount;
     if (s_liveCount > 0)
         return;
+    // A pose this grab asked for in the frame the finger lifts would be
+    // taken before the release (the network's state takes the first of its
+    // pending requests and drops the rest as it moves on): the body would
+    // be left in the held pose with no finger to let it go. The release is
+    // the only request left standing.
+    for (const char* pose : kHeldPoseRequests)
+        if (character)
+            character->SendRequest(pose, false);
     SendRequest("Released");
     SetParameter("ControlParameters|BeingHeld", 0.0f);
     Vector4 v(0.0f, 0.0f, 0.0f, 0.0f);

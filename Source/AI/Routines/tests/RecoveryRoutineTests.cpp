@@ -230,6 +230,30 @@ TEST_F(RecoveryRoutineTest, ALyingBodyOnItsSideIsRolledUnlessHeldOrSettled)
     EXPECT_EQ(body.rolls.size(), rolls);
 }
 
+// A body the network still shows in a held pose once no finger holds it
+// (its release lost to a pose asked for as the finger lifted) is released
+// again, every frame until the pose goes; held, it is left in the pose.
+TEST_F(RecoveryRoutineTest, AHeldPoseLeftWithNoFingerOnTheBodyIsReleasedAgain)
+{
+    for (const uint32_t pose : {GRABBEDPOSE, GRABBEDNOPOSE, GRABBEDWRIGGLE, GRABBEDREACH, GRABBEDHEAD}) {
+        SCOPED_TRACE(GetAnimationStateFlagName(pose));
+        g_recovery.held = true;
+        body.Show(kRecoveryUnion, pose);
+        KnockDown();
+        EXPECT_EQ(body.Count("Released"), 0);
+        g_recovery.held = false;
+        Run(3);
+        EXPECT_EQ(body.Count("Released"), 3);
+        body.Hide(pose);
+        Run(3);
+        EXPECT_EQ(body.Count("Released"), 3);
+        body.requests.clear();
+    }
+    // Out of action with no held pose shown, nothing is released.
+    Run(3);
+    EXPECT_EQ(body.Count("Released"), 0);
+}
+
 // Flung out of the level, with no ground under it within the landing ray's
 // reach, the body is put back at the level's entry after a second, raised
 // to land there; over ground, however high, it is left to fall.
