@@ -599,16 +599,16 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
 
 // The first run's three pokes in a row, the whole script played a few
 // frames earlier or later (as a player's taps never land on the same
-// frame): the pokes knock the Tumbo down and the last ones find it lying or
-// getting up. Each pushes the part it touched; the Tumbo is never flung: from
-// the first of the pokes until six seconds after the last its hips stay
-// between the floor and a metre over it, and it then stands on the floor.
-// The table it prints gives each shift's lowest and highest hips.
-// Off until the get-up's lift stops throwing a body that a poke pushed as
-// the lift began: shifted by -3 its hips rise to 2.1 m and then go under the
-// floor, by +15 to 73 m, the lift driving the body up at full strength while
-// the clip it lays holds the hips 0.14 m to 0.28 m over the floor.
-TEST(FirstRunGameTest, DISABLED_ThePokesAtNearbyFramesNeverFlingTheTumbo)
+// frame): a poke may knock the Tumbo down or find it lying or getting up.
+// Each pushes the part it touched; the Tumbo is never flung: from the first
+// of the pokes until six seconds after the last its hips stay between the
+// floor and a metre over it, and it then stands on the floor. The table it
+// prints gives each shift's lowest and highest hips.
+// The get-up's lift once asked for spins faster than the physics lets a
+// part keep; slowed only after the solve, they left behind the velocity that
+// had balanced them, and the body went faster each step: shifted by -3 the
+// hips rose to 2.1 m and went under the floor, by +15 to 73 m.
+TEST(FirstRunGameTest, ThePokesAtNearbyFramesNeverFlingTheTumbo)
 {
     constexpr int kShifts[] = {-3, 15};
     std::string table;

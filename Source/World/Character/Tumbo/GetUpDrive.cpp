@@ -145,6 +145,7 @@ void GetUpDrive::Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float d
     const KR::PhysicsRig::PartChooser every{rig.getAnimToPhysicsMap(), nullptr};
     rig.driveToTargetsByVelocity(&pose, nullptr, m_root, nullptr, true, true, false, 1.0f, 1.0f, dt, m_strength,
                                  kMaxLinearAcceleration, kMaxAngularAcceleration, every);
+    rig.limitAngularVelocities(kMaxSpin);
     m_driving = true;
 }
 

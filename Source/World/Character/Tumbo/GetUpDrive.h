@@ -48,6 +48,11 @@ public:
     // strength): a part knocked away comes back over a few steps.
     static constexpr float kMaxLinearAcceleration = 400.0f;
     static constexpr float kMaxAngularAcceleration = 4000.0f;
+    // The fastest the lift turns a part (rad/s): the physics lets no part
+    // keep a faster spin, and a faster one asked for each step threw a
+    // lying body faster every step, tens of metres up
+    // (PhysicsRig::limitAngularVelocities).
+    static constexpr float kMaxSpin = 7.0f;
 
     // The clip's root laid so that the clip's hips (clipHips, about an
     // identity root) lie on the body's hips along the ground, the clip's

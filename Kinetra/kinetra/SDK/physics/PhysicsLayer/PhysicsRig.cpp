@@ -190,6 +190,20 @@ uint32_t PhysicsRig::getNumMaterials() const
     return m_def ? m_def->getNumMaterials() : 0;
 }
 
+void PhysicsRig::limitAngularVelocities(float most)
+{
+    for (uint32_t i = 0; i < getNumParts(); ++i)
+    {
+        Part* part = m_parts[i];
+        if (!part)
+            continue;
+        const QMP::Vector3 w = part->getAngVel();
+        const float speed = w.magnitude();
+        if (speed > most)
+            part->setAngVel(w * (most / speed));
+    }
+}
+
 PhysicsRig::Part* PhysicsRig::getPart(int32_t index) const
 {
     return index < 0 || uint32_t(index) >= getNumParts() ? nullptr : m_parts[index];

@@ -175,6 +175,13 @@ public:
     QMP::Vector3 calculateCOMPosition() const;
     QMP::Vector3 calculateCOMVelocity() const;
     QMP::Matrix34 calculateInertiaTensor() const;
+    // Every part turning faster than `most` (rad/s) is slowed to it, about
+    // the same axis. For a drive asking for spins past what the physics
+    // lets a part keep (7 rad/s): an articulated body slows them only after
+    // its solve, which leaves behind the velocity given to the rest of the
+    // body to balance them, and a body driven so step after step is thrown
+    // faster each step.
+    void limitAngularVelocities(float most);
     // The first joint joining parts a and b, either way round; -1 when none.
     int32_t findJointBetweenParts(int32_t a, int32_t b) const;
     void applyModifiedJointLimits();

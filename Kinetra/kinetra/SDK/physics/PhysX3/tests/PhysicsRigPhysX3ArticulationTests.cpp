@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -366,6 +367,26 @@ TEST(PhysicsRigPhysX3Articulation, VelocityDriveSlowsAnApproachFasterThanTheTarg
                                         -1.0f);
     EXPECT_NEAR(part->getVel().x, 8.0f, 1e-5f);
     built.rig->removeReference();
+}
+
+TEST(PhysicsRigPhysX3Articulation, LimitingAngularVelocitiesSlowsOnlyTheFasterPartsAboutTheirOwnAxes)
+{
+    RecordingWorld w;
+    BuiltRig built(w.physics, *w.scene, boxChain(3));
+    ASSERT_NE(built.rig, nullptr);
+    Rig& rig = *built.rig;
+    const QMP::Vector3 spins[3] = {{0.0f, 0.0f, 30.0f}, {3.0f, -4.0f, 0.0f}, {-60.0f, 80.0f, 0.0f}};
+    for (uint32_t i = 0; i < 3; ++i)
+        rig.getArticulationPart(i)->setAngVel(spins[i]);
+    rig.limitAngularVelocities(7.0f);
+    const QMP::Vector3 wanted[3] = {{0.0f, 0.0f, 7.0f}, {3.0f, -4.0f, 0.0f}, {-4.2f, 5.6f, 0.0f}};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const QMP::Vector3 w = rig.getArticulationPart(i)->getAngVel();
+        EXPECT_NEAR(w.x, wanted[i].x, 1e-4f) << "part " << i;
+        EXPECT_NEAR(w.y, wanted[i].y, 1e-4f) << "part " << i;
+        EXPECT_NEAR(w.z, wanted[i].z, 1e-4f) << "part " << i;
+    }
 }
 
 TEST(PhysicsRigPhysX3Articulation, JointDriveWithZeroStrengthSetsNoStiffnessAndNoTarget)
@@ -737,6 +758,68 @@ TEST(PhysicsRigPhysX3ArticulationBullet, JointDrivesHoldAPoseOnAKinematicPelvis)
     }
     // The pelvis stays where it was welded.
     EXPECT_NEAR(pelvis->link()->globalPose().p.y, 2.0f, 0.05f);
+    rig.removeReference();
+}
+
+// A biped lying on the ground, its parts turning at most 7 rad/s, driven by
+// velocity as a get-up lifts a lying body (400 m/s², 4000 rad/s²) onto its
+// own pose turned a quarter round the vertical through its pelvis: the drive
+// asks for spins of about 90 rad/s, and they are kept to the 7 rad/s the
+// physics lets the parts keep. The body turns onto the pose where it lies and
+// is never thrown. (Left at 90 rad/s, the spins are slowed by the physics
+// only after its solve, leaving behind the velocity the rest of the body was
+// given to balance them: this body then leaves the ground at 14 m/s.)
+TEST(PhysicsRigPhysX3ArticulationBullet, AVelocityDriveWithItsSpinsKeptToTheMostTurnsALyingBodyWithoutThrowingIt)
+{
+    BulletWorld w;
+    RigLayout layout = biped(0.6f, 2.0f, 0.0f, 1.5707964f);
+    for (PartLayout& part : layout.parts)
+        part.maxAngularVelocity = 7.0f;
+    BuiltRig built(*w.physics, *w.scene, layout);
+    ASSERT_NE(built.rig, nullptr);
+    Rig& rig = *built.rig;
+    rig.addReference();
+    const float dt = 1.0f / 60.0f;
+    for (int s = 0; s < 60 * 3; ++s)
+        w.step(rig, dt);
+    const uint32_t count = rig.getNumParts();
+    ASSERT_EQ(count, 15u);
+    const QMP::Vector3 pivot = rig.getArticulationPart(0)->getPosition();
+    const QMP::Quat quarter(0.0f, std::sin(0.7853982f), 0.0f, std::cos(0.7853982f));
+    QMP::Matrix34 targets[15];
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const QMP::Matrix34 now = rig.getArticulationPart(i)->getTransform();
+        const QMP::Vector3 at = quarter.rotateVector(now.translation - pivot) + pivot;
+        targets[i] = QMP::Matrix34::createFromQuat(quarter * now.toQuat(), {at.x, at.y, at.z});
+    }
+    uint8_t driven[15];
+    for (uint8_t& d : driven)
+        d = 1;
+    float fastest = 0.0f;
+    float highest = 0.0f;
+    for (int s = 0; s < 60 * 2; ++s)
+    {
+        rig.driveToPartTMsByVelocity(targets, targets, driven, true, true, false, 1.0f, 1.0f, dt, 1.0f, 400.0f,
+                                     4000.0f);
+        rig.limitAngularVelocities(7.0f);
+        w.step(rig, dt);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const Rig::PartPhysX3Articulation* part = rig.getArticulationPart(i);
+            ASSERT_TRUE(finiteVector(part->getPosition())) << "step " << s;
+            fastest = std::max(fastest, part->getVel().magnitude());
+            highest = std::max(highest, part->getCOMPosition().y);
+        }
+    }
+    EXPECT_LT(fastest, 10.0f) << "a part was thrown";
+    EXPECT_LT(highest, 0.5f) << "the body left the ground";
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Rig::PartPhysX3Articulation* part = rig.getArticulationPart(i);
+        SCOPED_TRACE(part->m_record->getName());
+        EXPECT_LT((part->getPosition() - targets[i].translation).magnitude(), 0.1f);
+    }
     rig.removeReference();
 }
 
