@@ -1,7 +1,7 @@
 # Read by CTest (see TavTests.cmake): adds one test per GoogleTest suite of
 # TAV_GTEST_EXE, and one per case of a suite that plays the game (its name
-# ends in GameTest), listing the suites first when the program is newer than
-# the saved list.
+# ends in GameTest or GameTests), listing the suites first when the program is
+# newer than the saved list.
 if(NOT EXISTS "${TAV_GTEST_EXE}")
   # Not built: an entry that fails and says so, rather than silently none.
   add_test("${TAV_GTEST_NAME}_NOT_BUILT" "${TAV_GTEST_NAME}_NOT_BUILT")
@@ -41,7 +41,7 @@ if(NOT EXISTS "${TAV_GTEST_LIST}" OR "${TAV_GTEST_EXE}" IS_NEWER_THAN "${TAV_GTE
   set(text "")
   foreach(suite IN LISTS suites)
     string(APPEND text "${suite} ${cases_${suite}}\n")
-    if(suite MATCHES "GameTest$")
+    if(suite MATCHES "GameTests?$")
       foreach(case IN LISTS names_${suite})
         string(APPEND text "${suite}.${case} ${cases_${suite}}\n")
       endforeach()
@@ -68,11 +68,11 @@ foreach(entry IN LISTS entries)
   endif()
   set(filter "${suite}.*")
   set(game FALSE)
-  if(suite MATCHES "^(.*GameTest)\\.[^.]+$")
+  if(suite MATCHES "^(.*GameTests?)\\.[^.]+$")
     # One case of a game suite.
     set(filter "${suite}")
     set(game TRUE)
-  elseif(suite MATCHES "GameTest$")
+  elseif(suite MATCHES "GameTests?$")
     # The game suite's cases have entries of their own.
     continue()
   endif()

@@ -5,9 +5,9 @@
 # entry is a process, and a process under the sanitizers costs a noticeable
 # start-up, so paying it per case would cost more than many suites take to run.
 # A failing case is still named in the entry's output (--output-on-failure).
-# The suites that play the game (named ...GameTest) are the exception: one
-# entry per case (<target>.<Suite>.<Case>), as each case plays for seconds
-# (see TavTestSuites.cmake).
+# The suites that play the game (named ...GameTest or ...GameTests) are the
+# exception: one entry per case (<target>.<Suite>.<Case>), as each case plays
+# for seconds (see TavTestSuites.cmake).
 # The suites are listed when CTest runs (the program must exist by then), and
 # listed again only when the program is newer than the list.
 # The leak checker does not follow the dynamic thread-local blocks of the GL

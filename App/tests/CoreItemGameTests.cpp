@@ -248,6 +248,9 @@ TEST(CoreItemGameTest, TheStandingCoreItemsAreDrawnLitInTheirOwnColours)
 class CoreItemCanvasGame : public tavtest::CanvasGame {
 public:
     static constexpr float kWidth = 1024.0f, kHeight = 768.0f;
+    // The walk-on start (chance second 0), which the pan's drag was aimed
+    // on: with the Tumbo starting at its entry the same drag pans nothing.
+    CoreItemCanvasGame() : CanvasGame({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0}) {}
     void StartFree()
     {
         Start();

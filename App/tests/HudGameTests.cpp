@@ -38,7 +38,8 @@ using platform::flashui::Value;
 
 class HudGame : public tavtest::CanvasGame {
 public:
-    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = 0, int width = 1024, int height = 768)
+    // The Tumbo starting at its entry, as CanvasGame() starts it.
+    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = 1, int width = 1024, int height = 768)
         : CanvasGame({.pixelWidth = width, .pixelHeight = height, .chanceSecond = chanceSecond})
     {
         if (!damagedProfile.empty()) {

@@ -94,7 +94,10 @@ public:
 };
 
 struct RoutineGame {
-    explicit RoutineGame(const tavtest::HeadlessGameSettings& settings = {}) : game(settings) {}
+    // By default the returning player's start with the Tumbo at its entry
+    // (chance second 1), whose start scene is over within a few refreshes
+    // where the walk-on's takes a few hundred.
+    explicit RoutineGame(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = 1}) : game(settings) {}
     // A test that stops early (a failed ASSERT) never reaches Stop(): the
     // network must still let go of the log before the log goes.
     ~RoutineGame()
@@ -583,7 +586,8 @@ struct MinigameMessages {
 // stays off.
 TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
 {
-    RoutineGame run;
+    // The walk-on start, which its measures were taken from.
+    RoutineGame run({.chanceSecond = 0});
     ASSERT_TRUE(run.Start());
     DynamicObject* trampoline = PlaceTrampolineAhead(run);
     ASSERT_NE(trampoline, nullptr);
@@ -802,7 +806,8 @@ float Flat(const QMP::Vector3& a, float x, float z)
 // again and the Tumbo is back in its idle.
 TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAndLeavesNothingChanged)
 {
-    RoutineGame run;
+    // The walk-on start, which its measures were taken from.
+    RoutineGame run({.chanceSecond = 0});
     ASSERT_TRUE(run.Start());
     const auto [at, facing] = run.Pose();
     const float spotX = std::hypot(at.x + 4.0f, at.z + 2.0f) < std::hypot(at.x - 4.0f, at.z + 2.0f) ? 4.0f : -4.0f;

@@ -131,7 +131,13 @@ bool Shown(const DisplayObject& root, const std::string& path)
 
 class WalkGame : public tavtest::CanvasGame {
 public:
-    WalkGame() { Start(); }
+    // `chanceSecond` picks the returning player's start scene (see
+    // HeadlessGameSettings).
+    explicit WalkGame(int chanceSecond = 1)
+        : CanvasGame({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond})
+    {
+        Start();
+    }
 
     const DisplayObject& Root() { return Canvas()->Root(); }
 
@@ -339,7 +345,10 @@ void StartWalk(WalkGame& game)
 
 TEST(ScreenWalkGameTest, EveryScreenTheHudReachesReadsInWordsAndEachOfItsButtonsAnswers)
 {
-    WalkGame game;
+    // Its walk of the quests screen was written against the walk-on start:
+    // with the Tumbo starting at its entry, the first task's help button is
+    // gone by the time the screen opens again.
+    WalkGame game(0);
     StartWalk(game);
     Walk(game, {
                    {"hud", [](WalkGame&) {}, "_root"},

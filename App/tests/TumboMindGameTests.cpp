@@ -97,7 +97,11 @@ void RemoveCrate(tavtest::HeadlessGame& game, pp::RigidActor* crate)
     game.Driver().Step(4);
 }
 
+// A returning player's game, by default the start with the Tumbo at its
+// entry (chance second 1), whose start scene is over within a few refreshes;
+// 0 for the walk-on start a test's measures were taken from.
 struct RunningGame {
+    explicit RunningGame(int chanceSecond = 1) : game({.chanceSecond = chanceSecond}) {}
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
@@ -236,7 +240,8 @@ TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
 {
     constexpr float kHeld = 0.04f;    // metres a joint may move from the hips
     constexpr float kStill = 0.05f;   // metres the hips may move
-    RunningGame run;
+    // The walk-on start, which its measures were taken from.
+    RunningGame run(0);
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
     RequestLog log;
@@ -602,7 +607,8 @@ const pp::Shape* FirstShape(DynamicObject* object)
 
 TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItGoesToHitTheCrate)
 {
-    RunningGame run;
+    // The walk-on start, which its measures were taken from.
+    RunningGame run(0);
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EmotionManager_Tumbo& emotions = run.tumbo->GetEmotions();
