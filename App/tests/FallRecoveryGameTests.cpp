@@ -425,7 +425,9 @@ TEST(FallRecoveryGameTest, DISABLED_FlungAgainstTheBackWallItIsUpWithinSixSecond
 // screen the shop's buttons are where the canvas draws them.
 TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromTheTop)
 {
-    tavtest::CanvasGame game;
+    // The start scene the Tumbo walks on in (the crates' places and the
+    // drop measured there).
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);

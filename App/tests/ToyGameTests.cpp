@@ -8,6 +8,7 @@
 #include "GameStateFunctions.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "HintBubble.h"
 
 #include "AIDirector.h"
 #include "Audio/AudioEvent.h"
@@ -35,11 +36,6 @@
 #include "SnowMachine/SnowMachine.h"
 
 #include "TavAppCallback.h"
-#include "TavFlashManager.h"
-#include "TavScaleform.h"
-#include "UICanvas.h"
-
-#include "platform/flashui/Movie.h"
 
 #include "platform/physics/RigidDynamic.h"
 
@@ -47,7 +43,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace toygame {
@@ -395,40 +390,6 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
     EXPECT_NEAR(static_cast<float>(full->top), topAt(1.0f), 3.0f);
 }
 
-// Taps the OK of the hint bubble shown (as a player who has read it does),
-// where the canvas draws it; false when no bubble shows.
-bool CloseTheHint(platform::shell::HeadlessDriver& driver)
-{
-    TavFlashManagerMovie* canvasMovie = UICanvas::GetCanvasMovie();
-    platform::flashui::Movie* canvas =
-        canvasMovie && canvasMovie->GetInstance() ? canvasMovie->GetInstance()->GetKitMovie() : nullptr;
-    platform::flashui::Value shown;
-    if (!canvas || !canvas->GetVariable("ftue_hint.bubble._visible", &shown) || !shown.GetBool())
-        return false;
-    // The button's middle in stage units, then in screen pixels (the
-    // canvas's fit to the screen is a scale and an offset).
-    double stage[2] = {0.0, 0.0};
-    const double middle[2] = {22.0, 13.0};
-    for (int axis = 0; axis < 2; ++axis) {
-        stage[axis] = middle[axis];
-        for (const char* clip : {"ftue_hint", "ftue_hint.bubble", "ftue_hint.bubble.btn_ok"}) {
-            platform::flashui::Value at;
-            if (canvas->GetVariable(std::string(clip) + (axis == 0 ? "._x" : "._y"), &at))
-                stage[axis] += at.GetNumber();
-        }
-    }
-    double origin[2], unit[2];
-    canvas->ViewportToStage(0.0f, 0.0f, &origin[0], &origin[1]);
-    canvas->ViewportToStage(1.0f, 1.0f, &unit[0], &unit[1]);
-    const platform::shell::Point pixel{static_cast<float>((stage[0] - origin[0]) / (unit[0] - origin[0])),
-                                       static_cast<float>((stage[1] - origin[1]) / (unit[1] - origin[1]))};
-    driver.TouchBegan(9, pixel);
-    Frames(driver, 1);
-    driver.TouchEnded(9);
-    Frames(driver, 2);
-    return canvas->GetVariable("ftue_hint.bubble._visible", &shown) && !shown.GetBool();
-}
-
 // An awning set down beside the Tumbo throws back a ball dropped on it: the
 // ball lands on the canvas, never passes through, and is sent back up; the
 // canvas wobbles on its corner joints.
@@ -443,7 +404,7 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     // Drawn from the next frame on. The punch bag's hint bubble, at the
     // view's left edge, covers the awning's middle: closed first.
     Frames(game.Driver(), 1);
-    EXPECT_TRUE(CloseTheHint(game.Driver()));
+    EXPECT_TRUE(tavtest::CloseTheHint(game.Driver()));
     const pp::Vec3 base = awning->GetPhysics()->GetRootPosition();
     // The canvas's top is 1.54 m up; the ball falls from 3 m onto its middle.
     const float from[3] = {base.x, 3.0f, base.z};

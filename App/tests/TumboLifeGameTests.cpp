@@ -178,6 +178,10 @@ TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
 // A hard knock on a leg and a shove along x, over the first frames: the
 // Tumbo goes down. True once its hips lie on the ground (and, with
 // `fallen`, its fallen time runs), within ten seconds.
+// The hips of a body lying on the ground are lower than this: the get-up's
+// lift lays the lying clip's pose, which holds them 0.22-0.24 m up.
+constexpr float kLyingHips = 0.3f;
+
 bool PushOverUntilLying(LivingGame& run, bool fallen)
 {
     for (int i = 0; i < 10; ++i) {
@@ -188,7 +192,7 @@ bool PushOverUntilLying(LivingGame& run, bool fallen)
     }
     for (int i = 0; i < 600; ++i) {
         run.game.Driver().Step(1);
-        if (run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y < 0.2f &&
+        if (run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y < kLyingHips &&
             (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f))
             return true;
     }
@@ -209,7 +213,7 @@ TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
     const auto lifted = [&run]() { return run.tumbo->GetGetUpDrive().IsLifting(); };
     for (; frames < 30 && !lifted(); ++frames) {
         run.game.Driver().Step(1);
-        ASSERT_LT(hipHeight(), 0.2f) << frames;
+        ASSERT_LT(hipHeight(), kLyingHips) << frames;
         if (!lifted())
         {
             EXPECT_EQ(Parameter(*run.tumbo, "ControlParameters|StandingStillTime"), 0.0f) << frames;

@@ -360,6 +360,8 @@ bool DisplayObject::GetMember(std::string_view n, Value* out) const
     }
     if (n == "text" && type_ == NodeType::Text)
         return *out = Value(text), true;
+    if (n == "hitTestDisable")
+        return *out = Value(hitTestDisable), true;
     if (DisplayObject* c = FindChild(n))
         return *out = Value(static_cast<Object*>(c)), true;
     if (Object::GetMember(n, out))
@@ -410,6 +412,12 @@ bool DisplayObject::SetMember(std::string_view n, const Value& v)
         if (n == "_url" || n == "_currentframe" || n == "_totalframes" || n == "_parent" || n == "_width" ||
             n == "_height")
             return false;
+    }
+    if (n == "hitTestDisable") {
+        if (!v.IsBool())
+            return false;
+        hitTestDisable = v.GetBool();
+        return true;
     }
     if (n == "text" && type_ == NodeType::Text) {
         const std::string s = v.IsString() ? v.GetString() : v.ToString();
@@ -1365,7 +1373,7 @@ bool ContainsLocal(const DisplayObject& n, double lx, double ly)
 
 DisplayObject* HitVisit(DisplayObject& node, const Matrix2D& parent, double sx, double sy, HitTestType type)
 {
-    if (type == HitTestType::ShapesNoInvisible && !node.visible)
+    if ((type == HitTestType::ShapesNoInvisible && !node.visible) || node.hitTestDisable)
         return nullptr;
     const Matrix2D m = parent * node.LocalMatrix();
     const auto& children = node.Children();

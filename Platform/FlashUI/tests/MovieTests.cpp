@@ -267,6 +267,14 @@ TEST(Movie, HitTestTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(m->HitTest(c.x, c.y, c.type), c.expected) << c.x << "," << c.y;
+    // A node left out of hit tests lets touches through, its children too;
+    // a script sets it.
+    ASSERT_TRUE(m->SetVariable("panel.hitTestDisable", Value(true), false));
+    EXPECT_EQ(m->HitTest(55, 5, HitTestType::ShapesNoInvisible), 0);
+    EXPECT_EQ(m->HitTest(55, 5, HitTestType::Shapes), 0);
+    EXPECT_EQ(m->HitTest(5, 65, HitTestType::ShapesNoInvisible), 1);
+    ASSERT_TRUE(m->SetVariable("panel.hitTestDisable", Value(false), false));
+    EXPECT_EQ(m->HitTest(55, 5, HitTestType::ShapesNoInvisible), 1);
     // The viewport's scale maps pixels to the stage.
     Viewport v = m->GetViewport();
     v.scale = 2;

@@ -1420,6 +1420,7 @@ const std::map<std::string, std::string> kNoMoveOfTheirOwn = {
     {"StartGrab", "the hands take the cart's bar over the animation it plays"},
     {"React", "the body goes limp in the physics states"},
     {"LandIt", "the body lands in the physics states"},
+    {"Released", "the held pose lets go: the body falls in the physics states"},
     {"DeflectActive", "the deflect's guard switches from passive to active in its own state"},
     {"BalloonReleaseLeft", "the hand's hold on a balloon lets go"},
     {"BalloonReleaseRight", "the hand's hold on a balloon lets go"},

@@ -288,11 +288,12 @@ TEST_F(ShippedMoviesTest, EveryMovieOfTheContractLoadsShowsAsksItsDataAndTakesIt
     TavFlashManager::RemoveListener(&counter);
 }
 
-TEST_F(ShippedMoviesTest, TheHintBubbleSitsOnItsAnchorOnAWideScreenAndKeepsInsideTheScreenAtItsEdges)
+TEST_F(ShippedMoviesTest, TheHintBubbleSitsOverItsAnchorOnAWideScreenAndKeepsInsideTheScreenAtItsEdges)
 {
     // The canvas fits its 1024 x 768 stage to a 1136 x 640 screen (scaled
     // by 640 / 768 and centred): a hint's screen pixels must land where
-    // they point, and its bubble (300 x 90 stage units) stay on screen.
+    // they point, and its bubble (300 x 90 stage units, 30 above its
+    // anchor) stay on screen.
     TavScaleformMovie::SetScreenSize(1136, 640);
     m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
     for (const Row& row : ContractRows()) {
@@ -321,9 +322,15 @@ TEST_F(ShippedMoviesTest, TheHintBubbleSitsOnItsAnchorOnAWideScreenAndKeepsInsid
     const float middle[2] = {568.0f, 320.0f};
     std::vector<float> box = bubble(middle);
     ASSERT_EQ(box.size(), 4u);
+    // Over its anchor, clear of it (the anchor is the thing to touch).
     EXPECT_NEAR((box[0] + box[2]) / 2, 568.0f, 1.0f);
-    EXPECT_NEAR((box[1] + box[3]) / 2, 320.0f, 1.0f);
+    EXPECT_NEAR(box[3], 320.0f - 25.0f, 1.0f);
     EXPECT_NEAR(box[2] - box[0], 250.0f, 1.0f);
+    // Near the top it goes below the anchor instead.
+    const float high[2] = {568.0f, 40.0f};
+    box = bubble(high);
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_NEAR(box[1], 40.0f + 25.0f, 1.0f);
     const float corners[][2] = {{5.0f, 5.0f}, {1130.0f, 635.0f}, {1130.0f, 5.0f}, {5.0f, 635.0f}};
     for (const auto& corner : corners) {
         SCOPED_TRACE(testing::Message() << corner[0] << ", " << corner[1]);

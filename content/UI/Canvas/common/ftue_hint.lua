@@ -18,11 +18,15 @@ self.UpdateHint = function(place)
   if not place then
     return
   end
-  -- Centred on its anchor, but kept inside the screen's edges (a hint on
-  -- an object at the side of the view would be cut off).
+  -- Above its anchor, not over the thing it asks the player to touch
+  -- (below it when there is no room above), and kept inside the screen's
+  -- edges (a hint on an object at the side of the view would be cut off).
   local x = (place.posX or 0) - 150
-  local y = (place.posY or 0) - 45
+  local y = (place.posY or 0) - 90 - 30
   if place.screenRight then
+    if y < place.screenTop then
+      y = (place.posY or 0) + 30
+    end
     x = math.max(place.screenLeft, math.min(x, place.screenRight - 300))
     y = math.max(place.screenTop, math.min(y, place.screenBottom - 90))
   end
@@ -35,6 +39,11 @@ self.UpdateHint = function(place)
   else
     self.pointer._visible = false
   end
+end
+-- The bubble tells, it does not take the finger: a touch on it goes to the
+-- courtyard under it (the object it names may lie there), all but its OK.
+for _, part in ipairs({"back", "picture", "text"}) do
+  self.bubble[part].hitTestDisable = true
 end
 self.codeobj.ShowMe = self.ShowMe
 self.codeobj.HideMe = self.HideMe

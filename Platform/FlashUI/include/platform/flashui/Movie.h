@@ -86,6 +86,9 @@ public:
     std::string url;
     double x = 0, y = 0, xscale = 1, yscale = 1, rotation = 0, alpha = 1, w = 0, h = 0;
     bool visible = true;
+    // Left out of hit tests with its children ("hitTestDisable"): a touch
+    // on it goes to what lies under it, as on no shape at all.
+    bool hitTestDisable = false;
     uint32_t colour = 0xFFFFFFFF;
     std::string text, font;
     double fontSize = 12;
