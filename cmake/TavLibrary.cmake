@@ -129,9 +129,10 @@ function(tav_test_code target)
   target_compile_options(${target} PRIVATE ${TAV_TEST_CODE_OPTIONS} ${TAV_TEST_CODE_WARNINGS})
 endfunction()
 
-# tav_test_program(<target>): a GoogleTest program. Its units share one
-# precompiled GoogleTest header when it has more than one (see below): read
-# once per program instead of once per unit.
+# tav_test_program(<target>): a GoogleTest program. Its units use the one
+# precompiled GoogleTest header the test support library makes
+# (tav_test_header_provider): made once per build folder, instead of once per
+# program or read again by every unit (about 1.5 s each).
 # Its test files are compiled in batches of TAV_TEST_BATCH_SIZE (a unity
 # build: one unit includes several .cpp files), which pays for the headers
 # they share once per batch instead of once per file. Test files of one
@@ -151,16 +152,14 @@ function(tav_test_program target)
   if(TAV_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                                UNITY_BUILD_BATCH_SIZE ${TAV_TEST_BATCH_SIZE})
-    # A program of one batch reads the header once anyway, and making the
-    # precompiled header costs more (2-3 s) than reading it (under 2 s).
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources units)
-    math(EXPR units "(${units} + ${TAV_TEST_BATCH_SIZE} - 1) / ${TAV_TEST_BATCH_SIZE}")
-    if(units LESS 2)
-      return()
-    endif()
   endif()
+  target_precompile_headers(${target} REUSE_FROM TavTestSupport)
+endfunction()
+
+# tav_test_header_provider(<target>): <target> (code that only tests, with no
+# definitions of its own, so that every test program can read its header)
+# makes the precompiled GoogleTest header.
+function(tav_test_header_provider target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # Without its time stamp clang's header is the same from one build to
@@ -177,16 +176,52 @@ endfunction()
 # each for what it is. -DTAV_UNITY_LIBRARIES=OFF builds file by file, which
 # is how a missing include hidden by a batch shows.
 include(TavLibraryBatches)
+# Which side batch each file of TAV_SIDE_BATCHES is in (TAV_SIDE_BATCH_<path>).
+set(_tav_side_batch 0)
+foreach(entry IN LISTS TAV_SIDE_BATCHES)
+  if(entry STREQUAL "BATCH")
+    math(EXPR _tav_side_batch "${_tav_side_batch} + 1")
+  else()
+    set(TAV_SIDE_BATCH_${entry} ${_tav_side_batch})
+  endif()
+endforeach()
+# The library's files in batches of TAV_LIBRARY_BATCH_SIZE in the order the
+# library lists them, as CMake's own batch mode would make them, and its side
+# batches apart from them; its unbatched files, and those its folder marks
+# SKIP_UNITY_BUILD_INCLUSION, on their own. Done once the folder is read, so
+# that sources the folder adds after tav_library (generated ones) are batched
+# too.
 function(tav_library_batches target)
   if(TAV_UNITY_LIBRARIES)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                               UNITY_BUILD_BATCH_SIZE ${TAV_LIBRARY_BATCH_SIZE})
-    get_target_property(sources ${target} SOURCES)
-    foreach(src IN LISTS sources)
-      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-      if(rel IN_LIST TAV_UNBATCHED_SOURCES)
-        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # (A deferred call reads its arguments when it runs: the name goes in now.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _tav_library_groups [[${target}]])")
   endif()
+endfunction()
+
+function(_tav_library_groups target)
+  get_target_property(sources ${target} SOURCES)
+  set(count_c 0)
+  set(count_cxx 0)
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.(c|cpp)$")
+      continue()
+    endif()
+    get_filename_component(src ${src} ABSOLUTE)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip OR rel IN_LIST TAV_UNBATCHED_SOURCES)
+      continue()
+    elseif(DEFINED TAV_SIDE_BATCH_${rel})
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP side${TAV_SIDE_BATCH_${rel}})
+    else()
+      set(lang cxx)
+      if(src MATCHES "\\.c$")
+        set(lang c)
+      endif()
+      math(EXPR batch "${count_${lang}} / ${TAV_LIBRARY_BATCH_SIZE}")
+      math(EXPR count_${lang} "${count_${lang}} + 1")
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${batch})
+    endif()
+  endforeach()
 endfunction()

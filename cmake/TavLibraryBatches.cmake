@@ -1,159 +1,52 @@
-# Library sources compiled on their own rather than in a batch.
+# Library sources kept out of their library's batches: each has a file-local
+# name (a helper, a constant, a type in an unnamed namespace) that another
+# file of its library also defines.
+# TAV_UNBATCHED_SOURCES compile on their own. The files of one BATCH of
+# TAV_SIDE_BATCHES clash with the library's batches but not with each other,
+# so they compile together as one more batch: 191 files in 54 units instead
+# of 191, each of which read the library's headers again (from cold, their
+# compile time falls by about a fifth). A file that clashes with a file of its
+# side batch (clang's "redefinition of" or "ambiguous" naming both) moves to
+# another batch or to TAV_UNBATCHED_SOURCES. GCC also refuses a batch in which
+# a class of one file has a member of another file's unnamed-namespace type
+# (-Wsubobject-linkage): such a file stays unbatched.
 set(TAV_UNBATCHED_SOURCES
-  Kinetra/kinetra/SDK/core/src/KR/AnimSourceMBA.cpp
-  Kinetra/kinetra/SDK/core/src/KR/Dispatcher.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/BlendSyncEventTasks.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/ClosestAnimNode.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/CombineSampledEventsTasks.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/DeadBlend.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/EmitMessage.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/FeatherBlend2Tasks.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/FreezeAndSmoothNodes.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/MultiBlendTasks.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/NodeBlend2.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/NodeBlend2x2.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/NodeBlendN.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/NodeFeatherBlend2.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/NodeRetarget.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/NodeScaleCharacter.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/NodeStateMachine.cpp
   Kinetra/kinetra/SDK/core/src/Nodes/NodeTransit.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/NodeTransitSyncEvents.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/QueueParams.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/RetargetTrajectory.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/TimeModifierNodes.cpp
-  Kinetra/kinetra/SDK/core/src/Nodes/TrajectoryDeltaBlendTasks.cpp
-  Kinetra/kinetra/SDK/physics/IKNodes/NodeHeadLook.cpp
-  Kinetra/kinetra/SDK/physics/IKNodes/NodeHipsIK.cpp
   Kinetra/kinetra/SDK/physics/IKNodes/NodeLockFoot.cpp
   Kinetra/kinetra/SDK/physics/IKNodes/NodeTwoBoneIK.cpp
   Kinetra/kinetra/SDK/physics/IKNodes/NodeUnevenTerrain.cpp
-  Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsNode.cpp
-  Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsPoseNodes.cpp
-  Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsRig.cpp
-  Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsRigDef.cpp
-  Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsTransitNodes.cpp
-  Kinetra/kinetra/SDK/physics/QMRU/GeomUtils.cpp
   Platform/Device/Keychain.cpp
   Platform/FlashUI/src/Script.cpp
-  Platform/Physics/bullet/BulletJoints.cpp
-  Platform/Physics/bullet/BulletScene.cpp
-  Platform/Shell/MailComposer.cpp
-  Platform/Shell/PhotoAlbum.cpp
-  Platform/Shell/PrivateFile.cpp
-  Platform/Shell/UserDefaults.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Balance/BodyBalanceLogic.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Behaviours/BalanceInterface.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Behaviours/IdleAwakeLogic.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Behaviours/SmallInterfaceLogic.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Environment/PatchSweep.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Grab/GrabLogic.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Grab/GrabModules.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Hazard/FreeFallManagement.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Hazard/ShieldLogic.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/HeadSpine/HeadLogic.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/HeadSpine/SpineLogic.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/HeadSpine/SpineWirings.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbBrace.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbMotionWirings.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbSpin.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbSupportLogic.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ArmReachForBodyPart.cpp
   Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ArmReachForWorld.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ReachPoseWirings.cpp
-  Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ReachSupportWirings.cpp
-  Somatra/runtime/SR/Body.cpp
-  Somatra/runtime/SR/EnvironmentProbe.cpp
-  Somatra/runtime/SR/HitReactionPlanner.cpp
-  Somatra/runtime/SR/LimbControl.cpp
-  Somatra/runtime/SR/LimbIK.cpp
-  Somatra/runtime/SR/LimbInfo.cpp
-  Somatra/runtime/SR/OperatorHit.cpp
-  Somatra/runtime/SR/OperatorPhysicalConstraint.cpp
   Somatra/runtime/SR/OperatorRollDownStairs.cpp
-  Somatra/runtime/SR/PerformanceBehaviourNode.cpp
   Source/AI/AIDirector.h
-  Source/AI/Routines/RoutineServices.cpp
-  Source/AI/Routines/Routine_BucketOnHead.cpp
   Source/AI/Routines/Routine_Deflect.cpp
   Source/AI/Routines/Routine_Fighting.cpp
-  Source/AI/Routines/Routine_Occasions.cpp
-  Source/AI/Routines/Routine_OnHighPlace.cpp
-  Source/AI/Routines/Routine_Recovery.cpp
   Source/AI/Routines/Routine_Skating.cpp
   Source/AI/Routines/Routine_Sparring.cpp
   Source/AI/Routines/Routine_Trampoline.cpp
   Source/AI/VariationTracker.cpp
   Source/Animation/TumboNetworkCache.cpp
-  Source/Camera/AI/CameraFsmStateStageMinigame.cpp
-  Source/Camera/AI/CameraFsmStates.cpp
-  Source/Camera/Controllers/CameraControllerFramer.cpp
-  Source/Camera/Controllers/CameraControllerPan.cpp
   Source/Collectables/XP/XpOrb.cpp
   Source/GameLibrary/Audio/ObjectAudio.cpp
-  Source/GameManager/MentorScene/MentorSceneManager.cpp
-  Source/GameManager/Minigames/Minigame.cpp
-  Source/GameManager/Minigames/MinigameManager.cpp
-  Source/GameManager/Minigames/Minigame_Dummy.cpp
-  Source/GameManager/Minigames/Minigame_Kumbara.cpp
-  Source/GameManager/Minigames/Minigame_Punchbag.cpp
-  Source/GameManager/Minigames/Minigame_Trampoline.cpp
-  Source/GameManager/Minigames/TrainingData.cpp
-  Source/GameManager/NIS/NISCharacter.cpp
-  Source/GameManager/NIS/NISTumbo.cpp
-  Source/GameManager/ObjectPlacement/ObjectPlacementManager.cpp
-  Source/GameManager/Quests/Component/QuestComponentInventory.cpp
-  Source/GameManager/Quests/Component/QuestComponentRepair.cpp
-  Source/GameManager/Quests/Component/QuestComponentToys.cpp
-  Source/GameManager/Quests/Component/QuestComponentTraining.cpp
-  Source/GameManager/Quests/QuestManager.cpp
-  Source/GameManager/Quests/ResourceSources.cpp
-  Source/GameManager/Resource/ResourceData.cpp
-  Source/GameManager/Resource/ResourceGenerator.cpp
-  Source/GameManager/StartScenarios.cpp
-  Source/GameManager/Timer/TimerManager.cpp
-  Source/GameManager/Tutorial/Onboarding.cpp
-  Source/Input/Interactions/InteractionGame.cpp
-  Source/Input/Interactions/ObjectDragInteraction.cpp
-  Source/Input/Interactions/ObjectPlacementInteraction.cpp
   Source/Input/Interactions/ProdInteractions.cpp
-  Source/Input/Interactions/TrainingItemDragInteractions.cpp
   Source/Physics/PhysicsBlueprint.cpp
-  Source/Profile/Progression.cpp
-  Source/Profile/QuestProgress.cpp
-  Source/Profile/RateTheApp.cpp
-  Source/Profile/SocialData.cpp
   Source/Profile/TrainingProgressionData.cpp
-  Source/Profile/UserProfile.cpp
-  Source/Profile/UserStats.cpp
-  Source/Render/GameRenderEnvironment.cpp
   Source/Render/Particle/ParticleEffectFalling.cpp
-  Source/Render/Renderable/GameRenderable.cpp
-  Source/Render/Renderable/RenderObject/GameRenderCharacter.cpp
-  Source/Render/Renderable/RenderObject/VFX/MaterialObjectEffects.cpp
-  Source/Render/Renderable/RenderObject/VFX/ParticleObjectEffects.cpp
-  Source/Render/Shadow/RenderShadow.cpp
   Source/Render/VFX/GameRenderMinigameTarget.cpp
-  Source/Render/VFX/GameRenderSpecialEffects.cpp
-  Source/Render/VFX/Render2DEffect.cpp
   Source/Render/VFX/RenderTrail.cpp
   Source/Services/Marketing/MetricsEvents.cpp
   Source/Services/OnlineServices.cpp
   Source/Services/ProfileSyncMessages.cpp
   Source/Services/Social/FacebookBeltFriends.cpp
-  Source/Services/Social/FacebookRequests.cpp
   Source/Services/Social/FacebookSharing.cpp
-  Source/Services/Social/SocialNetworkingManager.cpp
   Source/Services/Social/SocialPhotosAndMail.cpp
   Source/Services/Social/SocialStories.cpp
   Source/Services/Social/Twitter.cpp
-  Source/UI/IconForFlash.cpp
   Source/UI/LoadingScreen.cpp
   Source/UI/MovieInfoManager.cpp
   Source/UI/MovieTextureManager.cpp
-  Source/UI/Screens/ScreenCoinShop.cpp
-  Source/UI/Screens/ScreenCredits.cpp
-  Source/UI/Screens/ScreenCutscene.cpp
   Source/UI/Screens/ScreenLevelUp.cpp
   Source/UI/Screens/ScreenMap.cpp
   Source/UI/Screens/ScreenPicture.cpp
@@ -163,68 +56,18 @@ set(TAV_UNBATCHED_SOURCES
   Source/UI/Screens/ScreenQuestPause.cpp
   Source/UI/Screens/ScreenQuestPopup.cpp
   Source/UI/Screens/ScreenSettings.cpp
-  Source/UI/Screens/ScreenSleep.cpp
-  Source/UI/Screens/ShopScreenServices.cpp
-  Source/UI/Screens/SubScreenCurrency.cpp
-  Source/UI/Screens/SubScreenHint.cpp
   Source/UI/Screens/SubScreenInventory.cpp
-  Source/UI/Screens/SubScreenQuests.cpp
-  Source/UI/Screens/SubScreenStarProgress.cpp
-  Source/UI/Screens/SubScreenXP.cpp
-  Source/UI/UICanvas.cpp
-  Source/World/Character/Tumbo/Emotion/InterestTypes.cpp
-  Source/World/Character/Tumbo/Emotion/ThoughtManager.cpp
-  Source/World/Character/Tumbo/Emotion/TumboInterestHost.cpp
-  Source/World/Character/Tumbo/Tumbo.cpp
   Source/World/Character/Tumbo/TumboAudio.cpp
-  Source/World/DynamicObject/Animals/AI/AnimalFsmStateGoToTarget.cpp
-  Source/World/DynamicObject/Animals/AI/AnimalPhotoBombState.cpp
-  Source/World/DynamicObject/Animals/AI/AnimalReactionStates.cpp
-  Source/World/DynamicObject/Animals/AI/AnimalTurnStates.cpp
   Source/World/DynamicObject/Animals/Chicken/AI/ChickenFsm.cpp
-  Source/World/DynamicObject/Animals/Squirrel/AI/SquirrelAnimEventHandler.cpp
   Source/World/DynamicObject/Animals/Squirrel/AI/SquirrelFsm.cpp
-  Source/World/DynamicObject/CustomBehaviour.cpp
   Source/World/DynamicObject/Decor/HeldItem/HeldItem.cpp
-  Source/World/DynamicObject/DynamicObject.cpp
-  Source/World/DynamicObject/HammerspaceData.cpp
-  Source/World/DynamicObject/ObjectCap.cpp
   Source/World/DynamicObject/Toy/BallGun/BallGun.cpp
   Source/World/DynamicObject/Toy/Balloon/Balloon.cpp
   Source/World/DynamicObject/Toy/IceRink/IceRink.cpp
   Source/World/DynamicObject/Toy/SnowMachine/SnowMachine.cpp
   Source/World/DynamicObject/TrainingItem/PunchBag/PunchBag.cpp
-  Source/World/DynamicObject/TrainingItem/PunchBag/PunchBagHittable.cpp
-  Source/World/DynamicObject/TrainingItem/Trampoline/Trampoline.cpp
-  Source/World/Entity/Subcomponents/Waypoint/EntityWaypointManager.cpp
-  Source/World/Environment/Hotspots/HotspotManager.cpp
-  Source/World/GameWorldSpec.cpp
-  Source/World/Projectile/ProjectileComponent.cpp
   Source/main/GameBalloonWiring.cpp
-  Source/main/GameCameraView.cpp
-  Source/main/GameDeflectWiring.cpp
-  Source/main/GameFightingWiring.cpp
-  Source/main/GameKumbaraWorld.cpp
-  Source/main/GameObjectRoutineWorld.cpp
-  Source/main/GamePurchasesWiring.cpp
-  Source/main/GameRoutineWorlds.cpp
-  Source/main/GameSkatingWiring.cpp
-  Source/main/GameSocialWiring.cpp
-  Source/main/GameStateFunctions.cpp
-  Source/main/GameTrampolineWiring.cpp
-  Source/main/InventoryScreenSources.cpp
-  Source/main/ScreenSources.cpp
-  Source/main/ShopScreenSources.cpp
-  TAV_3d/Common/Tav3dInstance.cpp
-  TAV_3d/Common/Tav3dLighting.cpp
-  TAV_3d/Common/Tav3dMeshDevice.cpp
-  TAV_3d/Common/Tav3dMeshDraw.cpp
-  TAV_3d/Common/Tav3dMeshLayout.cpp
-  TAV_3d/Common/Tav3dShaderParameters.cpp
-  TAV_3d/Common/Tav3dShadow.cpp
   TAV_Graphics/Common/Image/TavPVR.cpp
-  TAV_Graphics/OpenGL_Common/TavDrawSystem.cpp
-  TAV_Graphics/OpenGL_Common/TavFont.cpp
   TAV_Graphics/OpenGL_Common/TavParticleRender.cpp
   TAV_Graphics/OpenGL_Common/TavPostProcess.cpp
   TAV_Graphics/OpenGL_Common/TavShaderParser.cpp
@@ -232,39 +75,264 @@ set(TAV_UNBATCHED_SOURCES
   TAV_Input/Common/TavTouch.cpp
   TAV_Kinetra/Common/CharacterController.cpp
   TAV_Marketing/TAV_Marketing_Attribution/Common/TavMarketingAttribution.cpp
-  TAV_Marketing/TAV_Marketing_Content/Common/TavMarketingContent.cpp
   TAV_Marketing/TAV_Marketing_Interstitials/Common/TavMarketingInterstitials.cpp
-  TAV_Marketing/TAV_Marketing_Manager/Common/TavMarketingManager.cpp
   TAV_Marketing/TAV_Marketing_Mediation/Common/TavMarketingMediation.cpp
   TAV_Marketing/TAV_Marketing_OfferWall/Common/TavMarketingOfferWall_HTML5.cpp
   TAV_Marketing/TAV_Marketing_Video/Common/TavMarketingVideo.cpp
   TAV_Scaleform/Common/ImageHandlers/TavPVR_ImageFile.cpp
-  TAV_Services/Common/TavSvcs.cpp
-  TAV_Services/Common/TavSvcsGameLeaderboards.cpp
-  TAV_Services/Common/TavSvcsGameMetadata.cpp
-  TAV_Services/Common/TavSvcsGameProfile.cpp
-  TAV_Services/Common/TavSvcsGameProfileService.cpp
-  TAV_Services/Common/TavSvcsGameShop.cpp
-  TAV_Services/Common/TavSvcsGroupMessaging.cpp
-  TAV_Services/Common/TavSvcsJSONSpan.cpp
-  TAV_Services/Common/TavSvcsMetrics.cpp
-  TAV_Services/Common/TavSvcsPortal.cpp
-  TAV_Services/Common/TavSvcsThread.cpp
   TAV_Sound/Common/TavSoundMusic.cpp
   TAV_System/App/BootFlowStateInitialising.cpp
   TAV_System/App/TavAppDelegate.cpp
-  TAV_System/Common/TavDebug.cpp
-  TAV_System/Common/TavHTTP.cpp
-  TAV_System/Common/TavHTTPThread.cpp
-  TAV_System/Common/TavSHA1.cpp
-  TAV_System/Common/TavStringSystem.cpp
   TAV_System/Common/TavThread.cpp
-  TAV_System/Common/TavTrustedTime.cpp
-  TAV_System/Device/TavDevice.cpp
-  TAV_System/Device/TavKeyboard.cpp
   TAV_System/Device/TavPopup.cpp
-  tools/kinetra_asset_writer/ClipWriter.cpp
-  tools/kinetra_asset_writer/NetworkDefWriter.cpp
   tools/kinetra_asset_writer/QsaWriter.cpp
   tools/kinetra_character/MotionLibrary.cpp
+)
+
+set(TAV_SIDE_BATCHES
+  BATCH
+    Kinetra/kinetra/SDK/core/src/KR/AnimSourceMBA.cpp
+    Kinetra/kinetra/SDK/core/src/KR/Dispatcher.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/BlendSyncEventTasks.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/ClosestAnimNode.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/EmitMessage.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/FeatherBlend2Tasks.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/FreezeAndSmoothNodes.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/NodeStateMachine.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/QueueParams.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/TimeModifierNodes.cpp
+  BATCH
+    Kinetra/kinetra/SDK/core/src/Nodes/CombineSampledEventsTasks.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/DeadBlend.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/NodeBlend2x2.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/RetargetTrajectory.cpp
+  BATCH
+    Kinetra/kinetra/SDK/core/src/Nodes/MultiBlendTasks.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/NodeBlend2.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/NodeRetarget.cpp
+  BATCH
+    Kinetra/kinetra/SDK/core/src/Nodes/NodeBlendN.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/TrajectoryDeltaBlendTasks.cpp
+  BATCH
+    Kinetra/kinetra/SDK/core/src/Nodes/NodeScaleCharacter.cpp
+    Kinetra/kinetra/SDK/core/src/Nodes/NodeTransitSyncEvents.cpp
+  BATCH
+    Kinetra/kinetra/SDK/physics/IKNodes/NodeHeadLook.cpp
+    Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsNode.cpp
+    Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsRigDef.cpp
+    Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsTransitNodes.cpp
+    Kinetra/kinetra/SDK/physics/QMRU/GeomUtils.cpp
+  BATCH
+    Kinetra/kinetra/SDK/physics/IKNodes/NodeHipsIK.cpp
+    Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsPoseNodes.cpp
+    Kinetra/kinetra/SDK/physics/PhysicsLayer/PhysicsRig.cpp
+  BATCH
+    Platform/Physics/bullet/BulletJoints.cpp
+    Platform/Physics/bullet/BulletScene.cpp
+  BATCH
+    Platform/Shell/MailComposer.cpp
+    Platform/Shell/UserDefaults.cpp
+  BATCH
+    Platform/Shell/PhotoAlbum.cpp
+    Platform/Shell/PrivateFile.cpp
+  BATCH
+    Somatra/bipedBehaviours/QMBipedBehaviours/Balance/BodyBalanceLogic.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Behaviours/IdleAwakeLogic.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Environment/PatchSweep.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Grab/GrabLogic.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Grab/GrabModules.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/HeadSpine/SpineWirings.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbMotionWirings.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ReachPoseWirings.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ReachSupportWirings.cpp
+  BATCH
+    Somatra/bipedBehaviours/QMBipedBehaviours/Behaviours/BalanceInterface.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Behaviours/SmallInterfaceLogic.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Hazard/FreeFallManagement.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/HeadSpine/HeadLogic.cpp
+  BATCH
+    Somatra/bipedBehaviours/QMBipedBehaviours/Hazard/ShieldLogic.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbSupportLogic.cpp
+  BATCH
+    Somatra/bipedBehaviours/QMBipedBehaviours/HeadSpine/SpineLogic.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbSpin.cpp
+  BATCH
+    Somatra/bipedBehaviours/QMBipedBehaviours/Limbs/LimbBrace.cpp
+    Somatra/bipedBehaviours/QMBipedBehaviours/Reach/ArmReachForBodyPart.cpp
+  BATCH
+    Somatra/runtime/SR/Body.cpp
+    Somatra/runtime/SR/EnvironmentProbe.cpp
+    Somatra/runtime/SR/LimbControl.cpp
+    Somatra/runtime/SR/LimbIK.cpp
+    Somatra/runtime/SR/LimbInfo.cpp
+    Somatra/runtime/SR/OperatorHit.cpp
+    Somatra/runtime/SR/OperatorPhysicalConstraint.cpp
+  BATCH
+    Somatra/runtime/SR/HitReactionPlanner.cpp
+    Somatra/runtime/SR/PerformanceBehaviourNode.cpp
+  BATCH
+    Source/AI/Routines/RoutineServices.cpp
+    Source/AI/Routines/Routine_BucketOnHead.cpp
+    Source/AI/Routines/Routine_Occasions.cpp
+    Source/AI/Routines/Routine_OnHighPlace.cpp
+    Source/AI/Routines/Routine_Recovery.cpp
+  BATCH
+    Source/Camera/AI/CameraFsmStateStageMinigame.cpp
+    Source/Camera/AI/CameraFsmStates.cpp
+    Source/Camera/Controllers/CameraControllerFramer.cpp
+    Source/Camera/Controllers/CameraControllerPan.cpp
+  BATCH
+    Source/GameManager/MentorScene/MentorSceneManager.cpp
+    Source/GameManager/Minigames/Minigame.cpp
+    Source/GameManager/Minigames/MinigameManager.cpp
+    Source/GameManager/Minigames/Minigame_Kumbara.cpp
+    Source/GameManager/Minigames/Minigame_Trampoline.cpp
+    Source/GameManager/ObjectPlacement/ObjectPlacementManager.cpp
+    Source/GameManager/Quests/Component/QuestComponentToys.cpp
+    Source/GameManager/Quests/Component/QuestComponentTraining.cpp
+    Source/GameManager/Quests/ResourceSources.cpp
+    Source/GameManager/Resource/ResourceData.cpp
+    Source/GameManager/Resource/ResourceGenerator.cpp
+    Source/GameManager/Tutorial/Onboarding.cpp
+  BATCH
+    Source/GameManager/Minigames/Minigame_Dummy.cpp
+    Source/GameManager/Minigames/TrainingData.cpp
+    Source/GameManager/NIS/NISCharacter.cpp
+    Source/GameManager/Quests/Component/QuestComponentInventory.cpp
+    Source/GameManager/Quests/QuestManager.cpp
+    Source/GameManager/StartScenarios.cpp
+    Source/GameManager/Timer/TimerManager.cpp
+  BATCH
+    Source/GameManager/Minigames/Minigame_Punchbag.cpp
+    Source/GameManager/NIS/NISTumbo.cpp
+    Source/GameManager/Quests/Component/QuestComponentRepair.cpp
+  BATCH
+    Source/Input/Interactions/InteractionGame.cpp
+    Source/Input/Interactions/ObjectDragInteraction.cpp
+    Source/Input/Interactions/ObjectPlacementInteraction.cpp
+    Source/Input/Interactions/TrainingItemDragInteractions.cpp
+  BATCH
+    Source/Profile/Progression.cpp
+    Source/Profile/RateTheApp.cpp
+    Source/Profile/SocialData.cpp
+    Source/Profile/UserProfile.cpp
+  BATCH
+    Source/Profile/QuestProgress.cpp
+    Source/Profile/UserStats.cpp
+  BATCH
+    Source/Render/GameRenderEnvironment.cpp
+    Source/Render/Renderable/RenderObject/GameRenderCharacter.cpp
+    Source/Render/Renderable/RenderObject/VFX/ParticleObjectEffects.cpp
+    Source/Render/Shadow/RenderShadow.cpp
+  BATCH
+    Source/Render/Renderable/GameRenderable.cpp
+    Source/Render/Renderable/RenderObject/VFX/MaterialObjectEffects.cpp
+  BATCH
+    Source/Render/VFX/GameRenderSpecialEffects.cpp
+    Source/Render/VFX/Render2DEffect.cpp
+  BATCH
+    Source/Services/Social/FacebookRequests.cpp
+    Source/Services/Social/SocialNetworkingManager.cpp
+  BATCH
+    Source/UI/IconForFlash.cpp
+    Source/UI/UICanvas.cpp
+  BATCH
+    Source/UI/Screens/ScreenCoinShop.cpp
+    Source/UI/Screens/ShopScreenServices.cpp
+    Source/UI/Screens/SubScreenCurrency.cpp
+    Source/UI/Screens/SubScreenQuests.cpp
+  BATCH
+    Source/UI/Screens/ScreenCredits.cpp
+    Source/UI/Screens/ScreenSleep.cpp
+    Source/UI/Screens/SubScreenHint.cpp
+  BATCH
+    Source/UI/Screens/ScreenCutscene.cpp
+    Source/UI/Screens/SubScreenStarProgress.cpp
+    Source/UI/Screens/SubScreenXP.cpp
+  BATCH
+    Source/World/Character/Tumbo/Emotion/InterestTypes.cpp
+    Source/World/Character/Tumbo/Emotion/ThoughtManager.cpp
+    Source/World/Character/Tumbo/Emotion/TumboInterestHost.cpp
+    Source/World/Character/Tumbo/Tumbo.cpp
+  BATCH
+    Source/World/DynamicObject/Animals/AI/AnimalFsmStateGoToTarget.cpp
+    Source/World/DynamicObject/Animals/Squirrel/AI/SquirrelAnimEventHandler.cpp
+  BATCH
+    Source/World/DynamicObject/Animals/AI/AnimalPhotoBombState.cpp
+    Source/World/DynamicObject/Animals/AI/AnimalReactionStates.cpp
+    Source/World/DynamicObject/Animals/AI/AnimalTurnStates.cpp
+  BATCH
+    Source/World/DynamicObject/CustomBehaviour.cpp
+    Source/World/DynamicObject/HammerspaceData.cpp
+    Source/World/DynamicObject/ObjectCap.cpp
+    Source/World/Entity/Subcomponents/Waypoint/EntityWaypointManager.cpp
+    Source/World/Environment/Hotspots/HotspotManager.cpp
+    Source/World/Projectile/ProjectileComponent.cpp
+  BATCH
+    Source/World/DynamicObject/DynamicObject.cpp
+    Source/World/GameWorldSpec.cpp
+  BATCH
+    Source/World/DynamicObject/TrainingItem/PunchBag/PunchBagHittable.cpp
+    Source/World/DynamicObject/TrainingItem/Trampoline/Trampoline.cpp
+  BATCH
+    Source/main/GameCameraView.cpp
+    Source/main/GameDeflectWiring.cpp
+    Source/main/GameKumbaraWorld.cpp
+    Source/main/GameObjectRoutineWorld.cpp
+    Source/main/GameRoutineWorlds.cpp
+    Source/main/GameSocialWiring.cpp
+    Source/main/GameStateFunctions.cpp
+    Source/main/ScreenSources.cpp
+  BATCH
+    Source/main/GameFightingWiring.cpp
+    Source/main/GamePurchasesWiring.cpp
+  BATCH
+    Source/main/GameSkatingWiring.cpp
+    Source/main/InventoryScreenSources.cpp
+  BATCH
+    Source/main/GameTrampolineWiring.cpp
+    Source/main/ShopScreenSources.cpp
+  BATCH
+    TAV_3d/Common/Tav3dInstance.cpp
+    TAV_3d/Common/Tav3dLighting.cpp
+    TAV_3d/Common/Tav3dShaderParameters.cpp
+  BATCH
+    TAV_3d/Common/Tav3dMeshDevice.cpp
+    TAV_3d/Common/Tav3dMeshDraw.cpp
+  BATCH
+    TAV_3d/Common/Tav3dMeshLayout.cpp
+    TAV_3d/Common/Tav3dShadow.cpp
+  BATCH
+    TAV_Graphics/OpenGL_Common/TavDrawSystem.cpp
+    TAV_Graphics/OpenGL_Common/TavFont.cpp
+  BATCH
+    TAV_Marketing/TAV_Marketing_Content/Common/TavMarketingContent.cpp
+    TAV_Marketing/TAV_Marketing_Manager/Common/TavMarketingManager.cpp
+  BATCH
+    TAV_Services/Common/TavSvcs.cpp
+    TAV_Services/Common/TavSvcsGameLeaderboards.cpp
+    TAV_Services/Common/TavSvcsGameMetadata.cpp
+    TAV_Services/Common/TavSvcsGameProfile.cpp
+    TAV_Services/Common/TavSvcsGroupMessaging.cpp
+  BATCH
+    TAV_Services/Common/TavSvcsGameProfileService.cpp
+    TAV_Services/Common/TavSvcsJSONSpan.cpp
+    TAV_Services/Common/TavSvcsMetrics.cpp
+    TAV_Services/Common/TavSvcsPortal.cpp
+  BATCH
+    TAV_Services/Common/TavSvcsGameShop.cpp
+    TAV_Services/Common/TavSvcsThread.cpp
+  BATCH
+    TAV_System/Common/TavDebug.cpp
+    TAV_System/Common/TavHTTP.cpp
+    TAV_System/Common/TavHTTPThread.cpp
+    TAV_System/Common/TavSHA1.cpp
+    TAV_System/Common/TavStringSystem.cpp
+    TAV_System/Common/TavTrustedTime.cpp
+  BATCH
+    TAV_System/Device/TavDevice.cpp
+    TAV_System/Device/TavKeyboard.cpp
+  BATCH
+    tools/kinetra_asset_writer/ClipWriter.cpp
+    tools/kinetra_asset_writer/NetworkDefWriter.cpp
 )
