@@ -4,6 +4,7 @@
 
 #include "Audio/ObjectAudio.h"
 #include "BodyMotion.h"
+#include "BodyMotionMath.h"
 #include "GameEvents.h"
 #include "SceneQueries.h"
 #include "ShapeFilters.h"
@@ -26,16 +27,6 @@ Awning::ApplyCorners g_apply = nullptr;
 DynamicObject* AllocateAwning(DynamicObjectSpecification* objectSpec, void*)
 {
     return new Awning(objectSpec);
-}
-
-// The root's world pose.
-pp::Transform RootPose(const pp::RigidActor* root)
-{
-    float position[3];
-    float rotation[4];
-    BodyMotion::GetPose(root, position, rotation);
-    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
-                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
 }
 
 struct Struck {
@@ -133,7 +124,7 @@ void Awning::Update(float dt)
     PhysicsEntity* physics = GetPhysics();
     pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
     const pp::Scene* scene = SceneQueries::SceneOf(root);
-    const pp::Transform world = root ? RootPose(root) * m_boxPose : pp::Transform();
+    const pp::Transform world = root ? BodyMotion::PoseOf(root) * m_boxPose : pp::Transform();
     const pp::Vec3 up = world.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
     // This step's thrown bodies start empty; last step's are kept.
     m_thrownCount[0] = 0;
@@ -157,7 +148,7 @@ void Awning::Update(float dt)
                 continue;
             // The corners' rest positions are the model's: the impact is
             // measured in the awning's own space.
-            DeflectJoints(w, RootPose(root).transformInv(hitPosition));
+            DeflectJoints(w, BodyMotion::PoseOf(root).transformInv(hitPosition));
             if (!BodyMotion::IsBody(actor))
                 continue;
             pp::RigidActor* body = actor;

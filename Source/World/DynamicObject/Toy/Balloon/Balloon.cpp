@@ -9,6 +9,7 @@
 
 #include "Audio/ObjectAudio.h"
 #include "BodyMotion.h"
+#include "BodyMotionMath.h"
 #include "GameEvents.h"
 #include "JointControl.h"
 #include "JsonHelpers.h"
@@ -49,31 +50,6 @@ int32_t g_pendingInterest = 0;
 
 constexpr const char* kNames[] = {"balloon_red", "balloon_blue", "balloon_pink", "balloon_green", "balloon_multi"};
 constexpr const char* kParts[] = {"lf_hand", "rt_hand", "head", "lf_ankle", "rt_ankle", "spine_mid"};
-
-// The actor's world pose; the identity for none.
-pp::Transform BalloonPoseOf(const pp::RigidActor* actor)
-{
-    float position[3];
-    float rotation[4];
-    if (!BodyMotion::GetPose(actor, position, rotation))
-        return pp::Transform();
-    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
-                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
-}
-
-pp::Vec3 BalloonVelocityOf(const pp::RigidActor* body)
-{
-    float v[3] = {0.0f, 0.0f, 0.0f};
-    BodyMotion::GetBodyLinearVelocity(body, v);
-    return pp::Vec3(v[0], v[1], v[2]);
-}
-
-pp::Vec3 BalloonSpinOf(const pp::RigidActor* body)
-{
-    float w[3] = {0.0f, 0.0f, 0.0f};
-    BodyMotion::GetBodyAngularVelocity(body, w);
-    return pp::Vec3(w[0], w[1], w[2]);
-}
 
 void BalloonPushAt(pp::RigidActor* body, const pp::Vec3& force, const pp::Vec3& at,
                    BodyMotion::Push mode = BodyMotion::Push::Force)
@@ -508,7 +484,7 @@ bool Balloon::AttachToObject(PhysicsActorRecord* holderRecord, const pp::Vec3& w
     pp::Vec3 anchor = worldPoint;
     if (screenPoint)
         NearestAttachLocator(*holder, screenPoint, &anchor);
-    const pp::Vec3 local = BalloonPoseOf(actor).transformInv(anchor);
+    const pp::Vec3 local = BodyMotion::PoseOf(actor).transformInv(anchor);
     if (!MakeString(actor, local, kAttachObject, holder, holder, -1))
         return false;
     m_anchorTargetHeight = worldPoint.y + 0.5f;
@@ -528,7 +504,7 @@ bool Balloon::AttachToCharacter(pp::RigidActor* partActor, const pp::Vec3& world
     if (m_inflation < kMinInflation || !partActor || !character)
         return false;
     Detach();
-    const pp::Vec3 local = BalloonPoseOf(partActor).transformInv(worldPoint);
+    const pp::Vec3 local = BodyMotion::PoseOf(partActor).transformInv(worldPoint);
     if (!MakeString(partActor, local, kAttachCharacter, character, nullptr, bodyPart))
         return false;
     m_holderName.AssignCString("Tumbo");
@@ -548,7 +524,7 @@ bool Balloon::AttachAtPoint(pp::RigidActor* actor, const pp::Vec3& worldPoint)
     if (m_inflation < kMinInflation || !actor)
         return false;
     Detach();
-    const pp::Vec3 local = BalloonPoseOf(actor).transformInv(worldPoint);
+    const pp::Vec3 local = BodyMotion::PoseOf(actor).transformInv(worldPoint);
     if (!MakeString(actor, local, kAttachPoint, actor, nullptr, -1))
         return false;
     m_holderName.AssignCString("");
@@ -601,7 +577,7 @@ pp::Vec3 Balloon::GetAnchor() const
     float frame[3];
     float turn[4];
     JointControl::GetFrame(*m_stringJoint, 0, frame, turn);
-    return BalloonPoseOf(m_holderActor).transform(pp::Vec3(frame[0], frame[1], frame[2]));
+    return BodyMotion::PoseOf(m_holderActor).transform(pp::Vec3(frame[0], frame[1], frame[2]));
 }
 
 // ---- flight and lift
@@ -699,8 +675,8 @@ void Balloon::Update(float dt)
 void Balloon::UpdateFlight(float dt, pp::RigidDynamic& body)
 {
     pp::RigidActor* self = BodyMotion::ActorOf(&body);
-    const pp::Transform pose = BalloonPoseOf(self);
-    const pp::Vec3 v = BalloonVelocityOf(self);
+    const pp::Transform pose = BodyMotion::PoseOf(self);
+    const pp::Vec3 v = BodyMotion::VelocityOf(self);
     const float f = m_inflation;
     const bool kinematic = BodyMotion::IsKinematic(self);
     if (m_deflating) {
@@ -729,9 +705,9 @@ void Balloon::UpdateFlight(float dt, pp::RigidDynamic& body)
         const pp::Vec3 anchor = GetAnchor();
         m_anchorTargetHeight = anchor.y;
         target = anchor.y + 1.0f;
-        vy = BalloonVelocityOf(m_holderActor).y;
+        vy = BodyMotion::VelocityOf(m_holderActor).y;
     } else {
-        m_anchorTargetHeight = m_holderActor ? BalloonPoseOf(m_holderActor).p.y : 0.0f;
+        m_anchorTargetHeight = m_holderActor ? BodyMotion::PoseOf(m_holderActor).p.y : 0.0f;
         target = m_anchorTargetHeight + 1.0f;
     }
     const float k = m_attached ? 5.0f : 3.0f;
@@ -752,7 +728,7 @@ void Balloon::UpdateFlight(float dt, pp::RigidDynamic& body)
         nx /= flat;
         nz /= flat;
     }
-    const pp::Vec3 w = BalloonSpinOf(self);
+    const pp::Vec3 w = BodyMotion::SpinOf(self);
     pp::Vec3 torque{-50.0f * e * e * nz - 0.5f * w.x, 0.0f, 50.0f * e * e * nx - 0.5f * w.z};
     torque += pp::Vec3{std::sin(0.5f * t), std::cos(0.4f * t + 1.0f), std::sin(0.3f * t + 0.5f)};
     BalloonTurn(self, torque);
@@ -764,7 +740,7 @@ void Balloon::ApplyPartialLift(float g)
     if (!body || !m_stringJoint)
         return;
     const pp::Vec3 anchor = GetAnchor();
-    const pp::Vec3 d = BalloonPoseOf(body).p - anchor;
+    const pp::Vec3 d = BodyMotion::PoseOf(body).p - anchor;
     const float len = d.length();
     if (!(len > 0.0f))
         return;
@@ -789,7 +765,7 @@ void Balloon::ApplyPartialLift(float g)
         SetParameter(kHeldByBalloons, k);
         const float m = g_world->GetCharacterMass();
         BalloonPushAt(link, direction * (m * a), anchor);
-        const float vy = BalloonVelocityOf(link).y;
+        const float vy = BodyMotion::VelocityOf(link).y;
         if (vy < 0.0f)
             BalloonPushAt(link, pp::Vec3{0.0f, -0.3f * vy, 0.0f}, anchor, BodyMotion::Push::Impulse);
         ContainOnScreen(*link, anchor, 50.0f, 0.0f);
@@ -814,7 +790,7 @@ void Balloon::ApplyFullLift(float dt, float g)
         }
     }
     const pp::Vec3 anchor = GetAnchor();
-    const pp::Vec3 d = BalloonPoseOf(body).p - anchor;
+    const pp::Vec3 d = BodyMotion::PoseOf(body).p - anchor;
     const float len = d.length();
     if (!(len > 0.0f))
         return;
@@ -832,7 +808,7 @@ void Balloon::ApplyFullLift(float dt, float g)
         SetParameter(kHeldByBalloons, k);
         const WorldBox bounds = SceneQueries::ActorBounds(*link);
         const float c = 0.5f * (bounds.minimum[1] + bounds.maximum[1]);
-        const float vy = BalloonVelocityOf(link).y;
+        const float vy = BodyMotion::VelocityOf(link).y;
         const float a = (m_liftGain * (m_anchorTargetHeight - (c + 0.15f * vy)) + 0.95f * (-g) / k) * scale;
         const float m = g_world->GetCharacterMass();
         // A hand's pull goes to its elbow, so the arm is not torn upwards.
@@ -854,7 +830,7 @@ void Balloon::ApplyFullLift(float dt, float g)
         pp::RigidActor* holder = m_holderActor;
         if (!BodyMotion::IsDynamic(holder) || !HolderObjectExists())
             return;
-        const float vy = BalloonVelocityOf(holder).y;
+        const float vy = BodyMotion::VelocityOf(holder).y;
         const float a = (m_liftGain * (m_anchorTargetHeight - (anchor.y + 0.1f * vy)) + 0.95f * (-g) / k) * scale;
         const float m = m_holderObject->GetTotalMass();
         BalloonPushAt(holder, pp::Vec3{0.5f * dir.x, dir.y, 0.5f * dir.z} * (m * a), anchor);
@@ -1130,7 +1106,7 @@ Balloon* Balloon::SpawnForCharacter(int32_t part, float lifetime)
     const char* name = GetPartName(part);
     pp::RigidActor* actor = g_world->GetCharacterPartActor(name ? name : kParts[0]);
     if (actor)
-        balloon->AttachToCharacter(actor, BalloonPoseOf(actor).p, character, part);
+        balloon->AttachToCharacter(actor, BodyMotion::PoseOf(actor).p, character, part);
     balloon->m_liftRamp = 1.0f;
     if (lifetime > 0.0f)
         balloon->SetDestroyCountdown(lifetime);
@@ -1240,5 +1216,5 @@ void Balloon::SwapHands()
         return;
     pp::RigidActor* actor = g_world->GetCharacterPartActor(kParts[to]);
     if (actor)
-        AttachToCharacter(actor, BalloonPoseOf(actor).p, m_holder, to);
+        AttachToCharacter(actor, BodyMotion::PoseOf(actor).p, m_holder, to);
 }

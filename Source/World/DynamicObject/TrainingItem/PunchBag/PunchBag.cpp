@@ -5,6 +5,7 @@
 #include "PunchBag/PunchBagHittable.h"
 
 #include "BodyMotion.h"
+#include "BodyMotionMath.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -27,17 +28,6 @@ namespace {
 
 using JointControl::Axis;
 using JointControl::Motion;
-
-// The actor's world pose; the identity for none.
-pp::Transform PoseOf(const pp::RigidActor* actor)
-{
-    float position[3];
-    float rotation[4];
-    if (!BodyMotion::GetPose(actor, position, rotation))
-        return pp::Transform();
-    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
-                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
-}
 
 pp::Transform FrameOf(const pp::D6Joint& joint, uint32_t index)
 {
@@ -227,7 +217,7 @@ void PunchBag::BeginDrag()
         pp::RigidActor* a1 = nullptr;
         JointControl::GetActors(*m_mount, a0, a1);
         if (const pp::RigidActor* stand = a0 == handle ? a1 : a0) {
-            m_handleOnArm = PoseOf(stand).inverse() * PoseOf(handle);
+            m_handleOnArm = BodyMotion::PoseOf(stand).inverse() * BodyMotion::PoseOf(handle);
             m_handleOnArmKnown = true;
         }
     }
@@ -272,7 +262,7 @@ bool PunchBag::GetSavedActorPose(const PhysicsActorRecord& record, float outPose
     JointControl::GetActors(*m_mount, a0, a1);
     const bool handleFirst = a0 == BodyMotion::ActorOf(m_handleBody);
     const pp::RigidActor* stand = handleFirst ? a1 : a0;
-    const pp::Transform standPose = PoseOf(stand);
+    const pp::Transform standPose = BodyMotion::PoseOf(stand);
     // Where it rested on the arm; without that, where the mount's two frames
     // coincide (the stand side's frame taken back through the handle side's).
     const pp::Transform handle =
@@ -300,7 +290,8 @@ QMP::Vector3 PunchBag::GetBagPosition() const
 {
     const PhysicsShapeRecord* shape = GetBagShape();
     if (!shape)
-        return m_bagBody ? ToVector(PoseOf(BodyMotion::ActorOf(m_bagBody)).p, 1.0f) : QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
+        return m_bagBody ? ToVector(BodyMotion::PoseOf(BodyMotion::ActorOf(m_bagBody)).p, 1.0f)
+                         : QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
     return ToVector(GetPhysics()->GetWorldPosition(*shape), 1.0f);
 }
 
@@ -309,7 +300,7 @@ QMP::Vector3 PunchBag::GetHangingPoint() const
     const pp::D6Joint* chain = GetChainJoint();
     if (!chain || !m_handleBody)
         return GetBagPosition();
-    return ToVector(PoseOf(BodyMotion::ActorOf(m_handleBody)).transform(FrameOf(*chain, 0).p), 1.0f);
+    return ToVector(BodyMotion::PoseOf(BodyMotion::ActorOf(m_handleBody)).transform(FrameOf(*chain, 0).p), 1.0f);
 }
 
 QMP::Vector3 PunchBag::GetBagVelocity() const
@@ -375,7 +366,7 @@ void PunchBag::UpdateSwingAnimation()
 {
     if (!m_bagBody)
         return;
-    const pp::Vec3 local = PoseOf(BodyMotion::ActorOf(m_bagBody)).q.rotateInv(VelocityOf(m_bagBody));
+    const pp::Vec3 local = BodyMotion::PoseOf(BodyMotion::ActorOf(m_bagBody)).q.rotateInv(VelocityOf(m_bagBody));
     const float h = std::sqrt(local.x * local.x + local.z * local.z);
     if (!(h > 0.0f)) {
         m_swingAngle = 0.0f;
@@ -413,8 +404,8 @@ bool PunchBag::GetChainCurve(pp::Vec3& outUpper, pp::Vec3& outMiddle, pp::Vec3& 
     pp::RigidActor* a0 = nullptr;
     pp::RigidActor* a1 = nullptr;
     JointControl::GetActors(*record->joint, a0, a1);
-    const pp::Transform pose0 = PoseOf(a0);
-    const pp::Transform pose1 = PoseOf(a1);
+    const pp::Transform pose0 = BodyMotion::PoseOf(a0);
+    const pp::Transform pose1 = BodyMotion::PoseOf(a1);
     const pp::Vec3 handleOffset{m_data.chainOffsetHandle[0], m_data.chainOffsetHandle[1], m_data.chainOffsetHandle[2]};
     const pp::Vec3 bagOffset{m_data.chainOffsetBag[0], m_data.chainOffsetBag[1], m_data.chainOffsetBag[2]};
     float frame0[3];

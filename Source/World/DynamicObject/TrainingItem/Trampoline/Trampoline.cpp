@@ -11,6 +11,7 @@
 #include "Audio/AudioEvent.h"
 #include "Audio/ObjectAudio.h"
 #include "BodyMotion.h"
+#include "BodyMotionMath.h"
 #include "JsonHelpers.h"
 #include "SceneQueries.h"
 #include "ShapeFilters.h"
@@ -44,38 +45,6 @@ Trampoline::TrampolineData& Data()
 {
     static Trampoline::TrampolineData data;
     return data;
-}
-
-// The actor's world pose; the identity for none.
-pp::Transform TrampolinePoseOf(const pp::RigidActor* actor)
-{
-    float position[3];
-    float rotation[4];
-    if (!BodyMotion::GetPose(actor, position, rotation))
-        return pp::Transform();
-    return pp::Transform(pp::Vec3(position[0], position[1], position[2]),
-                         pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]));
-}
-
-pp::Vec3 TrampolineVelocityOf(const pp::RigidActor* body)
-{
-    float v[3] = {0.0f, 0.0f, 0.0f};
-    BodyMotion::GetBodyLinearVelocity(body, v);
-    return pp::Vec3(v[0], v[1], v[2]);
-}
-
-pp::Vec3 TrampolineSpinOf(const pp::RigidActor* body)
-{
-    float w[3] = {0.0f, 0.0f, 0.0f};
-    BodyMotion::GetBodyAngularVelocity(body, w);
-    return pp::Vec3(w[0], w[1], w[2]);
-}
-
-pp::Vec3 CentreOfMass(const pp::RigidActor* body)
-{
-    float c[3] = {0.0f, 0.0f, 0.0f};
-    BodyMotion::GetMassCentre(body, c);
-    return pp::Vec3(c[0], c[1], c[2]);
 }
 
 void TrampolinePush(pp::RigidActor* body, const pp::Vec3& v, BodyMotion::Push mode)
@@ -189,7 +158,7 @@ QMP::Vector3 Trampoline::GetPosition() const
     const pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
     if (!root)
         return DynamicObject::GetPosition();
-    const pp::Vec3 p = TrampolinePoseOf(root).p;
+    const pp::Vec3 p = BodyMotion::PoseOf(root).p;
     return QMP::Vector3(p.x, p.y, p.z, 0.0f);
 }
 
@@ -248,13 +217,13 @@ void Trampoline::FindJoints(std::span<const pp::Vec3> bones)
 void Trampoline::CaptureRestPosition()
 {
     if (const pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor()))
-        m_restPosition = TrampolinePoseOf(root).p;
+        m_restPosition = BodyMotion::PoseOf(root).p;
 }
 
 pp::Vec3 Trampoline::ToLocalPosition(const pp::Vec3& worldPoint) const
 {
     const pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
-    return root ? TrampolinePoseOf(root).transformInv(worldPoint) : worldPoint;
+    return root ? BodyMotion::PoseOf(root).transformInv(worldPoint) : worldPoint;
 }
 
 void Trampoline::OnDrag(const pp::Vec3& velocity)
@@ -262,8 +231,8 @@ void Trampoline::OnDrag(const pp::Vec3& velocity)
     pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
     if (!root)
         return;
-    TrampolinePush(root, velocity - TrampolineVelocityOf(root), BodyMotion::Push::VelocityChange);
-    TrampolineSpin(root, TrampolineSpinOf(root) * 0.99f);
+    TrampolinePush(root, velocity - BodyMotion::VelocityOf(root), BodyMotion::Push::VelocityChange);
+    TrampolineSpin(root, BodyMotion::SpinOf(root) * 0.99f);
 }
 
 // ---- The mat
@@ -342,7 +311,7 @@ void Trampoline::Sweep()
     const pp::Scene* scene = SceneQueries::SceneOf(root);
     if (!scene)
         return;
-    const pp::Transform pose = TrampolinePoseOf(root);
+    const pp::Transform pose = BodyMotion::PoseOf(root);
     const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
     const pp::Transform boxPose(pose.p + pose.q.rotate(pp::Vec3{0.0f, kSweepHeight, 0.0f}), pose.q);
     const float at[3] = {boxPose.p.x, boxPose.p.y, boxPose.p.z};
@@ -375,7 +344,7 @@ void Trampoline::Sweep()
         BeginBounce(std::min(q, 1.0f), 0.5f, local);
         if (!BodyMotion::IsBody(actor))
             continue;
-        const float vy = TrampolineVelocityOf(actor).y;
+        const float vy = BodyMotion::VelocityOf(actor).y;
         Contact* contact = nullptr;
         for (int32_t c = 0; c < m_contactCount; ++c)
             if (m_contacts[c].actor == actor) {
@@ -421,9 +390,9 @@ void Trampoline::Sweep()
 void Trampoline::BounceContacts()
 {
     const pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
-    const pp::Transform pose = TrampolinePoseOf(root);
+    const pp::Transform pose = BodyMotion::PoseOf(root);
     const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
-    const pp::Vec3 w = TrampolineVelocityOf(root);
+    const pp::Vec3 w = BodyMotion::VelocityOf(root);
     const TrainingItemWorld& world = GetWorld();
     const bool wasOnMat = m_characterOnMat;
     m_characterOnMat = false;
@@ -450,7 +419,7 @@ void Trampoline::BounceContacts()
                 pp::Vec3 momentum;
                 float mass = 0.0f;
                 for (uint32_t l = 0; l < linkCount; ++l) {
-                    momentum += TrampolineVelocityOf(links[l]) * BodyMotion::GetMass(links[l]);
+                    momentum += BodyMotion::VelocityOf(links[l]) * BodyMotion::GetMass(links[l]);
                     mass += BodyMotion::GetMass(links[l]);
                 }
                 const float s = mass > 0.0f ? (momentum * (1.0f / mass)).dot(up) : 0.0f;
@@ -467,7 +436,8 @@ void Trampoline::BounceContacts()
         }
         const pp::Vec3 push = up * (contact.peakProximity * PushMagnitude(landingSpeed));
         TrampolinePush(body, push, BodyMotion::Push::Acceleration);
-        const pp::Vec3 torque = push.cross(CentreOfMass(body) - impact) + pp::Vec3{-20.0f * w.z, 0.0f, 20.0f * w.x};
+        const pp::Vec3 torque =
+            push.cross(BodyMotion::MassCentreOf(body) - impact) + pp::Vec3{-20.0f * w.z, 0.0f, 20.0f * w.x};
         TrampolineTwist(body, torque);
         GameEventPointer bodyValue(contact.actor);
         GameEventPointer trampolineValue(this);
@@ -480,7 +450,7 @@ void Trampoline::BounceContacts()
         for (uint32_t l = 0; l < linkCount; ++l) {
             if (links[l] == contact.actor)
                 continue;
-            const pp::Vec3 towards = CentreOfMass(links[l]) - impact;
+            const pp::Vec3 towards = BodyMotion::MassCentreOf(links[l]) - impact;
             const float length = towards.length();
             const pp::Vec3 direction = length > 0.0f ? towards * (1.0f / length) : towards;
             const float c = direction.dot(up);
@@ -498,7 +468,7 @@ void Trampoline::UpdateSelfRighting()
     pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
     if (!root || BodyMotion::IsAsleep(root))
         return;
-    const pp::Vec3 up = TrampolinePoseOf(root).q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
+    const pp::Vec3 up = BodyMotion::PoseOf(root).q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
     if (up.y > 0.95f)
         return;
     float a = std::clamp((0.707f - up.y) / 1.414f, 0.0f, 1.0f);
@@ -512,14 +482,14 @@ void Trampoline::UpdateSelfRighting()
     b *= height;
     d *= height;
     if (a > 0.0f) {
-        const pp::Vec3 v = TrampolineVelocityOf(root);
+        const pp::Vec3 v = BodyMotion::VelocityOf(root);
         m_rightingGain = std::min(kMaxRightingGain, m_rightingGain + 0.1f * std::max(0.0f, 1.0f - v.dot(v)));
     } else {
         m_rightingGain = 1.0f;
     }
     a *= m_rightingGain;
     const pp::Vec3 axis = std::fabs(up.y) >= 0.999f ? pp::Vec3{1.0f, 0.0f, 0.0f} : pp::Vec3{-up.z, 0.0f, up.x}.normalized();
-    TrampolineSpin(root, TrampolineSpinOf(root) * (1.0f - d) + axis * (10.0f * a));
+    TrampolineSpin(root, BodyMotion::SpinOf(root) * (1.0f - d) + axis * (10.0f * a));
     if (b > 0.0f)
         TrampolinePush(root, pp::Vec3{0.0f, 15.0f * b, 0.0f}, BodyMotion::Push::VelocityChange);
 }
