@@ -1,5 +1,6 @@
 #include "BodyCarrier.h"
 
+#include "PoseArrays.h"
 #include "PhysicsBlueprint.h"
 
 #include "platform/physics/Filtering.h"
@@ -116,13 +117,7 @@ bool BodyCarrier::GetPose(float outPosition[3], float outRotation[4]) const
     if (!m_carrier)
         return false;
     const pp::Transform pose = m_carrier->globalPose();
-    outPosition[0] = pose.p.x;
-    outPosition[1] = pose.p.y;
-    outPosition[2] = pose.p.z;
-    outRotation[0] = pose.q.x;
-    outRotation[1] = pose.q.y;
-    outRotation[2] = pose.q.z;
-    outRotation[3] = pose.q.w;
+    physicsglue::WritePose(pose, outPosition, outRotation);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "BodyMotion.h"
 
+#include "PoseArrays.h"
 #include "platform/physics/Actor.h"
 #include "platform/physics/Articulation.h"
 #include "platform/physics/RigidDynamic.h"
@@ -77,11 +78,7 @@ bool BodyMotion::GetPose(const pp::RigidActor* actor, float outPosition[3], floa
     if (!actor)
         return false;
     const pp::Transform pose = actor->globalPose();
-    Put(pose.p, outPosition);
-    outRotation[0] = pose.q.x;
-    outRotation[1] = pose.q.y;
-    outRotation[2] = pose.q.z;
-    outRotation[3] = pose.q.w;
+    physicsglue::WritePose(pose, outPosition, outRotation);
     return true;
 }
 

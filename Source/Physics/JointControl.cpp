@@ -1,5 +1,6 @@
 #include "JointControl.h"
 
+#include "PoseArrays.h"
 #include "platform/physics/Joints.h"
 #include "platform/physics/Physics.h"
 
@@ -30,17 +31,6 @@ pp::D6Motion ToD6(JointControl::Motion motion)
     return pp::D6Motion::Free;
 }
 
-void PutFrame(const pp::Transform& pose, float outPosition[3], float outRotation[4])
-{
-    outPosition[0] = pose.p.x;
-    outPosition[1] = pose.p.y;
-    outPosition[2] = pose.p.z;
-    outRotation[0] = pose.q.x;
-    outRotation[1] = pose.q.y;
-    outRotation[2] = pose.q.z;
-    outRotation[3] = pose.q.w;
-}
-
 } // namespace
 
 namespace JointControl {
@@ -62,17 +52,17 @@ void GetActors(const pp::D6Joint& joint, pp::RigidActor*& out0, pp::RigidActor*&
 
 void GetFrame(const pp::Joint& joint, uint32_t index, float outPosition[3], float outRotation[4])
 {
-    PutFrame(joint.localPose(index), outPosition, outRotation);
+    physicsglue::WritePose(joint.localPose(index), outPosition, outRotation);
 }
 
 void GetFrame(const pp::D6Joint& joint, uint32_t index, float outPosition[3], float outRotation[4])
 {
-    PutFrame(joint.localPose(index), outPosition, outRotation);
+    physicsglue::WritePose(joint.localPose(index), outPosition, outRotation);
 }
 
 void GetFrame(const pp::DistanceJoint& joint, uint32_t index, float outPosition[3], float outRotation[4])
 {
-    PutFrame(joint.localPose(index), outPosition, outRotation);
+    physicsglue::WritePose(joint.localPose(index), outPosition, outRotation);
 }
 
 void SetFrame(pp::D6Joint& joint, uint32_t index, const float position[3], const float rotation[4])

@@ -1,5 +1,6 @@
 #include "ShapeFilters.h"
 
+#include "PoseArrays.h"
 #include "PhysXUtils.h"
 #include "PhysicsBlueprint.h"
 
@@ -94,13 +95,7 @@ bool ShapeFilters::FirstBox(const pp::RigidActor& actor, float outPosition[3], f
         return false;
     const pp::Transform pose = shape->localPose();
     const pp::Vec3 half = std::get<pp::BoxGeometry>(shape->geometry()).halfExtents;
-    outPosition[0] = pose.p.x;
-    outPosition[1] = pose.p.y;
-    outPosition[2] = pose.p.z;
-    outRotation[0] = pose.q.x;
-    outRotation[1] = pose.q.y;
-    outRotation[2] = pose.q.z;
-    outRotation[3] = pose.q.w;
+    physicsglue::WritePose(pose, outPosition, outRotation);
     outHalfExtents[0] = half.x;
     outHalfExtents[1] = half.y;
     outHalfExtents[2] = half.z;
