@@ -19,8 +19,19 @@ constexpr uint32_t kMain = AnimNetworkInstance::kMainFlags;
 constexpr uint32_t kUnion = AnimNetworkInstance::kAllFlags;
 constexpr uint32_t kSource = AnimNetworkInstance::kSourceFlags;
 
-// Consumable effects that hold the body (their timer slots: type - 1).
-constexpr int32_t kHoldingEffects[] = {3 /* Freeze */, 2 /* Unconscious */, 4 /* Dizzy */, 5 /* Antigravity */};
+// Consumable effects that hold the body in a state of their own, which
+// their own end request leaves: their timer slots (type - 1), and the flag
+// by which the network shows that state (0: the timer alone says so). A
+// dizzy body lies in the plain lying state when the network never took it
+// into its spin (a "Spin" no state accepts, or a knock that took it out):
+// nothing of the effect holds it there, and waiting out the effect's time
+// would leave it lying for the rest of the potion.
+struct HoldingEffect {
+    int32_t slot;
+    uint32_t shownBy;
+};
+constexpr HoldingEffect kHoldingEffects[] = {
+    {3 /* Freeze */, 0}, {2 /* Unconscious */, 0}, {4 /* Dizzy */, DIZZY}, {5 /* Antigravity */, 0}};
 
 // The poses a finger holds the body in: no other state of the network
 // keeps a body held.
@@ -534,8 +545,8 @@ void Routine_Recovery::Update(float dt)
     // A fall may end on a trampoline, whose routine then takes over.
     if (auto* trampoline = dynamic_cast<Routine_Trampoline*>(GetDirector()->GetRoutine(RoutineKind::kTrampoline)))
         trampoline->UpdateLandingPrediction();
-    for (const int32_t effect : kHoldingEffects)
-        if (body.GetEffectTime(effect) > 0.0f)
+    for (const HoldingEffect& effect : kHoldingEffects)
+        if (body.GetEffectTime(effect.slot) > 0.0f && (effect.shownBy == 0 || body.HasFlag(kUnion, effect.shownBy)))
             return;
     // On a usable ice rink the get-up is the skater's, with a random pick
     // among its clips.

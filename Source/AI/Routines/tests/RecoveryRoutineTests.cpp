@@ -484,6 +484,48 @@ TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheB
     EXPECT_EQ(body.Count("GetUp"), 2);
 }
 
+// A potion that holds the body in a state of its own keeps it from getting
+// up while it runs: frozen, unconscious, floating, and dizzy while the
+// network shows its spin. A dizzy body the network never took into its spin
+// (or one knocked out of it) lies in the plain lying state, which nothing
+// of the potion holds, and it gets up at once.
+TEST_F(RecoveryRoutineTest, APotionHoldsTheBodyOnlyInItsOwnState)
+{
+    struct Case {
+        const char* name;
+        int32_t slot;    // the effect's timer slot (type - 1)
+        uint32_t shown;  // a flag the network shows besides OUT_OF_ACTION (0: none)
+        bool getsUp;
+    };
+    const Case cases[] = {
+        {"frozen", 3, 0, false},
+        {"unconscious", 2, 0, false},
+        {"floating", 5, 0, false},
+        {"dizzy, spinning", 4, DIZZY, false},
+        {"dizzy, lying", 4, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director.Shutdown();
+        director.Initialise();
+        body.requests.clear();
+        body.effects.clear();
+        body.Hide(DIZZY);
+        body.effects[c.slot] = 20.0f;
+        if (c.shown != 0)
+            body.Show(kRecoveryUnion, c.shown);
+        KnockDown();
+        Run(3);
+        EXPECT_EQ(body.Count("GetUp") > 0, c.getsUp);
+        // The potion over, every body gets up.
+        body.effects.clear();
+        Run(1);
+        EXPECT_GT(body.Count("GetUp"), 0);
+        body.Hide(OUT_OF_ACTION);
+        Run(2);
+    }
+}
+
 // Pushed out of action but still on its feet (hips 0.42 m up, trunk
 // upright, both ankles on the ground, hardly moving): the get-up asked for
 // is the steadying where it stands (get-up type 2) from its first frame and
