@@ -403,12 +403,13 @@ TEST(FallRecoveryGameTest, OnceTheWalkOnIsOverItIsUpAgainWhereverItLands)
     std::printf("%s", table.c_str());
 }
 
-// Off until it passes: flung over the pool into the back wall, the Tumbo
-// lands on its side with its right hand pushed into the wall, where the
-// ray under the hand finds no floor; the flat-ground test fails until the
-// roll has turned it onto its back and drawn the hand out, and it stands
-// 8.4 s after it came down.
-TEST(FallRecoveryGameTest, DISABLED_FlungAgainstTheBackWallItIsUpWithinSixSeconds)
+// Flung over the pool into the back wall, the Tumbo lands on its side along
+// the wall with its right hand pressed into the corner where the wall stands
+// on the floor's end, where the ray under the hand finds no floor (it used
+// to lie there until a roll had turned it onto its back and drawn the hand
+// out, and stood 8.4 s after it came down). It is up again within six
+// seconds of coming down and stays up.
+TEST(FallRecoveryGameTest, FlungAgainstTheBackWallItIsUpWithinSixSeconds)
 {
     std::string table;
     LandsAndStandsAgain({"flung to the back wall", kHand, {"", {0.0f, -5.0f}, 20, {12.0f, -25.0f}, 8}, {0.0f, 0.0f}},

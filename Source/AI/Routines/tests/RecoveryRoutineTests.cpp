@@ -484,6 +484,41 @@ TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheB
     EXPECT_EQ(body.Count("GetUp"), 2);
 }
 
+// Lying by the back wall, the floor ending under the wall at z = -0.2: a
+// hand pressed into the wall, with nothing under it, bears none of the
+// body's weight, and the body gets up; the head or a foot there, the ground
+// under the body is not known to be flat, and it does not.
+TEST_F(RecoveryRoutineTest, AHandPressedIntoTheWallDoesNotKeepTheBodyDown)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> intoTheWall; // trackers past the floor's end
+        bool getsUp;
+    };
+    const Case cases[] = {
+        {"nothing in the wall", {}, true},
+        {"the right hand", {Tumbo::kTrackerRightHandAttachment}, true},
+        {"both hands", {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment}, true},
+        {"the head", {Tumbo::kTrackerCowl}, false},
+        {"a foot", {Tumbo::kTrackerLeftAnkle}, false},
+    };
+    body.edgeZ = -0.2f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t tracker : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
+                                Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl})
+            body.joints[tracker].z = 0.3f;
+        for (int32_t tracker : c.intoTheWall)
+            body.joints[tracker].z = -0.3f;
+        body.requests.clear();
+        body.Hide(OUT_OF_ACTION);
+        Run(1);
+        KnockDown();
+        Run(2);
+        EXPECT_EQ(body.Count("GetUp") > 0, c.getsUp);
+    }
+}
+
 // A potion that holds the body in a state of its own keeps it from getting
 // up while it runs: frozen, unconscious, floating, and dizzy while the
 // network shows its spin. A dizzy body the network never took into its spin
