@@ -403,12 +403,13 @@ TEST(FallRecoveryGameTest, OnceTheWalkOnIsOverItIsUpAgainWhereverItLands)
     std::printf("%s", table.c_str());
 }
 
-// Off until it passes: flung over the pool into the back wall, the Tumbo
-// lands on its side with its right hand pushed into the wall, where the
-// ray under the hand finds no floor; the flat-ground test fails until the
-// roll has turned it onto its back and drawn the hand out, and it stands
-// 8.4 s after it came down.
-TEST(FallRecoveryGameTest, DISABLED_FlungAgainstTheBackWallItIsUpWithinSixSeconds)
+// Flung over the pool into the back wall, the Tumbo lands on its side along
+// the wall with its right hand pressed into the corner where the wall stands
+// on the floor's end, where the ray under the hand finds no floor (it used
+// to lie there until a roll had turned it onto its back and drawn the hand
+// out, and stood 8.4 s after it came down). It is up again within six
+// seconds of coming down and stays up.
+TEST(FallRecoveryGameTest, FlungAgainstTheBackWallItIsUpWithinSixSeconds)
 {
     std::string table;
     LandsAndStandsAgain({"flung to the back wall", kHand, {"", {0.0f, -5.0f}, 20, {12.0f, -25.0f}, 8}, {0.0f, 0.0f}},
@@ -421,87 +422,102 @@ TEST(FallRecoveryGameTest, DISABLED_FlungAgainstTheBackWallItIsUpWithinSixSecond
 // middle of the view; the crates' hint put away), then the Tumbo held by the
 // chest, lifted to the top of the screen and let go over the yard they
 // stand in: it comes down (the line it prints says how far from the
-// nearest crate) and is up again within six seconds, and stays up. On the 1024 x 768
-// screen the shop's buttons are where the canvas draws them.
+// nearest crate) and is up again within six seconds, and stays up. On both
+// of a returning player's start scenes: the one it walks on in, and the one
+// it already stands on in the middle of the view. On the 1024 x 768 screen
+// the shop's buttons are where the canvas draws them.
 TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromTheTop)
 {
-    // The start scene the Tumbo walks on in (the crates' places and the
-    // drop measured there).
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0});
-    game.Start();
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    ASSERT_TRUE(StepUntilStill(game.Game(), *tumbo));
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
-        game.Driver().Step(1);
-    const size_t before = DynamicObject::GetAllObjects().GetCount();
-    game.Tap(966, 222); // the main menu's shop button
-    game.Driver().Step(4);
-    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
-    game.Tap(70.0f + 3.0f * 124.0f + 56.0f, 158.0f); // "Fun"
-    game.Driver().Step(4);
-    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
-    game.Tap(145, 326); // the crates: their details
-    game.Driver().Step(4);
-    game.Tap(262 + 115, 400 + 40); // buy for coins
-    game.Driver().Step(6);
-    ASSERT_TRUE(game.Visible("_root.inventory.place"));
-    for (int i = 0; i < 3; ++i) {
-        game.Tap(282 + 70, 674 + 28); // Place
-        game.Driver().Step(30);
-    }
-    game.Driver().Step(120);
-    ASSERT_EQ(DynamicObject::GetAllObjects().GetCount(), before + 3);
-    // The crates' hint ("Let Tumbo break the crates for coins"), put away.
-    game.Tap(512, 494);
-    game.Driver().Step(30);
-    ASSERT_TRUE(StepUntilStill(game.Game(), *tumbo));
-
-    platform::shell::Point finger;
-    ASSERT_TRUE(tavtest::ScreenPixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), 1024, 768, &finger));
-    game.Driver().TouchBegan(100, finger);
-    game.Driver().Step(30);
-    float highest = tavtest::HipHeight(*tumbo);
-    for (int i = 0; i < 400; ++i) {
-        finger = {finger.x, std::max(0.0f, finger.y - 3.0f)};
-        game.Driver().TouchMoved(100, finger);
-        game.Driver().Step(1);
-        highest = std::max(highest, tavtest::HipHeight(*tumbo));
-    }
-    game.Driver().TouchEnded(100);
-    ASSERT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the finger did not lift it";
-    const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
-    int landed = -1;
-    int up = -1;
-    float lowest = 1.0e9f;
-    float nearest = 1.0e9f;
-    for (int i = 0; i < 20 * 60 && (up < 0 || i < up + 3 * 60); ++i) {
-        game.Driver().Step(1);
-        const float y = chest();
-        if (landed < 0 && y < kChestLying) {
-            landed = i;
-            const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-            for (size_t k = before; k < DynamicObject::GetAllObjects().GetCount(); ++k) {
-                float min[3];
-                float max[3];
-                DynamicObject::GetAllObjects()[uint32_t(k)]->GetWorldBounds(min, max);
-                const float dx = std::max({min[0] - hip.x, hip.x - max[0], 0.0f});
-                const float dz = std::max({min[2] - hip.z, hip.z - max[2], 0.0f});
-                nearest = std::min(nearest, std::hypot(dx, dz));
-            }
-        } else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo)) {
-            up = i;
-        } else if (up >= 0) {
-            lowest = std::min(lowest, y);
+    struct StartScene {
+        const char* name;
+        int chanceSecond;
+    };
+    const StartScene scenes[] = {{"walked on", 0}, {"standing", 1}};
+    std::string table;
+    for (const StartScene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = scene.chanceSecond});
+        game.Start();
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        ASSERT_NE(tumbo, nullptr);
+        ASSERT_TRUE(StepUntilStill(game.Game(), *tumbo));
+        ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+        for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+            game.Driver().Step(1);
+        const size_t before = DynamicObject::GetAllObjects().GetCount();
+        game.Tap(966, 222); // the main menu's shop button
+        game.Driver().Step(4);
+        ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+        game.Tap(70.0f + 3.0f * 124.0f + 56.0f, 158.0f); // "Fun"
+        game.Driver().Step(4);
+        ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
+        game.Tap(145, 326); // the crates: their details
+        game.Driver().Step(4);
+        game.Tap(262 + 115, 400 + 40); // buy for coins
+        game.Driver().Step(6);
+        ASSERT_TRUE(game.Visible("_root.inventory.place"));
+        for (int i = 0; i < 3; ++i) {
+            game.Tap(282 + 70, 674 + 28); // Place
+            game.Driver().Step(30);
         }
+        game.Driver().Step(120);
+        ASSERT_EQ(DynamicObject::GetAllObjects().GetCount(), before + 3);
+        // The crates' hint ("Let Tumbo break the crates for coins"), put away.
+        game.Tap(512, 494);
+        game.Driver().Step(30);
+        ASSERT_TRUE(StepUntilStill(game.Game(), *tumbo));
+
+        platform::shell::Point finger;
+        ASSERT_TRUE(
+            tavtest::ScreenPixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), 1024, 768, &finger));
+        game.Driver().TouchBegan(100, finger);
+        game.Driver().Step(30);
+        float highest = tavtest::HipHeight(*tumbo);
+        for (int i = 0; i < 400; ++i) {
+            finger = {finger.x, std::max(0.0f, finger.y - 3.0f)};
+            game.Driver().TouchMoved(100, finger);
+            game.Driver().Step(1);
+            highest = std::max(highest, tavtest::HipHeight(*tumbo));
+        }
+        game.Driver().TouchEnded(100);
+        ASSERT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the finger did not lift it";
+        const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
+        int landed = -1;
+        int up = -1;
+        float lowest = 1.0e9f;
+        float nearest = 1.0e9f;
+        for (int i = 0; i < 20 * 60 && (up < 0 || i < up + 3 * 60); ++i) {
+            game.Driver().Step(1);
+            const float y = chest();
+            if (landed < 0 && y < kChestLying) {
+                landed = i;
+                const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+                for (size_t k = before; k < DynamicObject::GetAllObjects().GetCount(); ++k) {
+                    float min[3];
+                    float max[3];
+                    DynamicObject::GetAllObjects()[uint32_t(k)]->GetWorldBounds(min, max);
+                    const float dx = std::max({min[0] - hip.x, hip.x - max[0], 0.0f});
+                    const float dz = std::max({min[2] - hip.z, hip.z - max[2], 0.0f});
+                    nearest = std::min(nearest, std::hypot(dx, dz));
+                }
+            } else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo)) {
+                up = i;
+            } else if (up >= 0) {
+                lowest = std::min(lowest, y);
+            }
+        }
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "%-10s with placed crates: down at %.2f s %.2f m from the nearest, up at %.2f s, lowest chest "
+                      "after %.2f m\n",
+                      scene.name, double(landed) / 60.0, double(nearest), double(up) / 60.0, double(lowest));
+        table += line;
+        ASSERT_GE(landed, 0) << "it never came down to the floor\n" << table;
+        ASSERT_GE(up, 0) << "it never stood again (chest " << chest() << " m)\n" << table;
+        EXPECT_LE(up - landed, 6 * 60) << table;
+        EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
     }
-    std::printf("with placed crates: down at %.2f s %.2f m from the nearest, up at %.2f s, lowest chest after %.2f m\n",
-                double(landed) / 60.0, double(nearest), double(up) / 60.0, double(lowest));
-    ASSERT_GE(landed, 0) << "it never came down to the floor";
-    ASSERT_GE(up, 0) << "it never stood again (chest " << chest() << " m)";
-    EXPECT_LE(up - landed, 6 * 60);
-    EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood";
+    std::printf("%s", table.c_str());
 }
 
 // A returning player's game opens on the walk-on start scene: seed 3 puts

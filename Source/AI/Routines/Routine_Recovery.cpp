@@ -19,8 +19,19 @@ constexpr uint32_t kMain = AnimNetworkInstance::kMainFlags;
 constexpr uint32_t kUnion = AnimNetworkInstance::kAllFlags;
 constexpr uint32_t kSource = AnimNetworkInstance::kSourceFlags;
 
-// Consumable effects that hold the body (their timer slots: type - 1).
-constexpr int32_t kHoldingEffects[] = {3 /* Freeze */, 2 /* Unconscious */, 4 /* Dizzy */, 5 /* Antigravity */};
+// Consumable effects that hold the body in a state of their own, which
+// their own end request leaves: their timer slots (type - 1), and the flag
+// by which the network shows that state (0: the timer alone says so). A
+// dizzy body lies in the plain lying state when the network never took it
+// into its spin (a "Spin" no state accepts, or a knock that took it out):
+// nothing of the effect holds it there, and waiting out the effect's time
+// would leave it lying for the rest of the potion.
+struct HoldingEffect {
+    int32_t slot;
+    uint32_t shownBy;
+};
+constexpr HoldingEffect kHoldingEffects[] = {
+    {3 /* Freeze */, 0}, {2 /* Unconscious */, 0}, {4 /* Dizzy */, DIZZY}, {5 /* Antigravity */, 0}};
 
 // The poses a finger holds the body in: no other state of the network
 // keeps a body held.
@@ -312,7 +323,13 @@ bool Routine_Recovery::OutOfActionStep()
         // The parts' own heights over the ground differ however flat the
         // body lies (hands and ankles 2 to 4 cm, the hips 11 cm on the back
         // and more on a side), so the heights of the ground under them are
-        // compared, not the rays' lengths.
+        // compared, not the rays' lengths. A hand with nothing at all under
+        // it has been pressed into a solid (flung against a wall, into the
+        // corner where the wall stands on the floor's end; a ray from inside
+        // the wall or the floor finds neither): it bears none of the body's
+        // weight and tells nothing of the ground the body lies on, and
+        // waiting for it would keep the body down until a roll happened to
+        // draw the arm out.
         float c = 0.0f;
         if (body.CastDown(hip, kLongRay, &c) && c <= Tumbo::kLyingHipHeight) {
             const float ground = hip.y - c;
@@ -320,8 +337,16 @@ bool Routine_Recovery::OutOfActionStep()
             for (const int32_t tracker : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
                                           Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl}) {
                 const QMP::Vector3 from = body.GetJointPosition(tracker);
+                const bool hand =
+                    tracker == Tumbo::kTrackerLeftHandAttachment || tracker == Tumbo::kTrackerRightHandAttachment;
                 float d = 0.0f;
-                if (!body.CastDown(from, kLongRay, &d) || std::fabs((from.y - d) - ground) > kFlatGround) {
+                if (!body.CastDown(from, kLongRay, &d)) {
+                    if (hand)
+                        continue;
+                    agree = false;
+                    break;
+                }
+                if (std::fabs((from.y - d) - ground) > kFlatGround) {
                     agree = false;
                     break;
                 }
@@ -534,8 +559,8 @@ void Routine_Recovery::Update(float dt)
     // A fall may end on a trampoline, whose routine then takes over.
     if (auto* trampoline = dynamic_cast<Routine_Trampoline*>(GetDirector()->GetRoutine(RoutineKind::kTrampoline)))
         trampoline->UpdateLandingPrediction();
-    for (const int32_t effect : kHoldingEffects)
-        if (body.GetEffectTime(effect) > 0.0f)
+    for (const HoldingEffect& effect : kHoldingEffects)
+        if (body.GetEffectTime(effect.slot) > 0.0f && (effect.shownBy == 0 || body.HasFlag(kUnion, effect.shownBy)))
             return;
     // On a usable ice rink the get-up is the skater's, with a random pick
     // among its clips.

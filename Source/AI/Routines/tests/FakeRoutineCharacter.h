@@ -57,7 +57,7 @@ public:
         if (groupBit)
             return groupGround;
         const float ground = from.x >= stepX ? stepY : groundY;
-        if (!hasGround || from.y - ground > length)
+        if (!hasGround || from.z < edgeZ || from.y - ground > length)
             return false;
         if (outDistance)
             *outDistance = from.y - ground;
@@ -122,6 +122,9 @@ public:
     // Beyond x = stepX the ground lies at stepY.
     float stepX = 1e9f;
     float stepY = 0.0f;
+    // Behind z = edgeZ (towards -z) nothing lies under a point: the floor's
+    // end, with a wall standing on it.
+    float edgeZ = -1e9f;
     bool groupGround = false;
     bool bodyBelow = false;
     float kineticEnergy = 0.0f;

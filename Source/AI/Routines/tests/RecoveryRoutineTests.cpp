@@ -484,6 +484,83 @@ TEST_F(RecoveryRoutineTest, NoGetUpOnUnevenGroundOnABodyOrWhileAnEffectHoldsTheB
     EXPECT_EQ(body.Count("GetUp"), 2);
 }
 
+// Lying by the back wall, the floor ending under the wall at z = -0.2: a
+// hand pressed into the wall, with nothing under it, bears none of the
+// body's weight, and the body gets up; the head or a foot there, the ground
+// under the body is not known to be flat, and it does not.
+TEST_F(RecoveryRoutineTest, AHandPressedIntoTheWallDoesNotKeepTheBodyDown)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> intoTheWall; // trackers past the floor's end
+        bool getsUp;
+    };
+    const Case cases[] = {
+        {"nothing in the wall", {}, true},
+        {"the right hand", {Tumbo::kTrackerRightHandAttachment}, true},
+        {"both hands", {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment}, true},
+        {"the head", {Tumbo::kTrackerCowl}, false},
+        {"a foot", {Tumbo::kTrackerLeftAnkle}, false},
+    };
+    body.edgeZ = -0.2f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t tracker : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
+                                Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl})
+            body.joints[tracker].z = 0.3f;
+        for (int32_t tracker : c.intoTheWall)
+            body.joints[tracker].z = -0.3f;
+        body.requests.clear();
+        body.Hide(OUT_OF_ACTION);
+        Run(1);
+        KnockDown();
+        Run(2);
+        EXPECT_EQ(body.Count("GetUp") > 0, c.getsUp);
+    }
+}
+
+// A potion that holds the body in a state of its own keeps it from getting
+// up while it runs: frozen, unconscious, floating, and dizzy while the
+// network shows its spin. A dizzy body the network never took into its spin
+// (or one knocked out of it) lies in the plain lying state, which nothing
+// of the potion holds, and it gets up at once.
+TEST_F(RecoveryRoutineTest, APotionHoldsTheBodyOnlyInItsOwnState)
+{
+    struct Case {
+        const char* name;
+        int32_t slot;    // the effect's timer slot (type - 1)
+        uint32_t shown;  // a flag the network shows besides OUT_OF_ACTION (0: none)
+        bool getsUp;
+    };
+    const Case cases[] = {
+        {"frozen", 3, 0, false},
+        {"unconscious", 2, 0, false},
+        {"floating", 5, 0, false},
+        {"dizzy, spinning", 4, DIZZY, false},
+        {"dizzy, lying", 4, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director.Shutdown();
+        director.Initialise();
+        body.requests.clear();
+        body.effects.clear();
+        body.Hide(DIZZY);
+        body.effects[c.slot] = 20.0f;
+        if (c.shown != 0)
+            body.Show(kRecoveryUnion, c.shown);
+        KnockDown();
+        Run(3);
+        EXPECT_EQ(body.Count("GetUp") > 0, c.getsUp);
+        // The potion over, every body gets up.
+        body.effects.clear();
+        Run(1);
+        EXPECT_GT(body.Count("GetUp"), 0);
+        body.Hide(OUT_OF_ACTION);
+        Run(2);
+    }
+}
+
 // Pushed out of action but still on its feet (hips 0.42 m up, trunk
 // upright, both ankles on the ground, hardly moving): the get-up asked for
 // is the steadying where it stands (get-up type 2) from its first frame and

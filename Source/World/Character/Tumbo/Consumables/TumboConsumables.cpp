@@ -381,7 +381,13 @@ void Tumbo::UpdateStateAndConsumables(float dt)
     if (m_effectTimers[kDizzy] > 0.0f) {
         if (teleported || !outOfAction)
             keepAlive(kDizzy);
-        DriveDizzy();
+        // The spin turns a body the network holds in its dizzy state, whose
+        // balance keeps it turning on its feet. A body lying in any other
+        // state (the spin never taken, or knocked out of it) would only be
+        // rolled over and over across the floor, with nothing to end it
+        // before the potion does.
+        if (HasFlag(AnimNetworkInstance::kAllFlags, DIZZY))
+            DriveDizzy();
         CountDownEffect(kDizzy, dt, refresh);
     }
 
