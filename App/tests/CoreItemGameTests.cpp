@@ -39,6 +39,7 @@
 #include "Resource/ResourceGenerator.h"
 #include "ScreenGeneratorCollect.h"
 #include "Tree/Tree.h"
+#include "Timer/GameTime.h"
 #include "Tree/TreeCharacter.h"
 #include "UICanvas.h"
 #include "AnimNetworkInstance.h"
@@ -50,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <string>
 
 namespace coreitemgame {
@@ -512,6 +514,79 @@ TEST(CoreItemGameTest, ATapOnThePosterShowsTheBeltsAndOneOnThePolaroidTheStorysI
     game.Driver().Step(10);
     EXPECT_EQ(game.Pixel(168 + 100, 100 + 400), 0x3E6A34u);
     EXPECT_EQ(game.Pixel(160, 300), 0x3A2C1Cu);  // the frame around it
+}
+
+// The third term's task on the poster: once the minute of play before it is
+// done, the Quests screen lists it, the camera turns to the poster while the
+// screen fills, and a tap on the poster does the task.
+int64_t g_clock = 0;
+
+TEST(CoreItemGameTest, ThePosterTaskTurnsTheViewToThePosterAndATapOnItDoesIt)
+{
+    CoreItemCanvasGame game;
+    game.StartFree();
+    // The saved player is a few seconds short of the term's minute of play.
+    const auto posterTaskRow = [&game]() -> std::string {
+        for (int i = 0; i < 6; ++i) {
+            const std::string row = "_root.quests.panel.task" + std::to_string(i);
+            if (game.Has((row + ".title.text").c_str()) && game.Text(row + ".title.text") == "The belts")
+                return row;
+        }
+        return "";
+    };
+    float point[3];
+    FacePoint("ST_MentorPoster", 0.0f, 1.55f, point);
+    float startX = 0.0f, startY = 0.0f;
+    ASSERT_TRUE(WallPoint(point, &startX, &startY)) << startX << "," << startY;
+    // The Quests screen lists the task after the minute's; it is the one
+    // being done (its help offered) once the minute is up.
+    game.Tap(966, 162);  // the Quests button
+    game.Driver().Step(10);
+    std::string row = posterTaskRow();
+    ASSERT_FALSE(row.empty()) << "the term lists no task on the poster";
+    EXPECT_EQ(game.Text(row + ".desc.text"), "Tap the poster to see the belts Tumbo can earn.");
+    EXPECT_EQ(game.Text(row + ".progress.text"), "0/1");
+    EXPECT_FALSE(game.Visible(row + ".btn_help"));
+    // The minute of play runs out (the game's clock moved on rather than
+    // played through).
+    g_clock = static_cast<int64_t>(std::time(nullptr)) + 61;
+    GameTime::SetClock([] { return g_clock; });
+    for (int attempt = 0; attempt < 12 && !game.Visible(row + ".btn_help"); ++attempt) {
+        game.Tap(162 + 652, 60 + 42);  // the screen's close
+        game.Driver().Step(120);
+        game.Tap(966, 162);
+        game.Driver().Step(10);
+    }
+    ASSERT_TRUE(game.Visible(row + ".btn_help")) << "the poster's task never started";
+    game.Tap(162 + 652, 60 + 42);
+    game.Driver().Step(90);
+    // The view has turned to the poster: from where it hung in the
+    // returning player's view to the middle third of the screen.
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(WallPoint(point, &x, &y)) << x << "," << y;
+    EXPECT_GT(std::fabs(startX - 512.0f), std::fabs(x - 512.0f) + 40.0f) << startX << " -> " << x;
+    EXPECT_LT(std::fabs(x - 512.0f), CoreItemCanvasGame::kWidth / 6.0f) << x;
+
+    // The tap on the poster shows the belts and does the task.
+    game.Tap(x, y);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.title.text"));
+    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+        game.Driver().Step(1);
+    game.Tap(112 + 620 + 80, 34 + 620 + 30);
+    for (int i = 0; i < 120 && game.Has("_root.scr_belt_progress"); ++i)
+        game.Driver().Step(1);
+    ASSERT_FALSE(game.Has("_root.scr_belt_progress"));
+    game.Driver().Step(30);
+    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+        game.Driver().Step(1);
+    game.Tap(966, 162);
+    game.Driver().Step(10);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    row = posterTaskRow();
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(game.Text(row + ".progress.text"), "1/1");
+    EXPECT_TRUE(game.Visible(row + ".btn_collect"));
+    GameTime::SetClock(nullptr);
 }
 
 TEST(CoreItemGameTest, ATapOnTheDummysDoorHasTheMentorTellOfIt)
