@@ -7,7 +7,10 @@
 // item lit in its own colour where the main camera sees it. With the UI
 // shown, the bee hive's collect panel stays beside the hive as a drag pans
 // the camera, a tap on the signpost opens the map and one on the clothes
-// chest the customisation. A cherry tree set down in the courtyard plays its
+// chest the customisation, one on the poster the belts, one on the polaroid
+// the story's introduction and one on the dummy's door its story; the
+// poster, the polaroid and the door hang on the back wall where a returning
+// player's camera shows them. A cherry tree set down in the courtyard plays its
 // own network, and stands, body and crown, once its cart arrives.
 
 #include "CanvasGame.h"
@@ -23,6 +26,7 @@
 #include "CartUpgrades.h"
 #include "Core/CoreItem.h"
 #include "DynamicObject/DynamicObject.h"
+#include "FlowManager.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
 #include "GameRenderWiring.h"
@@ -35,7 +39,9 @@
 #include "Resource/ResourceGenerator.h"
 #include "ScreenGeneratorCollect.h"
 #include "Tree/Tree.h"
+#include "Timer/GameTime.h"
 #include "Tree/TreeCharacter.h"
+#include "UICanvas.h"
 #include "AnimNetworkInstance.h"
 #include "UserProfile.h"
 
@@ -45,6 +51,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <string>
 
 namespace coreitemgame {
 
@@ -78,8 +86,11 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
         {"SleepingBag", CoreItemType::kSleepingBag, 3.5f, 1.8f},
         {"SignPost", CoreItemType::kSignPost, -0.3f, -4.9f},
         {"ClothesChest", CoreItemType::kClothesChest, -3.2f, -4.7f},
+        {"ST_MentorPoster", CoreItemType::kPoster, 2.9f, -5.99f},
+        {"ST_Polaroid", CoreItemType::kPolaroid, 0.6f, -5.992f},
+        {"ST_DummyDoor", CoreItemType::kDummyDoor, -2.0f, -5.97f},
     };
-    ASSERT_EQ(CoreItem::GetAll().GetCount(), 7u);
+    ASSERT_EQ(CoreItem::GetAll().GetCount(), 10u);
     for (const auto& expected : kItems) {
         SCOPED_TRACE(expected.name);
         CoreItem* item = Find(expected.name);
@@ -118,6 +129,12 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     EXPECT_EQ(chestCart->GetShownLevel(), 1);
     EXPECT_TRUE(InScene(chest));
     EXPECT_TRUE(InScene(Find("SignPost")));
+    // The wall's three need no unlock: each has its body from the start.
+    for (const char* name : {"ST_MentorPoster", "ST_Polaroid", "ST_DummyDoor"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(InScene(Find(name)));
+        EXPECT_EQ(Find(name)->GetLevel(), 0);
+    }
 
     // The upgrade arrives (event 35 re-reads every item's level).
     UserProfile* profile = ProfileManager::GetProfile();
@@ -139,7 +156,7 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][0], 7.0f, 0.01f);
     EXPECT_NEAR(cart->GetCurrentModel()->worldMatrix.rows[3][2], -1.5f, 0.01f);
 
-    // Eggs wait: within one cycle of beats (7 items, 0.75 s each) the coop
+    // Eggs wait: within one cycle of beats (10 items, 0.75 s each) the coop
     // tells, once per cycle.
     GeneratedResource* eggs = ResourceGenerator::FindResource(1, "egg");
     if (!eggs || !eggs->ready)
@@ -374,6 +391,220 @@ TEST(CoreItemGameTest, ATapOnTheSignpostOpensTheMapAndOneOnTheClothesChestTheCus
     ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
     EXPECT_EQ(CameraManager::GetRegistry().mainCamera->fsm->GetCurrentState(),
               CameraManager::GetRegistry().mainCamera->fsm->GetState(MainCameraFsm::State::kCustomise));
+}
+
+// Where the main camera shows a point of the world on the canvas game's
+// screen; false behind the camera or off the screen.
+bool WallPoint(const float point[3], float* outX, float* outY)
+{
+    Vector4 pixels;
+    if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
+                                              Vector4(point[0], point[1], point[2], 1.0f), CoreItemCanvasGame::kWidth,
+                                              CoreItemCanvasGame::kHeight, &pixels))
+        return false;
+    *outX = pixels.x;
+    *outY = pixels.y;
+    return pixels.x >= 4.0f && pixels.y >= 4.0f && pixels.x < CoreItemCanvasGame::kWidth - 4.0f &&
+           pixels.y < CoreItemCanvasGame::kHeight - 4.0f;
+}
+
+// A point on the face of the wall item, `right` and `up` metres from its
+// root (the foot of the wall below it), just in front of it.
+void FacePoint(const char* name, float right, float up, float out[3])
+{
+    CoreItem* item = Find(name);
+    ASSERT_NE(item, nullptr) << name;
+    float root[4];
+    item->GetRootPosition(root);
+    out[0] = root[0] + right;
+    out[1] = root[1] + up;
+    out[2] = root[2] + 0.05f;
+}
+
+TEST(CoreItemGameTest, ThePosterThePolaroidAndTheDoorHangOnTheBackWallInAReturningPlayersView)
+{
+    CoreItemCanvasGame game;
+    game.StartFree();
+    // The falling leaves are not what this is about.
+    if (auto* leaves = dynamic_cast<ParticleEffectFalling*>(ParticleEffect::GetFirst()))
+        for (FallingParticle& particle : leaves->GetParticles())
+            particle.active = 0;
+    game.Driver().Step(2);
+    platform::gl::PixelImage image;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+
+    // Each in its model's colours, lit: the poster's paper beside its
+    // column of belts and its green belt, the polaroid's picture, the door's
+    // dark planks.
+    const struct {
+        const char* name;
+        float right, up;
+        bool (*colour)(int r, int g, int b);
+    } kCases[] = {
+        {"ST_MentorPoster", 0.33f, 1.55f, [](int r, int g, int b) { return r > 150 && g > 130 && r > b + 20; }},
+        {"ST_MentorPoster", 0.0f, 1.55f, [](int r, int g, int b) { return g > r + 30 && g > b + 30; }},
+        {"ST_Polaroid", 0.0f, 1.54f, [](int r, int, int b) { return b > r + 30 && b > 90; }},
+        {"ST_DummyDoor", -0.2f, 1.6f, [](int r, int g, int b) { return r > g + 15 && g > b && r > 50 && r < 170; }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        float point[3];
+        FacePoint(c.name, c.right, c.up, point);
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(WallPoint(point, &x, &y)) << x << "," << y;
+        int matching = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const uint32_t pixel = image.PixelAt(static_cast<int>(x) + dx, static_cast<int>(y) + dy);
+                matching += c.colour(pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF) ? 1 : 0;
+            }
+        EXPECT_GE(matching, 7) << x << "," << y << " " << std::hex
+                               << image.PixelAt(static_cast<int>(x), static_cast<int>(y));
+    }
+    // The three stand against the wall's face, clear of the floor the Tumbo
+    // walks: nothing of them more than 7 cm out from the wall.
+    for (const char* name : {"ST_MentorPoster", "ST_Polaroid", "ST_DummyDoor"}) {
+        SCOPED_TRACE(name);
+        float min[3];
+        float max[3];
+        Find(name)->GetWorldBounds(min, max);
+        EXPECT_GT(min[2], -6.01f);
+        EXPECT_LT(max[2], -5.93f);
+    }
+}
+
+TEST(CoreItemGameTest, ATapOnThePosterShowsTheBeltsAndOneOnThePolaroidTheStorysIntroduction)
+{
+    CoreItemCanvasGame game;
+    game.StartFree();
+    EXPECT_FALSE(game.Has("_root.scr_belt_progress"));
+    float point[3];
+    FacePoint("ST_MentorPoster", 0.0f, 1.55f, point);
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(WallPoint(point, &x, &y)) << x << "," << y;
+    game.Tap(x, y);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.title.text"));
+    EXPECT_EQ(game.Text("_root.scr_belt_progress.panel.title.text"), "Belts");
+    // The player's own belt, the first, is the current one.
+    std::string current = "(none)";
+    for (int i = 0; i < 32; ++i) {
+        const std::string row = "_root.scr_belt_progress.panel.list.belt" + std::to_string(i);
+        if (game.Text(row + ".level.text") == "1")
+            current = game.Text(row + ".state.text");
+    }
+    EXPECT_EQ(current, "current");
+    // Its OK takes it down.
+    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+        game.Driver().Step(1);
+    game.Tap(112 + 620 + 80, 34 + 620 + 30);
+    for (int i = 0; i < 120 && game.Has("_root.scr_belt_progress"); ++i)
+        game.Driver().Step(1);
+    ASSERT_FALSE(game.Has("_root.scr_belt_progress"));
+    game.Driver().Step(30);
+
+    // The polaroid: the story's introduction over the whole view, its
+    // picture (the meadow at the foot of the image) in the frame.
+    EXPECT_FALSE(game.Has("_root.scr_cutscene"));
+    FacePoint("ST_Polaroid", 0.0f, 1.5f, point);
+    ASSERT_TRUE(WallPoint(point, &x, &y)) << x << "," << y;
+    game.Tap(x, y);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_cutscene"));
+    EXPECT_STREQ(FlowManager::GetCurrentEventName(), "cutscene");
+    EXPECT_EQ(game.Text("_root.scr_cutscene.location.text"), "Courtyard");
+    game.Driver().Step(10);
+    EXPECT_EQ(game.Pixel(168 + 100, 100 + 400), 0x3E6A34u);
+    EXPECT_EQ(game.Pixel(160, 300), 0x3A2C1Cu);  // the frame around it
+}
+
+// The third term's task on the poster: once the minute of play before it is
+// done, the Quests screen lists it, the camera turns to the poster while the
+// screen fills, and a tap on the poster does the task.
+int64_t g_clock = 0;
+
+TEST(CoreItemGameTest, ThePosterTaskTurnsTheViewToThePosterAndATapOnItDoesIt)
+{
+    CoreItemCanvasGame game;
+    game.StartFree();
+    // The saved player is a few seconds short of the term's minute of play.
+    const auto posterTaskRow = [&game]() -> std::string {
+        for (int i = 0; i < 6; ++i) {
+            const std::string row = "_root.quests.panel.task" + std::to_string(i);
+            if (game.Has((row + ".title.text").c_str()) && game.Text(row + ".title.text") == "The belts")
+                return row;
+        }
+        return "";
+    };
+    float point[3];
+    FacePoint("ST_MentorPoster", 0.0f, 1.55f, point);
+    float startX = 0.0f, startY = 0.0f;
+    ASSERT_TRUE(WallPoint(point, &startX, &startY)) << startX << "," << startY;
+    // The Quests screen lists the task after the minute's; it is the one
+    // being done (its help offered) once the minute is up.
+    game.Tap(966, 162);  // the Quests button
+    game.Driver().Step(10);
+    std::string row = posterTaskRow();
+    ASSERT_FALSE(row.empty()) << "the term lists no task on the poster";
+    EXPECT_EQ(game.Text(row + ".desc.text"), "Tap the poster to see the belts Tumbo can earn.");
+    EXPECT_EQ(game.Text(row + ".progress.text"), "0/1");
+    EXPECT_FALSE(game.Visible(row + ".btn_help"));
+    // The minute of play runs out (the game's clock moved on rather than
+    // played through).
+    g_clock = static_cast<int64_t>(std::time(nullptr)) + 61;
+    GameTime::SetClock([] { return g_clock; });
+    for (int attempt = 0; attempt < 12 && !game.Visible(row + ".btn_help"); ++attempt) {
+        game.Tap(162 + 652, 60 + 42);  // the screen's close
+        game.Driver().Step(120);
+        game.Tap(966, 162);
+        game.Driver().Step(10);
+    }
+    ASSERT_TRUE(game.Visible(row + ".btn_help")) << "the poster's task never started";
+    game.Tap(162 + 652, 60 + 42);
+    game.Driver().Step(90);
+    // The view has turned to the poster: from where it hung in the
+    // returning player's view to the middle third of the screen.
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(WallPoint(point, &x, &y)) << x << "," << y;
+    EXPECT_GT(std::fabs(startX - 512.0f), std::fabs(x - 512.0f) + 40.0f) << startX << " -> " << x;
+    EXPECT_LT(std::fabs(x - 512.0f), CoreItemCanvasGame::kWidth / 6.0f) << x;
+
+    // The tap on the poster shows the belts and does the task.
+    game.Tap(x, y);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.title.text"));
+    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+        game.Driver().Step(1);
+    game.Tap(112 + 620 + 80, 34 + 620 + 30);
+    for (int i = 0; i < 120 && game.Has("_root.scr_belt_progress"); ++i)
+        game.Driver().Step(1);
+    ASSERT_FALSE(game.Has("_root.scr_belt_progress"));
+    game.Driver().Step(30);
+    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+        game.Driver().Step(1);
+    game.Tap(966, 162);
+    game.Driver().Step(10);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    row = posterTaskRow();
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(game.Text(row + ".progress.text"), "1/1");
+    EXPECT_TRUE(game.Visible(row + ".btn_collect"));
+    GameTime::SetClock(nullptr);
+}
+
+TEST(CoreItemGameTest, ATapOnTheDummysDoorHasTheMentorTellOfIt)
+{
+    CoreItemCanvasGame game;
+    game.StartFree();
+    float point[3];
+    FacePoint("ST_DummyDoor", -0.2f, 1.6f, point);
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(WallPoint(point, &x, &y)) << x << "," << y;
+    game.Tap(x, y);
+    std::string words;
+    for (int i = 0; i < 600 && words.empty(); ++i) {
+        game.Driver().Step(1);
+        if (game.Has("_root.quests") && game.Visible("_root.quests") && game.Visible("_root.quests.intro"))
+            words = game.Text("_root.quests.intro.body.text");
+    }
+    EXPECT_EQ(words, "The dojo's door is open. Let's see what lies beyond!");
 }
 
 TEST(CoreItemGameTest, ACherryTreePlaysItsNetworkAndStandsOnceItsCartArrives)

@@ -185,24 +185,27 @@ TEST(EffectsGameTest, AnEngineParticleEffectIsDrawnWhereTheWorldsCameraSeesIt)
     driver.Step(2);
     platform::gl::PixelImage without;
     ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(without));
+    // What shows is the colour (the frame is opaque): the cloud, two metres
+    // from the eye, spreads its puffs around the point, thin at its middle.
+    const auto changed = [&](int x, int y) { return ((with.PixelAt(x, y) ^ without.PixelAt(x, y)) & 0xFFFFFFu) != 0; };
     int changedNear = 0, changedFar = 0;
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx) {
-            changedNear += with.PixelAt(px + dx, py + dy) != without.PixelAt(px + dx, py + dy) ? 1 : 0;
+    for (int dy = -16; dy <= 16; ++dy)
+        for (int dx = -16; dx <= 16; ++dx) {
+            changedNear += changed(px + dx, py + dy) ? 1 : 0;
             // The same patch mirrored across the view: no dust there.
             const int fx = with.width - 1 - px + dx, fy = with.height - 1 - py + dy;
-            changedFar += with.PixelAt(fx, fy) != without.PixelAt(fx, fy) ? 1 : 0;
+            changedFar += changed(fx, fy) ? 1 : 0;
         }
     int total = 0;
     long sx = 0, sy = 0;
     for (int y = 0; y < with.height; ++y)
         for (int x = 0; x < with.width; ++x)
-            if (with.PixelAt(x, y) != without.PixelAt(x, y)) {
+            if (changed(x, y)) {
                 ++total;
                 sx += x;
                 sy += y;
             }
-    EXPECT_GT(changedNear, 20) << px << "," << py << " total " << total << " at " << (total ? sx / total : 0) << ","
+    EXPECT_GT(changedNear, 100) << px << "," << py << " total " << total << " at " << (total ? sx / total : 0) << ","
                                << (total ? sy / total : 0);
     EXPECT_EQ(changedFar, 0);
     TavParticleEffectInstance::DestroyAll();

@@ -220,16 +220,35 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
         int px = 0, py = 0;
         ASSERT_TRUE(ProjectToFrame(camera, paving, &px, &py));
         EXPECT_TRUE(IsLitPaving(image.PixelAt(px, py))) << px << "," << py << " " << std::hex << image.PixelAt(px, py);
-        // The pool by the fountain shows its water, which takes the scroll
-        // of its texture.
+        // The ray of sunlight over the platform's corner: light laid over
+        // the brick behind it (greener and bluer than the brick beside it), and the
+        // frame opaque where it is drawn.
+        {
+            const float inRay[3] = {-3.9f, 3.0f, -2.3f};
+            const float beside[3] = {-2.9f, 3.0f, -2.3f};
+            int rx = 0, ry = 0, bx = 0, by = 0;
+            ASSERT_TRUE(ProjectToFrame(camera, inRay, &rx, &ry));
+            ASSERT_TRUE(ProjectToFrame(camera, beside, &bx, &by));
+            ASSERT_TRUE(rx >= 0 && rx < image.width && ry >= 0 && ry < image.height) << rx << "," << ry;
+            const uint32_t lit = image.PixelAt(rx, ry);
+            const uint32_t brick = image.PixelAt(bx, by);
+            for (const int shift : {8, 16})
+                EXPECT_GT(static_cast<int>((lit >> shift) & 0xFF), static_cast<int>((brick >> shift) & 0xFF) + 6)
+                    << std::hex << lit << " " << brick;
+            EXPECT_EQ(lit >> 24, 0xFFu) << std::hex << lit;
+        }
+        // The pool by the fountain shows its water; it and the ray take the
+        // scroll of their textures.
         const float pool[3] = {4.6f, 0.02f, -3.0f};
         ASSERT_TRUE(ProjectToFrame(camera, pool, &px, &py));
         const uint32_t water = image.PixelAt(px, py);
         EXPECT_TRUE((water >> 16 & 0xFF) > (water & 0xFF) + 40) << px << "," << py << " " << std::hex << water;
         Tav3dInstance* environment = GameRenderEnvironment::GetEnvironmentInstance();
         ASSERT_NE(environment, nullptr);
+        EXPECT_TRUE(environment->hasTranslucent);
         const float scroll[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
         EXPECT_EQ(environment->SetMaterialParameterVector("WATER_DL_NOSHADOW*", "UV_OFFSET", scroll), 1);
+        EXPECT_EQ(environment->SetMaterialParameterVector("RAY_VC_D_NOLIGHTING*", "UV_OFFSET", scroll), 1);
         game.App().Terminate();
     }
 }

@@ -7,6 +7,10 @@
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
 
+#include "Camera/Camera.h"
+#include "CameraManager.h"
+#include "CameraUtilities.h"
+#include "DynamicObject/DynamicObject.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameFlags.h"
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -150,8 +155,8 @@ bool IsComplete(const char* id)
     return std::any_of(done.begin(), done.end(), named) || std::any_of(resolved.begin(), resolved.end(), named);
 }
 
-// The third term asks for a minute of play, level 2 and 100 coins gained:
-// all three are met in the running game.
+// The third term asks for a minute of play, a tap on the belt poster,
+// level 2 and 100 coins gained: all four are met in the running game.
 TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
 {
     QuestGame game;
@@ -172,15 +177,44 @@ TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
     // collected, and the next one starts.
     struct Step {
         const char* quest;
-        void (*meet)();
+        std::function<void()> meet;
+        // Whether the quests before it have met it already (their rewards'
+        // experience can reach level 2).
+        bool (*metBefore)() = nullptr;
     };
     const Step steps[] = {
         {"QuestPatience", [] { g_questClock += 61; }},
+        // A tap on the belt poster on the back wall, where the camera shows
+        // it (the Quests screen's task turns the view to it).
+        {"QuestTapPoster",
+         [&game] {
+             const DynamicObject* poster = DynamicObject::FindBySpecName("ST_MentorPoster");
+             ASSERT_NE(poster, nullptr);
+             float min[3];
+             float max[3];
+             poster->GetWorldBounds(min, max);
+             Vector4 pixels;
+             ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(
+                 CameraManager::GetRegistry().mainCamera,
+                 Vector4((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, max[2], 1.0f), 1024.0f, 768.0f, &pixels));
+             ASSERT_TRUE(pixels.x > 0.0f && pixels.x < 1024.0f && pixels.y > 0.0f && pixels.y < 768.0f)
+                 << pixels.x << "," << pixels.y;
+             game.Tap(pixels.x, pixels.y);
+             // The belts it shows, closed with their OK.
+             ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.title.text"));
+             for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+                 game.Driver().Step(1);
+             game.Tap(112 + 620 + 80, 34 + 620 + 30);
+             for (int i = 0; i < 120 && game.Has("_root.scr_belt_progress"); ++i)
+                 game.Driver().Step(1);
+             ASSERT_FALSE(game.Has("_root.scr_belt_progress"));
+         }},
         {"QuestLevelTwo",
          [] {
              while (Progression::GetLevel() < 2)
                  Progression::AddXp(50, 0, 0);
-         }},
+         },
+         [] { return Progression::GetLevel() >= 2; }},
         {"QuestEarnCoins", [] { CurrencyManager::AddCoins(100, CurrencyManager::kSourceReward); }},
     };
     int64_t lastCompletion = 0;
@@ -196,7 +230,7 @@ TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
             game.Driver().Step(1);
         ASSERT_TRUE(isActive());
         game.Driver().Step(10);
-        EXPECT_FALSE(IsComplete(step.quest)) << "not met before the game meets it";
+        EXPECT_EQ(IsComplete(step.quest), step.metBefore && step.metBefore()) << "not met before the game meets it";
         step.meet();
         for (int i = 0; i < 300 && !IsComplete(step.quest); ++i)
             game.Driver().Step(1);

@@ -4,6 +4,8 @@
 #include "Quests/QuestTerm.h"
 
 #include "Breadcrumbs.h"
+#include "CameraManager.h"
+#include "DynamicObject/DynamicObject.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
@@ -656,8 +658,17 @@ void QuestManager::ResetAllQuestComponents()
 
 void QuestManager::FocusOnQuestObjects()
 {
-    // Framing a quest's object needs the world's objects and the camera;
-    // until those exist there is nothing to frame.
+    // Each active quest that asks for a tap on a world object (the belt
+    // poster, the polaroid) has the camera look at it, in list order, so the
+    // player sees what the task is about; an object not in the world is
+    // passed over.
+    for (Quest* q : ActiveList()) {
+        TavStringT name;
+        if (!q->GetFocusObjectName(name))
+            continue;
+        if (DynamicObject* object = DynamicObject::FindBySpecName(name.CStr()))
+            CameraManager::FocusOnObject(object);
+    }
 }
 
 Quest* QuestManager::FindQuest(const char* id)

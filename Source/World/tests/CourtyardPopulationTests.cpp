@@ -122,7 +122,10 @@ TEST_F(CourtyardPopulation, TheFirstStartPlacesEveryObjectAndTheCratesSettleWher
                                                     {"CoinChest", 1},
                                                     {"SignPost", 1},
                                                     {"SleepingBag", 1},
-                                                    {"SquirrelHouse", 1}}));
+                                                    {"SquirrelHouse", 1},
+                                                    {"ST_DummyDoor", 1},
+                                                    {"ST_MentorPoster", 1},
+                                                    {"ST_Polaroid", 1}}));
 
     for (int step = 0; step < 180; ++step)
         GameWorld::Update(1.0f / 60.0f);
@@ -186,7 +189,10 @@ TEST_F(CourtyardPopulation, OverASavedWorldTheSceneFileAddsOnlyTheEnvironmentPro
                                                     {"CoinChest", 1},
                                                     {"SignPost", 1},
                                                     {"SleepingBag", 1},
-                                                    {"SquirrelHouse", 1}}));
+                                                    {"SquirrelHouse", 1},
+                                                    {"ST_DummyDoor", 1},
+                                                    {"ST_MentorPoster", 1},
+                                                    {"ST_Polaroid", 1}}));
 }
 
 } // namespace

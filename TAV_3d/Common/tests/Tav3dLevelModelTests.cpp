@@ -123,9 +123,9 @@ TEST_F(CourtyardModel, RootScenesAndTheDefaultView)
     EXPECT_FLOAT_EQ(key.extra, 50.0f);
 }
 
-// The pool's water is the environment scene's own mesh, so that the
-// environment renderer reaches its material by name.
-TEST_F(CourtyardModel, TheWaterIsAMaterialOfTheEnvironmentScene)
+// The pool's water and the sun ray are the environment scene's own mesh, so
+// that the environment renderer reaches their materials by name.
+TEST_F(CourtyardModel, TheWaterAndTheSunRayAreMaterialsOfTheEnvironmentScene)
 {
     const Tav3dScene* environment = database->FindScene("ENVIRONMENT");
     ASSERT_NE(environment, nullptr);
@@ -133,10 +133,14 @@ TEST_F(CourtyardModel, TheWaterIsAMaterialOfTheEnvironmentScene)
     const auto found = std::find_if(level.model.meshes.begin(), level.model.meshes.end(),
                                     [](const tavmodel::Mesh& mesh) { return mesh.name == "Surfaces"; });
     ASSERT_NE(found, level.model.meshes.end());
-    ASSERT_EQ(found->materials.size(), 1u);
+    ASSERT_EQ(found->materials.size(), 2u);
     const tavmodel::Material& water = found->materials[0];
+    const tavmodel::Material& ray = found->materials[1];
     EXPECT_EQ(water.name, "WATER_DL_NOSHADOW_Fountain");
     EXPECT_FALSE(water.translucent);
+    EXPECT_EQ(ray.name, "RAY_VC_D_NOLIGHTING_Sun");
+    EXPECT_TRUE(ray.translucent);
+    EXPECT_FLOAT_EQ(ray.diffuse[3], 0.25f);
     // The water lies in the paving around its place.
     float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
     for (const tavmodel::Vertex& v : water.vertices)
@@ -149,6 +153,18 @@ TEST_F(CourtyardModel, TheWaterIsAMaterialOfTheEnvironmentScene)
         EXPECT_NEAR((low[k] + high[k]) / 2.0f, centre[k], 1e-4f) << k;
         EXPECT_NEAR(high[k] - low[k], size[k], 1e-4f) << k;
     }
+    // The ray's end faces look along the sun's direction, up towards it and
+    // down away from it.
+    const float length = std::sqrt(0.3f * 0.3f + 1.0f + 0.4f * 0.4f);
+    const float toSun[3] = {-0.3f / length, 1.0f / length, 0.4f / length};
+    int up = 0, down = 0;
+    for (const tavmodel::Vertex& v : ray.vertices) {
+        const float along = v.normal[0] * toSun[0] + v.normal[1] * toSun[1] + v.normal[2] * toSun[2];
+        up += along > 0.999f ? 1 : 0;
+        down += along < -0.999f ? 1 : 0;
+    }
+    EXPECT_EQ(up, 4);
+    EXPECT_EQ(down, 4);
 }
 
 // A combined mesh keeps each part's material, name and translucency, placed
