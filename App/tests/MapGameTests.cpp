@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -29,21 +30,42 @@
 
 namespace mapgame {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+// The canvas's stage, which the screens are drawn on, fitted to the screen
+// and centred.
+constexpr float kStageWidth = 1024.0f;
+constexpr float kStageHeight = 768.0f;
 
 Tumbo* Player()
 {
     return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
 }
 
-bool OnScreen(const platform::shell::Point& at)
-{
-    return at.x > 0.0f && at.x < kWidth && at.y > 0.0f && at.y < kHeight;
-}
+struct Screen {
+    int width;
+    int height;
+};
 
 class MapGame : public tavtest::CanvasGame {
 public:
+    explicit MapGame(Screen screen)
+        : CanvasGame({.pixelWidth = screen.width, .pixelHeight = screen.height, .chanceSecond = 1}), m_screen(screen)
+    {
+    }
+    bool OnScreen(const platform::shell::Point& at) const
+    {
+        return at.x > 0.0f && at.x < m_screen.width && at.y > 0.0f && at.y < m_screen.height;
+    }
+    bool Shows(const QMP::Vector3& p, platform::shell::Point* out) const
+    {
+        return tavtest::ScreenPixel(p, m_screen.width, m_screen.height, out);
+    }
+    // A tap at a point of the canvas's stage.
+    void TapStage(float x, float y)
+    {
+        const float scale = std::min(m_screen.width / kStageWidth, m_screen.height / kStageHeight);
+        Tap(0.5f * (m_screen.width - kStageWidth * scale) + x * scale,
+            0.5f * (m_screen.height - kStageHeight * scale) + y * scale);
+    }
     template <typename Done>
     bool StepUntil(int refreshes, Done done)
     {
@@ -64,9 +86,8 @@ public:
         float max[3];
         sign->GetWorldBounds(min, max);
         platform::shell::Point at;
-        if (!tavtest::ScreenPixel(QMP::Vector3((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f,
-                                               (min[2] + max[2]) * 0.5f),
-                                  kWidth, kHeight, &at) ||
+        if (!Shows(QMP::Vector3((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f),
+                   &at) ||
             !OnScreen(at))
             return false;
         Tap(at.x, at.y - 20.0f);
@@ -74,11 +95,11 @@ public:
     }
     void CloseMap()
     {
-        Tap(950 + 27, 20 + 27);
+        TapStage(950 + 27, 20 + 27);
         Driver().Step(4);
     }
     // The place cards sit 310 pixels apart from (52, 160), 280 x 380 each.
-    void TapPlace(int index) { Tap(52.0f + 310.0f * index + 140.0f, 160.0f + 190.0f); }
+    void TapPlace(int index) { TapStage(52.0f + 310.0f * index + 140.0f, 160.0f + 190.0f); }
 
     // Takes each level-up screen with its OK until the flow has shown all
     // it queued.
@@ -103,10 +124,13 @@ public:
                 return;
             Driver().Step(10);
             StepUntilInputOpen();
-            Tap(632 + 88, 570 + 32);
+            TapStage(632 + 88, 570 + 32);
             StepUntil(120, [this] { return !Has("_root.scr_levelup"); });
         }
     }
+
+private:
+    Screen m_screen;
 };
 
 struct PlaceCard {
@@ -130,9 +154,12 @@ void ExpectPlaces(MapGame& game, const std::vector<PlaceCard>& cards)
     }
 }
 
-TEST(MapGameTest, APlaceOpensAtItsLevelAndATripThereBringsTheTumboIntoItsView)
+// The tablet's screen and the tall phone's, whose entry offsets differ.
+class MapGameTest : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(MapGameTest, APlaceOpensAtItsLevelAndATripThereBringsTheTumboIntoItsView)
 {
-    MapGame game;
+    MapGame game(GetParam());
     game.Start();
     ASSERT_NE(Player(), nullptr);
     game.Driver().Step(120);
@@ -165,7 +192,7 @@ TEST(MapGameTest, APlaceOpensAtItsLevelAndATripThereBringsTheTumboIntoItsView)
     EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Take Tumbo's dojo to the hills?");
     EXPECT_EQ(game.Text("_root.scr_popup.btn1.label.text"), "Yes");
     game.StepUntilInputOpen();
-    game.Tap(382, 495);
+    game.TapStage(382, 495);
 
     // The game goes down and comes up again in the hills.
     ASSERT_TRUE(game.StepUntil(600, [] { return GameStates::GetCurrentState() != GameStates::kMainGame; }));
@@ -175,20 +202,18 @@ TEST(MapGameTest, APlaceOpensAtItsLevelAndATripThereBringsTheTumboIntoItsView)
     ASSERT_NE(tumbo, nullptr);
 
     // The Tumbo comes in and stands in the view, on the floor, the camera
-    // framing it from head to feet, for as long as the player watches.
-    game.Driver().Step(240);
-    for (int second = 0; second < 8; ++second) {
+    // showing it from its head to its ankles, for as long as the player
+    // watches (it walks up towards the camera on the way).
+    for (int second = 0; second < 12; ++second) {
         SCOPED_TRACE(second);
         const QMP::Vector3 hips = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-        const QMP::Vector3 head = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
         EXPECT_LT(std::abs(hips.x), 7.5f);
         EXPECT_LT(std::abs(hips.z), 5.5f);
-        platform::shell::Point feet;
-        platform::shell::Point top;
-        ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(hips.x, 0.0f, hips.z), kWidth, kHeight, &feet));
-        ASSERT_TRUE(tavtest::ScreenPixel(head, kWidth, kHeight, &top));
-        EXPECT_TRUE(OnScreen(feet)) << feet.x << "," << feet.y;
-        EXPECT_TRUE(OnScreen(top)) << top.x << "," << top.y;
+        for (int32_t tracker : {Tumbo::kTrackerHeadTop, Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle}) {
+            platform::shell::Point at;
+            ASSERT_TRUE(game.Shows(tumbo->GetJointTracker(tracker).GetPosition(), &at));
+            EXPECT_TRUE(game.OnScreen(at)) << "tracker " << tracker << " at " << at.x << "," << at.y;
+        }
         game.Driver().Step(60);
     }
     EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << tavtest::HipHeight(*tumbo) << " m, "
@@ -205,5 +230,10 @@ TEST(MapGameTest, APlaceOpensAtItsLevelAndATripThereBringsTheTumboIntoItsView)
     EXPECT_TRUE(game.Visible("_root.scr_map.places.p0.selected"));
     EXPECT_FALSE(game.Visible("_root.scr_map.places.p1.selected"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MapGameTest, ::testing::Values(Screen{1024, 768}, Screen{1136, 640}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 } // namespace mapgame
