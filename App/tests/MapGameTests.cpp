@@ -102,9 +102,10 @@ public:
     void TapPlace(int index) { TapStage(52.0f + 310.0f * index + 140.0f, 160.0f + 190.0f); }
 
     // Takes each level-up screen with its OK until the flow has shown all
-    // it queued.
-    void TakeTheLevelUpScreens()
+    // it queued; each screen's title and name, in order.
+    std::vector<std::string> TakeTheLevelUpScreens()
     {
+        std::vector<std::string> shownScreens;
         const auto flowIdle = [] {
             return !(FlowManager::GetCurrentEventName() && *FlowManager::GetCurrentEventName());
         };
@@ -121,12 +122,15 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (!Has("_root.scr_levelup.panel.btn_ok"))
-                return;
+                break;
             Driver().Step(10);
+            shownScreens.push_back(Text("_root.scr_levelup.panel.title.text") + " " +
+                                   Text("_root.scr_levelup.panel.move.text"));
             StepUntilInputOpen();
             TapStage(632 + 88, 570 + 32);
             StepUntil(120, [this] { return !Has("_root.scr_levelup"); });
         }
+        return shownScreens;
     }
 
 private:
@@ -180,8 +184,11 @@ TEST_P(MapGameTest, APlaceOpensAtItsLevelAndATripThereBringsTheTumboIntoItsView)
     const float at[3] = {0.0f, 0.0f, 0.0f};
     ResourceSources::AwardXp(Progression::LevelTable()[1] - Progression::GetXp(), 0, at,
                              ResourceSources::kAwardFlyUp, 0);
-    game.TakeTheLevelUpScreens();
+    const std::vector<std::string> screens = game.TakeTheLevelUpScreens();
     ASSERT_EQ(Progression::GetLevel(), 2);
+    // Among them the new place's announcement.
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "A new place! Hills"), screens.end())
+        << ::testing::PrintToString(screens);
     game.Driver().Step(60);
 
     // The hills are open now; the town and the temple still locked.
