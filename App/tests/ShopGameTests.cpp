@@ -238,7 +238,14 @@ TEST(ShopGameTest, TheLevelUpScreenOffersNoSocialNetworkThisBuildLacksAndItsEmai
     game.Tap(496 + 55, 574 + 28);
     game.Driver().Step(10);
     EXPECT_EQ(SentMails(), sent + 1);
-    // Its OK takes the reward and the screen down.
+    // Its OK takes the reward and the screen down; level 2 opens the hills,
+    // whose announcement follows on the same screen and goes with its OK.
+    game.StepUntilInputOpen();
+    game.Tap(632 + 88, 570 + 32);
+    game.Driver().Step(6);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup.panel.btn_ok"));
+    EXPECT_EQ(game.Text("_root.scr_levelup.panel.title.text"), "A new place!");
+    EXPECT_EQ(game.Text("_root.scr_levelup.panel.move.text"), "Hills");
     game.StepUntilInputOpen();
     game.Tap(632 + 88, 570 + 32);
     game.Driver().Step(6);
@@ -263,6 +270,9 @@ struct FlowScreenCase {
     FlowEvent* (*make)();
     const char* clip;
     float closeX, closeY;
+    // Screens the same clip shows next, each taken down by the same close
+    // button (level 2 opens the hills, announced after the level's screen).
+    int followers = 0;
 };
 
 TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
@@ -276,7 +286,7 @@ TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
          },
          "_root.scr_popup_special", 232 + 500 + 22, 164 + 12 + 22},
         {"levelup", [] { return FlowEvents::CreateLevelUpEvent(2, TavStringT("gems"), 3); }, "_root.scr_levelup",
-         192 + 440 + 88, 104 + 466 + 32},
+         192 + 440 + 88, 104 + 466 + 32, 1},
         {"beltscreen", [] { return FlowEvents::CreateBeltScreenEvent(); }, "_root.scr_belt_progress",
          112 + 620 + 80, 34 + 620 + 30},
         {"sleeppopup", [] { return FlowEvents::CreateSleepPopupEvent(); }, "_root.scr_sleep", 52 + 856 + 26,
@@ -297,16 +307,24 @@ TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
         game.StepUntilInputOpen();
         game.Tap(c.closeX, c.closeY);
         game.Driver().Step(6);
+        for (int follower = 0; follower < c.followers; ++follower) {
+            ASSERT_TRUE(game.StepUntilHas(c.clip));
+            game.Driver().Step(4);
+            game.StepUntilInputOpen();
+            game.Tap(c.closeX, c.closeY);
+            game.Driver().Step(6);
+        }
         EXPECT_FALSE(game.Has(c.clip));
         game.StepUntilFlowIdle(300);
         EXPECT_STRNE(FlowManager::GetCurrentEventName() ? FlowManager::GetCurrentEventName() : "", c.name);
     }
     // The map, loaded by its id: it lists the three places, and its close
-    // button takes it down.
+    // button takes it down. At level 1 the hills' card is locked: its face
+    // (0x3A6E4A) drawn at half strength over the map's ground (0x1C3A5A).
     ASSERT_TRUE(UICanvas::LoadScreen("scr_map"));
     game.Driver().Step(8);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_map.places.p2"));
-    EXPECT_EQ(game.Pixel(60, 500), 0x3A6E4Au);
+    EXPECT_EQ(game.Pixel(60, 500), 0x2B5452u);
     game.Tap(950 + 27, 20 + 27);
     game.Driver().Step(4);
     EXPECT_FALSE(game.Has("_root.scr_map"));

@@ -152,15 +152,24 @@ TEST(SoundGameTest, ABeltLevelsCeremonyEndsOnTheBeltScreenWhichBringsTheMusicBac
     ASSERT_GT(table.size(), 3u);
     const float at[3] = {0.0f, 0.0f, 0.0f};
     ResourceSources::AwardXp(table[1] - Progression::GetXp() + table[2], 0, at, ResourceSources::kAwardFlyUp, 0);
-    for (int32_t reached : {2, 3}) {
-        SCOPED_TRACE(reached);
+    // Level 2 opens the hills, whose announcement follows its screen (the
+    // town's, which level 3 opens, comes after the belt screen).
+    std::vector<std::string> shown;
+    for (int screen = 0; screen < 3; ++screen) {
+        SCOPED_TRACE(screen);
         ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup.panel.btn_ok"));
-        EXPECT_EQ(Progression::GetLevel(), reached);
+        game.Driver().Step(2);
+        shown.push_back(game.Text("_root.scr_levelup.panel.title.text") + "|" +
+                        game.Text("_root.scr_levelup.panel.move.text"));
         // Its OK, once the canvas takes touches again.
         StepUntil(game, 300, [] { return UICanvas::GetInputDisableTime() <= 0; });
         game.Tap(632 + 88, 570 + 32);
-        ASSERT_TRUE(StepUntil(game, 60, [&game] { return !game.Has("_root.scr_levelup"); }));
+        // The next screen may take this one's place at once.
+        StepUntil(game, 60, [&game] { return !game.Has("_root.scr_levelup"); });
+        game.Driver().Step(10);
     }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Level up!|", "A new place!|Hills", "Level up!|"}));
+    EXPECT_EQ(Progression::GetLevel(), 3);
 
     // The smoke, then the ceremony in its own state, silent of music.
     ASSERT_TRUE(StepUntil(game, 600, [] { return GameStates::GetCurrentState() == GameStates::kLevelUpScene; }))
@@ -196,6 +205,14 @@ TEST(SoundGameTest, ABeltLevelsCeremonyEndsOnTheBeltScreenWhichBringsTheMusicBac
     StepUntil(game, 300, [] { return UICanvas::GetInputDisableTime() <= 0; });
     game.Tap(112 + 620 + 80, 34 + 620 + 30);
     ASSERT_TRUE(StepUntil(game, 60, [&game] { return !game.Has("_root.scr_belt_progress"); }));
+    // Then the town's announcement, and its OK.
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup.panel.btn_ok"));
+    game.Driver().Step(2);
+    EXPECT_EQ(game.Text("_root.scr_levelup.panel.title.text"), "A new place!");
+    EXPECT_EQ(game.Text("_root.scr_levelup.panel.move.text"), "Town");
+    StepUntil(game, 300, [] { return UICanvas::GetInputDisableTime() <= 0; });
+    game.Tap(632 + 88, 570 + 32);
+    ASSERT_TRUE(StepUntil(game, 60, [&game] { return !game.Has("_root.scr_levelup"); }));
     StepUntil(game, 600, [] {
         const char* name = FlowManager::GetCurrentEventName();
         return !name || !*name;

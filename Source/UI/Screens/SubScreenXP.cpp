@@ -574,6 +574,11 @@ void SubScreenXP::OnMovieLoaded(TavFlashManagerEvent& event)
     ForgetProgressNotices();
     S().engineMovie = event.movie;
     S().movie.Set(TakeClip(event));
+    // A movie loaded anew (the canvas is made again after a level change)
+    // shows no level or progress until it is told them: the next update
+    // sends both, whatever the last movie showed.
+    S().lastLevel = -1;
+    S().lastXp = -1;
     static const char* const kNames[] = {"SessionEnd",      "SkillSlotAvailable", "SkillClicked",
                                          "SkillAdded",      "GetTutorialData",    "DamageBarHidden",
                                          "UserEndMinigame", "GetTrainingIcon",    "CancelBoost"};

@@ -1,7 +1,8 @@
 -- The map: the three places the game lists (GetData), the current one
--- marked, a locked one with the level it opens at. A tap reports the place
--- (LocationSelected); the game asks for confirmation. The close button takes
--- the map down.
+-- marked, a locked one dimmed with the level it opens at. A tap on an open
+-- place reports it (LocationSelected) and the game asks for confirmation;
+-- a locked one is not offered, since the game would not go there. The close
+-- button takes the map down.
 local asked = false
 
 local function build(places)
@@ -11,9 +12,12 @@ local function build(places)
     b._x = i * 310
     b.name.text = place.locationName ~= "" and place.locationName or place.locationID
     b.selected._visible = place.locationSelected and true or false
-    if place.locationLockedLevel then
+    local locked = place.locationLockedLevel ~= nil
+    if locked then
       local level = math.floor(place.locationLockedLevel)
-      -- A composed text is not a key: the level alone, under the lock.
+      -- A composed text is not a key: "Opens at level" above, the level
+      -- alone under it.
+      b.lockLabel._visible = true
       b.locked.text = level >= 0 and tostring(level) or "-"
       b.face._alpha = 50
     end
@@ -22,7 +26,7 @@ local function build(places)
       if _root.audio and _root.audio.PlayEvent then
         _root.audio.PlayEvent("SCREENTAP")
       end
-      if self.codeobj.LocationSelected then
+      if not locked and self.codeobj.LocationSelected then
         self.codeobj.LocationSelected(id)
       end
     end
