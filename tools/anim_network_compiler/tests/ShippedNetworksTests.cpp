@@ -961,6 +961,7 @@ std::vector<Move> routineMoves()
     // Press-ups: down to the plank, held, then up and down on the energy the
     // routine writes (the tired ones as it runs out), until they stop or fail.
     constexpr const char* exercising = "Source/AI/Routines/Routine_Exercise.cpp";
+    const std::pair<const char*, float> meditateType{"ControlParameters|RoutineType", 4.0f};
     const MoveStep pressupStart{"StartPressup", {}, nullptr,
                                 "AnimationStates|Idle|Pressups|Idle_To_Pressup|_15501_IdleToPressUp"};
     const MoveStep pressupHeld{nullptr, {{"ControlParameters|PressupEnergy", 1.0f}}, nullptr,
@@ -1196,6 +1197,13 @@ std::vector<Move> routineMoves()
         statue("getting attention", 1.0f, "_17014_LHand_HighFive_Idle_GetAttention", "getattention.qsa"),
         {"hiding", "Source/AI/Routines/Routine_Panic.cpp",
          {{"ForceHide", {}, nullptr, "AnimationStates|Hide|_16702_Bumblo_Hide_1_Loop"}}, "hide.qsa", nullptr},
+        {"the meditation's fall", exercising,
+         {{"DoRoutine", {meditateType}, nullptr,
+           "AnimationStates|Routines|Meditate|StandingIdle_To_Meditate|_02110_StandingIdleToMeditate"},
+          {nullptr, {meditateType}, nullptr, "AnimationStates|Routines|Meditate|Meditate|BlendN1"},
+          {"MeditateFail", {meditateType}, nullptr,
+           "AnimationStates|Routines|Meditate|Meditate_OpenEyeCrash|Bumblo_Meditation_LongerVersion_SomatraFall"}},
+         "meditatefall.qsa", nullptr},
         {"down to the plank", exercising, {pressupStart}, "pressupin.qsa", nullptr},
         {"the plank held", exercising, {pressupStart, pressupHeld}, "pressuphold.qsa", nullptr},
         {"press-ups", exercising, {pressupStart, pressupHeld, pressupLoop(1.0f, "_15504_PressUpLoop_normal")},
@@ -1440,7 +1448,6 @@ const BorrowedMove kStillBorrowed[] = {
     {"GetUp", true, "one get-up from the front for every angle"},
     {"FastGetUp", false, "one get-up for every angle"},
     {"TickleGetUp", false, "one get-up for every angle"},
-    {"MeditateFail", false, "the one sitting clip"},
     {"LandTrampoline", false, "the trampoline's bounces"},
     {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
     {"LandTrampoline_Land", false, "the trampoline's bounces"},
@@ -1535,7 +1542,9 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             const uint16_t node = step.active ? def->getNodeIDFromNodeName(step.active) : KR::kInvalidNodeID;
             ASSERT_TRUE(!step.active || node != KR::kInvalidNodeID) << step.active;
             bool reached = false;
-            for (int f = 0; f < 90 && !reached; ++f)
+            // Two and a half seconds: the longest way in, the meditation's
+            // sitting down, lasts two.
+            for (int f = 0; f < 150 && !reached; ++f)
             {
                 for (const auto& [name, value] : step.parameters)
                     instance->SetControlParameterFloat(def->getNodeIDFromNodeName(name), value);

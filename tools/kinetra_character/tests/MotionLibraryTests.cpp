@@ -816,6 +816,56 @@ TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
     EXPECT_GT(maxZ - minZ, 0.1);
 }
 
+// The meditation's fall: from the hover's sitting pose the Tumbo's eyes open
+// and its arms fly out, it topples over backwards onto its back with its legs
+// kicking in the air, rocks forward onto its feet into a crouch and stands up
+// where it sat, in the idle's pose, so the idle takes over as it ends.
+TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStandsUpWhereItSat)
+{
+    const MotionClip& fall = clip("meditatefall");
+    const MotionClip& sit = clip("sit");
+    const MotionClip& idle = clip("idle");
+    const char* const points[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : points)
+            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return most;
+    };
+    EXPECT_LT(far(fall, 0, sit, 0), 0.02);
+    EXPECT_LT(far(fall, fall.frames - 1, idle, 0), 0.02);
+    EXPECT_LT(length(jointAt(rig, fall, fall.frames - 1, "Trajectory") - jointAt(rig, fall, 0, "Trajectory")), 1e-4);
+
+    uint32_t onItsBack = 0;
+    double widestHands = 0;
+    const uint32_t toppled = static_cast<uint32_t>(0.75 * 30);
+    const uint32_t crouched = static_cast<uint32_t>(2.4 * 30);
+    for (uint32_t f = 0; f < fall.frames; ++f)
+    {
+        const Vec3 hip = jointAt(rig, fall, f, "Hip");
+        const Vec3 head = jointAt(rig, fall, f, "head_top");
+        // Down on the floor, nothing goes through it (the hover's sitting
+        // pose it starts from is the meditation's, held off the floor).
+        if (f >= toppled)
+            for (const char* joint : points)
+                EXPECT_GT(jointAt(rig, fall, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+        if (f < 15)
+            widestHands = std::max(widestHands, jointAt(rig, fall, f, "lf_palm").x - jointAt(rig, fall, f, "rt_palm").x);
+        // Lying back: the hips on the floor, the head behind and no higher
+        // than them, both feet up in the air above them.
+        if (hip.y < 0.15 && head.y < hip.y + 0.12 && head.z < hip.z - 0.25 &&
+            jointAt(rig, fall, f, "lf_ankle").y > hip.y + 0.1 && jointAt(rig, fall, f, "rt_ankle").y > hip.y + 0.1)
+            ++onItsBack;
+        // From the crouch on, the feet stay where they stand at the end.
+        if (f >= crouched)
+            for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                EXPECT_LT(length(jointAt(rig, fall, f, foot) - jointAt(rig, fall, fall.frames - 1, foot)), 0.03)
+                    << foot << " frame " << f;
+    }
+    EXPECT_GT(onItsBack, 15u); // on its back for more than half a second
+    EXPECT_GT(widestHands, 0.55); // the arms flung out wide as it wakes
+}
+
 // The idles the Tumbo plays on its own, each from standing and back to the
 // idle where it started: the floor training squats with its arms out in
 // front, stretches them overhead and bends to each side, its feet planted;
