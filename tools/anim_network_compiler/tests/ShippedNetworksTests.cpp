@@ -27,6 +27,8 @@
 #include "AnimNetworkInstance.h"
 #include "AnimNetworkTypeManager.h"
 #include "PhysXUtils.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRig.h"
 #include "TavFile.h"
 #include "TavKinetra.h"
 
@@ -675,6 +677,117 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLif
 // The marks of the clips the player plays reach the game through the
 // behaviour that follows them: a punch's strike (46) and its lunge window
 // (64) are among the network's sampled events while it plays.
+// A Tumbo thrown onto the trampoline lands in its own motion: from the
+// limp body in the air the landing request takes the physics into its
+// landing state, whose body holds the animation's landing pose (straight
+// legs under it, arms out) while the trampoline routine holds the landing;
+// on the bed the landing clip plays under the animation drive again and
+// leads into the bounces. Let go of before the bed, the body falls.
+TEST_F(PlayerNetworkTest, AThrownTumboLandsOnTheTrampolineInItsLandingPoseAndBouncesOn)
+{
+    for (const bool heldToTheBed : {true, false})
+    {
+        SCOPED_TRACE(heldToTheBed ? "held to the bed" : "let go of in the air");
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance* instance = world.character->GetNetworkInstance();
+        ASSERT_NE(instance, nullptr);
+        const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance->GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        auto message = [&](const char* name) {
+            const uint32_t id = def->getMessageIDFromMessageName(name);
+            EXPECT_NE(id, KR::NetworkDef::kMessageIDNotFound) << name;
+            return id;
+        };
+        auto node = [&](const char* name) {
+            const uint16_t id = def->getNodeIDFromNodeName(name);
+            EXPECT_NE(id, KR::kInvalidNodeID) << name;
+            return id;
+        };
+        const uint16_t routineType = node("ControlParameters|RoutineType");
+        const uint16_t physicsLanding = node("PhysicsStates|Physics|LandTrampoline|PartialBodyCompositor1|Grouper");
+        const uint16_t poseInTheAir = node("AnimationStates|Routines|Trampoline|PrepareLandTrampoline|_01503_TrampolineHighJump_Pose");
+        const uint16_t onTheBed =
+            node("AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|LandTrampoline|_01503_LandTrampoline");
+        const uint16_t bouncing =
+            node("AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline|TramolineNormal|BlendN1");
+        const uint16_t drive = node("PhysicsStates|Physics|FollowAnimation|HK_FullBody|TumboDrive|Grouper");
+        const uint16_t falling = node("PhysicsStates|Physics|Freefall|LayeredBehaviourCompositor1|BehaviourGrouper");
+        const uint32_t grabbed = message("Grabbed");
+        const uint32_t land = message("LandTrampoline");
+        const uint32_t dontCancel = message("LandTrampoline_DontCancel");
+        const uint32_t onBed = message("LandTrampoline_Land");
+        // Across the body (it faces +z): the hands' reach out to the sides.
+        auto widthOfTheBody = [&] {
+            float least = 1e9f, most = -1e9f;
+            for (uint32_t p = 0; p < rig->getNumParts(); ++p)
+            {
+                const float x = rig->getPart(static_cast<int32_t>(p))->getPosition().x;
+                least = std::min(least, x);
+                most = std::max(most, x);
+            }
+            return most - least;
+        };
+        world.step();
+        // Taken up and let go of: the body limp, no animation driving it.
+        for (int f = 0; f < 30; ++f)
+        {
+            instance->BroadcastRequest(grabbed, true);
+            world.step();
+        }
+        instance->BroadcastRequest(grabbed, false);
+        const float limp = widthOfTheBody();
+        // The routine asks for the landing and holds it, as it does every
+        // frame while the Tumbo comes down through the air.
+        bool bothShow = false;
+        for (int f = 0; f < 60; ++f)
+        {
+            instance->SetControlParameterFloat(routineType, 1.0f);
+            instance->BroadcastRequest(land, true);
+            instance->BroadcastRequest(dontCancel, true);
+            world.step();
+            bothShow = bothShow || (instance->IsNodeActive(physicsLanding) == 1 && instance->IsNodeActive(poseInTheAir) == 1);
+        }
+        ASSERT_TRUE(bothShow);
+        EXPECT_EQ(instance->IsNodeActive(physicsLanding), 1);
+        // Held in the landing pose: the arms out wide at the sides.
+        const float posed = widthOfTheBody();
+        EXPECT_GT(posed, limp + 0.12f); // some 0.35 m with the arms down, 0.5 m out
+        EXPECT_GT(posed, 0.45f);
+        if (heldToTheBed)
+        {
+            bool landed = false, bounces = false;
+            for (int f = 0; f < 120 && !bounces; ++f)
+            {
+                instance->SetControlParameterFloat(routineType, 1.0f);
+                instance->BroadcastRequest(land, false);
+                instance->BroadcastRequest(onBed, true);
+                instance->BroadcastRequest(dontCancel, f < 2);
+                world.step();
+                landed = landed || instance->IsNodeActive(onTheBed) == 1;
+                bounces = instance->IsNodeActive(bouncing) == 1;
+            }
+            EXPECT_TRUE(landed);
+            EXPECT_TRUE(bounces);
+            EXPECT_EQ(instance->IsNodeActive(physicsLanding), 0);
+            EXPECT_EQ(instance->IsNodeActive(drive), 1);
+        }
+        else
+        {
+            for (int f = 0; f < 10; ++f)
+            {
+                instance->BroadcastRequest(land, false);
+                instance->BroadcastRequest(dontCancel, false);
+                world.step();
+            }
+            EXPECT_EQ(instance->IsNodeActive(physicsLanding), 0);
+            EXPECT_EQ(instance->IsNodeActive(falling), 1);
+        }
+    }
+}
+
 TEST_F(PlayerNetworkTest, APunchsStrikeAndLungeMarksAreSampledThroughTheBehaviour)
 {
     kinetratesting::BipedWorld world;
@@ -961,6 +1074,12 @@ std::vector<Move> routineMoves()
     // Press-ups: down to the plank, held, then up and down on the energy the
     // routine writes (the tired ones as it runs out), until they stop or fail.
     constexpr const char* exercising = "Source/AI/Routines/Routine_Exercise.cpp";
+    // The landing on the trampoline from the air: the pose held flying in,
+    // then down onto the bed and into the bounces.
+    constexpr const char* landing = "Source/AI/Routines/Routine_Trampoline.cpp";
+    const std::pair<const char*, float> landType{"ControlParameters|RoutineType", 1.0f};
+    const MoveStep landInTheAir{"LandTrampoline", {landType}, nullptr,
+                                "AnimationStates|Routines|Trampoline|PrepareLandTrampoline|_01503_TrampolineHighJump_Pose"};
     const std::pair<const char*, float> meditateType{"ControlParameters|RoutineType", 4.0f};
     const MoveStep pressupStart{"StartPressup", {}, nullptr,
                                 "AnimationStates|Idle|Pressups|Idle_To_Pressup|_15501_IdleToPressUp"};
@@ -1251,6 +1370,15 @@ std::vector<Move> routineMoves()
         getOn("get on the ice from the air", "Skate", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
         customBehaviour("ultimate suit", 0.0f, "_12507_UltimateSuit_Reaction", "suitreaction.qsa"),
         customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
+        {"flying in to land on the trampoline", landing, {landInTheAir}, "tramplandpose.qsa", nullptr},
+        {"the landing held in the air", landing,
+         {landInTheAir, {"LandTrampoline_DontCancel", {landType}, nullptr, landInTheAir.active}},
+         "tramplandpose.qsa", nullptr},
+        {"down on the trampoline's bed", landing,
+         {landInTheAir,
+          {"LandTrampoline_Land", {landType}, nullptr,
+           "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|LandTrampoline|_01503_LandTrampoline"}},
+         "trampland.qsa", nullptr},
         trampolineMove("star jump on the trampoline", 0.0f, "_23025_X_H", "trampstar.qsa"),
         trampolineMove("tuck on the trampoline", 1.0f, "_23014_Somersault_H", "trampmove.qsa"),
         trampolineMove("back flip on the trampoline", 2.0f, "_23015_Corkscrew_H", "trampbackflip.qsa"),
@@ -1448,9 +1576,6 @@ const BorrowedMove kStillBorrowed[] = {
     {"GetUp", true, "one get-up from the front for every angle"},
     {"FastGetUp", false, "one get-up for every angle"},
     {"TickleGetUp", false, "one get-up for every angle"},
-    {"LandTrampoline", false, "the trampoline's bounces"},
-    {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
-    {"LandTrampoline_Land", false, "the trampoline's bounces"},
 };
 
 // The clips that clip nodes of different moves still share, and whose moves

@@ -816,6 +816,63 @@ TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
     EXPECT_GT(maxZ - minZ, 0.1);
 }
 
+// The landing on the trampoline from the air: flying in, the Tumbo holds
+// its legs straight and together under it, toes down to meet the bed, its
+// arms out wide and waving for balance; on the bed its knees give deep under
+// the landing, the feet staying where they met the bed, and it rises into the
+// jump idle's crouch, where the bounces begin.
+TEST_F(ShippedMotions, TheTrampolineLandingMeetsTheBedWithStraightLegsAndSinksIntoTheBounce)
+{
+    const MotionClip& air = clip("tramplandpose");
+    const MotionClip& land = clip("trampland");
+    const MotionClip& bounce = clip("bounceidle");
+    const char* const points[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : points)
+            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return most;
+    };
+    // The pose in the air loops, and the landing leaves from it.
+    EXPECT_LT(far(air, 0, air, air.frames - 1), 0.01);
+    EXPECT_LT(far(land, 0, air, 0), 0.02);
+    EXPECT_LT(far(land, land.frames - 1, bounce, 0), 0.02);
+    for (const MotionClip* c : {&air, &land})
+        EXPECT_LT(length(jointAt(rig, *c, c->frames - 1, "Trajectory") - jointAt(rig, *c, 0, "Trajectory")), 1e-4);
+
+    double narrowestHands = 1e9;
+    for (uint32_t f = 0; f < air.frames; ++f)
+    {
+        const Vec3 hip = jointAt(rig, air, f, "Hip");
+        for (const char* side : {"lf", "rt"})
+        {
+            const std::string s(side);
+            // The legs nearly straight below the hips, the toes pointing down.
+            EXPECT_LT(jointAt(rig, air, f, (s + "_ankle").c_str()).y, hip.y - 0.3) << side << " frame " << f;
+            EXPECT_LT(jointAt(rig, air, f, (s + "_ball").c_str()).y, jointAt(rig, air, f, (s + "_ankle").c_str()).y)
+                << side << " frame " << f;
+            // The hands out at the sides, no lower than the hips.
+            EXPECT_GT(jointAt(rig, air, f, (s + "_palm").c_str()).y, hip.y) << side << " frame " << f;
+        }
+        EXPECT_LT(std::abs(jointAt(rig, air, f, "lf_ankle").x - jointAt(rig, air, f, "rt_ankle").x), 0.2);
+        narrowestHands = std::min(narrowestHands, jointAt(rig, air, f, "lf_palm").x - jointAt(rig, air, f, "rt_palm").x);
+    }
+    EXPECT_GT(narrowestHands, 0.5);
+
+    // On the bed: the hips sink well below where the bounce begins, and the
+    // feet stay where they met the bed.
+    const uint32_t touchdown = static_cast<uint32_t>(0.15 * 30);
+    double lowestHip = 1e9;
+    for (uint32_t f = touchdown; f < land.frames; ++f)
+    {
+        lowestHip = std::min(lowestHip, jointAt(rig, land, f, "Hip").y);
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, land, f, foot) - jointAt(rig, land, touchdown, foot)), 0.05)
+                << foot << " frame " << f;
+    }
+    EXPECT_LT(lowestHip, jointAt(rig, bounce, 0, "Hip").y - 0.06);
+}
+
 // The meditation's fall: from the hover's sitting pose the Tumbo's eyes open
 // and its arms fly out, it topples over backwards onto its back with its legs
 // kicking in the air, rocks forward onto its feet into a crouch and stands up
