@@ -1074,6 +1074,26 @@ std::vector<Move> routineMoves()
     // Press-ups: down to the plank, held, then up and down on the energy the
     // routine writes (the tired ones as it runs out), until they stop or fail.
     constexpr const char* exercising = "Source/AI/Routines/Routine_Exercise.cpp";
+    // The get-ups from the ground: taken up and let go of, the body falls;
+    // the get-up's type picks its clip, played first under the soft drive,
+    // then the hard. (The steadying of a body still on its feet plays the
+    // walk's stop.)
+    constexpr const char* unsupported = "PhysicsStates|Physics|NoAnimation|LayeredBehaviourCompositor1|UnsupportedSM|UnsupportedSM|";
+    static const std::string held = std::string(unsupported) + "Grabbed|LayeredBehaviourCompositor1|Animate1";
+    static const std::string fallen = std::string(unsupported) + "Freefall|LayeredBehaviourCompositor1|BehaviourGrouper";
+    const MoveStep grabbed{"Grabbed", {}, nullptr, held.c_str()};
+    const MoveStep released{"Released", {}, nullptr, fallen.c_str()};
+    constexpr const char* getUpClips = "PhysicsStates|Physics|GetUp|GetUpAnimations|";
+    auto getUp = [&](const char* name, float type, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string(getUpClips) + node + "_v3");
+        const char* soft = paths.back().c_str();
+        paths.push_back(std::string(getUpClips) + node + "_v2");
+        const std::pair<const char*, float> kind{"ControlParameters|GetUpType", type};
+        return Move{name, recovering,
+                    {grabbed, released, {"GetUp", {kind}, nullptr, soft}, {"GetUp", {kind}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
     // The landing on the trampoline from the air: the pose held flying in,
     // then down onto the bed and into the bounces.
     constexpr const char* landing = "Source/AI/Routines/Routine_Trampoline.cpp";
@@ -1370,6 +1390,8 @@ std::vector<Move> routineMoves()
         getOn("get on the ice from the air", "Skate", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
         customBehaviour("ultimate suit", 0.0f, "_12507_UltimateSuit_Reaction", "suitreaction.qsa"),
         customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
+        getUp("up from the front", 0.0f, "_14501_GetUp_OnFrontToStandingIdle_L0", "getupfromfront.qsa"),
+        getUp("up from the back", 1.0f, "_14506_GetUp_OnBackToStandingIdle_L0", "getupfromback.qsa"),
         {"flying in to land on the trampoline", landing, {landInTheAir}, "tramplandpose.qsa", nullptr},
         {"the landing held in the air", landing,
          {landInTheAir, {"LandTrampoline_DontCancel", {landType}, nullptr, landInTheAir.active}},
@@ -1573,10 +1595,25 @@ struct BorrowedMove
     const char* plays;
 };
 const BorrowedMove kStillBorrowed[] = {
-    {"GetUp", true, "one get-up from the front for every angle"},
-    {"FastGetUp", false, "one get-up for every angle"},
-    {"TickleGetUp", false, "one get-up for every angle"},
+    {"FastGetUp", false, "no state answers it: the get-up sent with it plays GetUp's clips"},
+    {"TickleGetUp", false, "the tickle's get-up state, whose inner drive machine is built of nodes without a template"},
 };
+
+// A get-up plays in two drive phases, the soft drive's node first and then
+// the hard drive's, each picked by the get-up's type: the two nodes play one
+// get-up, so they play one clip.
+const std::pair<const char*, const char*> kGetUpPhases[] = {
+    {"_14501_GetUp_OnFrontToStandingIdle_L0_v3", "_14501_GetUp_OnFrontToStandingIdle_L0_v2"},
+    {"_14506_GetUp_OnBackToStandingIdle_L0_v3", "_14506_GetUp_OnBackToStandingIdle_L0_v2"},
+};
+
+bool onePhasedMove(const std::string& a, const std::string& b)
+{
+    for (const auto& [soft, hard] : kGetUpPhases)
+        if ((a == soft && b == hard) || (a == hard && b == soft))
+            return true;
+    return false;
+}
 
 // The clips that clip nodes of different moves still share, and whose moves
 // they stand in for. Any other clip plays for one move only (its node and the
@@ -1588,7 +1625,7 @@ const std::map<std::string, std::string> kSharedClips = {
     {"kick.qsa", "the kicks outside the fight's attacks"},
     {"jog.qsa", "the jog's starts, turns and scrambles"},
     {"walk.qsa", "the walk's starts and turns"},
-    {"walktoidle.qsa", "the walk's stops for every angle and foot"},
+    {"walktoidle.qsa", "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"},
     {"step.qsa", "the step turns for every angle"},
     {"lieback.qsa", "the poses and reactions lying on the back"},
     {"liefront.qsa", "the poses and reactions lying on the front"},
@@ -1690,7 +1727,7 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             if (compiled.nodeClip[n] == clip)
             {
                 const std::string other = leafName(compiled.nodeName[n]);
-                EXPECT_TRUE(other == leaf || other == leaf + "1" || other + "1" == leaf)
+                EXPECT_TRUE(other == leaf || other == leaf + "1" || other + "1" == leaf || onePhasedMove(other, leaf))
                     << compiled.nodeName[n] << " borrows " << clip;
             }
         if (move.mirrorOf)
@@ -1829,6 +1866,11 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
     for (auto& [clip, leaves] : moves)
         for (auto it = leaves.begin(); it != leaves.end();)
             it = it->back() == '1' && leaves.count(it->substr(0, it->size() - 1)) ? leaves.erase(it) : std::next(it);
+    // So are the two drive phases of one get-up.
+    for (auto& [clip, leaves] : moves)
+        for (const auto& [soft, hard] : kGetUpPhases)
+            if (leaves.count(soft) && leaves.count(hard))
+                leaves.erase(hard);
     for (const auto& [clip, leaves] : moves)
     {
         if (leaves.size() < 2)

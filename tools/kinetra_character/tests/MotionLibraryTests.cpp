@@ -816,6 +816,60 @@ TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
     EXPECT_GT(maxZ - minZ, 0.1);
 }
 
+// The get-ups from the ground, each from the lying pose the get-up drive
+// lays the body in and up into the idle's pose: from the front the Tumbo
+// plants its hands under its shoulders and pushes its chest up off the
+// floor, from the back it sits up with its feet out in front; then it gets
+// its feet under it in a crouch and stands up on the spot.
+TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOnTheSpot)
+{
+    const MotionClip& idle = clip("idle");
+    const char* const points[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : points)
+            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return most;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* lying; // the clip whose first pose the body lies in
+        bool front;
+    };
+    for (const Case& c : {Case{"getupfromfront", "liefront", true}, Case{"getupfromback", "lieback", false}})
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& up = clip(c.name);
+        EXPECT_LT(far(up, 0, clip(c.lying), 0), 0.02);
+        EXPECT_LT(far(up, up.frames - 1, idle, 0), 0.02);
+        EXPECT_LT(length(jointAt(rig, up, up.frames - 1, "Trajectory") - jointAt(rig, up, 0, "Trajectory")), 1e-4);
+        const uint32_t crouched = static_cast<uint32_t>(1.55 * 30);
+        uint32_t risen = 0; // frames pushed up on the hands, or sitting up
+        for (uint32_t f = 0; f < up.frames; ++f)
+        {
+            const Vec3 hip = jointAt(rig, up, f, "Hip");
+            const Vec3 head = jointAt(rig, up, f, "head_top");
+            for (const char* joint : points)
+                EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            if (c.front)
+            {
+                if (jointAt(rig, up, f, "lf_palm").y < 0.05 && jointAt(rig, up, f, "rt_palm").y < 0.05 && head.y > 0.3 &&
+                    hip.y < 0.25)
+                    ++risen;
+            }
+            else if (hip.y < 0.18 && head.y > hip.y + 0.3 && jointAt(rig, up, f, "lf_ankle").z > hip.z + 0.2 &&
+                     jointAt(rig, up, f, "rt_ankle").z > hip.z + 0.2)
+                ++risen;
+            if (f >= crouched)
+                for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                    EXPECT_LT(length(jointAt(rig, up, f, foot) - jointAt(rig, up, up.frames - 1, foot)), 0.03)
+                        << foot << " frame " << f;
+        }
+        EXPECT_GT(risen, 6u); // a fifth of a second or more
+    }
+}
+
 // The landing on the trampoline from the air: flying in, the Tumbo holds
 // its legs straight and together under it, toes down to meet the bed, its
 // arms out wide and waving for balance; on the bed its knees give deep under
