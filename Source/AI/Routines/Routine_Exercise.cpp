@@ -145,6 +145,7 @@ void Routine_Meditate::OnActivate()
     m_state = kWalk;
     m_timeLeft = kTime;
     m_failAt = DrawFailAt(kTime);
+    m_fell = false;
     m_interest = RegisterLookInterest(kInterestNone);
 }
 
@@ -168,13 +169,25 @@ bool Routine_Meditate::LoopShows() const
 
 void Routine_Meditate::UpdateLoop(float dt)
 {
-    if (!LoopShows())
+    if (!LoopShows()) {
+        // The crash takes the character out of the hover, and its time no
+        // longer runs: waiting for the hover would keep the routine in its
+        // loop for good once the crash has left for the idle. Whichever way
+        // the crash leaves, the meditation is over.
+        if (m_fell)
+            m_state = kStop;
         return;
+    }
     m_timeLeft -= dt;
     const float h = HeightAt(m_timeLeft);
     RoutineServices::Get().SetParameter(kMeditateHeight, h);
-    if (h >= 0.95f && m_timeLeft < m_failAt)
+    if (h >= 0.95f && m_timeLeft < m_failAt) {
+        // One fall: asked for again on every frame it would crash the
+        // character each time the hover came back.
         Send("MeditateFail");
+        m_fell = true;
+        m_failAt = -1.0f;
+    }
     if (m_timeLeft <= 0.0f)
         m_state = kStop;
 }

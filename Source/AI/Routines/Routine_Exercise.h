@@ -69,6 +69,9 @@ protected:
 
 private:
     float m_failAt = -1.0f;
+    // The fall was asked for: it crashes out of the hover once, and the
+    // meditation is over once the hover no longer shows.
+    bool m_fell = false;
 };
 
 class Routine_OpenFloorTraining final : public Routine_Exercise {

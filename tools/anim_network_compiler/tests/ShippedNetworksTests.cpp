@@ -27,6 +27,8 @@
 #include "AnimNetworkInstance.h"
 #include "AnimNetworkTypeManager.h"
 #include "PhysXUtils.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRig.h"
 #include "TavFile.h"
 #include "TavKinetra.h"
 
@@ -675,6 +677,117 @@ TEST_F(PlayerNetworkTest, TheTrampolinesBouncesAndMovesPassTheirSyncEventsAndLif
 // The marks of the clips the player plays reach the game through the
 // behaviour that follows them: a punch's strike (46) and its lunge window
 // (64) are among the network's sampled events while it plays.
+// A Tumbo thrown onto the trampoline lands in its own motion: from the
+// limp body in the air the landing request takes the physics into its
+// landing state, whose body holds the animation's landing pose (straight
+// legs under it, arms out) while the trampoline routine holds the landing;
+// on the bed the landing clip plays under the animation drive again and
+// leads into the bounces. Let go of before the bed, the body falls.
+TEST_F(PlayerNetworkTest, AThrownTumboLandsOnTheTrampolineInItsLandingPoseAndBouncesOn)
+{
+    for (const bool heldToTheBed : {true, false})
+    {
+        SCOPED_TRACE(heldToTheBed ? "held to the bed" : "let go of in the air");
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance* instance = world.character->GetNetworkInstance();
+        ASSERT_NE(instance, nullptr);
+        const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance->GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        auto message = [&](const char* name) {
+            const uint32_t id = def->getMessageIDFromMessageName(name);
+            EXPECT_NE(id, KR::NetworkDef::kMessageIDNotFound) << name;
+            return id;
+        };
+        auto node = [&](const char* name) {
+            const uint16_t id = def->getNodeIDFromNodeName(name);
+            EXPECT_NE(id, KR::kInvalidNodeID) << name;
+            return id;
+        };
+        const uint16_t routineType = node("ControlParameters|RoutineType");
+        const uint16_t physicsLanding = node("PhysicsStates|Physics|LandTrampoline|PartialBodyCompositor1|Grouper");
+        const uint16_t poseInTheAir = node("AnimationStates|Routines|Trampoline|PrepareLandTrampoline|_01503_TrampolineHighJump_Pose");
+        const uint16_t onTheBed =
+            node("AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|LandTrampoline|_01503_LandTrampoline");
+        const uint16_t bouncing =
+            node("AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline|TramolineNormal|BlendN1");
+        const uint16_t drive = node("PhysicsStates|Physics|FollowAnimation|HK_FullBody|TumboDrive|Grouper");
+        const uint16_t falling = node("PhysicsStates|Physics|Freefall|LayeredBehaviourCompositor1|BehaviourGrouper");
+        const uint32_t grabbed = message("Grabbed");
+        const uint32_t land = message("LandTrampoline");
+        const uint32_t dontCancel = message("LandTrampoline_DontCancel");
+        const uint32_t onBed = message("LandTrampoline_Land");
+        // Across the body (it faces +z): the hands' reach out to the sides.
+        auto widthOfTheBody = [&] {
+            float least = 1e9f, most = -1e9f;
+            for (uint32_t p = 0; p < rig->getNumParts(); ++p)
+            {
+                const float x = rig->getPart(static_cast<int32_t>(p))->getPosition().x;
+                least = std::min(least, x);
+                most = std::max(most, x);
+            }
+            return most - least;
+        };
+        world.step();
+        // Taken up and let go of: the body limp, no animation driving it.
+        for (int f = 0; f < 30; ++f)
+        {
+            instance->BroadcastRequest(grabbed, true);
+            world.step();
+        }
+        instance->BroadcastRequest(grabbed, false);
+        const float limp = widthOfTheBody();
+        // The routine asks for the landing and holds it, as it does every
+        // frame while the Tumbo comes down through the air.
+        bool bothShow = false;
+        for (int f = 0; f < 60; ++f)
+        {
+            instance->SetControlParameterFloat(routineType, 1.0f);
+            instance->BroadcastRequest(land, true);
+            instance->BroadcastRequest(dontCancel, true);
+            world.step();
+            bothShow = bothShow || (instance->IsNodeActive(physicsLanding) == 1 && instance->IsNodeActive(poseInTheAir) == 1);
+        }
+        ASSERT_TRUE(bothShow);
+        EXPECT_EQ(instance->IsNodeActive(physicsLanding), 1);
+        // Held in the landing pose: the arms out wide at the sides.
+        const float posed = widthOfTheBody();
+        EXPECT_GT(posed, limp + 0.12f); // some 0.35 m with the arms down, 0.5 m out
+        EXPECT_GT(posed, 0.45f);
+        if (heldToTheBed)
+        {
+            bool landed = false, bounces = false;
+            for (int f = 0; f < 120 && !bounces; ++f)
+            {
+                instance->SetControlParameterFloat(routineType, 1.0f);
+                instance->BroadcastRequest(land, false);
+                instance->BroadcastRequest(onBed, true);
+                instance->BroadcastRequest(dontCancel, f < 2);
+                world.step();
+                landed = landed || instance->IsNodeActive(onTheBed) == 1;
+                bounces = instance->IsNodeActive(bouncing) == 1;
+            }
+            EXPECT_TRUE(landed);
+            EXPECT_TRUE(bounces);
+            EXPECT_EQ(instance->IsNodeActive(physicsLanding), 0);
+            EXPECT_EQ(instance->IsNodeActive(drive), 1);
+        }
+        else
+        {
+            for (int f = 0; f < 10; ++f)
+            {
+                instance->BroadcastRequest(land, false);
+                instance->BroadcastRequest(dontCancel, false);
+                world.step();
+            }
+            EXPECT_EQ(instance->IsNodeActive(physicsLanding), 0);
+            EXPECT_EQ(instance->IsNodeActive(falling), 1);
+        }
+    }
+}
+
 TEST_F(PlayerNetworkTest, APunchsStrikeAndLungeMarksAreSampledThroughTheBehaviour)
 {
     kinetratesting::BipedWorld world;
@@ -961,6 +1074,33 @@ std::vector<Move> routineMoves()
     // Press-ups: down to the plank, held, then up and down on the energy the
     // routine writes (the tired ones as it runs out), until they stop or fail.
     constexpr const char* exercising = "Source/AI/Routines/Routine_Exercise.cpp";
+    // The get-ups from the ground: taken up and let go of, the body falls;
+    // the get-up's type picks its clip, played first under the soft drive,
+    // then the hard. (The steadying of a body still on its feet plays the
+    // walk's stop.)
+    constexpr const char* unsupported = "PhysicsStates|Physics|NoAnimation|LayeredBehaviourCompositor1|UnsupportedSM|UnsupportedSM|";
+    static const std::string held = std::string(unsupported) + "Grabbed|LayeredBehaviourCompositor1|Animate1";
+    static const std::string fallen = std::string(unsupported) + "Freefall|LayeredBehaviourCompositor1|BehaviourGrouper";
+    const MoveStep grabbed{"Grabbed", {}, nullptr, held.c_str()};
+    const MoveStep released{"Released", {}, nullptr, fallen.c_str()};
+    constexpr const char* getUpClips = "PhysicsStates|Physics|GetUp|GetUpAnimations|";
+    auto getUp = [&](const char* name, float type, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string(getUpClips) + node + "_v3");
+        const char* soft = paths.back().c_str();
+        paths.push_back(std::string(getUpClips) + node + "_v2");
+        const std::pair<const char*, float> kind{"ControlParameters|GetUpType", type};
+        return Move{name, recovering,
+                    {grabbed, released, {"GetUp", {kind}, nullptr, soft}, {"GetUp", {kind}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
+    // The landing on the trampoline from the air: the pose held flying in,
+    // then down onto the bed and into the bounces.
+    constexpr const char* landing = "Source/AI/Routines/Routine_Trampoline.cpp";
+    const std::pair<const char*, float> landType{"ControlParameters|RoutineType", 1.0f};
+    const MoveStep landInTheAir{"LandTrampoline", {landType}, nullptr,
+                                "AnimationStates|Routines|Trampoline|PrepareLandTrampoline|_01503_TrampolineHighJump_Pose"};
+    const std::pair<const char*, float> meditateType{"ControlParameters|RoutineType", 4.0f};
     const MoveStep pressupStart{"StartPressup", {}, nullptr,
                                 "AnimationStates|Idle|Pressups|Idle_To_Pressup|_15501_IdleToPressUp"};
     const MoveStep pressupHeld{nullptr, {{"ControlParameters|PressupEnergy", 1.0f}}, nullptr,
@@ -1196,6 +1336,13 @@ std::vector<Move> routineMoves()
         statue("getting attention", 1.0f, "_17014_LHand_HighFive_Idle_GetAttention", "getattention.qsa"),
         {"hiding", "Source/AI/Routines/Routine_Panic.cpp",
          {{"ForceHide", {}, nullptr, "AnimationStates|Hide|_16702_Bumblo_Hide_1_Loop"}}, "hide.qsa", nullptr},
+        {"the meditation's fall", exercising,
+         {{"DoRoutine", {meditateType}, nullptr,
+           "AnimationStates|Routines|Meditate|StandingIdle_To_Meditate|_02110_StandingIdleToMeditate"},
+          {nullptr, {meditateType}, nullptr, "AnimationStates|Routines|Meditate|Meditate|BlendN1"},
+          {"MeditateFail", {meditateType}, nullptr,
+           "AnimationStates|Routines|Meditate|Meditate_OpenEyeCrash|Bumblo_Meditation_LongerVersion_SomatraFall"}},
+         "meditatefall.qsa", nullptr},
         {"down to the plank", exercising, {pressupStart}, "pressupin.qsa", nullptr},
         {"the plank held", exercising, {pressupStart, pressupHeld}, "pressuphold.qsa", nullptr},
         {"press-ups", exercising, {pressupStart, pressupHeld, pressupLoop(1.0f, "_15504_PressUpLoop_normal")},
@@ -1243,6 +1390,17 @@ std::vector<Move> routineMoves()
         getOn("get on the ice from the air", "Skate", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
         customBehaviour("ultimate suit", 0.0f, "_12507_UltimateSuit_Reaction", "suitreaction.qsa"),
         customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
+        getUp("up from the front", 0.0f, "_14501_GetUp_OnFrontToStandingIdle_L0", "getupfromfront.qsa"),
+        getUp("up from the back", 1.0f, "_14506_GetUp_OnBackToStandingIdle_L0", "getupfromback.qsa"),
+        {"flying in to land on the trampoline", landing, {landInTheAir}, "tramplandpose.qsa", nullptr},
+        {"the landing held in the air", landing,
+         {landInTheAir, {"LandTrampoline_DontCancel", {landType}, nullptr, landInTheAir.active}},
+         "tramplandpose.qsa", nullptr},
+        {"down on the trampoline's bed", landing,
+         {landInTheAir,
+          {"LandTrampoline_Land", {landType}, nullptr,
+           "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|LandTrampoline|_01503_LandTrampoline"}},
+         "trampland.qsa", nullptr},
         trampolineMove("star jump on the trampoline", 0.0f, "_23025_X_H", "trampstar.qsa"),
         trampolineMove("tuck on the trampoline", 1.0f, "_23014_Somersault_H", "trampmove.qsa"),
         trampolineMove("back flip on the trampoline", 2.0f, "_23015_Corkscrew_H", "trampbackflip.qsa"),
@@ -1437,14 +1595,25 @@ struct BorrowedMove
     const char* plays;
 };
 const BorrowedMove kStillBorrowed[] = {
-    {"GetUp", true, "one get-up from the front for every angle"},
-    {"FastGetUp", false, "one get-up for every angle"},
-    {"TickleGetUp", false, "one get-up for every angle"},
-    {"MeditateFail", false, "the one sitting clip"},
-    {"LandTrampoline", false, "the trampoline's bounces"},
-    {"LandTrampoline_DontCancel", false, "the trampoline's bounces"},
-    {"LandTrampoline_Land", false, "the trampoline's bounces"},
+    {"FastGetUp", false, "no state answers it: the get-up sent with it plays GetUp's clips"},
+    {"TickleGetUp", false, "the tickle's get-up state, whose inner drive machine is built of nodes without a template"},
 };
+
+// A get-up plays in two drive phases, the soft drive's node first and then
+// the hard drive's, each picked by the get-up's type: the two nodes play one
+// get-up, so they play one clip.
+const std::pair<const char*, const char*> kGetUpPhases[] = {
+    {"_14501_GetUp_OnFrontToStandingIdle_L0_v3", "_14501_GetUp_OnFrontToStandingIdle_L0_v2"},
+    {"_14506_GetUp_OnBackToStandingIdle_L0_v3", "_14506_GetUp_OnBackToStandingIdle_L0_v2"},
+};
+
+bool onePhasedMove(const std::string& a, const std::string& b)
+{
+    for (const auto& [soft, hard] : kGetUpPhases)
+        if ((a == soft && b == hard) || (a == hard && b == soft))
+            return true;
+    return false;
+}
 
 // The clips that clip nodes of different moves still share, and whose moves
 // they stand in for. Any other clip plays for one move only (its node and the
@@ -1456,7 +1625,7 @@ const std::map<std::string, std::string> kSharedClips = {
     {"kick.qsa", "the kicks outside the fight's attacks"},
     {"jog.qsa", "the jog's starts, turns and scrambles"},
     {"walk.qsa", "the walk's starts and turns"},
-    {"walktoidle.qsa", "the walk's stops for every angle and foot"},
+    {"walktoidle.qsa", "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"},
     {"step.qsa", "the step turns for every angle"},
     {"lieback.qsa", "the poses and reactions lying on the back"},
     {"liefront.qsa", "the poses and reactions lying on the front"},
@@ -1535,7 +1704,9 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             const uint16_t node = step.active ? def->getNodeIDFromNodeName(step.active) : KR::kInvalidNodeID;
             ASSERT_TRUE(!step.active || node != KR::kInvalidNodeID) << step.active;
             bool reached = false;
-            for (int f = 0; f < 90 && !reached; ++f)
+            // Two and a half seconds: the longest way in, the meditation's
+            // sitting down, lasts two.
+            for (int f = 0; f < 150 && !reached; ++f)
             {
                 for (const auto& [name, value] : step.parameters)
                     instance->SetControlParameterFloat(def->getNodeIDFromNodeName(name), value);
@@ -1556,7 +1727,7 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             if (compiled.nodeClip[n] == clip)
             {
                 const std::string other = leafName(compiled.nodeName[n]);
-                EXPECT_TRUE(other == leaf || other == leaf + "1" || other + "1" == leaf)
+                EXPECT_TRUE(other == leaf || other == leaf + "1" || other + "1" == leaf || onePhasedMove(other, leaf))
                     << compiled.nodeName[n] << " borrows " << clip;
             }
         if (move.mirrorOf)
@@ -1695,6 +1866,11 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
     for (auto& [clip, leaves] : moves)
         for (auto it = leaves.begin(); it != leaves.end();)
             it = it->back() == '1' && leaves.count(it->substr(0, it->size() - 1)) ? leaves.erase(it) : std::next(it);
+    // So are the two drive phases of one get-up.
+    for (auto& [clip, leaves] : moves)
+        for (const auto& [soft, hard] : kGetUpPhases)
+            if (leaves.count(soft) && leaves.count(hard))
+                leaves.erase(hard);
     for (const auto& [clip, leaves] : moves)
     {
         if (leaves.size() < 2)

@@ -816,6 +816,167 @@ TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
     EXPECT_GT(maxZ - minZ, 0.1);
 }
 
+// The get-ups from the ground, each from the lying pose the get-up drive
+// lays the body in and up into the idle's pose: from the front the Tumbo
+// plants its hands under its shoulders and pushes its chest up off the
+// floor, from the back it sits up with its feet out in front; then it gets
+// its feet under it in a crouch and stands up on the spot.
+TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOnTheSpot)
+{
+    const MotionClip& idle = clip("idle");
+    const char* const points[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : points)
+            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return most;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* lying; // the clip whose first pose the body lies in
+        bool front;
+    };
+    for (const Case& c : {Case{"getupfromfront", "liefront", true}, Case{"getupfromback", "lieback", false}})
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& up = clip(c.name);
+        EXPECT_LT(far(up, 0, clip(c.lying), 0), 0.02);
+        EXPECT_LT(far(up, up.frames - 1, idle, 0), 0.02);
+        EXPECT_LT(length(jointAt(rig, up, up.frames - 1, "Trajectory") - jointAt(rig, up, 0, "Trajectory")), 1e-4);
+        const uint32_t crouched = static_cast<uint32_t>(1.55 * 30);
+        uint32_t risen = 0; // frames pushed up on the hands, or sitting up
+        for (uint32_t f = 0; f < up.frames; ++f)
+        {
+            const Vec3 hip = jointAt(rig, up, f, "Hip");
+            const Vec3 head = jointAt(rig, up, f, "head_top");
+            for (const char* joint : points)
+                EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            if (c.front)
+            {
+                if (jointAt(rig, up, f, "lf_palm").y < 0.05 && jointAt(rig, up, f, "rt_palm").y < 0.05 && head.y > 0.3 &&
+                    hip.y < 0.25)
+                    ++risen;
+            }
+            else if (hip.y < 0.18 && head.y > hip.y + 0.3 && jointAt(rig, up, f, "lf_ankle").z > hip.z + 0.2 &&
+                     jointAt(rig, up, f, "rt_ankle").z > hip.z + 0.2)
+                ++risen;
+            if (f >= crouched)
+                for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                    EXPECT_LT(length(jointAt(rig, up, f, foot) - jointAt(rig, up, up.frames - 1, foot)), 0.03)
+                        << foot << " frame " << f;
+        }
+        EXPECT_GT(risen, 6u); // a fifth of a second or more
+    }
+}
+
+// The landing on the trampoline from the air: flying in, the Tumbo holds
+// its legs straight and together under it, toes down to meet the bed, its
+// arms out wide and waving for balance; on the bed its knees give deep under
+// the landing, the feet staying where they met the bed, and it rises into the
+// jump idle's crouch, where the bounces begin.
+TEST_F(ShippedMotions, TheTrampolineLandingMeetsTheBedWithStraightLegsAndSinksIntoTheBounce)
+{
+    const MotionClip& air = clip("tramplandpose");
+    const MotionClip& land = clip("trampland");
+    const MotionClip& bounce = clip("bounceidle");
+    const char* const points[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : points)
+            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return most;
+    };
+    // The pose in the air loops, and the landing leaves from it.
+    EXPECT_LT(far(air, 0, air, air.frames - 1), 0.01);
+    EXPECT_LT(far(land, 0, air, 0), 0.02);
+    EXPECT_LT(far(land, land.frames - 1, bounce, 0), 0.02);
+    for (const MotionClip* c : {&air, &land})
+        EXPECT_LT(length(jointAt(rig, *c, c->frames - 1, "Trajectory") - jointAt(rig, *c, 0, "Trajectory")), 1e-4);
+
+    double narrowestHands = 1e9;
+    for (uint32_t f = 0; f < air.frames; ++f)
+    {
+        const Vec3 hip = jointAt(rig, air, f, "Hip");
+        for (const char* side : {"lf", "rt"})
+        {
+            const std::string s(side);
+            // The legs nearly straight below the hips, the toes pointing down.
+            EXPECT_LT(jointAt(rig, air, f, (s + "_ankle").c_str()).y, hip.y - 0.3) << side << " frame " << f;
+            EXPECT_LT(jointAt(rig, air, f, (s + "_ball").c_str()).y, jointAt(rig, air, f, (s + "_ankle").c_str()).y)
+                << side << " frame " << f;
+            // The hands out at the sides, no lower than the hips.
+            EXPECT_GT(jointAt(rig, air, f, (s + "_palm").c_str()).y, hip.y) << side << " frame " << f;
+        }
+        EXPECT_LT(std::abs(jointAt(rig, air, f, "lf_ankle").x - jointAt(rig, air, f, "rt_ankle").x), 0.2);
+        narrowestHands = std::min(narrowestHands, jointAt(rig, air, f, "lf_palm").x - jointAt(rig, air, f, "rt_palm").x);
+    }
+    EXPECT_GT(narrowestHands, 0.5);
+
+    // On the bed: the hips sink well below where the bounce begins, and the
+    // feet stay where they met the bed.
+    const uint32_t touchdown = static_cast<uint32_t>(0.15 * 30);
+    double lowestHip = 1e9;
+    for (uint32_t f = touchdown; f < land.frames; ++f)
+    {
+        lowestHip = std::min(lowestHip, jointAt(rig, land, f, "Hip").y);
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, land, f, foot) - jointAt(rig, land, touchdown, foot)), 0.05)
+                << foot << " frame " << f;
+    }
+    EXPECT_LT(lowestHip, jointAt(rig, bounce, 0, "Hip").y - 0.06);
+}
+
+// The meditation's fall: from the hover's sitting pose the Tumbo's eyes open
+// and its arms fly out, it topples over backwards onto its back with its legs
+// kicking in the air, rocks forward onto its feet into a crouch and stands up
+// where it sat, in the idle's pose, so the idle takes over as it ends.
+TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStandsUpWhereItSat)
+{
+    const MotionClip& fall = clip("meditatefall");
+    const MotionClip& sit = clip("sit");
+    const MotionClip& idle = clip("idle");
+    const char* const points[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
+    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const char* joint : points)
+            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return most;
+    };
+    EXPECT_LT(far(fall, 0, sit, 0), 0.02);
+    EXPECT_LT(far(fall, fall.frames - 1, idle, 0), 0.02);
+    EXPECT_LT(length(jointAt(rig, fall, fall.frames - 1, "Trajectory") - jointAt(rig, fall, 0, "Trajectory")), 1e-4);
+
+    uint32_t onItsBack = 0;
+    double widestHands = 0;
+    const uint32_t toppled = static_cast<uint32_t>(0.75 * 30);
+    const uint32_t crouched = static_cast<uint32_t>(2.4 * 30);
+    for (uint32_t f = 0; f < fall.frames; ++f)
+    {
+        const Vec3 hip = jointAt(rig, fall, f, "Hip");
+        const Vec3 head = jointAt(rig, fall, f, "head_top");
+        // Down on the floor, nothing goes through it (the hover's sitting
+        // pose it starts from is the meditation's, held off the floor).
+        if (f >= toppled)
+            for (const char* joint : points)
+                EXPECT_GT(jointAt(rig, fall, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+        if (f < 15)
+            widestHands = std::max(widestHands, jointAt(rig, fall, f, "lf_palm").x - jointAt(rig, fall, f, "rt_palm").x);
+        // Lying back: the hips on the floor, the head behind and no higher
+        // than them, both feet up in the air above them.
+        if (hip.y < 0.15 && head.y < hip.y + 0.12 && head.z < hip.z - 0.25 &&
+            jointAt(rig, fall, f, "lf_ankle").y > hip.y + 0.1 && jointAt(rig, fall, f, "rt_ankle").y > hip.y + 0.1)
+            ++onItsBack;
+        // From the crouch on, the feet stay where they stand at the end.
+        if (f >= crouched)
+            for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                EXPECT_LT(length(jointAt(rig, fall, f, foot) - jointAt(rig, fall, fall.frames - 1, foot)), 0.03)
+                    << foot << " frame " << f;
+    }
+    EXPECT_GT(onItsBack, 15u); // on its back for more than half a second
+    EXPECT_GT(widestHands, 0.55); // the arms flung out wide as it wakes
+}
+
 // The idles the Tumbo plays on its own, each from standing and back to the
 // idle where it started: the floor training squats with its arms out in
 // front, stretches them overhead and bends to each side, its feet planted;

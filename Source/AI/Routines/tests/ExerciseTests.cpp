@@ -116,6 +116,45 @@ TEST_F(ExerciseTest, MeditateFailsInOneActivationOfFourOnlyHighUp)
     }
 }
 
+// The fall crashes out of the hover once, whichever way the network takes
+// the character afterwards: down to its idle, where the meditation is over,
+// or back into the hover, where it sits out its time without falling again;
+// either way the routine ends standing idle.
+TEST_F(ExerciseTest, MeditateFallsOnceAndEndsWhereverTheCrashLeavesTheCharacter)
+{
+    for (const bool backToTheHover : {false, true}) {
+        SCOPED_TRACE(backToTheHover ? "back to the hover" : "down to the idle");
+        world.draws = {0.1f, 0.5f}; // a fall with 7.5 s left
+        world.requests.clear();
+        auto& meditate = Arrived<Routine_Meditate>(RoutineKind::kMeditate);
+        world.main = {Flag::kMeditateIdle};
+        meditate.CallUpdate(0.1f);
+        for (int32_t i = 0; i < 160 && world.Count("MeditateFail") == 0; ++i)
+            meditate.CallUpdate(0.1f);
+        ASSERT_EQ(world.Count("MeditateFail"), 1);
+        // The crash plays: neither the hover nor the idle shows.
+        world.main = {};
+        for (int32_t i = 0; i < 30; ++i)
+            meditate.CallUpdate(0.1f);
+        if (backToTheHover) {
+            world.main = {Flag::kMeditateIdle};
+            for (int32_t i = 0; i < 200 && world.Count("Stop") == 0; ++i)
+                meditate.CallUpdate(0.1f);
+            EXPECT_EQ(world.Count("MeditateFail"), 1);
+            EXPECT_GE(world.Count("Stop"), 1);
+        }
+        world.main = {Flag::kIdle};
+        meditate.CallUpdate(0.1f);
+        meditate.CallUpdate(0.1f);
+        EXPECT_TRUE(meditate.IsDone());
+        EXPECT_EQ(world.Count("MeditateFail"), 1);
+        if (!backToTheHover) {
+            EXPECT_EQ(world.Count("Stop"), 0); // nothing to stop: the crash ended the meditation
+        }
+        meditate.Deactivate();
+    }
+}
+
 TEST_F(ExerciseTest, MeditateOutsideTheTempleEndsInItsFirstUpdate)
 {
     world.level = "Courtyard";
