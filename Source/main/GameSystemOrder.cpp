@@ -415,6 +415,16 @@ TimerManager* GetTimerManager()
     return g_timerManager.get();
 }
 
+CompositionPart* GetRenderPart()
+{
+    return g_composition.render.get();
+}
+
+CompositionPart* GetTumboPart()
+{
+    return g_composition.tumbo.get();
+}
+
 void SetLoadingStopRequested(bool stop)
 {
     g_loadingStopRequested.store(stop, std::memory_order_release);
@@ -448,7 +458,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     InstallProfileRecordHooks();
     if (g_worldObjects)
         g_worldObjects->Remove();
-    g_worldObjects = std::make_unique<WorldObjectHooks>();
+    g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get());
     g_worldObjects->Install();
     GameCameraView::Install(g_composition.cameraView, g_composition.skating.get());
     InstallStartScenarioTiming();
@@ -648,7 +658,7 @@ void DeinitialiseGame()
 
     EntitySystem::Deinitialise();
     // The objects' renderers before the objects and the render manager.
-    GameRenderWiring::DestroyObjectRenderers();
+    GameRenderWiring::DestroyObjectRenderers(g_composition.render.get());
     WorldObjectHooks::DestroyObjects();
     GameRender::Deinitialise();
     GameRenderable::DestroyAll();
