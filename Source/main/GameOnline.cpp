@@ -207,6 +207,8 @@ struct ProgramOnline final : public CompositionPart {
     ProgramShop shop;
     ProgramProfileSync profile;
     ProgramProfileSyncGame sync;
+    // The shop catalogue's hooks, which may be asked until the end.
+    CompositionPartPtr shopHooks;
 };
 
 } // namespace
@@ -220,7 +222,7 @@ void InstallOnlineServices(CompositionPartPtr& slot)
 
     // The shop catalogue comes and goes with the services' shop.
     GameServices::SetShop(&part.shop);
-    InstallShopCatalogueHooks();
+    InstallShopCatalogueHooks(part.shopHooks);
     GameServices::SetProfile(&part.profile);
     ProfileSync::SetMessageGame(&part.sync);
 

@@ -149,6 +149,7 @@ struct Composition {
     CompositionPartPtr screens;
     CompositionPartPtr online;
     CompositionPartPtr notifications;
+    CompositionPartPtr marketing;
     CompositionPartPtr hintFacts;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -407,7 +408,7 @@ void ComposeOnline()
 {
     InstallOnlineServices(g_composition.online);
     InstallNotifications(g_composition.notifications);
-    InstallMarketing();
+    InstallMarketing(g_composition.marketing);
 }
 
 TimerManager* GetTimerManager()
