@@ -30,6 +30,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
 #include "GameRenderWiring.h"
+#include "GameSystemOrder.h"
 #include "Particle/ParticleEffect.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "ProfileManager.h"
@@ -102,7 +103,7 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
         EXPECT_NEAR(root[2], expected.z, 0.01f);
         EXPECT_EQ(item->GetLockState(), 0);
         // Each has its renderer with the tell effect.
-        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(item);
+        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), item);
         ASSERT_NE(renderer, nullptr);
         EXPECT_NE(renderer->GetEffects().Find(CoreItem::kTellEffect), nullptr);
     }
@@ -117,14 +118,16 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     ASSERT_NE(coop, nullptr);
     EXPECT_EQ(coop->GetLevel(), 0);
     EXPECT_FALSE(InScene(coop));
-    auto* plot = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(coop));
+    auto* plot = dynamic_cast<RenderCartItem*>(
+        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), coop));
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->GetShownLevel(), 0);
     EXPECT_EQ(plot->GetCurrentModel(), plot->GetBaseModel());
     CoreItem* chest = Find("ClothesChest");
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(chest->GetLevel(), 1);
-    auto* chestCart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(chest));
+    auto* chestCart = dynamic_cast<RenderCartItem*>(
+        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), chest));
     ASSERT_NE(chestCart, nullptr);
     EXPECT_EQ(chestCart->GetShownLevel(), 1);
     EXPECT_TRUE(InScene(chest));
@@ -144,7 +147,8 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     EXPECT_EQ(coop->GetLevel(), 1);
     EXPECT_TRUE(InScene(coop));
     // Its renderer now draws the first level's model instead of the plot.
-    auto* cart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(coop));
+    auto* cart = dynamic_cast<RenderCartItem*>(
+        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), coop));
     ASSERT_NE(cart, nullptr);
     EXPECT_EQ(cart->GetShownLevel(), 1);
     ASSERT_NE(cart->GetCurrentModel(), nullptr);
@@ -628,7 +632,8 @@ TEST(CoreItemGameTest, ACherryTreePlaysItsNetworkAndStandsOnceItsCartArrives)
     // Until its cart arrives: the plot, no body.
     EXPECT_EQ(tree->GetLevel(), 0);
     EXPECT_FALSE(InScene(tree));
-    auto* cart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(tree));
+    auto* cart = dynamic_cast<RenderCartItem*>(
+        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), tree));
     ASSERT_NE(cart, nullptr);
     EXPECT_EQ(cart->GetCurrentModel(), cart->GetBaseModel());
 
@@ -639,7 +644,7 @@ TEST(CoreItemGameTest, ACherryTreePlaysItsNetworkAndStandsOnceItsCartArrives)
     EXPECT_EQ(tree->GetLevel(), 1);
     EXPECT_TRUE(InScene(tree));
     game.Driver().Step(4);
-    cart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(tree));
+    cart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), tree));
     ASSERT_NE(cart, nullptr);
     EXPECT_EQ(cart->GetShownLevel(), 1);
     ASSERT_NE(cart->GetCurrentModel(), nullptr);

@@ -11,6 +11,7 @@
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
 #include "GameRenderWiring.h"
+#include "GameSystemOrder.h"
 #include "GameStates.h"
 #include "HeadlessGame.h"
 #include "HeadlessDriver.h"
@@ -69,7 +70,7 @@ TEST(GameFrameAllocationTest, AWarmWorldFrameAllocatesNothing)
         const uint64_t newCallsBefore = TavTest::newCalls();
         for (int i = 0; i < 4; ++i) {
             TavGraphicsDevice::EnterCriticalSection();
-            GameRenderWiring::UpdateObjectRenderers(1.0f / 30.0f);
+            GameRenderWiring::UpdateObjectRenderers(GameSystemOrder::GetRenderPart(), 1.0f / 30.0f);
             GameRender::Update(1.0f / 30.0f);
             GameRender::Render();
             TavGraphicsDevice::LeaveCriticalSection();

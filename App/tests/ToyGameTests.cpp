@@ -25,6 +25,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameBalloonWiring.h"
 #include "GameRenderWiring.h"
+#include "GameSystemOrder.h"
 #include "GameWorld.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Tav3dInstance.h"
@@ -179,7 +180,8 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     bool seen = false;
     for (int frame = 0; frame < 75; ++frame) {
         Frames(game.Driver(), 1);
-        if (GameRenderObject* renderer = barrel ? nullptr : GameRenderWiring::FindObjectRenderer(gun))
+        if (GameRenderObject* renderer =
+                barrel ? nullptr : GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), gun))
             if (Tav3dInstance* model = renderer->GetFirstInstance(GameRenderable::kOpaquePass)) {
                 barrel = model->FindSubScene("Barrel_A");
                 turret = model->FindSubScene("Turret");
@@ -418,7 +420,7 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     bool landed = false;
     // The canvas is skinned to the six corner joints the awning moves: the
     // drawn skeleton's joints swing off their rest heights after the hit.
-    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(awning);
+    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), awning);
     ASSERT_NE(renderer, nullptr);
     Tav3dInstance* model = renderer->GetFirstInstance(GameRenderable::kOpaquePass);
     ASSERT_NE(model, nullptr);

@@ -20,6 +20,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ExtendedTouchEvent.h"
 #include "GameRenderWiring.h"
+#include "GameSystemOrder.h"
 #include "GameStates.h"
 #include "Interactions/Interaction.h"
 #include "Interactions/TouchHitRecord.h"
@@ -51,7 +52,7 @@ namespace pp = platform::physics;
 // that name in the model's first instance (null without one).
 const TavMatrix* DrawnNode(DynamicObject* object, const char* node)
 {
-    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object);
+    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), object);
     Tav3dInstance* instance = renderer ? renderer->GetFirstInstance(0) : nullptr;
     const Tav3dSubInstance* sub = instance ? instance->FindSubScene(node) : nullptr;
     return sub ? &sub->worldMatrix : nullptr;
@@ -97,7 +98,8 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
 
     // The bag's chain is drawn from the handle down to the bag, faded in
     // within half a second of drawing.
-    auto* chain = dynamic_cast<PunchBagRenderable*>(GameRenderWiring::FindObjectRenderer(bag));
+    auto* chain = dynamic_cast<PunchBagRenderable*>(
+        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), bag));
     ASSERT_NE(chain, nullptr);
     driver.Step(40);
     EXPECT_FLOAT_EQ(chain->GetChainAlpha(), 1.0f);

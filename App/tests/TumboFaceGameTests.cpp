@@ -15,6 +15,7 @@
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "GameRenderWiring.h"
+#include "GameSystemOrder.h"
 #include "GameWorld.h"
 #include "Interactions/InteractionCamera.h"
 #include "PhysicsLayer/PhysicsRig.h"
@@ -71,7 +72,7 @@ struct EyeOnScreen {
 };
 bool FindEye(const char* joint, EyeOnScreen* out)
 {
-    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable(GameSystemOrder::GetRenderPart());
     Tav3dInstance* instance = tumbo ? tumbo->GetFirstInstance(GameRenderable::kOpaquePass) : nullptr;
     Tav3dSkeletonInstance* skeleton = instance ? instance->skeletonInstance : nullptr;
     const int32_t index = skeleton ? skeleton->FindJoint(joint) : -1;

@@ -114,11 +114,12 @@ RateTheAppPopup RateTheApp::ShowPopup(int32_t priority, bool lastChance)
     if (lastChance)
         popup.buttons[1] = "TXT_PUSHN_DONTASKAGAIN";
     popup.icon = g_hooks.icon ? g_hooks.icon("") : nullptr;
+    // The answer reads the profile: the popup needs no context.
     popup.result = OnPopupClosed;
     return popup;
 }
 
-void RateTheApp::OnPopupClosed(int32_t button)
+void RateTheApp::OnPopupClosed(const char*, int32_t button, void*)
 {
     UserProfile* profile = ProfileManager::GetProfile();
     if (!profile)

@@ -26,7 +26,8 @@ struct TavDictionaryEntry;
 class GameEventValue;
 
 // The popup as the game queues it. The result callback gets 1 for the first
-// button, 2 for the second and 0 when the popup was closed.
+// button, 2 for the second and 0 when the popup was closed, with the popup's
+// own context: the game hands both to its popup as they are.
 struct RateTheAppPopup {
     const char* name = "popup_rate_the_app";
     int32_t priority = 1;
@@ -36,7 +37,8 @@ struct RateTheAppPopup {
     bool closeButton = true;
     // The icon table's entry for the empty name; null: none.
     const char* icon = nullptr;
-    void (*result)(int32_t button) = nullptr;
+    void (*result)(const char* data, int32_t button, void* context) = nullptr;
+    void* context = nullptr;
 };
 
 // The device's bundle version text, and its opening of a link.
@@ -71,7 +73,7 @@ public:
     // The popup; lastChance offers "don't ask again" as the second button.
     static RateTheAppPopup ShowPopup(int32_t priority, bool lastChance);
     // The answer: 1 accepts, 0 (closed) and 2 decline; event 149 tells which.
-    static void OnPopupClosed(int32_t button);
+    static void OnPopupClosed(const char* data, int32_t button, void* context);
     // This version is rated: the rating link opened and the version recorded
     // in the profile. Without a configured link nothing opens and nothing is
     // recorded, so the version is not reported as rated.

@@ -14,7 +14,7 @@ void SuitRender::Install(const SuitRenderCalls& calls)
 void SuitRender::SetSuit(const char* asset)
 {
     if (g_calls.setSuit)
-        g_calls.setSuit(asset);
+        g_calls.setSuit(g_calls.context, asset);
 }
 
 void SuitRender::PreloadSuits()

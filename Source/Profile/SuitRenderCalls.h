@@ -7,8 +7,10 @@
 // none) they do nothing.
 
 struct SuitRenderCalls {
-    // Draw the player character in the suit model at `asset`.
-    void (*setSuit)(const char* asset) = nullptr;
+    // Draw the player character in the suit model at `asset`; the call gets
+    // `context`.
+    void (*setSuit)(void* context, const char* asset) = nullptr;
+    void* context = nullptr;
     // Load the outfit table's suit models ahead of use (the renderer reads
     // the table itself).
     void (*preloadSuits)() = nullptr;

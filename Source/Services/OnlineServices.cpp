@@ -195,7 +195,7 @@ void QueueUpdatePopup()
 {
     if (M().game)
         M().game->QueuePopup(OnlineServices::kUpdatePopup, "TXT_UPDATE_TITLE", "TXT_UPDATE_MESSAGE", "TXT_OK",
-                             &OnlineServices::OpenUpdateLink);
+                             &OnlineServices::OpenUpdateLink, nullptr);
 }
 
 bool IsForcedUpdate(const TavSvcsMessage* message)
@@ -462,7 +462,7 @@ void OnlineServices::StopAll()
     }
 }
 
-void OnlineServices::OpenUpdateLink(const char*, int32_t)
+void OnlineServices::OpenUpdateLink(const char*, int32_t, void*)
 {
     Module& m = M();
     if (m.updateLink.empty() || !m.game)

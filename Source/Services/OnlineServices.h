@@ -80,9 +80,9 @@ public:
     // Services state 3: the Game Center reset popup (unique by name).
     virtual void ShowGameCenterResetPopup() = 0;
     // A popup flow event, priority 4, unique by name, one button; its close
-    // calls `onClose`.
+    // calls `onClose` with the popup's own context.
     virtual void QueuePopup(const char* name, const char* title, const char* body, const char* button,
-                            void (*onClose)(const char* data, int32_t button)) = 0;
+                            void (*onClose)(const char* data, int32_t button, void* context), void* context) = 0;
     virtual void OpenURL(const char* url) = 0;
     // The device's remote-notification token written to out (at most
     // capacity bytes with its end); false while it has none.
@@ -182,7 +182,7 @@ void Stop();
 void StopAll();
 // The forced-update popup's close: opens the store link of the online
 // settings ("updateLink"); nothing without one.
-void OpenUpdateLink(const char* data, int32_t button);
+void OpenUpdateLink(const char* data, int32_t button, void* context);
 // Whether the push token was handed over in this process (tests).
 bool WasTokenSent();
 // Tests: back to a fresh process (token not sent, offline, no game, the

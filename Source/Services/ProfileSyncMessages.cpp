@@ -55,11 +55,12 @@ ProfileSyncService& Service()
     return *C().service;
 }
 
+// The sync's closes read the module, so its popups carry no context.
 void Queue(const char* name, const char* title, const char* body, const char* const* buttons, int32_t count,
-           void (*onClose)(const char*, int32_t))
+           void (*onClose)(const char*, int32_t, void*))
 {
     if (Game())
-        Game()->QueuePopup(name, title, body, buttons, count, onClose);
+        Game()->QueuePopup(name, title, body, buttons, count, onClose, nullptr);
 }
 
 std::string Translate(const char* key, const char* const* parameters, int32_t pairs, bool* outFound = nullptr)
@@ -131,7 +132,7 @@ void ShowConflictPopup(const TavSvcsProfileConflict* conflict)
           &ProfileSync::OnConflictChoice);
 }
 
-void ShowConfirmPopup(void (*onClose)(const char*, int32_t))
+void ShowConfirmPopup(void (*onClose)(const char*, int32_t, void*))
 {
     Module& m = M();
     const std::string remote = std::to_string(m.remoteLevel);
@@ -244,7 +245,7 @@ bool ProfileSync::HandleMessage(const TavSvcsProfileMessage* message)
     }
 }
 
-void ProfileSync::OnMultiSignInChoice(const char*, int32_t button)
+void ProfileSync::OnMultiSignInChoice(const char*, int32_t button, void*)
 {
     Module& m = M();
     if (!m.list || button < 1 || button > 2 || button > m.list->GetCount()) {
@@ -256,7 +257,7 @@ void ProfileSync::OnMultiSignInChoice(const char*, int32_t button)
     ShowConfirmPopup(&ProfileSync::OnMultiSignInConfirm);
 }
 
-void ProfileSync::OnConflictChoice(const char*, int32_t button)
+void ProfileSync::OnConflictChoice(const char*, int32_t button, void*)
 {
     Module& m = M();
     if (button != 1 && button != 2) {
@@ -267,7 +268,7 @@ void ProfileSync::OnConflictChoice(const char*, int32_t button)
     ShowConfirmPopup(&ProfileSync::OnConflictConfirm);
 }
 
-void ProfileSync::OnMultiSignInConfirm(const char*, int32_t button)
+void ProfileSync::OnMultiSignInConfirm(const char*, int32_t button, void*)
 {
     Module& m = M();
     if (button != 1 || !m.chosen) {
@@ -283,7 +284,7 @@ void ProfileSync::OnMultiSignInConfirm(const char*, int32_t button)
     m.multiSignInDecided = true;
 }
 
-void ProfileSync::OnConflictConfirm(const char*, int32_t button)
+void ProfileSync::OnConflictConfirm(const char*, int32_t button, void*)
 {
     Module& m = M();
     if (button != 1) {
@@ -300,7 +301,7 @@ void ProfileSync::OnConflictConfirm(const char*, int32_t button)
     m.conflictDecided = true;
 }
 
-void ProfileSync::OnIncompatibleAcknowledged(const char*, int32_t)
+void ProfileSync::OnIncompatibleAcknowledged(const char*, int32_t, void*)
 {
     Module& m = M();
     m.incompatibleAcknowledged = true;

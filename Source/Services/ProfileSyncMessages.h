@@ -38,9 +38,10 @@ public:
 
     // A popup flow event, priority 4, unique by name, without a close button;
     // its close calls onClose with the pressed button (1-based; anything else
-    // is a close).
+    // is a close) and the popup's own context. onClose may be null.
     virtual void QueuePopup(const char* name, const char* title, const char* body, const char* const* buttons,
-                            int32_t buttonCount, void (*onClose)(const char* data, int32_t button)) = 0;
+                            int32_t buttonCount, void (*onClose)(const char* data, int32_t button, void* context),
+                            void* context) = 0;
     // A translation with parameters (name, value pairs) written to out (at
     // most capacity bytes with its end); false when the key has no
     // translation.
@@ -100,11 +101,11 @@ void SetMessageService(ProfileSyncService* service);
 // pending for the next frame.
 bool HandleMessage(const TavSvcsProfileMessage* message);
 // The popups' closes.
-void OnMultiSignInChoice(const char* data, int32_t button);
-void OnConflictChoice(const char* data, int32_t button);
-void OnMultiSignInConfirm(const char* data, int32_t button);
-void OnConflictConfirm(const char* data, int32_t button);
-void OnIncompatibleAcknowledged(const char* data, int32_t button);
+void OnMultiSignInChoice(const char* data, int32_t button, void* context);
+void OnConflictChoice(const char* data, int32_t button, void* context);
+void OnMultiSignInConfirm(const char* data, int32_t button, void* context);
+void OnConflictConfirm(const char* data, int32_t button, void* context);
+void OnIncompatibleAcknowledged(const char* data, int32_t button, void* context);
 // The Game Center reset popup's close: a full stop and a restart. 1.
 int32_t OnResetConfirmed(const char* data, int32_t button);
 // A decision is in progress.

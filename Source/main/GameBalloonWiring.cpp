@@ -32,6 +32,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameCustomBehaviourWiring.h"
 #include "GameRenderWiring.h"
+#include "GameSystemOrder.h"
 #include "GameWorld.h"
 #include "Renderable/RenderObject/BalloonRenderable.h"
 #include "Tav3dInstance.h"
@@ -190,7 +191,7 @@ void InstallSnowMachine(SnowMachineWorld* snow, IceRinkWorld* rink)
 // axis (in the model's own space) by the wobble.
 Tav3dSkeletonInstance* AwningSkeleton(const DynamicObject* awning)
 {
-    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(awning);
+    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), awning);
     Tav3dInstance* model = renderer ? renderer->GetFirstInstance(GameRenderable::kOpaquePass) : nullptr;
     return model ? model->skeletonInstance : nullptr;
 }
@@ -649,7 +650,8 @@ public:
     }
     float GetDrawnRadius(const DynamicObject* balloon) const override
     {
-        const auto* renderer = dynamic_cast<const BalloonRenderable*>(GameRenderWiring::FindObjectRenderer(balloon));
+        const auto* renderer = dynamic_cast<const BalloonRenderable*>(
+            GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), balloon));
         return renderer ? renderer->GetCollisionRadius() : 0.0f;
     }
 };

@@ -86,7 +86,7 @@ const char* FirstQuestId(const std::vector<Quest*>& list)
 // The game as the marketing manager, the promotions and the analytics see
 // it: each answer reads the system that owns it, so an answer the interface
 // adds fails to compile here until the game gives it.
-class ProgramMarketingGame final : public MarketingGame {
+class ProgramMarketingGame final : public MarketingGame, public CompositionPart {
 public:
     int64_t now() override { return GameTime::GetCurrentTime(); }
     float frameTime() override { return TavTimer::GetFrameTime(); }
@@ -492,10 +492,9 @@ void LoadMarketingSettings()
     MarketingManager::SetOfferWallSettings(wall);
 }
 
-void InstallMarketing()
+void InstallMarketing(CompositionPartPtr& slot)
 {
-    static ProgramMarketingGame game;
-    MarketingGameHooks::Install(&game);
+    MarketingGameHooks::Install(&MadePart<ProgramMarketingGame>(slot));
     TavFlashManager::SetDoInterstitialCallback(&MarketingManager::OnDoInterstitial);
 
     FtueMetrics::Analytics analytics;

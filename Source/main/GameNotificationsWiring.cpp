@@ -20,8 +20,6 @@
 
 namespace {
 
-void (*g_rateResult)(int32_t) = nullptr;
-
 void QueueFlowPopup(const char* name, int32_t priority, const char* title, const char* body,
                     const char* const* buttons, int32_t buttonCount, bool closeButton, const char* icon,
                     PopupResultCallback result, void* context)
@@ -111,25 +109,14 @@ public:
         const UserProfile* profile = ProfileManager::GetProfile();
         return profile ? profile->stats.pushnDisplayCount : 0;
     }
-    // The flow's popup answers with its own close; the prompt's answer goes
-    // to the result the notifications gave.
-    void QueuePopup(const NotificationPopup& popup) override;
-
-    void (*pushResult)(int32_t) = nullptr;
+    // The flow's popup answers with the result and context the
+    // notifications gave.
+    void QueuePopup(const NotificationPopup& popup) override
+    {
+        QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, popup.buttonCount,
+                       popup.closeButton, nullptr, popup.result, popup.context);
+    }
 };
-
-void ProgramNotificationGame::QueuePopup(const NotificationPopup& popup)
-{
-    pushResult = popup.result;
-    QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, popup.buttonCount,
-                   popup.closeButton, nullptr,
-                   [](const char*, int32_t button, void* context) {
-                       const auto* game = static_cast<const ProgramNotificationGame*>(context);
-                       if (game->pushResult)
-                           game->pushResult(button);
-                   },
-                   this);
-}
 
 } // namespace
 
@@ -139,14 +126,8 @@ void InstallNotifications(CompositionPartPtr& slot)
 
     RateTheAppHooks rate;
     rate.queuePopup = [](const RateTheAppPopup& popup) {
-        g_rateResult = popup.result;
         QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, 2, popup.closeButton,
-                       popup.icon,
-                       [](const char*, int32_t button, void*) {
-                           if (g_rateResult)
-                               g_rateResult(button);
-                       },
-                       nullptr);
+                       popup.icon, popup.result, popup.context);
     };
     rate.rebuildSettingsMenu = &ScreenSettings::CreateMenu;
     rate.icon = [](const char* name) -> const char* {

@@ -4,7 +4,6 @@
 #include "CharacterUniform.h"
 #include "DLCInstaller.h"
 #include "FlowManager.h"
-#include "FlowPopupCloses.h"
 #include "GameCenter.h"
 #include "GameCenterData.h"
 #include "GameManager.h"
@@ -42,11 +41,11 @@
 namespace {
 
 void QueueOnePopup(const char* name, const char* title, const char* body, const char* button,
-                   void (*onClose)(const char* data, int32_t button), FlowPopupCloses& closes)
+                   PopupResultCallback onClose, void* context)
 {
     const char* const buttons[] = {button};
-    FlowManager::QueuePopupUnique(name, title, body, buttons, 1, FlowPopupCloses::AnswerFor(onClose), closes.Keep(onClose),
-                                  false, nullptr, 0, nullptr, nullptr, false);
+    FlowManager::QueuePopupUnique(name, title, body, buttons, 1, onClose, context, false, nullptr, 0, nullptr,
+                                  nullptr, false);
 }
 
 bool DeviceToken(char* out, size_t capacity)
@@ -59,11 +58,11 @@ bool DeviceToken(char* out, size_t capacity)
 }
 
 void QueueSyncPopup(const char* name, const char* title, const char* body, const char* const* buttons,
-                    int32_t count, void (*onClose)(const char* data, int32_t button), FlowPopupCloses& closes)
+                    int32_t count, PopupResultCallback onClose, void* context)
 {
     // No close button: a choice is made with the popup's own buttons.
-    FlowManager::QueuePopupUnique(name, title, body, buttons, count, FlowPopupCloses::AnswerFor(onClose),
-                                  closes.Keep(onClose), false, nullptr, 0, nullptr, nullptr, false);
+    FlowManager::QueuePopupUnique(name, title, body, buttons, count, onClose, context, false, nullptr, 0, nullptr,
+                                  nullptr, false);
 }
 
 bool TranslateWith(const char* key, const char* const* parameters, int32_t pairs, char* out, int32_t capacity)
@@ -125,15 +124,12 @@ public:
 
     void ShowGameCenterResetPopup() override { GameManager::ShowGameCenterResetPopup(); }
     void QueuePopup(const char* name, const char* title, const char* body, const char* button,
-                    void (*onClose)(const char* data, int32_t button)) override
+                    void (*onClose)(const char* data, int32_t button, void* context), void* context) override
     {
-        QueueOnePopup(name, title, body, button, onClose, m_closes);
+        QueueOnePopup(name, title, body, button, onClose, context);
     }
     void OpenURL(const char* url) override { TavDevice::OpenURL(url); }
     bool GetDeviceToken(char* out, size_t capacity) override { return DeviceToken(out, capacity); }
-
-private:
-    FlowPopupCloses m_closes;
 };
 
 // The online-backed stores around the services layer: the shop catalogue
@@ -167,9 +163,10 @@ public:
 class ProgramProfileSyncGame final : public ProfileSyncGame {
 public:
     void QueuePopup(const char* name, const char* title, const char* body, const char* const* buttons,
-                    int32_t count, void (*onClose)(const char* data, int32_t button)) override
+                    int32_t count, void (*onClose)(const char* data, int32_t button, void* context),
+                    void* context) override
     {
-        QueueSyncPopup(name, title, body, buttons, count, onClose, m_closes);
+        QueueSyncPopup(name, title, body, buttons, count, onClose, context);
     }
     bool Translate(const char* key, const char* const* parameters, int32_t pairs, char* out,
                    int32_t capacity) override
@@ -201,9 +198,6 @@ public:
         UnlockManager::UnlockForLevel(Progression::GetLevel());
     }
     int32_t RequestSave() override { return ProfileSync::RequestSave(); }
-
-private:
-    FlowPopupCloses m_closes;
 };
 
 // The program's side of the online hub, installed at the boot and again
@@ -213,6 +207,8 @@ struct ProgramOnline final : public CompositionPart {
     ProgramShop shop;
     ProgramProfileSync profile;
     ProgramProfileSyncGame sync;
+    // The shop catalogue's hooks, which may be asked until the end.
+    CompositionPartPtr shopHooks;
 };
 
 } // namespace
@@ -226,7 +222,7 @@ void InstallOnlineServices(CompositionPartPtr& slot)
 
     // The shop catalogue comes and goes with the services' shop.
     GameServices::SetShop(&part.shop);
-    InstallShopCatalogueHooks();
+    InstallShopCatalogueHooks(part.shopHooks);
     GameServices::SetProfile(&part.profile);
     ProfileSync::SetMessageGame(&part.sync);
 

@@ -3,7 +3,6 @@
 #include "BumbloIAP.h"
 #include "Currency/CurrencyManager.h"
 #include "FlowManager.h"
-#include "FlowPopupCloses.h"
 #include "GameCenter.h"
 #include "GameCenterData.h"
 #include "InventoryManager.h"
@@ -100,11 +99,10 @@ bool SaveProfileNow()
 }
 
 void QueuePurchasePopup(const char* name, const char* title, const char* body, bool withButton,
-                        void (*onClose)(const char* data, int32_t button), FlowPopupCloses& closes)
+                        PopupResultCallback onClose, void* context)
 {
-    FlowManager::QueuePopupUnique(name, title, body, withButton ? kOkButton : nullptr, withButton ? 1 : 0,
-                                  FlowPopupCloses::AnswerFor(onClose), closes.Keep(onClose), false, nullptr, 0, nullptr,
-                                  "", false);
+    FlowManager::QueuePopupUnique(name, title, body, withButton ? kOkButton : nullptr, withButton ? 1 : 0, onClose,
+                                  context, false, nullptr, 0, nullptr, "", false);
 }
 
 void RefreshCustomisationList(const char* itemId)
@@ -171,9 +169,9 @@ public:
     }
     bool SaveProfile() override { return SaveProfileNow(); }
     void QueuePopup(const char* name, const char* title, const char* body, bool withButton,
-                    void (*onClose)(const char* data, int32_t button)) override
+                    void (*onClose)(const char* data, int32_t button, void* context), void* context) override
     {
-        QueuePurchasePopup(name, title, body, withButton, onClose, m_closes);
+        QueuePurchasePopup(name, title, body, withButton, onClose, context);
     }
     void RemovePopups(const char* name) override { FlowManager::RemoveEventsNamed(name); }
     int32_t CoinShopCreateMenu() override { return ScreenCoinShop::CreateMenu() ? 1 : 0; }
@@ -197,7 +195,6 @@ private:
     static void OnScreenPurchaseDone(const TavStringT& productId, const TavStringT&, int32_t, bool success);
 
     void (*m_screenDone)(const char*, int32_t) = nullptr;
-    FlowPopupCloses m_closes;
 };
 
 // One wiring for the program's life: the purchase's end carries no context.

@@ -483,17 +483,18 @@ struct RenderGame final : public CompositionPart {
     CompositionPartPtr thoughts;
 };
 
-// The installed part, which the frame's and the objects' calls below (and
-// the placement's and suits' slots, which take no context) draw with; null
-// before Install: nothing is drawn.
-RenderGame* g_renderPart = nullptr;
+// The part the calls below are given, which only Install makes; null (before
+// Install): nothing is drawn.
+RenderGame* Drawing(CompositionPart* render)
+{
+    return static_cast<RenderGame*>(render);
+}
 
 } // namespace
 
 void GameRenderWiring::Install(CompositionPartPtr& slot)
 {
     RenderGame& part = MadePart<RenderGame>(slot);
-    g_renderPart = &part;
     GameRenderable::SetJointMappingApplier([](void* mapping, Tav3dInstance* instance, const void* network) {
         GameRenderJointMapping::Apply(static_cast<const GameRenderJointMapping*>(mapping), instance,
                                       *static_cast<const AnimNetworkInstance*>(network));
@@ -535,8 +536,9 @@ void GameRenderWiring::Install(CompositionPartPtr& slot)
     // The object being placed pulses on its lit materials, and a replaced
     // one is switched off before it goes.
     ObjectPlacementManager::RenderHooks placement;
-    placement.setHighlight = [](DynamicObject* object, const float colour[4]) {
-        GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer;
+    placement.context = &part;
+    placement.setHighlight = [](void* context, DynamicObject* object, const float colour[4]) {
+        GameRenderObject* renderer = FindOrCreateEntry(static_cast<RenderGame*>(context)->drawn, object)->renderer;
         if (!renderer)
             return;
         for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
@@ -544,8 +546,8 @@ void GameRenderWiring::Install(CompositionPartPtr& slot)
                 for (const char* material : {"DS", "DSN", "D"})
                     instance->SetMaterialParameterVector(material, "HIGHLIGHT", colour);
     };
-    placement.hide = [](DynamicObject* object) {
-        if (GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer)
+    placement.hide = [](void* context, DynamicObject* object) {
+        if (GameRenderObject* renderer = FindOrCreateEntry(static_cast<RenderGame*>(context)->drawn, object)->renderer)
             renderer->visible = 0;
     };
     ObjectPlacementManager::SetRenderHooks(placement);
@@ -583,8 +585,9 @@ void GameRenderWiring::Install(CompositionPartPtr& slot)
     // The profile's outfit changes dress the Tumbo drawn now; one made later
     // wears the outfit the profile stores.
     SuitRenderCalls suits;
-    suits.setSuit = [](const char* asset) {
-        if (TumboRenderable* tumbo = g_renderPart->drawn.tumbo)
+    suits.context = &part;
+    suits.setSuit = [](void* context, const char* asset) {
+        if (TumboRenderable* tumbo = static_cast<RenderGame*>(context)->drawn.tumbo)
             GameRenderCharacter::SetSuit(tumbo->renderer, asset);
     };
     suits.preloadSuits = GameRenderCharacter::PreloadSuits;
@@ -676,21 +679,23 @@ void GameRenderWiring::PlaceHeldItem(GameRenderObject& renderer, const HeldItem&
     }
 }
 
-void GameRenderWiring::ShowCoreItemLevel(DynamicObject* object, int32_t level)
+void GameRenderWiring::ShowCoreItemLevel(CompositionPart* render, DynamicObject* object, int32_t level)
 {
-    if (!g_renderPart)
+    RenderGame* part = Drawing(render);
+    if (!part)
         return;
-    for (ObjectRenderer& entry : g_renderPart->drawn.renderers)
+    for (ObjectRenderer& entry : part->drawn.renderers)
         if (entry.object == object)
             if (auto* cart = dynamic_cast<RenderCartItem*>(entry.renderer))
                 cart->ShowLevelModel(level);
 }
 
-void GameRenderWiring::UpdateObjectRenderers(float dt)
+void GameRenderWiring::UpdateObjectRenderers(CompositionPart* render, float dt)
 {
-    if (!g_renderPart)
+    RenderGame* part = Drawing(render);
+    if (!part)
         return;
-    DrawnWorld& drawn = g_renderPart->drawn;
+    DrawnWorld& drawn = part->drawn;
     UpdateTumbo(drawn);
     std::vector<ObjectRenderer>& renderers = drawn.renderers;
     if (renderers.capacity() < kReservedObjects)
@@ -740,35 +745,40 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
     }
 }
 
-void GameRenderWiring::SetObjectEffectActive(DynamicObject* object, const char* name, int32_t state)
+void GameRenderWiring::SetObjectEffectActive(CompositionPart* render, DynamicObject* object, const char* name,
+                                             int32_t state)
 {
-    if (!object || !g_renderPart)
+    RenderGame* part = Drawing(render);
+    if (!object || !part)
         return;
-    if (GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer)
+    if (GameRenderObject* renderer = FindOrCreateEntry(part->drawn, object)->renderer)
         renderer->SetEffectActive(name, state);
 }
 
-void GameRenderWiring::SaveObjectEffects(DynamicObject* object, TavDictionaryEntry* state)
+void GameRenderWiring::SaveObjectEffects(CompositionPart* render, DynamicObject* object, TavDictionaryEntry* state)
 {
-    if (!object || !g_renderPart)
+    RenderGame* part = Drawing(render);
+    if (!object || !part)
         return;
-    if (GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer)
+    if (GameRenderObject* renderer = FindOrCreateEntry(part->drawn, object)->renderer)
         renderer->GetEffects().Save(state);
 }
 
-void GameRenderWiring::LoadObjectEffects(DynamicObject* object, const TavJSONValue* state)
+void GameRenderWiring::LoadObjectEffects(CompositionPart* render, DynamicObject* object, const TavJSONValue* state)
 {
-    if (!object || !g_renderPart)
+    RenderGame* part = Drawing(render);
+    if (!object || !part)
         return;
-    if (GameRenderObject* renderer = FindOrCreateEntry(g_renderPart->drawn, object)->renderer)
+    if (GameRenderObject* renderer = FindOrCreateEntry(part->drawn, object)->renderer)
         renderer->GetEffects().Load(state);
 }
 
-void GameRenderWiring::ForgetObject(DynamicObject* object)
+void GameRenderWiring::ForgetObject(CompositionPart* render, DynamicObject* object)
 {
-    if (!g_renderPart)
+    RenderGame* part = Drawing(render);
+    if (!part)
         return;
-    std::vector<ObjectRenderer>& renderers = g_renderPart->drawn.renderers;
+    std::vector<ObjectRenderer>& renderers = part->drawn.renderers;
     for (size_t i = 0; i < renderers.size(); ++i)
         if (renderers[i].object == object) {
             DeleteEntry(renderers[i]);
@@ -777,23 +787,25 @@ void GameRenderWiring::ForgetObject(DynamicObject* object)
         }
 }
 
-void GameRenderWiring::DestroyObjectRenderers()
+void GameRenderWiring::DestroyObjectRenderers(CompositionPart* render)
 {
-    if (g_renderPart)
-        g_renderPart->ReleaseDrawn();
+    if (RenderGame* part = Drawing(render))
+        part->ReleaseDrawn();
 }
 
-GameRenderObject* GameRenderWiring::FindObjectRenderer(const DynamicObject* object)
+GameRenderObject* GameRenderWiring::FindObjectRenderer(CompositionPart* render, const DynamicObject* object)
 {
-    if (!g_renderPart)
+    RenderGame* part = Drawing(render);
+    if (!part)
         return nullptr;
-    for (const ObjectRenderer& entry : g_renderPart->drawn.renderers)
+    for (const ObjectRenderer& entry : part->drawn.renderers)
         if (entry.object == object)
             return entry.renderer;
     return nullptr;
 }
 
-GameRenderable* GameRenderWiring::GetTumboRenderable()
+GameRenderable* GameRenderWiring::GetTumboRenderable(CompositionPart* render)
 {
-    return g_renderPart ? g_renderPart->drawn.tumbo : nullptr;
+    RenderGame* part = Drawing(render);
+    return part ? part->drawn.tumbo : nullptr;
 }

@@ -149,6 +149,7 @@ struct Composition {
     CompositionPartPtr screens;
     CompositionPartPtr online;
     CompositionPartPtr notifications;
+    CompositionPartPtr marketing;
     CompositionPartPtr hintFacts;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -407,12 +408,22 @@ void ComposeOnline()
 {
     InstallOnlineServices(g_composition.online);
     InstallNotifications(g_composition.notifications);
-    InstallMarketing();
+    InstallMarketing(g_composition.marketing);
 }
 
 TimerManager* GetTimerManager()
 {
     return g_timerManager.get();
+}
+
+CompositionPart* GetRenderPart()
+{
+    return g_composition.render.get();
+}
+
+CompositionPart* GetTumboPart()
+{
+    return g_composition.tumbo.get();
 }
 
 void SetLoadingStopRequested(bool stop)
@@ -448,7 +459,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     InstallProfileRecordHooks();
     if (g_worldObjects)
         g_worldObjects->Remove();
-    g_worldObjects = std::make_unique<WorldObjectHooks>();
+    g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get());
     g_worldObjects->Install();
     GameCameraView::Install(g_composition.cameraView, g_composition.skating.get());
     InstallStartScenarioTiming();
@@ -648,7 +659,7 @@ void DeinitialiseGame()
 
     EntitySystem::Deinitialise();
     // The objects' renderers before the objects and the render manager.
-    GameRenderWiring::DestroyObjectRenderers();
+    GameRenderWiring::DestroyObjectRenderers(g_composition.render.get());
     WorldObjectHooks::DestroyObjects();
     GameRender::Deinitialise();
     GameRenderable::DestroyAll();

@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+class CompositionPart;
 class TimerManager;
 
 namespace GameSystemOrder {
@@ -46,6 +47,10 @@ void DeinitialiseGame();
 // each game by InitialiseGame.
 void ComposeBoot();
 void ComposeOnline();
+// The renderers' part of the composition (GameRenderWiring's calls take it)
+// and the player character's (GameTumboWiring's); null before ComposeBoot.
+CompositionPart* GetRenderPart();
+CompositionPart* GetTumboPart();
 
 // The play statistics and timer displays of the player's profile; made with
 // the profile, released with the game. Null outside a game.

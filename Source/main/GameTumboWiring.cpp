@@ -16,6 +16,7 @@
 #include "Trampoline/Trampoline.h"
 #include "GameObjectRoutineWorld.h"
 #include "GameRoutineServices.h"
+#include "GameSystemOrder.h"
 #include "GameWorld.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
@@ -437,12 +438,16 @@ void InstallAudioHooks(PlayerLinks& links)
     PlayerLink::SetContactReaction(&links.contact);
 }
 
-// The finger's gesture offered to the running routine (the routines' worlds
-// keep it while the routine looks at it).
-bool OfferGesture(AIDirector& director, const void* touch);
+// The finger's gesture offered to the running routine; the context is the
+// routines' worlds, which keep it while the routine looks at it.
+bool OfferGesture(void* context, AIDirector& director, const void* touch)
+{
+    return GameRoutineWorlds::OfferGesture(*static_cast<CompositionPart*>(context), director,
+                                           static_cast<const ExtendedTouchEvent*>(touch));
+}
 
 // What the character and the world ask of the player's routines.
-void InstallRoutineQueries(PlayerLinks& links)
+void InstallRoutineQueries(PlayerLinks& links, CompositionPart& routineWorlds)
 {
     Tumbo::RoutineQueries queries;
     queries.currentKind = [] {
@@ -452,7 +457,7 @@ void InstallRoutineQueries(PlayerLinks& links)
     queries.punchBagInPlay = [] { return PlayerRoutines::FindActivePunchBag() != nullptr; };
     Tumbo::SetRoutineQueries(&queries);
     PlayerLink::SetDirectorLink(&links.director);
-    PlayerRoutines::SetGestureOffer(OfferGesture);
+    PlayerRoutines::SetGestureOffer(OfferGesture, &routineWorlds);
 }
 
 // What the world's entity and projectiles ask of the Tumbo's own systems.
@@ -473,15 +478,11 @@ struct TumboParts final : public CompositionPart {
     CompositionPartPtr objectWorld;
 };
 
-// The installed part, which the wiring's queries below (and the gesture
-// offer's slot, which takes no context) answer from; null before Install
-// (and so no Tumbo).
-TumboParts* g_tumboParts = nullptr;
-
-bool OfferGesture(AIDirector& director, const void* touch)
+// The installed part the wiring's queries below answer from: the root's
+// composition keeps it; null before Install (and so no Tumbo).
+TumboParts* Installed()
 {
-    return GameRoutineWorlds::OfferGesture(*g_tumboParts->routineWorlds, director,
-                                           static_cast<const ExtendedTouchEvent*>(touch));
+    return static_cast<TumboParts*>(GameSystemOrder::GetTumboPart());
 }
 
 } // namespace
@@ -489,7 +490,6 @@ bool OfferGesture(AIDirector& director, const void* touch)
 void GameTumboWiring::Install(CompositionPartPtr& slot)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
-    g_tumboParts = &part;
     part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds);
     GameWorld::SetPlayerHost(&part.player);
 
@@ -517,13 +517,13 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
     PhysicsContacts::GetHooks().isHeldActor = [](const platform::physics::RigidActor* actor) {
         return InteractionList::IsActorHeld(actor);
     };
-    InstallRoutineQueries(part.links);
+    InstallRoutineQueries(part.links, *part.player.routineWorlds);
     InstallCharacterLink(part.links);
 }
 
 Tumbo* GameTumboWiring::GetTumbo()
 {
-    return g_tumboParts ? static_cast<Tumbo*>(GameWorld::GetPlayerCharacter()) : nullptr;
+    return Installed() ? static_cast<Tumbo*>(GameWorld::GetPlayerCharacter()) : nullptr;
 }
 
 CharacterNavigator* GameTumboWiring::GetNavigator()
@@ -531,7 +531,7 @@ CharacterNavigator* GameTumboWiring::GetNavigator()
     Tumbo* tumbo = GetTumbo();
     if (!tumbo)
         return nullptr;
-    Navigation& navigation = g_tumboParts->player.navigation;
+    Navigation& navigation = Installed()->player.navigation;
     if (navigation.tumbo != tumbo) {
         navigation.Release();
         navigation.tumbo = tumbo;

@@ -132,7 +132,7 @@ void MainGameState::Update()
     ObjectCap::EnforceCap();
     GameAudio::UpdateAmbience(dt);
     AudioManager::Update();
-    GameRenderWiring::UpdateObjectRenderers(renderStep);
+    GameRenderWiring::UpdateObjectRenderers(GameSystemOrder::GetRenderPart(), renderStep);
     // The engine's particles advance in the render update and are drawn
     // with the world's camera at the end of the world pass.
     GameRender::Update(renderStep);

@@ -117,7 +117,7 @@ namespace {
 
 // The shop catalogue's game: the timer clock, the profile, the training
 // counts, the crafting manager, the store's prices and the world's objects.
-class ProgramShoppingHooks final : public ShoppingHooks {
+class ProgramShoppingHooks final : public ShoppingHooks, public CompositionPart {
 public:
     int64_t GetTimerTime() const override
     {
@@ -151,9 +151,7 @@ public:
 
 } // namespace
 
-void InstallShopCatalogueHooks()
+void InstallShopCatalogueHooks(CompositionPartPtr& slot)
 {
-    // One for the program's life: the catalogue may ask until the end.
-    static ProgramShoppingHooks hooks;
-    ShoppingInventory::SetHooks(&hooks);
+    ShoppingInventory::SetHooks(&MadePart<ProgramShoppingHooks>(slot));
 }

@@ -3,9 +3,12 @@
 // The shop catalogue's calls into the systems above it (ShoppingHooks): the
 // game clock, the profile's level, inventory and training counts, the
 // crafting manager's cart upgrades, and the world's placed objects with
-// their wear and whether they are on screen.
+// their wear and whether they are on screen. They are the part made in the
+// slot.
 
-void InstallShopCatalogueHooks();
+#include "CompositionPart.h"
+
+void InstallShopCatalogueHooks(CompositionPartPtr& slot);
 
 namespace ShopCatalogueHooks {
 // Whether a world position lies inside the main camera's view (in front of

@@ -108,7 +108,9 @@ private:
 // removal. The toys hear of each object removed through their worlds.
 class ProgramDynamicObjectWorld final : public DynamicObjectWorld {
 public:
-    explicit ProgramDynamicObjectWorld(GameBalloonWiring::Worlds& toys) : m_toys(toys) {}
+    ProgramDynamicObjectWorld(GameBalloonWiring::Worlds& toys, CompositionPart* render) : m_toys(toys), m_render(render)
+    {
+    }
     ~ProgramDynamicObjectWorld() override { ForgetHints(); }
 
     void OnObjectRemoved(DynamicObject* object) override
@@ -120,7 +122,7 @@ public:
         InteractionList::EndInteractionsWithObject(object);
         // A camera state that shows the object lets go of it.
         CameraManager::NotifyObjectRemoved(object);
-        GameRenderWiring::ForgetObject(object);
+        GameRenderWiring::ForgetObject(m_render, object);
         GameTumboWiring::NotifyObjectRemoved(object);
         const auto hint = std::find_if(m_hints.begin(), m_hints.end(),
                                        [object](const auto& h) { return h->GetObject() == object; });
@@ -172,19 +174,20 @@ public:
 
     void SetEffectActive(DynamicObject* object, const char* name, int32_t state) override
     {
-        GameRenderWiring::SetObjectEffectActive(object, name, state);
+        GameRenderWiring::SetObjectEffectActive(m_render, object, name, state);
     }
     void SaveRenderEffects(DynamicObject* object, TavDictionaryEntry* state) override
     {
-        GameRenderWiring::SaveObjectEffects(object, state);
+        GameRenderWiring::SaveObjectEffects(m_render, object, state);
     }
     void LoadRenderEffects(DynamicObject* object, const TavJSONValue* state) override
     {
-        GameRenderWiring::LoadObjectEffects(object, state);
+        GameRenderWiring::LoadObjectEffects(m_render, object, state);
     }
 
 private:
     GameBalloonWiring::Worlds& m_toys;
+    CompositionPart* m_render;
     std::vector<std::unique_ptr<ObjectHint>> m_hints;
 };
 
@@ -199,6 +202,8 @@ const GeneratedResource* FindProduce(const char* produce)
 // the Tumbo, the renderers, the collect screen and the flow above them.
 class ProgramCoreItemWorld final : public CoreItemWorld {
 public:
+    explicit ProgramCoreItemWorld(CompositionPart* render) : m_render(render) {}
+
     int32_t GetCartLevel(const char* produce) const override
     {
         const UserProfile* profile = ProfileManager::GetProfile();
@@ -247,17 +252,17 @@ public:
 
     int32_t GetEffectState(DynamicObject* object, const char* name) const override
     {
-        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object);
+        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(m_render, object);
         const RenderObjectEffect* effect = renderer ? renderer->GetEffects().Find(name) : nullptr;
         return effect ? effect->GetState() : -1;
     }
     void ShowLevelModel(DynamicObject* object, int32_t level) override
     {
-        GameRenderWiring::ShowCoreItemLevel(object, level);
+        GameRenderWiring::ShowCoreItemLevel(m_render, object, level);
     }
     void SetHidden(DynamicObject* object, bool hidden) override
     {
-        if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(object))
+        if (GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(m_render, object))
             renderer->visible = hidden ? 0 : 1;
     }
 
@@ -342,6 +347,9 @@ public:
         else
             manager->UnregisterContainer(&item->GetHotspots());
     }
+
+private:
+    CompositionPart* m_render;
 };
 
 // The character's radar ignores (and stops tracking) an object, or tracks it
@@ -504,9 +512,11 @@ public:
 
 // The worlds the objects ask while the wiring is installed.
 struct WorldObjectHooks::Worlds {
+    explicit Worlds(CompositionPart* render) : objects(*toys, render), coreItems(render) {}
+
     // Made before the objects' world, which tells them of removed objects.
     std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> toys = GameBalloonWiring::MakeWorlds();
-    ProgramDynamicObjectWorld objects{*toys};
+    ProgramDynamicObjectWorld objects;
     ProgramCharacterEntityWorld character;
     ProgramCollectableWorld collectables;
     ProgramXpOrbWorld orbs;
@@ -516,7 +526,7 @@ struct WorldObjectHooks::Worlds {
     std::unique_ptr<CustomBehaviourWorld> customBehaviour = GameCustomBehaviourWiring::MakeWorld();
 };
 
-WorldObjectHooks::WorldObjectHooks() : m_worlds(std::make_unique<Worlds>()) {}
+WorldObjectHooks::WorldObjectHooks(CompositionPart* render) : m_worlds(std::make_unique<Worlds>(render)) {}
 
 WorldObjectHooks::~WorldObjectHooks() = default;
 

@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <memory>
 
+class CompositionPart;
 class TavDictionary;
 class TavJSON;
 struct TavDictionaryEntry;
 
 class WorldObjectHooks {
 public:
-    WorldObjectHooks();
+    // The objects' renderers are those of `render` (GameRenderWiring's part;
+    // null: none), which outlives the wiring.
+    explicit WorldObjectHooks(CompositionPart* render);
     ~WorldObjectHooks();
     WorldObjectHooks(const WorldObjectHooks&) = delete;
     WorldObjectHooks& operator=(const WorldObjectHooks&) = delete;

@@ -7,6 +7,7 @@
 namespace {
 
 PlayerRoutines::GestureOffer g_gestureOffer = nullptr;
+void* g_gestureContext = nullptr;
 
 QMP::Vector3 Vec(const float v[3])
 {
@@ -192,13 +193,14 @@ CharacterNavigator* PlayerRoutines::GetNavigator()
     return director ? director->GetNavigator() : nullptr;
 }
 
-void PlayerRoutines::SetGestureOffer(GestureOffer offer)
+void PlayerRoutines::SetGestureOffer(GestureOffer offer, void* context)
 {
     g_gestureOffer = offer;
+    g_gestureContext = context;
 }
 
 bool PlayerRoutines::CurrentRoutineHandlesGesture(const void* touch)
 {
     AIDirector* director = AIDirector::GetPlayer();
-    return director && g_gestureOffer && g_gestureOffer(*director, touch);
+    return director && g_gestureOffer && g_gestureOffer(g_gestureContext, *director, touch);
 }

@@ -66,9 +66,9 @@ CharacterNavigator* GetNavigator();
 
 // Offers a finger's gesture (an `ExtendedTouchEvent`) to the running
 // routine; true when it took it. The program installs how a gesture reaches
-// the routines (null: none takes it).
-using GestureOffer = bool (*)(AIDirector& director, const void* touch);
-void SetGestureOffer(GestureOffer offer);
+// the routines (null: none takes it), called with `context`.
+using GestureOffer = bool (*)(void* context, AIDirector& director, const void* touch);
+void SetGestureOffer(GestureOffer offer, void* context);
 bool CurrentRoutineHandlesGesture(const void* touch);
 
 } // namespace PlayerRoutines

@@ -126,7 +126,7 @@ ObjectPlacementManager::RenderHooks g_render;
 void SetHighlight(const float colour[4])
 {
     if (g.selected && g_render.setHighlight)
-        g_render.setHighlight(g.selected, colour);
+        g_render.setHighlight(g_render.context, g.selected, colour);
 }
 
 void ClearHighlight()
@@ -324,7 +324,7 @@ bool SpecIsFixed(const DynamicObjectSpecification* spec)
 void Hide(DynamicObject* object)
 {
     if (object && g_render.hide)
-        g_render.hide(object);
+        g_render.hide(g_render.context, object);
 }
 
 // Re-made from its object file where it is, Y lowered by the drop (not below 0),

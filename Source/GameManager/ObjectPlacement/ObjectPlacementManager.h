@@ -62,10 +62,11 @@ void OnObjectRemoved(DynamicObject* object);
 void Render();
 // The renderer's side (GameMain installs it; null: nothing is drawn): the
 // pulse colour on the object's model ("HIGHLIGHT" of its "DS", "DSN" and
-// "D" materials), and the model switched off.
+// "D" materials), and the model switched off; each call gets `context`.
 struct RenderHooks {
-    void (*setHighlight)(DynamicObject* object, const float colour[4]) = nullptr;
-    void (*hide)(DynamicObject* object) = nullptr;
+    void (*setHighlight)(void* context, DynamicObject* object, const float colour[4]) = nullptr;
+    void (*hide)(void* context, DynamicObject* object) = nullptr;
+    void* context = nullptr;
 };
 void SetRenderHooks(const RenderHooks& hooks);
 

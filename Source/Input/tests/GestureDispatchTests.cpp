@@ -64,10 +64,12 @@ TEST_F(GestureDispatchTest, RoutinesThatOwnTheTumboSwallowItsHolds)
         size_t offered;
     };
     static size_t s_offered = 0;
-    PlayerRoutines::SetGestureOffer([](AIDirector&, const void*) {
-        ++s_offered;
-        return false;
-    });
+    PlayerRoutines::SetGestureOffer(
+        [](void*, AIDirector&, const void*) {
+            ++s_offered;
+            return false;
+        },
+        nullptr);
     for (const Case& c : {Case{17, 0}, Case{25, 0}, Case{26, 1}}) {
         TumboUnderFinger(2.0f);
         director->Run(c.routine);
@@ -78,7 +80,7 @@ TEST_F(GestureDispatchTest, RoutinesThatOwnTheTumboSwallowItsHolds)
         EXPECT_TRUE(InteractionList::GetActiveList().IsEmpty()) << c.routine;
         EXPECT_FALSE(Contains("camera")) << c.routine;
     }
-    PlayerRoutines::SetGestureOffer(nullptr);
+    PlayerRoutines::SetGestureOffer(nullptr, nullptr);
 }
 
 TEST_F(GestureDispatchTest, AnObjectAndTheTumboAtTheSameDistanceGoToTheObject)

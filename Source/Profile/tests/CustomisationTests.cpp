@@ -53,7 +53,9 @@ protected:
         // preload names the outfit table's models as the renderer will
         // find them.
         SuitRenderCalls calls;
-        calls.setSuit = [](const char* asset) { standins::RecordF("GameRenderCharacter::SetSuit", "%s", asset); };
+        calls.setSuit = [](void*, const char* asset) {
+            standins::RecordF("GameRenderCharacter::SetSuit", "%s", asset);
+        };
         calls.preloadSuits = [] {
             std::string assets;
             for (const OutfitEntry& outfit : Customisation::GetOutfits())

@@ -165,7 +165,11 @@ protected:
         EXPECT_EQ(g_prompt.popups.size(), before + 1);
         return g_prompt.popups.back().buttons[1];
     }
-    static void Answer(int32_t button) { g_prompt.popups.back().result(button); }
+    static void Answer(int32_t button)
+    {
+        const RateTheAppPopup& popup = g_prompt.popups.back();
+        popup.result(nullptr, button, popup.context);
+    }
 
     TavDictionary m_base;
 };

@@ -42,7 +42,8 @@ struct NotificationTimer {
 };
 
 // A popup the manager asks the game to queue. The result callback gets 1
-// for the first button, 2 for the second and 0 when the popup was closed.
+// for the first button, 2 for the second and 0 when the popup was closed,
+// with the popup's own context.
 struct NotificationPopup {
     const char* name = "";
     int32_t priority = 1;
@@ -51,7 +52,8 @@ struct NotificationPopup {
     const char* buttons[2] = {"", ""};
     int32_t buttonCount = 2;
     bool closeButton = false;
-    void (*result)(int32_t button) = nullptr;
+    void (*result)(const char* data, int32_t button, void* context) = nullptr;
+    void* context = nullptr;
 };
 
 namespace Notifications {

@@ -34,7 +34,7 @@ int32_t DisplayCount()
     return game ? game->GetPushDisplayCount() : 0;
 }
 
-void OnPopupResult(int32_t button)
+void OnPopupResult(const char*, int32_t button, void*)
 {
     Notifications::OnPermissionPopupClosed(button);
 }

@@ -100,7 +100,7 @@ int32_t QuantityOf(const ShoppingItem& item)
     return item.prices.empty() ? 0 : item.GetQuantity(0);
 }
 
-void EndPopups(const char* popup, void (*onClose)(const char*, int32_t))
+void EndPopups(const char* popup, void (*onClose)(const char*, int32_t, void*))
 {
     BumbloIAPGame& game = G();
     game.RemovePopups(BumbloIAP::kConnectingPopup);
@@ -109,7 +109,7 @@ void EndPopups(const char* popup, void (*onClose)(const char*, int32_t))
                     popup == BumbloIAP::kPurchasedPopup   ? "TXT_IAP_SUCCESS"
                     : popup == BumbloIAP::kCancelledPopup ? "TXT_IAP_CANCELLED"
                                                           : "TXT_IAP_FAIL_CHECK",
-                    true, onClose);
+                    true, onClose, &game);
     game.FadeMusicIn(0.5f);
     game.MuteMusic(false);
 }
@@ -173,9 +173,10 @@ bool IsKnownType(const ShoppingItem& item)
     return type == "coins" || type == "gems" || type == "item_customisation";
 }
 
-void OnPurchasedPopupClosed(const char* data, int32_t button)
+// The context is the game that queued the popup.
+void OnPurchasedPopupClosed(const char* data, int32_t button, void* context)
 {
-    G().CoinShopShowHome(data, button);
+    static_cast<BumbloIAPGame*>(context)->CoinShopShowHome(data, button);
 }
 
 void HandleCompleted(int32_t purchaseId, bool running)
@@ -327,7 +328,7 @@ void BumbloIAP::Purchase(const TavStringT& productId, PurchaseCallback callback)
     BumbloIAPGame& game = G();
     game.PauseMusic(true);
     game.MuteMusic(true);
-    game.QueuePopup(kConnectingPopup, "", "TXT_IAP_CONNECTING", false, nullptr);
+    game.QueuePopup(kConnectingPopup, "", "TXT_IAP_CONNECTING", false, nullptr, nullptr);
 }
 
 void BumbloIAP::Update()

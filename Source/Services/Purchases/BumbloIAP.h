@@ -48,9 +48,10 @@ public:
     // Writes the profile now; true when it reached its file (only then is a
     // store record let go).
     virtual bool SaveProfile() = 0;
-    // Pop-ups: unique by name, one "TXT_OK" button; `onClose` may be null.
+    // Pop-ups: unique by name, one "TXT_OK" button; their close calls
+    // `onClose` (may be null) with the popup's own context.
     virtual void QueuePopup(const char* name, const char* title, const char* body, bool withButton,
-                            void (*onClose)(const char* data, int32_t button)) = 0;
+                            void (*onClose)(const char* data, int32_t button, void* context), void* context) = 0;
     virtual void RemovePopups(const char* name) = 0;
     // The coin shop: rebuild its menu with the prices (1 when it is open and
     // did), the purchase ended, return home after the purchased pop-up.

@@ -153,7 +153,7 @@ public:
     void ApplyAdRules(const TavDictionaryEntry*) override { Log("ad rules"); }
     void ShowGameCenterResetPopup() override { Log("reset popup"); }
     void QueuePopup(const char* name, const char* title, const char* body, const char* button,
-                    void (*)(const char*, int32_t)) override
+                    void (*)(const char*, int32_t, void*), void*) override
     {
         Log(std::string("popup ") + name + " " + title + " " + body + " " + button);
     }
@@ -417,7 +417,7 @@ TEST_F(OnlineServicesTest, AForcedUpdateKeepsThePortalMessageAndItsPopupReturns)
     EXPECT_EQ(m_client.pending.size(), 1u);
     // "TXT_OK" opens the store link; the popup is asked for again next frame
     // (the flow manager keeps one per name).
-    OnlineServices::OpenUpdateLink(nullptr, 1);
+    OnlineServices::OpenUpdateLink(nullptr, 1, nullptr);
     EXPECT_EQ(Count("open https://store.example/tumbo"), 1);
     OnlineServices::Update(0.1f);
     EXPECT_EQ(Count("popup popup_update TXT_UPDATE_TITLE TXT_UPDATE_MESSAGE TXT_OK"), 2);
@@ -426,7 +426,7 @@ TEST_F(OnlineServicesTest, AForcedUpdateKeepsThePortalMessageAndItsPopupReturns)
 
 TEST_F(OnlineServicesTest, WithoutAStoreLinkTheUpdatePopupOpensNothing)
 {
-    OnlineServices::OpenUpdateLink(nullptr, 1);
+    OnlineServices::OpenUpdateLink(nullptr, 1, nullptr);
     EXPECT_TRUE(m_client.log.empty());
 }
 

@@ -16,7 +16,8 @@ struct Popup {
     std::string name;
     std::string body;
     std::vector<std::string> buttons;
-    void (*onClose)(const char*, int32_t);
+    void (*onClose)(const char*, int32_t, void*);
+    void* context;
 };
 
 struct World {
@@ -33,9 +34,9 @@ World* g_world = nullptr;
 class TestSyncGame final : public ProfileSyncGame, public ProfileSyncService {
 public:
     void QueuePopup(const char* name, const char*, const char* body, const char* const* buttons, int32_t count,
-                    void (*onClose)(const char*, int32_t)) override
+                    void (*onClose)(const char*, int32_t, void*), void* context) override
     {
-        Popup popup{name, body ? body : "", {}, onClose};
+        Popup popup{name, body ? body : "", {}, onClose, context};
         for (int32_t i = 0; i < count; ++i)
             popup.buttons.emplace_back(buttons[i]);
         g_world->popups.push_back(popup);
@@ -122,8 +123,16 @@ protected:
     void Press(int32_t button)
     {
         ASSERT_FALSE(m_world.popups.empty());
-        ASSERT_NE(m_world.popups.back().onClose, nullptr);
-        m_world.popups.back().onClose(nullptr, button);
+        PressOn(m_world.popups.size() - 1, button);
+    }
+    // ... or of the popup queued at that place, which answers to its own
+    // close with its own context.
+    void PressOn(size_t index, int32_t button)
+    {
+        ASSERT_LT(index, m_world.popups.size());
+        const Popup popup = m_world.popups[index];
+        ASSERT_NE(popup.onClose, nullptr);
+        popup.onClose(nullptr, button, popup.context);
     }
     std::vector<std::string> PopupNames() const
     {
@@ -276,6 +285,33 @@ TEST_F(ProfileSyncMessagesTest, TheIncompatiblePopupShowsOncePerPlaySession)
     m_world.sessions = 4;
     EXPECT_FALSE(ProfileSync::HandleMessage(&m_incompatible));
     EXPECT_EQ(m_world.popups.size(), 2u);
+}
+
+TEST_F(ProfileSyncMessagesTest, TwoPopupsWaitingAtOnceEachAnswerToTheirOwnClose)
+{
+    // The multi-sign-in choice waits while the incompatible notice comes;
+    // the player answers them in the other order.
+    EXPECT_FALSE(ProfileSync::HandleMessage(&m_multi));
+    EXPECT_FALSE(ProfileSync::HandleMessage(&m_incompatible));
+    ASSERT_EQ(PopupNames(),
+              (std::vector<std::string>{ProfileSync::kMultiSignInPopup, ProfileSync::kIncompatiblePopup}));
+
+    // The choice asks for its confirmation; the notice still waits.
+    PressOn(0, 2);
+    ASSERT_EQ(m_world.popups.size(), 3u);
+    EXPECT_EQ(m_world.popups[2].name, ProfileSync::kConfirmPopup);
+    EXPECT_FALSE(ProfileSync::HandleMessage(&m_incompatible));
+    EXPECT_EQ(m_world.popups.size(), 3u);
+
+    // The notice's OK acknowledges it and decides nothing of the choice.
+    PressOn(1, 1);
+    EXPECT_TRUE(ProfileSync::HandleMessage(&m_incompatible));
+    EXPECT_TRUE(m_world.log.empty());
+    EXPECT_TRUE(ProfileSync::IsBusy());
+
+    PressOn(2, 1);
+    EXPECT_EQ(m_world.log, (std::vector<std::string>{"accept remote 20", "restart"}));
+    EXPECT_TRUE(ProfileSync::HandleMessage(&m_multi));
 }
 
 TEST_F(ProfileSyncMessagesTest, ChangesetsShowTheirTextsAndSave)

@@ -33,12 +33,15 @@
 
 namespace {
 
+// The marketing's part, kept to the process's end as the program keeps it.
+CompositionPartPtr g_marketing;
+
 class GameEventsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         GameListeners::Install();
-        InstallMarketing();
+        InstallMarketing(g_marketing);
         PlayerActivity::Reset();
         ProfileManager::Initialise();
     }

@@ -76,6 +76,7 @@ public:
             queued.buttons.emplace_back(popup.buttons[i]);
         queued.closeButton = popup.closeButton;
         queued.result = popup.result;
+        queued.context = popup.context;
         g_game.popups.push_back(queued);
     }
 

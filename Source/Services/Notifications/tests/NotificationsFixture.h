@@ -32,7 +32,8 @@ struct QueuedPopup {
     std::string body;
     std::vector<std::string> buttons;
     bool closeButton = false;
-    void (*result)(int32_t) = nullptr;
+    void (*result)(const char*, int32_t, void*) = nullptr;
+    void* context = nullptr;
 };
 
 struct DeviceNotification {

@@ -44,7 +44,7 @@ protected:
         if (automatic)
             ++Game().displayCount;
         m_repairs = 0;
-        Game().popups.back().result(button);
+        Game().popups.back().result(nullptr, button, Game().popups.back().context);
     }
 
     // One repair started: the statistics count it and ask.

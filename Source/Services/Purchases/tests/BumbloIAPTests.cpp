@@ -31,6 +31,13 @@ std::vector<std::string> g_events;
 std::set<std::string> g_granted;
 int32_t g_gems = 0;
 bool g_saveWorks = true;
+// Each popup as the flow keeps it: its close and its own context.
+struct QueuedPopup {
+    std::string name;
+    void (*close)(const char*, int32_t, void*);
+    void* context;
+};
+std::vector<QueuedPopup> g_popups;
 // The portal switch "iapDebugMetrics" as the services give it.
 const char* g_debugSwitch = "true";
 
@@ -57,14 +64,19 @@ public:
     bool IsTransactionGranted(const char* id) const override { return g_granted.count(id) != 0; }
     void MarkTransactionGranted(const char* id) override { g_granted.insert(id); }
     bool SaveProfile() override { return g_saveWorks; }
-    void QueuePopup(const char* name, const char*, const char*, bool, void (*)(const char*, int32_t)) override
+    void QueuePopup(const char* name, const char*, const char*, bool, void (*close)(const char*, int32_t, void*),
+                    void* context) override
     {
         g_calls.push_back(std::string("popup ") + name);
+        g_popups.push_back({name, close, context});
     }
     void RemovePopups(const char*) override {}
     int32_t CoinShopCreateMenu() override { return 0; }
     void CoinShopPurchaseClose() override {}
-    void CoinShopShowHome(const char*, int32_t) override {}
+    void CoinShopShowHome(const char*, int32_t button) override
+    {
+        g_calls.push_back("coin shop home " + std::to_string(button));
+    }
     void PauseMusic(bool) override {}
     void FadeMusicIn(float) override {}
     void MuteMusic(bool) override {}
@@ -124,6 +136,7 @@ protected:
     void SetUp() override
     {
         g_calls.clear();
+        g_popups.clear();
         g_events.clear();
         g_granted.clear();
         g_gems = 0;
@@ -286,6 +299,27 @@ TEST_F(BumbloIAPTest, APaidUnknownProductGrantsNothingAndComesBackAtTheNextStart
     Restart();
     BumbloIAP::Update();
     EXPECT_EQ(TavIAP::GetPurchaseCount(), 1u);
+}
+
+TEST_F(BumbloIAPTest, EachEndPopupWaitingAtOnceAnswersToItsOwnClose)
+{
+    // A failed purchase's popup still waits when the next one succeeds.
+    Buy("com.test.unknown", "t1");
+    Buy(kGemPack, "t2");
+    std::vector<QueuedPopup> ends;
+    for (const QueuedPopup& popup : g_popups)
+        if (popup.name != BumbloIAP::kConnectingPopup)
+            ends.push_back(popup);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].name, BumbloIAP::kFailedPopup);
+    EXPECT_EQ(ends[1].name, BumbloIAP::kPurchasedPopup);
+    // The failed popup closes without a word; the purchased one takes the
+    // coin shop home, whichever goes first.
+    EXPECT_EQ(ends[0].close, nullptr);
+    ASSERT_NE(ends[1].close, nullptr);
+    g_calls.clear();
+    ends[1].close("", 1, ends[1].context);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"coin shop home 1"});
 }
 
 TEST_F(BumbloIAPTest, AProfileNotWrittenKeepsTheRecordAndTheNextStartGrantsNoMore)
