@@ -182,6 +182,9 @@ void ProbeCapabilities()
     d.caps[kTavCapFloatColourBuffers] = either("GL_EXT_color_buffer_float", "GL_ARB_float_pixel");
     d.caps[kTavCapFramebufferDiscard] = either("GL_EXT_discard_framebuffer", nullptr);
     d.caps[kTavCapBlendMinMax] = either("GL_EXT_blend_minmax", nullptr);
+    const GLubyte* renderer = TavGL().GetString(GL_RENDERER);
+    d.caps[kTavCapSoftwareRasteriser] =
+        renderer && platform::gl::Context::IsSoftwareRasteriser(reinterpret_cast<const char*>(renderer));
 
     // An entry point the GL does not give turns its path off, whatever the
     // string says.

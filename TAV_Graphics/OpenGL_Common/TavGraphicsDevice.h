@@ -60,7 +60,10 @@ enum TavCapability : uint32_t {
     kTavCapHighPrecisionFragment = 16,
     kTavCapWideMediumPrecision = 17,
     kTavCapBlendMinMax = 18,
-    kTavCapCount = 19,
+    // The renderer draws every pixel on the processor (Mesa's llvmpipe and
+    // its kin): it has no cheaper lower precisions, see the shader preludes.
+    kTavCapSoftwareRasteriser = 19,
+    kTavCapCount = 20,
 };
 
 // A vertex element, as passed to CreateVertexDeclaration.

@@ -401,7 +401,8 @@ void TavShaderParser::Initialise(double buildVersion, double osVersion)
     BuildPreludes(TavGraphicsDevice::GetCapability(kTavCapShadowSamplers),
                   TavGraphicsDevice::GetCapability(kTavCapDepthTextures), TavGraphicsDevice::GetVertexAttributeCount(),
                   TavGraphicsDevice::GetMaxVaryingVectors(),
-                  TavGraphicsDevice::GetCapability(kTavCapHighPrecisionFragment), 1);
+                  TavGraphicsDevice::GetCapability(kTavCapHighPrecisionFragment), 1,
+                  TavGraphicsDevice::GetCapability(kTavCapSoftwareRasteriser));
     SaveCaches();
     std::lock_guard<std::mutex> guard(CacheMutex());
     CacheState& cache = Cache();

@@ -128,7 +128,7 @@ TavShaderParser::~TavShaderParser()
 
 void TavShaderParser::BuildPreludes(uint8_t shadowSamplers, uint8_t depthTextures, int32_t maxVertexAttributes,
                                     int32_t maxVaryingVectors, uint8_t highPrecisionPixel,
-                                    uint8_t mediumPrecisionPixel)
+                                    uint8_t mediumPrecisionPixel, uint8_t softwareRasteriser)
 {
     char text[2048];
     std::snprintf(text, sizeof(text),
@@ -139,7 +139,19 @@ void TavShaderParser::BuildPreludes(uint8_t shadowSamplers, uint8_t depthTexture
                   0, 1, shadowSamplers ? 1 : 0, depthTextures ? 1 : 0, maxVertexAttributes, maxVaryingVectors,
                   highPrecisionPixel ? 1 : 0, mediumPrecisionPixel ? 1 : 0);
     s_vertexPrelude = text;
-    s_pixelPrelude = text;
+    // A software rasteriser computes in single precision whatever a shader
+    // asks: it gives mediump and lowp their half-precision results by
+    // rounding after every operation, two conversions more each, and the
+    // shading comes out coarser for it (stripes of shadow across the lit
+    // tops of the courtyard's mats and crates). Every precision is full
+    // there.
+    if (softwareRasteriser)
+        s_vertexPrelude += "#define mediump highp\n#define lowp highp\n";
+    s_pixelPrelude = s_vertexPrelude;
+    // Samplers left to the pixel stage's default (lowp) would round what
+    // they read the same way.
+    if (softwareRasteriser)
+        s_pixelPrelude += "precision highp sampler2D;\nprecision highp samplerCube;\n";
     s_pixelPrelude += "#define tavShadow2D(SAMPLER,COORDS) shadow2DEXT((SAMPLER),(COORDS))\n";
     s_pixelPrelude += "#define tavShadow2DProj(SAMPLER,COORDS) shadow2DProjEXT((SAMPLER),(COORDS))\n";
     if (shadowSamplers)

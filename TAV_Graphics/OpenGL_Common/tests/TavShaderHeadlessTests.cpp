@@ -229,6 +229,47 @@ TEST_F(ShaderHeadlessTest, MesasCompileErrorIsQuotedWithItsSourceLines)
     EXPECT_EQ(g_headlessMessages[5], std::to_string(line + 1) + ": }");
 }
 
+// A software rasteriser computes every precision in full: the preludes name
+// mediump and lowp highp, samplers included, and a technique that asks for
+// the lower precisions still compiles, links and draws its colour.
+TEST_F(ShaderHeadlessTest, EveryPrecisionIsFullOnASoftwareRasteriser)
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer || !Context::IsSoftwareRasteriser(renderer))
+        GTEST_SKIP() << "the headless renderer draws on a GPU: " << (renderer ? renderer : "?");
+    ASSERT_EQ(TavGraphicsDevice::GetCapability(kTavCapSoftwareRasteriser), 1);
+    for (const std::string* prelude : {&TavShaderParser::GetVertexPrelude(), &TavShaderParser::GetPixelPrelude()}) {
+        EXPECT_NE(prelude->find("#define mediump highp\n#define lowp highp\n"), std::string::npos) << *prelude;
+    }
+    EXPECT_NE(TavShaderParser::GetPixelPrelude().find("precision highp sampler2D;\nprecision highp samplerCube;\n"),
+              std::string::npos);
+    std::ofstream(m_dir.Path() / "precision.glshad")
+        << "TavCommon {\n#if TAV_PSH\nprecision mediump float;\n#endif\n}\n"
+           "TavShaders {\n"
+           "TavInterpolators(I) { varying lowp vec4 v_colour; }\n"
+           "TavVertexShader(V) { attribute vec3 VSPosition; attribute vec4 VSColour0; uniform mat4 g_viewProjection;\n"
+           "void main() { gl_Position = g_viewProjection * vec4(VSPosition, 1.0); v_colour = VSColour0; } }\n"
+           "TavPixelShader(P) { uniform sampler2D texUnused; void main() {\n"
+           "  mediump vec4 colour = v_colour;\n"
+           "  gl_FragColor = colour; } }\n"
+           "}\n"
+           "TavTechnique(Precision, V, I, P)\n";
+    TavShaderParser parser;
+    ASSERT_EQ(parser.LoadShaderFile("DOCUMENTS:precision"), 1) << Messages();
+    TavShaderTechniqueProduct* product = parser.FindOrCreateTechniqueProduct("Precision", nullptr, 1);
+    ASSERT_NE(product, nullptr) << Messages();
+    constexpr int kSide = 16;
+    TavTexture* texture = TavTexture::Create(&g_shaderHeadlessId, "precision", kSide, kSide, 1, 3, 1, 0);
+    const uint8_t colour[4] = {250, 125, 5, 255};
+    DrawQuarterQuad(product->program, texture->GetRenderTarget(0), kSide, colour);
+    std::vector<uint8_t> pixels(kSide * kSide * 4);
+    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_EQ(CountQuarterQuadMismatches(pixels.data(), kSide * 4, kSide, colour), 0);
+    EXPECT_TRUE(g_headlessMessages.empty()) << Messages();
+    parser.Destroy();
+    TavTexture::Destroy(texture);
+}
+
 TEST_F(ShaderHeadlessTest, ShadowMapOnMesaIsACompleteDepthTexture)
 {
     TavShadowMap::CreateResources();
