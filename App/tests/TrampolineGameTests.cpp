@@ -207,4 +207,72 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
     EXPECT_EQ(down, 0) << "it went down after the training (lowest hips " << lowest << " m)";
 }
 
+// The Tumbo bouncing on the placed trampoline, held by its right hand as it
+// comes down to the bed, lifted some 1.5 m over the bed, held still and let
+// go: it falls onto the bed, and within six seconds it is upright again
+// (standing or bouncing) and stays so for a second; all the while the
+// camera keeps it in view.
+// Off until it passes: the body lands on its side on the bed, and the
+// trampoline leaves it to the recovery a second later (the network never
+// lands a limp fall); the recovery finds no flat ground under the sagging
+// mat and rolls the body, off the bed onto the frame's bar, where it still
+// finds none and rolls on: it lies there for the eight seconds watched. The
+// camera keeps it in view throughout.
+TEST(TrampolineGameTest, DISABLED_LiftedOffTheBedAndDroppedOntoItItIsUpAgainInView)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
+    ASSERT_NE(placed, nullptr);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_TRUE(TapTheMat(game, *placed));
+    BedWatch watch(*placed);
+    for (int i = 0; i < 60 * 60 && watch.Flights().size() < 2; ++i) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+    }
+    ASSERT_GE(watch.Flights().size(), 2u) << "it never bounced";
+    // On the bed again.
+    const auto over = [&] { return tavtest::HipHeight(*tumbo) - placed->GetPosition().y; };
+    for (int i = 0; i < 3 * 60 && over() > kOnTheBed; ++i)
+        game.Driver().Step(1);
+    platform::shell::Point finger;
+    ASSERT_TRUE(tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerRightHandAttachment), kWidth, kHeight, &finger));
+    game.Driver().TouchBegan(7, finger);
+    game.Driver().Step(30);
+    float highest = over();
+    for (int i = 0; i < 40; ++i) {
+        finger = {finger.x, std::max(0.0f, finger.y - 4.0f)};
+        game.Driver().TouchMoved(7, finger);
+        game.Driver().Step(1);
+        highest = std::max(highest, over());
+    }
+    // Held still over the bed until it hangs quietly from the hand.
+    for (int i = 0; i < 90; ++i) {
+        game.Driver().TouchMoved(7, finger);
+        game.Driver().Step(1);
+    }
+    game.Driver().TouchEnded(7);
+    const QMP::Vector3 letGo = Tracker(*tumbo, Tumbo::kTrackerHip);
+    std::printf("lifted to %.2f m over the bed, let go %.2f m from its middle\n", double(highest),
+                double(Horizontal(letGo, placed->GetPosition())));
+    ASSERT_GT(highest, 1.2f) << "the finger did not lift it";
+    int outOfView = 0;
+    int upright = 0;
+    int upAt = -1;
+    for (int i = 0; i < 10 * 60 && upright < 60; ++i) {
+        game.Driver().Step(1);
+        outOfView += InView(*tumbo) ? 0 : 1;
+        upright = tavtest::TiltDegrees(*tumbo) < tavtest::kUprightDegrees ? upright + 1 : 0;
+        if (upright == 1)
+            upAt = i;
+    }
+    std::printf("upright from %.1f s after the let-go, out of view %d refreshes\n", double(upAt) / 60.0, outOfView);
+    EXPECT_GE(upright, 60) << "not up again (hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
+                           << tavtest::TiltDegrees(*tumbo) << " deg)";
+    EXPECT_LE(upAt, 6 * 60);
+    EXPECT_EQ(outOfView, 0);
+}
+
 } // namespace trampolinegame
