@@ -57,6 +57,7 @@
 #include "PlacedTrampoline.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
+#include "Minigames/MinigameManager.h"
 #include "PunchBag/PunchBag.h"
 #include "DopFile.h"
 #include "TavDictionary.h"
@@ -1323,8 +1324,8 @@ using tavtest::MatMiddle;
 using tavtest::PlaceOwnedTrampoline;
 
 // The trampoline placed and tapped: the trampoline's training starts, and
-// the Tumbo goes to it, climbs on and bounces, its hips well above a
-// standing Tumbo's.
+// the Tumbo goes to it, climbs on and bounces: three times its hips rise
+// well above a standing Tumbo's over the mat and come back down to the mat.
 TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
 {
     tavtest::CanvasGame game;
@@ -1338,15 +1339,27 @@ TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
     ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
     const float standing = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
     game.Tap(at.x, at.y);
-    // It walks over, climbs on and bounces within 40 s.
+    // It walks over, climbs on and bounces within 40 s: each bounce takes
+    // the hips up into the air over the mat and back down to it.
     float highest = 0.0f;
-    for (int i = 0; i < 1200 && highest < standing + 0.8f; ++i) {
+    int bounces = 0;
+    bool up = false;
+    for (int i = 0; i < 1200 && bounces < 3; ++i) {
         game.Driver().Step(2);
         const QMP::Vector3 hip = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-        if (Horizontal(hip, bed) < 0.75f)
-            highest = std::max(highest, hip.y);
+        if (Horizontal(hip, bed) >= 0.75f)
+            continue;
+        highest = std::max(highest, hip.y);
+        if (!up && hip.y > standing + 0.8f)
+            up = true;
+        else if (up && hip.y < standing + 0.4f) {
+            up = false;
+            ++bounces;
+        }
     }
     EXPECT_GT(highest, standing + 0.8f) << "the Tumbo did not bounce on the trampoline";
+    EXPECT_EQ(bounces, 3) << "the hips did not come back down to the mat";
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 3) << "the trampoline's training did not start";
 }
 
 // The placed trampoline held by its mat and drawn to the side: it slides
