@@ -134,7 +134,9 @@ std::string Describe(const std::vector<Flight>& flights)
 // returning player has never trained on it, so the training ends with the
 // first move it unlocks, the star jump). Its ordinary bounces keep the legs
 // together; the star jump flings the ankles wide apart at the top. Then
-// the Tumbo comes off, stands on the ground again and keeps standing.
+// the Tumbo comes off (limp as it drops from the move), stands on the
+// ground again and keeps standing, its hips no higher than a standing
+// Tumbo's: the trampoline has let it go. The camera keeps it in view.
 TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboStandingAfter)
 {
     tavtest::CanvasGame game;
@@ -149,9 +151,11 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
     BedWatch watch(*placed);
     // Two minutes at most for the walk over and the training.
     int frames = 0;
+    int outOfView = 0;
     for (; frames < 120 * 60 && !UnlockManager::IsUnlocked(group, TavStringT("StarJump")); ++frames) {
         game.Driver().Step(1);
         watch.Sample(*tumbo);
+        outOfView += InView(*tumbo) ? 0 : 1;
     }
     // The flight that ends the training comes down after the unlock.
     for (int i = 0; i < 3 * 60; ++i) {
@@ -159,7 +163,9 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
         watch.Sample(*tumbo);
     }
     const std::vector<Flight>& flights = watch.Flights();
-    std::printf("%d frames, %zu flights:\n%s", frames, flights.size(), Describe(flights).c_str());
+    std::printf("%d frames (%d with the hips out of view), %zu flights:\n%s", frames, outOfView, flights.size(),
+                Describe(flights).c_str());
+    EXPECT_EQ(outOfView, 0) << "the camera lost the bouncing Tumbo";
     EXPECT_TRUE(UnlockManager::IsUnlocked(group, TavStringT("StarJump"))) << "the training never ended";
     ASSERT_GE(flights.size(), 6u) << Describe(flights);
     // The bounces before the last keep the ankles together.
@@ -197,14 +203,17 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
                         << tavtest::TiltDegrees(*tumbo) << " deg)";
     int down = 0;
     float lowest = 1.0e9f;
+    float highest = 0.0f;
     for (int i = 0; i < 5 * 60; ++i) {
         game.Driver().Step(1);
         down += tavtest::StandsUpright(*tumbo) ? 0 : 1;
         lowest = std::min(lowest, tavtest::HipHeight(*tumbo));
+        highest = std::max(highest, tavtest::HipHeight(*tumbo));
     }
-    std::printf("stood %.1f s after the new move's screen; lowest hips after %.2f m\n", double(stood) / 60.0,
-                double(lowest));
+    std::printf("stood %.1f s after the new move's screen; hips after from %.2f to %.2f m\n", double(stood) / 60.0,
+                double(lowest), double(highest));
     EXPECT_EQ(down, 0) << "it went down after the training (lowest hips " << lowest << " m)";
+    EXPECT_LT(highest, 0.6f) << "it is still bouncing: the trampoline never let it go";
 }
 
 // The Tumbo bouncing on the placed trampoline, held by its right hand as it
