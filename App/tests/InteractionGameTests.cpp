@@ -54,8 +54,10 @@
 #include "VariationTracker.h"
 
 #include "CanvasGame.h"
+#include "PlacedTrampoline.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
+#include "Minigames/MinigameManager.h"
 #include "PunchBag/PunchBag.h"
 #include "DopFile.h"
 #include "TavDictionary.h"
@@ -1318,58 +1320,12 @@ TEST_F(InteractionGameTest, AGameSavedWhileThePunchBagIsHeldKeepsItsHandleOnTheA
     Frames(game.Driver(), 2);
 }
 
-// A returning player's own trampoline taken out of the shop and placed (the
-// courtyard's stands out of every view the camera turns to), its how-to read;
-// null when that fails.
-DynamicObject* PlaceOwnedTrampoline(tavtest::CanvasGame& game)
-{
-    const auto inputOpen = [&game] {
-        for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
-            game.Driver().Step(1);
-    };
-    if (!game.StepUntilHas("_root.inventory") || !game.StepUntilHas("_root.main_menu.btn_shop"))
-        return nullptr;
-    inputOpen();
-    const DynamicObject* own = DynamicObject::FindBySpecName("Trampoline");
-    game.Tap(966, 222);            // the main menu's shop button
-    game.Driver().Step(4);
-    game.Tap(70 + 124 + 56, 158);  // "Trampolines"
-    game.Driver().Step(4);
-    if (game.Text("_root.inventory.panel.grid.item0.status.text") != "Owned")
-        return nullptr;
-    game.Tap(70 + 75, 236 + 90);   // the owned one, out to be placed
-    game.Driver().Step(6);
-    if (!game.Visible("_root.inventory.place"))
-        return nullptr;
-    game.Tap(282 + 70, 674 + 28);  // Place
-    game.Driver().Step(30);
-    DynamicObject* placed = nullptr;
-    for (DynamicObject* object : DynamicObject::GetAllObjects())
-        if (object && object != own && !object->IsDestroyed() &&
-            std::string(object->GetSpecificationName()) == "Trampoline")
-            placed = object;
-    // The trampoline's how-to, shown with its first placement.
-    if (game.StepUntilHas("_root.scr_popup")) {
-        inputOpen();
-        game.Tap(512, 495);  // its OK
-        game.Driver().Step(6);
-    }
-    inputOpen();
-    game.Driver().Step(30);
-    return placed;
-}
-
-// Where the middle of a placed trampoline's mat shows. (A point in the air
-// over the mat is no touch on the trampoline: the ray passes over the mat
-// and, unless it grazes the frame's far rail, finds nothing.)
-bool MatMiddle(const QMP::Vector3& bed, platform::shell::Point* at)
-{
-    return tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.2f, bed.z), 1024, 768, at);
-}
+using tavtest::MatMiddle;
+using tavtest::PlaceOwnedTrampoline;
 
 // The trampoline placed and tapped: the trampoline's training starts, and
-// the Tumbo goes to it, climbs on and bounces, its hips well above a
-// standing Tumbo's.
+// the Tumbo goes to it, climbs on and bounces: three times its hips rise
+// well above a standing Tumbo's over the mat and come back down to the mat.
 TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
 {
     tavtest::CanvasGame game;
@@ -1383,15 +1339,27 @@ TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
     ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
     const float standing = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
     game.Tap(at.x, at.y);
-    // It walks over, climbs on and bounces within 40 s.
+    // It walks over, climbs on and bounces within 40 s: each bounce takes
+    // the hips up into the air over the mat and back down to it.
     float highest = 0.0f;
-    for (int i = 0; i < 1200 && highest < standing + 0.8f; ++i) {
+    int bounces = 0;
+    bool up = false;
+    for (int i = 0; i < 1200 && bounces < 3; ++i) {
         game.Driver().Step(2);
         const QMP::Vector3 hip = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-        if (Horizontal(hip, bed) < 0.75f)
-            highest = std::max(highest, hip.y);
+        if (Horizontal(hip, bed) >= 0.75f)
+            continue;
+        highest = std::max(highest, hip.y);
+        if (!up && hip.y > standing + 0.8f)
+            up = true;
+        else if (up && hip.y < standing + 0.4f) {
+            up = false;
+            ++bounces;
+        }
     }
     EXPECT_GT(highest, standing + 0.8f) << "the Tumbo did not bounce on the trampoline";
+    EXPECT_EQ(bounces, 3) << "the hips did not come back down to the mat";
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 3) << "the trampoline's training did not start";
 }
 
 // The placed trampoline held by its mat and drawn to the side: it slides

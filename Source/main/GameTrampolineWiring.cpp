@@ -352,8 +352,13 @@ public:
             *out = MoveOf(*entry);
         return entry != nullptr;
     }
-    // The unlocks are not read by the trampoline yet: no mastery move.
-    bool FindMasteryMove(const DynamicObject*, TrampolineMove*) const override { return false; }
+    bool FindMasteryMove(const DynamicObject* trampoline, TrampolineMove* out) const override
+    {
+        const Trampoline::MoveEntry* entry = Minigame_Trampoline::FindMasteryMove(trampoline);
+        if (entry)
+            *out = MoveOf(*entry);
+        return entry != nullptr;
+    }
 
     void* StartTrail(int32_t colour, float duration, int32_t tracker) override
     {

@@ -306,6 +306,7 @@ void Routine_Trampoline::OnActivate()
         m_lastTrampolinePosition.w = 1.0f;
         if (Has(TrampolineWorld::kUnionSet, kFlagNoAnimation)) {
             m_state = kArrivedThroughAir;
+            m_arrivalTime = 0.0f;
             const QMP::Vector3 velocity = g_world->GetVelocity();
             m_driftX = velocity.x;
             m_driftZ = velocity.z;
@@ -610,7 +611,13 @@ float Routine_Trampoline::LandingStep(float dt)
     if (m_state == kArrivedThroughAir) {
         const bool physics = Has(TrampolineWorld::kUnionSet, kFlagLandPhysics);
         const bool animation = Has(TrampolineWorld::kUnionSet, kFlagLandAnimation);
-        if (Has(TrampolineWorld::kUnionSet, kFlagNoAnimation) || physics != animation) {
+        m_arrivalTime += dt;
+        if (!physics && !animation && m_arrivalTime > kLandingPatience) {
+            // The landing was never taken: the body came down as it fell,
+            // and the recovery gets it up from there.
+            m_state = kLeft;
+        }
+        else if (Has(TrampolineWorld::kUnionSet, kFlagNoAnimation) || physics != animation) {
             g_world->Broadcast("LandTrampoline", true);
             g_world->SetControlParameter("ControlParameters|RoutineType", 1.0f);
         }

@@ -64,6 +64,10 @@ public:
     static constexpr float kHeightStep = 0.3334f;
     static constexpr float kMaxMove = 0.03f;
     static constexpr float kUprightY = 0.98480773f;
+    // How long after a landing predicted at most 0.5 s ahead the network may
+    // still leave the fall unanswered: the body is down by then, and a
+    // landing the network never takes would hold it lying in the routine.
+    static constexpr float kLandingPatience = 1.0f;
 
     Routine_Trampoline(AIDirector& director, DynamicObject* trampoline = nullptr);
     ~Routine_Trampoline() override;
@@ -174,6 +178,8 @@ private:
     bool m_overTrampoline = false;
     bool m_standingOnTrampoline = false;
     float m_landingTime = kNoLanding;
+    // Seconds since the character arrived through the air (state 6).
+    float m_arrivalTime = 0.0f;
     void* m_trails[4] = {};
     bool m_trailTimerRunning = false;
     bool m_itemMoveRequested = false;

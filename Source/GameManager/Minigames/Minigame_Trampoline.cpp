@@ -10,6 +10,7 @@
 #include "ObjectUsage.h"
 #include "TrampolineRoutineView.h"
 #include "ThePlayer.h"
+#include "TrainingProgressionData.h"
 #include "UnlockManager.h"
 
 #include "TavHash.h"
@@ -185,6 +186,26 @@ const Trampoline::MoveEntry* Minigame_Trampoline::PickItemMove(const DynamicObje
     return PickMove([shopName, juiced](const UnlockDescription& description, bool unlocked) {
         return juiced || (IsItemUnlockOf(description, shopName) && unlocked);
     });
+}
+
+const Trampoline::MoveEntry* Minigame_Trampoline::FindMasteryMove(const DynamicObject* trampoline)
+{
+    const TavStringT shopName(ShopName(trampoline));
+    const int32_t sessions = static_cast<int32_t>(TrainingProgressionData::GetSessionCount(shopName.CStr()));
+    if (UnlockManager::GetNextUnlockLevelForItem(shopName, sessions) != sessions + 1)
+        return nullptr;
+    TavStringT next("");
+    UnlockManager::GetNextUnlockForItem(&next, shopName, sessions, false);
+    if (next.IsEmpty())
+        return nullptr;
+    const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
+    for (const Trampoline::MoveEntry& move : Trampoline::GetData().moves) {
+        const UnlockDescription* description =
+            UnlockManager::GetUnlockDescription(group, TavStringT(move.unlockableItemName.c_str()));
+        if (description && description->Name == next)
+            return &move;
+    }
+    return nullptr;
 }
 
 void Minigame_Trampoline::ActivateZone(const DynamicObject* trampoline)

@@ -53,6 +53,10 @@ public:
     // Null when there is no candidate.
     static const Trampoline::MoveEntry* PickGeneralMove(const DynamicObject* trampoline);
     static const Trampoline::MoveEntry* PickItemMove(const DynamicObject* trampoline);
+    // The move the trampoline's training is about to unlock, shown on the
+    // last bounce of the training that unlocks it: null when the next
+    // completed training unlocks no move of the table.
+    static const Trampoline::MoveEntry* FindMasteryMove(const DynamicObject* trampoline);
 
     // The fixed ring around the trampoline; lives as long as the program.
     static MinigameZone& GetTrampolineZone();

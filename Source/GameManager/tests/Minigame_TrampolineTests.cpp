@@ -226,6 +226,33 @@ TEST_F(TrampolineTest, TumboJuiceLetsTheItemPickTakeLockedAndOtherItemsMoves)
     EXPECT_EQ(picks(Minigame_Trampoline::PickItemMove), (std::set<std::string>{"Flip", "Tuck", "Twist", "Pike"}));
 }
 
+// The last bounce of a training shows the move that training unlocks: the
+// item's next locked training unlock when its level is the next session's,
+// found in the move table by its unlock's name; none when the next training
+// unlocks nothing (or only what the table lacks).
+TEST_F(TrampolineTest, TheMasteryMoveIsTheOneTheNextTrainingUnlocks)
+{
+    ApplyUnlocks(R"({"TrampolineMoves":[
+        {"Name":"Pike","UnlockType":"TrainingSession","UnlockItem":"tramp_a","UnlockLevel":1},
+        {"Name":"Flip","UnlockType":"TrainingSession","UnlockItem":"tramp_a","UnlockLevel":2},
+        {"Name":"Twist","UnlockType":"TrainingSession","UnlockItem":"tramp_b","UnlockLevel":1},
+        {"Name":"Tuck","UnlockType":"TrainingSession","UnlockItem":"tramp_a","UnlockLevel":4},
+        {"Name":"Unmoved","UnlockType":"TrainingSession","UnlockItem":"tramp_a","UnlockLevel":6}]})");
+    for (const char* name : {"Flip", "Tuck", "Twist", "Pike"})
+        Trampoline::GetData().moves.push_back({name, 0, name});
+    struct Case {
+        uint32_t sessions; // completed, each one's unlocks taken
+        const char* move;  // null for none
+    };
+    for (const Case& c : {Case{0, "Pike"}, Case{1, "Flip"}, Case{2, nullptr}, Case{3, "Tuck"}, Case{4, nullptr},
+                          Case{5, nullptr}, Case{6, nullptr}}) {
+        TrainingProgressionData::SetSessionCount("tramp_a", c.sessions);
+        UnlockManager::UnlockTrainingSessionItems("tramp_a", static_cast<int32_t>(c.sessions));
+        const Trampoline::MoveEntry* move = Minigame_Trampoline::FindMasteryMove(trampoline);
+        EXPECT_EQ(move ? move->name : std::string("none"), c.move ? c.move : "none") << c.sessions;
+    }
+}
+
 TEST_F(TrampolineTest, EventsOfOtherRoutinesAreIgnoredAndADeactivationBreaksTheChain)
 {
     Start(trampoline);

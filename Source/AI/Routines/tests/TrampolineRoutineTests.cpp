@@ -318,6 +318,34 @@ TEST(TrampolineLanding, TheLandingSpeedSetsTheFirstHeight)
     }
 }
 
+// A fall onto the bed that the network never lands (the body stays limp,
+// neither landing flag comes up): once the patience after the predicted
+// landing is spent the routine leaves, so that the recovery gets the body up
+// where it came down; a landing taken in time goes on to the bed.
+TEST(TrampolineLanding, AFallTheNetworkNeverLandsLeavesAfterItsPatience)
+{
+    struct Case {
+        const char* name;
+        int32_t limpFrames; // frames with no animation before the landing flags
+        int32_t state;      // after 1.5 s
+    };
+    for (const Case c : {Case{"never landed", 90, Routine_Trampoline::kLeft},
+                         Case{"landed at 0.5 s", 30, Routine_Trampoline::kFallingOntoBed}}) {
+        Fixture f;
+        f.world.position = {0.0f, 3.0f, 0.0f, 1.0f};
+        f.world.velocity = {0.0f, -1.0f, 0.0f, 0.0f};
+        f.world.flags[FakeWorld::kUnionSet] = {kNoAnimation};
+        f.Activate();
+        ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kArrivedThroughAir) << c.name;
+        for (int32_t i = 0; i < 90; ++i) {
+            if (i == c.limpFrames)
+                f.world.flags[FakeWorld::kUnionSet] = {kLandPhysics, kLandAnimation};
+            f.Step();
+        }
+        EXPECT_EQ(f.T().GetState(), c.state) << c.name;
+    }
+}
+
 TEST(TrampolineLanding, ALandingTooSoonIsIgnoredAndOneBalloonAllowsTheStartTwoDoNot)
 {
     struct Case {
