@@ -227,6 +227,9 @@ void GatherFromValue(const TavJSONValue* value, const std::string& where, std::v
         for (const TavJSONValue* event : Elements(value, "AUDIO_EVENTS"))
             if (const char* tag = MemberString(event, "TAG"))
                 Add(out, Kind::kSoundTag, tag, where);
+        // An unlock's or a feat's name on the screens that announce it.
+        if (const char* text = MemberString(value, "TextID"))
+            Add(out, Kind::kText, text, where);
     }
     for (size_t i = 0; i < value->count; ++i)
         GatherFromValue(value->values[i], where, out);

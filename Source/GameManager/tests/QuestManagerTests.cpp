@@ -527,7 +527,7 @@ protected:
 TEST_F(QuestContentTest, TheSampleLineLoadsWithEveryChildQuestAndAPausedFirstTerm)
 {
     QuestManager::LoadGlobalData();
-    EXPECT_EQ(QuestManager::GetQuests().size(), 11u);
+    EXPECT_EQ(QuestManager::GetQuests().size(), 12u);
     const auto& terms = QuestManager::GetTerms();
     ASSERT_EQ(terms.size(), 3u);
     EXPECT_STREQ(terms[0]->GetName().CStr(), "Term1");
@@ -547,7 +547,7 @@ TEST_F(QuestContentTest, TheSampleLineLoadsWithEveryChildQuestAndAPausedFirstTer
     std::vector<std::string> types;
     for (const Quest* quest : terms[2]->GetSlots())
         types.push_back(quest ? quest->GetRequirements()[0]->GetRequirementType() : "none");
-    EXPECT_EQ(types, (std::vector<std::string>{"time", "progression", "inventory", "ui", "locomotion"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"time", "ui", "progression", "inventory", "ui", "locomotion"}));
 }
 
 TEST_F(QuestContentTest, TheStepDataHasAnObjectPerOnboardingState)

@@ -24,6 +24,7 @@ struct Fixture {
     std::map<std::string, std::string> texts = {
         {"TXT_HELLO", "Hello"},         {"TXT_CAT_FUN", "Fun"},      {"TXT_BALL", "Ball"},
         {"TXT_QUEST_TITLE_Walk", "Walk"}, {"TXT_QUEST_DESC_Walk", "Walk ten metres."},
+        {"TXT_MOVE_JAB", "Jab"},
     };
     std::map<std::string, std::string> french; // a French text unlike the American one
     std::map<std::string, std::string> files = {
@@ -42,6 +43,7 @@ struct Fixture {
                                             {"identifier": "suitcolor1", "attributes": {"type": "customisation_suit"}}]}]}]})"},
         {"Media/Metadata/QuestAct1.json", R"({"Quests": [{"id": "QuestWalk"}]})"},
         {"Media/Metadata/Term.json", R"({"Terms": [{"name": "Term1", "child_quests": [{"name": "QuestWalk"}]}]})"},
+        {"Media/Metadata/Moves.json", R"({"Moves": {"PunchBag": [{"Name": "Jab", "TextID": "TXT_MOVE_JAB"}]}})"},
         {"Media/Objects/Ball/Ball.spec", R"({"SCENE_PATH": "Media/Objects/Ball/Ball.bof",
             "AUDIO_DATA": {"AUDIO_EVENTS": [{"EVENT": "Bounce", "TAG": "Bounce"}]},
             "SHOPPING_DATA": {"category": "Fun", "id": "ball"}})"},
@@ -145,6 +147,8 @@ TEST(ContentCheck, EachNameTakenAwayIsReportedWithItsAsker)
          {"file Media/UI/Canvas/images/ball.tga, asked by Media/UI/IconForFlash.json"}},
         {"an item's icon", [](Fixture& f) { f.files["Media/UI/IconForFlash.json"] = "{}"; },
          {"icon ball, asked by Media/Metadata/shop.json (item)"}},
+        {"an unlock's name", [](Fixture& f) { f.texts.erase("TXT_MOVE_JAB"); },
+         {"text key TXT_MOVE_JAB, asked by Media/Metadata/Moves.json"}},
         {"a term's quest", [](Fixture& f) { f.files["Media/Metadata/QuestAct1.json"] = R"({"Quests": []})"; },
          {"quest QuestWalk, asked by Media/Metadata/Term.json"}},
         {"an object spec's shop item",
