@@ -102,6 +102,30 @@ bool ShapeFilters::FirstBox(const pp::RigidActor& actor, float outPosition[3], f
     return true;
 }
 
+uint32_t ShapeFilters::SimulationWord3(const pp::Shape& shape)
+{
+    return shape.simulationFilterData().word3;
+}
+
+pp::RigidActor* ShapeFilters::ActorOf(const pp::Shape& shape)
+{
+    return shape.actor();
+}
+
+void* ShapeFilters::UserDataOf(const pp::Shape& shape)
+{
+    return shape.userData;
+}
+
+bool ShapeFilters::FirstShapePose(const pp::RigidActor& actor, float outPosition[3], float outRotation[4])
+{
+    pp::Shape* shape = nullptr;
+    if (actor.getShapes(std::span<pp::Shape*>(&shape, 1)) != 1 || !shape)
+        return false;
+    physicsglue::WritePose(shape->localPose(), outPosition, outRotation);
+    return true;
+}
+
 float ShapeFilters::SphereRadius(const pp::RigidActor& actor, uint32_t index)
 {
     if (actor.shapeCount() <= index)

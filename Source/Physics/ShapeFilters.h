@@ -44,6 +44,18 @@ void SetMaterialAndMaskBits(platform::physics::Shape& shape, platform::physics::
 bool FirstBox(const platform::physics::RigidActor& actor, float outPosition[3], float outRotation[4],
               float outHalfExtents[3]);
 
+// Word 3 (the collision group) of the shape's simulation filter data.
+uint32_t SimulationWord3(const platform::physics::Shape& shape);
+
+// The actor the shape belongs to (null: none yet), and the world's record
+// of the shape (its user data; null: none).
+platform::physics::RigidActor* ActorOf(const platform::physics::Shape& shape);
+void* UserDataOf(const platform::physics::Shape& shape);
+
+// The pose in the actor (position, unit quaternion x, y, z, w) of its first
+// shape, whatever its kind; false and the outputs untouched when it has none.
+bool FirstShapePose(const platform::physics::RigidActor& actor, float outPosition[3], float outRotation[4]);
+
 // The radius of the actor's shape at that index when it is a sphere; 0 for
 // any other shape or none.
 float SphereRadius(const platform::physics::RigidActor& actor, uint32_t index);

@@ -9,6 +9,7 @@
 #include "ScreenGeneratorCollect.h"
 #include "AIDirector.h"
 #include "AIRoutine.h"
+#include "BodyMotion.h"
 #include "ProfileManager.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
@@ -73,7 +74,6 @@
 #include "Tutorial/TutorialManager.h"
 #include "UICanvas.h"
 
-#include "platform/physics/RigidActor.h"
 
 #include <algorithm>
 #include <memory>
@@ -381,13 +381,13 @@ public:
         const CharacterEntity* character = CharacterEntity::GetWorldEntity();
         int32_t limb = 0;
         int32_t part = 0;
-        return actor && actor->kind() == platform::physics::ActorKind::Link && character &&
+        return BodyMotion::IsLink(actor) && character &&
                character->GetCharacter() &&
                character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
     }
     bool IsRigActor(const platform::physics::RigidActor* actor) const override
     {
-        return KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
+        return KR::PhysicsRigPhysX3ActorData::getFromActor(BodyMotion::AsActor(actor)) != nullptr;
     }
     bool IsCharacterOnTrampolineRoutine() const override
     {

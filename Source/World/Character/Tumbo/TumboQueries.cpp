@@ -182,6 +182,20 @@ bool BodyRigPartPosition(const Tumbo& tumbo, int32_t index, QMP::Vector3& out)
     return true;
 }
 
+float BodyRigMass(const Tumbo& tumbo)
+{
+    const SR::Body* body = QueriedBody(tumbo);
+    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    if (!rig || !rig->getDef())
+        return 0.0f;
+    float mass = 0.0f;
+    for (uint32_t i = 0; i < rig->getDef()->getNumParts(); ++i)
+        if (pp::RigidActor* actor = body->getPhysicsRigPartActor(static_cast<int32_t>(i)))
+            if (actor->isRigidBody())
+                mass += static_cast<pp::RigidBody*>(actor)->mass();
+    return mass;
+}
+
 QMP::Vector3 BodyRigCentreOfMassVelocity(const Tumbo& tumbo)
 {
     const KR::PhysicsRig* rig = QueriedBodyRig(tumbo);

@@ -54,13 +54,15 @@ int32_t RigPartIndex(const Tumbo& tumbo, const char* name);
 // whether there is one; the index of its part of that name (-1 without the
 // rig or the part); a part's simulated actor (null without); a part's
 // position as the rig keeps it (false, out untouched, without the rig or
-// the part); and the velocity of the rig's centre of mass (zero without a
-// rig).
+// the part); the velocity of the rig's centre of mass (zero without a
+// rig); and the summed mass (kg) of the parts' simulated bodies (0 without
+// a rig).
 bool HasBodyRig(const Tumbo& tumbo);
 int32_t BodyRigPartIndex(const Tumbo& tumbo, const char* name);
 platform::physics::RigidActor* BodyRigPartActor(const Tumbo& tumbo, int32_t index);
 bool BodyRigPartPosition(const Tumbo& tumbo, int32_t index, QMP::Vector3& out);
 QMP::Vector3 BodyRigCentreOfMassVelocity(const Tumbo& tumbo);
+float BodyRigMass(const Tumbo& tumbo);
 
 // The body rig's part index of a limb's part (limb and part as the
 // behaviour body numbers them); -1 when the body has no such limb or part.
