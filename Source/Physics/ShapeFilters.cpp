@@ -59,6 +59,12 @@ void ShapeFilters::OrGroupBits(pp::RigidActor& actor, uint32_t maxShapes, uint32
     EditFilters(actor, maxShapes, [&](pp::FilterData& data) { data.word3 |= bits; });
 }
 
+void ShapeFilters::SetGroupBits(pp::RigidActor& actor, uint32_t maxShapes, uint32_t bits, bool set)
+{
+    EditFilters(actor, maxShapes,
+                [&](pp::FilterData& data) { data.word3 = set ? (data.word3 | bits) : (data.word3 & ~bits); });
+}
+
 void ShapeFilters::SetShapeBits(pp::Shape& shape, uint32_t word0Bits, uint32_t simulationWord3Bits, bool set)
 {
     pp::FilterData simulation = shape.simulationFilterData();
@@ -115,6 +121,11 @@ pp::RigidActor* ShapeFilters::ActorOf(const pp::Shape& shape)
 void* ShapeFilters::UserDataOf(const pp::Shape& shape)
 {
     return shape.userData;
+}
+
+void ShapeFilters::GetLocalPose(const pp::Shape& shape, float outPosition[3], float outRotation[4])
+{
+    physicsglue::WritePose(shape.localPose(), outPosition, outRotation);
 }
 
 bool ShapeFilters::FirstShapePose(const pp::RigidActor& actor, float outPosition[3], float outRotation[4])

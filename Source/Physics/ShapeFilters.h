@@ -27,6 +27,10 @@ void SetMaskBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint3
 // actor's first maxShapes shapes.
 void OrGroupBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint32_t bits);
 
+// Sets (or clears) bits in word 3 of both filter data of the actor's first
+// maxShapes shapes.
+void SetGroupBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint32_t bits, bool set);
+
 // Sets (or clears) bits of one shape's words: word 0 of both filter data
 // and word 3 of the simulation's.
 void SetShapeBits(platform::physics::Shape& shape, uint32_t word0Bits, uint32_t simulationWord3Bits, bool set);
@@ -51,6 +55,9 @@ uint32_t SimulationWord3(const platform::physics::Shape& shape);
 // of the shape (its user data; null: none).
 platform::physics::RigidActor* ActorOf(const platform::physics::Shape& shape);
 void* UserDataOf(const platform::physics::Shape& shape);
+
+// The shape's pose in its actor (position, unit quaternion x, y, z, w).
+void GetLocalPose(const platform::physics::Shape& shape, float outPosition[3], float outRotation[4]);
 
 // The pose in the actor (position, unit quaternion x, y, z, w) of its first
 // shape, whatever its kind; false and the outputs untouched when it has none.
