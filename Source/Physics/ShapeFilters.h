@@ -1,10 +1,11 @@
 #pragma once
 
-// What the objects above the world change on an actor's shapes, in plain
-// words and numbers: the collision filter words both filter data (the
-// simulation's and the queries') carry, and the size of a sphere shape.
-// Each call reads the actor's shapes in the order they were added. Main
-// thread, while the scene does not step.
+// What the objects above the world change on an actor's shapes, and read
+// of one shape, in plain words and numbers: the collision filter words both
+// filter data (the simulation's and the queries') carry, the size of a
+// sphere shape, a shape's pose in its actor, its actor and the world's
+// record of it. Each call reads the actor's shapes in the order they were
+// added. Main thread, while the scene does not step.
 
 #include <cstdint>
 #include <span>

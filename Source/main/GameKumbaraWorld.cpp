@@ -17,8 +17,6 @@
 #include "PhysicsContact.h"
 #include "TumboNetworkCache.h"
 
-#include "PhysX3/PhysicsRigPhysX3ActorData.h"
-
 #include <cstring>
 
 namespace {
@@ -197,8 +195,7 @@ public:
         }
         info.entity = GetActorEntity(actor);
         // A rig part that is none of the Tumbo's body parts does not count.
-        if (actor &&
-            KR::PhysicsRigPhysX3ActorData::getFromActor(BodyMotion::AsActor(static_cast<const pp::RigidActor*>(actor))))
+        if (PhysicsContacts::IsRigPartActor(static_cast<const pp::RigidActor*>(actor)))
             info.kind = KumbaraActorInfo::kOtherRig;
         return info;
     }

@@ -22,6 +22,7 @@
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameWorld.h"
+#include "PhysicsContact.h"
 #include "HeldItem/HeldItem.h"
 #include "XP/XpOrb.h"
 #include "CraftingManager.h"
@@ -62,7 +63,6 @@
 #include "Balloon/Balloon.h"
 #include "GameBalloonWiring.h"
 #include "Character/Tumbo/TumboRadar.h"
-#include "PhysicsRigPhysX3ActorData.h"
 
 #include "AI/MainCameraFsm.h"
 #include "Audio/AudioManager.h"
@@ -387,7 +387,7 @@ public:
     }
     bool IsRigActor(const platform::physics::RigidActor* actor) const override
     {
-        return KR::PhysicsRigPhysX3ActorData::getFromActor(BodyMotion::AsActor(actor)) != nullptr;
+        return PhysicsContacts::IsRigPartActor(actor);
     }
     bool IsCharacterOnTrampolineRoutine() const override
     {
