@@ -72,6 +72,17 @@ bool SceneQueries::RaycastFirstStatic(const pp::Scene& scene, const float origin
     return true;
 }
 
+pp::Shape* SceneQueries::RaycastFirstShape(const pp::Scene& scene, const float origin[3], const float unitDir[3],
+                                           float length, const CollisionFilterWords& filter)
+{
+    pp::QueryHit hit;
+    if (!scene.raycastSingle(pp::Vec3(origin[0], origin[1], origin[2]), pp::Vec3(unitDir[0], unitDir[1], unitDir[2]),
+                             length, pp::HitFlag::Default, hit,
+                             Filter(filter, pp::QueryFlag::Static | pp::QueryFlag::Dynamic)))
+        return nullptr;
+    return hit.shape;
+}
+
 int32_t SceneQueries::RaycastAll(const pp::Scene& scene, const float origin[3], const float unitDir[3], float length,
                                  const CollisionFilterWords& filter, std::span<RayHit> out)
 {

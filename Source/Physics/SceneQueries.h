@@ -16,6 +16,7 @@
 namespace platform::physics {
 class RigidActor;
 class Scene;
+class Shape;
 } // namespace platform::physics
 
 // One place a ray met a shape.
@@ -51,6 +52,12 @@ inline constexpr uint32_t kMaxSweepHits = 128;
 // and `out` as it was when there is none.
 bool RaycastFirstStatic(const platform::physics::Scene& scene, const float origin[3], const float unitDir[3],
                         float length, const CollisionFilterWords& filter, RayHit& out);
+
+// The first static or dynamic shape whose query words the filter lets
+// through along the ray (unit direction) within length metres; null when
+// there is none.
+platform::physics::Shape* RaycastFirstShape(const platform::physics::Scene& scene, const float origin[3],
+                                            const float unitDir[3], float length, const CollisionFilterWords& filter);
 
 // Every static and dynamic shape the filter lets through along the ray
 // within length metres, nearest first: how many were written, or -1 when

@@ -59,6 +59,12 @@ void ShapeFilters::OrGroupBits(pp::RigidActor& actor, uint32_t maxShapes, uint32
     EditFilters(actor, maxShapes, [&](pp::FilterData& data) { data.word3 |= bits; });
 }
 
+void ShapeFilters::SetGroupBits(pp::RigidActor& actor, uint32_t maxShapes, uint32_t bits, bool set)
+{
+    EditFilters(actor, maxShapes,
+                [&](pp::FilterData& data) { data.word3 = set ? (data.word3 | bits) : (data.word3 & ~bits); });
+}
+
 void ShapeFilters::SetShapeBits(pp::Shape& shape, uint32_t word0Bits, uint32_t simulationWord3Bits, bool set)
 {
     pp::FilterData simulation = shape.simulationFilterData();
@@ -99,6 +105,35 @@ bool ShapeFilters::FirstBox(const pp::RigidActor& actor, float outPosition[3], f
     outHalfExtents[0] = half.x;
     outHalfExtents[1] = half.y;
     outHalfExtents[2] = half.z;
+    return true;
+}
+
+uint32_t ShapeFilters::SimulationWord3(const pp::Shape& shape)
+{
+    return shape.simulationFilterData().word3;
+}
+
+pp::RigidActor* ShapeFilters::ActorOf(const pp::Shape& shape)
+{
+    return shape.actor();
+}
+
+void* ShapeFilters::UserDataOf(const pp::Shape& shape)
+{
+    return shape.userData;
+}
+
+void ShapeFilters::GetLocalPose(const pp::Shape& shape, float outPosition[3], float outRotation[4])
+{
+    physicsglue::WritePose(shape.localPose(), outPosition, outRotation);
+}
+
+bool ShapeFilters::FirstShapePose(const pp::RigidActor& actor, float outPosition[3], float outRotation[4])
+{
+    pp::Shape* shape = nullptr;
+    if (actor.getShapes(std::span<pp::Shape*>(&shape, 1)) != 1 || !shape)
+        return false;
+    physicsglue::WritePose(shape->localPose(), outPosition, outRotation);
     return true;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the objects above the world change on an actor's shapes, in plain
-// words and numbers: the collision filter words both filter data (the
-// simulation's and the queries') carry, and the size of a sphere shape.
-// Each call reads the actor's shapes in the order they were added. Main
-// thread, while the scene does not step.
+// What the objects above the world change on an actor's shapes, and read
+// of one shape, in plain words and numbers: the collision filter words both
+// filter data (the simulation's and the queries') carry, the size of a
+// sphere shape, a shape's pose in its actor, its actor and the world's
+// record of it. Each call reads the actor's shapes in the order they were
+// added. Main thread, while the scene does not step.
 
 #include <cstdint>
 #include <span>
@@ -27,6 +28,10 @@ void SetMaskBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint3
 // actor's first maxShapes shapes.
 void OrGroupBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint32_t bits);
 
+// Sets (or clears) bits in word 3 of both filter data of the actor's first
+// maxShapes shapes.
+void SetGroupBits(platform::physics::RigidActor& actor, uint32_t maxShapes, uint32_t bits, bool set);
+
 // Sets (or clears) bits of one shape's words: word 0 of both filter data
 // and word 3 of the simulation's.
 void SetShapeBits(platform::physics::Shape& shape, uint32_t word0Bits, uint32_t simulationWord3Bits, bool set);
@@ -43,6 +48,21 @@ void SetMaterialAndMaskBits(platform::physics::Shape& shape, platform::physics::
 // outputs untouched otherwise.
 bool FirstBox(const platform::physics::RigidActor& actor, float outPosition[3], float outRotation[4],
               float outHalfExtents[3]);
+
+// Word 3 (the collision group) of the shape's simulation filter data.
+uint32_t SimulationWord3(const platform::physics::Shape& shape);
+
+// The actor the shape belongs to (null: none yet), and the world's record
+// of the shape (its user data; null: none).
+platform::physics::RigidActor* ActorOf(const platform::physics::Shape& shape);
+void* UserDataOf(const platform::physics::Shape& shape);
+
+// The shape's pose in its actor (position, unit quaternion x, y, z, w).
+void GetLocalPose(const platform::physics::Shape& shape, float outPosition[3], float outRotation[4]);
+
+// The pose in the actor (position, unit quaternion x, y, z, w) of its first
+// shape, whatever its kind; false and the outputs untouched when it has none.
+bool FirstShapePose(const platform::physics::RigidActor& actor, float outPosition[3], float outRotation[4]);
 
 // The radius of the actor's shape at that index when it is a sphere; 0 for
 // any other shape or none.

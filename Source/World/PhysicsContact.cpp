@@ -365,6 +365,11 @@ Entity* PhysicsContacts::OwnerOf(const pp::RigidActor* actor)
     return nullptr;
 }
 
+bool PhysicsContacts::IsRigPartActor(const pp::RigidActor* actor)
+{
+    return IsRigActor(actor);
+}
+
 void PhysicsContacts::RemoveEntityFromAll(const Entity* entity)
 {
     for (PhysicsContactList* list : Lists())

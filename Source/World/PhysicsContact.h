@@ -162,6 +162,9 @@ void RemoveEntityFromAll(const Entity* entity);
 // the player character's body (which no object owns) the character's
 // entity; null for the level's own collision.
 Entity* OwnerOf(const platform::physics::RigidActor* actor);
+// Whether the actor is a part of an animation physics rig, the player
+// character's or any other (null: no).
+bool IsRigPartActor(const platform::physics::RigidActor* actor);
 // The program's one listener (PhysicsContactListener.h).
 PhysicsContactListener& GetListener();
 PhysicsContactHooks& GetHooks();

@@ -7,6 +7,8 @@
 #include "Entity/Entity.h"
 #include "GameWorldSpec.h"
 #include "PhysXUtils.h"
+#include "SceneQueries.h"
+#include "ShapeFilters.h"
 
 #include <vector>
 
@@ -16,7 +18,28 @@ namespace {
 
 class World final : public AudioWorld {
 public:
-    platform::physics::Scene* GetScene() const override { return PhysXUtils::GetScene(); }
+    const platform::physics::Shape* FindShapeBelow(const float point[3], float length, uint32_t word3) const override
+    {
+        const platform::physics::Scene* scene = PhysXUtils::GetScene();
+        if (!scene)
+            return nullptr;
+        CollisionFilterWords filter;
+        filter.word3 = word3;
+        const float down[3] = {0.0f, -1.0f, 0.0f};
+        return SceneQueries::RaycastFirstShape(*scene, point, down, length, filter);
+    }
+    const platform::physics::RigidActor* GetShapeActor(const platform::physics::Shape* shape) const override
+    {
+        return shape ? ShapeFilters::ActorOf(*shape) : nullptr;
+    }
+    bool HasShapeRecord(const platform::physics::Shape* shape) const override
+    {
+        return shape && ShapeFilters::UserDataOf(*shape);
+    }
+    uint32_t GetShapeGroupWord(const platform::physics::Shape* shape) const override
+    {
+        return shape ? ShapeFilters::SimulationWord3(*shape) : 0;
+    }
     float GetGravityY() const override { return PhysXUtils::GetGravityY(); }
     const platform::physics::RigidActor* GetGroundActor() const override { return GameWorld::GetGroundActor(); }
     bool IsRigPart(const platform::physics::RigidActor* actor) const override

@@ -11,12 +11,12 @@
 #include "InventoryItem.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "TavDictionary.h"
-#include "platform/physics/RigidDynamic.h"
 #include <map>
 #include "GameRenderEnvironment.h"
 #include "GameStateFunctions.h"
 #include "IceRink/IceRink.h"
 #include "AIDirector.h"
+#include "BodyMotion.h"
 #include "Routines/Routine_Skating.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "SnowMachine/SnowMachine.h"
@@ -26,6 +26,7 @@
 #include "CameraUtilities.h"
 #include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboQueries.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -49,12 +50,6 @@
 
 #include "TavDevice.h"
 
-#include "SR/Body.h"
-#include "SR/Character.h"
-#include "PhysicsLayer/PhysicsRig.h"
-#include "PhysicsLayer/PhysicsRigDef.h"
-#include "platform/physics/RigidBody.h"
-
 #include <vector>
 #include <memory>
 
@@ -70,35 +65,19 @@ Tumbo* Player()
     return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
 }
 
-const SR::Body* PlayerBody()
-{
-    const Tumbo* tumbo = Player();
-    const SR::Character* behaviour = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
-    return behaviour ? behaviour->getBody() : nullptr;
-}
-
 pp::RigidActor* PartActor(const char* name)
 {
-    const SR::Body* body = PlayerBody();
-    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
-    if (!rig || !rig->getDef() || !name)
+    const Tumbo* tumbo = Player();
+    if (!tumbo || !name)
         return nullptr;
-    const int32_t index = rig->getDef()->getPartIndexFromName(name, false);
-    return index >= 0 ? body->getPhysicsRigPartActor(index) : nullptr;
+    const int32_t index = TumboQueries::BodyRigPartIndex(*tumbo, name);
+    return index >= 0 ? TumboQueries::BodyRigPartActor(*tumbo, index) : nullptr;
 }
 
 float BodyMass()
 {
-    const SR::Body* body = PlayerBody();
-    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
-    if (!rig || !rig->getDef())
-        return 0.0f;
-    float mass = 0.0f;
-    for (uint32_t i = 0; i < rig->getDef()->getNumParts(); ++i)
-        if (pp::RigidActor* actor = body->getPhysicsRigPartActor(static_cast<int32_t>(i)))
-            if (actor->isRigidBody())
-                mass += static_cast<pp::RigidBody*>(actor)->mass();
-    return mass;
+    const Tumbo* tumbo = Player();
+    return tumbo ? TumboQueries::BodyRigMass(*tumbo) : 0.0f;
 }
 
 InventoryManager* Inventory()
@@ -276,16 +255,15 @@ public:
         DynamicObject* ball = DynamicObject::CreateFromSpecification(spec, position, nullptr);
         PhysicsEntity* physics = ball ? ball->GetPhysics() : nullptr;
         pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-        if (!root || root->kind() != pp::ActorKind::Dynamic) {
+        if (!BodyMotion::IsDynamic(root)) {
             if (ball)
                 ball->Destroy(0);
             return false;
         }
-        auto* body = static_cast<pp::RigidDynamic*>(root);
-        const pp::Vec3 v{velocity[0], velocity[1], velocity[2]};
-        body->setLinearVelocity(v, true);
-        body->setMaxAngularVelocity(100.0f);
-        body->setAngularVelocity(v * 5.0f, true);
+        const float spin[3] = {velocity[0] * 5.0f, velocity[1] * 5.0f, velocity[2] * 5.0f};
+        BodyMotion::SetLinearVelocity(root, velocity, true);
+        BodyMotion::SetMaxAngularVelocity(root, 100.0f);
+        BodyMotion::SetAngularVelocity(root, spin, true);
         // The world takes the ball away 5 s later.
         ball->SetDestroyCountdown(5.0f);
         return true;
@@ -355,11 +333,12 @@ public:
     {
         Balloon* balloon = AsBalloon(object);
         pp::RigidDynamic* body = balloon && !balloon->IsActive() ? balloon->GetBody() : nullptr;
-        if (!body)
+        float at[3];
+        float rotation[4];
+        if (!BodyMotion::GetPose(body, at, rotation))
             return;
-        pp::Transform pose = body->globalPose();
-        pose.p = pp::Vec3{position.x, position.y, position.z};
-        body->setKinematicTarget(pose);
+        const float to[3] = {position.x, position.y, position.z};
+        BodyMotion::SetKinematicTarget(body, to, rotation);
     }
 
     bool RegisterTouch(Interaction* touch) override
@@ -522,7 +501,7 @@ public:
         const CharacterEntity* character = CharacterEntity::GetWorldEntity();
         int32_t limb = 0;
         int32_t part = 0;
-        return actor && actor->kind() == pp::ActorKind::Link && character && character->GetCharacter() &&
+        return BodyMotion::IsLink(actor) && character && character->GetCharacter() &&
                character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
     }
     bool HasAntigravity() const override

@@ -2,6 +2,7 @@
 
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
+#include "BodyMotion.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboAudio.h"
@@ -27,8 +28,6 @@
 #include "Routines/FightingRoutines.h"
 #include "Routines/Routine_Fighting.h"
 #include "TumboNetworkCache.h"
-#include "platform/physics/RigidDynamic.h"
-
 
 #include <cmath>
 #include <vector>
@@ -370,11 +369,11 @@ public:
         HittableObject* hittable = target->GetHittableObject();
         if (!hittable)
             return;
-        namespace pp = platform::physics;
-        pp::RigidActor* actor = hittable->GetActor() ? hittable->GetActor() : hittable->GetOwnerActor();
-        if (actor && actor->kind() == pp::ActorKind::Dynamic)
-            static_cast<pp::RigidDynamic*>(actor)->addForce(pp::Vec3{impulse.x, impulse.y, impulse.z},
-                                                            pp::ForceMode::Impulse, true);
+        platform::physics::RigidActor* actor = hittable->GetActor() ? hittable->GetActor() : hittable->GetOwnerActor();
+        if (BodyMotion::IsDynamic(actor)) {
+            const float push[3] = {impulse.x, impulse.y, impulse.z};
+            BodyMotion::AddForce(actor, push, BodyMotion::Push::Impulse);
+        }
         // The hit is kept on the struck body's record (its point in the
         // body's frame), for the durability's impact.
         PhysicsActorRecord* record = nullptr;

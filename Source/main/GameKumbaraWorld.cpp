@@ -4,9 +4,11 @@
 
 #include "AnimNetworkInstance.h"
 #include "AnimalManager.h"
+#include "BodyMotion.h"
 #include "Animal.h"
 #include "Character/CharacterEntity.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "Character/Tumbo/TumboQueries.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Entity.h"
 #include "GameWorld.h"
@@ -14,14 +16,6 @@
 #include "Kumbara/KumbaraWorld.h"
 #include "PhysicsContact.h"
 #include "TumboNetworkCache.h"
-
-#include "PhysX3/PhysicsRigPhysX3ActorData.h"
-#include "PhysicsLayer/PhysicsRig.h"
-#include "PhysicsLayer/PhysicsRigDef.h"
-#include "SR/Body.h"
-#include "SR/Character.h"
-#include "platform/physics/Actor.h"
-#include "platform/physics/RigidBody.h"
 
 #include <cstring>
 
@@ -101,19 +95,9 @@ public:
     bool GetRigPartLinkVelocity(const char* part, float outVelocity[3]) const override
     {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
-        const SR::Body* body = character ? character->getBody() : nullptr;
-        const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
-        const KR::PhysicsRigDef* def = rig ? rig->getDef() : nullptr;
-        const int32_t index = def && part ? def->getPartIndexFromName(part, false) : -1;
-        const pp::RigidActor* actor = index >= 0 ? body->getPhysicsRigPartActor(index) : nullptr;
-        if (!actor || actor->kind() != pp::ActorKind::Link)
-            return false;
-        const pp::Vec3 v = static_cast<const pp::RigidBody*>(actor)->linearVelocity();
-        outVelocity[0] = v.x;
-        outVelocity[1] = v.y;
-        outVelocity[2] = v.z;
-        return true;
+        const int32_t index = tumbo && part ? TumboQueries::BodyRigPartIndex(*tumbo, part) : -1;
+        const pp::RigidActor* actor = index >= 0 ? TumboQueries::BodyRigPartActor(*tumbo, index) : nullptr;
+        return BodyMotion::IsLink(actor) && BodyMotion::GetBodyLinearVelocity(actor, outVelocity);
     }
     int32_t CountInteractionsOnTumbo() const override
     {
@@ -192,7 +176,7 @@ public:
     // articulation links.
     bool IsArticulationLink(const void* actor) const override
     {
-        return actor && static_cast<const pp::Actor*>(actor)->kind() == pp::ActorKind::Link;
+        return BodyMotion::IsLink(static_cast<const pp::RigidActor*>(actor));
     }
     const void* GetActorEntity(const void* actor) const override
     {
@@ -211,7 +195,7 @@ public:
         }
         info.entity = GetActorEntity(actor);
         // A rig part that is none of the Tumbo's body parts does not count.
-        if (actor && KR::PhysicsRigPhysX3ActorData::getFromActor(static_cast<const pp::RigidActor*>(actor)))
+        if (PhysicsContacts::IsRigPartActor(static_cast<const pp::RigidActor*>(actor)))
             info.kind = KumbaraActorInfo::kOtherRig;
         return info;
     }

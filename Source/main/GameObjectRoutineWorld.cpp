@@ -8,10 +8,13 @@
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
 #include "Balloon/Balloon.h"
+#include "BodyMotion.h"
+#include "BodyMotionMath.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
+#include "Character/Tumbo/TumboHandHolds.h"
+#include "Character/Tumbo/TumboQueries.h"
 #include "Character/Tumbo/TumboRadar.h"
-#include "CharacterController.h"
 #include "CharacterNavigator.h"
 #include "Customisation.h"
 #include "DynamicObject/Decor/Decor.h"
@@ -24,30 +27,15 @@
 #include "ExtendedTouchEvent.h"
 #include "Interactions/InteractionCamera.h"
 #include "Minigames/MinigameZone.h"
-#include "PhysXUtils.h"
 #include "PhysicsContact.h"
 #include "PhysicsFilter.h"
 #include "Routines/ObjectRoutineWorld.h"
 #include "Routines/Routine_ObjectInteract.h"
+#include "ShapeFilters.h"
 #include "SubScreenInventory.h"
 #include "TavDebug.h"
 #include "TavString.h"
 #include "TumboNetworkCache.h"
-
-#include "SR/Body.h"
-#include "SR/BodyDef.h"
-#include "SR/Character.h"
-#include "SR/Limb.h"
-#include "platform/physics/Articulation.h"
-#include "platform/physics/CharacterController.h"
-#include "platform/physics/Joints.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Queries.h"
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/physics/RigidDynamic.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,27 +45,6 @@
 namespace pp = platform::physics;
 
 namespace {
-
-// Rays leave out the character's capsule and body parts.
-class NotTheCharacter final : public pp::QueryFilterCallback {
-public:
-    NotTheCharacter(const SR::Body* body, const pp::RigidActor* capsule) : m_body(body), m_capsule(capsule) {}
-    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
-    {
-        const pp::RigidActor* actor = shape.actor();
-        if (!actor || actor == m_capsule)
-            return pp::HitType::None;
-        int32_t limb = -1;
-        int32_t part = -1;
-        if (m_body && m_body->getLimbAndPartForActor(actor, limb, part) != SR::LimbDef::kTypeNone)
-            return pp::HitType::None;
-        return pp::HitType::Block;
-    }
-
-private:
-    const SR::Body* m_body;
-    const pp::RigidActor* m_capsule;
-};
 
 QMP::Vector3 ToVector(const pp::Vec3& v, float w)
 {
@@ -99,23 +66,23 @@ int32_t TrackerOf(ObjectRoutineWorld::Joint joint)
 // The rig's part of a limb for the routines' part index (the limb's end
 // is ObjectRoutineWorld::kLimbEnd, whatever number of parts the rig gives
 // it), and back; -1 for a limb or part the body lacks.
-int32_t RigPart(const SR::Body& body, int32_t limb, int32_t part)
+int32_t RigPart(const Tumbo& tumbo, int32_t limb, int32_t part)
 {
-    const SR::Limb* l = body.getLimb(limb);
-    if (!l || l->getTotalNumParts() == 0 || part < 0)
+    const int32_t count = TumboQueries::LimbPartCount(tumbo, limb);
+    if (count <= 0 || part < 0)
         return -1;
-    const auto end = static_cast<int32_t>(l->getTotalNumParts()) - 1;
+    const int32_t end = count - 1;
     if (part == ObjectRoutineWorld::kLimbEnd)
         return end;
     return part < end ? part : -1;
 }
 
-int32_t RoutinePart(const SR::Body& body, int32_t limb, int32_t part)
+int32_t RoutinePart(const Tumbo& tumbo, int32_t limb, int32_t part)
 {
-    const SR::Limb* l = body.getLimb(limb);
-    if (!l || part < 0)
+    const int32_t count = TumboQueries::LimbPartCount(tumbo, limb);
+    if (count < 0 || part < 0)
         return -1;
-    return part == static_cast<int32_t>(l->getTotalNumParts()) - 1 ? ObjectRoutineWorld::kLimbEnd : part;
+    return part == count - 1 ? ObjectRoutineWorld::kLimbEnd : part;
 }
 
 // A live object only: the routines may hold a pointer the world let go.
@@ -124,12 +91,13 @@ DynamicObject* Live(const DynamicObject* object)
     return object && DynamicObject::Exists(object) ? const_cast<DynamicObject*>(object) : nullptr;
 }
 
-pp::RigidDynamic* DynamicRoot(const DynamicObject* object)
+// The object's root actor when it is a dynamic body; null otherwise.
+pp::RigidActor* DynamicRoot(const DynamicObject* object)
 {
     DynamicObject* live = Live(object);
     PhysicsEntity* physics = live ? live->GetPhysics() : nullptr;
     pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-    return root && root->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(root) : nullptr;
+    return BodyMotion::IsDynamic(root) ? root : nullptr;
 }
 
 PhysicsShapeRecord* GrabShape(const DynamicObject* object, int32_t index)
@@ -141,7 +109,7 @@ PhysicsShapeRecord* GrabShape(const DynamicObject* object, int32_t index)
 
 pp::RigidActor* ShapeActor(const PhysicsShapeRecord* record)
 {
-    return record && record->shape ? record->shape->actor() : nullptr;
+    return record && record->shape ? ShapeFilters::ActorOf(*record->shape) : nullptr;
 }
 
 class ProgramObjectWorld final : public ObjectRoutineWorld, public CompositionPart {
@@ -151,7 +119,7 @@ public:
     {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         const pp::Shape* shape = tumbo ? tumbo->GetGroundShape() : nullptr;
-        Entity* owner = shape ? Entity::FromActor(shape->actor()) : nullptr;
+        Entity* owner = shape ? Entity::FromActor(ShapeFilters::ActorOf(*shape)) : nullptr;
         return dynamic_cast<DynamicObject*>(owner);
     }
     QMP::Vector3 GetJointPosition(Joint joint) const override
@@ -213,27 +181,9 @@ public:
 
     bool CastRay(const QMP::Vector3& from, const QMP::Vector3& direction, float length, float* out) const override
     {
-        const pp::Scene* scene = PhysXUtils::GetScene();
-        if (!scene || !(length > 0.0f))
+        if (!(length > 0.0f))
             return false;
-        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        const SR::Character* body = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
-        const pp::RigidActor* capsule = nullptr;
-        const CharacterController* base = tumbo ? tumbo->GetController() : nullptr;
-        if (base && (tumbo->GetFlags() & Character::kFlagPhysicsController)) {
-            const auto* controller = static_cast<const PhysicsCharacterController*>(base);
-            capsule = controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
-        }
-        NotTheCharacter callback(body ? body->getBody() : nullptr, capsule);
-        pp::QueryFilter filter;
-        filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
-        pp::QueryHit hit;
-        if (!scene->raycastSingle(pp::Vec3(from.x, from.y, from.z), pp::Vec3(direction.x, direction.y, direction.z),
-                                  length, pp::HitFlag::Distance, hit, filter, &callback))
-            return false;
-        if (out)
-            *out = hit.distance;
-        return true;
+        return TumboQueries::CastRay(GameTumboWiring::GetTumbo(), from, direction, length, out);
     }
 
     // The finger of a gesture the running routine is being offered.
@@ -297,8 +247,8 @@ public:
     }
     void PushObject(DynamicObject* object, const QMP::Vector3& impulse) override
     {
-        if (pp::RigidDynamic* body = DynamicRoot(object))
-            body->addForce(pp::Vec3(impulse.x, impulse.y, impulse.z), pp::ForceMode::Impulse, true);
+        const float push[3] = {impulse.x, impulse.y, impulse.z};
+        BodyMotion::AddForce(DynamicRoot(object), push, BodyMotion::Push::Impulse);
     }
     void NotifyStrike(DynamicObject* object, int32_t kind) override
     {
@@ -348,7 +298,12 @@ public:
         const pp::RigidActor* actor = ShapeActor(record);
         if (!actor)
             return false;
-        const pp::Transform pose = actor->globalPose() * record->shape->localPose();
+        float local[3];
+        float turn[4];
+        ShapeFilters::GetLocalPose(*record->shape, local, turn);
+        const pp::Transform pose =
+            BodyMotion::PoseOf(actor) * pp::Transform(pp::Vec3(local[0], local[1], local[2]),
+                                                      pp::Quat(turn[0], turn[1], turn[2], turn[3]));
         pp::Vec3 half;
         PhysicsEntity::GetShapeExtents(*record->shape, half);
         out->position = ToVector(pose.p, 1.0f);
@@ -367,27 +322,22 @@ public:
     }
     float GetGrabPointSpin(const DynamicObject* object, int32_t index) const override
     {
-        pp::RigidActor* actor = ShapeActor(GrabShape(object, index));
-        return actor && actor->kind() == pp::ActorKind::Dynamic
-                   ? static_cast<pp::RigidDynamic*>(actor)->angularVelocity().y
-                   : 0.0f;
+        float spin[3];
+        return BodyMotion::GetAngularVelocity(ShapeActor(GrabShape(object, index)), spin) ? spin[1] : 0.0f;
     }
     void AddGrabPointSpin(DynamicObject* object, int32_t index, float amount) override
     {
         pp::RigidActor* actor = ShapeActor(GrabShape(object, index));
-        if (!actor || actor->kind() != pp::ActorKind::Dynamic)
+        float spin[3];
+        if (!BodyMotion::GetAngularVelocity(actor, spin))
             return;
-        auto* body = static_cast<pp::RigidDynamic*>(actor);
-        pp::Vec3 spin = body->angularVelocity();
-        spin.y += amount;
-        body->setAngularVelocity(spin, true);
+        spin[1] += amount;
+        BodyMotion::SetAngularVelocity(actor, spin, true);
     }
     void SetJointedActorAngularVelocity(DynamicObject* object, const QMP::Vector3& velocity) override
     {
-        pp::RigidActor* actor = ShapeActor(GrabShape(object, 0));
-        if (actor && actor->kind() == pp::ActorKind::Dynamic)
-            static_cast<pp::RigidDynamic*>(actor)->setAngularVelocity(pp::Vec3(velocity.x, velocity.y, velocity.z),
-                                                                       true);
+        const float spin[3] = {velocity.x, velocity.y, velocity.z};
+        BodyMotion::SetAngularVelocity(ShapeActor(GrabShape(object, 0)), spin, true);
     }
     void SetContactReport(DynamicObject* object, bool on) override
     {
@@ -397,113 +347,30 @@ public:
             return;
         pp::RigidActor* actors[16] = {};
         const uint32_t count = physics->GetActors(actors);
-        for (uint32_t a = 0; a < count && a < 16; ++a) {
-            pp::Shape* shapes[32] = {};
-            const uint32_t shapeCount = actors[a]->getShapes(shapes);
-            for (uint32_t s = 0; s < shapeCount && s < 32; ++s) {
-                pp::FilterData simulation = shapes[s]->simulationFilterData();
-                pp::FilterData query = shapes[s]->queryFilterData();
-                const auto mark = [on](uint32_t word) {
-                    return on ? (word | kContactReportBit) : (word & ~kContactReportBit);
-                };
-                simulation.word3 = mark(simulation.word3);
-                query.word3 = mark(query.word3);
-                shapes[s]->setSimulationFilterData(simulation);
-                shapes[s]->setQueryFilterData(query);
-            }
-        }
+        for (uint32_t a = 0; a < count && a < 16; ++a)
+            ShapeFilters::SetGroupBits(*actors[a], 32, kContactReportBit, on);
     }
     uint32_t CreateHandJoint(const HandJoint& joint) override
     {
-        pp::Physics* physics = PhysXUtils::GetPhysics();
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
-        const SR::Body* body = character ? character->getBody() : nullptr;
-        pp::RigidActor* part =
-            body ? body->getActorForLimbPart(joint.limb, RigPart(*body, joint.limb, joint.part)) : nullptr;
         const PhysicsShapeRecord* record = GrabShape(joint.object, joint.grabPoint);
         pp::RigidActor* held = ShapeActor(record);
-        if (!physics || !part || !held)
+        if (!tumbo || !held)
             return 0;
-        const pp::Transform partPose = part->globalPose();
-        const pp::Transform heldPose = held->globalPose();
-        pp::Transform partFrame;
-        pp::Transform heldFrame;
-        if (joint.kind == kFreeTwist) {
-            pp::Shape* first = nullptr;
-            part->getShapes({&first, 1});
-            // From the part's own origin, the wrist: the point the body
-            // measures its hand at, where its own hold grips the bar. Tied at
-            // the palm's centre instead, the joint held the wrist a palm's
-            // length off the bar and the body's hold rarely caught.
-            partFrame = first ? first->localPose() : pp::Transform();
-            partFrame.p = partFrame.q.rotate(pp::Vec3(0.0f, -joint.partOffsetDown, 0.0f));
-            heldFrame = record->shape->localPose();
-            heldFrame.p = heldFrame.p + heldFrame.q.rotate(pp::Vec3(joint.objectOffsetX, 0.0f, 0.0f));
-        } else {
-            // Each hand is pinned where it is on the object, at its wrist
-            // (the part's own origin): a frame off it (out at the contact,
-            // or beyond it for the other hand) is a lever that turns the
-            // light hand about its wrist instead of drawing the body after
-            // it.
-            heldFrame = pp::Transform(heldPose.inverse().transform(partPose.p));
-        }
-        pp::D6Joint* d6 = physics->createD6Joint(part, partFrame, held, heldFrame);
-        if (!d6)
-            return 0;
-        for (pp::D6Axis axis : {pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z})
-            d6->setMotion(axis, pp::D6Motion::Locked);
-        const pp::D6Motion swing = joint.kind == kFreeTwist ? pp::D6Motion::Locked : pp::D6Motion::Free;
-        d6->setMotion(pp::D6Axis::Twist, pp::D6Motion::Free);
-        d6->setMotion(pp::D6Axis::Swing1, swing);
-        d6->setMotion(pp::D6Axis::Swing2, swing);
-        d6->setProjectionTolerances(0.05f, 0.05f);
-        RaiseSpinLimit(*body);
-        if (joint.kind == kFreeRotation) {
-            // The limp body is swung round by these two light hands alone,
-            // its whole weight and swing hanging on them: with rows that
-            // close a fifth of their gap each step, over the rig's own few
-            // solver passes, the drag pulled the hands 15 cm off their spots
-            // as a rule and 40 cm at times.
-            d6->setErrorReduction(kSwungHoldErrorReduction);
-            RaiseSolverPasses(*part);
-        }
-        return Keep(d6);
+        TumboHandHolds::Hold hold;
+        hold.limb = joint.limb;
+        hold.part = RigPart(*tumbo, joint.limb, joint.part);
+        hold.kind = joint.kind == kFreeTwist ? TumboHandHolds::Kind::FreeTwist : TumboHandHolds::Kind::FreeRotation;
+        hold.partOffsetDown = joint.partOffsetDown;
+        hold.objectOffsetX = joint.objectOffsetX;
+        return m_holds.Create(*tumbo, hold, held, *record->shape);
     }
-    void ReleaseJoint(uint32_t handle) override
-    {
-        pp::D6Joint* joint = Find(handle);
-        if (!joint)
-            return;
-        joint->release();
-        m_joints[(handle & 0xFFFFu) - 1u].joint = nullptr;
-        for (const Slot& slot : m_joints)
-            if (slot.joint)
-                return;
-        LowerSpinLimit();
-    }
+    void ReleaseJoint(uint32_t handle) override { m_holds.Release(handle, GameTumboWiring::GetTumbo()); }
     bool GetEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject) const
     {
-        const pp::D6Joint* joint = Find(handle);
-        if (!joint)
-            return false;
-        pp::RigidActor* actors[2] = {};
-        joint->actors(actors[0], actors[1]);
-        if (!actors[0] || !actors[1])
-            return false;
-        *onPart = ToVector(actors[0]->globalPose().transform(joint->localPose(0).p), 1.0f);
-        *onObject = ToVector(actors[1]->globalPose().transform(joint->localPose(1).p), 1.0f);
-        return true;
+        return m_holds.GetEnds(handle, onPart, onObject);
     }
-    void ReleaseAll()
-    {
-        for (Slot& slot : m_joints) {
-            if (slot.joint)
-                slot.joint->release();
-            slot.joint = nullptr;
-        }
-        LowerSpinLimit();
-    }
+    void ReleaseAll() { m_holds.ReleaseAll(GameTumboWiring::GetTumbo()); }
 
     void GetAllObjects(std::vector<DynamicObject*>* out) const override
     {
@@ -532,7 +399,7 @@ public:
     {
         const DynamicObject* live = Live(object);
         const pp::RigidActor* root = live && live->GetPhysics() ? live->GetPhysics()->GetRootActor() : nullptr;
-        return root && root->kind() == pp::ActorKind::Static;
+        return root && !BodyMotion::IsBody(root);
     }
     // Without a navigation query here every place counts as reachable.
     bool HasNavigationPointNear(const QMP::Vector3&, float) const override { return true; }
@@ -614,86 +481,6 @@ private:
     // The collision group whose contacts with the character's body the
     // contact modifier hands to the object-interaction routine.
     static constexpr uint32_t kContactReportBit = PhysicsFilter::kGroupInteractive;
-    struct Slot {
-        pp::D6Joint* joint = nullptr;
-        uint32_t generation = 0;
-    };
-
-    pp::D6Joint* Find(uint32_t handle) const
-    {
-        const uint32_t index = (handle & 0xFFFFu) - 1u;
-        if (handle == 0 || index >= m_joints.size() || m_joints[index].generation != (handle >> 16))
-            return nullptr;
-        return m_joints[index].joint;
-    }
-    // A body whirled round by its hands turns its parts faster than the
-    // rig's links may by default: clamped there, each link's turn is taken
-    // from its joint, which tears the chain away from the held hand. While a
-    // hand holds, the body's parts may turn as fast as they are swung.
-    void RaiseSpinLimit(const SR::Body& body)
-    {
-        if (m_raised)
-            return;
-        m_raisedBody = &body;
-        m_raised = true;
-        for (int32_t i = 0; i < kMaxParts; ++i) {
-            auto* part = dynamic_cast<pp::RigidBody*>(body.getPhysicsRigPartActor(i));
-            m_spinLimits[i] = part ? part->maxAngularVelocity() : -1.0f;
-            if (part && m_spinLimits[i] < kHeldSpinLimit)
-                part->setMaxAngularVelocity(kHeldSpinLimit);
-        }
-    }
-    // The hold of a hand tied to a heavy object reaches the rest of the body
-    // through the solver's rows of the body's joint limits and contacts:
-    // with the rig's own few passes they have not settled by the end of the
-    // step, and the hold gives way under a swung body.
-    void RaiseSolverPasses(pp::RigidActor& part)
-    {
-        auto* link = dynamic_cast<pp::ArticulationLink*>(&part);
-        if (!link || m_passesRaised)
-            return;
-        uint32_t velocity = 0;
-        link->articulation().solverIterationCounts(m_positionPasses, velocity);
-        if (m_positionPasses >= kSwungHoldPasses)
-            return;
-        m_passesRaised = true;
-        link->articulation().setSolverIterationCounts(kSwungHoldPasses, velocity);
-    }
-    void LowerSpinLimit()
-    {
-        if (!m_raised)
-            return;
-        m_raised = false;
-        const bool passesRaised = m_passesRaised;
-        m_passesRaised = false;
-        // Only the body that was raised, if it is still the Tumbo's.
-        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
-        const SR::Body* body = character ? character->getBody() : nullptr;
-        if (!body || body != m_raisedBody)
-            return;
-        for (int32_t i = 0; i < kMaxParts; ++i)
-            if (auto* part = dynamic_cast<pp::RigidBody*>(body->getPhysicsRigPartActor(i)); part && m_spinLimits[i] >= 0.0f)
-                part->setMaxAngularVelocity(m_spinLimits[i]);
-        if (auto* link = dynamic_cast<pp::ArticulationLink*>(body->getPhysicsRigPartActor(0)); link && passesRaised) {
-            uint32_t position = 0;
-            uint32_t velocity = 0;
-            link->articulation().solverIterationCounts(position, velocity);
-            link->articulation().setSolverIterationCounts(m_positionPasses, velocity);
-        }
-    }
-    uint32_t Keep(pp::D6Joint* joint)
-    {
-        for (size_t i = 0; i < m_joints.size(); ++i) {
-            if (!m_joints[i].joint) {
-                m_joints[i].joint = joint;
-                m_joints[i].generation = (m_joints[i].generation + 1) & 0xFFFFu;
-                return (m_joints[i].generation << 16) | static_cast<uint32_t>(i + 1);
-            }
-        }
-        m_joints.push_back({joint, 1});
-        return (1u << 16) | static_cast<uint32_t>(m_joints.size());
-    }
     // The rotation whose matrix has these rows.
     static pp::Quat FromRows(const QMP::Vector3 (&r)[3])
     {
@@ -717,18 +504,7 @@ private:
         return {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
     }
 
-    std::vector<Slot> m_joints;
-    static constexpr int32_t kMaxParts = 64;
-    static constexpr float kHeldSpinLimit = 100.0f;
-    // A swung hold closes most of its gap each step, over three times the
-    // rig's own four solver passes.
-    static constexpr float kSwungHoldErrorReduction = 0.8f;
-    static constexpr uint32_t kSwungHoldPasses = 12;
-    const SR::Body* m_raisedBody = nullptr;
-    bool m_raised = false;
-    bool m_passesRaised = false;
-    uint32_t m_positionPasses = 0;
-    float m_spinLimits[kMaxParts] = {};
+    TumboHandHolds m_holds;
     bool m_barrelMissingLogged = false;
     MinigameZone m_marker;
     // The routines' worlds, whose offered gestures the picks read.
@@ -753,19 +529,13 @@ int32_t InteractionContact(const pp::Shape& marked, const pp::Shape&, const pp::
         director ? dynamic_cast<Routine_ObjectInteract*>(director->GetRoutine(RoutineKind::kObjectInteract)) : nullptr;
     if (!routine || !routine->IsActive())
         return 0;
-    const SR::Character* character = tumbo->GetSomatraCharacter();
-    const SR::Body* body = character ? character->getBody() : nullptr;
-    if (!body)
-        return 0;
     // The part is a body part, or the kinematic copy that a keyframed
     // body is driven by.
     Routine_ObjectInteract::Contact contact;
-    contact.limbType = body->getLimbAndPartForActor(marked.actor(), contact.limb, contact.part);
-    if (contact.limbType == kNotRigPart)
-        contact.limbType = body->getLimbAndPartForKinematicActor(marked.actor(), contact.limb, contact.part);
+    contact.limbType = TumboQueries::BodyLimbPartOf(*tumbo, marked, contact.limb, contact.part);
     if (contact.limbType == kNotRigPart)
         return 0;
-    contact.part = RoutinePart(*body, contact.limb, contact.part);
+    contact.part = RoutinePart(*tumbo, contact.limb, contact.part);
     contact.point = QMP::Vector3(position.x, position.y, position.z, 1.0f);
     return routine->OnContact(contact) ? 1 : 0;
 }

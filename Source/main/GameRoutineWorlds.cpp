@@ -5,6 +5,7 @@
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
+#include "BodyMotion.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -20,11 +21,9 @@
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_Sparring.h"
+#include "SceneQueries.h"
 #include "TavHashId.h"
 #include "TouchManager.h"
-
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/RigidDynamic.h"
 
 #include <cmath>
 
@@ -115,11 +114,12 @@ private:
                                                         {0.0f, 0.0f, 0.0f, 1.0f}};
 };
 
-pp::RigidDynamic* DynamicRoot(DynamicObject* object)
+// The object's root actor when it is a dynamic body; null otherwise.
+pp::RigidActor* DynamicRoot(DynamicObject* object)
 {
     PhysicsEntity* physics = object && DynamicObject::Exists(object) ? object->GetPhysics() : nullptr;
     pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-    return root && root->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(root) : nullptr;
+    return BodyMotion::IsDynamic(root) ? root : nullptr;
 }
 
 void PlayOn(DynamicObject* object, const char* event)
@@ -157,15 +157,18 @@ public:
     // it there, so that what it hits feels the ball's speed.
     void MoveBall(DynamicObject* ball, const QMP::Vector3& position, float dt) override
     {
-        pp::RigidDynamic* body = DynamicRoot(ball);
-        if (!body)
+        pp::RigidActor* body = DynamicRoot(ball);
+        float at[3];
+        float rotation[4];
+        if (!BodyMotion::GetPose(body, at, rotation))
             return;
-        const pp::Vec3 to(position.x, position.y, position.z);
-        pp::Transform pose = body->globalPose();
-        if (dt > 0.0f)
-            body->setLinearVelocity((to - pose.p) * (1.0f / dt), true);
-        pose.p = to;
-        body->setGlobalPose(pose, true);
+        const float to[3] = {position.x, position.y, position.z};
+        if (dt > 0.0f) {
+            const float velocity[3] = {(to[0] - at[0]) * (1.0f / dt), (to[1] - at[1]) * (1.0f / dt),
+                                       (to[2] - at[2]) * (1.0f / dt)};
+            BodyMotion::SetLinearVelocity(body, velocity, true);
+        }
+        BodyMotion::SetPose(body, to, rotation, true);
     }
     void StartDestroyCountdown(DynamicObject* ball, float seconds) override
     {
@@ -211,8 +214,10 @@ public:
             return;
         TouchHitRecord record;
         record.gestureKind = 1;
-        const pp::Vec3 at = root->actor->globalPose().p;
-        record.hitPoint = Vector4(at.x, at.y, at.z, 1.0f);
+        float at[3];
+        float rotation[4];
+        BodyMotion::GetPose(root->actor, at, rotation);
+        record.hitPoint = Vector4(at[0], at[1], at[2], 1.0f);
         record.actorRecord = root;
         record.shapeRecord = root->shapes.empty() ? nullptr : root->shapes.front().get();
         if (ObjectDragInteraction* drag = ObjectDragInteraction::Construct(*touch, item, record, 1))
@@ -305,15 +310,16 @@ void GameRoutineWorlds::UpdateHeldItems(CompositionPart& worlds, Tumbo& tumbo)
     // drawn, so that what touches it finds it there.
     for (int32_t slot = 0; slot < HeldItemManager::kSlotCount; ++slot) {
         HeldItem* item = held->GetHeldItem(slot);
-        pp::RigidDynamic* body = DynamicRoot(item);
-        if (!body || !body->scene())
+        pp::RigidActor* body = DynamicRoot(item);
+        if (!body || !SceneQueries::SceneOf(body))
             continue;
         float p[3];
         float q[4];
         item->GetHeldPose(p, q);
-        body->setGlobalPose(pp::Transform(pp::Vec3(p[0], p[1], p[2]), pp::Quat(q[0], q[1], q[2], q[3])), false);
-        body->setLinearVelocity(pp::Vec3(0.0f, 0.0f, 0.0f), false);
-        body->setAngularVelocity(pp::Vec3(0.0f, 0.0f, 0.0f), false);
+        const float still[3] = {0.0f, 0.0f, 0.0f};
+        BodyMotion::SetPose(body, p, q, false);
+        BodyMotion::SetLinearVelocity(body, still, false);
+        BodyMotion::SetAngularVelocity(body, still, false);
     }
 }
 

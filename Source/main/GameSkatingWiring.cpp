@@ -4,6 +4,7 @@
 
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
+#include "BodyMotionMath.h"
 #include "Camera/CameraFrameTarget.h"
 #include "CameraManager.h"
 #include "Character/Tumbo/Emotion/InterestTypes.h"
@@ -18,9 +19,7 @@
 #include "Minigames/Minigame_Skating.h"
 #include "Routines/Routine_Skating.h"
 #include "Routines/SkatingWorld.h"
-
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/Shape.h"
+#include "ShapeFilters.h"
 
 namespace pp = platform::physics;
 
@@ -48,14 +47,12 @@ public:
     bool IsDestroyed(const DynamicObject* rink) const override { return !Live(rink); }
     QMP::Vector3 GetRinkPosition(const DynamicObject* rink) const override
     {
-        const pp::RigidActor* root = RootOf(rink);
-        const pp::Vec3 p = root ? root->globalPose().p : pp::Vec3();
+        const pp::Vec3 p = BodyMotion::PoseOf(RootOf(rink)).p;
         return QMP::Vector3(p.x, p.y, p.z, 1.0f);
     }
     QMP::Quat GetRinkOrientation(const DynamicObject* rink) const override
     {
-        const pp::RigidActor* root = RootOf(rink);
-        const pp::Quat q = root ? root->globalPose().q : pp::Quat();
+        const pp::Quat q = BodyMotion::PoseOf(RootOf(rink)).q;
         return QMP::Quat(q.x, q.y, q.z, q.w);
     }
     QMP::Vector3 GetRinkSize(const DynamicObject* rink) const override
@@ -73,11 +70,11 @@ public:
     QMP::Vector3 GetRinkShapeOffset(const DynamicObject* rink) const override
     {
         const pp::RigidActor* root = RootOf(rink);
-        pp::Shape* first = nullptr;
-        if (!root || root->getShapes({&first, 1}) == 0 || !first)
+        float p[3];
+        float q[4];
+        if (!root || !ShapeFilters::FirstShapePose(*root, p, q))
             return QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-        const pp::Vec3 p = first->localPose().p;
-        return QMP::Vector3(p.x, p.y, p.z, 0.0f);
+        return QMP::Vector3(p[0], p[1], p[2], 0.0f);
     }
     // The ice is a low slab the Tumbo steps onto: the radar is told to leave
     // it be, so that it does not shy away from it, and its shapes carry

@@ -4,6 +4,7 @@
 #include "AnimNetworkBinding.h"
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
+#include "BodyMotionMath.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
@@ -17,7 +18,6 @@
 #include "TavRandom.h"
 #include "Trampoline/Trampoline.h"
 #include "VFX/RenderTrail.h"
-#include "platform/physics/RigidDynamic.h"
 
 #include <cmath>
 
@@ -182,7 +182,7 @@ public:
         const Tumbo* tumbo = T();
         const Trampoline* trampoline = AsTrampoline(object);
         const pp::RigidActor* stood = tumbo ? tumbo->GetStandingBody() : nullptr;
-        return stood && trampoline && static_cast<const pp::RigidActor*>(trampoline->GetMainActor()) == stood;
+        return stood && trampoline && BodyMotion::ActorOf(trampoline->GetMainActor()) == stood;
     }
     void AddRootOffset(const QMP::Vector3& offset, float yaw) override
     {
@@ -274,7 +274,8 @@ public:
             return false;
         out->centre = {0.5f * (low[0] + high[0]), 0.5f * (low[1] + high[1]), 0.5f * (low[2] + high[2]), 1.0f};
         out->halfExtents = {0.5f * (high[0] - low[0]), 0.5f * (high[1] - low[1]), 0.5f * (high[2] - low[2]), 0.0f};
-        const pp::Vec3 up = trampoline->GetMainActor()->globalPose().q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
+        const pp::Vec3 up =
+            BodyMotion::PoseOf(BodyMotion::ActorOf(trampoline->GetMainActor())).q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
         out->up = {up.x, up.y, up.z, 0.0f};
         return true;
     }

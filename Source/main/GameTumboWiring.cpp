@@ -3,6 +3,7 @@
 #include "GameRoutineWorlds.h"
 
 #include "AIDirector.h"
+#include "BodyMotion.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/PlayerLink.h"
 #include "Character/Tumbo/TumboAudio.h"
@@ -33,7 +34,6 @@
 #include "GameWorldSpec.h"
 #include "Interactions/InteractionList.h"
 #include "Interactions/TickleInteraction.h"
-#include "platform/physics/RigidActor.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
@@ -515,7 +515,7 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
         return actor && ProjectileComponent::FindByActor(actor) != nullptr;
     };
     PhysicsContacts::GetHooks().isHeldActor = [](const platform::physics::RigidActor* actor) {
-        return InteractionList::IsActorHeld(actor);
+        return InteractionList::IsActorHeld(BodyMotion::AsActor(actor));
     };
     InstallRoutineQueries(part.links, *part.player.routineWorlds);
     InstallCharacterLink(part.links);

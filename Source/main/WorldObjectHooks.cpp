@@ -9,6 +9,7 @@
 #include "ScreenGeneratorCollect.h"
 #include "AIDirector.h"
 #include "AIRoutine.h"
+#include "BodyMotion.h"
 #include "ProfileManager.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
@@ -21,6 +22,7 @@
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameWorld.h"
+#include "PhysicsContact.h"
 #include "HeldItem/HeldItem.h"
 #include "XP/XpOrb.h"
 #include "CraftingManager.h"
@@ -61,7 +63,6 @@
 #include "Balloon/Balloon.h"
 #include "GameBalloonWiring.h"
 #include "Character/Tumbo/TumboRadar.h"
-#include "PhysicsRigPhysX3ActorData.h"
 
 #include "AI/MainCameraFsm.h"
 #include "Audio/AudioManager.h"
@@ -73,7 +74,6 @@
 #include "Tutorial/TutorialManager.h"
 #include "UICanvas.h"
 
-#include "platform/physics/RigidActor.h"
 
 #include <algorithm>
 #include <memory>
@@ -389,13 +389,13 @@ public:
         const CharacterEntity* character = CharacterEntity::GetWorldEntity();
         int32_t limb = 0;
         int32_t part = 0;
-        return actor && actor->kind() == platform::physics::ActorKind::Link && character &&
+        return BodyMotion::IsLink(actor) && character &&
                character->GetCharacter() &&
                character->GetCharacter()->FindBodyPart(nullptr, actor, &limb, &part);
     }
     bool IsRigActor(const platform::physics::RigidActor* actor) const override
     {
-        return KR::PhysicsRigPhysX3ActorData::getFromActor(actor) != nullptr;
+        return PhysicsContacts::IsRigPartActor(actor);
     }
     bool IsCharacterOnTrampolineRoutine() const override
     {

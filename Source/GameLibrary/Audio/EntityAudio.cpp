@@ -9,12 +9,6 @@
 
 #include "TavSoundEvent.h"
 
-#include "platform/physics/Filtering.h"
-#include "platform/physics/Queries.h"
-#include "platform/physics/RigidActor.h"
-#include "platform/physics/Scene.h"
-#include "platform/physics/Shape.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -114,10 +108,10 @@ AudioEvent* FindAudioEventForShape(const pp::Shape* shape, TavHashId id)
 {
     if (!shape || !g_world)
         return nullptr;
-    const pp::RigidActor* actor = shape->actor();
+    const pp::RigidActor* actor = g_world->GetShapeActor(shape);
     if (actor && g_world->IsRigPart(actor))
         return findInAudio(g_world->GetPlayerAudio(), id);
-    if (!shape->userData)
+    if (!g_world->HasShapeRecord(shape))
         return nullptr;
     if (AudioEvent* own = findInAudio(g_world->GetShapeAudio(shape), id))
         return own;
@@ -139,16 +133,12 @@ AudioEvent* PlayShapeEventAtVolume(const pp::Shape* shape, TavHashId id, float v
 
 bool RaycastSurfaceAudio(TavHashId id, const float point[3], TavHashId* outSoundId)
 {
-    if (!g_world || !g_world->GetScene() || !point || !outSoundId)
+    if (!g_world || !point || !outSoundId)
         return false;
-    pp::QueryFilter filter;
-    filter.data.word3 = kSurfaceQueryWord3;
-    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic;
-    pp::QueryHit hit;
-    if (!g_world->GetScene()->raycastSingle(pp::Vec3(point[0], point[1], point[2]), pp::Vec3(0.0f, -1.0f, 0.0f),
-                                            kSurfaceRayLength, pp::HitFlag::Default, hit, filter))
+    const pp::Shape* surface = g_world->FindShapeBelow(point, kSurfaceRayLength, kSurfaceQueryWord3);
+    if (!surface)
         return false;
-    if (const AudioEvent* event = EntityAudio::FindAudioEventForShape(hit.shape, id)) {
+    if (const AudioEvent* event = EntityAudio::FindAudioEventForShape(surface, id)) {
         *outSoundId = event->GetSoundId();
         return true;
     }
@@ -194,7 +184,7 @@ void PlayContactSound(int32_t side, const AudioContact& contact)
             PlayShapeEventAtVolume(shape, AudioEventIds::CollisionTumbo, volume, 0);
         return;
     }
-    if (otherShape && (otherShape->simulationFilterData().word3 & kDynamicObjectBit))
+    if (otherShape && (g_world->GetShapeGroupWord(otherShape) & kDynamicObjectBit))
         PlayShapeEventAtVolume(shape, AudioEventIds::CollisionObject, volume, 0);
 }
 

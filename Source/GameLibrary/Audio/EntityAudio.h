@@ -22,7 +22,6 @@ class ObjectAudio;
 
 namespace platform::physics {
 class RigidActor;
-class Scene;
 class Shape;
 } // namespace platform::physics
 
@@ -44,7 +43,17 @@ struct AudioContact {
 class AudioWorld {
 public:
     virtual ~AudioWorld() = default;
-    virtual platform::physics::Scene* GetScene() const = 0;
+    // The first static or dynamic shape a ray straight down from the point
+    // meets within length metres among those whose query filter word 3
+    // shares a bit with word3; null for none, or when there is no scene.
+    virtual const platform::physics::Shape* FindShapeBelow(const float point[3], float length,
+                                                           uint32_t word3) const = 0;
+    // Of one shape: the actor it belongs to (null: none), whether it carries
+    // the world's record of it (its user data), and word 3 of its simulation
+    // filter data.
+    virtual const platform::physics::RigidActor* GetShapeActor(const platform::physics::Shape* shape) const = 0;
+    virtual bool HasShapeRecord(const platform::physics::Shape* shape) const = 0;
+    virtual uint32_t GetShapeGroupWord(const platform::physics::Shape* shape) const = 0;
     virtual float GetGravityY() const = 0;
     virtual const platform::physics::RigidActor* GetGroundActor() const = 0;
     // Whether the actor is a part of an animation physics rig.

@@ -15,6 +15,7 @@
 #include "TavKinetra.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Queries.h"
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
@@ -59,7 +60,25 @@ public:
     }
     ~FakeWorld() override { physics->release(); }
 
-    pp::Scene* GetScene() const override { return scene; }
+    const pp::Shape* FindShapeBelow(const float point[3], float length, uint32_t word3) const override
+    {
+        pp::QueryFilter filter;
+        filter.data.word3 = word3;
+        pp::QueryHit hit;
+        return scene->raycastSingle(pp::Vec3(point[0], point[1], point[2]), pp::Vec3(0.0f, -1.0f, 0.0f), length,
+                                    pp::HitFlag::Default, hit, filter)
+                   ? hit.shape
+                   : nullptr;
+    }
+    const pp::RigidActor* GetShapeActor(const pp::Shape* shape) const override
+    {
+        return shape ? shape->actor() : nullptr;
+    }
+    bool HasShapeRecord(const pp::Shape* shape) const override { return shape && shape->userData; }
+    uint32_t GetShapeGroupWord(const pp::Shape* shape) const override
+    {
+        return shape ? shape->simulationFilterData().word3 : 0;
+    }
     float GetGravityY() const override { return -9.81f; }
     const pp::RigidActor* GetGroundActor() const override { return ground; }
     bool IsRigPart(const pp::RigidActor* actor) const override { return actor == rigPart; }

@@ -14,7 +14,7 @@
 
 #include "Interaction.h"
 #include "Camera/CameraFrameTarget.h"
-#include "platform/physics/Math.h"
+#include "PhysicsValues.h"
 
 #include <cstdint>
 
@@ -73,10 +73,10 @@ public:
     // accelerations). False, with nothing made, without a physics scene or a
     // body.
     virtual bool CreateJoint(platform::physics::RigidActor* held, float stiffness, float damping,
-                             const platform::physics::Vec3& grabPoint);
-    virtual bool GetTargetPose(platform::physics::Transform* out);
+                             const PhysicsVec3& grabPoint);
+    virtual bool GetTargetPose(PhysicsTransform* out);
     // Teleports the drag actor (it is moved by its pose, not a target).
-    virtual void SetTargetPose(const platform::physics::Transform& pose);
+    virtual void SetTargetPose(const PhysicsTransform& pose);
     // A different hotspot resets the depth speed.
     virtual void SetHotspot(Hotspot* hotspot);
 
@@ -86,10 +86,10 @@ public:
     void EaseDepthToHotspot(float dt, float& depth);
     // Height of `point` above the static scenery below it; kNoGround when
     // nothing is below within kGroundCastLength or there is no scene.
-    float GetGroundDistance(const platform::physics::Vec3& point) const;
+    float GetGroundDistance(const PhysicsVec3& point) const;
     // Pulls the target back to 0.05 in front of static scenery between the
     // drag actor and it.
-    void StopAtObstacle(platform::physics::Transform& target) const;
+    void StopAtObstacle(PhysicsTransform& target) const;
 
     platform::physics::RigidDynamic* dragActor = nullptr;
     platform::physics::D6Joint* dragJoint = nullptr;

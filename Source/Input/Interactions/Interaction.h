@@ -9,8 +9,8 @@
 
 #include "ExtendedTouchEvent.h"
 #include "InteractionConstraintSettings.h"
+#include "PhysicsValues.h"
 #include "TavLinkedList.h"
-#include "platform/physics/Math.h"
 
 #include <cstdint>
 
@@ -54,8 +54,8 @@ public:
     // The positional constraints on `target`: onto the sphere of the distance
     // limit around `reference`, then each clamped axis into the box (a
     // minimum above the maximum gives the maximum). The rotation is kept.
-    virtual void ApplyConstraints(platform::physics::Transform& target,
-                                  const platform::physics::Transform& reference) const;
+    virtual void ApplyConstraints(PhysicsTransform& target,
+                                  const PhysicsTransform& reference) const;
 
     // Makes the main camera frame `data` through `record`, owned by this
     // interaction; and stops it. False without a main camera's framer.

@@ -72,6 +72,23 @@ TEST_F(SceneQueriesTest, TheFirstStaticHitIsTheNearestTheFilterLetsThrough)
     EXPECT_EQ(hit.distance, -7.0f);
 }
 
+TEST_F(SceneQueriesTest, TheFirstShapeOfEitherKindIsTheNearestTheFilterLetsThrough)
+{
+    int tags[3] = {};
+    Box(-6.0f, false, 0x200000, &tags[0]); // another group: passed through
+    pp::RigidActor* crate = Box(-3.0f, true, 0x100000, &tags[1]);
+    Box(3.0f, false, 0x100000, &tags[2]);
+    CollisionFilterWords filter;
+    filter.word3 = 0x100000;
+    pp::Shape* first = nullptr;
+    crate->getShapes(std::span<pp::Shape*>(&first, 1));
+    EXPECT_EQ(SceneQueries::RaycastFirstShape(*scene, kFromLeft, kRight, 100.0f, filter), first);
+    // Too short to reach it, or no group it carries: nothing.
+    EXPECT_EQ(SceneQueries::RaycastFirstShape(*scene, kFromLeft, kRight, 6.0f, filter), nullptr);
+    filter.word3 = 0x400000;
+    EXPECT_EQ(SceneQueries::RaycastFirstShape(*scene, kFromLeft, kRight, 100.0f, filter), nullptr);
+}
+
 TEST_F(SceneQueriesTest, EveryHitOfBothKindsWithItsDistanceAndTooSmallAnOutputSaysSo)
 {
     int tags[3] = {};

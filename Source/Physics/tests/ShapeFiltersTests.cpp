@@ -110,4 +110,41 @@ TEST_F(ShapeFiltersTest, AFirstSphereGrowsAboutTheActorAndAnyOtherShapeStays)
     EXPECT_EQ(std::get<pp::BoxGeometry>(box->geometry()).halfExtents, pp::Vec3(0.5f, 0.5f, 0.5f));
 }
 
+TEST_F(ShapeFiltersTest, GroupBitsAreSetAndClearedInWordThreeOfTheFirstShapesOnly)
+{
+    AddBoxes(20);
+    ShapeFilters::SetGroupBits(*actor, 18, 0x30u, true);
+    ShapeFilters::SetGroupBits(*actor, 17, 0x14u, false);
+    const struct {
+        uint32_t index;
+        uint32_t word3;
+    } kCases[] = {{0, 0x20u}, {16, 0x20u}, {17, 0x34u}, {18, 0x4u}, {19, 0x4u}};
+    for (const auto& c : kCases) {
+        const pp::Shape* shape = ShapeAt(c.index);
+        EXPECT_EQ(shape->simulationFilterData().word3, c.word3) << c.index;
+        EXPECT_EQ(shape->queryFilterData().word3, c.word3) << c.index;
+        EXPECT_EQ(shape->simulationFilterData().word1, 0x0fu) << c.index;
+        EXPECT_EQ(shape->queryFilterData().word1, 0xf0u) << c.index;
+    }
+}
+
+TEST_F(ShapeFiltersTest, TheFirstShapesPoseIsReadWhateverItsKindAndNoneLeavesTheOutputs)
+{
+    float position[3] = {9.0f, 9.0f, 9.0f};
+    float rotation[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+    EXPECT_FALSE(ShapeFilters::FirstShapePose(*actor, position, rotation));
+    EXPECT_EQ(position[0], 9.0f);
+    EXPECT_EQ(rotation[3], 9.0f);
+
+    const pp::Quat turn = pp::Quat::fromAxisAngle(pp::Vec3(0.0f, 1.0f, 0.0f), 0.5f);
+    actor->createShape(pp::SphereGeometry{0.5f}, *material, pp::Transform{pp::Vec3(0.0f, 0.25f, -1.0f), turn});
+    actor->createShape(pp::BoxGeometry{}, *material, pp::Transform{pp::Vec3(4.0f, 0.0f, 0.0f)});
+    ASSERT_TRUE(ShapeFilters::FirstShapePose(*actor, position, rotation));
+    EXPECT_EQ(pp::Vec3(position[0], position[1], position[2]), pp::Vec3(0.0f, 0.25f, -1.0f));
+    EXPECT_EQ(pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]), turn);
+    ShapeFilters::GetLocalPose(*ShapeAt(1), position, rotation);
+    EXPECT_EQ(pp::Vec3(position[0], position[1], position[2]), pp::Vec3(4.0f, 0.0f, 0.0f));
+    EXPECT_EQ(pp::Quat(rotation[0], rotation[1], rotation[2], rotation[3]), pp::Quat());
+}
+
 } // namespace shape_filters_tests

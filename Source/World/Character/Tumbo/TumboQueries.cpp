@@ -16,6 +16,7 @@
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
 #include "SR/Body.h"
+#include "SR/BodyDef.h"
 #include "SR/Character.h"
 #include "SR/Limb.h"
 #include "platform/physics/CharacterController.h"
@@ -70,6 +71,29 @@ const KR::PhysicsRig* QueriedBodyRig(const Tumbo& tumbo)
     return body ? body->getPhysicsRig() : nullptr;
 }
 
+// Leaves out the controller's capsule and the behaviour body's limb parts,
+// and any shape not on an actor. Unlike NotThisCharacter it asks the body's
+// limbs, not the rig's actor map: what the routines' rays have always seen.
+class NotTheBodysLimbs final : public pp::QueryFilterCallback {
+public:
+    NotTheBodysLimbs(const SR::Body* body, const pp::RigidActor* capsule) : m_body(body), m_capsule(capsule) {}
+    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
+    {
+        const pp::RigidActor* actor = shape.actor();
+        if (!actor || actor == m_capsule)
+            return pp::HitType::None;
+        int32_t limb = -1;
+        int32_t part = -1;
+        if (m_body && m_body->getLimbAndPartForActor(actor, limb, part) != SR::LimbDef::kTypeNone)
+            return pp::HitType::None;
+        return pp::HitType::Block;
+    }
+
+private:
+    const SR::Body* m_body;
+    const pp::RigidActor* m_capsule;
+};
+
 } // namespace
 
 namespace TumboQueries {
@@ -93,6 +117,24 @@ bool CastDown(const Tumbo& tumbo, const QMP::Vector3& from, float length, uint32
     pp::QueryHit hit;
     if (!scene->raycastSingle(pp::Vec3(from.x, from.y, from.z), pp::Vec3(0.0f, -1.0f, 0.0f), length,
                               pp::HitFlag::Distance, hit, filter, &callback))
+        return false;
+    if (outDistance)
+        *outDistance = hit.distance;
+    return true;
+}
+
+bool CastRay(const Tumbo* tumbo, const QMP::Vector3& from, const QMP::Vector3& direction, float length,
+             float* outDistance)
+{
+    const pp::Scene* scene = PhysXUtils::GetScene();
+    if (!scene)
+        return false;
+    NotTheBodysLimbs callback(tumbo ? QueriedBody(*tumbo) : nullptr, tumbo ? QueriedCapsule(*tumbo) : nullptr);
+    pp::QueryFilter filter;
+    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    pp::QueryHit hit;
+    if (!scene->raycastSingle(pp::Vec3(from.x, from.y, from.z), pp::Vec3(direction.x, direction.y, direction.z),
+                              length, pp::HitFlag::Distance, hit, filter, &callback))
         return false;
     if (outDistance)
         *outDistance = hit.distance;
@@ -182,10 +224,43 @@ bool BodyRigPartPosition(const Tumbo& tumbo, int32_t index, QMP::Vector3& out)
     return true;
 }
 
+float BodyRigMass(const Tumbo& tumbo)
+{
+    const SR::Body* body = QueriedBody(tumbo);
+    const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    if (!rig || !rig->getDef())
+        return 0.0f;
+    float mass = 0.0f;
+    for (uint32_t i = 0; i < rig->getDef()->getNumParts(); ++i)
+        if (pp::RigidActor* actor = body->getPhysicsRigPartActor(static_cast<int32_t>(i)))
+            if (actor->isRigidBody())
+                mass += static_cast<pp::RigidBody*>(actor)->mass();
+    return mass;
+}
+
 QMP::Vector3 BodyRigCentreOfMassVelocity(const Tumbo& tumbo)
 {
     const KR::PhysicsRig* rig = QueriedBodyRig(tumbo);
     return rig ? rig->calculateCOMVelocity() : QMP::Vector3();
+}
+
+int32_t LimbPartCount(const Tumbo& tumbo, int32_t limb)
+{
+    const SR::Body* body = QueriedBody(tumbo);
+    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
+    return l ? static_cast<int32_t>(l->getTotalNumParts()) : -1;
+}
+
+int32_t BodyLimbPartOf(const Tumbo& tumbo, const pp::Shape& shape, int32_t& outLimb, int32_t& outPart)
+{
+    const SR::Body* body = QueriedBody(tumbo);
+    if (!body)
+        return SR::LimbDef::kTypeNone;
+    const pp::RigidActor* actor = shape.actor();
+    int32_t kind = body->getLimbAndPartForActor(actor, outLimb, outPart);
+    if (kind == SR::LimbDef::kTypeNone)
+        kind = body->getLimbAndPartForKinematicActor(actor, outLimb, outPart);
+    return kind;
 }
 
 int32_t LimbRigPartIndex(const Tumbo& tumbo, int32_t limb, int32_t part)

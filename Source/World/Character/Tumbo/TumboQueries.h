@@ -17,6 +17,7 @@ class Tumbo;
 
 namespace platform::physics {
 class RigidActor;
+class Shape;
 } // namespace platform::physics
 
 // A shape an overlap met, by its world bounds.
@@ -39,6 +40,14 @@ bool CastDown(const Tumbo& tumbo, const QMP::Vector3& from, float length, uint32
 // capsule not left out.
 bool CastDownOnBody(const Tumbo& tumbo, const QMP::Vector3& from, float length);
 
+// A ray from `from` along a unit direction, length metres, against static
+// and dynamic shapes but the controller's capsule and the behaviour body's
+// limb parts (a null Tumbo leaves nothing out, a shape without an actor is
+// never met). True and the hit's distance (when outDistance is given) on a
+// hit; false without a scene.
+bool CastRay(const Tumbo* tumbo, const QMP::Vector3& from, const QMP::Vector3& direction, float length,
+             float* outDistance);
+
 // The static and dynamic shapes but the Tumbo's own within radius of
 // centre, at most out.size() (and at most 128) of them: how many were
 // written. A full answer still counts what it holds.
@@ -54,13 +63,25 @@ int32_t RigPartIndex(const Tumbo& tumbo, const char* name);
 // whether there is one; the index of its part of that name (-1 without the
 // rig or the part); a part's simulated actor (null without); a part's
 // position as the rig keeps it (false, out untouched, without the rig or
-// the part); and the velocity of the rig's centre of mass (zero without a
-// rig).
+// the part); the velocity of the rig's centre of mass (zero without a
+// rig); and the summed mass (kg) of the parts' simulated bodies (0 without
+// a rig).
 bool HasBodyRig(const Tumbo& tumbo);
 int32_t BodyRigPartIndex(const Tumbo& tumbo, const char* name);
 platform::physics::RigidActor* BodyRigPartActor(const Tumbo& tumbo, int32_t index);
 bool BodyRigPartPosition(const Tumbo& tumbo, int32_t index, QMP::Vector3& out);
 QMP::Vector3 BodyRigCentreOfMassVelocity(const Tumbo& tumbo);
+float BodyRigMass(const Tumbo& tumbo);
+
+// How many parts the behaviour body gives a limb; -1 without the body or
+// the limb.
+int32_t LimbPartCount(const Tumbo& tumbo, int32_t limb);
+// The limb kind, limb and part of the behaviour body the shape's actor is a
+// simulated part of, or else the kinematic copy of a part that drives a
+// keyframed body; kNotRigPart (and the outputs as the body's lookups leave
+// them) without the body or for any other actor.
+int32_t BodyLimbPartOf(const Tumbo& tumbo, const platform::physics::Shape& shape, int32_t& outLimb,
+                       int32_t& outPart);
 
 // The body rig's part index of a limb's part (limb and part as the
 // behaviour body numbers them); -1 when the body has no such limb or part.

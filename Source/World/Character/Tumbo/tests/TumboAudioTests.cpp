@@ -24,6 +24,7 @@
 #include "TempDir.h"
 #include "platform/audio/Testing.h"
 #include "platform/physics/Filtering.h"
+#include "platform/physics/Queries.h"
 #include "platform/physics/RigidActor.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
@@ -129,7 +130,26 @@ public:
 // own audio, and the level's list.
 class SurfaceWorld final : public AudioWorld {
 public:
-    pp::Scene* GetScene() const override { return PhysXUtils::GetScene(); }
+    const pp::Shape* FindShapeBelow(const float point[3], float length, uint32_t word3) const override
+    {
+        pp::QueryFilter filter;
+        filter.data.word3 = word3;
+        pp::QueryHit hit;
+        return PhysXUtils::GetScene()->raycastSingle(pp::Vec3(point[0], point[1], point[2]),
+                                                     pp::Vec3(0.0f, -1.0f, 0.0f), length, pp::HitFlag::Default, hit,
+                                                     filter)
+                   ? hit.shape
+                   : nullptr;
+    }
+    const pp::RigidActor* GetShapeActor(const pp::Shape* shape) const override
+    {
+        return shape ? shape->actor() : nullptr;
+    }
+    bool HasShapeRecord(const pp::Shape* shape) const override { return shape && shape->userData; }
+    uint32_t GetShapeGroupWord(const pp::Shape* shape) const override
+    {
+        return shape ? shape->simulationFilterData().word3 : 0;
+    }
     float GetGravityY() const override { return -kG; }
     const pp::RigidActor* GetGroundActor() const override { return nullptr; }
     bool IsRigPart(const pp::RigidActor*) const override { return false; }

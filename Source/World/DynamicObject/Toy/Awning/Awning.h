@@ -9,8 +9,7 @@
 // allocates nothing. Main thread.
 
 #include "DynamicObject/DynamicObject.h"
-
-#include "platform/physics/Math.h"
+#include "PhysicsValues.h"
 
 #include <array>
 #include <cstdint>
@@ -35,7 +34,7 @@ public:
 
     struct Corner {
         int32_t joint = -1; // in the model's skeleton; -1 unbound
-        platform::physics::Vec3 rest;
+        PhysicsVec3 rest;
         float amplitude = 0.0f;
         float offset = 0.0f; // along the awning's up axis
     };
@@ -44,12 +43,12 @@ public:
     // name; a joint the model lacks stays unbound. The renderer installs it
     // (null: none bound), and takes the corners' offsets each step.
     using BindJoint = bool (*)(const DynamicObject* awning, const char* name, int32_t* outIndex,
-                               platform::physics::Vec3* outRest);
+                               PhysicsVec3* outRest);
     using ApplyCorners = void (*)(DynamicObject* awning, const std::array<Corner, kCorners>& corners,
-                                  const platform::physics::Vec3& up);
+                                  const PhysicsVec3& up);
     static void SetModelHooks(BindJoint bind, ApplyCorners apply);
 
-    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform);
     static void RegisterType();
 
     explicit Awning(DynamicObjectSpecification* objectSpec);
@@ -58,21 +57,21 @@ public:
     void ApplyCollisionGroup() override;
     void Update(float dt) override;
     void BindCornerJoints();
-    void DeflectJoints(float weight, const platform::physics::Vec3& impact);
+    void DeflectJoints(float weight, const PhysicsVec3& impact);
 
     const std::array<Corner, kCorners>& GetCorners() const { return m_corners; }
     std::array<Corner, kCorners>& GetCorners() { return m_corners; }
     float GetWobbleTime() const { return m_wobbleTime; }
     int32_t GetBounceSounds() const { return m_bounceSounds; }
-    const platform::physics::Vec3& GetHalfExtents() const { return m_halfExtents; }
+    const PhysicsVec3& GetHalfExtents() const { return m_halfExtents; }
 
 private:
     bool StruckRecently(const platform::physics::RigidActor* actor) const;
 
     std::array<Corner, kCorners> m_corners{};
     float m_wobbleTime = 0.0f;
-    platform::physics::Transform m_boxPose;
-    platform::physics::Vec3 m_halfExtents{0.5f, 0.05f, 0.5f};
+    PhysicsTransform m_boxPose;
+    PhysicsVec3 m_halfExtents{0.5f, 0.05f, 0.5f};
     bool m_hasBox = false;
     // The bodies thrown this step and the step before (for the sound).
     std::array<const platform::physics::RigidActor*, kMaxStruck> m_thrown[2]{};

@@ -10,10 +10,9 @@
 // parameters itself and stands in its "Default" state. Main thread.
 
 #include "DynamicObject/DynamicObject.h"
+#include "PhysicsValues.h"
 
 #include "TavString.h"
-
-#include "platform/physics/Math.h"
 
 #include <cstdint>
 
@@ -44,7 +43,7 @@ inline constexpr float kFireTolerance = 10.0f;
 float Elevation(float distance, float speed);
 // The unit launch direction towards a target `d` away (its height ignored);
 // zero for a target straight above or below.
-platform::physics::Vec3 Direction(const platform::physics::Vec3& d, float speed);
+PhysicsVec3 Direction(const PhysicsVec3& d, float speed);
 // One frame's turn from `current` towards `bearing` (degrees), at most
 // kTurnSpeed·dt, wrapped into [-180, 180]. `fullPositive` tells whether the
 // step was the whole positive step (the creak plays).
@@ -129,7 +128,7 @@ public:
     // What guns without their own network ask in its place; null: none.
     // Not owned.
     static void SetNetworkOverride(BallGunNetwork* network);
-    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform);
     static void RegisterType();
 
     explicit BallGun(DynamicObjectSpecification* objectSpec);
@@ -151,7 +150,7 @@ public:
     float GetNextShotPeriod() const { return m_nextShotPeriod; }
     float GetShotDelay() const { return m_shotDelay; }
     float GetSequenceTime() const { return m_fireSequenceTime; }
-    const platform::physics::Vec3& GetAim() const { return m_aim; }
+    const PhysicsVec3& GetAim() const { return m_aim; }
     int32_t GetShots() const { return m_shots; }
     int32_t GetRefunds() const { return m_refunds; }
     // Null when the gun's network did not load.
@@ -163,8 +162,8 @@ private:
     void UpdateFiring(float dt);
     void AimStep();
     void ApplyUsageAndRefund();
-    bool Targets(platform::physics::Vec3* hip, platform::physics::Vec3* cowl) const;
-    platform::physics::Vec3 Head() const;
+    bool Targets(PhysicsVec3* hip, PhysicsVec3* cowl) const;
+    PhysicsVec3 Head() const;
     float Parameter(const char* name) const;
     void SetParameter(const char* name, float value);
     bool NodeActive(const char* node) const;
@@ -184,7 +183,7 @@ private:
     bool m_shotEmotionPending = false;
     bool m_aimAtHip = false;
     bool m_creakEnabled = true;
-    platform::physics::Vec3 m_aim;
+    PhysicsVec3 m_aim;
     int32_t m_shots = 0;
     int32_t m_refunds = 0;
 };

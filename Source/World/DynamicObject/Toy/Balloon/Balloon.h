@@ -10,11 +10,10 @@
 // player is blowing up. Main thread.
 
 #include "DynamicObject/DynamicObject.h"
+#include "PhysicsValues.h"
 
 #include "TavArray.h"
 #include "TavString.h"
-
-#include "platform/physics/Math.h"
 
 #include <cstdint>
 
@@ -74,8 +73,8 @@ public:
     // Makes a balloon of the kind from its object file at the transform:
     // kinematic and without gravity until it is let go. Null (with a log)
     // when the object file is missing.
-    static Balloon* Create(const char* specPath, const platform::physics::Transform& transform, int32_t kind);
-    static Balloon* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform,
+    static Balloon* Create(const char* specPath, const PhysicsTransform& transform, int32_t kind);
+    static Balloon* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
                            int32_t kind);
 
     explicit Balloon(DynamicObjectSpecification* objectSpec, int32_t kind);
@@ -101,15 +100,15 @@ public:
     // The ties, each on a 1 m string that only limits the distance. None is
     // made below the minimum inflation. `screenPoint` (optional) picks an
     // attach locator of the holder. True when a tie was made.
-    bool AttachToObject(PhysicsActorRecord* holderRecord, const platform::physics::Vec3& worldPoint,
+    bool AttachToObject(PhysicsActorRecord* holderRecord, const PhysicsVec3& worldPoint,
                         DynamicObject* holder, const float* screenPoint = nullptr);
-    bool AttachToCharacter(platform::physics::RigidActor* partActor, const platform::physics::Vec3& worldPoint,
+    bool AttachToCharacter(platform::physics::RigidActor* partActor, const PhysicsVec3& worldPoint,
                            const void* character, int32_t bodyPart);
-    bool AttachAtPoint(platform::physics::RigidActor* actor, const platform::physics::Vec3& worldPoint);
+    bool AttachAtPoint(platform::physics::RigidActor* actor, const PhysicsVec3& worldPoint);
     // The world point of the holder's attach locator shown nearest to the
     // screen point (pixels); false, `outWorld` untouched, when it has none.
     static bool NearestAttachLocator(const DynamicObject& holder, const float screenPoint[2],
-                                     platform::physics::Vec3* outWorld);
+                                     PhysicsVec3* outWorld);
     void Detach();
 
     // A tap pops the balloon (unless it already deflates); a hold grabs its
@@ -152,13 +151,13 @@ public:
     int32_t GetKind() const { return m_kind; }
     // The renderable's state: 0 inflating, 1 floating, 2 deflating.
     int32_t GetRenderState() const { return m_renderState; }
-    const platform::physics::Vec3& GetSpawnPosition() const { return m_spawnPosition; }
+    const PhysicsVec3& GetSpawnPosition() const { return m_spawnPosition; }
     // The string's loose end as last drawn (the drawing keeps it).
-    platform::physics::Vec3& StringEnd() { return m_stringEnd; }
+    PhysicsVec3& StringEnd() { return m_stringEnd; }
     // How often "BalloonTie" played.
     int32_t GetTieSounds() const { return m_tieSounds; }
     // The string's end on the holder in the world (the anchor W).
-    platform::physics::Vec3 GetAnchor() const;
+    PhysicsVec3 GetAnchor() const;
     // Full and partial lift as this balloon's holder is lifted now.
     bool IsFullLift() const;
     bool IsPartialLift() const;
@@ -182,7 +181,7 @@ public:
     static void DetachAllFrom(const void* holder);
     static void ReleaseAllFrom(const void* holder);
     // A balloon of the current kind starts inflating at the point.
-    static Balloon* SpawnFromInventory(const platform::physics::Vec3& position);
+    static Balloon* SpawnFromInventory(const PhysicsVec3& position);
     static void StopInflation(Balloon* balloon);
     static const TavArray<Balloon*>& GetInflating();
     // A full balloon tied at once to the character's part (-1: a random
@@ -200,7 +199,7 @@ public:
     // The static surface under a screen point, seen back from 20 m out;
     // false (out untouched) when the camera's matrix cannot be inverted or
     // the ray meets nothing.
-    static bool ScreenToWorldPoint(const float screenPoint[2], platform::physics::Vec3* out);
+    static bool ScreenToWorldPoint(const float screenPoint[2], PhysicsVec3* out);
     // The character's markup event: swaps hands while it mirrors.
     static void OnBalloonSwapEvent();
     void SwapHands();
@@ -208,14 +207,14 @@ public:
 private:
     friend struct BalloonTestAccess;
 
-    bool MakeString(platform::physics::RigidActor* holderActor, const platform::physics::Vec3& localAnchor,
+    bool MakeString(platform::physics::RigidActor* holderActor, const PhysicsVec3& localAnchor,
                     AttachKind kind, const void* holder, DynamicObject* holderObject, int32_t bodyPart);
     void PostTieEvent(int32_t id) const;
     void PopOrDeflate(bool awardXp);
     void UpdateFlight(float dt, platform::physics::RigidDynamic& body);
     void ApplyPartialLift(float g);
     void ApplyFullLift(float dt, float g);
-    void ContainOnScreen(platform::physics::RigidActor& link, const platform::physics::Vec3& anchor, float strength,
+    void ContainOnScreen(platform::physics::RigidActor& link, const PhysicsVec3& anchor, float strength,
                          float dt);
     bool HolderObjectExists() const;
     int32_t LiftCount() const { return m_siblingCount + 1; }
@@ -241,7 +240,7 @@ private:
     TavStringT m_holderName;
     int32_t m_bodyPart = -1;
     float m_liftRamp = 0.0f;
-    platform::physics::Vec3 m_spawnPosition;
+    PhysicsVec3 m_spawnPosition;
     bool m_active = false;
     bool m_deflating = false;
     float m_age = 0.0f;
@@ -258,5 +257,5 @@ private:
     float m_baseRadius = 0.0f;
     bool m_inList = false;
     int32_t m_tieSounds = 0;
-    platform::physics::Vec3 m_stringEnd;
+    PhysicsVec3 m_stringEnd;
 };

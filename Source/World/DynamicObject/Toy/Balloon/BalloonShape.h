@@ -8,8 +8,7 @@
 // loose or tied end). The renderable applies them.
 
 #include "Balloon/Balloon.h"
-
-#include "platform/physics/Math.h"
+#include "PhysicsValues.h"
 
 #include <cstdint>
 
@@ -50,13 +49,13 @@ bool RingVisible(int32_t state, Balloon::AttachKind kind);
 // The middle point of a string from p0 to p2 of length l: straight (the
 // midpoint) when the ends are at least l apart or the string hangs
 // straight down, else sagging below the lower end's side.
-platform::physics::Vec3 SagPoint(const platform::physics::Vec3& p0, const platform::physics::Vec3& p2, float l);
+PhysicsVec3 SagPoint(const PhysicsVec3& p0, const PhysicsVec3& p2, float l);
 // The loose end of a free balloon's string, following the knot from where
 // it was last frame.
-platform::physics::Vec3 FollowFreeEnd(const platform::physics::Vec3& knot, const platform::physics::Vec3& lastEnd);
+PhysicsVec3 FollowFreeEnd(const PhysicsVec3& knot, const PhysicsVec3& lastEnd);
 // The strip's three points for the balloon; `stringEnd` is the loose end
 // kept from the last frame, updated.
-void ComputeStringPoints(const Balloon& balloon, platform::physics::Vec3* stringEnd, platform::physics::Vec3* outP0,
-                         platform::physics::Vec3* outP1, platform::physics::Vec3* outP2);
+void ComputeStringPoints(const Balloon& balloon, PhysicsVec3* stringEnd, PhysicsVec3* outP0,
+                         PhysicsVec3* outP1, PhysicsVec3* outP2);
 
 } // namespace BalloonShape

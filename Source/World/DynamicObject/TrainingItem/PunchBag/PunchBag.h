@@ -9,13 +9,13 @@
 // fighting routines. The class also owns the table of strike moves.
 
 #include "PunchBag/PunchBagMove.h"
+#include "PhysicsValues.h"
 #include "TrainingItem.h"
 
 #include "TavArray.h"
 #include "TavString.h"
 
 #include "QMP/Vector3.h"
-#include "platform/physics/Math.h"
 
 #include <cstdint>
 
@@ -62,7 +62,7 @@ public:
     // The factory's maker: null (with a log) when the object spec has no
     // "PUNCHBAG_DATA" with a handle, or its blueprint lacks the handle, the
     // bag or the chain joint; the factory then makes a plain object.
-    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform);
 
     explicit PunchBag(DynamicObjectSpecification* objectSpec);
     ~PunchBag() override;
@@ -106,11 +106,11 @@ public:
     QMP::Vector3 GetHandleVelocity() const;
     // The chain drawn from the handle's anchor (upper) through a middle point
     // to the bag's anchor (lower); a slack chain sags. False without the joint.
-    bool GetChainCurve(platform::physics::Vec3& outUpper, platform::physics::Vec3& outMiddle,
-                       platform::physics::Vec3& outLower) const;
+    bool GetChainCurve(PhysicsVec3& outUpper, PhysicsVec3& outMiddle,
+                       PhysicsVec3& outLower) const;
     // The middle point of a chain of kChainLength between two anchors.
-    static platform::physics::Vec3 ChainMiddle(const platform::physics::Vec3& upper,
-                                               const platform::physics::Vec3& lower);
+    static PhysicsVec3 ChainMiddle(const PhysicsVec3& upper,
+                                               const PhysicsVec3& lower);
 
     // The swing animation's control parameters ("swingAngle" in degrees,
     // "swingAmount" 0 to 1) and the held swing behind the amount.
@@ -174,7 +174,7 @@ private:
     // Where the handle rested on the arm, from the stand, when a drag last
     // took it off (it hangs a little below the mount's own frame under the
     // bag's weight).
-    platform::physics::Transform m_handleOnArm;
+    PhysicsTransform m_handleOnArm;
     bool m_handleOnArmKnown = false;
     platform::physics::RigidDynamic* m_bagBody = nullptr;
 };

@@ -8,11 +8,11 @@
 // base. Main thread.
 
 #include "DynamicObject/HittableObject.h"
+#include "PhysicsValues.h"
 
 #include "TavArray.h"
 
 #include "QMP/Vector3.h"
-#include "platform/physics/Math.h"
 
 #include <cstdint>
 
@@ -49,13 +49,13 @@ public:
     // Empties `table` and fills up to `count` samples (at most its capacity,
     // which it never grows): the observed state, then predictions each `dt`
     // after the last, driven by gravity less `extra` / dt.
-    void PredictSwing(float dt, const platform::physics::Vec3& extra, const platform::physics::Vec3& handleVelocity,
+    void PredictSwing(float dt, const PhysicsVec3& extra, const PhysicsVec3& handleVelocity,
                       uint32_t count, TavArray<SwingSample>& table) const;
     // The same from a given start (offset from the hanging point, velocity
     // relative to the handle), for any pendulum.
-    static void PredictSwingFrom(float dt, float gravityY, float linearDamping, const platform::physics::Vec3& offset,
-                                 const platform::physics::Vec3& velocity, const platform::physics::Vec3& extra,
-                                 const platform::physics::Vec3& handleVelocity, uint32_t count,
+    static void PredictSwingFrom(float dt, float gravityY, float linearDamping, const PhysicsVec3& offset,
+                                 const PhysicsVec3& velocity, const PhysicsVec3& extra,
+                                 const PhysicsVec3& handleVelocity, uint32_t count,
                                  TavArray<SwingSample>& table);
     // The prediction's speed factor for a speed in m/s (0.8 from 8 m/s).
     static float SpeedFactor(float speed);

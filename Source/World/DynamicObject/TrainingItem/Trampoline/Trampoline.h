@@ -13,8 +13,7 @@
 // trampoline data file.
 
 #include "TrainingItem.h"
-
-#include "platform/physics/Math.h"
+#include "PhysicsValues.h"
 
 #include <cstdint>
 #include <span>
@@ -96,7 +95,7 @@ public:
         std::vector<VariantEntry> variants;
     };
 
-    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform);
 
     explicit Trampoline(DynamicObjectSpecification* objectSpec);
     ~Trampoline() override;
@@ -110,23 +109,23 @@ public:
 
     // Starts a mat oscillation of `strength` (0 to 1) and `period` seconds at
     // a point of the trampoline's frame (its y ignored).
-    void BeginBounce(float strength, float period, const platform::physics::Vec3& localPoint);
+    void BeginBounce(float strength, float period, const PhysicsVec3& localPoint);
     // Bit 0x10 of word 1 (the character's body parts) on the mat and on the
     // frame, bit 0x08 on every shape: set when the flag is 0. `normal` 1
     // lets the character's radar track the trampoline, otherwise it ignores
     // it; the radar hears only changes.
     void SetCollisionMode(int32_t frame, int32_t mat, int32_t normal, int32_t shared);
     // The drag's target velocity, reached by a velocity change.
-    void OnDrag(const platform::physics::Vec3& velocity);
+    void OnDrag(const PhysicsVec3& velocity);
     void CaptureRestPosition();
-    platform::physics::Vec3 ToLocalPosition(const platform::physics::Vec3& worldPoint) const;
+    PhysicsVec3 ToLocalPosition(const PhysicsVec3& worldPoint) const;
     platform::physics::RigidDynamic* GetMainActor() const;
     // The righting step (part of Update).
     void UpdateSelfRighting();
     // The mat joints from the mat rig's bind-pose translations (in rig
     // order, the joint index each one's position): those with a first
     // component strictly between 0.39 and 0.41, the first 17.
-    void FindJoints(std::span<const platform::physics::Vec3> boneTranslations);
+    void FindJoints(std::span<const PhysicsVec3> boneTranslations);
 
     // The mat's network character; null when the trampoline network did not
     // load. Owned.
@@ -141,7 +140,7 @@ public:
     int32_t GetBounceSounds() const { return m_bounceSounds; }
     float GetCharacterLandingSpeed() const { return m_characterLandingSpeed; }
     platform::physics::Shape* GetMatShape() const { return m_matShape; }
-    const platform::physics::Vec3& GetRestPosition() const { return m_restPosition; }
+    const PhysicsVec3& GetRestPosition() const { return m_restPosition; }
 
     // The push for a landing speed and proximity (m/s²).
     static float PushMagnitude(float landingSpeed);
@@ -182,7 +181,7 @@ private:
     int32_t m_matJointCount = 0;
     TrampolineCharacter* m_character = nullptr;
     bool m_networkPrimed = false;
-    platform::physics::Vec3 m_restPosition;
+    PhysicsVec3 m_restPosition;
     bool m_modeNormal = false;
     bool m_modeOther = false;
     platform::physics::Shape* m_matShape = nullptr;
