@@ -108,6 +108,17 @@ public:
         Driver().TouchEnded(m_finger++);
         Driver().Step(6);
     }
+    // The belts screen put away as a player does: its OK tapped once the
+    // screen takes touches; false while it still shows.
+    bool CloseTheBelts()
+    {
+        for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+            Driver().Step(1);
+        Tap(112 + 620 + 80, 34 + 620 + 30);
+        for (int i = 0; i < 120 && Has("_root.scr_belt_progress"); ++i)
+            Driver().Step(1);
+        return !Has("_root.scr_belt_progress");
+    }
     // The pixel's colour as 0xRRGGBB.
     uint32_t Pixel(int x, int y)
     {

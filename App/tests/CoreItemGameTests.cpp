@@ -498,12 +498,7 @@ TEST(CoreItemGameTest, ATapOnThePosterShowsTheBeltsAndOneOnThePolaroidTheStorysI
     }
     EXPECT_EQ(current, "current");
     // Its OK takes it down.
-    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
-        game.Driver().Step(1);
-    game.Tap(112 + 620 + 80, 34 + 620 + 30);
-    for (int i = 0; i < 120 && game.Has("_root.scr_belt_progress"); ++i)
-        game.Driver().Step(1);
-    ASSERT_FALSE(game.Has("_root.scr_belt_progress"));
+    ASSERT_TRUE(game.CloseTheBelts());
     game.Driver().Step(30);
 
     // The polaroid: the story's introduction over the whole view, its
@@ -574,12 +569,7 @@ TEST(CoreItemGameTest, ThePosterTaskTurnsTheViewToThePosterAndATapOnItDoesIt)
     // The tap on the poster shows the belts and does the task.
     game.Tap(x, y);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.title.text"));
-    for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
-        game.Driver().Step(1);
-    game.Tap(112 + 620 + 80, 34 + 620 + 30);
-    for (int i = 0; i < 120 && game.Has("_root.scr_belt_progress"); ++i)
-        game.Driver().Step(1);
-    ASSERT_FALSE(game.Has("_root.scr_belt_progress"));
+    ASSERT_TRUE(game.CloseTheBelts());
     game.Driver().Step(30);
     for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
         game.Driver().Step(1);

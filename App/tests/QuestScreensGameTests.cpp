@@ -202,12 +202,7 @@ TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
              game.Tap(pixels.x, pixels.y);
              // The belts it shows, closed with their OK.
              ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.title.text"));
-             for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
-                 game.Driver().Step(1);
-             game.Tap(112 + 620 + 80, 34 + 620 + 30);
-             for (int i = 0; i < 120 && game.Has("_root.scr_belt_progress"); ++i)
-                 game.Driver().Step(1);
-             ASSERT_FALSE(game.Has("_root.scr_belt_progress"));
+             ASSERT_TRUE(game.CloseTheBelts());
          }},
         {"QuestLevelTwo",
          [] {

@@ -393,6 +393,17 @@ protected:
         ADD_FAILURE() << "no clip " << name;
         return clips.front();
     }
+    // The hips, head, palms, ankles and balls of the feet: where a move
+    // shows.
+    static constexpr const char* kPoints[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
+    // How far apart those are between two frames of two clips, at most.
+    double farthestApart(const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) const
+    {
+        double most = 0;
+        for (const char* joint : kPoints)
+            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
+        return most;
+    }
     KinetraTools::BipedDescription rig = contentCharacter("biped.json");
     std::vector<MotionClip> clips;
 };
@@ -824,12 +835,8 @@ TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
 TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOnTheSpot)
 {
     const MotionClip& idle = clip("idle");
-    const char* const points[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
-    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
-        double most = 0;
-        for (const char* joint : points)
-            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
-        return most;
+    auto far = [this](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        return farthestApart(a, fa, b, fb);
     };
     struct Case
     {
@@ -850,7 +857,7 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
         {
             const Vec3 hip = jointAt(rig, up, f, "Hip");
             const Vec3 head = jointAt(rig, up, f, "head_top");
-            for (const char* joint : points)
+            for (const char* joint : kPoints)
                 EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
             if (c.front)
             {
@@ -880,12 +887,8 @@ TEST_F(ShippedMotions, TheTrampolineLandingMeetsTheBedWithStraightLegsAndSinksIn
     const MotionClip& air = clip("tramplandpose");
     const MotionClip& land = clip("trampland");
     const MotionClip& bounce = clip("bounceidle");
-    const char* const points[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
-    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
-        double most = 0;
-        for (const char* joint : points)
-            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
-        return most;
+    auto far = [this](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        return farthestApart(a, fa, b, fb);
     };
     // The pose in the air loops, and the landing leaves from it.
     EXPECT_LT(far(air, 0, air, air.frames - 1), 0.01);
@@ -936,12 +939,8 @@ TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStands
     const MotionClip& fall = clip("meditatefall");
     const MotionClip& sit = clip("sit");
     const MotionClip& idle = clip("idle");
-    const char* const points[] = {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"};
-    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
-        double most = 0;
-        for (const char* joint : points)
-            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
-        return most;
+    auto far = [this](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        return farthestApart(a, fa, b, fb);
     };
     EXPECT_LT(far(fall, 0, sit, 0), 0.02);
     EXPECT_LT(far(fall, fall.frames - 1, idle, 0), 0.02);
@@ -958,7 +957,7 @@ TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStands
         // Down on the floor, nothing goes through it (the hover's sitting
         // pose it starts from is the meditation's, held off the floor).
         if (f >= toppled)
-            for (const char* joint : points)
+            for (const char* joint : kPoints)
                 EXPECT_GT(jointAt(rig, fall, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
         if (f < 15)
             widestHands = std::max(widestHands, jointAt(rig, fall, f, "lf_palm").x - jointAt(rig, fall, f, "rt_palm").x);
@@ -986,11 +985,8 @@ TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStands
 TEST_F(ShippedMotions, TheBumblosOwnIdlesStandOnTheirHandsOrOneFootAndEndWhereTheyBegan)
 {
     const MotionClip& idle = clip("idle");
-    auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
-        double most = 0;
-        for (const char* joint : {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
-            most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
-        return most;
+    auto far = [this](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        return farthestApart(a, fa, b, fb);
     };
     for (const char* name : {"bumblotraining", "handstand", "onelegbalance"})
     {
