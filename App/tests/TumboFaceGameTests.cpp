@@ -98,7 +98,10 @@ bool FindEye(const char* joint, EyeOnScreen* out)
 // is mostly eye white when the eye is open and mostly lid when it is shut,
 // so the median is theirs; the brightest pixel is not, as the rim light
 // puts a few far brighter pixels on the eye's edge and would make the lid
-// itself count as dark. The brows above are left out.
+// itself count as dark. The brows above are left out. A pixel's brightness
+// is its brightest channel: the pupil is dark in all three, while the
+// headband's red, which the box's upper corner takes in when the head
+// tilts, is dark only in green and blue and is no pupil.
 struct Dark {
     int count = 0;
     float column = 0.0f;
@@ -110,7 +113,7 @@ Dark DarkIn(const platform::gl::PixelImage& image, const EyeOnScreen& eye)
     const int cx = static_cast<int>(eye.centre.x), cy = static_cast<int>(eye.centre.y);
     auto brightness = [&image](int x, int y) {
         const uint32_t p = image.PixelAt(x, y);
-        return static_cast<int>((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF));
+        return static_cast<int>(std::max({p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF}));
     };
     auto inside = [&image](int x, int y) { return x >= 0 && y >= 0 && x < image.width && y < image.height; };
     std::vector<int> levels;
