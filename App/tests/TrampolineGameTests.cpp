@@ -192,11 +192,15 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
     ASSERT_FALSE(game.Has("_root.scr_levelup")) << "the screens after the training stay up";
 
     // Off the trampoline and on its feet again within ten seconds, and
-    // standing for five seconds after.
+    // standing for five seconds after. On its feet means upright with the
+    // hips at a standing height for half a second on end: a limp body
+    // falling off the bed passes that height upright for a frame or two.
+    constexpr int kOnItsFeet = 30;
     int stood = -1;
-    for (int i = 0; i < 10 * 60 && stood < 0; ++i) {
+    for (int i = 0, upright = 0; i < 10 * 60 && stood < 0; ++i) {
         game.Driver().Step(1);
-        if (tavtest::StandsUpright(*tumbo) && tavtest::HipHeight(*tumbo) < 0.7f)
+        upright = tavtest::StandsUpright(*tumbo) && tavtest::HipHeight(*tumbo) < 0.7f ? upright + 1 : 0;
+        if (upright >= kOnItsFeet)
             stood = i;
     }
     ASSERT_GE(stood, 0) << "it never stood on the ground again (hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
@@ -210,8 +214,8 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
         lowest = std::min(lowest, tavtest::HipHeight(*tumbo));
         highest = std::max(highest, tavtest::HipHeight(*tumbo));
     }
-    std::printf("stood %.1f s after the new move's screen; hips after from %.2f to %.2f m\n", double(stood) / 60.0,
-                double(lowest), double(highest));
+    std::printf("stood %.1f s after the new move's screen; hips after from %.2f to %.2f m\n",
+                double(stood + 1 - kOnItsFeet) / 60.0, double(lowest), double(highest));
     EXPECT_EQ(down, 0) << "it went down after the training (lowest hips " << lowest << " m)";
     EXPECT_LT(highest, 0.6f) << "it is still bouncing: the trampoline never let it go";
 }
