@@ -475,8 +475,19 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     EXPECT_LT(landed.y, 0.5f);
     EXPECT_GT(Horizontal(landed, released), 1.0f);
 
-    // Once it is down again: held, lifted slowly, let go when still.
+    // Once it is down again it gets up where it came down (the start's
+    // dizzy potion holds no body the network never shows dizzy), its hands
+    // rising out from under a finger pressed on them; standing there again:
+    // held, lifted slowly, let go when still.
     Frames(game.Driver(), 30);
+    bool standing = false;
+    for (int i = 0; i < 900 && !standing; ++i) {
+        Frames(game.Driver(), 1);
+        standing = HipHeight() > 0.35f && Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
+    }
+    ASSERT_TRUE(standing) << "the thrown Tumbo never stood again";
+    EXPECT_GT(Horizontal(BodyCentre(), released), 1.0f) << "it stands where it came down";
+    Frames(game.Driver(), 15);
     standins::Clear();
     ASSERT_TRUE(HoldPart(0, 3));
     Move(3, 0.0f, -1.5f, 20);

@@ -635,7 +635,10 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
 
     // A crate angers the Tumbo when it strikes it: thrown again, less hard,
     // at the angry Tumbo once it stands idle again (the first blow may have
-    // knocked it down), it goes to hit it.
+    // knocked it down), it goes to hit it. The crate is lobbed to strike the
+    // hips in flight: thrown straight at them from two metres it falls short
+    // and slides in slowly along the floor, and whether it bumps a foot
+    // hard enough then hangs on how the get-up left the feet.
     run.game.Driver().Step(90);
     for (int i = 0; i < 1800 && (Hip(*run.tumbo).y < 0.35f ||
                                  run.director->GetCurrentRoutineKind() != RoutineKind::kIdle); ++i)
@@ -646,7 +649,7 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
     EmotionStimulus rage;
     rage.amount = 1.0f;
     emotions.ApplyStimulus(kEmotionAnger, rage);
-    ThrowAtHips(run, crate, from, 5.0f);
+    Lob(crate, from, QMP::Vector3(again.x, again.y + 0.1f, again.z), 5.0f);
     bool hitting = false;
     for (int i = 0; i < 900 && !hitting; ++i) {
         run.game.Driver().Step(1);
