@@ -55,6 +55,10 @@ TEST(ContentPromptGameTest, TheContentReadyPopupShowsOnceAndTheGameRestartsWithT
 
     // The popup, in words; its OK closes it.
     ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.title"));
+    // Its words come with the movie's data, a refresh or two after its
+    // clips.
+    for (int i = 0; i < 300 && game.Text("_root.scr_popup.title.text").empty(); ++i)
+        game.Driver().Step(1);
     EXPECT_EQ(game.Text("_root.scr_popup.title.text"), "New content");
     EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "New content is ready.");
     for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
