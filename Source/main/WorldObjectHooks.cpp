@@ -79,7 +79,10 @@
 #include <memory>
 #include <vector>
 
-namespace {
+// Named rather than anonymous: WorldObjectHooks::Worlds holds these worlds as
+// members, and a named type may not hold members of an anonymous namespace's
+// types without losing its own linkage.
+namespace WorldObjectWorlds {
 
 // An object with a hints component as the idle hints see it.
 class ObjectHint final : public IdleHints::HintedObject {
@@ -192,7 +195,7 @@ private:
 };
 
 // The produce's resource: generator group 0, then 1.
-const GeneratedResource* FindProduce(const char* produce)
+static const GeneratedResource* FindProduce(const char* produce)
 {
     const GeneratedResource* resource = ResourceGenerator::FindResource(0, produce);
     return resource ? resource : ResourceGenerator::FindResource(1, produce);
@@ -354,7 +357,7 @@ private:
 
 // The character's radar ignores (and stops tracking) an object, or tracks it
 // again.
-void SetObjectRadarIgnored(const DynamicObject* object, bool ignored)
+static void SetObjectRadarIgnored(const DynamicObject* object, bool ignored)
 {
     Entity* entity = const_cast<DynamicObject*>(object);
     TumboRadar::SetObjectIgnored(entity, ignored);
@@ -508,7 +511,7 @@ public:
     void LogCleanUp(int32_t removed) override { Metrics::LogCleanUpEvent(removed); }
 };
 
-} // namespace
+} // namespace WorldObjectWorlds
 
 // The worlds the objects ask while the wiring is installed.
 struct WorldObjectHooks::Worlds {
@@ -516,13 +519,13 @@ struct WorldObjectHooks::Worlds {
 
     // Made before the objects' world, which tells them of removed objects.
     std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> toys = GameBalloonWiring::MakeWorlds();
-    ProgramDynamicObjectWorld objects;
-    ProgramCharacterEntityWorld character;
-    ProgramCollectableWorld collectables;
-    ProgramXpOrbWorld orbs;
-    ProgramObjectCapWorld cap;
-    ProgramCoreItemWorld coreItems;
-    ProgramTrainingItemWorld trainingItems;
+    WorldObjectWorlds::ProgramDynamicObjectWorld objects;
+    WorldObjectWorlds::ProgramCharacterEntityWorld character;
+    WorldObjectWorlds::ProgramCollectableWorld collectables;
+    WorldObjectWorlds::ProgramXpOrbWorld orbs;
+    WorldObjectWorlds::ProgramObjectCapWorld cap;
+    WorldObjectWorlds::ProgramCoreItemWorld coreItems;
+    WorldObjectWorlds::ProgramTrainingItemWorld trainingItems;
     std::unique_ptr<CustomBehaviourWorld> customBehaviour = GameCustomBehaviourWiring::MakeWorld();
 };
 
@@ -557,7 +560,7 @@ void WorldObjectHooks::Install()
     TrainingItem::RegisterTypes();
     GameCustomBehaviourWiring::Install(*m_worlds->customBehaviour);
     HeldItem::Hooks held;
-    held.setRadarIgnored = SetObjectRadarIgnored;
+    held.setRadarIgnored = WorldObjectWorlds::SetObjectRadarIgnored;
     HeldItem::InstallHooks(held);
     GameBalloonWiring::Install(*m_worlds->toys);
 }
