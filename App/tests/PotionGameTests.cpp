@@ -65,6 +65,8 @@ bool BuyPotion(tavtest::CanvasGame& game, int card, const char* title)
         return false;
     }
     EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "3 gems");
+    // A potion yields no experience or coins by itself: nothing is promised.
+    EXPECT_EQ(game.Text("_root.inventory.details.yields.text"), "");
     game.Tap(262 + 115, 400 + 40);  // slot 1: buy for gems
     game.Driver().Step(6);
     return true;
