@@ -108,12 +108,18 @@ public:
         Driver().TouchEnded(m_finger++);
         Driver().Step(6);
     }
+    // Steps until the screens take touches again (a screen opening or
+    // closing holds them off for a moment), at most `frames`.
+    void StepUntilInputOpen(int frames = 300)
+    {
+        for (int i = 0; i < frames && UICanvas::GetInputDisableTime() > 0; ++i)
+            Driver().Step(1);
+    }
     // The belts screen put away as a player does: its OK tapped once the
     // screen takes touches; false while it still shows.
     bool CloseTheBelts()
     {
-        for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
-            Driver().Step(1);
+        StepUntilInputOpen();
         Tap(112 + 620 + 80, 34 + 620 + 30);
         for (int i = 0; i < 120 && Has("_root.scr_belt_progress"); ++i)
             Driver().Step(1);

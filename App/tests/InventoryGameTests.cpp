@@ -5,6 +5,7 @@
 
 #include "CanvasGame.h"
 #include "PngWriter.h"
+#include "ShopGrid.h"
 
 #include "CharacterUniform.h"
 #include "DynamicObject/DynamicObject.h"
@@ -32,30 +33,14 @@
 
 namespace {
 
-// Tab n of the category row, cell n of the item grid, in screen pixels.
-constexpr float TabX(int n)
-{
-    return 70.0f + static_cast<float>(n) * 124.0f + 56.0f;
-}
-constexpr float kTabY = 158.0f;
-constexpr float CellX(int n)
-{
-    return 70.0f + static_cast<float>(n % 5) * 166.0f + 75.0f;
-}
-constexpr float kCellY = 236.0f + 90.0f;
-// Cell n's middle row: five cards a row, 190 pixels apart.
-constexpr float CellY(int n)
-{
-    return kCellY + static_cast<float>(n / 5) * 190.0f;
-}
+using tavtest::kShopCellY;
+using tavtest::kShopTabY;
+using tavtest::ShopCellX;
+using tavtest::ShopCellY;
+using tavtest::ShopTabX;
 
 class InventoryGame : public tavtest::CanvasGame {
 public:
-    void StepUntilInputOpen(int frames = 300)
-    {
-        for (int i = 0; i < frames && UICanvas::GetInputDisableTime() > 0; ++i)
-            Driver().Step(1);
-    }
     void Shot(const char* name)
     {
         platform::gl::PixelImage image;
@@ -91,7 +76,7 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat3.title.text"), "Fun");
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "A pouch of gems");
     game.Shot("inventory_open");
-    game.Tap(TabX(3), kTabY);  // "Fun"
+    game.Tap(ShopTabX(3), kShopTabY);  // "Fun"
     game.Driver().Step(4);
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
     // Cards show the price with its amount, or the level a locked one opens at.
@@ -101,7 +86,7 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     game.Shot("inventory_fun");
     const int32_t coins = CurrencyManager::GetCoins();
     const int32_t owned = game.Owned("crate_small");
-    game.Tap(CellX(0), kCellY);  // the crates: their details
+    game.Tap(ShopCellX(0), kShopCellY);  // the crates: their details
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.details"));
     EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "60 coins");
@@ -138,12 +123,12 @@ TEST(InventoryGameTest, AnOwnedBalloonOpensBalloonModeWithTheBalloonsLeftAndDone
     game.Tap(966, 222);  // the main menu's shop button
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
-    game.Tap(TabX(4), kTabY);  // the balloons
+    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
     game.Driver().Step(4);
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Red balloons");
     const int32_t owned = game.Owned("balloon_red");
     ASSERT_GT(owned, 0) << "a new player has red balloons";
-    game.Tap(CellX(0), kCellY);  // owned: used at once
+    game.Tap(ShopCellX(0), kShopCellY);  // owned: used at once
     game.Driver().Step(4);
     // The balloon panel replaces the shop, with the balloons left.
     ASSERT_TRUE(game.Visible("_root.inventory.balloon"));
@@ -184,12 +169,12 @@ TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndTheP
     game.Tap(966, 222);  // the main menu's shop button
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
-    game.Tap(TabX(1), kTabY);  // "Trampolines"
+    game.Tap(ShopTabX(1), kShopTabY);  // "Trampolines"
     game.Driver().Step(4);
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Trampoline");
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "Owned");
     // A tap on the owned card takes it out to be placed.
-    game.Tap(CellX(0), kCellY);
+    game.Tap(ShopCellX(0), kShopCellY);
     game.Driver().Step(6);
     EXPECT_TRUE(game.Visible("_root.inventory.place"));
     EXPECT_EQ(game.Owned("trampoline_wooden"), 0);
@@ -208,11 +193,11 @@ TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndTheP
     game.Tap(966, 222);
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
-    game.Tap(TabX(1), kTabY);
+    game.Tap(ShopTabX(1), kShopTabY);
     game.Driver().Step(4);
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "250 coins");
     const int32_t coins = CurrencyManager::GetCoins();
-    game.Tap(CellX(0), kCellY);  // not owned now: its details
+    game.Tap(ShopCellX(0), kShopCellY);  // not owned now: its details
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.details"));
     EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "250 coins");
@@ -287,11 +272,11 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
         game.Driver().Step(4);
     }
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
-    game.Tap(TabX(2), kTabY);  // "Training"
+    game.Tap(ShopTabX(2), kShopTabY);  // "Training"
     game.Driver().Step(4);
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Punch bag");
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item1.status.text"), "Owned");
-    game.Tap(CellX(1), kCellY);  // the dummy: out to be placed
+    game.Tap(ShopCellX(1), kShopCellY);  // the dummy: out to be placed
     game.Driver().Step(6);
     ASSERT_TRUE(game.Visible("_root.inventory.place"));
     game.Tap(282 + 70, 674 + 28);  // Place
@@ -314,7 +299,7 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
     game.Tap(966, 222);
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
-    game.Tap(TabX(3), kTabY);  // "Fun"
+    game.Tap(ShopTabX(3), kShopTabY);  // "Fun"
     game.Driver().Step(4);
     int log = -1;
     for (int n = 0; n < 10; ++n) {
@@ -327,7 +312,7 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
             }
     }
     ASSERT_GE(log, 0);
-    game.Tap(CellX(log), CellY(log));
+    game.Tap(ShopCellX(log), ShopCellY(log));
     game.Driver().Step(6);
     ASSERT_TRUE(game.Visible("_root.inventory.place"));
     game.Tap(282 + 70, 674 + 28);  // Place
@@ -362,13 +347,13 @@ TEST(InventoryGameTest, TheRoundaboutPullCartAndClimbingBlockAreSoldAndABoughtCa
     game.Tap(966, 222);  // the main menu's shop button
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
-    game.Tap(TabX(2), kTabY);  // "Training"
+    game.Tap(ShopTabX(2), kShopTabY);  // "Training"
     game.Driver().Step(4);
     const int block = FindCard(game, "Climbing block");
     ASSERT_GE(block, 0);
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item" + std::to_string(block) + ".status.text"),
               "Opens at level 2");
-    game.Tap(TabX(3), kTabY);  // "Fun"
+    game.Tap(ShopTabX(3), kShopTabY);  // "Fun"
     game.Driver().Step(4);
     const int roundabout = FindCard(game, "Roundabout");
     ASSERT_GE(roundabout, 0);
@@ -381,7 +366,7 @@ TEST(InventoryGameTest, TheRoundaboutPullCartAndClimbingBlockAreSoldAndABoughtCa
     // A new player's 100 coins and 50 more: the cart is bought and placed.
     CurrencyManager::AddCoins(50, CurrencyManager::kSourceUncounted);
     const int32_t coins = CurrencyManager::GetCoins();
-    game.Tap(CellX(cart), CellY(cart));  // its details
+    game.Tap(ShopCellX(cart), ShopCellY(cart));  // its details
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.details"));
     game.StepUntilInputOpen();
@@ -410,11 +395,11 @@ TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
     EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat2.title.text"), "");  // no titles while dressing
     game.StepUntilInputOpen();
-    game.Tap(TabX(2), kTabY);  // the belts
+    game.Tap(ShopTabX(2), kShopTabY);  // the belts
     game.Driver().Step(4);
     EXPECT_EQ(game.Text("_root.inventory.panel.grid.item1.title.text"), "Yellow belt");
     game.Shot("customise_belts");
-    game.Tap(CellX(1), kCellY);  // the yellow belt, not owned: a preview
+    game.Tap(ShopCellX(1), kShopCellY);  // the yellow belt, not owned: a preview
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.details"));
     EXPECT_STREQ(uniform->GetBelt().ID.CStr(), "BELT_YELLOW");

@@ -141,12 +141,6 @@ public:
 
     const DisplayObject& Root() { return Canvas()->Root(); }
 
-    void StepUntilInputOpen(int frames = 300)
-    {
-        for (int i = 0; i < frames && UICanvas::GetInputDisableTime() > 0; ++i)
-            Driver().Step(1);
-    }
-
     // What the canvas draws now, and the device's own sheets over it: the
     // texts, the boxes rounded to whole pixels and the pictures, in order.
     std::string Seen()

@@ -40,12 +40,6 @@ class ShopGame : public tavtest::CanvasGame {
 public:
     ShopGame() { Start(); }
 
-    // Steps until the canvas takes touches again (at most `frames`).
-    void StepUntilInputOpen(int frames = 300)
-    {
-        for (int i = 0; i < frames && UICanvas::GetInputDisableTime() > 0; ++i)
-            Driver().Step(1);
-    }
     // Steps until the flow has no current event (at most `frames`).
     void StepUntilFlowIdle(int frames = 120)
     {

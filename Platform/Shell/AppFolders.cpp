@@ -13,6 +13,7 @@ constexpr const char* kAppFolderName = "tumbo";
 std::mutex g_mutex;
 std::filesystem::path g_root;
 std::filesystem::path g_bundle;
+std::filesystem::path g_defaultBundle; // found once
 
 std::filesystem::path XdgFolder(const char* variable, const char* fallback)
 {
@@ -45,10 +46,25 @@ std::filesystem::path AppCacheFolder()
     return Ensure(g_root.empty() ? XdgFolder("XDG_CACHE_HOME", ".cache") : g_root / "cache");
 }
 
+std::filesystem::path DefaultBundleFolder(const std::filesystem::path& executable)
+{
+    std::error_code error;
+    const std::filesystem::path beside = executable.parent_path().parent_path() / "bundle";
+    if (!executable.empty() && std::filesystem::is_directory(beside / "Media", error))
+        return beside;
+    return TAV_DEFAULT_BUNDLE_FOLDER;
+}
+
 std::filesystem::path BundleFolder()
 {
     std::lock_guard lock(g_mutex);
-    return g_bundle.empty() ? std::filesystem::path(TAV_DEFAULT_BUNDLE_FOLDER) : g_bundle;
+    if (!g_bundle.empty())
+        return g_bundle;
+    if (g_defaultBundle.empty()) {
+        std::error_code error;
+        g_defaultBundle = DefaultBundleFolder(std::filesystem::read_symlink("/proc/self/exe", error));
+    }
+    return g_defaultBundle;
 }
 
 void SetBundleFolder(const std::filesystem::path& folder)

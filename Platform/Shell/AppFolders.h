@@ -14,10 +14,14 @@ std::filesystem::path AppDataFolder();
 std::filesystem::path AppCacheFolder();
 
 // The application bundle's resource folder: the folder that holds "Media/"
-// and the other top-level content folders. By default the bundle the build
-// writes from the repository's content (the build tree's "bundle" folder);
-// the --bundle option points it elsewhere. It is never written to.
+// and the other top-level content folders. By default the "bundle" folder
+// beside the program's own folder (the build writes bin/tumbo and bundle/
+// side by side, and a copy of both keeps them so), else the bundle of the
+// build tree the program was built in; the --bundle option points it
+// elsewhere. It is never written to.
 std::filesystem::path BundleFolder();
+// The default above for a program at `executable`.
+std::filesystem::path DefaultBundleFolder(const std::filesystem::path& executable);
 // An empty path goes back to the default.
 void SetBundleFolder(const std::filesystem::path& folder);
 

@@ -191,8 +191,13 @@ public:
     void SetPendingReact() override { GameTumboWiring::RequestReact(); }
     void SetAlternateCollisionFilter(bool on) override { GameTumboWiring::SetAlternateCollisionFilter(on); }
     int32_t CountAttachedBalloons() const override { return RoutineServices::Get().CountAttachedBalloons(); }
-    // The competency potion is not told apart from the other effects yet.
-    bool IsCompetencyPotionActive() const override { return false; }
+    // TumboJuice, the competency potion: while it runs every bounce at full
+    // height shows a move, with the blue trails.
+    bool IsCompetencyPotionActive() const override
+    {
+        const Tumbo* tumbo = T();
+        return tumbo && tumbo->GetConsumableTimeLeft(Tumbo::kConsumableTumboJuice) > 0.0f;
+    }
     // From the camera to the Tumbo, level.
     QMP::Vector3 GetCameraFacing() const override
     {

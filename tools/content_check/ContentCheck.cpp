@@ -398,6 +398,7 @@ public:
         ReadNetworks();
         ReadIcons();
         ReadShop();
+        ReadConsumables();
         ReadQuests();
         GatherData();
         SortUnique(&m_index.texts);
@@ -408,6 +409,7 @@ public:
         SortUnique(&m_index.quests);
         SortUnique(&m_index.shopItems);
         SortUnique(&m_index.icons);
+        SortUnique(&m_index.consumables);
         return m_ok;
     }
 
@@ -546,6 +548,10 @@ private:
                 const char* type = MemberString(Member(item, "attributes"), "type");
                 if (!type || !StartsWith(type, "customisation_") || std::strcmp(type, "customisation_outfit") == 0)
                     Add(&m_requests, Kind::kIcon, itemId, file + " (item)");
+                // Used from the inventory, a consumable item does what the
+                // consumable of its name does: without one it does nothing.
+                if (type && std::strcmp(type, "consumable") == 0)
+                    Add(&m_requests, Kind::kConsumable, itemId, file + " (item)");
             }
             ReadShopCategories(category, id && parent == m_shopRoot && std::strcmp(id, "Shop") == 0, file);
         }
@@ -559,6 +565,20 @@ private:
             return;
         m_shopRoot = doc.GetRoot();
         ReadShopCategories(m_shopRoot, false, file);
+    }
+
+    // The consumables' names (an absent file names none).
+    void ReadConsumables()
+    {
+        const std::string file = "Media/Metadata/Consumables.json";
+        if (!fs::exists(m_root / file))
+            return;
+        TavJSON doc;
+        if (!Parse(file, &doc))
+            return;
+        for (const TavJSONValue* consumable : Elements(SectionOf(doc.GetRoot(), file), "CONSUMABLES"))
+            if (const char* name = MemberString(consumable, "NAME"))
+                m_index.consumables.emplace_back(name);
     }
 
     // Quests of every act; the terms' child quests and each quest's title and
@@ -643,6 +663,7 @@ const char* KindName(Kind kind)
     case Kind::kQuest: return "quest";
     case Kind::kShopItem: return "shop item";
     case Kind::kIcon: return "icon";
+    case Kind::kConsumable: return "consumable";
     }
     return "name";
 }
@@ -713,6 +734,7 @@ std::vector<std::string> FindMissing(const BundleIndex& index, const std::vector
         case Kind::kQuest: return Contains(index.quests, r.name);
         case Kind::kShopItem: return Contains(index.shopItems, r.name);
         case Kind::kIcon: return Contains(index.icons, r.name);
+        case Kind::kConsumable: return Contains(index.consumables, r.name);
         }
         return false;
     };

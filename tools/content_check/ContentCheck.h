@@ -36,7 +36,7 @@
 
 namespace contentcheck {
 
-enum class Kind { kText, kSoundTag, kPlayerSoundEvent, kNetworkNode, kFile, kQuest, kShopItem, kIcon };
+enum class Kind { kText, kSoundTag, kPlayerSoundEvent, kNetworkNode, kFile, kQuest, kShopItem, kIcon, kConsumable };
 
 // "text key", "sound tag", "network name", ...: the words a report uses.
 const char* KindName(Kind kind);
@@ -70,6 +70,7 @@ struct BundleIndex {
     std::vector<std::string> quests;       // quest ids, sorted
     std::vector<std::string> shopItems;    // shop item ids, sorted
     std::vector<std::string> icons;        // icon dictionary keys, sorted
+    std::vector<std::string> consumables;  // consumable names (Media/Metadata/Consumables.json), sorted
 };
 
 // Reads the bundle at bundleDir (the folder holding Media/) into outIndex

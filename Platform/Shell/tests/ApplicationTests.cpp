@@ -347,6 +347,24 @@ TEST(AppFoldersTest, ARelativeRootIsTakenFromTheWorkingFolder)
     shell::SetAppFolderRoot({});
 }
 
+// A copy of the program with its bundle beside its folder reads that
+// bundle; a program with none there reads the build tree's.
+TEST(AppFoldersTest, TheDefaultBundleIsTheOneBesideTheProgramsFolder)
+{
+    tavtest::TempDir temp;
+    const std::filesystem::path copy = temp.Path() / "game";
+    std::filesystem::create_directories(copy / "bin");
+    const std::filesystem::path program = copy / "bin" / "tumbo";
+    const std::filesystem::path buildTree = shell::DefaultBundleFolder({});
+    EXPECT_EQ(shell::DefaultBundleFolder(program), buildTree) << "no bundle beside it yet";
+    std::filesystem::create_directories(copy / "bundle");
+    EXPECT_EQ(shell::DefaultBundleFolder(program), buildTree) << "a bundle folder without Media is none";
+    std::filesystem::create_directories(copy / "bundle" / "Media");
+    EXPECT_EQ(shell::DefaultBundleFolder(program), copy / "bundle");
+    // This test program sits in the build tree's bin/, beside its bundle.
+    EXPECT_EQ(shell::BundleFolder(), buildTree);
+}
+
 TEST(ShellOptionsTest, BadValuesAreRefused)
 {
     const std::vector<std::vector<const char*>> bad = {

@@ -34,13 +34,15 @@ struct Fixture {
         {"Media/Audio/Events.json",
          R"({"PROJECT_NAME": "Game", "EVENTS": [{"TAG": "TAP", "PATH": "ui/tap"}, {"TAG": "Bounce", "PATH": "sfx/bounce"}]})"},
         {"Media/Characters/Tumbo/TumboAudio.json", R"({"AUDIO_EVENTS": [{"EVENT": "Land", "TAG": "Bounce"}]})"},
-        {"Media/UI/IconForFlash.json", R"({"ball": "images/ball.tga"})"},
+        {"Media/UI/IconForFlash.json", R"({"ball": "images/ball.tga", "fizz": "images/ball.tga"})"},
         {"Media/UI/Canvas/images/ball.tga", "picture"},
         {"Media/UI/Canvas/common/menu.gfx",
          R"json({"uiMovie": 1, "script": "tab.title.text = \"TXT_HELLO\"\nlocal key = \"TXT_CAT_\" .. id\n_root.audio.PlayEvent(\"TAP\")"})json"},
         {"Media/Metadata/shop.json", R"({"categories": [{"identifier": "Shop", "categories": [
             {"identifier": "Fun", "items": [{"identifier": "ball", "name": {"en-us": "TXT_BALL"}},
-                                            {"identifier": "suitcolor1", "attributes": {"type": "customisation_suit"}}]}]}]})"},
+                                            {"identifier": "suitcolor1", "attributes": {"type": "customisation_suit"}},
+                                            {"identifier": "fizz", "attributes": {"type": "consumable"}}]}]}]})"},
+        {"Media/Metadata/Consumables.json", R"({"Consumables": {"CONSUMABLES": [{"NAME": "fizz", "Effect": "Freeze"}]}})"},
         {"Media/Metadata/QuestAct1.json", R"({"Quests": [{"id": "QuestWalk"}]})"},
         {"Media/Metadata/Term.json", R"({"Terms": [{"name": "Term1", "child_quests": [{"name": "QuestWalk"}]}]})"},
         {"Media/Metadata/Moves.json", R"({"Moves": {"PunchBag": [{"Name": "Jab", "TextID": "TXT_MOVE_JAB"}]}})"},
@@ -105,7 +107,7 @@ TEST(ContentCheck, ACompleteBundleResolvesEveryName)
     EXPECT_EQ(FindMissing(index, requests), std::vector<std::string>{});
     // Every kind was asked for at least once.
     for (Kind kind : {Kind::kText, Kind::kSoundTag, Kind::kPlayerSoundEvent, Kind::kNetworkNode, Kind::kFile,
-                      Kind::kQuest, Kind::kShopItem, Kind::kIcon})
+                      Kind::kQuest, Kind::kShopItem, Kind::kIcon, Kind::kConsumable})
         EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [kind](const Request& r) { return r.kind == kind; }))
             << KindName(kind);
     EXPECT_EQ(Check(Fixture()), std::vector<std::string>{});
@@ -146,7 +148,10 @@ TEST(ContentCheck, EachNameTakenAwayIsReportedWithItsAsker)
         {"an icon's picture", [](Fixture& f) { f.files.erase("Media/UI/Canvas/images/ball.tga"); },
          {"file Media/UI/Canvas/images/ball.tga, asked by Media/UI/IconForFlash.json"}},
         {"an item's icon", [](Fixture& f) { f.files["Media/UI/IconForFlash.json"] = "{}"; },
-         {"icon ball, asked by Media/Metadata/shop.json (item)"}},
+         {"icon ball, asked by Media/Metadata/shop.json (item)", "icon fizz, asked by Media/Metadata/shop.json (item)"}},
+        {"a potion's effect",
+         [](Fixture& f) { f.files["Media/Metadata/Consumables.json"] = R"({"Consumables": {"CONSUMABLES": []}})"; },
+         {"consumable fizz, asked by Media/Metadata/shop.json (item)"}},
         {"an unlock's name", [](Fixture& f) { f.texts.erase("TXT_MOVE_JAB"); },
          {"text key TXT_MOVE_JAB, asked by Media/Metadata/Moves.json"}},
         {"a term's quest", [](Fixture& f) { f.files["Media/Metadata/QuestAct1.json"] = R"({"Quests": []})"; },

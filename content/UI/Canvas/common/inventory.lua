@@ -230,14 +230,20 @@ local function slotText(data, n)
   return t
 end
 
+-- What a session with the item yields; an item that yields nothing (a
+-- potion) says nothing rather than "0 XP  0 coins".
+local function yieldsText(o)
+  local text = ""
+  if o.itemSessionYieldExp and o.itemSessionYieldExp > 0 then text = text .. number(o.itemSessionYieldExp) .. " XP  " end
+  if o.itemSessionYieldCoins and o.itemSessionYieldCoins > 0 then text = text .. number(o.itemSessionYieldCoins) .. " coins" end
+  return text
+end
+
 local function showDetails(data)
   local d = self.details
   d.name.text = data.itemName or ""
   d.description.text = data.itemDescription or ""
-  local yields = ""
-  if data.itemSessionYieldExp then yields = yields .. number(data.itemSessionYieldExp) .. " XP  " end
-  if data.itemSessionYieldCoins then yields = yields .. number(data.itemSessionYieldCoins) .. " coins" end
-  d.yields.text = yields
+  d.yields.text = yieldsText(data)
   -- The explanation of a level gate shows only while the slot is locked.
   d.lock.text = data.itemNoTweeting or (data.itemLocked1 and data.itemLockExplanation1) or ""
   if data.itemUnlockLevel and type(data.itemUnlockLevel) == "number" and data.itemUnlockLevel >= 0 then
@@ -371,8 +377,7 @@ ui.invokable(self, "InventoryPlaceOpen", function(o)
   local p = self.place
   local info = ""
   if o then
-    if o.itemSessionYieldExp then info = info .. number(o.itemSessionYieldExp) .. " XP  " end
-    if o.itemSessionYieldCoins then info = info .. number(o.itemSessionYieldCoins) .. " coins" end
+    info = yieldsText(o)
     p.btn_howto._visible = o.hasInstructions and true or false
     local buttons = not o.noButtons
     p.btn_confirm._visible = buttons
