@@ -4,9 +4,11 @@
 // courtyard's dummy it takes its own guard, on the side the fight gives it;
 // tapped, the dummy stays on its feet and the Tumbo turns to it and strikes
 // with the move's own clip, its head on the dummy, whose navigation obstacle
-// is lifted for the fight.
+// is lifted for the fight; dropped during the fight, it gets up with the fast
+// get-up's own clip, quicker than the ordinary one.
 
 #include "AIDirector.h"
+#include "AnimationStateFlag.h"
 #include "AnimNetworkCache.h"
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
@@ -17,6 +19,7 @@
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "Minigames/MinigameManager.h"
 #include "Routines/FightingRoutines.h"
 #include "Routines/FightingWorld.h"
 #include "Routines/Routine_Fighting.h"
@@ -31,6 +34,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -394,6 +399,101 @@ TEST(MotionGameTest, TheDummyATapSetsTheTumboFightingIsLookedAtAndLetThroughUnti
     ASSERT_NE(director->GetCurrentRoutineKind(), RoutineKind::kDummy) << "the fight never ended";
     EXPECT_FALSE(obstacle->IsSuspended());
     game.App().Terminate();
+}
+
+
+// The get-up the courtyard's dummy fight asks for is the fast one. A
+// returning player taps the dummy, and while the Tumbo fights it lifts the
+// Tumbo by its chest and lets it fall; lying on the floor, it gets up with
+// the fast get-up's own clip, its hips rising from the floor to standing
+// height in well under the time the ordinary get-up takes after the same
+// drop with no fight on, which plays the ordinary clip.
+TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOrdinaryGetUp)
+{
+    struct Case {
+        const char* name;
+        bool fighting;
+    };
+    constexpr const char* kClips = "PhysicsStates|Physics|GetUp|GetUpAnimations|";
+    const char* const fastClips[] = {"_14516_Punchbag_FastGetupOnFront_v2", "_14515_Punchbag_FastGetupOnBack_v2"};
+    const char* const ordinaryClips[] = {"_14501_GetUp_OnFrontToStandingIdle_L0_v2", "_14506_GetUp_OnBackToStandingIdle_L0_v2"};
+    float rise[2] = {0.0f, 0.0f};
+    int32_t c = 0;
+    for (const Case& test : {Case{"in the dummy's fight", true}, Case{"with no fight on", false}}) {
+        SCOPED_TRACE(test.name);
+        DummyCourt court;
+        ASSERT_NO_FATAL_FAILURE(court.Start());
+        tavtest::HeadlessGame& game = court.game;
+        Tumbo* tumbo = court.tumbo;
+        AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+        ASSERT_NE(instance, nullptr);
+        const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+        uint16_t fast[2];
+        uint16_t ordinary[2];
+        for (int32_t i = 0; i < 2; ++i) {
+            fast[i] = def->getNodeIDFromNodeName((std::string(kClips) + fastClips[i]).c_str());
+            ordinary[i] = def->getNodeIDFromNodeName((std::string(kClips) + ordinaryClips[i]).c_str());
+            ASSERT_NE(fast[i], KR::kInvalidNodeID);
+            ASSERT_NE(ordinary[i], KR::kInvalidNodeID);
+        }
+        if (test.fighting) {
+            ASSERT_NO_FATAL_FAILURE(court.TapTheDummy());
+            game.Driver().Step(90);
+        }
+        // Lifted by the chest a third of the screen up, and let go.
+        platform::shell::Point finger;
+        ASSERT_TRUE(tavtest::ScreenPixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(),
+                                         DummyCourt::kWidth, DummyCourt::kHeight, &finger));
+        game.Driver().TouchBegan(2, finger);
+        game.Driver().Step(30);
+        float highest = 0.0f;
+        for (int32_t i = 0; i < 20; ++i) {
+            finger = {finger.x, std::max(0.0f, finger.y - 5.0f)};
+            game.Driver().TouchMoved(2, finger);
+            game.Driver().Step(1);
+            highest = std::max(highest, tavtest::HipHeight(*tumbo));
+        }
+        game.Driver().TouchEnded(2);
+        // Lifted off the ground by the finger.
+        EXPECT_GT(highest, tavtest::kStandingHipHeight + 0.3f);
+        // From the frame the hard phase of the get-up begins, with the hips
+        // still low, to the frame it stands upright at standing height.
+        int32_t hard = -1;
+        int32_t up = -1;
+        float lowest = 1.0e9f;
+        bool playedFast = false;
+        bool playedOrdinary = false;
+        int32_t minigame = -1;
+        for (int32_t i = 0; i < 15 * 60 && up < 0; ++i) {
+            game.Driver().Step(1);
+            for (int32_t k = 0; k < 2; ++k) {
+                playedFast = playedFast || instance->IsNodeActive(fast[k]) == 1;
+                playedOrdinary = playedOrdinary || instance->IsNodeActive(ordinary[k]) == 1;
+            }
+            if (hard < 0 && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK)) {
+                hard = i;
+                minigame = MinigameManager::GetActiveMinigameType();
+            }
+            if (hard >= 0) {
+                lowest = std::min(lowest, tavtest::HipHeight(*tumbo));
+                if (tavtest::StandsUpright(*tumbo))
+                    up = i;
+            }
+        }
+        ASSERT_GE(hard, 0) << "it never got up from the floor";
+        ASSERT_GE(up, 0) << "it never stood again";
+        EXPECT_LT(lowest, 0.26f) << "it got up from its feet, not from the floor";
+        EXPECT_EQ(playedFast, test.fighting);
+        EXPECT_EQ(playedOrdinary, !test.fighting);
+        if (test.fighting)
+            EXPECT_EQ(minigame, 2) << "the dummy's fight was over by the get-up";
+        rise[c++] = static_cast<float>(up - hard) / 60.0f;
+        std::printf("%-22s hips up %.2f s after the get-up's hard phase began (lowest %.2f m)\n", test.name,
+                    double(rise[c - 1]), double(lowest));
+        court.director->RequestStopCurrentRoutine();
+        game.App().Terminate();
+    }
+    EXPECT_LT(rise[0], 0.7f * rise[1]) << "fast " << rise[0] << " s, ordinary " << rise[1] << " s";
 }
 
 } // namespace

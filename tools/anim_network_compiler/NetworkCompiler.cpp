@@ -2992,17 +2992,28 @@ bool Compiler::run(CompileOutput& out)
         if (!rule.applied && wiredEarly(rule))
             if (!applyWiring(rule))
                 return false;
-    for (SwitchRule& rule : m_description.switches)
+    // So is a switch over clips, or over switches already in place (a choice
+    // of a switch's cases, each a choice of clips).
+    for (bool more = true; more;)
     {
-        bool clips = true;
-        for (const auto& [value, child] : rule.cases)
+        more = false;
+        for (SwitchRule& rule : m_description.switches)
         {
-            const int c = findComponent(child);
-            clips = clips && c >= 0 && m_components[static_cast<size_t>(c)].entry >= 0 &&
-                    m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)].kind == Kind::Clip;
+            bool clips = true;
+            for (const auto& [value, child] : rule.cases)
+            {
+                const int c = findComponent(child);
+                const Kind kind = c >= 0 && m_components[static_cast<size_t>(c)].entry >= 0
+                                      ? m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)].kind
+                                      : Kind::PassThrough;
+                clips = clips && (kind == Kind::Clip || kind == Kind::Switch);
+            }
+            if (rule.applied || !clips)
+                continue;
+            if (!applySwitch(rule))
+                return false;
+            more = true;
         }
-        if (!rule.applied && clips && !applySwitch(rule))
-            return false;
     }
 
     // Machines from the deepest up, so a machine knows whether its states play.

@@ -395,8 +395,12 @@ bool Routine_Recovery::OutOfActionStep()
         body.SendRequest("GetUp", true);
         RoutineGame* const game = RoutineGame::Get();
         const int32_t type = game ? game->GetMinigameType() : -1;
-        if (type == 1 || type == 2)
+        const bool fast = type == 1 || type == 2;
+        if (fast)
             body.SendRequest("FastGetUp", true);
+        // The get-up's hard phase plays the punch bag's quick clips at the
+        // fast speed, the ordinary ones otherwise.
+        body.SetControlParameter("ControlParameters|GetUpSpeed", fast ? 1.0f : 0.0f);
         m_getUpTimer = 0.0f;
         body.SetControlParameter("ControlParameters|GetUpLArmFix", 0.0f);
         body.SetControlParameter("ControlParameters|GetUpRArmFix", 0.0f);

@@ -1024,6 +1024,11 @@ struct Move
     std::vector<MoveStep> steps;
     const char* clip;     // what the last step's node plays
     const char* mirrorOf; // the clip this one was written as the mirror of
+    // The request the move is, when an earlier step's request starts it and
+    // the last step's only carries it on (the fast get-up enters the get-up
+    // on its own request; the get-up's hard phase then plays its clip). Null:
+    // the last step's.
+    const char* answers = nullptr;
 };
 
 constexpr const char* kFight = "AnimationStates|Fighting|Fighting|";
@@ -1094,6 +1099,29 @@ std::vector<Move> routineMoves()
                     {grabbed, released, {"GetUp", {kind}, nullptr, soft}, {"GetUp", {kind}, nullptr, paths.back().c_str()}},
                     clip, nullptr};
     };
+    // The fast get-ups of the punch bag and the dummy: the fast request
+    // enters the get-up (the ordinary one's soft phase), and its hard phase
+    // plays the fast clip of the get-up's type at the fast get-up's speed.
+    auto fastGetUp = [&](const char* name, float type, const char* node, const char* clip) {
+        static std::deque<std::string> paths;
+        paths.push_back(std::string(getUpClips) + (type == 0.0f ? "_14501_GetUp_OnFrontToStandingIdle_L0_v3"
+                                                                 : "_14506_GetUp_OnBackToStandingIdle_L0_v3"));
+        const char* soft = paths.back().c_str();
+        paths.push_back(std::string(getUpClips) + node);
+        const std::pair<const char*, float> kind{"ControlParameters|GetUpType", type};
+        const std::pair<const char*, float> fast{"ControlParameters|GetUpSpeed", 1.0f};
+        return Move{name, recovering,
+                    {grabbed, released, {"FastGetUp", {kind, fast}, nullptr, soft},
+                     {"GetUp", {kind, fast}, nullptr, paths.back().c_str()}},
+                    clip, nullptr, "FastGetUp"};
+    };
+    // The tickled Tumbo's scramble up: tickled, then sent up from the ground
+    // into the scramble, as the tickled routine does.
+    constexpr const char* tickled = "Source/AI/Routines/Routine_BeingTickled.cpp";
+    const MoveStep tickle{"Tickle", {}, nullptr, "PhysicsStates|Physics|Tickle|TickleBehaviour"};
+    const MoveStep scramble{"TickleGetUp", {{"ControlParameters|ScrambleAmount", 1.0f}},
+                            "AnimationStates|ScrambleGetUp|ClosestAnim1",
+                            "AnimationStates|ScrambleGetUp|_14517_Tickle_FastGetupOnBack_ToScramble"};
     // The landing on the trampoline from the air: the pose held flying in,
     // then down onto the bed and into the bounces.
     constexpr const char* landing = "Source/AI/Routines/Routine_Trampoline.cpp";
@@ -1392,6 +1420,9 @@ std::vector<Move> routineMoves()
         customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
         getUp("up from the front", 0.0f, "_14501_GetUp_OnFrontToStandingIdle_L0", "getupfromfront.qsa"),
         getUp("up from the back", 1.0f, "_14506_GetUp_OnBackToStandingIdle_L0", "getupfromback.qsa"),
+        fastGetUp("fast up from the front", 0.0f, "_14516_Punchbag_FastGetupOnFront_v2", "fastgetupfromfront.qsa"),
+        fastGetUp("fast up from the back", 1.0f, "_14515_Punchbag_FastGetupOnBack_v2", "fastgetupfromback.qsa"),
+        {"scramble up from the tickling", tickled, {tickle, scramble}, "ticklegetup.qsa", nullptr},
         {"flying in to land on the trampoline", landing, {landInTheAir}, "tramplandpose.qsa", nullptr},
         {"the landing held in the air", landing,
          {landInTheAir, {"LandTrampoline_DontCancel", {landType}, nullptr, landInTheAir.active}},
@@ -1594,10 +1625,7 @@ struct BorrowedMove
     bool fromIdle; // from the standing idle the request reaches its clips; else they follow earlier moves
     const char* plays;
 };
-const BorrowedMove kStillBorrowed[] = {
-    {"FastGetUp", false, "no state answers it: the get-up sent with it plays GetUp's clips"},
-    {"TickleGetUp", false, "the tickle's get-up state, whose inner drive machine is built of nodes without a template"},
-};
+const std::vector<BorrowedMove> kStillBorrowed = {};
 
 // A get-up plays in two drive phases, the soft drive's node first and then
 // the hard drive's, each picked by the get-up's type: the two nodes play one
@@ -1660,10 +1688,12 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
     ASSERT_FALSE(compiled.nodeClip.empty());
     const std::vector<Move> moves = routineMoves();
     std::set<std::string> listed;
-    // A move is its last step's request; the steps before only lead up to it.
+    // A move is its last step's request (or the one it names); the steps
+    // before only lead up to it.
+    auto answered = [](const Move& move) { return move.answers ? move.answers : move.steps.back().request; };
     for (const Move& move : moves)
-        if (move.steps.back().request)
-            listed.insert(move.steps.back().request);
+        if (answered(move))
+            listed.insert(answered(move));
     for (const Move& move : moves)
     {
         SCOPED_TRACE(move.name);
@@ -1673,13 +1703,14 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
         ASSERT_FALSE(source.empty()) << move.source;
         for (const MoveStep& step : {move.steps.back()})
         {
-            const std::string asked = step.request ? std::string("\"") + step.request + "\"" : "";
+            const char* request = answered(move);
+            const std::string asked = request ? std::string("\"") + request + "\"" : "";
             const std::string named = step.state ? std::string("\"") + step.state + "\"" : "";
-            if (step.request)
+            if (request)
             {
                 // By its name, or by its id in the game's request table.
                 EXPECT_TRUE(source.find(asked) != std::string::npos ||
-                            source.find(std::string("Request_") + step.request) != std::string::npos)
+                            source.find(std::string("Request_") + request) != std::string::npos)
                     << move.source << " never asks for " << asked;
             }
             if (step.state)

@@ -877,6 +877,111 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
     }
 }
 
+// The fast get-ups of the punch bag and the dummy, from the same lying
+// poses into the same idle: from the front the Tumbo throws its hands under
+// its shoulders and springs its knees under it, from the back it tucks its
+// knees to its chest and rocks forward onto its feet. Either has its hips at
+// standing height in well under the ordinary get-up's time, and its feet
+// stay where they plant once it crouches.
+TEST_F(ShippedMotions, TheFastGetUpsSpringOrRockOntoTheFeetInHalfTheOrdinaryTime)
+{
+    const MotionClip& idle = clip("idle");
+    auto far = [this](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        return farthestApart(a, fa, b, fb);
+    };
+    // The first frame the hips are within 3 cm of the idle's height.
+    const double standing = jointAt(rig, idle, 0, "Hip").y;
+    auto upAt = [&](const MotionClip& up) {
+        for (uint32_t f = 0; f < up.frames; ++f)
+            if (jointAt(rig, up, f, "Hip").y > standing - 0.03)
+                return f;
+        return up.frames;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* lying;    // the clip whose first pose the body lies in
+        const char* ordinary; // the ordinary get-up from the same side
+        bool front;
+    };
+    for (const Case& c : {Case{"fastgetupfromfront", "liefront", "getupfromfront", true},
+                          Case{"fastgetupfromback", "lieback", "getupfromback", false}})
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& up = clip(c.name);
+        EXPECT_LT(far(up, 0, clip(c.lying), 0), 0.02);
+        EXPECT_LT(far(up, up.frames - 1, idle, 0), 0.02);
+        EXPECT_LT(length(jointAt(rig, up, up.frames - 1, "Trajectory") - jointAt(rig, up, 0, "Trajectory")), 1e-4);
+        EXPECT_LT(up.frames, clip(c.ordinary).frames / 2 + 1);
+        const uint32_t fast = upAt(up);
+        const uint32_t ordinary = upAt(clip(c.ordinary));
+        EXPECT_LT(fast, up.frames);
+        EXPECT_LT(fast * 2, ordinary + 1) << fast << " frames against " << ordinary;
+        const uint32_t crouched = static_cast<uint32_t>(0.7 * 30);
+        uint32_t moves = 0; // frames on the hands with the chest up, or tucked on the back
+        for (uint32_t f = 0; f < up.frames; ++f)
+        {
+            const Vec3 hip = jointAt(rig, up, f, "Hip");
+            const Vec3 head = jointAt(rig, up, f, "head_top");
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            if (c.front)
+            {
+                if (jointAt(rig, up, f, "lf_palm").y < 0.05 && jointAt(rig, up, f, "rt_palm").y < 0.05 && head.y > 0.3 &&
+                    hip.y < 0.3)
+                    ++moves;
+            }
+            else if (hip.y < 0.18 && jointAt(rig, up, f, "lf_knee").y > hip.y + 0.15 &&
+                     jointAt(rig, up, f, "rt_knee").y > hip.y + 0.15)
+                ++moves;
+            if (f >= crouched)
+                for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                    EXPECT_LT(length(jointAt(rig, up, f, foot) - jointAt(rig, up, up.frames - 1, foot)), 0.03)
+                        << foot << " frame " << f;
+        }
+        EXPECT_GT(moves, 3u);
+    }
+}
+
+// The tickled Tumbo's scramble up from its back: lying where the tickling
+// left it, it giggles with its arms hugging its belly and its knees kicking
+// up one and then the other, its hips on the floor; then it sits up, plants
+// its feet in a crouch and stands up on the spot, in the idle's pose.
+TEST_F(ShippedMotions, TheTickledTumboKicksItsKneesUpHuggingItsBellyThenScramblesUp)
+{
+    const MotionClip& up = clip("ticklegetup");
+    const MotionClip& idle = clip("idle");
+    EXPECT_LT(farthestApart(up, 0, clip("lieback"), 0), 0.02);
+    EXPECT_LT(farthestApart(up, up.frames - 1, idle, 0), 0.02);
+    EXPECT_LT(length(jointAt(rig, up, up.frames - 1, "Trajectory") - jointAt(rig, up, 0, "Trajectory")), 1e-4);
+    const uint32_t kickLeft = static_cast<uint32_t>(0.3 * 30);
+    const uint32_t kickRight = static_cast<uint32_t>(0.55 * 30);
+    for (uint32_t f : {kickLeft, kickRight})
+    {
+        SCOPED_TRACE(f);
+        const Vec3 hip = jointAt(rig, up, f, "Hip");
+        EXPECT_LT(hip.y, 0.18);
+        // One knee and then the other kicks up, higher than the other.
+        const char* kicking = f == kickLeft ? "lf_knee" : "rt_knee";
+        const char* other = f == kickLeft ? "rt_knee" : "lf_knee";
+        EXPECT_GT(jointAt(rig, up, f, kicking).y, hip.y + 0.15);
+        EXPECT_GT(jointAt(rig, up, f, kicking).y, jointAt(rig, up, f, other).y + 0.04);
+        // The hands over the belly, in front of the chest.
+        for (const char* palm : {"lf_palm", "rt_palm"})
+            EXPECT_LT(length(jointAt(rig, up, f, palm) - jointAt(rig, up, f, "spine_low")), 0.35) << palm;
+    }
+    const uint32_t crouched = static_cast<uint32_t>(1.15 * 30);
+    for (uint32_t f = 0; f < up.frames; ++f)
+    {
+        for (const char* joint : kPoints)
+            EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+        if (f >= crouched)
+            for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                EXPECT_LT(length(jointAt(rig, up, f, foot) - jointAt(rig, up, up.frames - 1, foot)), 0.03)
+                    << foot << " frame " << f;
+    }
+}
+
 // The landing on the trampoline from the air: flying in, the Tumbo holds
 // its legs straight and together under it, toes down to meet the bed, its
 // arms out wide and waving for balance; on the bed its knees give deep under

@@ -637,6 +637,8 @@ TEST_F(RecoveryRoutineTest, InAPunchBagOrDummyMinigameTheGetUpIsTheFastOne)
         KnockDown();
         EXPECT_GE(body.Count("GetUp"), 1);
         EXPECT_EQ(body.Count("FastGetUp") >= 1, type != 3);
+        // The hard phase plays the fast clips in the fast get-up only.
+        EXPECT_EQ(body.parameters["ControlParameters|GetUpSpeed"], type != 3 ? 1.0f : 0.0f);
     }
 }
 

@@ -838,8 +838,9 @@ void Tumbo::BindGetUpDrive()
     m_getUpDrive.Bind(first(PhysicsRigCollisionChecker::kTrunk), first(PhysicsRigCollisionChecker::kHead));
     // Nothing in the network asks for the clip's pose (the balance under
     // the phase reads it once), so the Tumbo does, whenever it plays, and
-    // keeps it past the update: the lift reads the last update's pose.
-    m_ids.getUpPose = Node("PhysicsStates|Physics|GetUp|GetUpAnimations|Switch2");
+    // keeps it past the update: the lift reads the last update's pose. It
+    // is the hard phase's pose, the ordinary get-up's or the fast one's.
+    m_ids.getUpPose = Node("PhysicsStates|Physics|GetUp|GetUpAnimations|Switch6");
     if (m_ids.getUpPose != KR::kInvalidNodeID) {
         KR::AttribAddress address;
         address.m_owningNodeID = m_ids.getUpPose;
