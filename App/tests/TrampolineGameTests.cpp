@@ -20,6 +20,9 @@
 #include "UICanvas.h"
 #include "FlowManager.h"
 #include "UnlockManager.h"
+#include "Character/Tumbo/TumboRadar.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/Shape.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,65 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
                 double(stood + 1 - kOnItsFeet) / 60.0, double(lowest), double(highest));
     EXPECT_EQ(down, 0) << "it went down after the training (lowest hips " << lowest << " m)";
     EXPECT_LT(highest, 0.6f) << "it is still bouncing: the trampoline never let it go";
+}
+
+// Whether the character's radar leaves the trampoline out of its senses:
+// each of its shapes' contacts felt as no knock (the contact-ignore bit in
+// both filters) and none of them a handhold for the Tumbo's grab (out of
+// the grabbable set). *mixed: some shapes are left out and others not.
+bool RadarLeavesAlone(const DynamicObject& trampoline, bool* mixed)
+{
+    *mixed = false;
+    const PhysicsEntity* physics = trampoline.GetPhysics();
+    if (!physics)
+        return false;
+    uint32_t count = 0;
+    uint32_t left = 0;
+    for (const auto& actor : physics->GetActorRecords()) {
+        for (const auto& shape : actor->shapes) {
+            const uint32_t query = shape->shape->queryFilterData().word0;
+            const uint32_t simulation = shape->shape->simulationFilterData().word0;
+            ++count;
+            left += (query & simulation & TumboRadar::kContactIgnoreBit) != 0 && !shape->IsGrabbable() ? 1u : 0u;
+        }
+    }
+    *mixed = left != 0 && left != count;
+    return count > 0 && left == count;
+}
+
+// The placed trampoline tapped: standing idle it is an object like any
+// other to the Tumbo's senses; from the tap on, as the Tumbo walks up to it
+// (before it stands on it, which the radar marks for its own reasons), the
+// radar leaves the trampoline out, so that its frame is neither felt as a
+// knock nor taken for something to grab as the Tumbo climbs on.
+TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalksUp)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
+    ASSERT_NE(placed, nullptr);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    bool mixed = false;
+    EXPECT_FALSE(RadarLeavesAlone(*placed, &mixed)) << "left out before the training";
+    EXPECT_FALSE(mixed);
+    ASSERT_TRUE(TapTheMat(game, *placed));
+    game.Driver().Step(2);
+    BedWatch watch(*placed);
+    int walking = 0;
+    int leftOut = 0;
+    for (int i = 0; i < 60 * 60 && watch.Flights().empty(); ++i) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+        if (Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), placed->GetPosition()) < 1.3f)
+            continue;
+        ++walking;
+        leftOut += RadarLeavesAlone(*placed, &mixed) ? 1 : 0;
+        EXPECT_FALSE(mixed) << "some of its shapes left out, others not";
+    }
+    ASSERT_FALSE(watch.Flights().empty()) << "it never bounced";
+    ASSERT_GT(walking, 30) << "no walk up to the trampoline";
+    EXPECT_EQ(leftOut, walking) << "the radar kept the trampoline in its senses on the walk up";
 }
 
 // The Tumbo bouncing on the placed trampoline, held by its right hand as it
