@@ -2,9 +2,10 @@
 // player's data folder, its own trampoline placed from the inventory and
 // touched as a player touches it: a tap sends the Tumbo bouncing; a whole
 // training ends with the move it unlocks and the Tumbo standing again; the
-// Tumbo lifted off the bed and dropped onto it is up again within the
-// get-up's time, the camera keeping it in view. Each checked by the body's
-// pose (hips, ankles, knees) and where it shows on the screen.
+// Tumbo lifted off the bed and dropped onto it, over its middle or either
+// half, is on its feet again within the get-up's time, the camera keeping
+// it in view. Each checked by the body's pose (hips, ankles, knees) and
+// where it shows on the screen.
 
 #include "CanvasGame.h"
 #include "HeadlessDriver.h"
@@ -19,12 +20,16 @@
 #include "UICanvas.h"
 #include "FlowManager.h"
 #include "UnlockManager.h"
+#include "Character/Tumbo/TumboRadar.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/Shape.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace trampolinegame {
@@ -220,19 +225,86 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
     EXPECT_LT(highest, 0.6f) << "it is still bouncing: the trampoline never let it go";
 }
 
-// The Tumbo bouncing on the placed trampoline, held by its right hand as it
-// comes down to the bed, lifted some 1.5 m over the bed, held still and let
-// go: it falls onto the bed, and within six seconds it is upright again
-// (standing or bouncing) and stays so for a second; all the while the
-// camera keeps it in view.
-// Off until it passes: the body lands on its side on the bed, and the
-// trampoline leaves it to the recovery a second later (the network never
-// lands a limp fall); the recovery finds no flat ground under the sagging
-// mat and rolls the body, off the bed onto the frame's bar, where it still
-// finds none and rolls on: it lies there for the eight seconds watched. The
-// camera keeps it in view throughout.
-TEST(TrampolineGameTest, DISABLED_LiftedOffTheBedAndDroppedOntoItItIsUpAgainInView)
+// Whether the character's radar leaves the trampoline out of its senses:
+// each of its shapes' contacts felt as no knock (the contact-ignore bit in
+// both filters) and none of them a handhold for the Tumbo's grab (out of
+// the grabbable set). *mixed: some shapes are left out and others not.
+bool RadarLeavesAlone(const DynamicObject& trampoline, bool* mixed)
 {
+    *mixed = false;
+    const PhysicsEntity* physics = trampoline.GetPhysics();
+    if (!physics)
+        return false;
+    uint32_t count = 0;
+    uint32_t left = 0;
+    for (const auto& actor : physics->GetActorRecords()) {
+        for (const auto& shape : actor->shapes) {
+            const uint32_t query = shape->shape->queryFilterData().word0;
+            const uint32_t simulation = shape->shape->simulationFilterData().word0;
+            ++count;
+            left += (query & simulation & TumboRadar::kContactIgnoreBit) != 0 && !shape->IsGrabbable() ? 1u : 0u;
+        }
+    }
+    *mixed = left != 0 && left != count;
+    return count > 0 && left == count;
+}
+
+// The placed trampoline tapped: standing idle it is an object like any
+// other to the Tumbo's senses; from the tap on, as the Tumbo walks up to it
+// (before it stands on it, which the radar marks for its own reasons), the
+// radar leaves the trampoline out, so that its frame is neither felt as a
+// knock nor taken for something to grab as the Tumbo climbs on.
+TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalksUp)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
+    ASSERT_NE(placed, nullptr);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    bool mixed = false;
+    EXPECT_FALSE(RadarLeavesAlone(*placed, &mixed)) << "left out before the training";
+    EXPECT_FALSE(mixed);
+    ASSERT_TRUE(TapTheMat(game, *placed));
+    game.Driver().Step(2);
+    BedWatch watch(*placed);
+    int walking = 0;
+    int leftOut = 0;
+    for (int i = 0; i < 60 * 60 && watch.Flights().empty(); ++i) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+        if (Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), placed->GetPosition()) < 1.3f)
+            continue;
+        ++walking;
+        leftOut += RadarLeavesAlone(*placed, &mixed) ? 1 : 0;
+        EXPECT_FALSE(mixed) << "some of its shapes left out, others not";
+    }
+    ASSERT_FALSE(watch.Flights().empty()) << "it never bounced";
+    ASSERT_GT(walking, 30) << "no walk up to the trampoline";
+    EXPECT_EQ(leftOut, walking) << "the radar kept the trampoline in its senses on the walk up";
+}
+
+// The Tumbo bouncing on the placed trampoline, held by its right hand as it
+// comes down to the bed, lifted some 1.5 m over the bed, carried over one
+// part of the bed or another, held still and let go: it falls onto the bed,
+// and within six seconds it is on its feet again (standing, or bouncing
+// once more) and stays so for a second; all the while the camera keeps it
+// in view.
+struct DropCase {
+    const char* name;
+    float across; // m along the screen's horizontal from the bed's middle
+};
+
+void PrintTo(const DropCase& drop, std::ostream* out)
+{
+    *out << drop.name;
+}
+
+class LiftedOffTheBedAndDroppedOntoIt : public ::testing::TestWithParam<DropCase> {};
+
+TEST_P(LiftedOffTheBedAndDroppedOntoIt, ItIsUpAgainInView)
+{
+    const DropCase& drop = GetParam();
     tavtest::CanvasGame game;
     game.Start();
     DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
@@ -247,7 +319,8 @@ TEST(TrampolineGameTest, DISABLED_LiftedOffTheBedAndDroppedOntoItItIsUpAgainInVi
     }
     ASSERT_GE(watch.Flights().size(), 2u) << "it never bounced";
     // On the bed again.
-    const auto over = [&] { return tavtest::HipHeight(*tumbo) - placed->GetPosition().y; };
+    const QMP::Vector3 bed = placed->GetPosition();
+    const auto over = [&] { return tavtest::HipHeight(*tumbo) - bed.y; };
     for (int i = 0; i < 3 * 60 && over() > kOnTheBed; ++i)
         game.Driver().Step(1);
     platform::shell::Point finger;
@@ -261,31 +334,54 @@ TEST(TrampolineGameTest, DISABLED_LiftedOffTheBedAndDroppedOntoItItIsUpAgainInVi
         game.Driver().Step(1);
         highest = std::max(highest, over());
     }
-    // Held still over the bed until it hangs quietly from the hand.
-    for (int i = 0; i < 90; ++i) {
+    // Carried sideways until the hips hang over the chosen part of the bed,
+    // then held still until it hangs quietly from the hand.
+    platform::shell::Point middle;
+    platform::shell::Point aside;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.2f, bed.z), kWidth, kHeight, &middle));
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x + 1.0f, bed.y + 0.2f, bed.z), kWidth, kHeight, &aside));
+    const float pixelsPerMetre = std::hypot(aside.x - middle.x, aside.y - middle.y);
+    for (int i = 0; i < 120; ++i) {
+        platform::shell::Point hips;
+        if (tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerHip), kWidth, kHeight, &hips)) {
+            const float want = middle.x + drop.across * pixelsPerMetre - hips.x;
+            finger = {finger.x + std::clamp(want, -3.0f, 3.0f), finger.y};
+        }
+        game.Driver().TouchMoved(7, finger);
+        game.Driver().Step(1);
+    }
+    for (int i = 0; i < 60; ++i) {
         game.Driver().TouchMoved(7, finger);
         game.Driver().Step(1);
     }
     game.Driver().TouchEnded(7);
     const QMP::Vector3 letGo = Tracker(*tumbo, Tumbo::kTrackerHip);
-    std::printf("lifted to %.2f m over the bed, let go %.2f m from its middle\n", double(highest),
-                double(Horizontal(letGo, placed->GetPosition())));
+    std::printf("lifted to %.2f m over the bed, let go (%.2f, %.2f) m from its middle\n", double(highest),
+                double(letGo.x - bed.x), double(letGo.z - bed.z));
     ASSERT_GT(highest, 1.2f) << "the finger did not lift it";
+    ASSERT_LT(Horizontal(letGo, bed), 0.8f) << "not let go over the bed";
     int outOfView = 0;
     int upright = 0;
     int upAt = -1;
     for (int i = 0; i < 10 * 60 && upright < 60; ++i) {
         game.Driver().Step(1);
         outOfView += InView(*tumbo) ? 0 : 1;
-        upright = tavtest::TiltDegrees(*tumbo) < tavtest::kUprightDegrees ? upright + 1 : 0;
+        upright = tavtest::StandsUpright(*tumbo) ? upright + 1 : 0;
         if (upright == 1)
             upAt = i;
     }
-    std::printf("upright from %.1f s after the let-go, out of view %d refreshes\n", double(upAt) / 60.0, outOfView);
+    const QMP::Vector3 up = Tracker(*tumbo, Tumbo::kTrackerHip);
+    std::printf("on its feet from %.1f s after the let-go, %.2f m from the bed's middle; out of view %d refreshes\n",
+                double(upAt) / 60.0, double(Horizontal(up, bed)), outOfView);
     EXPECT_GE(upright, 60) << "not up again (hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
                            << tavtest::TiltDegrees(*tumbo) << " deg)";
     EXPECT_LE(upAt, 6 * 60);
     EXPECT_EQ(outOfView, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
+                         ::testing::Values(DropCase{"OverTheMiddle", 0.0f}, DropCase{"OverTheLeftHalf", -0.45f},
+                                           DropCase{"OverTheRightHalf", 0.45f}),
+                         [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 } // namespace trampolinegame

@@ -61,6 +61,9 @@ constexpr float kStandingSpeed = 1.0f;
 constexpr float kRollReach = 2.0f;
 constexpr int32_t kMaxRollShapes = 128;
 constexpr float kRollHysteresis = 0.35f;
+// A body curled up on a trampoline's bed and at rest this long (s) is
+// rolled off it.
+constexpr float kCurledUpOnTheBed = 0.25f;
 
 void PostKind(int32_t id, int32_t kind)
 {
@@ -359,6 +362,16 @@ bool Routine_Recovery::OutOfActionStep()
         if (!settled && body.GetControlParameter("ControlParameters|OnGroundTime") > 0.0f)
             RollLyingBody();
     }
+    else if (hipBlocked && LiesOnATrampoline(hip)) {
+        // A body curled up on a trampoline's bed with its feet on the mat
+        // reads as balanced (the centre of mass over the feet), but it lies
+        // there all the same, on a bed that moves under it and blocks every
+        // get-up: once it has come to rest there it is rolled off as a
+        // fallen body is. One still landing is left to come to rest (or to
+        // tumble off by itself).
+        if (standingStill > kCurledUpOnTheBed && body.GetControlParameter("ControlParameters|OnGroundTime") > 0.0f)
+            RollLyingBody();
+    }
     else {
         // On its feet or crouched: off awnings, and steady on both feet.
         const auto nudge = [&body]() { body.ApplyImpulse(QMP::Vector3(0.0f, 0.0f, -1.0f, 0.0f), 0.1f); };
@@ -406,6 +419,12 @@ bool Routine_Recovery::OutOfActionStep()
         body.SetControlParameter("ControlParameters|GetUpRArmFix", 0.0f);
     }
     return true;
+}
+
+bool Routine_Recovery::LiesOnATrampoline(const QMP::Vector3& hip) const
+{
+    RoutineGame* const game = RoutineGame::Get();
+    return game && game->IsOverTrampoline(hip) && !StandsOnItsFeet();
 }
 
 bool Routine_Recovery::StandsOnItsFeet() const

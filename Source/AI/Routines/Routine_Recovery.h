@@ -91,6 +91,8 @@ private:
     bool OutOfActionStep();
     void RollLyingBody();
     void SetGetUpPose();
+    // Whether the hips lie over a trampoline and the body does not stand.
+    bool LiesOnATrampoline(const QMP::Vector3& hip) const;
     // Whether the body still stands: its trunk upright, its hips over the
     // floor higher than a lying body's, not carried off along the ground.
     bool StandsOnItsFeet() const;

@@ -481,7 +481,14 @@ void Routine_Trampoline::ApproachStep(float dt)
     if (g_world->GetNavigatorState() != 2)
         return;
     // The move is over: at the side of the bed, or settled near enough to
-    // climb on; anywhere else the walk did not get there.
+    // climb on; anywhere else the walk did not get there. Near enough is
+    // the navigator's own settling reach, not the 0.1 m and 10 degrees of
+    // an arrival: its stop correction mostly puts the root on the spot, but
+    // when an object or the body's lag leaves it a few centimetres further
+    // off after its tries, ending the training there would answer the
+    // player's tap with a Tumbo standing beside the bed; a climb from up to
+    // 0.3 m off lands that much off the middle, inside the mat's 0.75 m
+    // inner radius.
     if (!AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(), m_approachTarget,
                                               m_approachFacing, CharacterNavigator::kSettleDistance,
                                               CharacterNavigator::kSettleDegrees)) {

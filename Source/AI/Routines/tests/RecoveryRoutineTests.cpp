@@ -230,6 +230,53 @@ TEST_F(RecoveryRoutineTest, ALyingBodyOnItsSideIsRolledUnlessHeldOrSettled)
     EXPECT_EQ(body.rolls.size(), rolls);
 }
 
+// A body curled up on a trampoline's bed, its feet on the mat, reads as
+// balanced (no fallen time) while the bed under its hips blocks the get-up:
+// once at rest it is rolled off as a lying body is, pushed back into the
+// yard. Still landing, standing on the bed, or curled up anywhere but over
+// a trampoline, it is not.
+TEST_F(RecoveryRoutineTest, ABodyCurledUpOnATrampolinesBedIsRolledOffIt)
+{
+    body.physical = true;
+    body.parameters["ControlParameters|OnGroundTime"] = 0.5f;
+    body.parameters["ControlParameters|FallenTime"] = 0.0f;
+    body.bodyBelow = true;
+    const struct {
+        const char* name;
+        bool overTrampoline;
+        bool onItsSide; // the trunk lies along the bed, else it stands
+        bool onTheGround;
+        float still;    // s at rest
+        bool rolled;
+    } cases[] = {
+        {"curled up on the bed", true, true, true, 1.0f, true},
+        {"curled up on the bed, still landing", true, true, true, 0.0f, false},
+        {"curled up on the bed, in the air", true, true, false, 1.0f, false},
+        {"standing on the bed", true, false, true, 1.0f, false},
+        {"curled up on an object, no trampoline", false, true, true, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        director.Reset();
+        body.rolls.clear();
+        body.requests.clear();
+        g_recovery.overTrampoline = c.overTrampoline;
+        body.parameters["ControlParameters|OnGroundTime"] = c.onTheGround ? 0.5f : 0.0f;
+        body.parameters["ControlParameters|StandingStillTime"] = c.still;
+        body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.42f, 0.0f, 1.0f);
+        body.joints[Tumbo::kTrackerSpineHi] =
+            c.onItsSide ? QMP::Vector3(0.0f, 0.45f, 0.3f, 1.0f) : QMP::Vector3(0.0f, 0.64f, 0.03f, 1.0f);
+        body.Show(kRecoveryUnion, OUT_OF_ACTION);
+        Run(2);
+        ASSERT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+        EXPECT_EQ(!body.rolls.empty(), c.rolled);
+        if (c.rolled)
+            EXPECT_TRUE(body.rolls.back().second) << "not pushed off the bed";
+        // However it lies on the bed, it is not asked up from there.
+        EXPECT_EQ(body.Count("GetUp"), 0);
+    }
+}
+
 // A body the network still shows in a held pose once no finger holds it
 // (its release lost to a pose asked for as the finger lifted) is released
 // again, every frame until the pose goes; held, it is left in the pose.
