@@ -125,9 +125,11 @@ public:
             Driver().Step(1);
         return !Has("_root.scr_belt_progress");
     }
-    // The pixel's colour as 0xRRGGBB.
+    // The pixel's colour as 0xRRGGBB (x, y in pixels, which are the
+    // screen's points only at a pixel a point).
     uint32_t Pixel(int x, int y)
     {
+        EXPECT_EQ(m_game.Settings().scale, 1.0f) << "a test that reads pixels draws its screen at a pixel a point";
         platform::gl::PixelImage image;
         EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         const uint32_t abgr = image.PixelAt(x, y);

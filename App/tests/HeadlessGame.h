@@ -110,10 +110,25 @@ inline void ResetHeadlessGameGlobals()
     SocialData::SetTrustedClock({});
 }
 
+// The scale a test that reads no pixel may draw its screen at (see
+// HeadlessGameSettings::scale): a sixteenth of the pixels.
+inline constexpr float kUnreadScreenScale = 0.25f;
+
 struct HeadlessGameSettings
 {
+    // The screen in points, which touches, the layout and the camera's view
+    // go by; in pixels too at the default scale.
     int pixelWidth = 96;
     int pixelHeight = 64;
+    // Pixels per point, as a device's screen has them: the screen is drawn at
+    // pixelWidth * scale x pixelHeight * scale pixels. The software
+    // rasteriser's time goes with the pixels. Only a test that reads no pixel
+    // and whose touches are taps on the world plays the same at another
+    // scale: the game's screens lay themselves out by the pixels (a tap on
+    // one lands elsewhere), and a held finger that moves a little was read
+    // as a pan instead of a long press at a quarter. A test is drawn at
+    // another scale only once its run was seen to print the same at both.
+    float scale = 1.0f;
     bool overlay = false; // the program's debug overlay shows over the game
     // The shadow maps' side at most (0: the program's own sizes, 512 on the
     // software rasteriser's device class). Tests draw the shadows of a
@@ -272,7 +287,7 @@ public:
         // The program's debug view, as the program installs it.
         debugoverlay::Install();
         debugoverlay::ShowOverlay(m_settings.overlay);
-        const int screenSide = 2 * std::max(m_settings.pixelWidth, m_settings.pixelHeight);
+        const int screenSide = 2 * std::max(ScreenPixels(m_settings.pixelWidth), ScreenPixels(m_settings.pixelHeight));
         RenderShadow::SetMapSideLimit(m_settings.shadowMapSide > 0 ? std::min(m_settings.shadowMapSide, screenSide) : 0);
         platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());
         platform::shell::SetAppFolderRoot(m_folder.Path());
@@ -335,9 +350,9 @@ public:
             }
         }
         platform::shell::HeadlessConfig config;
-        config.pixelWidth = m_settings.pixelWidth;
-        config.pixelHeight = m_settings.pixelHeight;
-        config.scale = 1.0f;
+        config.pixelWidth = ScreenPixels(m_settings.pixelWidth);
+        config.pixelHeight = ScreenPixels(m_settings.pixelHeight);
+        config.scale = m_settings.scale;
         config.pace = m_settings.pace;
         config.frames = m_settings.runFrames;
         m_driver.emplace(config);
@@ -350,6 +365,8 @@ public:
     // Launch() to start from saved files).
     const std::filesystem::path& Folder() const { return m_folder.Path(); }
 
+    const HeadlessGameSettings& Settings() const { return m_settings; }
+
     // Valid after Launch().
     platform::shell::HeadlessDriver& Driver() { return *m_driver; }
     platform::shell::Application& App() { return *m_app; }
@@ -357,6 +374,12 @@ public:
     const MainGameTouchScript* Script() const { return m_script ? &*m_script : nullptr; }
 
 private:
+    // A side of the screen in pixels, from its points.
+    int ScreenPixels(int points) const
+    {
+        return std::max(1, static_cast<int>(static_cast<float>(points) * m_settings.scale + 0.5f));
+    }
+
     HeadlessGameSettings m_settings;
     TempDir m_folder;
     std::optional<platform::shell::HeadlessDriver> m_driver;

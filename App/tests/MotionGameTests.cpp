@@ -203,12 +203,14 @@ TEST(MotionGameTest, AtTheDummyTheTumboTakesItsOwnGuardOnTheSideTheFightGivesIt)
 
 namespace {
 
-// A returning player's courtyard, playable, at 480 x 320: its Tumbo, the
-// Tumbo's director and the courtyard's dummy.
+// A returning player's courtyard, playable, at 480 x 320 points: its Tumbo,
+// the Tumbo's director and the courtyard's dummy. Its tests read no pixel and
+// only tap the world, and print the same at a pixel a point: the screen is
+// drawn at a quarter of a pixel a point.
 struct DummyCourt {
     static constexpr int kWidth = 480;
     static constexpr int kHeight = 320;
-    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight}};
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .scale = tavtest::kUnreadScreenScale}};
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
     Dummy* dummy = nullptr;

@@ -39,15 +39,24 @@ inline bool WaitFor(const std::function<bool()>& ready, int seconds = kProgramWa
     return ready();
 }
 
+// The screen a run without touches goes on: the program's default one (1136
+// x 640 pixels at scale 2, 568 x 320 points) at a quarter of its scale. The
+// software rasteriser shades a sixteenth of the pixels (the program's
+// processor time over 900 refreshes of a first run fell from about 15 s to
+// 6 s) and nothing reads them. A run that plays touches keeps the default
+// screen: the game's screens lay themselves out by the screen's pixels, and
+// a touch script's taps land where they were written for.
+inline const std::vector<std::string> kUntouchedScreen = {"--size", "284x160", "--scale", "0.5"};
+
 // The program headless on a data folder, its output appended to a log;
 // killed (SIGKILL, no shutdown of any kind) when asked or when dropped.
 class Program
 {
 public:
+    // Without touches, on kUntouchedScreen.
     Program(const std::filesystem::path& dataDir, const std::filesystem::path& logPath,
             const char* frames = "100000000", const char* online = nullptr)
-        : Program(dataDir, logPath, online ? std::vector<std::string>{"--frames", frames, "--online", online}
-                                           : std::vector<std::string>{"--frames", frames})
+        : Program(dataDir, logPath, UntouchedOptions(frames, online))
     {
     }
     // With options of its own after --headless and --data-dir.
@@ -105,6 +114,15 @@ public:
     }
 
 private:
+    static std::vector<std::string> UntouchedOptions(const char* frames, const char* online)
+    {
+        std::vector<std::string> options = kUntouchedScreen;
+        options.insert(options.end(), {"--frames", frames});
+        if (online)
+            options.insert(options.end(), {"--online", online});
+        return options;
+    }
+
     pid_t m_pid = -1;
     int m_status = -1;
 };
