@@ -635,8 +635,8 @@ struct FoldRun
 void twoPoseBlend(const TwoPoseArrays& a, float w, uint32_t n)
 {
     if (wideBlendAvailable())
-        return wide::twoPose(floats(a.pos0), floats(a.pos1), floats(a.att0), floats(a.att1), fractionWeights(w), n,
-                             floats(a.outPos), floats(a.outAtt));
+        return wide::twoPose(floats(a.pos0), floats(a.pos1), floats(a.att0), floats(a.att1),
+                             wide::fractionWeights(w), n, floats(a.outPos), floats(a.outAtt));
     twoPoseFour(a, w, 0, n);
 }
 
@@ -652,7 +652,8 @@ void gridBlend(const Vector3* const pos[4], const Quat* const att[4], float wx, 
             p[i] = floats(pos[i]);
             q[i] = floats(att[i]);
         }
-        return wide::grid(p, q, fractionWeights(wx), fractionWeights(wy), n, floats(outPos), floats(outAtt));
+        return wide::grid(p, q, wide::fractionWeights(wx), wide::fractionWeights(wy), n, floats(outPos),
+                          floats(outAtt));
     }
     gridFour(pos, att, wx, wy, 0, n, outPos, outAtt);
 }
@@ -669,7 +670,7 @@ void foldBlend(const Vector3* const* pos, const Quat* const* att, const float* w
         {
             p[j] = floats(pos[j]);
             q[j] = floats(att[j]);
-            w[j] = fractionWeights(weights[j]);
+            w[j] = wide::fractionWeights(weights[j]);
         }
         return wide::fold(p, q, w, count, s, n, floats(outPos), floats(outAtt));
     }
@@ -882,26 +883,6 @@ void foldChannel0BlockFour(const Vector3* const* pos, const Quat* const* att, co
 
 } // namespace
 
-FractionWeights fractionWeights(float t)
-{
-    // W(u, c) (1 + c) = u (P(c) + u^2 (O(c) + u^2 (M(c) + u^2 L(c)))) gathered
-    // by powers of c: coefficient j is u (P_j + u^2 (O_j + u^2 (M_j + u^2 L_j))),
-    // the four at once, lane j.
-    const lanes::lanes_t kP = {1.5709944f, 0.56429297f, -0.17836577f, 0.043199494f};
-    const lanes::lanes_t kO = {-0.6461396f, 0.5945658f, 0.08610324f, -0.03465123f};
-    const lanes::lanes_t kM = {0.07949824f, -0.1730437f, 0.10792796f, -0.014393978f};
-    const lanes::lanes_t kL = {-0.004354103f, 0.014189627f, -0.015671898f, 0.0058487062f};
-    auto cubic = [&](float u, float (&out)[4]) {
-        const float u2 = u * u;
-        lanes::store16(out, u * (kP + u2 * (kO + u2 * (kM + u2 * kL))));
-    };
-    FractionWeights w;
-    w.t = t;
-    cubic(t, w.to);
-    cubic(1.0f - t, w.from);
-    return w;
-}
-
 bool wideBlendAvailable()
 {
 #if defined(KR_WIDE_BLEND)
@@ -1055,7 +1036,7 @@ void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const Q
             {
                 const Vector3 from = accPos[0];
                 wide::twoPose(floats(accPos), floats(pos[j]), floats(accAtt), floats(att[j]),
-                              fractionWeights(weights[j]), 4, floats(accPos), floats(accAtt));
+                              wide::fractionWeights(weights[j]), 4, floats(accPos), floats(accAtt));
                 Vector3 to;
                 Vector3::slerp(to, from, pos[j][0], fractions[j]);
                 accPos[0].x = to.x;

@@ -1,7 +1,10 @@
 // Compiled for AVX2 and FMA (see the library's CMakeLists), and reached only
 // through wideBlendAvailable(): nothing here may be shared with the rest of
 // the library, so every helper has internal linkage and only the standard
-// intrinsics header is included.
+// intrinsics header is included. The entry points have a second form for
+// processors with AVX-512, chosen by the loader: the same 256-bit operations,
+// so the same bits, with 32 registers instead of 16, which keeps a 2x2 grid
+// block's four sources and a fold's running blend out of memory.
 
 #include "Nodes/internal/WideBlend.h"
 
@@ -10,6 +13,13 @@
 #include <immintrin.h>
 
 #include <type_traits>
+
+// The AVX-512 forms where the compiler makes them from one definition.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KR_WIDE_ENTRY [[gnu::target_clones("arch=x86-64-v4", "default")]]
+#else
+#define KR_WIDE_ENTRY
+#endif
 
 namespace KR::wide {
 
@@ -283,8 +293,33 @@ inline void runBlocks(uint32_t s, uint32_t n, const Step& step)
 
 } // namespace
 
-void twoPose(const float* pos0, const float* pos1, const float* att0, const float* att1, const FractionWeights& w,
-             uint32_t n, float* outPos, float* outAtt)
+FractionWeights fractionWeights(float t)
+{
+    // W(u, c) (1 + c) = u (P(c) + u^2 (O(c) + u^2 (M(c) + u^2 L(c)))) gathered
+    // by powers of c: coefficient j is u (P_j + u^2 (O_j + u^2 (M_j + u^2 L_j))),
+    // lane j for u = t and lane 4 + j for u = 1 - t, all eight at once.
+    const v8 kP = {1.5709944f, 0.56429297f, -0.17836577f, 0.043199494f,
+                   1.5709944f, 0.56429297f, -0.17836577f, 0.043199494f};
+    const v8 kO = {-0.6461396f, 0.5945658f, 0.08610324f, -0.03465123f,
+                   -0.6461396f, 0.5945658f, 0.08610324f, -0.03465123f};
+    const v8 kM = {0.07949824f, -0.1730437f, 0.10792796f, -0.014393978f,
+                   0.07949824f, -0.1730437f, 0.10792796f, -0.014393978f};
+    const v8 kL = {-0.004354103f, 0.014189627f, -0.015671898f, 0.0058487062f,
+                   -0.004354103f, 0.014189627f, -0.015671898f, 0.0058487062f};
+    const float from = 1.0f - t;
+    const v8 u = {t, t, t, t, from, from, from, from};
+    const v8 u2 = u * u;
+    FractionWeights w;
+    w.t = t;
+    float cubics[8];
+    store(cubics, u * mulAdd(u2, mulAdd(u2, mulAdd(u2, kL, kM), kO), kP));
+    __builtin_memcpy(w.to, cubics, sizeof(w.to));
+    __builtin_memcpy(w.from, cubics + 4, sizeof(w.from));
+    return w;
+}
+
+KR_WIDE_ENTRY void twoPose(const float* pos0, const float* pos1, const float* att0, const float* att1,
+                          const FractionWeights& w, uint32_t n, float* outPos, float* outAtt)
 {
     Weights<v8> w8;
     Weights<v4> w4;
@@ -298,8 +333,8 @@ void twoPose(const float* pos0, const float* pos1, const float* att0, const floa
     });
 }
 
-void grid(const float* const pos[4], const float* const att[4], const FractionWeights& x, const FractionWeights& y,
-          uint32_t n, float* outPos, float* outAtt)
+KR_WIDE_ENTRY void grid(const float* const pos[4], const float* const att[4], const FractionWeights& x,
+                       const FractionWeights& y, uint32_t n, float* outPos, float* outAtt)
 {
     Weights<v8> x8, y8;
     Weights<v4> x4, y4;
@@ -309,7 +344,7 @@ void grid(const float* const pos[4], const float* const att[4], const FractionWe
     splatWeights(y, y4);
     runBlocks(0, n, [&](auto blocks, uint32_t s, auto* lanes) {
         // A grid block already holds three chains (its two pairs, then their
-        // blend) and four sources' registers: two at once only spill.
+        // blend) and four sources' registers: two at once gain nothing.
         if constexpr (sizeof(*lanes) == 32)
         {
             gridBlocks<1>(pos, att, x8, y8, s, outPos, outAtt);
@@ -321,8 +356,8 @@ void grid(const float* const pos[4], const float* const att[4], const FractionWe
     });
 }
 
-void fold(const float* const* pos, const float* const* att, const FractionWeights* weights, uint32_t count,
-          uint32_t s, uint32_t n, float* outPos, float* outAtt)
+KR_WIDE_ENTRY void fold(const float* const* pos, const float* const* att, const FractionWeights* weights,
+                       uint32_t count, uint32_t s, uint32_t n, float* outPos, float* outAtt)
 {
     constexpr uint32_t kMaxSources = 16;
     Weights<v8> w8[kMaxSources];
@@ -342,5 +377,7 @@ void fold(const float* const* pos, const float* const* att, const FractionWeight
 }
 
 } // namespace KR::wide
+
+#undef KR_WIDE_ENTRY
 
 #endif

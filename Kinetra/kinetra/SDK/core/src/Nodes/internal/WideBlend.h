@@ -32,14 +32,14 @@ struct FractionWeights
     float from[4];
 };
 
-// The cubics for fraction t (used as given, not clamped).
-FractionWeights fractionWeights(float t);
-
 // Whether this processor (and its system, which must save the wider
 // registers) runs the wide kernels: asked once.
 bool wideBlendAvailable();
 
 namespace wide {
+
+// The cubics for fraction t (used as given, not clamped).
+FractionWeights fractionWeights(float t);
 
 // out = blend of src0 toward src1 by w, channels [0, n).
 void twoPose(const float* pos0, const float* pos1, const float* att0, const float* att1, const FractionWeights& w,
