@@ -1,7 +1,6 @@
 #include "Nodes/BlendOps.h"
 
 #include "KR/internal/QuatLanes.h"
-#include "Nodes/internal/WideBlend.h"
 #include "QMP/Assert.h"
 #include "QMP/DataBuffer.h"
 
@@ -128,9 +127,22 @@ float channelWeight(float alpha, uint32_t channel, uint32_t numWeights, const fl
     return channel < numWeights ? alpha * weights[channel] : alpha;
 }
 
-// The four-lane whole-buffer blends: where the processor has AVX2 and FMA
-// the one-weight interpolating blends run eight lanes wide instead
-// (Nodes/internal/WideBlend.h).
+// The whole-buffer interpolating blends run on vectors of four lanes (the
+// vector unit every build has) or, where the processor has AVX, of eight:
+// two groups of four channels, one in each 128-bit half. Every lane runs the
+// same IEEE operations in the same order either way (no fused multiply-add),
+// so both widths give the bits of QuatMP::interpBlend. Vectors cross helper
+// functions by reference only: by value, an eight-lane vector would change
+// the calling convention of code built without AVX.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KR_BLEND_EIGHT_LANES 1
+#else
+#define KR_BLEND_EIGHT_LANES 0
+#endif
+
+typedef float lanes8_t __attribute__((vector_size(32)));
+typedef int32_t ilanes8_t __attribute__((vector_size(32)));
+
 template <typename V>
 struct Lanes;
 template <>
@@ -138,6 +150,12 @@ struct Lanes<lanes::lanes_t>
 {
     using Int = lanes::ilanes_t;
     static constexpr uint32_t kChannels = 4;
+};
+template <>
+struct Lanes<lanes8_t>
+{
+    using Int = ilanes8_t;
+    static constexpr uint32_t kChannels = 8;
 };
 
 template <typename V>
@@ -160,19 +178,31 @@ template <typename V>
         out[i] = value;
 }
 
-// Rows of four floats to lanes and back: out[i] holds element i of each row.
-// Pure data movement, so the bits stay.
+// Rows of four floats to lanes and back, in each 128-bit half on its own:
+// out[i] holds element i of each row. Pure data movement, so the bits stay.
 template <typename V>
 [[gnu::always_inline]] inline void transposeLanes(const V (&in)[4], V (&out)[4])
 {
-    lanes::transpose4(in, out);
+    if constexpr (Lanes<V>::kChannels == 4)
+        lanes::transpose4(in, out);
+    else
+    {
+        const V t0 = __builtin_shufflevector(in[0], in[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const V t1 = __builtin_shufflevector(in[2], in[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const V t2 = __builtin_shufflevector(in[0], in[1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const V t3 = __builtin_shufflevector(in[2], in[3], 2, 10, 3, 11, 6, 14, 7, 15);
+        out[0] = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+        out[1] = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+        out[2] = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        out[3] = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    }
 }
 
 // A block of whole channels (four per 128 bits of V) in lanes: att[i] holds
 // component i of each. Positions are in lanes too (pos[i] component i), or,
 // with kRows, stay as loaded (rows of whole channels): the position blend is
 // lane-wise, so when every channel has the same weight it needs no
-// transposing.
+// transposing. With eight lanes, a half holds every other channel.
 // Which parts of the channels a step loads, blends and stores. Attitudes and
 // positions are blended independently, so a block can take them in two
 // passes: with only the attitudes' chains in flight, fewer values wait in
@@ -192,17 +222,36 @@ struct Channels
 };
 using FourChannels = Channels<lanes::lanes_t>;
 
-// A row of V from `from` on. Four lanes have no half blocks: `half` is
-// never set for them.
+// A row of V from `from` on; a half row (the one 128-bit group of four
+// channels a half block holds) goes in both halves.
 template <typename V>
-[[gnu::always_inline]] inline void loadRow(const void* from, bool, V& out)
+[[gnu::always_inline]] inline void loadRow(const void* from, bool half, V& out)
 {
+    if constexpr (Lanes<V>::kChannels == 8)
+    {
+        if (half)
+        {
+            lanes::lanes_t four;
+            loadLanes(from, four);
+            out = __builtin_shufflevector(four, four, 0, 1, 2, 3, 0, 1, 2, 3);
+            return;
+        }
+    }
     loadLanes(from, out);
 }
 
 template <typename V>
-[[gnu::always_inline]] inline void storeRow(void* to, bool, const V& in)
+[[gnu::always_inline]] inline void storeRow(void* to, bool half, const V& in)
 {
+    if constexpr (Lanes<V>::kChannels == 8)
+    {
+        if (half)
+        {
+            const lanes::lanes_t four = __builtin_shufflevector(in, in, 0, 1, 2, 3);
+            storeLanes(to, four);
+            return;
+        }
+    }
     storeLanes(to, in);
 }
 
@@ -531,24 +580,6 @@ template <typename V, int kMax, typename Run>
         half ? run.template blocks<1, true>(s) : run.template blocks<1, false>(s);
 }
 
-// A channel array as the wide kernels take it: four floats a channel.
-const float* floats(const Vector3* p)
-{
-    return &p->x;
-}
-const float* floats(const Quat* q)
-{
-    return &q->x;
-}
-float* floats(Vector3* p)
-{
-    return &p->x;
-}
-float* floats(Quat* q)
-{
-    return &q->x;
-}
-
 // The sources' and the output's arrays of a two-source blend.
 struct TwoPoseArrays
 {
@@ -632,48 +663,67 @@ struct FoldRun
     runBlocks<lanes::lanes_t, 3>(s, n, run);
 }
 
+#if KR_BLEND_EIGHT_LANES
+[[gnu::target("avx")]] void twoPoseEight(const TwoPoseArrays& a, float w, uint32_t n)
+{
+    TwoPoseRun<lanes8_t> run{a, {}};
+    splatLanes(w, run.w);
+    runBlocks<lanes8_t, 3>(0, n, run);
+}
+
+[[gnu::target("avx")]] void gridEight(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
+                                      uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    GridRun<lanes8_t> run{pos, att, {}, {}, outPos, outAtt};
+    splatLanes(wx, run.wx);
+    splatLanes(wy, run.wy);
+    runBlocks<lanes8_t, 2>(0, n, run);
+}
+
+[[gnu::target("avx")]] void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights,
+                                      uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    FoldRun<lanes8_t> run{pos, att, {}, count, outPos, outAtt};
+    for (uint32_t j = 0; j < count; ++j)
+        splatLanes(weights[j], run.weights[j]);
+    runBlocks<lanes8_t, 3>(s, n, run);
+}
+
+// Whether this processor (and its system, which must save the wider
+// registers) runs AVX: asked once.
+bool hasEightLanes()
+{
+    static const bool kHas = __builtin_cpu_supports("avx");
+    return kHas;
+}
+#endif
+
 void twoPoseBlend(const TwoPoseArrays& a, float w, uint32_t n)
 {
-    if (wideBlendAvailable())
-        return wide::twoPose(floats(a.pos0), floats(a.pos1), floats(a.att0), floats(a.att1),
-                             wide::fractionWeights(w), n, floats(a.outPos), floats(a.outAtt));
+#if KR_BLEND_EIGHT_LANES
+    if (hasEightLanes())
+        return twoPoseEight(a, w, n);
+#endif
     twoPoseFour(a, w, 0, n);
 }
 
 void gridBlend(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
                Vector3* outPos, Quat* outAtt)
 {
-    if (wideBlendAvailable())
-    {
-        const float* p[4];
-        const float* q[4];
-        for (int i = 0; i < 4; ++i)
-        {
-            p[i] = floats(pos[i]);
-            q[i] = floats(att[i]);
-        }
-        return wide::grid(p, q, wide::fractionWeights(wx), wide::fractionWeights(wy), n, floats(outPos),
-                          floats(outAtt));
-    }
+#if KR_BLEND_EIGHT_LANES
+    if (hasEightLanes())
+        return gridEight(pos, att, wx, wy, n, outPos, outAtt);
+#endif
     gridFour(pos, att, wx, wy, 0, n, outPos, outAtt);
 }
 
 void foldBlend(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
                uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    if (wideBlendAvailable())
-    {
-        const float* p[BlendOpsBase::kMaxFoldSources];
-        const float* q[BlendOpsBase::kMaxFoldSources];
-        FractionWeights w[BlendOpsBase::kMaxFoldSources];
-        for (uint32_t j = 0; j < count; ++j)
-        {
-            p[j] = floats(pos[j]);
-            q[j] = floats(att[j]);
-            w[j] = wide::fractionWeights(weights[j]);
-        }
-        return wide::fold(p, q, w, count, s, n, floats(outPos), floats(outAtt));
-    }
+#if KR_BLEND_EIGHT_LANES
+    if (hasEightLanes())
+        return foldEight(pos, att, weights, count, s, n, outPos, outAtt);
+#endif
     foldFour(pos, att, weights, count, s, n, outPos, outAtt);
 }
 
@@ -857,41 +907,7 @@ uint32_t pack4(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::Dat
     return count;
 }
 
-// The fold's first block with channel 0's position re-blended by the vector
-// slerp, four lanes wide.
-void foldChannel0BlockFour(const Vector3* const* pos, const Quat* const* att, const float* weights,
-                           const float* fractions, uint32_t count, Vector3* outPos, Quat* outAtt)
-{
-    FourChannels acc[1], next[1];
-    loadChannels<true>(pos[0], att[0], acc[0]);
-    for (uint32_t j = 1; j < count; ++j)
-    {
-        loadChannels<true>(pos[j], att[j], next[0]);
-        const Vector3 from{acc[0].pos[0][0], acc[0].pos[0][1], acc[0].pos[0][2], acc[0].pos[0][3]};
-        Vector3 to;
-        Vector3::slerp(to, from, pos[j][0], fractions[j]);
-        lanes::lanes_t w[1];
-        splatLanes(weights[j], w[0]);
-        interpBlocks<1, true>(acc, next, w);
-        clearFourthFloats(acc[0]);
-        acc[0].pos[0][0] = to.x;
-        acc[0].pos[0][1] = to.y;
-        acc[0].pos[0][2] = to.z;
-    }
-    storeChannels<true>(acc[0], outPos, outAtt);
-}
-
 } // namespace
-
-bool wideBlendAvailable()
-{
-#if defined(KR_WIDE_BLEND)
-    static const bool kHas = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return kHas;
-#else
-    return false;
-#endif
-}
 
 void fastSlerpWeights(float c, float t, float& outW0, float& outW1)
 {
@@ -988,8 +1004,8 @@ void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QM
     for (int i = 0; i < 4; ++i)
     {
         QMP_ASSERT(sources[i]->isFull() && sources[i]->getLength() >= n, "a one-pass 2x2 blend source is not full");
-        pos[i] = static_cast<const Vector3*>(sources[i]->getElementData(0));
-        att[i] = static_cast<const Quat*>(sources[i]->getElementData(1));
+        pos[i] = sources[i]->getPosQuatChannelPos(0);
+        att[i] = sources[i]->getPosQuatChannelQuat(0);
     }
     // The element arrays are padded to a multiple of four channels, so the
     // last block is read and written whole, as the kernel passes do.
@@ -1024,30 +1040,23 @@ void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const Q
         // fraction, from the running result's (its fourth float included) to
         // the source's; as that fourth float is read, each step clears it, as
         // the kernel passes do.
-        if (wideBlendAvailable())
+        FourChannels acc[1], next[1];
+        loadChannels<true>(pos[0], att[0], acc[0]);
+        for (uint32_t j = 1; j < count; ++j)
         {
-            // The first block through the kernel the passes take, step by
-            // step, in place.
-            Vector3 accPos[4];
-            Quat accAtt[4];
-            std::memcpy(static_cast<void*>(accPos), pos[0], sizeof(accPos));
-            std::memcpy(static_cast<void*>(accAtt), att[0], sizeof(accAtt));
-            for (uint32_t j = 1; j < count; ++j)
-            {
-                const Vector3 from = accPos[0];
-                wide::twoPose(floats(accPos), floats(pos[j]), floats(accAtt), floats(att[j]),
-                              wide::fractionWeights(weights[j]), 4, floats(accPos), floats(accAtt));
-                Vector3 to;
-                Vector3::slerp(to, from, pos[j][0], fractions[j]);
-                accPos[0].x = to.x;
-                accPos[0].y = to.y;
-                accPos[0].z = to.z;
-            }
-            std::memcpy(static_cast<void*>(outPos), accPos, sizeof(accPos));
-            std::memcpy(static_cast<void*>(outAtt), accAtt, sizeof(accAtt));
+            loadChannels<true>(pos[j], att[j], next[0]);
+            const Vector3 from{acc[0].pos[0][0], acc[0].pos[0][1], acc[0].pos[0][2], acc[0].pos[0][3]};
+            Vector3 to;
+            Vector3::slerp(to, from, pos[j][0], fractions[j]);
+            lanes::lanes_t w[1];
+            splatLanes(weights[j], w[0]);
+            interpBlocks<1, true>(acc, next, w);
+            clearFourthFloats(acc[0]);
+            acc[0].pos[0][0] = to.x;
+            acc[0].pos[0][1] = to.y;
+            acc[0].pos[0][2] = to.z;
         }
-        else
-            foldChannel0BlockFour(pos, att, weights, fractions, count, outPos, outAtt);
+        storeChannels<true>(acc[0], outPos, outAtt);
         s = 4;
     }
     // Each step waits on the one before: several blocks at a time give the
@@ -1075,3 +1084,4 @@ uint32_t AddSIMD_Pack4(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const 
 
 } // namespace KR
 
+#undef KR_BLEND_EIGHT_LANES

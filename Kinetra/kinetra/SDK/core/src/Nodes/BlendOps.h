@@ -5,9 +5,7 @@
 // The quaternion operations use the polynomial fast spherical interpolation
 // (shorter arc, results not normalised). The kernels blend two transform
 // buffers into a third, four channels at a time (eight, on processors with
-// AVX2 and FMA, for the one-weight interpolating blends, whose weights then
-// come from one cubic in the dot product with fused multiply-adds: the same
-// hemisphere choice, weights equal to rounding): on
+// AVX, for the one-weight interpolating blends; the bits are the same): on
 // the full path when both sources hold every channel, otherwise through the
 // gather functions, which pick out the channels both sources hold and copy
 // the others as each kernel's rule says. `out` is a buffer distinct from both sources, created
@@ -67,8 +65,7 @@ struct BlendOpsBase
     // The Blend2x2 chain in one pass over memory, four channels at a time in
     // registers: blend2InterpAttInterpPos of sources 0 and 1 by x, of 2 and 3
     // by x, then of those two by y, with the same bits, flags and padding
-    // channels as the three kernel passes through scratch buffers (on this
-    // processor: both take the same kernel). Only for
+    // channels as the three kernel passes through scratch buffers. Only for
     // sources that are all full (the passes take the full path throughout
     // exactly then) and hold at least out's channels.
     static void blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,

@@ -9,7 +9,6 @@
 #include "Nodes/Blend2Tasks.h"
 #include "Nodes/BlendOps.h"
 #include "Nodes/NodeBlend2.h"
-#include "Nodes/internal/WideBlend.h"
 #include "Nodes/TrajectoryDeltaBlendTasks.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
@@ -222,14 +221,11 @@ TEST_F(BufferTest, InterpolatingKernelBlendsEveryChannelOnTheFullPath)
     EXPECT_TRUE(out->isFull());
 }
 
-// The interpolating kernel's full path follows, channel by channel, the
-// four-lane blend and the position form it is defined by: random rotations
-// (half of them against the other source's hemisphere, one pair with a dot
-// product of -0, which must flip as the four-lane form flips), per-channel
-// feather weights or one weight for all, and whole blocks past the length.
-// With feather weights it gives the four-lane bits; with one weight for all,
-// where the processor has AVX2 and FMA, the weights come from one cubic in
-// the dot product with fused multiply-adds, so it agrees to rounding.
+// The interpolating kernel's full path gives, channel by channel, the bits of
+// the four-lane blend and the position form it is defined by: random
+// rotations (half of them against the other source's hemisphere, one pair
+// with a dot product of -0), per-channel feather weights or one weight for
+// all, and whole blocks past the length.
 TEST_F(BufferTest, InterpolatingFullPathGivesTheFourLaneBlendBits)
 {
     constexpr uint32_t kChannels = 13;
@@ -279,27 +275,15 @@ TEST_F(BufferTest, InterpolatingFullPathGivesTheFourLaneBlendBits)
             for (uint32_t lane = 0; lane < 4 && block + lane < kChannels; ++lane)
             {
                 const uint32_t c = block + lane;
-                const bool exact = numWeights != 0 || !KR::wideBlendAvailable();
-                if (exact)
-                    EXPECT_EQ(std::memcmp(out->getPosQuatChannelQuat(c), &want[lane], sizeof(Quat)), 0)
-                        << numWeights << " " << alpha << " " << c;
-                else
-                    expectQuat(*out->getPosQuatChannelQuat(c), want[lane], 1e-6f,
-                               (std::to_string(alpha) + " " + std::to_string(c)).c_str());
+                EXPECT_EQ(std::memcmp(out->getPosQuatChannelQuat(c), &want[lane], sizeof(Quat)), 0)
+                    << numWeights << " " << alpha << " " << c;
                 const Vector3& p0 = *s0->getPosQuatChannelPos(c);
                 const Vector3& p1 = *s1->getPosQuatChannelPos(c);
                 const float wl = w[int(lane)];
                 const Vector3 wantPos{p0.x + wl * (p1.x - p0.x), p0.y + wl * (p1.y - p0.y),
                                       p0.z + wl * (p1.z - p0.z), 0.0f};
-                if (exact)
-                    EXPECT_EQ(std::memcmp(out->getPosQuatChannelPos(c), &wantPos, sizeof(Vector3)), 0)
-                        << numWeights << " " << alpha << " " << c;
-                else
-                {
-                    expectVec(*out->getPosQuatChannelPos(c), wantPos, 1e-6f,
-                              (std::to_string(alpha) + " " + std::to_string(c)).c_str());
-                    EXPECT_EQ(std::memcmp(&out->getPosQuatChannelPos(c)->w, &wantPos.w, sizeof(float)), 0);
-                }
+                EXPECT_EQ(std::memcmp(out->getPosQuatChannelPos(c), &wantPos, sizeof(Vector3)), 0)
+                    << numWeights << " " << alpha << " " << c;
             }
         }
         EXPECT_TRUE(out->isFull());
@@ -352,8 +336,7 @@ ChannelPose blendReference(const ChannelPose& a, const ChannelPose& b, float t, 
 // four sources) against a plain channel-by-channel loop of the reference
 // blends: random rotations, a third of the second sources' rotations on the
 // far hemisphere, one exactly opposite; channel counts that are and are not
-// whole blocks of four or eight (every mix of the wide kernels' steps of
-// sixteen, eight and four channels); weights at 0, at 1 and between. Against the
+// whole blocks of four; weights at 0, at 1 and between. Against the
 // one-channel fast form the kernels agree to rounding; against the exact
 // slerp to the fast form's accuracy (chained blends add up their errors).
 TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
@@ -369,7 +352,7 @@ TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
     };
     std::mt19937 rng(2024);
     std::uniform_real_distribution<float> u(-3.0f, 3.0f);
-    for (uint32_t channels : {1u, 3u, 4u, 5u, 7u, 8u, 12u, 13u, 16u, 20u, 28u, 60u, 61u, 128u})
+    for (uint32_t channels : {1u, 3u, 4u, 5u, 7u, 13u, 16u, 61u, 128u})
     {
         QMP::DataBuffer* s[4];
         for (QMP::DataBuffer*& b : s)
