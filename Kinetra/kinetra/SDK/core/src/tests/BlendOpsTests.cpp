@@ -336,7 +336,9 @@ ChannelPose blendReference(const ChannelPose& a, const ChannelPose& b, float t, 
 // four sources) against a plain channel-by-channel loop of the reference
 // blends: random rotations, a third of the second sources' rotations on the
 // far hemisphere, one exactly opposite; channel counts that are and are not
-// whole blocks of four; weights at 0, at 1 and between. Against the
+// whole blocks of four or eight (the eight-lane steps of one, two and three
+// blocks, with and without a last half block); weights at 0, at 1 and
+// between. Against the
 // one-channel fast form the kernels agree to rounding; against the exact
 // slerp to the fast form's accuracy (chained blends add up their errors).
 TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
@@ -352,7 +354,7 @@ TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
     };
     std::mt19937 rng(2024);
     std::uniform_real_distribution<float> u(-3.0f, 3.0f);
-    for (uint32_t channels : {1u, 3u, 4u, 5u, 7u, 13u, 16u, 61u, 128u})
+    for (uint32_t channels : {1u, 3u, 4u, 5u, 7u, 8u, 12u, 13u, 16u, 20u, 28u, 60u, 61u, 128u})
     {
         QMP::DataBuffer* s[4];
         for (QMP::DataBuffer*& b : s)
