@@ -207,20 +207,6 @@ void ClearBound()
     TavGraphicsDevice::Clear(kBlack, 1.0f, 0);
 }
 
-// The world is the frame's opaque ground. Its translucent draws write their
-// own alpha (the environment's light keeps the source's), so the frame's
-// alpha ends below one where they are; what is drawn over the world, the
-// photo taken of it and the screen it is shown on all take it as opaque.
-void MakeBoundOpaque()
-{
-    static constexpr float kOpaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    TavRenderStates saved;
-    TavGraphicsDevice::GetRenderStates(saved);
-    TavGraphicsDevice::SetColourMask(8);
-    TavGraphicsDevice::ClearColour(kOpaque);
-    TavGraphicsDevice::SetRenderStates(saved);
-}
-
 void BindScreen()
 {
     TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(), TavGraphicsDevice::GetScreenTarget());
@@ -439,6 +425,13 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
     }
     ClearBound();
     if (Tav3d::GetShaderBackend() && ApplyCamera(colourTarget)) {
+        // The world is the frame's opaque ground: the clear made its alpha
+        // one, and no draw of the pass writes alpha. Its translucent draws
+        // would leave their own (the environment's light keeps the
+        // source's), which what is drawn over the world, the photo taken of
+        // it and the screen it is shown on would show as holes; kept from
+        // the start, it needs no second pass over every pixel at the end.
+        TavGraphicsDevice::SetKeptChannels(8);
         GameRenderEnvironment::RenderOpaque();
         GameRenderEnvironment::RenderSkydome();
         GameRenderEnvironment::RenderTransparent();
@@ -460,7 +453,7 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         if (g_state.hooks)
             g_state.hooks->RenderWorldPass();
         Tav3dInstance::SetCamera(nullptr);
-        MakeBoundOpaque();
+        TavGraphicsDevice::SetKeptChannels(0);
     }
     RenderBlock::End(began);
 }

@@ -775,10 +775,10 @@ void TavGraphicsDevice::ApplyRenderStates()
         a.depthFunction = p.depthFunction;
         gl.DepthFunc(p.depthFunction);
     }
-    if (p.colourMask != a.colourMask) {
-        a.colourMask = p.colourMask;
-        gl.ColorMask((p.colourMask & 1) != 0, (p.colourMask & 2) != 0, (p.colourMask & 4) != 0,
-                     (p.colourMask & 8) != 0);
+    const uint32_t colourMask = p.colourMask & ~p.keptChannels;
+    if (colourMask != a.colourMask) {
+        a.colourMask = colourMask;
+        gl.ColorMask((colourMask & 1) != 0, (colourMask & 2) != 0, (colourMask & 4) != 0, (colourMask & 8) != 0);
     }
     if (std::memcmp(p.viewport, a.viewport, sizeof(p.viewport)) != 0) {
         std::memcpy(a.viewport, p.viewport, sizeof(p.viewport));
@@ -988,6 +988,7 @@ void TavGraphicsDevice::SetDepthTest(uint8_t on) { SetPending(Device().pending.d
 void TavGraphicsDevice::SetDepthWrite(uint8_t on) { SetPending(Device().pending.depthWrite, int32_t(on != 0)); }
 void TavGraphicsDevice::SetDepthFunction(uint32_t function) { SetPending(Device().pending.depthFunction, function); }
 void TavGraphicsDevice::SetColourMask(uint32_t mask) { SetPending(Device().pending.colourMask, mask & 15u); }
+void TavGraphicsDevice::SetKeptChannels(uint32_t channels) { SetPending(Device().pending.keptChannels, channels & 15u); }
 void TavGraphicsDevice::SetBlend(uint8_t on) { SetPending(Device().pending.blend, int32_t(on != 0)); }
 
 void TavGraphicsDevice::SetBlendFunction(uint32_t colourSource, uint32_t colourDestination, uint32_t colourEquation,

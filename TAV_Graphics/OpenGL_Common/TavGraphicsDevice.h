@@ -190,6 +190,11 @@ public:
     static void SetDepthWrite(uint8_t on);
     static void SetDepthFunction(uint32_t function);
     static void SetColourMask(uint32_t mask);
+    // Channels (the mask's bits: 1 red, 2 green, 4 blue, 8 alpha) that no
+    // draw or clear writes until they are given back with 0, whatever the
+    // colour masks set meanwhile ask: a pass whose draws bring their own
+    // render states leaves the target's alpha as it found it.
+    static void SetKeptChannels(uint32_t channels);
     static void SetBlend(uint8_t on);
     static void SetBlendFunction(uint32_t colourSource, uint32_t colourDestination, uint32_t colourEquation,
                                  uint32_t alphaSource, uint32_t alphaDestination, uint32_t alphaEquation);

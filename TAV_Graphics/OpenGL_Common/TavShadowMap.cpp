@@ -28,8 +28,14 @@ void TavShadowMap::CreateResources()
     s_mode = kModeNone;
     s_format = 0;
     const bool highPrecision = TavGraphicsDevice::GetCapability(kTavCapHighPrecisionFragment) != 0;
+    // A software rasteriser reads a packed depth-stencil texture through a
+    // slower path than plain 16-bit depth, for every shadowed pixel, and a
+    // map keeps no stencil. Sixteen bits still resolve the depth biases
+    // shadow maps are drawn with (a few ten-thousandths of the light's
+    // range) in tens of steps.
+    const bool software = TavGraphicsDevice::GetCapability(kTavCapSoftwareRasteriser) != 0;
     for (int32_t format : {66, 67, 3}) {
-        if (format == 66 && !highPrecision)
+        if (format == 66 && (!highPrecision || software))
             continue;
         if (!TavGraphicsDevice::IsTextureFormatSupported(format))
             continue;

@@ -41,6 +41,9 @@ struct PendingBlock {
     uint32_t alphaEquation = 0x8006;
     uint32_t cullFace = 0x0404; // GL_FRONT
     uint32_t colourMask = 15;
+    // Channels no draw or clear writes whatever the mask asks (bits as the
+    // mask's); see TavGraphicsDevice::SetKeptChannels.
+    uint32_t keptChannels = 0;
     uint32_t depthFunction = 0x0203;
     int32_t viewport[4] = {0, 0, 1, 1};
     uint32_t counter = 1;

@@ -55,6 +55,8 @@ TavGLFunctions MakeRecording()
     TavGLFunctions f{};
     f.GetString = [](GLenum name) -> const GLubyte* {
         R().Record("glGetString", name);
+        if (name == GL_RENDERER && !R().renderer.empty())
+            return reinterpret_cast<const GLubyte*>(R().renderer.c_str());
         return name == GL_EXTENSIONS ? reinterpret_cast<const GLubyte*>(R().extensions.c_str()) : nullptr;
     };
     f.GetIntegerv = [](GLenum name, GLint* out) {

@@ -34,6 +34,7 @@ public:
 
     // ---- answers ----
     std::string extensions;
+    std::string renderer; // GL_RENDERER; empty answers none
     std::map<GLenum, GLint> integers; // glGetIntegerv; missing names answer 0
     GLint highFloatRange[2] = {127, 127};
     GLint highFloatPrecision = 23;

@@ -249,6 +249,38 @@ TEST_F(RecordedDeviceTest, ClearRestoresDepthStatesAndClearColourLeavesThem)
                                       Rec::Call("glClear", GL_COLOR_BUFFER_BIT)));
 }
 
+TEST_F(RecordedDeviceTest, KeptChannelsAreWrittenByNoDrawOrClearUntilGivenBack)
+{
+    Start();
+    BindScreen();
+    TavGraphicsDevice::ApplyRenderStates();
+    gl.ClearCalls();
+    const float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    TavGraphicsDevice::SetKeptChannels(8);
+    TavGraphicsDevice::Clear(colour, 1.0f, 0);
+    // A draw's own states ask for every channel again: alpha stays kept.
+    TavRenderStates states;
+    TavGraphicsDevice::GetRenderStates(states);
+    states.colourMask = 15;
+    TavGraphicsDevice::SetRenderStates(states);
+    TavGraphicsDevice::ApplyRenderStates();
+    TavGraphicsDevice::SetColourMask(1);
+    TavGraphicsDevice::ApplyRenderStates();
+    TavGraphicsDevice::SetColourMask(15);
+    TavGraphicsDevice::ApplyRenderStates();
+    TavRenderStates during;
+    TavGraphicsDevice::GetRenderStates(during);
+    TavGraphicsDevice::SetKeptChannels(0);
+    TavGraphicsDevice::ApplyRenderStates();
+    EXPECT_THAT(gl.Only({"glColorMask", "glClear"}),
+                ElementsAre(Rec::Call("glColorMask", 1, 1, 1, 0),
+                            Rec::Call("glClear", GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
+                            Rec::Call("glColorMask", 1, 0, 0, 0), Rec::Call("glColorMask", 1, 1, 1, 0),
+                            Rec::Call("glColorMask", 1, 1, 1, 1)));
+    // The states a pass saves and restores are the asked ones.
+    EXPECT_EQ(during.colourMask, 15u);
+}
+
 TEST_F(RecordedDeviceTest, PixelToClipSpaceNegatesYOnTheScreen)
 {
     Start();

@@ -21,17 +21,25 @@ TEST_F(ShadowMapTest, ModeAndFormatFollowTheDevice)
         GLint highFloatPrecision;
         int32_t mode;
         int32_t format;
+        const char* renderer = "";
     } cases[] = {
         {"depth textures and shadow samplers",
          "GL_OES_depth_texture GL_OES_packed_depth_stencil GL_EXT_shadow_samplers", 23, 3, 66},
         {"depth textures without shadow samplers", "GL_OES_depth_texture GL_OES_packed_depth_stencil", 23, 2, 66},
         {"no high precision: 16-bit depth", "GL_OES_depth_texture GL_OES_packed_depth_stencil", 0, 2, 67},
         {"no depth textures: colour", "GL_OES_packed_depth_stencil", 23, 1, 3},
+        // A software rasteriser samples plain 16-bit depth faster than the
+        // packed depth-stencil.
+        {"software rasteriser: 16-bit depth", "GL_OES_depth_texture GL_OES_packed_depth_stencil", 23, 2, 67,
+         "llvmpipe (LLVM 15.0.6, 256 bits)"},
+        {"software rasteriser without depth textures: colour", "GL_OES_packed_depth_stencil", 23, 1, 3,
+         "llvmpipe (LLVM 15.0.6, 256 bits)"},
     };
     for (const Case& c : cases) {
         gl.highFloatPrecision = c.highFloatPrecision;
         if (!c.highFloatPrecision)
             gl.highFloatRange[0] = gl.highFloatRange[1] = 0;
+        gl.renderer = c.renderer;
         Start(c.extensions);
         TavShadowMap::CreateResources();
         EXPECT_EQ(TavShadowMap::GetMode(), c.mode) << c.name;
@@ -41,6 +49,7 @@ TEST_F(ShadowMapTest, ModeAndFormatFollowTheDevice)
         Stop();
         gl.highFloatPrecision = 23;
         gl.highFloatRange[0] = gl.highFloatRange[1] = 127;
+        gl.renderer.clear();
     }
 }
 
