@@ -416,14 +416,14 @@ TimerManager* GetTimerManager()
     return g_timerManager.get();
 }
 
-CompositionPart* GetRenderPart()
+void UpdateMainGame()
 {
-    return g_composition.render.get();
+    MainGameState::Update(g_composition.render.get());
 }
 
-CompositionPart* GetTumboPart()
+BootedGame GetBootedGame()
 {
-    return g_composition.tumbo.get();
+    return BootedGame{g_composition.render.get()};
 }
 
 void SetLoadingStopRequested(bool stop)
