@@ -30,7 +30,6 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
 #include "GameRenderWiring.h"
-#include "GameSystemOrder.h"
 #include "Particle/ParticleEffect.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "ProfileManager.h"
@@ -103,7 +102,7 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
         EXPECT_NEAR(root[2], expected.z, 0.01f);
         EXPECT_EQ(item->GetLockState(), 0);
         // Each has its renderer with the tell effect.
-        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), item);
+        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(game.RenderPart(), item);
         ASSERT_NE(renderer, nullptr);
         EXPECT_NE(renderer->GetEffects().Find(CoreItem::kTellEffect), nullptr);
     }
@@ -119,7 +118,7 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     EXPECT_EQ(coop->GetLevel(), 0);
     EXPECT_FALSE(InScene(coop));
     auto* plot = dynamic_cast<RenderCartItem*>(
-        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), coop));
+        GameRenderWiring::FindObjectRenderer(game.RenderPart(), coop));
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->GetShownLevel(), 0);
     EXPECT_EQ(plot->GetCurrentModel(), plot->GetBaseModel());
@@ -127,7 +126,7 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(chest->GetLevel(), 1);
     auto* chestCart = dynamic_cast<RenderCartItem*>(
-        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), chest));
+        GameRenderWiring::FindObjectRenderer(game.RenderPart(), chest));
     ASSERT_NE(chestCart, nullptr);
     EXPECT_EQ(chestCart->GetShownLevel(), 1);
     EXPECT_TRUE(InScene(chest));
@@ -148,7 +147,7 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     EXPECT_TRUE(InScene(coop));
     // Its renderer now draws the first level's model instead of the plot.
     auto* cart = dynamic_cast<RenderCartItem*>(
-        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), coop));
+        GameRenderWiring::FindObjectRenderer(game.RenderPart(), coop));
     ASSERT_NE(cart, nullptr);
     EXPECT_EQ(cart->GetShownLevel(), 1);
     ASSERT_NE(cart->GetCurrentModel(), nullptr);
@@ -623,7 +622,7 @@ TEST(CoreItemGameTest, ACherryTreePlaysItsNetworkAndStandsOnceItsCartArrives)
     EXPECT_EQ(tree->GetLevel(), 0);
     EXPECT_FALSE(InScene(tree));
     auto* cart = dynamic_cast<RenderCartItem*>(
-        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), tree));
+        GameRenderWiring::FindObjectRenderer(game.RenderPart(), tree));
     ASSERT_NE(cart, nullptr);
     EXPECT_EQ(cart->GetCurrentModel(), cart->GetBaseModel());
 
@@ -634,7 +633,7 @@ TEST(CoreItemGameTest, ACherryTreePlaysItsNetworkAndStandsOnceItsCartArrives)
     EXPECT_EQ(tree->GetLevel(), 1);
     EXPECT_TRUE(InScene(tree));
     game.Driver().Step(4);
-    cart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), tree));
+    cart = dynamic_cast<RenderCartItem*>(GameRenderWiring::FindObjectRenderer(game.RenderPart(), tree));
     ASSERT_NE(cart, nullptr);
     EXPECT_EQ(cart->GetShownLevel(), 1);
     ASSERT_NE(cart->GetCurrentModel(), nullptr);

@@ -5,7 +5,6 @@
 #include "GLContext.h"
 #include "GameRender.h"
 #include "GameRenderWiring.h"
-#include "GameSystemOrder.h"
 #include "GameStates.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -113,7 +112,7 @@ TEST(EffectsGameTest, LeavesAreDrawnWhereTheyFallAndTheLogKeepsItsTint)
     std::vector<DynamicObject*> logs;
     DynamicObject::FindAllBySpecName(&logs, "Log");
     ASSERT_EQ(logs.size(), 1u);
-    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), logs[0]);
+    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(game.RenderPart(), logs[0]);
     ASSERT_NE(renderer, nullptr);
     auto* tint = static_cast<BlendTextureEffectInstance*>(renderer->GetEffects().Find("LogTint"));
     ASSERT_NE(tint, nullptr);

@@ -11,7 +11,6 @@
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
 #include "GameRenderWiring.h"
-#include "GameSystemOrder.h"
 #include "GameStates.h"
 #include "HeadlessGame.h"
 #include "HeadlessDriver.h"
@@ -70,7 +69,7 @@ TEST(GameFrameAllocationTest, AWarmWorldFrameAllocatesNothing)
         const uint64_t newCallsBefore = TavTest::newCalls();
         for (int i = 0; i < 4; ++i) {
             TavGraphicsDevice::EnterCriticalSection();
-            GameRenderWiring::UpdateObjectRenderers(GameSystemOrder::GetRenderPart(), 1.0f / 30.0f);
+            GameRenderWiring::UpdateObjectRenderers(game.RenderPart(), 1.0f / 30.0f);
             GameRender::Update(1.0f / 30.0f);
             GameRender::Render();
             TavGraphicsDevice::LeaveCriticalSection();

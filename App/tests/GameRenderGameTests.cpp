@@ -10,7 +10,6 @@
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
 #include "GameRenderWiring.h"
-#include "GameSystemOrder.h"
 #include "GameStates.h"
 #include "GameWorld.h"
 #include "HeadlessDriver.h"
@@ -159,7 +158,7 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
             // Nothing fell through the floor.
             EXPECT_GT(p.y - kCrateHalf, -0.02f);
             // Its renderer draws its piece where its body is.
-            GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), crate);
+            GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(game.RenderPart(), crate);
             ASSERT_NE(renderer, nullptr);
             EXPECT_EQ(renderer->ready, 1);
             Tav3dInstance* instance = renderer->GetFirstInstance(0);
@@ -266,7 +265,7 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
     driver.Step(30);
     Character* player = GameWorld::GetPlayerCharacter();
     ASSERT_NE(player, nullptr);
-    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable(GameSystemOrder::GetRenderPart());
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable(game.RenderPart());
     ASSERT_NE(tumbo, nullptr);
     ASSERT_NE(GameRenderCharacter::GetSuitAsset(), nullptr);
     ASSERT_NE(tumbo->GetFirstInstance(GameRenderable::kOpaquePass), nullptr);
@@ -319,7 +318,7 @@ TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
     ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 2000));
     driver.Step(10);
     EXPECT_EQ(GameRenderCharacter::AreSuitsPersistent(), !GameBoot::IsLowEndDevice());
-    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable(GameSystemOrder::GetRenderPart());
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable(game.RenderPart());
     ASSERT_NE(tumbo, nullptr);
     auto suitName = [] {
         const Tav3dDatabase* suit = GameRenderCharacter::GetSuitAsset();
@@ -407,7 +406,7 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
     GameFlags::SetWorldPaused(true);
     driver.Step(2);
 
-    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable(GameSystemOrder::GetRenderPart());
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable(game.RenderPart());
     ASSERT_NE(tumbo, nullptr);
     std::vector<DynamicObject*> crates;
     DynamicObject::FindAllBySpecName(&crates, "Crate");
@@ -417,7 +416,7 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
     // turned and left out of the geometry below).
     std::vector<Box> stack;
     for (DynamicObject* crate : crates) {
-        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), crate);
+        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(game.RenderPart(), crate);
         ASSERT_NE(renderer, nullptr);
         crateRenderers.push_back(renderer);
         const auto p = crate->GetPhysics()->GetRootPosition();

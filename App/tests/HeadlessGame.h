@@ -19,6 +19,7 @@
 #include "GameAutosave.h"
 #include "GameBoot.h"
 #include "GameStateFunctions.h"
+#include "GameSystemOrder.h"
 #include "Timer/GameTime.h"
 #include "GameStates.h"
 #include "SocialData.h"
@@ -372,6 +373,9 @@ public:
     platform::shell::Application& App() { return *m_app; }
     // The touch script the run plays (null without one).
     const MainGameTouchScript* Script() const { return m_script ? &*m_script : nullptr; }
+    // The renderers' part of the game it booted (GameRenderWiring's calls
+    // take it); null before the launch.
+    CompositionPart* RenderPart() const { return GameSystemOrder::GetBootedGame().render; }
 
 private:
     // A side of the screen in pixels, from its points.

@@ -25,7 +25,6 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameBalloonWiring.h"
 #include "GameRenderWiring.h"
-#include "GameSystemOrder.h"
 #include "GameWorld.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Tav3dInstance.h"
@@ -181,7 +180,7 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     for (int frame = 0; frame < 75; ++frame) {
         Frames(game.Driver(), 1);
         if (GameRenderObject* renderer =
-                barrel ? nullptr : GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), gun))
+                barrel ? nullptr : GameRenderWiring::FindObjectRenderer(game.RenderPart(), gun))
             if (Tav3dInstance* model = renderer->GetFirstInstance(GameRenderable::kOpaquePass)) {
                 barrel = model->FindSubScene("Barrel_A");
                 turret = model->FindSubScene("Turret");
@@ -420,7 +419,7 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     bool landed = false;
     // The canvas is skinned to the six corner joints the awning moves: the
     // drawn skeleton's joints swing off their rest heights after the hit.
-    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), awning);
+    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(game.RenderPart(), awning);
     ASSERT_NE(renderer, nullptr);
     Tav3dInstance* model = renderer->GetFirstInstance(GameRenderable::kOpaquePass);
     ASSERT_NE(model, nullptr);

@@ -20,7 +20,6 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ExtendedTouchEvent.h"
 #include "GameRenderWiring.h"
-#include "GameSystemOrder.h"
 #include "GameStates.h"
 #include "Interactions/Interaction.h"
 #include "Interactions/TouchHitRecord.h"
@@ -50,9 +49,9 @@ namespace pp = platform::physics;
 
 // Where the object's model draws its node: the world matrix of the node of
 // that name in the model's first instance (null without one).
-const TavMatrix* DrawnNode(DynamicObject* object, const char* node)
+const TavMatrix* DrawnNode(const tavtest::HeadlessGame& game, DynamicObject* object, const char* node)
 {
-    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), object);
+    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(game.RenderPart(), object);
     Tav3dInstance* instance = renderer ? renderer->GetFirstInstance(0) : nullptr;
     const Tav3dSubInstance* sub = instance ? instance->FindSubScene(node) : nullptr;
     return sub ? &sub->worldMatrix : nullptr;
@@ -99,7 +98,7 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     // The bag's chain is drawn from the handle down to the bag, faded in
     // within half a second of drawing.
     auto* chain = dynamic_cast<PunchBagRenderable*>(
-        GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), bag));
+        GameRenderWiring::FindObjectRenderer(game.RenderPart(), bag));
     ASSERT_NE(chain, nullptr);
     driver.Step(40);
     EXPECT_FLOAT_EQ(chain->GetChainAlpha(), 1.0f);
@@ -123,7 +122,7 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     // height, the middle one over the trampoline's middle.
     ASSERT_NE(trampoline->GetCharacter(), nullptr);
     ASSERT_EQ(trampoline->GetMatJoints().size(), 17u);
-    const TavMatrix* middlePatch = DrawnNode(trampoline, "Mat_00");
+    const TavMatrix* middlePatch = DrawnNode(game, trampoline, "Mat_00");
     ASSERT_NE(middlePatch, nullptr);
     const float restHeight = middlePatch->rows[3][1];
     {
@@ -164,8 +163,8 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     // hangs) away from the body's own up while it swings, and not at rest.
     ASSERT_NE(bag->GetCharacter(), nullptr);
     EXPECT_TRUE(bag->GetCharacter()->IsIdle());
-    const TavMatrix* bagTop = DrawnNode(bag, "BagTop");
-    const TavMatrix* leaning = DrawnNode(bag, "Object");
+    const TavMatrix* bagTop = DrawnNode(game, bag, "BagTop");
+    const TavMatrix* leaning = DrawnNode(game, bag, "Object");
     ASSERT_NE(bagTop, nullptr);
     ASSERT_NE(leaning, nullptr);
     EXPECT_LT(UpAngle(*bagTop, *leaning), 0.02f);
@@ -231,7 +230,7 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     EXPECT_EQ(blockShapes[0]->simulationFilterData().word3 & ClimbingObject::kCollisionGroup,
               ClimbingObject::kCollisionGroup);
     EXPECT_NEAR(blockBody->globalPose().p.y, ground, 0.05f);
-    const TavMatrix* drawnBlock = DrawnNode(block, "Block");
+    const TavMatrix* drawnBlock = DrawnNode(game, block, "Block");
     ASSERT_NE(drawnBlock, nullptr);
     EXPECT_NEAR(drawnBlock->rows[3][0], blockAt[0], 0.05f);
     EXPECT_NEAR(drawnBlock->rows[3][1], blockBody->globalPose().p.y + 0.25f, 0.05f);

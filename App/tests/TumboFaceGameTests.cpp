@@ -15,7 +15,6 @@
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "GameRenderWiring.h"
-#include "GameSystemOrder.h"
 #include "GameWorld.h"
 #include "Interactions/InteractionCamera.h"
 #include "PhysicsLayer/PhysicsRig.h"
@@ -70,9 +69,9 @@ struct EyeOnScreen {
     platform::shell::Point centre{};
     float width = 0.0f;
 };
-bool FindEye(const char* joint, EyeOnScreen* out)
+bool FindEye(CompositionPart* render, const char* joint, EyeOnScreen* out)
 {
-    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable(GameSystemOrder::GetRenderPart());
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable(render);
     Tav3dInstance* instance = tumbo ? tumbo->GetFirstInstance(GameRenderable::kOpaquePass) : nullptr;
     Tav3dSkeletonInstance* skeleton = instance ? instance->skeletonInstance : nullptr;
     const int32_t index = skeleton ? skeleton->FindJoint(joint) : -1;
@@ -165,7 +164,7 @@ protected:
     {
         const char* joints[2] = {"lf_pupilScale", "rt_pupilScale"};
         for (int e = 0; e < 2; ++e) {
-            if (!FindEye(joints[e], &eyes[e]))
+            if (!FindEye(game.RenderPart(), joints[e], &eyes[e]))
                 return false;
             out[e] = DarkIn(image, eyes[e]);
         }

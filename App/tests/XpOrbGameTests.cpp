@@ -9,7 +9,6 @@
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "GameRenderWiring.h"
-#include "GameSystemOrder.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
@@ -59,7 +58,7 @@ TEST(XpOrbGameTest, OrbsFaceTheCameraTheirHaloShrinksAsTheyRiseAndEachLeavesATra
     const float qLength = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     int drawn = 0;
     for (XpOrb* orb : XpOrb::GetGroup()) {
-        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), orb);
+        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(game.RenderPart(), orb);
         ASSERT_NE(renderer, nullptr);
         Tav3dSubInstance* ball = Node(*renderer, "Orb");
         Tav3dSubInstance* halo = Node(*renderer, "ST_ORBGLOW");

@@ -412,6 +412,11 @@ void GameWorld::SetPlayerHost(PlayerHost* host)
     g_playerHost = host;
 }
 
+GameWorld::PlayerHost* GameWorld::GetPlayerHost()
+{
+    return g_world && g_world->player ? g_world->playerHost : nullptr;
+}
+
 pp::RigidActor* GameWorld::GetGroundActor()
 {
     if (!g_world)

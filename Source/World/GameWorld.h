@@ -97,6 +97,9 @@ protected:
 // until replaced. A player already made is stepped and destroyed by the
 // host that made it, so the host must outlive its world.
 void SetPlayerHost(PlayerHost* host);
+// The host that made the world's player (what the game above keeps with
+// it); null without a world or a player.
+PlayerHost* GetPlayerHost();
 // What the systems above the world do inside each world step, at the two
 // points the step leaves them. The program's composition implements it once,
 // so that the whole step's order reads in one place and a second user cannot

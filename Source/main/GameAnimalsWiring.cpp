@@ -454,14 +454,6 @@ private:
     size_t m_nextDropped = 0;
 };
 
-// Lives for the whole program: the animals' states may still hold one of
-// its laid items when the game shuts down and the animals go after it.
-ProgramAnimalWorld& World()
-{
-    static ProgramAnimalWorld world;
-    return world;
-}
-
 int32_t OwnedCount(const char* item)
 {
     UserProfile* profile = ProfileManager::GetProfile();
@@ -563,6 +555,10 @@ const char* WornOutfit()
 // resource audio here.
 class ProgramAnimalManagerWorld final : public AnimalManager::World, public CompositionPart {
 public:
+    // Kept with the part for the whole program: the animals' states may
+    // still hold one of its laid items when the game shuts down and the
+    // animals go after it.
+    ProgramAnimalWorld world;
     // The animals' world while installed; null otherwise.
     ProgramAnimalWorld* animals = nullptr;
 
@@ -590,7 +586,7 @@ public:
 void GameAnimalsWiring::Install(CompositionPartPtr& slot)
 {
     ProgramAnimalManagerWorld& part = MadePart<ProgramAnimalManagerWorld>(slot);
-    part.animals = &World();
+    part.animals = &part.world;
     Animal::SetWorld(part.animals);
     AnimalManager::SetWorld(&part);
 }

@@ -16,7 +16,7 @@ namespace GameAudioWorld {
 
 namespace {
 
-class World final : public AudioWorld {
+class World final : public AudioWorld, public CompositionPart {
 public:
     const platform::physics::Shape* FindShapeBelow(const float point[3], float length, uint32_t word3) const override
     {
@@ -115,10 +115,9 @@ AudioContact SoundOf(const PhysicsContact& contact)
     return sound;
 }
 
-AudioWorld& Get()
+void Install(CompositionPartPtr& slot)
 {
-    static World world;
-    return world;
+    EntityAudio::SetWorld(&MadePart<World>(slot));
 }
 
 } // namespace GameAudioWorld

@@ -6,12 +6,15 @@
 // actors and the world's contact list of this physics step and the one
 // before.
 
+#include "CompositionPart.h"
+
 struct AudioContact;
-class AudioWorld;
 struct PhysicsContact;
 
 namespace GameAudioWorld {
-AudioWorld& Get();
+// The entities' audio asks the world installed here (the part made in the
+// slot the first time).
+void Install(CompositionPartPtr& slot);
 // A contact of the world's list as the sounds read it; its record is the
 // contact itself.
 AudioContact SoundOf(const PhysicsContact& contact);

@@ -33,7 +33,6 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameCustomBehaviourWiring.h"
 #include "GameRenderWiring.h"
-#include "GameSystemOrder.h"
 #include "GameWorld.h"
 #include "Renderable/RenderObject/BalloonRenderable.h"
 #include "Tav3dInstance.h"
@@ -168,49 +167,55 @@ void InstallSnowMachine(SnowMachineWorld* snow, IceRinkWorld* rink)
 // The awning's corners are joints of its model's skeleton: bound by name,
 // each at rest where the model puts it, and moved along the awning's up
 // axis (in the model's own space) by the wobble.
-Tav3dSkeletonInstance* AwningSkeleton(const DynamicObject* awning)
-{
-    GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), awning);
-    Tav3dInstance* model = renderer ? renderer->GetFirstInstance(GameRenderable::kOpaquePass) : nullptr;
-    return model ? model->skeletonInstance : nullptr;
-}
+class ProgramAwningModel final : public Awning::Model {
+public:
+    explicit ProgramAwningModel(CompositionPart* render) : m_render(render) {}
+    bool BindJoint(const DynamicObject* awning, const char* name, int32_t* outIndex, pp::Vec3* outRest) override
+    {
+        Tav3dSkeletonInstance* skeleton = Skeleton(awning);
+        if (!skeleton)
+            return false;
+        skeleton->UpdateWorldTransforms();
+        const int32_t joint = skeleton->FindJoint(name);
+        if (joint < 0)
+            return false;
+        const float* rest = skeleton->joints[static_cast<size_t>(joint)].translation;
+        *outIndex = joint;
+        *outRest = pp::Vec3{rest[0], rest[1], rest[2]};
+        return true;
+    }
+    void ApplyCorners(DynamicObject* awning, const std::array<Awning::Corner, Awning::kCorners>& corners,
+                      const pp::Vec3& up) override
+    {
+        Tav3dSkeletonInstance* skeleton = Skeleton(awning);
+        const PhysicsEntity* physics = awning->GetPhysics();
+        if (!skeleton || !physics)
+            return;
+        const pp::Quat q = physics->GetRootOrientation();
+        const pp::Vec3 local = q.rotateInv(up);
+        for (const Awning::Corner& corner : corners) {
+            if (corner.joint < 0 || corner.joint >= skeleton->jointCount)
+                continue;
+            Tav3dJointInstance& joint = skeleton->joints[static_cast<size_t>(corner.joint)];
+            const pp::Vec3 at = corner.rest + local * corner.offset;
+            joint.translation[0] = at.x;
+            joint.translation[1] = at.y;
+            joint.translation[2] = at.z;
+            joint.flags |= kAwningJointOverridden;
+        }
+        skeleton->UpdateWorldTransforms();
+    }
 
-void InstallAwning()
-{
-    Awning::SetModelHooks(
-        [](const DynamicObject* awning, const char* name, int32_t* outIndex, pp::Vec3* outRest) {
-            Tav3dSkeletonInstance* skeleton = AwningSkeleton(awning);
-            if (!skeleton)
-                return false;
-            skeleton->UpdateWorldTransforms();
-            const int32_t joint = skeleton->FindJoint(name);
-            if (joint < 0)
-                return false;
-            const float* rest = skeleton->joints[static_cast<size_t>(joint)].translation;
-            *outIndex = joint;
-            *outRest = pp::Vec3{rest[0], rest[1], rest[2]};
-            return true;
-        },
-        [](DynamicObject* awning, const std::array<Awning::Corner, Awning::kCorners>& corners, const pp::Vec3& up) {
-            Tav3dSkeletonInstance* skeleton = AwningSkeleton(awning);
-            const PhysicsEntity* physics = awning->GetPhysics();
-            if (!skeleton || !physics)
-                return;
-            const pp::Quat q = physics->GetRootOrientation();
-            const pp::Vec3 local = q.rotateInv(up);
-            for (const Awning::Corner& corner : corners) {
-                if (corner.joint < 0 || corner.joint >= skeleton->jointCount)
-                    continue;
-                Tav3dJointInstance& joint = skeleton->joints[static_cast<size_t>(corner.joint)];
-                const pp::Vec3 at = corner.rest + local * corner.offset;
-                joint.translation[0] = at.x;
-                joint.translation[1] = at.y;
-                joint.translation[2] = at.z;
-                joint.flags |= kAwningJointOverridden;
-            }
-            skeleton->UpdateWorldTransforms();
-        });
-}
+private:
+    Tav3dSkeletonInstance* Skeleton(const DynamicObject* awning) const
+    {
+        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(m_render, awning);
+        Tav3dInstance* model = renderer ? renderer->GetFirstInstance(GameRenderable::kOpaquePass) : nullptr;
+        return model ? model->skeletonInstance : nullptr;
+    }
+
+    CompositionPart* m_render;
+};
 
 // The ball gun reaches placement, the Tumbo's trackers, the balls it fires,
 // the inventory, the shop and the coins here.
@@ -482,6 +487,7 @@ private:
 // inventory and its screen, and the shop here.
 class ProgramBalloonWorld final : public BalloonWorld {
 public:
+    explicit ProgramBalloonWorld(CompositionPart* render) : m_render(render) {}
     const void* GetCharacter() const override { return GameWorld::GetPlayerCharacter(); }
     pp::RigidActor* GetCharacterPartActor(const char* partName) const override { return PartActor(partName); }
     bool GetCharacterPosition(float out[3]) const override
@@ -630,19 +636,25 @@ public:
     float GetDrawnRadius(const DynamicObject* balloon) const override
     {
         const auto* renderer = dynamic_cast<const BalloonRenderable*>(
-            GameRenderWiring::FindObjectRenderer(GameSystemOrder::GetRenderPart(), balloon));
+            GameRenderWiring::FindObjectRenderer(m_render, balloon));
         return renderer ? renderer->GetCollisionRadius() : 0.0f;
     }
+
+private:
+    CompositionPart* m_render;
 };
 
 } // namespace
 
 struct GameBalloonWiring::Worlds {
+    explicit Worlds(CompositionPart* render) : balloons(render), awning(render) {}
+
     ProgramInteractionBalloons interaction;
     ProgramBalloonWorld balloons;
     ProgramBallGunWorld ballGun;
     ProgramSnowMachineWorld snowMachine;
     ProgramIceRinkWorld iceRink;
+    ProgramAwningModel awning;
 };
 
 void GameBalloonWiring::WorldsDeleter::operator()(Worlds* worlds) const
@@ -650,9 +662,9 @@ void GameBalloonWiring::WorldsDeleter::operator()(Worlds* worlds) const
     delete worlds;
 }
 
-std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> GameBalloonWiring::MakeWorlds()
+std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> GameBalloonWiring::MakeWorlds(CompositionPart* render)
 {
-    return std::unique_ptr<Worlds, WorldsDeleter>(new Worlds());
+    return std::unique_ptr<Worlds, WorldsDeleter>(new Worlds(render));
 }
 
 void GameBalloonWiring::Install(Worlds& worlds)
@@ -662,7 +674,7 @@ void GameBalloonWiring::Install(Worlds& worlds)
     InteractionBalloons::Install(&worlds.interaction);
     InstallSnowMachine(&worlds.snowMachine, &worlds.iceRink);
     InstallBallGun(&worlds.ballGun);
-    InstallAwning();
+    Awning::SetModel(&worlds.awning);
 }
 
 void GameBalloonWiring::Remove(Worlds& worlds)
@@ -673,7 +685,7 @@ void GameBalloonWiring::Remove(Worlds& worlds)
     Balloon::SetMode(0);
     SnowMachine::SetWorld(nullptr);
     IceRink::SetWorld(nullptr);
-    Awning::SetModelHooks(nullptr, nullptr);
+    Awning::SetModel(nullptr);
     BallGun::SetWorld(nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Balloon;
+class CompositionPart;
 class DynamicObject;
 
 inline constexpr const char* kCarriedCrateSpec = "Media/Objects/Crate/Crate.spec";
@@ -19,13 +20,14 @@ inline constexpr const char* kIceRinkSpec = "Media/Objects/IceRink/IceRink.spec"
 
 namespace GameBalloonWiring {
 // The toys' worlds (the balloons', the touches' on balloons, the ball
-// gun's, the snow machine's and the ice rink's); the world objects' wiring
-// owns them.
+// gun's, the snow machine's, the ice rink's and the awning's model); the
+// world objects' wiring owns them, and hands them the renderers' part the
+// balloons and the awning are drawn through.
 struct Worlds;
 struct WorldsDeleter {
     void operator()(Worlds* worlds) const;
 };
-std::unique_ptr<Worlds, WorldsDeleter> MakeWorlds();
+std::unique_ptr<Worlds, WorldsDeleter> MakeWorlds(CompositionPart* render);
 // The toys ask the worlds; they outlive their installation.
 void Install(Worlds& worlds);
 void Remove(Worlds& worlds);

@@ -159,7 +159,7 @@ namespace GameStates {
 void RegisterStates()
 {
     SetStateFunctions(kNone, Empty, Empty, Empty);
-    SetStateFunctions(kMainGame, MainGameState::Enter, MainGameState::Update, MainGameState::Exit);
+    SetStateFunctions(kMainGame, MainGameState::Enter, GameSystemOrder::UpdateMainGame, MainGameState::Exit);
     SetStateFunctions(kComparisonScene, ComparisonSceneState::Enter, ComparisonSceneState::Update,
                       ComparisonSceneState::Exit);
     SetStateFunctions(kLevelUpScene, LevelUpSceneState::Enter, LevelUpSceneState::Update, LevelUpSceneState::Exit);

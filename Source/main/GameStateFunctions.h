@@ -40,9 +40,13 @@ void SetCrashedLastRunQuery(bool (*query)());
 void SetWaitForLoading(bool wait);
 } // namespace InitialiseGameState
 
+class CompositionPart;
+
 namespace MainGameState {
 void Enter();
-void Update();
+// The frame, drawing the world's objects through the renderers' part (the
+// composition hands it over: GameSystemOrder::UpdateMainGame).
+void Update(CompositionPart* render);
 void Exit();
 // The engine reported a failed data-file check (application event 10).
 void SetDataCheckFailed(bool failed);

@@ -102,7 +102,6 @@
 #include "VariationTracker.h"
 
 #include "Audio/AudioManager.h"
-#include "Audio/EntityAudio.h"
 #include "Audio/GameAudio.h"
 #include "GameAudioWorld.h"
 #include "GameFlags.h"
@@ -151,6 +150,7 @@ struct Composition {
     CompositionPartPtr notifications;
     CompositionPartPtr marketing;
     CompositionPartPtr hintFacts;
+    CompositionPartPtr audioWorld;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
     CompositionPartPtr animalManager;
@@ -247,7 +247,7 @@ void InstallAudioInputs()
     };
     inputs.setUiSoundMuted = TavScaleform::SetSoundMuted;
     GameAudio::SetInputs(inputs);
-    EntityAudio::SetWorld(&GameAudioWorld::Get());
+    GameAudioWorld::Install(g_composition.audioWorld);
 }
 
 // The profile's game: the records that game systems above it keep, the
@@ -416,14 +416,14 @@ TimerManager* GetTimerManager()
     return g_timerManager.get();
 }
 
-CompositionPart* GetRenderPart()
+void UpdateMainGame()
 {
-    return g_composition.render.get();
+    MainGameState::Update(g_composition.render.get());
 }
 
-CompositionPart* GetTumboPart()
+BootedGame GetBootedGame()
 {
-    return g_composition.tumbo.get();
+    return BootedGame{g_composition.render.get()};
 }
 
 void SetLoadingStopRequested(bool stop)

@@ -47,10 +47,17 @@ void DeinitialiseGame();
 // each game by InitialiseGame.
 void ComposeBoot();
 void ComposeOnline();
-// The renderers' part of the composition (GameRenderWiring's calls take it)
-// and the player character's (GameTumboWiring's); null before ComposeBoot.
-CompositionPart* GetRenderPart();
-CompositionPart* GetTumboPart();
+// The main game's frame (the state's update, MainGameUpdate.cpp), handed
+// the renderers' part it draws the world's objects through.
+void UpdateMainGame();
+
+// What a launcher sees of the game it booted (a game test's fixture looks
+// into it through this): the renderers' part of the composition, null
+// before ComposeBoot. The game's own code is handed the part it needs.
+struct BootedGame {
+    CompositionPart* render = nullptr;
+};
+BootedGame GetBootedGame();
 
 // The play statistics and timer displays of the player's profile; made with
 // the profile, released with the game. Null outside a game.

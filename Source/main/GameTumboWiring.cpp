@@ -17,7 +17,6 @@
 #include "Trampoline/Trampoline.h"
 #include "GameObjectRoutineWorld.h"
 #include "GameRoutineServices.h"
-#include "GameSystemOrder.h"
 #include "GameWorld.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
@@ -478,11 +477,11 @@ struct TumboParts final : public CompositionPart {
     CompositionPartPtr objectWorld;
 };
 
-// The installed part the wiring's queries below answer from: the root's
-// composition keeps it; null before Install (and so no Tumbo).
-TumboParts* Installed()
+// The host that made the world's Tumbo, which the wiring's queries below
+// answer from (its navigator is kept with it); null without a Tumbo.
+TumboPlayerHost* WorldHost()
 {
-    return static_cast<TumboParts*>(GameSystemOrder::GetTumboPart());
+    return dynamic_cast<TumboPlayerHost*>(GameWorld::GetPlayerHost());
 }
 
 } // namespace
@@ -523,7 +522,7 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
 
 Tumbo* GameTumboWiring::GetTumbo()
 {
-    return Installed() ? static_cast<Tumbo*>(GameWorld::GetPlayerCharacter()) : nullptr;
+    return WorldHost() ? static_cast<Tumbo*>(GameWorld::GetPlayerCharacter()) : nullptr;
 }
 
 CharacterNavigator* GameTumboWiring::GetNavigator()
@@ -531,7 +530,7 @@ CharacterNavigator* GameTumboWiring::GetNavigator()
     Tumbo* tumbo = GetTumbo();
     if (!tumbo)
         return nullptr;
-    Navigation& navigation = Installed()->player.navigation;
+    Navigation& navigation = WorldHost()->navigation;
     if (navigation.tumbo != tumbo) {
         navigation.Release();
         navigation.tumbo = tumbo;

@@ -85,7 +85,7 @@ void SceneUpdate(void (*scene)(float))
 
 } // namespace
 
-void MainGameState::Update()
+void MainGameState::Update(CompositionPart* render)
 {
     const float dt = FrameTiming::GetFrameStep();
 
@@ -132,7 +132,7 @@ void MainGameState::Update()
     ObjectCap::EnforceCap();
     GameAudio::UpdateAmbience(dt);
     AudioManager::Update();
-    GameRenderWiring::UpdateObjectRenderers(GameSystemOrder::GetRenderPart(), renderStep);
+    GameRenderWiring::UpdateObjectRenderers(render, renderStep);
     // The engine's particles advance in the render update and are drawn
     // with the world's camera at the end of the world pass.
     GameRender::Update(renderStep);

@@ -515,10 +515,13 @@ public:
 
 // The worlds the objects ask while the wiring is installed.
 struct WorldObjectHooks::Worlds {
-    explicit Worlds(CompositionPart* render) : objects(*toys, render), coreItems(render) {}
+    explicit Worlds(CompositionPart* render)
+        : toys(GameBalloonWiring::MakeWorlds(render)), objects(*toys, render), coreItems(render)
+    {
+    }
 
     // Made before the objects' world, which tells them of removed objects.
-    std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> toys = GameBalloonWiring::MakeWorlds();
+    std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> toys;
     WorldObjectWorlds::ProgramDynamicObjectWorld objects;
     WorldObjectWorlds::ProgramCharacterEntityWorld character;
     WorldObjectWorlds::ProgramCollectableWorld collectables;

@@ -1,3 +1,4 @@
+#include "QMBipedBehaviours/Behaviours/BehaviourData.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 
 #include "SR/PhysicsSerialisationBuffer.h"
@@ -73,6 +74,74 @@ TEST(BlocksTest, EveryBlockRoundTripsAndRefusesABadFlagByte)
 #define ROUND_TRIP(T) roundTrip<T>(#T);
     BLOCK_TYPES(ROUND_TRIP)
 #undef ROUND_TRIP
+}
+
+// A stored T whose flag bytes are all 0 or 1 passes; each flag byte it
+// lists, set to 2, spoils it. The number of flag bytes listed.
+template <class T>
+size_t everyFlagGuarded(const char* name)
+{
+    const std::unique_ptr<T> block = patterned<T>(5);
+    std::vector<uint8_t> bytes(sizeof(T));
+    std::memcpy(bytes.data(), block.get(), sizeof(T));
+    EXPECT_TRUE(T::validStateBytes(bytes.data())) << name;
+    size_t flags = 0;
+    forEachFlagOf<T>(0, [&](size_t offset) {
+        ++flags;
+        const uint8_t kept = bytes[offset];
+        bytes[offset] = 2;
+        EXPECT_FALSE(T::validStateBytes(bytes.data())) << name << " at " << offset;
+        bytes[offset] = kept;
+    });
+    return flags;
+}
+
+// The behaviour records, each with the flag bytes of its stored layout:
+// every one round-trips and refuses a bad flag byte, and each byte listed is
+// checked.
+TEST(BlocksTest, EveryBehaviourRecordGuardsEachOfItsFlagBytes)
+{
+    struct Case
+    {
+        const char* name;
+        size_t (*guarded)(const char*);
+        void (*roundTrips)(const char*);
+        size_t flags;
+    };
+#define CASE(T, flags) {#T, everyFlagGuarded<T>, roundTrip<T>, flags}
+    const Case cases[] = {
+        CASE(AnimateBehaviourData, 6),
+        CASE(ArmsBraceBehaviourData, 0),
+        CASE(ArmsPlacementBehaviourData, 0),
+        CASE(ArmsWindmillBehaviourData, 4),
+        CASE(BalanceBehaviourData, 16),
+        CASE(BalancePoserBehaviourData, 1),
+        CASE(CharacteristicsBehaviourData, 0),
+        CASE(SomatraRagdollBehaviourData, 1),
+        CASE(EyesBehaviourData, 0),
+        CASE(FreeFallBehaviourData, 3),
+        CASE(HazardAwarenessBehaviourData, 3),
+        CASE(HeadAvoidBehaviourData, 1),
+        CASE(HeadDodgeBehaviourData, 0),
+        CASE(HoldBehaviourData, 10),
+        CASE(HoldActionBehaviourData, 9),
+        CASE(IdleAwakeBehaviourData, 0),
+        CASE(LegsPedalBehaviourData, 2),
+        CASE(LookBehaviourData, 0),
+        CASE(ObserveBehaviourData, 0),
+        CASE(ProtectBehaviourData, 2),
+        CASE(ReachForBodyBehaviourData, 4),
+        CASE(ReachForWorldBehaviourData, 4),
+        CASE(ShieldBehaviourData, 1),
+        CASE(ShieldActionBehaviourData, 1),
+        CASE(WritheBehaviourData, 6),
+    };
+#undef CASE
+    for (const Case& c : cases)
+    {
+        c.roundTrips(c.name);
+        EXPECT_EQ(c.guarded(c.name), c.flags) << c.name;
+    }
 }
 
 TEST(BlocksTest, CopyCarriesEveryMemberOfTheLargestBlock)

@@ -69,7 +69,7 @@ CameraFsmStateFrame* CameraFsmStateFrame::Create(CameraFsm* fsm)
 bool CameraFsmStateFrame::Initialise()
 {
     CameraFsm* child = CameraFsm::Create(GetName(), GetCamera());
-    childFsm = child;
+    this->child = child;
     child->AddState(kFrameDefault, CameraFsmStateFrameDefault::Create(child));
     child->AddState(kMinigameDeflect, CameraFsmStateStageTumbo::Create("MinigameDeflect", child));
     child->AddState(kMinigameDummy, CameraFsmStateStageDummy::Create("MinigameDummy", child));
@@ -111,21 +111,21 @@ bool CameraFsmStateFrame::Initialise()
 
 void CameraFsmStateFrame::Enter([[maybe_unused]] FsmState* previous)
 {
-    childFsm->QueueState(childFsm->GetState(kFrameDefault));
+    child->QueueState(child->GetState(kFrameDefault));
     if (CameraControllerBank* bank = CameraManager::GetRegistry().bankController)
         bank->Enable();
 }
 
 int CameraFsmStateFrame::Update(float dt)
 {
-    return childFsm->Update(dt);
+    return child->Update(dt);
 }
 
 void CameraFsmStateFrame::Exit([[maybe_unused]] FsmState* next)
 {
     if (CameraControllerBank* bank = CameraManager::GetRegistry().bankController)
         bank->Disable();
-    childFsm->Reset();
+    child->Reset();
 }
 
 // ---- Frame Default.

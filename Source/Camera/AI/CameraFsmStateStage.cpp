@@ -61,8 +61,8 @@ void CameraFsmStateStage::Enter(FsmState* previous)
 
 int CameraFsmStateStage::Update(float dt)
 {
-    if (childFsm)
-        childFsm->Update(dt);
+    if (child)
+        child->Update(dt);
     stageBounds.Compute();
     return 0;
 }

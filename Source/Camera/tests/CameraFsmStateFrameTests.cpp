@@ -113,7 +113,7 @@ TEST_F(FrameChildTest, FrameDefaultCatchesUpWithAFallingCharacterDriftingSideway
         // centre plane.
         game.characterPosition = Vector4(1.0f, 0, 0, 1);
         game.characterVelocity = Vector4(-c.sideways, 0, 0, 0);
-        Main().GetState(MainCameraFsm::kFrame)->childFsm->GetState(0)->Update(c.dt);
+        Main().GetState(MainCameraFsm::kFrame)->child->GetState(0)->Update(c.dt);
         if (c.caughtUp) {
             EXPECT_NEAR(Framer().maxSpeed, c.sideways, 1e-4f) << c.name;
             EXPECT_NEAR(Framer().acceleration, c.sideways / c.dt, 1e-2f) << c.name;

@@ -99,7 +99,7 @@ protected:
                 return static_cast<int>(i);
         return -1;
     }
-    CameraFsm& Child() { return *Main().GetState(MainCameraFsm::kFrame)->childFsm; }
+    CameraFsm& Child() { return *Main().GetState(MainCameraFsm::kFrame)->child; }
     std::string CurrentChild()
     {
         CameraFsmState* state = Child().GetCurrentState();

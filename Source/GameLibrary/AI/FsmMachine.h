@@ -66,8 +66,8 @@ void DeleteTransitions(TavArray<FsmStateTransition*>& transitions);
 // In index order: unlinks each state from its machine's list (`link`),
 // calls Deinitialise and deletes it; empty entries are skipped. Then
 // releases the array.
-template <class TState>
-void DeleteStates(TavArray<TState*>& states, TavLinkedListNode<TState> TState::*link)
+template <class TState, class TOwner>
+void DeleteStates(TavArray<TState*>& states, TavLinkedListNode<TState> TOwner::*link)
 {
     for (TState* state : states) {
         if (!state)

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CameraFsm* child = CameraFsm::Create("State", nullptr);
     child->AddState(0, CameraFsmStateNULL::Create("A", child));
     child->AddState(1, CameraFsmStateNULL::Create("B", child));
-    fsm->GetState(1)->childFsm = child;
+    fsm->GetState(1)->child = child;
     fsm->LoadStates(dictionary.GetRoot());
     TavDictionary saved;
     fsm->SaveStates(saved.GetRoot());

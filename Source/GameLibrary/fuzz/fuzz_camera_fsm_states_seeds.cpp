@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     CameraFsm* child = CameraFsm::Create("State", nullptr);
     child->AddState(0, CameraFsmStateNULL::Create("A", child));
     child->AddState(1, CameraFsmStateNULL::Create("B", child));
-    fsm->GetState(1)->childFsm = child;
+    fsm->GetState(1)->child = child;
     TavDictionary dictionary;
     fsm->SaveStates(dictionary.GetRoot());
     fsm->Destroy();

@@ -33,7 +33,7 @@ public:
     {
         ++updates;
         m_log->push_back(std::string("update ") + GetName());
-        return childFsm ? CameraFsmState::Update(dt) : updateResult;
+        return child ? CameraFsmState::Update(dt) : updateResult;
     }
     void Exit(FsmState* next) override
     {
@@ -117,7 +117,7 @@ TEST_F(CameraFsmTest, FirstUpdateEntersStateZeroAndUpdatesIt)
     EXPECT_EQ(fsm->Update(0.1f), 0);
     EXPECT_EQ(log, (Log{"enter S0", "update S0"}));
     EXPECT_EQ(fsm->GetCurrentState(), S(0));
-    EXPECT_EQ(S(0)->entering, 1);
+    EXPECT_EQ(S(0)->running, 1);
 }
 
 TEST_F(CameraFsmTest, ChainOfFinishingStatesPassesInOneUpdate)
@@ -131,8 +131,8 @@ TEST_F(CameraFsmTest, ChainOfFinishingStatesPassesInOneUpdate)
     EXPECT_EQ(log, (Log{"enter S0", "update S0", "exit S0", "enter S1", "update S1", "exit S1", "enter S2",
                         "update S2"}));
     EXPECT_EQ(fsm->GetCurrentState(), S(2));
-    ASSERT_EQ(fsm->GetRequestQueue().GetCount(), 1u);
-    EXPECT_EQ(fsm->GetRequestQueue()[0], S(2)); // the entering state is the front
+    ASSERT_EQ(fsm->GetQueue().GetCount(), 1u);
+    EXPECT_EQ(fsm->GetQueue()[0], S(2)); // the entering state is the front
 }
 
 TEST_F(CameraFsmTest, PassingTransitionWaitsForTheEntryPhase)
@@ -255,7 +255,7 @@ TEST_F(CameraFsmTest, DeadEndInAChildMachineFinishesTheParentState)
     child->AddState(0, new TestState("C0", child, &log));
     child->AddState(1, new TestState("C1", child, &log));
     child->AddTransition(State(child, 0), State(child, 1), new LoggedTransition(false, &log));
-    S(0)->childFsm = child; // owned by the state from now on
+    S(0)->child = child; // owned by the state from now on
 
     fsm->QueueState(S(0));
     EXPECT_EQ(fsm->Update(0.1f), 0);
@@ -276,7 +276,7 @@ TEST_F(CameraFsmTest, RandomChoiceGivesEveryTransitionTheSameShare)
         EXPECT_EQ(CameraFsm::ChooseIndex(c.r, c.n), c.expected) << c.r << " of " << c.n;
 
     fsm = Build(4);
-    S(0)->chooseRandomly = 1;
+    S(0)->randomChoice = 1;
     for (int i = 1; i <= 3; ++i) {
         Join(0, i);
         S(i)->updateResult = 0;
@@ -302,7 +302,7 @@ TEST_F(CameraFsmTest, SaveAndLoadWithAChildMachine)
     CameraFsm* child = CameraFsm::Create("S1", nullptr);
     child->AddState(0, new TestState("C0", child, &log));
     child->AddState(1, new TestState("C1", child, &log));
-    S(1)->childFsm = child;
+    S(1)->child = child;
 
     TavDictionary dictionary;
     TavDictionaryEntry* root = dictionary.GetRoot();
@@ -382,7 +382,7 @@ TEST_F(CameraFsmTest, DebugWalkLabelsEveryStateAndRestartsInAChildMachine)
     camera.fsm->AddState(1, new LabelState("Pause", camera.fsm, &log));
     CameraFsm* child = CameraFsm::Create("Frame", &camera);
     child->AddState(0, new LabelState("Wide", child, &log));
-    camera.fsm->GetState(0)->childFsm = child;
+    camera.fsm->GetState(0)->child = child;
     camera.fsm->DebugDraw();
     EXPECT_EQ(log, (Log{"Cam Main Frame", "Cam Frame Wide", "Cam Main Pause"}));
     CameraFsm::ReleaseForCamera(&camera);

@@ -16,6 +16,10 @@
 // themselves never pass an array's end: a member whose element is missing
 // keeps its value.
 //
+// A record with bool members names them in a table of flag members after
+// it: a stored record is taken only when each of their bytes reads 0 or 1,
+// listed and checked as every block's are (Network/BlockFlags.h).
+//
 // Members named by their parameter (controlFloat4, messageBool0) are read by
 // interface logic that names them itself.
 
@@ -72,9 +76,9 @@ struct alignas(16) AnimateBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<AnimateBehaviourData> && std::is_standard_layout_v<AnimateBehaviourData>);
+QMBB_PLAIN_RECORD(AnimateBehaviourData);
 
 inline constexpr ParamField kAnimateParamFields[] = {
     {ParamSource::controlFloat, 0, 6, offsetof(AnimateBehaviourData, limbWeight)},
@@ -89,15 +93,15 @@ inline constexpr ParamField kAnimateParamFields[] = {
     {ParamSource::messageBool, 5, 1, offsetof(AnimateBehaviourData, poseFlag)},
 };
 QMBB_PARAM_TABLE_READS(AnimateBehaviourData, kAnimateParamFields)
-inline bool AnimateBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(AnimateBehaviourData, cachePose), 1)
-           && KR::flagBytesValid(bytes, offsetof(AnimateBehaviourData, armsUseSecondLayer), 1)
-           && KR::flagBytesValid(bytes, offsetof(AnimateBehaviourData, headsUseSecondLayer), 1)
-           && KR::flagBytesValid(bytes, offsetof(AnimateBehaviourData, legsUseSecondLayer), 1)
-           && KR::flagBytesValid(bytes, offsetof(AnimateBehaviourData, spinesUseSecondLayer), 1)
-           && KR::flagBytesValid(bytes, offsetof(AnimateBehaviourData, poseFlag), 1);
-}
+inline constexpr FlagRun kAnimateFlagFields[] = {
+    QMBB_FLAG_MEMBER(AnimateBehaviourData, cachePose),
+    QMBB_FLAG_MEMBER(AnimateBehaviourData, armsUseSecondLayer),
+    QMBB_FLAG_MEMBER(AnimateBehaviourData, headsUseSecondLayer),
+    QMBB_FLAG_MEMBER(AnimateBehaviourData, legsUseSecondLayer),
+    QMBB_FLAG_MEMBER(AnimateBehaviourData, spinesUseSecondLayer),
+    QMBB_FLAG_MEMBER(AnimateBehaviourData, poseFlag),
+};
+QMBB_FLAG_TABLE(AnimateBehaviourData, kAnimateFlagFields)
 
 // ArmsBrace (behaviour ID 2).
 struct alignas(16) ArmsBraceBehaviourData
@@ -114,9 +118,9 @@ struct alignas(16) ArmsBraceBehaviourData
     float unsetFloats1[3] = {1.0f, 0.25f, 1.0f}; // not set from parameters
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_NO_FLAGS(ArmsBraceBehaviourData)
 };
-static_assert(std::is_trivially_copyable_v<ArmsBraceBehaviourData> && std::is_standard_layout_v<ArmsBraceBehaviourData>);
+QMBB_PLAIN_RECORD(ArmsBraceBehaviourData);
 
 inline constexpr ParamField kArmsBraceParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(ArmsBraceBehaviourData, hazardVelocity)},
@@ -129,10 +133,6 @@ inline constexpr ParamField kArmsBraceParamFields[] = {
     {ParamSource::messageFloat, 13, 1, offsetof(ArmsBraceBehaviourData, braceParam1)},
 };
 QMBB_PARAM_TABLE_READS(ArmsBraceBehaviourData, kArmsBraceParamFields)
-inline bool ArmsBraceBehaviourData::validStateBytes(const uint8_t*)
-{
-    return true;
-}
 
 // ArmsPlacement (behaviour ID 3).
 struct alignas(16) ArmsPlacementBehaviourData
@@ -148,9 +148,9 @@ struct alignas(16) ArmsPlacementBehaviourData
     float unsetFloats1[1] = {1.0f}; // not set from parameters
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_NO_FLAGS(ArmsPlacementBehaviourData)
 };
-static_assert(std::is_trivially_copyable_v<ArmsPlacementBehaviourData> && std::is_standard_layout_v<ArmsPlacementBehaviourData>);
+QMBB_PLAIN_RECORD(ArmsPlacementBehaviourData);
 
 inline constexpr ParamField kArmsPlacementParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(ArmsPlacementBehaviourData, targetPosition)},
@@ -162,10 +162,6 @@ inline constexpr ParamField kArmsPlacementParamFields[] = {
     {ParamSource::messageFloat, 12, 1, offsetof(ArmsPlacementBehaviourData, placementParam1)},
 };
 QMBB_PARAM_TABLE_READS(ArmsPlacementBehaviourData, kArmsPlacementParamFields)
-inline bool ArmsPlacementBehaviourData::validStateBytes(const uint8_t*)
-{
-    return true;
-}
 
 // ArmsWindmill (behaviour ID 4).
 struct alignas(16) ArmsWindmillBehaviourData
@@ -193,9 +189,9 @@ struct alignas(16) ArmsWindmillBehaviourData
     bool swingFlag = false; // message bool 3
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<ArmsWindmillBehaviourData> && std::is_standard_layout_v<ArmsWindmillBehaviourData>);
+QMBB_PLAIN_RECORD(ArmsWindmillBehaviourData);
 
 inline constexpr ParamField kArmsWindmillParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(ArmsWindmillBehaviourData, spinVelocity)},
@@ -219,13 +215,13 @@ inline constexpr ParamField kArmsWindmillParamFields[] = {
     {ParamSource::messageBool, 3, 1, offsetof(ArmsWindmillBehaviourData, swingFlag)},
 };
 QMBB_PARAM_TABLE_READS(ArmsWindmillBehaviourData, kArmsWindmillParamFields)
-inline bool ArmsWindmillBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(ArmsWindmillBehaviourData, spinParamFlag), 1)
-           && KR::flagBytesValid(bytes, offsetof(ArmsWindmillBehaviourData, spinInBodyFrame), 1)
-           && KR::flagBytesValid(bytes, offsetof(ArmsWindmillBehaviourData, spinFlag), 1)
-           && KR::flagBytesValid(bytes, offsetof(ArmsWindmillBehaviourData, swingFlag), 1);
-}
+inline constexpr FlagRun kArmsWindmillFlagFields[] = {
+    QMBB_FLAG_MEMBER(ArmsWindmillBehaviourData, spinParamFlag),
+    QMBB_FLAG_MEMBER(ArmsWindmillBehaviourData, spinInBodyFrame),
+    QMBB_FLAG_MEMBER(ArmsWindmillBehaviourData, spinFlag),
+    QMBB_FLAG_MEMBER(ArmsWindmillBehaviourData, swingFlag),
+};
+QMBB_FLAG_TABLE(ArmsWindmillBehaviourData, kArmsWindmillFlagFields)
 
 // The balance behaviour's record, member by member in its stored order.
 // Control members start at zero and are written by every control update; the
@@ -354,9 +350,9 @@ struct alignas(16) BalanceBehaviourData
     // The first count (at most 11) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
 
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<BalanceBehaviourData> && std::is_standard_layout_v<BalanceBehaviourData>);
+QMBB_PLAIN_RECORD(BalanceBehaviourData);
 
 inline constexpr ParamField kBalanceParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(BalanceBehaviourData, desiredVelocity)},
@@ -480,11 +476,24 @@ inline void BalanceBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots
     put(10, &legStepFractions[1], sizeof(float));
 }
 
-inline bool BalanceBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(BalanceBehaviourData, velocityInSupportFrame), 3)
-           && KR::flagBytesValid(bytes, offsetof(BalanceBehaviourData, supportWithArms), 13);
-}
+inline constexpr FlagRun kBalanceFlagFields[] = {
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, velocityInSupportFrame),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, steppingFlag),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, assistReactThroughFeet),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, supportWithArms),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, assistanceEnabled),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, stepWithLegs),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, stepWithArms),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, footAlignEnabled),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, poseLimitsEnabled),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, spareFlags0),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, cacheBalancePose),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, supportWithLegs),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, cacheReadinessPose),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, assistScaleWithBalanceAmount),
+    QMBB_FLAG_MEMBER(BalanceBehaviourData, spareFlag1),
+};
+QMBB_FLAG_TABLE(BalanceBehaviourData, kBalanceFlagFields)
 
 // BalancePoser (behaviour ID 6).
 struct alignas(16) BalancePoserBehaviourData
@@ -502,9 +511,9 @@ struct alignas(16) BalancePoserBehaviourData
     bool offsetInBalanceFrame = false; // message bool 0
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<BalancePoserBehaviourData> && std::is_standard_layout_v<BalancePoserBehaviourData>);
+QMBB_PLAIN_RECORD(BalancePoserBehaviourData);
 
 inline constexpr ParamField kBalancePoserParamFields[] = {
     {ParamSource::controlVector, 4, 1, offsetof(BalancePoserBehaviourData, poseOffset)},
@@ -518,10 +527,10 @@ inline constexpr ParamField kBalancePoserParamFields[] = {
     {ParamSource::messageBool, 0, 1, offsetof(BalancePoserBehaviourData, offsetInBalanceFrame)},
 };
 QMBB_PARAM_TABLE_READS(BalancePoserBehaviourData, kBalancePoserParamFields)
-inline bool BalancePoserBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(BalancePoserBehaviourData, offsetInBalanceFrame), 1);
-}
+inline constexpr FlagRun kBalancePoserFlagFields[] = {
+    QMBB_FLAG_MEMBER(BalancePoserBehaviourData, offsetInBalanceFrame),
+};
+QMBB_FLAG_TABLE(BalancePoserBehaviourData, kBalancePoserFlagFields)
 
 // Characteristics (behaviour ID 7).
 struct alignas(16) CharacteristicsBehaviourData
@@ -533,9 +542,9 @@ struct alignas(16) CharacteristicsBehaviourData
     float unsetFloats0[28] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}; // not set from parameters
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_NO_FLAGS(CharacteristicsBehaviourData)
 };
-static_assert(std::is_trivially_copyable_v<CharacteristicsBehaviourData> && std::is_standard_layout_v<CharacteristicsBehaviourData>);
+QMBB_PLAIN_RECORD(CharacteristicsBehaviourData);
 
 inline constexpr ParamField kCharacteristicsParamFields[] = {
     {ParamSource::controlFloat, 0, 7, offsetof(CharacteristicsBehaviourData, strengthScale)},
@@ -544,10 +553,6 @@ inline constexpr ParamField kCharacteristicsParamFields[] = {
     {ParamSource::controlFloat, 21, 7, offsetof(CharacteristicsBehaviourData, dampingRatioScale)},
 };
 QMBB_PARAM_TABLE_READS(CharacteristicsBehaviourData, kCharacteristicsParamFields)
-inline bool CharacteristicsBehaviourData::validStateBytes(const uint8_t*)
-{
-    return true;
-}
 
 // SomatraRagdoll (behaviour ID 8).
 struct alignas(16) SomatraRagdollBehaviourData
@@ -555,18 +560,18 @@ struct alignas(16) SomatraRagdollBehaviourData
     bool ragdollFlag = false; // message bool 0
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<SomatraRagdollBehaviourData> && std::is_standard_layout_v<SomatraRagdollBehaviourData>);
+QMBB_PLAIN_RECORD(SomatraRagdollBehaviourData);
 
 inline constexpr ParamField kSomatraRagdollParamFields[] = {
     {ParamSource::messageBool, 0, 1, offsetof(SomatraRagdollBehaviourData, ragdollFlag)},
 };
 QMBB_PARAM_TABLE_READS(SomatraRagdollBehaviourData, kSomatraRagdollParamFields)
-inline bool SomatraRagdollBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(SomatraRagdollBehaviourData, ragdollFlag), 1);
-}
+inline constexpr FlagRun kSomatraRagdollFlagFields[] = {
+    QMBB_FLAG_MEMBER(SomatraRagdollBehaviourData, ragdollFlag),
+};
+QMBB_FLAG_TABLE(SomatraRagdollBehaviourData, kSomatraRagdollFlagFields)
 
 // Eyes (behaviour ID 9).
 struct alignas(16) EyesBehaviourData
@@ -578,9 +583,9 @@ struct alignas(16) EyesBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 3) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_NO_FLAGS(EyesBehaviourData)
 };
-static_assert(std::is_trivially_copyable_v<EyesBehaviourData> && std::is_standard_layout_v<EyesBehaviourData>);
+QMBB_PLAIN_RECORD(EyesBehaviourData);
 
 inline constexpr BehaviourParamNeeds EyesBehaviourData::kParamNeeds = {};
 inline bool EyesBehaviourData::updateFromControlParams(const BehaviourParamArrays&)
@@ -596,10 +601,6 @@ inline void EyesBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, u
     writeVectorOutput(slots, count, 0, gazeDirection);
     writeVectorOutput(slots, count, 1, focusPoint);
     writeFloatOutput(slots, count, 2, focusDistance);
-}
-inline bool EyesBehaviourData::validStateBytes(const uint8_t*)
-{
-    return true;
 }
 
 // FreeFall (behaviour ID 10).
@@ -632,9 +633,9 @@ struct alignas(16) FreeFallBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 1) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<FreeFallBehaviourData> && std::is_standard_layout_v<FreeFallBehaviourData>);
+QMBB_PLAIN_RECORD(FreeFallBehaviourData);
 
 inline constexpr ParamField kFreeFallParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(FreeFallBehaviourData, targetOrientation)},
@@ -663,12 +664,12 @@ inline void FreeFallBehaviourData::writeOutputs(SR::OutputControlParamSlot* slot
 {
     writeFloatOutput(slots, count, 0, orientationErrorDegrees);
 }
-inline bool FreeFallBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(FreeFallBehaviourData, startOrientationAtTimeBeforeImpact), 1)
-           && KR::flagBytesValid(bytes, offsetof(FreeFallBehaviourData, stopOrientationAtTimeBeforeImpact), 1)
-           && KR::flagBytesValid(bytes, offsetof(FreeFallBehaviourData, spinEnabled), 1);
-}
+inline constexpr FlagRun kFreeFallFlagFields[] = {
+    QMBB_FLAG_MEMBER(FreeFallBehaviourData, startOrientationAtTimeBeforeImpact),
+    QMBB_FLAG_MEMBER(FreeFallBehaviourData, stopOrientationAtTimeBeforeImpact),
+    QMBB_FLAG_MEMBER(FreeFallBehaviourData, spinEnabled),
+};
+QMBB_FLAG_TABLE(FreeFallBehaviourData, kFreeFallFlagFields)
 
 // HazardAwareness (behaviour ID 11).
 struct alignas(16) HazardAwarenessBehaviourData
@@ -693,9 +694,9 @@ struct alignas(16) HazardAwarenessBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 4) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<HazardAwarenessBehaviourData> && std::is_standard_layout_v<HazardAwarenessBehaviourData>);
+QMBB_PLAIN_RECORD(HazardAwarenessBehaviourData);
 
 inline constexpr ParamField kHazardAwarenessParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(HazardAwarenessBehaviourData, hazardPosition)},
@@ -716,12 +717,12 @@ inline void HazardAwarenessBehaviourData::writeOutputs(SR::OutputControlParamSlo
     writeFloatOutput(slots, count, 2, impactTime);
     writeFloatOutput(slots, count, 3, impactSpeed);
 }
-inline bool HazardAwarenessBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(HazardAwarenessBehaviourData, useHazard), 1)
-           && KR::flagBytesValid(bytes, offsetof(HazardAwarenessBehaviourData, ignoreAcceleration), 1)
-           && KR::flagBytesValid(bytes, offsetof(HazardAwarenessBehaviourData, unsetFlags0), 1);
-}
+inline constexpr FlagRun kHazardAwarenessFlagFields[] = {
+    QMBB_FLAG_MEMBER(HazardAwarenessBehaviourData, useHazard),
+    QMBB_FLAG_MEMBER(HazardAwarenessBehaviourData, ignoreAcceleration),
+    QMBB_FLAG_MEMBER(HazardAwarenessBehaviourData, unsetFlags0),
+};
+QMBB_FLAG_TABLE(HazardAwarenessBehaviourData, kHazardAwarenessFlagFields)
 
 // HeadAvoid (behaviour ID 12).
 struct alignas(16) HeadAvoidBehaviourData
@@ -734,9 +735,9 @@ struct alignas(16) HeadAvoidBehaviourData
     bool avoidFlag = false; // message bool 0
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<HeadAvoidBehaviourData> && std::is_standard_layout_v<HeadAvoidBehaviourData>);
+QMBB_PLAIN_RECORD(HeadAvoidBehaviourData);
 
 inline constexpr ParamField kHeadAvoidParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(HeadAvoidBehaviourData, avoidPosition)},
@@ -746,10 +747,10 @@ inline constexpr ParamField kHeadAvoidParamFields[] = {
     {ParamSource::messageBool, 0, 1, offsetof(HeadAvoidBehaviourData, avoidFlag)},
 };
 QMBB_PARAM_TABLE_READS(HeadAvoidBehaviourData, kHeadAvoidParamFields)
-inline bool HeadAvoidBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(HeadAvoidBehaviourData, avoidFlag), 1);
-}
+inline constexpr FlagRun kHeadAvoidFlagFields[] = {
+    QMBB_FLAG_MEMBER(HeadAvoidBehaviourData, avoidFlag),
+};
+QMBB_FLAG_TABLE(HeadAvoidBehaviourData, kHeadAvoidFlagFields)
 
 // HeadDodge (behaviour ID 13).
 struct alignas(16) HeadDodgeBehaviourData
@@ -761,9 +762,9 @@ struct alignas(16) HeadDodgeBehaviourData
     float unsetFloats0[10] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}; // not set from parameters
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_NO_FLAGS(HeadDodgeBehaviourData)
 };
-static_assert(std::is_trivially_copyable_v<HeadDodgeBehaviourData> && std::is_standard_layout_v<HeadDodgeBehaviourData>);
+QMBB_PLAIN_RECORD(HeadDodgeBehaviourData);
 
 inline constexpr ParamField kHeadDodgeParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(HeadDodgeBehaviourData, hazardPosition)},
@@ -772,10 +773,6 @@ inline constexpr ParamField kHeadDodgeParamFields[] = {
     {ParamSource::controlFloat, 7, 1, offsetof(HeadDodgeBehaviourData, dodgeImportance)},
 };
 QMBB_PARAM_TABLE_READS(HeadDodgeBehaviourData, kHeadDodgeParamFields)
-inline bool HeadDodgeBehaviourData::validStateBytes(const uint8_t*)
-{
-    return true;
-}
 
 // Hold (behaviour ID 14).
 struct alignas(16) HoldBehaviourData
@@ -834,9 +831,9 @@ struct alignas(16) HoldBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 6) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<HoldBehaviourData> && std::is_standard_layout_v<HoldBehaviourData>);
+QMBB_PLAIN_RECORD(HoldBehaviourData);
 
 inline constexpr ParamField kHoldParamFields[] = {
     {ParamSource::controlFloat, 0, 2, offsetof(HoldBehaviourData, armEnableAmount)},
@@ -891,17 +888,17 @@ inline void HoldBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, u
     writeFloatOutput(slots, count, 4, holdTime);
     writeVectorOutput(slots, count, 5, edgeOutNormal);
 }
-inline bool HoldBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(HoldBehaviourData, holdEnabled), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldBehaviourData, useFilterData), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldBehaviourData, armConstrained), 2)
-           && KR::flagBytesValid(bytes, offsetof(HoldBehaviourData, probeEnabled), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldBehaviourData, constraintOption1), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldBehaviourData, constraintOption0), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldBehaviourData, constraintOption3), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldBehaviourData, unsetFlags0), 2);
-}
+inline constexpr FlagRun kHoldFlagFields[] = {
+    QMBB_FLAG_MEMBER(HoldBehaviourData, holdEnabled),
+    QMBB_FLAG_MEMBER(HoldBehaviourData, useFilterData),
+    QMBB_FLAG_MEMBER(HoldBehaviourData, armConstrained),
+    QMBB_FLAG_MEMBER(HoldBehaviourData, probeEnabled),
+    QMBB_FLAG_MEMBER(HoldBehaviourData, constraintOption1),
+    QMBB_FLAG_MEMBER(HoldBehaviourData, constraintOption0),
+    QMBB_FLAG_MEMBER(HoldBehaviourData, constraintOption3),
+    QMBB_FLAG_MEMBER(HoldBehaviourData, unsetFlags0),
+};
+QMBB_FLAG_TABLE(HoldBehaviourData, kHoldFlagFields)
 
 // HoldAction (behaviour ID 15).
 struct alignas(16) HoldActionBehaviourData
@@ -952,9 +949,9 @@ struct alignas(16) HoldActionBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 5) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<HoldActionBehaviourData> && std::is_standard_layout_v<HoldActionBehaviourData>);
+QMBB_PLAIN_RECORD(HoldActionBehaviourData);
 
 inline constexpr ParamField kHoldActionParamFields[] = {
     {ParamSource::controlVector, 1, 1, offsetof(HoldActionBehaviourData, edgeStart)},
@@ -1002,16 +999,16 @@ inline void HoldActionBehaviourData::writeOutputs(SR::OutputControlParamSlot* sl
     writeFloatOutput(slots, count, 3, grabProgress);
     writeFloatOutput(slots, count, 4, holdTime);
 }
-inline bool HoldActionBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(HoldActionBehaviourData, holdEnabled), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldActionBehaviourData, edgeIsLedge), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldActionBehaviourData, armConstrained), 2)
-           && KR::flagBytesValid(bytes, offsetof(HoldActionBehaviourData, constraintOption1), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldActionBehaviourData, unsetFlags0), 2)
-           && KR::flagBytesValid(bytes, offsetof(HoldActionBehaviourData, constraintOption3), 1)
-           && KR::flagBytesValid(bytes, offsetof(HoldActionBehaviourData, constraintOption0), 1);
-}
+inline constexpr FlagRun kHoldActionFlagFields[] = {
+    QMBB_FLAG_MEMBER(HoldActionBehaviourData, holdEnabled),
+    QMBB_FLAG_MEMBER(HoldActionBehaviourData, edgeIsLedge),
+    QMBB_FLAG_MEMBER(HoldActionBehaviourData, armConstrained),
+    QMBB_FLAG_MEMBER(HoldActionBehaviourData, constraintOption1),
+    QMBB_FLAG_MEMBER(HoldActionBehaviourData, unsetFlags0),
+    QMBB_FLAG_MEMBER(HoldActionBehaviourData, constraintOption3),
+    QMBB_FLAG_MEMBER(HoldActionBehaviourData, constraintOption0),
+};
+QMBB_FLAG_TABLE(HoldActionBehaviourData, kHoldActionFlagFields)
 
 // IdleAwake (behaviour ID 16).
 struct alignas(16) IdleAwakeBehaviourData
@@ -1038,9 +1035,9 @@ struct alignas(16) IdleAwakeBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_NO_FLAGS(IdleAwakeBehaviourData)
 };
-static_assert(std::is_trivially_copyable_v<IdleAwakeBehaviourData> && std::is_standard_layout_v<IdleAwakeBehaviourData>);
+QMBB_PLAIN_RECORD(IdleAwakeBehaviourData);
 
 inline constexpr ParamField kIdleAwakeParamFields[] = {
     {ParamSource::controlFloat, 0, 1, offsetof(IdleAwakeBehaviourData, lookRequestScale)},
@@ -1062,10 +1059,6 @@ inline constexpr ParamField kIdleAwakeParamFields[] = {
     {ParamSource::messageFloat, 15, 6, offsetof(IdleAwakeBehaviourData, poseLimbWeightCopy)},
 };
 QMBB_PARAM_TABLE_READS(IdleAwakeBehaviourData, kIdleAwakeParamFields)
-inline bool IdleAwakeBehaviourData::validStateBytes(const uint8_t*)
-{
-    return true;
-}
 
 // LegsPedal (behaviour ID 17).
 struct alignas(16) LegsPedalBehaviourData
@@ -1087,9 +1080,9 @@ struct alignas(16) LegsPedalBehaviourData
     bool spinInBodyFrame = true; // message bool 1
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<LegsPedalBehaviourData> && std::is_standard_layout_v<LegsPedalBehaviourData>);
+QMBB_PLAIN_RECORD(LegsPedalBehaviourData);
 
 inline constexpr ParamField kLegsPedalParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(LegsPedalBehaviourData, spinVelocity)},
@@ -1107,11 +1100,11 @@ inline constexpr ParamField kLegsPedalParamFields[] = {
     {ParamSource::messageBool, 1, 1, offsetof(LegsPedalBehaviourData, spinInBodyFrame)},
 };
 QMBB_PARAM_TABLE_READS(LegsPedalBehaviourData, kLegsPedalParamFields)
-inline bool LegsPedalBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(LegsPedalBehaviourData, spinParamFlag), 1)
-           && KR::flagBytesValid(bytes, offsetof(LegsPedalBehaviourData, spinInBodyFrame), 1);
-}
+inline constexpr FlagRun kLegsPedalFlagFields[] = {
+    QMBB_FLAG_MEMBER(LegsPedalBehaviourData, spinParamFlag),
+    QMBB_FLAG_MEMBER(LegsPedalBehaviourData, spinInBodyFrame),
+};
+QMBB_FLAG_TABLE(LegsPedalBehaviourData, kLegsPedalFlagFields)
 
 // Look (behaviour ID 18).
 struct alignas(16) LookBehaviourData
@@ -1122,9 +1115,9 @@ struct alignas(16) LookBehaviourData
     float unsetFloats0[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.2f, 1.0f}; // not set from parameters
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_NO_FLAGS(LookBehaviourData)
 };
-static_assert(std::is_trivially_copyable_v<LookBehaviourData> && std::is_standard_layout_v<LookBehaviourData>);
+QMBB_PLAIN_RECORD(LookBehaviourData);
 
 inline constexpr ParamField kLookParamFields[] = {
     {ParamSource::controlVector, 0, 1, offsetof(LookBehaviourData, lookPosition)},
@@ -1132,10 +1125,6 @@ inline constexpr ParamField kLookParamFields[] = {
     {ParamSource::controlFloat, 4, 1, offsetof(LookBehaviourData, lookImportance)},
 };
 QMBB_PARAM_TABLE_READS(LookBehaviourData, kLookParamFields)
-inline bool LookBehaviourData::validStateBytes(const uint8_t*)
-{
-    return true;
-}
 
 // Observe (behaviour ID 19).
 struct alignas(16) ObserveBehaviourData
@@ -1153,9 +1142,9 @@ struct alignas(16) ObserveBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     // The first count (at most 1) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_NO_FLAGS(ObserveBehaviourData)
 };
-static_assert(std::is_trivially_copyable_v<ObserveBehaviourData> && std::is_standard_layout_v<ObserveBehaviourData>);
+QMBB_PLAIN_RECORD(ObserveBehaviourData);
 
 inline constexpr ParamField kObserveParamFields[] = {
     {ParamSource::controlFloat, 0, 1, offsetof(ObserveBehaviourData, controlFloat0)},
@@ -1171,10 +1160,6 @@ QMBB_PARAM_TABLE_READS(ObserveBehaviourData, kObserveParamFields)
 inline void ObserveBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const
 {
     writeFloatOutput(slots, count, 0, outputValue0);
-}
-inline bool ObserveBehaviourData::validStateBytes(const uint8_t*)
-{
-    return true;
 }
 
 // Protect (behaviour ID 20).
@@ -1204,9 +1189,9 @@ struct alignas(16) ProtectBehaviourData
     bool unsetFlags0[1] = {false}; // not set from parameters
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<ProtectBehaviourData> && std::is_standard_layout_v<ProtectBehaviourData>);
+QMBB_PLAIN_RECORD(ProtectBehaviourData);
 
 inline constexpr ParamField kProtectParamFields[] = {
     {ParamSource::controlInt, 1, 1, offsetof(ProtectBehaviourData, controlInt1)},
@@ -1231,11 +1216,11 @@ inline constexpr ParamField kProtectParamFields[] = {
     {ParamSource::messageFloat, 14, 1, offsetof(ProtectBehaviourData, messageFloat14)},
 };
 QMBB_PARAM_TABLE_READS(ProtectBehaviourData, kProtectParamFields)
-inline bool ProtectBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(ProtectBehaviourData, controlBool0), 1)
-           && KR::flagBytesValid(bytes, offsetof(ProtectBehaviourData, unsetFlags0), 1);
-}
+inline constexpr FlagRun kProtectFlagFields[] = {
+    QMBB_FLAG_MEMBER(ProtectBehaviourData, controlBool0),
+    QMBB_FLAG_MEMBER(ProtectBehaviourData, unsetFlags0),
+};
+QMBB_FLAG_TABLE(ProtectBehaviourData, kProtectFlagFields)
 
 // ReachForBody (behaviour ID 21).
 struct alignas(16) ReachForBodyBehaviourData
@@ -1294,9 +1279,9 @@ struct alignas(16) ReachForBodyBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<ReachForBodyBehaviourData> && std::is_standard_layout_v<ReachForBodyBehaviourData>);
+QMBB_PLAIN_RECORD(ReachForBodyBehaviourData);
 
 inline constexpr ParamField kReachForBodyParamFields[] = {
     {ParamSource::controlFloat, 4, 1, offsetof(ReachForBodyBehaviourData, controlFloat4)},
@@ -1347,12 +1332,12 @@ inline constexpr ParamField kReachForBodyParamFields[] = {
     {ParamSource::messageFloat, 37, 1, offsetof(ReachForBodyBehaviourData, messageFloat37)},
 };
 QMBB_PARAM_TABLE_READS(ReachForBodyBehaviourData, kReachForBodyParamFields)
-inline bool ReachForBodyBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(ReachForBodyBehaviourData, controlBool0), 1)
-           && KR::flagBytesValid(bytes, offsetof(ReachForBodyBehaviourData, controlBool1), 1)
-           && KR::flagBytesValid(bytes, offsetof(ReachForBodyBehaviourData, unsetFlags0), 2);
-}
+inline constexpr FlagRun kReachForBodyFlagFields[] = {
+    QMBB_FLAG_MEMBER(ReachForBodyBehaviourData, controlBool0),
+    QMBB_FLAG_MEMBER(ReachForBodyBehaviourData, controlBool1),
+    QMBB_FLAG_MEMBER(ReachForBodyBehaviourData, unsetFlags0),
+};
+QMBB_FLAG_TABLE(ReachForBodyBehaviourData, kReachForBodyFlagFields)
 
 // ReachForWorld (behaviour ID 22).
 struct alignas(16) ReachForWorldBehaviourData
@@ -1409,9 +1394,9 @@ struct alignas(16) ReachForWorldBehaviourData
     bool messageBool3 = false; // message bool 3
 
     QMBB_PARAM_TABLE_MEMBERS();
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<ReachForWorldBehaviourData> && std::is_standard_layout_v<ReachForWorldBehaviourData>);
+QMBB_PLAIN_RECORD(ReachForWorldBehaviourData);
 
 inline constexpr ParamField kReachForWorldParamFields[] = {
     {ParamSource::controlFloat, 4, 1, offsetof(ReachForWorldBehaviourData, controlFloat4)},
@@ -1464,13 +1449,13 @@ inline constexpr ParamField kReachForWorldParamFields[] = {
     {ParamSource::messageBool, 3, 1, offsetof(ReachForWorldBehaviourData, messageBool3)},
 };
 QMBB_PARAM_TABLE_READS(ReachForWorldBehaviourData, kReachForWorldParamFields)
-inline bool ReachForWorldBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(ReachForWorldBehaviourData, messageBool0), 1)
-           && KR::flagBytesValid(bytes, offsetof(ReachForWorldBehaviourData, messageBool1), 1)
-           && KR::flagBytesValid(bytes, offsetof(ReachForWorldBehaviourData, messageBool2), 1)
-           && KR::flagBytesValid(bytes, offsetof(ReachForWorldBehaviourData, messageBool3), 1);
-}
+inline constexpr FlagRun kReachForWorldFlagFields[] = {
+    QMBB_FLAG_MEMBER(ReachForWorldBehaviourData, messageBool0),
+    QMBB_FLAG_MEMBER(ReachForWorldBehaviourData, messageBool1),
+    QMBB_FLAG_MEMBER(ReachForWorldBehaviourData, messageBool2),
+    QMBB_FLAG_MEMBER(ReachForWorldBehaviourData, messageBool3),
+};
+QMBB_FLAG_TABLE(ReachForWorldBehaviourData, kReachForWorldFlagFields)
 
 // Shield (behaviour ID 23).
 struct alignas(16) ShieldBehaviourData
@@ -1499,9 +1484,9 @@ struct alignas(16) ShieldBehaviourData
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
     // The first count (at most 2) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<ShieldBehaviourData> && std::is_standard_layout_v<ShieldBehaviourData>);
+QMBB_PLAIN_RECORD(ShieldBehaviourData);
 
 inline constexpr ParamField kShieldParamFields[] = {
     {ParamSource::controlFloat, 0, 1, offsetof(ShieldBehaviourData, controlFloat0)},
@@ -1526,10 +1511,10 @@ inline void ShieldBehaviourData::writeOutputs(SR::OutputControlParamSlot* slots,
     writeFloatOutput(slots, count, 0, outputValue0);
     writeFloatOutput(slots, count, 1, outputValue1);
 }
-inline bool ShieldBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(ShieldBehaviourData, messageBool0), 1);
-}
+inline constexpr FlagRun kShieldFlagFields[] = {
+    QMBB_FLAG_MEMBER(ShieldBehaviourData, messageBool0),
+};
+QMBB_FLAG_TABLE(ShieldBehaviourData, kShieldFlagFields)
 
 // ShieldAction (behaviour ID 24).
 struct alignas(16) ShieldActionBehaviourData
@@ -1559,9 +1544,9 @@ struct alignas(16) ShieldActionBehaviourData
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
     // The first count (at most 1) output control parameters.
     void writeOutputs(SR::OutputControlParamSlot* slots, uint32_t count) const;
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<ShieldActionBehaviourData> && std::is_standard_layout_v<ShieldActionBehaviourData>);
+QMBB_PLAIN_RECORD(ShieldActionBehaviourData);
 
 inline constexpr ParamField kShieldActionParamFields[] = {
     {ParamSource::controlFloat, 1, 1, offsetof(ShieldActionBehaviourData, controlFloat1)},
@@ -1586,10 +1571,10 @@ inline void ShieldActionBehaviourData::writeOutputs(SR::OutputControlParamSlot* 
 {
     writeFloatOutput(slots, count, 0, outputValue0);
 }
-inline bool ShieldActionBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(ShieldActionBehaviourData, messageBool0), 1);
-}
+inline constexpr FlagRun kShieldActionFlagFields[] = {
+    QMBB_FLAG_MEMBER(ShieldActionBehaviourData, messageBool0),
+};
+QMBB_FLAG_TABLE(ShieldActionBehaviourData, kShieldActionFlagFields)
 
 // Writhe (behaviour ID 25).
 struct alignas(16) WritheBehaviourData
@@ -1636,9 +1621,9 @@ struct alignas(16) WritheBehaviourData
     QMBB_PARAM_TABLE_MEMBERS();
     static constexpr uint32_t kNumPoses = 1;
     BodyPoseData* poseRecord(uint32_t i) { return i == 0 ? &pose : nullptr; }
-    static bool validStateBytes(const uint8_t* bytes);
+    QMBB_FLAG_TABLE_MEMBERS();
 };
-static_assert(std::is_trivially_copyable_v<WritheBehaviourData> && std::is_standard_layout_v<WritheBehaviourData>);
+QMBB_PLAIN_RECORD(WritheBehaviourData);
 
 inline constexpr ParamField kWritheParamFields[] = {
     {ParamSource::controlFloat, 0, 1, offsetof(WritheBehaviourData, controlFloat0)},
@@ -1680,14 +1665,14 @@ inline constexpr ParamField kWritheParamFields[] = {
     {ParamSource::messageBool, 5, 1, offsetof(WritheBehaviourData, messageBool5)},
 };
 QMBB_PARAM_TABLE_READS(WritheBehaviourData, kWritheParamFields)
-inline bool WritheBehaviourData::validStateBytes(const uint8_t* bytes)
-{
-    return KR::flagBytesValid(bytes, offsetof(WritheBehaviourData, messageBool0), 1)
-           && KR::flagBytesValid(bytes, offsetof(WritheBehaviourData, messageBool1), 1)
-           && KR::flagBytesValid(bytes, offsetof(WritheBehaviourData, messageBool2), 1)
-           && KR::flagBytesValid(bytes, offsetof(WritheBehaviourData, messageBool3), 1)
-           && KR::flagBytesValid(bytes, offsetof(WritheBehaviourData, messageBool4), 1)
-           && KR::flagBytesValid(bytes, offsetof(WritheBehaviourData, messageBool5), 1);
-}
+inline constexpr FlagRun kWritheFlagFields[] = {
+    QMBB_FLAG_MEMBER(WritheBehaviourData, messageBool0),
+    QMBB_FLAG_MEMBER(WritheBehaviourData, messageBool1),
+    QMBB_FLAG_MEMBER(WritheBehaviourData, messageBool2),
+    QMBB_FLAG_MEMBER(WritheBehaviourData, messageBool3),
+    QMBB_FLAG_MEMBER(WritheBehaviourData, messageBool4),
+    QMBB_FLAG_MEMBER(WritheBehaviourData, messageBool5),
+};
+QMBB_FLAG_TABLE(WritheBehaviourData, kWritheFlagFields)
 
 } // namespace QMBipedBehaviours

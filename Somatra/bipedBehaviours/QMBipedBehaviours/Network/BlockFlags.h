@@ -38,6 +38,23 @@ bool flagBytesOk(const uint8_t* bytes)
     return ok;
 }
 
+// A record's flag member as a run of bytes: its offset and its size (one
+// byte for a bool, one per element for an array of them).
+struct FlagRun
+{
+    size_t offset;
+    size_t count;
+};
+
+// The flag bytes a record's table of runs lists, from base.
+template <size_t N, class F>
+void forEachFlagIn(const FlagRun (&runs)[N], size_t base, F&& f)
+{
+    for (const FlagRun& run : runs)
+        for (size_t i = 0; i < run.count; ++i)
+            f(base + run.offset + i);
+}
+
 } // namespace QMBipedBehaviours
 
 // Shorthands for the block records: a record without flag bytes, the flag
@@ -51,6 +68,21 @@ bool flagBytesOk(const uint8_t* bytes)
     static bool validStateBytes(const uint8_t* bytes) { return ::QMBipedBehaviours::flagBytesOk<T>(bytes); }
 #define QMBB_FLAG_CHECK(T)                                                                                             \
     static bool validStateBytes(const uint8_t* bytes) { return ::QMBipedBehaviours::flagBytesOk<T>(bytes); }
+// A record that names its flag members in a table after it (one
+// QMBB_FLAG_MEMBER row each): the listing and the check are declared in the
+// record and defined from the table.
+#define QMBB_FLAG_MEMBER(T, member) ::QMBipedBehaviours::FlagRun{offsetof(T, member), sizeof(T::member)}
+#define QMBB_FLAG_TABLE_MEMBERS()                                                                                      \
+    template <class F>                                                                                                 \
+    static void forEachFlag(size_t base, F&& f);                                                                       \
+    static bool validStateBytes(const uint8_t* bytes)
+#define QMBB_FLAG_TABLE(T, Runs)                                                                                       \
+    template <class F>                                                                                                 \
+    inline void T::forEachFlag(size_t base, F&& f)                                                                     \
+    {                                                                                                                  \
+        ::QMBipedBehaviours::forEachFlagIn(Runs, base, f);                                                             \
+    }                                                                                                                  \
+    inline bool T::validStateBytes(const uint8_t* bytes) { return ::QMBipedBehaviours::flagBytesOk<T>(bytes); }
 #define QMBB_PLAIN_RECORD(T) static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>)
 #define QMBB_STORED_LAYOUT(T, size)                                                                                    \
     QMBB_PLAIN_RECORD(T);                                                                                              \

@@ -16,56 +16,26 @@ CameraFsm* CameraFsm::Create(const char* name, Camera* camera)
     return TAV_NEW(Camera::GetMemoryId()) CameraFsm(name, camera);
 }
 
-CameraFsm::CameraFsm(const char* name, Camera* camera) : m_name(name), m_nameHash(name), m_camera(camera) {}
-
-CameraFsm::~CameraFsm()
-{
-    m_stateList.Clear();
-}
+CameraFsm::CameraFsm(const char* name, Camera* camera) : HierarchicalFsm(name, nullptr), m_camera(camera) {}
 
 // ---- building ----------------------------------------------------------------------
 
 void CameraFsm::AddState(uint32_t index, CameraFsmState* state)
 {
-    while (m_states.GetCount() <= index)
-        m_states.PushBack(nullptr);
-    m_states[index] = state;
-    state->fsm = this;
-    m_stateList.Append(&state->stateLink);
+    PutState(index, state);
 }
 
 void CameraFsm::AddTransition(CameraFsmState* from, CameraFsmState* to, FsmStateTransition* transition)
 {
-    FsmMachine::Join(from, to, transition);
-    m_transitions.PushBack(transition);
+    JoinTransition(from, to, transition);
 }
 
 void CameraFsm::QueueState(CameraFsmState* state)
 {
-    m_requestQueue.PushBack(state);
+    m_queue.PushBack(state);
 }
 
 // ---- running -----------------------------------------------------------------------
-
-void CameraFsm::Enter(CameraFsmState* state, CameraFsmState* previous)
-{
-    state->timer.Start();
-    state->Enter(previous);
-    state->entering = 1;
-    m_currentState = state;
-}
-
-void CameraFsm::Leave(CameraFsmState* state, CameraFsmState* next)
-{
-    state->Exit(next);
-    state->timer.Stop();
-}
-
-void CameraFsm::PopFront()
-{
-    if (!m_requestQueue.IsEmpty())
-        m_requestQueue.RemoveAt(0);
-}
 
 bool CameraFsm::RunEntryPhase(float dt)
 {
@@ -78,40 +48,35 @@ bool CameraFsm::RunEntryPhase(float dt)
 
 void CameraFsm::Reset()
 {
-    if (CameraFsmState* state = m_currentState) {
-        state->entering = 0;
-        state->Exit(nullptr);
-        state->timer.Stop();
-        m_currentState = nullptr;
-    }
-    m_requestQueue.Clear();
+    EndCurrent();
+    m_queue.Clear();
 }
 
 int CameraFsm::Update(float dt)
 {
     // Requests: a new front is entered unless the current state is still in
     // its entry phase (then the request waits behind it).
-    if (!m_requestQueue.IsEmpty()) {
+    if (!m_queue.IsEmpty()) {
         if (!m_currentState) {
-            Enter(m_requestQueue[0], nullptr);
-        } else if (!m_currentState->entering) {
+            EnterState(m_queue[0], nullptr);
+        } else if (!m_currentState->running) {
             CameraFsmState* previous = m_currentState;
-            CameraFsmState* front = m_requestQueue[0];
-            Leave(previous, front);
-            Enter(front, previous);
+            CameraFsmState* front = m_queue[0];
+            ExitState(previous, front);
+            EnterState(front, previous);
         }
     }
 
     // Drain a chain of requests, each finishing its entry phase first.
-    while (m_requestQueue.GetCount() >= 2 && m_currentState) {
+    while (m_queue.GetCount() >= 2 && m_currentState) {
         if (!RunEntryPhase(dt))
             return 0;
-        m_currentState->entering = 0;
-        PopFront();
+        m_currentState->running = 0;
+        PopQueueFront();
         CameraFsmState* previous = m_currentState;
-        CameraFsmState* front = m_requestQueue[0];
-        Leave(previous, front);
-        Enter(front, previous);
+        CameraFsmState* front = m_queue[0];
+        ExitState(previous, front);
+        EnterState(front, previous);
     }
 
     // Run the current state and follow transitions; a state entered here
@@ -120,49 +85,27 @@ int CameraFsm::Update(float dt)
         CameraFsmState* state = m_currentState;
         if (!state)
             return 1;
-        if (state->entering) {
+        if (state->running) {
             // A passing interrupting transition ends the entry phase without
             // an update; the choice below is then made over all transitions.
             if (!FirstEligible(state, true) && !RunEntryPhase(dt))
                 return 0;
-            state->entering = 0;
-            PopFront();
+            state->running = 0;
+            PopQueueFront();
         }
-        FsmStateTransition* transition = state->chooseRandomly ? CollectTransitions(state) : FirstEligible(state, false);
+        FsmStateTransition* transition = state->randomChoice ? CollectTransitions(state) : FirstEligible(state, false);
         if (transition) {
-            m_requestQueue.PushBack(static_cast<CameraFsmState*>(transition->GetOtherEnd(state)));
+            m_queue.PushBack(static_cast<CameraFsmState*>(transition->GetOtherEnd(state)));
             ChangeState(transition);
             continue;
         }
         if (HasWayOut(state))
             return 0;
         // A dead end finishes the machine.
-        Leave(state, nullptr);
+        ExitState(state, nullptr);
         m_currentState = nullptr;
         return 1;
     }
-}
-
-bool CameraFsm::IsEligible(FsmStateTransition* transition, CameraFsmState* state) const
-{
-    return FsmMachine::IsEligible(*transition, state, state->entering != 0);
-}
-
-FsmStateTransition* CameraFsm::FirstEligible(CameraFsmState* state, bool interruptingOnly) const
-{
-    for (auto* node = state->transitions.GetHead(); node; node = node->next) {
-        FsmStateTransition* transition = node->item;
-        if (interruptingOnly && !transition->interrupts)
-            continue;
-        if (IsEligible(transition, state))
-            return transition;
-    }
-    return nullptr;
-}
-
-bool CameraFsm::HasWayOut(CameraFsmState* state) const
-{
-    return FsmMachine::HasWayOut(state->transitions, state);
 }
 
 CameraFsmState* CameraFsm::ChangeState(FsmStateTransition* transition)
@@ -171,10 +114,10 @@ CameraFsmState* CameraFsm::ChangeState(FsmStateTransition* transition)
     if (!current || !transition)
         return current;
     CameraFsmState* next = static_cast<CameraFsmState*>(transition->GetOtherEnd(current));
-    Leave(current, next);
+    ExitState(current, next);
     ++transition->useCount;
     transition->OnTaken();
-    Enter(next, current);
+    EnterState(next, current);
     return next;
 }
 
@@ -236,9 +179,7 @@ void CameraFsm::ReleaseForCamera(Camera* camera)
 void CameraFsm::Destroy()
 {
     Reset();
-    FsmMachine::DeleteTransitions(m_transitions);
-    FsmMachine::DeleteStates(m_states, &CameraFsmState::stateLink);
-    m_requestQueue.Release();
+    DeleteContents();
     delete this;
 }
 
@@ -246,12 +187,12 @@ void CameraFsm::Destroy()
 
 void CameraFsm::SaveStates(TavDictionaryEntry* entry)
 {
-    FsmMachine::SaveStates(entry, m_states);
+    SaveTable(entry);
 }
 
 bool CameraFsm::LoadStates(const TavDictionaryEntry* entry)
 {
-    return FsmMachine::LoadStates(entry, m_states);
+    return LoadTable(entry);
 }
 
 // ---- diagnostics -------------------------------------------------------------------

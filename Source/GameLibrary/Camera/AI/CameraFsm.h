@@ -8,9 +8,7 @@
 // finishes. Main thread only; states must not reset or destroy the machine
 // that is calling them.
 
-#include "TavArray.h"
-#include "TavHashId.h"
-#include "TavLinkedList.h"
+#include "AI/HierarchicalFsm.h"
 
 #include <cstdint>
 
@@ -20,15 +18,12 @@ class DynamicObject;
 class FsmStateTransition;
 struct TavDictionaryEntry;
 
-class CameraFsm {
+class CameraFsm : public HierarchicalFsm<CameraFsm, CameraFsmState> {
 public:
     // Allocated with the camera memory id; empty, idle. `name` is not copied
     // and must outlive the machine. Destroy with Release (or Destroy).
     static CameraFsm* Create(const char* name, Camera* camera);
 
-    virtual ~CameraFsm();
-    CameraFsm(const CameraFsm&) = delete;
-    CameraFsm& operator=(const CameraFsm&) = delete;
 
     // Adds an array "FsmStates" under the entry with one object per state,
     // in index order, filled by each state's SaveState.
@@ -78,35 +73,16 @@ public:
     // The diagnostic walk: label "<camera name> <machine name>".
     void DebugDraw();
 
-    const char* GetName() const { return m_name; }
-    TavHashId GetNameHash() const { return m_nameHash; }
     Camera* GetCamera() const { return m_camera; }
-    CameraFsmState* GetCurrentState() const { return m_currentState; }
-    uint32_t GetStateCount() const { return m_states.GetCount(); }
-    CameraFsmState* GetState(uint32_t index) const { return m_states[index]; }
-    const TavArray<CameraFsmState*>& GetRequestQueue() const { return m_requestQueue; }
 
 private:
     CameraFsm(const char* name, Camera* camera);
 
-    bool IsEligible(FsmStateTransition* transition, CameraFsmState* state) const;
-    FsmStateTransition* FirstEligible(CameraFsmState* state, bool interruptingOnly) const;
-    bool HasWayOut(CameraFsmState* state) const;
-    void Enter(CameraFsmState* state, CameraFsmState* previous);
-    void Leave(CameraFsmState* state, CameraFsmState* next);
     // Advances the current state's timer and, unless it has elapsed, runs
     // its Update: true when the entry phase is over.
     bool RunEntryPhase(float dt);
-    void PopFront();
 
-    const char* m_name;
-    TavHashId m_nameHash;
-    TavArray<CameraFsmState*> m_states;
-    TavArray<FsmStateTransition*> m_transitions;
-    TavLinkedList<CameraFsmState> m_stateList{this};
-    // Front: the current state while it is in its entry phase; behind it the
-    // states requested since.
-    TavArray<CameraFsmState*> m_requestQueue;
-    CameraFsmState* m_currentState = nullptr;
+    // The queue's front is the current state while it is in its entry phase
+    // (running); behind it the states requested since.
     Camera* m_camera;
 };

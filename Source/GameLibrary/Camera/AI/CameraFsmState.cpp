@@ -7,92 +7,86 @@
 
 #include <cstdio>
 
-CameraFsmState::CameraFsmState(const char* name, CameraFsm* inFsm)
-    : fsm(inFsm), m_name(name), m_nameHash(name)
-{
-}
+CameraFsmState::CameraFsmState(const char* name, CameraFsm* inFsm) : HierarchicalFsmState(name, inFsm) {}
 
 CameraFsmState::~CameraFsmState()
 {
-    if (childFsm) {
-        childFsm->Release();
-        childFsm = nullptr;
+    if (child) {
+        child->Release();
+        child = nullptr;
     }
-    transitions.Clear();
-    if (stateLink.list)
-        stateLink.list->Remove(&stateLink);
 }
 
 void CameraFsmState::Deinitialise()
 {
-    if (childFsm) {
-        childFsm->Release();
-        childFsm = nullptr;
+    if (child) {
+        child->Release();
+        child = nullptr;
     }
 }
 
 void CameraFsmState::SaveState(TavDictionaryEntry* entry)
 {
-    if (!childFsm)
+    if (!child)
         return;
-    TavDictionaryEntry* child = entry->dictionary->AddObject(entry, "Fsm");
-    if (child)
-        childFsm->SaveStates(child);
+    TavDictionaryEntry* saved = entry->dictionary->AddObject(entry, "Fsm");
+    if (saved)
+        child->SaveStates(saved);
 }
 
 bool CameraFsmState::LoadState(const TavDictionaryEntry* entry)
 {
-    if (!childFsm)
-        return true;
-    const TavDictionaryEntry* child = TavDictionaryEntry::GetEntry(entry, "Fsm", 1);
     if (!child)
+        return true;
+    const TavDictionaryEntry* saved = TavDictionaryEntry::GetEntry(entry, "Fsm", 1);
+    if (!saved)
         return false;
-    return childFsm->LoadStates(child);
+    return child->LoadStates(saved);
 }
 
 void CameraFsmState::Enter([[maybe_unused]] FsmState* previous)
 {
-    if (childFsm && childFsm->GetStateCount() > 0)
-        childFsm->QueueState(childFsm->GetState(0));
+    if (child && child->GetStateCount() > 0)
+        child->QueueState(child->GetState(0));
 }
 
 int CameraFsmState::Update(float dt)
 {
-    return childFsm ? childFsm->Update(dt) : 1;
+    return child ? child->Update(dt) : 1;
 }
 
 void CameraFsmState::Exit([[maybe_unused]] FsmState* next)
 {
-    if (childFsm)
-        childFsm->Reset();
+    if (child)
+        child->Reset();
 }
 
 void CameraFsmState::OnNotify([[maybe_unused]] int32_t value) {}
 
 void CameraFsmState::OnObjectRemoved(DynamicObject* object)
 {
-    if (childFsm)
-        childFsm->OnObjectRemoved(object);
+    if (child)
+        child->OnObjectRemoved(object);
 }
 
 void CameraFsmState::DebugDraw([[maybe_unused]] const char* label)
 {
-    if (childFsm)
-        childFsm->DebugDraw();
+    if (child)
+        child->DebugDraw();
 }
 
 void CameraFsmState::DebugDrawWithPrefix(const char* prefix)
 {
     char label[256];
     // A long prefix and name are cut to the label's length.
-    if (std::snprintf(label, sizeof label, "%s %s", prefix ? prefix : "", m_name ? m_name : "") < 0)
+    if (std::snprintf(label, sizeof label, "%s %s", prefix ? prefix : "", GetName() ? GetName() : "") < 0)
         return;
     DebugDraw(label);
 }
 
 Camera* CameraFsmState::GetCamera() const
 {
-    return fsm ? fsm->GetCamera() : nullptr;
+    return machine ? machine->GetCamera() : nullptr;
 }
 
 CameraFsmStateNULL* CameraFsmStateNULL::Create(const char* name, CameraFsm* fsm)

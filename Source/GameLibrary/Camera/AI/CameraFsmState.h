@@ -1,17 +1,13 @@
 #pragma once
 
 // The base of every camera state. A state is outside (not current),
-// entering (current, `entering` set: its Update runs every frame) or settled
-// (current, `entering` clear: the machine only looks for a transition). Its
+// entering (current, `running` set: its Update runs every frame) or settled
+// (current, `running` clear: the machine only looks for a transition). Its
 // entry phase ends when Update returns 1, its timer elapses or an
 // interrupting transition passes. A state may own a child machine that runs
 // while it is current; the state then finishes when the child does.
 
-#include "AI/FsmState.h"
-#include "AI/FsmStateTransition.h"
-#include "Audio/IntervalTimer.h"
-#include "TavHashId.h"
-#include "TavLinkedList.h"
+#include "AI/HierarchicalFsm.h"
 
 #include <cstdint>
 
@@ -19,15 +15,12 @@ class Camera;
 class CameraFsm;
 class DynamicObject;
 
-class CameraFsmState : public FsmState {
+class CameraFsmState : public HierarchicalFsmState<CameraFsm, CameraFsmState> {
 public:
     // `name` is not copied and must outlive the state.
     CameraFsmState(const char* name, CameraFsm* fsm);
-    // Releases the child machine and unlinks every transition link and the
-    // state link (the transitions are not deleted).
+    // Releases the child machine (the base then unlinks the state).
     ~CameraFsmState() override;
-    CameraFsmState(const CameraFsmState&) = delete;
-    CameraFsmState& operator=(const CameraFsmState&) = delete;
 
     bool Initialise() override { return true; }
     // Destroys the child machine.
@@ -55,25 +48,6 @@ public:
     // DebugDraw with it.
     void DebugDrawWithPrefix(const char* prefix);
     Camera* GetCamera() const;
-    const char* GetName() const { return m_name; }
-    TavHashId GetNameHash() const { return m_nameHash; }
-
-    TavLinkedListNode<CameraFsmState> stateLink{this};
-    // Every transition that starts or ends here, in the order added (a
-    // transition from the state to itself is listed twice).
-    TavLinkedList<FsmStateTransition> transitions{this};
-    uint8_t entering = 0;
-    CameraFsm* fsm = nullptr;
-    // Bounds the entry phase when it has a duration.
-    IntervalTimer timer;
-    // 1: pick a random eligible transition; 0: the first in list order.
-    uint8_t chooseRandomly = 0;
-    // Owned; built by a subclass's Initialise.
-    CameraFsm* childFsm = nullptr;
-
-private:
-    const char* m_name;
-    TavHashId m_nameHash;
 };
 
 // A named state without behaviour: its entry phase ends on its first update.

@@ -1,6 +1,5 @@
 #include "AnimalFsm.h"
 
-#include "AI/FsmMachine.h"
 #include "AI/FsmStateTransition.h"
 #include "AnimalFsmState.h"
 #include "TavDebug.h"
@@ -23,18 +22,16 @@ AnimalFsm* AnimalFsm::Create(const char* name, AnimalBody* animal)
 }
 
 AnimalFsm::AnimalFsm(const char* name, AnimalBody* animal)
-    : m_pending(GetMemoryId()), m_name(name), m_nameHash(name), m_states(GetMemoryId()), m_transitions(GetMemoryId()),
-      m_animal(animal), m_candidates(GetMemoryId())
+    : HierarchicalFsm(name, GetMemoryId()), m_animal(animal), m_candidates(GetMemoryId())
 {
     // States are queued while the animal plays (seldom more than a few at
     // once): room made here, as the machine is built, not on a first change.
-    m_pending.Reserve(GetMemoryId(), kPendingRoom);
+    m_queue.Reserve(GetMemoryId(), kPendingRoom);
 }
 
 AnimalFsm::~AnimalFsm()
 {
     NoteRemoval();
-    m_members.Clear();
 }
 
 uint32_t AnimalFsm::ChooseIndex(float r, uint32_t n)
@@ -61,30 +58,25 @@ void AnimalFsm::SetStateCount(uint32_t count)
 void AnimalFsm::AddState(uint32_t index, AnimalFsmState* state)
 {
     SetStateCount(index + 1);
-    m_states[index] = state;
-    state->machine = this;
-    if (!state->memberLink.list)
-        m_members.Append(&state->memberLink);
+    PutState(index, state);
 }
 
 uint32_t AnimalFsm::AddTransition(AnimalFsmState* from, AnimalFsmState* to, FsmStateTransition* transition)
 {
     from->m_settled = 0;
     to->m_settled = 0;
-    FsmMachine::Join(from, to, transition);
     if (transition->interrupts) {
         from->KeepInterrupt(transition);
         if (to != from)
             to->KeepInterrupt(transition);
     }
-    m_transitions.PushBack(transition);
-    return m_transitions.GetCount();
+    return JoinTransition(from, to, transition);
 }
 
 void AnimalFsm::QueueState(AnimalFsmState* state)
 {
     Unsettle();
-    m_pending.PushBack(state);
+    m_queue.PushBack(state);
 }
 
 // ---- running -----------------------------------------------------------------------
@@ -99,41 +91,32 @@ void AnimalFsm::Begin(AnimalFsmState* state, AnimalFsmState* previous)
 {
     Unsettle();
     state->m_settled = 0;
-    state->timer.Start();
-    state->Enter(previous);
-    state->running = 1;
-    m_currentState = state;
+    EnterState(state, previous);
 }
 
 void AnimalFsm::Leave(AnimalFsmState* state, AnimalFsmState* next)
 {
     state->m_settled = 0;
-    state->Exit(next);
-    state->timer.Stop();
+    ExitState(state, next);
 }
 
 void AnimalFsm::PopFront()
 {
     Unsettle();
-    if (!m_pending.IsEmpty())
-        m_pending.RemoveAt(0);
+    PopQueueFront();
 }
 
 void AnimalFsm::EndCurrentState()
 {
-    if (AnimalFsmState* state = m_currentState) {
-        state->m_settled = 0;
-        state->running = 0;
-        state->Exit(nullptr);
-        state->timer.Stop();
-        m_currentState = nullptr;
-    }
+    if (m_currentState)
+        m_currentState->m_settled = 0;
+    EndCurrent();
 }
 
 void AnimalFsm::Reset()
 {
     EndCurrentState();
-    m_pending.Clear();
+    m_queue.Clear();
 }
 
 int AnimalFsm::RequestState(int32_t index, int32_t force)
@@ -150,8 +133,8 @@ int AnimalFsm::RequestState(int32_t index, int32_t force)
         EndCurrentState();
     else if (m_currentState)
         m_currentState->running = 0;
-    m_pending.Clear();
-    m_pending.PushBack(state);
+    m_queue.Clear();
+    m_queue.PushBack(state);
     return 1;
 }
 
@@ -175,7 +158,7 @@ int AnimalFsm::Update(float dt)
     // interrupts' test, its timer and its Update, as UpdateMachine makes it,
     // and once it has finished RunFrom goes on from there.
     if (AnimalFsmState* state = m_currentState; !m_pathDepth && state && state->interruptingTransitions) {
-        if (!state->running || m_pending.GetCount() != 1 || m_pending[0] != state)
+        if (!state->running || m_queue.GetCount() != 1 || m_queue[0] != state)
             return UpdateMachine(dt);
         if (!FirstInterrupt(state)) {
             state->timer.Update(dt);
@@ -265,8 +248,8 @@ uint32_t AnimalFsm::RefreshPath(uint32_t level)
 AnimalFsmState* AnimalFsm::SettleCurrent()
 {
     AnimalFsmState* state = m_currentState;
-    if (!state || !state->running || state->interruptingTransitions || m_pending.GetCount() != 1 ||
-        m_pending[0] != state)
+    if (!state || !state->running || state->interruptingTransitions || m_queue.GetCount() != 1 ||
+        m_queue[0] != state)
         return nullptr;
     state->m_settled = 1;
     return state;
@@ -283,26 +266,26 @@ int AnimalFsm::UpdateMachine(float dt)
 {
     // A request (or the state a composite's entry queued) is entered; a
     // current state that still runs keeps running and the request waits.
-    if (!m_pending.IsEmpty()) {
+    if (!m_queue.IsEmpty()) {
         if (!m_currentState) {
-            Begin(m_pending[0], nullptr);
+            Begin(m_queue[0], nullptr);
         } else if (!m_currentState->running) {
             AnimalFsmState* previous = m_currentState;
-            AnimalFsmState* front = m_pending[0];
+            AnimalFsmState* front = m_queue[0];
             Leave(previous, front);
             Begin(front, previous);
         }
     }
 
     // Queued states run one after the other; transitions wait until one is left.
-    while (m_pending.GetCount() >= 2 && m_currentState) {
+    while (m_queue.GetCount() >= 2 && m_currentState) {
         AnimalFsmState* state = m_currentState;
         state->timer.Update(dt);
         if (!state->timer.HasElapsed() && (state->Update(dt) != 1 || WasRequestedAway(state)))
             return 0;
         state->running = 0;
         PopFront();
-        AnimalFsmState* front = m_pending[0];
+        AnimalFsmState* front = m_queue[0];
         Leave(state, front);
         Begin(front, state);
     }
@@ -326,7 +309,7 @@ int AnimalFsm::RunFrom(float dt, AnimalFsmState* finished)
             PopFront();
         }
         finished = nullptr;
-        FsmStateTransition* transition = state->randomChoice ? PickRandomTransition(state) : FirstEligible(state);
+        FsmStateTransition* transition = state->randomChoice ? PickRandomTransition(state) : FirstEligible(state, false);
         if (transition) {
             // States that finish at once and lead round in a circle would
             // hold the frame for ever: the step stops here and the finished
@@ -353,27 +336,13 @@ int AnimalFsm::RunFrom(float dt, AnimalFsmState* finished)
 
 bool AnimalFsm::WasRequestedAway(const AnimalFsmState* state) const
 {
-    return m_currentState != state || m_pending.IsEmpty() || m_pending[0] != state;
-}
-
-bool AnimalFsm::IsEligible(FsmStateTransition* transition, AnimalFsmState* state) const
-{
-    return FsmMachine::IsEligible(*transition, state, state->running != 0);
-}
-
-FsmStateTransition* AnimalFsm::FirstEligible(AnimalFsmState* state) const
-{
-    for (auto* node = state->transitions.GetHead(); node; node = node->next) {
-        if (IsEligible(node->item, state))
-            return node->item;
-    }
-    return nullptr;
+    return m_currentState != state || m_queue.IsEmpty() || m_queue[0] != state;
 }
 
 FsmStateTransition* AnimalFsm::FirstInterrupt(AnimalFsmState* state) const
 {
     if (state->interruptingTransitions > AnimalFsmState::kKeptInterrupts)
-        return FirstEligible(state);
+        return FirstEligible(state, false);
     for (uint16_t i = 0; i < state->interruptingTransitions; ++i) {
         if (IsEligible(state->m_interrupts[i], state))
             return state->m_interrupts[i];
@@ -397,26 +366,17 @@ FsmStateTransition* AnimalFsm::PickRandomTransition(AnimalFsmState* state)
     return chosen;
 }
 
-bool AnimalFsm::HasWayOut(AnimalFsmState* state) const
-{
-    return FsmMachine::HasWayOut(state->transitions, state);
-}
-
 void AnimalFsm::ChangeState(FsmStateTransition* transition, AnimalFsmState* state)
 {
     auto* target = static_cast<AnimalFsmState*>(transition->GetOtherEnd(state));
     Unsettle();
     state->m_settled = 0;
     target->m_settled = 0;
-    m_pending.PushBack(target);
-    state->Exit(target);
-    state->timer.Stop();
+    m_queue.PushBack(target);
+    ExitState(state, target);
     ++transition->useCount;
     transition->OnTaken();
-    target->timer.Start();
-    target->Enter(state);
-    target->running = 1;
-    m_currentState = target;
+    EnterState(target, state);
 }
 
 // ---- teardown ----------------------------------------------------------------------
@@ -424,9 +384,7 @@ void AnimalFsm::ChangeState(FsmStateTransition* transition, AnimalFsmState* stat
 void AnimalFsm::Destroy()
 {
     Reset();
-    FsmMachine::DeleteTransitions(m_transitions);
-    FsmMachine::DeleteStates(m_states, &AnimalFsmState::memberLink);
-    m_pending.Release();
+    DeleteContents();
     m_candidates.Release();
     delete this;
 }
@@ -443,10 +401,10 @@ void AnimalFsm::SaveToChild(TavDictionaryEntry* entry)
 
 void AnimalFsm::SaveState(TavDictionaryEntry* entry)
 {
-    FsmMachine::SaveStates(entry, m_states);
+    SaveTable(entry);
 }
 
 bool AnimalFsm::LoadState(const TavDictionaryEntry* entry)
 {
-    return FsmMachine::LoadStates(entry, m_states);
+    return LoadTable(entry);
 }

@@ -8,9 +8,7 @@
 // a child machine that runs while the state is current. Everything is
 // allocated under the memory id "Animal FSM"; main thread only.
 
-#include "TavArray.h"
-#include "TavHashId.h"
-#include "TavLinkedList.h"
+#include "AI/HierarchicalFsm.h"
 
 #include <cstdint>
 
@@ -20,7 +18,7 @@ class FsmStateTransition;
 class TavMemoryId;
 struct TavDictionaryEntry;
 
-class AnimalFsm {
+class AnimalFsm : public HierarchicalFsm<AnimalFsm, AnimalFsmState> {
 public:
     // "Animal FSM", created on first use and kept for the program's life.
     static TavMemoryId* GetMemoryId();
@@ -31,9 +29,7 @@ public:
     // any between them.
     static uint32_t ChooseIndex(float r, uint32_t n);
 
-    virtual ~AnimalFsm();
-    AnimalFsm(const AnimalFsm&) = delete;
-    AnimalFsm& operator=(const AnimalFsm&) = delete;
+    ~AnimalFsm() override;
 
     // An array "FsmStates" under the entry with one object per table entry,
     // filled by each state's SaveState: only the hierarchy's shape.
@@ -82,15 +78,7 @@ public:
     // Whether an Update has stopped at the limit since the machine was made.
     bool HasHitChangeLimit() const { return m_limitLogged != 0; }
 
-    const char* GetName() const { return m_name; }
-    TavHashId GetNameHash() const { return m_nameHash; }
     AnimalBody* GetAnimal() const { return m_animal; }
-    AnimalFsmState* GetCurrentState() const { return m_currentState; }
-    uint32_t GetStateCount() const { return m_states.GetCount(); }
-    AnimalFsmState* GetState(uint32_t index) const { return index < m_states.GetCount() ? m_states[index] : nullptr; }
-    uint32_t GetTransitionCount() const { return m_transitions.GetCount(); }
-    FsmStateTransition* GetTransition(uint32_t index) const { return m_transitions[index]; }
-    const TavArray<AnimalFsmState*>& GetPendingQueue() const { return m_pending; }
     // Appends to the pending queue (a composite's entry queues its child's
     // state 0 this way).
     void QueueState(AnimalFsmState* state);
@@ -135,13 +123,11 @@ private:
     // forced one ended it, another took the queue's front): the next step
     // serves the request instead of the state's transitions.
     bool WasRequestedAway(const AnimalFsmState* state) const;
-    bool IsEligible(FsmStateTransition* transition, AnimalFsmState* state) const;
-    FsmStateTransition* FirstEligible(AnimalFsmState* state) const;
     // FirstEligible for a running state: only its interrupting transitions
     // are tested.
     FsmStateTransition* FirstInterrupt(AnimalFsmState* state) const;
     FsmStateTransition* PickRandomTransition(AnimalFsmState* state);
-    bool HasWayOut(AnimalFsmState* state) const;
+    // The base's steps, each also unsettling what it changes.
     void Begin(AnimalFsmState* state, AnimalFsmState* previous);
     void Leave(AnimalFsmState* state, AnimalFsmState* next);
     void ChangeState(FsmStateTransition* transition, AnimalFsmState* state);
@@ -155,18 +141,11 @@ private:
     // child pointer still matches and nothing was deleted since.
     uint32_t m_pathDepth = 0;
     uint32_t m_pathRemovals = 0;
-    // Read by every step with the path's states: kept on their cache line.
-    AnimalFsmState* m_currentState = nullptr;
     AnimalFsmState* m_pathStates[kPathDepth] = {};
     AnimalFsm* m_pathMachines[kPathDepth] = {};
-    // Front first: while a state runs it is the front entry.
+    // Room in the queue (the base's; front first: while a state runs it is
+    // the front entry).
     static constexpr uint32_t kPendingRoom = 8;
-    TavArray<AnimalFsmState*> m_pending;
-    const char* m_name;
-    TavHashId m_nameHash;
-    TavArray<AnimalFsmState*> m_states;
-    TavArray<FsmStateTransition*> m_transitions;
-    TavLinkedList<AnimalFsmState> m_members{this};
     AnimalBody* m_animal;
     // The random choice's candidates, kept so that a step allocates nothing
     // once it has grown.

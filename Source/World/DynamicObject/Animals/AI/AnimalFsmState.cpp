@@ -17,10 +17,7 @@ void AnimalFsmState::SetAnimationRequest(AnimalFsmState* state, const AnimationR
         *own = request;
 }
 
-AnimalFsmState::AnimalFsmState(const char* name, AnimalFsm* inMachine)
-    : machine(inMachine), m_name(name), m_nameHash(name)
-{
-}
+AnimalFsmState::AnimalFsmState(const char* name, AnimalFsm* inMachine) : HierarchicalFsmState(name, inMachine) {}
 
 AnimalFsmState::~AnimalFsmState()
 {
@@ -29,9 +26,6 @@ AnimalFsmState::~AnimalFsmState()
         child->Destroy();
         child = nullptr;
     }
-    transitions.Clear();
-    if (memberLink.list)
-        memberLink.list->Remove(&memberLink);
 }
 
 AnimalBody* AnimalFsmState::GetAnimal() const

@@ -7,11 +7,7 @@
 // passes. A composite state owns a child machine: entering queues the
 // child's state 0, updating runs the child, exiting ends whatever runs in it.
 
-#include "AI/FsmState.h"
-#include "AI/FsmStateTransition.h"
-#include "Audio/IntervalTimer.h"
-#include "TavHashId.h"
-#include "TavLinkedList.h"
+#include "AI/HierarchicalFsm.h"
 
 #include <cstdint>
 
@@ -19,7 +15,7 @@ class AnimalBody;
 class AnimalFsm;
 class AnimationRequest;
 
-class AnimalFsmState : public FsmState {
+class AnimalFsmState : public HierarchicalFsmState<AnimalFsm, AnimalFsmState> {
 public:
     // A plain state (its Update finishes at once), allocated under the
     // machine memory id. `name` is not copied.
@@ -29,11 +25,8 @@ public:
     static void SetAnimationRequest(AnimalFsmState* state, const AnimationRequest& request);
 
     AnimalFsmState(const char* name, AnimalFsm* machine);
-    // Destroys the child machine, unlinks every transition link from the
-    // state's list and the state from its machine's member list.
+    // Destroys the child machine (the base then unlinks the state).
     ~AnimalFsmState() override;
-    AnimalFsmState(const AnimalFsmState&) = delete;
-    AnimalFsmState& operator=(const AnimalFsmState&) = delete;
 
     bool Initialise() override { return true; }
     // Destroys the child machine.
@@ -53,13 +46,7 @@ public:
     virtual AnimationRequest* GetAnimationRequest() { return nullptr; }
 
     AnimalBody* GetAnimal() const;
-    const char* GetName() const { return m_name; }
-    TavHashId GetNameHash() const { return m_nameHash; }
 
-    // What a step reads comes first, so that it shares a cache line.
-    uint8_t running = 0;
-    // 1: a random passing transition instead of the first.
-    uint8_t randomChoice = 0;
     // How many of the transitions interrupt (as they were when added): a
     // running state without any is not searched every step.
     uint16_t interruptingTransitions = 0;
@@ -81,14 +68,6 @@ private:
     // exactly this class): 0 not known yet, 1 it is, 2 it has its own.
     uint8_t m_updateKind = 0;
 
-public:
-    // Time in state; a duration makes the state finish when it has elapsed.
-    IntervalTimer timer;
-    // Owned; a composite builds it in its Initialise.
-    AnimalFsm* child = nullptr;
-    AnimalFsm* machine = nullptr;
-
-private:
     // The first interrupting transitions, in list order: while the state
     // runs only they can pass, so with no more than these the step tests
     // them without walking the whole transition list. (After what every
@@ -97,14 +76,6 @@ private:
     FsmStateTransition* m_interrupts[kKeptInterrupts] = {};
 
 public:
-    TavLinkedListNode<AnimalFsmState> memberLink{this};
-    // Every transition that leaves or enters the state, in the order added
-    // (a transition from the state to itself is listed twice).
-    TavLinkedList<FsmStateTransition> transitions{this};
     TavHashId enterSound;
     TavHashId loopSound;
-
-private:
-    const char* m_name;
-    TavHashId m_nameHash;
 };

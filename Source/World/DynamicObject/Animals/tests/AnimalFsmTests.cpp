@@ -348,7 +348,7 @@ TEST_F(AnimalFsmTest, CompositeRunsItsChildAndEndsItOnExit)
     trace.clear();
     fsm->RequestState(0, 1);
     EXPECT_EQ(trace, (AnimalTrace{"exit S1>null"}));
-    EXPECT_TRUE(child->GetPendingQueue().IsEmpty());
+    EXPECT_TRUE(child->GetQueue().IsEmpty());
     // Re-entering starts the child from state 0 again.
     trace.clear();
     fsm->Reset();

@@ -21,8 +21,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr uint32_t kSweepIgnoredBit = 0x8;
 
-Awning::BindJoint g_bind = nullptr;
-Awning::ApplyCorners g_apply = nullptr;
+Awning::Model* g_model = nullptr;
 
 DynamicObject* AllocateAwning(DynamicObjectSpecification* objectSpec, void*)
 {
@@ -38,10 +37,9 @@ struct Struck {
 
 } // namespace
 
-void Awning::SetModelHooks(BindJoint bind, ApplyCorners apply)
+void Awning::SetModel(Model* model)
 {
-    g_bind = bind;
-    g_apply = apply;
+    g_model = model;
 }
 
 DynamicObject* Awning::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
@@ -83,7 +81,7 @@ void Awning::BindCornerJoints()
     for (int i = 0; i < kCorners; ++i) {
         Corner& c = m_corners[static_cast<size_t>(i)];
         c = Corner{};
-        if (g_bind && !g_bind(this, kCornerNames[i], &c.joint, &c.rest))
+        if (g_model && !g_model->BindJoint(this, kCornerNames[i], &c.joint, &c.rest))
             c.joint = -1;
     }
     PhysicsEntity* physics = GetPhysics();
@@ -203,8 +201,8 @@ void Awning::Update(float dt)
         corner.amplitude *= kDecay;
     }
     m_wobbleTime += dt;
-    if (g_apply)
-        g_apply(this, m_corners, up);
+    if (g_model)
+        g_model->ApplyCorners(this, m_corners, up);
     // This step's thrown bodies become the previous step's.
     m_thrown[1] = m_thrown[0];
     m_thrownCount[1] = m_thrownCount[0];

@@ -39,14 +39,21 @@ public:
         float offset = 0.0f; // along the awning's up axis
     };
 
-    // The model's corner joints: their indices and rest translations, by
-    // name; a joint the model lacks stays unbound. The renderer installs it
-    // (null: none bound), and takes the corners' offsets each step.
-    using BindJoint = bool (*)(const DynamicObject* awning, const char* name, int32_t* outIndex,
-                               PhysicsVec3* outRest);
-    using ApplyCorners = void (*)(DynamicObject* awning, const std::array<Corner, kCorners>& corners,
-                                  const PhysicsVec3& up);
-    static void SetModelHooks(BindJoint bind, ApplyCorners apply);
+    // The awning's drawn model, which the renderer installs (null: no corner
+    // bound): its corner joints' indices and rest translations, by name (a
+    // joint the model lacks stays unbound), and the corners' offsets it takes
+    // each step.
+    class Model {
+    public:
+        virtual bool BindJoint(const DynamicObject* awning, const char* name, int32_t* outIndex,
+                               PhysicsVec3* outRest) = 0;
+        virtual void ApplyCorners(DynamicObject* awning, const std::array<Corner, kCorners>& corners,
+                                  const PhysicsVec3& up) = 0;
+
+    protected:
+        ~Model() = default;
+    };
+    static void SetModel(Model* model);
 
     static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform);
     static void RegisterType();

@@ -25,26 +25,34 @@ const GameEvents::Listener kBounceListeners[] = {{HearBounce, nullptr, false}};
 constexpr const char* kAwningBody = R"({"Name": "Awning", "Joints": [], "Shapes": [
   {"Name": "COL_Awning", "Type": "box", "Position": [0, 200, 0], "Size": [200, 10, 200]}]})";
 
+// A model whose six corners stand at the awning's top, at the rest the
+// awning's own model gives them; it takes no offsets.
+class CornerModel final : public Awning::Model {
+public:
+    bool BindJoint(const DynamicObject*, const char* name, int32_t* index, pp::Vec3* rest) override
+    {
+        for (int i = 0; i < Awning::kCorners; ++i)
+            if (std::strcmp(name, Awning::kCornerNames[i]) == 0) {
+                *index = i;
+                const float x = (i % 3) - 1.0f;
+                *rest = pp::Vec3{i < 3 ? -x : x, 2.05f, i < 3 ? 1.0f : -1.0f};
+                return true;
+            }
+        return false;
+    }
+    void ApplyCorners(DynamicObject*, const std::array<Awning::Corner, Awning::kCorners>&, const pp::Vec3&) override {}
+};
+
 class AwningTest : public BalloonTest {
 protected:
+    CornerModel m_model;
     void SetUp() override
     {
         BalloonTest::SetUp();
         g_bounced.clear();
         GameEvents::SetListeners(kBounceListeners);
         Awning::RegisterType();
-        Awning::SetModelHooks(
-            [](const DynamicObject*, const char* name, int32_t* index, pp::Vec3* rest) {
-                for (int i = 0; i < Awning::kCorners; ++i)
-                    if (std::strcmp(name, Awning::kCornerNames[i]) == 0) {
-                        *index = i;
-                        const float x = (i % 3) - 1.0f;
-                        *rest = pp::Vec3{i < 3 ? -x : x, 2.05f, i < 3 ? 1.0f : -1.0f};
-                        return true;
-                    }
-                return false;
-            },
-            nullptr);
+        Awning::SetModel(&m_model);
         worldtest::WriteFile(m_temp.Path(), "Media/Objects/Test/Awning.json", kAwningBody);
         m_extra = R"(, "PHYSICS_PATH": "Media/Objects/Test/Awning.json", "PHYSICS_DATA": {"Awning": {"Density": 0}})";
         worldtest::TestSpec spec;
@@ -57,7 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        Awning::SetModelHooks(nullptr, nullptr);
+        Awning::SetModel(nullptr);
         DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
         BalloonTest::TearDown();
     }
