@@ -95,7 +95,11 @@ int main(int argc, char** argv)
     // freed so far, after which such blocks come from the heap, whose freed
     // middle it keeps: the resident set stayed a few megabytes higher.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+    // The free top of the heap is given back once it passes 4 MiB. The
+    // driver frees and takes again a few hundred kilobytes there every
+    // frame: at 256 KiB the heap shrank and grew again most frames, a system
+    // call and a page fault for every page taken back.
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
     std::string screenshot;
     std::unique_ptr<MainGameTouchScript> touchScript;
     bool overlay = false;

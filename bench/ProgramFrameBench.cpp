@@ -18,7 +18,9 @@
 //                        GL ES context, one RGBA8 + depth-stencil framebuffer
 //                        of the same size, cleared and finished N times
 // Each row's time is the whole process's CPU milliseconds of one refresh
-// (its "main_ms" the main thread's alone); the ratio is the first over the
+// (its "main_ms" the main thread's alone, "main_sys_ms" the part of that
+// spent in the kernel: waking the rasteriser's threads, growing and
+// shrinking the heap, page faults); the ratio is the first over the
 // second. The program is the optimised build's
 // (build/release/bin/tumbo beside the sources) unless TUMBO_PROGRAM names
 // another; measure with this bench built optimised too.
@@ -49,21 +51,29 @@ constexpr int kHeight = 640;
 constexpr int kShortRefreshes = 240;
 constexpr int kLongRefreshes = 840;
 
-// CPU seconds of one child run: the whole process's and its main thread's;
-// negative when it could not run or failed.
+// CPU seconds of one child run: the whole process's and its main thread's
+// (user plus system, and system alone); negative when it could not run or
+// failed.
 struct ChildCpu {
     double whole = -1.0;
     double mainThread = -1.0;
+    double mainThreadSystem = -1.0;
 };
 
-// The main thread's user plus system seconds of a child that has ended but
-// not yet been reaped (its /proc entry is still there).
-double MainThreadSeconds(pid_t pid)
+struct ThreadSeconds {
+    double total = -1.0;
+    double system = -1.0;
+};
+
+// The main thread's user plus system seconds, and its system seconds, of a
+// child that has ended but not yet been reaped (its /proc entry is still
+// there).
+ThreadSeconds MainThreadSeconds(pid_t pid)
 {
     const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
     FILE* file = std::fopen(path.c_str(), "r");
     if (!file)
-        return -1.0;
+        return {};
     char line[2048] = {};
     const bool read = std::fgets(line, sizeof line, file) != nullptr;
     std::fclose(file);
@@ -71,8 +81,9 @@ double MainThreadSeconds(pid_t pid)
     const char* end = read ? std::strrchr(line, ')') : nullptr;
     unsigned long user = 0, system = 0;
     if (!end || std::sscanf(end + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
-        return -1.0;
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        return {};
+    const auto ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return {static_cast<double>(user + system) / ticks, static_cast<double>(system) / ticks};
 }
 
 ChildCpu RunChild(const std::vector<std::string>& arguments)
@@ -84,13 +95,13 @@ ChildCpu RunChild(const std::vector<std::string>& arguments)
     // can still be read.
     siginfo_t ended{};
     const bool waited = waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) == 0;
-    const double mainThread = waited ? MainThreadSeconds(pid) : -1.0;
+    const ThreadSeconds mainThread = waited ? MainThreadSeconds(pid) : ThreadSeconds{};
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), mainThread};
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), mainThread.total, mainThread.system};
 }
 
 std::string SelfPath()
@@ -117,12 +128,13 @@ ChildCpu ClearRun(int refreshes)
 }
 
 // Runs `run` for both lengths once per iteration; the manual time is the
-// whole process's CPU of one steady refresh, the counter "main_ms" its main
-// thread's.
+// whole process's CPU of one steady refresh, the counters "main_ms" its main
+// thread's and "main_sys_ms" that thread's time in the kernel.
 template <typename Run>
 void MeasurePerRefresh(benchmark::State& state, Run run)
 {
     double mainThread = 0.0;
+    double mainThreadSystem = 0.0;
     for (auto _ : state) {
         const ChildCpu shortRun = run(kShortRefreshes);
         const ChildCpu longRun = run(kLongRefreshes);
@@ -133,8 +145,10 @@ void MeasurePerRefresh(benchmark::State& state, Run run)
         constexpr double kRefreshes = kLongRefreshes - kShortRefreshes;
         state.SetIterationTime((longRun.whole - shortRun.whole) / kRefreshes);
         mainThread += (longRun.mainThread - shortRun.mainThread) / kRefreshes;
+        mainThreadSystem += (longRun.mainThreadSystem - shortRun.mainThreadSystem) / kRefreshes;
     }
     state.counters["main_ms"] = 1000.0 * mainThread / static_cast<double>(state.iterations());
+    state.counters["main_sys_ms"] = 1000.0 * mainThreadSystem / static_cast<double>(state.iterations());
 }
 
 void BM_ProgramCourtyard(benchmark::State& state)

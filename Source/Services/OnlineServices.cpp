@@ -77,15 +77,20 @@ TavSvcsMessage* LeavePending(TavSvcsMessage* message)
     return Client().RemoveMessage(message);
 }
 
+bool Tracing()
+{
+    return M().game && M().game->TracesCalls();
+}
+
 void Trace(const char* call, const char* argument = nullptr)
 {
-    if (M().game)
+    if (Tracing())
         M().game->Trace(call, argument);
 }
 
 void TraceValue(const char* call, float value)
 {
-    if (!M().game)
+    if (!Tracing())
         return;
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));

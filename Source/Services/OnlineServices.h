@@ -89,9 +89,12 @@ public:
     virtual bool GetDeviceToken(char* out, size_t capacity) = 0;
 
     // Diagnostics: each of the hub's operations as it starts, with its
-    // argument as text (null when it has none).
-    // optional: without it the operations are not traced (the program keeps no trace).
+    // argument as text (null when it has none), for a game whose TracesCalls
+    // answers true; the hub writes no argument's text for any other (its
+    // frame update is one of the operations, every frame).
+    // optional: without them the operations are not traced (the program keeps no trace).
     virtual void Trace(const char* /*call*/, const char* /*argument*/) {}
+    virtual bool TracesCalls() const { return false; }
 };
 
 // The client's operations, the wait's sleep and the crash logger's settings.

@@ -619,10 +619,13 @@ void MarketingManager::UpdateCriteriaValues()
         TavMarketingManager::SetCriteriaValue(Name("playerLevel"), c.playerLevel);
         c.gemPurchaseMade = game.madeGemPurchase() ? 1 : 0;
         TavMarketingManager::SetCriteriaValue(Name("gemPurchaseMade"), c.gemPurchaseMade);
+        // Copied only when they change: they are read every frame.
         const char* term = game.activeTermId();
-        c.activeTermId.AssignCString(term ? term : "");
+        if (std::strcmp(c.activeTermId.CStr(), term ? term : "") != 0)
+            c.activeTermId.AssignCString(term ? term : "");
         const char* quest = game.activeQuestId();
-        c.activeQuestId.AssignCString(quest ? quest : "");
+        if (std::strcmp(c.activeQuestId.CStr(), quest ? quest : "") != 0)
+            c.activeQuestId.AssignCString(quest ? quest : "");
         MarketingStats stats;
         game.stats(stats);
         c.completedMinigameSessions = stats.minigamesAllTime;
