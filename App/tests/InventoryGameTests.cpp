@@ -5,7 +5,7 @@
 
 #include "CanvasGame.h"
 #include "PngWriter.h"
-#include "ShopGrid.h"
+#include "ShopScreen.h"
 
 #include "CharacterUniform.h"
 #include "DynamicObject/DynamicObject.h"

@@ -5,7 +5,7 @@
 #include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
-#include "ShopGrid.h"
+#include "ShopScreen.h"
 #include "TumboStanding.h"
 
 #include "Character/Tumbo/Tumbo.h"
@@ -21,12 +21,7 @@
 
 namespace potiongame {
 
-using tavtest::kShopCellY;
-using tavtest::kShopTabY;
-using tavtest::ShopCellX;
-using tavtest::ShopTabX;
-
-constexpr int kPotionsTab = 5;
+using tavtest::BuyPotion;
 
 // The lower ankle's height over the courtyard's floor (its top is y = 0).
 float LowerAnkle(const Tumbo& tumbo)
@@ -34,44 +29,6 @@ float LowerAnkle(const Tumbo& tumbo)
     return std::min(tumbo.GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition().y,
                     tumbo.GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition().y);
 }
-
-// Opens the shop's Potions tab, puts its how-to away and buys the potion on
-// card n for gems; the purchase drinks it. False (with the reason recorded)
-// when a step's screen is not there.
-bool BuyPotion(tavtest::CanvasGame& game, int card, const char* title)
-{
-    if (!game.StepUntilHas("_root.inventory") || !game.StepUntilHas("_root.main_menu.btn_shop"))
-        return false;
-    game.StepUntilInputOpen();
-    game.Tap(966, 222);  // the main menu's shop button
-    game.Driver().Step(4);
-    game.Tap(ShopTabX(kPotionsTab), kShopTabY);
-    game.Driver().Step(4);
-    EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat5.title.text"), "Potions");
-    // The potions' how-to comes with the tab the first time it opens.
-    if (game.StepUntilHas("_root.scr_popup")) {
-        game.StepUntilInputOpen();
-        game.Tap(512, 495);  // its OK
-        game.Driver().Step(6);
-    }
-    game.StepUntilInputOpen();
-    const std::string item = "_root.inventory.panel.grid.item" + std::to_string(card);
-    EXPECT_EQ(game.Text(item + ".title.text"), title);
-    EXPECT_EQ(game.Text(item + ".status.text"), "3 gems");
-    game.Tap(ShopCellX(card), kShopCellY);  // its details
-    game.Driver().Step(4);
-    if (!game.Visible("_root.inventory.details")) {
-        ADD_FAILURE() << "no details for " << title;
-        return false;
-    }
-    EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "3 gems");
-    // A potion yields no experience or coins by itself: nothing is promised.
-    EXPECT_EQ(game.Text("_root.inventory.details.yields.text"), "");
-    game.Tap(262 + 115, 400 + 40);  // slot 1: buy for gems
-    game.Driver().Step(6);
-    return true;
-}
-
 
 // The float potion: bought for three of the returning player's gems, the
 // Tumbo rises off the ground within a few seconds, floats with both feet

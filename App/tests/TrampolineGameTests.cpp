@@ -11,6 +11,7 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "PlacedTrampoline.h"
+#include "ShopScreen.h"
 #include "TumboStanding.h"
 
 #include "Character/Tumbo/Tumbo.h"
@@ -282,6 +283,45 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
     ASSERT_FALSE(watch.Flights().empty()) << "it never bounced";
     ASSERT_GT(walking, 30) << "no walk up to the trampoline";
     EXPECT_EQ(leftOut, walking) << "the radar kept the trampoline in its senses on the walk up";
+}
+
+// Tumbo juice, bought in the shop and drunk just before a training: for its
+// minute every bounce at full height shows a move (the Tumbo shows any move
+// it knows or another item's, the training's own unlock aside), where
+// without it the ordinary bounces keep the legs together until the
+// training's last. Watched over the first flights: a move flings the ankles
+// apart (the star jump) or brings the knees up to the hips (the tuck).
+// Off, as the trampoline does not see the juice yet: the juiced moves fly
+// the hips some 2.7 m over the bed, a metre higher than a plain bounce, and
+// the second of them came down through the mat into the frame's box, where
+// the body lay for the rest of the minute (hips 0.06 m over the floor, 0.43 m
+// from the middle) with nothing under it for the recovery to stand on.
+TEST(TrampolineGameTest, DISABLED_TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
+    ASSERT_NE(placed, nullptr);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_TRUE(tavtest::BuyPotion(game, 3, "Tumbo juice"));
+    ASSERT_GT(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableTumboJuice), 50.0f) << "the juice was not drunk";
+    const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
+    ASSERT_FALSE(UnlockManager::IsUnlocked(group, TavStringT("StarJump")));
+    ASSERT_TRUE(TapTheMat(game, *placed));
+    BedWatch watch(*placed);
+    // Within the juice's minute, until the training's end.
+    const auto shows = [](const Flight& f) { return f.widest > 0.45f || f.kneesUp > -0.1f; };
+    int frames = 0;
+    for (; frames < 50 * 60 && !UnlockManager::IsUnlocked(group, TavStringT("StarJump")); ++frames) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+    }
+    const std::vector<Flight>& flights = watch.Flights();
+    std::printf("%d frames, %zu flights:\n%s", frames, flights.size(), Describe(flights).c_str());
+    ASSERT_GE(flights.size(), 6u) << Describe(flights);
+    const long moves = std::count_if(flights.begin(), flights.end(), shows);
+    EXPECT_GE(moves, 3) << "the juiced Tumbo bounced plainly\n" << Describe(flights);
 }
 
 // The Tumbo bouncing on the placed trampoline, held by its right hand as it

@@ -141,6 +141,14 @@ void ClassifyLiteral(std::string_view literal, std::string_view before, const st
         Add(out, Kind::kPlayerSoundEvent, std::string(literal), where);
     else if (AllWordBytes(literal) && FollowsCall(before, kNetworkCalls))
         Add(out, Kind::kNetworkNode, std::string(literal), where);
+    else if (literal.size() > 3 && literal.substr(0, 3) == "mc_" && AllWordBytes(literal)) {
+        // A hint's movie clip ("mc_drag"): the hint bubble says the text
+        // of its upper-case name, TXT_HINT_MC_DRAG.
+        std::string key = "TXT_HINT_";
+        for (const char c : literal)
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        Add(out, Kind::kText, key, where);
+    }
 }
 
 std::string ReadWhole(const fs::path& path, bool* outOk)

@@ -189,6 +189,7 @@ TEST(ContentCheck, CodeNamesAreWholeLiteralsOfKnownForms)
         {"net.SendRequest(\"Stop\"); BroadcastRequest(\"Go\", 1); Request(\"Other\");",
          {"network name Stop", "network name Go"}},
         {"s = R\"(TXT_RAW)\"; t = u8\"TXT_WIDE\";", {}},
+        {"hint.textId = \"mc_hold_pulse\"; c = \"mc_\";", {"text key TXT_HINT_MC_HOLD_PULSE"}},
     };
     for (const Case& c : cases) {
         std::vector<Request> requests;
