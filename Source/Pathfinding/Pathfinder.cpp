@@ -352,8 +352,9 @@ bool Pathfinder::CrossesObstacle(const float a[3], const float b[3]) const
         float bmax[3];
         m_tileCache->getObstacleBounds(obstacle, bmin, bmax);
         // Only what stands where the character walks, not what hangs over
-        // its head or lies below its floor.
-        if (bmax[1] < low - m_settings.cellHeight || bmin[1] > high)
+        // its head or lies below its floor; nor what lies so flat on the
+        // floor that a walk steps onto it.
+        if (bmax[1] < low - m_settings.cellHeight || bmin[1] > high || bmax[1] - bmin[1] < kStepOntoHeight)
             continue;
         if (obstacle->type == DT_OBSTACLE_CYLINDER) {
             // The object's own round: the obstacle was widened by the

@@ -238,7 +238,8 @@ TEST_F(FlatFloor, ObstaclesAreSizedWithTheCharactersRadius)
 
 // An object's own footprint, not the character's margin round it, is what a
 // straight way may not run into: a box of 1 m x 1 m at (2, 0) and a round
-// of 0.5 m at (-2, 2), each widened by the character's 0.3 m.
+// of 0.5 m at (-2, 2), each widened by the character's 0.3 m. A mat 6 cm
+// high at (2, -3) is walked onto, not round.
 TEST_F(FlatFloor, AStraightWayCrossesAnObstacleOnlyThroughTheObjectsOwnFootprint)
 {
     Build(false);
@@ -246,6 +247,8 @@ TEST_F(FlatFloor, AStraightWayCrossesAnObstacleOnlyThroughTheObjectsOwnFootprint
     ASSERT_NE(pathfinder.AddBoxObstacle(box, 1.0f, 1.0f, 1.0f, 1), 0u);
     const float round[3] = {-2.0f, 0.5f, 2.0f};
     ASSERT_NE(pathfinder.AddObstacle(round, 1.0f, 0.5f, 1), 0u);
+    const float mat[3] = {2.0f, 0.03f, -3.0f};
+    ASSERT_NE(pathfinder.AddBoxObstacle(mat, 1.0f, 0.06f, 1.0f, 1), 0u);
     struct Case {
         const char* name;
         float a[3];
@@ -261,7 +264,8 @@ TEST_F(FlatFloor, AStraightWayCrossesAnObstacleOnlyThroughTheObjectsOwnFootprint
         {"over the box's top", {0.0f, 1.2f, 0.0f}, {4.0f, 1.2f, 0.0f}, false},
         {"through the round", {-2.0f, 0.0f, 0.0f}, {-2.0f, 0.0f, 4.0f}, true},
         {"past the round in its margin", {-2.7f, 0.0f, 0.0f}, {-2.7f, 0.0f, 4.0f}, false},
-        {"far from both", {-4.0f, 0.0f, -4.0f}, {4.0f, 0.0f, -4.0f}, false},
+        {"far from all", {-4.0f, 0.0f, -4.5f}, {4.0f, 0.0f, -4.5f}, false},
+        {"onto the flat mat", {0.0f, 0.0f, -3.0f}, {2.0f, 0.0f, -3.0f}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pathfinder.CrossesObstacle(c.a, c.b), c.crosses) << c.name;
