@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace pp = platform::physics;
 
@@ -294,7 +295,8 @@ int32_t Pathfinder::FindNearestPolyAndPath(const float start[3], const float end
             sumSquares += DistanceSquared(result.points[k], result.points[k + 1]);
         const float tiny = 1.0f / static_cast<float>(1 << 28);
         if (DistanceSquared(s, result.start) >= tiny && DistanceSquared(e, result.end) >= tiny &&
-            HorizontalDistanceSquared(start, end) <= 4.0f && (count < 2 || sumSquares <= 2.25f)) {
+            HorizontalDistanceSquared(start, end) <= 4.0f && (count < 2 || sumSquares <= 2.25f) &&
+            !CrossesObstacle(s, e)) {
             dtVcopy(result.points[0], s);
             dtVcopy(result.points[1], e);
             result.pointFlags[0] = NavPathQueryResult::kPointStart;
@@ -309,13 +311,19 @@ int32_t Pathfinder::FindNearestPolyAndPath(const float start[3], const float end
     }
 
     // End exactly at the destination when it lies just beside the path's
-    // end on about the same level.
+    // end on about the same level. Not when the last leg there would run
+    // into an object standing in the way (a destination on or inside a
+    // placed object): the path then ends beside the object, at the nearest
+    // point the character can stand.
     if ((flags & kEndAtDestination) && count > 0 && count <= 63 &&
         HorizontalDistanceSquared(end, result.end) > 0.01f && std::fabs(end[1] - result.end[1]) < 1.0f) {
         const float y = (flags & kShortOffMeshMove) ? result.end[1] : end[1];
         const float destination[3] = {end[0], y, end[2]};
-        dtVcopy(result.points[count - 1], destination);
-        dtVcopy(result.end, destination);
+        const float* from = count >= 2 ? result.points[count - 2] : result.points[0];
+        if (!CrossesObstacle(from, destination)) {
+            dtVcopy(result.points[count - 1], destination);
+            dtVcopy(result.end, destination);
+        }
     }
 
     // The real length along the path, so that distance thresholds measure
@@ -327,6 +335,68 @@ int32_t Pathfinder::FindNearestPolyAndPath(const float start[3], const float end
     result.length = length;
     result.squaredLength = length * length;
     return 1;
+}
+
+bool Pathfinder::CrossesObstacle(const float a[3], const float b[3]) const
+{
+    if (!m_tileCache)
+        return false;
+    const float low = std::min(a[1], b[1]);
+    const float high = std::max(a[1], b[1]) + m_settings.agentHeight;
+    const float d[2] = {b[0] - a[0], b[2] - a[2]};
+    for (int i = 0; i < m_tileCache->getObstacleCount(); ++i) {
+        const dtTileCacheObstacle* obstacle = m_tileCache->getObstacle(i);
+        if (obstacle->state != DT_OBSTACLE_PROCESSED && obstacle->state != DT_OBSTACLE_PROCESSING)
+            continue;
+        float bmin[3];
+        float bmax[3];
+        m_tileCache->getObstacleBounds(obstacle, bmin, bmax);
+        // Only what stands where the character walks, not what hangs over
+        // its head or lies below its floor; nor what lies so flat on the
+        // floor that a walk steps onto it.
+        if (bmax[1] < low - m_settings.cellHeight || bmin[1] > high || bmax[1] - bmin[1] < kStepOntoHeight)
+            continue;
+        if (obstacle->type == DT_OBSTACLE_CYLINDER) {
+            // The object's own round: the obstacle was widened by the
+            // character's radius.
+            const float radius = obstacle->cylinder.radius - m_settings.agentRadius;
+            if (radius <= 0.0f)
+                continue;
+            const float* c = obstacle->cylinder.pos;
+            const float length2 = d[0] * d[0] + d[1] * d[1];
+            float t = length2 > 0.0f ? ((c[0] - a[0]) * d[0] + (c[2] - a[2]) * d[1]) / length2 : 0.0f;
+            t = std::clamp(t, 0.0f, 1.0f);
+            const float ex = a[0] + t * d[0] - c[0];
+            const float ez = a[2] + t * d[1] - c[2];
+            if (ex * ex + ez * ez < radius * radius)
+                return true;
+            continue;
+        }
+        // A box: the object's own bounds inside the widened ones, clipped
+        // against the segment in the ground plane.
+        const float lo[2] = {bmin[0] + m_settings.agentRadius, bmin[2] + m_settings.agentRadius};
+        const float hi[2] = {bmax[0] - m_settings.agentRadius, bmax[2] - m_settings.agentRadius};
+        const float p[2] = {a[0], a[2]};
+        float t0 = 0.0f;
+        float t1 = 1.0f;
+        bool apart = lo[0] >= hi[0] || lo[1] >= hi[1];
+        for (int k = 0; k < 2 && !apart; ++k) {
+            if (std::fabs(d[k]) < 1.0e-6f) {
+                apart = p[k] <= lo[k] || p[k] >= hi[k];
+                continue;
+            }
+            float enter = (lo[k] - p[k]) / d[k];
+            float leave = (hi[k] - p[k]) / d[k];
+            if (enter > leave)
+                std::swap(enter, leave);
+            t0 = std::max(t0, enter);
+            t1 = std::min(t1, leave);
+            apart = t1 <= t0;
+        }
+        if (!apart)
+            return true;
+    }
+    return false;
 }
 
 int32_t Pathfinder::MergeCloseCorners(NavPathQueryResult& result, int32_t count)

@@ -104,6 +104,15 @@ public:
     // at off-mesh links stay. Points, their flags, polygon flags and polygons
     // move together. The new point count.
     static int32_t MergeCloseCorners(NavPathQueryResult& result, int32_t count);
+    // Objects lower than this (metres; a sleeping bag on the floor) are
+    // walked onto; higher ones (a trampoline's frame, a crate) are in the way.
+    static constexpr float kStepOntoHeight = 0.1f;
+    // Whether the straight way from a to b in the ground plane runs into an
+    // object's obstacle: its own footprint (the obstacle less the
+    // character's radius it was widened by), standing between a's and b's
+    // floor and the character's height above it, and no lower than
+    // kStepOntoHeight. Allocates nothing.
+    bool CrossesObstacle(const float a[3], const float b[3]) const;
     // The nearest point of the primary mesh within (5, 10, 5). 1 on success.
     int32_t FindNearestPoly(const float position[3], float outPoint[3]) const;
     bool FindNearestPoint(const float position[3], float outPoint[3]) const override

@@ -299,6 +299,13 @@ int32_t CharacterNavigator::FollowPath()
     const float facing[3] = {m_facing.x, m_facing.y, m_facing.z};
     if (!pathfinder->FindNearestPolyAndPath(start, end, facing, m_query, m_flags))
         return 0;
+    // Boxed in: the mesh's nearest point lies beyond an object round the
+    // character, and the way there runs into it. There is no way out to
+    // walk; the move is over where the character stands. (A character
+    // standing on an object, inside its footprint, walks off it.)
+    if (m_query.pointCount > 0 && pathfinder->CrossesObstacle(start, m_query.points[0]) &&
+        !pathfinder->CrossesObstacle(start, start))
+        return 0;
     m_path.Reset(true);
     m_path.CopyFromQuery(m_query, m_flags, m_mode);
     m_path.AdvancePastStart(position);

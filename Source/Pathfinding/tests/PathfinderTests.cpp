@@ -236,6 +236,74 @@ TEST_F(FlatFloor, ObstaclesAreSizedWithTheCharactersRadius)
     EXPECT_NEAR(c->cylinder.height, 2.0f, 1e-5f);
 }
 
+// An object's own footprint, not the character's margin round it, is what a
+// straight way may not run into: a box of 1 m x 1 m at (2, 0) and a round
+// of 0.5 m at (-2, 2), each widened by the character's 0.3 m. A mat 6 cm
+// high at (2, -3) is walked onto, not round.
+TEST_F(FlatFloor, AStraightWayCrossesAnObstacleOnlyThroughTheObjectsOwnFootprint)
+{
+    Build(false);
+    const float box[3] = {2.0f, 0.5f, 0.0f};
+    ASSERT_NE(pathfinder.AddBoxObstacle(box, 1.0f, 1.0f, 1.0f, 1), 0u);
+    const float round[3] = {-2.0f, 0.5f, 2.0f};
+    ASSERT_NE(pathfinder.AddObstacle(round, 1.0f, 0.5f, 1), 0u);
+    const float mat[3] = {2.0f, 0.03f, -3.0f};
+    ASSERT_NE(pathfinder.AddBoxObstacle(mat, 1.0f, 0.06f, 1.0f, 1), 0u);
+    struct Case {
+        const char* name;
+        float a[3];
+        float b[3];
+        bool crosses;
+    };
+    const Case cases[] = {
+        {"through the box", {0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}, true},
+        {"ending inside the box", {0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, true},
+        {"clipping the box's corner", {1.2f, 0.0f, 0.0f}, {2.0f, 0.0f, -0.8f}, true},
+        {"ending in the margin before the box", {0.0f, 0.0f, 0.0f}, {1.4f, 0.0f, 0.0f}, false},
+        {"along the box's margin", {1.0f, 0.0f, 0.6f}, {3.0f, 0.0f, 0.6f}, false},
+        {"over the box's top", {0.0f, 1.2f, 0.0f}, {4.0f, 1.2f, 0.0f}, false},
+        {"through the round", {-2.0f, 0.0f, 0.0f}, {-2.0f, 0.0f, 4.0f}, true},
+        {"past the round in its margin", {-2.7f, 0.0f, 0.0f}, {-2.7f, 0.0f, 4.0f}, false},
+        {"far from all", {-4.0f, 0.0f, -4.5f}, {4.0f, 0.0f, -4.5f}, false},
+        {"onto the flat mat", {0.0f, 0.0f, -3.0f}, {2.0f, 0.0f, -3.0f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pathfinder.CrossesObstacle(c.a, c.b), c.crosses) << c.name;
+}
+
+// A destination inside an object's obstacle, asked for exactly: the path
+// ends beside the object, where the character can stand, and no leg of it
+// runs into the object. One in the margin beside the object is reached
+// exactly, as any destination just off the mesh is.
+TEST_F(FlatFloor, AnEndAskedForInsideAnObstacleEndsBesideItOneBesideItIsReached)
+{
+    Build(false);
+    const float box[3] = {2.0f, 0.5f, 0.0f};
+    ASSERT_NE(pathfinder.AddBoxObstacle(box, 1.0f, 1.0f, 1.0f, 1), 0u);
+    const float start[3] = {-2.0f, 0.0f, 0.0f};
+    const float facing[3] = {1, 0, 0};
+    const float inside[3] = {2.0f, 0.0f, 0.1f};
+    ASSERT_EQ(pathfinder.FindNearestPolyAndPath(start, inside, facing, result, Pathfinder::kEndAtDestination), 1);
+    ASSERT_GE(result.pointCount, 2);
+    const float* last = result.points[result.pointCount - 1];
+    const bool inFootprint = last[0] > 1.5f && last[0] < 2.5f && last[2] > -0.5f && last[2] < 0.5f;
+    EXPECT_FALSE(inFootprint) << last[0] << ", " << last[2];
+    // Beside the object: at about the character's radius from its side.
+    const float gap = std::max({1.5f - last[0], last[0] - 2.5f, -0.5f - last[2], last[2] - 0.5f});
+    EXPECT_GT(gap, 0.15f);
+    EXPECT_LT(gap, 0.45f);
+    EXPECT_EQ(result.end[0], last[0]);
+    EXPECT_EQ(result.end[2], last[2]);
+    for (int i = 0; i + 1 < result.pointCount; ++i)
+        EXPECT_FALSE(pathfinder.CrossesObstacle(result.points[i], result.points[i + 1])) << "leg " << i;
+
+    const float beside[3] = {1.4f, 0.0f, 0.0f};
+    ASSERT_EQ(pathfinder.FindNearestPolyAndPath(start, beside, facing, result, Pathfinder::kEndAtDestination), 1);
+    EXPECT_EQ(result.points[result.pointCount - 1][0], 1.4f);
+    EXPECT_EQ(result.end[0], 1.4f);
+    EXPECT_EQ(result.end[2], 0.0f);
+}
+
 TEST_F(FlatFloor, AnImmediateObstacleIsSeenAtOnceAQueuedOneAfterTheUpdate)
 {
     Build(false);

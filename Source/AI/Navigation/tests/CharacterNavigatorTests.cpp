@@ -207,6 +207,51 @@ TEST_F(Navigator, AMoveWithNoHeadwayIsOverShortOfItsSpotAfterTheStallTime)
     EXPECT_NE(navigator.GetActiveController(), nullptr);
 }
 
+// Boxed in by four objects, the character has no way out: the move is over
+// at once, not arrived, with nothing started, and it stays where it is. With
+// the objects gone the same move is walked; standing on an object (inside
+// its footprint) it walks off it.
+TEST_F(Navigator, AMoveBoxedInByObjectsIsOverAtOnceWhereTheCharacterStands)
+{
+    Build(false);
+    const float walls[4][6] = {
+        // centre x, y, z, size x, y, z
+        {0.0f, 0.5f, 0.5f, 1.2f, 1.0f, 0.2f},
+        {0.0f, 0.5f, -0.5f, 1.2f, 1.0f, 0.2f},
+        {0.5f, 0.5f, 0.0f, 0.2f, 1.0f, 1.2f},
+        {-0.5f, 0.5f, 0.0f, 0.2f, 1.0f, 1.2f},
+    };
+    uint32_t refs[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        refs[i] = pathfinder.AddBoxObstacle(walls[i], walls[i][3], walls[i][4], walls[i][5], 1);
+        ASSERT_NE(refs[i], 0u) << i;
+    }
+    character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    navigator.GoTo({0.0f, 0.0f, 3.0f}, ahead, 0);
+    navigator.Update(0.02f);
+    EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver);
+    EXPECT_FALSE(navigator.HasArrived());
+    EXPECT_EQ(navigator.GetActiveController(), nullptr);
+    EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
+
+    // Standing on the wall before it, the character walks off.
+    character.position = Vector3(0.0f, 0.0f, 0.5f, 0.0f);
+    navigator.GoTo({0.0f, 0.0f, 3.0f}, ahead, 0);
+    navigator.Update(0.02f);
+    EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoving);
+    EXPECT_NE(navigator.GetActiveController(), nullptr);
+    EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
+
+    for (const uint32_t ref : refs)
+        ASSERT_EQ(pathfinder.RemoveObstacle(ref, 1), 1);
+    character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    navigator.GoTo({0.0f, 0.0f, 3.0f}, ahead, 0);
+    navigator.Update(0.02f);
+    EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoving);
+    ASSERT_NE(navigator.GetActiveController(), nullptr);
+    EXPECT_EQ(navigator.GetActiveController()->GetKind(), NavController::kLocomotion);
+}
+
 // Headway, however slow, keeps a move going past the stall time.
 TEST_F(Navigator, AMoveThatComesNearerGoesOnPastTheStallTime)
 {

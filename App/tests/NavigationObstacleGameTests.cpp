@@ -1,0 +1,216 @@
+// Walks in the program with objects a player placed in the way: from a
+// returning player's data folder, the player's own trampoline taken out of
+// the inventory and placed as a player places it, then taps on bare ground
+// on either side of it. The Tumbo walks round the trampoline's frame, never
+// over it, stays on its feet and arrives.
+
+#include "CanvasGame.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "PlacedTrampoline.h"
+#include "TumboStanding.h"
+
+#include "Character/Tumbo/Tumbo.h"
+#include "CharacterNavigator.h"
+#include "DynamicObject/DynamicObject.h"
+#include "GameTumboWiring.h"
+#include "Interactions/Interaction.h"
+#include "Interactions/InteractionCamera.h"
+#include "Interactions/TouchHitRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace navigation_obstacle_game_tests {
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// Half the trampoline frame's side: its bars' outer edges (metres).
+constexpr float kFrameHalfSide = 0.9f;
+
+// A point's place in the trampoline's own horizontal frame: along its x and
+// its z from the middle of its mat.
+struct Local {
+    float x = 0.0f;
+    float z = 0.0f;
+};
+
+Local InFrameOf(const DynamicObject& trampoline, const QMP::Vector3& p)
+{
+    const QMP::Vector3 middle = trampoline.GetPosition();
+    const QMP::Quat turn = trampoline.GetOrientation();
+    const QMP::Vector3 ax = turn.rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f, 0.0f));
+    const QMP::Vector3 az = turn.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    const float dx = p.x - middle.x;
+    const float dz = p.z - middle.z;
+    return {dx * ax.x + dz * ax.z, dx * az.x + dz * az.z};
+}
+
+bool OverTheFrame(const DynamicObject& trampoline, const QMP::Vector3& p)
+{
+    const Local l = InFrameOf(trampoline, p);
+    return std::fabs(l.x) < kFrameHalfSide && std::fabs(l.z) < kFrameHalfSide;
+}
+
+// How much of the straight way from a to b runs over the trampoline's
+// frame (metres): the way clipped to the frame's square.
+float OverTheFrameAlong(const DynamicObject& trampoline, const QMP::Vector3& a, const QMP::Vector3& b)
+{
+    const Local la = InFrameOf(trampoline, a);
+    const Local lb = InFrameOf(trampoline, b);
+    const float d[2] = {lb.x - la.x, lb.z - la.z};
+    const float p[2] = {la.x, la.z};
+    float t0 = 0.0f;
+    float t1 = 1.0f;
+    for (int k = 0; k < 2; ++k) {
+        if (std::fabs(d[k]) < 1.0e-6f) {
+            if (std::fabs(p[k]) >= kFrameHalfSide)
+                return 0.0f;
+            continue;
+        }
+        float enter = (-kFrameHalfSide - p[k]) / d[k];
+        float leave = (kFrameHalfSide - p[k]) / d[k];
+        if (enter > leave)
+            std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+    }
+    return t1 > t0 ? (t1 - t0) * std::hypot(d[0], d[1]) : 0.0f;
+}
+
+struct Spot {
+    float tapX = 0.0f;
+    float tapY = 0.0f;
+    QMP::Vector3 ground;
+};
+
+// Bare floor in the view (no object, not the Tumbo, level with the Tumbo's
+// feet) at least half a metre clear of the trampoline's frame, every 12
+// pixels.
+std::vector<Spot> FloorClearOfTheFrame(const DynamicObject& trampoline, float floorY)
+{
+    std::vector<Spot> spots;
+    for (float y = 200.0f; y < 764.0f; y += 12.0f) {
+        for (float x = 40.0f; x < 984.0f; x += 12.0f) {
+            Vector4 hit;
+            TouchHitRecord record;
+            bool tumboHit = false;
+            if (Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit ||
+                !InteractionCamera::RaycastFromScreen(x, y, &hit) || std::fabs(hit.y - floorY) > 0.15f)
+                continue;
+            const QMP::Vector3 g(hit.x, hit.y, hit.z, 1.0f);
+            const Local l = InFrameOf(trampoline, g);
+            if (std::max(std::fabs(l.x), std::fabs(l.z)) < kFrameHalfSide + 0.5f)
+                continue;
+            spots.push_back({x, y, g});
+        }
+    }
+    return spots;
+}
+
+// What a watched walk came to.
+struct WalkWatch {
+    bool setOff = false;
+    int frames = 0;
+    int overTheFrame = 0;  // frames with the hips over the frame
+    int down = 0;          // frames not upright
+    QMP::Vector3 end;
+};
+
+// A tap on a spot, then frames until the move it started is over and let
+// go (at most 40 s), watching the hips and the body all the way.
+WalkWatch TapAndWatch(tavtest::CanvasGame& game, const Spot& spot, const DynamicObject& trampoline)
+{
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+    WalkWatch watch;
+    // The camera may have moved since the spot was found: the spot where it
+    // shows now.
+    platform::shell::Point at{spot.tapX, spot.tapY};
+    tavtest::ScreenPixel(spot.ground, kWidth, kHeight, &at);
+    game.Tap(at.x, at.y);
+    for (; watch.frames < 40 * 60; ++watch.frames) {
+        game.Driver().Step(1);
+        watch.overTheFrame +=
+            OverTheFrame(trampoline, tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition()) ? 1 : 0;
+        watch.down += tavtest::StandsUpright(*tumbo) ? 0 : 1;
+        watch.setOff = watch.setOff || navigator->GetState() != CharacterNavigator::kIdle;
+        if (watch.setOff && navigator->GetState() == CharacterNavigator::kIdle)
+            break;
+    }
+    watch.end = tumbo->GetRootPosition();
+    return watch;
+}
+
+} // namespace
+
+// The trampoline placed, then two taps: the first sends the Tumbo to one
+// side of the trampoline, the second to the other, where the straight way
+// runs a good metre over the frame. Each walk goes round: the hips are
+// never over the frame, the Tumbo never falls, and it arrives at the spot
+// and stands; the trampoline is not shoved.
+TEST(NavigationObstacleGameTest, WalksToEitherSideOfAPlacedTrampolineGoRoundItsFrame)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_NE(GameTumboWiring::GetNavigator(), nullptr);
+    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
+    ASSERT_NE(placed, nullptr);
+    // Idle after the placement, wherever the placement moved it.
+    game.Driver().Step(120);
+    const QMP::Vector3 from = tumbo->GetRootPosition();
+    const QMP::Vector3 middle = placed->GetPosition();
+    ASSERT_FALSE(OverTheFrame(*placed, tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition()))
+        << "the trampoline came down on the Tumbo";
+
+    // The two spots whose straight way runs longest over the frame.
+    const std::vector<Spot> floor = FloorClearOfTheFrame(*placed, from.y);
+    float longest = 0.0f;
+    Spot first;
+    Spot second;
+    for (const Spot& a : floor)
+        for (const Spot& b : floor) {
+            const float over = OverTheFrameAlong(*placed, a.ground, b.ground);
+            if (over > longest) {
+                longest = over;
+                first = a;
+                second = b;
+            }
+        }
+    std::printf("Tumbo at (%.2f, %.2f), trampoline at (%.2f, %.2f); spots (%.2f, %.2f) and (%.2f, %.2f), the "
+                "straight way between them %.2f m over the frame\n",
+                double(from.x), double(from.z), double(middle.x), double(middle.z), double(first.ground.x),
+                double(first.ground.z), double(second.ground.x), double(second.ground.z), double(longest));
+    ASSERT_GT(longest, 1.0f) << "no bare floor on two sides of the trampoline in the view";
+
+    for (const Spot* spot : {&first, &second}) {
+        SCOPED_TRACE(spot == &first ? "the first tap" : "the second tap");
+        // Standing a moment first, as a player would wait.
+        game.Driver().Step(60);
+        const WalkWatch watch = TapAndWatch(game, *spot, *placed);
+        std::printf("walk to (%.2f, %.2f): %d frames, %d with the hips over the frame, %d not upright, ended at "
+                    "(%.2f, %.2f)\n",
+                    double(spot->ground.x), double(spot->ground.z), watch.frames, watch.overTheFrame, watch.down,
+                    double(watch.end.x), double(watch.end.z));
+        EXPECT_TRUE(watch.setOff) << "the tap sent the Tumbo nowhere";
+        EXPECT_EQ(watch.overTheFrame, 0) << "the walk went over the trampoline's frame";
+        EXPECT_EQ(watch.down, 0) << "the Tumbo fell on the way";
+        EXPECT_LT(std::hypot(watch.end.x - spot->ground.x, watch.end.z - spot->ground.z),
+                  CharacterNavigator::kSettleDistance)
+            << "it stopped at (" << watch.end.x << ", " << watch.end.z << ")";
+        EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+    }
+    // The trampoline stayed where it was put: no walk shoved it.
+    EXPECT_LT(std::hypot(placed->GetPosition().x - middle.x, placed->GetPosition().z - middle.z), 0.05f);
+}
+
+} // namespace navigation_obstacle_game_tests
