@@ -367,9 +367,9 @@ void Tumbo::UpdateStateAndConsumables(float dt)
             GetNetworkInstance()->SetControlParameterVector3(m_drunkTarget, target);
             m_drunkAim = target;
         }
-        // The state's balance keeps the body on its feet; the push makes it
-        // lurch and step after its target. A body the network holds in any
-        // other state (falling, getting up) is left to that state.
+        // The state's balance holds the body up as long as it can; the push
+        // makes it lurch and step after its target. A body the network holds
+        // in any other state (getting up after a fall) is left to that state.
         if (m_drunkState != 0xFFFF && instance && instance->IsNodeActive(m_drunkState) > 0)
             DriveDrunk(dt);
         else
