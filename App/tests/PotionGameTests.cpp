@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -28,6 +29,42 @@ float LowerAnkle(const Tumbo& tumbo)
 {
     return std::min(tumbo.GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition().y,
                     tumbo.GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition().y);
+}
+
+// What a stretch of frames shows of the Tumbo's body while it stands upright:
+// how far its hips get off the middle of its feet (sideways or back and
+// forth, across the floor), how far its feet travel over the floor, and how
+// many frames it stands so.
+struct BodyWatch {
+    float hipsOffFeet = 0.0f;
+    float feetTravel = 0.0f;
+    int upright = 0;
+    int frames = 0;
+};
+
+BodyWatch WatchBody(tavtest::CanvasGame& game, const Tumbo& tumbo, int frames)
+{
+    BodyWatch watch;
+    QMP::Vector3 left = tumbo.GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
+    QMP::Vector3 right = tumbo.GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
+    for (int i = 0; i < frames; ++i) {
+        game.Driver().Step(1);
+        const QMP::Vector3& hip = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        const QMP::Vector3& l = tumbo.GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
+        const QMP::Vector3& r = tumbo.GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
+        // Only on its feet: a body that falls and lies has its hips off its
+        // feet too, and its feet are dragged over the floor as it gets up.
+        if (tavtest::StandsUpright(tumbo)) {
+            watch.hipsOffFeet =
+                std::max(watch.hipsOffFeet, std::hypot(hip.x - 0.5f * (l.x + r.x), hip.z - 0.5f * (l.z + r.z)));
+            watch.feetTravel += std::hypot(l.x - left.x, l.z - left.z) + std::hypot(r.x - right.x, r.z - right.z);
+            ++watch.upright;
+        }
+        left = l;
+        right = r;
+        ++watch.frames;
+    }
+    return watch;
 }
 
 // The float potion: bought for three of the returning player's gems, the
@@ -80,6 +117,64 @@ TEST(PotionGameTest, AFloatPotionBoughtInTheShopLiftsTheTumboOffTheGroundUntilIt
     EXPECT_GE(standing, 60) << "it never stood again: hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
                             << tavtest::TiltDegrees(*tumbo) << " deg";
     EXPECT_LT(LowerAnkle(*tumbo), 0.2f);
+}
+
+// The Bumblo potion: bought for three gems, the Tumbo staggers while its
+// half minute runs, its hips lurching well off its feet and its feet
+// stepping after them far more than a Tumbo standing in the yard, and once
+// it has worn off it stands steadily again.
+TEST(PotionGameTest, ABumbloPotionBoughtInTheShopMakesTheTumboStaggerUntilItWearsOff)
+{
+    tavtest::CanvasGame game(
+        tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0});
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    for (int i = 0; i < 20 * 60 && !tavtest::StandsUpright(*tumbo); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
+    // The sober Tumbo, as the player finds it in the yard.
+    const BodyWatch sober = WatchBody(game, *tumbo, 4 * 60);
+    const int32_t gems = CurrencyManager::GetGems();
+    ASSERT_GE(gems, 3);
+    ASSERT_TRUE(BuyPotion(game, 2, "Bumblo potion"));
+    EXPECT_EQ(CurrencyManager::GetGems(), gems - 3);
+    EXPECT_FALSE(game.Visible("_root.inventory.panel")) << "the shop stays open over the staggering Tumbo";
+
+    // Twenty seconds of the potion's thirty, from two after the purchase.
+    game.Driver().Step(2 * 60);
+    const BodyWatch drunk = WatchBody(game, *tumbo, 20 * 60);
+    std::printf("sober: hips up to %.2f m off the feet, the feet %.2f m over 4 s, upright %d of %d frames\n"
+                "drunk: hips up to %.2f m off the feet, the feet %.2f m over 20 s on its feet %d of %d frames\n",
+                double(sober.hipsOffFeet), double(sober.feetTravel), sober.upright, sober.frames,
+                double(drunk.hipsOffFeet), double(drunk.feetTravel), drunk.upright, drunk.frames);
+    // A stagger, not a fall: on its feet for a good part of the time (a
+    // lurch too far topples it, and it gets up and staggers on).
+    EXPECT_GT(drunk.upright, drunk.frames / 4) << "the drunken Tumbo hardly stood";
+    EXPECT_GT(drunk.hipsOffFeet, 0.15f) << "the hips never lurched off the feet";
+    EXPECT_GT(drunk.hipsOffFeet, 3.0f * sober.hipsOffFeet);
+    // Per second on its feet, the feet step after the lurching body several
+    // times as far as the standing Tumbo's shift.
+    const float drunkSteps = drunk.feetTravel / (float(std::max(drunk.upright, 1)) / 60.0f);
+    const float soberSteps = sober.feetTravel / (float(std::max(sober.upright, 1)) / 60.0f);
+    EXPECT_GT(drunkSteps, 0.15f) << "the feet never stepped";
+    EXPECT_GT(drunkSteps, 3.0f * soberSteps);
+
+    // The potion's last eight seconds, then on its feet within 20 s, standing
+    // two seconds on end with its hips back over its feet.
+    game.Driver().Step(8 * 60);
+    int standing = 0;
+    for (int frames = 0; frames < 20 * 60 && standing < 120; ++frames) {
+        game.Driver().Step(1);
+        standing = tavtest::StandsUpright(*tumbo) ? standing + 1 : 0;
+    }
+    EXPECT_GE(standing, 120) << "it never stood again: hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
+                             << tavtest::TiltDegrees(*tumbo) << " deg";
+    const BodyWatch after = WatchBody(game, *tumbo, 3 * 60);
+    std::printf("after: hips up to %.2f m off the feet, the feet %.2f m over 3 s, upright %d of %d frames\n",
+                double(after.hipsOffFeet), double(after.feetTravel), after.upright, after.frames);
+    EXPECT_EQ(after.upright, after.frames) << "it staggers on once the potion has worn off";
+    EXPECT_LT(after.hipsOffFeet, 0.5f * drunk.hipsOffFeet);
 }
 
 } // namespace potiongame

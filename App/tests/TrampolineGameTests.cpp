@@ -304,7 +304,7 @@ TEST(TrampolineGameTest, DISABLED_TumboJuiceDrunkBeforeATrainingShowsMovesOnTheB
     ASSERT_NE(placed, nullptr);
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
-    ASSERT_TRUE(tavtest::BuyPotion(game, 3, "Tumbo juice"));
+    ASSERT_TRUE(tavtest::BuyPotion(game, 4, "Tumbo juice"));
     ASSERT_GT(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableTumboJuice), 50.0f) << "the juice was not drunk";
     const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
     ASSERT_FALSE(UnlockManager::IsUnlocked(group, TavStringT("StarJump")));

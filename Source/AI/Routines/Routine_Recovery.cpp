@@ -33,6 +33,10 @@ struct HoldingEffect {
 constexpr HoldingEffect kHoldingEffects[] = {
     {3 /* Freeze */, 0}, {2 /* Unconscious */, 0}, {4 /* Dizzy */, DIZZY}, {5 /* Antigravity */, 0}};
 
+// The Bumblo potion's timer slot: its body staggers on its feet in a state
+// of its own, and falls and gets up in the plain ones.
+constexpr int32_t kBumbloSlot = 1;
+
 // The poses a finger holds the body in: no other state of the network
 // keeps a body held.
 constexpr uint32_t kHeldPoses[] = {GRABBEDPOSE, GRABBEDNOPOSE, GRABBEDWRIGGLE, GRABBEDREACH, GRABBEDHEAD};
@@ -444,6 +448,23 @@ bool Routine_Recovery::StandsOnItsFeet() const
     return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) < kStandingTilt;
 }
 
+bool Routine_Recovery::StaggersOnItsFeet() const
+{
+    const RoutineCharacter& body = Body();
+    if (body.GetEffectTime(kBumbloSlot) <= 0.0f || !body.HasFlag(kMain, OUT_OF_ACTION) ||
+        !body.HasFlag(kMain, USEPHYSICSFACE))
+        return false;
+    // As StandsOnItsFeet, without its speed: the stagger carries the body
+    // along faster than a standing one is ever pushed.
+    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
+    const QMP::Vector3 chest = body.GetJointPosition(Tumbo::kTrackerSpineHi);
+    float c = 0.0f;
+    if (!body.CastDown(hip, kLongRay, &c) || c <= Tumbo::kLyingHipHeight)
+        return false;
+    const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
+    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) < kStandingTilt;
+}
+
 bool Routine_Recovery::LiesDown() const
 {
     // A body a finger holds hangs as the finger takes it, and one in the
@@ -585,6 +606,8 @@ void Routine_Recovery::Update(float dt)
     for (const HoldingEffect& effect : kHoldingEffects)
         if (body.GetEffectTime(effect.slot) > 0.0f && (effect.shownBy == 0 || body.HasFlag(kUnion, effect.shownBy)))
             return;
+    if (StaggersOnItsFeet())
+        return;
     // On a usable ice rink the get-up is the skater's, with a random pick
     // among its clips.
     const auto* skating = dynamic_cast<Routine_Skating*>(GetDirector()->GetRoutine(RoutineKind::kSkating));

@@ -96,6 +96,10 @@ private:
     // Whether the body still stands: its trunk upright, its hips over the
     // floor higher than a lying body's, not carried off along the ground.
     bool StandsOnItsFeet() const;
+    // A Bumblo body the network holds in its drunken state, still on its
+    // feet however it lurches: its own balance keeps it up, and a get-up
+    // would only take it out of the stagger.
+    bool StaggersOnItsFeet() const;
     // Whether the body lies: its hips as low over what is under them as a
     // lying body's, or its trunk further over than a knocked-over one's.
     bool LiesDown() const;

@@ -534,6 +534,9 @@ private:
     // lift and the spin.
     void DriveAntigravity();
     void DriveDizzy();
+    // The Bumblo stagger: the upper body pushed towards the potion's target,
+    // the heading turning after it.
+    void DriveDrunk(float dt);
     void MakeStandees();
     void AimThrow(const QMP::Vector3& wholeBody);
     void Unlink(Impulse* record);
@@ -570,6 +573,11 @@ private:
     uint32_t m_effectEnd[kNumConsumableEffects] = {};
     uint16_t m_dizzyness = 0xFFFF;
     uint16_t m_drunkTarget = 0xFFFF;
+    // The network's Bumblo state (its behaviours' grouper) and where the
+    // stagger heads (the target last set, and the heading turning to it).
+    uint16_t m_drunkState = 0xFFFF;
+    QMP::Vector3 m_drunkAim;
+    QMP::Vector3 m_drunkHeading;
     uint16_t m_standingStillTime = 0xFFFF;
     float m_boostPercentage = 0.0f;
     int64_t m_lastBoostSecond = -1;

@@ -69,6 +69,10 @@ constexpr int32_t kEventConsumableEnded = 83;
 constexpr float kAntigravityHeight = 1.5f;
 constexpr float kAntigravityFade = 5.0f;
 constexpr float kGravity = 9.81f;
+// The Bumblo stagger's push on the upper body (m/s²) and how fast its
+// heading turns to a new target (per second).
+constexpr float kDrunkLurch = 1.0f;
+constexpr float kDrunkTurn = 1.5f;
 constexpr const char* kStandeeSpec = "Media/Objects/Fluff/Standee/Tumbo/StandeeTumbo.spec";
 
 // What the effects see with no game installed: the system clock, a boost
@@ -144,6 +148,7 @@ void Tumbo::InitialiseConsumables()
     }
     m_dizzyness = Node("ControlParameters|Dizzyness");
     m_drunkTarget = Node("ControlParameters|DrunkTarget");
+    m_drunkState = Node("PhysicsStates|Physics|Drunk|LayeredBehaviourCompositor1|BehaviourGrouper");
     m_standingStillTime = Node("ControlParameters|StandingStillTime");
 }
 
@@ -360,7 +365,15 @@ void Tumbo::UpdateStateAndConsumables(float dt)
                 target = GetRootPosition() + QMP::Vector3(100.0f * r1, 0.0f, 100.0f * r2);
             }
             GetNetworkInstance()->SetControlParameterVector3(m_drunkTarget, target);
+            m_drunkAim = target;
         }
+        // The state's balance holds the body up as long as it can; the push
+        // makes it lurch and step after its target. A body the network holds
+        // in any other state (getting up after a fall) is left to that state.
+        if (m_drunkState != 0xFFFF && instance && instance->IsNodeActive(m_drunkState) > 0)
+            DriveDrunk(dt);
+        else
+            m_drunkHeading = QMP::Vector3();
         CountDownEffect(kBumblo, dt, refresh);
     }
 
@@ -443,6 +456,37 @@ void Tumbo::DriveDizzy()
     spin.fadeSpeed = 35.0f;
     spin.push = GetRootPosition().z > 3.0f ? &back : nullptr;
     SpinRigidParts(axis, spin);
+}
+
+void Tumbo::DriveDrunk(float dt)
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    const SR::Character* character = GetSomatraCharacter();
+    const SR::Body* body = character ? character->getBody() : nullptr;
+    if (!rig || !body)
+        return;
+    const QMP::Vector3& hip = m_trackers[kTrackerHip].GetPosition();
+    QMP::Vector3 to = m_drunkAim - hip;
+    to.y = 0.0f;
+    to.w = 0.0f;
+    const float distance = to.magnitude();
+    if (distance < 1.0e-3f)
+        return;
+    to = to * (1.0f / distance);
+    // The heading swings round to each new target over a second or so: the
+    // body sways from one lurch into the next rather than being jerked.
+    m_drunkHeading = m_drunkHeading + (to - m_drunkHeading) * std::min(1.0f, kDrunkTurn * dt);
+    m_drunkHeading.w = 0.0f;
+    // Above the hips only: the push tips the body over its feet, which must
+    // step to catch it.
+    const pp::Vec3 push(m_drunkHeading.x * kDrunkLurch, 0.0f, m_drunkHeading.z * kDrunkLurch);
+    for (uint32_t p = 0; p < rig->getNumParts(); ++p) {
+        pp::RigidActor* actor = body->getPhysicsRigPartActor(static_cast<int32_t>(p));
+        if (!actor || !actor->isRigidBody() || actor->globalPose().p.y < hip.y)
+            continue;
+        static_cast<pp::RigidBody*>(actor)->addForce(push, pp::ForceMode::Acceleration, true);
+    }
 }
 
 void Tumbo::SpinRigidParts(const QMP::Vector3& axis, const PartSpin& spin)
