@@ -112,6 +112,23 @@ private:
     std::vector<Flight> m_flights;
 };
 
+// A returning player's game, headless on the 1024 x 768 screen, with its own
+// trampoline taken out of the shop and placed, and its Tumbo.
+struct Court {
+    tavtest::CanvasGame game;
+    DynamicObject* placed = nullptr;
+    Tumbo* tumbo = nullptr;
+
+    // False when the trampoline could not be placed or there is no Tumbo.
+    bool Open()
+    {
+        game.Start();
+        placed = tavtest::PlaceOwnedTrampoline(game);
+        tumbo = GameTumboWiring::GetTumbo();
+        return placed && tumbo;
+    }
+};
+
 // A placed trampoline tapped in the middle of its mat; false when the mat
 // is out of view.
 bool TapTheMat(tavtest::CanvasGame& game, const DynamicObject& trampoline)
@@ -145,12 +162,11 @@ std::string Describe(const std::vector<Flight>& flights)
 // Tumbo's: the trampoline has let it go. The camera keeps it in view.
 TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboStandingAfter)
 {
-    tavtest::CanvasGame game;
-    game.Start();
-    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
-    ASSERT_NE(placed, nullptr);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    DynamicObject* placed = court.placed;
+    Tumbo* tumbo = court.tumbo;
     const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
     ASSERT_FALSE(UnlockManager::IsUnlocked(group, TavStringT("StarJump")));
     ASSERT_TRUE(TapTheMat(game, *placed));
@@ -257,12 +273,11 @@ bool RadarLeavesAlone(const DynamicObject& trampoline, bool* mixed)
 // knock nor taken for something to grab as the Tumbo climbs on.
 TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalksUp)
 {
-    tavtest::CanvasGame game;
-    game.Start();
-    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
-    ASSERT_NE(placed, nullptr);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    DynamicObject* placed = court.placed;
+    Tumbo* tumbo = court.tumbo;
     bool mixed = false;
     EXPECT_FALSE(RadarLeavesAlone(*placed, &mixed)) << "left out before the training";
     EXPECT_FALSE(mixed);
@@ -298,12 +313,11 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 // from the middle) with nothing under it for the recovery to stand on.
 TEST(TrampolineGameTest, DISABLED_TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
-    tavtest::CanvasGame game;
-    game.Start();
-    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
-    ASSERT_NE(placed, nullptr);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    DynamicObject* placed = court.placed;
+    Tumbo* tumbo = court.tumbo;
     ASSERT_TRUE(tavtest::BuyPotion(game, 4, "Tumbo juice"));
     ASSERT_GT(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableTumboJuice), 50.0f) << "the juice was not drunk";
     const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
@@ -345,12 +359,11 @@ class LiftedOffTheBedAndDroppedOntoIt : public ::testing::TestWithParam<DropCase
 TEST_P(LiftedOffTheBedAndDroppedOntoIt, ItIsUpAgainInView)
 {
     const DropCase& drop = GetParam();
-    tavtest::CanvasGame game;
-    game.Start();
-    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
-    ASSERT_NE(placed, nullptr);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    DynamicObject* placed = court.placed;
+    Tumbo* tumbo = court.tumbo;
     ASSERT_TRUE(TapTheMat(game, *placed));
     BedWatch watch(*placed);
     for (int i = 0; i < 60 * 60 && watch.Flights().size() < 2; ++i) {
