@@ -75,6 +75,17 @@ constexpr float kDrunkLurch = 1.0f;
 constexpr float kDrunkTurn = 1.5f;
 constexpr const char* kStandeeSpec = "Media/Objects/Fluff/Standee/Tumbo/StandeeTumbo.spec";
 
+// The character's physics rig and the body whose actors are its parts, which
+// the effects that move the body push; false without either.
+bool RigAndBody(const Tumbo& tumbo, const KR::PhysicsRig** outRig, const SR::Body** outBody)
+{
+    const AnimNetworkInstance* instance = tumbo.GetNetworkInstance();
+    const SR::Character* character = tumbo.GetSomatraCharacter();
+    *outRig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    *outBody = character ? character->getBody() : nullptr;
+    return *outRig && *outBody;
+}
+
 // What the effects see with no game installed: the system clock, a boost
 // display that refuses nothing, no routines, rewards or sharing.
 class NoConsumableWorld final : public TumboConsumableWorld {
@@ -423,11 +434,9 @@ void Tumbo::UpdateStateAndConsumables(float dt)
 
 void Tumbo::DriveAntigravity()
 {
-    const AnimNetworkInstance* instance = GetNetworkInstance();
-    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
-    const SR::Character* character = GetSomatraCharacter();
-    const SR::Body* body = character ? character->getBody() : nullptr;
-    if (!rig || !body)
+    const KR::PhysicsRig* rig = nullptr;
+    const SR::Body* body = nullptr;
+    if (!RigAndBody(*this, &rig, &body))
         return;
     // Lifted towards a height that sinks over the last seconds.
     const float height = kAntigravityHeight * std::min(1.0f, m_effectTimers[kAntigravity] / kAntigravityFade);
@@ -460,11 +469,9 @@ void Tumbo::DriveDizzy()
 
 void Tumbo::DriveDrunk(float dt)
 {
-    const AnimNetworkInstance* instance = GetNetworkInstance();
-    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
-    const SR::Character* character = GetSomatraCharacter();
-    const SR::Body* body = character ? character->getBody() : nullptr;
-    if (!rig || !body)
+    const KR::PhysicsRig* rig = nullptr;
+    const SR::Body* body = nullptr;
+    if (!RigAndBody(*this, &rig, &body))
         return;
     const QMP::Vector3& hip = m_trackers[kTrackerHip].GetPosition();
     QMP::Vector3 to = m_drunkAim - hip;
@@ -491,11 +498,9 @@ void Tumbo::DriveDrunk(float dt)
 
 void Tumbo::SpinRigidParts(const QMP::Vector3& axis, const PartSpin& spin)
 {
-    const AnimNetworkInstance* instance = GetNetworkInstance();
-    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
-    const SR::Character* character = GetSomatraCharacter();
-    const SR::Body* body = character ? character->getBody() : nullptr;
-    if (!rig || !body)
+    const KR::PhysicsRig* rig = nullptr;
+    const SR::Body* body = nullptr;
+    if (!RigAndBody(*this, &rig, &body))
         return;
     for (uint32_t p = 0; p < rig->getNumParts(); ++p) {
         if (spin.skip && std::find(spin.skip, spin.skip + spin.skipCount, static_cast<int32_t>(p)) !=
