@@ -24,6 +24,20 @@ namespace potiongame {
 
 using tavtest::BuyPotion;
 
+// The walk-on start: no potion of the start scene's runs.
+const tavtest::HeadlessGameSettings kWalkOn{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0};
+
+// Starts the game and steps until its Tumbo stands in the yard (20 s at
+// most); null when it does not.
+Tumbo* StartStanding(tavtest::CanvasGame& game)
+{
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    for (int i = 0; tumbo && i < 20 * 60 && !tavtest::StandsUpright(*tumbo); ++i)
+        game.Driver().Step(1);
+    return tumbo && tavtest::StandsUpright(*tumbo) ? tumbo : nullptr;
+}
+
 // The lower ankle's height over the courtyard's floor (its top is y = 0).
 float LowerAnkle(const Tumbo& tumbo)
 {
@@ -73,15 +87,9 @@ BodyWatch WatchBody(tavtest::CanvasGame& game, const Tumbo& tumbo, int frames)
 // stands again.
 TEST(PotionGameTest, AFloatPotionBoughtInTheShopLiftsTheTumboOffTheGroundUntilItWearsOff)
 {
-    // The walk-on start: no potion of the start scene's runs.
-    tavtest::CanvasGame game(
-        tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0});
-    game.Start();
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    for (int i = 0; i < 20 * 60 && !tavtest::StandsUpright(*tumbo); ++i)
-        game.Driver().Step(1);
-    ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
+    tavtest::CanvasGame game(kWalkOn);
+    Tumbo* tumbo = StartStanding(game);
+    ASSERT_NE(tumbo, nullptr) << "no Tumbo standing in the yard";
     const int32_t gems = CurrencyManager::GetGems();
     ASSERT_GE(gems, 3);
     ASSERT_TRUE(BuyPotion(game, 1, "Float potion"));
@@ -125,14 +133,9 @@ TEST(PotionGameTest, AFloatPotionBoughtInTheShopLiftsTheTumboOffTheGroundUntilIt
 // it has worn off it stands steadily again.
 TEST(PotionGameTest, ABumbloPotionBoughtInTheShopMakesTheTumboStaggerUntilItWearsOff)
 {
-    tavtest::CanvasGame game(
-        tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0});
-    game.Start();
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    for (int i = 0; i < 20 * 60 && !tavtest::StandsUpright(*tumbo); ++i)
-        game.Driver().Step(1);
-    ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
+    tavtest::CanvasGame game(kWalkOn);
+    Tumbo* tumbo = StartStanding(game);
+    ASSERT_NE(tumbo, nullptr) << "no Tumbo standing in the yard";
     // The sober Tumbo, as the player finds it in the yard.
     const BodyWatch sober = WatchBody(game, *tumbo, 4 * 60);
     const int32_t gems = CurrencyManager::GetGems();
