@@ -203,7 +203,7 @@ TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndTheP
     EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "250 coins");
     // The first placement left the trampoline's how-to over the details.
     ASSERT_TRUE(game.Has("_root.scr_popup"));
-    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Drop Tumbo on the trampoline and tap to flip.");
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Tap the trampoline and Tumbo bounces on it.");
     game.Tap(512, 495);  // its OK
     game.Driver().Step(6);
     EXPECT_FALSE(game.Has("_root.scr_popup"));
