@@ -17,6 +17,7 @@
 #include "GameStates.h"
 #include "Currency/CurrencyManager.h"
 #include "Progression.h"
+#include "TavTranslator.h"
 #include "Quests/Quest.h"
 #include "Quests/QuestTerm.h"
 #include "Timer/GameTime.h"
@@ -126,6 +127,13 @@ TEST(QuestScreensGameTest, ThePauseAndThePictureShowAndTheirOkClosesThem)
     ASSERT_TRUE(game.StepUntilHas("_root.scr_questPause"));
     EXPECT_EQ(game.Text("_root.scr_questPause.time.text").substr(0, 3), "2:0");
     EXPECT_EQ(game.Pixel(236, 300), 0xB09060u);  // its frame
+    // Its speaker by name, and the skip's price as the amount beside the gem
+    // (not "mentor" and "1 gems").
+    const std::string giver = game.Text("_root.scr_questPause.giver.text");
+    EXPECT_EQ(std::string(TavTranslator::Translate(TavStringT(giver.c_str())).CStr()), "The mentor") << giver;
+    const std::string price = game.Text("_root.scr_questPause.btn_skip.label.text");
+    EXPECT_TRUE(!price.empty() && price.find_first_not_of("0123456789") == std::string::npos) << price;
+    EXPECT_TRUE(game.Visible("_root.scr_questPause.btn_skip.gem"));
     game.Tap(642, 510);  // OK
     game.Driver().Step(4);
     EXPECT_FALSE(game.Has("_root.scr_questPause"));

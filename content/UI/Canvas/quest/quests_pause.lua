@@ -19,12 +19,19 @@ end
 
 local function fill(data)
   self.title.text = data.pTitle or ""
-  self.giver.text = data.pGiver or ""
+  -- The speaker comes as its character's id: the popup shows its name.
+  local giver = data.pGiver or ""
+  self.giver.text = giver ~= "" and ("TXT_GIVER_" .. string.upper(giver)) or ""
   self.desc.text = data.pDesc or ""
   self.buyDesc.text = data.pBuyDesc or ""
   showTime(data.pTime)
   if data.pSkippable then
-    self.btn_skip.label.text = tostring(data.pSkipCost or 0) .. " " .. (data.pSkipCurrency or "")
+    -- A price in gems is the amount beside the gem (as the quests' help
+    -- shows it), which reads the same in every language and for one gem.
+    local cost = tostring(data.pSkipCost or 0)
+    local gems = (data.pSkipCurrency or "gems") == "gems"
+    self.btn_skip.gem._visible = gems
+    self.btn_skip.label.text = gems and cost or (cost .. " " .. (data.pSkipCurrency or ""))
     self.btn_skip._visible = true
   end
 end
