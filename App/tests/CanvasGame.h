@@ -11,6 +11,7 @@
 
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
+#include "TavTranslator.h"
 #include "UICanvas.h"
 
 #include "platform/flashui/Movie.h"
@@ -99,6 +100,13 @@ public:
     {
         platform::flashui::Value v = Get(path);
         return v.IsString() ? v.GetString() : std::string("(none)");
+    }
+    // The words a text field shows: its text, a text key read in the game's
+    // language (a field keeps the key and the text is looked up when drawn).
+    std::string Words(const std::string& path)
+    {
+        const std::string text = Text(path);
+        return TavTranslator::Translate(TavStringT(text.c_str())).CStr();
     }
     bool Visible(const std::string& path) { return Get(path + "._visible").GetBool(); }
     void Tap(float x, float y)

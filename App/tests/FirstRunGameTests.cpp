@@ -215,7 +215,7 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     ASSERT_NE(Player(), nullptr);
     ASSERT_NE(game.Game().Script(), nullptr);
     ASSERT_TRUE(game.StepUntil([&] { return game.PopupWords() == kIntro; }, 50)) << game.PopupWords();
-    EXPECT_EQ(game.Text("_root.quests.intro.head.text"), "mentor");
+    EXPECT_EQ(game.Words("_root.quests.intro.head.text"), "The mentor");
     ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
     // What the walk-through has not taught yet stays out of sight.
     EXPECT_FALSE(game.Visible("_root.main_menu.btn_quests"));

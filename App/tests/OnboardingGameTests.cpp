@@ -127,7 +127,7 @@ TEST(OnboardingGameTest, WithoutATouchTheIntroSpeaksAndTheSavedStepMovesOnWithin
     ASSERT_NE(Player(), nullptr);
     ASSERT_TRUE(game.StepUntil([&] { return game.ShowsWords(kIntro); }, 20 * kSecond)) << game.PopupWords();
     // The pop-up shows the mentor.
-    EXPECT_EQ(game.Text("_root.quests.intro.head.text"), "mentor");
+    EXPECT_EQ(game.Words("_root.quests.intro.head.text"), "The mentor");
     // Its lifespan ends it and the mentor goes on speaking.
     ASSERT_TRUE(game.StepUntil([&] { return game.ShowsWords(kMentor1); }, 10 * kSecond)) << game.PopupWords();
     game.Driver().Step(60 * kSecond);

@@ -17,7 +17,6 @@
 #include "GameStates.h"
 #include "Currency/CurrencyManager.h"
 #include "Progression.h"
-#include "TavTranslator.h"
 #include "Quests/Quest.h"
 #include "Quests/QuestTerm.h"
 #include "Timer/GameTime.h"
@@ -129,8 +128,7 @@ TEST(QuestScreensGameTest, ThePauseAndThePictureShowAndTheirOkClosesThem)
     EXPECT_EQ(game.Pixel(236, 300), 0xB09060u);  // its frame
     // Its speaker by name, and the skip's price as the amount beside the gem
     // (not "mentor" and "1 gems").
-    const std::string giver = game.Text("_root.scr_questPause.giver.text");
-    EXPECT_EQ(std::string(TavTranslator::Translate(TavStringT(giver.c_str())).CStr()), "The mentor") << giver;
+    EXPECT_EQ(game.Words("_root.scr_questPause.giver.text"), "The mentor");
     const std::string price = game.Text("_root.scr_questPause.btn_skip.label.text");
     EXPECT_TRUE(!price.empty() && price.find_first_not_of("0123456789") == std::string::npos) << price;
     EXPECT_TRUE(game.Visible("_root.scr_questPause.btn_skip.gem"));

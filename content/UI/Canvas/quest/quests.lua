@@ -143,7 +143,9 @@ self.ShowIntro = function(data)
   data = data or {}
   self.intro.title.text = data.fTitle or ""
   self.intro.body.text = data.fText or ""
-  self.intro.head.text = data.fHead or ""
+  -- The speaker comes as its character's id, as the panel's giver does.
+  local head = data.fHead or ""
+  self.intro.head.text = head ~= "" and ("TXT_GIVER_" .. string.upper(head)) or ""
   self.intro._visible = true
   self._visible = true
   code("IntroOpened")
