@@ -90,6 +90,41 @@ Texture MakeCheckerTexture(const std::string& name, int32_t size, const uint8_t 
     return t;
 }
 
+Texture MakeRadialTexture(const std::string& name, int32_t size, const uint8_t centre[4], const uint8_t edge[4],
+                          float peak, float width, int32_t rays)
+{
+    Texture t;
+    t.name = name;
+    t.width = t.height = size;
+    t.bytesPerPixel = 4;
+    t.storageType = 0;
+    for (int32_t s = size; s >= 1; s /= 2) {
+        std::vector<uint8_t> level(static_cast<size_t>(s) * static_cast<size_t>(s) * 4);
+        for (int32_t y = 0; y < s; ++y)
+            for (int32_t x = 0; x < s; ++x) {
+                // The pixel's middle, -1 ... 1 from the texture's middle.
+                const float u = (2.0f * static_cast<float>(x) + 1.0f) / static_cast<float>(s) - 1.0f;
+                const float v = (2.0f * static_cast<float>(y) + 1.0f) / static_cast<float>(s) - 1.0f;
+                const float d = std::sqrt(u * u + v * v);
+                float amount = std::max(0.0f, 1.0f - std::fabs(d - peak) / width);
+                amount *= amount;
+                if (rays > 0) {
+                    // Thin spokes fading to the edge: a star's points.
+                    const float spoke = std::pow(std::fabs(std::cos(0.5f * static_cast<float>(rays) * std::atan2(v, u))), 24.0f);
+                    amount = std::max(amount, spoke * std::max(0.0f, 1.0f - d));
+                }
+                amount = std::min(1.0f, amount);
+                for (int k = 0; k < 4; ++k) {
+                    const float c = static_cast<float>(edge[k]) + (static_cast<float>(centre[k]) - static_cast<float>(edge[k])) * amount;
+                    level[(static_cast<size_t>(y) * static_cast<size_t>(s) + static_cast<size_t>(x)) * 4 +
+                          static_cast<size_t>(k)] = static_cast<uint8_t>(std::lround(c));
+                }
+            }
+        t.levels.push_back(std::move(level));
+    }
+    return t;
+}
+
 std::vector<uint8_t> MakeRunLengthLevel(int32_t w, int32_t h, int32_t bytesPerPixel, const uint8_t* pixels)
 {
     const size_t bpp = static_cast<size_t>(bytesPerPixel);

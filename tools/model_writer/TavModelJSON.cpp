@@ -166,7 +166,7 @@ struct Parser {
         std::string name, generate;
         if (!TavJSON::GetStringByName(t, &name, "name") || !TavJSON::GetStringByName(t, &generate, "generate"))
             return Fail("a texture needs \"name\" and \"generate\"");
-        if (generate != "checker")
+        if (generate != "checker" && generate != "radial")
             return Fail("unknown texture generator \"" + generate + "\"");
         int32_t size = 64;
         TavJSON::GetIntByName(t, &size, "size");
@@ -175,7 +175,20 @@ struct Parser {
         uint8_t a[4] = {230, 230, 230, 255}, b[4] = {60, 60, 60, 255};
         if (!Colour(t, "colourA", a) || !Colour(t, "colourB", b))
             return false;
-        model.textures.push_back(MakeCheckerTexture(name, size, a, b));
+        if (generate == "checker") {
+            model.textures.push_back(MakeCheckerTexture(name, size, a, b));
+            return true;
+        }
+        // "radial": colourA at radius "peak" (0, the middle, when left
+        // out), colourB from "width" away (1), "rays" spokes (none).
+        float peak = 0.0f, width = 1.0f;
+        int32_t rays = 0;
+        TavJSON::GetFloatByName(t, &peak, "peak");
+        TavJSON::GetFloatByName(t, &width, "width");
+        TavJSON::GetIntByName(t, &rays, "rays");
+        if (!(peak >= 0.0f && peak <= 1.0f) || !(width > 0.0f && width <= 2.0f) || rays < 0 || rays > 16)
+            return Fail("texture \"" + name + "\": a radial texture's peak is 0 ... 1, its width over 0 up to 2, rays 0 ... 16");
+        model.textures.push_back(MakeRadialTexture(name, size, a, b, peak, width, rays));
         return true;
     }
 

@@ -139,6 +139,12 @@ bool ModelFromJSON(const char* text, size_t length, Model* out, std::string* err
 
 // Generators the descriptions name.
 Texture MakeCheckerTexture(const std::string& name, int32_t size, const uint8_t a[4], const uint8_t b[4]);
+// A round texture for light drawn additively (black adds nothing): `centre`
+// where the profile peaks, fading to `edge` `width` away from it (radii in
+// halves of the texture, 0 its middle, 1 its sides' middles), squared;
+// `rays` thin spokes (a star's points) over it, none for 0.
+Texture MakeRadialTexture(const std::string& name, int32_t size, const uint8_t centre[4], const uint8_t edge[4],
+                          float peak, float width, int32_t rays);
 // One level of the run-length storage type 13 from w x h pixels of
 // bytesPerPixel bytes each (grey; or blue, green, red and alpha as the file
 // keeps them), rows top first: a packet of up to 4 rows at a time, each an

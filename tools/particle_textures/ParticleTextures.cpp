@@ -29,6 +29,18 @@ void AddPuff(Image& image, int32_t left, int32_t top, int32_t side, float radius
     }
 }
 
+// The textures drawn with additive blending (one, one) add their colour
+// whatever their alpha, so their shape must be in the colour too: each
+// channel scaled by the pixel's alpha (black where it is clear). Alpha is
+// kept for draws that read it.
+Image Premultiplied(Image image)
+{
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k)
+            image.rgba[i + k] = static_cast<uint8_t>((image.rgba[i + k] * image.rgba[i + 3] + 127) / 255);
+    return image;
+}
+
 Image Blank(int32_t width, int32_t height)
 {
     Image image;
@@ -44,7 +56,7 @@ Image Spark()
 {
     Image image = Blank(32, 32);
     AddPuff(image, 0, 0, 32, 16.0f, 2.0f, 1.0f);
-    return image;
+    return Premultiplied(std::move(image));
 }
 
 Image Smoke()
@@ -173,22 +185,22 @@ constexpr float kBlue[3] = {0.3f, 0.62f, 1.0f};
 
 Image TrailGold()
 {
-    return Trail(kGold);
+    return Premultiplied(Trail(kGold));
 }
 
 Image TrailBlue()
 {
-    return Trail(kBlue);
+    return Premultiplied(Trail(kBlue));
 }
 
 Image FlareGold()
 {
-    return Flare(kGold);
+    return Premultiplied(Flare(kGold));
 }
 
 Image FlareBlue()
 {
-    return Flare(kBlue);
+    return Premultiplied(Flare(kBlue));
 }
 
 Image BalloonString()
@@ -240,7 +252,7 @@ Image GroundGlow()
     AddPuff(image, 0, 0, 64, 32.0f, 2.0f, 1.0f);
     for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
         image.rgba[i + 2] = 220;
-    return image;
+    return Premultiplied(std::move(image));
 }
 
 const std::vector<Named>& Effects()

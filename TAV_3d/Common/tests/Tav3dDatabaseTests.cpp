@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -684,6 +685,62 @@ TEST(Tav3dDatabase, DescribedBlendTargetsMoveTheGeneratedVertices)
         std::string why;
         EXPECT_FALSE(tavmodel::ModelFromJSON(b.data(), b.size(), &refused, &why)) << b;
         EXPECT_NE(why.find("\"ball\""), std::string::npos) << why;
+    }
+}
+
+// The round textures of the quads drawn by adding their light (sparkles,
+// rings, glows): the described colour where the profile peaks, the edge
+// colour (black adds nothing) from its width away and in the corners, so
+// the quad's square never shows; the same a quarter turn round; a star's
+// spokes reach further along the axes than between them. Bad profiles are
+// refused by name.
+TEST(Tav3dDatabase, DescribedRadialTexturesAreRoundGlowsRingsAndStars)
+{
+    const std::string text = R"({"textures": [
+        {"name": "dot", "generate": "radial", "size": 32, "colourA": [255, 255, 255, 255], "colourB": [0, 0, 0, 0]},
+        {"name": "ring", "generate": "radial", "size": 32, "colourA": [255, 200, 100, 255], "colourB": [0, 0, 0, 0],
+         "peak": 0.75, "width": 0.25},
+        {"name": "star", "generate": "radial", "size": 32, "colourA": [255, 255, 255, 255], "colourB": [0, 0, 0, 0],
+         "width": 0.3, "rays": 4}]})";
+    tavmodel::Model model;
+    std::string error;
+    ASSERT_TRUE(tavmodel::ModelFromJSON(text.data(), text.size(), &model, &error)) << error;
+    ASSERT_EQ(model.textures.size(), 3u);
+    auto texel = [](const tavmodel::Texture& t, int x, int y, int channel) {
+        return static_cast<int>(t.levels.at(0).at((static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4 +
+                                                  static_cast<size_t>(channel)));
+    };
+    for (const tavmodel::Texture& t : model.textures) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(t.width, 32);
+        EXPECT_EQ(t.levels.size(), 6u);  // 32 down to 1
+        for (int channel = 0; channel < 4; ++channel) {
+            EXPECT_EQ(texel(t, 0, 0, channel), 0);
+            EXPECT_EQ(texel(t, 31, 31, channel), 0);
+        }
+        EXPECT_EQ(texel(t, 16 + 5, 16, 0), texel(t, 15, 16 + 5, 0));
+    }
+    const tavmodel::Texture& dot = model.textures[0];
+    EXPECT_GT(texel(dot, 16, 16, 0), 220);
+    EXPECT_GT(texel(dot, 16, 16, 0), texel(dot, 16 + 8, 16, 0));
+    EXPECT_EQ(texel(dot, 16, 0, 0), 0);  // the rim
+    // The ring: dark inside, bright at three quarters out, in its colour.
+    const tavmodel::Texture& ring = model.textures[1];
+    EXPECT_EQ(texel(ring, 16, 16, 0), 0);
+    EXPECT_GT(texel(ring, 16 + 12, 16, 0), 180);
+    EXPECT_GT(texel(ring, 16 + 12, 16, 0), texel(ring, 16 + 12, 16, 2));
+    // The star: along an axis, past its core, brighter than between axes.
+    const tavmodel::Texture& star = model.textures[2];
+    EXPECT_GT(texel(star, 16 + 8, 16, 0), 40);
+    EXPECT_GT(texel(star, 16 + 8, 16, 0), 4 * std::max(1, texel(star, 16 + 6, 16 + 6, 0)));
+
+    for (const char* bad : {R"({"textures": [{"name": "r", "generate": "radial", "peak": 2}]})",
+                            R"({"textures": [{"name": "r", "generate": "radial", "width": 0}]})",
+                            R"({"textures": [{"name": "r", "generate": "radial", "rays": 40}]})"}) {
+        tavmodel::Model refused;
+        std::string why;
+        EXPECT_FALSE(tavmodel::ModelFromJSON(bad, std::strlen(bad), &refused, &why)) << bad;
+        EXPECT_NE(why.find("\"r\""), std::string::npos) << why;
     }
 }
 

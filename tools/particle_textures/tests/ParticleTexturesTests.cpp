@@ -63,8 +63,14 @@ TEST(ParticleTextures, TheSparkIsARoundGlowAndTheSmokeFourGrowingPuffs)
     EXPECT_EQ(AlphaAt(spark, 31, 31), 0);
     // Round: the same alpha a quarter turn round the centre.
     EXPECT_EQ(AlphaAt(spark, 16 + 6, 16), AlphaAt(spark, 15, 16 + 6));
-    // White everywhere; the shape is in alpha.
-    EXPECT_EQ(spark.rgba[0], 255);
+    // Drawn by adding its colour (alpha unread), the shape is in the colour
+    // as well: white in the middle, black where it is clear, so no square
+    // shows round it.
+    EXPECT_GT(spark.rgba[(16 * 32 + 16) * 4], 230);
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(spark.rgba[channel], 0);
+        EXPECT_EQ(spark.rgba[(31 * 32 + 31) * 4 + channel], 0);
+    }
 
     const Image smoke = particletextures::Smoke();
     ASSERT_EQ(smoke.width, 64);
@@ -223,6 +229,12 @@ TEST(ParticleTextures, TrailsAndFlaresGlowInTheirColourWithAWhiteCore)
         EXPECT_GT(ChannelAt(c.flare, 16, 16, 2), 240);
         EXPECT_EQ(AlphaAt(c.flare, 0, 0), 0);
         EXPECT_GT(AlphaAt(c.flare, 16, 2), AlphaAt(c.flare, 6, 6));
+        // Both are added (one, one): clear is black, so the strip's edges
+        // and the flare's corners add nothing.
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_LT(ChannelAt(c.trail, 10, 0, channel), 20);
+            EXPECT_EQ(ChannelAt(c.flare, 0, 0, channel), 0);
+        }
     }
 }
 
@@ -247,6 +259,9 @@ TEST(ParticleTextures, StringAndChainAreStripsAndTheGroundGlowIsRound)
     EXPECT_GT(AlphaAt(glow, 32, 32), 230);
     EXPECT_EQ(AlphaAt(glow, 0, 32), 0);
     EXPECT_EQ(AlphaAt(glow, 32 + 10, 32), AlphaAt(glow, 31, 32 + 10));
+    // Added too: black at the edge, bright in the middle.
+    EXPECT_EQ(ChannelAt(glow, 0, 32, 0), 0);
+    EXPECT_GT(ChannelAt(glow, 32, 32, 0), 230);
 }
 
 } // namespace
