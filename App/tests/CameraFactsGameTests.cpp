@@ -40,7 +40,7 @@ TEST(CameraFactsGameTest, AFlyUpStartsAtTheTumboAndTheRingsSpotIsInView)
     ASSERT_NE(tumbo, nullptr);
     ASSERT_NE(CameraManager::GetRegistry().mainCamera, nullptr);
 
-    // Awarded at the Tumbo's hips, the "+5" rises from where they are on
+    // Awarded at the Tumbo's hips, the "+5 XP" rises from where they are on
     // screen, not from the screen's centre.
     const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     const float at[3] = {hip.x, hip.y, hip.z};
@@ -49,10 +49,10 @@ TEST(CameraFactsGameTest, AFlyUpStartsAtTheTumboAndTheRingsSpotIsInView)
     std::string gain;
     for (int n = 1; n <= 8 && gain.empty(); ++n) {
         const std::string path = "_root.generator_collect.gains.g" + std::to_string(n);
-        if (game.Has(path.c_str()) && game.Text(path + ".amount.text") == "+5")
+        if (game.Has(path.c_str()) && game.Text(path + ".amount.text") == "+5 XP")
             gain = path;
     }
-    ASSERT_FALSE(gain.empty()) << "no \"+5\" rises";
+    ASSERT_FALSE(gain.empty()) << "no \"+5 XP\" rises";
     const float x = static_cast<float>(game.Get(gain + "._x").GetNumber());
     const float y = static_cast<float>(game.Get(gain + "._y").GetNumber());
     EXPECT_GT(x, 0.0f);

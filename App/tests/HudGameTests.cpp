@@ -235,6 +235,16 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 12, TavStringT("coins"));
     game.Driver().Step(2);
     EXPECT_EQ(game.Text("_root.generator_collect.gains.g1.amount.text"), "+12");
+    EXPECT_TRUE(game.Visible("_root.generator_collect.gains.g1.icon"));
+    // Experience says so, with no coin beside it; gems rise beside the gem.
+    ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 4, TavStringT("xp"));
+    ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 2, TavStringT("gems"));
+    game.Driver().Step(2);
+    EXPECT_EQ(game.Text("_root.generator_collect.gains.g2.amount.text"), "+4 XP");
+    EXPECT_FALSE(game.Visible("_root.generator_collect.gains.g2.icon"));
+    EXPECT_FALSE(game.Visible("_root.generator_collect.gains.g2.gem"));
+    EXPECT_FALSE(game.Visible("_root.generator_collect.gains.g3.icon"));
+    EXPECT_TRUE(game.Visible("_root.generator_collect.gains.g3.gem"));
 
     // The legal screen, loaded by its id: its buttons open the pages.
     ScreenLegal::SetWebPageOpener([](const char* address) { g_pages.emplace_back(address); });

@@ -41,8 +41,13 @@ self.GainOpen = function(gain)
   local g = self.gains.attach("gain", "g" .. serial)
   g._x = gain.gPosX or 0
   g._y = gain.gPosY or 0
-  g.amount.text = "+" .. tostring(math.floor(gain.gPrize or 0))
-  g.icon._visible = gain.gIcon and true or false
+  -- Coins rise beside the coin, gems beside the gem (the counters' own
+  -- marks); experience has no mark of its own and says what it is.
+  local kind = gain.gType or "coins"
+  local shown = gain.gIcon and true or false
+  g.amount.text = "+" .. tostring(math.floor(gain.gPrize or 0)) .. (kind == "xp" and " XP" or "")
+  g.icon._visible = shown and kind ~= "xp" and kind ~= "gems"
+  g.gem._visible = shown and kind == "gems"
   flying[#flying + 1] = {clip = g, life = flyFrames}
 end
 for _, name in ipairs({"CollectOpen", "CollectClose", "CollectUpdate", "GainOpen"}) do
