@@ -261,6 +261,11 @@ TEST(OnboardingGameTest, AtTheHighFiveStepATapOnTheRaisedHandEndsTheWalkThrough)
     ASSERT_NE(Player(), nullptr);
     ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
     EXPECT_EQ(game.SavedStep(), "HighFive");
+    // What the walk-through had shown before the restart is there again:
+    // the Quests and Shop buttons and the coins (this step shows none).
+    EXPECT_TRUE(game.StepUntil([&] { return game.Visible("_root.main_menu.btn_quests"); }, kSecond));
+    EXPECT_TRUE(game.Visible("_root.main_menu.btn_shop"));
+    EXPECT_TRUE(game.Visible("_root.currency"));
     // Up to the spot before the camera, then a hand goes up.
     int hand = -1;
     ASSERT_TRUE(game.StepUntil(

@@ -268,6 +268,40 @@ void Onboarding::RequestNextOrFinished(const char* stateName)
         RequestNamed("Finished", 0.0f);
 }
 
+namespace {
+
+// A step's HUD button key ("PauseBtnEnabled" and the four like it) applied;
+// false for any other member. `now` passes on to the pause button and the
+// experience bar (a step shows them at once).
+bool ApplyHudButton(const TavDictionaryEntry* m, bool now)
+{
+    const char* key = m->name.CStr();
+    auto is = [&](const char* name) { return EqualsIgnoringAsciiCase(key, name); };
+    const bool isBool = m->type == kTavDictionaryBool;
+    const bool hidden = m->boolValue == 0;
+    if (is("PauseBtnEnabled")) {
+        if (isBool)
+            TutorialManager::SetPauseButtonHidden(hidden, now);
+    } else if (is("QuestBtnEnabled")) {
+        if (isBool)
+            TutorialManager::SetQuestButtonHidden(hidden);
+    } else if (is("InventoryBtnEnabled")) {
+        if (isBool)
+            TutorialManager::SetInventoryButtonHidden(hidden);
+    } else if (is("XPBarEnabled")) {
+        if (isBool)
+            TutorialManager::SetXPBarHidden(hidden, now);
+    } else if (is("CurrencyBtnEnabled")) {
+        if (isBool)
+            TutorialManager::SetCurrencyButtonHidden(hidden);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void Onboarding::Start(const char* savedState)
 {
     const StateEntry* e = FindState(savedState);
@@ -286,6 +320,15 @@ void Onboarding::Start(const char* savedState)
     TutorialManager::SetXPBarHidden(true, false);
     TutorialManager::SetQuestButtonHidden(true);
     TutorialManager::SetCurrencyButtonHidden(true);
+    // A restart resumes at the saved step, whose own data may show none of
+    // the HUD: the buttons the walk-through had shown by then (the steps
+    // before it, in order) come back, else a returning player meets a step
+    // that waits on the Quests button with the button hidden.
+    for (const StateEntry* before = OnboardingStates(); before->name && before != e; ++before) {
+        const TavDictionaryEntry* step = g_steps ? TavDictionaryUtils::GetObject(g_steps->GetRoot(), before->name) : nullptr;
+        for (auto* m = step ? TavDictionaryEntry::GetEntryByIndex(step, 0) : nullptr; m; m = TavDictionaryEntry::GetNext(m))
+            ApplyHudButton(m, false);
+    }
     m_expectedRoutine = -1;
 }
 
@@ -402,21 +445,7 @@ void Onboarding::ApplyStepData(const char* stateName)
         } else if (is("SceneInteractions")) {
             if (isBool)
                 allow.allowSceneTapInteractions = value;
-        } else if (is("PauseBtnEnabled")) {
-            if (isBool)
-                TutorialManager::SetPauseButtonHidden(!value, true);
-        } else if (is("QuestBtnEnabled")) {
-            if (isBool)
-                TutorialManager::SetQuestButtonHidden(!value);
-        } else if (is("InventoryBtnEnabled")) {
-            if (isBool)
-                TutorialManager::SetInventoryButtonHidden(!value);
-        } else if (is("XPBarEnabled")) {
-            if (isBool)
-                TutorialManager::SetXPBarHidden(!value, true);
-        } else if (is("CurrencyBtnEnabled")) {
-            if (isBool)
-                TutorialManager::SetCurrencyButtonHidden(!value);
+        } else if (ApplyHudButton(m, true)) {
         } else if (is("Camera")) {
             TavStringT mode("");
             if (TavDictionaryEntry::GetString(m, &mode))
