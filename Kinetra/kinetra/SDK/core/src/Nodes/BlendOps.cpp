@@ -130,11 +130,12 @@ float channelWeight(float alpha, uint32_t channel, uint32_t numWeights, const fl
 
 // The whole-buffer interpolating blends run on vectors of four lanes (the
 // vector unit every build has) or, where the processor has AVX, of eight:
-// two groups of four channels, one in each 128-bit half. Every lane runs the
-// same IEEE operations in the same order either way (no fused multiply-add),
-// so both widths give the bits of QuatMP::interpBlend. Vectors cross helper
-// functions by reference only: by value, an eight-lane vector would change
-// the calling convention of code built without AVX.
+// two groups of four channels, one in each 128-bit half (or, with AVX-512,
+// of sixteen: see twoPoseSixteen). Every lane runs the same IEEE operations
+// in the same order at every width (no fused multiply-add), so all give the
+// bits of QuatMP::interpBlend. Vectors cross helper functions by reference
+// only: by value, a wider vector would change the calling convention of
+// code built without its instructions.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KR_BLEND_EIGHT_LANES 1
 #else
@@ -222,7 +223,8 @@ template <typename V>
 // component i of each. Positions are in lanes too (pos[i] component i), or,
 // with kRows, stay as loaded (rows of whole channels): the position blend is
 // lane-wise, so when every channel has the same weight it needs no
-// transposing. With eight lanes, a half holds every other channel.
+// transposing. With eight lanes, a half holds every other channel; with
+// sixteen, quarter g holds channels g, g + 4, g + 8 and g + 12.
 // Which parts of the channels a step loads, blends and stores. Attitudes and
 // positions are blended independently, so a block can take them in two
 // passes: with only the attitudes' chains in flight, fewer values wait in
@@ -672,6 +674,16 @@ struct GridRun
 template <typename V>
 struct FoldRun
 {
+    // The weights are set as far as count and read no further: the rest
+    // stays uninitialised (clearing it would be a kilobyte a call at sixteen
+    // lanes).
+    [[gnu::always_inline]] FoldRun(const Vector3* const* pos_, const Quat* const* att_, const float* weights_,
+                                   uint32_t count_, Vector3* outPos_, Quat* outAtt_)
+        : pos(pos_), att(att_), count(count_), outPos(outPos_), outAtt(outAtt_)
+    {
+        for (uint32_t j = 0; j < count; ++j)
+            splatLanes(weights_[j], weights[j]);
+    }
     const Vector3* const* pos;
     const Quat* const* att;
     V weights[BlendOpsBase::kMaxFoldSources];
@@ -706,9 +718,7 @@ struct FoldRun
 [[gnu::always_inline]] inline void foldFour(const Vector3* const* pos, const Quat* const* att, const float* weights,
                                             uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    FoldRun<lanes::lanes_t> run{pos, att, {}, count, outPos, outAtt};
-    for (uint32_t j = 0; j < count; ++j)
-        splatLanes(weights[j], run.weights[j]);
+    FoldRun<lanes::lanes_t> run(pos, att, weights, count, outPos, outAtt);
     runBlocks<lanes::lanes_t, 3>(s, n, run);
 }
 
@@ -732,9 +742,7 @@ struct FoldRun
 [[gnu::target("avx")]] void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights,
                                       uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    FoldRun<lanes8_t> run{pos, att, {}, count, outPos, outAtt};
-    for (uint32_t j = 0; j < count; ++j)
-        splatLanes(weights[j], run.weights[j]);
+    FoldRun<lanes8_t> run(pos, att, weights, count, outPos, outAtt);
     runBlocks<lanes8_t, 3>(s, n, run);
 }
 
@@ -745,17 +753,15 @@ struct FoldRun
 // rounds once where the other widths round twice: the library is compiled
 // without contraction (its CMakeLists), so every lane still gives the same
 // bits.
-#define KR_BLEND_SIXTEEN_LANES_TARGET gnu::target("avx512f")
-
-[[KR_BLEND_SIXTEEN_LANES_TARGET]] void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
+[[gnu::target("avx512f")]] void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
 {
     TwoPoseRun<lanes16_t> run{a, {}};
     splatLanes(w, run.w);
     runBlocks<lanes16_t, 3>(0, n, run);
 }
 
-[[KR_BLEND_SIXTEEN_LANES_TARGET]] void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx,
-                                                   float wy, uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx512f")]] void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
+                                            uint32_t n, Vector3* outPos, Quat* outAtt)
 {
     GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
@@ -763,19 +769,15 @@ struct FoldRun
     runBlocks<lanes16_t, 2>(0, n, run);
 }
 
-[[KR_BLEND_SIXTEEN_LANES_TARGET]] void foldSixteen(const Vector3* const* pos, const Quat* const* att,
-                                                   const float* weights, uint32_t count, uint32_t s, uint32_t n,
-                                                   Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx512f")]] void foldSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights,
+                                            uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    FoldRun<lanes16_t> run{pos, att, {}, count, outPos, outAtt};
-    for (uint32_t j = 0; j < count; ++j)
-        splatLanes(weights[j], run.weights[j]);
+    FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
     // A fold's chain is one blend per source long: four blocks a step keep
     // enough independent work in flight beside it.
     runBlocks<lanes16_t, 4>(s, n, run);
 }
 
-#undef KR_BLEND_SIXTEEN_LANES_TARGET
 #endif
 
 } // namespace
