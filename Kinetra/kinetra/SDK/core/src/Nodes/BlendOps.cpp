@@ -1,6 +1,7 @@
 #include "Nodes/BlendOps.h"
 
 #include "KR/internal/QuatLanes.h"
+#include "Nodes/internal/BlendLanes.h"
 #include "QMP/Assert.h"
 #include "QMP/DataBuffer.h"
 
@@ -129,11 +130,12 @@ float channelWeight(float alpha, uint32_t channel, uint32_t numWeights, const fl
 
 // The whole-buffer interpolating blends run on vectors of four lanes (the
 // vector unit every build has) or, where the processor has AVX, of eight:
-// two groups of four channels, one in each 128-bit half. Every lane runs the
-// same IEEE operations in the same order either way (no fused multiply-add),
-// so both widths give the bits of QuatMP::interpBlend. Vectors cross helper
-// functions by reference only: by value, an eight-lane vector would change
-// the calling convention of code built without AVX.
+// two groups of four channels, one in each 128-bit half (or, with AVX-512,
+// of sixteen: see twoPoseSixteen). Every lane runs the same IEEE operations
+// in the same order at every width (no fused multiply-add), so all give the
+// bits of QuatMP::interpBlend. Vectors cross helper functions by reference
+// only: by value, a wider vector would change the calling convention of
+// code built without its instructions.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KR_BLEND_EIGHT_LANES 1
 #else
@@ -142,6 +144,8 @@ float channelWeight(float alpha, uint32_t channel, uint32_t numWeights, const fl
 
 typedef float lanes8_t __attribute__((vector_size(32)));
 typedef int32_t ilanes8_t __attribute__((vector_size(32)));
+typedef float lanes16_t __attribute__((vector_size(64)));
+typedef int32_t ilanes16_t __attribute__((vector_size(64)));
 
 template <typename V>
 struct Lanes;
@@ -156,6 +160,12 @@ struct Lanes<lanes8_t>
 {
     using Int = ilanes8_t;
     static constexpr uint32_t kChannels = 8;
+};
+template <>
+struct Lanes<lanes16_t>
+{
+    using Int = ilanes16_t;
+    static constexpr uint32_t kChannels = 16;
 };
 
 template <typename V>
@@ -185,6 +195,17 @@ template <typename V>
 {
     if constexpr (Lanes<V>::kChannels == 4)
         lanes::transpose4(in, out);
+    else if constexpr (Lanes<V>::kChannels == 16)
+    {
+        const V t0 = __builtin_shufflevector(in[0], in[1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        const V t1 = __builtin_shufflevector(in[2], in[3], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        const V t2 = __builtin_shufflevector(in[0], in[1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+        const V t3 = __builtin_shufflevector(in[2], in[3], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+        out[0] = __builtin_shufflevector(t0, t1, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        out[1] = __builtin_shufflevector(t0, t1, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        out[2] = __builtin_shufflevector(t2, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        out[3] = __builtin_shufflevector(t2, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    }
     else
     {
         const V t0 = __builtin_shufflevector(in[0], in[1], 0, 8, 1, 9, 4, 12, 5, 13);
@@ -202,7 +223,8 @@ template <typename V>
 // component i of each. Positions are in lanes too (pos[i] component i), or,
 // with kRows, stay as loaded (rows of whole channels): the position blend is
 // lane-wise, so when every channel has the same weight it needs no
-// transposing. With eight lanes, a half holds every other channel.
+// transposing. With eight lanes, a half holds every other channel; with
+// sixteen, quarter g holds channels g, g + 4, g + 8 and g + 12.
 // Which parts of the channels a step loads, blends and stores. Attitudes and
 // positions are blended independently, so a block can take them in two
 // passes: with only the attitudes' chains in flight, fewer values wait in
@@ -222,52 +244,68 @@ struct Channels
 };
 using FourChannels = Channels<lanes::lanes_t>;
 
-// A row of V from `from` on; a half row (the one 128-bit group of four
-// channels a half block holds) goes in both halves.
-template <typename V>
-[[gnu::always_inline]] inline void loadRow(const void* from, bool half, V& out)
+// Row r of a block from channel `from` on. A whole block has four rows of
+// kChannels / 4 channels each. A part block (`part` groups of four channels,
+// 0 meaning whole) with eight lanes is a half block: row r is channel r, in
+// both halves. With sixteen lanes row r is channels 4r to 4r + 3, and the rows
+// past the part repeat row 0: computed, then not stored.
+template <typename V, typename T>
+[[gnu::always_inline]] inline void loadRow(const T* from, uint32_t r, uint32_t part, V& out)
 {
+    constexpr uint32_t kPerRow = Lanes<V>::kChannels / 4;
     if constexpr (Lanes<V>::kChannels == 8)
     {
-        if (half)
+        if (part != 0)
         {
             lanes::lanes_t four;
-            loadLanes(from, four);
+            loadLanes(from + r, four);
             out = __builtin_shufflevector(four, four, 0, 1, 2, 3, 0, 1, 2, 3);
             return;
         }
     }
-    loadLanes(from, out);
-}
-
-template <typename V>
-[[gnu::always_inline]] inline void storeRow(void* to, bool half, const V& in)
-{
-    if constexpr (Lanes<V>::kChannels == 8)
+    else if constexpr (Lanes<V>::kChannels == 16)
     {
-        if (half)
+        if (part != 0 && r >= part)
         {
-            const lanes::lanes_t four = __builtin_shufflevector(in, in, 0, 1, 2, 3);
-            storeLanes(to, four);
+            loadLanes(from, out);
             return;
         }
     }
-    storeLanes(to, in);
+    loadLanes(from + kPerRow * r, out);
 }
 
-// A block of channels from p and q on: whole, or with `half` (eight lanes
-// only) the four channels of its first 128-bit half, which then also fill
-// the second.
-template <bool kRows, Parts kParts = Parts::Both, typename V>
-[[gnu::always_inline]] inline void loadChannels(const Vector3* p, const Quat* q, Channels<V>& out, bool half = false)
+template <typename V, typename T>
+[[gnu::always_inline]] inline void storeRow(T* to, uint32_t r, uint32_t part, const V& in)
 {
-    const uint32_t kPerRow = half ? 1 : Lanes<V>::kChannels / 4;
+    constexpr uint32_t kPerRow = Lanes<V>::kChannels / 4;
+    if constexpr (Lanes<V>::kChannels == 8)
+    {
+        if (part != 0)
+        {
+            const lanes::lanes_t four = __builtin_shufflevector(in, in, 0, 1, 2, 3);
+            storeLanes(to + r, four);
+            return;
+        }
+    }
+    else if constexpr (Lanes<V>::kChannels == 16)
+    {
+        if (part != 0 && r >= part)
+            return;
+    }
+    storeLanes(to + kPerRow * r, in);
+}
+
+// A block of channels from p and q on: whole (`part` 0), or the `part`
+// groups of four channels of a part block (see loadRow).
+template <bool kRows, Parts kParts = Parts::Both, typename V>
+[[gnu::always_inline]] inline void loadChannels(const Vector3* p, const Quat* q, Channels<V>& out, uint32_t part = 0)
+{
     V rows[4];
     if constexpr (kParts != Parts::Positions)
     {
 #pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            loadRow(q + kPerRow * r, half, rows[r]);
+            loadRow(q, r, part, rows[r]);
         transposeLanes(rows, out.att);
     }
     if constexpr (kParts == Parts::Attitudes)
@@ -276,29 +314,28 @@ template <bool kRows, Parts kParts = Parts::Both, typename V>
     {
 #pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            loadRow(p + kPerRow * r, half, out.pos[r]);
+            loadRow(p, r, part, out.pos[r]);
     }
     else
     {
 #pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            loadRow(p + kPerRow * r, half, rows[r]);
+            loadRow(p, r, part, rows[r]);
         transposeLanes(rows, out.pos);
     }
 }
 
-// The block back: whole, or with `half` its first 128-bit half only.
+// The block back: whole, or its part's channels only.
 template <bool kRows, Parts kParts = Parts::Both, typename V>
-[[gnu::always_inline]] inline void storeChannels(const Channels<V>& in, Vector3* p, Quat* q, bool half = false)
+[[gnu::always_inline]] inline void storeChannels(const Channels<V>& in, Vector3* p, Quat* q, uint32_t part = 0)
 {
-    const uint32_t kPerRow = half ? 1 : Lanes<V>::kChannels / 4;
     V rows[4];
     if constexpr (kParts != Parts::Positions)
     {
         transposeLanes(in.att, rows);
 #pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            storeRow(q + kPerRow * r, half, rows[r]);
+            storeRow(q, r, part, rows[r]);
     }
     if constexpr (kParts == Parts::Attitudes)
         return;
@@ -306,14 +343,14 @@ template <bool kRows, Parts kParts = Parts::Both, typename V>
     {
 #pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            storeRow(p + kPerRow * r, half, in.pos[r]);
+            storeRow(p, r, part, in.pos[r]);
     }
     else
     {
         transposeLanes(in.pos, rows);
 #pragma GCC unroll 8
         for (uint32_t r = 0; r < 4; ++r)
-            storeRow(p + kPerRow * r, half, rows[r]);
+            storeRow(p, r, part, rows[r]);
     }
 }
 
@@ -438,11 +475,11 @@ template <int B, bool kRows, Parts kParts = Parts::Both, typename V>
 
 // B blocks from channel s on, blended straight from the source arrays into
 // the output's, in lanes from load to store, every channel by w; with
-// kLastHalf the last block is a half block.
-template <int B, bool kLastHalf, Parts kParts, typename V>
+// kLastPart the last block is a part block of `part` groups of four.
+template <int B, bool kLastPart, Parts kParts, typename V>
 [[gnu::always_inline]] inline void interpBlendBlocks(const Vector3* p0, const Vector3* p1, const Quat* q0,
-                                                     const Quat* q1, const V& w, uint32_t s, Vector3* outPos,
-                                                     Quat* outAtt)
+                                                     const Quat* q1, const V& w, uint32_t s, uint32_t part,
+                                                     Vector3* outPos, Quat* outAtt)
 {
     constexpr uint32_t kStep = Lanes<V>::kChannels;
     Channels<V> a[B], b[B];
@@ -450,9 +487,9 @@ template <int B, bool kLastHalf, Parts kParts, typename V>
 #pragma GCC unroll 8
     for (uint32_t k = 0; k < B; ++k)
     {
-        const bool half = kLastHalf && k == B - 1;
-        loadChannels<true, kParts>(p0 + s + kStep * k, q0 + s + kStep * k, a[k], half);
-        loadChannels<true, kParts>(p1 + s + kStep * k, q1 + s + kStep * k, b[k], half);
+        const uint32_t kPart = kLastPart && k == B - 1 ? part : 0;
+        loadChannels<true, kParts>(p0 + s + kStep * k, q0 + s + kStep * k, a[k], kPart);
+        loadChannels<true, kParts>(p1 + s + kStep * k, q1 + s + kStep * k, b[k], kPart);
         ws[k] = w;
     }
     interpBlocks<B, true, kParts>(a, b, ws);
@@ -461,16 +498,18 @@ template <int B, bool kLastHalf, Parts kParts, typename V>
     {
         if constexpr (kParts != Parts::Attitudes)
             clearFourthFloats(a[k]);
-        storeChannels<true, kParts>(a[k], outPos + s + kStep * k, outAtt + s + kStep * k, kLastHalf && k == B - 1);
+        storeChannels<true, kParts>(a[k], outPos + s + kStep * k, outAtt + s + kStep * k,
+                                    kLastPart && k == B - 1 ? part : 0);
     }
 }
 
 // B blocks from channel s on through the 2x2 grid: each pair by wx, then the
-// two results by wy (kLastHalf: the last block a half block). The two pairs
+// two results by wy (kLastPart: the last block a part block). The two pairs
 // are blended as 2B blocks in one step, so their chains overlap.
-template <int B, bool kLastHalf, Parts kParts, typename V>
+template <int B, bool kLastPart, Parts kParts, typename V>
 [[gnu::always_inline]] inline void grid2x2Blocks(const Vector3* const pos[4], const Quat* const att[4], const V& wx,
-                                                 const V& wy, uint32_t s, Vector3* outPos, Quat* outAtt)
+                                                 const V& wy, uint32_t s, uint32_t part, Vector3* outPos,
+                                                 Quat* outAtt)
 {
     constexpr uint32_t kStep = Lanes<V>::kChannels;
     V wxs[2 * B], wys[B];
@@ -486,12 +525,12 @@ template <int B, bool kLastHalf, Parts kParts, typename V>
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
-        const bool half = kLastHalf && b == B - 1;
+        const uint32_t kPart = kLastPart && b == B - 1 ? part : 0;
         const uint32_t at = s + kStep * b;
-        loadChannels<true, kParts>(pos[0] + at, att[0] + at, from[b], half);
-        loadChannels<true, kParts>(pos[1] + at, att[1] + at, to[b], half);
-        loadChannels<true, kParts>(pos[2] + at, att[2] + at, from[B + b], half);
-        loadChannels<true, kParts>(pos[3] + at, att[3] + at, to[B + b], half);
+        loadChannels<true, kParts>(pos[0] + at, att[0] + at, from[b], kPart);
+        loadChannels<true, kParts>(pos[1] + at, att[1] + at, to[b], kPart);
+        loadChannels<true, kParts>(pos[2] + at, att[2] + at, from[B + b], kPart);
+        loadChannels<true, kParts>(pos[3] + at, att[3] + at, to[B + b], kPart);
     }
     interpBlocks<2 * B, true, kParts>(from, to, wxs);
     Channels<V> first[B], second[B];
@@ -517,28 +556,32 @@ template <int B, bool kLastHalf, Parts kParts, typename V>
     {
         if constexpr (kParts != Parts::Attitudes)
             clearFourthFloats(first[b]);
-        storeChannels<true, kParts>(first[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
+        storeChannels<true, kParts>(first[b], outPos + s + kStep * b, outAtt + s + kStep * b,
+                                    kLastPart && b == B - 1 ? part : 0);
     }
 }
 
-// B blocks from channel s on, folded through `count` sources (kLastHalf: the
-// last block a half block).
-template <int B, bool kLastHalf, Parts kParts, typename V>
+// B blocks from channel s on, folded through `count` sources (kLastPart: the
+// last block a part block).
+template <int B, bool kLastPart, Parts kParts, typename V>
 [[gnu::always_inline]] inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const V* weights,
-                                              uint32_t count, uint32_t s, Vector3* outPos, Quat* outAtt)
+                                              uint32_t count, uint32_t s, uint32_t part, Vector3* outPos,
+                                              Quat* outAtt)
 {
     constexpr uint32_t kStep = Lanes<V>::kChannels;
     Channels<V> acc[B], next[B];
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
-        loadChannels<true, kParts>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b], kLastHalf && b == B - 1);
+        loadChannels<true, kParts>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b],
+                                   kLastPart && b == B - 1 ? part : 0);
     for (uint32_t j = 1; j < count; ++j)
     {
         V w[B];
 #pragma GCC unroll 8
         for (uint32_t b = 0; b < B; ++b)
         {
-            loadChannels<true, kParts>(pos[j] + s + kStep * b, att[j] + s + kStep * b, next[b], kLastHalf && b == B - 1);
+            loadChannels<true, kParts>(pos[j] + s + kStep * b, att[j] + s + kStep * b, next[b],
+                                       kLastPart && b == B - 1 ? part : 0);
             w[b] = weights[j];
         }
         interpBlocks<B, true, kParts>(acc, next, w);
@@ -548,36 +591,42 @@ template <int B, bool kLastHalf, Parts kParts, typename V>
     {
         if constexpr (kParts != Parts::Attitudes)
             clearFourthFloats(acc[b]);
-        storeChannels<true, kParts>(acc[b], outPos + s + kStep * b, outAtt + s + kStep * b, kLastHalf && b == B - 1);
+        storeChannels<true, kParts>(acc[b], outPos + s + kStep * b, outAtt + s + kStep * b,
+                                    kLastPart && b == B - 1 ? part : 0);
     }
 }
 
-// Channels [s, n) in blocks of V, kMax blocks (two or three) a step while
-// more than that are left, then the last one, two or three, each step run by
-// `run.template blocks<B, kLastHalf>(s)`. The element arrays are padded to a
-// multiple of four channels, so the last block is read and written whole;
-// with eight lanes it may be a half block (the last four channels).
+// The last `left` blocks (1 to B) from channel s on in one step.
+template <int B, typename Run>
+[[gnu::always_inline]] inline void lastBlocks(uint32_t left, uint32_t s, uint32_t part, Run& run)
+{
+    if constexpr (B > 1)
+    {
+        if (left < B)
+            return lastBlocks<B - 1>(left, s, part, run);
+    }
+    part ? run.template blocks<B, true>(s, part) : run.template blocks<B, false>(s, 0);
+}
+
+// Channels [s, n) in blocks of V, kMax blocks (one to four) a step while
+// more than that are left, then the last ones, each step run by
+// `run.template blocks<B, kLastPart>(s, part)`. The element arrays are padded
+// to a multiple of four channels, so the last block is read and written
+// whole; with eight or sixteen lanes it may be a part block (the last four,
+// eight or twelve channels).
 template <typename V, int kMax, typename Run>
 [[gnu::always_inline]] inline void runBlocks(uint32_t s, uint32_t n, Run& run)
 {
-    static_assert(kMax == 2 || kMax == 3);
+    static_assert(kMax >= 1 && kMax <= 4);
     constexpr uint32_t kStep = Lanes<V>::kChannels;
     const uint32_t padded = (n + 3u) & ~3u;
     if (s >= padded)
         return;
     uint32_t left = (padded - s + kStep - 1) / kStep;
-    const bool half = (padded - s) % kStep != 0;
+    const uint32_t part = (padded - s) % kStep / 4;
     for (; left > kMax; left -= kMax, s += kMax * kStep)
-        run.template blocks<kMax, false>(s);
-    if constexpr (kMax == 3)
-    {
-        if (left == 3)
-            return half ? run.template blocks<3, true>(s) : run.template blocks<3, false>(s);
-    }
-    if (left == 2)
-        half ? run.template blocks<2, true>(s) : run.template blocks<2, false>(s);
-    else
-        half ? run.template blocks<1, true>(s) : run.template blocks<1, false>(s);
+        run.template blocks<kMax, false>(s, 0);
+    lastBlocks<kMax>(left, s, part, run);
 }
 
 // The sources' and the output's arrays of a two-source blend.
@@ -596,11 +645,13 @@ struct TwoPoseRun
 {
     const TwoPoseArrays& a;
     V w;
-    template <int B, bool kLastHalf>
-    [[gnu::always_inline]] void blocks(uint32_t s)
+    template <int B, bool kLastPart>
+    [[gnu::always_inline]] void blocks(uint32_t s, uint32_t part)
     {
-        interpBlendBlocks<B, kLastHalf, Parts::Attitudes>(a.pos0, a.pos1, a.att0, a.att1, w, s, a.outPos, a.outAtt);
-        interpBlendBlocks<B, kLastHalf, Parts::Positions>(a.pos0, a.pos1, a.att0, a.att1, w, s, a.outPos, a.outAtt);
+        interpBlendBlocks<B, kLastPart, Parts::Attitudes>(a.pos0, a.pos1, a.att0, a.att1, w, s, part, a.outPos,
+                                                          a.outAtt);
+        interpBlendBlocks<B, kLastPart, Parts::Positions>(a.pos0, a.pos1, a.att0, a.att1, w, s, part, a.outPos,
+                                                          a.outAtt);
     }
 };
 
@@ -612,28 +663,38 @@ struct GridRun
     V wx, wy;
     Vector3* outPos;
     Quat* outAtt;
-    template <int B, bool kLastHalf>
-    [[gnu::always_inline]] void blocks(uint32_t s)
+    template <int B, bool kLastPart>
+    [[gnu::always_inline]] void blocks(uint32_t s, uint32_t part)
     {
-        grid2x2Blocks<B, kLastHalf, Parts::Attitudes>(pos, att, wx, wy, s, outPos, outAtt);
-        grid2x2Blocks<B, kLastHalf, Parts::Positions>(pos, att, wx, wy, s, outPos, outAtt);
+        grid2x2Blocks<B, kLastPart, Parts::Attitudes>(pos, att, wx, wy, s, part, outPos, outAtt);
+        grid2x2Blocks<B, kLastPart, Parts::Positions>(pos, att, wx, wy, s, part, outPos, outAtt);
     }
 };
 
 template <typename V>
 struct FoldRun
 {
+    // The weights are set as far as count and read no further: the rest
+    // stays uninitialised (clearing it would be a kilobyte a call at sixteen
+    // lanes).
+    [[gnu::always_inline]] FoldRun(const Vector3* const* pos_, const Quat* const* att_, const float* weights_,
+                                   uint32_t count_, Vector3* outPos_, Quat* outAtt_)
+        : pos(pos_), att(att_), count(count_), outPos(outPos_), outAtt(outAtt_)
+    {
+        for (uint32_t j = 0; j < count; ++j)
+            splatLanes(weights_[j], weights[j]);
+    }
     const Vector3* const* pos;
     const Quat* const* att;
     V weights[BlendOpsBase::kMaxFoldSources];
     uint32_t count;
     Vector3* outPos;
     Quat* outAtt;
-    template <int B, bool kLastHalf>
-    [[gnu::always_inline]] void blocks(uint32_t s)
+    template <int B, bool kLastPart>
+    [[gnu::always_inline]] void blocks(uint32_t s, uint32_t part)
     {
-        foldBlocks<B, kLastHalf, Parts::Attitudes>(pos, att, weights, count, s, outPos, outAtt);
-        foldBlocks<B, kLastHalf, Parts::Positions>(pos, att, weights, count, s, outPos, outAtt);
+        foldBlocks<B, kLastPart, Parts::Attitudes>(pos, att, weights, count, s, part, outPos, outAtt);
+        foldBlocks<B, kLastPart, Parts::Positions>(pos, att, weights, count, s, part, outPos, outAtt);
     }
 };
 
@@ -657,9 +718,7 @@ struct FoldRun
 [[gnu::always_inline]] inline void foldFour(const Vector3* const* pos, const Quat* const* att, const float* weights,
                                             uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    FoldRun<lanes::lanes_t> run{pos, att, {}, count, outPos, outAtt};
-    for (uint32_t j = 0; j < count; ++j)
-        splatLanes(weights[j], run.weights[j]);
+    FoldRun<lanes::lanes_t> run(pos, att, weights, count, outPos, outAtt);
     runBlocks<lanes::lanes_t, 3>(s, n, run);
 }
 
@@ -683,48 +742,118 @@ struct FoldRun
 [[gnu::target("avx")]] void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights,
                                       uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    FoldRun<lanes8_t> run{pos, att, {}, count, outPos, outAtt};
-    for (uint32_t j = 0; j < count; ++j)
-        splatLanes(weights[j], run.weights[j]);
+    FoldRun<lanes8_t> run(pos, att, weights, count, outPos, outAtt);
     runBlocks<lanes8_t, 3>(s, n, run);
 }
 
-// Whether this processor (and its system, which must save the wider
-// registers) runs AVX: asked once.
-bool hasEightLanes()
+// Sixteen lanes, where the processor has AVX-512: four groups of four
+// channels, one in each 128-bit quarter, twice the work of an eight-lane
+// step in the same instructions and twice the registers to hold a step's
+// chains. AVX-512 brings fused multiply-adds with it, and a fused a x b + c
+// rounds once where the other widths round twice: the library is compiled
+// without contraction (its CMakeLists), so every lane still gives the same
+// bits.
+[[gnu::target("avx512f")]] void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
 {
-    static const bool kHas = __builtin_cpu_supports("avx");
-    return kHas;
+    TwoPoseRun<lanes16_t> run{a, {}};
+    splatLanes(w, run.w);
+    runBlocks<lanes16_t, 3>(0, n, run);
 }
+
+[[gnu::target("avx512f")]] void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
+                                            uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
+    splatLanes(wx, run.wx);
+    splatLanes(wy, run.wy);
+    runBlocks<lanes16_t, 2>(0, n, run);
+}
+
+[[gnu::target("avx512f")]] void foldSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights,
+                                            uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
+    // A fold's chain is one blend per source long: four blocks a step keep
+    // enough independent work in flight beside it.
+    runBlocks<lanes16_t, 4>(s, n, run);
+}
+
 #endif
 
-void twoPoseBlend(const TwoPoseArrays& a, float w, uint32_t n)
+} // namespace
+
+namespace blendlanes {
+
+Width widest()
 {
 #if KR_BLEND_EIGHT_LANES
-    if (hasEightLanes())
+    // Asked once; the checks include the system's saving of the wider
+    // registers.
+    static const Width kWidest = __builtin_cpu_supports("avx512f") ? Width::Sixteen
+                                 : __builtin_cpu_supports("avx") ? Width::Eight
+                                                                 : Width::Four;
+    return kWidest;
+#else
+    return Width::Four;
+#endif
+}
+
+void twoPose(Width width, const Vector3* pos0, const Vector3* pos1, const Quat* att0, const Quat* att1, float w,
+             uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    const TwoPoseArrays a{pos0, pos1, att0, att1, outPos, outAtt};
+#if KR_BLEND_EIGHT_LANES
+    if (width == Width::Sixteen)
+        return twoPoseSixteen(a, w, n);
+    if (width == Width::Eight)
         return twoPoseEight(a, w, n);
 #endif
     twoPoseFour(a, w, 0, n);
 }
 
-void gridBlend(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
-               Vector3* outPos, Quat* outAtt)
+void grid(Width width, const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
+          Vector3* outPos, Quat* outAtt)
 {
 #if KR_BLEND_EIGHT_LANES
-    if (hasEightLanes())
+    if (width == Width::Sixteen)
+        return gridSixteen(pos, att, wx, wy, n, outPos, outAtt);
+    if (width == Width::Eight)
         return gridEight(pos, att, wx, wy, n, outPos, outAtt);
 #endif
     gridFour(pos, att, wx, wy, 0, n, outPos, outAtt);
 }
 
-void foldBlend(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
-               uint32_t n, Vector3* outPos, Quat* outAtt)
+void fold(Width width, const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
+          uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
 #if KR_BLEND_EIGHT_LANES
-    if (hasEightLanes())
+    if (width == Width::Sixteen)
+        return foldSixteen(pos, att, weights, count, s, n, outPos, outAtt);
+    if (width == Width::Eight)
         return foldEight(pos, att, weights, count, s, n, outPos, outAtt);
 #endif
     foldFour(pos, att, weights, count, s, n, outPos, outAtt);
+}
+
+} // namespace blendlanes
+
+namespace {
+
+void twoPoseBlend(const TwoPoseArrays& a, float w, uint32_t n)
+{
+    blendlanes::twoPose(blendlanes::widest(), a.pos0, a.pos1, a.att0, a.att1, w, n, a.outPos, a.outAtt);
+}
+
+void gridBlend(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
+               Vector3* outPos, Quat* outAtt)
+{
+    blendlanes::grid(blendlanes::widest(), pos, att, wx, wy, n, outPos, outAtt);
+}
+
+void foldBlend(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
+               uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    blendlanes::fold(blendlanes::widest(), pos, att, weights, count, s, n, outPos, outAtt);
 }
 
 // The feather blend's weights for the four channels from s on: alpha times

@@ -4,8 +4,9 @@
 //
 // The quaternion operations use the polynomial fast spherical interpolation
 // (shorter arc, results not normalised). The kernels blend two transform
-// buffers into a third, four channels at a time (eight, on processors with
-// AVX, for the one-weight interpolating blends; the bits are the same): on
+// buffers into a third, four channels at a time (eight or sixteen, on
+// processors with AVX or AVX-512, for the one-weight interpolating blends;
+// the bits are the same): on
 // the full path when both sources hold every channel, otherwise through the
 // gather functions, which pick out the channels both sources hold and copy
 // the others as each kernel's rule says. `out` is a buffer distinct from both sources, created

@@ -10,6 +10,7 @@
 #include "Nodes/BlendOps.h"
 #include "Nodes/NodeBlend2.h"
 #include "Nodes/TrajectoryDeltaBlendTasks.h"
+#include "Nodes/internal/BlendLanes.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/Vpu.h"
@@ -433,6 +434,135 @@ TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
                     }
                 }
             }
+        }
+    }
+}
+
+// The one-weight interpolating blend of one channel written out in scalar
+// floats, in the vector kernels' order of operations: the dot product summed
+// in pairs, the far hemisphere taken on its sign bit (so -0 flips too), the
+// weight polynomials' cubics at the shorter arc's dot product, each weight
+// divided by c + 1, and positions lerped with their fourth float cleared.
+ChannelPose scalarKernelBlend(const ChannelPose& a, const ChannelPose& b, float t)
+{
+    const Quat& p = a.att;
+    const Quat& q = b.att;
+    float c = (p.x * q.x + p.y * q.y) + (p.z * q.z + p.w * q.w);
+    const bool flip = std::signbit(c);
+    if (flip)
+        c = -c;
+    const float h0 = 1.5709944f + c * (0.56429297f + c * (-0.17836577f + c * 0.043199494f));
+    const float g = -0.6461396f + c * (0.5945658f + c * (0.08610324f + c * -0.03465123f));
+    const float e = 0.07949824f + c * (-0.1730437f + c * (0.10792796f + c * -0.014393978f));
+    const float k = -0.004354103f + c * (0.014189627f + c * (-0.015671898f + c * 0.0058487062f));
+    const float cPlusOne = c + 1.0f;
+    auto weight = [&](float u) {
+        const float u2 = u * u;
+        return (u * (h0 + u2 * (g + u2 * (e + u2 * k)))) / cPlusOne;
+    };
+    float w1 = weight(t);
+    if (flip)
+        w1 = -w1;
+    const float w0 = weight(1.0f - t);
+    ChannelPose out;
+    out.att = {w0 * p.x + w1 * q.x, w0 * p.y + w1 * q.y, w0 * p.z + w1 * q.z, w0 * p.w + w1 * q.w};
+    const Vector3& p0 = a.pos;
+    const Vector3& p1 = b.pos;
+    out.pos = {p0.x + t * (p1.x - p0.x), p0.y + t * (p1.y - p0.y), p0.z + t * (p1.z - p0.z), 0.0f};
+    return out;
+}
+
+// The one-pass blends (two sources, the 2x2 grid, folds of two to five
+// sources) at every vector width this processor runs, against the scalar
+// form channel by channel, to the bit: random rotations (a third of them on
+// the far hemisphere, one exactly opposite) and positions, random weights
+// and the ends, every channel count up to 70 and 128 (whole blocks and every
+// part block of every width, one to four blocks a step), the padding
+// channels included. The kernels take the widest width; a game's outcome
+// must not hang on which that is.
+TEST_F(BufferTest, EveryWidthGivesTheScalarBlendBits)
+{
+    using KR::blendlanes::Width;
+    std::vector<Width> widths{Width::Four};
+    if (KR::blendlanes::widest() != Width::Four)
+        widths.push_back(Width::Eight);
+    if (KR::blendlanes::widest() == Width::Sixteen)
+        widths.push_back(Width::Sixteen);
+    std::mt19937 rng(160);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    constexpr uint32_t kSources = 5;
+    std::vector<uint32_t> counts;
+    for (uint32_t n = 1; n <= 70; ++n)
+        counts.push_back(n);
+    counts.push_back(128);
+    uint8_t* const mark = temp->getCurrent();
+    for (uint32_t n : counts)
+    {
+        temp->setCurrent(mark);
+        const uint32_t padded = (n + 3) & ~3u;
+        Vector3* pos[kSources];
+        Quat* att[kSources];
+        for (uint32_t i = 0; i < kSources; ++i)
+        {
+            QMP::DataBuffer* b = buffer(n);
+            pos[i] = b->getPosQuatChannelPos(0);
+            att[i] = b->getPosQuatChannelQuat(0);
+            for (uint32_t c = 0; c < padded; ++c)
+            {
+                pos[i][c] = {u(rng), u(rng), u(rng), u(rng)};
+                att[i][c] = randomQuat(rng);
+                if (i > 0 && c % 3 == 1 && att[i][c].dot(att[0][c]) > 0.0f)
+                    att[i][c] = -att[i][c];
+            }
+        }
+        att[1][n / 2] = -att[0][n / 2];
+        QMP::DataBuffer* out = buffer(n);
+        Vector3* outPos = out->getPosQuatChannelPos(0);
+        Quat* outAtt = out->getPosQuatChannelQuat(0);
+        auto pose = [&](uint32_t i, uint32_t c) { return ChannelPose{att[i][c], pos[i][c]}; };
+        const float ends[] = {0.0f, 1.0f, 0.5f};
+        float w[kSources];
+        for (uint32_t i = 0; i < kSources; ++i)
+            w[i] = n % 5 == 0 ? ends[i % 3] : unit(rng);
+        const Vector3* const cpos[kSources] = {pos[0], pos[1], pos[2], pos[3], pos[4]};
+        const Quat* const catt[kSources] = {att[0], att[1], att[2], att[3], att[4]};
+        for (Width width : widths)
+        {
+            const std::string at = std::to_string(n) + " channels, width " + std::to_string(int(width));
+            auto expectBits = [&](const char* kernel, uint32_t from, auto&& want) {
+                for (uint32_t c = from; c < padded; ++c)
+                {
+                    const ChannelPose r = want(c);
+                    EXPECT_EQ(std::memcmp(&outAtt[c], &r.att, sizeof(Quat)), 0)
+                        << kernel << ", " << at << ", channel " << c;
+                    EXPECT_EQ(std::memcmp(&outPos[c], &r.pos, sizeof(Vector3)), 0)
+                        << kernel << ", " << at << ", channel " << c;
+                }
+            };
+            KR::blendlanes::twoPose(width, pos[0], pos[1], att[0], att[1], w[1], n, outPos, outAtt);
+            expectBits("two sources", 0, [&](uint32_t c) { return scalarKernelBlend(pose(0, c), pose(1, c), w[1]); });
+            KR::blendlanes::grid(width, cpos, catt, w[1], w[2], n, outPos, outAtt);
+            expectBits("grid", 0, [&](uint32_t c) {
+                return scalarKernelBlend(scalarKernelBlend(pose(0, c), pose(1, c), w[1]),
+                                         scalarKernelBlend(pose(2, c), pose(3, c), w[1]), w[2]);
+            });
+            for (uint32_t count = 2; count <= kSources; ++count)
+                for (uint32_t from : {0u, 4u})
+                {
+                    if (from >= padded)
+                        continue;
+                    KR::blendlanes::fold(width, cpos, catt, w, count, from, n, outPos, outAtt);
+                    const std::string kernel = "fold of " + std::to_string(count) + " from " + std::to_string(from);
+                    expectBits(kernel.c_str(), from, [&](uint32_t c) {
+                        ChannelPose acc = pose(0, c);
+                        for (uint32_t j = 1; j < count; ++j)
+                            acc = scalarKernelBlend(acc, pose(j, c), w[j]);
+                        return acc;
+                    });
+                }
+            if (testing::Test::HasFailure())
+                return;
         }
     }
 }
