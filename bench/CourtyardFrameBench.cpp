@@ -15,9 +15,11 @@
 // over), with nothing else of the game between them.
 //
 // Counters per refresh: `allocs`, the global operator new calls; `heap`, the
-// blocks of the engine's heap; `physics_steps`, the physics steps taken.
-// The goal is the main thread at 2 ms a refresh or less, allocating nothing
-// once warm.
+// blocks of the engine's heap; `bullet`, the blocks the physics asks of
+// Bullet's allocator; `physics_steps`, the physics steps taken. The
+// autosave's refreshes are among them (a save allocates as writing a file
+// does; the frame allocation test measures between saves). The goal is the
+// main thread at 2 ms a refresh or less, allocating nothing once warm.
 
 #include "CountingNew.h"
 #include "FrameTiming.h"
@@ -26,11 +28,29 @@
 #include "PhysicsContact.h"
 #include "TavMemory.h"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
+
+// Bullet's blocks come from malloc with its own alignment header either way,
+// so blocks taken before the count began free alike.
+std::atomic<uint64_t> g_bulletBlocks{0};
+
+void* CountingBulletAlloc(size_t size)
+{
+    g_bulletBlocks.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+
+void BulletFree(void* block)
+{
+    std::free(block);
+}
 
 // Refreshes after the start scene before the count begins: the caches a
 // first use fills (the animals' animations, the solver's room for the
@@ -70,8 +90,10 @@ void BM_CourtyardRefresh(benchmark::State& state)
         return;
     }
     platform::shell::HeadlessDriver& driver = courtyard.game.Driver();
+    btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
     const uint64_t newCalls = TavTest::newCalls();
     const uint64_t heapBlocks = TavMemory::GetHeapAllocationCount();
+    const uint64_t bulletBlocks = g_bulletBlocks.load(std::memory_order_relaxed);
     int64_t steps = 0;
     for (auto _ : state) {
         driver.Step(1);
@@ -80,6 +102,9 @@ void BM_CourtyardRefresh(benchmark::State& state)
     const double refreshes = static_cast<double>(state.iterations());
     state.counters["allocs"] = static_cast<double>(TavTest::newCalls() - newCalls) / refreshes;
     state.counters["heap"] = static_cast<double>(TavMemory::GetHeapAllocationCount() - heapBlocks) / refreshes;
+    state.counters["bullet"] =
+        static_cast<double>(g_bulletBlocks.load(std::memory_order_relaxed) - bulletBlocks) / refreshes;
+    btAlignedAllocSetCustom(nullptr, nullptr);
     state.counters["physics_steps"] = static_cast<double>(steps) / refreshes;
 }
 BENCHMARK(BM_CourtyardRefresh)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredRefreshes);
