@@ -1,87 +1,133 @@
-// One whole game frame on the courtyard as the program steps it: two world
-// steps of 1/60 s (the Tumbo's root motion, its network before and after the
-// physics with its behaviour character and rig, the support step and its
-// Update; the physics with the game's filter and contact modifier; contact
-// dispatch, the placed objects, projectiles, waypoints, hotspots and sound
-// triggers), beside the physics step alone on the same populated scene in
-// the same run. The game's goal is a whole simulated frame under 2 ms on one
-// core, allocating nothing once warm.
+// The program's main thread in the courtyard, refresh by refresh: the whole
+// program booted as `tumbo --headless --seed 1` boots it (the shell, the
+// engine's delegate, the loading worker, a returning player's saved data
+// folder), on a 1136 x 640 screen with the program's own shadow maps, played
+// until the start scene is over and warm; then each iteration is one refresh
+// of the shell: the main-game update (the UI, the camera, the Tumbo with the
+// chicken and the squirrel, two physics steps, the AI director, the audio,
+// the saves when due) and the render submission through the driver. The
+// time is the main thread's CPU: what the driver asks of the rasteriser's
+// own threads is not in it, what it does on the calling thread is.
 //
-// Counters per frame: `tumbo_ms`, the Tumbo's own steps before and after
-// each physics step; `physics_ms`, what lies between them (the physics step
-// with the rig the network drives, and contact dispatch); `allocs`, the
-// global operator new calls. The rest of a frame is the world's own step.
+// Beside it, in the same run, the physics alone on the same booted
+// courtyard: each iteration the refresh's physics steps as the world takes
+// them (the step announced, the scene simulated, the contact lists turned
+// over), with nothing else of the game between them.
+//
+// Counters per refresh: `allocs`, the global operator new calls; `heap`, the
+// blocks of the engine's heap; `bullet`, the blocks the physics asks of
+// Bullet's allocator; `physics_steps`, the physics steps taken. The
+// autosave's refreshes are among them (a save allocates as writing a file
+// does; the frame allocation test measures between saves). The goal is the
+// main thread at 2 ms a refresh or less, allocating nothing once warm.
 
 #include "CountingNew.h"
-#include "CourtyardScene.h"
+#include "FrameTiming.h"
+#include "HeadlessGame.h"
+#include "PhysXUtils.h"
+#include "PhysicsContact.h"
+#include "TavMemory.h"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
-using courtyardscene::Courtyard;
-using Clock = std::chrono::steady_clock;
-Clock::duration g_tumboTime{};
-Clock::duration g_physicsTime{};
-Clock::time_point g_beforePhysicsEnd{};
+// Bullet's blocks come from malloc with its own alignment header either way,
+// so blocks taken before the count began free alike.
+std::atomic<uint64_t> g_bulletBlocks{0};
 
-// The Tumbo's steps timed, and the physics between them.
-class TimedTumboHost final : public courtyardscene::TumboHost {
-public:
-    void BeforePhysics(Character& player, float step) override
+void* CountingBulletAlloc(size_t size)
+{
+    g_bulletBlocks.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+
+void BulletFree(void* block)
+{
+    std::free(block);
+}
+
+// Refreshes after the start scene before the count begins: the caches a
+// first use fills (the animals' animations, the solver's room for the
+// contacts) are full by then.
+constexpr int kWarmRefreshes = 600;
+// Refreshes measured: about forty seconds of play, so that the autosave's
+// refresh (every ten seconds of the seeded run's clock) is in the figure as
+// often as the program meets it.
+constexpr int kMeasuredRefreshes = 1200;
+
+struct BootedCourtyard {
+    tavtest::HeadlessGame game{[] {
+        tavtest::HeadlessGameSettings settings;
+        settings.pixelWidth = 1136;
+        settings.pixelHeight = 640;
+        settings.shadowMapSide = 0;
+        settings.seed = 1;
+        return settings;
+    }()};
+    bool ready = false;
+
+    BootedCourtyard()
     {
-        const Clock::time_point start = Clock::now();
-        TumboHost::BeforePhysics(player, step);
-        g_beforePhysicsEnd = Clock::now();
-        g_tumboTime += g_beforePhysicsEnd - start;
-    }
-    void AfterPhysics(Character& player, float step) override
-    {
-        const Clock::time_point start = Clock::now();
-        g_physicsTime += start - g_beforePhysicsEnd;
-        TumboHost::AfterPhysics(player, step);
-        g_tumboTime += Clock::now() - start;
+        game.Launch();
+        platform::shell::HeadlessDriver& driver = game.Driver();
+        ready = tavtest::StepUntilMainGame(driver, 2000) && tavtest::StepUntilStartSceneOver(driver);
+        if (ready)
+            driver.Step(kWarmRefreshes);
     }
 };
-TimedTumboHost g_timedHost;
 
-void BM_CourtyardGameFrame(benchmark::State& state)
+void BM_CourtyardRefresh(benchmark::State& state)
 {
-    Courtyard courtyard(g_timedHost);
+    BootedCourtyard courtyard;
     if (!courtyard.ready) {
-        state.SkipWithError("the courtyard could not be populated");
+        state.SkipWithError("the courtyard's start scene did not end");
         return;
     }
-    g_tumboTime = {};
-    g_physicsTime = {};
+    platform::shell::HeadlessDriver& driver = courtyard.game.Driver();
+    btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
     const uint64_t newCalls = TavTest::newCalls();
-    for (auto _ : state)
-        Courtyard::Frame();
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["tumbo_ms"] = std::chrono::duration<double, std::milli>(g_tumboTime).count() / frames;
-    state.counters["physics_ms"] = std::chrono::duration<double, std::milli>(g_physicsTime).count() / frames;
-    state.counters["allocs"] = static_cast<double>(TavTest::newCalls() - newCalls) / frames;
+    const uint64_t heapBlocks = TavMemory::GetHeapAllocationCount();
+    const uint64_t bulletBlocks = g_bulletBlocks.load(std::memory_order_relaxed);
+    int64_t steps = 0;
+    for (auto _ : state) {
+        driver.Step(1);
+        steps += FrameTiming::GetSubStepCount();
+    }
+    const double refreshes = static_cast<double>(state.iterations());
+    state.counters["allocs"] = static_cast<double>(TavTest::newCalls() - newCalls) / refreshes;
+    state.counters["heap"] = static_cast<double>(TavMemory::GetHeapAllocationCount() - heapBlocks) / refreshes;
+    state.counters["bullet"] =
+        static_cast<double>(g_bulletBlocks.load(std::memory_order_relaxed) - bulletBlocks) / refreshes;
+    btAlignedAllocSetCustom(nullptr, nullptr);
+    state.counters["physics_steps"] = static_cast<double>(steps) / refreshes;
 }
-BENCHMARK(BM_CourtyardGameFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CourtyardRefresh)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredRefreshes);
 
-// The physics alone on the same populated scene (the Tumbo's rig and
-// capsule and the placed objects in it, not driven): two steps.
 void BM_CourtyardPhysicsAlone(benchmark::State& state)
 {
-    Courtyard courtyard(g_timedHost);
+    BootedCourtyard courtyard;
     if (!courtyard.ready) {
-        state.SkipWithError("the courtyard could not be populated");
+        state.SkipWithError("the courtyard's start scene did not end");
         return;
     }
+    const float step = FrameTiming::GetPhysicsStep();
+    const int32_t steps = FrameTiming::GetSubStepCount();
     for (auto _ : state) {
-        PhysXUtils::Simulate(courtyardscene::kStep);
-        PhysXUtils::PostSimulate(courtyardscene::kStep);
-        PhysXUtils::Simulate(courtyardscene::kStep);
-        PhysXUtils::PostSimulate(courtyardscene::kStep);
+        for (int32_t i = 0; i < steps; ++i) {
+            PhysXUtils::SetNextTimeStep(step);
+            PhysXUtils::Simulate(step);
+            PhysXUtils::PostSimulate(step);
+            PhysicsContacts::BeginStep();
+        }
     }
+    state.counters["physics_steps"] = static_cast<double>(steps);
 }
-BENCHMARK(BM_CourtyardPhysicsAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CourtyardPhysicsAlone)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredRefreshes);
 
 } // namespace

@@ -7,10 +7,11 @@ pending presentations. A game test starts where a player can be (an empty
 data folder or a folder a real run saved) and gets anywhere else by touches;
 what it cannot reach that way is a piece the program lacks.
 
-Checked: App/tests/*GameTests.cpp and the harness's headers beside them. A
-line listed in scripts/game_tests_pending.txt (file, a tab, the line's code)
-is let through until the program gives the player a way there; the check
-fails on an entry that no longer matches a line.
+Checked: App/tests/*GameTests.cpp, the harness's headers beside them and
+the harness in App/testing. A line listed in scripts/game_tests_pending.txt
+(file, a tab, the line's code) is let through until the program gives the
+player a way there; the check fails on an entry that no longer matches a
+line.
 Usage: check_game_tests.py [ROOT]"""
 import os
 import re
@@ -28,11 +29,14 @@ FORBIDDEN = [
 
 
 def game_test_files(root):
-    folder = os.path.join(root, "App", "tests")
-    if not os.path.isdir(folder):
-        return []
-    names = sorted(os.listdir(folder))
-    return [os.path.join(folder, n) for n in names if n.endswith("GameTests.cpp") or n.endswith(".h")]
+    files = []
+    for sub in ("tests", "testing"):
+        folder = os.path.join(root, "App", sub)
+        if not os.path.isdir(folder):
+            continue
+        names = sorted(os.listdir(folder))
+        files += [os.path.join(folder, n) for n in names if n.endswith("GameTests.cpp") or n.endswith(".h")]
+    return files
 
 
 def strip_comments(text):

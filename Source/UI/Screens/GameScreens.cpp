@@ -49,7 +49,7 @@ class ScreensDisplay final : public HudLink::Display {
 public:
     void CurrencyChanged(int32_t, int32_t) override { SubScreenCurrency::SetCurrency(); }
     void CurrencyReward() override { SubScreenCurrency::MarkDirty(); }
-    void ShowHint(const char* id) override { SubScreenHint::ShowHint(TavStringT(id)); }
+    void ShowHint(const char* id) override { SubScreenHint::ShowHint(id); }
     void HideHint() override { SubScreenHint::HideMe(); }
     void UpdateHint(const float anchor[2], const float target[4]) override { SubScreenHint::UpdateHint(anchor, target); }
     void HighlightCamera(bool on) override { SubScreenCamera::HighlightCamera(on); }

@@ -67,12 +67,19 @@ void SubScreenHint::Destroy()
     g_place = Value();
 }
 
+void SubScreenHint::ShowHint(const char* hintId)
+{
+    if (!hintId)
+        hintId = "";
+    if (std::strcmp(hintId, s_hintId.CStr()) == 0 || !s_movie.IsSet())
+        return;
+    s_hintId.AssignCString(hintId);
+    s_movie.Invoke("ShowMe");
+}
+
 void SubScreenHint::ShowHint(const TavStringT& hintId)
 {
-    if (std::strcmp(hintId.CStr(), s_hintId.CStr()) == 0 || !s_movie.IsSet())
-        return;
-    s_hintId.AssignCString(hintId.CStr());
-    s_movie.Invoke("ShowMe");
+    ShowHint(hintId.CStr());
 }
 
 void SubScreenHint::HideMe()

@@ -20,6 +20,9 @@ public:
 
     // Nothing when the id is the current one; else, with the movie loaded,
     // stores it and invokes "ShowMe" (without the movie nothing is stored).
+    // The idle hints ask every frame: the id is compared as it comes, no
+    // string is made for it. Null is the empty id.
+    static void ShowHint(const char* hintId);
     static void ShowHint(const TavStringT& hintId);
     // Nothing without a hint; else invokes "HideMe" when the movie is loaded
     // and empties the id in any case.
