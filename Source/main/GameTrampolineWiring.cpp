@@ -6,6 +6,7 @@
 #include "AnimNetworkInstance.h"
 #include "BodyMotionMath.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "CharacterController.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectWorld.h"
@@ -187,6 +188,18 @@ public:
     void AddRootOffset(const QMP::Vector3& offset, float yaw) override
     {
         GameTumboWiring::AddRootOffset(offset, yaw);
+    }
+    void PlaceHips(const QMP::Vector3& hips) override
+    {
+        Tumbo* tumbo = T();
+        const CharacterController* controller = tumbo ? tumbo->GetController() : nullptr;
+        if (!controller)
+            return;
+        const QMP::Vector3 root = controller->GetPosition();
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        QMP::Vector3 to(hips.x + root.x - hip.x, hips.y + root.y - hip.y, hips.z + root.z - hip.z);
+        to.w = 1.0f;
+        tumbo->SetBodyTransform(to, controller->GetOrientation());
     }
     void SetPendingReact() override { GameTumboWiring::RequestReact(); }
     void SetAlternateCollisionFilter(bool on) override { GameTumboWiring::SetAlternateCollisionFilter(on); }
