@@ -320,7 +320,7 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 // apart (the star jump) or brings the knees up to the hips (the tuck).
 // Whatever a move's landing does, the body is never seen inside the
 // trampoline (its hips under the bed's top, over the frame).
-TEST(TrampolineGameTest, DISABLED_TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
+TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
     Court court;
     ASSERT_TRUE(court.Open());

@@ -204,13 +204,13 @@ public:
     void SetPendingReact() override { GameTumboWiring::RequestReact(); }
     void SetAlternateCollisionFilter(bool on) override { GameTumboWiring::SetAlternateCollisionFilter(on); }
     int32_t CountAttachedBalloons() const override { return RoutineServices::Get().CountAttachedBalloons(); }
-    // TumboJuice, the competency potion, would have every bounce at full
-    // height show a move with the blue trails. Not yet: a juiced move flies
-    // the body a metre higher than a plain bounce, and such a landing can
-    // pass through the mat into the frame, where the Tumbo lies stuck
-    // (TrampolineGameTest.DISABLED_TumboJuice...). The juice still makes
-    // the trainings' competency full and the deflection's balls bonus ones.
-    bool IsCompetencyPotionActive() const override { return false; }
+    // TumboJuice is the competency potion: while it runs every bounce at
+    // full height shows a move, with the blue trails.
+    bool IsCompetencyPotionActive() const override
+    {
+        const Tumbo* tumbo = T();
+        return tumbo && tumbo->GetConsumableTimeLeft(Tumbo::kConsumableTumboJuice) > 0.0f;
+    }
     // From the camera to the Tumbo, level.
     QMP::Vector3 GetCameraFacing() const override
     {
