@@ -56,6 +56,18 @@ bool InView(const Tumbo& tumbo)
            at.x < float(kWidth) && at.y >= 0.0f && at.y < float(kHeight);
 }
 
+// Whether the Tumbo's hips are inside the trampoline: over its footprint
+// and under the top of its bed.
+bool InsideTheFrame(const Tumbo& tumbo, const DynamicObject& trampoline)
+{
+    float low[3];
+    float high[3];
+    if (!Trampoline::GetMainActorBounds(&trampoline, low, high))
+        return false;
+    const QMP::Vector3 hip = Tracker(tumbo, Tumbo::kTrackerHip);
+    return hip.x > low[0] && hip.x < high[0] && hip.z > low[2] && hip.z < high[2] && hip.y < high[1];
+}
+
 // The hips' height over the bed at which the Tumbo is in the air (a
 // standing Tumbo's hips are some 0.4 m over what it stands on, and a bounce
 // at full height lifts them 1.5 m more), and back on the bed.
@@ -306,12 +318,9 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 // without it the ordinary bounces keep the legs together until the
 // training's last. Watched over the first flights: a move flings the ankles
 // apart (the star jump) or brings the knees up to the hips (the tuck).
-// Off, as the trampoline does not see the juice yet: the juiced moves fly
-// the hips some 2.7 m over the bed, a metre higher than a plain bounce, and
-// the second of them came down through the mat into the frame's box, where
-// the body lay for the rest of the minute (hips 0.06 m over the floor, 0.43 m
-// from the middle) with nothing under it for the recovery to stand on.
-TEST(TrampolineGameTest, DISABLED_TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
+// Whatever a move's landing does, the body is never seen inside the
+// trampoline (its hips under the bed's top, over the frame).
+TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
     Court court;
     ASSERT_TRUE(court.Open());
@@ -327,21 +336,86 @@ TEST(TrampolineGameTest, DISABLED_TumboJuiceDrunkBeforeATrainingShowsMovesOnTheB
     // Within the juice's minute, until the training's end.
     const auto shows = [](const Flight& f) { return f.widest > 0.45f || f.kneesUp > -0.1f; };
     int frames = 0;
+    int inside = 0;
     for (; frames < 50 * 60 && !UnlockManager::IsUnlocked(group, TavStringT("StarJump")); ++frames) {
         game.Driver().Step(1);
         watch.Sample(*tumbo);
+        inside += InsideTheFrame(*tumbo, *placed) ? 1 : 0;
     }
     const std::vector<Flight>& flights = watch.Flights();
-    std::printf("%d frames, %zu flights:\n%s", frames, flights.size(), Describe(flights).c_str());
+    std::printf("%d frames (%d with the hips inside the trampoline), %zu flights:\n%s", frames, inside,
+                flights.size(), Describe(flights).c_str());
+    EXPECT_EQ(inside, 0) << "the Tumbo was inside the trampoline";
     ASSERT_GE(flights.size(), 6u) << Describe(flights);
     const long moves = std::count_if(flights.begin(), flights.end(), shows);
     EXPECT_GE(moves, 3) << "the juiced Tumbo bounced plainly\n" << Describe(flights);
 }
 
-// The Tumbo bouncing on the placed trampoline, held by its right hand as it
-// comes down to the bed, lifted some 1.5 m over the bed, carried over one
-// part of the bed or another, held still and let go: it falls onto the bed,
-// and within six seconds it is on its feet again (standing, or bouncing
+// The Tumbo bouncing on the placed trampoline, taken by one part of its
+// body (a finger on that part) as it comes down to the bed, lifted some
+// 1.5 m over the bed, carried over one part of the bed or another, held
+// still until it hangs quietly from the finger, and let go. *highest: how
+// high the hips went over the trampoline's foot; *letGo: where the hips
+// were at the let-go.
+void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest, QMP::Vector3* letGo)
+{
+    tavtest::CanvasGame& game = court.game;
+    DynamicObject* placed = court.placed;
+    Tumbo* tumbo = court.tumbo;
+    ASSERT_TRUE(TapTheMat(game, *placed));
+    BedWatch watch(*placed);
+    for (int i = 0; i < 60 * 60 && watch.Flights().size() < 2; ++i) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+    }
+    ASSERT_GE(watch.Flights().size(), 2u) << "it never bounced";
+    // On the bed again.
+    const QMP::Vector3 bed = placed->GetPosition();
+    const auto over = [&] { return tavtest::HipHeight(*tumbo) - bed.y; };
+    for (int i = 0; i < 3 * 60 && over() > kOnTheBed; ++i)
+        game.Driver().Step(1);
+    platform::shell::Point finger;
+    ASSERT_TRUE(tavtest::ScreenPixel(Tracker(*tumbo, grip), kWidth, kHeight, &finger));
+    game.Driver().TouchBegan(7, finger);
+    game.Driver().Step(30);
+    *highest = over();
+    for (int i = 0; i < 40; ++i) {
+        finger = {finger.x, std::max(0.0f, finger.y - 4.0f)};
+        game.Driver().TouchMoved(7, finger);
+        game.Driver().Step(1);
+        *highest = std::max(*highest, over());
+    }
+    // Carried sideways until the hips hang over the chosen part of the bed,
+    // then held still until it hangs quietly from the finger.
+    platform::shell::Point middle;
+    platform::shell::Point aside;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.2f, bed.z), kWidth, kHeight, &middle));
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x + 1.0f, bed.y + 0.2f, bed.z), kWidth, kHeight, &aside));
+    const float pixelsPerMetre = std::hypot(aside.x - middle.x, aside.y - middle.y);
+    for (int i = 0; i < 120; ++i) {
+        platform::shell::Point hips;
+        if (tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerHip), kWidth, kHeight, &hips)) {
+            const float want = middle.x + across * pixelsPerMetre - hips.x;
+            finger = {finger.x + std::clamp(want, -3.0f, 3.0f), finger.y};
+        }
+        game.Driver().TouchMoved(7, finger);
+        game.Driver().Step(1);
+    }
+    for (int i = 0; i < 60; ++i) {
+        game.Driver().TouchMoved(7, finger);
+        game.Driver().Step(1);
+    }
+    game.Driver().TouchEnded(7);
+    *letGo = Tracker(*tumbo, Tumbo::kTrackerHip);
+    std::printf("lifted to %.2f m over the bed, let go (%.2f, %.2f) m from its middle\n", double(*highest),
+                double(letGo->x - bed.x), double(letGo->z - bed.z));
+    ASSERT_GT(*highest, 1.2f) << "the finger did not lift it";
+    ASSERT_LT(Horizontal(*letGo, bed), 0.8f) << "not let go over the bed";
+}
+
+// Held by its right hand it hangs head down, and falls onto the bed so: no
+// landing the trampoline takes (a body falling head first is no bouncer),
+// so within six seconds it is on its feet again (standing, or bouncing
 // once more) and stays so for a second; all the while the camera keeps it
 // in view.
 struct DropCase {
@@ -364,55 +438,12 @@ TEST_P(LiftedOffTheBedAndDroppedOntoIt, ItIsUpAgainInView)
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
     Tumbo* tumbo = court.tumbo;
-    ASSERT_TRUE(TapTheMat(game, *placed));
-    BedWatch watch(*placed);
-    for (int i = 0; i < 60 * 60 && watch.Flights().size() < 2; ++i) {
-        game.Driver().Step(1);
-        watch.Sample(*tumbo);
-    }
-    ASSERT_GE(watch.Flights().size(), 2u) << "it never bounced";
-    // On the bed again.
+    float highest = 0.0f;
+    QMP::Vector3 letGo;
+    LiftOffTheBedAndLetGo(court, Tumbo::kTrackerRightHandAttachment, drop.across, &highest, &letGo);
+    if (HasFatalFailure())
+        return;
     const QMP::Vector3 bed = placed->GetPosition();
-    const auto over = [&] { return tavtest::HipHeight(*tumbo) - bed.y; };
-    for (int i = 0; i < 3 * 60 && over() > kOnTheBed; ++i)
-        game.Driver().Step(1);
-    platform::shell::Point finger;
-    ASSERT_TRUE(tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerRightHandAttachment), kWidth, kHeight, &finger));
-    game.Driver().TouchBegan(7, finger);
-    game.Driver().Step(30);
-    float highest = over();
-    for (int i = 0; i < 40; ++i) {
-        finger = {finger.x, std::max(0.0f, finger.y - 4.0f)};
-        game.Driver().TouchMoved(7, finger);
-        game.Driver().Step(1);
-        highest = std::max(highest, over());
-    }
-    // Carried sideways until the hips hang over the chosen part of the bed,
-    // then held still until it hangs quietly from the hand.
-    platform::shell::Point middle;
-    platform::shell::Point aside;
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.2f, bed.z), kWidth, kHeight, &middle));
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x + 1.0f, bed.y + 0.2f, bed.z), kWidth, kHeight, &aside));
-    const float pixelsPerMetre = std::hypot(aside.x - middle.x, aside.y - middle.y);
-    for (int i = 0; i < 120; ++i) {
-        platform::shell::Point hips;
-        if (tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerHip), kWidth, kHeight, &hips)) {
-            const float want = middle.x + drop.across * pixelsPerMetre - hips.x;
-            finger = {finger.x + std::clamp(want, -3.0f, 3.0f), finger.y};
-        }
-        game.Driver().TouchMoved(7, finger);
-        game.Driver().Step(1);
-    }
-    for (int i = 0; i < 60; ++i) {
-        game.Driver().TouchMoved(7, finger);
-        game.Driver().Step(1);
-    }
-    game.Driver().TouchEnded(7);
-    const QMP::Vector3 letGo = Tracker(*tumbo, Tumbo::kTrackerHip);
-    std::printf("lifted to %.2f m over the bed, let go (%.2f, %.2f) m from its middle\n", double(highest),
-                double(letGo.x - bed.x), double(letGo.z - bed.z));
-    ASSERT_GT(highest, 1.2f) << "the finger did not lift it";
-    ASSERT_LT(Horizontal(letGo, bed), 0.8f) << "not let go over the bed";
     int outOfView = 0;
     int upright = 0;
     int upAt = -1;
@@ -436,5 +467,49 @@ INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
                          ::testing::Values(DropCase{"OverTheMiddle", 0.0f}, DropCase{"OverTheLeftHalf", -0.45f},
                                            DropCase{"OverTheRightHalf", 0.45f}),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
+// Held by the top of its head it hangs upright, and let go over the bed it
+// comes down feet first: the trampoline takes the landing, and the Tumbo
+// bounces on from it (its hips rise into the air over the bed and come
+// down onto it again, twice within four seconds of the let-go), its hips
+// never under the bed's top, in view all along.
+TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLanding)
+{
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    DynamicObject* placed = court.placed;
+    Tumbo* tumbo = court.tumbo;
+    float highest = 0.0f;
+    QMP::Vector3 letGo;
+    LiftOffTheBedAndLetGo(court, Tumbo::kTrackerHeadTop, 0.0f, &highest, &letGo);
+    if (HasFatalFailure())
+        return;
+    const QMP::Vector3 bed = placed->GetPosition();
+    int inside = 0;
+    int outOfView = 0;
+    int frame = 0;
+    // Down onto the bed from the let-go.
+    for (; frame < 2 * 60 && tavtest::HipHeight(*tumbo) - bed.y > kOnTheBed; ++frame) {
+        game.Driver().Step(1);
+        inside += InsideTheFrame(*tumbo, *placed) ? 1 : 0;
+        outOfView += InView(*tumbo) ? 0 : 1;
+    }
+    ASSERT_LT(frame, 2 * 60) << "it never came down onto the bed";
+    BedWatch watch(*placed);
+    float lowest = 1.0e9f;
+    for (; frame < 4 * 60; ++frame) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+        lowest = std::min(lowest, tavtest::HipHeight(*tumbo) - bed.y);
+        inside += InsideTheFrame(*tumbo, *placed) ? 1 : 0;
+        outOfView += InView(*tumbo) ? 0 : 1;
+    }
+    std::printf("after the landing %zu flights, the hips down to %.2f m over the trampoline's foot:\n%s",
+                watch.Flights().size(), double(lowest), Describe(watch.Flights()).c_str());
+    EXPECT_GE(watch.Flights().size(), 2u) << "it did not bounce on from the landing";
+    EXPECT_EQ(inside, 0) << "the Tumbo was inside the trampoline";
+    EXPECT_EQ(outOfView, 0);
+}
 
 } // namespace trampolinegame

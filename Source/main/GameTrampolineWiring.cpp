@@ -6,6 +6,7 @@
 #include "AnimNetworkInstance.h"
 #include "BodyMotionMath.h"
 #include "Character/Tumbo/Tumbo.h"
+#include "CharacterController.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectWorld.h"
@@ -188,16 +189,28 @@ public:
     {
         GameTumboWiring::AddRootOffset(offset, yaw);
     }
+    void PlaceHips(const QMP::Vector3& hips) override
+    {
+        Tumbo* tumbo = T();
+        const CharacterController* controller = tumbo ? tumbo->GetController() : nullptr;
+        if (!controller)
+            return;
+        const QMP::Vector3 root = controller->GetPosition();
+        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        QMP::Vector3 to(hips.x + root.x - hip.x, hips.y + root.y - hip.y, hips.z + root.z - hip.z);
+        to.w = 1.0f;
+        tumbo->SetBodyTransform(to, controller->GetOrientation());
+    }
     void SetPendingReact() override { GameTumboWiring::RequestReact(); }
     void SetAlternateCollisionFilter(bool on) override { GameTumboWiring::SetAlternateCollisionFilter(on); }
     int32_t CountAttachedBalloons() const override { return RoutineServices::Get().CountAttachedBalloons(); }
-    // TumboJuice, the competency potion, would have every bounce at full
-    // height show a move with the blue trails. Not yet: a juiced move flies
-    // the body a metre higher than a plain bounce, and such a landing can
-    // pass through the mat into the frame, where the Tumbo lies stuck
-    // (TrampolineGameTest.DISABLED_TumboJuice...). The juice still makes
-    // the trainings' competency full and the deflection's balls bonus ones.
-    bool IsCompetencyPotionActive() const override { return false; }
+    // TumboJuice is the competency potion: while it runs every bounce at
+    // full height shows a move, with the blue trails.
+    bool IsCompetencyPotionActive() const override
+    {
+        const Tumbo* tumbo = T();
+        return tumbo && tumbo->GetConsumableTimeLeft(Tumbo::kConsumableTumboJuice) > 0.0f;
+    }
     // From the camera to the Tumbo, level.
     QMP::Vector3 GetCameraFacing() const override
     {

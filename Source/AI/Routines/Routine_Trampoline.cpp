@@ -35,6 +35,14 @@ constexpr float kClimbUprightY = 0.99862953f;
 constexpr float kBounceRootHeight = 0.301341f;
 // How far below the ankle trackers the soles are.
 constexpr float kSoleDepth = 0.09f;
+// How far under the bed's top the landing's measure of the feet is taken:
+// a landing more than 0.2 m under that, or over 15 m above, is no landing.
+constexpr float kLandingDepth = 0.15f;
+// Feet this near the bed's top stand on it.
+constexpr float kFeetOnTheBed = 0.02f;
+// Where a body taken out of the frame is put: its hips this far over the
+// bed's top, to come down on the bed.
+constexpr float kHipsOverTheBed = 0.3f;
 // The depth that gives the mat's full oscillation.
 constexpr float kFullPressDepth = 0.15f;
 // A trail's length in seconds.
@@ -384,6 +392,7 @@ void Routine_Trampoline::Update(float dt)
                                                 p.z - m_lastTrampolinePosition.z, 0.0f),
                                    0.0f);
         m_lastTrampolinePosition = p;
+        GetOutOfTheFrame();
         switch (m_state) {
         case kApproach:
             ApproachStep(dt);
@@ -641,11 +650,18 @@ float Routine_Trampoline::LandingStep(float dt)
             m_state = kLeft;
         }
         else {
-            const float height = g_world->GetPosition().y - g_world->GetLegLength() + 0.15f - shape.Top();
+            // The feet's height over the bed's top, and the landing's own
+            // measure, which waits for them some way under the top.
+            const float feet = g_world->GetPosition().y - g_world->GetLegLength() - shape.Top();
+            const float height = feet + kLandingDepth;
             const float vy = g_world->GetVelocity().y;
-            if (height < -0.5f * vy * dt) {
+            if (feet < kFeetOnTheBed - 0.5f * vy * dt) {
                 // The feet reach the bed within this frame: the landing speed
-                // sets the first bounce's height.
+                // sets the first bounce's height. The mat is solid under
+                // them: feet that come down onto it stop at its top, so that
+                // is where they are looked for (waiting for them under the
+                // top left a body standing on the bed in its landing pose
+                // for good).
                 g_world->Broadcast("LandTrampoline_Land", true);
                 m_jumpHeight = Clamp(-vy / 7.0f, 0.0f, 1.0f);
                 g_world->SetControlParameter("ControlParameters|JumpHeight", m_jumpHeight);
@@ -876,6 +892,27 @@ void Routine_Trampoline::BedPush()
 }
 
 // --- Trails, messages and events.
+
+void Routine_Trampoline::GetOutOfTheFrame()
+{
+    // While the body is on or over the bed the trampoline leaves it out of
+    // the frame and the animation carries it; a body that came down under
+    // the bed's top there has gone through the mat into the frame's box,
+    // where nothing would ever get it up. It is put back on the bed and the
+    // routine leaves it there, to the recovery.
+    if (!g_world || !m_trampoline || (m_state != kBouncing && m_state != kGettingOff &&
+                                      m_state != kArrivedThroughAir && m_state != kFallingOntoBed))
+        return;
+    TrampolineShape shape;
+    if (!g_world->GetShape(m_trampoline, &shape))
+        return;
+    const QMP::Vector3 hips = g_world->GetPosition();
+    if (!(hips.y < shape.Top()) || std::fabs(hips.x - shape.centre.x) > shape.halfExtents.x ||
+        std::fabs(hips.z - shape.centre.z) > shape.halfExtents.z)
+        return;
+    g_world->PlaceHips(QMP::Vector3(hips.x, shape.Top() + kHipsOverTheBed, hips.z, 1.0f));
+    m_state = kLeft;
+}
 
 void Routine_Trampoline::StartTrails(int32_t colour)
 {

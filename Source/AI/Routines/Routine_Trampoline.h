@@ -151,6 +151,7 @@ private:
     void OnBounce();
     void OnPeak();
     void BedPush();
+    void GetOutOfTheFrame();
     void UpdateTrails();
     void StopTrails();
     void StartTrails(int32_t colour);

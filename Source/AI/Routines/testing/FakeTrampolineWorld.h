@@ -96,6 +96,11 @@ public:
     }
     bool IsStandingOn(const DynamicObject* object) const override { return object && object == standingOn; }
     void AddRootOffset(const QMP::Vector3& offset, float yaw) override { offsets.push_back({offset, yaw}); }
+    void PlaceHips(const QMP::Vector3& hips) override
+    {
+        placements.push_back(hips);
+        position = hips;
+    }
     void SetPendingReact() override { ++reacts; }
     void SetAlternateCollisionFilter(bool on) override { filterCalls.push_back(on); }
     int32_t CountAttachedBalloons() const override { return balloons; }
@@ -249,6 +254,7 @@ public:
     std::map<int32_t, QMP::Vector3> trackers;
     const DynamicObject* standingOn = nullptr;
     std::vector<Offset> offsets;
+    std::vector<QMP::Vector3> placements;
     int32_t reacts = 0;
     std::vector<bool> filterCalls;
     int32_t balloons = 0;

@@ -318,6 +318,34 @@ TEST(TrampolineLanding, TheLandingSpeedSetsTheFirstHeight)
     }
 }
 
+// Falling onto the bed (both landing flags up), the landing is taken once
+// the feet are due at the bed's top within the frame, or stand on it: the
+// mat is solid, feet that come down onto it stop at its top. Feet still
+// over it are not landed yet.
+TEST(TrampolineLanding, FeetAtTheBedsTopOrDueThereThisFrameAreLanded)
+{
+    struct Case {
+        const char* name;
+        float feet; // m over the bed's top
+        float vy;
+        bool landed;
+    };
+    for (const Case c : {Case{"standing on the bed", 0.0f, 0.0f, true}, Case{"due this frame", 0.05f, -4.0f, true},
+                         Case{"a frame away", 0.2f, -4.0f, false}, Case{"still over it", 0.1f, 0.0f, false}}) {
+        Fixture f;
+        f.world.flags[FakeWorld::kUnionSet] = {kNoAnimation};
+        f.Activate();
+        ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kArrivedThroughAir) << c.name;
+        f.world.flags[FakeWorld::kUnionSet] = {kLandPhysics, kLandAnimation};
+        // Bed top 0.5 m, legs 0.5 m.
+        f.world.position = {0.0f, 1.0f + c.feet, 0.0f, 1.0f};
+        f.world.velocity = {0.0f, c.vy, 0.0f, 0.0f};
+        f.Step();
+        EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kFallingOntoBed) << c.name;
+        EXPECT_EQ(f.CountRequests("LandTrampoline_Land"), c.landed ? 1 : 0) << c.name;
+    }
+}
+
 // A fall onto the bed that the network never lands (the body stays limp,
 // neither landing flag comes up): once the patience after the predicted
 // landing is spent the routine leaves, so that the recovery gets the body up
@@ -402,6 +430,36 @@ TEST(TrampolineLanding, ATiltedOrMissedTrampolineGivesNoLandingAndAnotherObjectO
     EXPECT_EQ(ball.attentionResets, 1);
     ball.position = {0.7f, 0.6f, 0.7f, 1.0f};
     EXPECT_FALSE(Routine_Trampoline::IsTrampolineOccupied(f.bed.Ptr()));
+}
+
+// A body whose hips came down under the bed's top over the trampoline has
+// gone through the mat into the frame: it is put back on the bed (its hips
+// 0.3 m over the top) and the routine leaves it to the recovery. Beside the
+// trampoline, or over the bed, nothing is done.
+TEST(TrampolineBouncing, HipsUnderTheBedsTopOverTheFrameArePutBackOnTheBedAndLeft)
+{
+    struct Case {
+        const char* name;
+        QMP::Vector3 hips;
+        bool putBack;
+    };
+    const Case cases[] = {{"inside the frame", {0.3f, 0.45f, -0.2f, 1.0f}, true},
+                          {"on the floor under the rail", {0.85f, 0.1f, 0.0f, 1.0f}, true},
+                          {"on the ground beside it", {1.2f, 0.1f, 0.0f, 1.0f}, false},
+                          {"on the bed", {0.3f, 0.62f, -0.2f, 1.0f}, false}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.StartBouncing();
+        f.world.position = c.hips;
+        f.Step();
+        ASSERT_EQ(f.world.placements.size(), c.putBack ? 1u : 0u) << c.name;
+        EXPECT_EQ(f.T().GetState(), c.putBack ? Routine_Trampoline::kLeft : Routine_Trampoline::kBouncing) << c.name;
+        if (c.putBack) {
+            EXPECT_FLOAT_EQ(f.world.placements[0].x, c.hips.x) << c.name;
+            EXPECT_FLOAT_EQ(f.world.placements[0].y, 0.8f) << c.name;
+            EXPECT_FLOAT_EQ(f.world.placements[0].z, c.hips.z) << c.name;
+        }
+    }
 }
 
 // --- Moving trampolines and collision modes.
